@@ -224,6 +224,48 @@ TEST(LiveNotices, AMentionOrAChatMessageOfAnotherMemberReachesTheUser) {
     EXPECT_NE(chat.body.find("Kdo jde na oběd?"), std::string::npos) << chat.body;
 }
 
+// A burst of messages in the chat the user has open leaves it read: the
+// Chat place counts no unread chat once the burst has been answered, though
+// the reloads held through the burst ask for the inbox before the chat.
+TEST(LiveNotices, TheOpenChatIsNoUnreadChatThroughABurst) {
+    SignedInDemo in;
+    ASSERT_TRUE(in.t.run_until([&] { return in.s().loaded.connected; }, 5s));
+    in.entity().update(in.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
+        s.nav.pane = {PaneKind::Space, in.d.trip};
+        s.load_conversation(in.d.trip);
+        cx.notify();
+    });
+    auto shows = [&](const std::string& body) {
+        return in.t.run_until(
+            [&] {
+                const auto& sc = in.s().nav.space_conversation;
+                return sc && sc->space == in.d.trip && sc->chat && !sc->chat->messages.empty() &&
+                       sc->chat->messages.back().body == body;
+            },
+            10s);
+    };
+    ASSERT_TRUE(shows("Chata večer"));
+    // The first few events ask at once; those past them wait for the end
+    // of the while.
+    for (int i = 0; i < 4; ++i)
+        (void)in.server.post_as(in.d.petr, in.d.trip, "zpráva " + std::to_string(i));
+    ASSERT_TRUE(shows("zpráva 3"));
+    const std::size_t events = in.server.requests().size();
+    for (int i = 4; i < 8; ++i)
+        (void)in.server.post_as(in.d.petr, in.d.trip, "zpráva " + std::to_string(i));
+    // The held events have come (nothing is asked for them yet).
+    std::this_thread::sleep_for(300ms);
+    in.t.run_until_parked();
+    EXPECT_EQ(in.server.requests().size(), events) << "the burst's reloads did not wait";
+    const std::uint64_t inbox = in.s().loaded.inbox_version;
+    in.t.advance_clock(1100ms);
+    ASSERT_TRUE(shows("zpráva 7"));
+    // The inbox, asked for before the chat's page, has been answered.
+    ASSERT_TRUE(in.t.run_until([&] { return in.s().loaded.inbox_version > inbox; }, 5s));
+    in.main->draw();
+    EXPECT_EQ(in.s().unread_direct_count(), 0u) << "the open chat counts as unread";
+}
+
 // A chat held beside the pane takes the newest page of its space, shown from
 // its start; older pages and other spaces leave it; events change its
 // copies and a message of its thread asks for its page.

@@ -193,6 +193,22 @@ void Sevo::drop_arrived_unsent(std::int64_t thread, std::string_view text) {
         queue.erase(it);
 }
 
+void Sevo::read_shown_chat() {
+    const auto& sc = nav.space_conversation;
+    if (nav.pane.kind != PaneKind::Space || !sc || sc->space != nav.pane.id || !sc->chat ||
+        !is_direct(sc->space))
+        return;
+    const std::optional<std::int64_t> thread = sc->chat->thread;
+    bool changed = false;
+    for (net::Row& row : loaded.inbox)
+        if (row.counts && row.space == sc->space && (!thread || row.thread == *thread)) {
+            row.counts = false;
+            changed = true;
+        }
+    if (changed)
+        ++loaded.inbox_version;
+}
+
 void Sevo::set_unsent_error(std::int64_t key, std::string text) {
     if (Unsent* u = first_with(composing.unsent, key))
         u->error = std::move(text);

@@ -72,6 +72,7 @@ void Arms::operator()(R::Chat& r) {
     }
     s.merge_chat_page(std::move(chat), r.older);
     s.drop_loaded_unsent();
+    s.read_shown_chat();
     if (s.nav.space_conversation && s.nav.space_conversation->chat)
         s.request_attachment_pictures(s.nav.space_conversation->chat->messages);
 }
@@ -106,6 +107,7 @@ void Arms::operator()(R::ThreadReloaded& r) {
 void Arms::operator()(R::Inbox& r) {
     s.loaded.inbox = std::move(r.rows);
     ++s.loaded.inbox_version;
+    s.read_shown_chat();
     s.loaded.error_text.reset();
     if (s.nav.thread)
         return;

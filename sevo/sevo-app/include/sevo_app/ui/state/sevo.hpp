@@ -922,6 +922,10 @@ public:
     void set_unsent_error(std::int64_t key, std::string text);
     void set_unsent_refusal(std::int64_t key, std::string message,
                             std::optional<std::string> policy);
+    // The shown chat is read: its rows of the inbox no longer count (the
+    // server marks it read with its page, but an inbox asked for before
+    // that page still counts it).
+    void read_shown_chat();
     // The answer to the oldest post sent into a channel: a post that went
     // is forgotten; one that failed comes back as the channel's post draft,
     // into the open composer while the channel shows and nothing else is
