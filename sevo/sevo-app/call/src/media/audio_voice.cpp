@@ -177,7 +177,7 @@ void opus_thread(EventSender events, Flag call_over, Flag mic_off, SampleSink au
             if (!open_mic(other, true)) {
                 take(other);
                 without = false;
-                notice("Je připojen mikrofon " + mic_name(true));
+                notice("Je připojen " + named_mic(mic_name(true)));
             }
             continue;
         }
@@ -208,7 +208,7 @@ void opus_thread(EventSender events, Flag call_over, Flag mic_off, SampleSink au
             Mic other;
             if (!open_mic(other, true)) {
                 take(other);
-                notice("Mikrofon byl odpojen, hovor teď slyší mikrofon " + mic_name(true));
+                notice("Mikrofon byl odpojen, hovor teď slyší " + named_mic(mic_name(true)));
             } else {
                 mic = Mic();
                 without = true;
