@@ -287,6 +287,8 @@ void leave_call(Sevo& s, gui::Context<Sevo>& cx) {
     c.stage_expanded = false;
     c.side_pane = 255;
     c.call_notice.reset();
+    if (auto notice = std::exchange(c.call_error_of_call, std::nullopt); notice && c.call_error == notice)
+        c.call_error.reset();
     c.pinned.reset();
     cx.notify();
 }

@@ -328,11 +328,16 @@ struct Apply {
         // too, where the stage window is looked at.
         if (call)
             s.calling.call_notice = std::pair{e.text, now + kNoticeFor};
+        s.calling.call_error_of_call.reset();
+        if (call)
+            s.calling.call_error_of_call = e.text;
         s.calling.call_error = std::move(e.text);
         return true;
     }
 
     bool operator()(call::event::Ended&) {
+        // The call ends by its failure: what it said last stays.
+        s.calling.call_error_of_call.reset();
         if (call)
             leave_call(s, cx);
         return false;

@@ -1344,6 +1344,11 @@ public:
         std::optional<std::int64_t> call_presence; // the server call presence went to
         bool call_host = false, call_is_meeting = false;
         std::optional<std::string> call_error; // the call view's error line
+        // The last notice of the running call that `call_error` took (a
+        // screen share it cannot start, a microphone that took another's
+        // place): it goes with the call, unless the call ends by the failure
+        // it tells.
+        std::optional<std::string> call_error_of_call;
         // A passing notice of the status line, with when it goes.
         std::optional<std::pair<std::string, gui::Instant>> call_notice;
         // Every start counts on: a report of an earlier call is dropped.
