@@ -171,6 +171,10 @@ TEST(VoiceThread, AnUnpluggedMicrophoneGivesWayToTheOneLeftElseTheMicrophoneIsOf
     ASSERT_TRUE(SoundServer::unplug("a440"));
     ASSERT_TRUE(wait_for([&] { return !notices().empty(); })) << "the loss is not told";
     EXPECT_EQ(notices()[0], "Mikrofon byl odpojen, hovor teď slyší Mikrofon B") << "the word said twice";
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const Event& e) {
+        const auto* in_use = std::get_if<event::MicInUse>(&e);
+        return in_use && in_use->name == "Mikrofon B";
+    })) << "the call is not told which microphone it hears";
     const std::size_t after = run.sent->count();
     ASSERT_TRUE(wait_for([&] { return run.sent->count() >= after + 40; })) << "the call fell silent";
     {

@@ -400,6 +400,9 @@ void choose_device(Sevo& s, DeviceRow row, std::optional<std::string> name, gui:
     case DeviceRow::Microphone:
         choice.mic = std::move(name);
         ++s.local.mic_changes;
+        // The pick is what the call hears until the call says otherwise.
+        if (s.calling.call)
+            s.calling.call->mic_in_use.reset();
         break;
     case DeviceRow::Camera:
         choice.camera = std::move(name);

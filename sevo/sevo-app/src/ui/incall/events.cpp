@@ -323,6 +323,13 @@ struct Apply {
         return true;
     }
 
+    bool operator()(call::event::MicInUse& e) {
+        if (!call)
+            return false;
+        call->mic_in_use = std::move(e.name);
+        return true;
+    }
+
     bool operator()(call::event::Notice& e) {
         // The main window's banner says it; a running call's status line
         // too, where the stage window is looked at.
