@@ -2,8 +2,10 @@
 #include "gtk_place.hpp"
 
 #include <gdk/x11/gdkx.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace gui {

@@ -98,4 +98,11 @@ bool Window::group_hovered(const std::string &name) const {
     return it != f.groups.end() && is_hovered(it->second);
 }
 
+bool Window::group_hovered_in_shown_frame(const std::string &name) const {
+    const Frame &f = *rendered_;
+    auto it = f.groups.find(name);
+    return it != f.groups.end() && it->second != 0 &&
+           std::find(f.hovered.begin(), f.hovered.end(), int(it->second) - 1) != f.hovered.end();
+}
+
 } // namespace gui

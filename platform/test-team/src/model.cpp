@@ -268,16 +268,48 @@ void Model::announce(const Message& m) {
         }
         event.push("files", std::move(attached));
     }
-    // A message that names an account alerts that account.
-    send_alerting(std::move(event), std::set<std::int64_t>(m.mentions.begin(), m.mentions.end()));
-    chat_last(m.thread);
-    // A chat's message is news to its other people until they read it.
     const auto& t = threads.at(m.thread);
     const auto& s = spaces.at(t.space);
-    if (s.kind != SpaceKind::Channel && s.chat == t.id)
+    const bool chat = s.kind != SpaceKind::Channel && s.chat == t.id;
+    // A message alerts the people it names, and a chat's message (a group
+    // or a direct chat) its other people, as each one's choices let it.
+    std::set<std::int64_t> alert;
+    for (auto p : m.mentions)
+        if (alerts(p, m.author, "mentions"))
+            alert.insert(p);
+    if (chat)
+        for (auto p : s.members)
+            if (p != m.author && alerts(p, m.author, "chat"))
+                alert.insert(p);
+    send_alerting(std::move(event), alert);
+    chat_last(m.thread);
+    // A chat's message is news to its other people until they read it.
+    if (chat)
         for (auto p : s.members)
             if (p != m.author)
                 unread_chats[p].insert(t.id);
+}
+
+bool Model::alerts(std::int64_t person, std::int64_t author, const std::string& kind) const {
+    // Only the account keeps settings; the others have a new account's:
+    // a banner for mentions and chat messages.
+    const jsonkit::Object* settings = person == first ? &account.record : nullptr;
+    const jsonkit::Value* notify = settings ? settings->find("notify") : nullptr;
+    const jsonkit::Value* level = notify ? notify->get(kind) : nullptr;
+    if (level && level->as_string() && *level->as_string() != "banner")
+        return false;
+    // Do not disturb lets through only the people given priority access.
+    const auto who = people.find(person);
+    if (who == people.end() || who->second.status != "do-not-disturb")
+        return true;
+    const jsonkit::Value* priority = settings ? settings->find("priority") : nullptr;
+    if (!priority || !priority->is_array())
+        return false;
+    for (const auto& w : priority->get_array())
+        if (const jsonkit::Value* id = w.get("id");
+            id && id->is_number() && id->get_number().is_i64() && id->get_number().i64() == author)
+            return true;
+    return false;
 }
 
 void Model::chat_last(std::int64_t thread) {

@@ -354,6 +354,11 @@ struct Model {
     std::int64_t speak(std::int64_t person, std::int64_t where, std::string body);
     // The "message" event of a message just added.
     void announce(const Message& m);
+    // Whether an event of `kind` ("mentions", "chat") from `author` alerts
+    // `person`: as the person's notification choice of that kind says, and
+    // while the person does not want to be disturbed, only from the people
+    // given priority access.
+    bool alerts(std::int64_t person, std::int64_t author, const std::string& kind) const;
     // Tells every member's list the newest message of the chat whose
     // thread this is (nothing for another thread).
     void chat_last(std::int64_t thread);

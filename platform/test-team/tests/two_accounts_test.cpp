@@ -143,6 +143,49 @@ struct TwoAccounts : ::testing::Test {
     }
 };
 
+// A chat's message alerts its other people as a mention does, as far as
+// each one's choices let it: the choice for chat messages, and while the
+// status says not to disturb, only from the people given priority access.
+TEST_F(TwoAccounts, AChatMessageAlertsTheOthersAsTheirChoicesLet) {
+    struct Case {
+        const char* name;
+        Value settings; // posted to "/api/settings" first; null: none
+        const char* status;
+        bool alerted;
+    };
+    const Case cases[] = {
+        {"a new account's choices", Value(), "available", true},
+        {"chat messages to the feed only", jsonkit::Object{{"notify", jsonkit::Object{{"chat", "feed"}}}},
+         "available", false},
+        {"chat messages back to a banner", jsonkit::Object{{"notify", jsonkit::Object{{"chat", "banner"}}}},
+         "available", true},
+        {"do not disturb", Value(), "do-not-disturb", false},
+        {"do not disturb, Petr given priority access",
+         jsonkit::Object{{"priority", jsonkit::Array{jsonkit::Object{{"who", id(d.petr)}, {"on", true}}}}},
+         "do-not-disturb", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.settings.is_null()) {
+            ASSERT_EQ(jana.post("/api/settings", c.settings).status, 200);
+        }
+        ASSERT_EQ(jana.post("/api/status", jsonkit::Object{{"status", c.status}}).status, 200);
+        const std::string text = "oběd v " + std::to_string(11 + n++);
+        auto sent = petr.post("/api/spaces/" + std::to_string(d.chat) + "/chat",
+                              jsonkit::Object{{"body", text}});
+        ASSERT_EQ(sent.status, 200);
+        auto to_jana = jana.await([&](const Value& e) {
+            return text_of(e.get("t")) == "message" && text_of(e.get("body")) == text;
+        });
+        EXPECT_EQ(text_of(to_jana.get("notify")), c.alerted ? "interrupt" : "");
+        auto to_petr = petr.await([&](const Value& e) {
+            return text_of(e.get("t")) == "message" && text_of(e.get("body")) == text;
+        });
+        EXPECT_EQ(to_petr.get("notify"), nullptr) << "the author's own copy is quiet";
+    }
+}
+
 TEST_F(TwoAccounts, PetrsPostIsHisAndItsMentionIsJanasNewsOnHerSocket) {
     auto sent = petr.post("/api/threads/" + std::to_string(d.welcome) + "/messages",
                           jsonkit::Object{{"body", "@Jana Nováková mrkni na to"}});

@@ -180,7 +180,11 @@ gui::AnyElement Button::build(gui::Window& window, gui::App& app) {
     d.cursor(overrides_.cursor.value_or(gui::CursorStyle::PointingHand))
         .track_focus(st.focus)
         .key_context("Button")
-        .focus_style(focus_ring(app))
+        .focus_style(variant_ == Variant::Custom && custom_.ring
+                         ? gui::StyleFn([ring = *custom_.ring](gui::StyleEdit& s) {
+                               s.border(2).border_color(ring);
+                           })
+                         : focus_ring(app))
         .hover([hover](gui::StyleEdit& s) { s.bg(hover); });
     if (pressed)
         d.active([p = *pressed](gui::StyleEdit& s) { s.bg(p); });

@@ -61,7 +61,9 @@ public:
     void reconcile(const core_kit::KitColors& now, const core_kit::KitColors&,
                    const core_kit::KitTheme&) override {
         Derived& d = state(app_).derived;
-        d.focus_ring = col(now.ring).opacity(0.5f);
+        // Whole: a ring let through half reaches less than 3:1 against a
+        // dark surface (the call's stage).
+        d.focus_ring = col(now.ring);
         d.disabled_foreground = col(now.muted_foreground).opacity(0.7f);
         d.chip = col(now.secondary.background);
         d.shadow = col(now.overlay).opacity(0.5f);

@@ -3,6 +3,8 @@
 // with its menus, and the window modes they switch.
 #include "main_window_harness.hpp"
 
+#include <kit/theme.hpp>
+
 #include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/incall/menus.hpp"
 #include "sevo_app/ui/incall/screen.hpp"
@@ -892,8 +894,7 @@ TEST(CallContrast, EveryTextAndIconOfTheCallViewsReachesFourAndAHalfToOne) {
         s.set_composer_text(ComposerSlot::Conversation, "ahoj", cx.app);
         cx.notify();
     });
-    // The composer is left out: its editor paints in the app theme's colours.
-    check("the chat pane", "call", "thread-composer");
+    check("the chat pane");
     for (std::uint8_t pane : {2, 3}) {
         w.edit([pane](Sevo& s, gui::Context<Sevo>& cx) {
             s.calling.side_pane = pane;
@@ -907,6 +908,51 @@ TEST(CallContrast, EveryTextAndIconOfTheCallViewsReachesFourAndAHalfToOne) {
         cx.notify();
     });
     check("the call strip", "call-strip");
+}
+
+// The ring around the control the keyboard is on stands out from what lies
+// around it on the dark stage by 3:1 at least.
+TEST(CallContrast, TheFocusRingOnTheStageReachesThreeToOne) {
+    StageWindow w;
+    w.t.app().set_asset_source(&sevo_app::assets::Icons::source);
+    // The kit's ring, or the stage's own accent on the rail surface.
+    const std::vector<gui::Hsla> ring_colours = {kit::derived(w.t.app()).focus_ring,
+                                                 gui::to_hsla(core_kit::rail_colour(0x5F7434))};
+    int rings = 0;
+    for (int press = 0; press < 6; ++press) {
+        w.w->keystrokes("tab");
+        w.settle();
+        const gui::Scene& scene = w.w->window().scene();
+        std::vector<std::size_t> order(scene.primitives.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return scene.primitives[a].layer < scene.primitives[b].layer;
+        });
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const gui::Primitive& p = scene.primitives[order[k]];
+            const auto* quad = std::get_if<gui::Quad>(&p.kind);
+            if (!quad || quad->border_widths.top < 2 ||
+                std::find(ring_colours.begin(), ring_colours.end(), quad->border_color) == ring_colours.end() ||
+                !w.at("call").contains(quad->bounds.center()))
+                continue;
+            const gui::Hsla ring = quad->border_color;
+            // The surface around the control, at the middle of its top edge.
+            const gui::Point edge{quad->bounds.center().x, quad->bounds.origin.y + quad->border_widths.top / 2};
+            Painted around;
+            for (std::size_t j = 0; j < k; ++j) {
+                const gui::Primitive& q = scene.primitives[order[j]];
+                if (const auto* under = std::get_if<gui::Quad>(&q.kind);
+                    under && q.mask.contains(edge) && under->bounds.contains(edge))
+                    around = over(around, under->background.color, q.opacity);
+            }
+            const double ratio = contrast_of(over(around, ring, p.opacity), around);
+            EXPECT_GE(ratio, 3.0) << "the ring #" << hex_of(over(around, ring, p.opacity)) << " on #"
+                                  << hex_of(around) << " after " << press + 1 << " Tab";
+            ++rings;
+        }
+    }
+    EXPECT_GT(rings, 0) << "Tab drew no focus ring on the stage";
 }
 
 // The call's conversation as the user reads it: the server's own messages
@@ -952,8 +998,9 @@ TEST(CallContrast, TheCallsChatWithTheServersMessagesReadsInBothStages) {
             h.t.run_until_parked();
             w.draw();
             ASSERT_TRUE(w.find("stage-side")) << where;
-            // The composer is left out: its editor paints in the app theme's colours.
-            const auto faint = faint_marks(w.window().scene(), w.bounds("stage-side"), w.bounds("thread-composer"));
+            // The send button cannot act while the composer is empty: a
+            // control that cannot act is left out of the rule.
+            const auto faint = faint_marks(w.window().scene(), w.bounds("stage-side"), w.bounds("thread-send"));
             std::string all;
             for (const auto& f : faint)
                 all += "\n  " + f;

@@ -249,11 +249,26 @@ TEST(CallEvents, AMuteRequestCountsFromTheHostOfTheConversationsCall) {
     ASSERT_EQ(sent.size(), 1u) << "a muted microphone is not muted again";
     EXPECT_TRUE(std::get<call::command::Mic>(sent[0]).muted);
 
-    // A room of no known call: anyone's request counts.
-    o.start("https://h/jiny", true, 0, 0);
-    o.await_worker(1);
-    o.report(1, call::event::AskedToMute{4});
-    EXPECT_TRUE(o.call().muted);
+    // Whoever owns the call is not known: nobody's request counts, the
+    // owner's look-alike in the room included.
+    struct Case {
+        const char* name;
+        std::int64_t presence; // 0: none
+    };
+    const std::vector<Case> unknown{{"a room of no known call", 0},
+                                    {"a call whose place is not loaded", 89}};
+    std::size_t worker = 1;
+    for (const auto& c : unknown) {
+        TEST_ROW(unknown, c);
+        o.start("https://h/jiny", true, c.presence ? 1 : 0, c.presence);
+        o.await_worker(worker);
+        o.report(worker, call::event::Peers{{{3, "Petr", "5"}, {4, "Host", "9"}}});
+        o.report(worker, call::event::AskedToMute{3});
+        o.report(worker, call::event::AskedToMute{4});
+        EXPECT_FALSE(o.call().muted) << c.name;
+        EXPECT_TRUE(o.workers.commands(worker).empty()) << c.name;
+        ++worker;
+    }
 }
 
 TEST(CallEvents, TheEndOfAnEarlierCallLeavesTheNewOneRunning) {

@@ -282,6 +282,10 @@ TEST(Composers, EditingStepsAndFormatting) {
 
 TEST(Composers, SendChoosesTheComposerAndItsRequest) {
     Composers c;
+    // The server takes the post (a failed one would come back to the composer).
+    c.server.http().on("POST", "/api/spaces/7/threads", [](const test_peer::Request&) {
+        return test_peer::Response::json(200, R"({"id":600})");
+    });
     auto thread_focus = c.s().composer_focus(ComposerSlot::Thread, c.t.app());
     // Each pane change is drawn before the composers are filled: a new pane
     // empties the thread composer.

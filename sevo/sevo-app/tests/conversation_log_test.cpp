@@ -381,6 +381,52 @@ TEST(ChatEntry, TheActionsBarLeavesTheHeaderInSight) {
     }
 }
 
+// In a run of short messages the pointer goes from a message up onto its
+// actions bar, which covers the message above: the bar stays the one of
+// the message it left, and its buttons take the click.
+TEST(ChatEntry, TheActionsBarOfAShortMessageInARunCanBeReached) {
+    for (std::int64_t author : {6, 4}) { // someone else's run, the user's own
+        Log l;
+        for (std::int64_t i = 1; i <= 6; ++i)
+            l.chat.messages.push_back(msg(i, author, kNoon + 20 * i, "ok"));
+        auto w = l.open();
+        for (std::int64_t i : {3, 4, 5}) {
+            const std::string id = std::to_string(i);
+            const gui::Bounds bubble = w.bounds("chat-bubble-" + id);
+            w.mouse_move({bubble.origin.x + bubble.size.width / 2, bubble.origin.y + bubble.size.height / 2});
+            w.draw();
+            ASSERT_TRUE(w.find("sv-" + id)) << author << ": no bar over message " << id;
+            // Along the message's line to below the bar, then up onto it,
+            // step by step, as a hand moves the pointer.
+            const gui::Bounds save = w.bounds("sv-" + id);
+            const float line = bubble.origin.y + 2;
+            std::vector<gui::Point> path;
+            for (int step = 1; step <= 8; ++step)
+                path.push_back({bubble.center().x + (save.center().x - bubble.center().x) * float(step) / 8, line});
+            for (int step = 1; step <= 8; ++step)
+                path.push_back({save.center().x, line + (save.center().y - line) * float(step) / 8});
+            for (const gui::Point p : path) {
+                w.mouse_move(p);
+                w.draw();
+                w.draw();
+            }
+            EXPECT_TRUE(w.find("sv-" + id)) << author << ": the bar of message " << id << " went";
+            EXPECT_FALSE(w.find("sv-" + std::to_string(i - 1)))
+                << author << ": the pointer on the bar of message " << id << " shows the bar above";
+            l.drain();
+            ASSERT_TRUE(w.click("sv-" + id)) << author << ": " << id;
+            l.f.t.run_until_parked();
+            const auto sent = l.drain();
+            EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const net::Request& r) {
+                const auto* save_request = r.as<net::Request::SaveMessage>();
+                return save_request && save_request->message == i;
+            })) << author << ": the click on the bar of message " << id << " saved nothing of it";
+            w.mouse_move({0, 0});
+            w.draw();
+        }
+    }
+}
+
 // ---- read marks ----
 
 TEST(ReadMarks, TextAndReadersBySizeOfChat) {

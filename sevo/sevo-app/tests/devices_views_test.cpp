@@ -374,6 +374,44 @@ TEST(DevicesPane, ModesIdsAndClose) {
     EXPECT_EQ(m.s().calling.side_pane, 255);
 }
 
+// After the chosen microphone went and another took its place, the pane
+// names the one the call hears, also once the chosen one is back; a pick
+// of the user's is named at once.
+TEST(DevicesPane, NamesTheMicrophoneTheCallHears) {
+    MainSheet m;
+    m.edit([](Sevo& s) {
+        (void)main_window_harness::stand_in_call(s);
+        s.calling.side_pane = 2;
+        s.local.device_lists = settings::DeviceLists{{"Mikrofon B"}, {}, {}, std::nullopt, std::nullopt};
+        s.local.device_choice.mic = "Mikrofon A";
+    });
+    auto w = m.f.open(
+        [&](gui::Window& win, gui::App& app) {
+            std::optional<gui::AnyElement> pane;
+            m.main.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
+                pane = devices::render_devices_pane(s, 2, win, cx);
+            });
+            return gui::AnyElement(gui::div().w(360).h(700).child(std::move(*pane)));
+        },
+        {400, 760});
+    m.main.update(m.f.t.app(), [](Sevo& s, gui::Context<Sevo>& cx) {
+        EXPECT_TRUE(incall::apply_call_event(s, s.calling.call_generation,
+                                             sevo_app::call::event::MicInUse{"Mikrofon B"}, cx));
+    });
+    w.draw();
+    EXPECT_EQ(w.text("call-1"), "Mikrofon B") << "the pane names the unplugged microphone";
+    // The chosen one is back; the call still hears the other.
+    m.edit([](Sevo& s) { s.local.device_lists->microphones = {"Mikrofon A", "Mikrofon B"}; });
+    w.draw();
+    EXPECT_EQ(w.text("call-1"), "Mikrofon B");
+    // The user picks it again: named at once.
+    m.main.update(m.f.t.app(), [](Sevo& s, gui::Context<Sevo>& cx) {
+        devices::choose_device(s, devices::DeviceRow::Microphone, std::string("Mikrofon A"), cx);
+    });
+    w.draw();
+    EXPECT_EQ(w.text("call-1"), "Mikrofon A");
+}
+
 } // namespace
 
 namespace {

@@ -183,8 +183,9 @@ TEST(LiveNotices, CallerPictureIsWrittenPrivatelyAndShown) {
 // Another member's mention, posted on the loopback server, reaches the
 // signed-in window over its realtime socket: one notice with the author's
 // name, the one-line preview and the typed reply, and the mention at the
-// top of the activity feed it reads again.
-TEST(LiveNotices, AMentionPostedByAnotherMemberReachesTheUser) {
+// top of the activity feed it reads again. A chat's message from another
+// member is notified as well, with no mention in it.
+TEST(LiveNotices, AMentionOrAChatMessageOfAnotherMemberReachesTheUser) {
     if (!std::getenv("SEVO_IN_KEYRING"))
         GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
     NoticeService service("actions inline-reply body");
@@ -212,6 +213,58 @@ TEST(LiveNotices, AMentionPostedByAnotherMemberReachesTheUser) {
             return !items.empty() && items[0].kind == "mention" && items[0].message == said;
         },
         test_peer::time_left()));
+
+    // Past the while in which alerts of a burst wait.
+    in.t.advance_clock(4s);
+    (void)in.server.post_as(demo.petr, demo.chat, "Kdo jde na oběd?");
+    ASSERT_TRUE(
+        in.t.run_until([&] { return service.daemon.notify_calls().size() == 2; }, test_peer::time_left()))
+        << "no notice of the chat's message";
+    const auto chat = service.daemon.notify_calls()[1];
+    EXPECT_EQ(chat.summary, "Petr Svoboda");
+    EXPECT_NE(chat.body.find("Kdo jde na oběd?"), std::string::npos) << chat.body;
+}
+
+// A burst of messages in the chat the user has open leaves it read: the
+// Chat place counts no unread chat once the burst has been answered, though
+// the reloads held through the burst ask for the inbox before the chat.
+TEST(LiveNotices, TheOpenChatIsNoUnreadChatThroughABurst) {
+    SignedInDemo in;
+    ASSERT_TRUE(in.t.run_until([&] { return in.s().loaded.connected; }, test_peer::time_left()));
+    in.entity().update(in.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
+        s.nav.pane = {PaneKind::Space, in.d.trip};
+        s.load_conversation(in.d.trip);
+        cx.notify();
+    });
+    auto shows = [&](const std::string& body) {
+        return in.t.run_until(
+            [&] {
+                const auto& sc = in.s().nav.space_conversation;
+                return sc && sc->space == in.d.trip && sc->chat && !sc->chat->messages.empty() &&
+                       sc->chat->messages.back().body == body;
+            },
+            test_peer::time_left());
+    };
+    ASSERT_TRUE(shows("Chata večer"));
+    // The first few events ask at once; those past them wait for the end
+    // of the while.
+    for (int i = 0; i < 4; ++i)
+        (void)in.server.post_as(in.d.petr, in.d.trip, "zpráva " + std::to_string(i));
+    ASSERT_TRUE(shows("zpráva 3"));
+    const std::size_t events = in.server.requests().size();
+    for (int i = 4; i < 8; ++i)
+        (void)in.server.post_as(in.d.petr, in.d.trip, "zpráva " + std::to_string(i));
+    // The held events have come (nothing is asked for them yet).
+    std::this_thread::sleep_for(300ms);
+    in.t.run_until_parked();
+    EXPECT_EQ(in.server.requests().size(), events) << "the burst's reloads did not wait";
+    const std::uint64_t inbox = in.s().loaded.inbox_version;
+    in.t.advance_clock(1100ms);
+    ASSERT_TRUE(shows("zpráva 7"));
+    // The inbox, asked for before the chat's page, has been answered.
+    ASSERT_TRUE(in.t.run_until([&] { return in.s().loaded.inbox_version > inbox; }, test_peer::time_left()));
+    in.main->draw();
+    EXPECT_EQ(in.s().unread_direct_count(), 0u) << "the open chat counts as unread";
 }
 
 // A chat held beside the pane takes the newest page of its space, shown from

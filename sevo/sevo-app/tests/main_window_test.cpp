@@ -199,6 +199,77 @@ TEST(MainWindowDispatch, AcceptedChatMessageWaitsForTheNewestPage) {
     EXPECT_EQ(o.s().composing.unsent.back().error, "server neodpovídá");
 }
 
+// A send that timed out while the server stalled may have reached it: once
+// the user's message of that text comes after the send (as an event or on
+// a page), the entry is no longer "Neodesláno", and "Zkusit znovu" never
+// posts what the chat already holds. An earlier message of the same text
+// is not taken for it.
+TEST(MainWindowDispatch, AMessageThatArrivesAfterItsSendFailedIsNoLongerUnsent) {
+    Offline o;
+    o.me();
+    o.edit([](Sevo& s, auto&) { s.nav.pane = {PaneKind::Space, 9}; });
+    auto own = [](std::int64_t id, const char* body) {
+        net::Msg m;
+        m.id = id;
+        m.thread = 90;
+        m.author = {4, "Jana Nováková"};
+        m.body = body;
+        return m;
+    };
+    net::Chat page;
+    page.space = 9;
+    page.thread = 90;
+    page.messages = {own(900, "ahoj"), own(901, "znovu")};
+    o.reply(net::Reply::Chat{page, false});
+    (void)o.drain();
+    // Written and sent; the send fails. Gives its local number.
+    auto send_failing = [&](const char* text) -> std::int64_t {
+        o.edit([&](Sevo& s, auto&) { type_into(s, sevo_app::ui::ComposerSlot::Thread, text); });
+        o.draw();
+        EXPECT_TRUE(o.click("channel-send"));
+        std::int64_t local = 0;
+        for (const auto& r : o.drain())
+            if (const auto* m = r.as<R::SendChatMessage>())
+                local = m->local;
+        EXPECT_NE(local, 0) << text << ": nothing sent";
+        o.reply(net::Reply::MessageNotSent{"server neodpovídá", local});
+        o.draw();
+        EXPECT_TRUE(o.w->find("retry-" + std::to_string(local))) << text << ": no retry shown";
+        return local;
+    };
+    auto unsent = [&](std::int64_t local) {
+        const auto& q = o.s().composing.unsent;
+        return std::any_of(q.begin(), q.end(), [&](const sevo_app::ui::Unsent& u) { return u.local == local; });
+    };
+
+    // Its event comes after all.
+    const std::int64_t first = send_failing("ahoj");
+    o.reply(net::Reply::Live{net::live::Message{90, 902, {4, "Jana Nováková"}, {}, "ahoj", 1700}});
+    o.draw();
+    EXPECT_FALSE(unsent(first)) << "the message arrived, yet it is still unsent";
+    EXPECT_FALSE(o.w->find("retry-" + std::to_string(first)));
+
+    // A page brings it (its event was lost with the connection).
+    const std::int64_t second = send_failing("znovu");
+    page.messages = {own(900, "ahoj"), own(901, "znovu"), own(902, "ahoj"), own(903, "znovu")};
+    o.reply(net::Reply::Chat{page, false});
+    o.draw();
+    EXPECT_FALSE(unsent(second)) << "the page holds it, yet it is still unsent";
+
+    // The chat holds it when the user asks to send it again: nothing goes.
+    const std::int64_t third = send_failing("potřetí");
+    o.edit([&](Sevo& s, auto&) { s.nav.space_conversation->chat->messages.push_back(own(904, "potřetí")); });
+    o.draw();
+    ASSERT_TRUE(o.click("retry-" + std::to_string(third)));
+    EXPECT_EQ(o.count<R::SendChatMessage>(o.drain()), 0u) << "posted a second time";
+    EXPECT_FALSE(unsent(third));
+
+    // One the server does not have goes again.
+    const std::int64_t fourth = send_failing("ahoj");
+    ASSERT_TRUE(o.click("retry-" + std::to_string(fourth)));
+    EXPECT_EQ(o.count<R::SendChatMessage>(o.drain()), 1u);
+}
+
 TEST(MainWindowDispatch, NoticesAndTheClipboard) {
     Offline o;
     o.reply(net::Reply::FileLink{""});
@@ -548,6 +619,12 @@ TEST(MainWindowNavigation, LeavingASpaceKeepsOrDropsItsPostDraft) {
     go(7);
     auto queued = o.drain();
     ASSERT_EQ(o.count<R::SaveDraft>(queued), 1u);
+    // Left again before its page came (a slow load, or one that failed), the
+    // chat keeps the draft the server holds: the empty composer is no draft.
+    go(9);
+    o.drain();
+    go(7);
+    EXPECT_EQ(o.count<R::SaveDraft>(o.drain()), 0u) << "the chat's draft is saved as nothing";
     // An edited post is neither a local nor a server draft.
     go(8);
     o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {

@@ -14,6 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -107,6 +112,56 @@ Spots learn_spots(const test_team::Options& options, const sevo_app::ui::WindowP
     (void)w.save_png(artifact_folder() / "sevo-mention-headless-find.png");
     return at;
 }
+
+// A window manager on the display while it lives (openbox, which places a
+// new window by a rule of its own unless the window names its place);
+// `running` is false when it is not installed or did not come up.
+struct WindowManager {
+    pid_t pid = -1;
+    bool running = false;
+    explicit WindowManager(const VirtualDisplay& d) {
+        const char* path = "/usr/bin/openbox";
+        if (::access(path, X_OK) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::setenv("DISPLAY", d.name.c_str(), 1);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execl(path, path, "--sm-disable", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // It runs once it names itself on the root window.
+        Display* x = XOpenDisplay(d.name.c_str());
+        if (!x)
+            return;
+        const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+        for (int i = 0; i < 100 && !running; ++i) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, AnyPropertyType, &type,
+                                   &format, &items, &after, &data) == Success &&
+                items > 0)
+                running = true;
+            if (data)
+                XFree(data);
+            if (!running)
+                std::this_thread::sleep_for(100ms);
+        }
+        XCloseDisplay(x);
+    }
+    ~WindowManager() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+};
 
 // A visible window with exactly this name, looked for until `within` has
 // passed (at least once); empty when none shows.
@@ -226,8 +281,11 @@ TEST(RealWindow, AMentionIsNotifiedOpensItsThreadAndAToastAnswersIt) {
     (void)drive.shot("sevo-mention-5-next.png");
     drive.key("Escape");
 
-    // (6) The service has gone: the next mention opens a toast.
+    // (6) The service has gone: the next mention opens a toast, which a
+    // window manager leaves where the program puts it.
     daemon.reset();
+    WindowManager manager(sevo.display);
+    EXPECT_TRUE(manager.running) << "openbox is not installed (scripts/setup installs it)";
     std::this_thread::sleep_for(500ms);
     CoverWindow cover(sevo.display);
     mention(server, demo.petr, thread, "@Jana ještě jedno nasazení");

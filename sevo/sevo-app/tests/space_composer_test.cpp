@@ -207,6 +207,7 @@ TEST(SpaceComposer, ControlsFollowTheSpaceKind) {
         s.set_field(FieldId::Subject, " Porada ", cx.app);
         s.nav.new_post_open = true;
     });
+    f.threads_become(600, kChannel);
     ASSERT_TRUE(f.click("channel-send"));
     auto posts = f.wait_for("/api/spaces/7/threads", "POST");
     ASSERT_EQ(posts.size(), 1u);
@@ -221,6 +222,44 @@ TEST(SpaceComposer, ControlsFollowTheSpaceKind) {
     f.edit([](Sevo& s, auto&) { s.nav.new_post_open = true; });
     ASSERT_TRUE(f.click("post-close"));
     EXPECT_FALSE(f.s().nav.new_post_open);
+}
+
+// A channel post that the server does not take (down for a while) comes
+// back into the composer with its title, as the chat keeps an unsent
+// message; one the server takes leaves the composer closed and empty.
+TEST(SpaceComposer, AFailedPostComesBackIntoTheComposer) {
+    Fixture f;
+    f.server.http().on("POST", "/api/spaces/7/threads", [](const test_peer::Request&) {
+        return test_peer::Response::text(503, "server je mimo provoz");
+    });
+    f.show(kChannel);
+    f.edit([](Sevo& s, auto&) { s.nav.new_post_open = true; });
+    ASSERT_TRUE(f.click("post-kind-tab-1"));
+    f.type("Vydání");
+    f.host->window().focus(f.s().composer_focus(ComposerSlot::Thread, f.t.app()));
+    f.t.run_until_parked();
+    f.type("Plán vydání na pátek");
+    ASSERT_TRUE(f.click("channel-send"));
+    ASSERT_EQ(f.wait_for("/api/spaces/7/threads", "POST").size(), 1u);
+    ASSERT_TRUE(f.t.run_until([&] { return f.s().view_state.posts_sent.empty(); }, test_peer::time_left()))
+        << "no answer to the post";
+    f.host->draw();
+    ASSERT_TRUE(f.s().loaded.error_text);
+    EXPECT_NE(f.s().loaded.error_text->find("Příspěvek se nepodařilo odeslat"), std::string::npos);
+    EXPECT_TRUE(f.s().nav.new_post_open) << "the composer stays closed";
+    EXPECT_TRUE(f.s().nav.post_with_subject);
+    EXPECT_EQ(f.s().field_text(FieldId::Subject, f.t.app()), "Vydání");
+    EXPECT_EQ(f.s().composer_markup(ComposerSlot::Thread, f.t.app()), "Plán vydání na pátek")
+        << "what was typed is lost";
+    EXPECT_TRUE(f.found("channel-send"));
+
+    // The server is back: the same post goes, and nothing comes back.
+    f.threads_become(600, kChannel);
+    ASSERT_TRUE(f.click("channel-send"));
+    ASSERT_EQ(f.wait_for("/api/spaces/7/threads", "POST", 2).size(), 2u);
+    ASSERT_TRUE(f.t.run_until([&] { return f.s().view_state.posts_sent.empty(); }, test_peer::time_left()));
+    EXPECT_FALSE(f.s().nav.new_post_open);
+    EXPECT_TRUE(f.s().composer_empty(ComposerSlot::Thread, f.t.app()));
 }
 
 TEST(SpaceComposer, CountsAndTimesAreTexts) {

@@ -23,6 +23,19 @@ namespace core_kit {
 //   [3] high contrast.
 inline std::array<std::uint8_t, 4> RAIL{};
 
+// The rail mode set, or cleared, for as long as it lives; the one before
+// comes back after.
+class RailMode {
+public:
+    explicit RailMode(bool on) : before_(RAIL[0]) { RAIL[0] = on ? 1 : 0; }
+    ~RailMode() { RAIL[0] = before_; }
+    RailMode(const RailMode &) = delete;
+    RailMode &operator=(const RailMode &) = delete;
+
+private:
+    std::uint8_t before_;
+};
+
 // The colours of the dark navigation rail, by index:
 //    0, 1  rail surface (light, dark)      7  accent surface, light theme
 //    2, 3  raised rail surface             8  accent, dark theme

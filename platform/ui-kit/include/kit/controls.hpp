@@ -23,6 +23,9 @@ struct CustomColors {
     std::optional<gui::Hsla> pressed{};
     // A soft shadow under the button.
     bool shadow = false;
+    // The ring while the button has the keyboard; the kit's when unset (one
+    // made for the theme's own surfaces).
+    std::optional<gui::Hsla> ring{};
 };
 
 // Parts of a button's look that replace the kit's own; what is left unset

@@ -170,7 +170,11 @@ TEST(VoiceThread, AnUnpluggedMicrophoneGivesWayToTheOneLeftElseTheMicrophoneIsOf
 
     ASSERT_TRUE(SoundServer::unplug("a440"));
     ASSERT_TRUE(wait_for([&] { return !notices().empty(); })) << "the loss is not told";
-    EXPECT_EQ(notices()[0], "Mikrofon byl odpojen, hovor teď slyší mikrofon Mikrofon B");
+    EXPECT_EQ(notices()[0], "Mikrofon byl odpojen, hovor teď slyší Mikrofon B") << "the word said twice";
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const Event& e) {
+        const auto* in_use = std::get_if<event::MicInUse>(&e);
+        return in_use && in_use->name == "Mikrofon B";
+    })) << "the call is not told which microphone it hears";
     const std::size_t after = run.sent->count();
     ASSERT_TRUE(wait_for([&] { return run.sent->count() >= after + 40; })) << "the call fell silent";
     {
@@ -192,6 +196,17 @@ TEST(VoiceThread, AnUnpluggedMicrophoneGivesWayToTheOneLeftElseTheMicrophoneIsOf
     ASSERT_EQ(run.done.wait_for(300ms), std::future_status::timeout) << "the voice ends with the microphone";
     run.call_over->store(true);
     EXPECT_EQ(run.done.wait_for(1s), std::future_status::ready);
+}
+
+TEST(VoiceThread, AMicrophoneIsNamedWithoutSayingTheWordTwice) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Mikrofon A", "Mikrofon A"},
+        {"MIKROFON", "MIKROFON"},
+        {"USB Audio", "mikrofon USB Audio"},
+        {"Mikrofonní pole", "mikrofon Mikrofonní pole"},
+    };
+    for (auto [name, said] : cases)
+        EXPECT_EQ(named_mic(name), said) << name;
 }
 
 TEST(VoiceThread, NoMicrophoneIsANotice) {

@@ -4,7 +4,10 @@
 #include "audio_sound.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace sevo_app::call::media {
 
@@ -85,6 +88,16 @@ start_mic(std::shared_ptr<std::atomic<bool>> lost, bool any_input) {
 std::string mic_name(bool any_input) {
     const auto device = mic_device(any_input);
     return device ? device->name : std::string();
+}
+
+std::string named_mic(const std::string& name) {
+    constexpr std::string_view word = "mikrofon";
+    const std::string_view first = std::string_view(name).substr(0, name.find(' '));
+    const bool says_it = first.size() == word.size() &&
+                         std::equal(first.begin(), first.end(), word.begin(), [](char a, char b) {
+                             return std::tolower(static_cast<unsigned char>(a)) == b;
+                         });
+    return says_it ? name : "mikrofon " + name;
 }
 
 } // namespace sevo_app::call::media

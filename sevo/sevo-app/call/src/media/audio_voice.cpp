@@ -177,7 +177,9 @@ void opus_thread(EventSender events, Flag call_over, Flag mic_off, SampleSink au
             if (!open_mic(other, true)) {
                 take(other);
                 without = false;
-                notice("Je připojen mikrofon " + mic_name(true));
+                const std::string name = mic_name(true);
+                events->send(event::MicInUse{name});
+                notice("Je připojen " + named_mic(name));
             }
             continue;
         }
@@ -196,6 +198,7 @@ void opus_thread(EventSender events, Flag call_over, Flag mic_off, SampleSink au
                 notice(std::move(*error));
             } else {
                 take(other);
+                events->send(event::MicInUse{mic_name()});
             }
         }
         if (!block) {
@@ -208,7 +211,9 @@ void opus_thread(EventSender events, Flag call_over, Flag mic_off, SampleSink au
             Mic other;
             if (!open_mic(other, true)) {
                 take(other);
-                notice("Mikrofon byl odpojen, hovor teď slyší mikrofon " + mic_name(true));
+                const std::string name = mic_name(true);
+                events->send(event::MicInUse{name});
+                notice("Mikrofon byl odpojen, hovor teď slyší " + named_mic(name));
             } else {
                 mic = Mic();
                 without = true;

@@ -3,6 +3,8 @@
 // jump to the newest message and the tool row.
 #include "sevo_app/ui/chat/pane.hpp"
 
+#include <core_kit/theme.hpp>
+
 #include "sevo_app/ui/search/find_bar.hpp"
 #include "sevo_app/ui/activity/main_area.hpp"
 #include "sevo_app/ui/chat/composer.hpp"
@@ -195,6 +197,9 @@ namespace {
 
 gui::AnyElement composer_frame(const Sevo& sv, bool focused, gui::Window& window,
                                gui::Context<Sevo>& cx) {
+    // The editor paints its text and placeholder in the app theme's colours:
+    // the field and its tools take them too, on the call's stage as well.
+    const core_kit::RailMode app_colours(false);
     const Weak weak = cx.weak_entity();
     gui::App& app = cx.app;
     auto frame = gui::div()

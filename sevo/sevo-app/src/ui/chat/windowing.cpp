@@ -35,8 +35,10 @@ ListMemo& list_memo(const gui::ScrollHandle& scroll) {
     return *memo;
 }
 
-std::int64_t pointed_key(const ListMemo& memo, const gui::ScrollHandle& scroll,
-                         gui::Window& window) {
+namespace {
+
+std::int64_t item_under(const ListMemo& memo, const gui::ScrollHandle& scroll,
+                        gui::Window& window) {
     const auto state = scroll.state();
     const gui::Point mouse = window.mouse_position();
     if (!state->bounds.contains(mouse))
@@ -47,6 +49,16 @@ std::int64_t pointed_key(const ListMemo& memo, const gui::ScrollHandle& scroll,
         if (state->children[k].contains(at))
             return memo.child_key[k];
     return 0;
+}
+
+} // namespace
+
+std::int64_t pointed_key(ListMemo& memo, const gui::ScrollHandle& scroll, gui::Window& window) {
+    if (memo.bar_key != 0 && scroll.state()->bounds.contains(window.mouse_position()) &&
+        window.group_hovered_in_shown_frame(kActionsBarGroup))
+        return memo.bar_key;
+    memo.bar_key = item_under(memo, scroll, window);
+    return memo.bar_key;
 }
 
 BuiltSpan built_span(ListMemo& memo, const std::vector<std::int64_t>& keys,

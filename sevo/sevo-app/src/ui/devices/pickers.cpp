@@ -88,6 +88,10 @@ std::optional<std::string> current_value(const Sevo& sv, std::uint8_t kind) {
     case kSpeaker:
         return named(choice.speaker);
     case kMicrophone:
+        // In a call, the one it hears: another may have taken the place of
+        // the chosen one, and stays once that one is back.
+        if (const incall::ActiveCall* media = call_view::media(sv); media && media->mic_in_use)
+            return media->mic_in_use;
         return named(choice.mic);
     case kNoise:
         return choice.noise_off ? std::optional<std::string>("off") : std::nullopt;

@@ -24,16 +24,6 @@ namespace {
 using style::c;
 using style::s;
 
-// The body's elements take the rail palette while they are built; the
-// stage, built before, keeps the normal one.
-struct RailPalette {
-    std::uint8_t before = core_kit::RAIL[0];
-    RailPalette() { core_kit::RAIL[0] = 1; }
-    ~RailPalette() { core_kit::RAIL[0] = before; }
-    RailPalette(const RailPalette&) = delete;
-    RailPalette& operator=(const RailPalette&) = delete;
-};
-
 gui::AnyElement side_pane(Sevo& sv, std::uint8_t pane, gui::Window& window,
                           gui::Context<Sevo>& cx) {
     auto side = gui::div()
@@ -103,7 +93,9 @@ gui::AnyElement render_status(const Sevo& sv, bool reconnecting) {
 
 gui::AnyElement render_body(Sevo& sv, gui::AnyElement stage, const ActiveCall& call,
                             gui::Window& window, gui::Context<Sevo>& cx) {
-    const RailPalette rail;
+    // The body's elements take the rail palette while they are built; the
+    // stage, built before, keeps the normal one.
+    const core_kit::RailMode rail(true);
     auto body = gui::div().id("call").flex().flex_col().flex_1().size_full().bg(c(0xFFFFFF));
     if (!call.door.empty())
         if (auto door = render_door(call.door, cx))

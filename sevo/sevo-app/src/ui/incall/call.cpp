@@ -288,6 +288,8 @@ void leave_call(Sevo& s, gui::Context<Sevo>& cx) {
     c.stage_expanded = false;
     c.side_pane = 255;
     c.call_notice.reset();
+    if (auto notice = std::exchange(c.call_error_of_call, std::nullopt); notice && c.call_error == notice)
+        c.call_error.reset();
     c.pinned.reset();
     cx.notify();
 }
@@ -399,6 +401,9 @@ void choose_device(Sevo& s, DeviceRow row, std::optional<std::string> name, gui:
     case DeviceRow::Microphone:
         choice.mic = std::move(name);
         ++s.local.mic_changes;
+        // The pick is what the call hears until the call says otherwise.
+        if (s.calling.call)
+            s.calling.call->mic_in_use.reset();
         break;
     case DeviceRow::Camera:
         choice.camera = std::move(name);

@@ -75,14 +75,14 @@ std::uint32_t others(const std::vector<CallPeer>& peers, std::optional<std::int6
 }
 
 // A request to mute everyone counts from the owner of the call's place
-// only; for a call whose place is not loaded, from anyone.
+// only. Whoever the owner is not known of (a room of no known call, or a
+// call whose place is not loaded) asks in vain: any member of the room,
+// a guest without a ticket of their own among them, could send it.
 bool mute_request_counts(const Sevo& s, std::int64_t asker) {
-    if (!s.calling.call_presence)
-        return true;
+    if (!s.calling.call_presence || !s.calling.call)
+        return false;
     const net::CallTile* place = find_place(s, *s.calling.call_presence);
     if (!place)
-        return true;
-    if (!s.calling.call)
         return false;
     for (const auto& p : s.calling.call->peers)
         if (p.id == asker)
@@ -324,16 +324,28 @@ struct Apply {
         return true;
     }
 
+    bool operator()(call::event::MicInUse& e) {
+        if (!call)
+            return false;
+        call->mic_in_use = std::move(e.name);
+        return true;
+    }
+
     bool operator()(call::event::Notice& e) {
         // The main window's banner says it; a running call's status line
         // too, where the stage window is looked at.
         if (call)
             s.calling.call_notice = std::pair{e.text, now + kNoticeFor};
+        s.calling.call_error_of_call.reset();
+        if (call)
+            s.calling.call_error_of_call = e.text;
         s.calling.call_error = std::move(e.text);
         return true;
     }
 
     bool operator()(call::event::Ended&) {
+        // The call ends by its failure: what it said last stays.
+        s.calling.call_error_of_call.reset();
         if (call)
             leave_call(s, cx);
         return false;

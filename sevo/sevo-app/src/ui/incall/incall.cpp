@@ -52,14 +52,17 @@ kit::Button call_button(gui::ElementId id, views::Icon icon, std::string label, 
     look.radius = s(4);
     look.height = gui::px(s(narrow ? 40 : 52));
     look.pad_left = look.pad_right = look.pad_top = look.pad_bottom = 0;
+    // The stage's own accent rings the button the keyboard is on: the kit's
+    // ring is made for the theme's light surfaces.
+    const gui::Hsla ring = style::c(0x5F7434);
     if (active) {
         // Hovered or not, an active button keeps its light accent fill.
         const gui::Hsla fill = contrast(0xEDF2E1, 0x3D3A00);
-        b.custom({fill, style::c(ink), fill, fill, false});
+        b.custom({fill, style::c(ink), fill, fill, false, ring});
     } else {
         // The palette's own surface under the palette's own ink: the kit's
         // white would carry the stage's light ink.
-        b.custom({style::c(0xFDFDFC), style::c(ink), style::c(0xE6E6E4)});
+        b.custom({style::c(0xFDFDFC), style::c(ink), style::c(0xE6E6E4), std::nullopt, false, ring});
     }
     const float width = s(narrow ? 40 : 48);
     b.refine([width](gui::StyleEdit& e) { e.w(gui::px(width)).flex_none(); });

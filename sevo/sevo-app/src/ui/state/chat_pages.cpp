@@ -101,6 +101,114 @@ void Sevo::drop_delivered_unsent(bool by_space, std::int64_t space,
     });
 }
 
+namespace {
+
+// Every loaded message of the conversation that an entry for the thread or
+// the space goes to: the space's chat (shown or held), the open thread or
+// the peek, the thread's cached list, and its post in the shown feed.
+template <class F>
+void each_loaded(const Sevo& s, std::optional<std::int64_t> thread, std::optional<std::int64_t> space,
+                 F f) {
+    auto list = [&](const std::vector<net::Msg>& messages) {
+        for (const auto& m : messages)
+            f(m);
+    };
+    if (thread)
+        for (const auto& [chat_space, chat_thread] : s.composing.chat_threads)
+            if (chat_thread == *thread && !space)
+                space = chat_space;
+    if (space) {
+        const auto& sc = s.nav.space_conversation;
+        if (sc && sc->space == *space && sc->chat)
+            list(sc->chat->messages);
+        if (auto held = s.loaded.chats.find(*space); held != s.loaded.chats.end())
+            list(held->second.messages);
+    }
+    if (!thread)
+        return;
+    if (s.nav.thread && s.nav.thread->id == *thread)
+        list(s.nav.thread->messages);
+    if (s.nav.peek_conversation && s.nav.peek_conversation->id == *thread)
+        list(s.nav.peek_conversation->messages);
+    if (auto cached = s.loaded.thread_cache.find(*thread); cached != s.loaded.thread_cache.end())
+        list(cached->second);
+    const auto& sc = s.nav.space_conversation;
+    if (sc && sc->feed)
+        for (const auto& item : sc->feed->items)
+            if (item.thread == *thread) {
+                f(item.head);
+                list(item.tail);
+            }
+}
+
+// A failed send that the server may have taken all the same; a refused
+// one it did not.
+bool failed_send(const Unsent& u) {
+    return u.error && !u.policy;
+}
+
+} // namespace
+
+std::int64_t Sevo::newest_loaded(std::optional<std::int64_t> thread,
+                                 std::optional<std::int64_t> space) const {
+    std::int64_t newest = 0;
+    each_loaded(*this, thread, space, [&](const net::Msg& m) { newest = std::max(newest, m.id); });
+    return newest;
+}
+
+bool Sevo::unsent_arrived(const Unsent& u) const {
+    // Nothing of the conversation was shown when it went: an older message
+    // of the same text could not be told from it.
+    if (u.after == 0 || !loaded.me)
+        return false;
+    bool arrived = false;
+    each_loaded(*this, u.thread, u.space, [&](const net::Msg& m) {
+        arrived = arrived || (m.id > u.after && m.author.id == loaded.me->id && !m.deleted &&
+                              m.body == u.text);
+    });
+    return arrived;
+}
+
+void Sevo::drop_loaded_unsent() {
+    std::erase_if(composing.unsent,
+                  [&](const Unsent& u) { return failed_send(u) && unsent_arrived(u); });
+}
+
+void Sevo::drop_arrived_unsent(std::int64_t thread, std::string_view text) {
+    auto into = [&](const Unsent& u) {
+        if (u.text != text)
+            return false;
+        if (u.thread == thread)
+            return true;
+        auto chat = u.space ? composing.chat_threads.find(*u.space) : composing.chat_threads.end();
+        return chat != composing.chat_threads.end() && chat->second == thread;
+    };
+    auto& queue = composing.unsent;
+    auto it = std::find_if(queue.begin(), queue.end(),
+                           [&](const Unsent& u) { return !u.error && into(u); });
+    if (it == queue.end())
+        it = std::find_if(queue.begin(), queue.end(),
+                          [&](const Unsent& u) { return failed_send(u) && into(u); });
+    if (it != queue.end())
+        queue.erase(it);
+}
+
+void Sevo::read_shown_chat() {
+    const auto& sc = nav.space_conversation;
+    if (nav.pane.kind != PaneKind::Space || !sc || sc->space != nav.pane.id || !sc->chat ||
+        !is_direct(sc->space))
+        return;
+    const std::optional<std::int64_t> thread = sc->chat->thread;
+    bool changed = false;
+    for (net::Row& row : loaded.inbox)
+        if (row.counts && row.space == sc->space && (!thread || row.thread == *thread)) {
+            row.counts = false;
+            changed = true;
+        }
+    if (changed)
+        ++loaded.inbox_version;
+}
+
 void Sevo::set_unsent_error(std::int64_t key, std::string text) {
     if (Unsent* u = first_with(composing.unsent, key))
         u->error = std::move(text);

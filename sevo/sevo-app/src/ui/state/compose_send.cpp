@@ -217,11 +217,32 @@ void Sevo::post_new_thread(std::int64_t space, gui::Context<Sevo>& cx) {
     std::vector<std::int64_t> mentions = composer_mentions(ComposerSlot::Thread, cx.app);
     std::string body = steps::take_markup(composing.thread_composer, cx.app);
     set_field(FieldId::Subject, {}, cx.app);
+    view_state.posts_sent.emplace_back(space, PostDraft{subject, body, nav.post_with_subject});
     queue(net::Request::StartThread{space, std::move(body), subject, nav.post_with_subject,
                                     std::move(mentions)});
     view_state.post_drafts.erase(space);
     nav.new_post_open = nav.post_with_subject = false;
     cx.notify();
+}
+
+void Sevo::post_answered(bool went, gui::App& app) {
+    auto& sent = view_state.posts_sent;
+    if (sent.empty())
+        return;
+    auto [space, post] = std::move(sent.front());
+    sent.erase(sent.begin());
+    if (went)
+        return;
+    const bool composer_free = composer_empty(ComposerSlot::Thread, app) &&
+                               core_base::text::trim_set(field_text(FieldId::Subject, app), " \t\r\n").empty();
+    if (shows_space(space) && composer_free) {
+        set_field(FieldId::Subject, post.subject, app);
+        set_composer_text(ComposerSlot::Thread, post.body, app);
+        nav.new_post_open = true;
+        nav.post_with_subject = post.with_subject;
+        return;
+    }
+    view_state.post_drafts.try_emplace(space, std::move(post));
 }
 
 // The reply composer's text into the thread open on the space page (or the

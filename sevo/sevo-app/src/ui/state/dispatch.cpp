@@ -290,6 +290,8 @@ void Arms::operator()(R::Connection& r) {
 }
 
 void Arms::operator()(R::Failed& r) {
+    if (r.request == net::Request::index_of<net::Request::StartThread>)
+        s.post_answered(false, cx.app);
     if (!r.user_load) {
         // The failure names what the user asked for, then why.
         if (const char* action = r.request ? failed_action(*r.request) : nullptr)

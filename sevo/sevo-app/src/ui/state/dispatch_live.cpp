@@ -330,21 +330,8 @@ void Sevo::apply_live(const net::Live& event, gui::Context<Sevo>& cx) {
 
 void LiveArms::operator()(const net::live::Message& e) {
     std::erase_if(s.loaded.typing, [&](const TypingEntry& t) { return t.thread == e.thread; });
-    if (e.author.id == my_id) {
-        // The first waiting copy of this text has arrived.
-        auto it = std::find_if(
-            s.composing.unsent.begin(), s.composing.unsent.end(), [&](const Unsent& u) {
-                if (u.error || u.text != e.body)
-                    return false;
-                if (u.thread == e.thread)
-                    return true;
-                auto chat = u.space ? s.composing.chat_threads.find(*u.space)
-                                    : s.composing.chat_threads.end();
-                return chat != s.composing.chat_threads.end() && chat->second == e.thread;
-            });
-        if (it != s.composing.unsent.end())
-            s.composing.unsent.erase(it);
-    }
+    if (e.author.id == my_id)
+        s.drop_arrived_unsent(e.thread, e.body);
     if (live_alerts(s, e.notify)) {
         if (e.author.id != my_id && !live_call_announcement(e) && !toast::is_in_view(s, e.thread))
             live_notice(s, cx, {0, e.thread, e.author.name, toast::conversation_title(s, e.thread),

@@ -65,12 +65,15 @@ void Arms::operator()(R::Chat& r) {
             s.set_composer_text(ComposerSlot::Thread, chat.draft, cx.app);
     }
     s.merge_chat_page(std::move(chat), r.older);
+    s.drop_loaded_unsent();
+    s.read_shown_chat();
     if (s.nav.space_conversation && s.nav.space_conversation->chat)
         s.request_attachment_pictures(s.nav.space_conversation->chat->messages);
 }
 
 // A new post of a space (its answer names the space).
 void Arms::operator()(R::ThreadStarted& r) {
+    s.post_answered(true, cx.app);
     if (s.shows_space(r.space))
         s.load_conversation(r.space);
 }
@@ -98,6 +101,7 @@ void Arms::operator()(R::ThreadReloaded& r) {
 void Arms::operator()(R::Inbox& r) {
     s.loaded.inbox = std::move(r.rows);
     ++s.loaded.inbox_version;
+    s.read_shown_chat();
     s.loaded.error_text.reset();
     if (s.nav.thread)
         return;
@@ -170,6 +174,7 @@ void Arms::operator()(R::Thread& r) {
     s.request_author_photos(c.messages);
     s.request_attachment_pictures(c.messages);
     s.nav.thread = std::move(c);
+    s.drop_loaded_unsent();
     s.queue(net::Request::LoadInbox{});
     s.reload_activity();
 }

@@ -47,6 +47,7 @@ void Sevo::send_text(std::int64_t thread_id, std::string markup, std::vector<std
     const std::int64_t local = ++composing.next_local_id;
     composing.unsent.push_back(unsent_entry(local, markup, mentions, reply_to));
     composing.unsent.back().thread = thread_id;
+    composing.unsent.back().after = newest_loaded(thread_id, std::nullopt);
     m.body = std::move(markup);
     m.mentions = std::move(mentions);
     m.consent = std::move(consent);
@@ -64,6 +65,7 @@ void Sevo::send_with_priority(std::int64_t space, std::string markup,
     composing.unsent.push_back(unsent_entry(local, markup, mentions, reply_to));
     composing.unsent.back().space = space;
     composing.unsent.back().priority = level;
+    composing.unsent.back().after = newest_loaded(std::nullopt, space);
     net::Request::SendChatMessage m;
     m.space = space;
     m.body = std::move(markup);
@@ -84,6 +86,12 @@ void Sevo::retry_unsent(std::int64_t local, std::optional<std::string> consent,
         return;
     Unsent entry = std::move(*it);
     composing.unsent.erase(it);
+    // What the server already holds is not posted again: a send that timed
+    // out may have reached it.
+    if (unsent_arrived(entry)) {
+        cx.notify();
+        return;
+    }
     if (entry.space) {
         // The entry's own priority goes out again; the composer keeps the
         // one it was set to.
@@ -94,6 +102,11 @@ void Sevo::retry_unsent(std::int64_t local, std::optional<std::string> consent,
     } else if (entry.thread) {
         send_text(*entry.thread, std::move(entry.text), std::move(entry.mentions), entry.reply_to,
                   std::move(consent));
+    }
+    // The first send may still arrive: what came after it is this message.
+    if (entry.after && !composing.unsent.empty()) {
+        Unsent& again = composing.unsent.back();
+        again.after = again.after ? std::min(again.after, entry.after) : entry.after;
     }
     cx.notify();
 }

@@ -146,8 +146,14 @@ void sync_frame(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
             }
             if (!editing_post) {
                 auto chat = s.composing.chat_threads.find(left.id);
+                // The composer holds the chat's draft once its page came, or
+                // what the user typed meanwhile; a chat left before its page
+                // came keeps the draft the server holds.
+                const auto& shown = s.nav.space_conversation;
+                const bool drafted = (shown && shown->space == left.id && shown->chat) ||
+                                     !s.composer_empty(ComposerSlot::Thread, cx.app);
                 if (s.is_direct(left.id)) {
-                    if (chat != s.composing.chat_threads.end())
+                    if (chat != s.composing.chat_threads.end() && drafted)
                         s.queue(net::Request::SaveDraft{
                             chat->second, s.composer_markup(ComposerSlot::Thread, cx.app)});
                 } else {

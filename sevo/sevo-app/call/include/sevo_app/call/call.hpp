@@ -73,13 +73,16 @@ struct Waiting { PeerInfo peer; };
 struct CameraFailed {};
 // The microphone went away and no other one could take its place.
 struct MicFailed {};
+// The microphone the call hears now, by its name: one that took the place
+// of a microphone gone, or the user's pick.
+struct MicInUse { std::string name; };
 struct Notice { std::string text; };
 struct Ended {};
 } // namespace event
 
 using Event = std::variant<event::Joined, event::Peers, event::Frame, event::PeerState, event::AskedToMute,
                            event::Level, event::Quality, event::Reconnecting, event::Waiting, event::CameraFailed,
-                           event::MicFailed, event::Notice, event::Ended>;
+                           event::MicFailed, event::MicInUse, event::Notice, event::Ended>;
 
 using CommandChannel = core_base::Channel<Command>;
 

@@ -62,6 +62,9 @@ core_base::Result<std::pair<std::shared_ptr<Blocks>, KeepAlive>, std::string>
 start_mic(std::shared_ptr<std::atomic<bool>> lost = nullptr, bool any_input = false);
 // The name of the microphone `start_mic` opens now; empty when none.
 std::string mic_name(bool any_input = false);
+// A microphone as a sentence names it: "mikrofon" and its name, or the name
+// alone when it says "mikrofon" itself ("Mikrofon A").
+std::string named_mic(const std::string& name);
 // One call output on the chosen speaker (at most 16 blocks waiting).
 core_base::Result<std::pair<std::shared_ptr<Blocks>, KeepAlive>, std::string> start_call_output();
 // A tone on the chosen speaker; Ring repeats until the handle goes.

@@ -75,6 +75,9 @@ struct VideoFrame {
 // Present exactly while a call runs.
 struct ActiveCall {
     std::optional<std::int64_t> me;      // the own peer id once welcomed
+    // The microphone the call hears, when it is not the one chosen (another
+    // took the place of one unplugged) or the call said so since the pick.
+    std::optional<std::string> mic_in_use;
     std::optional<std::int64_t> speaker; // the active speaker
     std::shared_ptr<call::CommandChannel> commands;
     std::vector<CallPeer> peers;         // the last room list, in its order

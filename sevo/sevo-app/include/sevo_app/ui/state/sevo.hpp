@@ -269,6 +269,10 @@ struct Unsent {
     std::optional<std::string> policy{};
     std::vector<std::int64_t> mentions{};
     std::optional<std::int64_t> reply_to{}; // the message answered
+    // The newest message its conversation showed when it went (0: none was
+    // shown): a message of the user's with its text past that one is this
+    // message, arrived.
+    std::int64_t after = 0;
 };
 
 // Someone typing in a thread, with the time of their last notice.
@@ -633,6 +637,10 @@ public:
         bool palette_list = false; // a palette list view is kept
         std::optional<std::pair<std::int64_t, std::string>> post_quote;
         std::unordered_map<std::int64_t, PostDraft> post_drafts;
+        // The posts sent and not yet answered, by space, in sending order
+        // (their answers come back in that order): a failed one goes back
+        // into its composer.
+        std::vector<std::pair<std::int64_t, PostDraft>> posts_sent;
         std::optional<std::int64_t> new_channel_for, new_team_in, rename_team, title_form_for;
         DragSlot drag_slot;
         // The minute of the day a meeting block was pressed at; the drag's
@@ -913,6 +921,29 @@ public:
     void set_unsent_error(std::int64_t key, std::string text);
     void set_unsent_refusal(std::int64_t key, std::string message,
                             std::optional<std::string> policy);
+    // The shown chat is read: its rows of the inbox no longer count (the
+    // server marks it read with its page, but an inbox asked for before
+    // that page still counts it).
+    void read_shown_chat();
+    // The answer to the oldest post sent into a channel: a post that went
+    // is forgotten; one that failed comes back as the channel's post draft,
+    // into the open composer while the channel shows and nothing else is
+    // written there.
+    void post_answered(bool went, gui::App& app);
+    // The user's own message of that text has arrived in that thread: the
+    // first entry of it that still waits goes, else the first whose send
+    // failed (a send that timed out may have reached the server all the same).
+    void drop_arrived_unsent(std::int64_t thread, std::string_view text);
+    // Entries whose send failed go once their conversation, as loaded now,
+    // holds them (the server had them after all).
+    void drop_loaded_unsent();
+    // Whether the entry's conversation, as loaded, holds the user's message
+    // of its text that came after the entry was sent.
+    bool unsent_arrived(const Unsent& u) const;
+    // The newest message id of the conversation an entry for that thread or
+    // space goes to, as loaded (0 when nothing of it is).
+    std::int64_t newest_loaded(std::optional<std::int64_t> thread,
+                               std::optional<std::int64_t> space) const;
     // The person's label while loaded and online, else "Offline".
     std::string presence_label(std::int64_t person) const;
 
@@ -1314,6 +1345,11 @@ public:
         std::optional<std::int64_t> call_presence; // the server call presence went to
         bool call_host = false, call_is_meeting = false;
         std::optional<std::string> call_error; // the call view's error line
+        // The last notice of the running call that `call_error` took (a
+        // screen share it cannot start, a microphone that took another's
+        // place): it goes with the call, unless the call ends by the failure
+        // it tells.
+        std::optional<std::string> call_error_of_call;
         // A passing notice of the status line, with when it goes.
         std::optional<std::pair<std::string, gui::Instant>> call_notice;
         // Every start counts on: a report of an earlier call is dropped.
