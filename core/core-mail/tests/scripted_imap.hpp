@@ -12,6 +12,7 @@
 
 #include "core_mail/imap.hpp"
 #include "mail_peers.hpp"
+#include "test_peer/sockets.hpp"
 
 namespace scripted_imap {
 
@@ -29,19 +30,7 @@ public:
         bool offer(const std::string& s) { return ::send(fd, s.data(), s.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(s.size()); }
         // The next line the client sent; empty when it closed.
         std::string line() {
-            for (;;) {
-                std::size_t lf = buf.find('\n');
-                if (lf != std::string::npos) {
-                    std::string out = buf.substr(0, lf + 1);
-                    buf.erase(0, lf + 1);
-                    return out;
-                }
-                char chunk[4096];
-                ssize_t n = ::read(fd, chunk, sizeof chunk);
-                if (n <= 0)
-                    return {};
-                buf.append(chunk, static_cast<std::size_t>(n));
-            }
+            return test_peer::next_line(fd, buf);
         }
         // Until the client closes the connection.
         void drain() {

@@ -142,11 +142,9 @@ Dovecot::Dovecot(const test_peer::TestCa& ca, Options options) {
         return;
     }
     // Listening, it may still refuse a sign-in for a while on a loaded
-    // machine ("Temporary authentication failure") until its authentication
-    // process is up: it is ready once a user signs in.
-    while (!python(kUsers[0], "") && why_.find("[UNAVAILABLE]") != std::string::npos &&
-           std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // machine until its authentication process is up: it is ready once a
+    // user signs in (which `python` waits for).
+    (void)python(kUsers[0], "");
     why_.clear();
 }
 
@@ -164,21 +162,31 @@ std::optional<std::string> Dovecot::python(const std::string& user, const std::s
                           "imap.login('" + user + "', '" + kPassword + "')\n" + script + "\nimap.logout()\n";
     auto file = dir_.file("check.py", program);
     std::string command = "/usr/bin/python3 " + file.string() + " 2>&1";
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) {
-        why_ = "cannot run python3";
-        return std::nullopt;
-    }
-    std::string out;
-    std::array<char, 4096> buf;
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p))
-        out.append(buf.data(), n);
-    int status = ::pclose(p);
-    if (status != 0) {
+    // On a loaded machine Dovecot's authentication process may refuse a
+    // sign-in for a while ("Temporary authentication failure"), also after
+    // it once let a user in: a refused sign-in ran nothing of the script, so
+    // it is tried again for a while.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (;;) {
+        FILE* p = ::popen(command.c_str(), "r");
+        if (!p) {
+            why_ = "cannot run python3";
+            return std::nullopt;
+        }
+        std::string out;
+        std::array<char, 4096> buf;
+        while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p))
+            out.append(buf.data(), n);
+        const int status = ::pclose(p);
+        if (status == 0)
+            return out;
         why_ = out;
-        return std::nullopt;
+        const bool refused_sign_in = out.find("[UNAVAILABLE]") != std::string::npos &&
+                                     out.find("imap.login(") != std::string::npos;
+        if (!refused_sign_in || std::chrono::steady_clock::now() >= until)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    return out;
 }
 
 std::string Dovecot::held(const std::string& user, const std::string& folder) const {

@@ -60,19 +60,7 @@ struct ImapPeer::Served {
     }
     // The next line; empty once the client has gone.
     std::string line() {
-        for (;;) {
-            std::size_t lf = buf.find('\n');
-            if (lf != std::string::npos) {
-                std::string out = buf.substr(0, lf + 1);
-                buf.erase(0, lf + 1);
-                return out;
-            }
-            char chunk[4096];
-            ssize_t n = ::read(fd, chunk, sizeof chunk);
-            if (n <= 0)
-                return {};
-            buf.append(chunk, static_cast<std::size_t>(n));
-        }
+        return test_peer::next_line(fd, buf);
     }
 };
 

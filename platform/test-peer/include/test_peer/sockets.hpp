@@ -21,6 +21,23 @@
 
 namespace test_peer {
 
+// The next line a peer sent on `fd` (with its line end), read on from what
+// `buf` holds; empty once the peer has closed the connection.
+inline std::string next_line(int fd, std::string& buf) {
+    for (;;) {
+        if (const std::size_t lf = buf.find('\n'); lf != std::string::npos) {
+            std::string out = buf.substr(0, lf + 1);
+            buf.erase(0, lf + 1);
+            return out;
+        }
+        char chunk[4096];
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n <= 0)
+            return {};
+        buf.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
 // A listening socket on a free loopback port (-1 if none could be made);
 // `port` is set to it.
 inline int loopback_listener(std::uint16_t& port, int backlog) {
