@@ -3,17 +3,30 @@
 // list with its counts, then every message's list entry fetched page by page
 // (200 a page, newest first, as the message list reads a folder to its end)
 // and written into the cache with its search text; against mbsync pulling
-// the same inbox into an empty Maildir. Each run signs in afresh, as mbsync
-// does.
+// the same inbox into an empty Maildir; and against the floor of the
+// transfer itself: the plainest client, one TLS connection that signs in,
+// opens the inbox and asks for the same items of all 2,000 messages in one
+// UID FETCH, reading the answer to its end and keeping none of it. Each run
+// signs in afresh, as mbsync does.
 #include <benchmark/benchmark.h>
+
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "core_mail/backend.hpp"
 #include "core_mail/cache.hpp"
 #include "core_mail/sync.hpp"
 #include "fresh_mail_cache.hpp"
+#include "http/tls_config.hpp"
 #include "mbsync_peer.hpp"
 
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <variant>
 
 namespace {
@@ -76,6 +89,128 @@ void ours_first_sync_into_an_empty_cache(benchmark::State& state) {
     state.counters["entries"] = double(entries);
 }
 
+// The plainest client: a blocking TLS socket, one command at a time, the
+// answer read line by line with its literals skipped unread into a buffer.
+class PlainFetch {
+public:
+    explicit PlainFetch(std::uint16_t port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(port);
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd_ < 0 || ::connect(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0)
+            throw std::runtime_error("the plain client could not connect");
+        ssl_ = http::tls::shared_config()->new_session("localhost");
+        if (!ssl_ || SSL_set_fd(ssl_, fd_) != 1 || SSL_connect(ssl_) != 1)
+            throw std::runtime_error("the plain client's TLS handshake failed");
+        line(); // the greeting
+    }
+    ~PlainFetch() {
+        if (ssl_)
+            SSL_free(ssl_);
+        ::close(fd_);
+    }
+    PlainFetch(const PlainFetch&) = delete;
+    PlainFetch& operator=(const PlainFetch&) = delete;
+
+    // Sends the command and reads its answer to the tagged line; the bytes
+    // of the answer.
+    std::size_t exchange(const std::string& tag, const std::string& command) {
+        const std::string out = tag + " " + command + "\r\n";
+        if (SSL_write(ssl_, out.data(), static_cast<int>(out.size())) != static_cast<int>(out.size()))
+            throw std::runtime_error("the plain client could not send");
+        std::size_t bytes = 0;
+        for (;;) {
+            const std::string got = line();
+            bytes += got.size() + 2;
+            // A line that ends in {n} is followed by n bytes of literal.
+            if (got.size() > 2 && got.back() == '}') {
+                const std::size_t open = got.rfind('{');
+                if (open != std::string::npos) {
+                    const std::size_t n = std::strtoul(got.c_str() + open + 1, nullptr, 10);
+                    skip(n);
+                    bytes += n;
+                    continue;
+                }
+            }
+            if (got.rfind(tag + " ", 0) != 0)
+                continue;
+            if (got.rfind(tag + " OK", 0) != 0)
+                throw std::runtime_error("the server refused: " + got);
+            return bytes;
+        }
+    }
+
+private:
+    bool fill() {
+        if (at_ == kept_.size()) {
+            kept_.clear();
+            at_ = 0;
+        }
+        char buf[16384];
+        const int n = SSL_read(ssl_, buf, sizeof buf);
+        if (n <= 0)
+            return false;
+        kept_.append(buf, static_cast<std::size_t>(n));
+        return true;
+    }
+    std::string line() {
+        for (;;) {
+            if (auto end = kept_.find("\r\n", at_); end != std::string::npos) {
+                std::string got = kept_.substr(at_, end - at_);
+                at_ = end + 2;
+                return got;
+            }
+            if (!fill())
+                throw std::runtime_error("the plain client lost its connection");
+        }
+    }
+    void skip(std::size_t n) {
+        while (kept_.size() - at_ < n) {
+            n -= kept_.size() - at_;
+            at_ = kept_.size();
+            if (!fill())
+                throw std::runtime_error("the plain client lost its connection");
+        }
+        at_ += n;
+    }
+    int fd_ = -1;
+    SSL* ssl_ = nullptr;
+    std::string kept_;
+    std::size_t at_ = 0;
+};
+
+// One plain fetch of every summary: its seconds and the answer's bytes.
+std::pair<double, std::size_t> plain_once(Account& a) {
+    const auto started = bench_child::Clock::now();
+    PlainFetch c(a.dovecot->tls_port());
+    c.exchange("a1", std::string("LOGIN jana ") + test_mail::Dovecot::kPassword);
+    c.exchange("a2", "SELECT INBOX");
+    const std::size_t bytes =
+        c.exchange("a3", "UID FETCH 1:* (UID FLAGS INTERNALDATE RFC822.SIZE BODY.PEEK[HEADER] BODY.PEEK[TEXT]<0.4096>)");
+    const double seconds = std::chrono::duration<double>(bench_child::Clock::now() - started).count();
+    c.exchange("a4", "LOGOUT");
+    return {seconds, bytes};
+}
+
+void plain_one_fetch_of_every_summary(benchmark::State& state) {
+    Account& a = account();
+    std::size_t bytes = 0;
+    try {
+        (void)plain_once(a);
+        for (auto _ : state) {
+            auto [seconds, read] = plain_once(a);
+            state.SetIterationTime(seconds);
+            bytes = read;
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    state.counters["answer_KiB"] = double(bytes) / 1024;
+}
+
 void mbsync_first_pull_into_an_empty_maildir(benchmark::State& state) {
     Account& a = account();
     a.empty_maildir();
@@ -100,6 +235,7 @@ void mbsync_first_pull_into_an_empty_maildir(benchmark::State& state) {
 }
 
 BENCHMARK(ours_first_sync_into_an_empty_cache)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(plain_one_fetch_of_every_summary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(mbsync_first_pull_into_an_empty_maildir)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

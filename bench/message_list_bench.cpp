@@ -6,9 +6,11 @@
 // timed).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "child_process.hpp"
 #include "core_base/text.hpp"
@@ -161,6 +163,27 @@ struct Searched {
         });
         if (!made)
             throw std::runtime_error(made.error());
+        // The one transaction above leaves a log of some 80 MB, which the
+        // pool copies into the file on a thread of its own while the next
+        // statements run. The row times a search over a cache at rest, as a
+        // user's is between syncs: the copy is finished first (asked again
+        // while the pool's own copy holds the file).
+        for (int tries = 0;; ++tries) {
+            auto busy = sql::with(s.cache->pool(), [](sql::Connection& c) -> sql::Result<bool> {
+                SEVO_TRY(sql::Statement * st, c.prepare("PRAGMA wal_checkpoint(TRUNCATE)"));
+                SEVO_TRY(bool row, st->step());
+                const bool was = !row || st->integer(0) != 0;
+                SEVO_CHECK(st->run());
+                return was;
+            });
+            if (!busy)
+                throw std::runtime_error(busy.error());
+            if (!*busy)
+                break;
+            if (tries == 600)
+                throw std::runtime_error("the log was not copied into the file within a minute");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
         s.with([&](MessageList& l, auto& cx) { l.open(s.account, s.inbox(), cx); });
         s.t.run_until([&] { return !s.list.read(s.t.app()).loading; }, std::chrono::seconds(60));
         s.w->draw();

@@ -15,9 +15,18 @@
 // =ngl. A first start, not measured, lets the session bus start the services
 // that a desktop has running (settings, accessibility).
 //
+// signed_in_window_memory starts the program signed in to the loopback team
+// server with the demo team (a stored session, as the environment gives it),
+// so that the main window opens at once, and measures the resident set 5 s
+// after its first frame, split by where it lies (/proc/PID/smaps): the C
+// heap (the main heap and the other arenas), the threads' stacks (and their
+// count), fonts and their caches, the graphics driver, the program's own
+// image, the other libraries, other anonymous memory and other mapped files.
+//
 //   build/release/bench/start_bench
 //   SEVO_START_PROGRAM=/path/to/other/sevo build/release/bench/start_bench
 #include "test_peer/xvfb.hpp"
+#include "test_team/team_server.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +42,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -280,15 +290,115 @@ bool journal_says(const fs::path& logs, const char* text) {
     return false;
 }
 
+// Where a process's resident set lies, in MiB, from its mappings.
+struct Parts {
+    double heap = 0, stacks = 0, fonts = 0, graphics = 0, program = 0, libraries = 0, other_anon = 0,
+           other_files = 0;
+    long threads = 0;
+};
+
+bool has_any(const std::string& path, std::initializer_list<const char*> words) {
+    return std::any_of(words.begin(), words.end(), [&](const char* w) { return path.find(w) != std::string::npos; });
+}
+
+Parts parts_of(pid_t pid) {
+    struct Mapping {
+        unsigned long start = 0, end = 0;
+        std::string perms, path;
+        long rss_kib = 0;
+    };
+    std::vector<Mapping> maps;
+    std::istringstream in(whole_file("/proc/" + std::to_string(pid) + "/smaps"));
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Rss:", 0) == 0 && !maps.empty()) {
+            maps.back().rss_kib = std::atol(line.c_str() + 4);
+            continue;
+        }
+        // A mapping's header: "start-end perms offset dev inode [path]".
+        std::istringstream head(line);
+        std::string range, perms, offset, dev, inode, path;
+        if (!(head >> range >> perms >> offset >> dev >> inode) || range.find('-') == std::string::npos ||
+            perms.size() != 4)
+            continue;
+        std::getline(head >> std::ws, path);
+        Mapping m;
+        m.start = std::stoul(range.substr(0, range.find('-')), nullptr, 16);
+        m.end = std::stoul(range.substr(range.find('-') + 1), nullptr, 16);
+        m.perms = perms;
+        m.path = path;
+        maps.push_back(std::move(m));
+    }
+    const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe");
+    // The C heap's arenas other than the main one start on a 64 MiB boundary;
+    // a thread's stack lies just above its guard page.
+    constexpr unsigned long kArena = 64ul << 20;
+    Parts out;
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+        const Mapping& m = maps[i];
+        const double mib = double(m.rss_kib) / 1024;
+        const bool guarded = i > 0 && maps[i - 1].end == m.start && maps[i - 1].perms.rfind("---", 0) == 0 &&
+                             maps[i - 1].path.empty() && maps[i - 1].end - maps[i - 1].start <= (64ul << 10);
+        if (m.path == "[heap]")
+            out.heap += mib;
+        else if (m.path == "[stack]")
+            out.stacks += mib;
+        else if (m.path.empty() && m.start % kArena == 0)
+            out.heap += mib;
+        else if (m.path.empty() && guarded)
+            out.stacks += mib;
+        else if (m.path.empty() || m.path[0] == '[')
+            out.other_anon += mib;
+        else if (has_any(m.path, {"/fonts/", "fontconfig", ".ttf", ".otf", ".ttc", ".pfb"}))
+            out.fonts += mib;
+        else if (has_any(m.path, {"/dev/dri", "/dri/", "libLLVM", "libgallium", "libGL", "libEGL", "mesa", "libvulkan",
+                                  "libdrm"}))
+            out.graphics += mib;
+        else if (m.path == exe.string())
+            out.program += mib;
+        else if (m.path.find(".so") != std::string::npos)
+            out.libraries += mib;
+        else
+            out.other_files += mib;
+    }
+    std::istringstream status(whole_file("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Threads:", 0) == 0)
+            out.threads = std::atol(line.c_str() + 8);
+    return out;
+}
+
+// A session the program starts signed in with, and the first word of the
+// name its main window's title shows.
+struct SignedIn {
+    std::string server, ticket, name;
+};
+
 struct Outcome {
     std::optional<double> visible_seconds;
     double rss_mib = 0, pss_mib = 0;
+    Parts parts;
     double cpu_ms_after = 0; // processor time in the 3 s after the window showed
     std::string error;
 };
 
-// One start in a fresh home; `renderer` empty leaves the choice to the program.
-Outcome start_once(const std::string& renderer, bool measure_memory) {
+// Whether the journal says that the first frame of a window whose title
+// holds `title` is shown.
+bool frame_of(const fs::path& logs, const std::string& title) {
+    std::error_code ec;
+    for (const auto& f : fs::directory_iterator(logs, ec)) {
+        std::istringstream lines(whole_file(f.path()));
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(kFirstFrame) != std::string::npos && line.find(title) != std::string::npos)
+                return true;
+    }
+    return false;
+}
+
+// One start in a fresh home; `renderer` empty leaves the choice to the
+// program. With `as`, the program starts signed in and the memory is
+// measured `after` its main window's first frame.
+Outcome start_once(const std::string& renderer, bool measure_memory, const std::optional<SignedIn>& as = std::nullopt,
+                   std::chrono::seconds after = 3s) {
     Outcome out;
     Desk& d = desk();
     if (!d.error.empty()) {
@@ -317,9 +427,9 @@ Outcome start_once(const std::string& renderer, bool measure_memory) {
         {"GDK_BACKEND", "x11"},
         {"GSK_RENDERER", renderer},
         {"GDK_DEBUG", ""},
-        {"SEVO_SERVER", ""},
-        {"SEVO_TOKEN", ""},
-        {"SEVO_NAME", ""},
+        {"SEVO_SERVER", as ? as->server : ""},
+        {"SEVO_TOKEN", as ? as->ticket : ""},
+        {"SEVO_NAME", as ? as->name : ""},
         {"SEVO_LOG", ""},
         {"CORE_BROWSER", "/bin/false"},
     };
@@ -330,7 +440,7 @@ Outcome start_once(const std::string& renderer, bool measure_memory) {
     bool mapped = false, drawn = false;
     while (Clock::now() - started < 30s) {
         mapped = mapped || watch.mapped_by(pid);
-        drawn = drawn || journal_says(logs, kFirstFrame);
+        drawn = drawn || (as ? frame_of(logs, as->name.substr(0, as->name.find(' '))) : journal_says(logs, kFirstFrame));
         if (mapped && drawn)
             break;
         if (waitpid(pid, nullptr, WNOHANG) == pid) {
@@ -343,8 +453,9 @@ Outcome start_once(const std::string& renderer, bool measure_memory) {
         out.visible_seconds = std::chrono::duration<double>(Clock::now() - started).count();
         if (measure_memory) {
             double cpu_before = cpu_ms(pid);
-            std::this_thread::sleep_for(3s);
+            std::this_thread::sleep_for(after);
             std::tie(out.rss_mib, out.pss_mib) = resident(pid);
+            out.parts = parts_of(pid);
             out.cpu_ms_after = cpu_ms(pid) - cpu_before;
         }
     } else {
@@ -388,7 +499,45 @@ void BM_Start(benchmark::State& state, const std::string& renderer) {
     state.counters["cpu_ms_next_3s"] = cpu;
 }
 
+void BM_SignedIn(benchmark::State& state) {
+    if (!fs::exists(kProgram)) {
+        state.SkipWithError(("no program at " + kProgram.string()).c_str());
+        return;
+    }
+    test_team::Options options;
+    options.demo = true;
+    test_team::TeamServer server(options);
+    const SignedIn as{server.base_url(), server.issue_ticket(), server.options().account.name};
+    (void)start_once("", false, as);
+    Outcome o;
+    for (auto _ : state) {
+        o = start_once("", true, as, 5s);
+        if (!o.visible_seconds) {
+            state.SkipWithError(o.error.c_str());
+            return;
+        }
+        state.SetIterationTime(*o.visible_seconds);
+    }
+    state.counters["rss_MiB"] = o.rss_mib;
+    state.counters["pss_MiB"] = o.pss_mib;
+    state.counters["heap_MiB"] = o.parts.heap;
+    state.counters["stacks_MiB"] = o.parts.stacks;
+    state.counters["threads"] = double(o.parts.threads);
+    state.counters["fonts_MiB"] = o.parts.fonts;
+    state.counters["graphics_MiB"] = o.parts.graphics;
+    state.counters["program_MiB"] = o.parts.program;
+    state.counters["libraries_MiB"] = o.parts.libraries;
+    state.counters["other_anon_MiB"] = o.parts.other_anon;
+    state.counters["other_files_MiB"] = o.parts.other_files;
+}
+
 void register_cases() {
+    benchmark::RegisterBenchmark("signed_in_window_memory", BM_SignedIn)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->DisplayAggregatesOnly(true);
     for (const char* renderer : {"", "cairo", "gl", "ngl"}) {
         std::string name = std::string("start_to_visible_window/") +
                            (*renderer ? std::string("GSK_RENDERER=") + renderer : "own_choice");

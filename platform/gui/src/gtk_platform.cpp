@@ -738,6 +738,32 @@ private:
     int pumping_ = 0;
 };
 
+namespace {
+
+// A window's opening or closing leaves the memory its work allocated and
+// freed with the process: the heap keeps up to its trim threshold free at
+// its top (see gtk_platform()) and every hole inside it. A few seconds after
+// the last window came or went, once the work they started has settled, the
+// free pages go back to the system: about 15 MB after a start signed in.
+// The next frames' buffers take what they need again.
+constexpr guint kTrimAfterSeconds = 3;
+guint trim_source = 0; // the UI thread's alone
+
+void trim_heap_soon() {
+    if (trim_source)
+        g_source_remove(trim_source);
+    trim_source = g_timeout_add_seconds(
+        kTrimAfterSeconds,
+        [](gpointer) -> gboolean {
+            trim_source = 0;
+            malloc_trim(0);
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
+}
+
+} // namespace
+
 GtkWin::GtkWin(GtkPlatform &platform, Window &window, const WindowOptions &options)
     : platform_(platform), window_(window) {
     win_ = GTK_WINDOW(gtk_window_new());
@@ -802,6 +828,7 @@ GtkWin::GtkWin(GtkPlatform &platform, Window &window, const WindowOptions &optio
     }
     if (options.focus)
         gtk_widget_grab_focus(area_);
+    trim_heap_soon();
 }
 
 GtkWin::~GtkWin() {
@@ -825,6 +852,7 @@ GtkWin::~GtkWin() {
     g_object_unref(controllers);
     destroy_toplevel(win_);
     g_object_unref(win_);
+    trim_heap_soon();
 }
 
 void GtkWin::start_window_move() {
