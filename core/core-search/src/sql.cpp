@@ -1,7 +1,7 @@
 #include "core_search/sql.hpp"
 
-#include <pthread.h>
-#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <sqlite3.h>
 
 #include <thread>
@@ -260,12 +260,12 @@ bool Pool::log_full() {
 }
 
 void Pool::copy_logs() {
-    // The copy runs only on a processor that nothing else wants: a search
-    // typed while it runs (right after a page of a sync, say) keeps its
-    // core rather than sharing it with the copy. With a log of 80 MB being
-    // copied, a search on one core took 18 ms at normal priority, 10 here.
-    const ::sched_param idle{};
-    (void)::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &idle);
+    // The copy runs at a low priority: a search typed while it runs (right
+    // after a page of a sync, say) keeps most of its core rather than
+    // sharing it evenly with the copy. Not the idle class: on a machine
+    // busy with other work that would starve the copy, and the pool's end
+    // waits for a copy under way.
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
     for (;;) {
         {
             std::unique_lock lock(aside_->m);
