@@ -81,7 +81,9 @@ TEST_F(HeldPage, TheListLoadsTheStatusWaitsAndTheFailedPageIsAskedAgain) {
     ASSERT_TRUE(v.test.run_until([&] { return v.window().list.read(v.app()).rows.size() == 3; }, 120s))
         << "the page was not asked for again";
     EXPECT_EQ(text_of("message-list-note"), "");
-    EXPECT_EQ(text_of("status-sync"), "Všechny složky jsou aktuální.");
+    // The account's pass may still be ending as the page comes.
+    EXPECT_TRUE(v.test.run_until([&] { return text_of("status-sync") == "Všechny složky jsou aktuální."; }, 120s))
+        << "the status says \"" << text_of("status-sync") << "\" once the page came";
     const auto& rows = v.window().list.read(v.app()).rows;
     EXPECT_NE(text_of(("subject-" + rows.front().id).c_str()), "");
     EXPECT_EQ(text_of(("subject-" + rows.front().id).c_str()), "Treti");
