@@ -14,6 +14,8 @@
 #include "core_mail/outbox.hpp"
 #include "core_mail/rules.hpp"
 #include "mail_peers.hpp"
+#include "test_peer/deadline.hpp"
+#include "test_peer/warnings.hpp"
 #include "test_mail/jmap.hpp"
 #include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
@@ -188,10 +190,19 @@ TEST_F(SessionTest, ConnectsSynchronisesAndSendsItsQueue) {
     (void)test_peer::take_warnings();
     ASSERT_TRUE(s.send(session::Command::SendOutbox));
     EXPECT_TRUE(reaches(events, "Outbox 2"));
-    auto warnings = test_peer::take_warnings();
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0].message, "the outbox did not go");
-    EXPECT_EQ(warnings[0].fields.at(0).second, "the file: No such file or directory");
+    // A push notice still on its way may try the outbox too, before or
+    // after the command: each pass that tries says why it stopped.
+    std::vector<test_peer::Warning> warnings;
+    EXPECT_TRUE(test_peer::eventually([&] {
+        for (auto& w : test_peer::take_warnings())
+            warnings.push_back(std::move(w));
+        return !warnings.empty();
+    })) << "no pass said why the outbox stopped";
+    ASSERT_FALSE(warnings.empty());
+    for (const auto& w : warnings) {
+        EXPECT_EQ(w.message, "the outbox did not go");
+        EXPECT_EQ(w.fields.at(0).second, "the file: No such file or directory");
+    }
     EXPECT_EQ(server_.submissions().size(), 1u);
     auto left = cache_->outbox("a1");
     ASSERT_EQ(left->size(), 2u);
