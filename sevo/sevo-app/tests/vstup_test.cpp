@@ -8,6 +8,7 @@
 
 #include "core_clients/native.hpp"
 #include "core_kit/kit_theme.hpp"
+#include "core_kit/theme.hpp"
 #include "soubory/sign_in.hpp"
 #include "test_peer/deadline.hpp"
 #include "test_peer/support.hpp"
