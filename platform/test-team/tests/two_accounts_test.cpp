@@ -9,6 +9,8 @@
 #include "jsonkit/write.hpp"
 #include "websocket/websocket.hpp"
 
+#include "test_peer/deadline.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,10 +88,10 @@ struct Client {
         live = std::move(*dialled);
     }
 
-    // The next realtime event that `wanted` takes, within a few seconds;
-    // the events before it are passed over.
+    // The next realtime event that `wanted` takes, within the test's time
+    // (a busy machine may send it late); the events before it are passed over.
     Value await(const std::function<bool(const Value&)>& wanted) {
-        const auto until = std::chrono::steady_clock::now() + 5s;
+        const auto until = test_peer::test_deadline();
         while (std::chrono::steady_clock::now() < until) {
             auto msg = live->read(200ms);
             if (msg.kind != websocket::Connection::Kind::Text)
@@ -127,7 +129,7 @@ struct TwoAccounts : ::testing::Test {
         jana.open_live();
         petr.open_live();
         // Both sockets are served before anything happens.
-        const auto until = std::chrono::steady_clock::now() + 5s;
+        const auto until = test_peer::test_deadline();
         while (server.live_sockets() < 2 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(10ms);
         ASSERT_EQ(server.live_sockets(), 2u);
@@ -535,7 +537,7 @@ TEST_F(TwoAccounts, JoiningAMeetingOpensItsCallRoom) {
     auto room = websocket::dial(*opening, {}, nullptr);
     ASSERT_TRUE(room);
     ASSERT_TRUE((*room)->send_text(R"({"t":"join","name":"Petr Svoboda"})"));
-    auto welcome = (*room)->read(5s);
+    auto welcome = (*room)->read(std::chrono::duration_cast<std::chrono::milliseconds>(test_peer::time_left()));
     EXPECT_NE(welcome.data.find("\"welcome\""), std::string::npos) << welcome.data;
     EXPECT_EQ(server.room_size("meet/" + meeting), 1u);
 }

@@ -2,6 +2,7 @@
 // (decoded here with the library's own decoder) and a peer's voice track
 // played on a speaker that PulseAudio's recorder listens to.
 #include "sevo_app_call_testing/audio_world.hpp"
+#include "test_peer/deadline.hpp"
 
 #include "rtc/rtc.hpp"
 
@@ -86,7 +87,7 @@ TEST(VoiceThread, SendsTheMicrophoneOrSilenceAndItsLevelEither) {
     NOISE_SUPPRESSION.store(0);
     for (const bool muted : {false, true}) {
         VoiceRun run(muted);
-        const auto until = std::chrono::steady_clock::now() + 5s;
+        const auto until = test_peer::test_deadline();
         while (run.sent->count() < 50 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(10ms);
         run.call_over->store(true);
@@ -129,7 +130,7 @@ TEST(VoiceThread, ReadsNoiseSuppressionOnceFromTheDeviceChoice) {
         c.save();
         NOISE_SUPPRESSION.store(255);
         VoiceRun run(false);
-        const auto until = std::chrono::steady_clock::now() + 5s;
+        const auto until = test_peer::test_deadline();
         while (run.sent->count() < 2 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(10ms);
         ASSERT_GE(run.sent->count(), 2u);
@@ -150,7 +151,7 @@ TEST(VoiceThread, AnUnpluggedMicrophoneGivesWayToTheOneLeftElseTheMicrophoneIsOf
     VoiceRun run(false);
     std::vector<Event> events;
     auto wait_for = [&](auto found) {
-        const auto until = std::chrono::steady_clock::now() + 5s;
+        const auto until = test_peer::test_deadline();
         for (;;) {
             for (auto& e : run.drain())
                 events.push_back(std::move(e));

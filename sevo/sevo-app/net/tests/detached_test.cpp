@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core_base/thread.hpp"
+#include "test_peer/deadline.hpp"
 #include "sevo_app/net/detached.hpp"
 
 namespace detached_test {
@@ -58,7 +59,7 @@ TEST(Detached, WhatAWorkerHoldsGoesAsItEnds) {
     std::weak_ptr<int> watch = held;
     std::atomic<bool> ran{false};
     ASSERT_TRUE(net::start_detached("sevo-holder", [held = std::move(held), &ran] { ran = true; }));
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = test_peer::test_deadline();
     while (!watch.expired() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
     EXPECT_TRUE(ran);
@@ -78,7 +79,7 @@ TEST(Detached, WorkersUnderWayAtOnceEachHaveAThread) {
             ++running;
             release.wait();
         }));
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = test_peer::test_deadline();
     while (running < kAtOnce && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
     EXPECT_EQ(running, kAtOnce);
