@@ -94,13 +94,7 @@ void ours_first_sync_into_an_empty_cache(benchmark::State& state) {
 class PlainFetch {
 public:
     explicit PlainFetch(std::uint16_t port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_port = htons(port);
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (fd_ < 0 || ::connect(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0)
-            throw std::runtime_error("the plain client could not connect");
+        fd_ = connect_loopback(port, "the plain client");
         ssl_ = http::tls::shared_config()->new_session("localhost");
         if (!ssl_ || SSL_set_fd(ssl_, fd_) != 1 || SSL_connect(ssl_) != 1)
             throw std::runtime_error("the plain client's TLS handshake failed");

@@ -30,13 +30,7 @@ const std::string kAccount = "bench";
 class Appender {
 public:
     explicit Appender(std::uint16_t port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_port = htons(port);
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (fd_ < 0 || ::connect(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0)
-            throw std::runtime_error("the appending client could not connect");
+        fd_ = connect_loopback(port, "the appending client");
         line(); // the greeting
         exchange("L", std::string("LOGIN jana ") + test_mail::Dovecot::kPassword);
     }

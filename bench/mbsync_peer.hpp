@@ -2,6 +2,11 @@
 // A Dovecot on loopback over TLS for the user "jana", and mbsync set up to
 // pull its inbox into a Maildir of a scratch folder: for the benchmarks that
 // time our IMAP client against mbsync on the same server.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +18,22 @@
 #include "http/tls_testing.hpp"
 #include "scratch_dir.hpp"
 #include "test_mail/dovecot.hpp"
+
+// A connected TCP socket to `port` on loopback, for the benchmarks' own
+// plain clients; `who` names the client in the error.
+inline int connect_loopback(std::uint16_t port, const std::string& who) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port);
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        throw std::runtime_error(who + " could not connect");
+    }
+    return fd;
+}
 
 struct MbsyncPeer {
     test_peer::TestCa ca = test_peer::TestCa::make();
