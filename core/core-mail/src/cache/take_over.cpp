@@ -17,48 +17,48 @@ namespace {
 
 struct Table {
     std::optional<Own> part; // none: kept quietly (bookkeeping beside the rows)
+    std::string_view name;
+    std::string_view columns; // the columns taken over, comma-separated
+    int count;                // how many
+    unsigned integers;        // bit i set: column i is an integer
+
     // Every row in rowid order, the rowid first.
-    std::string_view forward;
+    std::string forward() const {
+        return "SELECT rowid, " + std::string(columns) + " FROM " + std::string(name) + " ORDER BY rowid";
+    }
     // The rows after a rowid, from the last one back.
-    std::string_view backward;
-    std::string_view insert;
-    int columns;        // after the rowid
-    unsigned integers;  // bit i set: column i is an integer
+    std::string backward() const {
+        return "SELECT rowid, " + std::string(columns) + " FROM " + std::string(name) +
+               " WHERE rowid > ? ORDER BY rowid DESC";
+    }
+    std::string insert() const {
+        std::string marks = "?";
+        for (int i = 1; i < count; ++i)
+            marks += ", ?";
+        return "INSERT OR IGNORE INTO " + std::string(name) + " (" + std::string(columns) + ") VALUES (" + marks +
+               ")";
+    }
 };
 
 // In the order of `Own`; the accounts go without their sync states, so that
 // the sessions fetch everything again rather than take the new file for
 // one that is up to date.
 constexpr Table kTables[] = {
-    {Own::Signatures, "SELECT rowid, account, html FROM signatures ORDER BY rowid",
-     "SELECT rowid, account, html FROM signatures WHERE rowid > ? ORDER BY rowid DESC",
-     "INSERT OR IGNORE INTO signatures (account, html) VALUES (?, ?)", 2, 0},
-    {Own::Rules, "SELECT rowid, account, id, position, body FROM rules ORDER BY rowid",
-     "SELECT rowid, account, id, position, body FROM rules WHERE rowid > ? ORDER BY rowid DESC",
-     "INSERT OR IGNORE INTO rules (account, id, position, body) VALUES (?, ?, ?, ?)", 4, 1u << 2},
-    {std::nullopt, "SELECT rowid, account, id FROM ruled ORDER BY rowid",
-     "SELECT rowid, account, id FROM ruled WHERE rowid > ? ORDER BY rowid DESC",
-     "INSERT OR IGNORE INTO ruled (account, id) VALUES (?, ?)", 2, 0},
-    {Own::Contacts, "SELECT rowid, id, body FROM contacts ORDER BY rowid",
-     "SELECT rowid, id, body FROM contacts WHERE rowid > ? ORDER BY rowid DESC",
-     "INSERT OR IGNORE INTO contacts (id, body) VALUES (?, ?)", 2, 0},
-    {Own::Outbox, "SELECT rowid, account, id, queued_at, body FROM outbox ORDER BY rowid",
-     "SELECT rowid, account, id, queued_at, body FROM outbox WHERE rowid > ? ORDER BY rowid DESC",
-     "INSERT OR IGNORE INTO outbox (account, id, queued_at, body) VALUES (?, ?, ?, ?)", 4, 0},
-    {Own::Labels, "SELECT rowid, account, id, keyword, is_set FROM local_labels ORDER BY rowid",
-     "SELECT rowid, account, id, keyword, is_set FROM local_labels WHERE rowid > ? ORDER BY rowid DESC",
-     "INSERT OR IGNORE INTO local_labels (account, id, keyword, is_set) VALUES (?, ?, ?, ?)", 4, 1u << 3},
-    {std::nullopt, "SELECT rowid, id, label, url, username FROM accounts ORDER BY rowid",
-     "SELECT rowid, id, label, url, username FROM accounts WHERE rowid > ? ORDER BY rowid DESC",
-     "INSERT OR IGNORE INTO accounts (id, label, url, username) VALUES (?, ?, ?, ?)", 4, 0},
+    {Own::Signatures, "signatures", "account, html", 2, 0},
+    {Own::Rules, "rules", "account, id, position, body", 4, 1u << 2},
+    {std::nullopt, "ruled", "account, id", 2, 0},
+    {Own::Contacts, "contacts", "id, body", 2, 0},
+    {Own::Outbox, "outbox", "account, id, queued_at, body", 4, 0},
+    {Own::Labels, "local_labels", "account, id, keyword, is_set", 4, 1u << 3},
+    {std::nullopt, "accounts", "id, label, url, username", 4, 0},
 };
 
 using Row = std::vector<std::variant<std::string, std::int64_t>>;
 
 Row read_row(const sql::Statement& s, const Table& t) {
     Row row;
-    row.reserve(static_cast<std::size_t>(t.columns));
-    for (int i = 0; i < t.columns; ++i) {
+    row.reserve(static_cast<std::size_t>(t.count));
+    for (int i = 0; i < t.count; ++i) {
         if (t.integers & (1u << i))
             row.emplace_back(s.integer(i + 1));
         else
@@ -70,7 +70,7 @@ Row read_row(const sql::Statement& s, const Table& t) {
 // The rows of a table that read: in rowid order up to a page that does not,
 // then back from the last row to that page. False when some did not read.
 bool read_rows(sql::Connection& from, const Table& t, std::vector<Row>& rows) {
-    auto forward = from.prepare(t.forward);
+    auto forward = from.prepare(t.forward());
     if (!forward)
         // A file made before the table was holds none of its rows.
         return forward.error().starts_with("no such table");
@@ -84,7 +84,7 @@ bool read_rows(sql::Connection& from, const Table& t, std::vector<Row>& rows) {
         last = (*forward)->integer(0);
         rows.push_back(read_row(**forward, t));
     }
-    auto backward = from.prepare(t.backward);
+    auto backward = from.prepare(t.backward());
     if (!backward)
         return false;
     (*backward)->bind(1, last.value_or(std::numeric_limits<std::int64_t>::min()));
@@ -106,8 +106,9 @@ bool write_rows(sql::Connection& to, const Table& t, const std::vector<Row>& row
     if (!began)
         return false;
     bool whole = true;
+    const std::string insert = t.insert();
     for (const Row& row : rows) {
-        auto s = to.prepare(t.insert);
+        auto s = to.prepare(insert);
         if (!s)
             return false;
         int at = 1;
