@@ -885,7 +885,6 @@ public:
         std::lock_guard lock(mu_);
         later_ = later;
         pool_ = pool;
-        armed_ = true;
         used_ = used;
     }
 
@@ -895,7 +894,9 @@ public:
         std::shared_ptr<sql::Pool> pool;
         {
             std::lock_guard lock(mu_);
-            if (!armed_ || used_)
+            // Before the opening has ended there is no pool to pause yet:
+            // nothing is queued, and `arm` sets `used_` anew.
+            if (used_)
                 return;
             used_ = true;
             later = later_.lock();
@@ -953,7 +954,6 @@ private:
     std::mutex mu_;
     std::weak_ptr<Later> later_;
     std::weak_ptr<sql::Pool> pool_;
-    bool armed_ = false;
     bool used_ = false;
     std::function<void(const Recovery&)> listener_;
     std::optional<Recovery> pending_;

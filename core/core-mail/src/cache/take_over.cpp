@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -19,8 +20,9 @@ struct Table {
     std::optional<Own> part; // none: kept quietly (bookkeeping beside the rows)
     std::string_view name;
     std::string_view columns; // the columns taken over, comma-separated
-    int count;                // how many
     unsigned integers;        // bit i set: column i is an integer
+
+    int count() const { return 1 + int(std::count(columns.begin(), columns.end(), ',')); }
 
     // Every row in rowid order, the rowid first.
     std::string forward() const {
@@ -33,7 +35,7 @@ struct Table {
     }
     std::string insert() const {
         std::string marks = "?";
-        for (int i = 1; i < count; ++i)
+        for (int i = 1; i < count(); ++i)
             marks += ", ?";
         return "INSERT OR IGNORE INTO " + std::string(name) + " (" + std::string(columns) + ") VALUES (" + marks +
                ")";
@@ -44,21 +46,21 @@ struct Table {
 // the sessions fetch everything again rather than take the new file for
 // one that is up to date.
 constexpr Table kTables[] = {
-    {Own::Signatures, "signatures", "account, html", 2, 0},
-    {Own::Rules, "rules", "account, id, position, body", 4, 1u << 2},
-    {std::nullopt, "ruled", "account, id", 2, 0},
-    {Own::Contacts, "contacts", "id, body", 2, 0},
-    {Own::Outbox, "outbox", "account, id, queued_at, body", 4, 0},
-    {Own::Labels, "local_labels", "account, id, keyword, is_set", 4, 1u << 3},
-    {std::nullopt, "accounts", "id, label, url, username", 4, 0},
+    {Own::Signatures, "signatures", "account, html", 0},
+    {Own::Rules, "rules", "account, id, position, body", 1u << 2},
+    {std::nullopt, "ruled", "account, id", 0},
+    {Own::Contacts, "contacts", "id, body", 0},
+    {Own::Outbox, "outbox", "account, id, queued_at, body", 0},
+    {Own::Labels, "local_labels", "account, id, keyword, is_set", 1u << 3},
+    {std::nullopt, "accounts", "id, label, url, username", 0},
 };
 
 using Row = std::vector<std::variant<std::string, std::int64_t>>;
 
 Row read_row(const sql::Statement& s, const Table& t) {
     Row row;
-    row.reserve(static_cast<std::size_t>(t.count));
-    for (int i = 0; i < t.count; ++i) {
+    row.reserve(static_cast<std::size_t>(t.count()));
+    for (int i = 0, n = t.count(); i < n; ++i) {
         if (t.integers & (1u << i))
             row.emplace_back(s.integer(i + 1));
         else
