@@ -40,12 +40,15 @@ void Window::update_hover() {
     }
 }
 
-bool Window::is_hovered(HitboxId id) const {
-    if (id == 0)
-        return false;
-    const Frame &f = drawing_ ? *next_ : *rendered_;
-    return std::find(f.hovered.begin(), f.hovered.end(), int(id) - 1) != f.hovered.end();
+namespace {
+
+bool hovered_in(const Frame &f, HitboxId id) {
+    return id != 0 && std::find(f.hovered.begin(), f.hovered.end(), int(id) - 1) != f.hovered.end();
 }
+
+} // namespace
+
+bool Window::is_hovered(HitboxId id) const { return hovered_in(drawing_ ? *next_ : *rendered_, id); }
 
 bool Window::is_hovered_key(uint64_t key) const {
     const Frame &f = drawing_ ? *next_ : *rendered_;
@@ -101,8 +104,7 @@ bool Window::group_hovered(const std::string &name) const {
 bool Window::group_hovered_in_shown_frame(const std::string &name) const {
     const Frame &f = *rendered_;
     auto it = f.groups.find(name);
-    return it != f.groups.end() && it->second != 0 &&
-           std::find(f.hovered.begin(), f.hovered.end(), int(it->second) - 1) != f.hovered.end();
+    return it != f.groups.end() && hovered_in(f, it->second);
 }
 
 } // namespace gui

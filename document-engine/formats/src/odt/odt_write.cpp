@@ -308,11 +308,10 @@ void write_inlines(Writer &w, const std::vector<Inline> &raw, std::string &out) 
             const std::string ext = p->format == "jpeg" ? "jpg" : p->format;
             const std::size_t n = w.picture_base + w.pictures.size() + 1;
             // A linked picture stays a link, from the document's folder.
-            std::string path = package_ref(p->link);
-            if (p->link.empty()) {
-                path = "Pictures/image" + std::to_string(n) + "." + ext;
+            const std::string path =
+                p->link.empty() ? "Pictures/image" + std::to_string(n) + "." + ext : package_ref(p->link);
+            if (p->link.empty())
                 w.pictures.push_back({path, p->data, std::string(model::mime_of(p->format))});
-            }
             out += "<draw:frame draw:name=\"Image" + std::to_string(n) +
                    "\" text:anchor-type=\"as-char\" svg:width=\"" + pt(p->width) +
                    "\" svg:height=\"" + pt(p->height) + "\" draw:z-index=\"0\"><draw:image xlink:href=\"" +

@@ -314,7 +314,7 @@ void write_run(Writer &w, std::string_view t, const Fmt &f, std::string &out) {
     }
 }
 
-void write_picture(const Picture &p, std::string &out);
+void write_picture_data(const Picture &p, std::string &out);
 
 // A linked picture: an INCLUDEPICTURE field whose result is the picture the
 // file holds, or an empty one of its size.
@@ -327,9 +327,7 @@ void write_linked_picture(const Picture &p, std::string &out) {
             target += c;
     out += "{\\field{\\*\\fldinst INCLUDEPICTURE \"" + esc(target) + "\" \\\\d}{\\fldrslt ";
     if (p.data) {
-        Picture held = p;
-        held.link.clear();
-        write_picture(held, out);
+        write_picture_data(p, out);
     } else {
         out += "{\\pict\\pngblip\\picw1\\pich1\\picwgoal" + num(twips_clamped(p.width)) + "\\pichgoal" +
                num(twips_clamped(p.height)) + "}";
@@ -338,10 +336,14 @@ void write_linked_picture(const Picture &p, std::string &out) {
 }
 
 void write_picture(const Picture &p, std::string &out) {
-    if (!p.link.empty()) {
+    if (!p.link.empty())
         write_linked_picture(p, out);
-        return;
-    }
+    else
+        write_picture_data(p, out);
+}
+
+// The picture's bytes as a \pict group (none when it holds none).
+void write_picture_data(const Picture &p, std::string &out) {
     if (!p.data)
         return;
     const std::vector<std::uint8_t> &src = *p.data;

@@ -64,12 +64,6 @@ using scribola_doc::para::InlineObject;
 using scribola_doc::para::WrapMode;
 
 float fp_fin(float v) { return std::isfinite(v) ? v : 0.0f; }
-// An object's turn in degrees, from 0 to below 360 (0 when not finite).
-float turn_angle(float rot) {
-    rot = std::isfinite(rot) ? std::fmod(rot, 360.0f) : 0.0f;
-    if (rot < 0) rot += 360;
-    return rot >= 360 ? 0 : rot;
-}
 float fp_size(float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; }
 
 const scribola_doc::Part *text_box_part(const scribola_doc::Document &doc, std::uint32_t id) {
@@ -294,7 +288,7 @@ void place_inline_boxes(fields::FieldCtx &ctx, std::vector<Placed> &out, scribol
         Placed::Object rec{.path = path,
                            .story = story,
                            .story_id = chain_of(doc, *s->story).front(),
-                           .rot = turn_angle(s->float_.rot),
+                           .rot = s->float_.spin().angle,
                            .x = f.box.x,
                            .y = f.box.y,
                            .w = f.box.width,
@@ -344,7 +338,7 @@ void place_anchored(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Par
         if (!f) continue;
         Placed::Object rec{.path = path,
                            .story = scribola_doc::StoryRef::body(),
-                           .rot = turn_angle(f->rot),
+                           .rot = f->spin().angle,
                            .x = a.rect[0],
                            .y = a.rect[1],
                            .w = a.rect[2],

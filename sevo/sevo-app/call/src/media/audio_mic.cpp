@@ -3,8 +3,9 @@
 // waits: a reader eight blocks behind loses the newest ones.
 #include "audio_sound.hpp"
 
+#include "core_base/text.hpp"
+
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -91,12 +92,7 @@ std::string mic_name(bool any_input) {
 }
 
 std::string named_mic(const std::string& name) {
-    constexpr std::string_view word = "mikrofon";
-    const std::string_view first = std::string_view(name).substr(0, name.find(' '));
-    const bool says_it = first.size() == word.size() &&
-                         std::equal(first.begin(), first.end(), word.begin(), [](char a, char b) {
-                             return std::tolower(static_cast<unsigned char>(a)) == b;
-                         });
+    const bool says_it = core_base::text::ascii_iequal(std::string_view(name).substr(0, name.find(' ')), "mikrofon");
     return says_it ? name : "mikrofon " + name;
 }
 

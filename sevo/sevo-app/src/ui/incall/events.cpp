@@ -336,9 +336,7 @@ struct Apply {
         // too, where the stage window is looked at.
         if (call)
             s.calling.call_notice = std::pair{e.text, now + kNoticeFor};
-        s.calling.call_error_of_call.reset();
-        if (call)
-            s.calling.call_error_of_call = e.text;
+        s.calling.call_error_of_call = call ? std::optional<std::string>(e.text) : std::nullopt;
         s.calling.call_error = std::move(e.text);
         return true;
     }
