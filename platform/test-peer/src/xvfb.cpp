@@ -20,8 +20,11 @@ bool start_xvfb(const std::string& xvfb, const std::string& screen, pid_t& pid,
     if (pipe(fds) != 0)
         return false;
     const std::string fd = std::to_string(fds[1]);
+    // No reset when the last client leaves: a test's first look at the
+    // display (a connection opened and closed) would otherwise have the
+    // server reset just as the program under test connects.
     std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", screen,
-                                     "-nolisten", "tcp"};
+                                     "-nolisten", "tcp", "-noreset"};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& a : args)

@@ -390,7 +390,11 @@ TEST(TopBarLive, LogoFromTheServerAndTheBannerWhileTheSocketIsDown) {
     EXPECT_EQ(w.text("banner-text"), "Připojování…");
     EXPECT_FALSE(w.find("banner-close"));
     EXPECT_FALSE(h.s().loaded.connected);
-    // Held off, the program keeps trying and keeps the notice.
+    // Held off, the program keeps trying and keeps the notice. The dropped
+    // socket's side of the server may still be closing on a busy machine:
+    // only once it has gone does an open socket mean a new one.
+    ASSERT_TRUE(h.t.run_until([&] { return h.server.live_sockets() == 0; }, test_peer::time_left()))
+        << "the dropped socket is still counted";
     EXPECT_FALSE(h.t.run_until([&] { return h.server.live_sockets() > 0; }, 1500ms));
     w.draw();
     EXPECT_EQ(w.text("banner-text"), "Připojování…");
