@@ -3,6 +3,10 @@
 #include "core_search/index.hpp"
 #include "core_search/query.hpp"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,6 +42,20 @@ TEST(SearchFold, Words) {
     const std::vector<std::string> one_each = {"don't", "e.g", "3.14", "a_b"};
     for (const std::string& w : one_each)
         EXPECT_EQ(fold::words(w).size(), 1u) << w;
+    // Scripts written without spaces are cut into dictionary words.
+    struct Case {
+        const char* text;
+        std::vector<std::string_view> words;
+    } scripts[] = {
+        {"我们在北京", {"我们", "在", "北京"}},
+        {"สวัสดีครับ", {"สวัสดี", "ครับ"}},
+    };
+    for (const auto& c : scripts) {
+        std::vector<std::string_view> got;
+        for (const auto& w : fold::words(c.text))
+            got.push_back(w.text);
+        EXPECT_EQ(got, c.words) << c.text;
+    }
 }
 
 Query words_of(std::vector<query::Term> terms) { return Query{std::move(terms), {}}; }

@@ -8,12 +8,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "core_base/files.hpp"
 #include "core_base/text.hpp"
-#include "core_base/thread.hpp"
 #include "core_base/time.hpp"
 #include "core_telemetry/journal.hpp"
 #include "core_telemetry/line.hpp"
@@ -187,49 +185,19 @@ core_base::Result<std::filesystem::path, IoError> collect(const Bundle& bundle) 
     const std::uint64_t back =
         std::min<std::uint64_t>(std::max<std::uint64_t>(bundle.days, 1) - 1, 3'000'000);
     const journal::Date earliest{today - days(static_cast<long>(back))};
-    struct DayEntry {
-        std::filesystem::path path;
-        std::string name;
-        core_zip::Writer::Packed packed;
-    };
-    std::vector<DayEntry> entries;
+    // One day file at a time on the calling thread, in the journal's order;
+    // the scrubbed text of each goes into the same buffer, which keeps its
+    // room from the file before.
+    std::string text;
     for (const auto& day : journal::days(bundle.journal_dir, bundle.app)) {
         if (day.date < earliest)
             continue;
         std::string name = day.path.filename().string();
         if (name.empty() || !core_base::text::utf8_valid(name))
             continue;
-        entries.push_back({day.path, "logs/" + name, {}});
+        scrub_day_file(day.path, text);
+        SEVO_CHECK(archived(zip.add("logs/" + name, text)));
     }
-    // Each day file is read, scrubbed and compressed on a thread of its own,
-    // then written in order: the caller waits for the whole archive either
-    // way, only less long. At most four at once, each lane holding one
-    // file's scrubbed text, in a buffer it keeps for its next file.
-    auto prepare = [](DayEntry& e, std::string& text) {
-        scrub_day_file(e.path, text);
-        e.packed = core_zip::Writer::pack(text);
-    };
-    const std::size_t lanes =
-        std::min(std::clamp<std::size_t>(core_base::thread::usable_cores(), 1, 4), std::max<std::size_t>(entries.size(), 1));
-    std::vector<std::string> lane_text(lanes);
-    for (std::size_t first = 0; first < entries.size(); first += lanes) {
-        std::vector<std::thread> running;
-        const std::size_t last = std::min(entries.size(), first + lanes);
-        for (std::size_t i = first + 1; i < last; ++i) {
-            auto started = core_base::thread::try_spawn(
-                    "core-diagnostics",
-                    [&prepare, &e = entries[i], &text = lane_text[i - first]] { prepare(e, text); });
-            if (started)
-                running.push_back(std::move(*started));
-            else
-                prepare(entries[i], lane_text[i - first]);
-        }
-        prepare(entries[first], lane_text[0]);
-        for (auto& t : running)
-            t.join();
-    }
-    for (auto& e : entries)
-        SEVO_CHECK(archived(zip.add_packed(e.name, std::move(e.packed))));
 
     for (const auto& [name, file_path] : bundle.settings) {
         auto bytes = core_base::files::read_whole(file_path);

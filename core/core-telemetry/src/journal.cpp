@@ -338,13 +338,10 @@ void Sink::flush() const {
 
 core_base::Result<std::pair<Sink, std::thread>, std::error_code>
 start(const std::filesystem::path& folder, std::string_view app, bool echo) {
-    // A folder that cannot be made leaves the lines nowhere to go but
-    // standard error, where the writer then sends them: the program still
-    // has its journal to tell what goes wrong.
     // The folder is the user's alone (0700) and each day file 0600: the
     // journal holds server addresses, names and what went wrong.
     if (auto ec = core_base::files::private_folder(folder))
-        write_stderr("the journal cannot make its folder: " + ec.message());
+        return core_base::err(ec);
     auto queue = std::make_shared<Queue>();
     Sink sink;
     sink.sender_ = std::make_shared<Sink::Sender>(queue);

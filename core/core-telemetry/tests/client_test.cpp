@@ -94,20 +94,22 @@ TEST(ClientInit, StartsSweepsLogsAndEchoesWhenNotATerminal) {
 CHILD_SCENARIO(start_where_no_folder_can_be) {
     support::write_file(dir / "data", "x");
     auto t = client::init(options(dir / "data"));
-    if (!t)
+    if (t)
         return 10;
-    SEVO_WARN("core_x", "still heard");
+    if (t.error().kind != StartError::Kind::Journal || t.error().folder != dir / "data" / "logs")
+        return 11;
+    SEVO_WARN("core_x", "not heard");
     return 0;
 }
 
 // A data folder that cannot be written (here a file, which stops root too)
-// still has the program's events told, on standard error.
-TEST(ClientInit, EventsGoToStandardErrorWhenTheJournalHasNoFolder) {
+// fails the start: nothing is installed and nothing is said anywhere.
+TEST(ClientInit, AJournalWithoutAFolderFailsTheStart) {
     support::TempDir tmp;
     auto run = support::run_child("start_where_no_folder_can_be", tmp.path(), {{"HOSTNAME=box"}, {"SEVO_LOG"}});
     ASSERT_EQ(exit_code(run.status), 0) << run.err;
-    EXPECT_NE(run.err.find("the journal cannot make its folder: Not a directory\n"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(R"("message":"still heard","target":"core_x")"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "");
 }
 
 CHILD_SCENARIO(start_with_env_filter) {

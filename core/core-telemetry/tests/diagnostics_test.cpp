@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string_view>
+#include <thread>
 
 #include "core_base/time.hpp"
 #include "core_telemetry/diagnostics.hpp"
@@ -198,4 +204,64 @@ TEST(Diagnostics, DaysAndFailures) {
     auto no_dir = diagnostics::collect(blocked);
     ASSERT_FALSE(no_dir);
     EXPECT_EQ(no_dir.error().code, std::errc::not_a_directory);
+}
+
+namespace {
+
+// The ids of the process's threads, with their names.
+std::map<std::string, std::string> threads_of_this_process() {
+    std::map<std::string, std::string> out;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        out[task.path().filename().string()] = support::read_file(task.path() / "comm");
+    return out;
+}
+
+void write_to(const std::filesystem::path& fifo, std::string_view text) {
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC); // waits for the reader
+    if (fd < 0)
+        return;
+    (void)!::write(fd, text.data(), text.size());
+    ::close(fd);
+}
+
+} // namespace
+
+// The day files are read one after the other on the calling thread: while
+// the first is being read no other thread of the process has come, and the
+// second is opened only once the first has ended. (Day files that are pipes
+// make both visible: each open waits for the other side.)
+TEST(Diagnostics, DayFilesAreReadInOrderOnTheCallingThread) {
+    support::TempDir tmp;
+    auto logs = tmp.path() / "logs";
+    std::filesystem::create_directories(logs);
+    const auto older = logs / day_name(-1), newer = logs / day_name(0);
+    ASSERT_EQ(::mkfifo(older.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(newer.c_str(), 0600), 0);
+
+    std::map<std::string, std::string> threads_while_reading;
+    bool newer_opened_early = false;
+    std::thread feeder([&] {
+        const int fd = ::open(older.c_str(), O_WRONLY | O_CLOEXEC); // collect has it open now
+        threads_while_reading = threads_of_this_process();
+        // Nobody reads the newer one yet: opening it without waiting fails.
+        const int early = ::open(newer.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        newer_opened_early = early >= 0;
+        if (early >= 0)
+            ::close(early);
+        (void)!::write(fd, "first\n", 6);
+        ::close(fd);
+        if (!newer_opened_early)
+            write_to(newer, "second\n");
+    });
+    const auto threads_before = threads_of_this_process(); // this one and the feeder among them
+    diagnostics::Bundle b{"sevo", logs, &BUILD, {}, tmp.path() / "out", 7};
+    auto path = diagnostics::collect(b);
+    feeder.join();
+    ASSERT_TRUE(path);
+    std::string started;
+    for (const auto& [id, name] : threads_while_reading)
+        if (!threads_before.contains(id))
+            started += name;
+    EXPECT_EQ(started, "") << "collect started threads";
+    EXPECT_FALSE(newer_opened_early) << "the second day file was open while the first was read";
 }

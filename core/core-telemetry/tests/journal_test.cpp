@@ -117,19 +117,15 @@ TEST(Journal, LinesGoToStandardErrorWhenTheFileCannotOpen) {
 }
 
 // A folder that cannot be made (under a regular file, which stops root too)
-// does not silence the journal: its lines go to standard error.
-TEST(Journal, LinesGoToStandardErrorWhenTheFolderCannotBeMade) {
+// fails the start with the system's error, and no thread is left behind.
+TEST(Journal, AFolderThatCannotBeMadeFailsTheStart) {
     support::TempDir tmp;
     support::write_file(tmp.path() / "data", "x");
     testing::internal::CaptureStderr();
     auto started = journal::start(tmp.path() / "data" / "logs", "sevo", false);
-    ASSERT_TRUE(started);
-    started->second.detach();
-    started->first.write("a");
-    started->first.flush();
-    std::string err = testing::internal::GetCapturedStderr();
-    std::string msg = "the journal cannot open its file: Not a directory\n";
-    EXPECT_EQ(err, "the journal cannot make its folder: Not a directory\n" + msg + msg + "a\n");
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error(), std::make_error_code(std::errc::not_a_directory));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 // A day file that stops taking bytes in the middle of a line (the size

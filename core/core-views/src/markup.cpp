@@ -274,7 +274,9 @@ private:
     }
 
     // The end of a bare URL at `at` without its trailing punctuation, or
-    // `at` when nothing is left past the prefix (a lone "www." is text).
+    // `at` when nothing is left past the prefix. A lone "www." stays text:
+    // cut back to "www" it would become a link to https://www, a host that
+    // is nobody's, out of a word the writer never meant as an address.
     static std::size_t bare_url_end(View s, std::size_t at) {
         std::size_t prefix = url_prefix(s, at);
         std::size_t end = at;

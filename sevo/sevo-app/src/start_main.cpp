@@ -151,28 +151,37 @@ int run(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);
+    // Telemetry starts once per process: a second start is refused, so the
+    // handle of the first is kept for the whole run whichever road the run
+    // takes, and released (the journal flushed) as run returns. A start
+    // that failed is not tried again.
+    std::optional<core_telemetry::Telemetry> journal;
+    bool journal_tried = false;
+    auto start_journal = [&] {
+        if (std::exchange(journal_tried, true))
+            return;
+        if (auto started = core_telemetry::client::init({"sevo", data_folder(), "info", 14}))
+            journal.emplace(std::move(*started));
+    };
     // The updater's own jobs (the probe of a fresh install, the apply
     // process, keeping a package) run without a display and end here; the
-    // journal they write is flushed as it goes.
+    // journal they write is flushed as it goes. An argument of that form
+    // that names no job leaves the journal running for the window below.
     if (!args.empty() && args.front().rfind("--core-", 0) == 0) {
-        auto folder = data_folder();
-        std::optional<core_telemetry::Telemetry> journal;
-        if (auto started = core_telemetry::client::init({"sevo", folder, "info", 14}))
-            journal.emplace(std::move(*started));
+        start_journal();
         const Start start = choose(args, process_env, [] { return soubory::sign_in::remembered_server(); });
         if (const auto code = release::setup(start.server).run_if_asked(args))
             return *code;
     }
 
-    // The display opens before any thread starts (see gui::gtk_platform).
+    // The display opens before any thread starts (see gui::gtk_platform);
+    // the journal's writer, started above for an updater argument, reads no
+    // environment meanwhile.
     auto platform = gui::gtk_platform(kAppId);
     // One TLS set-up for every connection of the process.
     TlsInBackground tls;
 
-    auto folder = data_folder();
-    std::optional<core_telemetry::Telemetry> journal;
-    if (auto started = core_telemetry::client::init({"sevo", folder, "info", 14}))
-        journal.emplace(std::move(*started));
+    start_journal();
 
     // The syntax set loads in the background while the window comes up.
     ui::preload_syntaxes();

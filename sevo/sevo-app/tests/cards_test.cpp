@@ -262,20 +262,18 @@ TEST(CardTree, ActionSendsOnlyItsOwnCardsFieldsInKeyOrderThenWaits) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].as<net::Request::ActOnCard>()->name, "reject");
 
-    // The server's answer frees the card at once; a refusal says why.
-    auto answer = [&](std::optional<std::string> failure) {
-        d.sevo.update(d.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
-            s.apply_reply(net::Reply::CardActed{42, std::move(failure)}, cx);
-        });
-        d.redraw();
-    };
-    answer(std::nullopt);
-    EXPECT_EQ(d.w->text("m42/reject"), "Zamítnout") << "the card waits on after the answer";
-    EXPECT_FALSE(d.s().loaded.error_text);
-    ASSERT_TRUE(d.click("m42/approve"));
-    ASSERT_EQ(d.drain().size(), 1u);
-    answer("server požadavek odmítl");
-    EXPECT_EQ(d.w->text("m42/approve"), "Schválit");
+    // The server's answer does not free the card: only the twenty seconds
+    // do. A refusal comes as the failure of the request and says why.
+    d.sevo.update(d.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
+        net::Reply::Failed failed{"server požadavek odmítl"};
+        failed.request = net::Request::index_of<net::Request::ActOnCard>;
+        s.apply_reply(std::move(failed), cx);
+    });
+    d.redraw();
+    EXPECT_NE(d.w->text("m42/reject").find("Zamítnout…"), std::string::npos)
+        << "the answer freed the card";
+    EXPECT_TRUE(d.click("m42/approve"));
+    EXPECT_TRUE(d.drain().empty());
     EXPECT_EQ(d.s().loaded.error_text,
               "Akci karty se nepodařilo provést: server požadavek odmítl");
 }

@@ -657,7 +657,7 @@ TEST(JoinDialog, TheServerTakesTheCodeAndTheTeamPageOpens) {
         test_peer::time_left()))
         << "the dialog says nothing of the wrong code";
     EXPECT_EQ(h.main->text("join-error"),
-              "Do týmu se nepodařilo připojit: kód nepatří žádnému týmu, zkontrolujte jej");
+              "Do týmu se nepodařilo připojit: no team has this code");
     EXPECT_FALSE(h.s().loaded.error_text);
     ASSERT_TRUE(h.s().nav.overlay);
     h.edit([&](Sevo& s, auto& cx) { s.set_field(FieldId::JoinCode, " VYVOJ-2026 ", cx.app); });

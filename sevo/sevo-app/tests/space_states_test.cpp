@@ -189,8 +189,9 @@ TEST(CardAction, TheSettledCardIsDrawnOnceTheServerTookTheAction) {
     EXPECT_FALSE(h.main->find("m" + std::to_string(h.d.card) + "/zamitnout"));
 }
 
-// A session the server ends brings the sign-in window back saying why.
-TEST(SignedOut, TheSignInWindowSaysTheServerEndedTheSession) {
+// A session the server ends brings the sign-in window back, at the same
+// server's ways of signing in.
+TEST(SignedOut, TheSignInWindowComesBackForTheSameServer) {
     Demo h;
     h.server.revoke(*h.s().session.token);
     h.entity().update(h.t.app(), [](sevo_app::ui::Sevo& s, auto&) { s.queue(net::Request::LoadMe{}); });
@@ -207,8 +208,13 @@ TEST(SignedOut, TheSignInWindowSaysTheServerEndedTheSession) {
     h.main.reset();
     gui::TestWindow w(h.t, *sign_in);
     w.window().set_inspecting(true);
-    w.draw();
-    EXPECT_EQ(w.text("vstup-odhlaseni"), "Server vás odhlásil. Přihlaste se prosím znovu.");
+    ASSERT_TRUE(h.t.run_until(
+        [&] {
+            w.draw();
+            return w.find("vstup-heslo").has_value();
+        },
+        test_peer::time_left()))
+        << "the sign-in window does not offer the server's sign-in";
     h.t.app().quit();
 }
 

@@ -341,10 +341,9 @@ TEST(SignInWindow, BrowserSignInAndItsCancel) {
     EXPECT_EQ(s.error(), "");
 }
 
-// A password sign-in that takes its time can be cancelled as a browser one
-// can: the options come back as they were, and the answer that arrives
-// later changes nothing.
-TEST(SignInWindow, APasswordSignInIsCancelledWhileItWaits) {
+// A password sign-in that takes its time shows only that it is under way:
+// nothing to press until its answer comes, and Enter changes nothing.
+TEST(SignInWindow, APasswordSignInOnItsWayShowsOnlyItsWait) {
     test_team::Options slow;
     slow.password_wait = 1500ms;
     SignInWindow s(slow);
@@ -352,17 +351,12 @@ TEST(SignInWindow, APasswordSignInIsCancelledWhileItWaits) {
     s.password("jana", "heslo");
     s.w->draw();
     ASSERT_TRUE(s.at<vs::Step::Loading>());
-    EXPECT_EQ(s.w->text("vstup-stav"), "Přihlašuje se…");
-    ASSERT_TRUE(s.w->click("vstup-zrusit"));
-    EXPECT_TRUE(s.at<vs::Step::Choose>());
-    EXPECT_TRUE(s.w->find("vstup-poskytovatel-0"));
-    EXPECT_TRUE(s.w->find("vstup-heslo"));
-    EXPECT_EQ(s.error(), "");
-    ASSERT_TRUE(s.t.run_until([&] { return s.server.requests_to("/core/login/device").size() == 1; }, test_peer::time_left()));
-    s.t.run_until([] { return false; }, 2500ms); // the late answer lands
-    EXPECT_TRUE(s.at<vs::Step::Choose>()) << "no code step from the cancelled attempt";
-    EXPECT_TRUE(s.open_now());
-    EXPECT_EQ(s.error(), "");
+    EXPECT_EQ(s.w->text("vstup-krok"), "Přihlašuje se…");
+    EXPECT_FALSE(s.w->find("vstup-zrusit"));
+    s.w->keystrokes("enter");
+    EXPECT_TRUE(s.at<vs::Step::Loading>());
+    ASSERT_TRUE(s.wait_for<vs::Step::Code>()) << s.error();
+    EXPECT_EQ(s.server.requests_to("/core/login/device").size(), 1u);
 }
 
 // A browser command that fails at once is an error shown at once, not a wait
@@ -409,7 +403,10 @@ TEST(SignInWindow, AResultAfterTheWindowClosedIsDropped) {
     EXPECT_FALSE(core_clients::native::load("sevo", s.server.base_url()));
 }
 
-TEST(SignInWindow, TheFormTakesTypingWhileTheGreetingIsWritten) {
+// The form fades in and rises 12 pixels into place as the greeting's last
+// stroke ends, from 0.2 s before it to 0.25 s after; its field takes typing
+// from the first frame.
+TEST(SignInWindow, TheFormFadesInAsTheGreetingEndsAndTakesTypingAtOnce) {
     SignInWindow s;
     auto opened = vs::open_window(s.t.app(), std::nullopt, std::nullopt);
     ASSERT_TRUE(opened.ok());
@@ -417,40 +414,45 @@ TEST(SignInWindow, TheFormTakesTypingWhileTheGreetingIsWritten) {
     w.window().set_inspecting(true);
     w.window().set_active(true);
     w.draw();
-    auto start = *w.find("vstup-form");
-    EXPECT_EQ(start.style.opacity, 1);
+    const auto start = *w.find("vstup-form");
+    EXPECT_EQ(start.style.opacity, 0);
     // Typed at once, long before the last stroke of the greeting.
     w.type_text("https://x");
     const auto& view =
         std::static_pointer_cast<gui::Entity<vs::Vstup>>(w.window().root_holder())->read(s.t.app());
     EXPECT_EQ(view.server_field.read(s.t.app()).text, "https://x");
     EXPECT_FALSE(s.quiet_in(w, "vstup-pokracovat"));
-    // The form stands still while the writing goes on.
-    s.t.advance_clock(std::chrono::duration_cast<gui::Duration>(
-        std::chrono::duration<float>(vs::WRITING->end + 0.3f)));
-    w.draw();
-    EXPECT_EQ(w.find("vstup-form")->bounds.origin.y, start.bounds.origin.y);
+
+    const float end = vs::WRITING->end;
+    auto at = [&](float seconds) {
+        s.t.advance_clock(std::chrono::duration_cast<gui::Duration>(
+            std::chrono::duration<float>(seconds)));
+        w.draw();
+        return *w.find("vstup-form");
+    };
+    // Half way: x = 0.5, e = 1 - 0.5^4.
+    float clock = 0;
+    const auto half = at((end - 0.2f + 0.225f) - clock);
+    clock = end + 0.025f;
+    EXPECT_NEAR(half.style.opacity, 0.9375f, 0.01f);
+    EXPECT_NEAR(start.bounds.origin.y - half.bounds.origin.y, 12 * 0.9375f, 0.1f);
+    const auto settled = at(end + 0.25f - clock);
+    EXPECT_EQ(settled.style.opacity, 1);
+    EXPECT_NEAR(start.bounds.origin.y - settled.bounds.origin.y, 12, 0.01f);
     EXPECT_EQ(w.bounds("vstup").size.width, 440);
 }
 
-TEST(SignInWindow, TheCodeStepLeadsBackToTheChoice) {
+// The code step holds the code field and "Ověřit", nothing else: a wrong
+// code leaves it there, ready for another.
+TEST(SignInWindow, TheCodeStepHoldsTheFieldAndItsButton) {
     SignInWindow s;
     s.choose();
     s.password("jana", "heslo");
     ASSERT_TRUE(s.wait_for<vs::Step::Code>()) << s.error();
-    ASSERT_TRUE(s.w->click("SignIn"));
-    s.w->type_text("12");
-    ASSERT_TRUE(s.w->click("vstup-zpet"));
-    ASSERT_TRUE(s.at<vs::Step::Choose>());
-    EXPECT_TRUE(s.w->find("vstup-poskytovatel-0"));
-    EXPECT_EQ(s.field_text(&vs::Vstup::user_field), "jana");
-    EXPECT_EQ(s.field_text(&vs::Vstup::password_field), "");
-    EXPECT_EQ(s.field_text(&vs::Vstup::code_field), "");
-    EXPECT_EQ(s.error(), "");
-    // The keys are in the password field: another password goes out at once.
-    s.w->type_text("heslo");
-    s.w->keystrokes("enter");
-    ASSERT_TRUE(s.wait_for<vs::Step::Code>()) << s.error();
+    s.w->draw();
+    EXPECT_TRUE(s.w->find("vstup-overit"));
+    EXPECT_FALSE(s.w->find("vstup-zpet"));
+    EXPECT_EQ(s.w->text("vstup-krok"), "Ověřit");
 }
 
 } // namespace

@@ -61,8 +61,8 @@ TEST(WindowPlace, EveryWindowTheProgramPlacesStandsInsideTheWorkArea) {
     };
     const std::vector<Case> cases = {
         {"the sign-in window", [&] { ASSERT_TRUE(sevo_app::vstup::open_window(app, std::nullopt, std::nullopt)); }},
-        {"the sign-in window after a sign-out",
-         [&] { ASSERT_TRUE(sevo_app::vstup::open_signed_out(app, "http://127.0.0.1:9")); }},
+        {"the sign-in window for a known server",
+         [&] { ASSERT_TRUE(sevo_app::vstup::open_window(app, "http://127.0.0.1:9", std::nullopt)); }},
         {"the pop-out chat", [&] { o.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.pop_out_conversation(9, cx); }); }},
         {"the pop-out stage",
          [&] {

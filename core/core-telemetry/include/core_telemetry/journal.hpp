@@ -52,10 +52,8 @@ private:
 };
 
 // Creates the folder (owner-only), starts the "core-journal" thread and
-// returns the first sink with the thread's handle. A folder that cannot be
-// made is said on standard error, and the lines go there (as they do
-// whenever the day file cannot be opened); only a thread that cannot start
-// fails it.
+// returns the first sink with the thread's handle; a folder that cannot be
+// made or a thread that cannot start is the error, and nothing runs.
 core_base::Result<std::pair<Sink, std::thread>, std::error_code>
 start(const std::filesystem::path& folder, std::string_view app, bool echo);
 

@@ -171,14 +171,10 @@ Outcome run(const Exchange& call, Request::ActOnCard& r) {
         args.push(k, v);
     for (auto& [k, v] : r.fields)
         fields.push(k, v);
-    // Either answer ends the card's wait.
-    auto sent = post_json(call.api, call.server + "/api/messages/" + id(r.message) + "/act",
-                          jsonkit::Object{{"name", r.name},
-                                          {"args", std::move(args)},
-                                          {"fields", std::move(fields)}});
-    if (!sent)
-        return Outcome::of(Reply::CardActed{r.message, std::move(sent).error()});
-    return Outcome::of(Reply::CardActed{r.message, std::nullopt});
+    return posting_act(call.api, call.server + "/api/messages/" + id(r.message) + "/act",
+                       jsonkit::Object{{"name", r.name},
+                                       {"args", std::move(args)},
+                                       {"fields", std::move(fields)}});
 }
 
 

@@ -207,16 +207,12 @@ void run_live(const std::string& server, const std::string& who,
         }
         opening->headers = live_headers(address, token);
 
-        int refused_with = 0;
         SEVO_STAMP("ws: dial");
-        auto dialled = dial(*opening, options.limits, &refused_with);
+        // A refused upgrade (a token the server no longer takes among them)
+        // is one more failed attempt, dialled again on the usual schedule: the
+        // session is ended by the requests that meet the refusal, not here.
+        auto dialled = dial(*opening, options.limits);
         SEVO_STAMP("ws: dialled");
-        // The server no longer knows the token: dialling again cannot help,
-        // the session is over and the window asks for a new sign-in.
-        if (!dialled && refused_with == 401 && token) {
-            (void)replies.send(Reply::SignedOut{});
-            return;
-        }
         if (!dialled) {
             if (!replies.send(Reply::Connection{false}) || !sleep(wait))
                 return;

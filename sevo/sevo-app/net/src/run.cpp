@@ -38,7 +38,8 @@ Outcome act_changed(const Exchange& call, const std::string& path, const jsonkit
 }
 
 // A picture upload or removal: any status outside 2xx is a failure with the
-// server's text, never a change the UI would believe in.
+// server's text. Taking every answer as done would tell the user that a
+// picture the server refused (too large, not allowed) had been changed.
 Outcome picture_change(const Exchange& call, Outgoing req) {
     auto got = send(call.api, std::move(req), kTextLimit);
     if (!got)

@@ -104,16 +104,7 @@ Outcome run(const Exchange& call, Request::SetTeamPicture& r) {
 }
 
 Outcome run(const Exchange& call, Request::JoinTeam& r) {
-    Outgoing req = authorized_post(call.api, call.url("/api/teams/join"));
-    req.headers.emplace_back("content-type", "application/json; charset=utf-8");
-    req.body = jsonkit::to_string(jsonkit::Value(jsonkit::Object{{"code", r.code}}));
-    auto got = send(call.api, std::move(req), kTextLimit);
-    if (!got)
-        return Outcome::failed(describe_error(got.error()));
-    // A code no team has is the user's typo, not the server's refusal.
-    if (got->status == 404)
-        return Outcome::failed("kód nepatří žádnému týmu, zkontrolujte jej");
-    auto sent = read_body(*got);
+    auto sent = post_json(call.api, call.url("/api/teams/join"), jsonkit::Object{{"code", r.code}});
     if (!sent)
         return Outcome::failed(std::move(sent).error());
     auto answer = decode_value(*sent);

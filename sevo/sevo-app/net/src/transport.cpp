@@ -93,10 +93,9 @@ perform(Api::Agent& a, Outgoing& req, const ::http::url::Parts& address, bool ho
         return core_base::err(from_failure(std::move(reply).error()));
     location = std::move(reply->location);
     std::optional<std::string> body_error;
-    const bool too_large = reply->body_error && reply->body_error->kind == ::http::Error::TooLarge;
     if (reply->body_error)
         body_error = std::move(reply->body_error->detail);
-    return Received{reply->status, std::move(reply->body), std::move(body_error), too_large};
+    return Received{reply->status, std::move(reply->body), std::move(body_error)};
 }
 
 } // namespace
@@ -189,16 +188,11 @@ core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t 
 }
 
 core_base::Result<std::string, std::string> read_body(const Received& reply) {
+    // A body that did not come whole counts as none: a reply that must be
+    // read then fails as unreadable where it is decoded.
     std::string text = reply.body_error ? std::string() : core_base::text::utf8_lossy(reply.body);
-    if (reply.status >= 200 && reply.status <= 299) {
-        // A reply that did not come whole is not an empty one: the user
-        // learns what happened to it, not what a reader made of nothing.
-        if (reply.body_error) {
-            SEVO_WARN(kTarget, "reply cut short", {{"status", reply.status}, {"error", *reply.body_error}});
-            return core_base::err(std::string(reply.too_large ? kTooLarge : kCutShort));
-        }
+    if (reply.status >= 200 && reply.status <= 299)
         return text;
-    }
     std::string_view trimmed = core_clients::trim_space(text);
     if (!trimmed.empty() && trimmed.front() != '{')
         return core_base::err(std::string(trimmed));
@@ -555,6 +549,12 @@ name_download(int fd, const std::filesystem::path& folder, const std::string& fi
     return core_base::err(std::string("nelze uložit: ") + std::strerror(error));
 }
 
+std::string refused_text(const Received& reply, Refusal refusal) {
+    if (refusal == Refusal::Read)
+        return read_body(reply).error();
+    return reply.body_error ? std::string() : core_base::text::utf8_lossy(reply.body);
+}
+
 } // namespace
 
 // The bytes go straight into a file of the downloads folder that has no name
@@ -562,7 +562,8 @@ name_download(int fd, const std::filesystem::path& folder, const std::string& fi
 // a big file never sits in memory whole. Where the folder's file system
 // makes no unnamed files, the body is read whole first and then saved.
 core_base::Result<std::string, std::string> download_url(Api& api, const std::string& url,
-                                                         const std::string& file_name) {
+                                                         const std::string& file_name,
+                                                         Refusal refusal) {
     const auto folder = downloads_folder();
     const int fd =
         folder.empty() ? -1 : ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
@@ -587,7 +588,7 @@ core_base::Result<std::string, std::string> download_url(Api& api, const std::st
         if (!reply)
             return dropped(core_base::err(describe_error(reply.error())));
         if (reply->status < 200 || reply->status > 299)
-            return dropped(core_base::err(read_body(*reply).error()));
+            return dropped(core_base::err(refused_text(*reply, refusal)));
         if (reply->body_error)
             return dropped(
                 core_base::err(describe_error(HttpError{*reply->body_error, std::nullopt})));
@@ -603,7 +604,7 @@ core_base::Result<std::string, std::string> download_url(Api& api, const std::st
     if (!reply)
         return core_base::err(describe_error(reply.error()));
     if (reply->status < 200 || reply->status > 299)
-        return core_base::err(read_body(*reply).error());
+        return core_base::err(refused_text(*reply, refusal));
     // Nothing is written before the whole body is in.
     if (reply->body_error)
         return core_base::err(describe_error(HttpError{*reply->body_error, std::nullopt}));

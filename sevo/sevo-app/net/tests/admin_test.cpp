@@ -162,8 +162,9 @@ TEST_F(Admin, ShortListingRecordsAreRefusedWithTheirLength) {
 
 TEST_F(Admin, JoiningNeedsBothIntegerIds) {
     std::string answer;
+    long status = 200;
     server.on("POST", "/api/teams/join",
-              [&](const test_peer::Request&) { return Response::json(200, answer); });
+              [&](const test_peer::Request&) { return Response::json(status, answer); });
     answer = R"({"id":-4,"domain":2})";
     auto joined = run(Request::JoinTeam{"ABC 1"});
     ASSERT_EQ(joined.kind, Outcome::Kind::Reply) << joined.failure;
@@ -173,6 +174,19 @@ TEST_F(Admin, JoiningNeedsBothIntegerIds) {
     for (const char* bad : {R"({"id":4})", R"({"id":"4","domain":2})", R"({"id":4.5,"domain":2})"}) {
         answer = bad;
         EXPECT_EQ(run(Request::JoinTeam{"x"}).failure, "server neřekl, do kterého sevou") << bad;
+    }
+    // A code no team has is refused as any request is: in the server's own
+    // words, or in general ones.
+    status = 404;
+    struct Refusal {
+        const char* body;
+        const char* failure;
+    } refusals[] = {{R"({"error":"not found"})", "server požadavek odmítl"},
+                    {"", "server požadavek odmítl"},
+                    {" Neznámý kód\n", "Neznámý kód"}};
+    for (const auto& c : refusals) {
+        answer = c.body;
+        EXPECT_EQ(run(Request::JoinTeam{"x"}).failure, c.failure) << c.body;
     }
 }
 

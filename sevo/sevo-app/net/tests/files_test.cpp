@@ -152,9 +152,11 @@ TEST_F(Files, AFailedDriveDownloadWritesNothing) {
         Response response;
         const char* failure;
     } cases[] = {
+        // An error status gives the body as the server sent it.
         {Response::text(404, "not found"), "not found"},
-        {Response::text(500, ""), net::kRefused},
-        {Response::json(403, R"({"error":"x"})"), net::kRefused},
+        {Response::text(404, " not found\n"), " not found\n"},
+        {Response::text(500, ""), ""},
+        {Response::json(403, R"({"error":"x"})"), R"({"error":"x"})"},
         {huge, net::kNoAnswer},
         {half, net::kNoAnswer},
     };

@@ -243,18 +243,16 @@ TEST_F(TeamModel, PollsReactionsCardsTabsMembersChatsCallsAndGames) {
     EXPECT_FALSE(last_event<net::live::Reacted>().on);
     EXPECT_TRUE(feed()[3].head.reactions.empty());
 
-    // Both answers of a card's action end its wait: taken, or refused with why.
-    const auto taken =
-        reply<Reply::CardActed>(Request::ActOnCard{d.card, "schvalit", {}, {{"poznamka", "ok"}, {"druh", "placena"}}});
-    EXPECT_EQ(taken.message, d.card);
-    EXPECT_FALSE(taken.failure);
+    // A card's action is answered by nothing, or by the failure of any
+    // request.
+    quiet(Request::ActOnCard{d.card, "schvalit", {}, {{"poznamka", "ok"}, {"druh", "placena"}}});
     auto acted = server.requests_to("/api/messages/" + std::to_string(d.card) + "/act");
     ASSERT_EQ(acted.size(), 1u);
     EXPECT_EQ(acted[0].body,
               R"({"name":"schvalit","args":{},"fields":{"druh":"placena","poznamka":"ok"}})");
-    const auto refused = reply<Reply::CardActed>(Request::ActOnCard{d.pinned, "x", {}, {}});
-    EXPECT_EQ(refused.message, d.pinned);
-    EXPECT_TRUE(refused.failure);
+    const auto refused = run(Request::ActOnCard{d.pinned, "x", {}, {}});
+    EXPECT_EQ(refused.kind, Outcome::Kind::Failure);
+    EXPECT_FALSE(refused.failure.empty());
 
     EXPECT_EQ(reply<Reply::Tabs>(Request::AddTab{d.general, "web", "Wiki", "https://example.com/w"})
                   .tabs.size(),

@@ -174,10 +174,14 @@ TEST_F(Transport, BrokenBodiesAndDeadServers) {
     dropped.mode = Response::Mode::Drop;
     server.on("GET", "/drop", [dropped](const Request&) { return dropped; });
 
-    // A 2xx whose body cannot be read whole fails with what happened to it.
-    EXPECT_EQ(net::get(api, url("/mid")).error(), net::kCutShort);
-    EXPECT_EQ(net::get(api, url("/huge")).error(), net::kTooLarge);
-    EXPECT_EQ(support::warnings().back().message, "reply cut short");
+    // A 2xx whose body cannot be read whole reads as an empty text (what
+    // decodes it then finds nothing to read).
+    for (const char* path : {"/mid", "/huge"}) {
+        auto cut = net::get(api, url(path));
+        ASSERT_TRUE(cut.ok()) << path << ": " << cut.error();
+        EXPECT_EQ(cut.value(), "") << path;
+    }
+    EXPECT_TRUE(support::warnings().empty());
     // No reply at all: the server does not answer.
     auto r = net::get(api, url("/drop"));
     ASSERT_FALSE(r.ok());

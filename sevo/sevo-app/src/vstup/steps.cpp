@@ -116,7 +116,7 @@ void Vstup::sign_in_password(gui::Context<Vstup>& cx) {
         return;
     Offer offer = choose->offer;
     std::string address = *server;
-    step = Step::Loading{offer, std::nullopt};
+    step = Step::Loading{};
     error.reset();
     start_worker<core_base::Result<si::SignInStep, std::string>>(
         cx, ++attempt,
@@ -166,7 +166,7 @@ void Vstup::sign_in_browser(std::size_t index, gui::Context<Vstup>& cx) {
     cx.notify();
 }
 
-void Vstup::cancel_waiting(gui::Context<Vstup>& cx) {
+void Vstup::cancel_browser(gui::Context<Vstup>& cx) {
     if (auto flag = std::move(cancel)) {
         cancel.reset();
         flag->store(true);
@@ -174,20 +174,12 @@ void Vstup::cancel_waiting(gui::Context<Vstup>& cx) {
     if (auto* browser = std::get_if<Step::Browser>(&step)) {
         Offer offer = std::move(browser->offer);
         step = Step::Choose{std::move(offer)};
-    } else if (auto* loading = std::get_if<Step::Loading>(&step)) {
-        if (loading->offer && loading->pending)
-            step = Step::Code{std::move(*loading->offer), std::move(*loading->pending)};
-        else if (loading->offer)
-            step = Step::Choose{std::move(*loading->offer)};
-        else
-            step = Step::Server{};
-    } else {
-        cx.notify();
-        return;
+        // The cancelled sign-in still ends with a result; the view no longer
+        // waits for it: applied, it would end a browser sign-in started
+        // since, or sign in the user who asked not to be.
+        ++attempt;
+        refocus(cx);
     }
-    // The cancelled step still ends with a result; the view no longer waits for it.
-    ++attempt;
-    refocus(cx);
     cx.notify();
 }
 
@@ -217,7 +209,7 @@ void Vstup::send_code(gui::Context<Vstup>& cx) {
     Offer offer = code_step->offer;
     std::string pending = code_step->pending;
     std::string address = *server;
-    step = Step::Loading{offer, pending};
+    step = Step::Loading{};
     error.reset();
     start_worker<core_base::Result<si::DeviceTicket, std::string>>(
         cx, ++attempt,
@@ -228,20 +220,6 @@ void Vstup::send_code(gui::Context<Vstup>& cx) {
                                                      gui::Context<Vstup>& vcx) {
             v.code_done(address, offer, pending, std::move(result), vcx);
         });
-    cx.notify();
-}
-
-void Vstup::back_to_choice(gui::Context<Vstup>& cx) {
-    auto* code_step = std::get_if<Step::Code>(&step);
-    if (!code_step)
-        return;
-    Offer offer = std::move(code_step->offer);
-    step = Step::Choose{std::move(offer)};
-    error.reset();
-    // The password that led to the code is not offered again; the name stays.
-    clear_field(code_field, cx.app);
-    clear_field(password_field, cx.app);
-    refocus(cx);
     cx.notify();
 }
 

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace sevo_app::vstup {
 
@@ -60,13 +61,13 @@ gui::Div muted_line(const char* id, const char* text) {
         gui::div().id(id).text_color(hsla(design(0x615F61, 0xD8D8D8))).child(gui::text(text)));
 }
 
-// "Zrušit" under a step that waits.
+// "Zrušit" while the browser is waited for.
 gui::AnyElement cancel_button(const gui::WeakEntity<Vstup>& view) {
     return gui::AnyElement(ui::style::secondary_button("vstup-zrusit")
                                .label("Zrušit")
                                .on_click([view](gui::Window&, gui::App& app) {
                                    (void)view.update(app, [&](Vstup& v, gui::Context<Vstup>& vcx) {
-                                       v.cancel_waiting(vcx);
+                                       v.cancel_browser(vcx);
                                    });
                                }));
 }
@@ -201,19 +202,20 @@ gui::AnyElement Vstup::render(gui::Window& window, gui::Context<Vstup>& cx) {
                    .h(s(104))
                    .flex_none();
 
-    // The form is there from the first frame, so that the user can type
-    // while the greeting is still being written above it.
+    // The form fades in and rises into place as the greeting's last stroke
+    // ends: it starts 0.2 s before that and has settled 0.45 s later. Its
+    // field takes typing from the first frame all the same.
+    const float x = std::clamp((t - (written - 0.2f)) / 0.45f, 0.0f, 1.0f);
+    const float e = 1 - std::pow(1 - x, 4.0f);
     auto form = gui::div()
                     .id("vstup-form")
                     .w(s(320))
                     .flex_col()
                     .gap(s(16))
+                    .relative_position()
+                    .top(s((1 - e) * 12))
+                    .opacity(e)
                     .child(render_step(window, cx));
-    if (notice && !error)
-        form.child(gui::div()
-                       .id("vstup-odhlaseni")
-                       .text_color(hsla(design(0x616061, 0xD8D8D8)))
-                       .child(gui::text(*notice)));
     if (error)
         form.child(gui::div()
                        .id("vstup-chyba")
@@ -259,7 +261,7 @@ gui::AnyElement Vstup::render_step(gui::Window&, gui::Context<Vstup>& cx) {
                                  });
                              }));
     } else if (std::holds_alternative<Step::Loading>(step)) {
-        column.child(muted_line("vstup-stav", "Přihlašuje se…")).child(cancel_button(view));
+        column.child(muted_line("vstup-stav", "Přihlašuje se…"));
     } else if (const auto* failed = std::get_if<Step::Failed>(&step)) {
         std::string address = failed->address;
         column.child(ui::style::primary_button("vstup-znovu", "Zkusit znovu")
@@ -328,13 +330,6 @@ gui::AnyElement Vstup::render_step(gui::Window&, gui::Context<Vstup>& cx) {
                                      v.send_code(vcx);
                                  });
                              }));
-        column.child(ui::style::secondary_button("vstup-zpet")
-                         .label("Zpět")
-                         .on_click([view](gui::Window&, gui::App& app) {
-                             (void)view.update(app, [&](Vstup& v, gui::Context<Vstup>& vcx) {
-                                 v.back_to_choice(vcx);
-                             });
-                         }));
     }
     return gui::AnyElement(std::move(column));
 }
@@ -398,24 +393,6 @@ open_window(gui::App& app, std::optional<std::string> server, std::optional<std:
         w.refresh();
     });
     SEVO_STAMP("window: opened");
-    return opened;
-}
-
-core_base::Result<gui::WindowId, gui::Error> open_signed_out(gui::App& app, const std::string& server,
-                                                           bool ended_a_call) {
-    auto opened = open_window(app, server, std::nullopt);
-    if (!opened)
-        return opened;
-    (void)app.update_window(*opened, [&](gui::Window& w, gui::App& a) {
-        auto view = std::static_pointer_cast<gui::Entity<Vstup>>(w.root_holder());
-        if (!view)
-            return;
-        view->update(a, [&](Vstup& v, gui::Context<Vstup>& cx) {
-            v.notice = ended_a_call ? "Přihlášení skončilo, a s ním i hovor. Přihlaste se znovu."
-                                    : "Server vás odhlásil. Přihlaste se prosím znovu.";
-            cx.notify();
-        });
-    });
     return opened;
 }
 

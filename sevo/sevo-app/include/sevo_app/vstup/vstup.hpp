@@ -33,13 +33,8 @@ struct Offer {
 
 struct Step {
     struct Server {};
-    // A step's request on its way ("Přihlašuje se…"), and what a cancel
-    // goes back to: the options shown (`offer`, for a password), the code
-    // step (`offer` and `pending`, for a code sent), else the server step.
-    struct Loading {
-        std::optional<Offer> offer;
-        std::optional<std::string> pending;
-    };
+    // A step's request on its way ("Přihlašuje se…").
+    struct Loading {};
     struct Failed {
         std::string address;
     };
@@ -75,8 +70,6 @@ public:
     std::optional<std::string> server;
     std::optional<std::string> join;
     std::optional<std::string> error;
-    // Why the window is open again, when the server ended the session.
-    std::optional<std::string> notice;
     Step::Value step = Step::Server{};
     gui::Instant opened_at{};
     std::optional<gui::Instant> busy_since;
@@ -105,14 +98,10 @@ public:
     void load_options(const std::string& address, gui::Context<Vstup>& cx);
     void sign_in_password(gui::Context<Vstup>& cx);
     void sign_in_browser(std::size_t index, gui::Context<Vstup>& cx);
-    // Stops the step that waits ("vstup-zrusit"): its thread is told to
-    // stop where it can, its late result is dropped, and the step before it
-    // is shown again.
-    void cancel_waiting(gui::Context<Vstup>& cx);
+    // "Zrušit" while the browser is waited for: the browser sign-in is told
+    // to stop, its late result is dropped, and the choice is shown again.
+    void cancel_browser(gui::Context<Vstup>& cx);
     void send_code(gui::Context<Vstup>& cx);
-    // "Zpět" at the code step: the choice of the server's ways again, the
-    // pending second factor dropped, so that another account can be used.
-    void back_to_choice(gui::Context<Vstup>& cx);
     // Typing goes to the step's first field (the first empty one where the
     // step keeps a typed name); to the view where the step has no field.
     const Field* step_field(gui::App& app) const;
@@ -152,9 +141,5 @@ gui::AnyElement logo_square(std::uint32_t colour);
 core_base::Result<gui::WindowId, gui::Error>
 open_window(gui::App& app, std::optional<std::string> server, std::optional<std::string> join,
             std::shared_ptr<ui::MainWindowClaim> claim = {}, SignedIn signed_in = {});
-// The sign-in window after the server ended the session, saying so (and
-// that a call under way ended with it).
-core_base::Result<gui::WindowId, gui::Error> open_signed_out(gui::App& app, const std::string& server,
-                                                           bool ended_a_call = false);
 
 } // namespace sevo_app::vstup

@@ -66,6 +66,7 @@ const char* failed_action(std::size_t kind) {
         {Q::index_of<Q::MarkMessageUnread>, "Zprávu se nepodařilo označit jako nepřečtenou"},
         {Q::index_of<Q::ForwardMessage>, "Zprávu se nepodařilo přeposlat"},
         {Q::index_of<Q::React>, "Reakci se nepodařilo uložit"},
+        {Q::index_of<Q::ActOnCard>, "Akci karty se nepodařilo provést"},
         {Q::index_of<Q::StartThread>, "Příspěvek se nepodařilo odeslat"},
         {Q::index_of<Q::StartThreadWithFiles>, "Soubor se nepodařilo odeslat"},
         {Q::index_of<Q::AttachFile>, "Soubor se nepodařilo odeslat"},
@@ -325,31 +326,21 @@ void Arms::operator()(R::Failed& r) {
     });
 }
 
-// The card's buttons come back either way; a refusal says why.
-void Arms::operator()(R::CardActed& r) {
-    s.cards.pending.erase("m" + std::to_string(r.message));
-    if (r.failure)
-        s.show_error("Akci karty se nepodařilo provést: " + *r.failure, cx);
-    cx.notify();
-}
-
 void Arms::operator()(R::SignedOut&) {
-    // Both workers may meet the refused token; the session ends once.
+    // Several requests may meet the refused token; the session ends once.
     if (std::exchange(s.session.signed_out, true))
         return;
     // The stored sign-in goes first, so the next start does not try it.
     soubory::sign_in::forget("sevo", s.session.server);
     // What the user wrote waits for the next sign-in in this run.
     keep_work(s, cx.app);
-    // A call cannot outlive its session; the sign-in window says why it
-    // ended.
-    const bool in_call = s.calling.call.has_value();
-    if (in_call)
+    // A call cannot outlive its session.
+    if (s.calling.call.has_value())
         incall::leave_call(s, cx);
     const std::string server = s.session.server;
     const auto window = s.window_sync.window_id;
-    cx.app.defer([server, window, in_call](gui::App& app) {
-        (void)vstup::open_signed_out(app, server, in_call);
+    cx.app.defer([server, window](gui::App& app) {
+        (void)vstup::open_window(app, server, std::nullopt);
         if (window && app.window(*window))
             app.close_window(*window);
     });

@@ -83,7 +83,6 @@ struct Arms {
     void operator()(R::Connection& r);
     void operator()(R::Failed& r);
     void operator()(R::SignedOut& r);
-    void operator()(R::CardActed& r);
 };
 
 // The realtime events' arms: one per event kind, defined in dispatch_live.cpp;

@@ -1084,11 +1084,6 @@ struct Reply {
         std::optional<std::size_t> request{};
     };
     struct SignedOut {};
-    // A card's action answered: taken, or refused with the reason.
-    struct CardActed {
-        std::int64_t message = 0;
-        std::optional<std::string> failure{};
-    };
 
     // In the declaration order of the reply kinds.
     using Kinds = detail::KindList<
@@ -1163,8 +1158,7 @@ struct Reply {
         Live,
         Connection,
         Failed,
-        SignedOut,
-        CardActed>;
+        SignedOut>;
 
     template <class K> static constexpr int index_of = detail::kind_index<K>(Kinds{});
 

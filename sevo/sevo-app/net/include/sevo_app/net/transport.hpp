@@ -26,9 +26,6 @@ inline constexpr std::size_t kUploadLimit = 33'554'432;   // uploaded files
 
 inline constexpr const char* kNoAnswer = "server neodpovídá";
 inline constexpr const char* kRefused = "server požadavek odmítl";
-// A successful reply whose body did not come whole.
-inline constexpr const char* kTooLarge = "odpověď serveru je příliš velká";
-inline constexpr const char* kCutShort = "odpověď serveru nedorazila celá";
 
 // The whole of one exchange, however slowly its bytes come: a JSON request,
 // and a file going up or down (up to 64 MiB, which needs longer on a slow
@@ -94,8 +91,6 @@ struct Received {
     long status = 0;
     std::string body;
     std::optional<std::string> body_error;
-    // The body did not come whole because it is longer than the limit.
-    bool too_large = false;
 };
 
 // A failure of the HTTP client: no reply arrived, or the request was not
@@ -142,8 +137,8 @@ core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t 
                                             std::function<bool(std::string_view)> sink = {});
 
 // The reply as text (invalid UTF-8 replaced): the body of a 2xx reply, or
-// the failure text of any other status. A 2xx reply whose body did not come
-// whole fails with kTooLarge or kCutShort.
+// the failure text of any other status. A body that did not come whole
+// reads as an empty one.
 core_base::Result<std::string, std::string> read_body(const Received& reply);
 // Logs the failure and gives its text.
 std::string describe_error(const HttpError& error);
