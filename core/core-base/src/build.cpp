@@ -53,6 +53,7 @@ const Build& current() {
     return b;
 }
 
+// The only system this client is built for.
 const char* os_name() { return "linux"; }
 
 const char* arch_name() {

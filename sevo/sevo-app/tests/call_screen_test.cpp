@@ -510,7 +510,12 @@ TEST(CallToolbar, ThePickerAndTheMenuGrowOnceWithTheScale) {
     StageWindow w;
     ASSERT_TRUE(w.click("call-react"));
     ASSERT_TRUE(w.shows("call-react-pop-popover"));
-    EXPECT_FLOAT_EQ(w.at("call-react-pop-popover").size.width, 360.0f);
+    const gui::Bounds pop = w.at("call-react-pop-popover");
+    EXPECT_FLOAT_EQ(pop.size.width, 360.0f);
+    // The row of reactions keeps 2 (scaled) off both sides, inside the card's
+    // border and padding: 1 + 9 + 3.
+    EXPECT_FLOAT_EQ(w.at("react-0").left() - pop.left(), 13.0f);
+    EXPECT_FLOAT_EQ(pop.right() - w.at("react-4").right(), 13.0f);
     ASSERT_TRUE(w.click("call-react"));
     ASSERT_TRUE(w.click("call-more"));
     w.t.run_until_parked();

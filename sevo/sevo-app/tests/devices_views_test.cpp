@@ -10,6 +10,7 @@
 #include "sevo_app/call/media.hpp"
 #include "sevo_app/ui/devices/devices.hpp"
 #include "sevo_app/ui/incall/call.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app_call_testing/audio_world.hpp"
 
 #include <algorithm>
@@ -410,6 +411,45 @@ TEST(DevicesPane, NamesTheMicrophoneTheCallHears) {
     });
     w.draw();
     EXPECT_EQ(w.text("call-1"), "Mikrofon A");
+}
+
+// A long list scrolls inside a menu of at most 280 (scaled); the check mark
+// leads the chosen entry only, and moves with the choice.
+TEST(DevicesPickers, TheMenuKeepsItsHeightAndMarksTheChosenEntry) {
+    settings::DeviceLists lists;
+    for (int i = 0; i < 20; ++i)
+        lists.microphones.push_back("Mikrofon " + std::to_string(i));
+    for (std::uint32_t scale : {100u, 150u}) {
+        SCOPED_TRACE(scale);
+        const UiScale zoom(scale);
+        Prejoin o(lists);
+        o.t.app().set_asset_source(&sevo_app::assets::Icons::source);
+        // The check icons painted inside the first entries of the open menu.
+        auto marks = [&] {
+            std::vector<std::size_t> out;
+            for (std::size_t i = 0; i < 5; ++i) {
+                const gui::Bounds entry = o.w->bounds("pre-drop-1-menu-item-" + std::to_string(i));
+                for (auto& p : o.w->window().scene().primitives)
+                    if (auto* svg = std::get_if<gui::SvgPrim>(&p.kind))
+                        if (svg->path == "icons/check.svg" &&
+                            entry.contains(svg->bounds.center())) {
+                            out.push_back(i);
+                            EXPECT_FLOAT_EQ(svg->bounds.size.width, 16.0f * float(scale) / 100);
+                            EXPECT_EQ(svg->color, style::c(0x1D1C1D));
+                        }
+            }
+            return out;
+        };
+        ASSERT_TRUE(o.click("pre-1"));
+        ASSERT_TRUE(o.w->find("pre-drop-1-menu"));
+        EXPECT_LE(o.w->bounds("pre-drop-1-menu").size.height, 280.0f * float(scale) / 100 + 0.5f);
+        EXPECT_GT(o.w->bounds("pre-drop-1-menu").size.height, 250.0f * float(scale) / 100);
+        EXPECT_EQ(marks(), std::vector<std::size_t>{0}) << "the system default";
+        ASSERT_TRUE(o.click("pre-drop-1-menu-item-2"));
+        ASSERT_EQ(o.s().local.device_choice.mic, "Mikrofon 1");
+        ASSERT_TRUE(o.click("pre-1"));
+        EXPECT_EQ(marks(), std::vector<std::size_t>{2});
+    }
 }
 
 } // namespace

@@ -298,11 +298,12 @@ TEST(ShareDialog, ChoicesLinksAndThePolicyAnswer) {
     EXPECT_EQ(asked[0].as<R::RevokeLink>()->link, "L2");
     EXPECT_EQ(o.s().drive.share->links.size(), 2u) << "until the new list comes";
 
-    // No check: no consent; the password goes as typed and stays for another
-    // attempt until a link is made.
+    // No check: no consent; the password goes as typed, and both fields are
+    // empty as soon as the request has left, before any answer.
     o.click("share-gives-1");
     o.click("share-days-3");
     o.set(FieldId::DrivePass, " tajné ");
+    o.set(FieldId::ConsentReason, "zbytek");
     o.click("share-go");
     asked = o.drain();
     ASSERT_EQ(o.count<R::CreateLink>(asked), 1u);
@@ -311,6 +312,8 @@ TEST(ShareDialog, ChoicesLinksAndThePolicyAnswer) {
     EXPECT_FALSE(made->days);
     EXPECT_EQ(made->password, " tajné ");
     EXPECT_FALSE(made->consent);
+    EXPECT_EQ(o.s().field_text(FieldId::DrivePass, o.t.app()), "");
+    EXPECT_EQ(o.s().field_text(FieldId::ConsentReason, o.t.app()), "");
     // A reason check: the button waits for a reason, which goes as "consent".
     o.reply(net::Reply::LinkRefused{Place::own(), "i1", "reason", "Mimo firmu"});
     o.draw();
@@ -319,15 +322,19 @@ TEST(ShareDialog, ChoicesLinksAndThePolicyAnswer) {
     o.click("share-go");
     EXPECT_EQ(o.count<R::CreateLink>(o.drain()), 0u);
     o.set(FieldId::ConsentReason, "Zákazník");
+    o.set(FieldId::DrivePass, "znovu");
     o.click("share-go");
     asked = o.drain();
     ASSERT_EQ(o.count<R::CreateLink>(asked), 1u);
     EXPECT_EQ(asked[0].as<R::CreateLink>()->consent, "Zákazník");
-    EXPECT_EQ(asked[0].as<R::CreateLink>()->password, " tajné ");
+    EXPECT_EQ(asked[0].as<R::CreateLink>()->password, "znovu");
     EXPECT_EQ(o.s().field_text(FieldId::ConsentReason, o.t.app()), "");
+    EXPECT_EQ(o.s().field_text(FieldId::DrivePass, o.t.app()), "");
     EXPECT_FALSE(o.w->find("share-check"));
+    // A password typed meanwhile for the next link outlives the answer.
+    o.set(FieldId::DrivePass, "příští");
     o.reply(net::Reply::LinkCreated{"https://odkaz/0", Place::own(), "i1", {open, guarded, open}});
-    EXPECT_EQ(o.s().field_text(FieldId::DrivePass, o.t.app()), "") << "used up by the link";
+    EXPECT_EQ(o.s().field_text(FieldId::DrivePass, o.t.app()), "příští");
     EXPECT_EQ(o.s().drive.share->links.size(), 3u);
     // After a warning the reason field goes along, empty.
     o.reply(net::Reply::LinkRefused{Place::own(), "i1", "warn", "Pozor na data"});

@@ -220,7 +220,8 @@ void set_up_share(test_team::TeamServer& server) {
 }
 
 struct ShareSpots {
-    gui::Bounds papers, own, share, edit, days, password, go, reason, go_with_reason, revoke;
+    gui::Bounds papers, own, share, edit, days, password, go, reason, password_again,
+        go_with_reason, revoke;
     gui::Bounds more, versions, version_get, remove, bin, restore;
 };
 
@@ -264,6 +265,12 @@ TEST(RealWindow, DriveShareVersionsTrash) {
         at.reason = learn("ConsentReason");
         click("ConsentReason");
         w.type_text(reason);
+        w.draw();
+        EXPECT_EQ(h.s().field_text(sevo_app::ui::FieldId::DrivePass, h.t.app()), "")
+            << "headless: the first attempt took the password";
+        at.password_again = learn("DrivePass");
+        click("DrivePass");
+        w.type_text(password);
         w.draw();
         EXPECT_EQ(w.text("share-go"), "Kopírovat odkaz s důvodem") << "headless";
         at.go_with_reason = learn("share-go");
@@ -327,6 +334,8 @@ TEST(RealWindow, DriveShareVersionsTrash) {
     (void)drive.shot("sevo-drive-share-reason.png");
     drive.click(at.reason);
     drive.type(reason);
+    drive.click(at.password_again);
+    drive.type(password);
     drive.click(at.go_with_reason);
     EXPECT_TRUE(soon([&] { return request_count(server, links, "POST") > 1; }))
         << "the link goes again with the reason";

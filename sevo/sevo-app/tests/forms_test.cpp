@@ -481,8 +481,20 @@ TEST(AddMembers, FindsPeopleOfTheTeamsDomainPicksThemAndAddsThemInOneGo) {
     w.set(FieldId::TeamAdd, "novak 5");
     ASSERT_TRUE(w.click("team-offer-105"));
     ASSERT_EQ(w.s().member_add.picked.size(), 3u);
-    // A chip taken away makes its person findable again.
+    // Only the chip's X takes a person away, every entry of them at once;
+    // that makes them findable again.
     ASSERT_TRUE(w.click("team-picked-1"));
+    EXPECT_EQ(w.s().member_add.picked.size(), 3u) << "the chip itself does nothing";
+    w.edit([](Sevo& s, auto&) {
+        const net::Who again = s.member_add.picked[1];
+        s.member_add.picked.push_back(again);
+    });
+    w.draw();
+    ASSERT_TRUE(w.click("team-picked-off-103"));
+    ASSERT_EQ(w.s().member_add.picked.size(), 2u);
+    EXPECT_EQ(w.s().member_add.picked[0].id, 101);
+    EXPECT_EQ(w.s().member_add.picked[1].id, 105);
+    EXPECT_TRUE(w.s().nav.overlay) << "the dialog stays";
     w.set(FieldId::TeamAdd, "novak 3");
     EXPECT_TRUE(w.w->find("team-offer-103"));
 

@@ -137,11 +137,14 @@ TEST(MenuItem, RowAtTheScaleWithItsCursorAndHint) {
         bool enabled;
         std::size_t children;
         gui::CursorStyle cursor;
-    } cases[] = {{std::nullopt, true, 2, gui::CursorStyle::PointingHand},
-                 {std::string(), true, 3, gui::CursorStyle::PointingHand},
-                 {std::string("Ctrl+C"), false, 3, gui::CursorStyle::Arrow}};
+        std::uint8_t contrast;
+    } cases[] = {{std::nullopt, true, 2, gui::CursorStyle::PointingHand, 0},
+                 {std::string(), true, 3, gui::CursorStyle::PointingHand, 0},
+                 {std::string("Ctrl+C"), false, 3, gui::CursorStyle::Arrow, 0},
+                 {std::string("Ctrl+C"), true, 3, gui::CursorStyle::PointingHand, 1}};
     for (const Case& c : cases) {
         TEST_ROW(cases, c);
+        core_kit::RAIL[3] = c.contrast;
         gui::AnyElement row =
             sui::menu_item(sui::NO_MARK, "Kopírovat", 0x616061, c.hint, c.enabled).custom(win, app);
         gui::Div* d = as_div(row);
@@ -149,6 +152,13 @@ TEST(MenuItem, RowAtTheScaleWithItsCursorAndHint) {
         EXPECT_EQ(d->child_elements().size(), c.children) << "an empty hint keeps its box";
         EXPECT_EQ(d->style().cursor, c.cursor);
         EXPECT_EQ(d->style().text.color, sui::style::c(0x616061));
+        // The hint in the theme's own grey, whatever the label's colour.
+        if (c.hint) {
+            gui::Div* hint = as_div(d->child_elements().back());
+            ASSERT_TRUE(hint);
+            EXPECT_EQ(hint->style().text.color, sui::style::c(0x615F61));
+        }
+        core_kit::RAIL = {};
     }
 }
 

@@ -131,6 +131,36 @@ TEST(Style, LengthsFollowTheScale) {
     }
 }
 
+// Opens the kit's tab to show the label box the helper put into it.
+struct OpenTab : kit::Tab {
+    explicit OpenTab(kit::Tab tab) : kit::Tab(std::move(tab)) {}
+    using kit::Tab::build;
+};
+
+// The label's box sets only its text size; the weight, selected or not, is
+// the kit tab's own.
+TEST(Style, TabLabelLeavesTheLookToTheKitTab) {
+    for (std::uint32_t scale : {100u, 150u}) {
+        Fixture f;
+        core_kit::SCALE = scale;
+        auto w = f.open([](gui::App&) { return gui::AnyElement(gui::div()); });
+        for (bool selected : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "selected " << selected << " at " << scale);
+            OpenTab tab(style::tab_label(gui::ElementId("tab-soubory"), "Soubory", selected));
+            gui::AnyElement built = tab.build(w.window(), f.t.app());
+            auto* shell = dynamic_cast<gui::Div*>(built.get());
+            ASSERT_TRUE(shell);
+            ASSERT_EQ(shell->child_elements().size(), 1u);
+            auto* label = dynamic_cast<gui::Div*>(shell->child_elements()[0].get());
+            ASSERT_TRUE(label);
+            EXPECT_FALSE(label->style().text.weight);
+            ASSERT_TRUE(label->style().text.size);
+            EXPECT_FLOAT_EQ(label->style().text.size->value, 14.0f * float(scale) / 100);
+            EXPECT_EQ(label->child_elements().size(), 1u);
+        }
+    }
+}
+
 TEST(Style, ColoursFollowTheTheme) {
     struct Theme {
         const char* name;

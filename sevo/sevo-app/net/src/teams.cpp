@@ -90,6 +90,8 @@ Outcome run(const Exchange& call, Request::SetTeamCode& r) {
     return act_changed(call, teams_path(r.team, "code"), jsonkit::Object{{"off", r.off}});
 }
 
+// The same call adds, removes and sets a member's role, so "role" goes along
+// (null when unchanged).
 Outcome run(const Exchange& call, Request::SetTeamMember& r) {
     return act_changed(call, teams_path(r.team, "members"),
                        jsonkit::Object{{"person", body::or_null(r.person)},

@@ -57,6 +57,8 @@ bool send_report(Sevo& sv, gui::App& app) {
 std::optional<gui::AnyElement> render_report_dialog(Sevo& sv, gui::Window&,
                                                     gui::WeakEntity<Sevo> weak) {
     auto& app = sv.app();
+    // Without a picture the row stays grey and does nothing, so the box never
+    // claims an attachment that the report would not carry.
     const bool shot = sv.report.screenshot.has_value();
     auto box = kit::Checkbox(gui::ElementId("report-shot-box")).checked(shot && sv.report.attach);
     auto row = gui::div()

@@ -78,6 +78,8 @@ void choose_space_tab(Sevo& sv, std::size_t n, const std::vector<net::Tab>& tabs
         app.open_url(tab.url);
         return;
     }
+    // Any other custom tab is a shared note: the notes composer opens with
+    // the body the server keeps for it, not with a local draft.
     if (sv.loaded.open_tab == tab.id)
         return;
     sv.flush_drafts(app);
@@ -269,6 +271,7 @@ gui::AnyElement tab_bar(const Sevo& sv, const Facts& f, const Weak& main, bool n
             kit::ContextMenu menu(gui::ElementId("context-menu-" + id));
             menu.child(std::move(tab)).menu([main, space = f.space, tab_id = t.id](
                                                 kit::PopupMenu& m, gui::Window&, gui::App&) {
+                m.min_width(180); // the kit scales it
                 // The entries act once the menu has closed.
                 add_entry(m, Icon::Pencil, 0x1D1C1D, "Přejmenovat",
                           after_click(main, [space, tab_id](Sevo& s2, gui::Window& w,

@@ -172,6 +172,8 @@ gui::AnyElement composer_emoji_button(const Sevo& sv, const Weak& weak) {
                     .border_color(c(0xE6E6E4))
                     .rounded(s(8))
                     .occlude();
+    // The whole set of forty: the composer's picker is the full choice, only
+    // the quick rows keep to a few.
     for (auto& button : views::emoji_buttons([&weak](const std::string& emoji) {
              return composer_click(weak, [emoji](Sevo& s2, gui::Window& w, auto& cx) {
                  s2.composer_bar.compose_emoji_open = false;

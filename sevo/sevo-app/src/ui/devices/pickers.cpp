@@ -5,6 +5,7 @@
 #include "sevo_app/ui/devices/devices.hpp"
 #include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/settings/settings.hpp"
+#include "sevo_app/ui/shared/menu_item.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
 #include <kit/menu.hpp>
@@ -132,18 +133,18 @@ gui::AnyElement device_menu(const Sevo& sv, const char* prefix, std::uint8_t kin
                 const Sevo& now = main->read(app);
                 const auto entries = device_options(now, kind);
                 const auto at = chosen_entry(entries, current_value(now, kind));
-                m.min_width(menu_width);
+                // Both in design pixels; a long list scrolls inside the menu.
+                m.min_width(menu_width).max_height(280);
                 for (std::size_t i = 0; i < entries.size(); ++i) {
-                    m.entry(entries[i].label,
-                            [weak, kind, value = entries[i].value](gui::Window&, gui::App& a) {
-                                a.defer([weak, kind, value](gui::App& later) {
-                                    (void)weak.update(later, [&](Sevo& s2, gui::Context<Sevo>& cx) {
-                                        pick(s2, kind, value, cx);
-                                    });
-                                });
-                            });
-                    if (at == i)
-                        m.icon(std::string(views::icon_name(views::Icon::Check)));
+                    const Mark mark = at == i ? icon_mark(views::Icon::Check, 0x1D1C1D) : NO_MARK;
+                    m.custom(menu_item_owned(mark, entries[i].label, std::nullopt).custom,
+                             [weak, kind, value = entries[i].value](gui::Window&, gui::App& a) {
+                                 a.defer([weak, kind, value](gui::App& later) {
+                                     (void)weak.update(later, [&](Sevo& s2, gui::Context<Sevo>& cx) {
+                                         pick(s2, kind, value, cx);
+                                     });
+                                 });
+                             });
                 }
             });
     return gui::AnyElement(

@@ -116,6 +116,7 @@ std::optional<gui::AnyElement> render_prejoin(Sevo& sv, gui::Window& w, gui::Con
     kit::Button cancel = style::secondary_button("pre-cancel");
     cancel.label("Zrušit").on_click(
         on_main(weak, [](Sevo& s2, gui::Context<Sevo>& c2) { incall::cancel_prejoin(s2, c2); }));
+    // "nyní": this screen is the last stop before the call.
     kit::Button join = style::primary_button("pre-join", "Připojit se nyní");
     join.on_click(
         on_main(weak, [](Sevo& s2, gui::Context<Sevo>& c2) { join_from_prejoin(s2, c2); }));

@@ -170,10 +170,9 @@ void make_link(Sevo& s, const net::DrivePlace& drive, gui::App& app) {
     if (!s.drive.share)
         return;
     auto& share = *s.drive.share;
-    // The password goes as typed: its spaces may belong to it. It stays in
-    // its field until the link is made, so that an attempt the policy
-    // stops can go again with it.
-    std::string password = s.field_text(FieldId::DrivePass, app);
+    // The password goes as typed: its spaces may belong to it. Both fields
+    // are emptied as the request leaves, so no password waits in the dialog.
+    std::string password = s.take_field(FieldId::DrivePass, app);
     std::optional<std::string> consent;
     if (std::exchange(share.check, std::nullopt))
         consent = s.take_field(FieldId::ConsentReason, app);

@@ -56,7 +56,7 @@ gui::AnyElement reaction_picker(const gui::WeakEntity<Sevo>& weak, bool open, bo
                 });
             })
             .content([weak](gui::Window&, gui::App&) {
-                auto row = gui::div().flex().flex_row().justify_between().w_full();
+                auto row = gui::div().flex().flex_row().justify_between().w_full().px_(s(2));
                 for (auto& b : views::reaction_buttons([weak](const std::string& emoji) {
                          return gui::ClickFn([weak, emoji](const gui::ClickEvent&, gui::Window&,
                                                            gui::App& app) {

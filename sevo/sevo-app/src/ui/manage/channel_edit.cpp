@@ -157,6 +157,7 @@ gui::AnyElement render_channel_edit(Sevo& sv, std::int64_t space, gui::Window&,
     if (may.edit && !rec->general)
         texts.child(gui::view(sv.field(FieldId::ChanName)));
     texts.child(gui::view(sv.field(FieldId::ChanDesc)));
+    // With nothing changed the button is disabled and the dialog stays open.
     kit::Button save = style::primary_button("chan-save", "Uložit");
     if (name_changed || description_changed)
         save.on_click(overlay::on_sevo(

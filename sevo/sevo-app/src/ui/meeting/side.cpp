@@ -141,6 +141,8 @@ gui::AnyElement occurrence_panel(const Sevo& sv, const net::Occurrence& o,
         }
         panel.child(std::move(actions));
     }
+    // The description is a message body: its marks, links and lists are
+    // drawn as in the conversation.
     if (!core_base::text::trim_ascii(o.body).empty()) {
         BodyHooks hooks;
         panel.child(gui::div().pt(s(6)).text_size(s(14)).child(

@@ -36,6 +36,21 @@ std::string folded_query(const Sevo& sv) {
 
 gui::Div picked_chip(const Sevo& sv, const net::Who& who, std::size_t i, gui::WeakEntity<Sevo> weak) {
     const std::int64_t id = who.id;
+    // The chip's X takes the person away, every time they were picked.
+    auto off = gui::div()
+                   .id(gui::ElementId("team-picked-off", id))
+                   .flex()
+                   .items_center()
+                   .cursor_pointer()
+                   .child(gui::AnyElement(views::icon(views::Icon::X, 0x616061, 11)))
+                   .on_click([weak, id](const gui::ClickEvent&, gui::Window& w, gui::App& app) {
+                       w.stop_propagation();
+                       (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
+                           std::erase_if(s2.member_add.picked,
+                                         [id](const net::Who& p) { return p.id == id; });
+                           cx.notify();
+                       });
+                   });
     return gui::div()
         .id(gui::ElementId("team-picked", std::int64_t(i)))
         .flex_row()
@@ -45,16 +60,9 @@ gui::Div picked_chip(const Sevo& sv, const net::Who& who, std::size_t i, gui::We
         .px_(s(8))
         .py(s(2))
         .bg(c(0xF4F4F3))
-        .cursor_pointer()
         .child(avatar(sv, who, 18))
         .child(gui::AnyElement(who.name))
-        .child(gui::AnyElement(views::icon(views::Icon::X, 0x616061, 11)))
-        .on_click([weak, id](const gui::ClickEvent&, gui::Window&, gui::App& app) {
-            (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
-                std::erase_if(s2.member_add.picked, [id](const net::Who& w) { return w.id == id; });
-                cx.notify();
-            });
-        });
+        .child(std::move(off));
 }
 
 gui::Div offer_row(const Sevo& sv, const net::Person& p, gui::WeakEntity<Sevo> weak) {
@@ -75,6 +83,8 @@ gui::Div offer_row(const Sevo& sv, const net::Person& p, gui::WeakEntity<Sevo> w
         .on_click([weak, who](const gui::ClickEvent&, gui::Window& w, gui::App& app) {
             (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
                 s2.member_add.picked.push_back(who);
+                // The dialog's own search field: the team page's member
+                // filter under it keeps its text.
                 s2.set_field(FieldId::TeamAdd, {}, app);
                 w.focus(s2.field(FieldId::TeamAdd).read(app).focus);
                 cx.notify();

@@ -35,6 +35,8 @@ Item place_crumb(gui::WeakEntity<Sevo> weak, const net::DrivePlace& drive, gui::
 gui::AnyElement place_crumbs(const net::Places& places, const net::DrivePlace& drive,
                              gui::WeakEntity<Sevo> weak) {
     auto row = gui::div().id("place-path").flex_row().flex_wrap().items_center().gap(s(6));
+    // The first crumb names the library itself; a library without a name
+    // reads "Knihovna".
     row.child(gui::AnyElement(place_crumb(weak, drive, gui::ElementId("place-top"),
                                           places.library.empty() ? "Knihovna" : places.library,
                                           {}, places.path.empty())));

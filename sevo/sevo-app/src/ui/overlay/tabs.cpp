@@ -93,6 +93,7 @@ void submit_join_code(Sevo& s, gui::App&) {
 std::optional<gui::AnyElement> render_join_dialog(Sevo& sv, gui::Window&,
                                                   gui::WeakEntity<Sevo> weak) {
     const bool ready = join_code_ready(sv);
+    // Worded like every other join button of the app.
     kit::Button go = style::primary_button("join-go", "Připojit se");
     go.disabled(!ready);
     // The dialog stays until the server names the team joined.

@@ -2,8 +2,6 @@
 
 #include "sevo_app/ui/shared/style.hpp"
 
-#include "../rail/rail_parts.hpp"
-
 #include <memory>
 
 namespace sevo_app::ui {
@@ -33,7 +31,7 @@ gui::AnyElement menu_row(const MenuEntry& e) {
             .child(std::move(lead))
             .child(gui::div().flex_1().min_w(0).child(e.label));
     if (e.hint)
-        row.child(gui::div().flex_none().text_color(rail::contrast_or(0x616061, 0xD8D8D8)).child(*e.hint));
+        row.child(gui::div().flex_none().text_color(style::c(0x615F61)).child(*e.hint));
     return gui::AnyElement(std::move(row));
 }
 

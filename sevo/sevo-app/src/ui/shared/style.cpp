@@ -167,10 +167,9 @@ kit::Button more_button(gui::ElementId id, gui::App&) {
     return b;
 }
 
+// The kit's tab draws the selection itself, its weight included.
 kit::Tab tab_label(gui::ElementId id, std::string text, bool selected) {
     auto label = gui::div().text_size(s(14)).child(std::move(text));
-    if (selected)
-        label.font_weight(600);
     return kit::Tab(std::move(id)).selected(selected).child(gui::AnyElement(std::move(label)));
 }
 

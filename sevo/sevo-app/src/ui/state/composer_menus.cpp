@@ -29,6 +29,8 @@ void Sevo::post_later(std::int64_t space, std::int64_t at, const std::string& de
     std::string title(core_clients::trim_space(field_text(FieldId::Subject, cx.app)));
     set_field(FieldId::Subject, {}, cx.app);
     const net::Space* found = find_space(space);
+    // A post sent later keeps its announcement look (a direct chat has none);
+    // the composer and the announcement choice close as after sending now.
     const bool direct = found && net::space_kind(found->kind) == net::SpaceKind::Direct;
     queue(net::Request::StartThreadAt{space, body, std::move(title),
                                       !direct && nav.post_with_subject, at});

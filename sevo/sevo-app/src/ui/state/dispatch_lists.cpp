@@ -116,11 +116,8 @@ void Arms::operator()(R::LinkRefused& r) {
 
 // The link reaches the clipboard even when the dialog shows another item now.
 void Arms::operator()(R::LinkCreated& r) {
-    if (s.drive.share && s.drive.share->item == r.item) {
+    if (s.drive.share && s.drive.share->item == r.item)
         s.drive.share->links = std::move(r.links);
-        // The password was for this link alone.
-        s.clear_field(FieldId::DrivePass, cx.app);
-    }
     cx.app.write_to_clipboard({r.url, {}, {}, {}});
     s.loaded.notice = "Odkaz je ve schránce";
 }

@@ -94,7 +94,8 @@ bool apply_preview(PumpTarget& target, std::uint64_t run, PreviewMessage message
 
 bool apply_meter(PumpTarget& target, std::uint64_t run, MeterMessage message) {
     // A level that lights the same segments is kept without a redraw: the
-    // meter reports some seventeen times a second.
+    // bar would be drawn exactly as it is, and the meter reports some
+    // seventeen times a second.
     MeterRun& record = target.meter();
     const float* level = std::get_if<float>(&message);
     if (level && record.run == run && record.receiver && record.last &&

@@ -148,6 +148,7 @@ gui::AnyElement render_team_settings(Sevo& sv, const net::Team& team, gui::Windo
 
     const bool changed = sv.field_text(FieldId::TeamName, cx.app) != team.name ||
                          sv.field_text(FieldId::TeamDesc, cx.app) != team.description;
+    // With nothing changed there is nothing to send: the button says so.
     kit::Button save = style::primary_button("team-save", "Uložit");
     save.disabled(!changed);
     if (changed)

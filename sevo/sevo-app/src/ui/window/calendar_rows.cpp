@@ -13,6 +13,8 @@
 
 namespace sevo_app::ui::calendar {
 
+// The scroll offset is kept in window pixels, like y, so it comes off
+// before unscaling; taken off afterwards it would be wrong at any zoom but 100.
 std::int32_t minute_at(float y, float offset, std::uint32_t time_scale) {
     const float design = (y - offset) * 100.0f / float(style::scale);
     return std::int32_t(std::floor(design / (30.0f / float(time_scale))));
