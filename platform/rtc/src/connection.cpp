@@ -33,7 +33,11 @@ using namespace std::chrono_literals;
 
 namespace detail {
 
-constexpr auto kWait = 5s;                        // for each answer of the stack
+// For each answer of the stack. It always answers, but a description takes
+// a certificate and transports made on its own threads, which a busy
+// machine may run for seconds; an operation given up on leaves the
+// connection waiting on an answer that is never sent.
+constexpr auto kWait = 60s;
 constexpr std::size_t kMaxPacket = 1u << 20;      // larger RTP packets are refused
 constexpr std::size_t kTrackQueue = 512;          // packets kept for a lagging reader
 constexpr guint kJitterLatencyMs = 40;            // the receive jitter buffers' depth
@@ -567,7 +571,7 @@ template <class Emit> core_base::Result<Structure, std::string> ask(std::string_
     if (!answered) {
         gst_promise_interrupt(promise);
         gst_promise_unref(promise);
-        return core_base::err(std::string(what) + ": the stack did not answer within 5 s");
+        return core_base::err(std::string(what) + ": the stack did not answer within " + std::to_string(kWait.count()) + " s");
     }
     GstPromiseResult result = gst_promise_wait(promise);
     const GstStructure* reply = result == GST_PROMISE_RESULT_REPLIED ? gst_promise_get_reply(promise) : nullptr;

@@ -190,7 +190,7 @@ TEST(CardAction, TheSettledCardIsDrawnOnceTheServerTookTheAction) {
 }
 
 // A session the server ends brings the sign-in window back, at the same
-// server's ways of signing in.
+// server's ways of signing in, saying why.
 TEST(SignedOut, TheSignInWindowComesBackForTheSameServer) {
     Demo h;
     h.server.revoke(*h.s().session.token);
@@ -215,6 +215,7 @@ TEST(SignedOut, TheSignInWindowComesBackForTheSameServer) {
         },
         test_peer::time_left()))
         << "the sign-in window does not offer the server's sign-in";
+    EXPECT_EQ(w.text("vstup-odhlaseni"), "Server vás odhlásil. Přihlaste se prosím znovu.");
     h.t.app().quit();
 }
 

@@ -207,12 +207,19 @@ void run_live(const std::string& server, const std::string& who,
         }
         opening->headers = live_headers(address, token);
 
+        int refused_with = 0;
         SEVO_STAMP("ws: dial");
-        // A refused upgrade (a token the server no longer takes among them)
-        // is one more failed attempt, dialled again on the usual schedule: the
-        // session is ended by the requests that meet the refusal, not here.
-        auto dialled = dial(*opening, options.limits);
+        auto dialled = dial(*opening, options.limits, &refused_with);
         SEVO_STAMP("ws: dialled");
+        // The server no longer knows the token: dialling again cannot help.
+        // Dialled on, the window would say "Připojování…" for as long as it
+        // runs over a session the server has dropped (a restart, a revoked
+        // ticket) and offer no sign-in; so the session is over here and the
+        // window asks for a new sign-in.
+        if (!dialled && refused_with == 401 && token) {
+            (void)replies.send(Reply::SignedOut{});
+            return;
+        }
         if (!dialled) {
             if (!replies.send(Reply::Connection{false}) || !sleep(wait))
                 return;

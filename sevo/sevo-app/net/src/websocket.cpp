@@ -12,15 +12,20 @@ core_base::Result<Opening, std::string> opening_request(const std::string& addre
 }
 
 core_base::Result<std::unique_ptr<WsConnection>, std::string>
-dial(const Opening& opening, DialLimits limits) {
+dial(const Opening& opening, DialLimits limits, int* refused_with) {
+    if (refused_with)
+        *refused_with = 0;
     if (opening.host.empty())
         return core_base::err(std::string("adresa bez serveru"));
     std::shared_ptr<const http::Tls> tls;
     if (opening.scheme == "wss")
         tls = ::http::tls::shared_config();
     auto c = websocket::dial(opening, limits, std::move(tls));
-    if (!c)
+    if (!c) {
+        if (refused_with && c.error().kind == websocket::Error::Refused)
+            *refused_with = c.error().status;
         return core_base::err(c.error().text());
+    }
     return std::move(c).value();
 }
 

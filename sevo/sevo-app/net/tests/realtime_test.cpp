@@ -115,38 +115,34 @@ TEST(RunLive, RefusedUpgradesAreRetriedOnTheDoublingSchedule) {
     EXPECT_EQ(server.requests()[0].header("authorization").value_or(""), "Bearer t");
 }
 
-// A server that refuses the token with 401 is dialled again and again on
-// the same schedule as any other refusal, with or without a token: the
-// socket never ends the session on its own.
-TEST(RunLive, ATokenRefusedWith401IsDialledAgainEvery5s) {
+// A server that no longer knows the token (it was restarted, the session
+// was revoked) refuses it with 401: the session is over at once, and the
+// worker stops dialling. Without a token a 401 is only a refused attempt.
+TEST(RunLive, ATokenRefusedWith401EndsTheSession) {
     test_peer::Server server;
     server.on_websocket(
         "/ws", [](const Request&, WebSocket&) {},
         [](const Request&) { return std::optional(test_peer::Response::text(401, "")); });
-    for (const std::optional<std::string>& token : {std::optional<std::string>("t"),
-                                                    std::optional<std::string>()}) {
-        SCOPED_TRACE(token ? "with a token" : "without a token");
-        auto replies = net::ReplyChannel::unbounded();
-        auto outgoing = net::OutgoingQueue::unbounded();
-        FakeClock clock;
-        // Each wait follows one failed attempt's notice, and only that.
-        std::vector<std::string> told;
-        clock.on_sleep = [&](std::size_t n) {
-            while (auto r = replies->try_recv()) {
-                const auto* c = r->as<Reply::Connection>();
-                told.push_back(!c ? "not a connection notice" : c->up ? "up" : "down");
-            }
-            if (n == 7)
-                replies->close();
-        };
-        const std::size_t asked_before = server.requests().size();
-        net::run_live(server.base_url(), "jan", token, *outgoing, *replies, clock.options());
-        std::vector<std::chrono::nanoseconds> want = {400ms, 800ms, 1600ms, 3200ms, 5s, 5s, 5s};
-        EXPECT_EQ(clock.sleeps, want);
-        EXPECT_EQ(told, std::vector<std::string>(7, "down"));
-        // The eighth attempt finds no one to tell.
-        EXPECT_EQ(server.requests().size() - asked_before, 8u);
-    }
+    auto replies = net::ReplyChannel::unbounded();
+    auto outgoing = net::OutgoingQueue::unbounded();
+    FakeClock clock;
+    net::run_live(server.base_url(), "jan", std::string("t"), *outgoing, *replies, clock.options());
+    EXPECT_TRUE(clock.sleeps.empty());
+    EXPECT_EQ(server.requests().size(), 1u);
+    auto first = replies->try_recv();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->as<Reply::SignedOut>());
+    EXPECT_FALSE(replies->try_recv());
+
+    auto anonymous = net::ReplyChannel::unbounded();
+    auto more = net::OutgoingQueue::unbounded();
+    FakeClock retried;
+    retried.on_sleep = [&](std::size_t n) {
+        if (n == 2)
+            anonymous->close();
+    };
+    net::run_live(server.base_url(), "jan", std::nullopt, *more, *anonymous, retried.options());
+    EXPECT_EQ(retried.sleeps.size(), 2u);
 }
 
 TEST(RunLive, ALongConnectionResetsTheWaitAndAShortOneKeepsIt) {

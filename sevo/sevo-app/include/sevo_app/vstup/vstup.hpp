@@ -70,6 +70,8 @@ public:
     std::optional<std::string> server;
     std::optional<std::string> join;
     std::optional<std::string> error;
+    // Why the window is open again, when the server ended the session.
+    std::optional<std::string> notice;
     Step::Value step = Step::Server{};
     gui::Instant opened_at{};
     std::optional<gui::Instant> busy_since;
@@ -141,5 +143,10 @@ gui::AnyElement logo_square(std::uint32_t colour);
 core_base::Result<gui::WindowId, gui::Error>
 open_window(gui::App& app, std::optional<std::string> server, std::optional<std::string> join,
             std::shared_ptr<ui::MainWindowClaim> claim = {}, SignedIn signed_in = {});
+// The sign-in window after the server ended the session, saying so (and
+// that a call under way ended with it): opened without a word, it would
+// leave the user guessing why the main window and a call had gone.
+core_base::Result<gui::WindowId, gui::Error> open_signed_out(gui::App& app, const std::string& server,
+                                                           bool ended_a_call = false);
 
 } // namespace sevo_app::vstup

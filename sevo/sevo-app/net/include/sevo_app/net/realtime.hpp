@@ -42,7 +42,8 @@ struct LiveOptions {
 };
 
 // The connection loop; returns when the address is unusable (after posting
-// Reply::Failed) or when the UI side no longer takes replies or texts, and
+// Reply::Failed), when the server refuses the token with 401 (after posting
+// Reply::SignedOut) or when the UI side no longer takes replies or texts, and
 // closes the outgoing queue as it returns.
 void run_live(const std::string& server, const std::string& who,
               const std::optional<std::string>& token, OutgoingQueue& outgoing,

@@ -18,8 +18,10 @@ using WsConnection = websocket::Connection;
 core_base::Result<Opening, std::string> opening_request(const std::string& address);
 
 // Connects, runs TLS for "wss", performs the upgrade handshake and checks the
-// server's answer; the connection, or a description of what failed.
+// server's answer; the connection, or a description of what failed. A server
+// that answered the upgrade with another status than 101 leaves that status
+// in `refused_with` when one is given (0 for every other failure).
 core_base::Result<std::unique_ptr<WsConnection>, std::string>
-dial(const Opening& opening, DialLimits limits = {});
+dial(const Opening& opening, DialLimits limits = {}, int* refused_with = nullptr);
 
 } // namespace sevo_app::net
