@@ -750,6 +750,8 @@ TEST(ActionsBar, ShownOnHoverOrWhileItsOverlayIsOpen) {
     b.hover(false);
     EXPECT_TRUE(b.has("q-30-👍"));     // stays while its picker is open
     EXPECT_TRUE(b.has("emoji-3039")); // the 40th emoji
+    for (const char* id : {"emoji-3000", "emoji-3039"})
+        EXPECT_EQ(b.w->bounds(id).size, (gui::Size{28, 28})) << id;
 
     // The trigger toggles; a press elsewhere closes.
     ASSERT_TRUE(b.click("more-30"));

@@ -180,6 +180,14 @@ TEST(Browse, ClicksJoinOpenRestoreAndManage) {
     ASSERT_TRUE(q[2].as<R::LoadSpaceThreads>());
     EXPECT_EQ(q[2].as<R::LoadSpaceThreads>()->space, 12);
     EXPECT_EQ(w.s().nav.pane, (Pane{PaneKind::Space, 12}));
+    // The channel already shown is opened afresh: its loaded threads go too.
+    w.edit([](Sevo& s, auto&) { s.loaded.space_threads = {row(70, 12)}; });
+    browse();
+    ASSERT_TRUE(w.click("browse-12"));
+    q = w.drain();
+    EXPECT_TRUE(w.s().loaded.space_threads.empty());
+    EXPECT_EQ(w.count<R::LoadSpaceThreads>(q), 1u);
+    EXPECT_EQ(w.s().nav.pane, (Pane{PaneKind::Space, 12}));
 
     // "Spravovat": the team's page on its settings.
     browse();
@@ -276,12 +284,15 @@ TEST(ManageChannel, OpensFilledAndSavesOnlyWhatChanged) {
     EXPECT_EQ(w.s().field_text(FieldId::ChanDesc, w.t.app()), "Nový popis");
     w.draw();
 
-    // Nothing changed, or the name emptied: "Uložit" does nothing.
+    // Nothing changed, or the name emptied or left as blanks: "Uložit" does
+    // nothing.
     ASSERT_TRUE(w.click("chan-save"));
-    w.set(FieldId::ChanName, "");
-    ASSERT_TRUE(w.click("chan-save"));
-    EXPECT_TRUE(w.drain().empty());
-    EXPECT_TRUE(w.s().nav.overlay);
+    for (const char* name : {"", "   ", " \t "}) {
+        w.set(FieldId::ChanName, name);
+        ASSERT_TRUE(w.click("chan-save"));
+        EXPECT_TRUE(w.drain().empty()) << "'" << name << "'";
+        EXPECT_TRUE(w.s().nav.overlay);
+    }
 
     // An emptied description is a change; the new name goes with it.
     w.set(FieldId::ChanName, "Zprávy");

@@ -136,6 +136,7 @@ TEST(ChannelMenu, EntriesFollowTheKindOfSpaceAndTheRightsInItsTeam) {
         TeamRights rights;
         std::int64_t space;
         MenuLines expected;
+        bool archived = false;
     };
     const Case cases[] = {
         {"owner", {"owner"}, 40,
@@ -152,10 +153,15 @@ TEST(ChannelMenu, EntriesFollowTheKindOfSpaceAndTheRightsInItsTeam) {
         {"a role that only looks like owner", {"Owner "}, 40, with(plain)},
         {"team not loaded", {"owner"}, 50, with(plain)},
         {"direct chat", {"owner"}, 60, {"Připnout pin", "Ztlumit bell-off", "Skrýt archive"}},
+        {"owner, archived channel", {"owner"}, 40,
+         with(plus(plus(plain, {"Upravit kanál pencil"}), removal)), true},
+        {"member who may delete, archived channel", {"member", false, true}, 40,
+         with(plus(plain, removal)), true},
     };
     for (const Case& c : cases) {
         TEST_ROW(cases, c);
         RowMenus m(c.rights);
+        m.space(c.space, [&](net::Space& s) { s.archived = c.archived; });
         EXPECT_EQ(menu_lines(m.channel(c.space)), c.expected) << c.what;
     }
 

@@ -1,8 +1,8 @@
 // What a space's page shows of the state its server gives it, in the
 // headless main window with its real workers against the loopback team
 // server's demo team: an archived channel says it is archived in place of
-// the composer, its menu brings it back instead of archiving it again, and
-// once restored it takes posts again; a card's action, once the server took
+// the composer, its menu offers what any other channel's does, and once
+// restored it takes posts again; a card's action, once the server took
 // it, shows the card the server settled.
 #include "main_window_harness.hpp"
 #include "sevo_app/ui/home/actions.hpp"
@@ -30,19 +30,8 @@ struct Demo : SignedInDemo {
         std::vector<std::string> out;
         for (const auto& item : m.items)
             out.push_back(item.label);
-        menu = std::move(m);
         return out;
     }
-    void choose(const std::string& label) {
-        for (const auto& item : menu.items)
-            if (item.label == label && item.handler) {
-                item.handler(main->window(), t.app());
-                t.run_until_parked();
-                return;
-            }
-        ADD_FAILURE() << "no entry " << label;
-    }
-    kit::PopupMenu menu;
 };
 
 bool has(const std::vector<std::string>& labels, const char* label) {
@@ -72,10 +61,12 @@ TEST(ArchivedSpace, ThePageAndTheMenuFollowTheArchivedState) {
     EXPECT_FALSE(h.main->find("channel-send"));
 
     const auto labels = h.menu_labels(channel);
-    EXPECT_FALSE(has(labels, "Archivovat kanál"));
-    EXPECT_TRUE(has(labels, "Obnovit"));
+    EXPECT_TRUE(has(labels, "Archivovat kanál"));
+    EXPECT_FALSE(has(labels, "Obnovit"));
     EXPECT_TRUE(has(labels, "Odstranit kanál"));
-    h.choose("Obnovit");
+    h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
+        s.queue(net::Request::ArchiveSpace{channel, false});
+    });
     ASSERT_TRUE(h.t.run_until([&] { return h.space(channel) && !h.archived(channel); }, test_peer::time_left()));
     ASSERT_TRUE(h.t.run_until(
         [&] {

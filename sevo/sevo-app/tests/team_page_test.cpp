@@ -329,10 +329,14 @@ TEST(TeamChannels, OnlyJoinedOpenChannelsOpenAndCellsShowTheirData) {
     outside.inside = false;
     net::TeamChannel archived = channel(15, "Staré");
     archived.archived = true;
-    p.reply(net::Reply::TeamChannels{{open, outside, archived}, kTeam});
+    net::TeamChannel wordy = channel(16, "Kanál s opravdu velmi dlouhým názvem, který se nevejde");
+    p.reply(net::Reply::TeamChannels{{open, outside, archived, wordy}, kTeam});
     p.draw();
     EXPECT_EQ(p.w->text("team-channel-13"), "NávrhyNápady12teďSkrýt");
     EXPECT_EQ(p.w->text("team-channel-15"), "Staré0Obnovit");
+    // Short or long, every name has the same box.
+    for (const char* name : {"team-channel-name-13", "team-channel-name-16"})
+        EXPECT_FLOAT_EQ(p.w->bounds(name).size.width, 180) << name;
     ASSERT_TRUE(p.click("team-channel-14"));
     ASSERT_TRUE(p.click("team-channel-15"));
     EXPECT_EQ(p.s().nav.pane.kind, PaneKind::Team);

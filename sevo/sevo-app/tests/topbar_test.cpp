@@ -7,11 +7,14 @@
 #include "sevo_app/ui/topbar/topbar.hpp"
 
 #include <gui/img.hpp>
+#include <gui/scene.hpp>
 
 #include "test_peer/rows.hpp"
 #include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -88,6 +91,7 @@ TEST(TopBar, TheFinderSlotIsAtMostThreeFifthsOfTheBar) {
     RailWindow r({}, "Jana Nováková", "listek", std::nullopt, {700, 700});
     EXPECT_LE(r.w->bounds("search").size.width, 0.6f * 700);
     EXPECT_LE(r.w->bounds("me").right(), 700) << "the user button stays in the window";
+    EXPECT_EQ(r.w->text("me-name"), "Jana Nováková") << "a narrow window still names the user";
 }
 
 // The finder's key reaches the field in the bar from anywhere in the window,
@@ -232,6 +236,28 @@ TEST(TopBar, AppIconIsScaledOncePerSize) {
         };
         EXPECT_LT(alpha(0, 0), 40) << "the rounded corner is clear";
         EXPECT_EQ(alpha(side / 2, side / 2), 255) << "the mark is solid";
+    }
+}
+
+// The icon is made for the display's pixels alone: the UI zoom draws the
+// same picture in a larger box.
+TEST(TopBar, TheAppIconsPixelsFollowTheDisplayNotTheZoom) {
+    Bar b;
+    for (std::uint32_t zoom : {100u, 125u, 150u}) {
+        SCOPED_TRACE(zoom);
+        const UiScale scale(zoom);
+        b.draw();
+        const gui::Bounds box = b.w->bounds("workspace-icon");
+        EXPECT_FLOAT_EQ(box.size.width, 22.f * float(zoom) / 100.f);
+        std::shared_ptr<const gui::ImageData> drawn;
+        for (const auto& p : b.w->window().scene().primitives)
+            if (const auto* image = std::get_if<gui::ImagePrim>(&p.kind);
+                image && box.contains(image->bounds.center()))
+                drawn = image->image;
+        ASSERT_TRUE(drawn) << "no icon drawn in its box";
+        const auto pixels = std::uint32_t(std::lround(b.w->window().scale_factor() * 22.f));
+        EXPECT_EQ(drawn->width, pixels);
+        EXPECT_EQ(drawn->height, pixels);
     }
 }
 

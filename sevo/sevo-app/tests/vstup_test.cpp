@@ -228,6 +228,7 @@ TEST(SignInWindow, FailedOptionsGoBackWhereTheyStarted) {
     typed.w->type_text(typed_server.http.base_url() + "//");
     ASSERT_TRUE(typed.w->click("vstup-pokracovat"));
     EXPECT_EQ(typed.w->text("vstup-stav"), "Přihlašuje se…");
+    EXPECT_FALSE(typed.w->window().focused()) << "nothing keeps the focus while it loads";
     typed_server.go = true;
     ASSERT_TRUE(typed.wait_for<vs::Step::Server>());
     EXPECT_EQ(typed.error(), refused);

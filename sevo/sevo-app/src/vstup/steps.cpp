@@ -70,7 +70,7 @@ void Vstup::submit_server(gui::Window& window, gui::Context<Vstup>& cx) {
         return;
     }
     load_options(*address, cx);
-    window.focus(focus);
+    window.blur();
 }
 
 void Vstup::load_options(const std::string& address, gui::Context<Vstup>& cx) {

@@ -48,7 +48,9 @@ gui::AnyElement action_button(const std::string& path, const core_views::node::A
         button.hover_background = fade(0x5F7434, 0.85f);
     } else if (action.danger) {
         o.background = c(0xFDFDFC);
-        // The red that reads on the call stage's dark surface there.
+        // The theme's red everywhere but on the call stage, whose chat shows
+        // cards in the rail's colours: there the plain red stands on the
+        // raised dark surface at 1.65 to 1, so it takes the stage's lighter red.
         o.border_color = ui::incall::stage_ink(0xA44B35);
         button.text_colour = ui::incall::stage_ink(0xA44B35);
         button.hover_background = c(0xF7E9E4);

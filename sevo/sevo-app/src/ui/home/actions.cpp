@@ -125,6 +125,8 @@ void join_channel(Sevo& s, std::int64_t space, std::int64_t domain, bool member)
         s.queue(net::Request::LoadDomainChannels{domain});
     }
     s.nav.overlay.reset();
+    // Opened afresh even when it is the space shown: its threads come again.
+    s.loaded.space_threads.clear();
     show_space(s, space);
 }
 

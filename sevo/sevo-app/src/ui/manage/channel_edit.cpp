@@ -10,6 +10,8 @@
 #include "sevo_app/ui/channel/actions.hpp"
 #include "sevo_app/ui/rail/faces.hpp"
 
+#include "core_clients/utf8.hpp"
+
 #include <gui/text.hpp>
 #include <gui/window.hpp>
 
@@ -148,7 +150,9 @@ gui::AnyElement render_channel_edit(Sevo& sv, std::int64_t space, gui::Window&,
     const std::string* open = open_topic(sv, space);
     const std::string& description = open ? *open : rec->topic;
     const std::string& name = sv.field_text(FieldId::ChanName, app);
-    const bool name_changed = may.edit && !rec->general && !name.empty() && name != rec->name;
+    // The name is sent trimmed, so one of blanks alone is no name at all.
+    const bool name_changed = may.edit && !rec->general &&
+                              !core_clients::trim_space(name).empty() && name != rec->name;
     const bool description_changed = sv.field_text(FieldId::ChanDesc, app) != description;
     const bool owners_only = rec->posting == "owners";
     const bool warning = net::posting(rec->posting) == net::Posting::Warn;

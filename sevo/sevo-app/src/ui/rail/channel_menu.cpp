@@ -151,23 +151,8 @@ kit::PopupMenu& channel_menu(gui::WeakEntity<Sevo> weak, std::int64_t id, kit::P
         entry(Icon::Pencil, "Upravit kanál", manage);
     if (!space.general && rights.remove) {
         rail::row_menu_separator(menu);
-        if (space.archived) {
-            // An archived channel is brought back, as the team's channel
-            // list does it, rather than archived a second time.
-            entry(Icon::Archive, "Obnovit", [id](Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
-                sv.queue(net::Request::ArchiveSpace{id, false});
-                cx.notify();
-            });
-            entry(
-                Icon::Trash, "Odstranit kanál",
-                [id](Sevo& sv, gui::Window& w, gui::Context<Sevo>& cx) {
-                    rail::confirm_channel_action(sv, id, true, w.id(), cx);
-                },
-                rail::kMenuDanger);
-        } else {
-            rail::removal_entries(menu, weak, id, "Archivovat kanál", "Odstranit kanál",
-                                  &rail::confirm_channel_action);
-        }
+        rail::removal_entries(menu, weak, id, "Archivovat kanál", "Odstranit kanál",
+                              &rail::confirm_channel_action);
     }
     return menu;
 }

@@ -9,6 +9,8 @@
 
 #include <gui/text_element.hpp>
 
+#include <optional>
+
 namespace sevo_app::ui::team {
 
 namespace {
@@ -48,14 +50,19 @@ gui::Div table_row(gui::ElementId id) {
         .hover([](gui::StyleEdit& e) { e.bg(c(0xF4F4F3)); });
 }
 
-gui::Div name_with_icon(bool is_private, std::string name, std::uint32_t colour) {
+// The name in a box of its own when `box` is given; else it takes the text's width.
+gui::Div name_with_icon(bool is_private, std::string name, std::uint32_t colour,
+                        std::optional<gui::ElementId> box = std::nullopt) {
+    auto text = gui::div().text_size(s(14)).text_color(c(colour)).truncate().child(
+        gui::AnyElement(std::move(name)));
+    if (box)
+        text = std::move(text).id(std::move(*box)).flex_none().w(s(180));
     return gui::div()
         .flex_row()
         .items_center()
         .gap(s(6))
         .child(views::icon(is_private ? Icon::Lock : Icon::Hash, 0x616061, 13))
-        .child(gui::div().text_size(s(14)).text_color(c(colour)).truncate().child(
-            gui::AnyElement(std::move(name))));
+        .child(std::move(text));
 }
 
 // A clickable text in the accent colour whose click is its own, not the row's.
@@ -124,8 +131,9 @@ gui::AnyElement render_team_channels(Sevo& sv, const net::Team& team, gui::Windo
         for (const net::TeamChannel& ch : it->second) {
             const std::int64_t id = ch.id;
             auto row = table_row(gui::ElementId("team-channel", id));
-            row.child(gui::div().flex_none().w(s(200)).child(name_with_icon(
-                          ch.is_private, ch.name, ch.archived ? 0x616061 : 0x1D1C1D)))
+            row.child(gui::div().flex_none().w(s(200)).child(
+                          name_with_icon(ch.is_private, ch.name, ch.archived ? 0x616061 : 0x1D1C1D,
+                                         gui::ElementId("team-channel-name", id))))
                 .child(gui::div().flex_1().text_size(s(12)).text_color(c(0x616061)).child(
                     gui::AnyElement(ch.topic)))
                 .child(text_cell(90, std::to_string(ch.members)))

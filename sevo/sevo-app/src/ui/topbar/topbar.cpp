@@ -44,9 +44,8 @@ struct RailColours {
 };
 
 gui::AnyElement mark(const Sevo& sv, gui::Window& window) {
-    // As many pixels as the box covers on the display, the UI scale
-    // included: a picture is drawn scaled down to its box, never up.
-    const auto pixels = std::uint32_t(std::lround(window.scale_factor() * s(22)));
+    // The display's pixels for 22 points; the UI zoom only sizes the box.
+    const auto pixels = std::uint32_t(std::lround(window.scale_factor() * 22.0f));
     auto block = gui::div()
                      .id("workspace")
                      .flex()
@@ -113,7 +112,7 @@ gui::Div drag_area(const char* id) {
     return gui::div().id(id).flex_grow(1).flex_shrink(1).h_full().window_drag_area();
 }
 
-gui::AnyElement user_button(const Sevo& sv, float window_width, const Weak& main) {
+gui::AnyElement user_button(const Sevo& sv, const Weak& main) {
     Item me = style::clickable("me");
     auto& o = me.shell.overrides();
     o.auto_height = false;
@@ -136,10 +135,10 @@ gui::AnyElement user_button(const Sevo& sv, float window_width, const Weak& main
                             .right(0)
                             .bottom(0)
                             .child(status_dot(sv.loaded.my_status, online, 8))));
-    // A narrow window leaves the name out, so that the search box keeps
-    // its room; the avatar still opens the menu.
-    if (window_width * 100.0f / float(style::scale) >= 800.0f)
-        me.child(gui::div().id("me-name").text_size(s(14)).whitespace_nowrap().child(sv.session.who));
+    // In a narrow window the name gives way to the search box, down to its
+    // first letters.
+    me.child(gui::div().id("me-name").text_size(s(14)).min_w(0.0f).flex_shrink(1).truncate().child(
+        sv.session.who));
 
     // Every click opens the menu: a click while it is open first closes it
     // as a press outside, like the kit's own dropdowns.
@@ -203,7 +202,7 @@ gui::AnyElement render_topbar(Sevo& sv, gui::Window& window, gui::Context<Sevo>&
         const RailColours on_rail;
         back = history_button(sv, false, main);
         forward = history_button(sv, true, main);
-        user = user_button(sv, window.viewport_size().width, main);
+        user = user_button(sv, main);
     }
     bar.child(std::move(back)).child(std::move(forward));
     bar.child(drag_area("drag-left"));
