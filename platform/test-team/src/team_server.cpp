@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 namespace test_team {
@@ -45,6 +46,14 @@ std::string decode(std::string_view s) {
 }
 
 namespace {
+
+// Where a realtime socket's events start: the gate that answers the upgrade
+// takes it and the socket's session, on the same thread, reads it.
+struct LiveStart {
+    std::size_t sent = 0, direct = 0;
+    std::uint64_t drops = 0;
+};
+thread_local std::optional<LiveStart> live_start;
 
 std::string member(const jsonkit::Value& v, const char* key) {
     const jsonkit::Value* m = v.get(key);
@@ -304,9 +313,15 @@ TeamServer::TeamServer(Options options)
             std::size_t direct = 0;
             {
                 std::lock_guard lock(s->mu);
-                direct = s->live_direct.size();
-                sent = s->live_out.size(); // a new socket gets only later events
-                drops = s->live_drops;
+                // A new socket gets only the events after its upgrade was
+                // answered (the gate's look, on this thread): the client may
+                // act on the answer before this thread runs on.
+                const LiveStart start = live_start.value_or(LiveStart{s->live_out.size(), s->live_direct.size(),
+                                                                      s->live_drops});
+                live_start.reset();
+                direct = start.direct;
+                sent = start.sent;
+                drops = start.drops;
                 ++s->live_open;
                 // Who is online already comes first on this socket; the
                 // others learn that this account came.
@@ -372,6 +387,7 @@ TeamServer::TeamServer(Options options)
             std::lock_guard lock(s->mu);
             if (s->live_held)
                 return Response::json(503, "{\"detail\":\"unavailable\"}");
+            live_start = LiveStart{s->live_out.size(), s->live_direct.size(), s->live_drops};
             return std::nullopt;
         });
     add_branding_routes(http_, s);

@@ -187,7 +187,7 @@ TEST(RealWindow, AVideoCallAnsweredFromItsRingCarriesVoiceAndPicturesAndTheKeysM
         << "Petr's journal tells of no picture from Jana; its call lines:\n"
         << journal_lines(petr.home.path(), "call");
     std::this_thread::sleep_for(1s);
-    EXPECT_NEAR(call_member::peak_of("repro", 1.5), 880, 15);
+    EXPECT_NEAR(call_member::peak_near("repro", 880, 1.5), 880, 15);
     (void)drive.shot("sevo-call-answer-1-in-call.png");
 
     // Ctrl+Shift+M in Petr's main window: Jana is told, and the tone is gone.

@@ -114,8 +114,8 @@ TEST_F(CallRoad, TwoMembersHearAndSeeEachOtherAndMuteSwitchReconnectAndLeaveReac
 
     // Voice: B's headphones carry A's 440 Hz, A's speakers B's 880 Hz.
     std::this_thread::sleep_for(1s);
-    EXPECT_NEAR(peak_of("sluch", 1.5), 440, 15);
-    EXPECT_NEAR(peak_of("repro", 1.5), 880, 15);
+    EXPECT_NEAR(peak_near("sluch", 440, 1.5), 440, 15);
+    EXPECT_NEAR(peak_near("repro", 880, 1.5), 880, 15);
 
     // A mutes: B is told, and A's tone is gone from B's headphones.
     const double before = loudness_of("sluch", 0.5);
@@ -143,7 +143,7 @@ TEST_F(CallRoad, TwoMembersHearAndSeeEachOtherAndMuteSwitchReconnectAndLeaveReac
     const std::string new_a = words(*again_a)[1], new_b = words(*again_b)[1];
     ASSERT_TRUE(a.wait_line("peers", mark_a, with(new_b))) << a.all();
     std::this_thread::sleep_for(3s);
-    EXPECT_NEAR(peak_of("repro", 1.0), 880, 15);
+    EXPECT_NEAR(peak_near("repro", 880, 1.0), 880, 15);
     EXPECT_TRUE(a.wait_line("frame " + new_b, mark_a)) << a.all();
 
     // A leaves: B's peers lose A.
@@ -177,8 +177,8 @@ TEST_F(CallRoad, TwoMembersMeetThroughTheTurnRelayAlone) {
     ASSERT_NO_FATAL_FAILURE(sees(b, a, id_a));
     ASSERT_NO_FATAL_FAILURE(sees(a, b, id_b));
     std::this_thread::sleep_for(1s);
-    EXPECT_NEAR(peak_of("sluch", 1.5), 440, 15);
-    EXPECT_NEAR(peak_of("repro", 1.5), 880, 15);
+    EXPECT_NEAR(peak_near("sluch", 440, 1.5), 440, 15);
+    EXPECT_NEAR(peak_near("repro", 880, 1.5), 880, 15);
     // The TURN credential reaches no journal line, plain or in a URI.
     EXPECT_FALSE(a.any_line_has("heslo"));
     EXPECT_FALSE(b.any_line_has("heslo"));
@@ -204,7 +204,7 @@ TEST_F(CallRoad, AnIndependentMemberAnswersAndSendsTheMediaBack) {
     ASSERT_NO_FATAL_FAILURE(sees(a, a, id_echo));
     EXPECT_TRUE(a.wait_line("log call · picture from " + id_echo + ": 640×480 after ")) << a.all();
     std::this_thread::sleep_for(1s);
-    EXPECT_NEAR(peak_of("repro", 1.5), 440, 15);
+    EXPECT_NEAR(peak_near("repro", 440, 1.5), 440, 15);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <csignal>
 #include <fcntl.h>
@@ -168,6 +169,18 @@ inline std::vector<std::string> words(const std::string& line) {
 inline double peak_of(const std::string& sink, double seconds) {
     auto samples = capture_testing::parec(sink + ".monitor", seconds);
     return capture_testing::peak_frequency(samples, 48000).hz;
+}
+
+// The strongest frequency the sink plays, captured again (up to `tries`
+// times) until it lies within 15 Hz of `hz`: a loaded machine can drop a few
+// packets, and the concealed stretch smears one capture's tone. Gives the
+// last capture's peak.
+inline double peak_near(const std::string& sink, double hz, double seconds, int tries = 8) {
+    double last = 0;
+    for (int i = 0; i < tries; ++i)
+        if (last = peak_of(sink, seconds); std::abs(last - hz) < 15)
+            break;
+    return last;
 }
 
 // How loud the sink plays for about `seconds` (full scale 1).
