@@ -57,7 +57,7 @@ std::vector<gui::KeyBinding> bindings() {
     bind_rows<field::NextField>(b, {"tab"});
     bind_rows<field::PreviousField>(b, {"shift-tab"});
     bind_rows<Send>(b, {"enter"}, composer);
-    bind_rows<StartThread>(b, {"enter"}, {"Title", "DriveName", "JoinCode", "TabName", "TabUrl"});
+    bind_rows<StartThread>(b, {"enter"}, {"Title"});
     bind_rows<Bold>(b, {"ctrl-b"}, composer);
     bind_rows<Italic>(b, {"ctrl-i"}, composer);
     bind_rows<Strike>(b, {"ctrl-d"}, composer);

@@ -134,14 +134,18 @@ namespace macos {
 std::vector<Menu> menu_bar_menus() {
     using namespace sevo_app::sevo;
     // The system services and the other applications are the desktop's
-    // business here: the app menu has no entries for them.
+    // business here: their entries stay in the app menu, disabled.
     return {
         {"sevo",
          {item<mac::About>("O aplikaci sevo"),
           separator(),
           item<OpenSettings>("Nastavení…"),
           separator(),
+          {MenuEntry::Kind::Action, "Služby", nullptr, true},
+          separator(),
           item<mac::Hide>("Skrýt sevo"),
+          item<mac::HideOthers>("Skrýt ostatní", true),
+          item<mac::ShowAll>("Zobrazit vše", true),
           separator(),
           item<mac::Quit>("Ukončit sevo")}},
         {"Soubor",

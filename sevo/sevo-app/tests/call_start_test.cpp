@@ -706,6 +706,39 @@ TEST(CallStrip, TheStripNamesTheCallAndActs) {
     EXPECT_FALSE(incall::call_strip_subtitle(o.s()));
 }
 
+// Icons and initials avatars take design sizes and scale them themselves:
+// at 125 % the strip's phone icon is 16.25 wide, the ringing card's avatar
+// 55 and the find bar's magnifier 17.5. Each is measured from where the
+// element after it starts.
+TEST(CallStrip, IconsAndTheAvatarGrowOnceWithTheScale) {
+    const UiScale scale(125);
+    CallWindow o;
+    o.w->window().set_inspecting(true);
+    o.start("https://h/r", true, 0, 0);
+    o.await_worker(0);
+    o.edit([](Sevo& s, auto&) {
+        s.pumps.ringing = RingingCall{"Petr Svoboda", "audio", 43, 9, "https://h/r"};
+        s.nav.thread = conversation(12, 9);
+        s.nav.find_open = true;
+    });
+    o.draw();
+    struct Case {
+        const char* box;
+        const char* next;
+        float before; // the box's border and padding before the icon
+        float gap;
+        float side;
+    };
+    for (const Case& c : {Case{"call-strip", "strip-title", 20, 10, 16.25f},
+                          Case{"ringing", "ring-caller", 1 + 20, 15, 55},
+                          Case{"find-bar", "find-field", 25, 7.5f, 17.5f}}) {
+        const auto box = o.w->find(c.box), next = o.w->find(c.next);
+        ASSERT_TRUE(box && next) << c.box;
+        EXPECT_FLOAT_EQ(next->bounds.origin.x - box->bounds.origin.x, c.before + c.side + c.gap)
+            << c.box;
+    }
+}
+
 // The toolbar's buttons in a window of their own.
 struct ToolbarButtons {
     bool narrow = false;

@@ -4,6 +4,7 @@
 
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 
 #include <kit/input.hpp>
 #include <kit/kit.hpp>
@@ -12,6 +13,11 @@
 #include <gui/headless.hpp>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
 
 namespace {
 
@@ -144,11 +150,13 @@ TEST(Field, MenuEntriesFollowSelectionMaskAndClipboard) {
         kit::PopupMenu menu;
         sevo_app::input::field_menu(menu, f.read(e).input->state, f.read(e).masked,
                                     f.w->window(), f.t.app());
+        // The rows are the app's own (their labels are read where they are
+        // drawn, below): here whether each can be chosen.
         std::string out;
         for (auto &item : menu.items)
-            out += item.kind == kit::MenuItem::Kind::Separator
-                       ? std::string("| ")
-                       : item.label + (item.disabled ? "- " : "+ ");
+            out += item.kind == kit::MenuItem::Kind::Separator ? "| "
+                   : item.selectable()                         ? "+ "
+                                                               : "- ";
         return out;
     };
     auto select_all = [&](gui::Entity<Field> &e, const char *text) {
@@ -158,20 +166,21 @@ TEST(Field, MenuEntriesFollowSelectionMaskAndClipboard) {
             f.t.app(), [](kit::InputState &s, gui::Context<kit::InputState> &cx) { s.select_all(cx); });
     };
 
-    EXPECT_EQ(entries(f.title), "Vyjmout- Kopírovat- Vložit- | Vybrat vše- ");
+    EXPECT_EQ(entries(f.title), "- - - | - ");
     select_all(f.title, "text");
     f.t.platform().clipboard = gui::ClipboardItem{"x", {}, {}, {}};
-    EXPECT_EQ(entries(f.title), "Vyjmout+ Kopírovat+ Vložit+ | Vybrat vše+ ");
+    EXPECT_EQ(entries(f.title), "+ + + | + ");
     f.t.platform().clipboard = gui::ClipboardItem{"", "<b>x</b>", {}, {}};
     select_all(f.pass, "tajné");
-    EXPECT_EQ(entries(f.pass), "Vyjmout- Kopírovat- Vložit- | Vybrat vše+ ");
+    EXPECT_EQ(entries(f.pass), "- - - | + ");
     select_all(f.note, "popis");
-    EXPECT_EQ(entries(f.note), "Vyjmout- Kopírovat- Vložit- | Vybrat vše+ ")
+    EXPECT_EQ(entries(f.note), "- - - | + ")
         << "a multi-line masked field still keeps its text to itself";
 }
 
-// The right button opens the menu at the pointer; its entry acts on the
-// field's kit input and closes the menu.
+// The right button opens the menu at the pointer: the rows that cannot act
+// are grey and stay when clicked; an entry that can acts on the field's kit
+// input and closes the menu.
 TEST(Field, RightClickOpensTheMenu) {
     FieldFixture f;
     f.open();
@@ -181,8 +190,24 @@ TEST(Field, RightClickOpensTheMenu) {
     ASSERT_TRUE(f.w->click("Title-input", gui::MouseButton::Right));
     ASSERT_TRUE(f.w->find("context-menu-context-menu-Title"));
     EXPECT_FALSE(f.w->find("context-menu-context-menu-DrivePass"));
-    ASSERT_EQ(f.w->text("context-menu-context-menu-Title-item-4"), "Vybrat všeCtrl+A");
-    ASSERT_TRUE(f.w->click("context-menu-context-menu-Title-item-4"));
+    const std::string item = "context-menu-context-menu-Title-item-";
+    std::vector<std::string> labels;
+    for (int i = 0; i < 5; ++i)
+        labels.push_back(f.w->text(item + std::to_string(i)));
+    EXPECT_EQ(labels, (std::vector<std::string>{"Vyjmout", "Kopírovat", "Vložit", "", "Vybrat vše"}));
+    // The painted colour of each label.
+    std::map<std::string, gui::Hsla> ink;
+    for (auto &p : f.w->window().scene().primitives)
+        if (auto *t = std::get_if<gui::TextPrim>(&p.kind))
+            if (t->layout)
+                ink[t->layout->text] = t->layout->runs.empty() ? t->color : t->layout->runs[0].color;
+    using sevo_app::ui::style::c;
+    for (const char *grey : {"Vyjmout", "Kopírovat", "Vložit"})
+        EXPECT_EQ(ink[grey], c(0x616061)) << grey;
+    EXPECT_EQ(ink["Vybrat vše"], c(0x1D1C1D));
+    ASSERT_TRUE(f.w->click(item + "0"));
+    EXPECT_TRUE(f.w->find("context-menu-context-menu-Title")) << "a grey row does nothing";
+    ASSERT_TRUE(f.w->click(item + "4"));
     EXPECT_FALSE(f.w->find("context-menu-context-menu-Title"));
     EXPECT_EQ(f.kit_of(f.title).selected_range(), (kit::TextRange{0, 4}));
 }

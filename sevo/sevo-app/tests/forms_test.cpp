@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using namespace main_window_harness;
@@ -344,40 +349,34 @@ TEST(JoinDialog, FiveCharactersBesideTheSpacesSendTheTrimmedCode) {
     EXPECT_TRUE(w.s().nav.overlay);
 }
 
-TEST(TabDialog, EnterInItsFieldDoesWhatTheButtonDoes) {
-    FormWindow w;
-    w.edit([&](Sevo& s, auto& cx) { s.open_tab_editor(7, false, 0, &w.w->window(), cx.app); });
-    w.drain();
-    w.set(FieldId::TabName, "Zápisy");
-    w.set(FieldId::TabUrl, "ftp://x");
-    w.w->keystrokes("enter");
-    w.t.run_until_parked();
-    EXPECT_TRUE(w.drain().empty()) << "an address a tab may not open";
-    w.set(FieldId::TabUrl, "https://zapisy.example");
-    w.w->keystrokes("enter");
-    w.t.run_until_parked();
-    const auto sent = w.drain();
-    ASSERT_EQ(sent.size(), 1u) << "Enter adds no tab";
-    ASSERT_TRUE(sent[0].as<net::Request::AddTab>());
-    EXPECT_EQ(sent[0].as<net::Request::AddTab>()->url, "https://zapisy.example");
-    EXPECT_FALSE(w.s().nav.overlay);
-}
-
-TEST(JoinDialog, EnterInTheCodeDoesWhatTheButtonDoes) {
-    FormWindow w;
-    w.edit([&](Sevo& s, auto& cx) { sevo_app::ui::home::open_join_code(s, w.w->window(), cx.app); });
-    w.set(FieldId::JoinCode, "ščř4");
-    w.w->keystrokes("enter");
-    w.t.run_until_parked();
-    EXPECT_TRUE(w.drain().empty());
-    w.set(FieldId::JoinCode, "ščř45");
-    w.w->keystrokes("enter");
-    w.t.run_until_parked();
-    const auto sent = w.drain();
-    ASSERT_EQ(sent.size(), 1u) << "Enter sends no code";
-    ASSERT_TRUE(sent[0].as<net::Request::JoinTeam>());
-    EXPECT_EQ(sent[0].as<net::Request::JoinTeam>()->code, "ščř45");
-    EXPECT_TRUE(w.s().nav.overlay);
+// Enter is bound only in the naming field: in the tab and join dialogs'
+// fields it sends nothing, and their buttons do.
+TEST(TabAndJoinDialogs, EnterInTheirFieldsSendsNothing) {
+    struct Case {
+        const char* dialog;
+        std::function<void(Sevo&, gui::Window&, gui::App&)> open;
+        std::vector<std::pair<FieldId, std::string>> typed;
+    };
+    const Case cases[] = {
+        {"tab",
+         [](Sevo& s, gui::Window& w, gui::App& app) { s.open_tab_editor(7, false, 0, &w, app); },
+         {{FieldId::TabName, "Zápisy"}, {FieldId::TabUrl, "https://zapisy.example"}}},
+        {"join",
+         [](Sevo& s, gui::Window& w, gui::App& app) { sevo_app::ui::home::open_join_code(s, w, app); },
+         {{FieldId::JoinCode, "ščř45"}}},
+    };
+    for (const Case& c : cases) {
+        FormWindow w;
+        w.edit([&](Sevo& s, auto& cx) { c.open(s, w.w->window(), cx.app); });
+        w.drain();
+        for (const auto& [field, text] : c.typed) {
+            w.set(field, text);
+            w.w->keystrokes("enter");
+            w.t.run_until_parked();
+        }
+        EXPECT_TRUE(w.drain().empty()) << c.dialog;
+        EXPECT_TRUE(w.s().nav.overlay) << c.dialog;
+    }
 }
 
 // ---- the status note ----
@@ -657,20 +656,15 @@ TEST(JoinDialog, TheServerTakesTheCodeAndTheTeamPageOpens) {
     h.server.set_team_code(h.d.team, "VYVOJ-2026");
     h.edit([&](Sevo& s, auto& cx) { sevo_app::ui::home::open_join_code(s, h.main->window(), cx.app); });
     ASSERT_TRUE(h.click("JoinCode"));
-    // A code no team has: the dialog stays, and its own line says so,
-    // naming what failed; the window's banner stays empty.
+    // A code no team has: the dialog stays, and the window's banner gives
+    // the server's reason.
     h.main->type_text("VYVOJ-2025");
     ASSERT_TRUE(h.click("join-go"));
-    ASSERT_TRUE(h.t.run_until(
-        [&] {
-            h.main->draw();
-            return h.main->find("join-error").has_value();
-        },
-        test_peer::time_left()))
-        << "the dialog says nothing of the wrong code";
-    EXPECT_EQ(h.main->text("join-error"),
-              "Do týmu se nepodařilo připojit: no team has this code");
-    EXPECT_FALSE(h.s().loaded.error_text);
+    ASSERT_TRUE(h.t.run_until([&] { return h.s().loaded.error_text.has_value(); },
+                              test_peer::time_left()))
+        << "the window says nothing of the wrong code";
+    h.main->draw();
+    EXPECT_EQ(h.main->text("banner-text"), "no team has this code");
     ASSERT_TRUE(h.s().nav.overlay);
     h.edit([&](Sevo& s, auto& cx) { s.set_field(FieldId::JoinCode, " VYVOJ-2026 ", cx.app); });
     ASSERT_TRUE(h.click("join-go"));

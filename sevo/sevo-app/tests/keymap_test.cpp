@@ -61,7 +61,7 @@ TEST(Actions, AllRegisteredByNameWithTheirDocs) {
 TEST(Keymap, KeysMatchByLayoutAndContext) {
     gui::Keymap map;
     auto bindings = keymap::bindings();
-    EXPECT_EQ(bindings.size(), 97u);
+    EXPECT_EQ(bindings.size(), 93u);
     map.add(std::move(bindings));
 
     const gui::Modifiers none{}, ctrl{true}, shift{false, false, true},
@@ -95,8 +95,8 @@ TEST(Keymap, KeysMatchByLayoutAndContext) {
         {"Ctrl+Shift+S", ctrl_shift, "S", true, "s", {main}, "sevo::GoSaved"},
         {"Enter signs in", none, "enter", false, "", {{"Vstup"}, sign_in}, "vstup::Odeslat"},
         {"Enter sends", none, "enter", false, "", {main, composer}, "sevo::Send"},
-        {"Enter in the tab dialog's address", none, "enter", false, "", {main, {"TabUrl"}},
-         "sevo::StartThread"},
+        {"Enter names", none, "enter", false, "", {main, {"Title"}}, "sevo::StartThread"},
+        {"Enter in the tab dialog's address", none, "enter", false, "", {main, {"TabUrl"}}, ""},
         {"Shift+Enter steps back", shift, "enter", false, "", {main, find}, "sevo::FindPrev"},
         {"Shift+Tab", shift, "tab", false, "", {sign_in}, "field::PreviousField"},
         {"Alt+Down", alt, "down", false, "", {}, "sevo::NextRow"},

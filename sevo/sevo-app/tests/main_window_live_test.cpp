@@ -785,8 +785,8 @@ TEST(MainWindowOnline, QuittingStoresTheWindowPreferences) {
     EXPECT_GE(stored->w, 400);
 }
 
-// The user's record answered too deep, then too big: each failure names
-// the load and its reason and stays on screen while the window has no user,
+// The user's record answered too deep, then too big: each failure's reason
+// stays on screen while the window has no user,
 // and the record is asked for again after 5 s, then after 10 s.
 TEST(MainWindowOnline, AFailedUserLoadIsShownAndAskedForAgain) {
     test_peer::Server server;
@@ -805,16 +805,16 @@ TEST(MainWindowOnline, AFailedUserLoadIsShownAndAskedForAgain) {
         auto banner = sevo_app::ui::topbar::banner_text(w.s());
         return banner ? banner->text : std::string();
     };
-    const std::string named = "Údaje o přihlášeném uživateli se nepodařilo načíst: ";
+    auto failure = [&] { return w.s().loaded.user_load_failure.value_or("(none)"); };
     ASSERT_TRUE(w.t.run_until([&] { return w.s().loaded.user_load_failure.has_value(); }, test_peer::time_left()));
-    EXPECT_EQ(shown().rfind(named + "nečitelná odpověď", 0), 0u) << shown();
+    EXPECT_EQ(shown().rfind("nečitelná odpověď", 0), 0u) << shown();
     w.t.advance_clock(4900ms);
     w.t.run_until_parked();
     EXPECT_EQ(asked.load(), 1);
-    EXPECT_EQ(shown().rfind(named, 0), 0u) << shown();
+    EXPECT_EQ(shown(), failure());
     w.t.advance_clock(200ms);
     ASSERT_TRUE(w.t.run_until([&] { return asked.load() == 2 && w.s().loaded.user_load_wait == 10s; }, test_peer::time_left()));
-    EXPECT_EQ(shown().rfind(named, 0), 0u) << shown();
+    EXPECT_EQ(shown(), failure());
     w.t.advance_clock(9800ms);
     w.t.run_until_parked();
     EXPECT_EQ(asked.load(), 2);

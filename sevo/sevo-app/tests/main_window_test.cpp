@@ -6,6 +6,8 @@
 #include "test_peer/rows.hpp"
 #include "richtext/editor.hpp"
 
+#include <functional>
+
 namespace {
 
 using namespace main_window_harness;
@@ -170,6 +172,23 @@ TEST(MainWindowDispatch, ThreadRepliesKeepTheReaderOrFillThePeek) {
     EXPECT_TRUE(o.s().loaded.thread_cache.count(14));
 }
 
+// A notification's thread is asked for and opened as the open thread; the
+// pane stays where it was.
+TEST(MainWindowDispatch, ANotifiedThreadOpensAsTheOpenThread) {
+    Offline o;
+    o.me();
+    o.edit([](Sevo& s, auto&) { s.nav.pane = {PaneKind::Space, 7}; });
+    o.drain();
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.open_notified(false, 17, cx); });
+    const auto queued = o.drain();
+    ASSERT_EQ(o.count<R::LoadThread>(queued), 1u);
+    EXPECT_FALSE(o.s().nav.thread_link);
+    o.reply(net::Reply::Thread{conversation(17, 8)});
+    ASSERT_TRUE(o.s().nav.thread);
+    EXPECT_EQ(o.s().nav.thread->id, 17);
+    EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 7}));
+}
+
 TEST(MainWindowDispatch, AcceptedChatMessageWaitsForTheNewestPage) {
     Offline o;
     o.me();
@@ -331,32 +350,34 @@ TEST(MainWindowDispatch, ConnectionComingBackReloads) {
     EXPECT_EQ(o.count<R::LoadThread>(queued), 1u);
 }
 
-TEST(MainWindowDispatch, AnErrorStaysEightSecondsAfterTheLastOne) {
-    Offline o;
-    o.reply(net::Reply::Failed{"server neodpovídá"});
-    o.t.advance_clock(5s);
-    o.reply(net::Reply::Failed{"nečitelná odpověď"});
-    o.t.advance_clock(4s); // the first clean-up finds a newer error
-    EXPECT_EQ(o.s().loaded.error_text, "nečitelná odpověď");
-    o.t.advance_clock(4s);
-    EXPECT_FALSE(o.s().loaded.error_text);
-
-    // The same text again counts as a new error.
-    o.reply(net::Reply::Failed{"server neodpovídá"});
-    o.t.advance_clock(5s);
-    o.reply(net::Reply::Failed{"server neodpovídá"});
-    o.t.advance_clock(4s);
-    EXPECT_TRUE(o.s().loaded.error_text);
-    o.t.advance_clock(4s);
-    EXPECT_FALSE(o.s().loaded.error_text);
+// Each error clears itself 8 s after it came, and only while the banner
+// still holds its text: a second text lives its own 8 s, the same text
+// again goes with the first.
+TEST(MainWindowDispatch, AnErrorClearsEightSecondsAfterItCameWhileStillShown) {
+    struct Case {
+        const char* second;
+        bool at_8_1; // still shown 8.1 s after the first
+        bool at_11_1;
+    };
+    for (const Case& c : {Case{"nečitelná odpověď", true, false},
+                          Case{"server neodpovídá", false, false}}) {
+        Offline o;
+        o.reply(net::Reply::Failed{"server neodpovídá"});
+        o.t.advance_clock(3s);
+        o.reply(net::Reply::Failed{c.second});
+        EXPECT_EQ(o.s().loaded.error_text, c.second);
+        o.t.advance_clock(5100ms);
+        EXPECT_EQ(o.s().loaded.error_text.has_value(), c.at_8_1) << c.second;
+        o.t.advance_clock(3s);
+        EXPECT_EQ(o.s().loaded.error_text.has_value(), c.at_11_1) << c.second;
+    }
 }
 
 TEST(MainWindowDispatch, AFailedReloadOfTheUserIsAnErrorLikeAnyOther) {
     Offline o;
     o.me();
     o.reply(net::Reply::Failed{"server neodpovídá", true});
-    EXPECT_EQ(o.s().loaded.error_text,
-              "Údaje o přihlášeném uživateli se nepodařilo načíst: server neodpovídá");
+    EXPECT_EQ(o.s().loaded.error_text, "server neodpovídá");
     EXPECT_FALSE(o.s().loaded.user_load_failure);
     o.t.advance_clock(61s);
     EXPECT_EQ(o.count<R::LoadMe>(o.drain()), 0u);
@@ -789,6 +810,35 @@ TEST(MainWindowNavigation, RowsPersonCardAndTheProblemReport) {
     });
     EXPECT_EQ(o.s().view_state.report_screen,
               "team 4, call 31, dialog keys, team 4 menu, row 40 menu");
+    // Each menu alone, and the files row menu and a member list after the
+    // chat list's.
+    struct Case {
+        std::function<void(Sevo&)> open;
+        const char* said;
+    };
+    const Case menus[] = {
+        {[](Sevo& s) { s.rail_state.open_team_menu = {true, 4}; }, "inbox, team 4 menu"},
+        {[](Sevo& s) { s.rail_state.open_channel_menu = {true, 40}; }, "inbox, row 40 menu"},
+        {[](Sevo& s) { s.drive.item_menu = "i-5"; }, "inbox, files row menu"},
+        {[](Sevo& s) { s.space_page.members_popover = 7; }, "inbox, members of 7"},
+        {[](Sevo& s) {
+             s.rail_state.open_channel_menu = {true, 40};
+             s.drive.item_menu = "i-5";
+             s.space_page.members_popover = 7;
+         },
+         "inbox, row 40 menu, files row menu, members of 7"},
+    };
+    for (const Case& c : menus) {
+        o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
+            s.nav.pane = {PaneKind::Inbox, 0};
+            s.rail_state.open_team_menu.first = s.rail_state.open_channel_menu.first = false;
+            s.drive.item_menu.reset();
+            s.space_page.members_popover.reset();
+            c.open(s);
+            s.describe_view(cx);
+        });
+        EXPECT_EQ(o.s().view_state.report_screen, c.said);
+    }
 }
 
 TEST(MainWindowNavigation, ShowDayScrollsToTheFirstMeetingOfTheDay) {

@@ -138,7 +138,7 @@ TEST(MenuBar, AnEntryShowsOnlyTheKeyThatRunsItThere) {
 }
 
 // Entries whose dialog the window does not draw are disabled, never an
-// empty box; what only the desktop could do has no entry at all.
+// empty box; so are those only the desktop could do.
 // The bar is drawn in the window's theme: dark under a dark theme, its
 // names light on it, as the content below is.
 TEST(MenuBar, TakesTheThemeOfTheWindow) {
@@ -160,7 +160,7 @@ TEST(MenuBar, TakesTheThemeOfTheWindow) {
     core_kit::RAIL[1] = 0;
 }
 
-TEST(MenuBar, EntriesWithoutTheirViewAreDisabledAndTheDesktopsAreLeftOut) {
+TEST(MenuBar, EntriesWithoutTheirViewAndTheDesktopsAreDisabled) {
     using sevo_app::macos::MenuEntry;
     const auto menus = sevo_app::macos::menu_bar_menus();
     auto entry = [&](std::string_view menu, std::string_view title) -> const MenuEntry* {
@@ -170,8 +170,11 @@ TEST(MenuBar, EntriesWithoutTheirViewAreDisabledAndTheDesktopsAreLeftOut) {
                     return &e;
         return nullptr;
     };
-    for (const char* gone : {"Služby", "Skrýt ostatní", "Zobrazit vše"})
-        EXPECT_FALSE(entry("sevo", gone)) << gone;
+    const char* const desktops[] = {"Služby", "Skrýt ostatní", "Zobrazit vše"};
+    for (const char* title : desktops) {
+        ASSERT_TRUE(entry("sevo", title)) << title;
+        EXPECT_TRUE(entry("sevo", title)->disabled) << title;
+    }
     // Every dialog the menus open is drawn now: none of their entries is disabled.
     for (const char* title : {"Nastavení…", "O aplikaci sevo", "Skrýt sevo", "Ukončit sevo"})
         EXPECT_FALSE(entry("sevo", title)->disabled) << title;
@@ -199,6 +202,18 @@ TEST(MenuBar, EntriesWithoutTheirViewAreDisabledAndTheDesktopsAreLeftOut) {
         return "menu-0-menu-item-" + std::to_string(it - entries.begin());
     };
     // Entries count headings and separators among their numbers: find by text.
+    // The desktop's entries are drawn in another colour than the usable
+    // ones, and a click on one leaves the menu open.
+    const auto usable = f.main->find(at("Skrýt sevo"));
+    ASSERT_TRUE(usable && usable->style.text.color);
+    for (const char* title : desktops) {
+        const auto drawn = f.main->find(at(title));
+        ASSERT_TRUE(drawn && drawn->style.text.color) << title;
+        EXPECT_NE(*drawn->style.text.color, *usable->style.text.color) << title;
+    }
+    f.main->click(at("Služby"));
+    f.t.run_until_parked();
+    EXPECT_TRUE(f.main->find("menu-0-menu"));
     const std::string settings = at("Nastavení…");
     f.main->click(settings);
     f.t.run_until_parked();

@@ -85,8 +85,8 @@ TEST(MessageActions, TheDeletedNoteKeepsToOneLine) {
     EXPECT_FLOAT_EQ(note.size.height, short_one.size.height);
 }
 
-// A refused action names itself before the server's reason.
-TEST(MessageActions, ARefusedDeleteSaysWhatFailed) {
+// A refused action shows the server's reason as it came.
+TEST(MessageActions, ARefusedDeleteShowsTheServersReason) {
     InChat h;
     const std::int64_t theirs = h.server.add_chat_message(h.d.chat, h.d.petr, "Petrova");
     h.reload_until(theirs);
@@ -94,8 +94,7 @@ TEST(MessageActions, ARefusedDeleteSaysWhatFailed) {
         sevo_app::ui::chat::delete_message(s, theirs);
     });
     ASSERT_TRUE(h.t.run_until([&] { return h.s().loaded.error_text.has_value(); }, test_peer::time_left()));
-    EXPECT_EQ(*h.s().loaded.error_text,
-              "Zprávu se nepodařilo smazat: only its author deletes a message");
+    EXPECT_EQ(*h.s().loaded.error_text, "only its author deletes a message");
     EXPECT_FALSE(h.shown(theirs)->deleted);
 }
 

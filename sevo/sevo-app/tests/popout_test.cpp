@@ -211,9 +211,9 @@ TEST(PopOutChat, PageFillsTheWindowAndEnterSendsOnceThroughTheMainEntity) {
     }
 }
 
-// With Ctrl+Enter chosen as the send key the window's composer follows it:
-// Enter breaks the line, Ctrl+Enter sends.
-TEST(PopOutChat, CtrlEnterSendsWhenItIsTheSendKey) {
+// Ctrl+Enter chosen as the main window's send key leaves the window's
+// composer alone: Enter with text sends once and empties it.
+TEST(PopOutChat, EnterSendsWhateverTheSendKey) {
     PopOut o;
     o.edit([](Sevo& s, gui::Context<Sevo>&) { s.local.ctrl_enter = true; });
     o.pop(kGroup);
@@ -222,14 +222,13 @@ TEST(PopOutChat, CtrlEnterSendsWhenItIsTheSendKey) {
     ASSERT_TRUE(pw);
     pw->type_text("první");
     pw->keystrokes("enter");
-    pw->type_text("druhý");
-    o.t.run_until_parked();
-    EXPECT_EQ(o.count<R::SendChatMessage>(o.drain()), 0u) << "Enter sent the message";
-    pw->keystrokes("ctrl-enter");
     o.t.run_until_parked();
     const auto sent = o.drain();
-    ASSERT_EQ(o.count<R::SendChatMessage>(sent), 1u) << "Ctrl+Enter sends nothing";
-    EXPECT_EQ(sent.front().as<R::SendChatMessage>()->body, "první\ndruhý");
+    ASSERT_EQ(o.count<R::SendChatMessage>(sent), 1u) << "Enter sent nothing";
+    EXPECT_EQ(sent.front().as<R::SendChatMessage>()->body, "první");
+    pw->keystrokes("enter");
+    o.t.run_until_parked();
+    EXPECT_EQ(o.count<R::SendChatMessage>(o.drain()), 0u) << "the composer kept its text";
 }
 
 TEST(PopOutChat, MainEntityGoneLeavesTheWindowQuiet) {

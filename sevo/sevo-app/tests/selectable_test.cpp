@@ -320,6 +320,11 @@ TEST(Selectable, ContextMenuOffersTheLinkUnderThePointer) {
     p.w->click("context-menu-ctx-item-0");
     p.f.t.run_until_parked();
     EXPECT_FALSE(p.f.t.platform().clipboard);
+    // The entry is marked disabled, not only drawn grey.
+    kit::PopupMenu menu;
+    sel::context_menu(menu, p.w->window(), p.f.t.app());
+    ASSERT_EQ(menu.items.size(), 1u);
+    EXPECT_TRUE(menu.items[0].disabled);
 }
 
 // Selection rectangles: one on a line, three over three lines.

@@ -245,7 +245,7 @@ TEST(SpaceComposer, AFailedPostComesBackIntoTheComposer) {
         << "no answer to the post";
     f.host->draw();
     ASSERT_TRUE(f.s().loaded.error_text);
-    EXPECT_NE(f.s().loaded.error_text->find("Příspěvek se nepodařilo odeslat"), std::string::npos);
+    EXPECT_NE(f.s().loaded.error_text->find("server je mimo provoz"), std::string::npos);
     EXPECT_TRUE(f.s().nav.new_post_open) << "the composer stays closed";
     EXPECT_TRUE(f.s().nav.post_with_subject);
     EXPECT_EQ(f.s().field_text(FieldId::Subject, f.t.app()), "Vydání");

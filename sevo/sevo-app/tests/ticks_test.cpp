@@ -84,10 +84,10 @@ TEST(CallTick, DropsOldReactionsAndTheNoticeAtItsDeadlineWhileItsCallRuns) {
     EXPECT_EQ(notifies_during(o, [&] { o.t.advance_clock(3s); }), 0u);
 }
 
-// Without a working agenda the minute draws nothing; meetings still come
-// every fifth minute. With one, every minute draws and the fifteenth asks
+// Every minute draws, with a working agenda or without; meetings come every
+// fifth minute either way. Only with a working agenda does the fifteenth ask
 // for meetings, agenda and weather, in this order.
-TEST(CalendarTick, RedrawsEveryMinuteOnlyWhileTheAgendaWorks) {
+TEST(CalendarTick, RedrawsEveryMinuteAndAsksForTheAgendaOnlyWhileItWorks) {
     Offline o;
     o.me();
     auto agenda = [&](const char* state) {
@@ -97,7 +97,7 @@ TEST(CalendarTick, RedrawsEveryMinuteOnlyWhileTheAgendaWorks) {
         o.drain();
         return notifies_during(o, [&] { o.t.advance_clock(60s); });
     };
-    EXPECT_EQ(agenda("error"), 0u);
+    EXPECT_EQ(agenda("error"), 1u);
     o.t.advance_clock(240s);
     auto queued = o.drain();
     EXPECT_EQ(o.count<R::LoadMeetings>(queued), 1u);

@@ -250,7 +250,9 @@ TEST(ViewTasks, ClosingTheWindowEndsItsUpdatePumpAndItsTimers) {
 TEST(ViewTasks, RootListenersWrapStepAndAskOnlyWhenTheyApply) {
     TaskWindow o;
     // The viewer's arrows wrap at both ends; without pictures nothing moves.
+    // They are the drawn viewer's own listeners.
     o.edit([](Sevo& s, auto&) { s.view_state.viewer = Sevo::Viewer{{Sevo::ViewerEntry{.file = 1, .name = "a"}, Sevo::ViewerEntry{.file = 2, .name = "b"}, Sevo::ViewerEntry{.file = 3, .name = "c"}}, 0}; });
+    o.w->draw();
     o.dispatch(actions::ViewerPrev{});
     EXPECT_EQ(o.s().view_state.viewer->index, 2u);
     o.dispatch(actions::ViewerNext{});

@@ -36,7 +36,7 @@ std::vector<std::pair<std::int64_t, std::string>> listed(const Sevo& s) {
 using Listed = std::vector<std::pair<std::int64_t, std::string>>;
 
 // The open thread's messages with their replies, a cached thread and the
-// names that count as pictures ("gif" alone, without a dot, is none); the
+// names that count as pictures ("gif" alone, without a dot, is one); the
 // clicked id decides the index.
 TEST(ViewerPictures, AConversationsPicturesInOrderEachOnce) {
     Offline o;
@@ -59,7 +59,7 @@ TEST(ViewerPictures, AConversationsPicturesInOrderEachOnce) {
     o.edit([](Sevo& s, auto&) { s.conversation_files(13); });
     EXPECT_EQ(
         listed(o.s()),
-        (Listed{{11, "photo.JPG"}, {15, "a.bmp"}, {13, "scan.Webp"}, {16, "b.jpeg"}}));
+        (Listed{{11, "photo.JPG"}, {15, "a.bmp"}, {13, "scan.Webp"}, {14, "gif"}, {16, "b.jpeg"}}));
     EXPECT_EQ(o.s().view_state.viewer->index, 2u);
     // Every picture the cache lacks is asked for once; the cached one is not.
     std::vector<std::string> asked;
@@ -68,7 +68,7 @@ TEST(ViewerPictures, AConversationsPicturesInOrderEachOnce) {
             asked.push_back(f->url);
     const std::string base = o.s().session.server + "/api/files/";
     EXPECT_EQ(asked,
-              (std::vector<std::string>{base + "11", base + "15", base + "16"}));
+              (std::vector<std::string>{base + "11", base + "15", base + "14", base + "16"}));
 }
 
 TEST(ViewerPictures, WhereTheClickedPictureIsNotListed) {
@@ -258,6 +258,26 @@ TEST(ViewerView, ArrowsAndKeysStepAroundBothEnds) {
     o.edit([](Sevo& s, auto&) { EXPECT_FALSE(s.step_viewer(1)); });
 }
 
+// The arrows are the viewer's own: another window of the entity (the call
+// stage) does not step it, the main window with the viewer open does.
+TEST(ViewerView, TheArrowActionsReachOnlyTheViewer) {
+    Open o(0, 3);
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        stand_in_call(s);
+        s.open_stage_window(cx);
+    });
+    ASSERT_TRUE(o.s().calling.stage_window);
+    gui::TestWindow stage(o.t, *o.s().calling.stage_window);
+    stage.draw();
+    EXPECT_FALSE(stage.dispatch(sevo_app::sevo::ViewerNext{}));
+    o.t.run_until_parked();
+    EXPECT_EQ(o.index(), 0u);
+    o.draw();
+    EXPECT_TRUE(o.w->dispatch(sevo_app::sevo::ViewerNext{}));
+    o.t.run_until_parked();
+    EXPECT_EQ(o.index(), 1u);
+}
+
 TEST(ViewerView, DownloadKeepsTheViewerAndClosingTakesItAway) {
     Open o(2, 3);
     o.cache(3, picture(40, 30));
@@ -267,12 +287,16 @@ TEST(ViewerView, DownloadKeepsTheViewerAndClosingTakesItAway) {
     ASSERT_TRUE(sent[0].as<R::DownloadFile>());
     EXPECT_EQ(sent[0].as<R::DownloadFile>()->file, 3);
     EXPECT_EQ(sent[0].as<R::DownloadFile>()->name, "fotka-3.jpg");
-    // Neither the controls nor the picture close it; the backdrop does.
-    ASSERT_TRUE(o.click("viewer-picture"));
+    // The controls keep it; the backdrop closes it, and so does a click on
+    // the picture, whose own listener does nothing and lets the click go on
+    // to the viewer around it.
     EXPECT_TRUE(o.s().view_state.viewer);
     o.w->click(gui::Point{600, 780});
     o.t.run_until_parked();
     EXPECT_FALSE(o.s().view_state.viewer);
+    Open picked(2, 3);
+    ASSERT_TRUE(picked.click("viewer-picture"));
+    EXPECT_FALSE(picked.s().view_state.viewer);
 
     Open closing;
     ASSERT_TRUE(closing.click("viewer-close"));

@@ -2,6 +2,7 @@
 
 #include "core_kit/kit_theme.hpp"
 #include "sevo_app/actions.hpp"
+#include "sevo_app/ui/shared/menu_item.hpp"
 #include "sevo_app/ui/views/icon.hpp"
 
 #include <kit/input.hpp>
@@ -9,6 +10,8 @@
 #include <kit/menu.hpp>
 #include <gui/div.hpp>
 #include <gui/window.hpp>
+
+#include <memory>
 
 namespace sevo_app::input {
 using namespace gui;
@@ -195,12 +198,21 @@ void field_menu(kit::PopupMenu &menu, const gui::Entity<kit::InputState> &state,
 
     menu.action_target(s.focus_handle());
     menu.min_width(210);
-    menu.entry("Vyjmout", kit::Cut()).disabled(!(selection && !masked));
-    menu.entry("Kopírovat", kit::Copy()).disabled(!(selection && !masked));
-    menu.entry("Vložit", kit::Paste()).disabled(!clipboard_text);
+    // The app's own rows, greyed where they cannot act; the kit dispatches
+    // the chosen action to the input.
+    auto add = [&menu](std::string label, const gui::Action &action, bool enabled) {
+        kit::MenuItem item = ui::menu_item(ui::NO_MARK, std::move(label),
+                                           enabled ? 0x1D1C1D : 0x616061, std::nullopt, enabled);
+        item.action = std::shared_ptr<gui::Action>(action.boxed_clone());
+        item.disabled = !enabled;
+        menu.items.push_back(std::move(item));
+    };
+    add("Vyjmout", kit::Cut(), selection && !masked);
+    add("Kopírovat", kit::Copy(), selection && !masked);
+    add("Vložit", kit::Paste(), clipboard_text);
     if (menu.items.empty() || menu.items.back().kind != kit::MenuItem::Kind::Separator)
         menu.separator();
-    menu.entry("Vybrat vše", kit::SelectAll()).disabled(!has_text);
+    add("Vybrat vše", kit::SelectAll(), has_text);
 }
 
 } // namespace sevo_app::input

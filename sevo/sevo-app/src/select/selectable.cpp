@@ -205,8 +205,9 @@ void Selectable::prepaint(gui::Bounds bounds, gui::Window& window, gui::App& app
 void Selectable::listen(gui::Point origin, gui::Window& window) {
     window.set_cursor_style(
         cell_->hovered ? gui::CursorStyle::PointingHand : gui::CursorStyle::IBeam, hitbox_);
-    // Where the link under the pointer goes shows on hover, whatever its
-    // text says.
+    // Where the link under the pointer goes shows on hover: a link's text
+    // may name another address than the one it opens, and the user sees
+    // the real target before clicking.
     if (cell_->hovered)
         for (const Link& l : links_)
             if (l.start == cell_->hovered->first && l.end == cell_->hovered->second) {
@@ -360,16 +361,19 @@ kit::MenuItem target_item(const std::string& target) {
 void context_menu(kit::PopupMenu& menu, gui::Window& window, gui::App& app) {
     std::string selected = kit::selected_text(window, app);
     menu.min_width(210);
-    if (selected.empty())
-        menu.items.push_back(
-            sevo_app::ui::menu_item(sevo_app::ui::icon_mark(views::Icon::Copy, 0x616061),
-                                    "Kopírovat", 0x616061, std::nullopt, false));
-    else
+    if (selected.empty()) {
+        kit::MenuItem copy = sevo_app::ui::menu_item(sevo_app::ui::icon_mark(views::Icon::Copy, 0x616061),
+                                                     "Kopírovat", 0x616061, std::nullopt, false);
+        copy.disabled = true;
+        menu.items.push_back(std::move(copy));
+    } else
         menu.items.push_back(copy_item(views::Icon::Copy, "Kopírovat", std::move(selected)));
     std::optional<ClickedLink> link = std::move(RIGHT_CLICKED_LINK);
     RIGHT_CLICKED_LINK.reset();
     if (!link)
         return;
+    // The address the link opens, as the hover shows it: its text may name
+    // another one.
     menu.items.push_back(target_item(link->target));
     kit::MenuItem open =
         sevo_app::ui::menu_item(sevo_app::ui::icon_mark(views::Icon::Globe, 0x1D1C1D),

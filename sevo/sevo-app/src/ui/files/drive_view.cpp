@@ -153,7 +153,7 @@ gui::AnyElement toolbar(Sevo& sv, const net::DrivePlace& drive, gui::Context<Sev
 }
 
 gui::AnyElement separator() {
-    return gui::AnyElement(views::icon(Icon::ChevRight, kMuted, s(12)));
+    return gui::AnyElement(views::icon(Icon::ChevRight, kMuted, 12));
 }
 
 gui::AnyElement path_row(Sevo& sv, const net::DrivePlace& drive, const net::Drive* d, bool bin,
@@ -206,7 +206,7 @@ gui::AnyElement alarm_banner(Sevo& sv, const net::DrivePlace& drive, const net::
     return gui::AnyElement(
         gui::div().id("drive-alarm").flex_row().items_center().gap(s(10)).mt(s(12)).mx(s(20))
             .py(s(10)).pl(s(14)).pr(s(14)).rounded(s(8)).border(1).border_color(c(kAlert))
-            .child(gui::AnyElement(views::icon(Icon::CircleAlert, kAlert, s(15))))
+            .child(gui::AnyElement(views::icon(Icon::CircleAlert, kAlert, 15)))
             .child(gui::AnyElement(gui::div().flex_1().child(gui::text(std::move(text)))))
             .child(gui::AnyElement(style::primary_button("alarm-restore", "Obnovit soubory")
                                        .on_click(resolve(true))))
@@ -216,7 +216,7 @@ gui::AnyElement alarm_banner(Sevo& sv, const net::DrivePlace& drive, const net::
 
 gui::AnyElement name_cell(Icon icon, std::uint32_t colour, std::string name) {
     return gui::AnyElement(gui::div().flex_row().items_center().gap(s(8)).min_w(gui::px(0))
-                               .child(gui::AnyElement(views::icon(icon, colour, s(16))))
+                               .child(gui::AnyElement(views::icon(icon, colour, 16)))
                                .child(gui::AnyElement(gui::div().overflow_hidden().whitespace_nowrap()
                                                           .child(gui::text(std::move(name))))));
 }
@@ -255,10 +255,20 @@ gui::AnyElement item_row(const Sevo& sv, const gui::WeakEntity<Sevo>& weak,
     auto menu = [weak, drive, it, folder](kit::PopupMenu& m, gui::Window&, gui::App& app) {
         fill_item_menu(m, weak, drive, it, folder, app);
     };
+    // Which row's menu is open, for naming what is on screen.
+    auto opened = [weak, id = it.id](bool open, gui::Window&, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& x, gui::Context<Sevo>&) {
+            if (open)
+                x.drive.item_menu = id;
+            else if (x.drive.item_menu == id)
+                x.drive.item_menu.reset();
+        });
+    };
     first.child(gui::AnyElement(
         kit::DropdownMenu(gui::ElementId("dropdown-menu:drive-more-" + std::to_string(i)))
             .trigger(gui::AnyElement(style::more_button(gui::ElementId("drive-more", n), app)))
-            .menu(menu)));
+            .menu(menu)
+            .on_open_change(opened)));
 
     std::vector<gui::AnyElement> cells;
     cells.push_back(text_of(ago(sv, it.at)));
@@ -270,7 +280,8 @@ gui::AnyElement item_row(const Sevo& sv, const gui::WeakEntity<Sevo>& weak,
                        .child(std::move(row));
     return gui::AnyElement(kit::ContextMenu(gui::ElementId("context-menu-drive-row-" + std::to_string(i)))
                                .child(gui::AnyElement(std::move(hovered)))
-                               .menu(std::move(menu)));
+                               .menu(std::move(menu))
+                               .on_open_change(std::move(opened)));
 }
 
 // One version of the item whose history is open, under the item's row.

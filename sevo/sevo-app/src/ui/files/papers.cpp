@@ -132,7 +132,7 @@ gui::AnyElement paper_row(const Sevo& sv, const net::Filed& f, const gui::WeakEn
                          gui::text(f.space + ", " + f.author.name + ", " + when::ago(zone, f.at)))));
     auto first =
         gui::div().flex_row().items_center().gap(s(8)).w_full()
-            .child(gui::AnyElement(views::icon(picture ? Icon::Image : Icon::File, 0x616061, s(16))))
+            .child(gui::AnyElement(views::icon(picture ? Icon::Image : Icon::File, 0x616061, 16)))
             .child(gui::AnyElement(std::move(texts)))
             .child(gui::AnyElement(
                 tool_button(gui::ElementId("paper-thread", f.file), Icon::Chat, "Konverzace")

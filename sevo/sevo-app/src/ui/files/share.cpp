@@ -80,7 +80,7 @@ std::optional<gui::AnyElement> render_share_dialog(Sevo& sv, const net::DrivePla
             const net::DriveLink& link = st.links[i];
             list.child(gui::AnyElement(
                 gui::div().flex_row().items_center().gap(s(8)).text_size(s(14)).text_color(c(0x616061))
-                    .child(gui::AnyElement(views::icon(Icon::Link, 0x616061, s(14))))
+                    .child(gui::AnyElement(views::icon(Icon::Link, 0x616061, 14)))
                     .child(gui::AnyElement(gui::div().id(gui::ElementId("share-link", std::int64_t(i)))
                                                .flex_1().child(gui::text(link_line(sv, link)))))
                     .child(gui::AnyElement(
@@ -104,7 +104,7 @@ std::optional<gui::AnyElement> render_share_dialog(Sevo& sv, const net::DrivePla
                            : kind == "block" ? "Odkaz nejde vytvořit: " + message
                                              : "Pozor: " + message;
         box.child(gui::AnyElement(gui::div().flex_row().items_center().gap(s(8))
-                                      .child(gui::AnyElement(views::icon(Icon::CircleAlert, 0xA44B35, s(14))))
+                                      .child(gui::AnyElement(views::icon(Icon::CircleAlert, 0xA44B35, 14)))
                                       .child(gui::AnyElement(gui::div().flex_1().child(gui::text(std::move(text)))))));
         if (kind == "reason") {
             box.child(gui::view(sv.field(FieldId::ConsentReason)));

@@ -76,7 +76,7 @@ Item named_link(gui::ElementId id, views::Icon icon, std::uint32_t colour, std::
     Item link = style::clickable_b(std::move(id));
     link.pointing();
     link.content.flex_row().items_center().gap(s(8)).min_w(gui::px(0));
-    link.child(gui::AnyElement(views::icon(icon, colour, s(16))));
+    link.child(gui::AnyElement(views::icon(icon, colour, 16)));
     link.child(gui::AnyElement(gui::div().overflow_hidden().whitespace_nowrap().child(gui::text(std::move(name)))));
     return link;
 }
@@ -91,7 +91,7 @@ Item row_button(gui::ElementId id, views::Icon icon, std::string label) {
     o.text_size = s(12);
     chip.hover_background = c(0xE6E6E4);
     chip.content.flex_row().items_center().gap(s(4)).whitespace_nowrap();
-    chip.child(gui::AnyElement(views::icon(icon, 0x616061, s(13))));
+    chip.child(gui::AnyElement(views::icon(icon, 0x616061, 13)));
     chip.child(gui::AnyElement(gui::text(std::move(label))));
     return chip;
 }

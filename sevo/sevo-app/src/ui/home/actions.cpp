@@ -100,7 +100,6 @@ void open_channel_files(Sevo& s, std::int64_t space) {
 
 void open_join_code(Sevo& s, gui::Window& window, gui::App& app) {
     s.clear_field(FieldId::JoinCode, app);
-    s.view_state.dialog_error.reset();
     Overlay o;
     o.kind = OverlayKind::JoinWithCode;
     s.nav.overlay = std::move(o);

@@ -43,7 +43,7 @@ kit::Button call_button(gui::ElementId id, views::Icon icon, std::string label, 
                        .text_size(s(12))
                        .font_weight(400)
                        .text_color(style::c(ink))
-                       .child(gui::AnyElement(views::icon(icon, ink, s(18))));
+                       .child(gui::AnyElement(views::icon(icon, ink, 18)));
     if (!narrow)
         content.child(gui::AnyElement(std::move(label)));
     kit::Button b(std::move(id));
@@ -83,7 +83,7 @@ gui::Div ring_button(const char* id, views::Icon icon, std::string tooltip, std:
         .bg(style::c(colour))
         .hover([colour](gui::StyleEdit& e) { e.bg(style::fade(colour, 0.85f)); })
         .tooltip(std::move(tooltip))
-        .child(gui::AnyElement(views::icon(icon, 0xFFFFFF, s(18))));
+        .child(gui::AnyElement(views::icon(icon, 0xFFFFFF, 18)));
 }
 
 } // namespace sevo_app::ui::incall

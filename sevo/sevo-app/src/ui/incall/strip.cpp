@@ -108,7 +108,7 @@ Region call_strip(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
                    .border_color(c(0xE6E6E4))
                    .text_size(s(12))
                    .text_color(c(0x5F7434));
-    bar.child(gui::AnyElement(views::icon(Icon::Phone, 0x5F7434, s(13))));
+    bar.child(gui::AnyElement(views::icon(Icon::Phone, 0x5F7434, 13)));
     bar.child(gui::AnyElement(
         gui::div().id("strip-title").font_weight(500).child(gui::AnyElement(incall::call_strip_title(sv)))));
     auto rest = gui::div().id("strip-subtitle").flex_1().min_w(gui::px(0)).text_color(c(0x616061));
@@ -153,7 +153,7 @@ Region ringing(Sevo& sv, gui::Window& window, gui::Context<Sevo>& cx) {
                    .flex_row()
                    .items_center()
                    .gap(s(12))
-                   .child(gui::AnyElement(views::initials_avatar(ring.caller, s(44)).rounded(s(999))))
+                   .child(gui::AnyElement(views::initials_avatar(ring.caller, 44).rounded(s(999))))
                    .child(gui::AnyElement(
                        gui::div()
                            .flex_col()

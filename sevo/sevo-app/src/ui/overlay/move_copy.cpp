@@ -28,13 +28,13 @@ gui::AnyElement folder_row(gui::WeakEntity<Sevo> weak, const net::DrivePlace& dr
     if (itself)
         return gui::AnyElement(gui::div().id(id).flex_row().items_center().gap(s(8)).pl(s(8)).pr(s(8))
                                    .min_h(s(32)).opacity(0.5).text_color(c(kPickerMuted))
-                                   .child(gui::AnyElement(views::icon(views::Icon::Folder, kPickerMuted, s(15))))
+                                   .child(gui::AnyElement(views::icon(views::Icon::Folder, kPickerMuted, 15)))
                                    .child(gui::text(folder.name)));
     Item row = style::clickable_b(id);
     row.hover_bg(c(0xF4F4F3));
     row.shell.overrides().pad_left = row.shell.overrides().pad_right = s(8);
     row.content.flex_row().items_center().gap(s(8)).min_h(s(32));
-    row.child(gui::AnyElement(views::icon(views::Icon::Folder, 0x5F7434, s(15))));
+    row.child(gui::AnyElement(views::icon(views::Icon::Folder, 0x5F7434, 15)));
     row.child(gui::AnyElement(gui::text(folder.name)));
     row.on_click(on_sevo(weak, [drive, target = folder.id](Sevo& sv, gui::Window&, auto&) {
         files::list_places(sv, drive, target);

@@ -86,9 +86,12 @@ void submit_tab(Sevo& s, gui::App& app) {
 void submit_join_code(Sevo& s, gui::App&) {
     if (!s.nav.overlay || s.nav.overlay->kind != OverlayKind::JoinWithCode || !join_code_ready(s))
         return;
+<<<<<<< HEAD
     s.view_state.dialog_error.reset();
     // A code pasted from a message often brings a blank or a line end with
     // it; the server knows the code alone, so it goes trimmed.
+=======
+>>>>>>> u-read2
     s.queue(net::Request::JoinTeam{std::string(trimmed(s, FieldId::JoinCode))});
 }
 
@@ -107,12 +110,6 @@ std::optional<gui::AnyElement> render_join_dialog(Sevo& sv, gui::Window&,
                     .flex_col()
                     .gap(s(8))
                     .child(labelled("Kód sevo", gui::view(sv.field(FieldId::JoinCode))));
-    if (sv.view_state.dialog_error)
-        body.child(gui::div()
-                       .id("join-error")
-                       .text_size(s(12))
-                       .text_color(style::c(0xA44B35))
-                       .child(gui::AnyElement(*sv.view_state.dialog_error)));
     body.child(gui::div().flex_row().justify_end().child(gui::AnyElement(std::move(go))));
     return gui::AnyElement(
         panel_body(sv, "Připojit se kódem", 400, 200, gui::AnyElement(std::move(body))));

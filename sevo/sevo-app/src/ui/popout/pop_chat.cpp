@@ -159,11 +159,9 @@ void open_pop_chat(PopChatRequest request, gui::App& app) {
         PopChat view;
         view.root = root;
         view.space = space;
-        // The send key is the user's choice here too: with Ctrl+Enter, Enter
-        // breaks the line.
-        const auto main = root.upgrade();
-        const bool ctrl_enter = main && main->read(cx.app).local.ctrl_enter;
-        view.composer = Sevo::new_rich_field(cx.app, "Napsat zprávu", s(168), ctrl_enter);
+        // Enter sends here whatever the send key of the main window's
+        // composers is.
+        view.composer = Sevo::new_rich_field(cx.app, "Napsat zprávu", s(168), false);
         view.composer_events = cx.subscribe<richtext::RichTextEvent>(
             view.composer,
             [](PopChat& v, const richtext::RichTextEvent& e, gui::Context<PopChat>& c2) {

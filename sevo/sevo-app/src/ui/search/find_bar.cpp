@@ -44,7 +44,7 @@ gui::AnyElement step_button(const char* id, Icon icon, const char* tip,
     b.shell.refine([w = s(24)](gui::StyleEdit& e) { e.w(gui::px(w)).h(gui::px(w)).flex_none(); });
     b.hover_bg(c(0xF4F4F3));
     b.content.flex().items_center().justify_center();
-    b.child(gui::AnyElement(views::icon(icon, kFindMuted, s(14))));
+    b.child(gui::AnyElement(views::icon(icon, kFindMuted, 14)));
     b.on_click(step_by(weak, step));
     return gui::AnyElement(std::move(b));
 }
@@ -154,7 +154,7 @@ std::optional<gui::AnyElement> find_bar(Sevo& sv, gui::Window&, gui::Context<Sev
     const gui::WeakEntity<Sevo> weak = cx.weak_entity();
     Item close = style::clickable("find-close");
     close.content.flex().items_center().justify_center();
-    close.child(gui::AnyElement(views::icon(Icon::X, kFindMuted, s(14))));
+    close.child(gui::AnyElement(views::icon(Icon::X, kFindMuted, 14)));
     close.shell.tooltip(views::kCloseTooltip);
     // Closing by the button leaves the focus where it is; Escape gives it back.
     close.on_click([weak](gui::Window&, gui::App& app) {
@@ -175,7 +175,7 @@ std::optional<gui::AnyElement> find_bar(Sevo& sv, gui::Window&, gui::Context<Sev
             .bg(c(0xF4F4F3))
             .border_b(1)
             .border_color(c(0xE6E6E4))
-            .child(gui::AnyElement(views::icon(Icon::Search, kFindMuted, s(14))))
+            .child(gui::AnyElement(views::icon(Icon::Search, kFindMuted, 14)))
             .child(gui::div().id("find-field").w(gui::px(s(260))).flex_none()
                        .child(gui::view(sv.field(FieldId::Find))))
             .child(gui::div()

@@ -173,7 +173,7 @@ gui::AnyElement filter_row(const Sevo& sv, gui::Context<Sevo>& cx) {
             .flex_wrap()
             .items_center()
             .gap(s(8))
-            .child(gui::AnyElement(views::icon(Icon::Funnel, kMuted, s(14))))
+            .child(gui::AnyElement(views::icon(Icon::Funnel, kMuted, 14)))
             .child(filter_chip("f-from", "Od: " + f.from.value_or("kdokoli"), f.from.has_value(), 0,
                                weak, cx.app))
             .child(filter_chip("f-in", "V: " + (f.place ? space_name(sv, *f.place) : "všude"),
@@ -212,7 +212,7 @@ gui::AnyElement message_row(Sevo& sv, const net::Hit& h, std::size_t i, const We
     auto body = gui::div().flex_col().child(gui::text(sevo_core::markup::plain(h.excerpt)));
     if (h.files)
         body.child(gui::AnyElement(gui::div().flex_row().items_center().gap(s(4))
-                                       .child(gui::AnyElement(views::icon(Icon::Paperclip, kMuted, s(12))))
+                                       .child(gui::AnyElement(views::icon(Icon::Paperclip, kMuted, 12)))
                                        .child(muted("Příloha", 12))));
     Item row = result_row(gui::ElementId("hit", std::int64_t(i)));
     row.child(avatar_with_presence(sv, h.author, s(32)));
@@ -257,7 +257,7 @@ gui::AnyElement document_row(const net::Recent& d, std::size_t i, const Weak& we
         below = d.by + ", " + (d.at ? when::ago(zone, *d.at) : std::string());
     }
     Item row = result_row(gui::ElementId("hit-doc", std::int64_t(i)));
-    row.child(gui::AnyElement(views::icon(Icon::File, kMuted, s(18))));
+    row.child(gui::AnyElement(views::icon(Icon::File, kMuted, 18)));
     row.child(column(gui::AnyElement(gui::text(d.name)), muted(below)));
     const net::DrivePlace library = d.space ? net::DrivePlace::space(*d.space) : net::DrivePlace::own();
     Item place = style::clickable_b(gui::ElementId("hit-doc-place", std::int64_t(i)));
@@ -282,7 +282,7 @@ gui::AnyElement attached_row(const net::Filed& f, std::size_t i, const Weak& wea
                              when::Zone zone) {
     const bool picture = file_is_picture(f);
     Item row = result_row(gui::ElementId("hit-file", std::int64_t(i)));
-    row.child(gui::AnyElement(views::icon(picture ? Icon::Image : Icon::File, kMuted, s(18))));
+    row.child(gui::AnyElement(views::icon(picture ? Icon::Image : Icon::File, kMuted, 18)));
     row.child(column(gui::AnyElement(gui::text(f.name)),
                      muted(f.space + ", " + f.author.name + ", " + when::ago(zone, f.at))));
     // The search page writes a size's tenth after a point ("1.0 MB").
@@ -331,7 +331,7 @@ gui::AnyElement place_row(const net::Place& p, std::size_t i, const Weak& weak) 
     if (!p.inside)
         texts.child(muted("Nejste členem"));
     Item row = result_row(gui::ElementId("hit-place", std::int64_t(i)));
-    row.child(gui::AnyElement(views::icon(team ? Icon::Users : Icon::Hash, kMuted, s(18))));
+    row.child(gui::AnyElement(views::icon(team ? Icon::Users : Icon::Hash, kMuted, 18)));
     row.child(gui::AnyElement(std::move(texts)));
     row.on_click(details::on_main(weak, [p](Sevo& x, gui::App&) { home::open_hit_place(x, p); }));
     return gui::AnyElement(std::move(row));

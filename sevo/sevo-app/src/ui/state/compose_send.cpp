@@ -217,6 +217,8 @@ void Sevo::post_new_thread(std::int64_t space, gui::Context<Sevo>& cx) {
     std::vector<std::int64_t> mentions = composer_mentions(ComposerSlot::Thread, cx.app);
     std::string body = steps::take_markup(composing.thread_composer, cx.app);
     set_field(FieldId::Subject, {}, cx.app);
+    // Kept until the server answers, so that a post it does not take comes
+    // back (`post_answered`).
     view_state.posts_sent.emplace_back(space, PostDraft{subject, body, nav.post_with_subject});
     queue(net::Request::StartThread{space, std::move(body), subject, nav.post_with_subject,
                                     std::move(mentions)});
@@ -225,6 +227,9 @@ void Sevo::post_new_thread(std::int64_t space, gui::Context<Sevo>& cx) {
     cx.notify();
 }
 
+// A new post the server did not take goes back into the composer of its
+// space when that is free, else among the space's kept drafts: its text is
+// not lost.
 void Sevo::post_answered(bool went, gui::App& app) {
     auto& sent = view_state.posts_sent;
     if (sent.empty())

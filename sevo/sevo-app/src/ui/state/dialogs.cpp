@@ -1,10 +1,8 @@
-// Opening the settings over a section, and what Enter in a single-field
-// dialog (naming, joining, a new team, channel or thread) sends.
+// Opening the settings over a section, and what Enter in the naming field
+// (a new team, channel or thread, a team's new name) sends.
 #include "sevo_app/ui/state/sevo.hpp"
 
 #include "core_clients/utf8.hpp"
-#include "sevo_app/ui/overlay/drive_name.hpp"
-#include "sevo_app/ui/overlay/tabs.hpp"
 #include "sevo_app/ui/settings/devices.hpp"
 #include "sevo_app/ui/settings/settings.hpp"
 
@@ -31,29 +29,6 @@ void Sevo::open_settings(std::uint8_t section, gui::Context<Sevo>& cx) {
 }
 
 void Sevo::submit_name_dialog(gui::Window& window, gui::Context<Sevo>& cx) {
-    // Enter in the single field of the drive's naming dialog and of the
-    // join dialog, and in the fields of the tab dialog, does what their
-    // button does.
-    if (nav.overlay && nav.overlay->as<TabSubject>()) {
-        overlay::submit_tab(*this, cx.app);
-        if (!nav.overlay)
-            window.focus(nav.focus);
-        cx.notify();
-        return;
-    }
-    if (nav.overlay && nav.overlay->kind == OverlayKind::JoinWithCode) {
-        overlay::submit_join_code(*this, cx.app);
-        cx.notify();
-        return;
-    }
-    if (nav.overlay && nav.overlay->as<DriveSubject>() &&
-        (nav.overlay->kind == OverlayKind::Rename || nav.overlay->kind == OverlayKind::NewFolder)) {
-        overlay::submit_drive_name(*this, cx.app);
-        if (!nav.overlay)
-            window.focus(nav.focus);
-        cx.notify();
-        return;
-    }
     // The name goes as it was typed; trimming only decides whether a blank
     // field sends anything.
     const std::string name(field_text(FieldId::Title, cx.app));

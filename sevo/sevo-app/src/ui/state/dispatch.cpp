@@ -49,6 +49,7 @@ std::string file_url(const std::filesystem::path& path) {
     return out;
 }
 
+<<<<<<< HEAD
 // What the user asked for, as a failure of it reads, for the requests a
 // user's action sends; none for the loads that keep the views filled.
 const char* failed_action(std::size_t kind) {
@@ -95,6 +96,8 @@ const char* failed_action(std::size_t kind) {
     return nullptr;
 }
 
+=======
+>>>>>>> u-read2
 } // namespace
 
 void Sevo::apply_reply(net::Reply reply, gui::Context<Sevo>& cx) {
@@ -120,16 +123,19 @@ void Sevo::refresh_badge() {
 }
 
 void Sevo::show_error(std::string text, gui::Context<Sevo>& cx) {
-    loaded.error_text = std::move(text);
-    const std::uint64_t generation = ++loaded.error_generation;
-    // A newer error replaces the clean-up; the generation keeps a late one
-    // from clearing an error it did not set.
-    error_timer_ = cx.timer(8s, [generation](Sevo& s, gui::Context<Sevo>& c) {
-        if (s.loaded.error_generation == generation && s.loaded.error_text) {
-            s.loaded.error_text.reset();
-            c.notify();
-        }
-    });
+    loaded.error_text = text;
+    // Every error clears itself 8 s on, and only while the banner still
+    // holds its text: a newer one keeps its own 8 s, and the same text again
+    // goes with the first. The clean-ups that have run are let go.
+    const gui::Instant now = cx.app.now();
+    std::erase_if(error_timers_, [now](const auto& t) { return t.first <= now; });
+    error_timers_.emplace_back(
+        now + 8s, cx.timer(8s, [text = std::move(text)](Sevo& s, gui::Context<Sevo>& c) {
+            if (s.loaded.error_text == text) {
+                s.loaded.error_text.reset();
+                c.notify();
+            }
+        }));
 }
 
 void Sevo::request_picture(const std::string& url) {
@@ -293,30 +299,16 @@ void Arms::operator()(R::Connection& r) {
 void Arms::operator()(R::Failed& r) {
     if (r.request == net::Request::index_of<net::Request::StartThread>)
         s.post_answered(false, cx.app);
-    if (!r.user_load) {
-        // The failure names what the user asked for, then why.
-        if (const char* action = r.request ? failed_action(*r.request) : nullptr)
-            r.text = std::string(action) + ": " + r.text;
-        // The join dialog waits for its answer: its own line says it.
-        if (r.request == net::Request::index_of<net::Request::JoinTeam> && s.nav.overlay &&
-            s.nav.overlay->kind == OverlayKind::JoinWithCode) {
-            s.view_state.dialog_error = std::move(r.text);
-            cx.notify();
-            return;
-        }
+    if (!r.user_load || s.loaded.me) {
         s.show_error(std::move(r.text), cx);
         return;
     }
-    std::string text = "Údaje o přihlášeném uživateli se nepodařilo načíst: " + r.text;
-    if (s.loaded.me) {
-        // A reload: the window keeps the record it has.
-        s.show_error(std::move(text), cx);
-        return;
-    }
-    // Without the record the window has nothing to show: the failure stays
-    // on screen until the record comes, and the record is asked for again
-    // after a wait that doubles up to a minute.
-    s.loaded.user_load_failure = std::move(text);
+    // Without the user's record the window has nothing to show, and nothing
+    // else asks for it again: a banner that cleared itself would leave an
+    // empty window without a word. So the failure stays on screen until the
+    // record comes, and the record is asked for again after a wait that
+    // doubles up to a minute.
+    s.loaded.user_load_failure = std::move(r.text);
     s.loaded.user_load_wait = s.loaded.user_load_wait.count() == 0
                                   ? std::chrono::seconds(5)
                                   : std::min(s.loaded.user_load_wait * 2, std::chrono::seconds(60));

@@ -316,6 +316,10 @@ void Sevo::describe_view(gui::Context<Sevo>& cx) {
         text += ", team " + std::to_string(rail_state.open_team_menu.second) + " menu";
     if (rail_state.open_channel_menu.first)
         text += ", row " + std::to_string(rail_state.open_channel_menu.second) + " menu";
+    if (drive.item_menu)
+        text += ", files row menu";
+    if (space_page.members_popover)
+        text += ", members of " + std::to_string(*space_page.members_popover);
     view_state.report_screen = std::move(text);
     nav.overlay.reset();
     cx.notify();

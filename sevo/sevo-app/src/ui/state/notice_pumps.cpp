@@ -84,8 +84,6 @@ void Sevo::open_notified(bool meeting, std::int64_t id, gui::Context<Sevo>& cx) 
     }
     save_draft(cx.app);
     nav.scroll_mark.reset();
-    // Its reply shows the thread in its space.
-    nav.thread_link = id;
     queue(net::Request::LoadThread{id});
     cx.notify();
 }

@@ -46,6 +46,8 @@ struct FieldSpec {
 const std::array<FieldSpec, kNamedFields> kFieldSpecs = {{
     {"Subject", "Předmět", true},
     {"Finder", "Hledat", false, std::uint8_t(views::Icon::Search), false, false, Watch::Finder},
+    // The naming dialog's button follows whether a name is typed, and the
+    // new group chat's candidates follow the filter as it is typed.
     {"Title", "O čem to je?", false, 255, false, false, Watch::Render},
     {"Group", "Komu", false, 255, false, false, Watch::Render},
     {"SpaceName", "Název skupiny"},
@@ -316,9 +318,7 @@ void calendar_tick(Sevo& s, gui::Context<Sevo>& cx) {
         if (ok)
             s.queue(net::Request::LoadAgenda{});
     }
-    if (!ok)
-        return; // nothing on the screen follows the minute without an agenda
-    if (tick % 15 == 0)
+    if (ok && tick % 15 == 0)
         s.queue(net::Request::LoadWeather{});
     cx.notify();
 }

@@ -291,7 +291,10 @@ void send_typing(core_base::Channel<std::string>& live_commands, std::int64_t th
 }
 
 void Sevo::note_typing(std::int64_t thread, gui::Instant now) {
-    // At most one notice in any two seconds.
+    // At most one notice in any two seconds: strictly more than two must
+    // have passed. The composers' change road is also described with three
+    // seconds; the editing steps that send the notice say two, strictly, and
+    // that rule is the one kept.
     if (session.typing_sent_at && now - *session.typing_sent_at <= std::chrono::seconds(2))
         return;
     send_typing(*session.live_commands, thread);

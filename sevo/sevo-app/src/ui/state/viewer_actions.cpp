@@ -51,7 +51,7 @@ void Sevo::conversation_files(std::int64_t file) {
     std::vector<ViewerEntry> entries;
     auto take = [&entries](std::span<const net::File> files) {
         for (const auto& f : files)
-            if (net::previewable_file(f.name) &&
+            if (net::previewable_file(f.name, true) &&
                 std::none_of(entries.begin(), entries.end(),
                              [&](const ViewerEntry& e) { return e.file == f.id; }))
                 entries.push_back(ViewerEntry{std::nullopt, f.id, {}, f.name});

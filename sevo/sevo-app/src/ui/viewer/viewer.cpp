@@ -4,6 +4,7 @@
 #include "sevo_app/ui/viewer/viewer.hpp"
 
 #include "sevo_app/net/transport.hpp"
+#include "sevo_app/ui/window/root_listeners.hpp"
 #include "sevo_app/ui/views/busy_line.hpp"
 #include "sevo_app/ui/views/icon.hpp"
 #include "sevo_app/ui/views/motion.hpp"
@@ -167,6 +168,8 @@ std::optional<gui::AnyElement> render_viewer(Sevo& sv, gui::Window& window,
                         (void)main.update(
                             app, [](Sevo& s2, gui::Context<Sevo>& c2) { s2.close_viewer(c2); });
                     });
+    attach_listener<sevo::ViewerNext>(root, main);
+    attach_listener<sevo::ViewerPrev>(root, main);
     return gui::AnyElement(std::move(root));
 }
 
@@ -204,7 +207,7 @@ closures::Tooltip viewer_download_tooltip() {
 }
 
 std::function<void(const gui::ClickEvent&, gui::Window&, gui::App&)> ignore_click() {
-    return [](const gui::ClickEvent&, gui::Window& w, gui::App&) { w.stop_propagation(); };
+    return [](const gui::ClickEvent&, gui::Window&, gui::App&) {};
 }
 
 } // namespace sevo_app::ui

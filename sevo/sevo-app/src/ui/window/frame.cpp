@@ -251,6 +251,8 @@ void sync_frame(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
     }
     if (std::exchange(s.window_sync.activate_request, false))
         window.activate();
+    // A picture replaced in the image cache needs no release here: the
+    // renderer's copy goes with the last holder of the shared image.
 
     // 10. Keys find the window's listeners along the path of the focused
     // element. A focus this frame leaves undrawn (a field of a view not

@@ -262,8 +262,6 @@ gui::Div& with_root_actions(gui::Div& root, const gui::WeakEntity<Sevo>& weak) {
     listen<CallShare>(root, weak, &call_switch<2>);
     listen<CallHand>(root, weak, &call_hand);
     listen<CallLeave>(root, weak, &call_leave);
-    attach_listener<ViewerNext>(root, weak);
-    attach_listener<ViewerPrev>(root, weak);
     listen<Refresh>(root, weak, &refresh);
     listen<NewThread>(root, weak, [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
         s.new_thread(&w);

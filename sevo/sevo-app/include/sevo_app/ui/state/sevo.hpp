@@ -487,7 +487,6 @@ public:
         std::unordered_map<std::int64_t, std::vector<net::Span>> freebusy;
         std::optional<std::string> branding_logo;
         std::optional<std::string> error_text;
-        std::uint64_t error_generation = 0;
         // Why the user's record could not be loaded, shown until it comes,
         // and the wait before it is asked again (doubled after each failure).
         std::optional<std::string> user_load_failure;
@@ -564,6 +563,8 @@ public:
         std::uint8_t paper_kind = 255;
         // Where the shown folder's rows are scrolled: only those in view are built.
         gui::ScrollHandle rows;
+        // The item whose row menu is open (its id), named in a problem report.
+        std::optional<std::string> item_menu;
     } drive;
 
     // ---- pictures ----
@@ -668,9 +669,6 @@ public:
         bool ooo_on = false;
         // The booking panel's day ("2025-03-05") while it is open.
         std::optional<std::string> booking_day;
-        // Why the server refused what the open dialog sent, on the
-        // dialog's own line (the join dialog's code).
-        std::optional<std::string> dialog_error;
     } view_state;
 
     // ---- the picture viewer (src/ui/viewer) ----
@@ -1412,7 +1410,8 @@ private:
     std::unique_ptr<WorkerChannels> closer_;
     std::vector<gui::Task> tasks_;
     std::vector<gui::Subscription> subscriptions_;
-    gui::Task error_timer_;
+    // The errors' clean-ups still to run, with when each runs.
+    std::vector<std::pair<gui::Instant, gui::Task>> error_timers_;
     gui::Task user_load_retry_;
     // The direct spaces of the loaded domains, for the badge after every reply.
     mutable std::unordered_set<std::int64_t> direct_spaces_;

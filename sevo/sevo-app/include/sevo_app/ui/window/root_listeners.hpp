@@ -1,11 +1,10 @@
 #pragma once
-// The main window's action listeners that other views attach a second time
-// to their own elements, so that the action also works while the focus sits
-// inside them: Escape (the calendar's toolbar), Find (the places strip),
-// StartThread (the dialog frame) and the picture viewer's arrows (the
-// viewer, the space dialogs and the drive views). Each runs the same update
-// of the main UI entity as the root's listener, only as the action bubbles,
-// and nothing once the entity is gone.
+// The main window's action listeners that can be attached to an element:
+// the root's Escape, Find and StartThread, which another view may attach a
+// second time so that they work while the focus sits inside it, and the
+// picture viewer's arrows, which only the viewer's element carries. Each
+// runs its update of the main UI entity as the action bubbles, and nothing
+// once the entity is gone.
 #include "sevo_app/actions.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 
