@@ -86,12 +86,8 @@ void submit_tab(Sevo& s, gui::App& app) {
 void submit_join_code(Sevo& s, gui::App&) {
     if (!s.nav.overlay || s.nav.overlay->kind != OverlayKind::JoinWithCode || !join_code_ready(s))
         return;
-<<<<<<< HEAD
-    s.view_state.dialog_error.reset();
     // A code pasted from a message often brings a blank or a line end with
     // it; the server knows the code alone, so it goes trimmed.
-=======
->>>>>>> u-read2
     s.queue(net::Request::JoinTeam{std::string(trimmed(s, FieldId::JoinCode))});
 }
 

@@ -49,55 +49,6 @@ std::string file_url(const std::filesystem::path& path) {
     return out;
 }
 
-<<<<<<< HEAD
-// What the user asked for, as a failure of it reads, for the requests a
-// user's action sends; none for the loads that keep the views filled.
-const char* failed_action(std::size_t kind) {
-    using Q = net::Request;
-    struct Named {
-        std::size_t kind;
-        const char* text;
-    };
-    static const Named kNamed[] = {
-        {Q::index_of<Q::DeleteMessage>, "Zprávu se nepodařilo smazat"},
-        {Q::index_of<Q::EditMessage>, "Zprávu se nepodařilo upravit"},
-        {Q::index_of<Q::PinMessage>, "Zprávu se nepodařilo připnout"},
-        {Q::index_of<Q::SaveMessage>, "Zprávu se nepodařilo uložit"},
-        {Q::index_of<Q::LoadSaved>, "Uložené zprávy se nepodařilo načíst"},
-        {Q::index_of<Q::MarkMessageUnread>, "Zprávu se nepodařilo označit jako nepřečtenou"},
-        {Q::index_of<Q::ForwardMessage>, "Zprávu se nepodařilo přeposlat"},
-        {Q::index_of<Q::React>, "Reakci se nepodařilo uložit"},
-        {Q::index_of<Q::ActOnCard>, "Akci karty se nepodařilo provést"},
-        {Q::index_of<Q::StartThread>, "Příspěvek se nepodařilo odeslat"},
-        {Q::index_of<Q::StartThreadWithFiles>, "Soubor se nepodařilo odeslat"},
-        {Q::index_of<Q::AttachFile>, "Soubor se nepodařilo odeslat"},
-        {Q::index_of<Q::OpenFile>, "Soubor se nepodařilo otevřít"},
-        {Q::index_of<Q::DownloadFile>, "Soubor se nepodařilo stáhnout"},
-        {Q::index_of<Q::DownloadItem>, "Soubor se nepodařilo stáhnout"},
-        {Q::index_of<Q::CopyFileLink>, "Odkaz se nepodařilo zkopírovat"},
-        {Q::index_of<Q::CreateLink>, "Odkaz se nepodařilo vytvořit"},
-        {Q::index_of<Q::UploadToDrive>, "Soubor se nepodařilo nahrát"},
-        {Q::index_of<Q::CreateFolder>, "Složku se nepodařilo vytvořit"},
-        {Q::index_of<Q::RenameItem>, "Položku se nepodařilo přejmenovat"},
-        {Q::index_of<Q::TrashItem>, "Položku se nepodařilo přesunout do koše"},
-        {Q::index_of<Q::JoinTeam>, "Do týmu se nepodařilo připojit"},
-        {Q::index_of<Q::CreateTeam>, "Tým se nepodařilo vytvořit"},
-        {Q::index_of<Q::RenameTeam>, "Tým se nepodařilo přejmenovat"},
-        {Q::index_of<Q::CreateChannel>, "Kanál se nepodařilo vytvořit"},
-        {Q::index_of<Q::RenameSpace>, "Konverzaci se nepodařilo přejmenovat"},
-        {Q::index_of<Q::OpenDirect>, "Chat se nepodařilo otevřít"},
-        {Q::index_of<Q::OpenGroupChat>, "Chat se nepodařilo otevřít"},
-        {Q::index_of<Q::CreatePoll>, "Anketu se nepodařilo odeslat"},
-        {Q::index_of<Q::VotePoll>, "Hlas se nepodařilo odeslat"},
-    };
-    for (const Named& n : kNamed)
-        if (n.kind == kind)
-            return n.text;
-    return nullptr;
-}
-
-=======
->>>>>>> u-read2
 } // namespace
 
 void Sevo::apply_reply(net::Reply reply, gui::Context<Sevo>& cx) {
