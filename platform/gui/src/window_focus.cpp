@@ -153,11 +153,17 @@ void Window::focus_prev_in(const FocusHandle &scope) {
                *this);
 }
 
-std::optional<FocusHandle> Window::focused_handle() const {
-    if (!focused_)
+std::optional<FocusHandle> Window::focused_handle() const { return drawn_handle(focused_); }
+
+std::optional<FocusHandle> Window::focused_handle_before_press() const {
+    return drawn_handle(focused_before_press_);
+}
+
+std::optional<FocusHandle> Window::drawn_handle(std::optional<uint64_t> focus) const {
+    if (!focus)
         return std::nullopt;
     for (auto &h : rendered_->focus_order)
-        if (h.id() == *focused_)
+        if (h.id() == *focus)
             return h;
     return std::nullopt;
 }

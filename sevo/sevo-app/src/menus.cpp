@@ -234,7 +234,12 @@ gui::AnyElement menu_bar(gui::Window&, gui::App& app) {
                                    .label(state->menus[n].name)
                                    .ghost()
                                    .size(kit::ButtonSize::Small))
-                      .menu([n](kit::PopupMenu& popup, gui::Window&, gui::App& a) {
+                      .menu([n](kit::PopupMenu& popup, gui::Window& w, gui::App& a) {
+                          // The press on the bar took the focus from where the
+                          // user works: the entries act there (the edit
+                          // entries on its field, the view's actions in it).
+                          if (auto work = w.focused_handle_before_press(); work && !work->is_focused(w))
+                              popup.action_target(*work);
                           if (auto* s = a.try_global<MenuBarState>(); s && n < s->menus.size())
                               build_menu(s->menus[n], popup, a);
                       }));

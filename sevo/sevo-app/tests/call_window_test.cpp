@@ -338,8 +338,13 @@ struct StageTwin : main_window_harness::RailWindow {
     explicit StageTwin(const std::string& own, const std::string& other)
         : RailWindow({}, own, "listek", std::nullopt, {1200, 800}) {
         t.app().set_asset_source(&sevo_app::assets::Icons::source);
+        // The program's menu bar stands above the call, as on the real stage.
+        sevo_app::macos::menus(t.app());
         reply(sevo_app::net::Reply::Me{main_window_harness::sample_me()});
         edit([&](sui::Sevo& s, gui::Context<sui::Sevo>& cx) {
+            // Connected as the real program is: its main window shows no
+            // "Připojování…" above the call screen.
+            s.loaded.connected = true;
             (void)main_window_harness::stand_in_call(s);
             auto& call = *s.calling.call;
             call.me = 1;

@@ -139,8 +139,8 @@ TEST(Palette, QueriesNarrowAndOrder) {
 
 // The headless main window with the account loaded and the palette open.
 struct Open : Offline {
-    Open() {
-        reply(net::Reply::Me{account()});
+    explicit Open(const net::Me& me = account()) {
+        reply(net::Reply::Me{me});
         reply(net::Reply::Inbox{{named_row(30, 7, "Porada", "Obecné")}});
         drain();
         w->draw();
@@ -208,6 +208,66 @@ TEST(Palette, TypingSearchesFromTwoCharactersAndEnterOpens) {
     o.draw();
     EXPECT_EQ(o.s().palette.query, "");
     EXPECT_NE(o.w->text("palette-list").find("Uložené"), std::string::npos);
+}
+
+// A list far longer than its box: every entry is listed, only the rows in
+// view are built, and the keys and the wheel reach the last ones, the
+// selection scrolled into view.
+TEST(Palette, AListLongerThanItsBoxIsReachedByKeysAndTheWheel) {
+    net::Me me = account();
+    for (int i = 0; i < 150; ++i)
+        me.domains[0].spaces.push_back(space(100 + i, "linka " + std::to_string(i), "channel"));
+    Open o(me);
+    const std::size_t all =
+        overlay::palette_entries(&me, o.s().loaded.inbox, {}, {}, false).size();
+    ASSERT_GT(all, 150u);
+    const auto shown = [&](std::size_t row) {
+        const std::string id = "palette-" + std::to_string(row);
+        if (!o.w->find(id))
+            return false;
+        const gui::Bounds list = o.w->bounds("palette-list"), at = o.w->bounds(id);
+        return at.top() >= list.top() - 0.5f && at.bottom() <= list.bottom() + 0.5f;
+    };
+    EXPECT_TRUE(shown(0));
+    EXPECT_FALSE(o.w->find("palette-40")) << "a row out of view is built";
+
+    // Down 70 times: "linka 65" (after the saved list and four spaces).
+    for (int i = 0; i < 70; ++i)
+        o.w->keystrokes("down");
+    o.t.run_until_parked();
+    o.draw();
+    EXPECT_EQ(o.s().palette.selected, 70u);
+    EXPECT_TRUE(shown(70)) << "the selection is not scrolled into view";
+    EXPECT_FALSE(o.w->find("palette-0"));
+    // Up from the first entry goes round to the last (the inbox's thread).
+    o.w->keystrokes("ctrl-p");
+    o.t.run_until_parked();
+    o.draw();
+    o.draw();
+    EXPECT_TRUE(shown(0)) << "a new opening starts at the top";
+    o.w->keystrokes("up");
+    o.t.run_until_parked();
+    o.draw();
+    EXPECT_TRUE(shown(all - 1));
+    o.w->keystrokes("enter");
+    o.t.run_until_parked();
+    EXPECT_EQ(o.count<net::Request::LoadThread>(o.drain()), 1u) << "the last entry does not open";
+
+    // Typing narrows and starts at the top; the wheel goes to the end of
+    // what is found, and a click there opens it.
+    o.w->keystrokes("ctrl-p");
+    o.t.run_until_parked();
+    o.draw();
+    o.draw();
+    o.type("linka");
+    ASSERT_TRUE(shown(0));
+    o.w->scroll(o.w->bounds("palette-list").center(), {0, -100000});
+    o.draw();
+    EXPECT_FALSE(o.w->find("palette-0"));
+    ASSERT_TRUE(shown(149)) << "the wheel does not reach the end";
+    o.w->click(o.w->bounds("palette-149").center());
+    o.t.run_until_parked();
+    EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 249}));
 }
 
 TEST(Palette, ChoicesOpenWhatTheyName) {

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 // Xlib's macros come last.
 #include "real_window.hpp"
@@ -166,6 +168,125 @@ TEST(RealWindow, PaletteForwardingAndTheNewGroupChat) {
         << "the group chat opens";
     std::this_thread::sleep_for(700ms);
     (void)drive.shot("sevo-palette-group-opened.png");
+
+    on_display(sevo.display, "xdotool key ctrl+q");
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+}
+
+// Eighty channels "linka 01" to "linka 80" in the demo's team, in that
+// order; their ids.
+std::vector<std::int64_t> add_lines(test_team::TeamServer& server, std::int64_t team) {
+    std::vector<std::int64_t> ids;
+    for (int i = 1; i <= 80; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "linka %02d", i);
+        ids.push_back(server.add_channel(team, name));
+    }
+    return ids;
+}
+
+// The palette narrowed to the eighty channels by "linka": seventy presses
+// of Down select "linka 71", the list shown scrolled to it as the headless
+// window shows it, and Enter opens it; the wheel rolled down to the end of
+// the list and a click on its last row open "linka 80". Where that row lies
+// is learnt from the same window drawn headless beforehand.
+TEST(RealWindow, ThePalettesEntriesPastItsBoxAreReachedByTheKeysAndTheWheel) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const test_team::Options options = demo_options();
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1216;
+    prefs.h = 760;
+    std::vector<std::int64_t> lines;
+    gui::Bounds list, last;
+    gui::RenderedImage selected;
+    {
+        SignedIn h(options, nullptr, prefs, true);
+        gui::TestWindow& w = *h.main;
+        w.window().set_inspecting(true);
+        const fs::path failed = artifact_folder() / "sevo-palette-long-headless.png";
+        lines = add_lines(h.server, h.server.demo().team);
+        h.entity().update(h.t.app(), [](sevo_app::ui::Sevo& s, gui::Context<sevo_app::ui::Sevo>&) {
+            s.queue(sevo_app::net::Request::LoadMe{});
+        });
+        ASSERT_TRUE(h.t.run_until([&] { return h.s().find_space(lines.back()) != nullptr; },
+                                  test_peer::time_left()))
+            << "headless: the channels are not loaded";
+        auto open = [&] {
+            w.keystrokes("ctrl-p");
+            h.t.run_until_parked();
+            (void)h.learn("palette", failed);
+            const std::size_t asked = searched(h.server, "linka");
+            w.type_text("linka");
+            EXPECT_TRUE(h.t.run_until([&] { return searched(h.server, "linka") > asked; },
+                                      test_peer::time_left()))
+                << "headless: the server is not searched";
+            w.draw();
+        };
+        open();
+        for (int i = 0; i < 70; ++i)
+            w.keystrokes("down");
+        h.t.run_until_parked();
+        w.draw();
+        list = h.learn("palette-list", failed);
+        ASSERT_TRUE(w.find("palette-70")) << "headless: the selection is not in view";
+        selected = w.render();
+        w.keystrokes("enter");
+        h.t.run_until_parked();
+        EXPECT_EQ(h.s().nav.pane, (sevo_app::ui::Pane{sevo_app::ui::PaneKind::Space, lines[70]}));
+
+        open();
+        w.scroll(list.center(), {0, -100000});
+        w.draw();
+        last = h.learn("palette-79", failed);
+        w.click(last.center());
+        h.t.run_until_parked();
+        EXPECT_EQ(h.s().nav.pane, (sevo_app::ui::Pane{sevo_app::ui::PaneKind::Space, lines[79]}));
+        h.t.app().quit();
+    }
+
+    test_team::TeamServer server(options);
+    ASSERT_EQ(add_lines(server, server.demo().team), lines);
+    SignedInProgram sevo(server, "sevo-palette-long", prefs);
+    ASSERT_TRUE(sevo.shown());
+    Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server));
+    await_answer(server, "/api/inbox");
+    // The pointer out of the list: no row is shown under it.
+    drive.move({4, 4});
+    auto open = [&] {
+        drive.key("ctrl+p");
+        std::this_thread::sleep_for(300ms);
+        const std::size_t asked = searched(server, "linka");
+        drive.type("linka");
+        EXPECT_TRUE(soon([&] { return searched(server, "linka") > asked; }))
+            << "the server is not searched";
+        std::this_thread::sleep_for(500ms);
+    };
+
+    open();
+    std::string downs;
+    for (int i = 0; i < 70; ++i)
+        downs += " Down";
+    drive.key(downs);
+    EXPECT_TRUE(comes_to_show(sevo.display, sevo.main_window, selected, list,
+                              "sevo-palette-long-keys"))
+        << "the list is not shown scrolled to \"linka 71\"";
+    drive.key("Return");
+    EXPECT_TRUE(soon([&] {
+        return request_count(server, path_with("/api/spaces/{}/threads", lines[70]), "GET") > 0;
+    })) << "\"linka 71\" does not open";
+    std::this_thread::sleep_for(500ms);
+
+    open();
+    drive.move(list.center());
+    on_display(sevo.display, "xdotool click --repeat 40 --delay 60 5");
+    std::this_thread::sleep_for(500ms);
+    (void)drive.shot("sevo-palette-long-wheel.png");
+    drive.click(last);
+    EXPECT_TRUE(soon([&] {
+        return request_count(server, path_with("/api/spaces/{}/threads", lines[79]), "GET") > 0;
+    })) << "the last row under the wheel is not \"linka 80\"";
 
     on_display(sevo.display, "xdotool key ctrl+q");
     EXPECT_EQ(sevo.program->wait(kTestBudget), 0);

@@ -371,4 +371,40 @@ TEST(PopOutWindows, TheChatCarriesTheMenuBar) {
     EXPECT_GE(pw->bounds("pop-chat").top(), pw->bounds("menu-bar").bottom() - 0.5f);
 }
 
+// The entry of the open menu `n` whose text starts with `title`; empty when
+// it has none (separators count among the numbers).
+std::string menu_entry(gui::TestWindow& w, int n, const std::string& title) {
+    const std::string prefix = "menu-" + std::to_string(n) + "-menu-item-";
+    for (int i = 0; i < 40; ++i)
+        if (auto e = w.find(prefix + std::to_string(i)); e && e->text.starts_with(title))
+            return prefix + std::to_string(i);
+    return {};
+}
+
+// The stage carries the bar above the call, and its entries act on the
+// stage: "Zavřít okno" closes it, which leaves the call.
+TEST(StageWindow, CarriesTheMenuBarWhoseEntriesActThere) {
+    Stand s;
+    sevo_app::macos::menus(s.t.app());
+    s.run();
+    s.toggle();
+    ASSERT_TRUE(s.stage());
+    const gui::WindowId id = *s.o_stage();
+    gui::TestWindow sw(s.t, id);
+    sw.window().set_inspecting(true);
+    // The stage is the window in front, where the pointer clicks.
+    s.w->window().set_active(false);
+    sw.draw();
+    ASSERT_TRUE(sw.find("menu-bar")) << "no menu bar on the stage";
+    EXPECT_GE(sw.bounds("stage").top(), sw.bounds("menu-bar").bottom() - 0.5f);
+    ASSERT_TRUE(sw.click("menu-1-button"));
+    sw.draw();
+    const std::string close = menu_entry(sw, 1, "Zavřít okno");
+    ASSERT_FALSE(close.empty()) << sw.text("menu-1-menu");
+    ASSERT_TRUE(sw.click(close));
+    s.t.run_until_parked();
+    EXPECT_FALSE(s.t.app().window(id)) << "the stage stays open";
+    EXPECT_EQ(s.left(), 1) << "the call goes on without its stage";
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // awaited, the clock moved by hand.
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
+#include "sevo_app/macos.hpp"
 #include "sevo_app/vstup/handwriting.hpp"
 #include "sevo_app/vstup/vstup.hpp"
 
@@ -15,6 +16,7 @@
 #include "test_peer/warnings.hpp"
 #include "test_team/team_server.hpp"
 
+#include <kit/dialog.hpp>
 #include <kit/kit.hpp>
 #include <kit/theme.hpp>
 #include <gui/headless.hpp>
@@ -476,6 +478,46 @@ TEST(SignInWindow, TakesTheDesktopsAppearance) {
     core_kit::RAIL[1] = 0;
 }
 
+// The app's menu bar stands above the greeting, and its entries act in the
+// window: the edit entries on the address field, "O aplikaci sevo" with its
+// dialog.
+TEST(SignInWindow, CarriesTheMenuBarWhoseEntriesActThere) {
+    SignInWindow s;
+    sevo_app::macos::menus(s.t.app());
+    s.open(std::nullopt);
+    s.w->draw();
+    ASSERT_TRUE(s.w->find("menu-bar")) << "no menu bar in the sign-in window";
+    EXPECT_EQ(s.w->text("menu-0-button"), "sevo");
+    EXPECT_GE(s.w->bounds("vstup").top(), s.w->bounds("menu-bar").bottom() - 0.5f);
+    // Every menu's name is in the window.
+    EXPECT_LE(s.w->bounds("menu-5-button").right(), s.w->window().bounds().size.width);
+
+    const auto choose = [&](int menu, const std::string& title) {
+        EXPECT_TRUE(s.w->click("menu-" + std::to_string(menu) + "-button"));
+        s.w->draw();
+        const std::string prefix = "menu-" + std::to_string(menu) + "-menu-item-";
+        for (int i = 0; i < 40; ++i)
+            if (auto e = s.w->find(prefix + std::to_string(i)); e && e->text.starts_with(title)) {
+                EXPECT_TRUE(s.w->click(prefix + std::to_string(i)));
+                s.t.run_until_parked();
+                s.w->draw();
+                return;
+            }
+        ADD_FAILURE() << "no " << title << " in menu " << menu;
+    };
+    s.w->type_text("https://tym.example");
+    choose(2, "Vybrat vše");
+    choose(2, "Vyjmout");
+    EXPECT_EQ(s.field_text(&vs::Vstup::server_field), "");
+    ASSERT_TRUE(s.t.platform().clipboard);
+    EXPECT_EQ(s.t.platform().clipboard->text, "https://tym.example");
+    choose(2, "Vložit");
+    EXPECT_EQ(s.field_text(&vs::Vstup::server_field), "https://tym.example");
+
+    choose(0, "O aplikaci sevo");
+    EXPECT_EQ(kit::dialog_count(s.w->window(), s.t.app()), 1u);
+}
+
 TEST(SignInWindow, SizesFollowTheUiScale) {
     struct Case {
         std::uint32_t scale;
@@ -489,7 +531,9 @@ TEST(SignInWindow, SizesFollowTheUiScale) {
         EXPECT_EQ(s.w->window().bounds().size.width, c.window_w) << c.scale;
         EXPECT_EQ(s.w->window().bounds().size.height, c.window_h) << c.scale;
         EXPECT_EQ(s.w->bounds("vstup-form").size.width, c.form_w) << c.scale;
-        EXPECT_EQ(s.w->bounds("vstup-form").origin.y, 104 * float(c.scale) / 100) << c.scale;
+        EXPECT_EQ(s.w->bounds("vstup-form").origin.y - s.w->bounds("vstup").origin.y,
+                  104 * float(c.scale) / 100)
+            << c.scale;
     }
     core_kit::SCALE = 100;
 }

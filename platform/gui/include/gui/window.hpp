@@ -129,6 +129,9 @@ public:
     void focus_prev_in(const FocusHandle &scope);
     // The handle of the focused element as the last frame drew it.
     std::optional<FocusHandle> focused_handle() const;
+    // The same for the focus the window had before the last press of a
+    // mouse button.
+    std::optional<FocusHandle> focused_handle_before_press() const;
     // Whether the last frame drew an element tracking this handle.
     bool drew_focusable(const FocusHandle &h) const;
 
@@ -315,6 +318,7 @@ private:
     std::vector<int> focus_path() const;
     std::vector<int> focus_path_of(std::optional<uint64_t> focus) const;
     std::vector<std::vector<std::string>> key_contexts_of(std::optional<uint64_t> focus) const;
+    std::optional<FocusHandle> drawn_handle(std::optional<uint64_t> focus) const;
     void update_drag_on_move(const MouseMoveEvent &e);
     void apply_cursor();
 

@@ -4,6 +4,7 @@
 #include "core_kit/kit_theme.hpp"
 #include "core_kit/theme.hpp"
 #include "sevo_app/actions.hpp"
+#include "sevo_app/macos.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/vstup/handwriting.hpp"
 
@@ -228,7 +229,8 @@ gui::AnyElement Vstup::render(gui::Window& window, gui::Context<Vstup>& cx) {
                        .child(gui::text(*error)));
 
     auto view = cx.weak_entity();
-    return gui::AnyElement(
+    // The app's menus stand above the greeting, as in every other window.
+    return macos::with_menu_bar(gui::AnyElement(
         gui::div()
             .id("vstup")
             .key_context("Vstup")
@@ -244,7 +246,7 @@ gui::AnyElement Vstup::render(gui::Window& window, gui::Context<Vstup>& cx) {
             .items_center()
             .bg_gradient(gradient)
             .child(std::move(pen))
-            .child(std::move(form)));
+            .child(std::move(form))), window, cx.app);
 }
 
 gui::AnyElement Vstup::render_step(gui::Window&, gui::Context<Vstup>& cx) {

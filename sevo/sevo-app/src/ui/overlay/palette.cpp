@@ -12,7 +12,12 @@
 #include "core_base/text.hpp"
 #include "kit/kit.hpp"
 #include "gui/any_element.hpp"
+#include "gui/list.hpp"
 #include "gui/window.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace sevo_app::ui::overlay {
 
@@ -21,9 +26,12 @@ namespace {
 using style::c;
 using style::s;
 
-// The rows drawn at most: the list shows about a dozen, and a big account's
-// thousands of entries would cost every frame for nothing.
-constexpr std::size_t kShownRows = 60;
+// Every entry row has this height (design pixels), so the list knows its
+// length without building the rows: only those in view are built, and a big
+// account's thousands of entries cost a frame no more than a dozen.
+constexpr float kRowHeight = 28;
+// The list's most (design pixels); past it the list scrolls.
+constexpr float kListHeight = 420;
 
 std::vector<PaletteEntry> entries_of(const Sevo& sv) {
     return palette_entries(sv.loaded.me ? &*sv.loaded.me : nullptr, sv.loaded.inbox,
@@ -53,6 +61,7 @@ void start(Sevo& sv, gui::App& app, const gui::WeakEntity<Sevo>& weak) {
     });
     sv.palette.query.clear();
     sv.palette.selected = 0;
+    sv.palette.list.set_offset({});
     sv.view_state.palette_list = true;
 }
 
@@ -61,6 +70,8 @@ gui::AnyElement entry_row(const PaletteEntry& e, std::size_t index, bool selecte
     const gui::Hsla over = style::fade(0xE6E6E4, 0.7f);
     auto row = gui::div()
                    .id(gui::ElementId("palette-" + std::to_string(index)))
+                   .w_full()
+                   .h(s(kRowHeight))
                    .flex_row()
                    .items_center()
                    .gap(s(8))
@@ -132,12 +143,12 @@ template <class A> void step_keys(gui::Div& box, const gui::WeakEntity<Sevo>& we
 }
 
 void step_selection(Sevo& sv, int step, gui::Context<Sevo>& cx) {
-    const auto shown =
-        std::min(palette_matches(entries_of(sv), sv.palette.query).size(), kShownRows);
-    if (shown == 0)
+    const auto found = palette_matches(entries_of(sv), sv.palette.query).size();
+    if (found == 0)
         return;
-    const auto at = std::int64_t(std::min(sv.palette.selected, shown - 1)) + step;
-    sv.palette.selected = std::size_t((at + std::int64_t(shown)) % std::int64_t(shown));
+    const auto at = std::int64_t(std::min(sv.palette.selected, found - 1)) + step;
+    sv.palette.selected = std::size_t((at + std::int64_t(found)) % std::int64_t(found));
+    sv.palette.list.scroll_to_item(sv.palette.selected);
     cx.notify();
 }
 
@@ -146,6 +157,7 @@ void step_selection(Sevo& sv, int step, gui::Context<Sevo>& cx) {
 void palette_query_changed(Sevo& sv, std::string_view text) {
     sv.palette.query = std::string(core_base::text::trim_white_space(text));
     sv.palette.selected = 0;
+    sv.palette.list.set_offset({});
     if (core_base::text::utf8_count(sv.palette.query) >= 2)
         sv.queue(net::Request::Search{sv.palette.query});
 }
@@ -189,19 +201,26 @@ std::optional<gui::AnyElement> render_palette(Sevo& sv, gui::Window&, gui::App& 
         return std::nullopt;
     if (!sv.view_state.palette_list || !sv.palette.field)
         start(sv, app, weak);
-    const auto entries = entries_of(sv);
-    const auto found = palette_matches(entries, sv.palette.query);
-    const std::size_t shown = std::min(found.size(), kShownRows);
-    const std::size_t selected = shown ? std::min(sv.palette.selected, shown - 1) : 0;
+    auto entries = std::make_shared<const std::vector<PaletteEntry>>(entries_of(sv));
+    auto found =
+        std::make_shared<const std::vector<std::size_t>>(palette_matches(*entries, sv.palette.query));
+    const std::size_t count = found->size();
+    const std::size_t selected = count ? std::min(sv.palette.selected, count - 1) : 0;
 
-    auto list = gui::div()
-                    .id("palette-list")
-                    .flex_col()
-                    .gap(s(1))
-                    .max_h(s(420))
-                    .overflow_y_scroll();
-    for (std::size_t i = 0; i < shown; ++i)
-        list.child(entry_row(entries[found[i]], i, i == selected, weak));
+    // Only the rows in view are built, when the list lays itself out.
+    auto list = gui::uniform_list("palette-list", count,
+                                  [entries, found, selected, weak](std::size_t begin, std::size_t end,
+                                                                   gui::Window&, gui::App&) {
+                                      std::vector<gui::AnyElement> out;
+                                      for (std::size_t i = begin; i < end && i < found->size(); ++i)
+                                          out.push_back(entry_row((*entries)[(*found)[i]], i,
+                                                                  i == selected, weak));
+                                      return out;
+                                  })
+                    .track_scroll(sv.palette.list)
+                    .w_full()
+                    .h(std::min(float(count) * s(kRowHeight), s(kListHeight)))
+                    .flex_none();
 
     auto box = gui::div().id("palette").flex_col().gap(s(8)).key_context("Palette");
     if (sv.view_state.forward_pending)
@@ -213,10 +232,9 @@ std::optional<gui::AnyElement> render_palette(Sevo& sv, gui::Window&, gui::App& 
     on_key<sevo::OpenRow>(box, weak, [](Sevo& s2, gui::Window& w, gui::Context<Sevo>& cx) {
         const auto all = entries_of(s2);
         const auto hits = palette_matches(all, s2.palette.query);
-        const std::size_t n = std::min(hits.size(), kShownRows);
-        if (n == 0)
+        if (hits.empty())
             return;
-        choose_palette_entry(s2, all[hits[std::min(s2.palette.selected, n - 1)]], w, cx);
+        choose_palette_entry(s2, all[hits[std::min(s2.palette.selected, hits.size() - 1)]], w, cx);
     });
     // Untitled: the frame draws the body alone.
     sv.composing.panel_title = std::string();

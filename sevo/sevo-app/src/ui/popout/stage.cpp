@@ -4,6 +4,7 @@
 // handle was closed by the user, which ends the call.
 #include "sevo_app/ui/popout/popout.hpp"
 
+#include "sevo_app/macos.hpp"
 #include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/incall/screen.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -41,7 +42,8 @@ gui::AnyElement Stage::render(gui::Window& window, gui::Context<Stage>& cx) {
     });
     if (call && *call)
         page.child(std::move(**call));
-    return gui::AnyElement(std::move(page));
+    // The app's menus stand above the call, as in every other window.
+    return macos::with_menu_bar(gui::AnyElement(std::move(page)), window, cx.app);
 }
 
 void open_stage(StageRequest request, gui::App& app) {

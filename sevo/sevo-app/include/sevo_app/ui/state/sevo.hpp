@@ -693,6 +693,9 @@ public:
         std::optional<gui::Subscription> changed;
         std::string query; // trimmed
         std::size_t selected = 0; // among the entries the query finds
+        // Where its list stands: each new query starts at the top, and the
+        // keys' selection is scrolled into view.
+        gui::ScrollHandle list;
     } palette;
 
     // ---- chat list rows, team rows and the naming dialogs ----
