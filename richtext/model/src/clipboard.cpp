@@ -2,7 +2,6 @@
 // and pasting clipboard text and HTML through the engine's paste command,
 // keeping the source formatting, merging it into the editor's, or text only.
 #include "model_util.hpp"
-#include "richtext_model/cells.hpp"
 #include "richtext_model/html.hpp"
 #include "richtext_model/mention.hpp"
 #include "richtext_model/model.hpp"
@@ -75,7 +74,7 @@ std::optional<std::pair<std::string, std::string>> Model::copy() {
     doc.body.clear();
     for (const auto &block : s.clipboard->blocks)
         doc.body.push_back(scribola_doc::BlockRef(block));
-    return std::pair{plain::write(doc), html::write(doc, false, cells::html_look()).html};
+    return std::pair{plain::write(doc), html::write(doc, false).html};
 }
 
 std::optional<std::pair<std::string, std::string>> Model::cut() {
@@ -115,7 +114,7 @@ Status Model::paste_as(PasteOption option, std::optional<std::string_view> text,
     for (std::size_t i = 0; i < doc.body.size(); ++i)
         scribola_doc::for_each_para_mut(doc.body[i].make_mut(), strip_char_formatting);
     const std::string merged =
-        without_heading_styles(unwrapped(html::write(doc, false, cells::html_look()).html));
+        without_heading_styles(unwrapped(html::write(doc, false).html));
     return paste(text, merged);
 }
 

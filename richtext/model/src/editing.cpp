@@ -1,10 +1,12 @@
 // Plain editing outside the key actions: inserting and pasting text, deleting
-// the selection, pictures from bytes, the selected picture and its size.
+// the selection, pictures from bytes, the selected picture and its size, and
+// a picture's file type.
 #include <cmath>
 
 #include "model_util.hpp"
 #include "richtext_model/model.hpp"
 #include "scribola_engine/objects.hpp"
+#include "scribola_formats/model.hpp"
 
 namespace richtext_model {
 
@@ -31,10 +33,9 @@ Status Model::delete_selection() {
 }
 
 Status Model::insert_image(const std::vector<std::uint8_t> &bytes) {
-    // The bytes go to the engine as they are, named by a handle: Base64 in a
-    // command's JSON cost a large picture tens of milliseconds on the UI thread.
-    const std::string handle = made().stage_bytes(bytes);
-    return exec("insert.picture", args({{"staged", jsonkit::Value(handle)}}));
+    const std::string data = scribola_engine::cmd::insert::base64_encode(
+        std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+    return exec("insert.picture", args({{"data", jsonkit::Value(data)}}));
 }
 
 std::optional<SelectedPicture> Model::selected_picture() const {
@@ -64,6 +65,13 @@ Status Model::resize_picture(float width) {
     if (!std::isnan(width))
         w = jsonkit::Value(std::clamp(width, 1.0f, 4000.0f));
     return exec("picture.size", args({{"width", w}}));
+}
+
+std::string image_ext(std::string_view name, const std::vector<std::uint8_t> &bytes) {
+    if (auto sniffed = scribola_formats::model::sniff_image(bytes))
+        return std::string(*sniffed);
+    const auto dot = name.rfind('.');
+    return std::string(dot == std::string_view::npos ? name : name.substr(dot + 1));
 }
 
 } // namespace richtext_model

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core_base/text.hpp"
+#include "richtext_model/cells.hpp"
 #include "richtext_model/export.hpp"
 #include "richtext_model/html.hpp"
 #include "richtext_model/mention.hpp"
@@ -281,6 +282,7 @@ struct Writer {
         std::string s = "margin:" + num_float(before) + "pt 0 " + num_float(after) +
                         "pt 0;font-size:" + num_float(chr.size) +
                         "pt;font-weight:" + (chr.bold ? "bold" : "normal");
+        // Escaped: a name with "&" must stay intact inside the attribute.
         if (auto font = usable_font(chr.font))
             s += ";font-family:'" + esc(*font) + "'";
         if (!chr.color.is_auto) {
@@ -392,7 +394,7 @@ struct Writer {
         }
         if (fmt.font && !fmt.code) {
             if (auto font = usable_font(*fmt.font))
-                style += "font-family:'" + esc(*font) + "';";
+                style += "font-family:'" + esc(*font) + "';"; // escaped as above
         }
         if (fmt.size && *fmt.size > 0)
             style += "font-size:" + num(*fmt.size, 1) + "pt;";
@@ -508,14 +510,14 @@ void bake_tables(scribola_doc::Document &doc, const CellLookFn &look) {
         bake_blocks(doc, doc.body, look);
 }
 
-Output write(const scribola_doc::Document &doc, bool cid, const CellLookFn &look) {
+Output write(const scribola_doc::Document &doc, bool cid) {
     bool top_table = false;
     for (const auto &b : doc.body)
         top_table = top_table || b->is_table();
     scribola_formats::model::FDoc fdoc;
-    if (look && top_table) {
+    if (top_table) {
         scribola_doc::Document baked = doc;
-        bake_tables(baked, look);
+        bake_tables(baked, cells::html_look());
         fdoc = export_doc(baked);
     } else {
         fdoc = export_doc(doc);

@@ -233,6 +233,10 @@ std::string rewrite(std::string_view html) {
             break;
         char after = p + 2 < lower.size() ? lower[p + 2] : '\0';
         if (after != '>' && after != ' ' && after != '\t' && after != '\n' && after != '\r') {
+            // "<pre", "<param" and the like are not paragraphs: only the search
+            // moves on, and the tag is copied later with the text around it.
+            // Copying up to here at once would put the gathered lists between
+            // "<p" and the rest of the tag.
             search = p + 2;
             continue;
         }

@@ -1,8 +1,12 @@
 // Text and picture editing through the model on a real session.
 #include "model_fixtures.hpp"
 
+#include "core_base/text.hpp"
+
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -90,7 +94,15 @@ TEST(Editing, ResizeClampsTheWidthAndSendsNoNumberAsNull) {
 TEST(Editing, InsertImagePutsThePictureAtTheCaret) {
     Model m = model_of({text("ab")});
     caret(m, at({0}, 1));
+    Recorder rec(m);
     ASSERT_TRUE(m.insert_image(png_bytes()).ok());
+    const auto bytes = png_bytes();
+    EXPECT_EQ(rec.last_change(),
+              "insert.picture {\"data\":\"" +
+                  core_base::text::base64(std::string_view(
+                      reinterpret_cast<const char *>(bytes.data()), bytes.size())) +
+                  "\"}")
+        << "the picture travels in the command itself";
     const auto &p = para(m, {0});
     EXPECT_EQ(p.text, "a\xEF\xBF\xBC"
                       "b");
@@ -103,6 +115,23 @@ TEST(Editing, InsertImagePutsThePictureAtTheCaret) {
     ASSERT_TRUE(m.session().run("edit.undo", jsonkit::Value(jsonkit::Object{})).ok());
     EXPECT_EQ(para(m, {0}).text, "ab");
     EXPECT_FALSE(m.insert_image({1, 2, 3}).ok()); // not a picture: the engine's error
+}
+
+TEST(Editing, ImageExtPrefersTheBytesOverTheName) {
+    const std::vector<std::uint8_t> unknown = {1, 2, 3, 4};
+    const struct {
+        const char *name;
+        std::vector<std::uint8_t> bytes;
+        const char *want;
+    } cases[] = {
+        {"x.jpg", png_bytes(), "png"},
+        {"photo.heic", unknown, "heic"},
+        {"archive.tar.gz", unknown, "gz"},
+        {"photo", unknown, "photo"},
+        {"a.", unknown, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(richtext_model::image_ext(c.name, c.bytes), c.want) << c.name;
 }
 
 } // namespace

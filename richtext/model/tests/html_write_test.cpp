@@ -3,6 +3,7 @@
 #include "core_base/text.hpp"
 #include "richtext_model/html.hpp"
 #include "rt_fixtures.hpp"
+#include "scribola_doc/styles.hpp"
 
 using namespace richtext_model;
 using namespace rtfx;
@@ -171,8 +172,10 @@ TEST(HtmlWrite, TableLooksBakedIntoACopy) {
         l.chr.italic = false;
         return l;
     };
-    auto h = written(html::write(doc, false, look)).html;
+    auto baked = doc;
+    html::bake_tables(baked, look);
     EXPECT_EQ(asked, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 0}, {0, 1}}));
+    auto h = written(html::write(baked, false)).html;
     EXPECT_NE(h.find("<td style=\"border:0.5pt solid #000000;padding:2px 6px;vertical-align:top\">"
                      "<p style=\"margin:0\"><b>a</b></p>"),
               std::string::npos)
@@ -182,6 +185,52 @@ TEST(HtmlWrite, TableLooksBakedIntoACopy) {
               std::string::npos)
         << h;
     EXPECT_EQ(*doc.body[0]->table(), before);
-    // Without a look tables are written as they stand.
+    // An unstyled table has no look of its own to add.
     EXPECT_EQ(written(html::write(doc, false)).html.find("<b>a</b>"), std::string::npos);
+}
+
+// A mail body is written with its table style's look: the shaded, bold header
+// row reaches the HTML without the caller asking, and the editor's document
+// keeps its cells as they were.
+TEST(HtmlWrite, MailBodyCarriesTheTableStyleLook) {
+    fm::FTable t;
+    t.rows.resize(2);
+    for (auto &row : t.rows) {
+        row.resize(2);
+        for (auto &c : row)
+            c.blocks.emplace_back(text("x"));
+    }
+    auto doc = doc_of({t});
+    scribola_doc::Style style;
+    style.id = style.name = "Header";
+    style.kind = scribola_doc::styles::StyleKind::Table;
+    scribola_doc::styles::PartFormat first;
+    first.fill = scribola_doc::props::Rgb{0x44, 0x72, 0xc4};
+    first.chr.bold = true;
+    style.set_table_part(scribola_doc::styles::TablePart::FirstRow, first);
+    doc.styles.mut().upsert(style);
+    auto *table = doc.body[0].make_mut().table();
+    table->props.style = "Header";
+    table->props.look = {};
+    table->props.look.header_row = true;
+    for (auto &r : table->rows)
+        for (auto &c : r.cells)
+            c.props.shading.reset();
+    const auto before = *doc.body[0]->table();
+
+    for (bool cid : {true, false}) {
+        auto h = written(html::write(doc, cid)).html;
+        const auto second_row = h.find("</tr><tr>");
+        ASSERT_NE(second_row, std::string::npos) << h;
+        const std::string head = h.substr(0, second_row), rest = h.substr(second_row);
+        const std::string shaded =
+            "background-color:#4472c4\"><p style=\"margin:0\"><b>x</b></p></td>";
+        std::size_t n = 0;
+        for (auto at = head.find(shaded); at != std::string::npos; at = head.find(shaded, at + 1))
+            ++n;
+        EXPECT_EQ(n, 2u) << h;
+        EXPECT_EQ(rest.find("background-color"), std::string::npos) << h;
+        EXPECT_EQ(rest.find("<b>"), std::string::npos) << h;
+    }
+    EXPECT_EQ(*doc.body[0]->table(), before);
 }

@@ -294,7 +294,9 @@ void layout_blocks(Pass &pass, const scribola_doc::Blocks &blocks, const BlockPa
 
 std::pair<float, float> doc_defaults(const scribola_doc::Document &doc) {
     const auto &sheet = *doc.styles;
-    float base_pt = std::max(sheet.resolve_char_in(std::nullopt, nullptr, {}).size, 1.f);
+    // Written so that a size that is not a number falls back to 1 as well.
+    const float size = sheet.resolve_char_in(std::nullopt, nullptr, {}).size;
+    float base_pt = size >= 1 ? size : 1.f;
     auto spacing = sheet.resolve_para_in({}).line_spacing;
     float multiple = spacing.rule == scribola_doc::props::LineSpacing::Rule::Multiple &&
                              spacing.value > 0
@@ -342,7 +344,9 @@ Result layout_document(const scribola_doc::Document &doc, float width, const Loo
 
     Result out;
     out.height = pass.y;
-    if (!pass.paras.empty() && pass.paras.back().kind == CODE)
+    // The last block, not the last paragraph: code closing a table's last
+    // cell has already padded that cell.
+    if (pass.prev_kind == CODE)
         out.height += 4;
     auto &paras = pass.paras;
     for (std::size_t i = 0; i < paras.size(); ++i) {

@@ -8,6 +8,7 @@
 #include "core_base/text.hpp"
 #include "editor_util.hpp"
 #include "richtext_model/markup.hpp"
+#include "richtext_model/model.hpp"
 #include "richtext_model/spell.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/table.hpp"
@@ -34,6 +35,14 @@ template <class F> void each_paragraph(const scribola_doc::Blocks &blocks, F &vi
                 for (const auto &cell : row.cells)
                     each_paragraph(cell.blocks, visit);
     }
+}
+
+// Whether the framework's decoder reads pictures of a file type.
+bool decodable(std::string_view type) {
+    for (std::string_view known : {"png", "jpeg", "gif", "bmp", "webp"})
+        if (type == known)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -281,7 +290,8 @@ std::shared_ptr<const gui::ImageData> RichText::picture_image(const std::string 
         const auto &media = model.session().document.media;
         auto m = media.find(name);
         PictureSlot slot;
-        if (m != media.end()) {
+        // A picture of a type nothing here decodes is left undrawn at once.
+        if (m != media.end() && decodable(richtext_model::image_ext(name, *m->second))) {
             gui::DecodeOptions opts;
             // Never decoded larger than drawn (twice that for dense screens).
             opts.fit = gui::Size{std::max(1.f, w * 2), std::max(1.f, h * 2)};

@@ -37,6 +37,7 @@ void RichText::on_left_press(const gui::MouseDownEvent &e, gui::Window &window, 
     auto pt = editor_point(e.position);
     Pos pos = layout::pos_at_point(layout->paras, pt.x, pt.y);
     auto &s = model.session();
+    // Control, as links are followed on this desktop.
     if (e.modifiers.control) {
         if (const auto *p = s.document.para_at(pos)) {
             if (auto target = richtext_model::link_at(p->runs, pos.off)) {
@@ -134,6 +135,8 @@ void RichText::on_release(Cx &cx) {
     resizing = false;
     auto pic = model.selected_picture();
     if (!pic || resize_to.w == resize_from.w || resize_from.w <= 0) {
+        // Nothing changed, but the resize outline drawn while dragging has
+        // to go.
         cx.notify();
         return;
     }

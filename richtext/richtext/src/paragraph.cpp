@@ -189,7 +189,7 @@ std::shared_ptr<Shown> shown_of(const Paragraph &p, float W) {
         if (at == t.size())
             break;
         i = at;
-        push_text(shown, pieces, pending, i, t);
+        flush_text(shown, pieces, pending, i, t);
         Piece pc;
         pc.kind = PieceKind::Object;
         pc.doc = {i, i + 3};
@@ -221,7 +221,7 @@ std::shared_ptr<Shown> shown_of(const Paragraph &p, float W) {
         pieces.push_back(std::move(pc));
         i += 3;
     }
-    push_text(shown, pieces, pending, t.size(), t);
+    flush_text(shown, pieces, pending, t.size(), t);
     return out;
 }
 
@@ -233,8 +233,8 @@ std::string cell_text_form(const std::optional<sp::CharProps> &cell_text) {
 
 } // namespace
 
-void push_text(std::string &shown, std::vector<Piece> &pieces, std::optional<std::size_t> &pending,
-               std::size_t end, std::string_view doc_text) {
+void flush_text(std::string &shown, std::vector<Piece> &pieces,
+                std::optional<std::size_t> &pending, std::size_t end, std::string_view doc_text) {
     if (!pending)
         return;
     std::size_t s = *pending;

@@ -31,6 +31,26 @@ std::size_t row_of(const Rows &rows, std::size_t s) {
     return std::min(pick, rows.empty() ? 0 : rows.size() - 1);
 }
 
+// A shown offset as a document offset. Inside an object's shown text a hit
+// takes the nearer side (the middle going after it); an object row starting
+// there stands for the position before that object.
+std::size_t source_of(const Shown &shown, std::size_t s, bool nearer) {
+    for (const Piece &pc : shown.pieces) {
+        if (pc.shown.end < s)
+            continue;
+        if (s <= pc.span.start)
+            return pc.doc.start;
+        if (pc.kind == PieceKind::Text)
+            return pc.doc.start + std::min(s - pc.span.start, pc.doc.end - pc.doc.start);
+        if (s >= pc.span.end)
+            return pc.doc.end;
+        if (!nearer)
+            return pc.doc.start;
+        return (s - pc.span.start) < (pc.span.end - s) ? pc.doc.start : pc.doc.end;
+    }
+    return shown.pieces.empty() ? 0 : shown.pieces.back().doc.end;
+}
+
 } // namespace
 
 std::size_t to_shown(const Shown &shown, std::size_t o) {
@@ -46,21 +66,7 @@ std::size_t to_shown(const Shown &shown, std::size_t o) {
     return shown.text.size();
 }
 
-std::size_t to_doc(const Shown &shown, std::size_t s) {
-    for (const Piece &pc : shown.pieces) {
-        if (pc.shown.end < s)
-            continue;
-        if (s <= pc.span.start)
-            return pc.doc.start;
-        if (pc.kind == PieceKind::Text)
-            return pc.doc.start + std::min(s - pc.span.start, pc.doc.end - pc.doc.start);
-        if (s >= pc.span.end)
-            return pc.doc.end;
-        // Inside an object's shown text: the nearer side, the middle going after it.
-        return (s - pc.span.start) < (pc.span.end - s) ? pc.doc.start : pc.doc.end;
-    }
-    return shown.pieces.empty() ? 0 : shown.pieces.back().doc.end;
-}
+std::size_t to_doc(const Shown &shown, std::size_t s) { return source_of(shown, s, true); }
 
 CaretPoint caret_point(const std::vector<ParaLayout> &paras, const scribola_doc::Pos &pos) {
     if (paras.empty())
@@ -120,7 +126,7 @@ std::optional<ObjectBox> object_box(const ParaLayout &para, const rows::Row &row
     // A picture's start maps to the position before its object character.
     ObjectBox box;
     box.pos = {scribola_doc::StoryRef::body(), scribola_doc::Path(para.path),
-               to_doc(*para.shown, pic->start)};
+               source_of(*para.shown, pic->start, false)};
     box.x = para.text_x + row.x + pic->x;
     box.y = para.top + row.y + row.baseline - pic->h;
     box.w = pic->w;

@@ -208,7 +208,7 @@ Row assemble(const RowInput &in, const std::vector<Seg> &segs, const std::vector
     std::optional<PendingFrag> pending;
     for (const Placement &pl : line.places) {
         if (const auto *p = std::get_if<PictureItem>(&items[pl.item])) {
-            close_frag(pending, in.shown, in.runs, segs, in.rule, frags, ts);
+            flush_row(pending, in.shown, in.runs, segs, in.rule, frags, ts);
             frags.push_back(PictureFrag{p->name, p->w, p->h, pl.start, pl.end, pl.x});
             continue;
         }
@@ -221,10 +221,10 @@ Row assemble(const RowInput &in, const std::vector<Seg> &segs, const std::vector
             pending->end = pl.end;
             continue;
         }
-        close_frag(pending, in.shown, in.runs, segs, in.rule, frags, ts);
+        flush_row(pending, in.shown, in.runs, segs, in.rule, frags, ts);
         pending = PendingFrag{seg, pl.x, pl.start, pl.end};
     }
-    close_frag(pending, in.shown, in.runs, segs, in.rule, frags, ts);
+    flush_row(pending, in.shown, in.runs, segs, in.rule, frags, ts);
 
     Row row;
     float asc = in.ascent0 + half, desc = in.descent0 + half;
@@ -353,9 +353,9 @@ std::vector<gui::TextRun> runs_in(const std::vector<SizedRun> &runs, std::size_t
     return out;
 }
 
-void close_seg(std::optional<std::size_t> &open, std::size_t offset, std::string_view shown,
-               const std::vector<SizedRun> &runs, std::vector<Seg> &segs,
-               std::vector<Item> &items, gui::TextSystem &ts) {
+void flush_segment(std::optional<std::size_t> &open, std::size_t offset, std::string_view shown,
+                   const std::vector<SizedRun> &runs, std::vector<Seg> &segs,
+                   std::vector<Item> &items, gui::TextSystem &ts) {
     if (!open)
         return;
     std::size_t s = *open;
@@ -384,9 +384,9 @@ void close_seg(std::optional<std::size_t> &open, std::size_t offset, std::string
     items.push_back(Word{word_start, offset, seg, in_white ? white_start : offset});
 }
 
-void close_frag(std::optional<PendingFrag> &pending, std::string_view shown,
-                const std::vector<SizedRun> &runs, const std::vector<Seg> &segs,
-                const LineRule &rule, std::vector<Frag> &frags, gui::TextSystem &ts) {
+void flush_row(std::optional<PendingFrag> &pending, std::string_view shown,
+               const std::vector<SizedRun> &runs, const std::vector<Seg> &segs,
+               const LineRule &rule, std::vector<Frag> &frags, gui::TextSystem &ts) {
     if (!pending)
         return;
     PendingFrag p = *pending;
@@ -418,23 +418,23 @@ std::vector<Row> build_rows(const RowInput &in, gui::TextSystem &ts) {
         auto d = ct::utf8_decode(in.shown, p);
         std::size_t len = std::max<std::size_t>(1, d.length);
         if (pic < in.pictures.size() && in.pictures[pic].offset == p) {
-            close_seg(open, p, in.shown, in.runs, segs, items, ts);
+            flush_segment(open, p, in.shown, in.runs, segs, items, ts);
             const Picture &pc = in.pictures[pic];
             items.push_back(PictureItem{pc.name, pc.offset, pc.w, pc.h});
         } else if (d.c == '\n') {
-            close_seg(open, p, in.shown, in.runs, segs, items, ts);
+            flush_segment(open, p, in.shown, in.runs, segs, items, ts);
             items.push_back(Break{p});
         } else if (!open) {
             open = p;
             open_size = size_here(p);
         } else if (float here = size_here(p); here != open_size) {
-            close_seg(open, p, in.shown, in.runs, segs, items, ts);
+            flush_segment(open, p, in.shown, in.runs, segs, items, ts);
             open = p;
             open_size = here;
         }
         p += len;
     }
-    close_seg(open, in.shown.size(), in.shown, in.runs, segs, items, ts);
+    flush_segment(open, in.shown.size(), in.shown, in.runs, segs, items, ts);
 
     Breaker br{in, segs, items};
     br.run();

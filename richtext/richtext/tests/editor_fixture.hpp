@@ -18,8 +18,13 @@ namespace rte {
 
 struct Host {
     gui::Entity<richtext::RichText> editor;
+    gui::FocusHandle neighbour; // a second tab stop after the editor
     gui::Div render(gui::Window &, gui::Context<Host> &) {
-        return gui::div().size_full().p(10).child(gui::view(editor));
+        return gui::div()
+            .size_full()
+            .p(10)
+            .child(gui::view(editor))
+            .child(gui::div().track_focus(neighbour));
     }
 };
 
@@ -36,6 +41,7 @@ struct Editor {
     std::optional<gui::TestWindow> w;
     std::vector<richtext::RichTextEvent> events;
     gui::Subscription sub;
+    gui::FocusHandle neighbour;
 
     explicit Editor(std::function<void(richtext::RichText &)> setup = {}) {
         kit::init(t.app());
@@ -49,9 +55,9 @@ struct Editor {
         sub = t.app().subscribe<richtext::RichTextEvent>(
             editor, [this](const richtext::RichTextEvent &e, gui::App &) { events.push_back(e); });
         auto ed = editor;
-        w.emplace(t.open_window<Host>({600, 400}, [ed](gui::Window &, gui::Context<Host> &) {
-            return Host{ed};
-        }));
+        w.emplace(t.open_window<Host>(
+            {600, 400},
+            [ed, n = neighbour](gui::Window &, gui::Context<Host> &) { return Host{ed, n}; }));
         // Focus it by a click at its end.
         click_at_end();
     }

@@ -68,6 +68,65 @@ TEST(Editor, EnterSubmitsOrBreaksByConfiguration) {
     EXPECT_EQ(mail.text(), "ahoj\n");
 }
 
+TEST(Editor, TabInAFieldWhereEnterSends) {
+    Editor e([](RichText &rt) { rt.enter_newline = false; });
+    e.w->type_text("ahoj");
+    auto focused = [&] { return e.rt().focus.is_focused(e.w->window()); };
+    ASSERT_TRUE(focused());
+    // In plain text both keys leave the editor and change nothing.
+    for (const char *key : {"tab", "shift-tab"}) {
+        e.w->keystrokes(key);
+        EXPECT_FALSE(focused()) << key;
+        EXPECT_TRUE(e.neighbour.is_focused(e.w->window())) << key;
+        EXPECT_EQ(e.text(), "ahoj") << key;
+        e.click_at_end();
+        ASSERT_TRUE(focused());
+    }
+    // In a list they change the item's level and keep the focus.
+    e.w->keystrokes("ctrl-shift-l home tab");
+    EXPECT_TRUE(focused());
+    EXPECT_EQ(e.model().format().list, 0);
+    EXPECT_EQ(e.model().format().list_level, 1);
+    // With a completion list open Tab is the host's; Shift+Tab still acts.
+    e.update([](RichText &rt, auto &) { rt.completion_open = true; });
+    e.w->keystrokes("tab");
+    EXPECT_EQ(e.model().format().list_level, 1);
+    EXPECT_TRUE(focused());
+    e.w->keystrokes("shift-tab");
+    EXPECT_EQ(e.model().format().list_level, 0);
+    EXPECT_TRUE(focused());
+    EXPECT_EQ(e.text(), "ahoj");
+}
+
+TEST(Editor, PageLengthInLines) {
+    Editor e;
+    e.w->type_text("x");
+    e.redraw();
+    ASSERT_TRUE(e.rt().layout);
+    const float line = e.rt().layout->paras.front().line_height;
+    ASSERT_GT(line, 0);
+    const struct {
+        const char *name;
+        std::optional<float> bounds_h, max_height;
+        float want;
+    } cases[] = {
+        {"neither bounds nor a height limit", std::nullopt, std::nullopt, 15},
+        {"a height limit without bounds", std::nullopt, 4.5f * line, 4},
+        {"the bounds' height", 10 * line, std::nullopt, 10},
+        {"a height limit before the bounds", 10 * line, 3 * line, 3},
+        {"a page shorter than a line", std::nullopt, line / 2, 1},
+    };
+    for (const auto &c : cases) {
+        e.update([&](RichText &rt, auto &) {
+            rt.bounds.reset();
+            if (c.bounds_h)
+                rt.bounds = richtext::Rect{0, 0, 400, *c.bounds_h};
+            rt.max_height = c.max_height;
+            EXPECT_EQ(rt.page_lines(), c.want) << c.name;
+        });
+    }
+}
+
 TEST(Editor, VerticalMovementKeepsItsColumn) {
     Editor e;
     e.w->type_text("první dlouhý řádek");
@@ -317,6 +376,29 @@ TEST(Editor, ControlClickOpensOnlyWebAndMailLinks) {
     // Plain text with Control places the caret.
     e.w->click(e.point_of(4), gui::MouseButton::Left, {.control = true});
     EXPECT_EQ(e.sel().focus.off, 4u);
+}
+
+TEST(Editor, PicturesOfAnUnreadableTypeAreNotDecoded) {
+    using Image = scribola_doc::InlineObject::Image;
+    Editor e;
+    auto doc = e.model().session().document;
+    const auto png = tiny_png();
+    const std::string drawn =
+        doc.add_media(std::vector<std::uint8_t>(png.begin(), png.end()), "png");
+    const std::string other = doc.add_media(std::vector<std::uint8_t>{1, 2, 3, 4}, "heic");
+    auto &p = *doc.body[0].make_mut().para();
+    for (const std::string &name : {drawn, other})
+        ASSERT_TRUE(p.insert_object(0, Image{name, 30, 30}, {}).ok());
+    e.update([&](RichText &rt, auto &cx) {
+        rt.model.load(doc);
+        rt.reset(cx);
+    });
+    e.redraw();
+    auto &pictures = e.rt().pictures;
+    ASSERT_EQ(pictures.count(drawn), 1u);
+    ASSERT_EQ(pictures.count(other), 1u);
+    EXPECT_TRUE(pictures.at(drawn).pending) << "a PNG is decoded";
+    EXPECT_FALSE(pictures.at(other).pending) << "bytes of no known type are not";
 }
 
 TEST(Editor, PictureSelectAndResizeByHandle) {

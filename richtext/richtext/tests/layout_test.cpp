@@ -72,6 +72,32 @@ TEST(ParagraphLayout, SizesAndLineHeightsFollowTheKind) {
     EXPECT_EQ(r2.paras[1].line_height, std::round(16 * 30 / 12.f));
 }
 
+TEST(ParagraphLayout, DocumentDefaults) {
+    struct Case {
+        const char *name;
+        float size;
+        sp::LineSpacing spacing;
+        float want_pt, want_multiple;
+    };
+    const float nan = std::nanf("");
+    std::vector<Case> cases = {
+        {"a size below 1", 0.5f, sp::LineSpacing::multiple(1.5f), 1, 1.5f},
+        {"a size that is not a number", nan, sp::LineSpacing::multiple(1.5f), 1, 1.5f},
+        {"an ordinary size", 11, sp::LineSpacing::multiple(1.5f), 11, 1.5f},
+        {"spacing at least some points", 11, sp::LineSpacing::at_least(30), 11, 1},
+        {"spacing of exactly some points", 11, sp::LineSpacing::exactly(30), 11, 1},
+    };
+    for (const Case &c : cases) {
+        TEST_ROW(cases, c);
+        auto d = doc_of({P("x")});
+        d.styles.mut().default_chr.size = c.size;
+        d.styles.mut().default_para.line_spacing = c.spacing;
+        auto [pt, multiple] = doc_defaults(d);
+        EXPECT_EQ(pt, c.want_pt) << c.name;
+        EXPECT_FLOAT_EQ(multiple, c.want_multiple) << c.name;
+    }
+}
+
 TEST(ParagraphLayout, SpaceBeforeAndCodeBands) {
     auto d = doc_of({P("Head", "Heading1"), P("a"), P("Head", "Heading1"), P("x", "Code"),
                      P("y", "Code"), P("b"), P("z", "Code")});

@@ -3,6 +3,8 @@
 #include "richtext_model/mention.hpp"
 #include "core_base/text.hpp"
 
+#include <memory>
+
 namespace {
 
 using namespace richtext::layout;
@@ -159,6 +161,31 @@ TEST(Positions, ObjectBoxes) {
     EXPECT_EQ(box->y + box->h, L.top + row.y + row.baseline) << "it stands on the baseline";
     auto caret = caret_point(r.paras, at({1}, 2));
     EXPECT_EQ(box->x, caret.x);
+
+    // A row starting inside an object's shown text stands before the object,
+    // one at its end after it; without pieces every row maps to 0.
+    auto shown = std::make_shared<Shown>();
+    shown->text = "abcde@Jana!f";
+    shown->pieces = {Piece{PieceKind::Text, {}, 0, 0, {0, 5}, {0, 5}, {0, 5}},
+                     Piece{PieceKind::Object, {}, 0, 0, {5, 8}, {5, 11}, {5, 11}},
+                     Piece{PieceKind::Text, {}, 0, 0, {8, 9}, {11, 12}, {11, 12}}};
+    ParaLayout hand;
+    hand.path = {0};
+    hand.shown = shown;
+    struct Case {
+        std::size_t start, doc;
+    };
+    for (Case c : {Case{5, 5}, Case{9, 5}, Case{10, 5}, Case{11, 8}}) {
+        richtext::rows::Row placed;
+        placed.frags = {richtext::rows::PictureFrag{"p.png", 4, 4, c.start, c.start + 3, 0}};
+        auto mapped = object_box(hand, placed, placed.frags[0]);
+        ASSERT_TRUE(mapped) << "row at " << c.start;
+        EXPECT_EQ(mapped->pos, at({0}, c.doc)) << "row at " << c.start;
+    }
+    hand.shown = std::make_shared<Shown>();
+    richtext::rows::Row placed;
+    placed.frags = {richtext::rows::PictureFrag{"p.png", 4, 4, 7, 10, 0}};
+    EXPECT_EQ(object_box(hand, placed, placed.frags[0])->pos, at({0}, 0));
 }
 
 } // namespace

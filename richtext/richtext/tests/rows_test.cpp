@@ -273,7 +273,7 @@ TEST(Rows, RunsSegmentsAndWords) {
         std::vector<Seg> segs;
         std::vector<Item> items;
         std::optional<std::size_t> open = 0;
-        close_seg(open, c.text.size(), c.text, r, segs, items, rtl::ts());
+        flush_segment(open, c.text.size(), c.text, r, segs, items, rtl::ts());
         EXPECT_FALSE(open);
         ASSERT_EQ(items.size(), c.words.size()) << c.text;
         for (std::size_t i = 0; i < items.size(); ++i) {

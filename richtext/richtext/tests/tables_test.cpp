@@ -145,6 +145,18 @@ TEST(TableLayout, CodeListsAndNesting) {
     EXPECT_EQ(r2.cells[0].x, 6);
     EXPECT_EQ(r2.cells[0].w, 300 - 12);
     EXPECT_EQ(r2.paras[2].path, (BlockPath{1, 0, 0, 1, 0, 0, 0}));
+
+    // Code closing a cell pads that cell; the body ending in the table ends
+    // at the table's bottom.
+    auto closing = table_of({{"a", "b"}});
+    closing.rows[0].cells[1].blocks[0] = P("code", "Code");
+    auto r3 = lay_out(doc_of({sd::table_block(closing)}), 300);
+    ASSERT_EQ(r3.paras.size(), 2u);
+    ASSERT_EQ(r3.paras[1].kind, 4) << "a code paragraph";
+    ASSERT_EQ(r3.cells.size(), 2u);
+    const CellBox &last = r3.cells.back();
+    EXPECT_EQ(last.h, r3.paras[1].top + r3.paras[1].height + 4 + 3 - last.y);
+    EXPECT_EQ(r3.height, last.y + last.h);
 }
 
 // The boxes a pass without anything kept from before gives, box for box.

@@ -50,10 +50,10 @@ using CellLookFn = std::function<BakedLook(const scribola_doc::Document &,
 void bake_tables(scribola_doc::Document &doc, const CellLookFn &look);
 
 // The document (left unchanged) as HTML. With `cid`, pictures refer to
-// "cid:" ids and come back as attachments; else they are data URIs. With a
-// cell look, a body holding a table at its top level is written from a copy
-// with the looks baked in.
-Output write(const scribola_doc::Document &doc, bool cid, const CellLookFn &look = {});
+// "cid:" ids and come back as attachments; else they are data URIs. A body
+// holding a table at its top level is written from a copy with every table's
+// look (its style, look flags and own formatting) baked into its cells.
+Output write(const scribola_doc::Document &doc, bool cid);
 
 // Mention spans as the writer makes them turned back into mention links.
 std::string rewrite_mention_spans(std::string_view html);

@@ -174,4 +174,8 @@ private:
     mutable std::unique_ptr<scribola_engine::Session> session_;
 };
 
+// A picture's file type: the one its bytes show, else the part of its name
+// after the last '.' (the whole name when it has none).
+std::string image_ext(std::string_view name, const std::vector<std::uint8_t> &bytes);
+
 } // namespace richtext_model

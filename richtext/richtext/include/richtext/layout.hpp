@@ -147,8 +147,8 @@ struct Pass {
 
 // Copies the pending document text [pending, end) to the shown text as a
 // text piece; clears the pending start.
-void push_text(std::string &shown, std::vector<Piece> &pieces, std::optional<std::size_t> &pending,
-               std::size_t end, std::string_view doc_text);
+void flush_text(std::string &shown, std::vector<Piece> &pieces,
+                std::optional<std::size_t> &pending, std::size_t end, std::string_view doc_text);
 
 // Lays out one paragraph between the x bounds at pass.y; appends its layout
 // and advances pass.y.

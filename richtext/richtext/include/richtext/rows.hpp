@@ -122,9 +122,9 @@ std::vector<gui::TextRun> runs_in(const std::vector<SizedRun> &runs, std::size_t
 
 // Closes the open segment (when it starts before `offset`): shapes it,
 // appends it and its words.
-void close_seg(std::optional<std::size_t> &open, std::size_t offset, std::string_view shown,
-               const std::vector<SizedRun> &runs, std::vector<Seg> &segs,
-               std::vector<Item> &items, gui::TextSystem &ts);
+void flush_segment(std::optional<std::size_t> &open, std::size_t offset, std::string_view shown,
+                   const std::vector<SizedRun> &runs, std::vector<Seg> &segs,
+                   std::vector<Item> &items, gui::TextSystem &ts);
 
 // A text fragment being gathered while a row's placements are walked.
 struct PendingFrag {
@@ -134,9 +134,9 @@ struct PendingFrag {
 };
 // Closes the pending text fragment: shapes its text at its segment's size and
 // appends it with half the leading of that size above and below.
-void close_frag(std::optional<PendingFrag> &pending, std::string_view shown,
-                const std::vector<SizedRun> &runs, const std::vector<Seg> &segs,
-                const LineRule &rule, std::vector<Frag> &frags, gui::TextSystem &ts);
+void flush_row(std::optional<PendingFrag> &pending, std::string_view shown,
+               const std::vector<SizedRun> &runs, const std::vector<Seg> &segs,
+               const LineRule &rule, std::vector<Frag> &frags, gui::TextSystem &ts);
 
 // Everything row building needs of one paragraph.
 struct RowInput {
