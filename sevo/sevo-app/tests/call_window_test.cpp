@@ -192,7 +192,7 @@ std::vector<std::string> visible_windows(const VirtualDisplay& d, pid_t pid) {
 // A close request as a window manager sends it when the user closes the
 // window: WM_DELETE_WINDOW in a WM_PROTOCOLS message.
 bool ask_to_close(const VirtualDisplay& d, const std::string& window) {
-    Display* x = XOpenDisplay(d.name.c_str());
+    Display* x = open_display(d.name);
     if (!x)
         return false;
     XEvent e{};

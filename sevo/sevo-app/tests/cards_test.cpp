@@ -274,8 +274,7 @@ TEST(CardTree, ActionSendsOnlyItsOwnCardsFieldsInKeyOrderThenWaits) {
         << "the answer freed the card";
     EXPECT_TRUE(d.click("m42/approve"));
     EXPECT_TRUE(d.drain().empty());
-    EXPECT_EQ(d.s().loaded.error_text,
-              "Akci karty se nepodařilo provést: server požadavek odmítl");
+    EXPECT_EQ(d.s().loaded.error_text, "server požadavek odmítl");
 }
 
 TEST(CardTree, ChoiceOverFieldAndCardsOutsideMessagesSendNothing) {

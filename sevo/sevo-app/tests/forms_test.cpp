@@ -664,7 +664,7 @@ TEST(JoinDialog, TheServerTakesTheCodeAndTheTeamPageOpens) {
                               test_peer::time_left()))
         << "the window says nothing of the wrong code";
     h.main->draw();
-    EXPECT_EQ(h.main->text("banner-text"), "no team has this code");
+    EXPECT_EQ(h.main->text("banner-text"), "No team has this code");
     ASSERT_TRUE(h.s().nav.overlay);
     h.edit([&](Sevo& s, auto& cx) { s.set_field(FieldId::JoinCode, " VYVOJ-2026 ", cx.app); });
     ASSERT_TRUE(h.click("join-go"));

@@ -65,6 +65,14 @@ inline const char* missing(std::initializer_list<const char*> programs) {
     return nullptr;
 }
 
+// A connection to the display whose errors are answers, not the end of the
+// test: the default handler ends the process on the first one, and a window
+// the program closes while the test looks at it (a BadWindow) is no fault.
+inline Display* open_display(const std::string& name) {
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    return XOpenDisplay(name.c_str());
+}
+
 // A private X server on a display number of its own.
 struct VirtualDisplay {
     pid_t pid = -1;
@@ -94,7 +102,7 @@ struct VirtualDisplay {
     // loaded machine may be slow to let it).
     bool opens() const {
         for (int i = 0; i < 100; ++i) {
-            if (Display* x = XOpenDisplay(name.c_str())) {
+            if (Display* x = open_display(name)) {
                 XCloseDisplay(x);
                 return true;
             }
@@ -243,7 +251,7 @@ struct Program {
 
 // What the whole display shows, as a PNG.
 inline bool screenshot(const VirtualDisplay& d, const fs::path& png) {
-    Display* x = XOpenDisplay(d.name.c_str());
+    Display* x = open_display(d.name);
     if (!x)
         return false;
     ::Window root = DefaultRootWindow(x);
@@ -391,10 +399,9 @@ struct CoverWindow {
     Display* x = nullptr;
     ::Window window = 0;
     explicit CoverWindow(const VirtualDisplay& d) {
-        x = XOpenDisplay(d.name.c_str());
+        x = open_display(d.name);
         if (!x)
             return;
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1280, 800, 0, 0, 0xFFFFFF);
         XMapRaised(x, window);
         XSync(x, False);
@@ -542,7 +549,7 @@ inline bool save_region(const gui::RenderedImage& image, int x0, int y0, int w, 
 
 // What the display shows now, its pixels as the headless window gives them.
 inline std::optional<gui::RenderedImage> grab(const VirtualDisplay& d) {
-    Display* x = XOpenDisplay(d.name.c_str());
+    Display* x = open_display(d.name);
     if (!x)
         return std::nullopt;
     ::Window root = DefaultRootWindow(x);
@@ -574,7 +581,7 @@ inline std::optional<gui::RenderedImage> grab(const VirtualDisplay& d) {
 
 // Where the window's top left corner lies on the display, and its size.
 inline std::optional<gui::Bounds> window_place(const VirtualDisplay& d, const std::string& window) {
-    Display* x = XOpenDisplay(d.name.c_str());
+    Display* x = open_display(d.name);
     if (!x)
         return std::nullopt;
     const ::Window id = std::strtoul(window.c_str(), nullptr, 10);

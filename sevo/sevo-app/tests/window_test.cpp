@@ -60,7 +60,7 @@ using namespace real_window;
 
 // The smallest size a window asks the window manager for; (0, 0) without one.
 std::pair<int, int> min_size(const VirtualDisplay& d, const std::string& window) {
-    Display* x = XOpenDisplay(d.name.c_str());
+    Display* x = open_display(d.name);
     if (!x)
         return {0, 0};
     XSizeHints hints{};
@@ -278,7 +278,7 @@ TEST(RealWindow, TerminationSignalsQuitAsTheQuitKeyAndAStartClearsWhatAKillLeft)
 
 // The X input focus: the window that has it, or 0.
 ::Window focused(const VirtualDisplay& d) {
-    Display* x = XOpenDisplay(d.name.c_str());
+    Display* x = open_display(d.name);
     if (!x)
         return 0;
     ::Window w = 0;
@@ -290,7 +290,7 @@ TEST(RealWindow, TerminationSignalsQuitAsTheQuitKeyAndAStartClearsWhatAKillLeft)
 
 // Takes the input focus away from every window.
 void unfocus(const VirtualDisplay& d) {
-    Display* x = XOpenDisplay(d.name.c_str());
+    Display* x = open_display(d.name);
     if (!x)
         return;
     XSetInputFocus(x, PointerRoot, RevertToPointerRoot, CurrentTime);
