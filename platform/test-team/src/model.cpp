@@ -5,6 +5,7 @@
 #include "jsonkit/write.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include "core_base/text.hpp"
 
@@ -72,6 +73,16 @@ std::int64_t Model::next_id() {
 
 std::int64_t Model::tick() {
     return clock += 60;
+}
+
+std::int64_t Model::message_time() {
+    if (!serving || clock_set)
+        return tick();
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    last_served = std::max(now, last_served + 1);
+    return last_served;
 }
 
 Space& Model::space(std::int64_t id) {
@@ -178,7 +189,7 @@ std::int64_t Model::new_message(std::int64_t thread_id, std::int64_t author, std
     m.thread = thread_id;
     m.author = author;
     m.body = std::move(body);
-    m.at = tick();
+    m.at = message_time();
     messages[id] = std::move(m);
     t.messages.push_back(id);
     return id;

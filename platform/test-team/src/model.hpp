@@ -283,6 +283,12 @@ struct Model {
     // the others: making one changes no id the records get.
     std::int64_t meeting_serial = 900000000;
     std::int64_t clock = 1766131200; // seeded records are a minute apart from here
+    // Messages written through the server (a program's request, another
+    // member speaking live) are dated by the time of day, as a server dates
+    // them, unless a test set the clock: then by the clock, as seeded ones.
+    bool clock_set = false;
+    bool serving = false;
+    std::int64_t last_served = 0;
     std::vector<std::int64_t> domains;
     std::map<std::int64_t, std::string> domain_names;
     std::map<std::int64_t, Person> people;
@@ -321,6 +327,9 @@ struct Model {
 
     std::int64_t next_id();
     std::int64_t tick();
+    // The time of a new message: the time of day while serving (never the
+    // same second twice, so that messages keep their order), else tick().
+    std::int64_t message_time();
 
     // ---- lookups that throw std::invalid_argument on an unknown id (seeding)
     Space& space(std::int64_t id);

@@ -1181,6 +1181,7 @@ Response answer_model(TeamServer::State& s, const Request& r) {
     const Account who = s.account_of(r);
     std::lock_guard lock(s.mu);
     AsAccount as(s.model, who.id, who.name);
+    Serving serving(s.model);
     Call call{s, s.model, r, std::move(ids), std::move(body), std::move(words)};
     return found->handler(call);
 }

@@ -109,6 +109,15 @@ struct AsAccount {
     AsAccount& operator=(const AsAccount&) = delete;
 };
 
+// A write made through the server, not a test's seeding, while it lives.
+struct Serving {
+    model::Model& m;
+    explicit Serving(model::Model& model) : m(model) { m.serving = true; }
+    ~Serving() { m.serving = false; }
+    Serving(const Serving&) = delete;
+    Serving& operator=(const Serving&) = delete;
+};
+
 // The answer of the model's routes to a request no exact route took: the
 // routes' own answer, 404 for an unknown path, 405 for a known path with
 // another method, 401 without a valid ticket.

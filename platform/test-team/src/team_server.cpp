@@ -800,9 +800,16 @@ Demo TeamServer::demo() const {
     return s_->model.demo;
 }
 
+void TeamServer::set_clock(std::int64_t unix_seconds) {
+    std::lock_guard lock(s_->mu);
+    s_->model.clock = unix_seconds;
+    s_->model.clock_set = true;
+}
+
 std::int64_t TeamServer::post_as(std::int64_t person, std::int64_t where, std::string text) {
     std::lock_guard lock(s_->mu);
     s_->model.person(person);
+    Serving serving(s_->model);
     return s_->model.speak(person, where, std::move(text));
 }
 

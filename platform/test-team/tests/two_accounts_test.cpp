@@ -188,6 +188,38 @@ TEST_F(TwoAccounts, AChatMessageAlertsTheOthersAsTheirChoicesLet) {
     }
 }
 
+// What the accounts write and another member says live is dated by the
+// time of day, as the calls are; the seeded records keep the model's clock,
+// and once a test sets that clock, new messages follow it instead.
+TEST_F(TwoAccounts, MessagesAreDatedByTheTimeOfDayUntilATestSetsTheClock) {
+    const std::string chat = "/api/spaces/" + std::to_string(d.chat) + "/chat";
+    const std::int64_t seeded = int_of(last_chat_message(jana, d.chat).get("at"));
+    const std::int64_t before = wall_seconds();
+    ASSERT_EQ(petr.post(chat, jsonkit::Object{{"body", "první"}}).status, 200);
+    const std::int64_t first = int_of(last_chat_message(jana, d.chat).get("at"));
+    ASSERT_EQ(jana.post("/api/threads/" + std::to_string(d.welcome) + "/messages",
+                        jsonkit::Object{{"body", "odpověď"}})
+                  .status,
+              200);
+    auto thread = jana.get("/api/threads/" + std::to_string(d.welcome));
+    const std::int64_t reply = int_of(thread.body.get("messages")->as_array()->back().get("at"));
+    (void)server.post_as(d.eva, d.chat, "živě");
+    const std::int64_t live = int_of(last_chat_message(jana, d.chat).get("at"));
+    const std::int64_t after = wall_seconds() + 3;
+    for (const auto& [what, at] : {std::pair{"Petr's chat message", first}, std::pair{"Jana's reply", reply},
+                                   std::pair{"Eva's live message", live}}) {
+        EXPECT_GE(at, before) << what;
+        EXPECT_LE(at, after) << what;
+    }
+    EXPECT_LT(first, reply) << "messages of one second keep their order";
+    EXPECT_LT(reply, live);
+    EXPECT_LT(seeded, before - 86400) << "the seeded chat keeps the model's clock";
+
+    server.set_clock(1766131200);
+    ASSERT_EQ(petr.post(chat, jsonkit::Object{{"body", "podle hodin modelu"}}).status, 200);
+    EXPECT_EQ(int_of(last_chat_message(jana, d.chat).get("at")), 1766131260);
+}
+
 TEST_F(TwoAccounts, PetrsPostIsHisAndItsMentionIsJanasNewsOnHerSocket) {
     auto sent = petr.post("/api/threads/" + std::to_string(d.welcome) + "/messages",
                           jsonkit::Object{{"body", "@Jana Nováková mrkni na to"}});

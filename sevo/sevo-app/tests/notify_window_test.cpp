@@ -113,56 +113,6 @@ Spots learn_spots(const test_team::Options& options, const sevo_app::ui::WindowP
     return at;
 }
 
-// A window manager on the display while it lives (openbox, which places a
-// new window by a rule of its own unless the window names its place);
-// `running` is false when it is not installed or did not come up.
-struct WindowManager {
-    pid_t pid = -1;
-    bool running = false;
-    explicit WindowManager(const VirtualDisplay& d) {
-        const char* path = "/usr/bin/openbox";
-        if (::access(path, X_OK) != 0)
-            return;
-        pid = ::fork();
-        if (pid == 0) {
-            ::setenv("DISPLAY", d.name.c_str(), 1);
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execl(path, path, "--sm-disable", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        // It runs once it names itself on the root window.
-        Display* x = open_display(d.name);
-        if (!x)
-            return;
-        const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
-        for (int i = 0; i < 100 && !running; ++i) {
-            Atom type = 0;
-            int format = 0;
-            unsigned long items = 0, after = 0;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, AnyPropertyType, &type,
-                                   &format, &items, &after, &data) == Success &&
-                items > 0)
-                running = true;
-            if (data)
-                XFree(data);
-            if (!running)
-                std::this_thread::sleep_for(100ms);
-        }
-        XCloseDisplay(x);
-    }
-    ~WindowManager() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-    WindowManager(const WindowManager&) = delete;
-    WindowManager& operator=(const WindowManager&) = delete;
-};
-
 // A visible window with exactly this name, looked for until `within` has
 // passed (at least once); empty when none shows.
 std::string shown_window(const VirtualDisplay& d, const char* name, std::chrono::seconds within) {

@@ -86,9 +86,9 @@ std::optional<std::string> drawn_with(gui::TestWindow& w, const std::string& tex
     return std::nullopt;
 }
 
-// At 110 % in a window 1340 wide the general channel's tabs hold more than
-// the bar shows: "Další karty" then lists them, the last one too.
-TEST(SpacePage, TabsThatDoNotFitAreInTheMoreMenu) {
+// At 110 % in a window 1340 wide the general channel's tabs show whole, the
+// last one too: the header's name and subtitle give way, not the tabs.
+TEST(SpacePage, TabsKeepTheirWidthInANarrowHeader) {
     test_team::Options o = SignedInDemo::demo_team();
     sevo_app::ui::WindowPrefs prefs;
     prefs.w = 1340;
@@ -110,23 +110,11 @@ TEST(SpacePage, TabsThatDoNotFitAreInTheMoreMenu) {
         },
         test_peer::time_left()));
     const gui::Bounds strip = h.main->bounds("space-tabs-strip-" + std::to_string(d.general));
+    const gui::Bounds header = h.main->bounds("space-header");
     const gui::Bounds newest = h.main->bounds(last);
-    ASSERT_GT(newest.origin.x + newest.size.width, strip.origin.x + strip.size.width)
-        << "the tabs fit: nothing to show";
-    EXPECT_TRUE(h.t.run_until(
-        [&] {
-            h.main->draw();
-            return h.main->find("space-tabs-more").has_value();
-        },
-        test_peer::time_left()))
-        << "no way to the tabs out of sight";
-    ASSERT_TRUE(h.main->click("space-tabs-more"));
-    h.t.run_until_parked();
-    h.main->draw();
-    std::size_t shown = 0;
-    for (const auto& e : h.main->window().inspected())
-        shown += e.text == "Poznámky";
-    EXPECT_GE(shown, 2u) << "the menu does not list the last tab";
+    EXPECT_LE(newest.right(), strip.right() + 0.5f) << "the last tab is cut by its bar";
+    EXPECT_LE(strip.right(), header.right()) << "the bar runs past the header";
+    EXPECT_FALSE(h.main->find("space-tabs-more")) << "a wide window keeps its tabs in the bar";
 }
 
 // While its server keeps the answer back, a space shows that it is loading

@@ -312,6 +312,11 @@ public:
     // uploads the same file again and again).
     void drop_old_versions(const std::string& key);
 
+    // Messages that programs and other members write are dated by the time
+    // of day; once a test sets the model's clock, by that clock (a minute
+    // later with each record, as seeded ones are).
+    void set_clock(std::int64_t unix_seconds);
+
     // ---- other members, live. `where` is a space (a chat message, or a new
     // post in a channel) or a thread (a reply): the model changes and the
     // "message" event goes out. Gives the message id.

@@ -185,18 +185,7 @@ gui::AnyElement more_tabs(const std::vector<std::size_t>& left_out,
             }));
 }
 
-// Whether the last frame's tab strip held more than it showed: its scroll
-// state, kept with the window.
-struct TabStrip {
-    gui::ScrollHandle scroll;
-};
-
-bool strip_overflows(const gui::ScrollHandle& scroll) {
-    return scroll.max_offset().x > 0.5f;
-}
-
-gui::AnyElement tab_bar(const Sevo& sv, const Facts& f, const Weak& main, bool narrow,
-                        gui::Window& window) {
+gui::AnyElement tab_bar(const Sevo& sv, const Facts& f, const Weak& main, bool narrow) {
     std::size_t selected = 0;
     if (f.side == 0)
         selected = 1;
@@ -225,24 +214,12 @@ gui::AnyElement tab_bar(const Sevo& sv, const Facts& f, const Weak& main, bool n
                                        .child(std::move(inner))))
             .on_click(pick(i));
     };
-    // What does not fit scrolls sideways rather than pushing the name out;
-    // once the strip holds more than it shows, the custom tabs are all in
-    // the "Další karty" menu too, so that none is out of reach.
-    const gui::ScrollHandle scroll = window.element_state<TabStrip>().scroll;
-    const bool overflows = !narrow && strip_overflows(scroll);
-    window.on_next_frame([scroll, overflows](gui::Window& w, gui::App&) {
-        // Drawn with the menu while it still overflows, or without while it
-        // fits: nothing to change; otherwise the next frame follows suit.
-        if (strip_overflows(scroll) != overflows)
-            w.refresh();
-    });
+    // The bar keeps its width: a tab is never cut, the space's name and
+    // subtitle give way (each ends in "…").
     auto bar = gui::div()
                    .id(gui::ElementId("space-tabs-strip", f.space))
-                   .track_scroll(scroll)
                    .flex_row()
-                   .flex_shrink()
-                   .min_w(gui::px(0))
-                   .overflow_x_scroll()
+                   .flex_none()
                    .items_center()
                    .h_full()
                    .gap(s(2));
@@ -294,15 +271,11 @@ gui::AnyElement tab_bar(const Sevo& sv, const Facts& f, const Weak& main, bool n
     auto tabs = gui::div()
                     .id(gui::ElementId("space-tabs", f.space))
                     .flex_row()
-                    .flex_shrink()
-                    .min_w(gui::px(0))
+                    .flex_none()
                     .items_center()
                     .h_full()
                     .gap(s(2))
                     .child(std::move(bar));
-    if (overflows && left_out.empty())
-        for (std::size_t i = 0; i < f.tabs.size(); ++i)
-            left_out.push_back(i);
     if (!left_out.empty())
         tabs.child(gui::div().flex_none().child(more_tabs(left_out, shared, main)));
     return gui::AnyElement(std::move(tabs));
@@ -436,14 +409,15 @@ gui::AnyElement header_row(const Sevo& sv, const Facts& f, gui::Window& window,
                               : f.rec && f.rec->is_private ? Icon::Lock
                                                             : Icon::Hash,
                               0x1D1C1D, 16));
-    // The name keeps its place (a long one ends in "…"); the subtitle and
-    // the tabs give way first.
+    // The tabs keep their width; the subtitle gives way first, then the
+    // name (a long one ends in "…").
     row.child(gui::div()
                   .id("space-name")
                   .text_size(s(16))
                   .font_weight(600)
                   .truncate()
-                  .flex_none()
+                  .flex_shrink()
+                  .min_w(gui::px(0))
                   .max_w(gui::px(s(180)))
                   .child(f.rec ? f.rec->name : std::string()));
     row.child(gui::div()
@@ -457,11 +431,11 @@ gui::AnyElement header_row(const Sevo& sv, const Facts& f, gui::Window& window,
                   .child(subtitle_of(sv, f)));
     auto tabs = gui::div()
                     .flex_row()
+                    .flex_none()
                     .items_center()
                     .gap(s(two_lines ? 2 : 8))
-                    .min_w(gui::px(0))
                     .h_full();
-    tabs.child(tab_bar(sv, f, main, tabs_in_menu(width), window));
+    tabs.child(tab_bar(sv, f, main, tabs_in_menu(width)));
     if (f.can_manage) {
         kit::Button add = tool_button(gui::ElementId("tab-add"), Icon::Plus, "Přidat kartu");
         add.on_click(on_main(main, [space = f.space](Sevo& s2, gui::Window& w, gui::App& app) {
@@ -470,7 +444,7 @@ gui::AnyElement header_row(const Sevo& sv, const Facts& f, gui::Window& window,
         tabs.child(std::move(add));
     }
     if (!two_lines)
-        row.child(std::move(tabs).flex_shrink());
+        row.child(std::move(tabs));
     if (f.is_chat) {
         row.child(hry::render_games_row(sv, f.space, cx));
         kit::Button pop = tool_button(gui::ElementId("pop-out"), Icon::ExternalLink,

@@ -10,6 +10,7 @@
 #include "sevo_app/ui/window/calendar_rows.hpp"
 
 #include "gui/any_element.hpp"
+#include "gui/text.hpp"
 #include "gui/window.hpp"
 
 #include <kit/menu.hpp>
@@ -36,12 +37,26 @@ std::string short_month(unsigned month) {
     return std::string(name.substr(0, end));
 }
 
+// How far the title starts from the chip's content edge: 32, or further
+// when the start time set in the window's face is wider than that, so that
+// a blank always parts the time from the title ("16:25" is wider than 32 at
+// 12 in a wide face).
+float title_start(gui::TextSystem& text, const std::string& time) {
+    gui::TextRun run;
+    run.len = time.size();
+    run.font.family = ".SystemUIFont";
+    const float width = text.shape_line(time, s(12), {run})->width;
+    return std::max(s(32), width + s(4));
+}
+
 gui::AnyElement month_chip(const Sevo& sv, const net::Meeting& m, float title_width,
-                     const gui::WeakEntity<Sevo>& weak) {
+                     gui::TextSystem& text, const gui::WeakEntity<Sevo>& weak) {
     const bool selected = sv.planning.calendar_pick == m.id;
     const gui::Hsla background = m.cancelled ? style::fade(colour::line, 0.7f) : c(selected ? colour::green : colour::light);
     const std::uint32_t title_colour = selected ? colour::card : m.cancelled ? colour::grey : colour::ink;
     std::string title = m.cancelled ? m.with + " (zrušeno)" : m.with;
+    std::string time = when::time_text(zone_of(sv), m.start);
+    const float start = title_start(text, time);
     auto element = gui::div()
                        .id(gui::ElementId("chip", m.id))
                        .relative_position()
@@ -58,10 +73,10 @@ gui::AnyElement month_chip(const Sevo& sv, const net::Meeting& m, float title_wi
                                   .left(s(4))
                                   .top(s(2))
                                   .text_color(c(selected ? colour::card : colour::green))
-                                  .child(when::time_text(zone_of(sv), m.start)))
+                                  .child(time))
                        .child(gui::div()
-                                  .ml(s(32))
-                                  .w(s(title_width))
+                                  .ml(start)
+                                  .w(std::max(s(title_width) - (start - s(32)), 0.0f))
                                   .text_color(c(title_colour))
                                   .whitespace_nowrap()
                                   .text_ellipsis()
@@ -156,7 +171,7 @@ gui::AnyElement render_calendar(Sevo& sv, gui::Context<Sevo>& cx, float window_w
             cell.child(std::move(date));
             const auto items = items_on(sv, day);
             for (std::size_t k = 0; k < std::min<std::size_t>(items.size(), 3); ++k)
-                cell.child(month_chip(sv, items[k], title_width, weak));
+                cell.child(month_chip(sv, items[k], title_width, cx.app.text_system(), weak));
             if (items.size() > 3) {
                 // Appended: GCC 12 at -O3 warns of "+" + a temporary.
                 std::string more = "+";

@@ -18,6 +18,9 @@
 #include <kit/dialog.hpp>
 #include <kit/theme.hpp>
 
+#include <cmath>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace sevo_app::ui {
@@ -26,6 +29,33 @@ namespace {
 
 bool blank(const std::string& t) {
     return t.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// The banner comes and goes under the top bar by itself, and everything
+// below it moves by its height: what lay under the pointer is no longer
+// what the user aimed at. The first press there, before the pointer moves
+// away, is taken by the window, so that a click meant for the banner's
+// close button does not land on the control that moved in, nor a click
+// meant for the page on the banner that came.
+struct MovedUnderPointer {
+    bool banner = false;
+    std::optional<gui::Point> at;
+};
+struct BannerShift {
+    std::shared_ptr<MovedUnderPointer> state = std::make_shared<MovedUnderPointer>();
+};
+// How far the pointer may move and still aim where it did.
+constexpr float kSamePlace = 4;
+
+bool near(gui::Point a, gui::Point b) {
+    return std::abs(a.x - b.x) <= kSamePlace && std::abs(a.y - b.y) <= kSamePlace;
+}
+
+void note_banner(MovedUnderPointer& m, bool banner, gui::Point pointer) {
+    // The top bar above the banner stays where it is.
+    if (m.banner != banner && pointer.y > style::s(40))
+        m.at = pointer;
+    m.banner = banner;
 }
 
 } // namespace
@@ -284,9 +314,20 @@ gui::AnyElement render_main_window(Sevo& s, gui::Window& window, gui::Context<Se
                     .text_color(style::c(0x1D1C1D))
                     .font_family(".SystemUIFont")
                     .text_size(style::s(14));
-    root.on_mouse_move([weak](const gui::MouseMoveEvent& e, gui::Window&, gui::App& app) {
+    const bool banner = s.loaded.error_text || s.calling.call_error ||
+                        s.loaded.user_load_failure || !s.loaded.connected;
+    const std::shared_ptr<MovedUnderPointer> moved = window.element_state<BannerShift>().state;
+    note_banner(*moved, banner, s.view_state.pointer);
+    root.on_mouse_move([weak, moved](const gui::MouseMoveEvent& e, gui::Window&, gui::App& app) {
+        if (moved->at && !near(*moved->at, e.position))
+            moved->at.reset();
         (void)weak.update(app,
                           [&](Sevo& s, gui::Context<Sevo>&) { s.view_state.pointer = e.position; });
+    });
+    root.capture_any_mouse_down([moved](const gui::MouseDownEvent& e, gui::Window& w, gui::App&) {
+        if (moved->at && near(*moved->at, e.position))
+            w.stop_propagation();
+        moved->at.reset();
     });
     root.on_drop<gui::ExternalPaths>(
         [weak](const gui::ExternalPaths& p, gui::Window&, gui::App& app) {
@@ -299,8 +340,7 @@ gui::AnyElement render_main_window(Sevo& s, gui::Window& window, gui::Context<Se
             to.child(std::move(*r));
     };
     add(root, regions::topbar(s, window, cx));
-    if (s.loaded.error_text || s.calling.call_error || s.loaded.user_load_failure ||
-        !s.loaded.connected)
+    if (banner)
         add(root, regions::banner(s, window, cx));
     add(root, regions::call_strip(s, window, cx));
     s.loaded.notice_drawn = false;
