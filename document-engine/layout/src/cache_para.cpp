@@ -31,7 +31,7 @@ float items_bottom(const std::vector<Placed> &items) {
                 bottom = std::max(bottom, l->y + L.lines[l->end - 1].top + L.lines[l->end - 1].height -
                                               L.lines[l->first].top);
         } else if (const auto *o = std::get_if<Placed::Object>(&it.v)) {
-            bottom = std::max(bottom, o->y + o->h);
+            if (!o->line_held()) bottom = std::max(bottom, o->y + o->h);
         } else if (const auto *f = std::get_if<Placed::Fill>(&it.v)) {
             bottom = std::max(bottom, f->y + f->h);
         } else if (const auto *r = std::get_if<Placed::Rule>(&it.v)) {

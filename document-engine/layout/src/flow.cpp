@@ -83,6 +83,9 @@ void Placed::offset(float dx, float dy) {
             using T = std::decay_t<decltype(it)>;
             if constexpr (std::is_same_v<T, Rule>) {
                 it.from.first += dx, it.from.second += dy, it.to.first += dx, it.to.second += dy;
+            } else if constexpr (std::is_same_v<T, Object>) {
+                // The area the object is anchored in moves with it.
+                it.x += dx, it.y += dy, it.anchor_x += dx, it.anchor_y += dy;
             } else {
                 it.x += dx, it.y += dy;
             }
@@ -456,7 +459,7 @@ void place_object_on_page(BlockWalk &w, const Path &path, const Float &f, std::u
     const auto r = anchor_position(page, f, 0, w.width, top, ow, oh);
     w.out.page_placed.push_back({Placed::Object{.path = path,
                                                 .story = w.story,
-                                                .rot = f.rot,
+                                                .rot = f.spin().angle,
                                                 .x = r[0],
                                                 .y = r[1],
                                                 .w = r[2],
@@ -493,13 +496,13 @@ void place_object_in_box(BlockWalk &w, const Path &path, const InlineObject &obj
     }
     Placed::Object rec{.path = path,
                        .story = w.story,
-                       .rot = f.rot,
+                       .rot = f.spin().angle,
                        .x = ox,
                        .y = oy,
                        .w = ow,
                        .h = oh,
                        .anchor_x = 0,
-                       .anchor_y = top,
+                       .anchor_y = w.y,
                        .offset = offset,
                        .wrap_text = std::uint8_t(wrap_kind(f)),
                        .flip_h = f.flip_h,
@@ -559,7 +562,8 @@ void place_paragraph_lines(BlockWalk &w, std::size_t k, const Path &path, const 
     const float join = joined ? std::max(text_top - w.prev->bottom, 0.0f) : 0.0f;
     const float bottom = place_lines(w.out.placed, w.story, path, laid, 0, laid->lines.size(), 0, text_top, w.width,
                                      top_band, bottom_band, join);
-    floats::place_inline_boxes(w.ctx, w.out.placed, w.story, path, para, *laid, 0, laid->lines.size(), 0, text_top);
+    floats::place_inline_objects(w.ctx, w.out.placed, w.story, path, para, *laid, 0, laid->lines.size(), 0, text_top,
+                                 {0, w.y});
     const bool last = k + 1 == w.blocks.size();
     const float after = props.space_after_auto && last ? 0.0f : props.space_after;
     w.y = top + top_band + flow_finite(laid->height) + bottom_band + after;

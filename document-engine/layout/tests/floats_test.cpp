@@ -1,21 +1,29 @@
 // Floating objects on the small pages of round metrics: where they are
-// anchored, how the text wraps around them and what their text boxes show.
+// anchored, how the text wraps around them, what their text boxes show and
+// the records the page keeps of them and of the objects in its lines.
 #include "round_page.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/object_helpers.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/section.hpp"
+#include "scribola_layout/display.hpp"
 #include "scribola_layout/flow.hpp"
+#include "scribola_layout/hit.hpp"
 #include "scribola_layout/page.hpp"
 #include "../src/floats/floats_para.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 using namespace scribola_layout;
 using scribola_doc::Block;
@@ -24,6 +32,7 @@ using scribola_doc::Blocks;
 using scribola_doc::InlineObject;
 using scribola_doc::Paragraph;
 using scribola_doc::PartKind;
+using scribola_doc::Pos;
 using scribola_doc::SectionProps;
 using scribola_doc::StoryRef;
 using scribola_doc::para::Float;
@@ -39,6 +48,41 @@ InlineObject float_picture(float w, float h, WrapMode wrap) {
     im.w = w, im.h = h;
     im.float_.wrap = wrap;
     return InlineObject(im);
+}
+
+// A chain of `n` linked text boxes, the first holding the paragraph: their
+// ids in chain order.
+std::vector<std::uint32_t> box_chain(scribola_doc::Document &doc, Paragraph text, std::size_t n) {
+    Blocks story;
+    story.push_back(BlockRef(Block(std::move(text))));
+    std::vector<std::uint32_t> ids{doc.add_part(PartKind::TextBox, story)};
+    while (ids.size() < n) {
+        ids.push_back(doc.add_part(PartKind::TextBox, Blocks{}));
+        doc.parts[ids[ids.size() - 2]].next = ids.back();
+    }
+    return ids;
+}
+
+InlineObject float_shape(float w, float h, WrapMode wrap, std::optional<std::uint32_t> story = std::nullopt) {
+    InlineObject::Shape s;
+    s.w = w, s.h = h;
+    s.story = story;
+    s.float_.wrap = wrap;
+    return InlineObject(s);
+}
+
+// Against the page at (x, y).
+InlineObject at_page(InlineObject o, float x, float y) {
+    auto *f = scribola_doc::para::placement_of(o);
+    f->h_rel = RF::Page, f->v_rel = RF::Page, f->x = x, f->y = y;
+    return o;
+}
+
+// The page without the records of objects their lines hold.
+Page without_line_records(Page page) {
+    for (auto *list : {&page.items, &page.header, &page.footer})
+        std::erase_if(*list, [](const Placed &p) { return p.line_held(); });
+    return page;
 }
 
 std::vector<const Placed::Object *> objects_on(const Page &page) {
@@ -160,13 +204,9 @@ TEST(Floats, TextWrapsAroundTheFloatsOfItsPage) {
 
 TEST(Floats, AChainOfTextBoxesSharesItsText) {
     round_page::Env e;
-    Blocks story;
-    story.push_back(BlockRef(Block(round_page::para(5))));
-    const auto a = e.doc.add_part(PartKind::TextBox, story);
-    const auto b = e.doc.add_part(PartKind::TextBox, Blocks{});
-    const auto c = e.doc.add_part(PartKind::TextBox, Blocks{});
-    for (auto id : {a, b, c}) e.doc.parts[id].inset = std::array<std::uint32_t, 4>{0, 0, 0, 0};
-    e.doc.parts[a].next = b, e.doc.parts[b].next = c;
+    const auto chain = box_chain(e.doc, round_page::para(5), 3);
+    const auto a = chain[0], b = chain[1], c = chain[2];
+    for (auto id : chain) e.doc.parts[id].inset = std::array<std::uint32_t, 4>{0, 0, 0, 0};
     Paragraph p = round_page::para(1);
     for (int k = 0; k < 3; ++k) {
         InlineObject::Shape s;
@@ -714,4 +754,134 @@ TEST(Floats, AChainGoingOnOnALaterPageShowsThatPagesFields) {
                 for (const auto &t : l->layout->inline_texts)
                     if (l->end == l->layout->lines.size()) shown.push_back(t.text);
     EXPECT_EQ(shown, (std::vector<std::string>{"2"}));
+}
+
+TEST(Floats, EveryPlacedObjectHasItsRecord) {
+    round_page::Env e;
+    const auto chain = box_chain(e.doc, round_page::para(1), 2);
+    const auto head = chain[0], tail = chain[1];
+    const auto own = e.doc.add_part(PartKind::TextBox, Blocks{});
+
+    auto turned = at_page(float_shape(30, 40, WrapMode::Square), 20, 120);
+    auto *tf = scribola_doc::para::placement_of(turned);
+    tf->rot = -90, tf->flip_h = true, tf->flip_v = true;
+    // In document order: in its line a picture and a shape with a text box
+    // of its own, then a turned and mirrored square-wrapped shape, a picture
+    // behind the text and the second box of a chain.
+    const std::vector<InlineObject> objects = {
+        float_picture(20, 10, WrapMode::Inline),
+        float_shape(20, 10, WrapMode::Inline, own),
+        turned,
+        at_page(float_picture(10, 10, WrapMode::BehindText), 0, 0),
+        at_page(float_shape(40, 30, WrapMode::InFrontOfText, tail), 120, 120),
+    };
+    e.add(round_page::para(1));
+    // The second paragraph comes after 6 pt of space: its objects are
+    // anchored above that space.
+    Paragraph p = round_page::para(0, "ab", 6);
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) ASSERT_TRUE(p.insert_object(0, *it, round_page::chars()));
+    const auto offsets = p.object_offsets();
+    ASSERT_EQ(offsets.size(), objects.size());
+    e.add(std::move(p));
+    const auto d = e.run();
+    ASSERT_EQ(d.pages.size(), 1u);
+    const auto &lines = round_page::stretch(d, 1);
+    const auto &first = lines.layout->lines[0];
+    const float baseline = lines.y + first.baseline - first.top;
+    const float anchor_y = lines.y - 6;
+    EXPECT_FLOAT_EQ(anchor_y, 62); // under the first paragraph's line
+
+    struct Case {
+        const char *name;
+        std::size_t object;
+        Rect rect;
+        float rot;
+        bool flip_h, flip_v;
+        std::optional<std::uint32_t> text_box;
+        WrapMode wrap;
+    };
+    const Case cases[] = {
+        {"a picture in its line", 0, {50, baseline - 10, 20, 10}, 0, false, false, std::nullopt, WrapMode::Inline},
+        {"a text box in its line", 1, {70, baseline - 10, 20, 10}, 0, false, false, own, WrapMode::Inline},
+        {"a turned, mirrored square wrap", 2, {20, 120, 30, 40}, 270, true, true, std::nullopt, WrapMode::Square},
+        {"behind the text", 3, {0, 0, 10, 10}, 0, false, false, std::nullopt, WrapMode::BehindText},
+        {"a box of a chain shows the chain's first story", 4, {120, 120, 40, 30}, 0, false, false, head,
+         WrapMode::InFrontOfText},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto at = d.object(Pos{StoryRef::body(), scribola_doc::Path::top(1), offsets[c.object]}, 0);
+        ASSERT_TRUE(at);
+        EXPECT_EQ(at->path, (Path{1}));
+        EXPECT_TRUE(at->story.is_body);
+        EXPECT_EQ(at->page, 0u);
+        EXPECT_EQ(at->offset, offsets[c.object]);
+        EXPECT_FLOAT_EQ(at->rect.x, c.rect.x);
+        EXPECT_FLOAT_EQ(at->rect.y, c.rect.y);
+        EXPECT_FLOAT_EQ(at->rect.width, c.rect.width);
+        EXPECT_FLOAT_EQ(at->rect.height, c.rect.height);
+        EXPECT_FLOAT_EQ(at->rotation, c.rot);
+        EXPECT_EQ(at->flip_h, c.flip_h);
+        EXPECT_EQ(at->flip_v, c.flip_v);
+        EXPECT_EQ(at->text_box, c.text_box);
+        EXPECT_EQ(at->flag, std::uint8_t(c.wrap));
+        EXPECT_FLOAT_EQ(at->anchor_x, 50);
+        EXPECT_FLOAT_EQ(at->anchor_y, anchor_y);
+    }
+    // One record each, the one behind the text ahead of the page's text.
+    std::size_t records = 0;
+    std::optional<std::size_t> behind, text_at;
+    for (std::size_t i = 0; i < d.pages[0].items.size(); ++i) {
+        const auto &v = d.pages[0].items[i].v;
+        if (const auto *o = std::get_if<Placed::Object>(&v); o && o->story.is_body) {
+            ++records;
+            if (o->wrap_text == std::uint8_t(WrapMode::BehindText)) behind = i;
+        }
+        if (const auto *l = std::get_if<Placed::Lines>(&v); l && l->story.is_body && !text_at) text_at = i;
+    }
+    EXPECT_EQ(records, objects.size());
+    ASSERT_TRUE(behind && text_at);
+    EXPECT_LT(*behind, *text_at);
+
+    // The records of objects in lines draw nothing: the page draws the same
+    // without them.
+    const display::DisplayOptions shown;
+    EXPECT_EQ(display::page_display(e.doc, d.pages[0], shown),
+              display::page_display(e.doc, without_line_records(d.pages[0]), shown));
+}
+
+TEST(Floats, ObjectsInABoxAreAnchoredWhereTheirParagraphIsOnThePage) {
+    // A text box whose second paragraph, after 6 pt of space, holds a turned
+    // picture 5 pt below its paragraph and one in its line.
+    round_page::Env e;
+    auto below = float_picture(10, 10, WrapMode::InFrontOfText);
+    auto *f = scribola_doc::para::placement_of(below);
+    f->h_rel = RF::Column, f->v_rel = RF::Paragraph, f->x = 3, f->y = 5, f->rot = -90;
+    Paragraph inner = round_page::para(0, "ab", 6);
+    ASSERT_TRUE(inner.insert_object(0, float_picture(10, 10, WrapMode::Inline), round_page::chars()));
+    ASSERT_TRUE(inner.insert_object(0, below, round_page::chars()));
+    const auto offsets = inner.object_offsets();
+    Blocks story;
+    story.push_back(BlockRef(Block(round_page::para(1))));
+    story.push_back(BlockRef(Block(std::move(inner))));
+    const auto box = e.doc.add_part(PartKind::TextBox, story);
+    e.doc.parts[box].inset = std::array<std::uint32_t, 4>{0, 0, 0, 0};
+    Paragraph p = round_page::para(1);
+    ASSERT_TRUE(p.insert_object(0, at_page(float_shape(100, 60, WrapMode::InFrontOfText, box), 40, 30), round_page::chars()));
+    e.add(std::move(p));
+    const auto d = e.run();
+    ASSERT_FALSE(d.pages.empty());
+    // The box's second paragraph starts 12 pt down the box, at (40, 42).
+    for (const auto offset : offsets) {
+        SCOPED_TRACE(offset);
+        const auto at = d.object(Pos{StoryRef::part(box), scribola_doc::Path::top(1), offset}, 0);
+        ASSERT_TRUE(at);
+        EXPECT_FLOAT_EQ(at->anchor_x, 40);
+        EXPECT_FLOAT_EQ(at->anchor_y, 42);
+    }
+    const auto floating = d.object(Pos{StoryRef::part(box), scribola_doc::Path::top(1), offsets[0]}, 0);
+    ASSERT_TRUE(floating);
+    EXPECT_FLOAT_EQ(floating->rect.x - floating->anchor_x, 3);
+    EXPECT_FLOAT_EQ(floating->rect.y - floating->anchor_y, 5);
+    EXPECT_FLOAT_EQ(floating->rotation, 270);
 }

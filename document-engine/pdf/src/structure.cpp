@@ -208,6 +208,8 @@ void Exporter::tag_body_item(pdf::Surface& s, const Placed& placed, std::vector<
         return;
     }
     if (const auto* o = std::get_if<Placed::Object>(&placed.v)) {
+        // Its line draws and tags an object it holds.
+        if (o->line_held()) return;
         const auto* block = doc.block(o->story, scribola_doc::Path(o->path));
         const auto* p = block ? block->para() : nullptr;
         const auto* obj = p ? p->object_at(o->offset) : nullptr;

@@ -11,6 +11,8 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_layout/cache.hpp"
+#include "scribola_layout/flow.hpp"
+#include "scribola_layout/page.hpp"
 
 using namespace scribola_pdf;
 using pdf_peers::run;
@@ -247,6 +249,44 @@ TEST(Export, TaggedDocumentWithHeadingsLinksAndMetadata) {
                    "print([str(a.A.URI) for a in p.pages[0].get('/Annots',[])])\" " + shell_quoted(path)).out;
     EXPECT_NE(nav.find("[('Introduction', ['Details'])]"), std::string::npos) << nav;
     EXPECT_NE(nav.find("['https://example.org/docs']"), std::string::npos) << nav;
+}
+
+TEST(Export, RecordsOfObjectsInTheirLinesAddNothingToThePdf) {
+    use_test_fonts();
+    using IO = scribola_doc::InlineObject;
+    using scribola_doc::para::WrapMode;
+    auto doc = scribola_doc::Document::from_text("Shapes in a line and one beside it.");
+    doc.core.mut().created = "2024-05-06T07:08:09Z";
+    const auto box = doc.add_part(scribola_doc::PartKind::TextBox, scribola_doc::Blocks{});
+    IO::Shape drawn;
+    drawn.w = 30, drawn.h = 12, drawn.stroke = scribola_doc::props::Rgb{200, 0, 0}, drawn.stroke_width = 1;
+    IO::Shape turned = drawn;
+    turned.float_.rot = 45;
+    IO::Shape with_box = drawn;
+    with_box.story = box;
+    IO::Shape floating = drawn;
+    floating.float_.wrap = WrapMode::Square;
+    floating.float_.x = 200, floating.float_.y = 20;
+    for (const auto& s : {drawn, turned, with_box, floating})
+        ASSERT_TRUE(doc.insert_object(scribola_doc::Pos::body(0, 6), IO(s), {}));
+    scribola_layout::LayoutCache cache;
+    const auto layout = scribola_layout::layout(doc, cache, {});
+    ASSERT_EQ(layout.pages.size(), 1u);
+    auto without = layout;
+    const auto held = std::erase_if(without.pages[0].items, [](const auto& p) { return p.line_held(); });
+    // The two shapes in the line; the text box's record leads its text, the
+    // floating shape's draws it.
+    EXPECT_EQ(held, 2u);
+    for (const bool tagged : {true, false}) {
+        SCOPED_TRACE(tagged);
+        PdfOptions o;
+        o.tagged = tagged;
+        o.compress = false;
+        const auto with_records = export_layout(doc, layout, o);
+        const auto bare = export_layout(doc, without, o);
+        ASSERT_TRUE(with_records && bare);
+        EXPECT_EQ(*with_records, *bare);
+    }
 }
 
 TEST(Export, UntaggedExportKeepsOutlineAndLinksButNoMarks) {

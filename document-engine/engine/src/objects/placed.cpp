@@ -1,6 +1,5 @@
 // The boxes of body objects on the laid-out pages.
 #include "objects/placed.hpp"
-#include "scribola_doc/object_helpers.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -11,48 +10,9 @@
 
 namespace scribola_engine::cmd::objects {
 
-using scribola_doc::InlineObject;
 using scribola_doc::Pos;
-using scribola_doc::para::FloatAlign;
-using scribola_doc::para::RelativeFrom;
 
 namespace {
-
-float fin(float v) { return std::isfinite(v) ? v : 0.0f; }
-
-float aligned(std::optional<FloatAlign> a, float offset, float start, float room, float size) {
-    if (!a)
-        return start + fin(offset);
-    switch (*a) {
-    case FloatAlign::Center: return start + (room - size) / 2;
-    case FloatAlign::End:
-    case FloatAlign::Outside: return start + room - size;
-    default: return start;
-    }
-}
-
-// The box a floating object's placement gives it, with the paragraph's top.
-PlacedObject reckon(const scribola_layout::Page& page, std::size_t index, const Pos& pos, const InlineObject& o,
-                    float para_top) {
-    float w = 0, h = 0;
-    const auto* f = scribola_doc::para::placement_of(o, w, h);
-    PlacedObject p;
-    p.pos = pos;
-    p.page = index;
-    p.rotation = f->rot;
-    p.flip_h = f->flip_h, p.flip_v = f->flip_v;
-    p.anchor_x = page.body.x;
-    p.anchor_y = para_top;
-    const bool page_x = f->h_rel == RelativeFrom::Page;
-    const float x0 = page_x ? 0 : page.body.x, xw = page_x ? page.width : page.body.width;
-    float y0 = page.body.y, yh = page.body.height;
-    if (f->v_rel == RelativeFrom::Page)
-        y0 = 0, yh = page.height;
-    else if (f->v_rel == RelativeFrom::Paragraph || f->v_rel == RelativeFrom::Line)
-        y0 = para_top, yh = page.body.y + page.body.height - para_top;
-    p.rect = {aligned(f->h_align, f->x, x0, xw, w), aligned(f->v_align, f->y, y0, yh, h), fin(w), fin(h)};
-    return p;
-}
 
 Pos pos_of(const scribola_layout::Placed::Object& o) {
     return Pos{o.story, scribola_doc::Path{o.path}, std::size_t(o.offset)};
@@ -60,56 +20,25 @@ Pos pos_of(const scribola_layout::Placed::Object& o) {
 
 } // namespace
 
-std::vector<PlacedObject> placed_on_page(const session::Session& s, const scribola_layout::DocLayout& pages,
+std::vector<PlacedObject> placed_on_page(const session::Session&, const scribola_layout::DocLayout& pages,
                                          std::size_t index) {
     std::vector<PlacedObject> out;
     if (index >= pages.pages.size())
         return out;
-    const auto& page = pages.pages[index];
-    for (const auto& item : page.items)
-        if (const auto* o = std::get_if<scribola_layout::Placed::Object>(&item.v); o && o->story.is_body)
+    // An object its line holds (a picture or an empty text box in a line)
+    // moves with its text: the page lists it for no object command.
+    for (const auto& item : pages.pages[index].items)
+        if (const auto* o = std::get_if<scribola_layout::Placed::Object>(&item.v);
+            o && o->story.is_body && !o->line_held())
             out.push_back({pos_of(*o), index, {o->x, o->y, o->w, o->h}, o->rot, o->flip_h, o->flip_v, o->anchor_x,
                            o->anchor_y});
-    // Floating objects the page does not record: by the placement, against the
-    // top of the paragraph's first lines on this page.
-    std::vector<scribola_doc::Path> seen;
-    for (const auto& item : page.items) {
-        const auto* l = std::get_if<scribola_layout::Placed::Lines>(&item.v);
-        if (!l || !l->story.is_body || l->first != 0)
-            continue;
-        const scribola_doc::Path path{l->path};
-        if (std::find(seen.begin(), seen.end(), path) != seen.end())
-            continue;
-        seen.push_back(path);
-        const auto* b = s.document.block(scribola_doc::StoryRef::body(), path);
-        const auto* para = b ? b->para() : nullptr;
-        if (!para || !l->layout || l->layout->lines.empty())
-            continue;
-        const float top = l->y;
-        for (std::size_t off : para->object_offsets()) {
-            const InlineObject* o = para->object_at(off);
-            float w = 0, h = 0;
-            const auto* f = o ? scribola_doc::para::placement_of(*o, w, h) : nullptr;
-            if (!f || f->wrap == scribola_doc::para::WrapMode::Inline || f->hidden)
-                continue;
-            const Pos pos{scribola_doc::StoryRef::body(), path, off};
-            if (std::any_of(out.begin(), out.end(), [&](const PlacedObject& p) { return p.pos == pos; }))
-                continue;
-            out.push_back(reckon(page, index, pos, *o, top));
-        }
-    }
     return out;
 }
 
-std::optional<PlacedObject> placed_on(const session::Session& s, const scribola_layout::DocLayout& pages,
+std::optional<PlacedObject> placed_on(const session::Session&, const scribola_layout::DocLayout& pages,
                                       const Pos& pos, std::size_t page) {
     if (auto p = pages.object_on_page(pos, page))
         return PlacedObject{pos, page, p->rect, p->rotation, p->flip_h, p->flip_v, p->anchor_x, p->anchor_y};
-    if (!pos.story.is_body)
-        return std::nullopt;
-    for (auto& p : placed_on_page(s, pages, page))
-        if (p.pos == pos)
-            return p;
     return std::nullopt;
 }
 

@@ -1,8 +1,7 @@
 #pragma once
-// Where the floating objects of the body stand on the laid-out pages, as the
-// object commands need them (internal). A page that records an object's box
-// gives it; otherwise the box is reckoned from the object's placement and the
-// lines of its anchor paragraph on the page.
+// Where the objects of the body stand on the laid-out pages, as the object
+// commands need them (internal): each page records the box of every object
+// it places.
 #include <optional>
 #include <vector>
 
@@ -24,8 +23,8 @@ struct PlacedObject {
     float anchor_x = 0, anchor_y = 0; // the column's left, the anchor paragraph's top
 };
 
-// The floating (and recorded inline) body objects drawn on the page, in
-// document order.
+// The floating body objects drawn on the page, and the text boxes standing
+// in its lines, in the page's order.
 std::vector<PlacedObject> placed_on_page(const session::Session& s, const scribola_layout::DocLayout& pages,
                                          std::size_t page);
 // The object's box on the page, else on any page, the hint first.

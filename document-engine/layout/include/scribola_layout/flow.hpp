@@ -69,8 +69,12 @@ struct Placed {
         bool text_box : 1 = false;
         bool flip_h : 1 = false, flip_v : 1 = false;
         // An object in a line of text: its line draws it, the record carries
-        // where its text box stands.
+        // where it stands (and where its text box's text goes).
         bool in_line : 1 = false;
+        // An object in a line whose record owns no items: its line draws it
+        // and holds its room, so the record only tells where it stands and
+        // counts in no measure of the flow.
+        bool line_held() const { return in_line && span == 0; }
     };
     // A rule: a border or a separator line.
     struct Rule {
@@ -104,6 +108,11 @@ struct Placed {
     // The box (x, y, w, h) of turned lines; none for upright lines and for
     // every other kind.
     std::optional<std::array<float, 4>> turned_bounds() const;
+    // The record of an object its line holds (`Object::line_held`).
+    bool line_held() const {
+        const auto *o = std::get_if<Object>(&v);
+        return o && o->line_held();
+    }
 };
 
 // An object's text offset as its record keeps it.

@@ -1081,9 +1081,9 @@ std::vector<InlineFrame> inline_frames(const scribola_doc::para::Paragraph& p, c
         const LineGeom g = line_geom(layout, li);
         const float baseline = y + (l.top - top0) + (l.baseline - l.top);
         for (std::uint64_t k = g.first; k < g.end; ++k) {
-            const auto& cl = layout.clusters[k];
-            if (cl.kind != ClusterKind::Object)
+            if (layout.clusters.kind(k) != ClusterKind::Object)
                 continue;
+            const auto& cl = layout.clusters[k];
             const ClusterBox cbox = box_of(layout.cluster_boxes.get(), k);
             if (!(cbox.ascent > 0) || cbox.object >= p.objects.size())
                 continue;

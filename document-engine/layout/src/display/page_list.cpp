@@ -194,7 +194,7 @@ void draw_placed(const scribola_doc::Document& doc, const Placed& placed,
 std::size_t warped_text_records(const scribola_doc::Document& doc, const std::vector<Placed>& list,
                                 std::size_t index) {
     const auto* o = index < list.size() ? std::get_if<Placed::Object>(&list[index].v) : nullptr;
-    if (!o || !text_warp(doc, *o))
+    if (!o || o->line_held() || !text_warp(doc, *o))
         return 0;
     // The box's text follows its record: its lines with the shading and
     // border records between them.

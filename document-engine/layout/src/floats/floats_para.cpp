@@ -86,7 +86,8 @@ std::array<float, 4> insets_of(const scribola_doc::Part &part) {
 
 float items_bottom(const std::vector<Placed> &items) {
     float b = 0;
-    for (const auto &it : items) b = std::max(b, pageflow::extent(it).second);
+    for (const auto &it : items)
+        if (!it.line_held()) b = std::max(b, pageflow::extent(it).second);
     return b;
 }
 
@@ -267,37 +268,44 @@ text_box_rects(const scribola_doc::Document &doc, const InlineObject &object, co
     return out;
 }
 
-void place_inline_boxes(fields::FieldCtx &ctx, std::vector<Placed> &out, scribola_doc::StoryRef story,
-                        const Path &path, const scribola_doc::para::Paragraph &p, const para::ParaLayout &layout,
-                        std::size_t first, std::size_t end, float x, float y, std::uint8_t view) {
+void place_inline_objects(fields::FieldCtx &ctx, std::vector<Placed> &out, scribola_doc::StoryRef story,
+                          const Path &path, const scribola_doc::para::Paragraph &p, const para::ParaLayout &layout,
+                          std::size_t first, std::size_t end, float x, float y, std::array<float, 2> anchor,
+                          std::uint8_t view) {
     if (!ctx.document) return;
-    bool any = false;
-    for (const auto &o : p.objects)
-        if (const auto *s = o.as<InlineObject::Shape>(); s && s->story && s->float_.wrap == WrapMode::Inline) any = true;
-    if (!any) return;
+    auto shown = [](const InlineObject &o) -> const Float * {
+        const Float *f = scribola_doc::para::placement_of(o);
+        return f && f->wrap == WrapMode::Inline && !f->hidden ? f : nullptr;
+    };
+    if (std::none_of(p.objects.begin(), p.objects.end(), [&](const InlineObject &o) { return shown(o); })) return;
     const auto &doc = *ctx.document;
-    for (const auto &f : display::inline_frames(p, layout, first, end, x, y)) {
-        const auto *s = p.objects[f.object].as<InlineObject::Shape>();
-        if (!s || !s->story || s->float_.wrap != WrapMode::Inline || !text_box_part(doc, *s->story)) continue;
-        if (s->float_.hidden) continue;
+    for (const auto &fr : display::inline_frames(p, layout, first, end, x, y)) {
+        const InlineObject &obj = p.objects[fr.object];
+        const Float *f = shown(obj);
+        if (!f) continue;
+        const auto turn = f->spin();
+        Placed::Object rec{.path = path,
+                           .story = story,
+                           .rot = turn.angle,
+                           .x = fr.box.x,
+                           .y = fr.box.y,
+                           .w = fr.box.width,
+                           .h = fr.box.height,
+                           .anchor_x = anchor[0],
+                           .anchor_y = anchor[1],
+                           .offset = text_offset(fr.offset),
+                           .wrap_text = std::uint8_t(f->wrap),
+                           .flip_h = turn.flip_h,
+                           .flip_v = turn.flip_v};
+        rec.in_line = true;
         // A turned shape's frame is its unturned one: the text is laid out
         // there, and the display list turns it about the frame's centre with
         // the shape.
-        auto items = text_box_items(ctx, *s->story, f.box.x, f.box.y, f.box.width, f.box.height, view);
-        if (items.empty()) continue;
-        Placed::Object rec{.path = path,
-                           .story = story,
-                           .story_id = chain_of(doc, *s->story).front(),
-                           .rot = s->float_.spin().angle,
-                           .x = f.box.x,
-                           .y = f.box.y,
-                           .w = f.box.width,
-                           .h = f.box.height,
-                           .offset = text_offset(f.offset),
-                           .text_box = true,
-                           .flip_h = s->float_.flip_h,
-                           .flip_v = s->float_.flip_v};
-        rec.in_line = true;
+        std::vector<Placed> items;
+        if (const auto *s = obj.as<InlineObject::Shape>(); s && s->story && text_box_part(doc, *s->story)) {
+            rec.text_box = true, rec.story_id = chain_of(doc, *s->story).front();
+            items = text_box_items(ctx, *s->story, fr.box.x, fr.box.y, fr.box.width, fr.box.height, view);
+        }
         rec.span = std::uint16_t(std::min<std::size_t>(items.size(), UINT16_MAX));
         out.push_back({rec});
         for (auto &it : items) out.push_back(std::move(it));

@@ -67,13 +67,16 @@ std::vector<Placed> text_box_items(fields::FieldCtx &ctx, std::uint32_t story, f
 std::vector<Placed> floating_box_content(fields::FieldCtx &ctx, const scribola_doc::para::InlineObject &object,
                                          Placed::Object &record, std::uint8_t view = ViewPrint);
 
-// The text boxes of the inline shapes on lines [first, end) of a paragraph
-// placed at (x, y): a record of each (marked as standing in its line, which
-// draws the shape) followed by the items of its text. A turned shape's text is
-// laid out in its unturned frame, which the record keeps with the turn.
-void place_inline_boxes(fields::FieldCtx &ctx, std::vector<Placed> &out, scribola_doc::StoryRef story,
-                        const Path &path, const scribola_doc::para::Paragraph &p, const para::ParaLayout &layout,
-                        std::size_t first, std::size_t end, float x, float y, std::uint8_t view = ViewPrint);
+// The records of the inline pictures, drawings, shapes and groups on lines
+// [first, end) of a paragraph placed at (x, y), each marked as standing in
+// its line (which draws it) and anchored at `anchor` (the column's left and
+// the paragraph's top before its space before); a shape's record is
+// followed by the items of its text box. A turned shape's text is laid out
+// in its unturned frame, which the record keeps with the turn.
+void place_inline_objects(fields::FieldCtx &ctx, std::vector<Placed> &out, scribola_doc::StoryRef story,
+                          const Path &path, const scribola_doc::para::Paragraph &p, const para::ParaLayout &layout,
+                          std::size_t first, std::size_t end, float x, float y, std::array<float, 2> anchor,
+                          std::uint8_t view = ViewPrint);
 
 // The shown members of a group drawn in the box (x, y, w, h): each member's
 // box and the member, hidden members left out; non-finite places become 0,

@@ -39,7 +39,8 @@ std::vector<float> breaks_up_to(const NoteBox &chunk, float up_to) {
                 candidates.push_back(line_bottom(l, i));
                 if (candidates.back() > up_to + 0.01f) break;
             }
-        } else if (!std::holds_alternative<Placed::Fill>(item.v) && !std::holds_alternative<Placed::Rule>(item.v)) {
+        } else if (!std::holds_alternative<Placed::Fill>(item.v) && !std::holds_alternative<Placed::Rule>(item.v) &&
+                   !item.line_held()) {
             spans.push_back(pageflow::extent(item));
         }
     }

@@ -232,9 +232,9 @@ const std::vector<FloatInfo> &footer_wraps(PassCtx &pass, const PageFlow &flow) 
     std::vector<FloatInfo> wraps;
     for (const auto &item : laid.placed) {
         const auto *o = std::get_if<Placed::Object>(&item.v);
-        // A text box standing in a line is no float; a floating one wraps
+        // An object standing in a line is no float; a floating one wraps
         // like any other.
-        if (!o || (o->text_box && o->in_line)) continue;
+        if (!o || o->in_line) continue;
         const auto *block = pass.doc->block(o->story, scribola_doc::Path(o->path));
         const auto *p = block ? block->para() : nullptr;
         const auto *obj = p ? p->object_at(o->offset) : nullptr;

@@ -43,7 +43,7 @@ void place_endnotes(PassCtx &pass, PageFlow &flow, std::span<const std::uint32_t
         float dy = flow.y, end_y = flow.y;
         auto push = [&](Placed item) {
             item.offset(x, dy);
-            end_y = std::max(end_y, pageflow::extent(item).second);
+            if (!item.line_held()) end_y = std::max(end_y, pageflow::extent(item).second);
             flow.pages.back().items.push_back(std::move(item));
         };
         for (const auto &item : laid.placed) {

@@ -15,6 +15,7 @@
 #include "scribola_doc/para.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -527,8 +528,11 @@ void place_part(ParaPlacement &s, const LinePart &part) {
     const float last_bottom =
         place_lines(items, scribola_doc::StoryRef::body(), Path{std::uint32_t(block)}, s.L, f, end,
                     x0, part.y0, s.W, f == 0 ? s.T : 0.0f, end == part.n ? s.U : 0.0f, join);
-    floats::place_inline_boxes(s.ctx, items, scribola_doc::StoryRef::body(), Path{std::uint32_t(block)}, s.p, *s.L, f,
-                               end, x0, part.y0, s.pass.view);
+    // The paragraph's objects are anchored at its column and its top before
+    // its space before; a part on a later page at that part's top.
+    const std::array<float, 2> anchor{s.col_x, f == 0 ? part.y0 - s.B : part.y0};
+    floats::place_inline_objects(s.ctx, items, scribola_doc::StoryRef::body(), Path{std::uint32_t(block)}, s.p, *s.L,
+                                 f, end, x0, part.y0, anchor, s.pass.view);
     flow.last_para_end = std::tuple{flow.pages.size(), flow.column, last_bottom};
     place_line_numbers(s.ctx, flow, *s.L, f, end, part.y0, items);
     ++s.pass.placements;
@@ -760,8 +764,8 @@ bool place_framed(ParaPlacement &s) {
     auto &items = flow.pages.back().items;
     place_lines(items, scribola_doc::StoryRef::body(), Path{std::uint32_t(s.block)}, s.L, 0, s.L->lines.size(), at[0],
                 at[1], fw, 0, 0, 0);
-    floats::place_inline_boxes(s.ctx, items, scribola_doc::StoryRef::body(), Path{std::uint32_t(s.block)}, s.p, *s.L,
-                               0, s.L->lines.size(), at[0], at[1], s.pass.view);
+    floats::place_inline_objects(s.ctx, items, scribola_doc::StoryRef::body(), Path{std::uint32_t(s.block)}, s.p,
+                                 *s.L, 0, s.L->lines.size(), at[0], at[1], {at[0], at[1]}, s.pass.view);
     ++s.pass.placements;
     const FloatInfo wrap = contour_for(at[0], at[1], fw, fh, fl, {});
     if (wrap.no_beside != 2) flow.floats.push_back(wrap);

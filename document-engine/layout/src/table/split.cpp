@@ -138,6 +138,8 @@ bool find_cell_cut(RowSplit &s, std::size_t ci) {
                 continue;
             }
             if (!cut_upright_lines(s, cp, cc, i - start, *l, lowest)) return false;
+        } else if (item.line_held()) {
+            continue; // its line decides
         } else if (auto b = box_of(item)) {
             if (s.fits((*b)[1] + (*b)[3])) s.anything_stays = true;
             else lower_cell_cut(cc, (*b)[1]);
