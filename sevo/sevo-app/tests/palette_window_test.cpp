@@ -34,6 +34,8 @@ std::size_t searched(const test_team::TeamServer& server, const std::string& que
 // What the new-chat steps click, learnt headless.
 struct Spots {
     gui::Bounds post, forward, chats, new_chat, first, second, go;
+    // The new-chat overlay as it is drawn before each pick, and after both.
+    gui::RenderedImage listed, one_picked, both_picked;
 };
 
 TEST(RealWindow, PaletteForwardingAndTheNewGroupChat) {
@@ -90,10 +92,13 @@ TEST(RealWindow, PaletteForwardingAndTheNewGroupChat) {
         at.new_chat = learn(new_chat);
         ASSERT_TRUE(w.click(new_chat));
         at.first = learn(pick_petr);
+        at.listed = w.render();
         ASSERT_TRUE(w.click(pick_petr));
         at.second = learn(pick_eva);
+        at.one_picked = w.render();
         ASSERT_TRUE(w.click(pick_eva));
         at.go = learn("group-go");
+        at.both_picked = w.render();
         ASSERT_TRUE(w.click("group-go"));
         h.after("/api/direct", "POST", 0);
         // Petr, Eva and the user have their chat already: it opens.
@@ -147,12 +152,16 @@ TEST(RealWindow, PaletteForwardingAndTheNewGroupChat) {
     // The new group chat with Petr and Eva, from the chat list.
     drive.click(at.chats);
     std::this_thread::sleep_for(500ms);
+    // Each click waits for what the one before it showed: a busy machine
+    // may draw the overlay, or take a pick, late.
     drive.click(at.new_chat);
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(comes_to_show(sevo.display, sevo.main_window, at.listed, at.first, "sevo-palette-group-listed"));
     drive.click(at.first);
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(
+        comes_to_show(sevo.display, sevo.main_window, at.one_picked, at.first, "sevo-palette-group-one-picked"));
     drive.click(at.second);
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(
+        comes_to_show(sevo.display, sevo.main_window, at.both_picked, at.second, "sevo-palette-group-both-picked"));
     (void)drive.shot("sevo-palette-group.png");
     const std::string lunch = path_with("/api/spaces/{}/chat", d.chat);
     const std::size_t lunches = request_count(server, lunch, "GET");

@@ -413,7 +413,7 @@ struct WindowManager {
             ::_exit(127);
         }
         // It runs once it names itself on the root window.
-        Display* x = XOpenDisplay(d.name.c_str());
+        Display* x = open_display(d.name);
         if (!x)
             return;
         const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);

@@ -330,7 +330,7 @@ TEST(RealWindow, AMonthChipPartsItsTimeFromItsTitle) {
 struct Panels {
     Display* x = nullptr;
     explicit Panels(const VirtualDisplay& d, int width, int height, int top, int bottom) {
-        x = XOpenDisplay(d.name.c_str());
+        x = open_display(d.name);
         if (!x)
             return;
         const Atom type = XInternAtom(x, "_NET_WM_WINDOW_TYPE", False);
@@ -374,7 +374,7 @@ struct Panels {
 
 // The work area the window manager names for the first desktop.
 std::optional<gui::Bounds> work_area(const VirtualDisplay& d) {
-    Display* x = XOpenDisplay(d.name.c_str());
+    Display* x = open_display(d.name);
     if (!x)
         return std::nullopt;
     std::optional<gui::Bounds> out;
