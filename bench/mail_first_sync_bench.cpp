@@ -7,7 +7,10 @@
 // transfer itself: the plainest client, one TLS connection that signs in,
 // opens the inbox and asks for the same items of all 2,000 messages in one
 // UID FETCH, reading the answer to its end and keeping none of it. Each run
-// signs in afresh, as mbsync does.
+// signs in afresh, as mbsync does. Between ours and the plainest client,
+// ours_pages_fetched_into_no_cache fetches the same pages as the sync (its
+// folder list aside) and keeps nothing: what the sync costs above it is the
+// cache's writing, what it costs below the plainest client is the paging.
 #include <benchmark/benchmark.h>
 
 #include <netinet/in.h>
@@ -80,6 +83,43 @@ void ours_first_sync_into_an_empty_cache(benchmark::State& state) {
     }
     for (auto _ : state) {
         auto ran = ours_once(a, entries);
+        if (auto* why = std::get_if<std::string>(&ran)) {
+            state.SkipWithError(why->c_str());
+            return;
+        }
+        state.SetIterationTime(std::get<double>(ran));
+    }
+    state.counters["entries"] = double(entries);
+}
+
+// Every page of the inbox fetched as the sync fetches it, newest first,
+// with nothing written anywhere: its seconds, or why it failed.
+std::variant<double, std::string> pages_once(Account& a, std::size_t& entries) {
+    const auto started = bench_child::Clock::now();
+    const mail::Backend backend = a.backend();
+    mail::ListQuery inbox;
+    inbox.folder = "INBOX";
+    entries = 0;
+    for (std::uint64_t at = 0;; at += kPage) {
+        auto page = mail::page(backend, inbox, at, kPage);
+        if (!page)
+            return page.error().text();
+        entries += page->summaries.size();
+        if (page->summaries.empty() || (page->total && at + kPage >= *page->total))
+            break;
+    }
+    return std::chrono::duration<double>(bench_child::Clock::now() - started).count();
+}
+
+void ours_pages_fetched_into_no_cache(benchmark::State& state) {
+    Account& a = account();
+    std::size_t entries = 0;
+    if (auto warm = pages_once(a, entries); std::holds_alternative<std::string>(warm)) {
+        state.SkipWithError(std::get<std::string>(warm).c_str());
+        return;
+    }
+    for (auto _ : state) {
+        auto ran = pages_once(a, entries);
         if (auto* why = std::get_if<std::string>(&ran)) {
             state.SkipWithError(why->c_str());
             return;
@@ -229,6 +269,7 @@ void mbsync_first_pull_into_an_empty_maildir(benchmark::State& state) {
 }
 
 BENCHMARK(ours_first_sync_into_an_empty_cache)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ours_pages_fetched_into_no_cache)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(plain_one_fetch_of_every_summary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(mbsync_first_pull_into_an_empty_maildir)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

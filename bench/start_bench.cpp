@@ -22,6 +22,10 @@
 // heap (the main heap and the other arenas), the threads' stacks (and their
 // count), fonts and their caches, the graphics driver, the program's own
 // image, the other libraries, other anonymous memory and other mapped files.
+// signed_in_after_three_channels_and_three_chats does the same after the
+// user has stepped through the team's three channels and three chats with
+// the keyboard (Alt+Right, each space's threads asked for and shown), the
+// memory taken 5 s after the last one.
 //
 //   build/release/bench/start_bench
 //   SEVO_START_PROGRAM=/path/to/other/sevo build/release/bench/start_bench
@@ -42,6 +46,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -52,6 +57,7 @@
 #include <utility>
 #include <vector>
 
+#include "child_process.hpp"
 #include "whole_file.hpp"
 
 // Xlib's macros (None, Status, ...) come last.
@@ -394,11 +400,15 @@ bool frame_of(const fs::path& logs, const std::string& title) {
     return false;
 }
 
+// What is done in the window once it shows, before the memory is measured
+// (the program's id, the display): empty, or what went wrong.
+using Act = std::function<std::string(pid_t, const std::string&)>;
+
 // One start in a fresh home; `renderer` empty leaves the choice to the
 // program. With `as`, the program starts signed in and the memory is
-// measured `after` its main window's first frame.
+// measured `after` its main window's first frame (and after `act`).
 Outcome start_once(const std::string& renderer, bool measure_memory, const std::optional<SignedIn>& as = std::nullopt,
-                   std::chrono::seconds after = 3s) {
+                   std::chrono::seconds after = 3s, const Act& act = {}) {
     Outcome out;
     Desk& d = desk();
     if (!d.error.empty()) {
@@ -451,7 +461,9 @@ Outcome start_once(const std::string& renderer, bool measure_memory, const std::
     }
     if (mapped && drawn) {
         out.visible_seconds = std::chrono::duration<double>(Clock::now() - started).count();
-        if (measure_memory) {
+        if (act)
+            out.error = act(pid, d.display);
+        if (measure_memory && out.error.empty()) {
             double cpu_before = cpu_ms(pid);
             std::this_thread::sleep_for(after);
             std::tie(out.rss_mib, out.pss_mib) = resident(pid);
@@ -499,25 +511,8 @@ void BM_Start(benchmark::State& state, const std::string& renderer) {
     state.counters["cpu_ms_next_3s"] = cpu;
 }
 
-void BM_SignedIn(benchmark::State& state) {
-    if (!fs::exists(kProgram)) {
-        state.SkipWithError(("no program at " + kProgram.string()).c_str());
-        return;
-    }
-    test_team::Options options;
-    options.demo = true;
-    test_team::TeamServer server(options);
-    const SignedIn as{server.base_url(), server.issue_ticket(), server.options().account.name};
-    (void)start_once("", false, as);
-    Outcome o;
-    for (auto _ : state) {
-        o = start_once("", true, as, 5s);
-        if (!o.visible_seconds) {
-            state.SkipWithError(o.error.c_str());
-            return;
-        }
-        state.SetIterationTime(*o.visible_seconds);
-    }
+// The memory counters of a signed-in start.
+void report_parts(benchmark::State& state, const Outcome& o) {
     state.counters["rss_MiB"] = o.rss_mib;
     state.counters["pss_MiB"] = o.pss_mib;
     state.counters["heap_MiB"] = o.parts.heap;
@@ -531,12 +526,119 @@ void BM_SignedIn(benchmark::State& state) {
     state.counters["other_files_MiB"] = o.parts.other_files;
 }
 
+// Starts the program signed in to a demo team server, one start untimed
+// first, then one for each iteration, which does `act` (after
+// `before_each`, just before the program starts); the last start's memory.
+void signed_in_starts(benchmark::State& state, test_team::TeamServer& server, const Act& act,
+                      const std::function<void()>& before_each = {}) {
+    if (!fs::exists(kProgram)) {
+        state.SkipWithError(("no program at " + kProgram.string()).c_str());
+        return;
+    }
+    const SignedIn as{server.base_url(), server.issue_ticket(), server.options().account.name};
+    (void)start_once("", false, as);
+    Outcome o;
+    for (auto _ : state) {
+        if (before_each)
+            before_each();
+        o = start_once("", true, as, 5s, act);
+        if (!o.visible_seconds || !o.error.empty()) {
+            state.SkipWithError(o.error.c_str());
+            return;
+        }
+        state.SetIterationTime(*o.visible_seconds);
+    }
+    report_parts(state, o);
+}
+
+test_team::Options demo_team() {
+    test_team::Options options;
+    options.demo = true;
+    return options;
+}
+
+void BM_SignedIn(benchmark::State& state) {
+    test_team::TeamServer server(demo_team());
+    signed_in_starts(state, server, {});
+}
+
+// Runs xdotool on the display; whether it ended well, and what it printed.
+std::pair<bool, std::string> xdotool(const std::string& display, std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    auto ran = bench_child::run(args, {}, true, {"DISPLAY=" + display});
+    return {ran.ok, ran.out};
+}
+
+// The demo's three channels and its two group chats, with a direct chat
+// with Petr beside them; every space of the team is stepped to in turn.
+void BM_SignedInSpaces(benchmark::State& state) {
+    test_team::TeamServer server(demo_team());
+    const test_team::Demo demo = server.demo();
+    const std::int64_t direct = server.add_chat(demo.domain, {demo.petr});
+    const std::vector<std::int64_t> spaces = {demo.general, demo.second, demo.support, demo.chat, demo.trip, direct};
+    const auto asked = [&](std::int64_t space) {
+        return server.requests_to("/api/spaces/" + std::to_string(space) + "/threads").size();
+    };
+    // The requests of each space before this start: the one the window
+    // opens on is asked for as it opens.
+    std::vector<std::size_t> before;
+    const auto shown = [&] {
+        std::size_t now = 0;
+        for (std::size_t i = 0; i < spaces.size(); ++i)
+            now += asked(spaces[i]) > before[i];
+        return now;
+    };
+    const auto count = [&] {
+        before.clear();
+        for (std::int64_t s : spaces)
+            before.push_back(asked(s));
+    };
+    signed_in_starts(state, server, [&](pid_t pid, const std::string& display) -> std::string {
+        auto [found, windows] = xdotool(display, {"search", "--onlyvisible", "--pid", std::to_string(pid)});
+        if (!found || windows.empty())
+            return "the program's window is not found on the display";
+        const std::string window = windows.substr(0, windows.find('\n'));
+        // The window opens on a space of the team (the user record and the
+        // team's spaces came first), which is given a second to draw.
+        for (const auto until = Clock::now() + 30s; shown() == 0;) {
+            if (Clock::now() > until)
+                return "the window did not open on a space of the team";
+            std::this_thread::sleep_for(10ms);
+        }
+        std::this_thread::sleep_for(1s);
+        xdotool(display, {"windowfocus", "--sync", window});
+        // One step at a time: a key is sent again only when the last one
+        // stepped nowhere within 3 s, and each space is given a second to
+        // draw its threads and its posts or messages.
+        for (const auto until = Clock::now() + 90s; shown() < spaces.size();) {
+            if (Clock::now() > until)
+                return "Alt+Right did not step through every space (" + std::to_string(shown()) + " of " +
+                       std::to_string(spaces.size()) + " shown)";
+            const std::size_t had = shown();
+            // A chat's composer takes Alt+Right for itself (a word to the
+            // right): the finder is given the keyboard first (Ctrl+E).
+            xdotool(display, {"key", "--delay", "100", "ctrl+e", "alt+Right"});
+            for (const auto step_until = Clock::now() + 3s; shown() == had && Clock::now() < step_until;)
+                std::this_thread::sleep_for(10ms);
+            if (shown() > had)
+                std::this_thread::sleep_for(1s);
+        }
+        return {};
+    }, count);
+}
+
 void register_cases() {
     benchmark::RegisterBenchmark("signed_in_window_memory", BM_SignedIn)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->Repetitions(5)
+        ->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("signed_in_after_three_channels_and_three_chats", BM_SignedInSpaces)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(3)
         ->DisplayAggregatesOnly(true);
     for (const char* renderer : {"", "cairo", "gl", "ngl"}) {
         std::string name = std::string("start_to_visible_window/") +

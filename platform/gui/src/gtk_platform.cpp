@@ -740,18 +740,30 @@ private:
 
 namespace {
 
-// A window's opening or closing leaves the memory its work allocated and
+// A window's opening or closing, and the work a frame shows (a channel or
+// a chat opened, with its pictures), leaves the memory it allocated and
 // freed with the process: the heap keeps up to its trim threshold free at
 // its top (see gtk_platform()) and every hole inside it. A few seconds after
-// the last window came or went, once the work they started has settled, the
-// free pages go back to the system: about 15 MB after a start signed in.
-// The next frames' buffers take what they need again.
+// the last window came or went and the last frame was drawn, once the work
+// has settled, the free pages go back to the system: about 15 MB after a
+// start signed in, some 20 MB more after three channels and three chats.
+// The next frames' buffers take what they need again. A window that keeps
+// drawing (a small animation) is trimmed half a minute after the first
+// frame since the last trim at the latest.
 constexpr guint kTrimAfterSeconds = 3;
-guint trim_source = 0; // the UI thread's alone
+constexpr gint64 kTrimWithinMicroseconds = 30 * G_USEC_PER_SEC;
+guint trim_source = 0;       // the UI thread's alone
+gint64 trim_asked_first = 0; // when the pending trim was first asked for
 
 void trim_heap_soon() {
-    if (trim_source)
+    const gint64 now = g_get_monotonic_time();
+    if (trim_source) {
+        if (now - trim_asked_first >= kTrimWithinMicroseconds)
+            return;
         g_source_remove(trim_source);
+    } else {
+        trim_asked_first = now;
+    }
     trim_source = g_timeout_add_seconds(
         kTrimAfterSeconds,
         [](gpointer) -> gboolean {
@@ -874,8 +886,10 @@ void GtkWin::on_snapshot(void *self, GtkSnapshot *snapshot) {
     bool fresh = !w->platform_.pumping();
     w->painting_ = true;
     w->watch_first_frame();
-    if (fresh && (w->window_.dirty() || w->window_.frame_count() == 0))
+    if (fresh && (w->window_.dirty() || w->window_.frame_count() == 0)) {
         w->window_.draw();
+        trim_heap_soon();
+    }
     w->painting_ = false;
     const int width = gtk_widget_get_width(w->area_), height = gtk_widget_get_height(w->area_);
     Damage damage;
