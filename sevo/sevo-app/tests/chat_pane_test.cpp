@@ -364,8 +364,10 @@ TEST(ChatPane, NoticeEditAndQuoteBanners) {
     EXPECT_TRUE(p.painted("Ahoj všem"));
     // The composer's target is tinted in the log.
     EXPECT_EQ(fill(p.host->find("msg-0")), style::c(0xEDF2E1));
-    // The notice's close control takes the notice away.
-    ASSERT_TRUE(p.click("notice-close"));
+    // The notice is its lines alone, with nothing to click; it goes with its text.
+    ASSERT_TRUE(p.found("said"));
+    EXPECT_FALSE(p.found("notice-close"));
+    p.edit([](Sevo& s, auto&) { s.loaded.notice.reset(); });
     p.redraw();
     EXPECT_FALSE(p.found("said"));
     EXPECT_FALSE(p.painted("Odkaz je ve schránce"));

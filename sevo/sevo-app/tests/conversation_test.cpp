@@ -413,6 +413,34 @@ TEST(LinkPreview, OpensOnlyThroughTheCheckedOpener) {
     EXPECT_FALSE(h.has("card-24"));
 }
 
+// A link clicked in a message's text: a call link of the user's own server
+// opens the pre-join screen, any other address goes to the checked opener.
+TEST(MessageBodyLinks, CallLinksOpenThePrejoinScreen) {
+    struct Case {
+        const char* link;
+        bool prejoin;
+    } cases[] = {
+        {"https://example.com/hovor/77", true},
+        {"https://example.org/clanek", false},
+    };
+    for (const Case& k : cases) {
+        const test_peer::RecordingBrowser browser;
+        Harness h;
+        h.edit([](Sevo& s, auto&) { s.loaded.me->hovory = "https://example.com/hovor/"; });
+        h.show_message(msg(31, 5, std::string("[odkaz](") + k.link + ")"));
+        ASSERT_TRUE(h.click("m31-0-0")) << k.link;
+        h.t.run_until_parked();
+        const auto& pre = h.s().calling.prejoin;
+        ASSERT_EQ(bool(pre), k.prejoin) << k.link;
+        if (pre) {
+            EXPECT_EQ(pre->link, k.link);
+            EXPECT_TRUE(browser.opened().empty());
+        } else {
+            EXPECT_EQ(browser.opened(1), std::vector<std::string>{k.link});
+        }
+    }
+}
+
 // ---- the row ----
 
 TEST(MessageRow, PartsByDeletedCardsQuoteAndMention) {

@@ -1,6 +1,6 @@
 // The new group chat dialog in the headless main window: filtering the
-// domain's members, picking and dropping people, and the one request (a
-// 1:1 chat for one person).
+// domain's members, picking and dropping people, and the one request (only
+// once two people or more are picked).
 #include "main_window_harness.hpp"
 
 namespace {
@@ -84,17 +84,14 @@ TEST(GroupChat, PickFilterAndOpen) {
     EXPECT_EQ(group->domain, 1);
     EXPECT_FALSE(d.s().nav.overlay.has_value());
 
-    // One person picked opens the 1:1 chat with them.
+    // One person picked is no group: the button does nothing and the pick stays.
     d.open(1);
     ASSERT_TRUE(d.click("pick-6"));
-    ASSERT_TRUE(d.click("group-go"));
-    const auto direct = d.drain();
-    ASSERT_EQ(direct.size(), 1u);
-    const auto* one = direct[0].as<net::Request::OpenDirect>();
-    ASSERT_TRUE(one) << "one person picked opens no 1:1 chat";
-    EXPECT_EQ(one->with, 6);
-    EXPECT_EQ(one->domain, 1);
-    EXPECT_FALSE(d.s().nav.overlay.has_value());
+    d.click("group-go");
+    EXPECT_TRUE(d.drain().empty()) << "one person picked queues nothing";
+    EXPECT_TRUE(d.s().nav.overlay.has_value());
+    EXPECT_EQ(d.picked(), (std::vector<std::int64_t>{6}));
+    EXPECT_TRUE(d.w->find("chip-6"));
 
     // Another domain's dialog starts with an empty pick and its own people.
     d.open(1);

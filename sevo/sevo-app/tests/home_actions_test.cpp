@@ -139,7 +139,7 @@ TEST(HomeActions, ChannelPanelsAndTheBrowser) {
     EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Team, 30}));
 }
 
-TEST(HomeActions, NewChatOfOnePersonIsTheirsOfMoreAGroup) {
+TEST(HomeActions, NewChatTakesTwoPeopleOrMore) {
     Ops o;
     auto open = [&] {
         o.edit([](Sevo& s, auto&) { s.view_state.group_picks.emplace(1, std::vector<std::pair<std::string, std::int64_t>>{}); });
@@ -148,14 +148,12 @@ TEST(HomeActions, NewChatOfOnePersonIsTheirsOfMoreAGroup) {
     auto pick = [&](std::int64_t id) {
         o.run([&](Sevo& s, gui::Context<Sevo>& cx) { home::pick_for_group(s, "P" + std::to_string(id), id, o.w->window(), cx.app); });
     };
-    // Nobody picked: nothing; one person: the 1:1 chat with them.
+    // Nobody picked, or one person: nothing, and the pick stays.
     EXPECT_TRUE(o.run([](Sevo& s, auto&) { home::start_group_chat(s); }).empty());
     pick(5);
-    auto direct = only<R::OpenDirect>(o.run([](Sevo& s, auto&) { home::start_group_chat(s); }));
-    ASSERT_TRUE(direct);
-    EXPECT_EQ(direct->with, 5);
-    EXPECT_EQ(direct->domain, 1);
-    EXPECT_FALSE(o.s().view_state.group_picks);
+    EXPECT_TRUE(o.run([](Sevo& s, auto&) { home::start_group_chat(s); }).empty());
+    ASSERT_TRUE(o.s().view_state.group_picks);
+    EXPECT_EQ(o.s().view_state.group_picks->second.size(), 1u);
     open();
     pick(5);
     pick(6);

@@ -300,8 +300,12 @@ TEST(MainWindowDispatch, NoticesAndTheClipboard) {
     // No conversation composer is drawn: the window's foot says it.
     o.draw();
     ASSERT_TRUE(o.w->find("window-notice")) << "the copied link is not confirmed";
-    ASSERT_TRUE(o.click("notice-close"));
-    EXPECT_FALSE(o.s().loaded.notice);
+    EXPECT_FALSE(o.w->find("notice-close")) << "the notice is its text alone";
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        s.loaded.notice.reset();
+        cx.notify();
+    });
+    o.draw();
     EXPECT_FALSE(o.w->find("window-notice"));
     o.reply(net::Reply::FileSaved{"/home/jana/Stažené/zprava.pdf"});
     EXPECT_EQ(o.s().loaded.notice, "Uloženo do Stažených: zprava.pdf");
@@ -522,9 +526,14 @@ TEST(MainWindowFinder, LinksJumpAndOtherTextSearches) {
     auto finder = [&](std::string text) {
         o.edit([&](Sevo& s, gui::Context<Sevo>& cx) { s.set_field(FieldId::Finder, text, cx.app); });
     };
+    // A followed link changes the place only: an open overlay stays.
+    o.edit([](Sevo& s, auto&) { s.nav.overlay = Overlay{OverlayKind::Keys}; });
     finder("sevo://space/8");
     EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 8}));
     EXPECT_EQ(o.s().field_text(FieldId::Finder, o.t.app()), "");
+    ASSERT_TRUE(o.s().nav.overlay);
+    EXPECT_EQ(o.s().nav.overlay->kind, OverlayKind::Keys);
+    o.edit([](Sevo& s, auto&) { s.nav.overlay.reset(); });
     finder("sevo://team/30"); // its general space is loaded
     EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 7}));
     finder("sevo://thread/12/message/120");

@@ -43,11 +43,11 @@ sevo_app::ui::WindowPrefs group_chat_window(const test_team::Demo& demo) {
     return prefs;
 }
 
-// Where Jana's window has the recent chats' "+", Petr among the new chat
-// dialog's people, and its "Otevřít konverzaci": learnt from the same
-// window drawn headless, which goes through the same steps.
+// Where Jana's window has the composer of the 1:1 chat she opens with Petr
+// from the palette (Ctrl+P, his name, Enter): learnt from the same window
+// drawn headless, which goes through the same steps.
 struct NewChatSpots {
-    gui::Bounds make, pick, go, composer;
+    gui::Bounds composer;
 };
 
 NewChatSpots learn_new_chat(const test_team::Options& options, const test_team::Demo& demo) {
@@ -56,25 +56,14 @@ NewChatSpots learn_new_chat(const test_team::Options& options, const test_team::
     gui::TestWindow& w = *h.main;
     w.window().set_inspecting(true);
     const auto png = artifact_folder() / "sevo-two-jana-headless.png";
-    std::string make;
-    EXPECT_TRUE(h.t.run_until(
-        [&] {
-            w.draw();
-            for (const auto& e : w.window().inspected())
-                if (e.id.starts_with("make-"))
-                    make = e.id;
-            return !make.empty();
-        },
-        test_peer::time_left()))
-        << "headless: no \"+\" over the chats";
-    at.make = h.learn(make, png);
-    EXPECT_TRUE(w.click(make));
+    (void)h.learn("compose-editor", png);
+    w.keystrokes("ctrl-p");
     h.t.run_until_parked();
-    at.pick = h.learn("pick-" + std::to_string(demo.petr), png);
-    EXPECT_TRUE(w.click("pick-" + std::to_string(demo.petr)));
+    (void)h.learn("palette", png);
+    w.type_text(options.second.name);
     h.t.run_until_parked();
-    at.go = h.learn("group-go", png);
-    EXPECT_TRUE(w.click("group-go"));
+    w.draw();
+    w.keystrokes("enter");
     h.after("/api/direct", "POST", 0);
     h.t.run_until_parked();
     at.composer = h.learn("compose-editor", png);
@@ -171,19 +160,18 @@ TEST(RealWindow, TwoProgramsAMentionIsNotifiedAndANewChatShowsLive) {
         EXPECT_TRUE(listed) << "Jana's activity feed lists no mention by Petr";
     }
 
-    // (b) Jana starts a 1:1 chat with Petr in her window ("+" over the
-    // chats, Petr, "Otevřít konverzaci") and says something there: Petr's
-    // program asks for its chat list again on its own, and the list on his
-    // screen changes.
+    // (b) Jana starts a 1:1 chat with Petr in her window (the palette, his
+    // name, Enter) and says something there: Petr's program asks for its
+    // chat list again on its own, and the list on his screen changes.
     std::this_thread::sleep_for(1s);
     const fs::path before = petr_shot("sevo-two-petr-before.png");
     const std::size_t petr_lists = requests_with(server, "/api/me", "GET", petr_token);
     on_display(jana.display, "xdotool windowfocus --sync " + jana.main_window);
-    drive.click(at.make);
+    drive.key("ctrl+p");
     std::this_thread::sleep_for(500ms);
-    drive.click(at.pick);
-    std::this_thread::sleep_for(300ms);
-    drive.click(at.go);
+    drive.type(options.second.name);
+    std::this_thread::sleep_for(500ms);
+    drive.key("Return");
     ASSERT_TRUE(soon([&] { return request_count(server, "/api/direct", "POST") == 1; }))
         << "Jana's program opens no chat; see " << drive.shot("sevo-two-jana-no-chat.png");
     // (Asked again, the server names the chat there is.)

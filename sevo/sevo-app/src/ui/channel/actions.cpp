@@ -71,6 +71,8 @@ void save_tab(Sevo& s, std::int64_t space, std::optional<std::int64_t> tab, gui:
     s.nav.overlay.reset();
 }
 
+// The members open in the popover beside the space, over whatever place is
+// open: the place stays where the user was, and the list is asked for afresh.
 void show_members(Sevo& s, std::int64_t space) {
     s.space_page.members_popover = space;
     s.queue(net::Request::LoadSpaceMembers{space});

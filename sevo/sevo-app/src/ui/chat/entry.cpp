@@ -150,7 +150,10 @@ gui::AnyElement bubble(const Sevo& sv, const net::Msg& m, const EntryFacts& f, b
             render_message_actions(sv, m.id, m, MessagePlace::Log, std::nullopt, cx);
         // The bar stands 40 back from the right edge of what it is placed
         // against: a bubble narrower than its header gets a wider box to
-        // stand against, which ends 48 past the header.
+        // stand against, which ends 48 past the header. Against the bubble
+        // itself the bar would lie over the sender's name, and it shows
+        // while the pointer is over the entry: the name, which opens the
+        // person card, would be hidden just as the pointer reaches it.
         if (clear + s(48) > width)
             b.add_child(gui::div()
                             .absolute()

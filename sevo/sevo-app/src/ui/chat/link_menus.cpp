@@ -1,7 +1,6 @@
 // The right-click menus of message text and of attachments.
 #include "sevo_app/ui/chat/menu.hpp"
 
-#include "durad_ui/links.hpp"
 #include "sevo_app/select/selectable.hpp"
 #include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
@@ -41,12 +40,7 @@ void link_menu(const MessageRef& ref, kit::PopupMenu& menu, gui::Window& window,
             menu_item(icon_mark(Icon::Globe, 0x1D1C1D), "Otevřít odkaz", 0x1D1C1D, std::nullopt, true),
             "Otevřít odkaz");
         open.handler = deferred(ref.main, [link = *link](Sevo&, gui::Window& w, gui::Context<Sevo>& cx) {
-            durad_ui::links::follow(link.target, link.text, w, cx.app,
-                                    [main = cx.weak_entity(), target = link.target](gui::App& app) {
-                                        (void)main.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
-                                            incall::open_call_link(s, target, c);
-                                        });
-                                    });
+            incall::follow_call_link(cx.weak_entity(), link.target, link.text, w, cx.app);
         });
         menu.items.push_back(std::move(open));
         menu.items.push_back(labelled(views::copy_entry(ref.main, Icon::Link, "Kopírovat odkaz",

@@ -1,6 +1,7 @@
 #include "sevo_app/ui/chat/message_body.hpp"
 
 #include "sevo_app/ui/chat/code_block.hpp"
+#include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
 #include "core_kit/face.hpp"
@@ -90,7 +91,15 @@ std::vector<markup::Block> body_blocks(std::string_view text) {
 gui::Div render_spans(const std::vector<markup::Span>& spans, bool muted, std::string_view me,
                        const EmojiMap& emoji, const std::string& block_id, const BodyHooks& hooks) {
     using style::s;
-    select::LinkHandler on_link = hooks.on_link ? hooks.on_link : select::LinkHandler(&select::follow_link);
+    // Without a handler of its own, a link goes to the main entity, which
+    // opens its own server's call links in the app; with no main entity at
+    // all, to the checked opener.
+    select::LinkHandler on_link = hooks.on_link;
+    if (!on_link && hooks.main.upgrade())
+        on_link = [main = hooks.main](const std::string& target, const std::string& text, gui::Window& w,
+                                      gui::App& a) { incall::follow_call_link(main, target, text, w, a); };
+    if (!on_link)
+        on_link = &select::follow_link;
     const std::uint32_t plain = muted ? 0x616061 : 0x1D1C1D;
     const std::string mine = me.empty() ? std::string() : "@" + core_kit::lower_case(me);
     Pieces p;

@@ -159,13 +159,11 @@ gui::AnyElement to_newest(const Weak& weak) {
 
 } // namespace
 
-gui::AnyElement notice_box(const std::string& notice, const Weak& weak) {
-    auto lines = gui::div().flex_col().flex_1().min_w(gui::px(0)).gap(s(2));
+gui::AnyElement notice_box(const std::string& notice) {
     auto box = gui::div()
                    .id("said")
-                   .flex_row()
-                   .items_start()
-                   .gap(s(8))
+                   .flex_col()
+                   .gap(s(2))
                    .py(s(8))
                    .px_(s(12))
                    .rounded(s(8))
@@ -175,21 +173,7 @@ gui::AnyElement notice_box(const std::string& notice, const Weak& weak) {
                    .text_size(s(12))
                    .text_color(c(0x616061));
     for (std::string& line : views::text_lines(notice))
-        lines.add_child(gui::AnyElement(std::move(line)));
-    box.add_child(std::move(lines));
-    box.add_child(gui::div()
-                      .id("notice-close")
-                      .flex_none()
-                      .size(s(16))
-                      .flex()
-                      .items_center()
-                      .justify_center()
-                      .rounded(s(999))
-                      .cursor_pointer()
-                      .child(views::icon(Icon::X, 0x616061, 10))
-                      .on_click(pane_click(weak, [](Sevo& sv, gui::Window&, auto&) {
-                          sv.dismiss_notice();
-                      })));
+        box.add_child(gui::AnyElement(std::move(line)));
     return gui::AnyElement(style::rise_in(std::move(box), "said-in", 6));
 }
 
@@ -300,7 +284,7 @@ gui::AnyElement composer_area(const Sevo& sv, gui::Window& window, gui::Context<
     if (!sv.composing.completion && far_from_newest(sv.nav.thread_list))
         area.add_child(to_newest(weak));
     if (sv.loaded.notice) {
-        area.add_child(notice_box(*sv.loaded.notice, weak));
+        area.add_child(notice_box(*sv.loaded.notice));
         sv.loaded.notice_drawn = true;
     }
     if (sv.nav.editing_slot == ComposerSlot::Conversation)

@@ -152,19 +152,14 @@ void unpick_for_group(Sevo& s, std::int64_t person) {
 }
 
 void start_group_chat(Sevo& s) {
-    if (!s.view_state.group_picks || s.view_state.group_picks->second.empty())
+    // A group chat takes at least two others; with fewer the picker stays as it is.
+    if (!s.view_state.group_picks || s.view_state.group_picks->second.size() < 2)
         return;
     const std::int64_t domain = s.view_state.group_picks->first;
-    const auto& picks = s.view_state.group_picks->second;
-    // One person is the 1:1 chat with them, opened or made as from their card.
-    if (picks.size() == 1) {
-        s.queue(net::Request::OpenDirect{picks.front().second, domain});
-    } else {
-        std::vector<std::int64_t> people;
-        for (const auto& p : picks)
-            people.push_back(p.second);
-        s.queue(net::Request::OpenGroupChat{std::move(people), domain});
-    }
+    std::vector<std::int64_t> people;
+    for (const auto& p : s.view_state.group_picks->second)
+        people.push_back(p.second);
+    s.queue(net::Request::OpenGroupChat{std::move(people), domain});
     s.view_state.group_picks.reset();
     s.nav.overlay.reset();
 }

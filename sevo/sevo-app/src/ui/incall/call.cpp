@@ -311,6 +311,9 @@ void show_prejoin(Sevo& s, std::string link, bool video, std::optional<std::int6
 }
 
 void open_call_link(Sevo& s, const std::string& link, gui::Context<Sevo>& cx) {
+    // A call of the user's own server is what lies under the calls address
+    // the server gives the user; its other pages (files, the web app) are no
+    // calls and open in the browser like any other address.
     const auto& calls = s.loaded.me ? s.loaded.me->hovory : std::nullopt;
     if (!calls || calls->empty() || !link.starts_with(*calls)) {
         durad_ui::links::open(link, cx.app);
@@ -324,6 +327,13 @@ void open_call_link(Sevo& s, const std::string& link, gui::Context<Sevo>& cx) {
         return;
     }
     show_prejoin(s, link, true, std::nullopt, false, 0, cx);
+}
+
+void follow_call_link(const gui::WeakEntity<Sevo>& main, const std::string& link, std::string_view text,
+                      gui::Window& window, gui::App& app) {
+    durad_ui::links::follow(link, text, window, app, [main, link](gui::App& a) {
+        (void)main.update(a, [&](Sevo& s, gui::Context<Sevo>& c) { open_call_link(s, link, c); });
+    });
 }
 
 void flip_prejoin(Sevo& s, PrejoinSwitch which, gui::Context<Sevo>& cx) {

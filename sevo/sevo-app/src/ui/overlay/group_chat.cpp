@@ -129,7 +129,7 @@ std::optional<gui::AnyElement> render_group_chat(Sevo& sv, gui::Window&, gui::Ap
         body.child(gui::AnyElement(section_label("Nikdo nenalezen")));
 
     auto go = style::primary_button("group-go", "Otevřít konverzaci")
-                  .disabled(picked.empty())
+                  .disabled(picked.size() < 2)
                   .on_click([weak](gui::Window&, gui::App& a) {
                       on_dialog(weak, a, [](Sevo& s2) { home::start_group_chat(s2); });
                   });

@@ -95,6 +95,8 @@ std::string names_text(std::span<const sevo_core::who::Who> people) {
     std::string out;
     for (std::size_t i = 0; i < shown; ++i)
         out += (i ? ", " : "") + people[i].name;
+    // One wording for every short list of names (reactions, read marks and
+    // their tooltips), so that the same people read the same wherever shown.
     if (people.size() > kAll)
         out += " a " + std::to_string(people.size() - kShown) + " další";
     return out;

@@ -202,8 +202,6 @@ void Sevo::reload_pane(const Pane& p) {
     }
 }
 
-void Sevo::dismiss_notice() { loaded.notice.reset(); }
-
 void Sevo::go_history(bool forward) {
     auto& from = forward ? nav.forward_stack : nav.back_stack;
     auto& to = forward ? nav.back_stack : nav.forward_stack;

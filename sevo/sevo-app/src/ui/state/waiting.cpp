@@ -16,6 +16,8 @@ bool Sevo::notify_waiting_guest(gui::App& app) {
     (void)app.update_window(*window_sync.window_id, [&posted](gui::Window& window, gui::App&) {
         if (window.is_active())
             return;
+        // The desktop's notification service, the one every notice of the
+        // app goes through, stands in for the system's own notice tool.
         auto* centre = macos::notification_center();
         if (!centre)
             return;

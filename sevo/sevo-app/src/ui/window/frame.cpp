@@ -395,7 +395,7 @@ gui::AnyElement render_main_window(Sevo& s, gui::Window& window, gui::Context<Se
                        .flex_none()
                        .px_(style::s(16))
                        .py(style::s(6))
-                       .child(chat::notice_box(*s.loaded.notice, cx.weak_entity())));
+                       .child(chat::notice_box(*s.loaded.notice)));
     if (s.nav.overlay && s.nav.overlay->kind == OverlayKind::Person)
         add(root, regions::person_card(s, window, cx));
     if (s.view_state.message_history)

@@ -27,7 +27,8 @@ class Sevo;
 // What the body asks of its caller (the main UI entity).
 struct BodyHooks {
     // A link click with the link's address and text. Without one, the link
-    // is followed as `select::follow_link` does.
+    // goes to `main` (its own server's call links open the pre-join screen),
+    // or, with no main entity, is followed as `select::follow_link` does.
     select::LinkHandler on_link;
     // The picture of a custom emoji's address when it is at hand, else
     // nothing (the emoji's place stays empty until it is).

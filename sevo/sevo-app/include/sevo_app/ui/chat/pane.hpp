@@ -31,8 +31,9 @@ gui::AnyElement render_pane_log(const Sevo& s, const net::Conversation& conversa
 // {names}"; nothing when neither list names anyone else.
 std::optional<std::string> read_line(const Sevo& s, const net::Conversation& conversation);
 
-// The notice box: the notice's lines and the cross that dismisses it.
-gui::AnyElement notice_box(const std::string& notice, const gui::WeakEntity<Sevo>& weak);
+// The notice box: the notice's lines, one below the other. It goes when the
+// notice text does (typing, sending).
+gui::AnyElement notice_box(const std::string& notice);
 
 // The thread's first line of a pinned message: "{author}: {first line}".
 std::string pinned_text(const net::Msg& m);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace sevo_app::ui::incall {
 
@@ -42,6 +43,12 @@ void show_prejoin(Sevo& s, std::string link, bool video, std::optional<std::int6
 // for the link alone with the camera on; any other address goes to the
 // checked opener.
 void open_call_link(Sevo& s, const std::string& link, gui::Context<Sevo>& cx);
+
+// A link the user clicked, showing `text`: opened by `open_call_link`
+// through `main` (nothing once it is gone), after the question that names
+// both addresses when the text names another one than the link goes to.
+void follow_call_link(const gui::WeakEntity<Sevo>& main, const std::string& link, std::string_view text,
+                      gui::Window& window, gui::App& app);
 
 // The pre-join screen's switches: the microphone ("pre-mic"), the camera
 // ("pre-cam") and the background effects in place of the device rows

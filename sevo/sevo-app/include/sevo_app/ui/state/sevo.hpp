@@ -1122,8 +1122,6 @@ public:
     bool notify_waiting_guest(gui::App& app);
     void new_thread(gui::Window* window);
     void go_history(bool forward);
-    // The notice's close control: the main window's notice text goes.
-    void dismiss_notice();
     void reload_pane(const Pane& p);
     void open_person_card(std::string name, std::int64_t person);
     // Chooses a file and frames it for the picture of `kind` 0 (the user),
