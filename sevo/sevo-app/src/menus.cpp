@@ -277,6 +277,8 @@ std::optional<gui::WindowId> remembered_main_window() {
 
 void register_main_window(gui::Window& window) {
     remember_main_window(window.id());
+    // Closing hides this window and keeps the app running; the desktop has
+    // no hiding of a whole app, so the window is what goes.
     window.on_close_request([](gui::Window& w, gui::App&) {
         w.hide();
         return false;

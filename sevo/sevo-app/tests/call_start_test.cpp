@@ -343,6 +343,46 @@ TEST(CallLeave, TheWorkerIsToldAndTheServerHearsTheUserIsGone) {
     EXPECT_TRUE(o.presence().empty());
 }
 
+// The people pane of a new call opens with its invite panel closed, not
+// saying the link of the call before was copied.
+TEST(CallLeave, TheNextCallsPeoplePaneStartsWithTheInvitePanelClosed) {
+    CallWindow o;
+    // The people pane in the stage window of the call running now.
+    auto people = [&] {
+        o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+            s.calling.side_pane = 1;
+            cx.notify();
+        });
+        EXPECT_TRUE(o.s().calling.stage_window);
+        gui::TestWindow stage(o.t, o.s().calling.stage_window.value_or(gui::WindowId{}));
+        stage.window().set_inspecting(true);
+        o.t.run_until_parked();
+        stage.draw();
+        return stage;
+    };
+    auto click = [&](gui::TestWindow& stage, const char* id) {
+        ASSERT_TRUE(stage.click(id)) << id;
+        o.t.run_until_parked();
+        stage.draw();
+    };
+    o.start("https://h/r", true, 0, 0);
+    o.await_worker(0);
+    {
+        gui::TestWindow stage = people();
+        click(stage, "people-invite");
+        click(stage, "invite-copy");
+        EXPECT_TRUE(view_sheet::painted_text(stage, "Odkaz zkopírován"));
+    }
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) { incall::leave_call(s, cx); });
+    o.start("https://h/jina", true, 0, 0);
+    o.await_worker(1);
+    gui::TestWindow stage = people();
+    ASSERT_TRUE(stage.find("people-invite"));
+    EXPECT_FALSE(stage.find("invite-copy")) << "the invite panel is open from the call before";
+    click(stage, "people-invite");
+    EXPECT_TRUE(view_sheet::painted_text(stage, "Kopírovat odkaz"));
+}
+
 TEST(CallTitle, TheCallsListThenTheOpenConversationThenTheKind) {
     Offline o;
     net::CallRecord record;

@@ -845,6 +845,26 @@ TEST(ActionsBar, ReactionsSaveReplyAndForward) {
     EXPECT_EQ(b.s().nav.overlay, (Overlay{OverlayKind::Palette}));
 }
 
+// A space page whose conversation is still loading lends the picker the
+// team emoji of the conversation open beside it, when one is.
+TEST(ActionsBar, ThePickerOnALoadingSpacePageOffersTheOpenConversationsEmoji) {
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "a conversation open" : "none open");
+        Bar b;
+        b.load();
+        b.edit([&](Sevo& s, auto&) {
+            s.nav.pane = Pane{PaneKind::Space, 7};
+            s.nav.space_conversation.reset();
+            if (!open)
+                s.nav.thread.reset();
+            s.nav.overlay = Overlay{OverlayKind::Reactions, MessageSubject{30}};
+        });
+        b.draw(MessagePlace::Log);
+        EXPECT_TRUE(b.has("emoji-3000"));
+        EXPECT_EQ(b.has("ours-3000"), open);
+    }
+}
+
 TEST(ActionsBar, ReplyButtonByPlace) {
     Bar b;
     b.load();

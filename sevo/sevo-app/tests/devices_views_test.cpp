@@ -10,6 +10,7 @@
 #include "sevo_app/call/media.hpp"
 #include "sevo_app/ui/devices/devices.hpp"
 #include "sevo_app/ui/incall/call.hpp"
+#include "sevo_app/ui/incall/people.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app_call_testing/audio_world.hpp"
 
@@ -373,6 +374,40 @@ TEST(DevicesPane, ModesIdsAndClose) {
     }
     ASSERT_TRUE(w.click("devices-close"));
     EXPECT_EQ(m.s().calling.side_pane, 255);
+}
+
+// The call's side panes close with the same quiet grey cross.
+TEST(DevicesPane, ClosesWithTheGreyCrossOfThePeoplePane) {
+    MainSheet m;
+    m.f.t.app().set_asset_source(&sevo_app::assets::Icons::source);
+    m.edit([](Sevo& s) { (void)main_window_harness::stand_in_call(s); });
+    struct Case {
+        const char* button;
+        std::uint8_t side_pane;
+    };
+    for (const Case c : {Case{"devices-close", 2}, Case{"people-close", 1}}) {
+        SCOPED_TRACE(c.button);
+        auto w = m.f.open(
+            [&](gui::Window& win, gui::App& app) {
+                auto slot = gui::div().w(360).h(700).flex_col();
+                m.main.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
+                    if (c.side_pane == 1)
+                        incall::render_people_pane(slot, s, *s.calling.call, cx);
+                    else
+                        slot.child(devices::render_devices_pane(s, c.side_pane, win, cx));
+                });
+                return gui::AnyElement(std::move(slot));
+            },
+            {400, 760});
+        const gui::Bounds button = w.bounds(c.button);
+        EXPECT_EQ(button.size, (gui::Size{28, 28}));
+        std::vector<gui::Hsla> crosses;
+        for (auto& p : w.window().scene().primitives)
+            if (auto* svg = std::get_if<gui::SvgPrim>(&p.kind))
+                if (svg->path == "icons/x.svg" && button.contains(svg->bounds.center()))
+                    crosses.push_back(svg->color);
+        EXPECT_EQ(crosses, std::vector<gui::Hsla>{style::c(0x616061)});
+    }
 }
 
 // After the chosen microphone went and another took its place, the pane

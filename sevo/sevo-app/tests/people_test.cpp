@@ -254,6 +254,22 @@ TEST(UserMenu, EntriesOpenTheirPlaces) {
     }
 }
 
+// The update shown may be gone from the updater's folder by the time the
+// entry is chosen (the test's data folder stages none): the app goes on.
+TEST(UserMenu, RestartWithoutAStagedUpdateLeavesTheAppRunning) {
+    MenuWindow m;
+    m.edit([](Sevo& s, auto&) { s.pumps.ready_update = "2.4.1"; });
+    m.open();
+    const auto windows = m.t.app().windows();
+    m.pick("Restartovat a aktualizovat");
+    m.t.run_until_parked();
+    EXPECT_FALSE(m.t.app().quitting());
+    EXPECT_FALSE(m.t.platform().quit_requested);
+    EXPECT_EQ(m.t.app().windows(), windows);
+    m.draw();
+    EXPECT_TRUE(m.w->find("me")) << "the main window still draws";
+}
+
 TEST(UserMenu, SigningOutEndsTheSessionAndForgetsTheTicket) {
     SignedIn h(kDomainsJson);
     const std::string server = h.server.base_url();

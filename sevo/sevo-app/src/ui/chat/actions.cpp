@@ -139,18 +139,15 @@ void close_overlay(Sevo& sv, OverlayKind kind, std::int64_t id) {
 }
 
 // The domain whose custom emoji the picker offers: the pane space's, else
-// the open conversation's.
+// (that space not open yet) the open conversation's.
 std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
-    if (sv.nav.pane.kind == PaneKind::Space) {
-        if (!sv.nav.space_conversation || sv.nav.space_conversation->space != sv.nav.pane.id ||
-            !sv.nav.space_conversation->chat || !sv.loaded.me)
-            return std::nullopt;
+    if (sv.nav.pane.kind == PaneKind::Space && sv.nav.space_conversation &&
+        sv.nav.space_conversation->space == sv.nav.pane.id && sv.nav.space_conversation->chat &&
+        sv.loaded.me)
         for (const auto& d : sv.loaded.me->domains)
             for (const auto& sp : d.spaces)
                 if (sp.id == sv.nav.pane.id)
                     return d.id;
-        return std::nullopt;
-    }
     if (sv.nav.thread)
         return sv.nav.thread->domain;
     return std::nullopt;

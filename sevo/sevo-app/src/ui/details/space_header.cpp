@@ -121,6 +121,7 @@ gui::AnyElement render_space_header(const Sevo& sv, const net::Conversation& con
 
     auto join = gui::div().id("join-group").flex_none().flex_row().items_center().gap(s(2));
     if (conv.call && !in_conversation_call(sv, conv)) {
+        // Read as every other button that joins a call reads.
         kit::Button b = style::primary_button("join-call", "Připojit se");
         b.icon(std::string(views::icon_name(Icon::Video)));
         // No place: the open conversation gives the screen its title.

@@ -2,13 +2,13 @@
 // background effects, framed with a title and a close button.
 #include "call_view.hpp"
 #include "sevo_app/ui/devices/devices.hpp"
+#include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
 namespace sevo_app::ui::devices {
 
 namespace {
 
-using style::c;
 using style::s;
 
 constexpr float kContent = 328;
@@ -19,13 +19,7 @@ gui::AnyElement render_devices_pane(Sevo& sv, std::uint8_t side_pane, gui::Windo
                                     gui::Context<Sevo>& cx) {
     const bool effects = side_pane >= 3;
     const auto weak = cx.weak_entity();
-    kit::Button close{gui::ElementId("devices-close")};
-    close.ghost().icon(std::string(views::icon_name(views::Icon::X))).tooltip("Zavřít");
-    // The pane's own ink, which the call's palette turns light on its dark ground.
-    close.custom({gui::Hsla{}, style::c(0x1D1C1D), style::c(0xE6E6E4)});
-    // 28 square: the 16 icon with 6 on either side.
-    close.overrides().height = gui::px(s(28));
-    close.overrides().pad_left = close.overrides().pad_right = s(6);
+    kit::Button close = ui::tool_button(gui::ElementId("devices-close"), views::Icon::X, "Zavřít");
     close.on_click([weak](gui::Window&, gui::App& app) {
         (void)weak.update(app, [](Sevo& s2, gui::Context<Sevo>& c2) {
             call_view::close_side_pane(s2);

@@ -216,6 +216,8 @@ void start_call(Sevo& s, const std::string& link, bool video, bool muted, std::o
     c.pinned.reset();
     c.call_error.reset();
     c.call_peak = 0;
+    // The people pane's invite panel opens closed, its copy button unused.
+    c.invite_open = c.link_copied = false;
     c.rung.clear();
     const std::uint64_t generation = ++c.call_generation;
 

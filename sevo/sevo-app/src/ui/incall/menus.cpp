@@ -154,6 +154,8 @@ void more_menu(const MoreMenuState& state, kit::PopupMenu& menu, gui::WeakEntity
                                main, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
                                    s.open_stage_window(cx);
                                }));
+    // The entry names what a click does to the stage as shown now, with the
+    // matching shrink or expand icon rather than a check mark.
     menu.items.push_back(entry(state.full ? Icon::Shrink : Icon::Expand,
                                state.full ? "Zmenšit hovor" : "Zvětšit hovor", main,
                                [](Sevo& s, gui::Window&, auto&) { toggle_stage_expanded(s); }));
@@ -168,6 +170,7 @@ void leave_menu(kit::PopupMenu& menu, gui::WeakEntity<Sevo> main) {
                                [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
                                    leave_and_collapse(s, w, cx);
                                }));
+    // Drawn in the ink of every in-call entry: the menu marks no entry apart.
     kit::MenuItem end = entry(Icon::X, "Ukončit schůzku", main,
                               [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
                                   end_meeting(s, w, cx);

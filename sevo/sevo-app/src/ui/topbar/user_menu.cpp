@@ -119,9 +119,14 @@ kit::PopupMenu& user_menu(kit::PopupMenu& menu, const UserMenuInputs& in, gui::W
         heading(menu, "Aktualizace připravena");
         add(menu, icon_mark(Icon::Download, kInk), "Restartovat a aktualizovat", in.update_version,
             after_click(in.main, [](Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
+                // The staged update may have gone since the menu opened;
+                // then the app stays as it is.
+                const auto updater = release::setup(sv.session.server);
+                if (!updater.ready())
+                    return;
                 // The copy of the app that installs the update waits for
                 // this one to end, then starts the new version.
-                release::hand_over(release::setup(sv.session.server), true);
+                release::hand_over(updater, true);
                 cx.app.quit();
             }));
         separate(menu);
