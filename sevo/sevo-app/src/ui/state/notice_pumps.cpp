@@ -4,6 +4,7 @@
 #include "sevo_app/ui/state/sevo.hpp"
 
 #include "sevo_app/ui/meeting/planning.hpp"
+#include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/macos/notices.hpp"
 #include "sevo_app/ui/window/front.hpp"
 #include "sevo_app/ui/state/pump_updater.hpp"
@@ -87,6 +88,7 @@ void Sevo::open_notified(bool meeting, std::int64_t id, gui::Context<Sevo>& cx) 
     // Its reply shows the thread in its space.
     nav.thread_link = id;
     queue(net::Request::LoadThread{id});
+    home::read_thread_activity(*this, id);
     cx.notify();
 }
 
