@@ -263,7 +263,7 @@ TeamServer::TeamServer(Options options)
         if (!s->valid(r))
             return refused();
         const Account a = s->account_of(r);
-        if (s->options.me_after_live)
+        if (s->options.me_after_live) {
             for (int i = 0; i < 1500 && !s->stopping; ++i) {
                 {
                     std::lock_guard lock(s->mu);
@@ -272,6 +272,9 @@ TeamServer::TeamServer(Options options)
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
+            // Time for the program to hear of its connection first.
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
         std::lock_guard lock(s->mu);
         AsAccount as(s->model, a.id, a.name);
         jsonkit::Value domains = jsonkit::Array{};

@@ -220,13 +220,15 @@ TEST(RealWindow, TwoProgramsReadMarksAndTheOwnPresence) {
     ASSERT_TRUE(drive.ready(server)) << "Jana's realtime socket";
     auto screen = [&](gui::Bounds b) { return on_screen(jana.display, jana.main_window, b); };
 
-    // Jana's own dot: filled (available), not the white ring of offline.
+    // Jana's own dot: filled in the green of "available", not the ring of offline.
     const gui::Bounds me = screen(at_me);
     const gui::Point dot{me.origin.x + me.size.width - 4, me.origin.y + me.size.height - 4};
     fs::path start = drive.shot("sevo-read-jana-start.png");
     EXPECT_TRUE(soon([&] {
         start = drive.shot("sevo-read-jana-start.png");
-        return pixel(start, dot) != 0xFFFFFF;
+        const std::uint32_t c = pixel(start, dot);
+        const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+        return g > r + 40 && g > b + 40;
     })) << "Jana's own presence dot shows her offline; see " << start;
 
     // Petr with the chat open, on a display and home of his own.

@@ -90,9 +90,9 @@ struct Options {
     // How long a call rings the other member before it ends unanswered (as
     // missed for them), as long as the ring itself lasts in the app.
     std::chrono::milliseconds ring_for{31000};
-    // "/api/me" answers an account only once a realtime socket of it is
-    // open (waiting at most 30 s): the program then hears of its connection
-    // before it has its user record.
+    // "/api/me" answers an account only a second after a realtime socket of
+    // it opened (waiting at most 30 s for one): the program then hears of its
+    // connection before it has its user record.
     bool me_after_live = false;
 };
 
