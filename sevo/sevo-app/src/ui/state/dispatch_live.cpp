@@ -392,10 +392,6 @@ void LiveArms::operator()(const net::live::ThreadState& e) {
 }
 
 void LiveArms::operator()(const net::live::Presence& e) {
-    // The own presence follows the own connection: a late "offline" of an
-    // earlier socket of the same account does not take it away.
-    if (e.who.id == my_id && my_id != 0 && s.loaded.connected)
-        return;
     if (e.online)
         s.loaded.presence.insert(e.who.id);
     else
