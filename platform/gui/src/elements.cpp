@@ -710,6 +710,9 @@ void Div::paint(Bounds bounds, Window &window, App &app) {
     if (stateful)
         local = resolved_style(bounds, window, app);
     const Style &s = stateful ? local : p_->style;
+    // A state style may hide it too (a label that gives way on hover).
+    if (!s.visible)
+        return;
     std::optional<std::size_t> inspect;
     if (p_->id)
         inspect = window.begin_inspect(p_->id->id, bounds, s);

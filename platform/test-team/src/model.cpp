@@ -389,7 +389,7 @@ jsonkit::Value Model::space_json(const Space& s) const {
                       {"named", s.named},
                       {"topic", s.topic},
                       {"private", s.is_private},
-                      {"archived", s.archived},
+                      {"archived", archived(s)},
                       {"pinned", s.pinned_by.contains(me)},
                       {"hidden", s.hidden_by.contains(me)},
                       {"moderated", s.moderated},
@@ -425,8 +425,12 @@ std::optional<jsonkit::Value> Model::chat_last_json(const Space& s) const {
     if (newest == list.rend())
         return std::nullopt;
     const Message& m = messages.at(*newest);
+    // A message of files alone previews as the name of its first file.
+    std::string text = m.body;
+    if (core_base::text::trim_white_space(text).empty() && !m.files.empty())
+        text = files.at(m.files.front()).name;
     return jsonkit::Value(jsonkit::Object{
-        {"id", num(m.id)}, {"author", who(m.author)}, {"text", m.body}, {"at", num(m.at)}});
+        {"id", num(m.id)}, {"author", who(m.author)}, {"text", std::move(text)}, {"at", num(m.at)}});
 }
 
 jsonkit::Value Model::poll_json(const Poll& p) const {
@@ -485,6 +489,9 @@ jsonkit::Value Model::message_json(const Message& m) const {
         attached.push_back(
             jsonkit::Object{{"id", num(file.id)}, {"name", file.name}, {"bytes", num(file.bytes)}});
     }
+    jsonkit::Array seen;
+    for (auto p : m.seen)
+        seen.push_back(who(p));
     jsonkit::Value quote = nullptr;
     if (m.reply_to)
         if (auto q = messages.find(*m.reply_to); q != messages.end())
@@ -504,7 +511,8 @@ jsonkit::Value Model::message_json(const Message& m) const {
                       {"thread", num(m.thread)},
                       {"priority", m.priority},
                       {"mentions_me", std::find(m.mentions.begin(), m.mentions.end(), me) !=
-                                          m.mentions.end()}};
+                                          m.mentions.end()},
+                      {"seen", std::move(seen)}};
     if (m.screen)
         o.push("screen", *m.screen);
     if (m.call)
@@ -617,8 +625,13 @@ jsonkit::Value Model::chat_json(const Space& s, std::optional<std::int64_t> befo
     jsonkit::Array list;
     for (auto i = from; i < to; ++i)
         list.push_back(message_json(messages.at(t.messages[i])));
+    // Who has read the chat to its newest message.
+    jsonkit::Array seen_by;
+    if (!t.messages.empty())
+        for (auto p : messages.at(t.messages.back()).seen)
+            seen_by.push_back(who(p));
     return jsonkit::Object{
-        {"space", num(s.id)},  {"more", from > 0}, {"seen_by", jsonkit::Array{}},
+        {"space", num(s.id)},  {"more", from > 0}, {"seen_by", std::move(seen_by)},
         {"thread", num(t.id)}, {"draft", t.draft}, {"messages", std::move(list)}};
 }
 
@@ -836,6 +849,29 @@ std::string Model::role_of(const Team& t, std::int64_t person) const {
     return r == t.roles.end() ? "member" : r->second;
 }
 
+bool Model::archived(const Space& s) const {
+    if (s.archived)
+        return true;
+    const auto t = s.team ? teams.find(*s.team) : teams.end();
+    return t != teams.end() && t->second.archived;
+}
+
+void Model::read_through(std::int64_t thread, std::int64_t person) {
+    const auto t = threads.find(thread);
+    if (t == threads.end())
+        return;
+    bool news = false;
+    for (auto id : t->second.messages) {
+        Message& m = messages.at(id);
+        if (m.author != person && !m.deleted)
+            news = m.seen.insert(person).second || news;
+    }
+    if (news)
+        send_except(person, jsonkit::Object{{"t", "seen"},
+                                            {"space", num(t->second.space)},
+                                            {"who", who(person)}});
+}
+
 bool Model::shown(const Space& s) const {
     if (s.deleted_at || s.meeting_chat)
         return false;
@@ -894,7 +930,7 @@ jsonkit::Value Model::team_channels_json(const Team& t) const {
                           {"members", num(static_cast<std::int64_t>(s.members.size()))},
                           {"private", s.is_private},
                           {"general", s.general},
-                          {"archived", s.archived}};
+                          {"archived", archived(s)}};
         const auto chat = threads.find(s.chat);
         std::int64_t last = 0;
         if (chat != threads.end() && !chat->second.messages.empty())
@@ -935,7 +971,9 @@ jsonkit::Value Model::team_activity_json(const Team& t) const {
 jsonkit::Value Model::domain_teams_json(std::int64_t domain) const {
     jsonkit::Array out;
     for (const auto& [id, t] : teams) {
-        if (t.domain != domain || t.deleted)
+        // An archived team is no team to join or go into: its owner finds
+        // it among the archived ones.
+        if (t.domain != domain || t.deleted || t.archived)
             continue;
         const bool inside = !role_of(t, me).empty();
         if (t.is_private && !inside)
@@ -952,7 +990,8 @@ jsonkit::Value Model::domain_teams_json(std::int64_t domain) const {
 jsonkit::Value Model::domain_channels_json(std::int64_t domain) const {
     jsonkit::Array out;
     for (const auto& [id, s] : spaces) {
-        if (s.domain != domain || s.kind != SpaceKind::Channel || !shown(s) || !s.team)
+        if (s.domain != domain || s.kind != SpaceKind::Channel || !shown(s) || !s.team ||
+            archived(s))
             continue;
         const auto& t = teams.at(*s.team);
         const bool inside = std::find(s.members.begin(), s.members.end(), me) != s.members.end();

@@ -110,6 +110,8 @@ struct Message {
     std::vector<std::int64_t> mentions;
     // Deleted by its author: listed without its text.
     bool deleted = false;
+    // The people other than its author who have read it.
+    std::set<std::int64_t> seen;
     // The call card of a call record (a call that ended in the chat).
     std::optional<jsonkit::Value> call;
 };
@@ -429,6 +431,12 @@ struct Model {
     bool owns(const Team& t, std::int64_t person) const { return role_of(t, person) == "owner"; }
     // A space the account sees: not deleted, not of a deleted team.
     bool shown(const Space& s) const;
+    // A space nothing new goes into: archived itself, or of an archived team.
+    bool archived(const Space& s) const;
+    // The person has read the thread to its end: each message of another's
+    // that they had not read yet counts them among its readers, and the
+    // others' sockets get the "seen" event of the space when one did.
+    void read_through(std::int64_t thread, std::int64_t person);
     jsonkit::Value team_json(const Team& t) const;
     jsonkit::Value team_members_json(const Team& t) const;
     jsonkit::Value team_channels_json(const Team& t) const;

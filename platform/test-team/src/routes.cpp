@@ -189,9 +189,18 @@ void poll_changed(Model& m, const model::Poll& p) {
                                 {"space", jsonkit::Number::from_i64(thread.space)}});
 }
 
+// Nothing new goes into an archived space or a channel of an archived team.
+std::optional<Response> refuse_archived(Call& c, std::int64_t space) {
+    if (!c.m.archived(c.m.spaces.at(space)))
+        return std::nullopt;
+    return fail(409, "the space is archived");
+}
+
 // A message of the account from a send's body ("body", "priority",
 // "reply_to"), added to the thread and announced. Gives the answer.
 Response send_into(Call& c, std::int64_t thread) {
+    if (auto no = refuse_archived(c, c.m.threads.at(thread).space))
+        return *no;
     const auto* body = text_field(c, "body");
     if (!body)
         return fail(400, "body must be text");
@@ -285,8 +294,10 @@ Response space_page(Call& c, model::Space& s) {
 // The newest page of a chat is what its reader sees: the chat is read.
 Response chat_page(Call& c, model::Space& s) {
     auto page = space_page<&Model::chat_json>(c, s);
-    if (page.status == 200 && !c.query("before"))
+    if (page.status == 200 && !c.query("before")) {
         c.m.unread_chats[c.m.me].erase(s.chat);
+        c.m.read_through(s.chat, c.m.me);
+    }
     return page;
 }
 
@@ -335,6 +346,8 @@ Response thread_send(Call& c, model::Thread& t) {
 // thread is the answer, so that the files that follow land there as
 // messages; a text that comes with it is a message of its own.
 Response thread_start(Call& c, model::Space& s) {
+    if (auto no = refuse_archived(c, s.id))
+        return *no;
     const auto* title = text_field(c, "title");
     const auto* body = field(c, "body");
     if ((field(c, "title") && !title) || !body || (!body->is_null() && !body->is_string()))
@@ -360,6 +373,8 @@ Response thread_start(Call& c, model::Space& s) {
 // percent-encoded). A post made for its files takes the first on its head;
 // any other file comes as a message of its own.
 Response thread_attach(Call& c, model::Thread& t) {
+    if (auto no = refuse_archived(c, t.space))
+        return *no;
     const auto name_h = c.r.header("x-sevo-name");
     if (!name_h || decode(*name_h).empty())
         return fail(400, "x-sevo-name is required");
@@ -404,7 +419,9 @@ Response thread_draft(Call& c, model::Thread& t) {
 // those who read it.
 Response thread_seen(Call& c, model::Thread& t) {
     c.m.unread_chats[c.m.me].erase(t.id);
-    if (t.read.insert(c.m.me).second)
+    const bool first = t.read.insert(c.m.me).second;
+    c.m.read_through(t.id, c.m.me);
+    if (first)
         c.m.send_except(c.m.me, jsonkit::Object{{"t", "seen"},
                                                 {"space", jsonkit::Number::from_i64(t.space)},
                                                 {"who", c.m.who(c.m.me)}});

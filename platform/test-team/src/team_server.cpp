@@ -272,6 +272,18 @@ TeamServer::TeamServer(Options options)
         if (!s->valid(r))
             return refused();
         const Account a = s->account_of(r);
+        if (s->options.me_after_live) {
+            for (int i = 0; i < 1500 && !s->stopping; ++i) {
+                {
+                    std::lock_guard lock(s->mu);
+                    if (s->live_online[a.id] > 0)
+                        break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            // Time for the program to hear of its connection first.
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
         std::lock_guard lock(s->mu);
         AsAccount as(s->model, a.id, a.name);
         jsonkit::Value domains = jsonkit::Array{};

@@ -179,7 +179,10 @@ TEST(MessageActions, ASavedMessageIsListedUnderSaved) {
     const std::int64_t thread = h.server.chat_thread(h.d.chat);
     h.main->draw();
     EXPECT_EQ(h.main->text("preview-" + std::to_string(thread)), "Zítra v devět");
-    // The saved flag comes back with the chat.
+    // The saved flag comes back with the chat, shown again.
+    h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
+        sevo_app::ui::home::show_space(s, h.d.chat);
+    });
     h.reload_until(theirs);
     ASSERT_TRUE(h.shown(theirs));
     EXPECT_TRUE(h.shown(theirs)->saved);

@@ -517,9 +517,8 @@ inline void click_middle(const VirtualDisplay& d, const std::string& window, con
                       std::to_string(int(b.origin.y + b.size.height / 2)) + " click 1");
 }
 
-// The colours of a region of a PNG; none when the region lies outside it.
-inline std::set<std::uint32_t> colours(const fs::path& png, const gui::Bounds& b) {
-    std::set<std::uint32_t> out;
+// Each pixel (0xRRGGBB) of a region of a PNG that lies inside it, to `f`.
+template <class F> void each_pixel(const fs::path& png, const gui::Bounds& b, F f) {
     cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
     if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
         const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
@@ -529,11 +528,55 @@ inline std::set<std::uint32_t> colours(const fs::path& png, const gui::Bounds& b
              ++y)
             for (int x = std::max(0, int(b.origin.x));
                  x < std::min(w, int(b.origin.x + b.size.width)); ++x)
-                out.insert(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF);
+                f(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF);
     }
     cairo_surface_destroy(s);
+}
+
+// The colours of a region of a PNG; none when the region lies outside it.
+inline std::set<std::uint32_t> colours(const fs::path& png, const gui::Bounds& b) {
+    std::set<std::uint32_t> out;
+    each_pixel(png, b, [&](std::uint32_t p) { out.insert(p); });
     return out;
 }
+
+// Focuses the program's window and quits it by its keys; its exit code.
+inline int quit_program(const VirtualDisplay& d, const std::string& window, Program& program) {
+    on_display(d, "xdotool windowfocus --sync " + window);
+    on_display(d, "xdotool key ctrl+q");
+    return program.wait(kTestBudget);
+}
+
+// The second account's program, signed in by its token with `prefs` stored,
+// on a display and home of its own and without a session bus.
+struct SecondProgram {
+    std::string token;
+    test_peer::TempDir home;
+    VirtualDisplay display{"1280x800"};
+    std::optional<Program> program;
+    std::string window; // empty when it did not show
+    SecondProgram(test_team::TeamServer& server, const char* folder,
+                  const sevo_app::ui::WindowPrefs& prefs)
+        : token(server.issue_second_ticket()), home(folder) {
+        if (display.pid <= 0)
+            return;
+        const std::string name = server.options().second.name;
+        {
+            test_peer::EnvGuard env;
+            env.set("XDG_CONFIG_HOME", (home.path() / "config").string());
+            sevo_app::ui::Sevo::save_prefs(name, prefs);
+        }
+        program.emplace(display, home.path(), server.base_url(), std::vector<std::string>{},
+                        std::vector<std::pair<std::string, std::string>>{
+                            {"SEVO_TOKEN", token},
+                            {"SEVO_NAME", name},
+                            {"DBUS_SESSION_BUS_ADDRESS",
+                             "unix:path=" + (home.path() / "no-bus").string()}});
+        window = find_window(display, "^([(][0-9]+[)] )?" + name.substr(0, name.find(' ')),
+                             kWindowShows);
+    }
+    int quit() { return program ? quit_program(display, window, *program) : -1; }
+};
 
 // The bodies of the requests to `path` with `method`, in order, and their number.
 inline std::vector<std::string> request_bodies(const test_team::TeamServer& server,

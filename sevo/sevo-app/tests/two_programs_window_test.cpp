@@ -203,12 +203,8 @@ TEST(RealWindow, TwoProgramsAMentionIsNotifiedAndANewChatShowsLive) {
     EXPECT_NE(colours(before, recent), colours(after, recent))
         << "Petr's chat list does not change; see " << after;
 
-    on_display(petr_display, "xdotool windowfocus --sync " + petr_window);
-    on_display(petr_display, "xdotool key ctrl+q");
-    EXPECT_EQ(petr->wait(kTestBudget), 0);
-    on_display(jana.display, "xdotool windowfocus --sync " + jana.main_window);
-    on_display(jana.display, "xdotool key ctrl+q");
-    EXPECT_EQ(jana.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(petr_display, petr_window, *petr), 0);
+    EXPECT_EQ(quit_program(jana.display, jana.main_window, *jana.program), 0);
 }
 
 } // namespace

@@ -90,6 +90,10 @@ struct Options {
     // How long a call rings the other member before it ends unanswered (as
     // missed for them), as long as the ring itself lasts in the app.
     std::chrono::milliseconds ring_for{31000};
+    // "/api/me" answers an account only a second after a realtime socket of
+    // it opened (waiting at most 30 s for one): the program then hears of its
+    // connection before it has its user record.
+    bool me_after_live = false;
 };
 
 // A room of the call server: "/ws/{room}". With a door, a join without a

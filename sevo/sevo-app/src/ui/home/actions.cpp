@@ -269,17 +269,37 @@ void filter_calls(Sevo& s, std::optional<std::string> filter) {
     s.queue(net::Request::LoadCalls{std::move(filter)});
 }
 
+namespace {
+
+// One entry read: the server is told, the first loaded entry of that kind
+// and id loses its mark and the count goes down.
+void mark_activity_read(Sevo& s, const std::string& kind, std::int64_t id) {
+    s.queue(net::Request::MarkActivityRead{net::Request::ActivityTarget{kind, id}});
+    for (auto& h : s.loaded.activity.items)
+        if (h.kind == kind && h.id == id) {
+            h.unread = false;
+            break;
+        }
+    if (s.loaded.activity_unread > 0)
+        --s.loaded.activity_unread;
+}
+
+} // namespace
+
+void read_thread_activity(Sevo& s, std::int64_t thread) {
+    std::vector<std::pair<std::string, std::int64_t>> unread;
+    for (const auto& h : s.loaded.activity.items)
+        if (h.unread && h.thread == thread && h.kind != "meeting")
+            unread.emplace_back(h.kind, h.id);
+    for (const auto& [kind, id] : unread)
+        mark_activity_read(s, kind, id);
+}
+
 void open_activity_item(Sevo& s, const net::Happened& item, float window_width,
                         gui::Context<Sevo>& cx) {
     s.space_page.selected_activity = std::pair{item.kind, item.id};
-    if (item.unread) {
-        s.queue(net::Request::MarkActivityRead{net::Request::ActivityTarget{item.kind, item.id}});
-        for (auto& h : s.loaded.activity.items)
-            if (h.kind == item.kind && h.id == item.id)
-                h.unread = false;
-        if (s.loaded.activity_unread > 0)
-            --s.loaded.activity_unread;
-    }
+    if (item.unread)
+        mark_activity_read(s, item.kind, item.id);
     // An invitation shows its meeting in the calendar, not a thread.
     if (item.kind == "meeting") {
         s.open_meeting(item.id, cx);

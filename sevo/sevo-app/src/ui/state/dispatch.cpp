@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <utility>
+#include <optional>
 
 namespace sevo_app::ui {
 
@@ -47,6 +48,25 @@ std::string file_url(const std::filesystem::path& path) {
         }
     }
     return out;
+}
+
+bool page_shown(const Sevo& s, std::int64_t space) {
+    const auto& sc = s.nav.space_conversation;
+    return sc && sc->space == space && (sc->chat || sc->feed);
+}
+
+// A page of the shown space that failed (a server out of reach, an answer
+// that does not read) is asked for again after a while, for as long as the
+// space is shown without it: the page does not say it loads while nothing
+// is under way, and each failure shows its text again meanwhile. None when
+// the space has its page or no space is shown.
+std::optional<gui::Task> retry_shown_page(Sevo& s, gui::Context<Sevo>& cx) {
+    if (s.nav.pane.kind != PaneKind::Space || page_shown(s, s.nav.pane.id))
+        return std::nullopt;
+    return cx.timer(std::chrono::seconds(5), [space = s.nav.pane.id](Sevo& s2, gui::Context<Sevo>&) {
+        if (s2.nav.pane.kind == PaneKind::Space && s2.nav.pane.id == space && !page_shown(s2, space))
+            s2.load_conversation(space);
+    });
 }
 
 } // namespace
@@ -141,6 +161,10 @@ void Arms::operator()(R::Me& r) {
     }
     s.loaded.me = std::move(next);
     ++s.loaded.me_version;
+    // The realtime socket may have come up before the record did: the own
+    // presence is that socket's, whichever of the two came first.
+    if (s.loaded.connected)
+        s.loaded.presence.insert(s.loaded.me->id);
     s.loaded.user_load_failure.reset();
     s.loaded.user_load_wait = {};
     s.user_load_retry_.cancel();
@@ -250,6 +274,11 @@ void Arms::operator()(R::Connection& r) {
 void Arms::operator()(R::Failed& r) {
     if (r.request == net::Request::index_of<net::Request::StartThread>)
         s.post_answered(false, cx.app);
+    // The retry ends with the entity, as its other timers do.
+    if (r.request == net::Request::index_of<net::Request::LoadChat> ||
+        r.request == net::Request::index_of<net::Request::LoadFeed>)
+        if (auto retry = retry_shown_page(s, cx))
+            s.tasks_.push_back(std::move(*retry));
     if (!r.user_load || s.loaded.me) {
         s.show_error(std::move(r.text), cx);
         return;

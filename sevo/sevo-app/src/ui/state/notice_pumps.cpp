@@ -4,6 +4,7 @@
 #include "sevo_app/ui/state/sevo.hpp"
 
 #include "sevo_app/ui/meeting/planning.hpp"
+#include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/macos/notices.hpp"
 #include "sevo_app/ui/window/front.hpp"
 #include "sevo_app/ui/state/pump_updater.hpp"
@@ -85,6 +86,7 @@ void Sevo::open_notified(bool meeting, std::int64_t id, gui::Context<Sevo>& cx) 
     save_draft(cx.app);
     nav.scroll_mark.reset();
     queue(net::Request::LoadThread{id});
+    home::read_thread_activity(*this, id);
     cx.notify();
 }
 

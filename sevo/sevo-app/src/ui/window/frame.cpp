@@ -203,6 +203,13 @@ void sync_frame(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
             s.set_field(FieldId::Subject, {}, cx.app);
             s.loaded.open_tab.reset();
             s.loaded.notes_tab.reset();
+            // The chat page held of the space left belongs to no pane now:
+            // kept, it would make the next visit's page look like a refresh,
+            // which puts no draft into the composer, and leaving once more
+            // would then store the empty composer over the chat's draft.
+            if (s.nav.space_conversation && s.nav.space_conversation->space == left.id &&
+                s.nav.space_conversation->chat)
+                s.nav.space_conversation.reset();
         }
         if (s.nav.pane.kind == PaneKind::Space) {
             bool restored = false;

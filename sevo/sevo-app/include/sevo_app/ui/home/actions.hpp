@@ -101,6 +101,10 @@ void filter_calls(Sevo& s, std::optional<std::string> filter);
 // on a window at least 1060 px wide (at the UI scale), else in the main view.
 void open_activity_item(Sevo& s, const net::Happened& item, float window_width,
                         gui::Context<Sevo>& cx);
+// The unread activity entries about the thread are marked read, here and on
+// the server, as opening one of them does: a thread opened from a notice
+// leaves none of its entries waiting in the feed.
+void read_thread_activity(Sevo& s, std::int64_t thread);
 
 // ---- composers, messages and the space page ----
 // "Zmínit": "@" at the caret of the conversation composer, which takes the focus.
