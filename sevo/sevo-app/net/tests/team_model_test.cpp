@@ -335,9 +335,11 @@ TEST_F(TeamModel, OnlyExactRoutesWithIdsAnswer) {
         1 << 20);
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 401);
-    // A failed write changes nothing and sends nothing.
+    // A failed write changes nothing and sends nothing (the chat read on
+    // the way tells the others only that it was seen).
     EXPECT_EQ(chat().size(), 3u);
-    EXPECT_TRUE(server.live_events().empty());
+    for (const auto& e : server.live_events())
+        EXPECT_NE(e.find(R"("t":"seen")"), std::string::npos) << e;
 }
 
 } // namespace team_model_test
