@@ -96,14 +96,12 @@ TEST(ActivityFeed, EntryLinesByKind) {
 
     f.show({}, 0);
     EXPECT_TRUE(has(f.w->text("activity"), "Nic nového"));
-    EXPECT_FALSE(f.w->find("activity-loading"));
     EXPECT_TRUE(f.w->find("activity-body"));
 }
 
-TEST(ActivityFeed, LoadingUntilTheFirstAnswer) {
+TEST(ActivityFeed, EmptyBeforeTheFirstAnswer) {
     Feed f;
-    EXPECT_TRUE(f.w->find("activity-loading"));
-    EXPECT_FALSE(has(f.w->text("activity"), "Nic nového")) << "not answered yet";
+    EXPECT_TRUE(has(f.w->text("activity"), "Nic nového"));
 }
 
 TEST(ActivityFeed, FilterMenuAsksForTheChosenKey) {

@@ -330,21 +330,26 @@ TEST(LiveNotices, HeldChatsFollowPagesAndEvents) {
     EXPECT_FALSE(asks_chat(98));
 }
 
-// A message that arrives in the open thread shows its files at once, a
-// picture's preview asked for.
-TEST(LiveNotices, NewMessageInTheOpenThreadKeepsItsFiles) {
+// A message that arrives in the open thread is appended with its text and
+// its links; its files and its card wait for the thread's next load, so no
+// picture is asked for.
+TEST(LiveNotices, NewMessageInTheOpenThreadLeavesFilesToTheNextLoad) {
     Offline o;
     o.me();
     o.edit([](Sevo& s, auto&) { s.nav.thread = conversation(12, 7); });
     o.drain();
     net::live::Message e{12, 500, {5, "Petr"}, {}, "fotka", 1700, {{3, "fotka.jpg", 10}}};
+    e.screen = net::Screen{};
+    e.links.emplace_back();
     o.reply(net::Reply::Live{e});
-    ASSERT_EQ(o.s().nav.thread->messages.back().files.size(), 1u);
+    const net::Msg& m = o.s().nav.thread->messages.back();
+    ASSERT_EQ(m.id, 500);
+    EXPECT_TRUE(m.files.empty());
+    EXPECT_FALSE(m.screen().has_value());
+    EXPECT_EQ(m.links().size(), 1u);
     const auto queued = o.drain();
-    EXPECT_TRUE(std::any_of(queued.begin(), queued.end(), [](const net::Request& r) {
-        const auto* f = r.as<R::FetchPicture>();
-        return f && f->url.ends_with("/api/files/3");
-    }));
+    EXPECT_TRUE(std::none_of(queued.begin(), queued.end(),
+                             [](const net::Request& r) { return r.as<R::FetchPicture>(); }));
 }
 
 net::Feed feed_page(std::int64_t space, std::vector<std::int64_t> threads, bool more = false) {

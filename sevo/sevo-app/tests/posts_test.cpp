@@ -348,6 +348,12 @@ TEST(Posts, CardSectionsFollowThePost) {
     f.edit([](Sevo& s, auto&) { s.loaded.typing.push_back({50, 5, "Petr", gui::Instant{}}); });
     EXPECT_EQ(f.text("typing-50"), "Petr píše…");
     EXPECT_FALSE(posts::render_typing_line(f.s(), 51));
+    // Someone else starts typing there: the one line names the latest typer.
+    f.edit([](Sevo& s, auto& cx) {
+        s.apply_live(net::Live{net::live::Typing{50, {6, "Eva"}}}, cx);
+    });
+    EXPECT_EQ(f.s().loaded.typing.size(), 1u);
+    EXPECT_EQ(f.text("typing-50"), "Eva píše…");
 }
 
 TEST(Posts, RepliesOfAnUnfoldedThreadLeaveTheHeadOut) {
@@ -490,6 +496,41 @@ TEST(PostsFeed, APageWithANewNewestPostBringsItIntoView) {
     items.push_back(post_of(90, kNoon + 3600));
     page(items);
     EXPECT_FLOAT_EQ(scroll.offset().y, -scroll.max_offset().y);
+}
+
+// A reader at the end of the feed, or within 4 px of it, stays at the end
+// while the last post grows; one further up stays where they were.
+TEST(PostsFeed, AReaderAtTheEndKeepsItInViewAsTheLastPostGrows) {
+    Fixture f;
+    std::vector<net::FeedItem> items;
+    for (std::int64_t i = 0; i < 20; ++i)
+        items.push_back(post_of(50 + i, kNoon + i * 60));
+    const gui::ScrollHandle& scroll = f.s().posts.feed_scroll;
+    struct Case {
+        const char* name;
+        float above;
+        bool follows;
+    };
+    for (const Case& c : {Case{"at the end", 0, true}, Case{"3 px above", 3, true},
+                          Case{"6 px above", 6, false}}) {
+        SCOPED_TRACE(c.name);
+        f.posts(items);
+        f.draw();
+        const float max_before = scroll.max_offset().y;
+        ASSERT_GT(max_before, 10);
+        scroll.set_offset({0, -max_before + c.above});
+        const float before = scroll.offset().y;
+        f.edit([](Sevo& s, auto&) {
+            net::FeedItem& last = s.nav.space_conversation->feed->items.back();
+            last = post_of(last.thread, last.head.at, 2);
+        });
+        f.draw();
+        ASSERT_GT(scroll.max_offset().y, max_before) << "the last post grew";
+        if (c.follows)
+            EXPECT_FLOAT_EQ(scroll.offset().y, -scroll.max_offset().y);
+        else
+            EXPECT_FLOAT_EQ(scroll.offset().y, before);
+    }
 }
 
 TEST(PostsFeed, StartPostBarAndNoteTab) {

@@ -61,7 +61,8 @@ test_team::Options small_window_demo() {
 
 // Down to the smallest window (640 × 480) the channel keeps its name, its
 // tabs stay inside the window (those that do not fit behind "Další karty"),
-// every place of the rail is in sight, and the search box keeps its room.
+// every place of the rail keeps its name and can be brought into sight, and
+// the search box keeps its room.
 TEST(SmallWindow, TheChannelHeaderTheRailAndTheTopBarFit) {
     struct Case {
         float w, h;
@@ -107,7 +108,12 @@ TEST(SmallWindow, TheChannelHeaderTheRailAndTheTopBarFit) {
             EXPECT_GT(b.size.width, 0) << tab;
             EXPECT_LE(b.origin.x + b.size.width, strip.origin.x + strip.size.width + 0.5f) << tab;
         }
-        // The last of the rail's buttons, without scrolling.
+        // Every place is named under its icon, however short the window.
+        EXPECT_EQ(w.text("place-calendar"), "Kalendář");
+        // The last of the rail's buttons, the rail scrolled to its end.
+        const gui::Bounds rail = w.bounds("strip");
+        w.scroll({rail.origin.x + 20, rail.origin.y + 20}, {0, -2000});
+        w.draw();
         const auto more = w.find("place-more");
         ASSERT_TRUE(more) << "the rail is cut";
         EXPECT_LE(more->bounds.origin.y + more->bounds.size.height, c.h);

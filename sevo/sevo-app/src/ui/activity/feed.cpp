@@ -220,9 +220,7 @@ gui::AnyElement render_activity(Sevo& sv, gui::Window& window, gui::Context<Sevo
                     .child(filter_chip(sv, cx));
     const auto& items = sv.loaded.activity.items;
     if (items.empty())
-        body.child(sv.loaded.activity_answered
-                       ? nit::empty_state("Nic nového", Icon::BellAlias, 54)
-                       : nit::loading_state("activity-loading", 54));
+        body.child(nit::empty_state("Nic nového", Icon::BellAlias, 54));
     const when::Zone zone{true, sv.local.utc_offset};
     // Of a long feed only the entries near the view are built.
     auto rows = gui::div()

@@ -75,6 +75,10 @@ gui::AnyElement render_posts_feed(Sevo& sv, gui::Window& window, gui::Context<Se
         return list;
     const net::Feed& feed = *sv.nav.space_conversation->feed;
 
+    // A reader at the end, or within 4 px of it, stays there as posts arrive
+    // or grow, unless a thread waits to be brought into view.
+    const bool at_end =
+        !sv.nav.thread_highlight && scroll.offset().y <= s(4) - scroll.max_offset().y;
     // A thread that arrived to be shown is brought into view; otherwise the
     // newest post once a page brought a new one.
     std::optional<std::size_t> reveal;
@@ -85,7 +89,7 @@ gui::AnyElement render_posts_feed(Sevo& sv, gui::Window& window, gui::Context<Se
                 sv.nav.thread_highlight.reset();
                 break;
             }
-    const bool stick = std::exchange(sv.posts.stick_to_newest, false) && !reveal;
+    const bool stick = (std::exchange(sv.posts.stick_to_newest, false) || at_end) && !reveal;
     if (stick)
         scroll.scroll_to_bottom();
 

@@ -150,15 +150,12 @@ void Arms::operator()(R::Activity& r) {
     s.loaded.activity_unread = r.activity.unread;
     if (r.filter == s.loaded.activity_filter) {
         s.loaded.activity = std::move(r.activity);
-        s.loaded.activity_answered = true;
     }
 }
 
 void Arms::operator()(R::Calls& r) {
-    if (r.filter == s.loaded.calls_filter) {
+    if (r.filter == s.loaded.calls_filter)
         s.loaded.calls_list = std::move(r.calls);
-        s.loaded.calls_answered = true;
-    }
 }
 
 void Arms::operator()(R::Agenda& r) {

@@ -349,11 +349,9 @@ void LiveArms::operator()(const net::live::Message& e) {
         m.at = e.at;
         m.thread = e.thread;
         m.mentions_me = std::find(e.mentions.begin(), e.mentions.end(), my_id) != e.mentions.end();
-        // What the event carries shows at once: its files and its card.
-        m.files.assign(e.files.begin(), e.files.end());
+        // The record carries the text and the links; its files and its card
+        // show once the thread is loaded again.
         m.more().links = e.links;
-        m.more().screen = e.screen;
-        s.request_attachment_pictures({m});
         s.nav.thread->messages.push_back(std::move(m));
         if (s.nav.thread->waiting_on && s.nav.thread->waiting_on->id == e.author.id) {
             s.nav.thread->state = "open";
@@ -402,12 +400,11 @@ void LiveArms::operator()(const net::live::Typing& e) {
     if (e.who.id == my_id || (!s.loaded.me && e.who.id == 0))
         return;
     const auto now = cx.app.now();
-    auto it =
-        std::find_if(s.loaded.typing.begin(), s.loaded.typing.end(), [&](const TypingEntry& t) {
-            return t.thread == e.thread && t.user == e.who.id;
-        });
+    // One line per thread: it names whoever typed last.
+    auto it = std::find_if(s.loaded.typing.begin(), s.loaded.typing.end(),
+                           [&](const TypingEntry& t) { return t.thread == e.thread; });
     if (it != s.loaded.typing.end())
-        it->at = now;
+        *it = {e.thread, e.who.id, e.who.name, now};
     else
         s.loaded.typing.push_back({e.thread, e.who.id, e.who.name, now});
     s.wake_typing_sweep(cx);

@@ -8,7 +8,7 @@
 
 namespace sevo_app::ui {
 
-Item kind_icon_button(std::uint8_t place, bool selected, std::uint64_t count, bool labelled) {
+Item kind_icon_button(std::uint8_t place, bool selected, std::uint64_t count) {
     using style::s;
     const Place& p = PLACES[place < 7 ? place : 6];
     const std::uint32_t ink = selected ? 0x1D1C1D : 0x616061;
@@ -34,17 +34,18 @@ Item kind_icon_button(std::uint8_t place, bool selected, std::uint64_t count, bo
     button.shell.overrides().border_width = 0;
     button.text_colour = style::c(ink);
     // The shell stretches its content box; the column inside keeps the width.
-    auto column =
-        gui::div().group(group).flex().flex_col().items_center().gap(s(4)).w(s(64)).child(
-            std::move(tile));
-    if (labelled)
-        column.child(gui::div()
-                         .text_size(s(12))
-                         .text_color(style::c(ink))
-                         .child(gui::AnyElement(std::string(p.label))));
-    else
-        button.shell.tooltip(std::string(p.label));
-    button.child(std::move(column));
+    button.child(gui::div()
+                     .group(group)
+                     .flex()
+                     .flex_col()
+                     .items_center()
+                     .gap(s(4))
+                     .w(s(64))
+                     .child(std::move(tile))
+                     .child(gui::div()
+                                .text_size(s(12))
+                                .text_color(style::c(ink))
+                                .child(gui::AnyElement(std::string(p.label)))));
     return button;
 }
 

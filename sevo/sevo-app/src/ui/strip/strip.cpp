@@ -87,9 +87,9 @@ gui::AnyElement drag_preview(const PlaceDrag& drag, gui::Window&, gui::App&) {
 }
 
 gui::AnyElement place_button(std::uint8_t place, bool pinned, bool active, std::uint64_t count,
-                              bool labelled, const gui::WeakEntity<Sevo>& root) {
+                              const gui::WeakEntity<Sevo>& root) {
     const std::string key(STRIP_PLACES[place].key);
-    Item button = kind_icon_button(place, active, count, labelled)
+    Item button = kind_icon_button(place, active, count)
                       .on_click([root, place](gui::Window&, gui::App& app) {
                           update(root, app, [place](Sevo& st, gui::Context<Sevo>& cx) {
                               st.open_place(place, cx);
@@ -245,7 +245,7 @@ gui::AnyElement count_badge(std::uint64_t count) {
             .child(gui::AnyElement(count < 100 ? std::to_string(count) : std::string("99+"))));
 }
 
-gui::AnyElement render_strip(Sevo& st, gui::Window& window, gui::Context<Sevo>& cx) {
+gui::AnyElement render_strip(Sevo& st, gui::Window&, gui::Context<Sevo>& cx) {
     const auto root = cx.weak_entity();
     auto column = gui::div()
                       .id("strip")
@@ -277,10 +277,6 @@ gui::AnyElement render_strip(Sevo& st, gui::Window& window, gui::Context<Sevo>& 
     column.add_child(
         gui::AnyElement(gui::div().flex_none().w(s(28)).h(s(1)).my(s(6)).bg(c(0xE6E6E4))));
 
-    // Below this height (at the UI scale of 100) the names under the icons
-    // would push the last places out of sight: the icons stand alone, and
-    // what still does not fit scrolls.
-    const bool labelled = window.viewport_size().height * 100.0f / float(style::scale) >= 720.0f;
     const ChatTeams state = chat_teams(st);
     std::vector<std::uint8_t> unpinned;
     for (const auto& [place, pinned] : place_order(st)) {
@@ -290,7 +286,7 @@ gui::AnyElement render_strip(Sevo& st, gui::Window& window, gui::Context<Sevo>& 
         if (!pinned && !active)
             continue;
         column.add_child(
-            place_button(place, pinned, active, counts.of_place(place), labelled, root));
+            place_button(place, pinned, active, counts.of_place(place), root));
     }
     column.add_child(more_button(std::move(unpinned), root));
     return gui::AnyElement(std::move(column));

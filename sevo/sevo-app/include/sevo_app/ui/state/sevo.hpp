@@ -469,9 +469,6 @@ public:
         net::Activity activity;
         std::uint64_t activity_unread = 0;
         std::optional<std::string> activity_filter, calls_filter;
-        // Whether the activity feed and the call history have been answered
-        // once: until then they are loading, not empty.
-        bool activity_answered = false, calls_answered = false;
         std::vector<net::CallRecord> calls_list;
         std::vector<std::pair<std::string, std::string>> game_kinds;
         std::vector<net::Filed> files;

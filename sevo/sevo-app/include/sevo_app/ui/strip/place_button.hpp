@@ -22,9 +22,6 @@ inline constexpr Place PLACES[7] = {
 
 // The button of place `place` (an index past the table is taken as the
 // last place); a positive `count` puts the badge on the tile.
-// `labelled`: the name under the icon; a window too short for the strip's
-// names shows the icons alone (the name is the tooltip).
-Item kind_icon_button(std::uint8_t place, bool selected, std::uint64_t count,
-                      bool labelled = true);
+Item kind_icon_button(std::uint8_t place, bool selected, std::uint64_t count);
 
 } // namespace sevo_app::ui
