@@ -79,6 +79,15 @@ TEST(CalendarRows, DragPreviewKeepsTheGrabAndTheDropClampsTo2345) {
 
     // A new drag takes its own grab: ten minutes into the meeting now.
     EXPECT_EQ(move(day, 550).minute, 540);
+
+    // Left without a drop, then another meeting taken at 9:50, 50 minutes
+    // into it: its own grab, not the one left behind.
+    o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
+        s.view_state.drag_grab = 590;
+        s.meeting_drag_move(4, nine, day, 650, cx);
+    });
+    EXPECT_EQ(o.s().view_state.drag_slot.meeting, 4);
+    EXPECT_EQ(o.s().view_state.drag_slot.minute, 600);
 }
 
 TEST(CalendarRows, TheGrabIsWhereTheBlockWasPressedNotTheFirstMove) {
@@ -149,6 +158,54 @@ TEST(CalendarRows, AMeetingDraggedThroughTheGridMovesWhereItWasLeft) {
     ASSERT_EQ(o.count<R::MoveBooking>(queued), 1u);
     EXPECT_EQ(queued.back().as<R::MoveBooking>()->start,
               sevo_app::when::timestamp_text(day * 86400 + 11 * 3600));
+}
+
+// Two month cells, the meeting's day and two days later, its chip in the first.
+struct MonthSheet {
+    gui::WeakEntity<Sevo> main;
+    std::int64_t day = 0, start = 0;
+    gui::AnyElement render(gui::Window&, gui::Context<MonthSheet>&) {
+        auto chip = gui::div().id("chip").w(80).h(20);
+        calendar::drag_meeting(chip, {3, start}, "Porada");
+        auto own = gui::div().id("own").w(100).h(100);
+        calendar::attach_month_day(own, day, main);
+        own.child(std::move(chip));
+        auto later = gui::div().id("later").w(100).h(100);
+        calendar::attach_month_day(later, day + 2, main);
+        return gui::AnyElement(gui::div().flex_row().child(std::move(own)).child(std::move(later)));
+    }
+};
+
+TEST(CalendarRows, AChipDroppedOnAnotherDayMovesTheMeetingAndOpensItsPanel) {
+    const std::int64_t day = 20500;
+    struct Case {
+        const char* name;
+        float x;
+        std::size_t moves;
+        std::optional<std::int64_t> pick;
+    } cases[] = {
+        {"on its own day: nothing", 60, 0, std::nullopt},
+        {"two days later", 150, 1, 3},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        Offline o;
+        o.me();
+        o.edit([](Sevo& s, auto&) { s.local.utc_offset = {}; });
+        o.drain();
+        auto sheet = o.t.open_window<MonthSheet>({300, 200}, [&](gui::Window&, gui::Context<MonthSheet>&) {
+            return MonthSheet{o.entity.downgrade(), day, day * 86400 + 9 * 3600};
+        });
+        sheet.draw();
+        sheet.mouse_move({20, 10});
+        sheet.mouse_down({20, 10});
+        sheet.mouse_move({30, 12}, gui::MouseButton::Left);
+        sheet.mouse_move({c.x, 50}, gui::MouseButton::Left);
+        sheet.mouse_up({c.x, 50});
+        auto queued = o.drain();
+        EXPECT_EQ(o.count<R::MoveBooking>(queued), c.moves) << c.name;
+        EXPECT_EQ(o.s().planning.calendar_pick, c.pick) << c.name;
+    }
 }
 
 // Small wheel steps add up: 50 pixels one way step the shown date once and

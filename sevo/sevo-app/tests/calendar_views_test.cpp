@@ -11,7 +11,11 @@
 #include "sevo_app/ui/meeting/calendar.hpp"
 #include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/meeting/time.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 #include "served_demo.hpp"
+
+#include <gui/scene.hpp>
+#include <gui/text.hpp>
 
 
 namespace {
@@ -309,6 +313,21 @@ TEST(CalendarBlock, TheRouteAddressEncodesThePlace) {
               "a-._~%2F%3F%26");
 }
 
+// The colour and size the last frame painted `text` in.
+std::optional<std::pair<gui::Hsla, float>> ink_of(gui::TestWindow& w, std::string_view text) {
+    for (auto& p : w.window().scene().primitives) {
+        const auto* t = std::get_if<gui::TextPrim>(&p.kind);
+        if (!t)
+            continue;
+        auto colour = [&](const std::vector<gui::TextRun>& runs) { return runs.empty() ? t->color : runs[0].color; };
+        if (t->layout && t->layout->text == text)
+            return std::pair{colour(t->layout->runs), t->layout->params.font_size};
+        if (t->line && t->line->text == text)
+            return std::pair{colour(t->line->runs), t->line->font_size};
+    }
+    return std::nullopt;
+}
+
 TEST(CalendarPanel, AMeetingsPanelWithItsParticipants) {
     ZoneAndClock zone("Europe/Prague", [] { return std::int64_t(1766131200); });
     const std::int64_t start = 1766134800;
@@ -324,7 +343,9 @@ TEST(CalendarPanel, AMeetingsPanelWithItsParticipants) {
     net::Occurrence theirs = series(9, start + 3600, start + 5400);
     theirs.cancelled = true;
     theirs.organizer = {5, "Petr"};
-    p.agenda({}, {mine, theirs});
+    net::Occurrence invited = series(10, start + 7200, start + 9000);
+    invited.organizer = {5, "Petr"};
+    p.agenda({}, {mine, theirs, invited});
     EXPECT_FALSE(p.shown("sevo-meeting-panel")) << "nothing chosen yet";
     p.edit([](Sevo& s, auto&) { meeting::select_item(s, meeting::occurrence_key(8, 0)); });
     p.draw();
@@ -334,6 +355,13 @@ TEST(CalendarPanel, AMeetingsPanelWithItsParticipants) {
                              "Přijato", "Bez odpovědi", "host@example.cz", "Upravit",
                              "Zrušit schůzku"})
         EXPECT_NE(panel.find(part), std::string::npos) << part;
+    // The panel's buttons are small; cancelling stands out in red.
+    const auto cancel = ink_of(*p.w, "Zrušit schůzku");
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->first, style::c(0xA44B35));
+    EXPECT_FLOAT_EQ(cancel->second, style::s(12));
+    ASSERT_TRUE(ink_of(*p.w, "Upravit"));
+    EXPECT_FLOAT_EQ(ink_of(*p.w, "Upravit")->second, style::s(12));
     EXPECT_TRUE(p.shown("sevo-invitee-1"));
     EXPECT_FALSE(p.shown("sevo-join")) << "no thread";
     p.edit([](Sevo& s, auto&) { meeting::select_item(s, meeting::occurrence_key(9, 0)); });
@@ -342,6 +370,12 @@ TEST(CalendarPanel, AMeetingsPanelWithItsParticipants) {
     EXPECT_NE(cancelled.find("Zrušeno"), std::string::npos);
     EXPECT_EQ(cancelled.find("Zrušit schůzku"), std::string::npos);
     EXPECT_EQ(cancelled.find("Přijali"), std::string::npos) << "not the user's meeting";
+    // The answers in the panel are small too.
+    p.edit([](Sevo& s, auto&) { meeting::select_item(s, meeting::occurrence_key(10, 0)); });
+    p.draw();
+    ASSERT_TRUE(p.shown("panel-answer-10-accepted"));
+    ASSERT_TRUE(ink_of(*p.w, "Přijmout"));
+    EXPECT_FLOAT_EQ(ink_of(*p.w, "Přijmout")->second, style::s(12));
 }
 
 // "Chat" of a meeting's panel opens the meeting's conversation: what the

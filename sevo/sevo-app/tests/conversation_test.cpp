@@ -821,11 +821,13 @@ TEST(ActionsBar, ReactionsSaveReplyAndForward) {
     EXPECT_EQ(as<net::Request::React>(sent[0])->emoji, ":kapr:");
     EXPECT_FALSE(b.s().nav.overlay); // choosing closes the picker
 
-    // Save flips every loaded copy at once.
+    // Save flips every loaded copy at once, the chat of a pop-out window too.
+    b.edit([&](Sevo& s, auto&) { s.loaded.chats[9].messages = {b.m}; });
     b.hover(true);
     ASSERT_TRUE(b.click("sv-30"));
     EXPECT_TRUE(b.s().nav.thread->messages[0].saved);
     EXPECT_TRUE(b.s().loaded.thread_cache.at(71)[0].saved);
+    EXPECT_TRUE(b.s().loaded.chats.at(9).messages[0].saved);
     sent = b.drain();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(as<net::Request::SaveMessage>(sent[0])->message, 30);

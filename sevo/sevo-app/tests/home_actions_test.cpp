@@ -256,7 +256,7 @@ TEST(HomeActions, CalendarControls) {
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.set_field(FieldId::AskMail, " eva@firma.cz ", cx.app); });
     auto invite = only<R::InviteToBooking>(o.run([](Sevo& s, gui::Context<Sevo>& cx) { home::invite_from_field(s, 3, cx.app); }));
     ASSERT_TRUE(invite);
-    EXPECT_EQ(invite->email, "eva@firma.cz");
+    EXPECT_EQ(invite->email, " eva@firma.cz ") << "sent as typed";
     EXPECT_FALSE(invite->remove);
     invite = only<R::InviteToBooking>(o.run([](Sevo& s, auto&) { home::uninvite(s, 3, "eva@firma.cz", "Eva"); }));
     ASSERT_TRUE(invite);

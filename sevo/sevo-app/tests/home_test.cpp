@@ -445,6 +445,7 @@ TEST(EndMessageEdit, EmptiesTheEditingComposerOnce) {
     });
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.leave_editing(cx.app); });
     EXPECT_EQ(o.s().nav.editing_slot, ComposerSlot::None);
+    EXPECT_EQ(o.s().nav.editing_message, 91) << "the slot alone says nothing is edited";
     EXPECT_EQ(markup(ComposerSlot::SpaceChat), "");
     EXPECT_FALSE(o.s().nav.place); // the space chat's edit leaves its place
     EXPECT_EQ(markup(ComposerSlot::Conversation), "jiný");

@@ -793,7 +793,7 @@ TEST(Planning, BookedMeetingPanel) {
     const auto invites = plan_all<R::InviteToBooking>(q);
     ASSERT_EQ(invites.size(), 2u);
     EXPECT_TRUE(invites[0].remove);
-    EXPECT_EQ(invites[1].email, "c@venku.cz"); // trimmed
+    EXPECT_EQ(invites[1].email, " c@venku.cz"); // as typed
     EXPECT_FALSE(invites[1].remove);
     EXPECT_EQ(p.s().field_text(FieldId::AskMail, p.f.t.app()), "");
     // Cancelling closes the side panel at once.

@@ -80,6 +80,8 @@ void toggle_saved(Sevo& sv, std::int64_t message) {
         flip(sv.nav.space_conversation->chat->messages);
     for (auto& [thread, list] : sv.loaded.thread_cache)
         flip(list);
+    for (auto& [space, chat] : sv.loaded.chats) // the chats of pop-out windows
+        flip(chat.messages);
     sv.queue(net::Request::SaveMessage{message});
 }
 

@@ -250,8 +250,9 @@ void uninvite(Sevo& s, std::int64_t booking, const std::string& email, const std
 }
 
 void invite_from_field(Sevo& s, std::int64_t booking, gui::App& app) {
-    std::string who(core_clients::trim_space(s.take_field(FieldId::AskMail, app)));
-    if (who.empty())
+    // Refused only when blank; otherwise the server is given the address as typed.
+    std::string who = s.take_field(FieldId::AskMail, app);
+    if (core_clients::trim_space(who).empty())
         return;
     s.queue(net::Request::InviteToBooking{booking, std::move(who), {}, false});
 }

@@ -33,6 +33,7 @@ const std::vector<net::Row>* pane_rows(const Sevo& sv) {
     }
 }
 
+// The shared empty state takes an icon kind, not a seed.
 gui::Div empty(std::string caption, Icon icon) {
     return nit::empty_state(std::move(caption), icon, 8);
 }

@@ -317,6 +317,7 @@ void open_call_link(Sevo& s, const std::string& link, gui::Context<Sevo>& cx) {
     // the server gives the user; its other pages (files, the web app) are no
     // calls and open in the browser like any other address.
     const auto& calls = s.loaded.me ? s.loaded.me->hovory : std::nullopt;
+    // An empty calls address counts as unknown: every link starts with it.
     if (!calls || calls->empty() || !link.starts_with(*calls)) {
         durad_ui::links::open(link, cx.app);
         return;

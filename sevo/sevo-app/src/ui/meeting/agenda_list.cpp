@@ -132,6 +132,9 @@ gui::AnyElement agenda_row(const net::Meeting& m, when::Zone zone, gui::WeakEnti
                                          .child(gui::AnyElement(second))));
     if (m.is_call && !m.cancelled) {
         kit::Button join = style::primary_button_id(gui::ElementId("join", m.id), "Připojit se");
+        // The place is whatever text the organiser typed: only one under the
+        // user's own calls address opens the pre-join screen, which would hand
+        // the call's credentials to that address; any other goes to the browser.
         join.on_click([weak, place = m.place](gui::Window&, gui::App& app) {
             (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
                 incall::open_call_link(s2, place, cx);

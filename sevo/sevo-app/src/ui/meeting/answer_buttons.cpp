@@ -22,11 +22,16 @@ struct AnswerKind {
 constexpr AnswerKind kAnswers[] = {
     {"accepted", "Přijmout"}, {"tentative", "Nezávazně"}, {"declined", "Odmítnout"}};
 
-kit::Button answer_button(const std::string& id, const AnswerKind& kind, bool chosen) {
+kit::Button answer_button(const std::string& id, const AnswerKind& kind, bool chosen,
+                          std::optional<float> text_size) {
     kit::Button b{gui::ElementId(id)};
     b.full_width();
     b.overrides().font_weight = 600;
-    b.refine([](gui::StyleEdit& e) { e.px_(s(4)); });
+    b.refine([text_size](gui::StyleEdit& e) {
+        e.px_(s(4));
+        if (text_size)
+            e.text_size(*text_size);
+    });
     if (chosen) {
         b.overrides().background = c(0xEDF2E1);
         b.overrides().border_color = c(0x5F7434);
@@ -58,11 +63,12 @@ kit::PopupMenu& scope_menu(gui::WeakEntity<Sevo> main, net::Occurrence o, Action
 }
 
 gui::AnyElement render_rsvp(std::int64_t meeting, const std::string& answer, const std::string& prefix,
-                            const net::Occurrence* occurrence, gui::WeakEntity<Sevo> main) {
+                            const net::Occurrence* occurrence, gui::WeakEntity<Sevo> main,
+                            std::optional<float> text_size) {
     auto row = gui::div().flex_row().w_full().gap(s(4));
     for (const auto& kind : kAnswers) {
         const std::string id = prefix + "-" + std::to_string(meeting) + "-" + kind.key;
-        kit::Button b = answer_button(id, kind, answer == kind.key);
+        kit::Button b = answer_button(id, kind, answer == kind.key, text_size);
         gui::AnyElement control;
         if (occurrence && repeats(*occurrence)) {
             control = gui::AnyElement(

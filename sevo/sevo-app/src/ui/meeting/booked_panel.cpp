@@ -137,6 +137,7 @@ std::vector<gui::AnyElement> render_booked(Sevo& sv, const net::Meeting& m, gui:
         booked_click(weak, [id, start](Sevo& s2, gui::App&) {
             home::move_entry_to_tomorrow(s2, id, start);
         }))));
+    // "cal-copy": "cal-week" is the week grid's scroller.
     buttons.child(gui::AnyElement(booked_button("cal-copy", "Kopie za týden").on_click(
         booked_click(weak, [m](Sevo& s2, gui::App&) {
             s2.queue(net::Request::BookSlot{

@@ -92,7 +92,12 @@ void add_participants(const Sevo& sv, const net::Occurrence& o, gui::Div& frame,
     if (o.mine && !o.cancelled) {
         kit::Button cancel = style::secondary_button("sevo-cancel");
         cancel.label("Zrušit schůzku");
-        frame.child(gui::div().mt(s(10)).text_color(c(0xA44B35)).child(
+        // The button draws its own label: the colour is set on it, not around it.
+        cancel.refine([](gui::StyleEdit& e) {
+            e.text_color(c(0xA44B35));
+            e.text_size(s(12));
+        });
+        frame.child(gui::div().mt(s(10)).child(
             scope_button(std::move(cancel), "sevo-cancel", o, Action{Action::Cancel, {}}, weak)));
     }
 }

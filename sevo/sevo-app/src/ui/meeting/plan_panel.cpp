@@ -180,6 +180,8 @@ std::optional<gui::AnyElement> render_planning(Sevo& sv, gui::Window& w, gui::Ap
     if (!one)
         column.child(form_row("Účastníci", picker(sv, w, app, weak)));
     column.child(form_row("Začátek a konec", time_block(sv, plan.all_day)));
+    // Each switch stands in a row of its own with an empty label, under the
+    // block it belongs to (this one under the times, the other under the text).
     if (!one)
         column.child(form_row("", plan_switch("plan-all-day", "Celý den", plan.all_day, weak,
                                               [](Sevo& s2) { toggle_plan_all_day(s2); })));

@@ -134,10 +134,11 @@ gui::AnyElement occurrence_panel(const Sevo& sv, const net::Occurrence& o,
         if (o.mine) {
             kit::Button edit = style::secondary_button("sevo-edit");
             edit.label("Upravit");
+            edit.refine([](gui::StyleEdit& e) { e.text_size(s(12)); });
             actions.child(scope_button(std::move(edit), "sevo-edit", o, Action{Action::Edit, {}}, weak));
         } else {
             actions.child(gui::div().flex_1().child(
-                render_rsvp(o.meeting, o.answer, "panel-answer", &o, weak)));
+                render_rsvp(o.meeting, o.answer, "panel-answer", &o, weak, s(12))));
         }
         panel.child(std::move(actions));
     }

@@ -165,6 +165,9 @@ gui::AnyElement render_calendar_bar(Sevo& sv, gui::Window&, gui::Context<Sevo>& 
     const gui::WeakEntity<Sevo> weak = cx.weak_entity();
     // Beside the agenda and a meeting's panel the bar may not fit on one
     // line: its controls go on to a second one rather than under the panel.
+    // A single row of fixed height would not do: in the smallest window the
+    // bar is some 270 px wide beside the agenda and 40 with a meeting's panel
+    // open, where the step buttons alone would run past its end.
     auto bar = gui::div()
                    .id("cal-bar")
                    .flex_row()

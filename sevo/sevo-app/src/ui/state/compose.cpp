@@ -96,7 +96,6 @@ void Sevo::set_composer_text(ComposerSlot slot, std::string markup, gui::App& ap
 
 void Sevo::leave_editing(gui::App& app) {
     const ComposerSlot slot = std::exchange(nav.editing_slot, ComposerSlot::None);
-    nav.editing_message = 0;
     if (slot == ComposerSlot::None)
         return;
     set_composer_text(slot, {}, app);

@@ -395,7 +395,8 @@ void Sevo::meeting_drop(std::int64_t meeting, std::int64_t start, std::int64_t d
 void Sevo::meeting_drag_move(std::int64_t meeting, std::int64_t start, std::int64_t day, std::int32_t minute,
                              gui::Context<Sevo>& cx) {
     DragSlot& slot = view_state.drag_slot;
-    if (!slot.on) {
+    // A drag left without a drop keeps its slot: another meeting takes its own grab.
+    if (!slot.on || slot.meeting != meeting) {
         // Taken where it was pressed (the pointer has moved on by the first
         // move), less the meeting's own minute; one taken from another
         // day's column follows the pointer.

@@ -1,6 +1,7 @@
 #include "sevo_app/ui/window/calendar_rows.hpp"
 
 #include "sevo_app/ui/meeting/calendar.hpp"
+#include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/meeting/time.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/window/hint.hpp"
@@ -105,8 +106,11 @@ void attach_month_day(gui::Div& cell, std::int64_t day, const gui::WeakEntity<Se
         (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
             // No time tracked on a month's cell: the day at the meeting's own time.
             s.view_state.drag_slot = {};
-            s.move_meeting(drag.meeting, drag.start,
-                           meeting::day_minute(meeting::zone_of(s), day, 0));
+            const when::Zone zone = meeting::zone_of(s);
+            s.move_meeting(drag.meeting, drag.start, meeting::day_minute(zone, day, 0));
+            // Moved to another day: its panel opens on it; its own day changes nothing.
+            if (meeting::day_number(zone, drag.start) != day)
+                meeting::select_item(s, drag.meeting);
             cx.notify();
         });
     });

@@ -148,9 +148,10 @@ kit::PopupMenu& scope_menu(gui::WeakEntity<Sevo> main, net::Occurrence o, Action
 gui::AnyElement render_agenda(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 
 // The three answer buttons; with an occurrence a repeating one asks for the
-// scope first.
+// scope first. Without a text size the buttons keep their own.
 gui::AnyElement render_rsvp(std::int64_t meeting, const std::string& answer, const std::string& prefix,
-                            const net::Occurrence* occurrence, gui::WeakEntity<Sevo> main);
+                            const net::Occurrence* occurrence, gui::WeakEntity<Sevo> main,
+                            std::optional<float> text_size = std::nullopt);
 
 // The popover of a calendar item (the right-click menu of its chip or block).
 kit::PopupMenu& meeting_menu(std::int64_t key, gui::WeakEntity<Sevo> main, kit::PopupMenu& menu,
