@@ -17,9 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Xlib's macros come last.
 #include "real_window.hpp"
@@ -359,11 +361,25 @@ struct Panels {
             hints.height = h;
             XSetWMNormalHints(x, w, &hints);
             XMapWindow(x, w);
+            windows.push_back(w);
         };
         panel(0, top, true);
         panel(height - bottom, bottom, false);
         XSync(x, False);
     }
+    // Shown again: a manager still starting when they first came may not
+    // have taken them as docks.
+    void show_again() {
+        if (!x)
+            return;
+        for (const ::Window w : windows)
+            XUnmapWindow(x, w);
+        XSync(x, False);
+        for (const ::Window w : windows)
+            XMapWindow(x, w);
+        XSync(x, False);
+    }
+    std::vector<::Window> windows;
     ~Panels() {
         if (x)
             XCloseDisplay(x);
@@ -455,8 +471,16 @@ TEST(RealWindow, WindowsOpenInsideTheWorkAreaUnderAWindowManager) {
     ASSERT_TRUE(manager.running) << "openbox did not come up";
     Panels panels(display, 1280, 800, 60, 48);
     const gui::Bounds area{{0, 60}, {1280, 800 - 60 - 48}};
-    ASSERT_TRUE(soon([&] { return work_area(display) == area; }))
-        << "the window manager leaves the bars in the work area";
+    auto shown_again = std::chrono::steady_clock::now();
+    ASSERT_TRUE(soon([&] {
+        if (work_area(display) == area)
+            return true;
+        if (std::chrono::steady_clock::now() - shown_again > 10s) {
+            panels.show_again();
+            shown_again = std::chrono::steady_clock::now();
+        }
+        return false;
+    })) << "the window manager leaves the bars out of the work area";
     // No notification service on the session bus: a mention opens the
     // program's own toast.
     Program sevo(display, home.path(), server.base_url());
