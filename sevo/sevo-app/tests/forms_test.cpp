@@ -444,6 +444,7 @@ TEST(AddMembers, FindsPeopleOfTheTeamsDomainPicksThemAndAddsThemInOneGo) {
     }
     people[0].job = "Podpora";
     people[0].place = "Brno";
+    people[0].email = "jan1@firma.cz";
     people[1].is_bot = true;
     people[2].guest = true;
     w.reply(net::Reply::People{people, 1});
@@ -456,7 +457,7 @@ TEST(AddMembers, FindsPeopleOfTheTeamsDomainPicksThemAndAddsThemInOneGo) {
         EXPECT_FALSE(w.w->find("team-offer-" + std::to_string(id))) << id;
     // After the avatar's initials: a guest is marked, details follow the name.
     EXPECT_TRUE(w.w->text("team-offer-103").ends_with("Jan Novák 3 (host)"));
-    EXPECT_TRUE(w.w->text("team-offer-101").ends_with("Jan Novák 1Podpora, Brno"));
+    EXPECT_TRUE(w.w->text("team-offer-101").ends_with("Jan Novák 1Podpora, jan1@firma.cz"));
     // With nothing picked "Přidat" only reloads the members and closes.
     ASSERT_TRUE(w.click("team-add-go"));
     {

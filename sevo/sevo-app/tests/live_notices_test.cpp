@@ -11,6 +11,8 @@
 
 #include <sys/stat.h>
 
+#include <memory>
+
 namespace {
 
 using namespace main_window_harness;
@@ -464,9 +466,37 @@ TEST(FeedPages, PictureAttachmentsAreAskedForOnce) {
         return out;
     };
     o.reply(net::Reply::Feed{page, false});
-    EXPECT_EQ(fetched(), (std::vector<std::string>{"1", "3", "5"}));
+    EXPECT_EQ(fetched(), (std::vector<std::string>{"1", "3", "4", "5"}));
     o.reply(net::Reply::Feed{page, false});
     EXPECT_TRUE(fetched().empty());
+}
+
+// Whether messages come with their authors' photos or alone: of their
+// attachments, the pictures by name (a name without "." tested whole) whose
+// preview is not loaded yet are asked for.
+TEST(AttachmentPictures, PicturesByNameThatAreNotLoaded) {
+    for (const bool with_authors : {false, true}) {
+        SCOPED_TRACE(with_authors ? "with the authors" : "alone");
+        Offline o;
+        o.me();
+        o.drain();
+        net::Msg m;
+        m.files = {{6, "zprava.PDF", 0}, {7, "foto.JPG", 0},  {8, "scan.png", 0},
+                   {9, "png", 0},        {10, "fotka", 0},    {11, "obrazek.jpeg.txt", 0}};
+        o.edit([&](Sevo& s, auto&) {
+            s.pictures.image_cache[net::file_preview_url(s.session.server, 7)] =
+                std::make_shared<const gui::ImageData>();
+            if (with_authors)
+                s.request_author_photos({m});
+            else
+                s.request_attachment_pictures({m});
+        });
+        std::vector<std::string> asked;
+        for (const auto& r : o.drain())
+            if (const auto* f = r.as<R::FetchPicture>(); f && f->url.find("/api/files/") != std::string::npos)
+                asked.push_back(f->url.substr(f->url.rfind('/') + 1));
+        EXPECT_EQ(asked, (std::vector<std::string>{"8", "9"}));
+    }
 }
 
 } // namespace

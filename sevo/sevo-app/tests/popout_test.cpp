@@ -286,8 +286,13 @@ struct Stand : PopOut {
 TEST(StageWindow, ToggleAndClosingTieTheWindowToTheCall) {
     Stand o;
     const std::size_t before = o.t.app().windows().size();
-    // No call: the toggle opens nothing.
-    o.toggle();
+    // No call: the toggle opens nothing and draws nothing again.
+    {
+        int redraws = 0;
+        auto counting = o.t.app().observe(o.entity, [&](gui::App&) { ++redraws; });
+        o.toggle();
+        EXPECT_EQ(redraws, 0);
+    }
     EXPECT_EQ(o.t.app().windows().size(), before);
     EXPECT_FALSE(o.o_stage());
 

@@ -1,5 +1,6 @@
 // The small steps the main window's views share: animation steps, the
-// spaces a search offers and the busy labels of the meeting planner.
+// spaces a search offers, the busy labels of the meeting planner and the
+// line shown with a person.
 #include "main_window_harness.hpp"
 #include "test_peer/rows.hpp"
 
@@ -84,6 +85,24 @@ TEST(BusyLabels, OverlappingSpansInLocalTimeWithoutTouchingOnes) {
     EXPECT_EQ(busy_labels(busy, at(9, 0), at(11, 0), zone),
               (std::vector<std::string>{"9:05\u201310:30", "10:45\u201312:00"}));
     EXPECT_TRUE(busy_labels({}, at(9, 0), at(11, 0), zone).empty());
+}
+
+// The job and the e-mail address, whichever there are; the place never.
+TEST(PersonLine, JobThenEmail) {
+    struct Case {
+        const char *job, *email, *line;
+    } cases[] = {{"účetní", "", "účetní"},
+                 {"", "jana@firma.cz", "jana@firma.cz"},
+                 {"účetní", "jana@firma.cz", "účetní, jana@firma.cz"},
+                 {"", "", ""}};
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        net::Person p;
+        p.job = c.job;
+        p.email = c.email;
+        p.place = "Brno";
+        EXPECT_EQ(join_parts(p), c.line);
+    }
 }
 
 } // namespace

@@ -278,9 +278,9 @@ TEST(StartProtocol, RepliesErrorsAndTheThreadsEnd) {
 
 } // namespace
 
-TEST(StreamFailure, TheJournalNamesWhatStoppedAndWhyInCzech) {
+TEST(StreamFailure, TheJournalNamesWhatStoppedAndTheServersWords) {
     using sevo_app::call::media::stream_failure;
-    EXPECT_EQ(stream_failure("mikrofon", "Entity killed"), "mikrofon přestal pracovat: zařízení bylo odpojeno");
-    EXPECT_EQ(stream_failure("výstup", "Connection terminated"), "výstup přestal pracovat: zvukový server není dostupný");
-    EXPECT_EQ(stream_failure("mikrofon", "Timeout"), "mikrofon přestal pracovat: chyba zvukového serveru (Timeout)");
+    EXPECT_EQ(stream_failure("mikrofon", "Entity killed"), "mikrofon: Entity killed");
+    EXPECT_EQ(stream_failure("výstup", "Connection terminated"), "výstup: Connection terminated");
+    EXPECT_EQ(stream_failure("mikrofon", ""), "mikrofon: ");
 }

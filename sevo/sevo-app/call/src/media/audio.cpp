@@ -60,14 +60,7 @@ SampleBlock resample(const SampleBlock& in, std::uint32_t from, std::uint32_t to
 }
 
 std::string stream_failure(std::string_view what, std::string_view server_text) {
-    // The sound server ends a stream whose device went away as "killed".
-    const bool gone = server_text == "Entity killed" || server_text == "No such entity";
-    std::string out = std::string(what) + " přestal pracovat: ";
-    if (gone)
-        return out + "zařízení bylo odpojeno";
-    if (server_text == "Connection terminated" || server_text == "Connection refused")
-        return out + "zvukový server není dostupný";
-    return out + "chyba zvukového serveru (" + std::string(server_text) + ")";
+    return std::string(what) + ": " + std::string(server_text);
 }
 
 void wait_for_stop(StopChannel& stop) {
@@ -176,16 +169,6 @@ void SpeakerQueue::fill(std::span<float> samples, std::uint16_t channels) {
         }
         std::fill(samples.begin() + std::ptrdiff_t(i), samples.begin() + std::ptrdiff_t(std::min(i + step, samples.size())),
                   v);
-    }
-    least_ = std::min(least_, samples_.size());
-    played_ += (samples.size() + step - 1) / step;
-    if (played_ >= rate_ / 2) {
-        // Ten milliseconds stay for the jitter of the blocks' arrival.
-        const std::size_t keep = rate_ / 100;
-        if (least_ > keep)
-            samples_.erase(samples_.begin(), samples_.begin() + std::ptrdiff_t(least_ - keep));
-        least_ = SIZE_MAX;
-        played_ = 0;
     }
 }
 

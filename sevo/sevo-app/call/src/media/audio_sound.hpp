@@ -51,9 +51,8 @@ void wait_for_stop(StopChannel& stop);
 // channel closes. Stream errors are warned about (stream_failure).
 void hold_output(Replier& reply, StopChannel& stop, const SpeakerPick& pick, capture::PlayCallback fill);
 
-// A running stream's failure as the journal tells it, in Czech: what
-// stopped (`what`, "mikrofon" or "výstup") and why, the sound server's own
-// words kept in parentheses where they name no cause the user knows.
+// A running stream's failure as the journal tells it: what stopped
+// (`what`, "mikrofon" or "výstup"), then the sound server's own words.
 std::string stream_failure(std::string_view what, std::string_view server_text);
 
 // The saved microphone, else the default input; with `any_input` else the

@@ -86,14 +86,6 @@ void open_camera(const std::shared_ptr<CameraReply>& reply, const std::shared_pt
             EFFECT_CODE.store(code);
         }
         const bool effect = code != 0 && code <= 5;
-        // A frame that needs neither fitting nor an effect goes to I420 in
-        // one step: converting it to RGB and back was most of this
-        // thread's work.
-        if (!effect && raw->width <= 1280 && raw->height <= 720) {
-            if (auto direct = camera_i420(raw->bytes, raw->width, raw->height, Pixels(raw->pixels)))
-                (void)frames->try_send(std::move(*direct));
-            continue;
-        }
         auto rgb = camera_rgb(raw->bytes, raw->width, raw->height, Pixels(raw->pixels));
         if (!rgb)
             continue;

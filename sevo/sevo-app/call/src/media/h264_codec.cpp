@@ -72,11 +72,7 @@ core_base::Result<std::vector<std::uint8_t>, std::string> H264Encoder::encode(co
         p.sSpatialLayers[0].iMaxSpatialBitrate = int(bitrate_);
         p.sSpatialLayers[0].sSliceArgument.uiSliceMode = SM_SINGLE_SLICE;
         p.sSpatialLayers[0].sSliceArgument.uiSliceNum = 1;
-        // A call's encoder runs beside everything else of the call in real
-        // time: the quickest search, on the calling thread alone (one slice
-        // gives nothing to share, and a pool of the machine's size only
-        // wakes and waits).
-        p.iComplexityMode = LOW_COMPLEXITY;
+        p.iComplexityMode = MEDIUM_COMPLEXITY;
         p.uiIntraPeriod = 60;
         p.eSpsPpsIdStrategy = CONSTANT_ID;
         p.bEnableFrameSkip = true;
@@ -84,7 +80,8 @@ core_base::Result<std::vector<std::uint8_t>, std::string> H264Encoder::encode(co
         p.iMinQp = 0;
         p.bEnableLongTermReference = false;
         p.iLtrMarkPeriod = 30;
-        p.iMultipleThreadIdc = 1;
+        // 0: the encoder chooses how many threads it uses.
+        p.iMultipleThreadIdc = 0;
         p.iLoopFilterDisableIdc = 0;
         p.bEnableDenoise = false;
         p.bEnableBackgroundDetection = true;

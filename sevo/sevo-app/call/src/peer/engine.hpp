@@ -109,9 +109,6 @@ Task<core_base::Result<Socket, std::string>> connect_socket(std::string url, std
                                                             std::vector<std::thread>& threads);
 // The first line of a failure's text, or the call's own text for none.
 std::string failure_line(std::string_view text);
-// What the user is told when the first connection to the room fails: the
-// failed step in Czech, with the status of a server that refused it.
-std::string join_failure(std::string_view failure);
 
 // The payload to every peer of the table, in its order.
 void broadcast(const PeerTable& peers, const jsonkit::Value& payload, const SignalSender& signals);

@@ -60,7 +60,7 @@ public:
             if (!socket) {
                 if (!joined_once_) {
                     log("the room cannot be reached: " + socket.error());
-                    args_.events->send(event::Notice{join_failure(socket.error())});
+                    args_.events->send(event::Notice{socket.error()});
                     break;
                 }
                 if (!co_await reconnect_wait())
@@ -78,7 +78,9 @@ public:
             if (!joined_once_)
                 break;
             // Reconnecting first: the user interface keeps the call and
-            // its tiles through the empty room that follows.
+            // its tiles through the empty room that follows, so a short
+            // loss of the network neither drops every tile nor plays the
+            // tone of people leaving.
             args_.events->send(event::Reconnecting{true});
             args_.events->send(event::Peers{});
             if (!co_await reconnect_wait())

@@ -67,26 +67,6 @@ std::string failure_line(std::string_view text) {
     return std::string(line);
 }
 
-std::string join_failure(std::string_view failure) {
-    std::string lower(failure);
-    for (char& ch : lower)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = char(ch - 'A' + 'a');
-    if (lower.find("refused the upgrade") != std::string::npos) {
-        // The status of the answer's first line: "HTTP/1.1 404 Not Found".
-        const auto http = lower.find("http/");
-        const auto space = http == std::string::npos ? http : lower.find(' ', http);
-        std::string code;
-        if (space != std::string::npos)
-            for (std::size_t i = space + 1; i < lower.size() && code.size() < 3 && lower[i] >= '0' && lower[i] <= '9'; ++i)
-                code += lower[i];
-        if (code.size() == 3)
-            return "Do hovoru se nepodařilo připojit: server ho odmítl (HTTP " + code + ").";
-        return "Do hovoru se nepodařilo připojit: server ho odmítl.";
-    }
-    return "Do hovoru se nepodařilo připojit: server hovorů neodpovídá.";
-}
-
 namespace {
 
 // Looked up again for every message, so that it can be switched on in a

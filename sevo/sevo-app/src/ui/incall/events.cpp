@@ -117,7 +117,8 @@ struct Apply {
     bool operator()(call::event::Peers& e) {
         auto& c = s.calling;
         // While the connection is restored the room is not known: the empty
-        // list of the lost connection leaves the tiles as they were.
+        // list of the lost connection leaves the tiles as they were, and
+        // nobody is heard leaving.
         if (call && call->reconnecting)
             return false;
         std::vector<CallPeer> list = participants(e.peers);

@@ -117,16 +117,11 @@ void Sevo::request_picture(const std::string& url) {
 void Sevo::request_author_photos(const std::vector<net::Msg>& messages) {
     // The picture attachments too, which the messages show in place of
     // their file chips once they come (and the viewer shows full size).
-    auto pictures_of = [this](const net::Msg& m) {
-        for (const auto& f : m.files)
-            if (net::previewable_file(f.name))
-                request_picture(net::file_preview_url(session.server, f.id));
-    };
     for (const auto& m : messages) {
         request_picture(net::person_photo_url(session.server, m.author.id));
-        pictures_of(m);
+        request_file_pictures(m);
         for (const auto& reply : m.tail)
-            pictures_of(reply);
+            request_file_pictures(reply);
     }
 }
 

@@ -8,14 +8,25 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 namespace sevo_app::ui {
 
+void Sevo::request_file_pictures(const net::Msg& message) {
+    // A name without "." is tested whole, as in the file lists: an
+    // attachment named "png" is a picture.
+    for (const auto& f : message.files) {
+        if (!net::previewable_file(f.name, true))
+            continue;
+        std::string url = net::file_preview_url(session.server, f.id);
+        if (!pictures.image_cache.contains(url))
+            request_picture(url);
+    }
+}
+
 void Sevo::request_attachment_pictures(const std::vector<net::Msg>& messages) {
     for (const auto& m : messages) {
-        for (const auto& f : m.files)
-            if (net::previewable_file(f.name))
-                request_picture(net::file_preview_url(session.server, f.id));
+        request_file_pictures(m);
         request_attachment_pictures(m.tail);
     }
 }

@@ -12,7 +12,10 @@
 namespace sevo_app::ui {
 
 void Sevo::open_stage_window(gui::Context<Sevo>& cx) {
-    if (!popout::drop_stage_window(*this, cx) && incall::in_call(*this)) {
+    if (!popout::drop_stage_window(*this, cx)) {
+        // No window and no call: nothing changes, nothing to draw again.
+        if (!incall::in_call(*this))
+            return;
         // The stage goes to its own window, not to the main one's full screen.
         calling.stage_expanded = false;
         const popout::StageRequest request{cx.weak_entity(),

@@ -210,10 +210,10 @@ bool Sevo::is_online(std::int64_t person) const {
 
 std::string join_parts(const net::Person& person) {
     if (person.job.empty())
-        return person.place;
-    if (person.place.empty())
+        return person.email;
+    if (person.email.empty())
         return person.job;
-    return person.job + ", " + person.place;
+    return person.job + ", " + person.email;
 }
 
 namespace {

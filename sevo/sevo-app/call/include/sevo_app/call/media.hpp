@@ -169,9 +169,6 @@ private:
 
 // One call output's queue at the speaker's rate: filled by "sevo-speaker",
 // drained by the playback callback, never more than half a second behind.
-// What a startup or a stall leaves waiting would stay as a delay for the
-// rest of the call, since the voice comes as fast as it plays: a queue that
-// has not run below 10 ms for half a second of playing is cut to 10 ms.
 class SpeakerQueue {
 public:
     explicit SpeakerQueue(std::uint32_t rate) : rate_(rate) {}
@@ -186,8 +183,6 @@ private:
     std::uint32_t rate_;
     mutable std::mutex mu_;
     std::deque<std::int16_t> samples_;
-    std::size_t least_ = SIZE_MAX; // left after a fill, the least since the last cut
-    std::size_t played_ = 0;       // frames filled since then
 };
 
 // Plays the tone once for its length, then stops it; errors go unheard.

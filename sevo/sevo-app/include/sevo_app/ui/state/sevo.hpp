@@ -1006,6 +1006,9 @@ public:
     // The previews of the messages' picture attachments (their replies'
     // too), each asked for once.
     void request_attachment_pictures(const std::vector<net::Msg>& messages);
+    // The previews of one message's picture attachments that are neither
+    // loaded nor asked for yet.
+    void request_file_pictures(const net::Msg& message);
     // A page of the open space's post feed joined to the posts shown: an
     // older page goes in front, a first page keeps only the shown posts
     // older than its own. A post waiting to be shown (`thread_highlight`)

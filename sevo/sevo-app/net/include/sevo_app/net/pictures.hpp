@@ -21,10 +21,10 @@ std::string logo_url(const std::string& server, std::string_view version);
 // The preview of a listed file that is a picture.
 std::string file_preview_url(const std::string& server, std::int64_t file);
 // Whether a file's name marks a picture: png, jpg, jpeg, gif, bmp or webp
-// after the last ".", in any case. A name without "." is no picture for a
-// message's attachments; for the files of a file list, `whole_name` on, the
-// whole name is taken in its place (a file named "png"). Every view that
-// tells pictures from other files by name asks this.
+// after the last ".", in any case. With `whole_name` on, a name without "."
+// is taken whole in its place (a file named "png" is a picture); off, such
+// a name is no picture. Every view that tells pictures from other files by
+// name asks this.
 bool previewable_file(std::string_view name, bool whole_name = false);
 
 // The space pictures, then the team pictures, of every organisation of
