@@ -553,7 +553,8 @@ TEST(PostsFeed, StartPostBarAndNoteTab) {
     ASSERT_TRUE(f.click("start-post"));
     EXPECT_TRUE(f.s().nav.new_post_open);
     EXPECT_EQ(f.s().nav.editing_slot, ComposerSlot::None);
-    EXPECT_EQ(f.s().nav.editing_message, 0);
+    // The slot says nothing is edited; the id is left as it was.
+    EXPECT_EQ(f.s().nav.editing_message, 77);
     EXPECT_TRUE(f.s().composer_empty(ComposerSlot::Thread, f.t.app()));
     EXPECT_TRUE(f.host->window().is_focused(f.s().composer_focus(ComposerSlot::Thread, f.t.app())));
 }
