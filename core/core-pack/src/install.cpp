@@ -152,6 +152,8 @@ fs::path Install::kept(std::string_view version) const {
 }
 
 std::error_code Install::keep(const fs::path& package, std::string_view version) const {
+    // A version with a separator or ".." would place the package outside
+    // the packages folder.
     if (!plain_name(version))
         return std::make_error_code(std::errc::invalid_argument);
     const fs::path d = kept(version);
