@@ -185,16 +185,13 @@ TEST(DriveView, TrashAndKeepingFollowTheDriveShown) {
     EXPECT_TRUE(o.w->find("drive-keeping"));
     o.click("drive-purge-0");
     EXPECT_EQ(o.count<R::PurgeItem>(o.drain()), 1u);
-    // "Koš" again only closes it: the folder shows, nothing is asked for,
-    // and an open version history stays.
-    o.edit([](Sevo& s, auto&) { s.loaded.open_versions = net::Reply::Versions{"p1", {}}; });
+    // "Koš" again closes it, and the folder is listed again with what came back.
     o.click("drive-bin");
     EXPECT_FALSE(o.s().loaded.open_trash);
     EXPECT_TRUE(o.w->find("drive-open-0"));
-    EXPECT_TRUE(o.s().loaded.open_versions);
     asked = o.drain();
     EXPECT_EQ(o.count<R::LoadTrash>(asked), 0u);
-    EXPECT_EQ(o.count<R::LoadDrive>(asked), 0u);
+    EXPECT_EQ(o.count<R::LoadDrive>(asked), 1u);
 }
 
 TEST(DriveView, OpeningItems) {

@@ -102,10 +102,10 @@ void open_move_dialog(Sevo& s, const net::DrivePlace& drive, std::string item, s
 }
 
 void toggle_bin(Sevo& s, const net::DrivePlace& drive) {
-    // Closing the bin only drops its listing: a restore already refreshed
-    // the folder, and an open version history stays as it was.
+    // Closing the bin lists the folder again: a restore reloads only the
+    // bin, so what came back shows through this listing.
     if (trash_open(s, drive))
-        s.loaded.open_trash.reset();
+        open_folder(s, drive, shown_folder(s, drive));
     else
         s.queue(net::Request::LoadTrash{drive});
 }
