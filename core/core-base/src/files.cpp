@@ -206,7 +206,9 @@ std::optional<std::string> read_whole(const std::filesystem::path& file) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
+            const int why = errno;
             ::close(fd);
+            errno = why;
             return std::nullopt;
         }
         if (n == 0)

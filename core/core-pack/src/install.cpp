@@ -81,8 +81,10 @@ core_base::Result<Release, std::string> Install::check(std::string_view version,
     if (ec)
         return err(fill("the staged release has no manifest: {}", {ec.message()}));
     const auto text = core_base::files::read_whole(incoming / "release.json");
-    if (!text)
-        return err(fill("the staged release has no manifest: {}", {std::error_code(EIO, std::generic_category()).message()}));
+    if (!text) {
+        const std::error_code why(errno, std::generic_category());
+        return err(fill("the staged release has no manifest: {}", {why.message()}));
+    }
     auto release = read_release(*text);
     if (!release)
         return err(fill("the staged manifest is unreadable: {}", {release.error()}));
@@ -142,7 +144,7 @@ std::string Install::installed(std::string_view fallback) const {
 
 fs::path Install::log(std::string_view name) const {
     (void)core_base::files::private_folder(state / "logs");
-    return state / "logs" / (std::string(name) + ".log");
+    return state / "logs" / ("msi-" + std::string(name) + ".log");
 }
 
 fs::path Install::kept(std::string_view version) const {
@@ -150,6 +152,8 @@ fs::path Install::kept(std::string_view version) const {
 }
 
 std::error_code Install::keep(const fs::path& package, std::string_view version) const {
+    // A version with a separator or ".." would place the package outside
+    // the packages folder.
     if (!plain_name(version))
         return std::make_error_code(std::errc::invalid_argument);
     const fs::path d = kept(version);
@@ -218,15 +222,12 @@ bool probe(const Install& in) {
     return reply && reply->status >= 200 && reply->status < 300;
 }
 
-bool wait_healthy(const Install& in, const std::function<bool()>& ended) {
+bool wait_healthy(const Install& in) {
     const auto deadline = std::chrono::steady_clock::now() + in.wait;
     for (;;) {
-        // Asked before the probe: a version that says healthy and then ends
-        // (as the probe run does) has come up.
-        const bool gone = ended && ended();
         if (probe(in))
             return true;
-        if (gone || std::chrono::steady_clock::now() >= deadline)
+        if (std::chrono::steady_clock::now() >= deadline)
             return false;
         std::this_thread::sleep_for(in.pause);
     }

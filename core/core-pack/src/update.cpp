@@ -262,6 +262,8 @@ core_base::Result<Checked, UpdateError> fetch_release(const desktop::Desktop& d)
     if (d.keys.empty())
         return Checked{};
     Updater u{d.feed, d.product, d.channel, d.keys, d.version, make_client()};
+    // The client keeps no text of why it could not be set up; this one
+    // stands for it.
     if (!u.client->ok())
         return fail(Kind::Transfer, "the HTTP client could not be made");
     if (!reachable(u.feed))

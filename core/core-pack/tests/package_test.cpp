@@ -221,22 +221,23 @@ TEST(PackageSteps, UpdatesStandOrGoBack) {
     EXPECT_FALSE(fs::exists(in.state / "package-journal.json"));
     EXPECT_TRUE(fs::exists(in.kept("0.1.82")));
     EXPECT_FALSE(fs::exists(app.parent_path() / ".sevo.next"));
-    EXPECT_EQ(test_peer::read_file(in.state / "logs" / "0.1.82.log").rfind("install ", 0), 0u);
+    EXPECT_EQ(test_peer::read_file(in.state / "logs" / "msi-0.1.82.log").rfind("install ", 0), 0u);
     EXPECT_EQ(core_pack::install::last_verdict(in.state)->outcome, Outcome::Done);
 
-    // A version that ends at once without saying healthy is not waited
-    // for the whole of the probe's time.
+    // A version that ends at once without saying healthy is still given
+    // the whole wait before it goes back.
     stage("0.1.83", false);
-    in.wait = std::chrono::minutes(3);
+    in.wait = std::chrono::seconds(3);
     const auto started = std::chrono::steady_clock::now();
     v = core_pack::package::apply(in, installer, hooks, "0.1.83", "0.1.81");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::minutes(2))
-        << "the ended version was waited for";
+    EXPECT_GE(std::chrono::steady_clock::now() - started, in.wait) << "went back before the wait ran out";
     EXPECT_EQ(v.outcome, Outcome::RolledBack);
     EXPECT_EQ(v.from, "0.1.82");
     EXPECT_EQ(v.reason, "the new version did not come up healthy");
     EXPECT_EQ(marker_version(app), "0.1.82");
     EXPECT_EQ(test_peer::read_file(in.state / "installed"), "0.1.82");
+    EXPECT_TRUE(fs::exists(in.state / "logs" / "msi-0.1.83.log"));
+    EXPECT_TRUE(fs::exists(in.state / "logs" / "msi-0.1.82-back.log"));
 
     // A journal left behind: the half-done update goes back first, then the
     // asked one runs (and goes back again).
@@ -416,13 +417,6 @@ TEST(PackageSteps, ProbesAndTheHealthWait) {
     writer.join();
     in.probe = "file:" + (dir.path() / "never").string();
     EXPECT_FALSE(core_pack::install::wait_healthy(in));
-    // A version that has ended: healthy when it said so before it ended,
-    // else not, and not waited for.
-    in.wait = std::chrono::minutes(3);
-    const auto ended = [] { return true; };
-    EXPECT_FALSE(core_pack::install::wait_healthy(in, ended));
-    in.probe = "file:" + (dir.path() / "healthy").string();
-    EXPECT_TRUE(core_pack::install::wait_healthy(in, ended));
 }
 
 // After a good update the working folder keeps what the steps keep (the
@@ -467,7 +461,7 @@ TEST(PackageSteps, AGoodUpdateLeavesOnlyWhatTheStepsKeepInPrivateFolders) {
                                         "state/backups",
                                         "state/installed",
                                         "state/logs",
-                                        "state/logs/0.1.82.log",
+                                        "state/logs/msi-0.1.82.log",
                                         "state/packages",
                                         "state/packages/0.1.81.tar.zst",
                                         "state/packages/0.1.82.tar.zst",

@@ -452,6 +452,7 @@ TEST(FilesSection, TabsLibrariesAndRecentPlaces) {
     asked = o.drain();
     EXPECT_EQ(o.count<R::LoadSpaceThreads>(asked), 1u);
     EXPECT_EQ(o.count<R::LoadDrive>(asked), 1u);
+    EXPECT_EQ(o.count<R::LoadFeed>(asked) + o.count<R::LoadChat>(asked), 0u) << "the conversation is not asked for";
 }
 
 net::Filed filed(std::int64_t file, std::string name, std::string mime, std::int64_t author,
@@ -465,6 +466,24 @@ net::Filed filed(std::int64_t file, std::string name, std::string mime, std::int
     f.space = std::move(space_name);
     f.bytes = 1536;
     return f;
+}
+
+// A long list of people scrolls inside a menu no taller than 300.
+TEST(FilesSection, TheFilterMenuStaysLow) {
+    Drive o;
+    std::vector<net::Filed> many;
+    for (int i = 1; i <= 40; ++i)
+        many.push_back(filed(i, "f" + std::to_string(i) + ".txt", "", 100 + i, "Osoba " + std::to_string(i), 7,
+                             "Obecné"));
+    o.reply(net::Reply::Files{many});
+    o.edit([](Sevo& s, auto&) { files::choose_section(s, 3); });
+    o.draw();
+    ASSERT_TRUE(o.click("paper-drop-0"));
+    o.draw();
+    const std::string panel = "dropdown-menu:paper-drop-0-menu";
+    ASSERT_TRUE(o.w->find(panel));
+    EXPECT_LE(o.w->bounds(panel).size.height, 300.f);
+    EXPECT_GT(o.w->bounds(panel).size.height, 200.f) << "the menu shows a screenful of people";
 }
 
 TEST(FilesSection, ChatFilesFilterWithoutAsking) {

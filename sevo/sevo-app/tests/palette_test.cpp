@@ -75,27 +75,31 @@ TEST(Palette, EntriesOfAnAccount) {
                                    "Tajné | Firma",
                                    "Petr Svoboda | Firma",
                                    "podpora | Firma",
+                                   "Petr Svoboda | Firma",
                                    "Petr Svoboda | Spolek",
                                    "Eva Dvořáková | Spolek",
                                    "Porada | Firma, Obecné",
                                    "Cizí | Firma, Jinde",
                                    "Plán | Firma, Obecné",
-                                   "@Eva Dvořáková ahoj | Firma, Obecné",
+                                   "[@Eva Dvořáková](mention:6) *ahoj* | Firma, Obecné",
                                }));
-    // The direct chat with Petr stands for him in its domain; in the other
-    // domain he has his own row. A thread titled like a listed row is left
-    // out, and a title is shown as its markup reads.
+    // Petr is listed as a person in each of his domains, also where a
+    // direct chat with him exists. A thread titled like a listed row is left
+    // out, and a title is shown as it came.
     EXPECT_EQ(entries[0].icon, std::uint8_t(Icon::Bookmark));
     EXPECT_EQ(entries[1].icon, std::uint8_t(Icon::Hash));
     EXPECT_EQ(entries[2].icon, std::uint8_t(Icon::Lock));
     EXPECT_EQ(entries[3].icon, std::uint8_t(Icon::AtSign));
     EXPECT_EQ(entries[3].jump, Jump::Space);
-    EXPECT_EQ(entries[5].jump, Jump::Person);
-    EXPECT_EQ(entries[5].id, 5);
-    EXPECT_EQ(entries[5].domain, 2);
-    EXPECT_EQ(entries[7].jump, Jump::Thread);
-    EXPECT_EQ(entries[7].id, 30);
-    EXPECT_EQ(entries[7].icon, std::uint8_t(Icon::Reply));
+    for (const auto& [at, domain] : {std::pair{5, 1}, std::pair{6, 2}}) {
+        EXPECT_EQ(entries[at].jump, Jump::Person) << at;
+        EXPECT_EQ(entries[at].icon, std::uint8_t(Icon::AtSign)) << at;
+        EXPECT_EQ(entries[at].id, 5) << at;
+        EXPECT_EQ(entries[at].domain, domain) << at;
+    }
+    EXPECT_EQ(entries[8].jump, Jump::Thread);
+    EXPECT_EQ(entries[8].id, 30);
+    EXPECT_EQ(entries[8].icon, std::uint8_t(Icon::Reply));
 
     // While forwarding there is no saved list; without a user record only
     // the saved list and the rows.

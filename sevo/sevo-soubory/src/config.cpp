@@ -327,6 +327,7 @@ core_base::Result<void, std::string> update_at(const fs::path& file,
                                                const std::function<void(Config&)>& edit) {
     fs::path lock_path = file;
     lock_path.replace_extension("lock");
+    // The lock is the user's alone: nobody else can hold it to stall a save.
     Fd lock(core_base::files::open_private(lock_path, O_WRONLY | O_TRUNC));
     if (lock.get() < 0)
         return cannot_save(errno_text(errno));

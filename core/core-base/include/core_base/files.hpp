@@ -43,7 +43,8 @@ std::error_code replace(const std::filesystem::path& file, std::string_view byte
 std::size_t remove_left_temporaries(const std::filesystem::path& folder,
                                     std::chrono::seconds age = std::chrono::minutes(1));
 
-// The whole content of a file; nothing when it cannot be opened or read.
+// The whole content of a file; nothing when it cannot be opened or read,
+// errno then telling why.
 std::optional<std::string> read_whole(const std::filesystem::path& file);
 
 // A file's bytes mapped read-only, valid while `owner` (or a copy) lives.

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,9 +78,7 @@ std::error_code write_journal(std::error_code made, const std::filesystem::path&
 // exists, else an http(s) address answering 2xx within 5 seconds.
 bool probe(const Install& in);
 // Probes at once and every `pause` until healthy or `wait` has passed.
-// With `ended`, which tells whether the started version has already ended,
-// the wait stops early once it has ended without saying healthy.
-bool wait_healthy(const Install& in, const std::function<bool()>& ended = {});
+bool wait_healthy(const Install& in);
 
 struct Hashed {
     std::uint64_t size = 0;

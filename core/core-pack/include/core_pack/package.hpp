@@ -29,10 +29,6 @@ public:
     // Ends the probe of the last install.
     virtual core_base::Result<void, std::string> stop() = 0;
     virtual core_base::Result<void, std::string> verify(const std::filesystem::path& package) = 0;
-    // Whether the program the last install started has ended already, so
-    // that a version that ends without saying healthy is not waited for;
-    // an installer that starts none never says so.
-    virtual bool probe_ended() { return false; }
 };
 
 // The installer of the app bundle the client runs from: the package
@@ -47,14 +43,12 @@ public:
                                                  const std::filesystem::path& log) override;
     core_base::Result<void, std::string> stop() override;
     core_base::Result<void, std::string> verify(const std::filesystem::path& package) override;
-    bool probe_ended() override;
 
 private:
     std::filesystem::path exe_, healthy_, mount_;
     std::string product_;
     std::mutex mu_;
     int probe_child_ = -1; // a pid, -1 for none
-    bool probe_ended_ = false; // the probe's exit was collected
 };
 
 struct PackageHooks {

@@ -80,8 +80,6 @@ void open_space_drive(Sevo& s, std::int64_t space, std::string folder) {
     s.nav.pane = {PaneKind::Space, space};
     s.loaded.space_threads.clear();
     s.queue(net::Request::LoadSpaceThreads{space});
-    // The page's header and chat stand on the space's conversation.
-    s.load_conversation(space);
     open_folder(s, net::DrivePlace::space(space), std::move(folder));
     s.space_page.side = std::pair{space, std::uint8_t(0)};
 }
@@ -104,7 +102,8 @@ void open_move_dialog(Sevo& s, const net::DrivePlace& drive, std::string item, s
 }
 
 void toggle_bin(Sevo& s, const net::DrivePlace& drive) {
-    // Closing the trash lists the folder again: what was restored shows.
+    // Closing the bin lists the folder again: a restore reloads only the
+    // bin, so what came back shows through this listing.
     if (trash_open(s, drive))
         open_folder(s, drive, shown_folder(s, drive));
     else

@@ -87,7 +87,7 @@ void open_paper(Sevo& sv, std::int64_t file, const std::string& name, bool pictu
 
 void filter_menu(bool places, const std::vector<std::pair<std::string, std::string>>& choices,
                  const gui::WeakEntity<Sevo>& weak, kit::PopupMenu& m) {
-    m.min_width(240);
+    m.min_width(240).max_height(300);
     auto entry = [&](Icon icon, std::string label, std::optional<std::string> id) {
         kit::MenuItem item = menu_item(icon_mark(icon, 0x616061), label, 0x1D1C1D, std::nullopt, true);
         item.label = std::move(label);

@@ -2,6 +2,7 @@
 // the item's links with their revoke buttons, and the server's policy
 // answer to the last attempt.
 #include "blocks.hpp"
+#include "../overlay/form_parts.hpp"
 
 #include <gui/any_element.hpp>
 #include <gui/div.hpp>
@@ -72,7 +73,7 @@ std::optional<gui::AnyElement> render_share_dialog(Sevo& sv, const net::DrivePla
                 }))));
     }
     body.child(group("Platnost", gui::AnyElement(std::move(days_row))));
-    body.child(group("Heslo", gui::view(sv.field(FieldId::DrivePass))));
+    body.child(gui::AnyElement(overlay::labelled("Heslo", gui::view(sv.field(FieldId::DrivePass)))));
 
     if (!st.links.empty()) {
         auto list = gui::div().id("share-links").flex_col().gap(s(6));

@@ -57,6 +57,9 @@ std::string lower(std::string_view text) {
 
 } // namespace
 
+// Every list of shortcuts is drawn the one way: its rows tight under the
+// heading, each with one cap per key of a combination and "a" between
+// combinations.
 gui::Div key_section(std::string title, std::vector<std::pair<std::string, std::string>> rows) {
     auto section = gui::div().flex_col().gap(s(1)).child(gui::div()
                                                              .text_size(s(12))

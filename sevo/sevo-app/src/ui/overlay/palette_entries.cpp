@@ -76,19 +76,14 @@ std::vector<PaletteEntry> palette_entries(const net::Me* me, const std::vector<n
     space_names.reserve(spaces);
     if (me) {
         for (const auto& d : me->domains) {
-            // A person with whom a direct chat of this domain exists is that
-            // chat's row already: the person's own row would lead to it too.
-            std::unordered_set<std::int64_t> chatted;
             for (const auto& space : d.spaces) {
                 out.push_back(entry(space.name, d.name, Icon::Hash, Jump::Space, space.id));
                 out.back().icon = space_icon(space);
                 space_names.emplace(space.id, &space.name);
-                if (net::space_kind(space.kind) == net::SpaceKind::Direct && space.with)
-                    chatted.insert(space.with->id);
             }
             // Before the user's own record names them, nobody is 0.
             for (const auto& who : d.people)
-                if (who.id != me->id && who.id != 0 && !chatted.contains(who.id))
+                if (who.id != me->id && who.id != 0)
                     out.push_back(entry(who.name, d.name, Icon::AtSign, Jump::Person, who.id, d.id));
         }
     }
@@ -99,14 +94,13 @@ std::vector<PaletteEntry> palette_entries(const net::Me* me, const std::vector<n
         titles.insert(e.title);
     for (const auto* list : {&inbox, &search, &threads})
         for (const auto& r : *list) {
-            // A title is the start of a message: it is shown as it reads.
-            std::string title = sevo_core::markup::plain(r.title);
-            if (titles.contains(title))
+            // A thread's title is its subject, plain text typed by its author.
+            if (titles.contains(r.title))
                 continue;
             auto known = space_names.find(r.space);
             const std::string& space =
                 known != space_names.end() ? *known->second : r.space_name;
-            out.push_back(entry(std::move(title), r.domain_name + ", " + space, Icon::Reply,
+            out.push_back(entry(r.title, r.domain_name + ", " + space, Icon::Reply,
                                 Jump::Thread, r.thread));
             titles.insert(out.back().title);
         }

@@ -150,6 +150,8 @@ void write_prefs(std::string_view who, const WindowPrefs& prefs) {
     write_file(config_dir_file(who), prefs_text(prefs));
 }
 
+// Week is stored as 3 and the work week as 2; a missing or unknown code
+// opens the work week, the view a first start shows.
 std::uint8_t stored_calendar(CalendarView view) {
     switch (view) {
     case CalendarView::Month: return 1;

@@ -30,6 +30,7 @@ void stroke(gui::Window& w, gui::Point origin, float from, float to, float y, fl
 } // namespace
 
 gui::Animated busy_line(const char* id, gui::Hsla colour, float width) {
+    // One sweep every 1.6 s, the same for every loading bar.
     gui::Animation cycle{std::chrono::milliseconds(1600), true, {}};
     return gui::with_animation(id, cycle, [id, colour, width](float t) {
         auto pen = gui::canvas(
