@@ -127,9 +127,16 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
                       at_chip.origin.y + at_chip.size.height / 2});
         ASSERT_TRUE(w.click(chip));
         after(card_path, "GET", 0);
-        at_card = learn("person-card-popover");
-        EXPECT_NE(w.text("person-card").find("Místní čas"), std::string::npos)
+        // The card's details come with the person's answer, which a busy
+        // machine may bring after the card is first drawn.
+        EXPECT_TRUE(h.t.run_until(
+            [&] {
+                w.draw();
+                return w.text("person-card").find("Místní čas") != std::string::npos;
+            },
+            test_peer::time_left()))
             << w.text("person-card");
+        at_card = learn("person-card-popover");
         w.keystrokes("escape");
         h.t.run_until_parked();
         w.draw();
