@@ -8,6 +8,7 @@
 
 #include "notify_testing/bus.hpp"
 #include "sevo_app_call_testing/audio_world.hpp"
+#include "sevo_app_call_testing/call_member.hpp"
 #include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
@@ -622,31 +623,21 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
     EXPECT_TRUE(stage_shows(jana, false, true)) << "Jana's stage lacks Petr's picture";
 
     // Each hears the other: Jana's speakers carry 880 Hz, Petr's headphones 440 Hz.
-    auto peak = [](const char* sink, double seconds) {
-        return capture_testing::peak_frequency(capture_testing::parec(std::string(sink) + ".monitor", seconds), 48000)
-            .hz;
-    };
-    auto loudness = [](const char* sink, double seconds) {
-        return capture_testing::loudness(capture_testing::parec(std::string(sink) + ".monitor", seconds));
-    };
+    using call_member::loudness_of;
+    using call_member::peak_of;
     // A loaded machine can drop a few packets while the call settles; the
     // concealed stretch smears the tone for one capture, so each side gets a
     // few captures to hear the other's tone cleanly.
-    auto hears = [&](const char* sink, double hz, double& last) {
-        for (int i = 0; i < 8; ++i)
-            if (last = peak(sink, 0.75); std::abs(last - hz) < 15)
-                return true;
-        return false;
-    };
-    double heard = 0;
-    EXPECT_TRUE(hears("repro", 880, heard)) << "Jana does not hear Petr (last peak " << heard << " Hz)";
-    EXPECT_TRUE(hears("sluch", 440, heard)) << "Petr does not hear Jana (last peak " << heard << " Hz)";
+    double heard = call_member::peak_near("repro", 880, 0.75);
+    EXPECT_LT(std::abs(heard - 880), 15) << "Jana does not hear Petr (last peak " << heard << " Hz)";
+    heard = call_member::peak_near("sluch", 440, 0.75);
+    EXPECT_LT(std::abs(heard - 440), 15) << "Petr does not hear Jana (last peak " << heard << " Hz)";
 
     // Petr mutes ("call-mute" on his stage, else Ctrl+Shift+M): Jana's
     // speakers go silent.
     StageTwin petr_twin(options.second.name, options.account.name);
     StageTwin jana_twin(options.account.name, options.second.name);
-    const double voiced = loudness("repro", 0.5);
+    const double voiced = loudness_of("repro", 0.5);
     shot("sevo-road-4-before-mute.png");
     const auto before_mute = grab(display);
     if (auto at = petr_twin.at("call-mute")) {
@@ -655,7 +646,7 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
         unchecked.note("\"call-mute\"", "the stage draws no such button; muted with Ctrl+Shift+M");
         key(petr.main_window, "ctrl+shift+m");
     }
-    EXPECT_TRUE(soon([&] { return loudness("repro", 0.4) < voiced / 10; }))
+    EXPECT_TRUE(soon([&] { return loudness_of("repro", 0.4) < voiced / 10; }))
         << "Jana still hears Petr after his mute (before: " << voiced << ")";
     std::this_thread::sleep_for(500ms);
     shot("sevo-road-5-muted.png");
@@ -753,12 +744,12 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
     // Petr unmutes and moves to his second microphone in the devices pane:
     // Jana's speakers follow to 660 Hz within a second.
     key(petr.main_window, "ctrl+shift+m");
-    EXPECT_TRUE(soon([&] { return std::abs(peak("repro", 0.5) - 880) < 15; })) << "Petr's unmute is not heard";
+    EXPECT_TRUE(soon([&] { return std::abs(peak_of("repro", 0.5) - 880) < 15; })) << "Petr's unmute is not heard";
     if (steps(petr_twin, petr, "the devices pane's microphone", {"call-more", "Nastavení zařízení", "call-1", "Mikrofon D"})) {
         const auto chosen = std::chrono::steady_clock::now();
         bool follows = false;
         while (!follows && std::chrono::steady_clock::now() - chosen < 3s)
-            follows = std::abs(peak("repro", 0.3) - 660) < 15;
+            follows = std::abs(peak_of("repro", 0.3) - 660) < 15;
         EXPECT_TRUE(follows) << "Jana does not hear Petr's second microphone";
         test_peer::expect_within(std::chrono::steady_clock::now() - chosen, 1500ms, "the switch to the second microphone");
         EXPECT_NE(petr.devices().find("mic=Mikrofon D"), std::string::npos) << petr.devices();
