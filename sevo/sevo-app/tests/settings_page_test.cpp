@@ -194,6 +194,24 @@ TEST(SettingsPage, LocalChoicesSetTheThemeFlagsAndRewriteTheWindowFile) {
     EXPECT_TRUE(p.drain().empty()) << "local choices send nothing";
 }
 
+TEST(SettingsPage, TheSchemeCardsStandSideBySideInPaletteOrder) {
+    SettingsWindow p(false);
+    p.open(1);
+    // Each card follows the one before it as text does: to its right on the
+    // same line, or first on a lower line when the page is too narrow.
+    gui::Bounds before = p.w->bounds("scheme-0");
+    const float line_start = before.left();
+    for (int i = 1; i < int(core_kit::PALETTES.size()); ++i) {
+        const std::string id = "scheme-" + std::to_string(i);
+        const gui::Bounds card = p.w->bounds(id);
+        if (card.top() == before.top())
+            EXPECT_GT(card.left(), before.right()) << id;
+        else
+            EXPECT_TRUE(card.top() >= before.bottom() && card.left() == line_start) << id;
+        before = card;
+    }
+}
+
 TEST(SettingsPage, AccountChoicesChangeTheLoadedRecordAndSendOneRequestEach) {
     for (const bool loaded : {false, true}) {
         SettingsWindow p(loaded);

@@ -418,6 +418,8 @@ gui::AnyElement header_row(const Sevo& sv, const Facts& f, gui::Window& window,
                   .truncate()
                   .flex_shrink()
                   .min_w(gui::px(0))
+                  // A long name would otherwise push the tabs out of a
+                  // narrow window before it shrinks.
                   .max_w(gui::px(s(180)))
                   .child(f.rec ? f.rec->name : std::string()));
     row.child(gui::div()

@@ -52,6 +52,8 @@ gui::AnyElement filling(gui::Div content, std::optional<gui::AnyElement> button 
     return gui::AnyElement(std::move(column));
 }
 
+// Before the first answer the pane cannot yet say "no teams" or "no chats":
+// it would tell a user who has them that they have none.
 gui::AnyElement still_loading() {
     return filling(nit::loading_state("side-loading", 8));
 }

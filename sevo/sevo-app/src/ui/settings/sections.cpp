@@ -187,17 +187,13 @@ gui::AnyElement appearance_section(Sevo& sv, gui::Window&, gui::WeakEntity<Sevo>
                     choose_theme(s2, id, &w);
                 }))));
 
-    auto light = gui::div().flex_row().gap(s(8));
-    auto darks = gui::div().flex_row().flex_wrap().gap(s(8));
+    // The ten cards side by side in palette order; a page too narrow for
+    // them wraps the rest onto the next line.
+    auto schemes = gui::div().flex_row().flex_wrap().gap(s(8));
     for (std::size_t i = 0; i < core_kit::PALETTES.size(); ++i) {
         const bool current = !high && scheme == i + 1;
-        auto card = scheme_card(i, core_kit::PALETTES[i], current, weak);
-        if (core_kit::PALETTES[i].dark)
-            darks.child(std::move(card));
-        else
-            light.child(std::move(card));
+        schemes.child(scheme_card(i, core_kit::PALETTES[i], current, weak));
     }
-    auto schemes = gui::div().flex_col().gap(s(8)).child(std::move(light)).child(std::move(darks));
 
     auto density = gui::div().flex_row().flex_wrap().gap(s(6));
     for (const bool compact : {false, true})
