@@ -600,7 +600,7 @@ std::optional<ColorGlyph> FontFace::color_glyph(uint32_t glyph, float size) cons
                 rec.push(color_op::Solid{rec.color(ci, 1)});
                 rec.push(color_op::PopClip{});
             }
-            if (!rec.overflow && !layers.empty() && nests(rec.ops)) return ColorGlyph{std::move(rec.ops)};
+            if (!rec.overflow && nests(rec.ops)) return ColorGlyph{std::move(rec.ops)};
             g.lock();
         }
     }

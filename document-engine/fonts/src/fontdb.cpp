@@ -13,10 +13,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <system_error>
 
 #include "core_base/bytes.hpp"
 #include "core_base/text.hpp"
+#include "core_telemetry/log.hpp"
 
 namespace scribola_fonts::fontdb {
 
@@ -197,6 +199,10 @@ std::vector<CatalogEntry> scan_folders(const std::vector<fs::path>& roots, Catal
 
 void FontDb::scan_catalog() {
     std::vector<CatalogEntry> entries;
+    // Reading the names of every font file at each start makes the first
+    // text of a run wait on the disk, the more so the more fonts a system
+    // has; so the catalogue kept from an earlier run serves while no folder
+    // or font file it was made from has changed.
     auto kept = catalogue_cache.empty() ? std::nullopt : load_catalogue(catalogue_cache, font_dirs);
     if (kept) {
         entries = std::move(*kept);
@@ -205,6 +211,7 @@ void FontDb::scan_catalog() {
         entries = scan_folders(font_dirs, stamps);
         if (!catalogue_cache.empty()) save_catalogue(catalogue_cache, font_dirs, stamps, entries);
     }
+    SEVO_DEBUG("scribola_fonts::fontdb", "cataloged " + std::to_string(entries.size()) + " system font faces");
     {
         std::unique_lock lock(catalog_mutex_);
         catalog_ = std::move(entries);

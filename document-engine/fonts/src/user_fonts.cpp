@@ -307,6 +307,9 @@ void FontDb::fonts_changed() {
         std::unique_lock lock(fallback_cache_mutex_);
         fallback_cache_.clear();
     }
+    // The run answers are kept only while the count of loaded faces stays
+    // the same, and a removal followed by an install can leave the count as
+    // it was: without this, a removed face would still be answered for runs.
     {
         std::unique_lock lock(run_cache_mutex_);
         run_cache_.clear();

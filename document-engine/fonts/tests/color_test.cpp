@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 using namespace scribola_fonts::fontdb;
@@ -48,6 +51,20 @@ std::string cpal(uint16_t entries, uint16_t palettes, uint16_t records, uint32_t
     return t + tail;
 }
 
+uint32_t be32(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
+           uint8_t(b[at + 3]);
+}
+
+// Where a table's entry stands in the table directory (12 bytes, then 16 per
+// table: tag, checksum, offset, length); 0 when the font has no such table.
+size_t table_entry(const std::string& font, std::string_view tag) {
+    const size_t tables = be32(font, 4) >> 16;
+    for (size_t i = 0; i < tables; ++i)
+        if (font.compare(12 + 16 * i, 4, tag) == 0) return 12 + 16 * i;
+    return 0;
+}
+
 } // namespace
 
 TEST(ColorGlyphs, LayersOfAColrGlyph) {
@@ -73,6 +90,35 @@ TEST(ColorGlyphs, LayersOfAColrGlyph) {
     ASSERT_TRUE(b);
     EXPECT_EQ(std::get<color_op::Solid>(std::get<std::vector<ColorOp>>(b->v)[1]).color, Color(Rgba{0, 0, 0, 0}));
     EXPECT_FALSE(face->color_glyph(0, 20));
+}
+
+// A base glyph with no layers is a colour glyph that draws nothing, not one
+// left to the bitmap strikes (which this face has none of).
+TEST(ColorGlyphs, AColrGlyphWithoutLayersDrawsNothing) {
+    auto bytes = read_font_file(color_fonts() / "colr0.ttf");
+    ASSERT_TRUE(bytes) << "fixture fonts missing";
+    const size_t entry = table_entry(*bytes, "COLR");
+    ASSERT_NE(entry, 0u);
+    // The header holds the count of base glyph records at 2 and their offset
+    // at 4; each record is the glyph id, its first layer and its layer count.
+    auto owner = std::make_shared<std::string>(*bytes);
+    const size_t colr = be32(*owner, entry + 8);
+    const size_t records = colr + be32(*owner, colr + 4);
+    const size_t count = be32(*owner, colr) & 0xFFFF;
+    const uint32_t b = color_face("colr0.ttf")->glyph_for(U'B');
+    size_t at = 0;
+    for (size_t i = 0; i < count; ++i)
+        if ((be32(*owner, records + 6 * i) >> 16) == b) at = records + 6 * i;
+    ASSERT_NE(at, 0u) << "glyph B has no base glyph record";
+    (*owner)[at + 4] = 0, (*owner)[at + 5] = 0;
+    std::shared_ptr<const std::string> font = owner;
+    auto face = build_face({*font, font}, 0, "Colour Fixture", "Regular", "Colour Fixture", {});
+    ASSERT_TRUE(face);
+    auto none = face->color_glyph(b, 20);
+    ASSERT_TRUE(none);
+    ASSERT_TRUE(std::holds_alternative<std::vector<ColorOp>>(none->v));
+    EXPECT_TRUE(std::get<std::vector<ColorOp>>(none->v).empty());
+    EXPECT_EQ(std::get<std::vector<ColorOp>>(face->color_glyph(face->glyph_for(U'A'), 20)->v).size(), 6u);
 }
 
 TEST(ColorGlyphs, PaintGraphsOfColrVersionOne) {
@@ -162,18 +208,11 @@ TEST(ColorGlyphs, TruncatedColrTablesReadNothingPastTheirEnd) {
     for (const char* file : {"colr0.ttf", "colr1.ttf"}) {
         auto bytes = read_font_file(color_fonts() / file);
         ASSERT_TRUE(bytes) << "fixture fonts missing";
-        // The table directory: 12 bytes, then 16 per table (tag, checksum,
-        // offset, length); the length is what the font reader hands out.
-        auto be = [&](size_t at) {
-            return uint32_t(uint8_t((*bytes)[at])) << 24 | uint32_t(uint8_t((*bytes)[at + 1])) << 16 |
-                   uint32_t(uint8_t((*bytes)[at + 2])) << 8 | uint8_t((*bytes)[at + 3]);
-        };
-        const size_t tables = be(4) >> 16;
-        size_t entry = 0;
-        for (size_t i = 0; i < tables; ++i)
-            if (bytes->compare(12 + 16 * i, 4, "COLR") == 0) entry = 12 + 16 * i;
+        // The table's length in its directory entry is what the font reader
+        // hands out.
+        const size_t entry = table_entry(*bytes, "COLR");
         ASSERT_NE(entry, 0u) << file;
-        const uint32_t full = be(entry + 12);
+        const uint32_t full = be32(*bytes, entry + 12);
         std::vector<uint32_t> cuts;
         for (uint32_t n = 14; n < full; n += n < 80 ? 1 : 7)
             cuts.push_back(n);

@@ -1,6 +1,7 @@
 #include "font_fixtures.hpp"
 #include "scribola_fonts/fontdb.hpp"
 
+#include "core_telemetry/pipeline.hpp"
 #include "test_peer/rows.hpp"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,10 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace scribola_fonts::fontdb;
 namespace fx = font_fixtures;
@@ -72,6 +76,37 @@ TEST(FontDb, VariableInstancesFromStyleText) {
     for (const char* bad : {"Regular{wght:abc}", "Regular{wght650}", "Regular{}", "Regular{wg:1}"})
         EXPECT_EQ(db->find_styled("Fixture Var", bad), nullptr) << bad;
     EXPECT_EQ(db->face("fixture var", "bold")->style, "Bold");
+}
+
+namespace {
+
+// The debug events of the test's own thread for one target.
+struct DebugEvents : core_telemetry::pipeline::Layer {
+    std::shared_ptr<std::vector<std::string>> seen = std::make_shared<std::vector<std::string>>();
+    void on_event(const core_telemetry::pipeline::Event& e) override {
+        if (e.level == core_telemetry::log::Level::Debug && e.target == "scribola_fonts::fontdb")
+            seen->emplace_back(e.message);
+    }
+};
+
+} // namespace
+
+TEST(FontDb, ScanLogsHowManyFacesItCataloged) {
+    namespace ct = core_telemetry;
+    fs::path dir = fx::fresh_dir("scan-count");
+    fs::copy_file(fx::generated() / "plain.ttf", dir / "a.ttf");
+    fs::copy_file(fx::generated() / "pair.ttc", dir / "b.ttc");
+    auto layer = std::make_unique<DebugEvents>();
+    auto seen = layer->seen;
+    std::vector<std::unique_ptr<ct::pipeline::Layer>> layers;
+    layers.push_back(std::move(layer));
+    auto pipeline = std::make_shared<ct::pipeline::Pipeline>(
+        std::make_shared<ct::filter::Reloadable>(*ct::filter::Filter::parse("debug")), std::move(layers));
+    ct::pipeline::ScopedDefault scope(pipeline);
+
+    auto db = FontDb::with_font_dirs({dir});
+    EXPECT_EQ(db->catalog_entries().size(), 3u);
+    EXPECT_EQ(*seen, std::vector<std::string>{"cataloged 3 system font faces"});
 }
 
 TEST(FontDb, ScanTakesFontNamesOnlyAndSurvivesLinksAndFifos) {

@@ -657,7 +657,7 @@ struct Interp {
         face.erase(0, lead);
         if (face.empty()) face = "Arial";
         if (!std::isfinite(px) || !std::isfinite(py) || !(size > 0) || !std::isfinite(size)) return;
-        RawText t{std::move(text), std::move(adv), std::move(face), px, py, size, angle, text_color, f.height > 0,
+        RawText t{std::move(text), std::move(adv), std::move(face), px, py, size, angle, text_color, h > 0,
                   f.weight >= 600, f.italic, align};
         uint64_t bytes = t.text.size() + t.face.size() + 8 * t.advances.size();
         emit(std::move(t), bytes);

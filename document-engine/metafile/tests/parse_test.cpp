@@ -176,10 +176,18 @@ TEST(Metafile, TextRuns) {
     EXPECT_FALSE(texts[0]->cell_height);
     EXPECT_TRUE(texts[0]->bold);
     EXPECT_EQ(texts[0]->advances.size(), 3u);
-    auto cell = parse(Emf{}.raw(82, font(12)).rec(37, {1}).raw(84, text(0, false)).bytes(0, 0, 400, 400));
-    ASSERT_TRUE(cell.ok());
-    ASSERT_EQ(cell->items.size(), 1u);
-    EXPECT_TRUE(std::get<Text>(cell->items[0]).cell_height);
+    // A height of 0 stands for 16, a cell height like any positive one.
+    struct Case {
+        int height;
+        bool cell_height;
+    } cases[] = {{12, true}, {0, true}, {-12, false}};
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
+        auto cell = parse(Emf{}.raw(82, font(c.height)).rec(37, {1}).raw(84, text(0, false)).bytes(0, 0, 400, 400));
+        ASSERT_TRUE(cell.ok());
+        ASSERT_EQ(cell->items.size(), 1u);
+        EXPECT_EQ(std::get<Text>(cell->items[0]).cell_height, c.cell_height);
+    }
 }
 
 TEST(Metafile, LimitsOnPointsAndItems) {

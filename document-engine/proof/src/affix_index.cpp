@@ -128,7 +128,8 @@ core_base::Result<void, std::string> collect_flags(AffixDict& d, const RuleEntri
         for (char32_t c : e.flags)
             note(c);
     }
-    // The binding flags may stand only in the rules' continuations.
+    // The binding flags may stand only in the rules' continuations, and they
+    // need a bit of their own all the same for the word test to see them.
     for (const auto& flag : {rules.needaffix_flag, rules.circumfix_flag, rules.keepcase_flag,
                              rules.onlyincompound_flag}) {
         if (flag)
@@ -198,7 +199,8 @@ core_base::Result<void, std::string> store_stems(AffixDict& d, std::vector<WordE
     for (size_t i = 0; i < order.size();) {
         const std::string& w = entries[order[i]].word;
         // Homonyms join their flags; a flag that keeps a word from standing
-        // alone or in another case stays only when every homonym has it.
+        // alone or in another case stays only when every homonym has it, so
+        // that one homonym's binding does not hide the plain use of another.
         FlagMask m = index.mask(entries[order[i]].flags);
         size_t j = i + 1;
         if (j < order.size() && entries[order[j]].word == w) {

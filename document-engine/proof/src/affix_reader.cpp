@@ -15,6 +15,11 @@ using namespace internal;
 
 namespace {
 
+// Only these directives are refused. Two-character and aliased flags, input
+// conversions, full stripping and the flags that bind a word to its affixes
+// or to its case are read, because the Croatian and Indonesian dictionaries
+// are written with them and would otherwise not load at all, leaving those
+// languages without a spelling check.
 constexpr std::array<std::string_view, 9> kRefused = {
     "AM",           "OCONV",        "IGNORE",        "PSEUDOROOT",     "CHECKSHARPS",
     "COMPOUNDMIN",  "COMPOUNDRULE", "LEMMA_PRESENT", "COMPLEXPREFIXES"};
@@ -192,6 +197,7 @@ read_affix_file(std::string_view affix_text, AffixDict& d, FlagForm& flag_form) 
             if (t.size() >= 3)
                 d.rep.emplace_back(std::string(t[1]), std::string(t[2]));
         } else if (dir == "FLAG") {
+            // Two-character flags: the Croatian dictionary writes its flags so.
             if (t.size() > 1 && t[1] == "long") {
                 form.long_flags = true;
             } else if (t.size() > 1 && t[1] != "UTF-8" && t[1] != "utf-8" && t[1] != "UTF8" &&

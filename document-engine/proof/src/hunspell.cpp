@@ -272,6 +272,9 @@ core_base::Result<AffixDict, std::string> build(const fs::path& affix_path,
 
 core_base::Result<AffixDict, std::string> load(const fs::path& affix_path,
                                                const fs::path& word_path) {
+    // Parsing and sorting a large dictionary at every start held up the
+    // first spelling check of each run; a binary form kept in the cache
+    // folder is mapped instead while its source files are unchanged.
     // The stamp is taken before the files are read: a file changed meanwhile
     // leaves a cache entry that the next start finds stale.
     auto stamp = dict_cache::stamp_of(affix_path, word_path);

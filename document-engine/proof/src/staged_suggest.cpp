@@ -173,13 +173,18 @@ std::optional<Typed> prepare(const AffixDict& dict, std::string_view word, size_
     return t;
 }
 
-void keep_case_change(Candidates& pool, const std::string& lower, std::string_view written) {
+void keep_case_change(Candidates& pool, const std::string& lower, std::string_view written,
+                      CaseForms lookup) {
     const AffixDict& dict = pool.dict();
-    if (dict.check_exact(lower, dict.forbidden) && lower != written) {
+    auto known = [&](const std::string& w) {
+        return lookup == CaseForms::CaseAware ? dict.check(w, dict.forbidden)
+                                              : dict.check_exact(w, dict.forbidden);
+    };
+    if (known(lower) && lower != written) {
         pool.keep(lower, 0);
     } else {
         std::string cap = affix::capitalize(lower);
-        if (dict.check_exact(cap, dict.forbidden) && cap != written)
+        if (known(cap) && cap != written)
             pool.keep(cap, 0);
     }
 }

@@ -189,7 +189,13 @@ save_user_dictionary(const std::filesystem::path& path, const std::vector<std::s
     for (const std::string& w : removed)
         removed_keys.insert(user_word_key(w));
 
-    merge_words(read_word_file(path), removed_keys);
+    // A path naming only a folder stands for the default file in it; the old
+    // words are read from that same file, so that words another process
+    // saved there since are kept.
+    const std::filesystem::path parent = path.parent_path();
+    const std::filesystem::path target =
+        path.filename().empty() ? parent / "custom-dictionary.txt" : path;
+    merge_words(read_word_file(target), removed_keys);
 
     std::string contents;
     for (const std::string& w : user_dictionary()) {
@@ -197,11 +203,12 @@ save_user_dictionary(const std::filesystem::path& path, const std::vector<std::s
         contents += '\n';
     }
 
-    std::filesystem::path parent = path.parent_path();
+    // The folder is made 0700 and the file 0600, written under an
+    // unpredictable temporary name: the user's words stay private, and no
+    // one can plant a link at a name known in advance to have the save
+    // write through it.
     if (auto ec = core_base::files::private_folder(parent))
         return core_base::err(ec);
-    const std::filesystem::path target =
-        path.filename().empty() ? parent / "custom-dictionary.txt" : path;
     if (auto ec = core_base::files::replace(target, contents))
         return core_base::err(ec);
     return core_base::ok;

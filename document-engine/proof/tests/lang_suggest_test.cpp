@@ -30,6 +30,35 @@ TEST(StagedSuggestTest, RefusedInput) {
     }
 }
 
+TEST(StagedSuggestTest, CaseFormsOfAKnownLowerCaseWord) {
+    // The case-aware lookup knows "Dom" through "dom"; the Czech routine asks
+    // for the form exactly as spelt and so proposes no capital.
+    AffixDict d = dict_from("", "dom\nдом\n");
+    using Fn = std::vector<std::string> (*)(const AffixDict&, std::string_view, size_t);
+    struct Case {
+        Fn suggest;
+        const char* typed;
+        const char* capitalized;
+        bool proposed;
+    };
+    const Case cases[] = {
+        {pl::suggest::suggest_in, "dom", "Dom", true},
+        {pt::suggest::suggest_in, "dom", "Dom", true},
+        {ru::suggest::suggest_in, "дом", "Дом", true},
+        {cs::suggest::suggest_in, "dom", "Dom", false},
+    };
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
+        V got = c.suggest(d, c.typed, 3);
+        if (c.proposed) {
+            ASSERT_FALSE(got.empty());
+            EXPECT_EQ(got.front(), c.capitalized);
+        } else {
+            EXPECT_FALSE(has(got, c.capitalized));
+        }
+    }
+}
+
 TEST(PolishSuggestTest, StagesAndCosts) {
     AffixDict d = dict_from("TRY abdgiklmoóprstwzżół\nMAP 3\nMAP zż\nMAP oó\nMAP lł\n",
                             "w\ndomu\ndaj\nmi\nkot\npies\nogród\nogró\nodra\ntra\nżółw\nzol\n"

@@ -117,6 +117,19 @@ TEST(UserDictionaryTest, SaveCreatesMissingFoldersAndReportsFailures) {
     EXPECT_EQ(st.st_mode & 0777, 0700u) << "a folder made for the words is private";
 }
 
+TEST(UserDictionaryTest, SaveToAFolderMergesItsDefaultFile) {
+    TempDir dir;
+    fs::path file = dir.path() / "custom-dictionary.txt";
+    write_file(file, "betaquux\n"); // saved there by another process
+    add_word("alphaquux");
+    ASSERT_TRUE(save_user_dictionary(dir.path() / "", {}));
+    std::string saved = read_file(file);
+    EXPECT_NE(saved.find("alphaquux\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("betaquux\n"), std::string::npos) << saved;
+    remove_word("alphaquux");
+    remove_word("betaquux");
+}
+
 TEST(UserDictionaryTest, SaveDoesNotWriteThroughALink) {
     TempDir dir;
     fs::path target = dir.path() / "victim";

@@ -17,7 +17,8 @@
 
 namespace scribola_proof::affix {
 
-// The most flags a dictionary may use: one bit each in a FlagMask.
+// The most flags a dictionary may use: one bit each in a FlagMask. 256, as
+// the Croatian dictionary uses 144 flags and the Indonesian one 190.
 inline constexpr size_t kMaxFlags = 256;
 
 // A set of flags, as bits of the dictionary's sorted flag alphabet.
