@@ -15,6 +15,7 @@
 
 #include "core_base/credentials.hpp"
 #include "core_clients/native.hpp"
+#include "core_mail/people.hpp"
 #include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
 #include "test_team/team_server.hpp"
@@ -115,6 +116,33 @@ TEST(SavedAccount, SameLabelAndKeys) {
     EXPECT_EQ(token_lifetime(120).count(), 30);
     EXPECT_EQ(token_lifetime(121).count(), 31);
     EXPECT_EQ(token_lifetime(3600).count(), 3510);
+}
+
+// The people directory goes with a team-server account, which is an
+// account without a mailbox part, whatever its other texts hold.
+TEST(SavedAccount, ADirectoryForATeamServerAccountOnly) {
+    Saved bare_team = team_account();
+    bare_team.core.clear();
+    Saved mailbox_with_core = imap_account("jana@example.org");
+    mailbox_with_core.core = "https://tym.example.org/api";
+    const struct {
+        const char* name;
+        Saved saved;
+        bool directory;
+    } cases[] = {
+        {"team-server account", team_account(), true},
+        {"team-server account with no mail interface", bare_team, true},
+        {"mail-server account", imap_account("jana@example.org"), false},
+        {"mail-server account with a mail interface", mailbox_with_core, false},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        auto directory = c.saved.directory("sevo-durad-test-none");
+        EXPECT_EQ(directory != nullptr, c.directory);
+        if (directory) {
+            EXPECT_NE(dynamic_cast<const core_mail::people::CoreDirectory*>(directory.get()), nullptr);
+        }
+    }
 }
 
 TEST(AccountsFile, RememberHideAndAFileThatDoesNotRead) {

@@ -80,6 +80,9 @@ TEST(ImapScripted, StartTlsExchanges) {
         std::string want;
     } cases[] = {
         {[](Scripted& s) { s.send("* PREAUTH ready\r\n"); }, "the mail server: unexpected greeting: * PREAUTH ready"},
+        // The stream ends before the greeting, or within it.
+        {[](Scripted&) {}, "the mail server: unexpected greeting: "},
+        {[](Scripted& s) { s.send("* BYE full "); }, "the mail server: unexpected greeting: * BYE full"},
         {[](Scripted& s) {
              s.send("* OK hi\r\n");
              s.line();

@@ -82,6 +82,22 @@ TEST(JmapPush, BlocksAsTheNetworkCutsThem) {
     EXPECT_FALSE(kept); // an event past 1 MiB ends the stream
 }
 
+TEST(JmapPush, ARefusedStreamIsToldByItsStatusAndStandardPhrase) {
+    const std::pair<long, std::string> cases[] = {
+        {401, "the server answered 401 Unauthorized"},
+        {302, "the server answered 302 Found"},
+        {307, "the server answered 307 Temporary Redirect"},
+        {410, "the server answered 410 Gone"},
+        {413, "the server answered 413 Content Too Large"},
+        {422, "the server answered 422 Unprocessable Content"},
+        {500, "the server answered 500 Internal Server Error"},
+        {511, "the server answered 511 Network Authentication Required"},
+        {599, "the server answered 599"}, // no standard phrase
+    };
+    for (const auto& [status, text] : cases)
+        EXPECT_EQ(push::refusal(status), text) << status;
+}
+
 TEST(JmapPush, ARefusedStreamIsTriedAgainAndTheListenerEndsWithItsReceiver) {
     test_peer::Server server;
     server.on("GET", "/.well-known/jmap", [&](const test_peer::Request&) {

@@ -96,6 +96,22 @@ TEST(JmapRecords, AnswersAndAccounts) {
     EXPECT_FALSE(acc->at("a").is_personal);
     EXPECT_TRUE(acc->at("b").is_personal);
     EXPECT_FALSE(jmap::read_accounts(R"({"a":{"isPersonal":true}})").ok());
+    // A refusal names the record and where the reading stopped.
+    const struct {
+        const char* json;
+        const char* error;
+    } refused[] = {
+        {R"({"a":[]})", "invalid length 0, expected struct SessionAccount with 3 elements at line 1 column 7"},
+        {R"({"a":{"isPersonal":true}})", "missing field `name` at line 1 column 24"},
+        {"{\"a\":{\"name\":\"A\",\n\"name\":\"B\"}}", "duplicate field `name` at line 2 column 6"},
+        {R"({"a":"A"})", "invalid type: string \"A\", expected struct SessionAccount at line 1 column 8"},
+    };
+    for (const auto& c : refused) {
+        TEST_ROW(refused, c);
+        const auto got = jmap::read_accounts(c.json);
+        ASSERT_FALSE(got.ok());
+        EXPECT_EQ(got.error(), c.error);
+    }
 
     auto call = jmap::Call::make("Email/get", jsonkit::Value("args"), "0");
     EXPECT_EQ(call.method, "Email/get");

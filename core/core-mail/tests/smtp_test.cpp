@@ -96,14 +96,28 @@ TEST_F(SmtpServer, RefusalsOnCue) {
     EXPECT_EQ(r.error().text(), "the mail server cannot be reached: internal client error: the server offers no STARTTLS");
 }
 
-TEST_F(SmtpServer, WhatMayGoLaterFromTheOutbox) {
-    // A port that refuses connections: free on loopback, nobody listening.
+// A port that refuses connections: free on loopback, nobody listening.
+std::uint16_t closed_port() {
     std::uint16_t closed = 0;
-    {
-        const int fd = mail_peers::loopback_listener(closed, 1);
-        ASSERT_GE(fd, 0);
-        ::close(fd);
-    }
+    const int fd = mail_peers::loopback_listener(closed, 1);
+    EXPECT_GE(fd, 0);
+    ::close(fd);
+    return closed;
+}
+
+TEST(SmtpTransport, AConnectionThatCannotBeOpenedIsAConnectionError) {
+    const std::uint16_t closed = closed_port();
+    const account::Server server{"127.0.0.1", closed, account::Security::Plain, "jana"};
+    const std::string want =
+        "the mail server cannot be reached: Connection error: 127.0.0.1:" + std::to_string(closed) + ": Connection refused";
+    auto t = smtp::transport(server, "heslo");
+    ASSERT_TRUE(t.ok());
+    EXPECT_EQ(smtp::send(*t, "jana@example.org", {"petr@example.org"}, "x\r\n").error().text(), want);
+    EXPECT_EQ(smtp::check(server, "heslo").error().text(), want);
+}
+
+TEST_F(SmtpServer, WhatMayGoLaterFromTheOutbox) {
+    const std::uint16_t closed = closed_port();
     const auto to_closed = [&] {
         auto t = smtp::transport({"127.0.0.1", closed, account::Security::Plain, "jana"}, "heslo");
         return smtp::send(*t, "jana@example.org", {"petr@example.org"}, "x\r\n");

@@ -216,6 +216,12 @@ std::optional<std::string_view> system_words(std::string_view english) {
 // English): that stays for the journal. A detail of which no Czech is known
 // is none (the caller shows it as it came).
 std::optional<std::string> detail_words(const std::string& detail) {
+    // A connection the SMTP client could not open carries the words of the
+    // connect that failed ("host:port: …", "… does not answer").
+    static constexpr std::string_view kUnopened = "Connection error: ";
+    if (detail.starts_with(kUnopened))
+        if (auto czech = detail_words(detail.substr(kUnopened.size())))
+            return czech;
     static constexpr std::pair<std::string_view, std::string_view> kFixed[] = {
         {"the connection was lost", "spojení se přerušilo"},
         {"the server ended the connection", "server ukončil spojení"},

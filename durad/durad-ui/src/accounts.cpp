@@ -6,24 +6,10 @@
 
 namespace durad_ui::accounts {
 
-namespace {
-
-// The team server's people search for an account tied to it, signed in
-// with the stored team-server sign-in; none for a mail-server account.
-std::shared_ptr<const core_mail::people::Directory> directory_of(const core_mail::account::Saved& saved,
-                                                                 const std::string& service) {
-    if (saved.core.empty())
-        return nullptr;
-    return std::make_shared<core_mail::people::CoreDirectory>(
-        saved.core, core_mail::people::CoreDirectory::Stored{saved.server, service});
-}
-
-} // namespace
-
 gui::Entity<account::Account> open(const core_mail::account::Saved& saved, const std::string& service,
                                    core_mail::cache::Cache cache, gui::App& app) {
     auto credentials = saved.credentials(service);
-    auto directory = directory_of(saved, service);
+    auto directory = saved.directory(service);
     return app.new_entity<account::Account>([&](gui::Context<account::Account>& cx) {
         auto made = account::Account::create(saved.server, saved.label(), std::move(credentials), std::move(cache), cx);
         made.directory = std::move(directory);

@@ -19,6 +19,10 @@
 #include "core_mail/jmap_client.hpp"
 #include "core_mail/records.hpp"
 
+namespace core_mail::people {
+class Directory;
+} // namespace core_mail::people
+
 namespace core_mail::account {
 
 using Settings = ImapSettings;
@@ -73,6 +77,10 @@ struct Saved {
 
     // The provider for the account, reading from the store's `service`.
     std::shared_ptr<const Credentials> credentials(std::string service) const;
+    // The team server's people search for a team-server account, signed in
+    // with the sign-in kept in the store's `service`; none for a mail-server
+    // account.
+    std::shared_ptr<const people::Directory> directory(std::string service) const;
     // Whether the two are one account (a re-added one replaces the old).
     static bool same(const Saved& a, const Saved& b);
     // The text shown for the account.

@@ -13,6 +13,14 @@
 
 namespace core_mail::push {
 
+// The standard reason phrase of an HTTP status code; empty for a code
+// that has none.
+std::string_view reason_phrase(long status);
+// Why a stream the server answered with a status outside 200 to 299 ended:
+// "the server answered {code} {phrase}" (the code alone when it has no
+// phrase).
+std::string refusal(long status);
+
 // One block of the stream (its lines up to the blank line): the notice a
 // "state" event gives for the account, or none.
 std::optional<Changed> parse(std::string_view block, std::string_view account);

@@ -16,6 +16,7 @@
 #include "core_base/files.hpp"
 #include "core_base/text.hpp"
 #include "core_clients/native.hpp"
+#include "core_mail/people.hpp"
 #include "core_telemetry/log.hpp"
 #include "jmap/jmap_web.hpp"
 #include "json_choice.hpp"
@@ -288,6 +289,12 @@ std::shared_ptr<const Credentials> Saved::credentials(std::string service) const
     if (mailbox)
         return std::make_shared<PasswordCredentials>(server, mailbox->user, mailbox->endpoint, std::move(service));
     return std::make_shared<CoreCredentials>(core, server, std::move(service));
+}
+
+std::shared_ptr<const people::Directory> Saved::directory(std::string service) const {
+    if (mailbox)
+        return nullptr;
+    return std::make_shared<people::CoreDirectory>(core, people::CoreDirectory::Stored{server, std::move(service)});
 }
 
 bool Saved::same(const Saved& a, const Saved& b) {

@@ -25,7 +25,9 @@ template <class F> auto on_pool(const cache::Cache& cache, F&& work) {
 
 // The LIKE pattern that finds the address as the "email" of an address in a
 // stored summary: the address JSON-escaped as the summary writes it, then
-// the pattern's own characters escaped, so "%" and "_" stand for themselves.
+// the pattern's own characters escaped, so "%" and "_" stand for themselves:
+// left as wildcards, an address with a "_" would also find the mail of
+// everyone whose address differs from it in that one place.
 std::string email_pattern(std::string_view address) {
     const std::string lowered = lower(core_base::text::trim_white_space(address));
     std::string json;

@@ -12,15 +12,12 @@ bool blank(std::string_view html) { return core_base::text::trim_white_space(htm
 } // namespace
 
 core_base::Result<void, Error> save(const cache::Cache& cache, std::string_view account, std::string_view html) {
-    if (blank(html)) return cache::run(cache, "DELETE FROM signatures WHERE account = ?", {account});
-    return cache::run(cache,
-                      "INSERT INTO signatures (account, html) VALUES (?, ?) "
-                      "ON CONFLICT(account) DO UPDATE SET html = excluded.html",
-                      {account, html});
+    if (blank(html)) return cache::run(cache, cache::statements::kDeleteSignature, {account});
+    return cache::run(cache, cache::statements::kUpsertSignature, {account, html});
 }
 
 core_base::Result<std::optional<std::string>, Error> load(const cache::Cache& cache, std::string_view account) {
-    auto rows = cache::texts(cache, "SELECT html FROM signatures WHERE account = ? LIMIT 1", {account});
+    auto rows = cache::texts(cache, cache::statements::kSelectSignature, {account});
     if (!rows) return core_base::err(std::move(rows.error()));
     if (rows->empty()) return std::optional<std::string>();
     return std::optional<std::string>(std::move(rows->front()));

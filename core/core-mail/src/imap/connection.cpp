@@ -357,9 +357,14 @@ namespace {
 Task<core_base::Result<void, Error>> starttls(Conn& c) {
     auto greeting = co_await c.line();
     if (!greeting) {
-        if (greeting.error().first == "the connection was lost")
+        if (greeting.error().first != "the connection was lost")
+            co_return std::move(greeting).take_err();
+        // The stream ended before a whole line: what came of it is the
+        // greeting, an empty one when nothing came.
+        greeting = c.buf.substr(c.used);
+        c.used = c.buf.size();
+        if (greeting->compare(0, 4, "* OK") == 0)
             co_return core_base::err(Error::unreachable("the server closed the connection during STARTTLS"));
-        co_return std::move(greeting).take_err();
     }
     if (greeting->compare(0, 4, "* OK") != 0)
         co_return core_base::err(

@@ -211,9 +211,10 @@ private:
 };
 
 // The connection reuse rule every operation of the backend runs first: one
-// operation at a time on the account's one connection (the user's before
-// background work), a connection idle for a minute probed first, and a
-// connection that failed dropped. `use` is read where the operation is asked
+// operation at a time on the account's one connection, a connection idle for
+// a minute probed first, and a connection that failed dropped. What the user
+// asked for goes before background work waiting for the connection, so that
+// a click is not queued behind the session's passes. `use` is read where the operation is asked
 // for, on the caller's thread.
 template <class T>
 Task<core_base::Result<T, Error>> take_conn(std::shared_ptr<Inner> in,

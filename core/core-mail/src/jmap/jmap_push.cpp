@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "core_base/text.hpp"
 #include "core_base/thread.hpp"
@@ -47,28 +48,6 @@ std::size_t unfinished_tail(std::string_view s) {
         return length > s.size() - i ? s.size() - i : 0;
     }
     return 0;
-}
-
-const char* reason(long status) {
-    switch (status) {
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 406: return "Not Acceptable";
-    case 408: return "Request Timeout";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: break;
-    }
-    if (status >= 300 && status < 400)
-        return "Redirection";
-    return "";
 }
 
 // One stream: nothing when it ended cleanly (or the receiver went), else why
@@ -126,12 +105,8 @@ std::optional<std::string> attempt(const jmap::Client& client, const std::string
             return std::string("the stream went quiet");
         return reply.error().text();
     }
-    if (reply->status < 200 || reply->status >= 300) {
-        std::string text = "the server answered " + std::to_string(reply->status);
-        if (const char* r = reason(reply->status); *r)
-            text += std::string(" ") + r;
-        return text;
-    }
+    if (reply->status < 200 || reply->status >= 300)
+        return refusal(reply->status);
     if (reply->body_error) {
         if (reply->body_error->kind == http::Error::Stalled)
             return std::string("the stream went quiet");
@@ -172,6 +147,83 @@ void stream_loop(const jmap::Client& client, const std::string& account, Sender&
 }
 
 } // namespace
+
+std::string_view reason_phrase(long status) {
+    static constexpr std::pair<long, std::string_view> kPhrases[] = {
+        {100, "Continue"},
+        {101, "Switching Protocols"},
+        {102, "Processing"},
+        {103, "Early Hints"},
+        {200, "OK"},
+        {201, "Created"},
+        {202, "Accepted"},
+        {203, "Non-Authoritative Information"},
+        {204, "No Content"},
+        {205, "Reset Content"},
+        {206, "Partial Content"},
+        {207, "Multi-Status"},
+        {208, "Already Reported"},
+        {226, "IM Used"},
+        {300, "Multiple Choices"},
+        {301, "Moved Permanently"},
+        {302, "Found"},
+        {303, "See Other"},
+        {304, "Not Modified"},
+        {305, "Use Proxy"},
+        {307, "Temporary Redirect"},
+        {308, "Permanent Redirect"},
+        {400, "Bad Request"},
+        {401, "Unauthorized"},
+        {402, "Payment Required"},
+        {403, "Forbidden"},
+        {404, "Not Found"},
+        {405, "Method Not Allowed"},
+        {406, "Not Acceptable"},
+        {407, "Proxy Authentication Required"},
+        {408, "Request Timeout"},
+        {409, "Conflict"},
+        {410, "Gone"},
+        {411, "Length Required"},
+        {412, "Precondition Failed"},
+        {413, "Content Too Large"},
+        {414, "URI Too Long"},
+        {415, "Unsupported Media Type"},
+        {416, "Range Not Satisfiable"},
+        {417, "Expectation Failed"},
+        {421, "Misdirected Request"},
+        {422, "Unprocessable Content"},
+        {423, "Locked"},
+        {424, "Failed Dependency"},
+        {425, "Too Early"},
+        {426, "Upgrade Required"},
+        {428, "Precondition Required"},
+        {429, "Too Many Requests"},
+        {431, "Request Header Fields Too Large"},
+        {451, "Unavailable For Legal Reasons"},
+        {500, "Internal Server Error"},
+        {501, "Not Implemented"},
+        {502, "Bad Gateway"},
+        {503, "Service Unavailable"},
+        {504, "Gateway Timeout"},
+        {505, "HTTP Version Not Supported"},
+        {506, "Variant Also Negotiates"},
+        {507, "Insufficient Storage"},
+        {508, "Loop Detected"},
+        {510, "Not Extended"},
+        {511, "Network Authentication Required"},
+    };
+    for (const auto& [code, phrase] : kPhrases)
+        if (code == status)
+            return phrase;
+    return {};
+}
+
+std::string refusal(long status) {
+    std::string text = "the server answered " + std::to_string(status);
+    if (const std::string_view phrase = reason_phrase(status); !phrase.empty())
+        text.append(" ").append(phrase);
+    return text;
+}
 
 std::optional<Changed> parse(std::string_view block, std::string_view account) {
     std::string name = "message";

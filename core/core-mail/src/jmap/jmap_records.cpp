@@ -39,7 +39,7 @@ template <> struct jsonkit::Record<core_mail::mail::Mailbox> {
 };
 template <> struct jsonkit::Record<core_mail::jmap::SessionAccount> {
     using T = core_mail::jmap::SessionAccount;
-    static constexpr std::string_view name = "Account";
+    static constexpr std::string_view name = "SessionAccount";
     static constexpr auto fields = std::make_tuple(jsonkit::required("name", &T::name),
                                                    jsonkit::defaulted("isPersonal", &T::is_personal),
                                                    jsonkit::defaulted("isReadOnly", &T::is_read_only));
@@ -101,10 +101,12 @@ int email_field(std::string_view key) {
 }
 
 namespace {
+// A record read from a server's text; a refusal tells where in the text
+// the reading stopped.
 template <class T> core_base::Result<T, std::string> text_of(std::string_view json) {
     auto r = jsonkit::from_text<T>(json);
     if (!r)
-        return core_base::err(r.error().message);
+        return core_base::err(r.error().text());
     return std::move(*r);
 }
 template <class T> core_base::Result<T, std::string> value_of(const jsonkit::Value& v) {
@@ -159,7 +161,7 @@ core_base::Result<std::vector<Answer>, std::string> answers_of(jsonkit::Value& v
 core_base::Result<std::vector<Answer>, std::string> read_answers(std::string_view json) {
     auto parsed = jsonkit::parse(json);
     if (!parsed)
-        return core_base::err(parsed.error().message);
+        return core_base::err(parsed.error().text());
     return answers_of(*parsed);
 }
 

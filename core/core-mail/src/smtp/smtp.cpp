@@ -16,6 +16,9 @@ using net::Task;
 
 Transport::~Transport() { net::wipe(password); }
 
+// The computer's name as the greeting gives it; a name that would not stay
+// one word of the EHLO line (a blank, CR or LF could end the command and add
+// another) gives way to the address literal, as an unreadable one does.
 std::string ehlo_name() {
     char buf[HOST_NAME_MAX + 1] = {};
     if (::gethostname(buf, sizeof buf - 1) != 0)
@@ -266,7 +269,7 @@ Task<core_base::Result<void, Failure>> sign_in(Session& s, const Transport& t) {
 Task<core_base::Result<std::unique_ptr<Session>, Error>> signed_in_session(const Transport& t) {
     auto connected = co_await net::connect(t.host, t.port, t.timeout);
     if (!connected)
-        co_return std::move(connected).take_err();
+        co_return core_base::err(failed(Failure{Failure::Kind::Connection, 0, std::move(connected.error().first)}));
     auto s = std::make_unique<Session>(std::move(*connected), t.timeout);
     auto signed_in = co_await sign_in(*s, t);
     if (!signed_in)
