@@ -8,6 +8,7 @@
 
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
+#include "scribola_doc/styles.hpp"
 #include "scribola_doc/wrap.hpp"
 
 #include <algorithm>
@@ -141,6 +142,32 @@ std::vector<contour::WrapObstacle> local_obstacles(std::span<const FlowObstacle>
         o.contour = f.contour;
         o.side = f.side, o.no_beside = f.no_beside, o.exact_probe = f.exact_probe;
         out.push_back(std::move(o));
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> object_visibility(const scribola_doc::Document &doc, const scribola_doc::para::Paragraph &p,
+                                            const para::TableFormatting *cell_text, bool show_hidden,
+                                            bool hide_deletions, bool hide_moves) {
+    std::vector<std::uint8_t> out;
+    if (p.objects.empty() || (show_hidden && !hide_deletions && !hide_moves)) return out;
+    out.assign(p.objects.size(), 0);
+    const auto offsets = p.object_offsets();
+    const scribola_doc::props::CharProps *cell = cell_text ? &cell_text->chr : nullptr;
+    // Text past the last run is in the paragraph mark's formatting.
+    std::size_t run = 0, run_end = p.runs.empty() ? 0 : p.runs[0].len;
+    std::optional<bool> hidden; // of the current run, resolved once
+    for (std::size_t k = 0; k < offsets.size() && k < out.size(); ++k) {
+        while (run < p.runs.size() && offsets[k] >= run_end) {
+            ++run, hidden.reset();
+            if (run < p.runs.size()) run_end += p.runs[run].len;
+        }
+        if (!hidden) {
+            const auto &props = run < p.runs.size() ? p.runs[run].props : p.mark;
+            hidden = para::out_of_view(doc.styles->resolve_char_in(p.props.style, cell, props), doc, show_hidden,
+                                 hide_deletions, hide_moves);
+        }
+        out[k] = *hidden ? 1 : 0;
     }
     return out;
 }
@@ -518,11 +545,16 @@ void place_object_in_box(BlockWalk &w, const Path &path, const InlineObject &obj
 // box sits on one, else against the box.
 void place_anchored_objects(BlockWalk &w, const scribola_doc::para::Paragraph &para, const Path &path, float top) {
     const auto offsets = para.object_offsets();
+    const auto kept_out =
+        w.ctx.document ? object_visibility(*w.ctx.document, para, w.cell_text, w.ctx.view.show_hidden,
+                                           w.ctx.hide_deletions != 0, w.ctx.hide_moves != 0)
+                       : std::vector<std::uint8_t>{};
     for (std::size_t oi = 0; oi < para.objects.size(); ++oi) {
         const auto &obj = para.objects[oi];
         float ow = 0, oh = 0;
         const Float *f = placement_of(obj, ow, oh);
         if (!f || f->wrap == scribola_doc::para::WrapMode::Inline || f->hidden) continue;
+        if (oi < kept_out.size() && kept_out[oi]) continue;
         ow = std::clamp(flow_finite(ow, 1.0f), 1.0f, 4000.0f), oh = std::clamp(flow_finite(oh, 1.0f), 1.0f, 4000.0f);
         const std::uint32_t offset = oi < offsets.size() ? text_offset(offsets[oi]) : 0;
         if (w.in_cell && w.story.is_body && w.ctx.page_geometry && against_the_page(*f))
