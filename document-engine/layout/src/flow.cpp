@@ -480,21 +480,25 @@ float paragraph_top(BlockWalk &w, std::size_t k, const para::ResolvedPara &props
 // In a cell of the body on the page being built, an object set against the
 // page goes on the page where the file puts it and keeps no text of the
 // cell away.
-void place_object_on_page(BlockWalk &w, const Path &path, const Float &f, std::uint32_t offset, float top, float ow,
-                          float oh) {
+void place_object_on_page(BlockWalk &w, const Path &path, const InlineObject &obj, const Float &f,
+                          std::uint32_t offset, float top, float ow, float oh) {
     const AnchorArea page{w.ctx.page_geometry, 0, 0, w.ctx.page_flags, w.ctx.page_kind};
     const auto r = anchor_position(page, f, 0, w.width, top, ow, oh);
-    w.out.page_placed.push_back({Placed::Object{.path = path,
-                                                .story = w.story,
-                                                .rot = f.spin().angle,
-                                                .x = r[0],
-                                                .y = r[1],
-                                                .w = r[2],
-                                                .h = r[3],
-                                                .offset = offset,
-                                                .wrap_text = std::uint8_t(f.wrap),
-                                                .flip_h = f.flip_h,
-                                                .flip_v = f.flip_v}});
+    Placed::Object rec{.path = path,
+                       .story = w.story,
+                       .rot = f.spin().angle,
+                       .x = r[0],
+                       .y = r[1],
+                       .w = r[2],
+                       .h = r[3],
+                       .offset = offset,
+                       .wrap_text = std::uint8_t(f.wrap),
+                       .flip_h = f.flip_h,
+                       .flip_v = f.flip_v};
+    // Its text box goes to the page with it, right after its record.
+    auto content = floats::floating_box_content(w.ctx, obj, rec);
+    w.out.page_placed.push_back({rec});
+    for (auto &c : content) w.out.page_placed.push_back(std::move(c));
 }
 
 // Any other floating object against the box, or against the page the box
@@ -558,7 +562,7 @@ void place_anchored_objects(BlockWalk &w, const scribola_doc::para::Paragraph &p
         ow = std::clamp(flow_finite(ow, 1.0f), 1.0f, 4000.0f), oh = std::clamp(flow_finite(oh, 1.0f), 1.0f, 4000.0f);
         const std::uint32_t offset = oi < offsets.size() ? text_offset(offsets[oi]) : 0;
         if (w.in_cell && w.story.is_body && w.ctx.page_geometry && against_the_page(*f))
-            place_object_on_page(w, path, *f, offset, top, ow, oh);
+            place_object_on_page(w, path, obj, *f, offset, top, ow, oh);
         else
             place_object_in_box(w, path, obj, *f, offset, top, ow, oh);
     }

@@ -812,3 +812,53 @@ TEST(TableFlow, TablesNestDownToDepthEight) {
     // The body table's block, then row, cell and block for each of the nine.
     EXPECT_EQ(deepest, 1u + 3 * 9);
 }
+
+TEST(TableFlow, ATextBoxInACellStandingAgainstThePageKeepsItsText) {
+    // A two-row table whose first cell holds a 60 x 40 text box placed
+    // against the page, behind or in front of the text; the first row is
+    // repeated as a header, so its cell is laid out again.
+    using RF = scribola_doc::wrap::RelativeFrom;
+    using scribola_doc::para::WrapMode;
+    for (const auto wrap : {WrapMode::InFrontOfText, WrapMode::BehindText}) {
+        SCOPED_TRACE(int(wrap));
+        TablePage e;
+        const auto box = e.doc.add_part(scribola_doc::PartKind::TextBox, Blocks{BlockRef(Block(words(1)))});
+        Table t = grid_table(2, 1);
+        t.rows[0].props.header = true;
+        scribola_doc::InlineObject::Shape s;
+        s.w = 60, s.h = 40;
+        s.story = box;
+        s.float_.wrap = wrap;
+        s.float_.outside_cell = true;
+        s.float_.h_rel = RF::Page, s.float_.v_rel = RF::Page;
+        s.float_.x = 5, s.float_.y = 7;
+        Paragraph p = words(1);
+        (void)p.insert_object(0, scribola_doc::InlineObject(s), round_page::chars());
+        t.rows[0].cells[0].blocks = Blocks{BlockRef(Block(std::move(p)))};
+        e.add_table(t);
+        const auto d = e.run();
+        ASSERT_FALSE(d.pages.empty());
+        const auto &items = d.pages[0].items;
+        std::optional<std::size_t> record, text, body_text;
+        std::size_t texts = 0;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (const auto *o = std::get_if<Placed::Object>(&items[i].v); o && o->text_box) {
+                EXPECT_EQ(o->story_id, box);
+                EXPECT_GE(o->span, 1u);
+                record = i;
+            }
+            if (const auto *l = std::get_if<Placed::Lines>(&items[i].v)) {
+                if (l->story == StoryRef::part(box)) ++texts, text = i;
+                else if (!body_text) body_text = i;
+            }
+        }
+        ASSERT_TRUE(record && text && body_text);
+        EXPECT_EQ(texts, 1u);
+        EXPECT_EQ(*text, *record + 1); // right after its record
+        EXPECT_EQ(*record < *body_text, wrap == WrapMode::BehindText);
+        // The box's text stands inside the box, its insets from the corner.
+        const auto &l = std::get<Placed::Lines>(items[*text].v);
+        EXPECT_FLOAT_EQ(l.x, 5 + 7.2f);
+        EXPECT_FLOAT_EQ(l.y, 7 + 3.6f);
+    }
+}
