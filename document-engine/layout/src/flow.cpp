@@ -433,6 +433,21 @@ Float frame_placement(const scribola_doc::props::TextFrame &fr) {
 
 namespace {
 
+// The room the paragraph's top and bottom borders take; none between
+// paragraphs that share one border group.
+std::pair<float, float> paragraph_border_bands(const BlockWalk &w, std::size_t k, const para::ResolvedPara &props) {
+    float top_band = 0, bottom_band = 0;
+    if (props.borders) {
+        if (props.borders->top && props.borders->top->width > 0)
+            top_band = props.borders->top->width + props.borders->top->space;
+        if (props.borders->bottom && props.borders->bottom->width > 0)
+            bottom_band = props.borders->bottom->width + props.borders->bottom->space;
+        if (k > 0 && w.same_group(k - 1, k)) top_band = 0;
+        if (w.same_group(k, k + 1)) bottom_band = 0;
+    }
+    return {top_band, bottom_band};
+}
+
 // A framed paragraph at its frame's size and place, an obstacle to the text
 // that follows.
 void place_framed_paragraph(BlockWalk &w, std::size_t k, const Path &path,
@@ -445,7 +460,9 @@ void place_framed_paragraph(BlockWalk &w, std::size_t k, const Path &path,
     const Float fl = frame_placement(fr);
     const auto at = anchor_position(w.area, fl, 0, width, at_y, fw, fh);
     const float fx = at[0], fy = at[1];
-    place_lines(w.out.placed, w.story, path, laid, 0, laid->lines.size(), fx, fy, fw, 0, 0, 0);
+    const auto [top_band, bottom_band] = paragraph_border_bands(w, k, laid->props);
+    place_lines(w.out.placed, w.story, path, laid, 0, laid->lines.size(), fx, fy + top_band, fw, top_band,
+                bottom_band, 0);
     FlowObstacle o = contour_for(fx, fy, fw, fh, fl, {});
     if (o.no_beside != 2) w.obstacles.push_back(o);
     w.float_rects.push_back({fx, fy, fw, fh});
@@ -568,27 +585,15 @@ void place_anchored_objects(BlockWalk &w, const scribola_doc::para::Paragraph &p
     }
 }
 
-// The room the paragraph's top and bottom borders take; none between
-// paragraphs that share one border group.
-std::pair<float, float> paragraph_border_bands(const BlockWalk &w, std::size_t k, const para::ResolvedPara &props) {
-    float top_band = 0, bottom_band = 0;
-    if (props.borders) {
-        if (props.borders->top && props.borders->top->width > 0)
-            top_band = props.borders->top->width + props.borders->top->space;
-        if (props.borders->bottom && props.borders->bottom->width > 0)
-            bottom_band = props.borders->bottom->width + props.borders->bottom->space;
-        if (k > 0 && w.same_group(k - 1, k)) top_band = 0;
-        if (w.same_group(k, k + 1)) bottom_band = 0;
-    }
-    return {top_band, bottom_band};
-}
-
 // The paragraph's lines, wrapped around the obstacles so far, with its
 // inline boxes; y moves past it and its space after.
 void place_paragraph_lines(BlockWalk &w, std::size_t k, const Path &path, const scribola_doc::para::Paragraph &para,
                            std::shared_ptr<const para::ParaLayout> laid, const para::ResolvedPara &props,
                            float top) {
     const auto [top_band, bottom_band] = paragraph_border_bands(w, k, props);
+    // The wrap is measured from where the lines start, below the top
+    // border's band: measured from the paragraph's top, every obstacle would
+    // stand that band too high against the text.
     const float text_top0 = top + top_band;
     auto local = local_obstacles(w.obstacles, 0, text_top0);
     if (!local.empty()) laid = w.cache.para(w.ctx, para, w.cell_text, local, w.labels[k], w.width);

@@ -520,3 +520,30 @@ TEST(BlockFlow, AFloatingObjectGoesWithItsHiddenOrDeletedRun) {
         EXPECT_EQ(f.floats_bottom > 0, c.shown);
     }
 }
+
+TEST(BlockFlow, AFramedParagraphDrawsItsTopAndBottomBorders) {
+    FlowEnv e;
+    Paragraph framed = flow_para("Rámeček");
+    scribola_doc::props::TextFrame fr;
+    fr.wrap = "around";
+    fr.w = 100;
+    framed.props.frame = fr;
+    const scribola_doc::props::Border line{scribola_doc::props::BorderStyle::Single, 1, std::nullopt, 2};
+    framed.props.borders = scribola_doc::props::Borders{line, std::nullopt, line, std::nullopt, std::nullopt, std::nullopt};
+    const auto f = e.flow({framed});
+    const auto ls = lines_of(f);
+    ASSERT_EQ(ls.size(), 1u);
+    // The lines start below the top band (1 + 2); a rule runs across the
+    // frame above them and one below them.
+    EXPECT_FLOAT_EQ(ls[0]->y, 3);
+    const float lines_bottom = ls[0]->y + ls[0]->layout->lines[0].height;
+    std::vector<float> across;
+    for (const auto &it : f.placed)
+        if (const auto *r = std::get_if<Placed::Rule>(&it.v); r && r->from.second == r->to.second) {
+            EXPECT_FLOAT_EQ(r->to.first - r->from.first, 100);
+            across.push_back(r->from.second);
+        }
+    ASSERT_EQ(across.size(), 2u);
+    EXPECT_FLOAT_EQ(across[0], 0.5f);
+    EXPECT_FLOAT_EQ(across[1], lines_bottom + 2.5f);
+}
