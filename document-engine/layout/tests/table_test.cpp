@@ -321,12 +321,16 @@ TEST(TableRows, HeightsMergesAndBorders) {
     EXPECT_FLOAT_EQ(tl.rows[0].height, 20);
     EXPECT_TRUE(boxes(tl.rows[0])[0]->clipped);
     EXPECT_FALSE(boxes(tl.rows[0])[1]->clipped);
-    // At least 20 pt with 2 pt of insets: 22 pt.
-    Table a = grid_table(1, 1);
-    a.props.cell_margins = std::array<float, 4>{1, 0, 1, 0};
-    a.rows[0].props.height = 20;
-    a.rows[0].props.height_rule = HeightRule::AtLeast;
-    EXPECT_FLOAT_EQ(e.lay(a).rows[0].height, 22);
+    // At least 20 pt with 2 pt of insets: 22 pt; a height given with the
+    // auto rule counts the same.
+    for (const auto rule : {HeightRule::AtLeast, HeightRule::Auto}) {
+        SCOPED_TRACE(int(rule));
+        Table a = grid_table(1, 1);
+        a.props.cell_margins = std::array<float, 4>{1, 0, 1, 0};
+        a.rows[0].props.height = 20;
+        a.rows[0].props.height_rule = rule;
+        EXPECT_FLOAT_EQ(e.lay(a).rows[0].height, 22);
+    }
     // Empty cells with hidden end marks collapse; one without the mark keeps
     // the 4 pt floor... and its content.
     Table h = grid_table(1, 2);
