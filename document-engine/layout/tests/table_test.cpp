@@ -4,6 +4,7 @@
 #include "round_page.hpp"
 
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/object_helpers.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/table.hpp"
 #include "scribola_layout/cache.hpp"
@@ -482,6 +483,21 @@ struct TablePage : round_page::Env {
     }
 };
 
+// Adds the table with the object in the one-word paragraph of its first
+// cell, placed at (5, 7) from its references, the vertical one the page.
+void add_with_cell_object(TablePage &e, Table t, scribola_doc::InlineObject obj, scribola_doc::para::WrapMode wrap,
+                          bool outside_cell, scribola_doc::wrap::RelativeFrom h_rel) {
+    auto *f = scribola_doc::para::placement_of(obj);
+    f->wrap = wrap;
+    f->outside_cell = outside_cell;
+    f->h_rel = h_rel, f->v_rel = scribola_doc::wrap::RelativeFrom::Page;
+    f->x = 5, f->y = 7;
+    Paragraph p = words(1);
+    (void)p.insert_object(0, std::move(obj), round_page::chars());
+    t.rows[0].cells[0].blocks = Blocks{BlockRef(Block(std::move(p)))};
+    e.add_table(std::move(t));
+}
+
 // Per page, the table rows (row indexes of their first cell's box) in order.
 std::vector<std::vector<std::uint64_t>> rows_per_page(const DocLayout &d) {
     std::vector<std::vector<std::uint64_t>> out;
@@ -769,14 +785,8 @@ TEST(TableFlow, CellObjectsStandingAgainstThePageGoOnThePage) {
         scribola_doc::InlineObject::Image im;
         im.media = "media/none.png";
         im.w = 20, im.h = 10;
-        im.float_.wrap = scribola_doc::para::WrapMode::Square;
-        im.float_.outside_cell = c.outside_cell;
-        im.float_.h_rel = c.h_rel, im.float_.v_rel = RF::Page;
-        im.float_.x = 5, im.float_.y = 7;
-        Paragraph p = words(1);
-        (void)p.insert_object(0, scribola_doc::InlineObject(im), round_page::chars());
-        t.rows[0].cells[0].blocks = Blocks{BlockRef(Block(std::move(p)))};
-        e.add_table(t);
+        add_with_cell_object(e, t, scribola_doc::InlineObject(im), scribola_doc::para::WrapMode::Square, c.outside_cell,
+                             c.h_rel);
         const auto d = e.run();
         ASSERT_GE(d.pages.size(), 2u);
         std::vector<std::array<float, 4>> drawn;
@@ -832,14 +842,7 @@ TEST(TableFlow, ATextBoxInACellStandingAgainstThePageKeepsItsText) {
         scribola_doc::InlineObject::Shape s;
         s.w = 60, s.h = 40;
         s.story = box;
-        s.float_.wrap = wrap;
-        s.float_.outside_cell = true;
-        s.float_.h_rel = RF::Page, s.float_.v_rel = RF::Page;
-        s.float_.x = 5, s.float_.y = 7;
-        Paragraph p = words(1);
-        (void)p.insert_object(0, scribola_doc::InlineObject(s), round_page::chars());
-        t.rows[0].cells[0].blocks = Blocks{BlockRef(Block(std::move(p)))};
-        e.add_table(t);
+        add_with_cell_object(e, t, scribola_doc::InlineObject(s), wrap, true, RF::Page);
         const auto d = e.run();
         ASSERT_FALSE(d.pages.empty());
         const auto &items = d.pages[0].items;
