@@ -3,6 +3,7 @@
 // paragraph input the cache builds for a key.
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -51,6 +52,11 @@ para::ParaInput para_input(const fields::FieldCtx &ctx, const Key &key, const pa
                            std::span<const contour::WrapObstacle> wrap, const std::optional<para::LabelSpec> &label,
                            const std::vector<std::pair<std::uint64_t, float>> &heights, float width,
                            std::uint32_t equation_context);
+
+// A paragraph laid out as the cache would lay it out, without the cache: no
+// lookup, nothing kept, no wrap and no cell formatting.
+std::shared_ptr<const para::ParaLayout> lay_out_uncached(fields::FieldCtx &ctx, const scribola_doc::para::Paragraph &p,
+                                                         const std::optional<para::LabelSpec> &label, float width);
 
 // Starts helpers on the pass's body paragraphs whose keys can be told before
 // placement (one width per section, no inline objects) and that the cache

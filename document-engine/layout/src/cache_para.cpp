@@ -249,6 +249,15 @@ std::shared_ptr<const para::ParaLayout> LayoutCache::share_alike(std::shared_ptr
     return laid;
 }
 
+std::shared_ptr<const para::ParaLayout> lay_out_uncached(fields::FieldCtx &ctx, const scribola_doc::para::Paragraph &p,
+                                                         const std::optional<para::LabelSpec> &label, float width) {
+    const auto heights = inline_box_heights(ctx, p);
+    const std::uint32_t eq_before = ctx.equation_number;
+    const Key key = Key::of_para(ctx, p, nullptr, {}, label, heights, width);
+    return std::make_shared<const para::ParaLayout>(
+        para::layout_para(p, para_input(ctx, key, nullptr, {}, label, heights, width, eq_before)));
+}
+
 std::shared_ptr<const para::ParaLayout> LayoutCache::para(fields::FieldCtx &ctx,
                                                           const scribola_doc::para::Paragraph &p,
                                                           const para::TableFormatting *cell,

@@ -8,6 +8,7 @@
 
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
+#include "scribola_doc/styles.hpp"
 #include "scribola_doc/wrap.hpp"
 
 #include <algorithm>
@@ -141,6 +142,32 @@ std::vector<contour::WrapObstacle> local_obstacles(std::span<const FlowObstacle>
         o.contour = f.contour;
         o.side = f.side, o.no_beside = f.no_beside, o.exact_probe = f.exact_probe;
         out.push_back(std::move(o));
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> object_visibility(const scribola_doc::Document &doc, const scribola_doc::para::Paragraph &p,
+                                            const para::TableFormatting *cell_text, bool show_hidden,
+                                            bool hide_deletions, bool hide_moves) {
+    std::vector<std::uint8_t> out;
+    if (p.objects.empty() || (show_hidden && !hide_deletions && !hide_moves)) return out;
+    out.assign(p.objects.size(), 0);
+    const auto offsets = p.object_offsets();
+    const scribola_doc::props::CharProps *cell = cell_text ? &cell_text->chr : nullptr;
+    // Text past the last run is in the paragraph mark's formatting.
+    std::size_t run = 0, run_end = p.runs.empty() ? 0 : p.runs[0].len;
+    std::optional<bool> hidden; // of the current run, resolved once
+    for (std::size_t k = 0; k < offsets.size() && k < out.size(); ++k) {
+        while (run < p.runs.size() && offsets[k] >= run_end) {
+            ++run, hidden.reset();
+            if (run < p.runs.size()) run_end += p.runs[run].len;
+        }
+        if (!hidden) {
+            const auto &props = run < p.runs.size() ? p.runs[run].props : p.mark;
+            hidden = para::out_of_view(doc.styles->resolve_char_in(p.props.style, cell, props), doc, show_hidden,
+                                 hide_deletions, hide_moves);
+        }
+        out[k] = *hidden ? 1 : 0;
     }
     return out;
 }
@@ -406,6 +433,21 @@ Float frame_placement(const scribola_doc::props::TextFrame &fr) {
 
 namespace {
 
+// The room the paragraph's top and bottom borders take; none between
+// paragraphs that share one border group.
+std::pair<float, float> paragraph_border_bands(const BlockWalk &w, std::size_t k, const para::ResolvedPara &props) {
+    float top_band = 0, bottom_band = 0;
+    if (props.borders) {
+        if (props.borders->top && props.borders->top->width > 0)
+            top_band = props.borders->top->width + props.borders->top->space;
+        if (props.borders->bottom && props.borders->bottom->width > 0)
+            bottom_band = props.borders->bottom->width + props.borders->bottom->space;
+        if (k > 0 && w.same_group(k - 1, k)) top_band = 0;
+        if (w.same_group(k, k + 1)) bottom_band = 0;
+    }
+    return {top_band, bottom_band};
+}
+
 // A framed paragraph at its frame's size and place, an obstacle to the text
 // that follows.
 void place_framed_paragraph(BlockWalk &w, std::size_t k, const Path &path,
@@ -418,7 +460,9 @@ void place_framed_paragraph(BlockWalk &w, std::size_t k, const Path &path,
     const Float fl = frame_placement(fr);
     const auto at = anchor_position(w.area, fl, 0, width, at_y, fw, fh);
     const float fx = at[0], fy = at[1];
-    place_lines(w.out.placed, w.story, path, laid, 0, laid->lines.size(), fx, fy, fw, 0, 0, 0);
+    const auto [top_band, bottom_band] = paragraph_border_bands(w, k, laid->props);
+    place_lines(w.out.placed, w.story, path, laid, 0, laid->lines.size(), fx, fy + top_band, fw, top_band,
+                bottom_band, 0);
     FlowObstacle o = contour_for(fx, fy, fw, fh, fl, {});
     if (o.no_beside != 2) w.obstacles.push_back(o);
     w.float_rects.push_back({fx, fy, fw, fh});
@@ -453,21 +497,25 @@ float paragraph_top(BlockWalk &w, std::size_t k, const para::ResolvedPara &props
 // In a cell of the body on the page being built, an object set against the
 // page goes on the page where the file puts it and keeps no text of the
 // cell away.
-void place_object_on_page(BlockWalk &w, const Path &path, const Float &f, std::uint32_t offset, float top, float ow,
-                          float oh) {
+void place_object_on_page(BlockWalk &w, const Path &path, const InlineObject &obj, const Float &f,
+                          std::uint32_t offset, float top, float ow, float oh) {
     const AnchorArea page{w.ctx.page_geometry, 0, 0, w.ctx.page_flags, w.ctx.page_kind};
     const auto r = anchor_position(page, f, 0, w.width, top, ow, oh);
-    w.out.page_placed.push_back({Placed::Object{.path = path,
-                                                .story = w.story,
-                                                .rot = f.spin().angle,
-                                                .x = r[0],
-                                                .y = r[1],
-                                                .w = r[2],
-                                                .h = r[3],
-                                                .offset = offset,
-                                                .wrap_text = std::uint8_t(f.wrap),
-                                                .flip_h = f.flip_h,
-                                                .flip_v = f.flip_v}});
+    Placed::Object rec{.path = path,
+                       .story = w.story,
+                       .rot = f.spin().angle,
+                       .x = r[0],
+                       .y = r[1],
+                       .w = r[2],
+                       .h = r[3],
+                       .offset = offset,
+                       .wrap_text = std::uint8_t(f.wrap),
+                       .flip_h = f.flip_h,
+                       .flip_v = f.flip_v};
+    // Its text box goes to the page with it, right after its record.
+    auto content = floats::floating_box_content(w.ctx, obj, rec);
+    w.out.page_placed.push_back({rec});
+    for (auto &c : content) w.out.page_placed.push_back(std::move(c));
 }
 
 // Any other floating object against the box, or against the page the box
@@ -518,33 +566,23 @@ void place_object_in_box(BlockWalk &w, const Path &path, const InlineObject &obj
 // box sits on one, else against the box.
 void place_anchored_objects(BlockWalk &w, const scribola_doc::para::Paragraph &para, const Path &path, float top) {
     const auto offsets = para.object_offsets();
+    const auto kept_out =
+        w.ctx.document ? object_visibility(*w.ctx.document, para, w.cell_text, w.ctx.view.show_hidden,
+                                           w.ctx.hide_deletions != 0, w.ctx.hide_moves != 0)
+                       : std::vector<std::uint8_t>{};
     for (std::size_t oi = 0; oi < para.objects.size(); ++oi) {
         const auto &obj = para.objects[oi];
         float ow = 0, oh = 0;
         const Float *f = placement_of(obj, ow, oh);
         if (!f || f->wrap == scribola_doc::para::WrapMode::Inline || f->hidden) continue;
+        if (oi < kept_out.size() && kept_out[oi]) continue;
         ow = std::clamp(flow_finite(ow, 1.0f), 1.0f, 4000.0f), oh = std::clamp(flow_finite(oh, 1.0f), 1.0f, 4000.0f);
         const std::uint32_t offset = oi < offsets.size() ? text_offset(offsets[oi]) : 0;
         if (w.in_cell && w.story.is_body && w.ctx.page_geometry && against_the_page(*f))
-            place_object_on_page(w, path, *f, offset, top, ow, oh);
+            place_object_on_page(w, path, obj, *f, offset, top, ow, oh);
         else
             place_object_in_box(w, path, obj, *f, offset, top, ow, oh);
     }
-}
-
-// The room the paragraph's top and bottom borders take; none between
-// paragraphs that share one border group.
-std::pair<float, float> paragraph_border_bands(const BlockWalk &w, std::size_t k, const para::ResolvedPara &props) {
-    float top_band = 0, bottom_band = 0;
-    if (props.borders) {
-        if (props.borders->top && props.borders->top->width > 0)
-            top_band = props.borders->top->width + props.borders->top->space;
-        if (props.borders->bottom && props.borders->bottom->width > 0)
-            bottom_band = props.borders->bottom->width + props.borders->bottom->space;
-        if (k > 0 && w.same_group(k - 1, k)) top_band = 0;
-        if (w.same_group(k, k + 1)) bottom_band = 0;
-    }
-    return {top_band, bottom_band};
 }
 
 // The paragraph's lines, wrapped around the obstacles so far, with its
@@ -553,6 +591,9 @@ void place_paragraph_lines(BlockWalk &w, std::size_t k, const Path &path, const 
                            std::shared_ptr<const para::ParaLayout> laid, const para::ResolvedPara &props,
                            float top) {
     const auto [top_band, bottom_band] = paragraph_border_bands(w, k, props);
+    // The wrap is measured from where the lines start, below the top
+    // border's band: measured from the paragraph's top, every obstacle would
+    // stand that band too high against the text.
     const float text_top0 = top + top_band;
     auto local = local_obstacles(w.obstacles, 0, text_top0);
     if (!local.empty()) laid = w.cache.para(w.ctx, para, w.cell_text, local, w.labels[k], w.width);

@@ -170,3 +170,35 @@ TEST(FieldText, FieldsChecksAndMarksOnTheLine) {
     EXPECT_EQ(note->style_runs[object_cluster(*note).style_run].props->vert_align,
               scribola_doc::props::VertAlign::Superscript);
 }
+
+TEST(FieldText, ANoteMarkWithoutItsNumberTakesTheDocumentsFormat) {
+    // Without the note numbers of a page, a note's mark is its note number 1
+    // in the section's format, else the document's: raised, each character
+    // is 3.25 pt wide, and "one" has three where "1" and "i" have one.
+    using scribola_doc::para::NoteKind;
+    struct Case {
+        const char *name;
+        NoteKind kind;
+        std::optional<NumFormat> section;
+        float width;
+    };
+    const Case cases[] = {
+        {"footnote in the document's format", NoteKind::Footnote, std::nullopt, 3 * 3.25f},
+        {"endnote in the document's format", NoteKind::Endnote, std::nullopt, 3 * 3.25f},
+        {"the section's own format first", NoteKind::Footnote, NumFormat::Decimal, 3.25f},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        layout_fonts::use_round_font();
+        auto doc = std::make_shared<scribola_doc::Document>(scribola_doc::Document::new_());
+        doc->settings.mut().footnote_format = doc->settings.mut().endnote_format = NumFormat::CardinalText;
+        doc->last_section.mut().footnote_pr.num_fmt = doc->last_section.mut().endnote_pr.num_fmt = c.section;
+        LayoutCache cache;
+        fields::FieldCtx ctx;
+        ctx.document = doc, ctx.cache = &cache;
+        const auto laid = cache.para(ctx, with_object(InlineObject(InlineObject::NoteRef{c.kind, 5, ""})), nullptr, {},
+                                     std::nullopt, 400);
+        ASSERT_EQ(laid->note_refs.size(), 1u);
+        EXPECT_FLOAT_EQ(laid->clusters[laid->note_refs[0].first].width, c.width);
+    }
+}

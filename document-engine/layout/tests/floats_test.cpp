@@ -885,3 +885,23 @@ TEST(Floats, ObjectsInABoxAreAnchoredWhereTheirParagraphIsOnThePage) {
     EXPECT_FLOAT_EQ(floating->rect.y - floating->anchor_y, 5);
     EXPECT_FLOAT_EQ(floating->rotation, 270);
 }
+
+TEST(Floats, AFloatInHiddenTextLeavesTheBodyPageAlone) {
+    // A square-wrapped picture in a hidden run: the text wraps beside it and
+    // the page holds its record only while hidden text is shown.
+    for (const bool show : {false, true}) {
+        SCOPED_TRACE(show);
+        round_page::Env e;
+        e.options.show_hidden = show;
+        Paragraph p = round_page::para(4);
+        auto hidden = round_page::chars();
+        hidden.hidden = true;
+        ASSERT_TRUE(p.insert_object(0, float_picture(40, 24, WrapMode::Square), hidden));
+        e.add(std::move(p));
+        const auto d = e.run();
+        EXPECT_EQ(objects_on(d.pages[0]).size(), show ? 1u : 0u);
+        const auto &lines = round_page::stretch(d, 0).layout->lines;
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].x_start >= 40 - 0.01f, show);
+    }
+}

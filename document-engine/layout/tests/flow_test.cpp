@@ -472,3 +472,78 @@ TEST(BlockFlow, FramesAnchorToTheirColumnMarginOrPage) {
         EXPECT_NEAR(ls[0]->y, c.y, 0.01);
     }
 }
+
+TEST(BlockFlow, AFloatingObjectGoesWithItsHiddenOrDeletedRun) {
+    // "a￼b" whose middle run holds a square-wrapped picture, then a paragraph
+    // that runs beside the picture only while it is shown.
+    enum class Mark { Hidden, Deleted, Moved };
+    struct Case {
+        const char *name;
+        Mark mark;
+        bool show_hidden, hide_deletions, hide_moves;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"hidden text not shown", Mark::Hidden, false, false, false, false},
+        {"hidden text shown", Mark::Hidden, true, false, false, true},
+        {"a deletion the view hides", Mark::Deleted, true, true, false, false},
+        {"a deletion the view shows", Mark::Deleted, true, false, true, true},
+        {"a move the view hides", Mark::Moved, true, false, true, false},
+        {"a move the view shows", Mark::Moved, true, true, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FlowEnv e;
+        e.doc->revisions.mut().push_back(scribola_doc::Revision{scribola_doc::Revision::Kind::Delete, "A", "", {}});
+        e.doc->revisions.mut().push_back(scribola_doc::Revision{scribola_doc::Revision::Kind::Delete, "A", "", "m"});
+        Paragraph p = flow_para("ab");
+        InlineObject::Image img;
+        img.w = 100, img.h = 60;
+        img.float_.wrap = scribola_doc::para::WrapMode::Square;
+        img.float_.h_align = scribola_doc::para::FloatAlign::Start;
+        img.float_.v_rel = scribola_doc::para::RelativeFrom::Paragraph;
+        CharProps run = p.runs[0].props;
+        if (c.mark == Mark::Hidden) run.hidden = true;
+        else run.del = c.mark == Mark::Moved ? 1u : 0u;
+        ASSERT_TRUE(p.insert_object(1, InlineObject(img), run));
+        ASSERT_EQ(p.runs.size(), 3u);
+        e.ctx.view.show_hidden = c.show_hidden;
+        e.ctx.hide_deletions = c.hide_deletions, e.ctx.hide_moves = c.hide_moves;
+        const auto f = e.flow({p, flow_para("beside or below")});
+        const auto records = std::count_if(f.placed.begin(), f.placed.end(), [](const Placed &it) {
+            return std::holds_alternative<Placed::Object>(it.v);
+        });
+        EXPECT_EQ(records, c.shown ? 1 : 0);
+        const auto ls = lines_of(f);
+        ASSERT_EQ(ls.size(), 2u);
+        EXPECT_EQ(ls[1]->layout->lines[0].x_start >= 100, c.shown);
+        EXPECT_EQ(f.floats_bottom > 0, c.shown);
+    }
+}
+
+TEST(BlockFlow, AFramedParagraphDrawsItsTopAndBottomBorders) {
+    FlowEnv e;
+    Paragraph framed = flow_para("Rámeček");
+    scribola_doc::props::TextFrame fr;
+    fr.wrap = "around";
+    fr.w = 100;
+    framed.props.frame = fr;
+    const scribola_doc::props::Border line{scribola_doc::props::BorderStyle::Single, 1, std::nullopt, 2};
+    framed.props.borders = scribola_doc::props::Borders{line, std::nullopt, line, std::nullopt, std::nullopt, std::nullopt};
+    const auto f = e.flow({framed});
+    const auto ls = lines_of(f);
+    ASSERT_EQ(ls.size(), 1u);
+    // The lines start below the top band (1 + 2); a rule runs across the
+    // frame above them and one below them.
+    EXPECT_FLOAT_EQ(ls[0]->y, 3);
+    const float lines_bottom = ls[0]->y + ls[0]->layout->lines[0].height;
+    std::vector<float> across;
+    for (const auto &it : f.placed)
+        if (const auto *r = std::get_if<Placed::Rule>(&it.v); r && r->from.second == r->to.second) {
+            EXPECT_FLOAT_EQ(r->to.first - r->from.first, 100);
+            across.push_back(r->from.second);
+        }
+    ASSERT_EQ(across.size(), 2u);
+    EXPECT_FLOAT_EQ(across[0], 0.5f);
+    EXPECT_FLOAT_EQ(across[1], lines_bottom + 2.5f);
+}

@@ -9,6 +9,7 @@
 #include "layout_fonts.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
+#include "scribola_fonts/word.hpp"
 #include "scribola_layout/builder.hpp"
 #include "scribola_layout/para.hpp"
 
@@ -496,4 +497,31 @@ TEST(LayoutPara, GridOfSectionAndNumeralModes) {
     EXPECT_EQ(g.snap_all, 1);
     EXPECT_FLOAT_EQ(g.char_pitch, g.base_size + 1);
 
+}
+
+TEST(LayoutPara, FontNamesTheDocumentListsButTheMachineLacks) {
+    layout_fonts::use_test_fonts();
+    struct Case {
+        std::vector<std::string> names;
+        const char *name, *want;
+    };
+    const Case cases[] = {
+        {{}, "NoSuchRoman", "NoSuchRoman"},                         // not listed: as it is
+        {{"NoSuchRoman"}, "nosuchroman", "Cambria"},                // listed, any case, missing
+        {{"Wingdings"}, "Wingdings", "Wingdings"},                  // a symbol font keeps its table
+        {{"Liberation Sans"}, "Liberation Sans", "Liberation Sans"}, // installed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(substitute_family(c.names, c.name), c.want);
+    }
+    // The document's font table is the list a run's font is looked up in.
+    Env e;
+    const auto plain = layout_para(styled_para({{"Text", font("NoSuchRoman", 12)}}), e.in);
+    e.doc->settings.mut().roman_fonts = {"NoSuchRoman"};
+    const auto listed = layout_para(styled_para({{"Text", font("NoSuchRoman", 12)}}), e.in);
+    const auto* cambria = scribola_fonts::word::resolve("Cambria", false, false).face.get();
+    ASSERT_FALSE(listed.style_runs.empty());
+    EXPECT_EQ(listed.style_runs[listed.clusters[0].style_run].face, cambria);
+    EXPECT_NE(plain.style_runs[plain.clusters[0].style_run].face, cambria);
 }

@@ -4,6 +4,7 @@
 #include "round_page.hpp"
 
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/object_helpers.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/table.hpp"
 #include "scribola_layout/cache.hpp"
@@ -321,12 +322,16 @@ TEST(TableRows, HeightsMergesAndBorders) {
     EXPECT_FLOAT_EQ(tl.rows[0].height, 20);
     EXPECT_TRUE(boxes(tl.rows[0])[0]->clipped);
     EXPECT_FALSE(boxes(tl.rows[0])[1]->clipped);
-    // At least 20 pt with 2 pt of insets: 22 pt.
-    Table a = grid_table(1, 1);
-    a.props.cell_margins = std::array<float, 4>{1, 0, 1, 0};
-    a.rows[0].props.height = 20;
-    a.rows[0].props.height_rule = HeightRule::AtLeast;
-    EXPECT_FLOAT_EQ(e.lay(a).rows[0].height, 22);
+    // At least 20 pt with 2 pt of insets: 22 pt; a height given with the
+    // auto rule counts the same.
+    for (const auto rule : {HeightRule::AtLeast, HeightRule::Auto}) {
+        SCOPED_TRACE(int(rule));
+        Table a = grid_table(1, 1);
+        a.props.cell_margins = std::array<float, 4>{1, 0, 1, 0};
+        a.rows[0].props.height = 20;
+        a.rows[0].props.height_rule = rule;
+        EXPECT_FLOAT_EQ(e.lay(a).rows[0].height, 22);
+    }
     // Empty cells with hidden end marks collapse; one without the mark keeps
     // the 4 pt floor... and its content.
     Table h = grid_table(1, 2);
@@ -477,6 +482,21 @@ struct TablePage : round_page::Env {
         return *this;
     }
 };
+
+// Adds the table with the object in the one-word paragraph of its first
+// cell, placed at (5, 7) from its references, the vertical one the page.
+void add_with_cell_object(TablePage &e, Table t, scribola_doc::InlineObject obj, scribola_doc::para::WrapMode wrap,
+                          bool outside_cell, scribola_doc::wrap::RelativeFrom h_rel) {
+    auto *f = scribola_doc::para::placement_of(obj);
+    f->wrap = wrap;
+    f->outside_cell = outside_cell;
+    f->h_rel = h_rel, f->v_rel = scribola_doc::wrap::RelativeFrom::Page;
+    f->x = 5, f->y = 7;
+    Paragraph p = words(1);
+    (void)p.insert_object(0, std::move(obj), round_page::chars());
+    t.rows[0].cells[0].blocks = Blocks{BlockRef(Block(std::move(p)))};
+    e.add_table(std::move(t));
+}
 
 // Per page, the table rows (row indexes of their first cell's box) in order.
 std::vector<std::vector<std::uint64_t>> rows_per_page(const DocLayout &d) {
@@ -765,14 +785,8 @@ TEST(TableFlow, CellObjectsStandingAgainstThePageGoOnThePage) {
         scribola_doc::InlineObject::Image im;
         im.media = "media/none.png";
         im.w = 20, im.h = 10;
-        im.float_.wrap = scribola_doc::para::WrapMode::Square;
-        im.float_.outside_cell = c.outside_cell;
-        im.float_.h_rel = c.h_rel, im.float_.v_rel = RF::Page;
-        im.float_.x = 5, im.float_.y = 7;
-        Paragraph p = words(1);
-        (void)p.insert_object(0, scribola_doc::InlineObject(im), round_page::chars());
-        t.rows[0].cells[0].blocks = Blocks{BlockRef(Block(std::move(p)))};
-        e.add_table(t);
+        add_with_cell_object(e, t, scribola_doc::InlineObject(im), scribola_doc::para::WrapMode::Square, c.outside_cell,
+                             c.h_rel);
         const auto d = e.run();
         ASSERT_GE(d.pages.size(), 2u);
         std::vector<std::array<float, 4>> drawn;
@@ -811,4 +825,47 @@ TEST(TableFlow, TablesNestDownToDepthEight) {
     for (const auto &[key, at] : d.lines) deepest = std::max(deepest, key.path.size());
     // The body table's block, then row, cell and block for each of the nine.
     EXPECT_EQ(deepest, 1u + 3 * 9);
+}
+
+TEST(TableFlow, ATextBoxInACellStandingAgainstThePageKeepsItsText) {
+    // A two-row table whose first cell holds a 60 x 40 text box placed
+    // against the page, behind or in front of the text; the first row is
+    // repeated as a header, so its cell is laid out again.
+    using RF = scribola_doc::wrap::RelativeFrom;
+    using scribola_doc::para::WrapMode;
+    for (const auto wrap : {WrapMode::InFrontOfText, WrapMode::BehindText}) {
+        SCOPED_TRACE(int(wrap));
+        TablePage e;
+        const auto box = e.doc.add_part(scribola_doc::PartKind::TextBox, Blocks{BlockRef(Block(words(1)))});
+        Table t = grid_table(2, 1);
+        t.rows[0].props.header = true;
+        scribola_doc::InlineObject::Shape s;
+        s.w = 60, s.h = 40;
+        s.story = box;
+        add_with_cell_object(e, t, scribola_doc::InlineObject(s), wrap, true, RF::Page);
+        const auto d = e.run();
+        ASSERT_FALSE(d.pages.empty());
+        const auto &items = d.pages[0].items;
+        std::optional<std::size_t> record, text, body_text;
+        std::size_t texts = 0;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (const auto *o = std::get_if<Placed::Object>(&items[i].v); o && o->text_box) {
+                EXPECT_EQ(o->story_id, box);
+                EXPECT_GE(o->span, 1u);
+                record = i;
+            }
+            if (const auto *l = std::get_if<Placed::Lines>(&items[i].v)) {
+                if (l->story == StoryRef::part(box)) ++texts, text = i;
+                else if (!body_text) body_text = i;
+            }
+        }
+        ASSERT_TRUE(record && text && body_text);
+        EXPECT_EQ(texts, 1u);
+        EXPECT_EQ(*text, *record + 1); // right after its record
+        EXPECT_EQ(*record < *body_text, wrap == WrapMode::BehindText);
+        // The box's text stands inside the box, its insets from the corner.
+        const auto &l = std::get<Placed::Lines>(items[*text].v);
+        EXPECT_FLOAT_EQ(l.x, 5 + 7.2f);
+        EXPECT_FLOAT_EQ(l.y, 7 + 3.6f);
+    }
 }

@@ -174,6 +174,13 @@ struct AnchorArea {
 std::array<float, 4> anchor_position(const AnchorArea &area, const scribola_doc::para::Float &placement,
                                      float caller_x, float caller_w, float caller_y, float width, float height);
 
+// One flag per inline object of the paragraph, in object order, set for an
+// object its run keeps out of view (see `para::out_of_view`); empty when the
+// view keeps nothing out.
+std::vector<std::uint8_t> object_visibility(const scribola_doc::Document &doc, const scribola_doc::para::Paragraph &p,
+                                            const para::TableFormatting *cell_text, bool show_hidden,
+                                            bool hide_deletions, bool hide_moves);
+
 // A framed paragraph: the width it takes (the frame's, else its widest line
 // with its indents), the height (its text's, at least the frame's or exactly
 // it), and the frame as a floating object, placed by the same rule.

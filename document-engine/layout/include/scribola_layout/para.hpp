@@ -646,6 +646,11 @@ struct ProofRun {
 // Lays a paragraph out; pure, never fails.
 ParaLayout layout_para(const scribola_doc::para::Paragraph& p, const ParaInput& in);
 
+// Whether text of these properties is out of view: hidden text the view does
+// not show, or a deletion the view hides (a move's by the moves flag).
+bool out_of_view(const ResolvedChar& rc, const scribola_doc::Document& doc, bool show_hidden, bool hide_deletions,
+                 bool hide_moves);
+
 // Fills the layout's lines and height (the line filler).
 void fill_lines(ParaLayout& layout, const ParaInput& in, std::uint32_t mark_run,
                 const std::optional<LabelSpec>& label);

@@ -17,6 +17,7 @@
 #include "scribola_geom/spin.hpp"
 #include "scribola_layout/cache.hpp"
 #include "scribola_layout/display.hpp"
+#include "scribola_layout/flow.hpp"
 #include "scribola_layout/outline.hpp"
 
 namespace scribola_layout::floats {
@@ -167,10 +168,13 @@ std::vector<Anchored> register_floats(PassCtx &pass, PageFlow &flow, const scrib
     area.page_flags = flow.page_number % 2 == 1 ? 1u : 0u;
     area.kind = pass.mirror ? 1 : 0;
     const auto offsets = p.object_offsets();
+    const auto kept_out = object_visibility(*pass.doc, p, nullptr, pass.fields.view.show_hidden,
+                                               pass.fields.hide_deletions != 0, pass.fields.hide_moves != 0);
     for (std::size_t k = 0; k < p.objects.size(); ++k) {
         float w = 0, h = 0;
         const Float *f = scribola_doc::para::placement_of(p.objects[k], w, h);
         if (!f || f->wrap == WrapMode::Inline || f->hidden) continue;
+        if (k < kept_out.size() && kept_out[k]) continue;
         auto rect = anchor_position(area, *f, col_x, col_w, anchor_y, w, h);
         std::vector<std::pair<float, float>> outline;
         if (pass.fields.cache)

@@ -119,8 +119,11 @@ std::string substitute_family(const std::vector<std::string>& names, std::string
 Builder::Resolution Builder::resolve(std::string_view name, bool bold, bool italic, bool plain) {
     for (const auto& e : resolved_)
         if (e.bold == bold && e.italic == italic && e.plain == plain && e.name == name) return e.r;
+    // A name the document's font table lists but this machine lacks stands
+    // in the serif family documents fall back to.
     static const std::vector<std::string> no_names;
-    auto w = word::resolve(plain ? std::string(name) : substitute_family(no_names, name), bold, italic);
+    const auto& names = input && input->document ? input->document->settings->roman_fonts : no_names;
+    auto w = word::resolve(plain ? std::string(name) : substitute_family(names, name), bold, italic);
     Resolution r{w.face.get(), w.synthetic_bold, w.synthetic_italic, w.substituted};
     resolved_.push_back({std::string(name), bold, italic, plain, r});
     return r;

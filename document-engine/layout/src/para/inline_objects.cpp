@@ -198,8 +198,10 @@ void note_cluster(Builder &b, ParaLayout &out, const ParaInput &in, const Inline
         NumFormat fmt = NumFormat::Decimal;
         if (in.document) {
             const auto &sec = *in.document->last_section;
-            const auto &own = n.kind == scribola_doc::para::NoteKind::Footnote ? sec.footnote_pr.num_fmt : sec.endnote_pr.num_fmt;
-            fmt = own.value_or(n.kind == scribola_doc::para::NoteKind::Footnote ? NumFormat::Decimal : NumFormat::LowerRoman);
+            const bool foot = n.kind == scribola_doc::para::NoteKind::Footnote;
+            const auto &own = foot ? sec.footnote_pr.num_fmt : sec.endnote_pr.num_fmt;
+            const auto &settings = *in.document->settings;
+            fmt = own.value_or(foot ? settings.footnote_format : settings.endnote_format);
         }
         mark = in.fields ? in.fields->note_mark(n.id, fmt) : "1";
     }
@@ -246,6 +248,8 @@ void ruby_cluster(Builder &b, ParaLayout &out, const ParaInput &in, const Inline
                   const RunChars &run, const std::shared_ptr<const ResolvedChar> &rc, std::uint64_t start,
                   std::uint64_t end) {
     const float run_size = std::isfinite(rc->size) ? rc->size : 11.0f;
+    // The document keeps 0 for a size or raise the file does not give: 0
+    // means half the run's size and the run's size, not a ruby 1 pt tall.
     const float size = std::isfinite(ruby.size) && ruby.size > 0 ? std::clamp(ruby.size, 1.0f, 1584.0f) : run_size / 2;
     const float raise = std::isfinite(ruby.raise) && ruby.raise > 0 ? std::clamp(ruby.raise, 0.0f, 1584.0f) : run_size;
     b.shape_unit(ruby.base, start, end, rc);

@@ -88,12 +88,7 @@ ResolvedPara effective_props(const Paragraph& p, const ParaInput& in, const scri
 }
 
 bool is_hidden_run(const ResolvedChar& rc, const ParaInput& in, const scribola_doc::Document& doc) {
-    if (rc.hidden && !in.show_hidden) return true;
-    if (rc.del) {
-        bool move = *rc.del < doc.revisions->size() && (*doc.revisions)[*rc.del].move_name.has_value();
-        return move ? in.hide_moves != 0 : in.hide_deletions != 0;
-    }
-    return false;
+    return out_of_view(rc, doc, in.show_hidden, in.hide_deletions != 0, in.hide_moves != 0);
 }
 
 void add_range(std::vector<std::pair<uint64_t, uint64_t>>& list, uint64_t a, uint64_t b) {
@@ -639,6 +634,16 @@ void set_box_object(std::vector<ClusterBox>& boxes, std::uint64_t cluster, std::
 
 void drop_boxes_from(std::vector<ClusterBox>& boxes, std::uint64_t first) {
     while (!boxes.empty() && boxes.back().cluster >= first) boxes.pop_back();
+}
+
+bool out_of_view(const ResolvedChar& rc, const scribola_doc::Document& doc, bool show_hidden, bool hide_deletions,
+                 bool hide_moves) {
+    if (rc.hidden && !show_hidden) return true;
+    if (rc.del) {
+        bool move = *rc.del < doc.revisions->size() && (*doc.revisions)[*rc.del].move_name.has_value();
+        return move ? hide_moves : hide_deletions;
+    }
+    return false;
 }
 
 ParaLayout layout_para(const Paragraph& p, const ParaInput& in) {

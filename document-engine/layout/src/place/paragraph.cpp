@@ -6,6 +6,7 @@
 #include "scribola_layout/fields.hpp"
 #include "scribola_layout/flow.hpp"
 #include "scribola_layout/place.hpp"
+#include "../ahead.hpp"
 #include "../floats/floats_para.hpp"
 #include "../page/notes_lines.hpp"
 #include "../page/page_ops.hpp"
@@ -156,14 +157,12 @@ float keep_chain_height(PassCtx &pass, std::size_t k, std::uint32_t depth,
     if (body_table(doc, n)) return 24;
     const Paragraph *p = body_para(doc, n);
     if (!p) return 0;
-    // Through the cache: the paragraph is laid out at this width with this
-    // label when it is placed, so the look-ahead costs nothing then.
+    // Laid out on its own, past the cache: the look-ahead leaves the cache
+    // as the placement finds it, and the equation numbering where it was.
     auto &ctx = pass.fields;
-    std::optional<LayoutCache> own;
-    LayoutCache &cache = ctx.cache ? *ctx.cache : own.emplace();
     const auto label = next_list_label(doc, counters, *p);
     const auto eq = ctx.equation_number;
-    const LayoutRef L = cache.para(ctx, *p, nullptr, {}, label, width);
+    const LayoutRef L = lay_out_uncached(ctx, *p, label, width);
     ctx.equation_number = eq;
     const auto &pr = L->props;
     const float top = pr.borders && !same_group(pass, doc, k, n) ? border_band(pr.borders->top) : 0.0f;

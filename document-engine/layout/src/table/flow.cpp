@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace scribola_layout::table {
 
@@ -303,21 +304,31 @@ bool on_page(const std::vector<Placed> &items, const Placed::Object &o) {
     });
 }
 
+// An object record and the text-box content that follows it: [from, end).
+std::size_t record_end(const std::vector<Placed> &items, std::size_t from) {
+    const auto *o = std::get_if<Placed::Object>(&items[from].v);
+    return from + 1 + (o ? std::min<std::size_t>(o->span, items.size() - from - 1) : 0);
+}
+
 std::vector<Placed> place_page_objects(PageFlow &flow, std::vector<Placed> objects) {
     std::vector<Placed> front;
     if (flow.pages.empty()) return front;
     auto &items = flow.pages.back().items;
     const std::size_t base = flow.page_item_base.empty() ? 0 : flow.page_item_base.back();
     std::size_t at = std::min(flow.first_item + base, items.size());
-    for (auto &p : objects) {
-        const auto *o = std::get_if<Placed::Object>(&p.v);
+    for (std::size_t i = 0, end = 0; i < objects.size(); i = end) {
+        end = record_end(objects, i);
+        const auto *o = std::get_if<Placed::Object>(&objects[i].v);
         if (!o || on_page(items, *o)) continue;
+        const auto first = std::make_move_iterator(objects.begin() + std::ptrdiff_t(i));
+        const auto last = std::make_move_iterator(objects.begin() + std::ptrdiff_t(end));
         if (o->wrap_text != std::uint8_t(scribola_doc::para::WrapMode::BehindText)) {
-            front.push_back(std::move(p));
+            front.insert(front.end(), first, last);
             continue;
         }
-        items.insert(items.begin() + std::ptrdiff_t(at++), std::move(p));
-        if (!flow.page_item_base.empty()) ++flow.page_item_base.back();
+        items.insert(items.begin() + std::ptrdiff_t(at), first, last);
+        at += end - i;
+        if (!flow.page_item_base.empty()) flow.page_item_base.back() += end - i;
     }
     return front;
 }
@@ -325,8 +336,13 @@ std::vector<Placed> place_page_objects(PageFlow &flow, std::vector<Placed> objec
 void place_front_objects(PageFlow &flow, std::size_t page, std::vector<Placed> front) {
     if (page >= flow.pages.size()) return;
     auto &items = flow.pages[page].items;
-    for (auto &p : front)
-        if (const auto *o = std::get_if<Placed::Object>(&p.v); o && !on_page(items, *o)) items.push_back(std::move(p));
+    for (std::size_t i = 0, end = 0; i < front.size(); i = end) {
+        end = record_end(front, i);
+        const auto *o = std::get_if<Placed::Object>(&front[i].v);
+        if (!o || on_page(items, *o)) continue;
+        items.insert(items.end(), std::make_move_iterator(front.begin() + std::ptrdiff_t(i)),
+                     std::make_move_iterator(front.begin() + std::ptrdiff_t(end)));
+    }
 }
 
 } // namespace

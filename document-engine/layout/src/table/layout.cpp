@@ -506,7 +506,7 @@ float row_height_before_merges(const TableBuild &s, const RowPass &rp) {
     const auto &p = rp.row.props;
     if (p.height && std::isfinite(*p.height) && *p.height > 0) {
         if (p.height_rule == HeightRule::Exact) h = *p.height + rp.mb;
-        else if (p.height_rule == HeightRule::AtLeast) h = std::max(h, *p.height + insets);
+        else h = std::max(h, *p.height + insets); // a height given with the auto rule counts as at least
     }
     const bool collapse = !rp.row.cells.empty() && rp.all_hidden && !rp.any_vertical;
     return collapse ? std::max(h, 0.0f) : std::max(h, 4.0f);
