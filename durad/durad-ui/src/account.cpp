@@ -346,6 +346,10 @@ std::optional<std::string> reply_words(const std::string& detail) {
 
 } // namespace
 
+// Every failure the user reads is told in Czech, the engine's English words
+// being for the journal: a server's own reason and the user's own path stay
+// as they came, and what has no Czech form yet is shown as it came rather
+// than hidden.
 std::string words(const core_mail::Error& error) {
     using Kind = core_mail::Error::Kind;
     switch (error.kind) {

@@ -99,7 +99,6 @@ void spacing_menu(kit::PopupMenu& menu, const Body& body, float spacing) {
 }
 
 void paste_menu(kit::PopupMenu& menu, const Body& body) {
-    menu.heading("Možnosti vložení:");
     for (std::uint8_t option = 0; option < 3; ++option)
         menu.entry(richtext::paste_option_label(option), [body, option](gui::Window& w, gui::App& app) {
             parts::on_body(body, w, app,
