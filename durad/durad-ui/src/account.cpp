@@ -86,6 +86,9 @@ struct EventArms {
         cx.notify();
     }
 
+    // Changed messages are told as Messages, whether or not the folders
+    // changed with them: the window reads every message change alike, so a
+    // kind of its own for both together would tell it nothing more.
     void operator()(session::event::Synced& e) {
         a.mailboxes = std::move(e.mailboxes);
         const auto& o = e.outcome;

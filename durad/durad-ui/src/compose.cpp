@@ -280,6 +280,8 @@ Compose Compose::create(gui::Entity<account::Account> account, Kind kind,
     else
         c.to.read(app).focus(window);
     c.window = window.id();
+    // Closing a window whose message was changed and not sent asks first:
+    // no draft is kept, so a stray close would lose what was written.
     window.on_close_request([self = cx.weak_entity()](gui::Window& w, gui::App& ap) {
         auto held = self.upgrade();
         if (!held)

@@ -217,6 +217,9 @@ gui::AnyElement table_picker(const State& state, const Host& host, gui::App& app
             auto body = host.body;
             line.child(
                 gui::div()
+                    // "table-cell", not "table": that is the name of the
+                    // button that opens the picker, and a cell must not be
+                    // taken for it.
                     .id(gui::ElementId("table-cell", r * 16 + col))
                     .flex_none()
                     .size(16)
