@@ -86,6 +86,9 @@ struct EventArms {
         cx.notify();
     }
 
+    // Changed messages are told as Messages, whether or not the folders
+    // changed with them: the window reads every message change alike, so a
+    // kind of its own for both together would tell it nothing more.
     void operator()(session::event::Synced& e) {
         a.mailboxes = std::move(e.mailboxes);
         const auto& o = e.outcome;
@@ -352,6 +355,10 @@ std::optional<std::string> reply_words(const std::string& detail) {
 
 } // namespace
 
+// Every failure the user reads is told in Czech, the engine's English words
+// being for the journal: a server's own reason and the user's own path stay
+// as they came, and what has no Czech form yet is shown as it came rather
+// than hidden.
 std::string words(const core_mail::Error& error) {
     using Kind = core_mail::Error::Kind;
     switch (error.kind) {

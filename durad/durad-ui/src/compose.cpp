@@ -250,8 +250,9 @@ Compose Compose::create(gui::Entity<account::Account> account, Kind kind,
         c.load_body(quote_block(*c.original), cx);
     else
         c.loaded_changes = richtext::change_counter(c.body.read(app).model);
-    // A forward sends the original's files on; its inline pictures belong
-    // to its body.
+    // A forward sends the original's files on: one without them would drop
+    // what the user meant to pass along without a word. They show as cards
+    // the user can take off; the inline pictures belong to the body.
     if (kind == Kind::Forward && c.original)
         for (const core_mail::mail::Attachment& file : c.original->attachments)
             if (!file.cid)
@@ -279,6 +280,8 @@ Compose Compose::create(gui::Entity<account::Account> account, Kind kind,
     else
         c.to.read(app).focus(window);
     c.window = window.id();
+    // Closing a window whose message was changed and not sent asks first:
+    // no draft is kept, so a stray close would lose what was written.
     window.on_close_request([self = cx.weak_entity()](gui::Window& w, gui::App& ap) {
         auto held = self.upgrade();
         if (!held)
@@ -342,7 +345,7 @@ void Compose::attach_paths(const std::vector<std::string>& paths, Cx& cx) {
         auto picked = core_mail::files::pick(path);
         if (picked)
             attachments.push_back(std::move(*picked));
-        else
+        else // the reason in Czech, as every text of the window is
             note = std::make_shared<const std::string>(
                 "Soubor nelze připojit: " + account::words(picked.error()));
     }
@@ -410,13 +413,11 @@ void Compose::insert_picture(Cx& cx) {
                         });
                     return;
                 }
+                // The focus stays where it was when the picture was chosen.
                 (void)self.update(ap, [&](Compose& c, Cx& ccx) {
                     c.body.update(ccx.app, [&](richtext::RichText& rt, richtext::RichText::Cx& rcx) {
                         rt.insert_image(*bytes, rcx);
                     });
-                    if (c.window)
-                        if (gui::Window* w = ccx.app.window(*c.window))
-                            w->focus(c.body.read(ccx.app).focus);
                 });
             })
             .detach();

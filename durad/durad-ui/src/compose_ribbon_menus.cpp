@@ -99,7 +99,6 @@ void spacing_menu(kit::PopupMenu& menu, const Body& body, float spacing) {
 }
 
 void paste_menu(kit::PopupMenu& menu, const Body& body) {
-    menu.heading("Možnosti vložení:");
     for (std::uint8_t option = 0; option < 3; ++option)
         menu.entry(richtext::paste_option_label(option), [body, option](gui::Window& w, gui::App& app) {
             parts::on_body(body, w, app,
@@ -218,6 +217,9 @@ gui::AnyElement table_picker(const State& state, const Host& host, gui::App& app
             auto body = host.body;
             line.child(
                 gui::div()
+                    // "table-cell", not "table": that is the name of the
+                    // button that opens the picker, and a cell must not be
+                    // taken for it.
                     .id(gui::ElementId("table-cell", r * 16 + col))
                     .flex_none()
                     .size(16)

@@ -299,6 +299,9 @@ gui::AnyElement MessageList::render(gui::Window&, gui::Context<MessageList>& cx)
                          .selection(selection)
                          .track_scroll(scroll);
     auto column = gui::div().id("message-list").flex().flex_col().size_full();
+    // A search says what it reached: mail that only the server holds is
+    // missed by a search of the cache alone, and the server matches the text
+    // exactly, so a hit that is not there must not read as no such mail.
     std::optional<const char*> said;
     if (query && cache_only && !loading)
         said = "Prohledána byla jen pošta uložená v počítači.";

@@ -104,7 +104,8 @@ gui::AnyElement sidebar_panel(MailWindow& mw, MailWindow::Cx& cx) {
             kit::SidebarItem off;
             off.id = a.id + "/offline";
             // A team server that has no mail for the user answered: the
-            // account is not cut off, it has nothing to show.
+            // account is not cut off, it has nothing to show, so "Odpojeno"
+            // would be untrue; the row says why it holds no folders.
             const auto* denied =
                 a.status.trouble ? std::get_if<core_mail::account::Denied>(&a.status.trouble->why) : nullptr;
             off.label = denied && denied->kind == core_mail::account::Denied::Kind::NoMail

@@ -226,7 +226,9 @@ void ReadingPane::send_answer(Answer kind, Cx& cx) {
     const std::int64_t now =
         std::chrono::duration_cast<std::chrono::seconds>(core_base::time::Clock::now().time_since_epoch()).count();
     // The name the answer goes out under: the account's, else the one the
-    // organizer wrote for this attendee, so that the answer keeps it.
+    // organizer wrote for this attendee. An answer without a name would take
+    // that name out of the organizer's calendar, which then shows the
+    // attendee as a bare address.
     std::string name = identity.name;
     if (core_base::text::trim_white_space(name).empty())
         for (const auto& attendee : invite.event.attendees)

@@ -53,10 +53,8 @@ kit::Button large(gui::ElementId id, std::string icon, std::string label) {
                        .child(gui::svg().path("icons/" + icon + ".svg").size(gui::rems(1.25f)).flex_none())
                        .child(std::move(lines));
     kit::Button b = ribbon_button(std::move(id));
-    // 62 pixels wide, unless a line of the label is wider in this font:
-    // then as wide as that line, so that no label spills out of its button.
     b.tooltip(std::move(label)).child(std::move(content)).refine([](gui::StyleEdit& s) {
-        s.min_w(62).h(56).flex_none().flex_col();
+        s.w(62).h(56).flex_none().flex_col();
         s.st().padding.top = s.st().padding.bottom = gui::rems(0.5f);
     });
     return b;

@@ -45,6 +45,9 @@ HomeState home_state(const MailWindow& mw, gui::App& app) {
         for (const core_mail::mail::Mailbox& m : mailboxes)
             if (!s.archive && m.role == "archive")
                 s.archive = m;
+        // The move menu follows the folder tree: a flat list in mailbox order
+        // puts a nested folder apart from its parent and hides which of two
+        // folders of the same name is meant.
         for (auto& target : account::nested_names(mailboxes))
             if (target.first.id != mw.current_folder->second)
                 s.targets.push_back(std::move(target));

@@ -97,6 +97,9 @@ private:
     std::vector<std::thread> workers_; // under the state's lock
 };
 
+// What a failed operation threw is a developer's English words: the user is
+// told in Czech that it failed, and those words go to the journal, where
+// whoever looks into the failure reads them.
 std::string failure_text(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);

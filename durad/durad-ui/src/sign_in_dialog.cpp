@@ -143,7 +143,8 @@ SignIn SignIn::make(std::string service, bool can_cancel, std::optional<std::str
     listen(d.core_password_field, &SignIn::sign_in_password);
     listen(d.code_field, &SignIn::verify_code);
     // Every field of the mail-server settings tries them, as the password's
-    // does: a corrected port is tried with Enter where it was typed.
+    // does: a corrected port is tried with Enter where it was typed, rather
+    // than leaving the old error standing until the button is clicked.
     for (const Field* f : {&d.password_field, &d.user_field, &d.imap_host_field, &d.imap_port_field,
                            &d.smtp_host_field, &d.smtp_port_field})
         listen(*f, &SignIn::connect);

@@ -65,7 +65,7 @@ gui::AnyElement SignIn::render(gui::Window&, gui::Context<SignIn>& cx) {
     } else if (const auto* core = std::get_if<Step::Core>(&step)) {
         form = std::move(form).child(small(server));
         for (const auto& provider : core->providers) {
-            const std::string id = "provider-" + provider.display_name;
+            const std::string id = "provider-" + provider.name;
             form = std::move(form).child(gui::AnyElement(
                 kit::Button(gui::ElementId(id))
                     .label("Přihlásit se přes " + provider.display_name)

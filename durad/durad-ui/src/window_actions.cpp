@@ -28,6 +28,9 @@ bool connected(const account::Account& a) { return a.status.kind == core_mail::s
 
 } // namespace
 
+// Keyword changes reach the server one after another: two quick toggles of
+// one flag, run side by side, could arrive in the wrong order and leave the
+// server in the state the user left behind.
 struct LabelQueue {
     struct Job {
         std::optional<core_mail::mail::Backend> backend;

@@ -222,12 +222,15 @@ TEST_F(ComposeRibbon, MenusCheckTheCurrentValueAndRunOnTheBody) {
     EXPECT_TRUE(checked_labels(spacings(1.17f)).empty());
     EXPECT_TRUE(checked_labels(spacings(0)).empty()); // a paragraph without spacing
 
-    // The paste menu opens with a heading that cannot be chosen.
+    // The paste menu is its three options, with no heading and no check mark.
     auto paste = menu_of([&](kit::PopupMenu& m) { cr::paste_menu(m, b); });
-    ASSERT_EQ(paste.items.size(), 4u);
-    EXPECT_FALSE(paste.items[0].selectable());
-    EXPECT_EQ(paste.items[0].label, "Možnosti vložení:");
-    EXPECT_EQ(paste.items[3].label, "Zachovat pouze text");
+    Labels pasted;
+    for (const auto& item : paste.items) {
+        EXPECT_EQ(item.kind, kit::MenuItem::Kind::Entry) << item.label;
+        pasted.push_back(item.label);
+    }
+    EXPECT_EQ(pasted, (Labels{"Zachovat zdrojové formátování", "Sloučit formátování", "Zachovat pouze text"}));
+    EXPECT_TRUE(checked_labels(paste).empty());
 
     auto borders = menu_of([&](kit::PopupMenu& m) { cr::borders_menu(m, b); });
     ASSERT_EQ(borders.items.size(), 8u);
@@ -323,7 +326,8 @@ TEST_F(ComposeRibbon, ButtonsLightFromTheFormattingAndFocusTheBody) {
     EXPECT_NE(model().flat_text().find("vloženo"), std::string::npos);
     EXPECT_TRUE(body_focused());
     press("paste-split-more");
-    EXPECT_EQ(w->text("paste-split-menu-item-3"), "Zachovat pouze text");
+    EXPECT_EQ(w->text("paste-split-menu-item-0"), "Zachovat zdrojové formátování");
+    EXPECT_EQ(w->text("paste-split-menu-item-2"), "Zachovat pouze text");
 
     // Tab 0 shows the message groups with "Soubor" chosen.
     tab(0);

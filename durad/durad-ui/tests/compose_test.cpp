@@ -550,7 +550,8 @@ TEST_F(ComposeFixture, APictureFileGoesIntoTheBodyUnlessItIsTooLarge) {
     // Sparse: 33 MiB on paper, nothing on the disk.
     std::ofstream(large, std::ios::binary) << gui::encode_png(image);
     std::filesystem::resize_file(large, 33u << 20);
-    auto e = open(Kind::New);
+    auto e = open(Kind::New); // the To row has the focus
+    ASSERT_TRUE(shown_compose->window().is_focused(c(e).to.read(app()).focus_handle()));
     auto pictures = [&] { return c(e).body.read(app()).model.session().document.media.size(); };
     for (const auto& [file, wanted] : {std::pair{large, std::size_t(0)}, std::pair{small, std::size_t(1)}}) {
         test.platform().answer_paths = [file = file](const gui::PathPromptOptions& o) {
@@ -565,6 +566,9 @@ TEST_F(ComposeFixture, APictureFileGoesIntoTheBodyUnlessItIsTooLarge) {
             EXPECT_EQ(**c(e).note, "Obrázek je větší než 32 MiB, proto se nevložil.");
         } else {
             ASSERT_TRUE(test.run_until([&] { return pictures() == 1; }, std::chrono::seconds(60)));
+            shown_compose->draw();
+            EXPECT_TRUE(shown_compose->window().is_focused(c(e).to.read(app()).focus_handle()))
+                << "inserting the picture moved the focus from the To row";
         }
         EXPECT_EQ(pictures(), wanted) << file;
     }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "kit/input.hpp"
 #include "mail_fixture.hpp"
 #include "test_peer/deadline.hpp"
@@ -229,7 +232,7 @@ TEST(MailWindowSelection, TheInboxJumpAndOpeningAFolder) {
     EXPECT_FALSE(win.list.read(m.app()).selected);
 }
 
-TEST(MailWindowSearch, TheFieldSearchesFromTwoCharactersOrOnEnter) {
+TEST(MailWindowSearch, TheFieldSearchesFromTwoTypedCharactersOrOnEnter) {
     mail_fixture::Mail m;
     auto a = m.with_folders("a", {box("a-in", "inbox")});
     auto w = m.mail_window({a});
@@ -243,21 +246,30 @@ TEST(MailWindowSearch, TheFieldSearchesFromTwoCharactersOrOnEnter) {
         m.test.run_until_parked();
     };
     EXPECT_EQ(win.search.read(m.app()).placeholder(), "Hledat");
-    type("ř");
-    EXPECT_FALSE(query()) << "one character is not enough";
-    type("řa");
-    EXPECT_EQ(query(), "řa");
-    type("ř");
-    EXPECT_EQ(query(), "řa") << "one character keeps the search";
-    type("");
-    EXPECT_FALSE(query());
-    type(" a ");
-    EXPECT_FALSE(query()) << "spaces do not count";
-    type(" ab ");
-    EXPECT_EQ(query(), "ab");
-    type("");
-    type("x", kit::InputEvent::Kind::PressEnter);
-    EXPECT_EQ(query(), "x");
+    using Kind = kit::InputEvent::Kind;
+    // Each row types its text after the one above it; the characters are
+    // counted as typed, and the list searches for the text trimmed.
+    struct Case {
+        const char* typed;
+        Kind kind;
+        std::optional<std::string> query;
+        const char* why;
+    };
+    for (const Case& c : {
+             Case{"ř", Kind::Change, std::nullopt, "one character is not enough"},
+             Case{"řa", Kind::Change, "řa", "two characters search"},
+             Case{"ř", Kind::Change, "řa", "one character keeps the search"},
+             Case{"", Kind::Change, std::nullopt, "an empty text clears it"},
+             Case{" a", Kind::Change, "a", "a space counts as a character"},
+             Case{"", Kind::Change, std::nullopt, "cleared again"},
+             Case{"a ", Kind::Change, "a", "a trailing space counts too"},
+             Case{" ab ", Kind::Change, "ab", "the list trims the text"},
+             Case{"", Kind::Change, std::nullopt, "cleared once more"},
+             Case{"x", Kind::PressEnter, "x", "Enter searches whatever is typed"},
+         }) {
+        type(c.typed, c.kind);
+        EXPECT_EQ(query(), c.query) << c.why << " (typed \"" << c.typed << "\")";
+    }
 }
 
 // F9 asks every account's session to synchronise now: a refused session

@@ -53,12 +53,12 @@ TEST(Ribbon, LargeButtonsSmallButtonsAndTabs) {
                 .child(gui::div().h(88).child(durad_ui::ribbon::view_tab(compact, app))));
     });
 
-    // The big button: 62 × 56, wider only for a line that needs it; its
-    // label on two lines, its tooltip whole.
+    // The big buttons: exactly 62 × 56 whatever their label; a label on two
+    // lines, its tooltip whole.
     EXPECT_FLOAT_EQ(w.bounds("work-offline").size.width, 62);
     EXPECT_FLOAT_EQ(w.bounds("work-offline").size.height, 56);
     auto big = w.bounds("send-receive");
-    EXPECT_GE(big.size.width, 62);
+    EXPECT_FLOAT_EQ(big.size.width, 62);
     EXPECT_FLOAT_EQ(big.size.height, 56);
     EXPECT_EQ(w.text("send-receive"), "Odeslat a přijmoutvše"); // two lines, as label_lines splits it
     EXPECT_TRUE(w.click("send-receive"));

@@ -377,8 +377,10 @@ TEST(SignInDialog, TeamServerByPasswordAndCode) {
     ASSERT_TRUE(core) << f.error();
     EXPECT_EQ(core->server, server + "/core");
     EXPECT_TRUE(core->password);
-    EXPECT_TRUE(f.w->find("provider-Zkušební účet"));
-    EXPECT_EQ(f.w->text("provider-Zkušební účet"), "Přihlásit se přes Zkušební účet");
+    // The id is the provider's name, the label its display name.
+    EXPECT_FALSE(f.w->find("provider-Zkušební účet"));
+    EXPECT_TRUE(f.w->find("provider-zkouska"));
+    EXPECT_EQ(f.w->text("provider-zkouska"), "Přihlásit se přes Zkušební účet");
 
     // A name of spaces keeps the button disabled; a password of spaces is one.
     f.type("core-name", "  ");
@@ -440,7 +442,7 @@ TEST(SignInDialog, TeamServerThroughTheBrowser) {
 
     // A browser that never comes back: Back stops the wait at once.
     env.set("CORE_BROWSER", silent.string());
-    ASSERT_TRUE(f.click("provider-Zkušební účet"));
+    ASSERT_TRUE(f.click("provider-zkouska"));
     ASSERT_TRUE(f.d().busy);
     const auto flag = f.d().cancel;
     ASSERT_TRUE(f.click("back"));
@@ -453,7 +455,7 @@ TEST(SignInDialog, TeamServerThroughTheBrowser) {
     env.set("CORE_BROWSER", follow.string());
     f.enter();
     ASSERT_TRUE(f.settle());
-    ASSERT_TRUE(f.click("provider-Zkušební účet"));
+    ASSERT_TRUE(f.click("provider-zkouska"));
     EXPECT_NE(f.d().cancel, flag) << "each browser sign-in has a flag of its own";
     ASSERT_TRUE(f.settle());
     ASSERT_EQ(f.events.size(), 1u) << f.error();

@@ -34,8 +34,9 @@ inline constexpr std::string_view kService = "sevo-durad";
 inline constexpr const char* kJournal = "sevo_app::durad";
 
 // The data folder of the mail cache: "sevo" in LOCALAPPDATA, else
-// XDG_DATA_HOME, else HOME/.local/share, else the temporary folder (an empty
-// or relative value counts as unset).
+// XDG_DATA_HOME, else HOME/.local/share, else the temporary folder. An empty
+// or relative value counts as unset, as the desktop's base-directory rules
+// have it: a relative one would put the mail wherever the program started.
 std::filesystem::path mail_folder();
 // The signed-in user's accounts file, "durad-{file key}.json" in the app's
 // configuration folder.

@@ -107,7 +107,10 @@ void start(ui::Sevo& sevo, gui::Context<ui::Sevo>& cx) {
             durad_ui::runtime::Outcome<core_mail::cache::Cache> opened, gui::App& app) mutable {
             if (!opened) {
                 SEVO_WARN(kJournal, "pošta: místní kopie se neotevřela: " + opened.error());
-                // The mail place says why it stays without mail.
+                // The mail place says why it stays without mail: a blank
+                // place with the reason only in the journal leaves the user
+                // nothing to act on (a folder that cannot be written, most
+                // often, which the journal may share).
                 (void)main.update(app, [&](ui::Sevo& s, gui::Context<ui::Sevo>& scx) {
                     s.mail_failure = opened.error();
                     scx.notify();
