@@ -189,6 +189,9 @@ void on_account_event(MailWindow& window, const MailWindow::AccountHandle& accou
 
 namespace detail {
 void after(const core_mail::session::Session& session, const std::string* failure);
+// An action's outcome with the engine's own text of its failure: the
+// after-action task logs it, and nothing of it is shown to the user.
+core_base::Result<void, std::string> logged_text(core_base::Result<void, core_mail::Error> done);
 }
 
 // The after-action task of an action's join handle over the account
