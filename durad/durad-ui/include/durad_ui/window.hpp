@@ -203,7 +203,8 @@ template <class T> void refresh(gui::App& app, const runtime::Join<T>& action, c
 }
 
 // Moves the messages from the mailbox they are in to the target (archiving,
-// filing, deleting to Trash) through the account's connection.
+// filing, deleting to Trash) through the account's connection; a failure in
+// the engine's own words, for the after-action task's journal line.
 runtime::Join<void> move_task(runtime::Runtime& rt, core_mail::mail::Backend backend, std::vector<std::string> ids,
                               std::string from, std::string to);
 
