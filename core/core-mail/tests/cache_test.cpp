@@ -621,6 +621,21 @@ TEST(MailCache, OutboxContactsAndAccountRemoval) {
     for (const auto& p : *queued)
         ids.push_back(p.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"q1", "q3", "q4"}));
+    // One of them by its whole id, within its account; a row that does not
+    // read is none.
+    struct One {
+        const char* account;
+        const char* id;
+        bool found;
+    } ones[] = {{"a", "q3", true}, {"b", "q0", true}, {"b", "q3", false}, {"a", "q", false}, {"a", "q2", false}};
+    for (const One& one : ones) {
+        auto read = c.queued(one.account, one.id);
+        ASSERT_TRUE(read.ok()) << one.account << " " << one.id;
+        EXPECT_EQ(read->has_value(), one.found) << one.account << " " << one.id;
+        if (*read) {
+            EXPECT_EQ((*read)->id, one.id);
+        }
+    }
 
     const auto contact = [&](std::string id, std::string name, std::string email) {
         o.run(st::kUpsertContact, {id, contacts::stored_form({id, name, email, "", "", ""})});

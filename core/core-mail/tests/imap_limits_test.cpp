@@ -684,10 +684,15 @@ TEST(ImapBlobs, UploadsAndIdsThatNameNoAttachment) {
     // Answered from memory, with no server to ask.
     EXPECT_EQ(imap.blob(a).value_or("?"), "%PDF");
     EXPECT_EQ(imap.blob(empty).value_or("?"), "");
-    for (const char* id : {"3:17:INBOX", "3:17:INBOX#", "3:17:INBOX#-1", "3:17:INBOX#x", "INBOX#0", "upload:abc"})
+    // Nor is the server asked for a position that is no 64-bit number.
+    for (const char* id : {"3:17:INBOX", "3:17:INBOX#", "3:17:INBOX#-1", "3:17:INBOX#x", "INBOX#0", "upload:abc",
+                           "3:17:INBOX#+", "3:17:INBOX#++0", "3:17:INBOX#18446744073709551616",
+                           "3:17:INBOX#99999999999999999999999"})
         EXPECT_EQ(imap.blob(id).error(), Error::no_such_message()) << id;
-    // A position with a plus sign is a position: the server is asked.
-    EXPECT_EQ(imap.blob("3:17:Sl#zka#+0").error().kind, Error::Kind::Unreachable);
+    // A position with a plus sign is a position, and so is the largest one:
+    // the server is asked.
+    for (const char* id : {"3:17:Sl#zka#+0", "3:17:INBOX#18446744073709551615"})
+        EXPECT_EQ(imap.blob(id).error().kind, Error::Kind::Unreachable) << id;
 }
 
 TEST(PushChannel, RoomEndAndGoneReceiver) {

@@ -341,15 +341,33 @@ void Compose::attach_files(Cx& cx) {
 }
 
 void Compose::attach_paths(const std::vector<std::string>& paths, Cx& cx) {
-    for (const std::string& path : paths) {
-        auto picked = core_mail::files::pick(path);
-        if (picked)
-            attachments.push_back(std::move(*picked));
-        else // the reason in Czech, as every text of the window is
-            note = std::make_shared<const std::string>(
-                "Soubor nelze připojit: " + account::words(picked.error()));
-    }
-    cx.notify();
+    // The files are looked at on the mail runtime, never on the UI thread
+    // (a folder on a slow or gone network share would hold the window).
+    using Picks = std::vector<core_base::Result<core_mail::files::Picked, std::string>>;
+    auto picking = runtime::Runtime::global(cx.app).spawn([paths]() -> core_base::Result<Picks, std::string> {
+        Picks out;
+        for (const std::string& path : paths) {
+            auto picked = core_mail::files::pick(path);
+            if (picked)
+                out.emplace_back(std::move(*picked));
+            else
+                // the reason in Czech, as every text of the window is
+                out.emplace_back(core_base::err(account::words(picked.error())));
+        }
+        return out;
+    });
+    runtime::run<Picks>(cx.app, picking, [self = cx.weak_entity()](runtime::Outcome<Picks> picks, gui::App& app) {
+        if (!picks)
+            return;
+        (void)self.update(app, [&](Compose& c, Cx& ccx) {
+            for (auto& picked : *picks)
+                if (picked)
+                    c.attachments.push_back(std::move(*picked));
+                else
+                    c.note = std::make_shared<const std::string>("Soubor nelze připojit: " + picked.error());
+            ccx.notify();
+        });
+    }).detach();
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <random>
 
 #include "core_base/text.hpp"
@@ -49,16 +50,14 @@ std::string shown_error(const Error& error) {
 // A queued message: its pictures travel with it, nothing is fetched or marked.
 runtime::Outcome<Opened> queued(const core_mail::cache::Cache& cache, const std::string& account,
                                 const std::string& id) {
-    auto rows = cache.outbox(account);
-    if (!rows) return core_base::err(account::words(rows.error()));
-    for (const auto& pending : *rows) {
-        if (pending.id != id) continue;
-        Opened opened{pending.message(), {}, false};
-        for (const auto& picture : pending.pictures)
-            opened.pictures[picture.cid] = data_address(picture.kind, picture.bytes);
-        return opened;
-    }
-    return core_base::err(std::string(kNotOffline));
+    auto row = cache.queued(account, id);
+    if (!row) return core_base::err(account::words(row.error()));
+    if (!*row) return core_base::err(std::string(kNotOffline));
+    const auto& pending = **row;
+    Opened opened{pending.message(), {}, false};
+    for (const auto& picture : pending.pictures)
+        opened.pictures[picture.cid] = data_address(picture.kind, picture.bytes);
+    return opened;
 }
 
 } // namespace
@@ -113,11 +112,31 @@ runtime::Join<Opened> load_message_task(runtime::Runtime& rt, std::optional<mail
                      id = std::move(id)] { return load_message(backend, cache, account, id); });
 }
 
-runtime::Join<std::filesystem::path> save_attachment_task(runtime::Runtime& rt, mail::Backend backend,
-                                                          mail::Attachment attachment) {
-    return rt.spawn([backend = std::move(backend), attachment = std::move(attachment)] {
-        return mail::save_attachment(backend, attachment);
+namespace {
+
+// The first bytes of a file written; empty when it cannot be read.
+std::string file_head(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(512, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return head;
+}
+
+} // namespace
+
+runtime::Join<Saved> save_attachment_task(runtime::Runtime& rt, mail::Backend backend, mail::Attachment attachment) {
+    return rt.spawn([backend = std::move(backend),
+                     attachment = std::move(attachment)]() -> core_base::Result<Saved, std::string> {
+        auto path = mail::save_attachment(backend, attachment);
+        if (!path) return core_base::err(std::move(path.error()));
+        std::string head = file_head(*path);
+        return Saved{std::move(*path), std::move(head)};
     });
+}
+
+runtime::Join<std::filesystem::path> downloads_folder_task(runtime::Runtime& rt) {
+    return rt.spawn([]() -> core_base::Result<std::filesystem::path, std::string> { return mail::downloads_folder(); });
 }
 
 } // namespace durad_ui::reading
@@ -125,6 +144,9 @@ runtime::Join<std::filesystem::path> save_attachment_task(runtime::Runtime& rt, 
 
 namespace durad_ui::reading {
 
+// The file the user chose is replaced only once its new contents are whole
+// and on the disk: written in place, a failed download or a full disk would
+// leave half a file where the user's file was.
 core_base::Result<void, std::string> write_replacing(const std::filesystem::path& path, std::string_view bytes) {
     const std::filesystem::path folder = path.parent_path();
     std::random_device seed;

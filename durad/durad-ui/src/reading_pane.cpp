@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <fstream>
 #include <initializer_list>
 
 #include "core_base/text.hpp"
@@ -116,16 +115,6 @@ std::optional<std::pair<mail::Attachment, mail::Backend>> ReadingPane::fetchable
 
 namespace {
 
-// The first bytes of a file written, to tell what it really is; empty when
-// it cannot be read.
-std::string file_head(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string head(512, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-    return head;
-}
-
 // Downloads the attachment into the downloads folder and opens it there,
 // unless `open` is off or the bytes written show a program: that file stays
 // saved, unopened, and the notice says why.
@@ -133,19 +122,19 @@ void download(ReadingPane& pane, mail::Attachment file, mail::Backend backend, b
     pane.notice = "Stahuje se " + file_label(file);
     cx.notify();
     on_pane(cx, save_attachment_task(runtime::Runtime::global(cx.app), std::move(backend), file),
-            [file, open](ReadingPane& p, runtime::Outcome<std::filesystem::path> saved, Cx& pc) {
+            [file, open](ReadingPane& p, runtime::Outcome<Saved> saved, Cx& pc) {
                 if (!saved) {
                     p.notice = "Přílohu se nepodařilo stáhnout: " + saved.error();
                 } else if (!open) {
-                    p.notice = "Uloženo do " + saved->string();
-                    p.kept_programs[file.blob_id] = {*saved, *p.notice};
-                } else if (auto kind = runs_code(file_label(file), file.kind, file_head(*saved))) {
+                    p.notice = "Uloženo do " + saved->path.string();
+                    p.kept_programs[file.blob_id] = {saved->path, *p.notice};
+                } else if (auto kind = runs_code(file_label(file), file.kind, saved->head)) {
                     p.notice = "Soubor " + file_label(file) + " je ve skutečnosti " + *kind +
-                               ", proto se neotevřel. Je uložen v " + saved->string() + ".";
-                    p.kept_programs[file.blob_id] = {*saved, *p.notice};
+                               ", proto se neotevřel. Je uložen v " + saved->path.string() + ".";
+                    p.kept_programs[file.blob_id] = {saved->path, *p.notice};
                 } else {
                     p.notice.reset();
-                    pc.app.open_file(*saved);
+                    pc.app.open_file(saved->path);
                 }
                 pc.notify();
             });
@@ -191,22 +180,28 @@ void ReadingPane::save_attachment(std::size_t index, Cx& cx) {
     // not capturable by every compiler the fuzz build uses).
     auto file = std::move(wanted->first);
     auto backend = std::move(wanted->second);
-    auto pane = cx.weak_entity();
-    cx.app.prompt_for_new_path(
-        mail::downloads_folder(), mail::file_name(file_label(file), "priloha"),
-        [pane, file, backend](std::optional<std::filesystem::path> path, gui::App& app) {
-            if (!path) return; // dismissed
-            (void)pane.update(app, [&](ReadingPane&, Cx& pc) {
-                on_pane(pc, save_attachment_to_task(runtime::Runtime::global(app), backend, file, *path),
-                        [](ReadingPane& p, runtime::Outcome<void> saved, Cx& c) {
-                            if (saved)
-                                p.notice.reset();
-                            else
-                                p.notice = "Přílohu se nepodařilo uložit: " + saved.error();
-                            c.notify();
+    // The dialog starts in the downloads folder, which is looked up (and
+    // made) on the mail runtime first.
+    on_pane(cx, downloads_folder_task(runtime::Runtime::global(cx.app)),
+            [file, backend](ReadingPane&, runtime::Outcome<std::filesystem::path> folder, Cx& fc) {
+                if (!folder) return;
+                auto pane = fc.weak_entity();
+                fc.app.prompt_for_new_path(
+                    *folder, mail::file_name(file_label(file), "priloha"),
+                    [pane, file, backend](std::optional<std::filesystem::path> path, gui::App& app) {
+                        if (!path) return; // dismissed
+                        (void)pane.update(app, [&](ReadingPane&, Cx& pc) {
+                            on_pane(pc, save_attachment_to_task(runtime::Runtime::global(app), backend, file, *path),
+                                    [](ReadingPane& p, runtime::Outcome<void> saved, Cx& c) {
+                                        if (saved)
+                                            p.notice.reset();
+                                        else
+                                            p.notice = "Přílohu se nepodařilo uložit: " + saved.error();
+                                        c.notify();
+                                    });
                         });
+                    });
             });
-        });
 }
 
 void ReadingPane::send_answer(Answer kind, Cx& cx) {

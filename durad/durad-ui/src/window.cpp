@@ -21,6 +21,12 @@ void after(const core_mail::session::Session& session, const std::string* failur
         SEVO_WARN("durad_ui::window", "a mail action failed: " + *failure);
 }
 
+core_base::Result<void, std::string> logged_text(core_base::Result<void, core_mail::Error> done) {
+    if (!done)
+        return core_base::err(done.error().text());
+    return {};
+}
+
 } // namespace durad_ui::window::detail
 
 namespace durad_ui::window {
@@ -61,7 +67,8 @@ void on_reading_event(MailWindow& w, const reading::ReadingEvent& e, Cx& cx) {
         });
         // The read changed the folder's unread count at the server: the
         // session's pass brings the counts of every folder, not only those
-        // the server tells of by itself.
+        // the server tells of by itself (the inbox's alone followed a read,
+        // the other folders' stayed stale for a minute and more).
         if (const auto& shown = w.reading.read(cx.app).account)
             shown->read(cx.app).synchronise();
     } else if (e.kind == Kind::Answered) {
@@ -83,10 +90,10 @@ void on_reading_event(MailWindow& w, const reading::ReadingEvent& e, Cx& cx) {
         if (std::any_of(rows.begin(), rows.end(), [&](const core_mail::mail::Summary& r) { return r.id == e.value; }))
             w.drop_message(e.value, cx);
     } else if (e.kind == Kind::Compose) {
+        // A link to an address writes from the shown folder's account; with
+        // no folder shown there is no account it plainly belongs to.
         if (w.current_folder)
             compose::open(w.current_folder->first, compose::Kind::New, std::nullopt, e.value, cx.app);
-        else if (!w.accounts.empty())
-            compose::open(w.accounts.front(), compose::Kind::New, std::nullopt, e.value, cx.app);
     }
 }
 
@@ -241,7 +248,7 @@ void MailWindow::send_receive(gui::App& app) const {
 runtime::Join<void> move_task(runtime::Runtime& rt, core_mail::mail::Backend backend, std::vector<std::string> ids,
                               std::string from, std::string to) {
     return rt.spawn([backend = std::move(backend), ids = std::move(ids), from = std::move(from), to = std::move(to)] {
-        return core_mail::mail::move_messages(backend, ids, from, to);
+        return detail::logged_text(core_mail::mail::move_messages(backend, ids, from, to));
     });
 }
 

@@ -28,9 +28,9 @@ bool connected(const account::Account& a) { return a.status.kind == core_mail::s
 
 } // namespace
 
-// Keyword changes reach the server one after another: two quick toggles of
-// one flag, run side by side, could arrive in the wrong order and leave the
-// server in the state the user left behind.
+// The label operations of one window run one after another, in the order
+// chosen: run side by side, an earlier choice could reach the server after a
+// later one and undo what the user chose last.
 struct LabelQueue {
     struct Job {
         std::optional<core_mail::mail::Backend> backend;
@@ -165,7 +165,7 @@ void MailWindow::delete_for_good(const AccountHandle& owner, const std::string& 
     const core_mail::session::Session session = a.session;
     drop_message(id, cx);
     auto gone = runtime::Runtime::global(cx.app).spawn(
-        [backend, ids = std::vector<std::string>{id}] { return core_mail::mail::destroy(backend, ids); });
+        [backend, ids = std::vector<std::string>{id}] { return detail::logged_text(core_mail::mail::destroy(backend, ids)); });
     refresh(cx.app, gone, session);
 }
 

@@ -160,6 +160,7 @@ TEST_F(ComposeRoad, AReplyTypedWithKeysGoesOutThreadedAndIsFiled) {
             rt.insert_image(std::vector<std::uint8_t>(png.begin(), png.end()), rcx);
         });
     });
+    ASSERT_TRUE(test.run_until([&] { return compose.read(test.app()).attachments.size() == 1; }, test_peer::time_left()));
     window->keystrokes("alt-s");
     const gui::WindowId id = window->id();
     ASSERT_TRUE(test.run_until([&] { return test.app().window(id) == nullptr; }, test_peer::time_left()));

@@ -480,6 +480,11 @@ TEST_F(ComposeFixture, AttachedFilesShowWithSizesAndFailuresInTheNote) {
     with(e, [](Compose& m, Compose::Cx& cx) { m.remove_attachment(0, cx); });
     EXPECT_EQ(c(e).attachments.size(), 1u);
     EXPECT_FALSE(shown_compose->find("attached-1").has_value());
+    // The file is looked at on the mail runtime: it joins the list once
+    // that is done, not while the UI thread waits.
+    e.update(app(), [&](Compose& m, Compose::Cx& cx) { m.attach_paths({file.string()}, cx); });
+    EXPECT_EQ(c(e).attachments.size(), 1u);
+    ASSERT_TRUE(test.run_until([&] { return c(e).attachments.size() == 2; }, test_peer::time_left()));
 }
 
 // A forward offers the original's files (its inline pictures stay with its

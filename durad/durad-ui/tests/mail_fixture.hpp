@@ -92,10 +92,15 @@ struct Mail {
 
     using AccountHandle = gui::Entity<durad_ui::account::Account>;
 
+    // The sign-in refusals of the last account made by `quiet`: each is one
+    // attempt of its session to connect.
+    std::shared_ptr<Refused> refused;
+
     // An account whose session runs but whose events the test applies
     // itself: the pump is stopped before it takes any.
     AccountHandle quiet(std::string id) {
         auto credentials = std::make_shared<Refused>(core_mail::account::Denied{});
+        refused = credentials;
         return app().new_entity<durad_ui::account::Account>([&](gui::Context<durad_ui::account::Account>& cx) {
             auto a = durad_ui::account::Account::create(id, id, credentials, cache, cx);
             a.pump.cancel();

@@ -220,7 +220,10 @@ TEST_F(ReadingRoad, NewsletterPicturesAndItsPdf) {
         return std::optional<std::filesystem::path>(chosen);
     };
     pane_.update(m_.app(), [](ReadingPane& p, auto&) { p.notice = "před uložením"; });
-    ASSERT_TRUE(w.click("save-att-1"));
+    // The downloads folder is looked up on the mail runtime: the dialog
+    // comes once that is done, not from the click itself.
+    pane_.update(m_.app(), [](ReadingPane& p, ReadingPane::Cx& cx) { p.save_attachment(1, cx); });
+    EXPECT_TRUE(asked.empty());
     // Done once the pane has its outcome: the notice goes.
     ASSERT_TRUE(m_.test.run_until([&] { return !pane_.read(m_.app()).notice; }, test_peer::time_left()));
     EXPECT_EQ(slurp(chosen), kPdf);

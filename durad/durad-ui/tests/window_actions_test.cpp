@@ -109,6 +109,27 @@ TEST(MailCommands, KeywordsChangeTheRowAtOnceAndAreKeptWhileOffline) {
     EXPECT_FALSE(c.has(1, "$flagged")) << "the other row is left alone";
 }
 
+// A link to an address in the pane writes from the shown folder's account;
+// with no folder shown it opens nothing.
+TEST(MailCommands, AnAddressLinkWritesFromTheShownFolderOnly) {
+    Commands c;
+    c.account = c.quiet("a");
+    c.show({c.account});
+    ASSERT_FALSE(c.window().current_folder);
+    const auto link = [&] {
+        const std::size_t before = c.app().windows().size();
+        c.window().reading.update(c.app(), [](ReadingPane&, gui::Context<ReadingPane>& pc) {
+            pc.emit(durad_ui::reading::ReadingEvent{durad_ui::reading::ReadingEvent::Kind::Compose, "petr@example.org"});
+        });
+        c.redraw();
+        return c.app().windows().size() - before;
+    };
+    EXPECT_EQ(link(), 0u) << "no folder shown, no window";
+    c.apply(c.account, core_mail::session::event::Mailboxes{{folder_of("in", "inbox", 0, 0)}});
+    ASSERT_TRUE(c.window().current_folder);
+    EXPECT_EQ(link(), 1u);
+}
+
 TEST(MailCommands, MovesWaitForAConnectionAndDeletingForGoodAsksFirst) {
     Commands c;
     gui::TestWindow& w = c.shown_with({folder_of("in", "inbox", 2, 0), folder_of("arch", "archive", 0, 0),

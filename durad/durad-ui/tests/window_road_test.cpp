@@ -7,6 +7,9 @@
 #include <kit/dialog.hpp>
 
 #include "core_mail/imap.hpp"
+#include "core_telemetry/filter.hpp"
+#include "core_telemetry/log.hpp"
+#include "core_telemetry/pipeline.hpp"
 #include "durad_ui/actions.hpp"
 #include "reading_fixture.hpp"
 #include "test_mail/dovecot.hpp"
@@ -226,6 +229,40 @@ TEST_F(JmapWindowRoad, FlagsArchiveTrashAndDeletionForGood) {
     ASSERT_EQ(dialogs(), 1u);
     v_.press("dialog-0-ok");
     EXPECT_TRUE(soon(second, "gone")) << held(second);
+}
+
+// Warnings of the mail window logged on the test's thread, where the
+// after-action task runs.
+struct WindowWarnings : core_telemetry::pipeline::Layer {
+    std::shared_ptr<std::vector<std::string>> seen = std::make_shared<std::vector<std::string>>();
+    void on_event(const core_telemetry::pipeline::Event& e) override {
+        if (e.level == core_telemetry::log::Level::Warn && e.target == "durad_ui::window")
+            seen->emplace_back(e.message);
+    }
+};
+
+// A mail action the server refuses is logged once, in the engine's own
+// words, and the account is asked to synchronise all the same: its refused
+// session tries again at once.
+TEST_F(JmapWindowRoad, AFailedActionIsLoggedOnceAndTheAccountSynchronises) {
+    auto a = connected();
+    const auto refused = v_.refused;
+    ASSERT_TRUE(v_.test.run_until([&] { return refused->asked >= 1; }, test_peer::time_left()));
+    const int tries = refused->asked;
+    auto layer = std::make_unique<WindowWarnings>();
+    auto seen = layer->seen;
+    std::vector<std::unique_ptr<core_telemetry::pipeline::Layer>> layers;
+    layers.push_back(std::move(layer));
+    core_telemetry::pipeline::ScopedDefault scope(std::make_shared<core_telemetry::pipeline::Pipeline>(
+        std::make_shared<core_telemetry::filter::Reloadable>(*core_telemetry::filter::Filter::parse("warn")),
+        std::move(layers)));
+
+    v_.change([&](MailWindow& m, MailWindow::Cx& cx) { m.delete_for_good(a, "M-none", cx); });
+    ASSERT_TRUE(v_.test.run_until([&] { return !seen->empty() && refused->asked > tries; }, test_peer::time_left()))
+        << "warnings " << seen->size() << ", sign-in attempts " << refused->asked;
+    v_.test.run_until_parked();
+    EXPECT_EQ(*seen, std::vector<std::string>{"a mail action failed: " +
+                                               core_mail::Error::refused("notFound", "M-none: no such Email").text()});
 }
 
 // An answer that ends after the user went on to another folder still takes

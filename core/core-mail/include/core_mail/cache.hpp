@@ -214,6 +214,10 @@ public:
     core_base::Result<std::vector<mail::Mailbox>, Error> mailboxes(std::string_view account) const;
     // Oldest queued first.
     core_base::Result<std::vector<outbox::Pending>, Error> outbox(std::string_view account) const;
+    // One queued message by its whole id; none when it is not queued or
+    // does not read.
+    core_base::Result<std::optional<outbox::Pending>, Error> queued(std::string_view account,
+                                                                    std::string_view id) const;
     // By the folded name (or address, for a contact without a name).
     core_base::Result<std::vector<contacts::Contact>, Error> contacts() const;
 

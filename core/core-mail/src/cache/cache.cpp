@@ -676,6 +676,15 @@ Outcome<std::vector<outbox::Pending>> Cache::outbox(std::string_view account) co
     });
 }
 
+Outcome<std::optional<outbox::Pending>> Cache::queued(std::string_view account, std::string_view id) const {
+    return blocking([&] {
+        return on_connection(*this, [&](sql::Connection& c) {
+            return read_one<outbox::Pending>(c, st::kSelectQueuedOne, account, id,
+                                             [](std::string_view b) { return outbox::read_pending(b); });
+        });
+    });
+}
+
 Outcome<std::vector<contacts::Contact>> Cache::contacts() const {
     return blocking([&]() -> Outcome<std::vector<contacts::Contact>> {
         SEVO_TRY(std::vector<contacts::Contact> list,

@@ -1,6 +1,7 @@
 // Whole messages fetched from the server, the files kept for drafts, and the
 // attachments read out of a stored message or a kept file.
-#include "core_base/text.hpp"
+#include <charconv>
+
 #include "core_base/uuid.hpp"
 #include "core_mail/imap.hpp"
 #include "core_mail/imap_text.hpp"
@@ -55,13 +56,20 @@ std::optional<StoredPart> stored_part(const std::string& blob_id) {
     std::size_t hash = blob_id.rfind('#');
     if (hash == std::string::npos || hash + 1 == blob_id.size())
         return std::nullopt;
-    auto position = core_base::text::plus_digits(std::string_view(blob_id).substr(hash + 1));
-    if (!position)
+    // Decimal digits after at most one "+"; a position past 64 bits names
+    // nothing, rather than the last attachment a saturated value would.
+    std::string_view digits = std::string_view(blob_id).substr(hash + 1);
+    if (digits.starts_with('+'))
+        digits.remove_prefix(1);
+    std::uint64_t position = 0;
+    const char* end = digits.data() + digits.size();
+    auto [stop, ec] = std::from_chars(digits.data(), end, position);
+    if (digits.empty() || ec != std::errc{} || stop != end)
         return std::nullopt;
     auto id = parse_id(std::string_view(blob_id).substr(0, hash));
     if (!id)
         return std::nullopt;
-    return StoredPart{std::get<2>(*id), std::get<0>(*id), std::get<1>(*id), *position};
+    return StoredPart{std::get<2>(*id), std::get<0>(*id), std::get<1>(*id), position};
 }
 
 std::optional<std::string> uploaded(Inner& in, const std::string& blob_id) {

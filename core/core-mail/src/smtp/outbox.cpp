@@ -18,6 +18,9 @@
 namespace core_mail::files {
 
 core_base::Result<std::string, Error> read(const std::string& path) {
+    // Only a regular file of a size a message can carry is read: a FIFO or a
+    // device picked by mistake would hold the worker for ever, and a file of
+    // gigabytes would be read whole into memory.
     constexpr std::uint64_t kLargest = 256ull * 1024 * 1024;
     std::string out;
     std::optional<Error> failed;

@@ -113,7 +113,8 @@ public:
     void add_recipient(Field field, const std::string& name, const std::string& email, Cx& cx);
     // The file dialog, then each chosen file appended.
     void attach_files(Cx& cx);
-    // The chosen paths appended in order (a failure sets the note).
+    // The chosen paths appended in order once the mail runtime has looked
+    // at them (a failure sets the note).
     void attach_paths(const std::vector<std::string>& paths, Cx& cx);
     void remove_attachment(std::size_t index, Cx& cx);
     void remove_forwarded(std::size_t index, Cx& cx);

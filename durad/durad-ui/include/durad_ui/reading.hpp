@@ -46,9 +46,19 @@ runtime::Outcome<Opened> load_message(const std::optional<core_mail::mail::Backe
 runtime::Join<Opened> load_message_task(runtime::Runtime& rt, std::optional<core_mail::mail::Backend> backend,
                                         core_mail::cache::Cache cache, std::string account, std::string id);
 
-// The path written in the downloads folder.
-runtime::Join<std::filesystem::path> save_attachment_task(runtime::Runtime& rt, core_mail::mail::Backend backend,
-                                                          core_mail::mail::Attachment attachment);
+// An attachment saved in the downloads folder: the path written and the
+// file's first bytes (at most 512), read there, for telling what it really
+// is.
+struct Saved {
+    std::filesystem::path path;
+    std::string head;
+};
+runtime::Join<Saved> save_attachment_task(runtime::Runtime& rt, core_mail::mail::Backend backend,
+                                          core_mail::mail::Attachment attachment);
+
+// The user's downloads folder (made when missing), where the save dialog
+// starts.
+runtime::Join<std::filesystem::path> downloads_folder_task(runtime::Runtime& rt);
 
 // Downloads the attachment and writes it to exactly the path the user
 // chose (the save dialog asked before replacing a file there): through a
@@ -59,7 +69,8 @@ runtime::Join<void> save_attachment_to_task(runtime::Runtime& rt, core_mail::mai
 core_base::Result<void, std::string> write_replacing(const std::filesystem::path& path, std::string_view bytes);
 
 // Sends an invitation's answer at once through the connection (not through
-// the outbox).
+// the outbox). Only whether it went matters to the pane, so the sent
+// message's id is not handed back.
 runtime::Join<void> send_answer(runtime::Runtime& rt, core_mail::mail::Backend backend,
                                 core_mail::mail::Identity identity, std::vector<core_mail::mail::Mailbox> mailboxes,
                                 core_mail::mail::Draft reply);

@@ -189,6 +189,9 @@ void on_account_event(MailWindow& window, const MailWindow::AccountHandle& accou
 
 namespace detail {
 void after(const core_mail::session::Session& session, const std::string* failure);
+// An action's outcome with the engine's own text of its failure: the
+// after-action task logs it, and nothing of it is shown to the user.
+core_base::Result<void, std::string> logged_text(core_base::Result<void, core_mail::Error> done);
 }
 
 // The after-action task of an action's join handle over the account
@@ -200,7 +203,8 @@ template <class T> void refresh(gui::App& app, const runtime::Join<T>& action, c
 }
 
 // Moves the messages from the mailbox they are in to the target (archiving,
-// filing, deleting to Trash) through the account's connection.
+// filing, deleting to Trash) through the account's connection; a failure in
+// the engine's own words, for the after-action task's journal line.
 runtime::Join<void> move_task(runtime::Runtime& rt, core_mail::mail::Backend backend, std::vector<std::string> ids,
                               std::string from, std::string to);
 
