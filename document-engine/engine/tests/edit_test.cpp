@@ -210,6 +210,21 @@ TEST(Paragraphs, JoinAndRemoveEmpty) {
     EXPECT_EQ(cmd::selected_paths(s), (std::vector<scribola_doc::Path>{scribola_doc::Path{0}}));
 }
 
+TEST(Paragraphs, AColumnBlockReachesEachParagraphOnce) {
+    // A column block over two lines of one wrapped paragraph: one segment per line.
+    Session s(Document::from_text("one long paragraph that wraps onto a second line\nnext"));
+    select(s, Pos::body(0, 2), Pos::body(0, 33));
+    session::BlockSelection block;
+    block.made_for = s.selection;
+    block.segments = {{Pos::body(0, 2), Pos::body(0, 5)}, {Pos::body(0, 30), Pos::body(0, 33)}};
+    s.block_selection = block;
+    EXPECT_EQ(cmd::selected_paths(s), (std::vector<scribola_doc::Path>{scribola_doc::Path{0}}));
+    ASSERT_TRUE(s.run("para.hangingIndent", jsonkit::Value(jsonkit::Object{})).ok());
+    EXPECT_EQ(para(s, 0).props.indent_left, 36.0f);
+    EXPECT_EQ(para(s, 0).props.indent_first, -36.0f);
+    EXPECT_FALSE(para(s, 1).props.indent_left.has_value());
+}
+
 TEST(WordSpan, Cases) {
     struct Case {
         const char* text;

@@ -579,6 +579,26 @@ TEST(Ink, StrokesToolsLassoAndConversion) {
     runs(s, "draw.removePen", R"({"index": 0.5})");
 }
 
+TEST(Ink, LassoOfACommandThatChangedNothingEndsWithTheNextEdit) {
+    support::use_test_fonts("objects-drawing-fonts");
+    Session s(Document::from_text("Ink goes here over the text of the page"));
+    s.selection = session::Selection::caret(Pos::body(0, 5));
+    runs(s, "draw.pen", R"({"color": "FF0000"})");
+    const auto r = runs(s, "draw.stroke",
+                        R"({"page": 0, "points": [[100, 100], [300, 100], [300, 200], [100, 200]]})");
+    ASSERT_TRUE(r.get("pos"));
+    runs(s, "draw.lasso", R"({"page": 0, "points": [[50, 50], [400, 50], [400, 300], [50, 300]]})");
+    // The stroke already has this colour: the document stays as it was.
+    runs(s, "draw.lassoColor", R"({"color": "FF0000"})");
+    // An edit before the stroke moves it; what the lasso caught is gone with it.
+    s.selection = session::Selection::caret(Pos::body(0, 0));
+    runs(s, "text.insert", R"({"text": "x"})");
+    EXPECT_EQ(fails_with(s, "draw.lassoDelete", "{}"), "nothing is selected with the lasso");
+    const auto& objects = s.document.body[0]->para()->objects;
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_NE(objects[0].as<InlineObject::Shape>(), nullptr);
+}
+
 TEST(CanvasAndWordArt, MembersScaleAndEffects) {
     Session s(Document::from_text("ab"));
     s.selection = session::Selection::caret(Pos::body(0, 1));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "scribola_doc/table.hpp"
 #include "scribola_engine/session.hpp"
 
 using namespace scribola_engine;
@@ -136,8 +137,11 @@ TEST(Session, SetDocumentResetsPerDocumentState) {
     ASSERT_TRUE(s.run("text.insert", jsonkit::Value(jsonkit::Object{{"text", "x"}})).ok());
     s.password = session::Secret("pw");
     s.file_path = "/tmp/keep.docx";
+    ASSERT_TRUE(s.run("select.column", jsonkit::Value(jsonkit::Object{{"on", true}})).ok());
+    ASSERT_TRUE(s.column_mode);
     const auto gen = s.generation;
     s.set_document(Document::from_text("two"));
+
     EXPECT_TRUE(s.undo_stack.empty());
     EXPECT_TRUE(s.redo_stack.empty());
     EXPECT_FALSE(s.modified);
@@ -147,6 +151,11 @@ TEST(Session, SetDocumentResetsPerDocumentState) {
     EXPECT_GT(s.generation, gen);
     EXPECT_EQ(s.history_epoch, 1u);
     EXPECT_EQ(s.doc_epoch, 2u);
+    // Column selection ended with the old document: the caret moves instead of
+    // extending a column block.
+    EXPECT_FALSE(s.column_mode);
+    ASSERT_TRUE(s.run("caret.right", jsonkit::Value(jsonkit::Object{})).ok());
+    EXPECT_EQ(s.selection, Selection::caret(Pos::body(0, 1)));
 }
 
 TEST(Selection, OrderAndQueries) {
@@ -175,6 +184,39 @@ TEST(Selection, OrderAndQueries) {
     s.selection = Selection{Pos::body(9, 30), Pos::body(0, 99)};
     s.clamp_selection();
     EXPECT_EQ(s.selection.anchor, Pos::body(2, 3));
+}
+
+TEST(Selection, SelectedTextIsThePlainTextOfTheCopiedRange) {
+    using scribola_doc::InlineObject;
+    using scribola_doc::Paragraph;
+    // "a" + a field showing 42 + "b"; a table of one row, x | y; "z" + the equation x^2.
+    Document d = Document::from_text("ab\nz");
+    ASSERT_TRUE(d.para_mut(StoryRef::body(), scribola_doc::Path{0})
+                    .value()
+                    ->insert_object(1, InlineObject(InlineObject::Field{"PAGE", "42"}), {})
+                    .ok());
+    scribola_doc::Table table = scribola_doc::Table::new_(1, 2, 200);
+    table.rows[0].cells[0].blocks = {scribola_doc::para_block(Paragraph::with_text("x", {}))};
+    table.rows[0].cells[1].blocks = {scribola_doc::para_block(Paragraph::with_text("y", {}))};
+    d.body.insert(1, scribola_doc::table_block(std::move(table)));
+    ASSERT_TRUE(d.insert_object(Pos::body(2, 1),
+                                InlineObject(InlineObject::Equation{"x^2", false, std::nullopt}), {})
+                    .ok());
+    Session s(std::move(d));
+    const struct {
+        const char* what;
+        Pos from, to;
+        const char* want;
+    } cases[] = {
+        {"a field gives its result", Pos::body(0, 0), Pos::body(0, 5), "a42b"},
+        {"a whole table: cells parted by a tab", Pos::body(0, 0), Pos::body(2, 1), "a42b\nx\ty\nz"},
+        {"an equation gives its linear text", Pos::body(2, 0), Pos::body(2, 4), "zx^2"},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        s.selection = Selection{c.to, c.from};
+        EXPECT_EQ(s.selected_text(), c.want) << c.what;
+    }
 }
 
 TEST(Selection, ClampRepairsTheEquationCursor) {

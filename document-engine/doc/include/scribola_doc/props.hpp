@@ -158,6 +158,8 @@ struct NumChange {
 };
 
 struct EastAsianLayout {
+    // Signed: files carry negative ids too, and one read as -3 must be written
+    // back as -3, not as a large unsigned number.
     std::optional<std::int32_t> id;
     std::optional<bool> combine;
     std::optional<CombineBrackets> combine_brackets;

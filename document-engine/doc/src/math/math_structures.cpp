@@ -343,7 +343,10 @@ bool is_unfinished(const Nodes& l, std::size_t depth) {
 }
 
 // Whether the text ends in an operator still waiting for its operand («a/»,
-// «√»): built now, the operand would stay empty and the caret outside it.
+// «√»). Such a text is left as typed, although only unbalanced or unfinished
+// input would have to be: built now, the operand would stay empty and the caret
+// outside it, so that the space after «\sqrt» would make an empty radical and
+// the «(x+1)» typed next would follow it instead of going under it.
 bool awaits_operand(std::string_view t) {
     if (t.empty())
         return false;

@@ -21,6 +21,8 @@ struct CustomGroup {
     bool operator==(const CustomGroup&) const = default;
 };
 
+// The members stand in the order of the saved customisation, which writes a
+// tab's name, whether it is the user's own, whether it is hidden, then its groups.
 struct TabEntry {
     std::string name;
     bool custom = false;

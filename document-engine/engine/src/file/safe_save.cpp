@@ -22,6 +22,8 @@ GuidedError guided_save_error(const std::system_error& error, std::string_view e
     std::string m = error.code().message();
     m += ". ";
     m += explanation;
+    // On Linux a folder refuses new files through its permissions, not through a
+    // privacy setting of the system, so that is what the advice points to.
     m += " Use Save As to save the document in another folder, or change the folder's "
          "permissions so that you may create files in it, then save again.";
     return GuidedError(error.code(), Guided{std::move(m)});

@@ -29,7 +29,10 @@ bool key_equal(const LayoutKey& a, const LayoutKey& b) {
            a.typing_word == b.typing_word;
 }
 
-// The options outside the key that layout reads.
+// The options outside the key that layout reads. They are compared as well,
+// although the commands that change them ask for a new layout themselves: a
+// command that forgets to can then not leave pages on screen that show the old
+// file name, field codes, hidden text or spelling marks.
 bool options_equal(const LayoutOptions& a, const LayoutOptions& b) {
     return a.file_name == b.file_name && a.file_path == b.file_path &&
            a.field_codes == b.field_codes && a.show_hidden == b.show_hidden &&
@@ -137,11 +140,18 @@ std::shared_ptr<const DocLayout> Session::export_layout_with(bool with_markup) c
 }
 
 void Session::reset_generation(std::uint64_t g) {
-    if (g == generation)
-        return;
     generation = g;
+    // Whatever was made for another generation names another text. This holds
+    // even when the generation stays where it was: a command that changed
+    // nothing may already have stamped its lasso for the generation its change
+    // would have given, and the next real edit would bring that stamp back to
+    // life over positions that no longer hold what it caught.
     if (cached_layout && cached_layout->key.generation != g)
         cached_layout.reset();
+    if (ink_tools.lasso && ink_tools.lasso->generation != g)
+        ink_tools.lasso.reset();
+    if (highlight_cache && highlight_cache->first != g)
+        highlight_cache.reset();
 }
 
 void Session::push_ui_request(UiRequest request) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core_telemetry/log.hpp"
+#include "scribola_doc/fragment.hpp"
 #include "scribola_doc/math_linear.hpp"
 #include "scribola_proof/proof.hpp"
 #include "core_base/text.hpp"
@@ -131,6 +132,7 @@ void Session::set_document(Document doc) {
     typing_word_rec.reset();
     extra_objects.clear();
     block_selection.reset();
+    column_mode = false;
     sel_ends_cache.reset();
     edit_positions.clear();
     go_back_cursor = 0;
@@ -351,53 +353,22 @@ bool Session::selects_whole_story() const {
            end == document.end_of(selection.focus.story);
 }
 
-namespace {
-
-// The text between two positions, objects left out, paragraphs joined by "\n".
-std::string plain_text_between(const Document& d, const Pos& a, const Pos& b) {
-    std::string out;
-    const auto paths = d.paths_between(a, b);
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        const scribola_doc::Block* blk = d.block(a.story, paths[i]);
-        const Paragraph* p = blk ? blk->para() : nullptr;
-        if (i > 0)
-            out += '\n';
-        if (!p)
-            continue;
-        const std::size_t from = i == 0 ? std::min(a.off, p->text.size()) : 0;
-        const std::size_t to =
-            i + 1 == paths.size() ? std::min(b.off, p->text.size()) : p->text.size();
-        if (from >= to)
-            continue;
-        std::string_view piece(p->text.data() + from, to - from);
-        for (std::size_t k = 0; k < piece.size();) {
-            if (piece.substr(k, 3) == scribola_doc::para::OBJ) {
-                k += 3;
-                continue;
-            }
-            out += piece[k++];
-        }
-    }
-    return out;
-}
-
-} // namespace
-
 std::string Session::selected_text() const {
+    // The plain text of the copied range: fields give their results and
+    // equations their linear text, tabs part table cells, each row is a line.
     if (const auto* segs = column_segments()) {
         std::string out;
         for (std::size_t i = 0; i < segs->size(); ++i) {
             if (i)
                 out += '\n';
-            auto [s, e] = (*segs)[i].second < (*segs)[i].first
-                              ? std::pair((*segs)[i].second, (*segs)[i].first)
-                              : (*segs)[i];
-            out += plain_text_between(document, s, e);
+            const auto& [a, b] = (*segs)[i];
+            out += b < a ? document.copy_range(b, a).plain_text()
+                         : document.copy_range(a, b).plain_text();
         }
         return out;
     }
     auto [s, e] = selection.ordered();
-    return plain_text_between(document, s, e);
+    return document.copy_range(s, e).plain_text();
 }
 
 void Session::clamp_selection() {

@@ -411,12 +411,15 @@ core_base::Result<bool, CmdError> remove_empty_para(Session& s, StoryRef story, 
 }
 
 std::vector<Path> selected_paths(const Session& s) {
-    // A column block or a cell range: the paragraphs of its segments, which for a
-    // range are exactly the selected cells' paragraphs.
-    if (s.block_selection && s.block_selection->made_for == s.selection) {
+    // A range of cells that are not one rectangle: the paragraphs of its
+    // segments, which are exactly the selected cells' paragraphs. A column
+    // block has one segment per line, so a wrapped paragraph would come back
+    // once per line: it takes the paragraphs of the plain selection instead.
+    const auto* segments = s.column_segments();
+    if (s.cell_range() && segments) {
         std::vector<Path> out;
-        out.reserve(s.block_selection->segments.size());
-        for (const auto& seg : s.block_selection->segments)
+        out.reserve(segments->size());
+        for (const auto& seg : *segments)
             out.push_back(seg.first.path);
         return out;
     }
