@@ -228,15 +228,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (id == "edit.undo" || id == "edit.redo" || id == "edit.undoTo")
             continue;
         if (s.undo_stack.size() > undo_before &&
-            !scribola_engine::session::same_content(s.document, before)) {
+            !s.document.same_content(before)) {
             const Document after = s.document;
             const auto sel_after = s.selection;
             if (!s.run("edit.undo", jsonkit::Value(jsonkit::Object{})).ok() ||
-                !scribola_engine::session::same_content(s.document, before) ||
+                !s.document.same_content(before) ||
                 !(s.selection == sel_before))
                 std::abort();
             if (!s.run("edit.redo", jsonkit::Value(jsonkit::Object{})).ok() ||
-                !scribola_engine::session::same_content(s.document, after) ||
+                !s.document.same_content(after) ||
                 !(s.selection == sel_after))
                 std::abort();
         }

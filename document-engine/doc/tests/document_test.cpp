@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <functional>
+
 #include "support.hpp"
 
 using namespace scribola_doc;
@@ -543,6 +547,44 @@ TEST(ValueSemantics, RecordEquality) {
     SectionProps s1, s2;
     s2.headers.even = 3;
     EXPECT_NE(s1, s2);
+}
+
+// Two documents hold the same content when every story and every record is
+// equal; a fresh revision stamp or a copied but equal block does not count.
+TEST(ValueSemantics, SameContent) {
+    Document base = support::doc({para_block(text_para("body")), table_block(support::table({{"a", "b"}}))});
+    const std::uint32_t note = base.add_part(PartKind::Footnote, {para_block(text_para("note"))});
+    struct Row {
+        const char *what;
+        std::function<void(Document &)> change;
+        bool same;
+    };
+    const Row rows[] = {
+        {"a clone", [](Document &) {}, true},
+        {"a paragraph with a fresh stamp", [](Document &d) { (*d.para_mut(StoryRef::body(), Path{0}))->touch(); },
+         true},
+        {"a footnote paragraph with a fresh stamp",
+         [note](Document &d) { (*d.para_mut(StoryRef::part(note), Path{0}))->touch(); }, true},
+        {"an equal table in a block of its own",
+         [](Document &d) { d.body[1] = table_block(support::table({{"a", "b"}})); }, true},
+        {"one character of the body", [](Document &d) { ASSERT_TRUE(d.insert_text(at({0}, 1), "x", {})); }, false},
+        {"one character of a footnote",
+         [note](Document &d) { (*d.para_mut(StoryRef::part(note), Path{0}))->text[0] = 'N'; }, false},
+        {"one character in a table cell",
+         [](Document &d) { ASSERT_TRUE(d.insert_text(at({1, 0, 1, 0}, 0), "x", {})); }, false},
+        {"a footnote's inset", [note](Document &d) { d.parts.at(note).inset = std::array<std::uint32_t, 4>{}; },
+         false},
+        {"one more part", [](Document &d) { d.add_part(PartKind::Endnote, {para_block(text_para(""))}); }, false},
+        {"a setting", [](Document &d) { d.settings.mut().mirror_margins = true; }, false},
+        {"the last section", [](Document &d) { d.last_section.mut().page_w += 1; }, false},
+    };
+    for (const auto &r : rows) {
+        TEST_ROW(rows, r);
+        Document d = base;
+        r.change(d);
+        EXPECT_EQ(d.same_content(base), r.same) << r.what;
+        EXPECT_EQ(base.same_content(d), r.same) << r.what;
+    }
 }
 
 // A damaged document cannot make a chain run away: a cycle ends at the first

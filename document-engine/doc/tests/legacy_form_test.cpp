@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 using scribola_doc::LegacyForm;
@@ -44,6 +45,10 @@ TEST(LegacyForm, CheckBoxes) {
         {"size 0", box("<w:size w:val=\"0\"/>"), false, {}},
         {"size -4", box("<w:size w:val=\"-4\"/>"), false, {}},
         {"size a word", box("<w:size w:val=\"big\"/>"), false, {}},
+        {"size in hexadecimal is no number", box("<w:size w:val=\"0x28\"/>"), false, {}},
+        {"size with a fraction and spaces", box("<w:size w:val=\" 20.5 \"/>"), false, 10.25f},
+        {"size with a unit after it", box("<w:size w:val=\"20pt\"/>"), false, {}},
+        {"size infinite", box("<w:size w:val=\"inf\"/>"), false, {}},
         {"single quotes", box("<w:default w:val='1'/>"), true, {}},
     };
     for (const auto &c : cases) {
@@ -65,6 +70,23 @@ TEST(LegacyForm, DropDownsTextInputsAndNames) {
     EXPECT_EQ(dd(list(entries(3) + "<w:result w:val=\"2\"/>")).selected, 2u);
     EXPECT_EQ(dd(list(entries(3) + "<w:result w:val=\"5\"/><w:default w:val=\"1\"/>")).selected, 0u);
     EXPECT_EQ(dd(list(entries(3) + "<w:default w:val=\" +1 \"/>")).selected, 1u);
+    // A result out of range selects the first entry without a look at the
+    // default, however many digits it has; a result that is no number lets
+    // the default decide.
+    struct Pick {
+        const char *result;
+        std::uint32_t selected;
+    };
+    const Pick picks[] = {{"5", 0},
+                          {"18446744073709551615", 0},
+                          {"99999999999999999999999", 0},
+                          {"+99999999999999999999999", 0},
+                          {"9999999999999999999999x", 1},
+                          {"-1", 1}};
+    for (const auto &p : picks)
+        EXPECT_EQ(dd(list(entries(3) + "<w:result w:val=\"" + p.result + "\"/><w:default w:val=\"1\"/>")).selected,
+                  p.selected)
+            << p.result;
     // Character references, the ampersand last.
     const auto named = LegacyForm::parse("<w:name w:val=\"&amp;lt;a&quot;&apos;&gt;\"/><w:textInput/>");
     ASSERT_TRUE(named);

@@ -129,6 +129,37 @@ TEST(Props, RgbParseHexModified) {
     EXPECT_EQ((Rgb{90, 90, 90}).modified("satMod", 2), (Rgb{90, 90, 90}));
 }
 
+TEST(Props, TextColorParseAndHsl) {
+    struct Text {
+        const char *text;
+        std::optional<TextColor> want;
+    };
+    const Text texts[] = {
+        {"AUTO", TextColor::automatic()},      {"Automatic", TextColor::automatic()},
+        {"auto", TextColor::automatic()},      {"#FF8000", TextColor::of({255, 128, 0})},
+        {"ff8000", TextColor::of({255, 128, 0})}, {"blue", std::nullopt},
+        {"autom", std::nullopt},               {"", std::nullopt},
+    };
+    for (auto &c : texts) {
+        TEST_ROW(texts, c);
+        EXPECT_EQ(TextColor::parse(c.text), c.want) << c.text;
+    }
+    struct Hsl {
+        double h, s, l;
+        Rgb want;
+    };
+    const Hsl hsl[] = {
+        {0, 1, 0.5, {255, 0, 0}},       {1.0 / 3, 1, 0.5, {0, 255, 0}}, {2.0 / 3, 1, 0.5, {0, 0, 255}},
+        {0.3, 0, 0.5, {128, 128, 128}}, {0.9, 0, 1, {255, 255, 255}},   {0, 0, 2, {255, 255, 255}},
+        {-0.5, 1, 0.5, {0, 255, 255}},  {1.5, 1, 0.5, {0, 255, 255}},   {0.5, 0.5, 0.25, {32, 96, 96}},
+        {0, 1, 0.75, {255, 128, 128}},
+    };
+    for (auto &c : hsl) {
+        TEST_ROW(hsl, c);
+        EXPECT_EQ(from_hsl(c.h, c.s, c.l), c.want) << c.h << ' ' << c.s << ' ' << c.l;
+    }
+}
+
 TEST(Props, OoxmlNames) {
     auto lig = Ligatures::from_ooxml("standardContextual");
     ASSERT_TRUE(lig);

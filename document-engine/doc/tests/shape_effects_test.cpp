@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
 
 using namespace scribola_doc;
 
@@ -103,7 +108,7 @@ TEST(ShapeEffectBands, FreeformSanitized) {
     f.w = NAN;
     f.h = 2e6f;
     f.alpha = 3;
-    f.paths.resize(300);
+    f.paths.assign(300, freeform::FreePath{{{1, 2}}, false});
     auto s = f.sanitized();
     EXPECT_EQ(s.w, 0);
     EXPECT_EQ(s.h, 1e6f);
@@ -113,4 +118,168 @@ TEST(ShapeEffectBands, FreeformSanitized) {
     EXPECT_EQ(f.sanitized().alpha, 0);
     f.alpha = NAN;
     EXPECT_EQ(f.sanitized().alpha, 1);
+}
+
+TEST(ShapeEffectBands, FreeformSanitizedPoints) {
+    using freeform::FreePath;
+    using freeform::FreePoint;
+    const std::vector<FreePoint> six_thousand(6000, FreePoint{3, 4});
+    struct Row {
+        const char* what;
+        std::vector<FreePath> in, out;
+    };
+    const Row rows[] = {
+        {"6000 points keep the first 5000",
+         {{six_thousand, true}},
+         {{std::vector<FreePoint>(5000, FreePoint{3, 4}), true}}},
+        {"points that are not finite go, the rest keep their order",
+         {{{{1, 1}, {NAN, 2}, {2, INFINITY}, {3, 3}}, false}},
+         {{{{1, 1}, {3, 3}}, false}}},
+        {"a path of points that are not finite goes",
+         {{{{0, 0}}, false}, {{{NAN, NAN}, {-INFINITY, 1}}, true}, {{{5, 5}}, true}},
+         {{{{0, 0}}, false}, {{{5, 5}}, true}}},
+        {"an empty path goes", {{{}, false}, {{{1, 2}}, false}}, {{{{1, 2}}, false}}},
+        {"coordinates clamped", {{{{2e6f, -3e6f}}, false}}, {{{{1e6f, -1e6f}}, false}}},
+    };
+    for (const auto& r : rows) {
+        freeform::Freeform f;
+        f.paths = r.in;
+        EXPECT_EQ(f.sanitized().paths, r.out) << r.what;
+    }
+}
+
+TEST(ShapeEffectBands, InkToolsAndStrokes) {
+    using freeform::InkTool;
+    struct Row {
+        const char* name;
+        std::optional<InkTool> tool;
+    };
+    const Row rows[] = {{"pen", InkTool::Pen},           {"Pencil", InkTool::Pencil},
+                        {"HIGHLIGHTER", InkTool::Highlighter}, {"marker", std::nullopt},
+                        {"", std::nullopt},              {"pens", std::nullopt}};
+    for (const auto& r : rows)
+        EXPECT_EQ(freeform::ink_tool_parse(r.name), r.tool) << r.name;
+    const std::pair<InkTool, float> alphas[] = {{InkTool::Pen, 1}, {InkTool::Pencil, 0.85f}, {InkTool::Highlighter, 0.5f}};
+    for (const auto& [tool, alpha] : alphas) {
+        const auto f = freeform::ink(tool, {{1, 1}, {NAN, 0}, {4, 5}}, 10, NAN);
+        EXPECT_FLOAT_EQ(f.alpha, alpha);
+        EXPECT_EQ(f.ink, tool);
+        EXPECT_FALSE(f.order);
+        EXPECT_EQ(f.w, 10);
+        EXPECT_EQ(f.h, 0);
+        EXPECT_EQ(f.paths, (std::vector<freeform::FreePath>{{{{1, 1}, {4, 5}}, false}}));
+    }
+}
+
+TEST(ShapeEffectBands, FreeformDistance) {
+    using freeform::FreePath;
+    auto drawing = [](std::vector<FreePath> paths) {
+        freeform::Freeform f;
+        f.w = 10;
+        f.h = 10;
+        f.paths = std::move(paths);
+        return f;
+    };
+    const FreePath triangle{{{0, 0}, {10, 0}, {0, 10}}, true};
+    FreePath open_triangle = triangle;
+    open_triangle.closed = false;
+    struct Row {
+        const char* what;
+        freeform::Freeform f;
+        float px, py;
+        std::optional<float> d;
+    };
+    // Drawn into the box 100, 100, 20 × 20: each unit of the drawing is two points.
+    const Row rows[] = {
+        {"on a stroke", drawing({triangle}), 110, 100, 0.0f},
+        {"near the closing edge of a closed triangle", drawing({triangle}), 97, 110, 3.0f},
+        {"the same point by an open triangle", drawing({open_triangle}), 97, 110, 9.192388f},
+        {"a closed path of two points has one edge", drawing({{{{0, 0}, {10, 0}}, true}}), 110, 103, 3.0f},
+        {"a single point", drawing({{{{5, 5}}, false}}), 113, 114, 5.0f},
+        {"the nearest of two paths", drawing({{{{0, 0}}, false}, {{{10, 10}}, false}}), 119, 119, 1.414214f},
+        {"no paths", drawing({}), 0, 0, std::nullopt},
+        {"a path without points", drawing({{{}, false}}), 0, 0, std::nullopt},
+    };
+    for (const auto& r : rows) {
+        const auto d = r.f.distance(100, 100, 20, 20, r.px, r.py);
+        ASSERT_EQ(d.has_value(), r.d.has_value()) << r.what;
+        if (d) {
+            EXPECT_NEAR(*d, *r.d, 1e-4) << r.what;
+        }
+    }
+}
+
+TEST(ShapeEffectBands, TextEffectsSanitized) {
+    using namespace wordart;
+    auto shadow = [](float transparency, float blur, float distance, float angle) {
+        return Shadow{{0, 0, 0}, transparency, blur, distance, angle, false};
+    };
+    auto glow = [](float size, float transparency) { return Glow{{1, 2, 3}, size, transparency}; };
+    auto stop = [](float pos, std::uint8_t tag) { return GradStop{pos, {tag, 0, 0}, 0}; };
+    auto gradient = [](std::vector<GradStop> stops, float angle) {
+        return TextFill{GradientTextFill{std::move(stops), angle}};
+    };
+    std::vector<GradStop> twelve, ten_sorted;
+    for (std::uint8_t i = 0; i < 12; ++i)
+        twelve.push_back(stop(float((i * 7) % 12) * 10, i));
+    ten_sorted.assign(twelve.begin(), twelve.begin() + 10);
+    for (auto& s : ten_sorted)
+        s.pos = std::min(s.pos, 100.0f);
+    std::stable_sort(ten_sorted.begin(), ten_sorted.end(),
+                     [](const GradStop& a, const GradStop& b) { return a.pos < b.pos; });
+    struct Row {
+        const char* what;
+        TextEffects in, out;
+    };
+    // One component set, the others absent.
+    auto with = [](auto member, auto value) {
+        TextEffects t;
+        t.*member = std::move(value);
+        return t;
+    };
+    const auto S = &TextEffects::shadow;
+    const auto G = &TextEffects::glow;
+    const auto O = &TextEffects::outline;
+    const auto R = &TextEffects::reflection;
+    const auto F = &TextEffects::fill;
+    const Row rows[] = {
+        {"shadow transparency NaN, angle -45", with(S, shadow(NAN, 4, 3, -45)), with(S, shadow(60, 4, 3, 315))},
+        {"shadow angle NaN, blur and distance past range", with(S, shadow(20, 150, 300, NAN)),
+         with(S, shadow(20, 100, 200, 45))},
+        {"shadow angle 725", with(S, shadow(0, 1, 1, 725)), with(S, shadow(0, 1, 1, 5))},
+        {"glow of size 0 goes", with(G, glow(0, 10)), {}},
+        {"glow of size -3 goes", with(G, glow(-3, 10)), {}},
+        {"glow of size 200, transparency NaN", with(G, glow(200, NAN)), with(G, glow(150, 60))},
+        {"outline width NaN", with(O, TextOutline{{}, NAN, NAN}), with(O, TextOutline{{}, 0.75f, 0})},
+        {"outline width 30", with(O, TextOutline{{}, 30, 120}), with(O, TextOutline{{}, 20, 100})},
+        {"reflection NaN everywhere", with(R, Reflection{NAN, NAN, NAN, NAN}), with(R, Reflection{50, 50, 0, 0})},
+        {"reflection past range", with(R, Reflection{150, -1, 300, 200}), with(R, Reflection{100, 0, 100, 100})},
+        {"gradient of twelve unsorted stops", with(F, gradient(twelve, -90)), with(F, gradient(ten_sorted, 270))},
+        {"gradient without stops", with(F, gradient({}, 0)), {}},
+        {"gradient of one stop stays", with(F, gradient({stop(150, 1)}, NAN)), with(F, gradient({stop(100, 1)}, 0))},
+        {"solid transparency NaN", with(F, TextFill{SolidTextFill{{1, 1, 1}, NAN}}),
+         with(F, TextFill{SolidTextFill{{1, 1, 1}, 0}})},
+        {"no fill stays", with(F, TextFill{NoTextFill{}}), with(F, TextFill{NoTextFill{}})},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(r.in.sanitized(), r.out) << r.what;
+}
+
+TEST(ShapeEffectBands, ShadowPresetsAndOffset) {
+    using effects::Shadow;
+    auto centre = Shadow::preset("offsetCenter");
+    ASSERT_TRUE(centre);
+    EXPECT_EQ(*centre, (Shadow{{0, 0, 0}, 60, 5, 0, 45, false}));
+    EXPECT_EQ(Shadow::preset("offsetTopLeft"), (Shadow{{0, 0, 0}, 60, 4, 3, 225, false}));
+    EXPECT_FALSE(Shadow::preset("offsetcenter"));
+    EXPECT_FALSE(Shadow::preset(""));
+    struct Row {
+        float distance, angle, dx, dy;
+    };
+    const Row rows[] = {{300, 0, 200, 0}, {3, 90, 0, 3}, {2, -90, 0, -2}, {4, NAN, 2.828427f, 2.828427f}, {NAN, 0, 0, 0}};
+    for (const auto& r : rows) {
+        const auto [dx, dy] = Shadow{{0, 0, 0}, 60, 4, r.distance, r.angle, false}.offset();
+        EXPECT_NEAR(dx, r.dx, 1e-5) << r.distance << " at " << r.angle;
+        EXPECT_NEAR(dy, r.dy, 1e-5) << r.distance << " at " << r.angle;
+    }
 }

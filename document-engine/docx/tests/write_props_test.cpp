@@ -185,7 +185,7 @@ TEST(WriteProps, RunProperties) {
              });
          },
          R"(<w14:shadow w14:blurRad="50800" w14:dist="38100" w14:dir="16200000" w14:sx="100000" w14:sy="100000" w14:kx="0" w14:ky="0" w14:algn="ctr"><w14:srgbClr w14:val="000000"><w14:alpha w14:val="60000"/></w14:srgbClr></w14:shadow>)"},
-        {"reflection and empty gradient",
+        {"reflection; a gradient without stops is left out",
          [] {
              return rpr([](CharProps& p) {
                  scribola_doc::wordart::TextEffects fx;
@@ -194,8 +194,7 @@ TEST(WriteProps, RunProperties) {
                  p.rare.mut().text_effects = fx;
              });
          },
-         R"(<w14:reflection w14:blurRad="0" w14:stA="70000" w14:stPos="0" w14:endA="0" w14:endPos="50000" w14:dist="0" w14:dir="5400000" w14:fadeDir="5400000" w14:sx="100000" w14:sy="-100000" w14:kx="0" w14:ky="0" w14:algn="bl"/>)"
-         R"(<w14:textFill><w14:gradFill><w14:gsLst></w14:gsLst><w14:lin w14:ang="0" w14:scaled="0"/></w14:gradFill></w14:textFill>)"},
+         R"(<w14:reflection w14:blurRad="0" w14:stA="70000" w14:stPos="0" w14:endA="0" w14:endPos="50000" w14:dist="0" w14:dir="5400000" w14:fadeDir="5400000" w14:sx="100000" w14:sy="-100000" w14:kx="0" w14:ky="0" w14:algn="bl"/>)"},
     });
     // A run carrying only a link or a revision mark has no properties element.
     for (auto set : std::vector<std::function<void(CharProps&)>>{[](CharProps& p) { p.link = "https://x.org"; },

@@ -100,7 +100,7 @@ TEST(Dispatch, FailingHandlerRollsBack) {
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().text(), "it broke");
     EXPECT_EQ(s.last_error, "it broke");
-    EXPECT_TRUE(session::same_content(s.document, before));
+    EXPECT_TRUE(s.document.same_content(before));
     EXPECT_EQ(s.selection, sel);
     EXPECT_EQ(s.undo_stack.size(), undo_len);
     EXPECT_EQ(s.generation, gen);

@@ -473,7 +473,7 @@ TEST(FindReplace, ReplaceAllKeepsRunsAndObjectsAndUndoesAtOnce) {
     EXPECT_EQ(script::render(s.document).substr(script::render(s.document).rfind("tail")), "tail L | I");
     ASSERT_TRUE(s.run("edit.undo", args("{}")));
     ASSERT_TRUE(s.run("edit.undo", args("{}")));
-    EXPECT_TRUE(scribola_engine::session::same_content(s.document, before));
+    EXPECT_TRUE(s.document.same_content(before));
 }
 
 TEST(GoTo, PagesBookmarksParagraphsAndBack) {

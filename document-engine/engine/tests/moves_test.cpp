@@ -116,7 +116,7 @@ TEST(CutTracked, LeavesOrdinaryCutsAlone) {
         ASSERT_TRUE(r.ok()) << c.name;
         EXPECT_FALSE(r.value()) << c.name;
         EXPECT_FALSE(s.pending_move) << c.name;
-        EXPECT_TRUE(session::same_content(s.document, before)) << c.name;
+        EXPECT_TRUE(s.document.same_content(before)) << c.name;
     }
 }
 

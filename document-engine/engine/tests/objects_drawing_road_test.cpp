@@ -39,11 +39,11 @@ jsonkit::Value step(Session& s, std::string_view id, std::string_view args = "{}
     const Document before = s.document;
     auto r = ok(s, id, args);
     const Document after = s.document;
-    EXPECT_FALSE(scribola_engine::session::same_content(before, after)) << id << " changed nothing";
+    EXPECT_FALSE(before.same_content(after)) << id << " changed nothing";
     ok(s, "edit.undo");
-    EXPECT_TRUE(scribola_engine::session::same_content(s.document, before)) << id << " undone";
+    EXPECT_TRUE(s.document.same_content(before)) << id << " undone";
     ok(s, "edit.redo");
-    EXPECT_TRUE(scribola_engine::session::same_content(s.document, after)) << id << " redone";
+    EXPECT_TRUE(s.document.same_content(after)) << id << " redone";
     return r;
 }
 

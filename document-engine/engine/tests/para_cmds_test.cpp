@@ -207,7 +207,7 @@ TEST(ParaFmt, DialogQueuesOneRequestAndLeavesTheDocument) {
     Session s(Document::from_text("ab"));
     const Document before = s.document;
     ASSERT_TRUE(s.run("para.dialog", support::NONE).ok());
-    EXPECT_TRUE(scribola_engine::session::same_content(s.document, before));
+    EXPECT_TRUE(s.document.same_content(before));
     ASSERT_EQ(s.ui_requests.size(), 1u);
     EXPECT_EQ(s.ui_requests.front(), support::J(R"({"open": "paragraph"})"));
     EXPECT_TRUE(s.undo_stack.empty());
@@ -295,7 +295,7 @@ TEST(ParaFmt, RandomScriptsFailCleanlyAndUndoFully) {
             const char* a = args[next(std::size(args))];
             const Document before = s.document;
             if (!s.run(id, support::J(a)).ok()) {
-                EXPECT_TRUE(scribola_engine::session::same_content(s.document, before))
+                EXPECT_TRUE(s.document.same_content(before))
                     << id << " " << a;
             }
             if (next(5) == 0) {
@@ -307,7 +307,7 @@ TEST(ParaFmt, RandomScriptsFailCleanlyAndUndoFully) {
         }
         while (s.undo()) {
         }
-        EXPECT_TRUE(scribola_engine::session::same_content(s.document, first))
+        EXPECT_TRUE(s.document.same_content(first))
             << script::render(s.document);
     }
 }

@@ -539,5 +539,5 @@ TEST(FragmentFromDoc, AFailingPasteIsRolledBack) {
     EXPECT_EQ(s.document.numbering, before.numbering);
     EXPECT_EQ(s.document.styles, before.styles);
     EXPECT_TRUE(s.document.revisions->empty());
-    EXPECT_TRUE(session::same_content(s.document, before));
+    EXPECT_TRUE(s.document.same_content(before));
 }

@@ -583,10 +583,10 @@ TEST(Protect, RandomScriptsNeverChangeTheOutside) {
         ASSERT_TRUE(protect::editable_only(s.document, s.author()) == outside)
             << "after step " << i << " " << id << ": " << script::render(s.document);
     }
-    EXPECT_FALSE(session::same_content(s.document, first)) << "the range took some edits";
+    EXPECT_FALSE(s.document.same_content(first)) << "the range took some edits";
     while (!s.undo_stack.empty())
         ASSERT_TRUE(s.run("edit.undo", support::NONE).ok());
-    EXPECT_TRUE(session::same_content(s.document, first)) << script::render(s.document);
+    EXPECT_TRUE(s.document.same_content(first)) << script::render(s.document);
 }
 
 } // namespace protect_tests

@@ -114,7 +114,7 @@ void run(Session& s, const std::vector<Step>& steps) {
         const auto ranges_before = s.editable_ranges;
         auto r = s.run(st.id, support::J(*st.args ? st.args : "{}"));
         if (st.may_fail && !st.error && !r.ok()) {
-            EXPECT_TRUE(scribola_engine::session::same_content(s.document, before));
+            EXPECT_TRUE(s.document.same_content(before));
             EXPECT_EQ(s.selection, sel_before);
             EXPECT_EQ(s.undo_stack, undo_stack_before);
             continue;
@@ -122,7 +122,7 @@ void run(Session& s, const std::vector<Step>& steps) {
         if (st.error) {
             ASSERT_FALSE(r.ok()) << "expected an error";
             EXPECT_EQ(r.error().text(), st.error);
-            EXPECT_TRUE(scribola_engine::session::same_content(s.document, before));
+            EXPECT_TRUE(s.document.same_content(before));
             if (st.unchanged) {
                 EXPECT_EQ(s.selection, sel_before);
                 EXPECT_EQ(s.undo_stack, undo_stack_before);
@@ -142,7 +142,7 @@ void run(Session& s, const std::vector<Step>& steps) {
             EXPECT_EQ(selection(s), st.sel);
         }
         if (s.undo_stack.size() > undo_before &&
-            !scribola_engine::session::same_content(s.document, before)) {
+            !s.document.same_content(before)) {
             const Document after = s.document;
             const auto sel_after = s.selection;
             const std::size_t steps_left = s.undo_stack.size() - undo_before;
@@ -152,12 +152,12 @@ void run(Session& s, const std::vector<Step>& steps) {
                     EXPECT_EQ(render(s.document), st.first_undo);
                 }
             }
-            EXPECT_TRUE(scribola_engine::session::same_content(s.document, before))
+            EXPECT_TRUE(s.document.same_content(before))
                 << render(s.document);
             EXPECT_EQ(s.selection, sel_before);
             for (std::size_t k = 0; k < steps_left; ++k)
                 ASSERT_TRUE(s.run("edit.redo", support::NONE).ok());
-            EXPECT_TRUE(scribola_engine::session::same_content(s.document, after))
+            EXPECT_TRUE(s.document.same_content(after))
                 << render(s.document);
             EXPECT_EQ(s.selection, sel_after);
         }

@@ -373,7 +373,7 @@ TEST(TocCommands, EmptyCaretParagraphStaysAfterAndPlacesOutsideBodyFail) {
     auto r = t.run("references.toc", J("{}"));
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().text(), "a table of contents goes in the main text");
-    EXPECT_TRUE(session::same_content(t.document, before));
+    EXPECT_TRUE(t.document.same_content(before));
 }
 
 TEST(TocCommands, ComplexTocBecomesSimple) {

@@ -115,7 +115,7 @@ TEST(UndoCommands, ProtectionDecidesWhichStepsMayBeTaken) {
             } else {
                 EXPECT_EQ(got, std::string("not available: ") + id +
                                    ": use Stop Protection to lift the document's protection");
-                EXPECT_TRUE(session::same_content(s.document, before));
+                EXPECT_TRUE(s.document.same_content(before));
                 EXPECT_EQ(s.undo_stack.size(), undo_depth);
                 EXPECT_EQ(s.redo_stack.size(), redo_depth);
             }

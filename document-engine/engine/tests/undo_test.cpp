@@ -49,13 +49,13 @@ TEST(Undo, UndoRedoRestoreExactly) {
     const Document after = s.document;
 
     ASSERT_TRUE(s.undo());
-    EXPECT_TRUE(session::same_content(s.document, before));
+    EXPECT_TRUE(s.document.same_content(before));
     EXPECT_EQ(s.selection, sel_before);
     EXPECT_EQ(s.pending_typing_props, bold);
     EXPECT_TRUE(s.modified);
     EXPECT_EQ(s.history_epoch, 1u);
     ASSERT_TRUE(s.redo());
-    EXPECT_TRUE(session::same_content(s.document, after));
+    EXPECT_TRUE(s.document.same_content(after));
     EXPECT_EQ(s.selection, Selection::caret(Pos::body(0, 2)));
     EXPECT_FALSE(s.pending_typing_props.has_value());
 

@@ -488,6 +488,10 @@ public:
     std::string plain_text(StoryRef s) const;
     // The story's words, list labels included; 0 for a missing part.
     std::size_t story_word_count(StoryRef s) const;
+    // Whether `other` holds the same content: every story, the settings,
+    // styles, lists, comments, revisions, properties and media; blocks both
+    // share are equal without a look inside, and revision stamps do not count.
+    bool same_content(const Document& other) const;
     // Copies every block of the body and the parts and normalises their runs.
     void normalize_runs();
     // Applies `change` to every inline object of the body and the parts that

@@ -43,6 +43,9 @@ struct TextFill {
     using Solid = SolidTextFill;
     using Gradient = GradientTextFill;
     std::variant<None, Solid, Gradient> kind;
+    // A copy with every number in range and at most ten stops in order of
+    // position; none for a gradient without stops.
+    std::optional<TextFill> sanitized() const;
     bool operator==(const TextFill&) const = default;
 };
 

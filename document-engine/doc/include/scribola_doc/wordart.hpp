@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,13 @@ struct Shadow {
     float distance = 3;
     float angle = 45; // the direction of the offset
     bool rot_with_shape = false;
+    // Every number in range: the angle turned into 0 ≤ a < 360, a missing
+    // transparency 60 and a missing angle 45.
+    Shadow sanitized() const;
+    // How far the shadow lies from what casts it (dx, dy), in points.
+    std::pair<float, float> offset() const;
+    // The named preset shadows ("offsetBottomRight", ...); none for another name.
+    static std::optional<Shadow> preset(std::string_view name);
     bool operator==(const Shadow &) const = default;
 };
 
@@ -29,6 +37,8 @@ struct Glow {
     props::Rgb color{21, 96, 130};
     float size = 5; // radius
     float transparency = 60;
+    // Every number in range; none when the glow has no size left.
+    std::optional<Glow> sanitized() const;
     bool operator==(const Glow &) const = default;
 };
 
@@ -71,8 +81,9 @@ struct TextEffects {
     std::optional<Reflection> reflection;
     // Every component that `other` sets replaces this record's.
     void overlay(const TextEffects &other);
-    // A copy with every number brought into range.
-    std::optional<TextEffects> sanitized() const;
+    // A copy with every number brought into range; a glow without size and
+    // a gradient without stops are dropped.
+    TextEffects sanitized() const;
     bool is_empty() const { return *this == TextEffects{}; }
     bool operator==(const TextEffects &) const = default;
 };

@@ -1,8 +1,12 @@
 // The few services of the drawing records: dash patterns, connector paths
-// and placing a freeform into its box.
+// and freeform drawings: ink strokes, placing a drawing into its box and
+// measuring how near a point comes to it.
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
+#include "core_base/text.hpp"
 #include "scribola_doc/connector.hpp"
 #include "scribola_doc/freeform.hpp"
 #include "scribola_doc/line_dash.hpp"
@@ -99,19 +103,76 @@ std::optional<std::vector<graphic::PathSeg>> connector_segs(graphic::ShapeKind k
 
 namespace scribola_doc::freeform {
 
+namespace {
+
+constexpr std::size_t kMaxPaths = 256, kMaxPoints = 5000;
+
+// The distance from p to the segment from a to b.
+float segment_distance(const FreePoint& p, const FreePoint& a, const FreePoint& b) {
+    const float vx = b[0] - a[0], vy = b[1] - a[1], l2 = vx * vx + vy * vy;
+    const float t = l2 > 0 ? std::clamp(((p[0] - a[0]) * vx + (p[1] - a[1]) * vy) / l2, 0.0f, 1.0f) : 0.0f;
+    return std::hypot(p[0] - (a[0] + t * vx), p[1] - (a[1] + t * vy));
+}
+
+} // namespace
+
+std::optional<InkTool> ink_tool_parse(std::string_view name) {
+    for (std::size_t i = 0; i < ink_tool_names.size(); ++i)
+        if (core_base::text::ascii_iequal(name, ink_tool_names[i]))
+            return InkTool(i);
+    return std::nullopt;
+}
+
 Freeform Freeform::sanitized() const {
     Freeform out = *this;
     auto size = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1000000.0f) : 0.0f; };
     out.w = size(w);
     out.h = size(h);
     out.alpha = std::isfinite(alpha) && alpha <= 1 ? std::max(alpha, 0.0f) : 1.0f;
-    if (out.paths.size() > 256)
-        out.paths.resize(256);
+    if (out.paths.size() > kMaxPaths)
+        out.paths.resize(kMaxPaths);
+    for (FreePath& p : out.paths) {
+        std::erase_if(p.pts, [](const FreePoint& q) { return !std::isfinite(q[0]) || !std::isfinite(q[1]); });
+        if (p.pts.size() > kMaxPoints)
+            p.pts.resize(kMaxPoints);
+        for (FreePoint& q : p.pts)
+            for (float& v : q)
+                v = std::clamp(v, -1000000.0f, 1000000.0f);
+    }
+    std::erase_if(out.paths, [](const FreePath& p) { return p.pts.empty(); });
     return out;
 }
 
+Freeform ink(InkTool tool, std::vector<FreePoint> stroke, float w, float h) {
+    Freeform f;
+    f.w = w;
+    f.h = h;
+    f.paths.push_back(FreePath{std::move(stroke), false});
+    f.alpha = tool == InkTool::Pen ? 1.0f : tool == InkTool::Pencil ? 0.85f : 0.5f;
+    f.ink = tool;
+    return f.sanitized();
+}
+
+std::optional<float> Freeform::distance(float x, float y, float bw, float bh, float px, float py) const {
+    const FreePoint at{px, py};
+    std::optional<float> best;
+    auto take = [&best](float d) {
+        if (std::isfinite(d))
+            best = std::min(best.value_or(d), d);
+    };
+    for (const FreePath& path : placed(x, y, bw, bh)) {
+        const auto& p = path.pts;
+        if (p.size() == 1)
+            take(std::hypot(px - p[0][0], py - p[0][1]));
+        for (std::size_t i = 0; i + 1 < p.size(); ++i)
+            take(segment_distance(at, p[i], p[i + 1]));
+        if (path.closed && p.size() > 2)
+            take(segment_distance(at, p.back(), p.front()));
+    }
+    return best;
+}
+
 std::vector<FreePath> Freeform::placed(float x, float y, float bw, float bh) const {
-    constexpr std::size_t kMaxPaths = 256, kMaxPoints = 5000;
     auto scale = [](float box, float own) {
         const float s = own > 0 ? box / own : 1.0f;
         return std::isfinite(s) ? s : 1.0f;

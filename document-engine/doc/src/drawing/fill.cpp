@@ -4,16 +4,27 @@
 #include <algorithm>
 #include <cmath>
 
-namespace scribola_doc::fill {
+#include "clamps.hpp"
 
-namespace {
+namespace scribola_doc::drawing_clamps {
 
-// Clamped into [lo, hi]; a value that is not finite becomes 0.
-float fill_clamp(float v, float lo, float hi) {
-    return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f;
+std::vector<wordart::GradStop> gradient_stops(const std::vector<wordart::GradStop>& in) {
+    constexpr std::size_t kMaxStops = 10;
+    std::vector<wordart::GradStop> stops(in.begin(), in.begin() + std::ptrdiff_t(std::min(in.size(), kMaxStops)));
+    for (auto& s : stops) {
+        s.pos = clamp_or(s.pos, 0, 100);
+        s.transparency = clamp_or(s.transparency, 0, 100);
+    }
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const wordart::GradStop& a, const wordart::GradStop& b) { return a.pos < b.pos; });
+    return stops;
 }
 
-} // namespace
+} // namespace scribola_doc::drawing_clamps
+
+namespace scribola_doc::fill {
+
+using drawing_clamps::clamp_or;
 
 bool Fill::operator==(const Fill& o) const {
     if (kind.index() != o.kind.index())
@@ -28,42 +39,30 @@ bool Fill::operator==(const Fill& o) const {
 std::optional<Fill> Fill::sanitized() const {
     if (const auto* s = std::get_if<Solid>(&kind)) {
         Fill f;
-        f.kind = Solid{s->color, fill_clamp(s->transparency, 0, 100)};
+        f.kind = Solid{s->color, clamp_or(s->transparency, 0, 100)};
         return f;
     }
     const auto& shared = std::get<1>(kind);
     if (!shared || shared->stops.empty())
         return std::nullopt;
     const Gradient& g = *shared;
-    constexpr std::size_t kMaxStops = 10;
-    std::vector<GradStop> stops(
-        g.stops.begin(), g.stops.begin() + std::ptrdiff_t(std::min(g.stops.size(), kMaxStops)));
-    for (auto& s : stops) {
-        s.pos = fill_clamp(s.pos, 0, 100);
-        s.transparency = fill_clamp(s.transparency, 0, 100);
-    }
-    if (g.stops.size() == 1) {
+    std::vector<GradStop> stops = drawing_clamps::gradient_stops(g.stops);
+    if (stops.size() == 1) {
         Fill f;
         f.kind = Solid{stops[0].color, stops[0].transparency};
         return f;
     }
-    std::stable_sort(stops.begin(), stops.end(),
-                     [](const GradStop& a, const GradStop& b) { return a.pos < b.pos; });
     auto out = std::make_shared<Gradient>(g);
     out->stops = std::move(stops);
     if (auto* p = std::get_if<PathGradient>(&out->kind.kind)) {
         for (float& v : p->focus)
-            v = fill_clamp(v, -1000, 1000);
+            v = clamp_or(v, -1000, 1000);
     } else if (auto* l = std::get_if<LinearGradient>(&out->kind.kind)) {
-        float a = fill_clamp(l->angle, -1000000, 1000000);
-        a = std::fmod(a, 360.0f);
-        if (a < 0)
-            a += 360;
-        l->angle = std::fmod(a, 360.0f);
+        l->angle = drawing_clamps::turn(l->angle, 0);
     }
     if (out->tile)
         for (float& v : *out->tile)
-            v = fill_clamp(v, -1000, 1000);
+            v = clamp_or(v, -1000, 1000);
     Fill f;
     f.kind = std::shared_ptr<const Gradient>(std::move(out));
     return f;

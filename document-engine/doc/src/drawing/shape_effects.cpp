@@ -5,43 +5,57 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string_view>
+
+#include "clamps.hpp"
 
 namespace scribola_doc::effects {
 
-namespace {
+using drawing_clamps::clamp_or;
 
-float effect_clamp(float v, float lo, float hi, float fallback) {
-    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+Shadow Shadow::sanitized() const {
+    Shadow s = *this;
+    s.transparency = clamp_or(s.transparency, 0, 100, 60);
+    s.blur = clamp_or(s.blur, 0, 100);
+    s.distance = clamp_or(s.distance, 0, 200);
+    s.angle = drawing_clamps::turn(s.angle, 45);
+    return s;
 }
 
-float effect_direction(float angle) {
-    if (!std::isfinite(angle)) angle = 45;
-    double a = std::fmod(std::clamp<double>(angle, -1000000, 1000000), 360.0);
-    if (a < 0) a += 360;
-    return std::isfinite(a) && a < 360 ? float(a) : 0.0f;
+std::pair<float, float> Shadow::offset() const {
+    const double a = double(drawing_clamps::turn(angle, 45)) * std::numbers::pi / 180;
+    const double d = clamp_or(distance, 0, 200);
+    return {float(d * std::cos(a)), float(d * std::sin(a))};
 }
 
-} // namespace
+std::optional<Shadow> Shadow::preset(std::string_view name) {
+    static constexpr std::pair<std::string_view, float> angles[] = {
+        {"offsetRight", 0},  {"offsetBottomRight", 45}, {"offsetBottom", 90}, {"offsetBottomLeft", 135},
+        {"offsetLeft", 180}, {"offsetTopLeft", 225},    {"offsetTop", 270},   {"offsetTopRight", 315}};
+    for (const auto& [n, a] : angles)
+        if (n == name)
+            return Shadow{{0, 0, 0}, 60, 4, 3, a, false};
+    if (name == "offsetCenter")
+        return Shadow{{0, 0, 0}, 60, 5, 0, 45, false};
+    return std::nullopt;
+}
+
+std::optional<Glow> Glow::sanitized() const {
+    Glow g = *this;
+    g.size = clamp_or(g.size, 0, 150);
+    if (g.size == 0)
+        return std::nullopt;
+    g.transparency = clamp_or(g.transparency, 0, 100, 60);
+    return g;
+}
 
 ShapeEffects sanitized(const ShapeEffects& in) {
-    ShapeEffects out = in;
-    if (out.shadow) {
-        auto& s = *out.shadow;
-        s.transparency = effect_clamp(s.transparency, 0, 100, 60);
-        s.blur = effect_clamp(s.blur, 0, 100, 0);
-        s.distance = effect_clamp(s.distance, 0, 200, 0);
-        s.angle = effect_direction(s.angle);
-    }
-    if (out.glow) {
-        auto& g = *out.glow;
-        g.size = effect_clamp(g.size, 0, 150, 0);
-        if (g.size == 0) out.glow.reset();
-        else g.transparency = effect_clamp(g.transparency, 0, 100, 60);
-    }
-    if (out.soft_edge) {
-        float r = effect_clamp(*out.soft_edge, 0, 100, 0);
-        if (r == 0) out.soft_edge.reset();
-        else out.soft_edge = r;
+    ShapeEffects out;
+    if (in.shadow) out.shadow = in.shadow->sanitized();
+    if (in.glow) out.glow = in.glow->sanitized();
+    if (in.soft_edge) {
+        const float r = clamp_or(*in.soft_edge, 0, 100);
+        if (r != 0) out.soft_edge = r;
     }
     return out;
 }
@@ -53,8 +67,7 @@ std::array<float, 4> extent(const ShapeEffects& in) {
         r.fill(fx.glow->size);
     if (fx.shadow) {
         const double h = fx.shadow->blur / 2.0;
-        const double a = double(fx.shadow->angle) * std::numbers::pi / 180;
-        const double dx = fx.shadow->distance * std::cos(a), dy = fx.shadow->distance * std::sin(a);
+        const auto [dx, dy] = fx.shadow->offset();
         const double side[4] = {h - dx, h - dy, h + dx, h + dy};
         for (std::size_t i = 0; i < 4; ++i)
             r[i] = std::max(r[i], std::max(side[i], 0.0));
@@ -67,8 +80,8 @@ std::array<float, 4> extent(const ShapeEffects& in) {
 
 std::vector<std::pair<float, float>> bands(float a, float b, float c) {
     if (!std::isfinite(c)) return {};
-    a = effect_clamp(a, -1000, 1000, 0);
-    b = effect_clamp(b, -1000, 1000, 0);
+    a = clamp_or(a, -1000, 1000);
+    b = clamp_or(b, -1000, 1000);
     c = std::min(c, 1.0f);
     if (c <= 0) return {};
     const float g = std::max(b - a, 0.0f);

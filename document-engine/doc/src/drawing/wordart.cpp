@@ -2,67 +2,48 @@
 // over another.
 #include "scribola_doc/wordart.hpp"
 
-#include <algorithm>
-#include <cmath>
+#include <variant>
+
+#include "clamps.hpp"
 
 namespace scribola_doc::wordart {
 
 namespace {
 
+using drawing_clamps::clamp_or;
+
 template <class C> void take(std::optional<C> &a, const std::optional<C> &b) {
     if (b)
         a = b;
 }
-// The largest length a drawing takes, in points.
-constexpr float kMaxLength = 1584;
-float length(float v) {
-    return std::isfinite(v) ? std::clamp(v, 0.0f, kMaxLength) : 0.0f;
+
+TextOutline clean(TextOutline o) {
+    o.width = clamp_or(o.width, 0, 20, 0.75f);
+    o.transparency = clamp_or(o.transparency, 0, 100);
+    return o;
 }
-float percent(float v) {
-    return std::isfinite(v) ? std::clamp(v, 0.0f, 100.0f) : 0.0f;
-}
-float angle(float v) {
-    return std::isfinite(v) ? v : 0.0f;
-}
-void clean(GradStop &s) {
-    s.pos = percent(s.pos);
-    s.transparency = percent(s.transparency);
-}
-void clean(TextFill &f) {
-    if (auto *s = std::get_if<SolidTextFill>(&f.kind)) {
-        s->transparency = percent(s->transparency);
-    } else if (auto *g = std::get_if<GradientTextFill>(&f.kind)) {
-        for (auto &s : g->stops)
-            clean(s);
-        g->angle = angle(g->angle);
-    }
-}
-void clean(TextOutline &o) {
-    o.width = length(o.width);
-    o.transparency = percent(o.transparency);
-}
-void clean(Shadow &s) {
-    s.transparency = percent(s.transparency);
-    s.blur = length(s.blur);
-    s.distance = length(s.distance);
-    s.angle = angle(s.angle);
-}
-void clean(Glow &g) {
-    g.size = length(g.size);
-    g.transparency = percent(g.transparency);
-}
-void clean(Reflection &r) {
-    r.transparency = percent(r.transparency);
-    r.size = percent(r.size);
-    r.distance = length(r.distance);
-    r.blur = length(r.blur);
-}
-template <class C> void clean(std::optional<C> &c) {
-    if (c)
-        clean(*c);
+Reflection clean(Reflection r) {
+    r.transparency = clamp_or(r.transparency, 0, 100, 50);
+    r.size = clamp_or(r.size, 0, 100, 50);
+    r.distance = clamp_or(r.distance, 0, 100);
+    r.blur = clamp_or(r.blur, 0, 100);
+    return r;
 }
 
 } // namespace
+
+std::optional<TextFill> TextFill::sanitized() const {
+    TextFill out = *this;
+    if (auto *s = std::get_if<Solid>(&out.kind)) {
+        s->transparency = clamp_or(s->transparency, 0, 100);
+    } else if (auto *g = std::get_if<Gradient>(&out.kind)) {
+        if (g->stops.empty())
+            return std::nullopt;
+        g->stops = drawing_clamps::gradient_stops(g->stops);
+        g->angle = drawing_clamps::turn(g->angle, 0);
+    }
+    return out;
+}
 
 void TextEffects::overlay(const TextEffects &o) {
     take(fill, o.fill);
@@ -72,13 +53,18 @@ void TextEffects::overlay(const TextEffects &o) {
     take(reflection, o.reflection);
 }
 
-std::optional<TextEffects> TextEffects::sanitized() const {
-    std::optional<TextEffects> t = *this;
-    clean(t->fill);
-    clean(t->outline);
-    clean(t->shadow);
-    clean(t->glow);
-    clean(t->reflection);
+TextEffects TextEffects::sanitized() const {
+    TextEffects t;
+    if (fill)
+        t.fill = fill->sanitized();
+    if (outline)
+        t.outline = clean(*outline);
+    if (shadow)
+        t.shadow = shadow->sanitized();
+    if (glow)
+        t.glow = glow->sanitized();
+    if (reflection)
+        t.reflection = clean(*reflection);
     return t;
 }
 

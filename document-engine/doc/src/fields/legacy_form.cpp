@@ -4,9 +4,10 @@
 #include "scribola_doc/legacy_form.hpp"
 #include "scribola_doc/para.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <limits>
 
 namespace scribola_doc {
 namespace legacy_form {
@@ -66,7 +67,19 @@ std::optional<std::uint64_t> number(std::string_view v) {
     if (v.empty()) return std::nullopt;
     std::uint64_t n = 0;
     const auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-    if (ec != std::errc() || p != v.data() + v.size()) return std::nullopt;
+    if (p != v.data() + v.size()) return std::nullopt;
+    // All digits but too many for 64 bits: a number above every limit.
+    if (ec == std::errc::result_out_of_range) return std::numeric_limits<std::uint64_t>::max();
+    if (ec != std::errc()) return std::nullopt;
+    return n;
+}
+
+// A decimal number in the whole of the trimmed text, whatever the locale.
+std::optional<double> decimal(std::string_view v) {
+    v = trimmed(v);
+    double n = 0;
+    const auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n, std::chars_format::general);
+    if (v.empty() || ec != std::errc() || p != v.data() + v.size()) return std::nullopt;
     return n;
 }
 
@@ -134,12 +147,8 @@ std::optional<LegacyForm> LegacyForm::parse(std::string_view data) {
             auto v = val_attr(*tag);
             c.checked = !v || flag(*v);
         }
-        if (auto s = child_val(*box, "w:size")) {
-            const std::string t(trimmed(*s));
-            char *end = nullptr;
-            const double n = t.empty() ? NAN : std::strtod(t.c_str(), &end);
-            if (end && *end == '\0' && std::isfinite(n) && n > 0) c.size = float(std::min(n * 0.5, 1584.0));
-        }
+        if (auto s = child_val(*box, "w:size"))
+            if (auto n = decimal(*s); n && std::isfinite(*n) && *n > 0) c.size = float(std::min(*n * 0.5, 1584.0));
         return LegacyForm{std::move(c)};
     }
     if (auto list = element(data, "w:ddList")) {

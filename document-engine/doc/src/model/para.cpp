@@ -510,7 +510,7 @@ std::vector<InlineObject::Rect> InlineObject::group_rects(float x, float y, floa
             cw = gr->w, ch = gr->h;
         else if (auto sh = c.obj.as<Shape>())
             cw = sh->w, ch = sh->h;
-        else if (auto sub = c.obj.as<Group>())
+        else if (auto sub = c.obj.as<Group>()) // the layout draws a group's members only through this list
             cw = sub->w, ch = sub->h;
         else
             continue;

@@ -202,8 +202,8 @@ ResolvedChar StyleSheet::resolve_char_in(const std::optional<std::string> &para_
     if (acc.rare->border && acc.rare->border->visible())
         r.border = acc.rare->border;
     if (acc.rare->text_effects)
-        if (auto s = acc.rare->text_effects->sanitized(); s && !s->is_empty())
-            r.text_effects = *s;
+        if (auto s = acc.rare->text_effects->sanitized(); !s.is_empty())
+            r.text_effects = std::move(s);
     r.underline_color = acc.rare->underline_color;
     r.shading = acc.shading;
     r.ligatures = acc.rare->ligatures;

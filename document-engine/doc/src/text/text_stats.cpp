@@ -1,5 +1,6 @@
-// Whole-story services: a story's text, word counts, normalising every run
-// and changing the inline objects that pass a test.
+// Whole-story services: a story's text, word counts, comparing two documents'
+// content, normalising every run and changing the inline objects that pass a
+// test.
 #include "scribola_doc/text_stats.hpp"
 
 #include <algorithm>
@@ -238,6 +239,28 @@ std::size_t Document::story_word_count(StoryRef s) const {
         return 0;
     numbering::Counters counters;
     return blocks_word_count(*list, *numbering, *styles, counters, 0);
+}
+
+bool Document::same_content(const Document& o) const {
+    if (!same_or_equal(body, o.body))
+        return false;
+    if (parts.size() != o.parts.size())
+        return false;
+    for (auto ia = parts.begin(), ib = o.parts.begin(); ia != parts.end(); ++ia, ++ib) {
+        if (ia->first != ib->first)
+            return false;
+        const auto& pa = ia->second;
+        const auto& pb = ib->second;
+        if (pa.kind != pb.kind || pa.auto_fit != pb.auto_fit || pa.vert != pb.vert || pa.anchor != pb.anchor ||
+            pa.next != pb.next || pa.inset != pb.inset || pa.auto_color != pb.auto_color ||
+            !same_or_equal(pa.blocks, pb.blocks))
+            return false;
+    }
+    return last_section == o.last_section && styles == o.styles && numbering == o.numbering &&
+           comments == o.comments && revisions == o.revisions && settings == o.settings && core == o.core &&
+           sources == o.sources && custom_props == o.custom_props && footnote_separators == o.footnote_separators &&
+           endnote_separators == o.endnote_separators && media == o.media && passthrough == o.passthrough &&
+           glossary == o.glossary;
 }
 
 void Document::normalize_runs() {

@@ -120,10 +120,7 @@ std::string_view text_direction(dp::TextDirection d) {
 }
 
 void write_text_effects(std::string& out, const scribola_doc::wordart::TextEffects& raw) {
-    auto sane = raw.sanitized();
-    if (!sane)
-        return;
-    const auto& fx = *sane;
+    const auto fx = raw.sanitized();
     if (fx.glow) {
         xml::write_start(out, "w14:glow", {{"w14:rad", emu(fx.glow->size)}});
         write_w14_color(out, fx.glow->color, static_cast<float>(finite_or_zero(fx.glow->transparency)));

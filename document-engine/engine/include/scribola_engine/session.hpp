@@ -644,9 +644,6 @@ private:
     scribola_doc::Blocks filled_body_;
 };
 
-// Whether two documents hold the same content; shared blocks compare by identity first.
-bool same_content(const Document& a, const Document& b);
-
 } // namespace scribola_engine::session
 
 // The session's records in the document form's value converters.

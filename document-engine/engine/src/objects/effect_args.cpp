@@ -1,6 +1,6 @@
 #include "scribola_engine/effect_args.hpp"
 
-#include <variant>
+#include <utility>
 
 namespace scribola_engine::cmd::effect_args {
 
@@ -42,19 +42,14 @@ void merge_text_effects(const TextEffectsEdit& edit, scribola_doc::props::CharPr
     apply_part(edit.shadow, working.shadow);
     apply_part(edit.glow, working.glow);
     apply_part(edit.reflection, working.reflection);
+    // A glow without size and a gradient without stops draw nothing: the
+    // model's clean copy drops them.
     auto clean = working.sanitized();
-    // A glow without size and a gradient without stops draw nothing: they go.
-    if (clean && clean->glow && !(clean->glow->size > 0))
-        clean->glow.reset();
-    if (clean && clean->fill)
-        if (const auto* g = std::get_if<scribola_doc::wordart::GradientTextFill>(&clean->fill->kind);
-            g && g->stops.empty())
-            clean->fill.reset();
-    if (!clean || clean->is_empty()) {
+    if (clean.is_empty()) {
         if (props.rare->text_effects)
             props.rare.mut().text_effects.reset();
     } else {
-        props.rare.mut().text_effects = *clean;
+        props.rare.mut().text_effects = std::move(clean);
     }
 }
 

@@ -34,16 +34,6 @@ namespace draw {
 constexpr std::size_t MOST_POINTS = 5000, MOST_STROKES = 2000, MOST_PENS = 24, LASSO_SAMPLES = 512;
 constexpr float THINNEST = 0.25f, THICKEST = 72;
 
-std::optional<InkTool> parse_tool(std::string_view t) {
-    std::string low(t);
-    for (char& c : low)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (std::size_t i = 0; i < scribola_doc::freeform::ink_tool_names.size(); ++i)
-        if (low == scribola_doc::freeform::ink_tool_names[i])
-            return InkTool(i);
-    return std::nullopt;
-}
-
 Tools::ToolSetting& setting(Tools& t, InkTool tool) {
     return tool == InkTool::Pen ? t.pen : tool == InkTool::Pencil ? t.pencil : t.highlighter;
 }
@@ -293,12 +283,6 @@ std::pair<float, float> to_page(const PlacedInk& k, float x, float y) {
     return {cx + float(u * std::cos(a) - v * std::sin(a)), cy + float(u * std::sin(a) + v * std::cos(a))};
 }
 
-float seg_distance(float px, float py, float ax, float ay, float bx, float by) {
-    const float vx = bx - ax, vy = by - ay, l2 = vx * vx + vy * vy;
-    const float t = l2 > 0 ? std::clamp(((px - ax) * vx + (py - ay) * vy) / l2, 0.0f, 1.0f) : 0;
-    return std::hypot(px - (ax + t * vx), py - (ay + t * vy));
-}
-
 std::optional<PlacedInk> ink_at(Session& s, const scribola_layout::DocLayout& pages, std::size_t page, float x,
                                 float y) {
     if (!std::isfinite(x) || !std::isfinite(y) || s.view.hide_ink)
@@ -307,15 +291,7 @@ std::optional<PlacedInk> ink_at(Session& s, const scribola_layout::DocLayout& pa
     for (auto it = strokes.rbegin(); it != strokes.rend(); ++it) {
         const float reach = std::isfinite(it->stroke_width) ? std::clamp(it->stroke_width, 0.0f, 72.0f) / 2 + 3 : 3.5f;
         const auto [lx, ly] = to_local(*it, x, y);
-        std::optional<float> best;
-        for (const auto& path : it->freeform->placed(it->rect.x, it->rect.y, it->rect.width, it->rect.height)) {
-            const auto& p = path.pts;
-            for (std::size_t i = 0; i < p.size(); ++i) {
-                const auto& b = p[i + 1 < p.size() ? i + 1 : i];
-                const float d = seg_distance(lx, ly, p[i][0], p[i][1], b[0], b[1]);
-                best = std::min(best.value_or(d), d);
-            }
-        }
+        const auto best = it->freeform->distance(it->rect.x, it->rect.y, it->rect.width, it->rect.height, lx, ly);
         if (best && *best <= reach)
             return *it;
     }
@@ -448,7 +424,7 @@ CmdResult draw_add_pen(Session& s, const jsonkit::Value& args) {
         return core_base::err(CmdError::bad_params("a pen is {\"kind\", \"color\", \"width\"}"));
     Tools::CustomPen pen;
     if (const auto k = p::str(args, "kind")) {
-        const auto tool = parse_tool(*k);
+        const auto tool = scribola_doc::freeform::ink_tool_parse(*k);
         if (!tool)
             return core_base::err(CmdError::bad_params("`kind` is pen, pencil or highlighter"));
         pen.kind = *tool;
@@ -489,7 +465,7 @@ CmdResult draw_stroke(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(PageRef ref, page_param(s, args));
     InkTool tool = current_tool(s.ink_tools);
     if (const auto t = p::str(args, "tool")) {
-        const auto parsed = parse_tool(*t);
+        const auto parsed = scribola_doc::freeform::ink_tool_parse(*t);
         if (!parsed)
             return core_base::err(CmdError::bad_params("`tool` is pen, pencil or highlighter"));
         tool = *parsed;
@@ -514,14 +490,11 @@ CmdResult draw_stroke(Session& s, const jsonkit::Value& args) {
         x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
     float ox = x0 - width / 2, oy = y0 - width / 2;
     float bw = std::max(width + x1 - x0, 1.0f), bh = std::max(width + y1 - y0, 1.0f);
-    Freeform f;
-    f.w = bw, f.h = bh;
-    FreePath path;
+    std::vector<scribola_doc::freeform::FreePoint> stroke;
+    stroke.reserve(pts.size());
     for (const auto& [x, y] : pts)
-        path.pts.push_back({x - ox, y - oy});
-    f.paths.push_back(std::move(path));
-    f.alpha = tool == InkTool::Pen ? 1.0f : tool == InkTool::Pencil ? 0.85f : 0.5f;
-    f.ink = tool;
+        stroke.push_back({x - ox, y - oy});
+    Freeform f = scribola_doc::freeform::ink(tool, std::move(stroke), bw, bh);
     f.order = next_drawing_order(s);
     Shape sh;
     sh.kind = scribola_doc::drawing::ShapeKind::Freeform;

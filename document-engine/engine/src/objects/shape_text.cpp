@@ -55,18 +55,6 @@ std::optional<float> finite(const jsonkit::Value* v) {
 
 bool is_none(const jsonkit::Value& v) { return v.as_string() && *v.as_string() == "none"; }
 
-std::optional<scribola_doc::effects::Shadow> shadow_preset(std::string_view name) {
-    static constexpr std::pair<std::string_view, float> angles[] = {
-        {"offsetRight", 0},  {"offsetBottomRight", 45}, {"offsetBottom", 90}, {"offsetBottomLeft", 135},
-        {"offsetLeft", 180}, {"offsetTopLeft", 225},    {"offsetTop", 270},   {"offsetTopRight", 315}};
-    for (const auto& [n, a] : angles)
-        if (n == name)
-            return scribola_doc::effects::Shadow{{0, 0, 0}, 60, 4, 3, a, false};
-    if (name == "offsetCenter")
-        return scribola_doc::effects::Shadow{{0, 0, 0}, 60, 5, 0, 45, false};
-    return std::nullopt;
-}
-
 CmdResult touch_story_shape(Session& s, const BoxTarget& t) {
     SEVO_TRY(auto para, s.document.para_mut(t.pos.story, t.pos.path));
     if (!para->object_at_mut(t.pos.off))
@@ -134,14 +122,14 @@ CmdResult shape_effects(Session& s, const jsonkit::Value& args) {
             } else if (v->as_bool()) {
                 shadow_do = Do::Set;
             } else if (v->as_string()) {
-                const auto pre = shape_text::shadow_preset(*v->as_string());
+                const auto pre = scribola_doc::effects::Shadow::preset(*v->as_string());
                 if (!pre)
                     return core_base::err(CmdError::bad_params("unknown shadow preset `" + *v->as_string() + "`"));
                 shadow = *pre;
                 shadow_do = Do::Set;
             } else if (v->is_object()) {
                 if (const auto* pn = v->get("preset"); pn && pn->as_string()) {
-                    const auto pre = shape_text::shadow_preset(*pn->as_string());
+                    const auto pre = scribola_doc::effects::Shadow::preset(*pn->as_string());
                     if (!pre)
                         return core_base::err(
                             CmdError::bad_params("unknown shadow preset `" + *pn->as_string() + "`"));
@@ -234,8 +222,7 @@ CmdResult shape_effects(Session& s, const jsonkit::Value& args) {
         if (sh->effects.glow)
             reach.fill(sh->effects.glow->size);
         if (const auto& sd = sh->effects.shadow) {
-            const double a = sd->angle * 3.14159265358979 / 180;
-            const float dx = float(sd->distance * std::cos(a)), dy = float(sd->distance * std::sin(a));
+            const auto [dx, dy] = sd->offset();
             reach[0] = std::max(reach[0], sd->blur - dx);
             reach[1] = std::max(reach[1], sd->blur - dy);
             reach[2] = std::max(reach[2], sd->blur + dx);

@@ -60,18 +60,6 @@ Rgb accent1(const scribola_doc::Document& d) {
     return d.settings->theme_colors.size() >= 5 ? d.settings->theme_colors[4] : Rgb{0x15, 0x60, 0x82};
 }
 
-std::optional<wa::Shadow> shadow_preset(std::string_view name) {
-    static constexpr std::pair<std::string_view, float> angles[] = {
-        {"offsetRight", 0},   {"offsetBottomRight", 45}, {"offsetBottom", 90},  {"offsetBottomLeft", 135},
-        {"offsetLeft", 180},  {"offsetTopLeft", 225},    {"offsetTop", 270},    {"offsetTopRight", 315}};
-    for (const auto& [n, a] : angles)
-        if (n == name)
-            return wa::Shadow{{0, 0, 0}, 60, 4, 3, a, false};
-    if (name == "offsetCenter")
-        return wa::Shadow{{0, 0, 0}, 60, 5, 0, 45, false};
-    return std::nullopt;
-}
-
 core_base::Result<EffectsChange, CmdError> read_change(const Session& s, const jsonkit::Value& args) {
     EffectsChange c;
     if (!args.is_object())
@@ -154,14 +142,14 @@ core_base::Result<EffectsChange, CmdError> read_change(const Session& s, const j
         } else if (sh->as_bool()) {
             c.shadow = given<wa::Shadow>(wa::Shadow{});
         } else if (sh->as_string()) {
-            const auto pre = shadow_preset(*sh->as_string());
+            const auto pre = wa::Shadow::preset(*sh->as_string());
             if (!pre)
                 return core_base::err(CmdError::bad_params("unknown shadow preset `" + *sh->as_string() + "`"));
             c.shadow = given<wa::Shadow>(*pre);
         } else if (sh->is_object()) {
             wa::Shadow base;
             if (const auto* pn = sh->get("preset"); pn && pn->as_string()) {
-                const auto pre = shadow_preset(*pn->as_string());
+                const auto pre = wa::Shadow::preset(*pn->as_string());
                 if (!pre)
                     return core_base::err(CmdError::bad_params("unknown shadow preset `" + *pn->as_string() + "`"));
                 base = *pre;

@@ -441,7 +441,7 @@ void Session::settle_document_change(Run& r) {
     const bool same = !snap.creating && doc_epoch == snap.doc_epoch &&
                       selection == snap.selection && block_selection == snap.block_selection &&
                       pending_typing_props == snap.pending_typing_props &&
-                      same_content(document, snap.document);
+                      document.same_content(snap.document);
     if (!same) {
         r.changed = true;
         if (generation != UINT64_MAX)

@@ -49,31 +49,6 @@ Secret& Secret::operator=(const Secret& o) {
 
 void Secret::wipe() { wipe_whole(s_); }
 
-// ---- content comparison ----
-
-bool same_content(const Document& a, const Document& b) {
-    if (!same_or_equal(a.body, b.body))
-        return false;
-    if (a.parts.size() != b.parts.size())
-        return false;
-    for (auto ia = a.parts.begin(), ib = b.parts.begin(); ia != a.parts.end(); ++ia, ++ib) {
-        if (ia->first != ib->first)
-            return false;
-        const auto& pa = ia->second;
-        const auto& pb = ib->second;
-        if (pa.kind != pb.kind || pa.vert != pb.vert || pa.anchor != pb.anchor ||
-            pa.next != pb.next || pa.inset != pb.inset || pa.auto_fit != pb.auto_fit ||
-            pa.auto_color != pb.auto_color || !same_or_equal(pa.blocks, pb.blocks))
-            return false;
-    }
-    return a.last_section == b.last_section && a.styles == b.styles && a.numbering == b.numbering &&
-           a.comments == b.comments && a.revisions == b.revisions && a.settings == b.settings &&
-           a.core == b.core && a.sources == b.sources && a.custom_props == b.custom_props &&
-           a.footnote_separators == b.footnote_separators &&
-           a.endnote_separators == b.endnote_separators && a.media == b.media &&
-           a.passthrough == b.passthrough && a.glossary == b.glossary;
-}
-
 // ---- construction ----
 
 Session::Session(Document doc)

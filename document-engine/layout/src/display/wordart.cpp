@@ -314,9 +314,7 @@ std::optional<TextEffects> run_effects(const scribola_doc::resolve::ResolvedChar
 
 std::vector<ArtLayer> art_layers(const Path& path, const TextEffects& raw, display::Rgb color, float opacity) {
     std::vector<ArtLayer> out;
-    const auto cleaned = raw.sanitized();
-    if (!cleaned) return out;
-    const TextEffects& fx = *cleaned;
+    const TextEffects fx = raw.sanitized();
     opacity = std::isfinite(opacity) ? std::clamp(opacity, 0.0f, 1.0f) : 1;
     const auto b = path_bounds(path);
     if (path.empty() || !finite_box(b)) return out;
