@@ -199,6 +199,23 @@ TEST(Clipboard, CutRemovesTheSelectionAndPastesElsewhere) {
     EXPECT_EQ(s.clipboard_history[0].text, " cut");
 }
 
+// A cut copies first: when the removal is refused (here by a content control
+// that can't be deleted) the copy is still on the clipboard and in its history.
+TEST(Clipboard, RefusedCutKeepsItsCopy) {
+    Document d = Document::from_text("abcdef");
+    scribola_doc::ContentControl cc;
+    cc.lock = scribola_doc::control::ControlLock::SdtLocked;
+    ASSERT_TRUE(d.insert_object(Pos::body(0, 2), scribola_doc::InlineObject{scribola_doc::InlineObject::ControlStart{cc}}, {}).ok());
+    ASSERT_TRUE(d.insert_object(Pos::body(0, 7), scribola_doc::InlineObject{scribola_doc::InlineObject::ControlEnd{}}, {}).ok());
+    Session s(std::move(d));
+    s.selection = session::Selection{Pos::body(0, 0), Pos::body(0, 12)};
+    script::run(s, {{.id = "edit.cut", .error = "This content control can't be deleted.", .unchanged = true}});
+    ASSERT_TRUE(s.clipboard);
+    EXPECT_EQ(s.clipboard_text, "abcdef");
+    ASSERT_EQ(s.clipboard_history.size(), 1u);
+    EXPECT_EQ(s.clipboard_history[0].text, "abcdef");
+}
+
 TEST(Clipboard, TrackedCutAndPasteBecomeAMove) {
     Session s(Document::from_text("Move these words. Stay.\n"));
     s.document.settings.mut().track_revisions = true;

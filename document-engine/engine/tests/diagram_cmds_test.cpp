@@ -1,6 +1,8 @@
 // Charts and SmartArt graphics inserted and edited by command: the data read
 // from the arguments, the picture drawn afresh, the selection checks, and
 // the refusal when the selected object has gone.
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "jsonkit/write.hpp"
@@ -122,6 +124,57 @@ TEST(ChartCommands, SelectionChecks) {
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().text(), "the selected object is not a SmartArt graphic");
     EXPECT_EQ(script::render(s.document), before);
+}
+
+// The data a graphic carries decides what edits it, not the kind it says it
+// is; only a graphic without any data that this program reads is foreign.
+TEST(ChartCommands, AvailabilityFollowsTheDataBeforeTheKind) {
+    namespace gr = scribola_doc::graphic;
+    Session made(Document::from_text("ab"));
+    made.selection = Selection::caret(Pos::body(0, 1));
+    ASSERT_TRUE(made.run("insert.chart", J(R"({"type": "bar"})")).ok());
+    const gr::Graphic chart = *graphic_in(made)->graphic;
+    made.selection = Selection::caret(Pos::body(0, 1));
+    ASSERT_TRUE(made.run("insert.smartArt", J(R"({"layout": "process"})")).ok());
+    const gr::Graphic smart_art = *graphic_in(made)->graphic;
+    ASSERT_TRUE(chart.chart && smart_art.smart_art);
+
+    const std::string chart_pick = "error: not available: chart.title: select a chart first";
+    const std::string art_pick = "error: not available: smartArt.reset: select a SmartArt graphic first";
+    struct Case {
+        const char* what;
+        const gr::Graphic* data;
+        gr::GraphicKind kind;
+        std::string chart;     // "ok" or the refusal of chart.title
+        std::string smart_art; // "ok" or the refusal of smartArt.reset
+    };
+    const Case cases[] = {
+        {"chart data in a diagram", &chart, gr::GraphicKind::Diagram, "ok", art_pick},
+        {"SmartArt items in a chart", &smart_art, gr::GraphicKind::Chart, chart_pick, "ok"},
+        {"an ink graphic with chart data", &chart, gr::GraphicKind::Ink, "ok", art_pick},
+    };
+    // A session whose only object is a graphic with the case's data and kind.
+    const auto with = [](const gr::Graphic& data, gr::GraphicKind kind) {
+        auto s = std::make_unique<Session>(Document::from_text("ab"));
+        s->selection = Selection::caret(Pos::body(0, 1));
+        EXPECT_TRUE(s->run("insert.chart", J(R"({"type": "bar"})")).ok());
+        auto* g = s->document.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{0})
+                      .value()
+                      ->object_at_mut(1)
+                      ->as<scribola_doc::InlineObject::Graphic>();
+        gr::Graphic changed = data;
+        changed.kind = kind;
+        g->graphic = changed;
+        return s;
+    };
+    const auto outcome = [](Session& s, std::string_view id) {
+        const std::string got = run_json(s, id, id == "chart.title" ? R"({"text": "x"})" : "{}");
+        return got.rfind("error", 0) == 0 ? got : std::string("ok");
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(outcome(*with(*c.data, c.kind), "chart.title"), c.chart) << c.what;
+        EXPECT_EQ(outcome(*with(*c.data, c.kind), "smartArt.reset"), c.smart_art) << c.what;
+    }
 }
 
 TEST(SmartArtCommands, InsertAndEdit) {

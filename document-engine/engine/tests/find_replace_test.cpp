@@ -520,8 +520,9 @@ TEST(FormatPainter, CopiesOnceOrStaysWhenSticky) {
         });
 }
 
-// The three rules: a word keeps its link and tracked marks unless the copied
-// formatting carries its own; a run of a selection keeps its own link
+// The three rules: a word takes only the copied formatting (its own link and
+// symbol font go) but keeps its tracked marks unless the copied formatting
+// carries its own; a run of a selection keeps its own link and symbol font
 // always; a paragraph takes the copied paragraph formatting whole.
 TEST(FormatPainter, PasteRulesKeepLinksAndTrackedMarks) {
     namespace ed = scribola_engine::cmd::edit;
@@ -534,15 +535,19 @@ TEST(FormatPainter, PasteRulesKeepLinksAndTrackedMarks) {
     run.italic = true;
     run.link = "#own";
     run.ins = 4;
+    run.rare.mut().sym_font = "Symbol";
     struct Case {
         bool range;
         const scribola_doc::CharProps* with;
         std::string_view link;
         std::uint32_t ins;
+        std::string_view sym_font;
     };
     const Case cases[] = {
-        {false, &copied, "#own", 4}, {false, &linked, "#other", 9},
-        {true, &copied, "#own", 4},  {true, &linked, "#own", 9},
+        {false, &copied, "", 4, ""},
+        {false, &linked, "#other", 9, ""},
+        {true, &copied, "#own", 4, "Symbol"},
+        {true, &linked, "#own", 9, "Symbol"},
     };
     for (const Case& c : cases) {
         TEST_ROW(cases, c);
@@ -555,6 +560,7 @@ TEST(FormatPainter, PasteRulesKeepLinksAndTrackedMarks) {
         EXPECT_FALSE(got.italic) << c.range;
         EXPECT_EQ(got.link.value_or(""), c.link) << c.range;
         EXPECT_EQ(got.ins, std::optional<std::uint32_t>(c.ins)) << c.range;
+        EXPECT_EQ(got.rare->sym_font.value_or(""), c.sym_font) << c.range;
     }
     scribola_doc::props::ParaProps para, target;
     para.style = "Quote";

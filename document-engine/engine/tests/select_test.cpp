@@ -186,6 +186,32 @@ TEST(SelectCommands, SelectAllClimbsThroughCellRowTableAndStory) {
                 });
 }
 
+// Select All ends column mode both when it selects the whole story and when the
+// story is already selected, so the arrow keys move the caret again.
+TEST(SelectCommands, SelectAllEndsColumnMode) {
+    Session s(sample());
+    // Selecting the whole story, and (second round) with a block that already
+    // covers the whole story.
+    for (const bool whole_first : {false, true}) {
+        ASSERT_TRUE(s.run("caret.set", support::J(whole_first ? R"({"pos": {"block": 0, "off": 0}})"
+                                                              : R"({"pos": {"block": 1, "off": 0}})"))
+                        .ok());
+        ASSERT_TRUE(s.run("select.column", support::J(R"({"on": true})")).ok());
+        ASSERT_TRUE(s.column_mode);
+        if (whole_first) {
+            ASSERT_TRUE(s.run("caret.docEnd", support::NONE).ok());
+            ASSERT_TRUE(s.selects_whole_story());
+            ASSERT_TRUE(s.block_selection);
+        }
+        ASSERT_TRUE(s.run("select.all", support::NONE).ok());
+        EXPECT_FALSE(s.column_mode) << whole_first;
+        EXPECT_FALSE(s.block_selection) << whole_first;
+        ASSERT_TRUE(s.run("caret.right", support::NONE).ok());
+        EXPECT_EQ(s.selection.anchor, s.selection.focus) << whole_first;
+        EXPECT_FALSE(s.block_selection) << whole_first;
+    }
+}
+
 TEST(SelectCommands, ParagraphOrCellWithCellFlag) {
     Session s(sample());
     script::run(

@@ -7,6 +7,7 @@
 #include "scribola_doc/numbering.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/symbol_fonts.hpp"
+#include "scribola_doc/table.hpp"
 #include "scribola_fonts/fontdb.hpp"
 #include "scribola_fonts/word.hpp"
 #include "scribola_layout/display.hpp"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -129,6 +131,40 @@ TEST(DisplayPage, RunsShowTheDocumentTextWhereTheLinesStand) {
     EXPECT_FLOAT_EQ(runs[0]->alpha, 1);
     EXPECT_FLOAT_EQ(runs[0]->size, 10);
     EXPECT_NE(runs[0]->face, nullptr);
+}
+
+// A row of exact height cuts its cells: the lines of a cell that overflow it
+// are drawn inside one clip of the cell's box, a cell that fits is not.
+TEST(DisplayPage, ExactRowHeightClipsTheOverflowingCell) {
+    Fixture f;
+    auto t = scribola_doc::Table::new_(1, 2, 60);
+    t.grid.assign(2, 30);
+    t.props.cell_margins = std::array<float, 4>{0, 0, 0, 0};
+    t.props.fixed = true;
+    t.rows[0].props.height = 20;
+    t.rows[0].props.height_rule = scribola_doc::table::HeightRule::Exact;
+    t.rows[0].cells[0].blocks = scribola_doc::Blocks{scribola_doc::BlockRef(scribola_doc::Block(text_para("abcd abcd abcd")))};
+    t.rows[0].cells[1].blocks = scribola_doc::Blocks{scribola_doc::BlockRef(scribola_doc::Block(text_para("efgh")))};
+    f.env.doc.body.push_back(scribola_doc::BlockRef(scribola_doc::Block(std::move(t))));
+    const auto items = f.page();
+    const Placed::TableBox* first = nullptr;
+    for (const auto& pl : f.d.pages.at(0).items)
+        if (const auto* b = std::get_if<Placed::TableBox>(&pl.v); b && b->cell == 0)
+            first = b;
+    ASSERT_TRUE(first && first->clipped);
+    std::vector<const Draw::Clipped*> clips;
+    std::string outside;
+    for (const auto& d : items) {
+        if (const auto* c = d.as<Draw::Clipped>())
+            clips.push_back(c);
+        else
+            outside += shown_text({d});
+    }
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clips[0]->clip, (Box{first->x, first->y, first->w, first->h}));
+    EXPECT_EQ(shown_text(clips[0]->children), "abcd abcd abcd");
+    EXPECT_NE(outside.find("efgh"), std::string::npos);
+    EXPECT_EQ(outside.find("abcd"), std::string::npos);
 }
 
 TEST(DisplayPage, FadesAndLayers) {

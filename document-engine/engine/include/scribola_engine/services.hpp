@@ -69,7 +69,8 @@ struct SelectedObject {
     bool connector = false; // a shape of a connector kind
     bool holds_ink = false; // a group with an ink graphic among its members
     GraphicKind graphic = GraphicKind::None;
-    bool editable_data = false; // chart or SmartArt data this program edits
+    bool chart_data = false;     // a chart's data that this program edits
+    bool smart_art_data = false; // a SmartArt graphic's items that this program edits
 };
 
 struct TextBoxTarget {

@@ -90,15 +90,12 @@ CmdResult edit_cut(Session& s, const jsonkit::Value&) {
     if (s.selection.collapsed())
         return jsonkit::Value(jsonkit::Object{{"text", ""}});
     auto [f, text] = copy_of_selection(s);
-    // The tracked cut reads the clipboard text of its copy; the copy itself
-    // is kept only once the cut has succeeded, so that a failed cut leaves
-    // the clipboard and its history as they were.
-    std::string text_before = std::exchange(s.clipboard_text, text);
-    if (auto done = cut_selection(s); !done) {
-        s.clipboard_text = std::move(text_before);
-        return std::move(done).take_err();
-    }
-    return keep_copy(s, std::move(f), std::move(text));
+    // A cut is a copy first (the tracked cut reads the copy's clipboard
+    // text), then the removal: a removal that is refused still leaves the
+    // copy on the clipboard and in its history, as Copy would have.
+    jsonkit::Value payload = keep_copy(s, std::move(f), std::move(text));
+    SEVO_CHECK(cut_selection(s));
+    return payload;
 }
 
 CmdResult edit_paste(Session& s, const jsonkit::Value& args) {

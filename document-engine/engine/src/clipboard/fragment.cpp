@@ -197,6 +197,9 @@ void remap_table_revisions(Block& block, std::size_t depth, const RevisionMap& m
         return;
     remap_change(t->props.fmt_change, map);
     for (scribola_doc::Row& row : t->rows) {
+        // Rows and cells carry deletion marks of their own (so that accepting
+        // a tracked table deletion removes them): those point at revision
+        // records too and are renumbered like the formatting changes.
         remap_change(row.props.fmt_change, map);
         remap_mark(row.props.del, map);
         for (scribola_doc::Cell& cell : row.cells) {

@@ -55,13 +55,17 @@ core_base::Result<void, CmdError> match_ranges_into(Session& s, scribola_doc::St
 void copy_format(Session& s);
 
 // The rules Paste Formatting lays copied formatting on with. A word at the
-// caret: the run's own formatting cleared (its symbol font, link and tracked
-// marks kept) and the copied formatting laid over it.
+// caret: the run takes the copied formatting and nothing of its own (not its
+// link, not its symbol font), except its tracked marks (insertion, deletion,
+// formatting change): dropping those would accept or lose the word's revision
+// without the reviewer ever seeing it.
 struct word_format_rule {
     const scribola_doc::CharProps& copied;
     void operator()(scribola_doc::CharProps& run) const;
 };
-// A selection: the same, and each run keeps its own link.
+// A selection: each run's own formatting cleared (its link, symbol font and
+// tracked marks kept), the copied formatting laid over it, and the run's own
+// link set back whatever the copied formatting holds.
 struct range_format_rule {
     const scribola_doc::CharProps& copied;
     void operator()(scribola_doc::CharProps& run) const;

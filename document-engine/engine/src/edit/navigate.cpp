@@ -156,13 +156,19 @@ CmdResult copy_format(Session& s, const jsonkit::Value&) {
 } // namespace handlers
 
 void word_format_rule::operator()(scribola_doc::CharProps& run) const {
-    run = run.cleared();
-    run.overlay(copied);
+    scribola_doc::CharProps kept;
+    kept.ins = run.ins;
+    kept.del = run.del;
+    if (run.rare->fmt_change)
+        kept.rare.mut().fmt_change = run.rare->fmt_change;
+    kept.overlay(copied);
+    run = std::move(kept);
 }
 
 void range_format_rule::operator()(scribola_doc::CharProps& run) const {
     auto link = run.link;
-    word_format_rule{copied}(run);
+    run = run.cleared();
+    run.overlay(copied);
     run.link = std::move(link);
 }
 

@@ -200,7 +200,8 @@ session::SelectedObject check_view(const InlineObject& o) {
                 v.graphic = GK::Ink;
                 break;
             }
-            v.editable_data = gr->graphic->chart.has_value() || gr->graphic->smart_art.has_value();
+            v.chart_data = gr->graphic->chart.has_value();
+            v.smart_art_data = gr->graphic->smart_art.has_value();
         }
     }
     v.floating = placement && placement->wrap != scribola_doc::para::WrapMode::Inline;

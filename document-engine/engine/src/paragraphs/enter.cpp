@@ -42,8 +42,8 @@ constexpr const char* RAND_SENTENCES[3] = {
 constexpr const char* LOREM_SENTENCES[3] = {
     "Lorem ipsum dolor sit amet, consectetur adipiscing elit.",
     "Sed do eiusmod tempor incididunt ut labore et dolore magna aliqua.",
-    "Ut enim ad minim veniam, quis nostrud exercitation ullamco laboris nisi ut aliquip ex ea "
-    "commodo consequat."};
+    ("Ut enim ad minim veniam, quis nostrud exercitation ullamco laboris nisi ut aliquip ex ea "
+     "commodo consequat.")};
 
 // A decimal count in 1 to 200.
 std::optional<int> sample_count(std::string_view t) {
@@ -258,6 +258,10 @@ core_base::Result<Pos, CmdError> clear_text(Session& s, const Pos& at) {
 
 Status border_rule(Session& s, const Pos& at, const Border& border) {
     SEVO_TRY(const Pos q, clear_text(s, at));
+    // The paragraph above that takes the border records it as a formatting
+    // revision too, not only the emptied one: the formatting-revision pass
+    // after every tracked command marks each paragraph whose formatting
+    // changed, and a border left untracked could not be rejected.
     const auto set_bottom = [&](const Path& path) -> Status {
         const Paragraph* now = s.document.para_at(Pos{q.story, path, 0});
         const ParaProps before = now ? now->props : ParaProps{};

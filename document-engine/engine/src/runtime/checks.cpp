@@ -171,7 +171,7 @@ R movable_object_selected(const Session& s) {
 R sizable_object_selected(const Session& s) {
     auto o = first_object(s);
     if (o && o->kind == Kind::Graphic &&
-        !((o->graphic == GK::Chart || o->graphic == GK::SmartArt) && o->editable_data))
+        !((o->graphic == GK::Chart || o->graphic == GK::SmartArt) && (o->chart_data || o->smart_art_data)))
         return NOT_MOVABLE;
     if (!o)
         return PICK_OBJECT;
@@ -254,22 +254,31 @@ R connector_selected(const Session& s) {
     return std::nullopt;
 }
 
-R chart_selected(const Session& s) {
+namespace {
+// A graphic that carries the data this program edits (`data`) is available,
+// whatever kind it says it is; one of `kind` without any data this program
+// reads was made elsewhere; anything else is not what the command edits.
+R graphic_selected(const Session& s, bool SelectedObject::*data, GK kind, std::string_view pick,
+                   std::string_view foreign) {
     auto o = first_object(s);
-    if (!o || o->kind != Kind::Graphic || o->graphic != GK::Chart)
-        return "select a chart first";
-    if (!o->editable_data)
-        return "this chart was made in another program: Scribola shows it but can't edit it";
-    return std::nullopt;
+    if (!o || o->kind != Kind::Graphic)
+        return pick;
+    if ((*o).*data)
+        return std::nullopt;
+    if (!o->chart_data && !o->smart_art_data && o->graphic == kind)
+        return foreign;
+    return pick;
+}
+} // namespace
+
+R chart_selected(const Session& s) {
+    return graphic_selected(s, &SelectedObject::chart_data, GK::Chart, "select a chart first",
+                            "this chart was made in another program: Scribola shows it but can't edit it");
 }
 
 R smart_art_selected(const Session& s) {
-    auto o = first_object(s);
-    if (!o || o->kind != Kind::Graphic || o->graphic != GK::SmartArt)
-        return "select a SmartArt graphic first";
-    if (!o->editable_data)
-        return "this SmartArt was made in another program: Scribola shows it but can't edit it";
-    return std::nullopt;
+    return graphic_selected(s, &SelectedObject::smart_art_data, GK::SmartArt, "select a SmartArt graphic first",
+                            "this SmartArt was made in another program: Scribola shows it but can't edit it");
 }
 
 } // namespace scribola_engine::cmd::checks

@@ -103,6 +103,7 @@ CmdResult select_whole_story(Session& s) {
     const auto story = s.selection.focus.story;
     s.selection = Selection{s.document.start_of(story), s.document.end_of(story)};
     s.block_selection.reset();
+    s.column_mode = false;
     return sel_result(s);
 }
 
@@ -189,6 +190,7 @@ CmdResult select_collapse(Session& s, const jsonkit::Value& args) {
 CmdResult select_all(Session& s, const jsonkit::Value& args) {
     if (s.selects_whole_story()) {
         s.block_selection.reset();
+        s.column_mode = false;
         return sel_result(s);
     }
     if (p::boolean(args, "whole") == true)

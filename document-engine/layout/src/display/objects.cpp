@@ -83,6 +83,9 @@ void draw_object_at(const IO& obj, const Box& box, const Spin& parent, bool hide
     const Spin own = object_spin(obj);
     if (const auto* img = obj.as<IO::Image>()) {
         std::vector<Draw> items;
+        // The picture's `label` and `flag` stay empty and 0: the model's
+        // image holds no second byte string and no one-byte setting to
+        // copy into them.
         Draw::Picture p;
         p.data = img->media;
         p.rect = box;

@@ -37,6 +37,39 @@ std::vector<std::uint32_t> hidden_stories(const scribola_doc::Document& doc,
     return ids;
 }
 
+// A table cell whose exact row height its content overflows: the cell's
+// lines are cut at its box instead of running over the rows below.
+struct ClipCell {
+    Path path; // the table's path, then the row and the cell
+    scribola_doc::StoryRef story;
+    Box box;
+};
+
+std::vector<ClipCell> clip_cells(const std::vector<Placed>& list) {
+    std::vector<ClipCell> cells;
+    for (const auto& pl : list)
+        if (const auto* t = std::get_if<Placed::TableBox>(&pl.v); t && t->clipped) {
+            Path path = t->path;
+            path.push_back(static_cast<std::uint32_t>(t->row));
+            path.push_back(static_cast<std::uint32_t>(t->cell));
+            cells.push_back({std::move(path), t->story, Box{t->x, t->y, t->w, t->h}});
+        }
+    return cells;
+}
+
+// The first clip cell that holds a paragraph piece (a nested table's piece
+// too: the cell's path is a prefix of the piece's).
+const ClipCell* clip_cell_of(const std::vector<ClipCell>& cells, const Placed& pl) {
+    const auto* l = std::get_if<Placed::Lines>(&pl.v);
+    if (!l)
+        return nullptr;
+    for (const auto& c : cells)
+        if (c.story == l->story && c.path.size() <= l->path.size() &&
+            std::equal(c.path.begin(), c.path.end(), l->path.begin()))
+            return &c;
+    return nullptr;
+}
+
 bool is_hidden(const Placed& pl, const DisplayOptions& opt,
                const std::vector<std::uint32_t>& stories) {
     if (!opt.hidden_object)
@@ -217,10 +250,17 @@ void draw_placed_list(const scribola_doc::Document& doc,
     for (const auto* list : lists) {
         if (!list)
             continue;
+        const auto cells = clip_cells(*list);
         for (std::size_t i = 0; i < list->size(); ++i) {
             const auto& pl = (*list)[i];
             if (is_hidden(pl, options, hidden))
                 continue;
+            if (const auto* cell = clip_cell_of(cells, pl)) {
+                std::vector<Draw> inside;
+                draw_placed(doc, pl, options, Spin{}, inside, alpha);
+                out.push_back(Draw{Draw::Clipped{std::move(inside), cell->box}});
+                continue;
+            }
             draw_placed(doc, pl, options, Spin{}, out, alpha);
             const auto* rec = std::get_if<Placed::Object>(&pl.v);
             const std::size_t warped = warped_text_records(doc, *list, i);
