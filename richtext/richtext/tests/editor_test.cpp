@@ -68,6 +68,21 @@ TEST(Editor, EnterSubmitsOrBreaksByConfiguration) {
     EXPECT_EQ(mail.text(), "ahoj\n");
 }
 
+// Ctrl+L aligns left only in an editor of paragraphs; a chat composer leaves
+// the key to the views around it.
+TEST(Editor, AlignmentKeysOnlyInParagraphMode) {
+    for (const bool paragraphs : {false, true}) {
+        SCOPED_TRACE(paragraphs ? "paragraph mode" : "chat composer");
+        Editor e([&](RichText &rt) { rt.paragraph_keys = paragraphs; });
+        e.w->type_text("ahoj");
+        ASSERT_TRUE(e.model().command(richtext_model::EditCommand::aligned(scribola_doc::props::Align::Center)).ok());
+        ASSERT_EQ(e.model().format().align, 1); // centred
+        e.w->keystrokes("ctrl-l");
+        EXPECT_EQ(e.model().format().align, paragraphs ? 0 : 1);
+        EXPECT_EQ(e.text(), "ahoj");
+    }
+}
+
 TEST(Editor, TabInAFieldWhereEnterSends) {
     Editor e([](RichText &rt) { rt.enter_newline = false; });
     e.w->type_text("ahoj");
