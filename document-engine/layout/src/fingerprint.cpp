@@ -72,8 +72,7 @@ std::uint64_t layout_fingerprint(LayoutCache &cache, const scribola_doc::Documen
     } else {
         head += "null";
     }
-    const auto fmt = doc.last_section->footnote_pr.num_fmt;
-    head += ",\"" + (fmt ? std::string(scribola_doc::section::ooxml(*fmt)) : std::string()) + "\"]";
+    head += ",\"" + std::string(scribola_doc::section::ooxml(doc.settings->footnote_format)) + "\"]";
     f.text(head);
     f.byte(o.show_hidden), f.byte(o.no_markup), f.byte(o.hide_deleted), f.byte(o.hide_moved_from);
     f.byte(o.revision_balloons), f.byte(o.check_spelling);

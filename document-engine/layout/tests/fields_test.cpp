@@ -104,9 +104,13 @@ TEST(LayoutCache, FingerprintEmptiesTheMapsWhenWhatNoKeyCoversChanges) {
         {"numbering level", [](auto &d, auto &) { d.numbering.mut().abstracts[0].levels[1].start = 5; }, true},
         {"default tab", [](auto &d, auto &) { d.settings.mut().default_tab = 40; }, true},
         {"footnote format",
-         [](auto &d, auto &) { d.last_section.mut().footnote_pr.num_fmt = scribola_doc::NumFormat::LowerRoman; }, true},
+         [](auto &d, auto &) { d.settings.mut().footnote_format = scribola_doc::NumFormat::UpperRoman; }, true},
         {"endnote format",
-         [](auto &d, auto &) { d.last_section.mut().endnote_pr.num_fmt = scribola_doc::NumFormat::LowerRoman; }, false},
+         [](auto &d, auto &) { d.settings.mut().endnote_format = scribola_doc::NumFormat::Decimal; }, false},
+        // A section's own note formats reach only the paragraphs showing note
+        // marks, through the notes' fingerprint in their keys.
+        {"section footnote format",
+         [](auto &d, auto &) { d.last_section.mut().footnote_pr.num_fmt = scribola_doc::NumFormat::LowerRoman; }, false},
         {"numeral mode", [](auto &, auto &o) { o.numeral_mode = NumeralMode::Hindi; }, true},
         {"field codes", [](auto &, auto &o) { o.field_codes = true; }, true},
         {"show hidden", [](auto &, auto &o) { o.show_hidden = true; }, true},

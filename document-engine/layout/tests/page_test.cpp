@@ -554,6 +554,55 @@ TEST(PageLayout, TurnedSectionsComeBackUpright) {
     EXPECT_FLOAT_EQ((*box)[0], 150 - 12);
 }
 
+// A turned section's body starts below the body top its default header
+// leaves, its own or one inherited from an earlier section: a 60 pt header at
+// 36 pt reaches 96, below the 72 pt top margin.
+TEST(PageLayout, TurnedSectionsLeaveRoomForTheirDefaultHeader) {
+    using scribola_doc::props::TextDirection;
+    struct Case {
+        const char *name;
+        TextDirection direction;
+        bool header, inherited;
+        float top;
+    };
+    for (const auto &c : {Case{"down, own header", TextDirection::Down, true, false, 96},
+                          Case{"up, own header", TextDirection::Up, true, false, 96},
+                          Case{"down, inherited header", TextDirection::Down, true, true, 96},
+                          Case{"up, no header", TextDirection::Up, false, false, 72}}) {
+        SCOPED_TRACE(c.name);
+        PageEnv e;
+        SectionProps s = page_small();
+        s.page_h = 300, s.margin_top = 72;
+        std::optional<std::uint32_t> head;
+        if (c.header) {
+            scribola_doc::Blocks blocks;
+            blocks.push_back(BlockRef(Block(page_para(5)))); // five 12 pt lines
+            head = e.doc.add_part(scribola_doc::PartKind::Header, std::move(blocks));
+        }
+        if (c.inherited) {
+            SectionProps upright = s;
+            upright.headers.default_ = head;
+            e.add(page_para(1));
+            e.end_section(upright);
+        } else {
+            s.headers.default_ = head;
+        }
+        s.text_direction = c.direction;
+        s.start = SectionStart::NextPage;
+        e.doc.last_section = s;
+        e.add(page_para(1));
+        auto d = e.run();
+        ASSERT_FALSE(d.pages.empty());
+        EXPECT_EQ(d.pages.back().body, (Rect{50, c.top, 100, 300 - c.top - 50}));
+        const auto last = std::uint32_t(e.doc.body.size() - 1);
+        // The section's line lies in the body, below the header's reach.
+        const auto [pi, ii] = d.lines.at(LineKey{StoryRef::body(), {last}}).at(0);
+        const auto box = d.pages[pi].items[ii].turned_bounds();
+        ASSERT_TRUE(box);
+        EXPECT_GE((*box)[1], c.top - 0.01f);
+    }
+}
+
 TEST(PageLayout, AGeneratedDocumentLandsWhereCountedByHand) {
     using scribola_doc::numbering::ListKind;
     PageEnv e;

@@ -274,7 +274,9 @@ TEST(WordArtWarp, ShapeTextOnAPageIsBentAndStaysText) {
         WrapMode wrap = WrapMode::InFrontOfText;
         const char* vert = "";
     };
+    // An empty preset stands for a shape without a warp.
     for (const Case c : {Case{"textArchUp", true}, Case{"textWave1", true}, Case{"textPlain", false},
+                         Case{"textNoShape", false}, Case{"", false},
                          Case{"textArchUp", true, WrapMode::Inline}, Case{"textPlain", false, WrapMode::Inline},
                          Case{"textArchUp", true, WrapMode::InFrontOfText, "vert"},
                          Case{"textWave1", true, WrapMode::InFrontOfText, "vert270"}}) {
@@ -289,7 +291,7 @@ TEST(WordArtWarp, ShapeTextOnAPageIsBentAndStaysText) {
         scribola_doc::InlineObject::Shape shape;
         shape.kind = scribola_doc::drawing::ShapeKind::TextBox;
         shape.w = 80, shape.h = 40, shape.story = box;
-        shape.extra.warp = warp_of(c.preset);
+        if (*c.preset) shape.extra.warp = warp_of(c.preset);
         shape.float_.wrap = c.wrap;
         ASSERT_TRUE(p.insert_object(0, scribola_doc::InlineObject(shape), round_page::chars()));
         e.add(std::move(p));

@@ -248,12 +248,13 @@ gui::Div with_context_menu(gui::Div box, RichText &rt, const Weak &weak, gui::Wi
     return box;
 }
 
-// The frame of a popup under the caret.
+// The frame of a popup under the caret, padded by `pad` rem. Its sizes follow
+// the window's rem, so they grow with the interface scale.
 gui::Div popup_panel(const element::Colours &colours, float pad) {
     return gui::div()
         .flex_col()
-        .p(pad)
-        .gap(4)
+        .padding(gui::Edges<gui::Length>::all(gui::rems(pad)))
+        .gap(gui::rems(0.25f))
         .border(1)
         .border_color(colours.outline)
         .rounded(colours.radius)
@@ -267,7 +268,7 @@ gui::Div popup_panel(const element::Colours &colours, float pad) {
 gui::Div link_popup(const LinkEditor &editor, const Weak &weak,
                     const element::Colours &colours) {
     using namespace keys;
-    auto buttons = gui::div().flex_row().items_center().justify_end().gap(4);
+    auto buttons = gui::div().flex_row().items_center().justify_end().gap(gui::rems(0.25f));
     if (editor.editing_link)
         buttons = std::move(buttons).child(
             kit::Button("richtext-link-remove")
@@ -282,7 +283,7 @@ gui::Div link_popup(const LinkEditor &editor, const Weak &weak,
             .on_click([weak](gui::Window &w, gui::App &app) {
                 on_editor(weak, app, [&](RichText &rt, Cx &c) { rt.apply_link(w, c); });
             }));
-    return popup_panel(colours, 8)
+    return popup_panel(colours, 0.5f)
         .id("richtext-link")
         .key_context("RichTextLink")
         .on_action<CloseLink>([weak](const CloseLink &, gui::Window &w, gui::App &app) {
@@ -311,12 +312,13 @@ gui::Div paste_popup(const Pasted &pasted, const Weak &weak,
             }));
     if (!pasted.menu_open)
         return col;
-    auto options = popup_panel(colours, 4).id("richtext-paste-menu");
+    auto options = popup_panel(colours, 0.25f).id("richtext-paste-menu");
     for (std::uint8_t o = 0; o < 3; ++o)
         options = std::move(options).child(
             kit::Button(gui::ElementId("richtext-paste", o))
                 .label(paste_option_label(o))
                 .ghost()
+                .full_width()
                 .selected(pasted.option == o)
                 .on_click([weak, o](gui::Window &w, gui::App &app) {
                     on_editor(weak, app, [&](RichText &rt, Cx &c) {

@@ -68,6 +68,21 @@ TEST(Editor, EnterSubmitsOrBreaksByConfiguration) {
     EXPECT_EQ(mail.text(), "ahoj\n");
 }
 
+// Ctrl+L aligns left only in an editor of paragraphs; a chat composer leaves
+// the key to the views around it.
+TEST(Editor, AlignmentKeysOnlyInParagraphMode) {
+    for (const bool paragraphs : {false, true}) {
+        SCOPED_TRACE(paragraphs ? "paragraph mode" : "chat composer");
+        Editor e([&](RichText &rt) { rt.paragraph_keys = paragraphs; });
+        e.w->type_text("ahoj");
+        ASSERT_TRUE(e.model().command(richtext_model::EditCommand::aligned(scribola_doc::props::Align::Center)).ok());
+        ASSERT_EQ(e.model().format().align, 1); // centred
+        e.w->keystrokes("ctrl-l");
+        EXPECT_EQ(e.model().format().align, paragraphs ? 0 : 1);
+        EXPECT_EQ(e.text(), "ahoj");
+    }
+}
+
 TEST(Editor, TabInAFieldWhereEnterSends) {
     Editor e([](RichText &rt) { rt.enter_newline = false; });
     e.w->type_text("ahoj");
@@ -244,6 +259,43 @@ TEST(Editor, PasteOptionsByControlAndButtons) {
     // Typing ends the offer.
     e.w->type_text("x");
     EXPECT_FALSE(e.w->find("richtext-pasted"));
+}
+
+// The popups scale with the window's rem (here 32 px, a 200 % interface):
+// the link editor pads by half a rem and spaces its buttons by a quarter;
+// the paste options pad by a quarter and their buttons fill the panel.
+TEST(Editor, PopupsAreSizedInRems) {
+    Editor e([](RichText &rt) { rt.paste_options = true; });
+    e.w->window().set_rem_size(32);
+    e.w->type_text("web");
+    e.w->keystrokes("ctrl-k");
+    e.w->type_text("example.cz");
+    e.w->keystrokes("enter");
+    e.w->keystrokes("left ctrl-k"); // on the link: remove and apply
+    e.redraw();
+    const auto panel = e.w->bounds("richtext-link");
+    const auto text = e.w->bounds("richtext-link-text");
+    const auto remove = e.w->bounds("richtext-link-remove");
+    const auto apply = e.w->bounds("richtext-link-apply");
+    // 1 px edge, 16 px padding, the 96 px label column and the row's 16 px gap.
+    EXPECT_FLOAT_EQ(text.left() - panel.left(), 1 + 16 + 96 + 16);
+    EXPECT_FLOAT_EQ(panel.right() - apply.right(), 1 + 16);
+    EXPECT_FLOAT_EQ(apply.left() - remove.right(), 8);
+    e.w->keystrokes("escape");
+
+    e.t.platform().clipboard = gui::ClipboardItem{"vložený", "<p>vložený</p>", {}, {}};
+    e.w->keystrokes("ctrl-v");
+    e.redraw(); // the button follows the caret in the next frame
+    ASSERT_TRUE(e.w->click("richtext-pasted"));
+    e.redraw();
+    ASSERT_TRUE(e.w->find("richtext-paste-menu"));
+    const auto menu = e.w->bounds("richtext-paste-menu");
+    for (const char *id : {"richtext-paste-0", "richtext-paste-1", "richtext-paste-2"}) {
+        SCOPED_TRACE(id);
+        const auto b = e.w->bounds(id);
+        EXPECT_FLOAT_EQ(b.left() - menu.left(), 1 + 8);
+        EXPECT_FLOAT_EQ(menu.right() - b.right(), 1 + 8);
+    }
 }
 
 TEST(Editor, PastedPictures) {

@@ -36,7 +36,10 @@ struct FieldCtx;
 
 using Path = std::vector<std::uint32_t>;
 
-// One placed record of a page or flow.
+// One placed record of a page or flow. Pictures, shapes, drawings and groups
+// are all `Object` records: the display list draws each from the document
+// through the record's story, path and offset, so no record copies their
+// crops, shape values or children.
 struct Placed {
     // Lines first..end of a laid-out paragraph, top left at (x, y).
     struct Lines {

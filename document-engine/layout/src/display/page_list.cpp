@@ -115,6 +115,10 @@ text_warp(const scribola_doc::Document& doc, const Placed::Object& o) {
     const auto* shape = obj ? obj->as<scribola_doc::para::InlineObject::Shape>() : nullptr;
     if (!shape || !shape->extra.warp)
         return std::nullopt;
+    // Plain text and no shape are the two presets that keep the text flat on
+    // purpose; they stay flat whatever warps the bending learns to draw.
+    if (const auto& preset = shape->extra.warp->preset; preset == "textPlain" || preset == "textNoShape")
+        return std::nullopt;
     std::array<float, 4> in{7.2f, 3.6f, 7.2f, 3.6f}; // left, top, right, bottom
     if (shape->story)
         if (const auto it = doc.parts.find(*shape->story); it != doc.parts.end() && it->second.inset)

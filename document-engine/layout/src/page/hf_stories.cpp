@@ -121,13 +121,18 @@ float footer_top(fields::FieldCtx &ctx, const SectionProps &s, std::optional<std
 
 namespace pageflow {
 
-std::pair<HeaderSet, HeaderSet> section_stories(const PassCtx &pass, std::size_t section) {
+namespace {
+
+// Section `section`'s headers and footers with inheritance, over the first
+// `count` sections; `props(i)` gives section i's properties.
+template <class Props>
+std::pair<HeaderSet, HeaderSet> inherited_stories(std::size_t section, std::size_t count, const Props &props) {
     std::pair<HeaderSet, HeaderSet> out;
     auto take = [](std::optional<std::uint32_t> &into, const std::optional<std::uint32_t> &from) {
         if (!into && from) into = from;
     };
-    for (std::size_t i = std::min(section + 1, pass.sections.size()); i-- > 0;) {
-        const auto &s = pass.sections[i].second;
+    for (std::size_t i = std::min(section + 1, count); i-- > 0;) {
+        const SectionProps &s = props(i);
         take(out.first.default_, s.headers.default_), take(out.first.first, s.headers.first);
         take(out.first.even, s.headers.even);
         take(out.second.default_, s.footers.default_), take(out.second.first, s.footers.first);
@@ -135,8 +140,6 @@ std::pair<HeaderSet, HeaderSet> section_stories(const PassCtx &pass, std::size_t
     }
     return out;
 }
-
-namespace {
 
 // The text width of the nearest earlier section that names the story among
 // its headers (or footers), when the story is inherited from it and that
@@ -166,6 +169,23 @@ std::optional<float> inherited_width(const PassCtx &pass, std::size_t section, s
 }
 
 } // namespace
+
+std::pair<HeaderSet, HeaderSet> section_stories(const PassCtx &pass, std::size_t section) {
+    return inherited_stories(section, pass.sections.size(),
+                             [&](std::size_t i) -> const SectionProps & { return pass.sections[i].second; });
+}
+
+float default_header_bottom(PassCtx &pass, const std::vector<SectionProps> &own, std::size_t section) {
+    if (section >= own.size()) return 0;
+    const auto sec = [&](std::size_t i) -> const SectionProps & { return own[i]; };
+    const auto header = inherited_stories(section, own.size(), sec).first.default_;
+    auto &f = pass.fields;
+    const auto page = f.page;
+    const float top =
+        header_bottom(f, own[section], header, pass.mirror, hf_inherited_width(section, header, false, sec));
+    f.page = page;
+    return top;
+}
 
 SectionExtents section_extents(PassCtx &pass, std::size_t section) {
     SectionExtents x;

@@ -59,6 +59,11 @@ SectionExtents section_extents(PassCtx &pass, std::size_t section);
 // nearest earlier section that sets it.
 std::pair<scribola_doc::section::HeaderSet, scribola_doc::section::HeaderSet> section_stories(const PassCtx &pass,
                                                                                             std::size_t section);
+// The body top that section `section`'s default header (its own, else the
+// nearest earlier section's) leaves in the print view; `own` holds the
+// sections as the document has them, at least up to this one.
+float default_header_bottom(PassCtx &pass, const std::vector<scribola_doc::section::SectionProps> &own,
+                            std::size_t section);
 // A header or footer story laid out at the section's text width, with its
 // top at `y` on page `number`, in story coordinates; `made_for` as for
 // `header_bottom`.

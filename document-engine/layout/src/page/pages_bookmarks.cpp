@@ -41,6 +41,8 @@ bool parts_use_pageref(const scribola_doc::Document &doc) {
         return word == "PAGEREF";
     };
     bool found = false;
+    // Headers and footers count as well as notes and comments: they are laid
+    // out after the bookmark map, so their page references show final pages.
     for (const auto &[id, part] : doc.parts) {
         if (part.kind == scribola_doc::PartKind::TextBox) continue;
         for (std::size_t b = 0; b < part.blocks.size() && !found; ++b)

@@ -101,6 +101,8 @@ void place_outline_para(PassCtx &pass, PageFlow &flow, const scribola_doc::para:
     if (block < pass.outline_hidden.size() && pass.outline_hidden[block]) return;
     if (flow.pages.empty()) new_page(flow, block, body_top);
     const std::uint8_t level = block < pass.outline_levels.size() ? pass.outline_levels[block] : 10;
+    // A heading sits one step left of its level; body text is indented by
+    // the level of the heading it follows, one step right of that heading.
     std::uint8_t d = 0;
     if (level < 10) {
         d = std::uint8_t(level - 1);

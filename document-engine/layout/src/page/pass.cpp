@@ -458,10 +458,9 @@ void start_pass(PassCtx &pass, const scribola_doc::Document &doc, LayoutCache &c
         for (const auto &[last, props] : secs) {
             own.push_back(sane_section(*props));
             const auto &E = own.back();
-            // Without header extents the default header leaves the top margin.
             pass.sections.emplace_back(last, E.text_direction == scribola_doc::props::TextDirection::Horizontal
                                                  ? E
-                                                 : turned_section(E, E.margin_top));
+                                                 : turned_section(E, default_header_bottom(pass, own, own.size() - 1)));
         }
     }
 }

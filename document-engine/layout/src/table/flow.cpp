@@ -349,6 +349,8 @@ void place_front_objects(PageFlow &flow, std::size_t page, std::vector<Placed> f
 
 void flow_table(PassCtx &pass, PageFlow &flow, const scribola_doc::Table &t, std::size_t block, float body_top) {
     flow.prev_style.reset();
+    // The space after the paragraph above the table must not collapse with
+    // the space before the paragraph below it.
     flow.prev_space_after = 0;
     const auto [col_x, col_w] = column(flow);
     const Path path{std::uint32_t(std::min<std::size_t>(block, UINT32_MAX))};

@@ -110,6 +110,13 @@ public:
     Rect resize_from, resize_to;
     gui::Point resize_press;
     float scroll_y = 0;
+    // Options the host sets right after creating the editor. `enter_newline`:
+    // Enter inserts a paragraph (off: Enter submits). `paragraph_keys`:
+    // paragraph mode, which adds the alignment keys. `paste_options`: a paste
+    // is remembered and offered again with another option. `paste_pictures`:
+    // a pasted picture goes inline (off: it is handed to the host). The
+    // editor, its hosts and their tests share these names; `pasted`,
+    // `close_link_editor`, `remove_link` and `layout_pass` likewise.
     bool enter_newline = true;
     bool paragraph_keys = false;
     bool paste_options = false;
