@@ -129,21 +129,17 @@ TEST(ArrangeCmds, WrapTextSidesAndTheLayerAgainstTheText) {
 
     // In front of the text, floating with the usual distance; the stacking
     // number stays. A distance of its own is kept.
-    Float in_line;
-    in_line.z = 5;
-    Session s(shape_doc(in_line));
-    select_shape(s);
-    arrange_text(s, "arrange.bringForward");
-    EXPECT_EQ(placement(s).wrap, WrapMode::InFrontOfText);
-    EXPECT_EQ(placement(s).dist, 9);
-    EXPECT_EQ(placement(s).z, 5u);
-    Float spaced;
-    spaced.dist = 4;
-    Session t(shape_doc(spaced));
-    select_shape(t);
-    arrange_text(t, "arrange.bringForward");
-    EXPECT_EQ(placement(t).wrap, WrapMode::InFrontOfText);
-    EXPECT_EQ(placement(t).dist, 4);
+    for (const float dist : {0.0f, 4.0f}) {
+        Float in_line;
+        in_line.z = 5;
+        in_line.dist = dist;
+        Session s(shape_doc(in_line));
+        select_shape(s);
+        arrange_text(s, "arrange.bringForward");
+        EXPECT_EQ(placement(s).wrap, WrapMode::InFrontOfText) << dist;
+        EXPECT_EQ(placement(s).dist, dist == 0 ? 9 : dist);
+        EXPECT_EQ(placement(s).z, 5u) << dist;
+    }
 }
 
 namespace {
