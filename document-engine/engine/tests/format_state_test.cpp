@@ -152,3 +152,32 @@ TEST(FormatState, PendingTypingPropertiesAreReported) {
     ASSERT_TRUE(sel.ok());
     EXPECT_EQ(key(*sel.value().get("format"), "bold"), "true");
 }
+
+// The Border button and the state agree: a border of style none or of width 0
+// is no border at all once resolved, so the state shows the button off and
+// pressing it adds a border; a visible one shows it on and pressing removes it.
+TEST(FormatState, BorderAgreesWithTheBorderButton) {
+    using scribola_doc::props::Border;
+    using scribola_doc::props::BorderStyle;
+    struct Case {
+        Border direct;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {Border{}, "false", "true"},
+        {Border{BorderStyle::Single, 0, std::nullopt, 0}, "false", "true"},
+        {Border{BorderStyle::Single, 1, std::nullopt, 0}, "true", "false"},
+    };
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
+        CharProps bordered;
+        bordered.rare.mut().border = c.direct;
+        Session s(two_runs(bordered, {}));
+        s.selection = Selection{Pos::body(0, 0), Pos::body(0, 5)};
+        EXPECT_EQ(key(state_of(s), "border"), c.before);
+        ASSERT_TRUE(s.run("format.border", support::NONE).ok());
+        EXPECT_EQ(key(state_of(s), "border"), c.after);
+    }
+}
+

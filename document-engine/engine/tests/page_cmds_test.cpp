@@ -185,3 +185,181 @@ TEST(PageCmds, ManualHyphenationProposesTheWordAtALineStart) {
     Session short_words(Document::from_text("ab cd"));
     EXPECT_EQ(page_run(short_words, "layout.manualHyphenation"), R"({"done":true})");
 }
+
+namespace {
+
+// The focus section's record with the keys of `patch` put over it, as the Page
+// Setup dialog sends it back.
+jsonkit::Value edited_section(Session& s, std::string_view patch) {
+    jsonkit::Value sec = support::run_ok(s, "layout.section", support::NONE);
+    const jsonkit::Value edits = support::J(patch);
+    for (const auto& [k, v] : *edits.as_object())
+        (*sec.as_object())[k] = v;
+    return jsonkit::Value(jsonkit::Object{{"section", std::move(sec)}});
+}
+
+using SectionCheck = void (*)(const scribola_doc::section::SectionProps&);
+
+} // namespace
+
+TEST(PageCmds, PageSetupChecksAndClampsTheDialogsRecord) {
+    Session s(Document::from_text("a\nb"));
+    const std::string untouched = page_run(s, "layout.section");
+    EXPECT_EQ(page_run(s, "layout.pageSetup"), untouched);
+    ASSERT_EQ(s.ui_requests.size(), 1u);
+    EXPECT_EQ(jsonkit::to_string(s.ui_requests.back()), R"({"open":"pageSetup"})");
+    EXPECT_EQ(page_run(s, "layout.section"), untouched);
+
+    struct Case {
+        const char* patch;
+        const char* error;  // part of the refusal's text; nullptr: accepted
+        SectionCheck check;
+    };
+    const Case cases[] = {
+        {R"({"pageW": 2000, "pageH": 1000, "landscape": false})", nullptr,
+         [](const auto& p) {
+             EXPECT_EQ(p.page_w, 1584);
+             EXPECT_EQ(p.page_h, 1000);
+             EXPECT_TRUE(p.landscape);
+         }},
+        {R"({"pageW": 700, "pageH": 700, "landscape": true})", nullptr,
+         [](const auto& p) { EXPECT_TRUE(p.landscape); }},  // a square page keeps what was sent
+        {R"({"columns": {"count": 7, "space": 500, "widths": [[100, 10], [100, 400], [5, 0]]}})", nullptr,
+         [](const auto& p) {
+             EXPECT_EQ(p.columns.count, 3u);
+             EXPECT_EQ(p.columns.space, 300);
+             ASSERT_EQ(p.columns.widths.size(), 3u);
+             EXPECT_EQ(p.columns.widths[1], std::make_pair(100.0f, 300.0f));
+             EXPECT_EQ(p.columns.widths[2].first, 18);
+         }},
+        {R"({"columns": {"count": 40, "widths": [[100, 10]]}})", nullptr,
+         [](const auto& p) {
+             EXPECT_TRUE(p.columns.widths.empty());
+             EXPECT_EQ(p.columns.count, 12u);
+         }},
+        {R"({"columns": {"count": 0}})", nullptr, [](const auto& p) { EXPECT_EQ(p.columns.count, 1u); }},
+        {R"({"lineNumbers": {"countBy": 0, "start": 99999}})", nullptr,
+         [](const auto& p) {
+             ASSERT_TRUE(p.line_numbers);
+             EXPECT_EQ(p.line_numbers->count_by, 1u);
+             EXPECT_EQ(p.line_numbers->start, 32767u);
+         }},
+        {R"({"header": -3, "footer": 5000, "gutter": -1})", nullptr,
+         [](const auto& p) {
+             EXPECT_EQ(p.header, 0);
+             EXPECT_EQ(p.footer, 792);
+             EXPECT_EQ(p.gutter, 0);
+         }},
+        {R"({"pageBorders": {"top": {"style": "single", "width": 10, "space": 40},
+                             "left": {"style": "single", "width": 0.1, "space": -2}}})",
+         nullptr,
+         [](const auto& p) {
+             ASSERT_TRUE(p.page_borders);
+             const auto& b = p.page_borders->borders;
+             ASSERT_TRUE(b.top && b.left);
+             EXPECT_EQ(b.top->width, 6);
+             EXPECT_EQ(b.top->space, 31);
+             EXPECT_EQ(b.left->width, 0.25f);
+             EXPECT_EQ(b.left->space, 0);
+         }},
+        // 1e39 is finite as sent but no 32-bit float: the record's reader
+        // refuses it before the finiteness checks could see it.
+        {R"({"marginLeft": 1e39})", "invalid value", nullptr},
+        {R"({"columns": {"widths": [[1e39, 0], [100, 0]]}})", "invalid value", nullptr},
+        {R"({"pageW": "wide"})", "invalid", nullptr},
+        {R"({"marginLeft": 300, "marginRight": 300})", "margins leave no room for text", nullptr},
+        // The room asked for never exceeds the page: a 7.2 pt page without margins fits.
+        {R"({"pageW": 5, "marginLeft": 0, "marginRight": 0})", nullptr,
+         [](const auto& p) { EXPECT_EQ(p.page_w, 7.2f); }},
+    };
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
+        Session t(Document::from_text("a\nb"));
+        const auto before = page_last(t);
+        auto r = t.run("layout.pageSetup", edited_section(t, c.patch));
+        if (c.error) {
+            ASSERT_FALSE(r.ok()) << c.patch;
+            EXPECT_EQ(r.error().text().rfind("bad parameters: ", 0), 0u) << r.error().text();
+            EXPECT_NE(r.error().text().find(c.error), std::string::npos) << r.error().text();
+            EXPECT_EQ(page_last(t), before) << c.patch;
+            continue;
+        }
+        ASSERT_TRUE(r.ok()) << c.patch << ": " << r.error().text();
+        c.check(page_last(t));
+        EXPECT_EQ(jsonkit::to_string(r.value()), page_run(t, "layout.section")) << c.patch;
+    }
+}
+
+TEST(PageCmds, PageSetupGivesEverySelectedSectionTheRecord) {
+    Document d = Document::from_text("a\nb");
+    support::body_para(d, 0).section = scribola_doc::SectionProps{};
+    Session s(std::move(d));
+    s.selection = Selection{Pos::body(0, 0), Pos::body(1, 1)};
+    ASSERT_TRUE(s.run("layout.pageSetup", edited_section(s, R"({"marginTop": 100, "titlePage": true})")).ok());
+    const auto secs = s.document.sections();
+    ASSERT_EQ(secs.size(), 2u);
+    for (const auto& [end, p] : secs) {
+        EXPECT_EQ(p->margin_top, 100) << end;
+        EXPECT_TRUE(p->title_page) << end;
+    }
+}
+
+TEST(PageCmds, PlainSectionPropertiesFollowTheirValues) {
+    struct Case {
+        const char* args;
+        const char* valign;
+    };
+    const Case aligns[] = {
+        {R"({"value": "middle"})", "center"},     {R"({"value": "center"})", "center"},
+        {R"({"value": "both"})", "justify"},      {R"({"value": "justify"})", "justify"},
+        {R"({"value": "justified"})", "justify"}, {R"({"value": "bottom"})", "bottom"},
+        {R"({"value": "Center"})", "top"},        {R"({"value": "bogus"})", "top"},
+        {R"({"value": 1})", "top"},               {"{}", "top"},
+    };
+    Session s(Document::from_text("a"));
+    for (const Case& c : aligns) {
+        TEST_ROW(aligns, c);
+        page_run(s, "layout.verticalAlign", R"({"value": "bottom"})");
+        const std::string answer = page_run(s, "layout.verticalAlign", c.args);
+        EXPECT_NE(answer.find(std::string(R"("valign":")") + c.valign + "\""), std::string::npos)
+            << c.args << ": " << answer;
+    }
+
+    // Two sections, the focus's own (the first) off and the other on: a toggle
+    // writes the negation of the caret's section to both.
+    Document d = Document::from_text("a\nb");
+    support::body_para(d, 0).section = scribola_doc::SectionProps{};
+    d.last_section.mut().rtl = true;
+    d.last_section.mut().title_page = true;
+    Session two(std::move(d));
+    two.selection = Selection{Pos::body(1, 1), Pos::body(0, 0)};  // the focus in the first
+    using Props = scribola_doc::section::SectionProps;
+    struct Toggle {
+        const char* id;
+        bool Props::*field;
+    };
+    const Toggle toggles[] = {{"layout.sectionRtl", &Props::rtl}, {"layout.differentFirstPage", &Props::title_page}};
+    for (const Toggle& t : toggles) {
+        TEST_ROW(toggles, t);
+        const auto both = [&](bool v) {
+            for (const auto& [end, p] : two.document.sections())
+                EXPECT_EQ(p->*(t.field), v) << t.id << " section " << end;
+        };
+        page_run(two, t.id);
+        both(true);
+        page_run(two, t.id, R"({"value": "no"})");  // not a boolean: toggles
+        both(false);
+        page_run(two, t.id, R"({"value": true})");
+        page_run(two, t.id, R"({"value": true})");
+        both(true);
+    }
+
+    // Reading the section changes nothing.
+    const auto before = two.document.sections().front().second;
+    const Props copy = *before;
+    const std::size_t steps = two.undo_stack.size();
+    const std::string answer = page_run(two, "layout.section");
+    EXPECT_NE(answer.find(R"("titlePage":true)"), std::string::npos) << answer;
+    EXPECT_EQ(*two.document.sections().front().second, copy);
+    EXPECT_EQ(two.undo_stack.size(), steps);
+}

@@ -2,6 +2,7 @@
 // indents and spacing with their clamps, the flags, outline level, reset,
 // "para.set" and the dialog request. Every changing step is undone and redone
 // by the runner.
+#include "jsonkit/write.hpp"
 #include "scribola_engine/para_cmds.hpp"
 #include "script_support.hpp"
 
@@ -322,4 +323,30 @@ TEST(ParaFmt, ResetDropsRevisionRecords) {
         p.value()->props.keep_lines = true;
     }
     script::run(s, {{.id = "para.reset", .doc = R"({"style":"Heading1"}ab)"}});
+}
+
+TEST(ParaFmt, AsianTypographySetsOnlyTheFlagsGivenAndAnswersTheEffectiveOnes) {
+    Session s(Document::from_text("ab\ncd"));
+    const std::uint64_t stamp = s.document.body[0]->para()->rev;
+    const auto plain = support::run_ok(s, "para.asianTypography", support::NONE);
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : *plain.as_object())
+        keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"anchor", "focus", "asianTypography"}));
+    EXPECT_EQ(jsonkit::to_string(*plain.get("asianTypography")),
+              R"({"kinsoku":true,"wordWrap":true,"overflowPunct":true,"topLinePunct":false,"autoSpaceDE":true,"autoSpaceDN":true})");
+    EXPECT_EQ(s.document.body[0]->para()->rev, stamp);  // nothing given: nothing touched
+    EXPECT_EQ(s.document.body[0]->para()->props, scribola_doc::props::ParaProps{});
+
+    s.selection = scribola_engine::session::Selection{scribola_doc::Pos::body(0, 0), scribola_doc::Pos::body(1, 2)};
+    const auto set = support::run_ok(s, "para.asianTypography",
+                                     support::J(R"({"kinsoku": false, "wordWrap": 3, "topLinePunct": true})"));
+    EXPECT_EQ(jsonkit::to_string(*set.get("asianTypography")),
+              R"({"kinsoku":false,"wordWrap":true,"overflowPunct":true,"topLinePunct":true,"autoSpaceDE":true,"autoSpaceDN":true})");
+    for (std::uint32_t b : {0u, 1u}) {
+        const auto& props = s.document.body[b]->para()->props;
+        EXPECT_EQ(props.kinsoku, std::optional<bool>(false)) << b;
+        EXPECT_EQ(props.top_line_punct, std::optional<bool>(true)) << b;
+        EXPECT_FALSE(props.word_wrap) << b;  // not a boolean: left as it was
+    }
 }

@@ -34,6 +34,7 @@ inline constexpr std::string_view PICTURE_TOO_LARGE = "image is larger than 200 
 
 // A picture file for the picture commands: the path check, then the bounded
 // read; a file over the picture cap is refused before it is read.
+// Unread, since every picture in the engine keeps this cap: reading it first would only fill memory.
 core_base::Result<std::vector<std::uint8_t>, CmdError> read_picture_file(const Session& s,
                                                                          const std::string& path);
 
