@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "formats_fixtures.hpp"
 #include "scribola_doc/document.hpp"
 
@@ -355,13 +357,158 @@ TEST(ModelToDoc, HtmlImportBuildsListsHeadingsAndTables) {
     EXPECT_EQ(abs.levels.at(1).format, scribola_doc::NumFormat::Bullet);
     ASSERT_TRUE(table);
     ASSERT_EQ(table->rows.size(), 2u);
-    EXPECT_TRUE(table->rows[0].props.header);
+    EXPECT_FALSE(table->rows[0].props.header); // a th beside a td
     EXPECT_EQ(table->rows[0].cells[1].props.vmerge, scribola_doc::table::VMerge::Restart);
     EXPECT_EQ(table->rows[1].cells[1].props.vmerge, scribola_doc::table::VMerge::Continue);
     EXPECT_EQ(ps[7]->text, "bold and link");
     ASSERT_EQ(ps[7]->runs.size(), 3u);
     EXPECT_EQ(ps[7]->runs[0].props.bold, true);
     EXPECT_EQ(ps[7]->runs[2].props.link, "https://x.org");
+}
+
+namespace {
+Cell text_cell(const std::string &text, bool header = false) {
+    Para p;
+    p.push_text(text, {});
+    Cell c;
+    c.blocks.emplace_back(std::move(p));
+    c.header = header;
+    return c;
+}
+
+// The body's last table, or null when it has none.
+const scribola_doc::Table *only_table(const scribola_doc::Document &d) {
+    const scribola_doc::Table *found = nullptr;
+    for (const auto &b : d.body)
+        if (b->is_table())
+            found = b->table();
+    return found;
+}
+
+scribola_doc::Document table_doc(FTable t) {
+    FDoc f;
+    f.blocks.emplace_back(std::move(t));
+    return to_doc_in(f, {});
+}
+} // namespace
+
+// Every cell ends with a paragraph, however deep its table stands and
+// whether it is in the body or in a header.
+TEST(ModelToDoc, EveryCellEndsWithAParagraph) {
+    FTable innermost;
+    innermost.rows = {{text_cell("x")}};
+    Cell middle_cell;
+    middle_cell.blocks.emplace_back(innermost);
+    FTable middle;
+    middle.rows = {{middle_cell}};
+    Cell outer_cell;
+    outer_cell.blocks.emplace_back(middle);
+    FTable outer;
+    outer.rows = {{outer_cell}};
+
+    auto check = [](const scribola_doc::Blocks &blocks, const char *where) {
+        ASSERT_FALSE(blocks.empty()) << where;
+        const scribola_doc::Table *t = blocks.front()->table();
+        ASSERT_TRUE(t) << where;
+        for (int level = 0; level < 2; ++level) {
+            const auto &cell = t->rows.at(0).cells.at(0).blocks;
+            ASSERT_EQ(cell.size(), 2u) << where << " level " << level;
+            ASSERT_TRUE(cell.back()->para()) << where << " level " << level;
+            t = cell.front()->table();
+            ASSERT_TRUE(t) << where << " level " << level;
+        }
+        const auto &last = t->rows.at(0).cells.at(0).blocks;
+        ASSERT_EQ(last.size(), 1u) << where;
+        EXPECT_EQ(last[0]->para()->text, "x") << where;
+    };
+    check(table_doc(outer).body, "body");
+    auto doc = scribola_doc::Document::new_();
+    check(part_blocks(doc, {FBlock(outer)}), "header");
+}
+
+TEST(ModelToDoc, TablesKeepRowsHeadersGridAndStyleAsTheFileGivesThem) {
+    // No rows, or only rows without cells: no table at all.
+    EXPECT_EQ(only_table(table_doc({})), nullptr);
+    FTable empty_rows;
+    empty_rows.rows = {{}, {}};
+    EXPECT_EQ(only_table(table_doc(empty_rows)), nullptr);
+
+    FTable t;
+    Cell covered = text_cell("x");
+    covered.covered = true;
+    t.rows = {{}, {text_cell("h", true), text_cell("h", true)}, {text_cell("h", true), text_cell("p")},
+              {text_cell("a"), covered}};
+    auto d = table_doc(t);
+    const auto *table = only_table(d);
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->rows.size(), 3u); // the row without cells is gone
+    EXPECT_TRUE(table->rows[0].props.header);
+    EXPECT_FALSE(table->rows[1].props.header); // one plain cell is enough
+    EXPECT_FALSE(table->rows[2].props.header);
+    const auto &kept = table->rows[2].cells[1];
+    EXPECT_EQ(kept.props.vmerge, scribola_doc::table::VMerge::Continue);
+    EXPECT_EQ(kept.blocks[0]->para()->text, "x");
+    EXPECT_EQ(table->props.style, "TableGrid");
+    t.borderless = true;
+    EXPECT_EQ(only_table(table_doc(t))->props.style, std::nullopt);
+
+    FTable plain;
+    plain.rows = {{text_cell("a"), text_cell("b")}};
+    const std::vector<float> default_grid = only_table(table_doc(plain))->grid;
+    struct Case {
+        std::vector<float> widths, grid;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {{100, 200}, {100, 200}},
+        {{2, 5000}, {6, 1584}},
+        {{0.5f, 100}, default_grid},
+        {{1, 100}, default_grid},
+        {{inf, 100}, default_grid},
+        {{100}, default_grid},
+    };
+    for (const Case &c : cases) {
+        plain.widths = c.widths;
+        EXPECT_EQ(only_table(table_doc(plain))->grid, c.grid) << c.widths.size() << " " << c.widths[0];
+    }
+}
+
+TEST(ModelToDoc, PictureSizesAndEmptyEquations) {
+    struct Case {
+        float w, h, want_w, want_h;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {0, 5000, 1, 1584},
+        {nan, inf, 72, 72},
+        {-inf, 30, 72, 30},
+        {100, 0.5f, 100, 1},
+    };
+    for (const Case &c : cases) {
+        Picture pic;
+        pic.format = "png";
+        pic.link = "https://x.org/a.png";
+        pic.width = c.w;
+        pic.height = c.h;
+        Para p;
+        p.inlines.emplace_back(pic);
+        FDoc f;
+        f.blocks.emplace_back(p);
+        auto d = to_doc_in(f, {});
+        const auto *img = d.body[0]->para()->objects.at(0).as<scribola_doc::InlineObject::Image>();
+        ASSERT_TRUE(img);
+        EXPECT_EQ(img->w, c.want_w) << c.w;
+        EXPECT_EQ(img->h, c.want_h) << c.h;
+    }
+    const std::pair<std::string, std::size_t> equations[] = {{"", 0}, {"\xEF\xBF\xBC", 0}, {"x^2", 1}};
+    for (const auto &[linear, objects] : equations) {
+        Para p;
+        p.inlines.emplace_back(Equation{linear, true});
+        FDoc f;
+        f.blocks.emplace_back(p);
+        EXPECT_EQ(to_doc_in(f, {}).body[0]->para()->objects.size(), objects) << linear;
+    }
 }
 
 TEST(ModelToDoc, PicturesGoToTheMediaStore) {

@@ -269,7 +269,8 @@ TEST(RtfWords, CharacterFormatting) {
 TEST(RtfWords, ParagraphFormattingAndStyles) {
     const std::string head = "{\\rtf1{\\stylesheet{\\s0 Normal;}{\\s1\\b\\fs26 heading 2;}"
                              "{\\s2 heading 9;}{\\s3 Quote;}{\\s4 heading x;}{\\s5\\sbasedon6 a;}"
-                             "{\\s6\\sbasedon5 b;}{\\cs10 Strong;}}";
+                             "{\\s6\\sbasedon5 b;}{\\cs10 Strong;}{\\s7 heading 0002;}{\\s8 heading 0256;}"
+                             "{\\s9 heading 000;}}";
     auto p = [&](std::string body) {
         auto r = parsed(head + body + "}");
         auto ps = ffx::paras(r.body);
@@ -285,6 +286,9 @@ TEST(RtfWords, ParagraphFormattingAndStyles) {
     EXPECT_EQ(p("\\s2 x\\par").level, 6);
     EXPECT_EQ(p("\\s3 x\\par").kind, ParaKind::Quote);
     EXPECT_EQ(p("\\s4 x\\par").kind, ParaKind::Normal);
+    EXPECT_EQ(p("\\s7 x\\par").level, 2);
+    EXPECT_EQ(p("\\s8 x\\par").kind, ParaKind::Normal);
+    EXPECT_EQ(p("\\s9 x\\par").level, 1);
     EXPECT_EQ(p("\\s5 x\\par").kind, ParaKind::Normal); // a cycle in the chain ends
     EXPECT_EQ(p("\\outlinelevel0 x\\par").level, 1);
 
@@ -320,6 +324,7 @@ TEST(RtfWords, ListsFontsAndCodePages) {
         {"{\\rtf1{\\fonttbl{\\f1\\fcharset128 MS Mincho;}}\\f1 \\'82\\'a0}", "\xE3\x81\x82|"},
         {"{\\rtf1\\ansicpg1251 \\'c0}", "\xD0\x90|"},
         {"{\\rtf1 \\'e9}", "\xC3\xA9|"},
+        {"{\\rtf1 \\'+fx\\'-fy\\'++z}", "\x0Fx-fy++z|"},
         {"{\\rtf1\\ansicpg1250 \\'8a\\'f8}", "\xC5\xA0\xC5\x99|"},
         {"{\\rtf1\\ansicpg1251\\pc \\'c0}", "\xD0\x90|"},
         {"{\\rtf1{\\fonttbl{\\f0\\fcharset134 SimSun;}}\\deff0\\f0 \\'b0\\par x}", "\xEF\xBF\xBD|x|"},
@@ -333,6 +338,11 @@ TEST(RtfWords, ListsFontsAndCodePages) {
     auto f = parsed("{\\rtf1\\deff0{\\fonttbl{\\f0 Georgia;;}}x}");
     EXPECT_EQ(f.default_font, "Georgia");
     EXPECT_FALSE(parsed("{\\rtf1\\deff0{\\fonttbl{\\f0 Courier New;}}x}").default_font);
+    // A full font table takes no more names, not even for a number it has.
+    std::string full = "{\\rtf1\\deff0{\\fonttbl{\\f0 Georgia;}";
+    for (int k = 1; k < 4096; ++k)
+        full += "{\\f" + std::to_string(k) + " F;}";
+    EXPECT_EQ(parsed(full + "{\\f0 Arial;}}x}").default_font, "Georgia");
 }
 
 TEST(RtfFields, LinksBookmarksAndPictures) {
@@ -503,6 +513,7 @@ TEST(RtfShared, EscapingAndDates) {
     EXPECT_EQ(rtf::esc("{a}\\\tb\x01\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBD\xC2\xA0"),
               "\\{a\\}\\\\\\tab b\\u233?\\u8364?\\u-3?\\~");
     EXPECT_EQ(rtf::esc("\xF0\x9F\x98\x80"), "\\u-10179?\\u-8704?");
+    EXPECT_EQ(rtf::esc("a\xC2\x85" "b\xC2\x9F\x7F"), "a\\u133?b\\u159?");
     EXPECT_TRUE(rtf::iso_to_dttm("2024-02-29"));
     EXPECT_FALSE(rtf::iso_to_dttm("2023-02-29"));
     EXPECT_FALSE(rtf::iso_to_dttm("1899-12-31"));

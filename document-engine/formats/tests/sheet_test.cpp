@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "core_cfb/cfb.hpp"
 #include "core_zip/zip.hpp"
@@ -269,6 +270,43 @@ TEST(SheetReaders, WhatIsNoWorkbook) {
     const std::string bomb = zip_of({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
                                      {"content.xml", std::string(67108865, ' ')}});
     EXPECT_EQ(sheet::sheet_names(bomb).error(), "content.xml is too large");
+}
+
+namespace {
+// `zip` with the central directory record of entry `name` changed by `edit`.
+std::string with_central_record(std::string zip, const std::string &name,
+                                const std::function<void(std::string &, std::size_t)> &edit) {
+    for (std::size_t at = zip.find(name); at != std::string::npos; at = zip.find(name, at + 1))
+        if (at >= 46 && zip.compare(at - 46, 4, "PK\x01\x02") == 0)
+            edit(zip, at - 46);
+    return zip;
+}
+} // namespace
+
+// An entry that is there but cannot be opened says what the archive reader
+// found; only an entry that is not there at all is missing.
+TEST(SheetReaders, AnEntryThatCannotBeOpenedSaysWhy) {
+    const std::string sheet = "xl/worksheets/sheet1.xml";
+    const auto read = [](const std::string &zip) { return sheet::read_rows(zip, sheet::SheetRef::index(0)); };
+    const std::string bzip2 = with_central_record(xlsx_fixture(), sheet, [](std::string &z, std::size_t rec) {
+        z[rec + 10] = 12;
+        z[rec + 11] = 0;
+    });
+    EXPECT_EQ(read(bzip2).error(), sheet + ": unsupported Zip archive: Compression method not supported");
+    const std::string locked = with_central_record(xlsx_fixture(), sheet, [](std::string &z, std::size_t rec) {
+        z[rec + 8] = static_cast<char>(z[rec + 8] | 1);
+    });
+    EXPECT_EQ(read(locked).error(), sheet + ": unsupported Zip archive: Password required to decrypt file");
+    const std::string strings_locked = with_central_record(xlsx_fixture(), "xl/sharedStrings.xml",
+                                                           [](std::string &z, std::size_t rec) {
+                                                               z[rec + 8] = static_cast<char>(z[rec + 8] | 1);
+                                                           });
+    EXPECT_EQ(read(strings_locked).error(),
+              "xl/sharedStrings.xml: unsupported Zip archive: Password required to decrypt file");
+    const std::string gone = with_central_record(xlsx_fixture(), sheet, [&](std::string &z, std::size_t rec) {
+        z[rec + 46 + sheet.size() - 5] = 'X';
+    });
+    EXPECT_EQ(read(gone).error(), sheet + " is missing");
 }
 
 namespace {

@@ -492,8 +492,10 @@ void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_
                 img.media = name;
             }
             img.link = pic->link;
-            img.w = pic->width;
-            img.h = pic->height;
+            // A size the file got wrong still gives a frame one can see and grab.
+            auto side = [](float v) { return std::isfinite(v) ? std::clamp(v, 1.0f, 1584.0f) : 72.0f; };
+            img.w = side(pic->width);
+            img.h = side(pic->height);
             img.alt = pic->alt;
             img.float_.alt.text = pic->alt;
             fill.object(sd::InlineObject(std::move(img)), nullptr);
@@ -503,8 +505,11 @@ void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_
         } else if (auto *ph = std::get_if<Placeholder>(&item)) {
             fill.plain_text(ph->alt);
         } else if (auto *e = std::get_if<Equation>(&item)) {
+            std::string linear = clean_text(e->linear);
+            if (linear.empty())
+                continue;
             sd::InlineObject::Equation eq;
-            eq.linear = e->linear;
+            eq.linear = std::move(linear);
             eq.display = e->display;
             fill.object(sd::InlineObject(std::move(eq)), nullptr);
         } else if (auto *r = std::get_if<Ruby>(&item)) {
@@ -631,40 +636,54 @@ void convert_table(ConvertCtx &ctx, const FTable &t, std::size_t depth, sd::Bloc
             }
         return;
     }
-    std::uint32_t cols = 1;
+    // Rows without cells carry nothing; a table left with no rows is none.
+    std::vector<const std::vector<Cell> *> kept;
     for (const auto &row : t.rows) {
+        if (kept.size() >= sd::table::MAX_ROWS)
+            break;
+        if (!row.empty())
+            kept.push_back(&row);
+    }
+    if (kept.empty())
+        return;
+    std::uint32_t cols = 1;
+    for (const auto *row_ptr : kept) {
+        const auto &row = *row_ptr;
         std::uint64_t sum = 0;
         for (const Cell &c : row)
             sum += std::clamp<std::uint32_t>(c.colspan, 1, 63);
         cols = static_cast<std::uint32_t>(std::max<std::uint64_t>(cols, std::min<std::uint64_t>(sum, 63)));
     }
-    auto rows = static_cast<std::uint32_t>(std::min<std::size_t>(t.rows.size(), sd::table::MAX_ROWS));
     // One row is enough for the grid and the table's look; the rows are ours.
     sd::Table table = sd::Table::new_(1, cols, ctx.text_width);
     if (t.widths.size() == cols) {
         bool ok = std::all_of(t.widths.begin(), t.widths.end(),
-                              [](float w) { return std::isfinite(w) && w > 0; });
-        if (ok)
-            table.grid = t.widths;
+                              [](float w) { return std::isfinite(w) && w > 1; });
+        if (ok) {
+            table.grid.clear();
+            for (float w : t.widths)
+                table.grid.push_back(std::clamp(w, 6.0f, 1584.0f));
+        }
     }
     if (t.borderless) {
         sp::Border none{sp::BorderStyle::None, 0, std::nullopt, 0};
         sp::Borders b;
         b.top = b.left = b.bottom = b.right = b.between = b.inside_v = none;
         table.props.borders = b;
+        table.props.style.reset();
     }
     table.props.cell_margins = t.padding;
     table.rows.clear();
-    table.rows.reserve(rows);
-    for (std::size_t r = 0; r < rows; ++r) {
+    table.rows.reserve(kept.size());
+    for (const auto *cells : kept) {
         sd::Row row;
-        row.cells.reserve(std::min<std::size_t>(t.rows[r].size(), 63));
+        row.cells.reserve(std::min<std::size_t>(cells->size(), 63));
+        bool all_header = true;
         std::uint32_t g = 0;
-        for (const Cell &c : t.rows[r]) {
+        for (const Cell &c : *cells) {
             if (g >= 63)
                 break;
-            // Its blocks come below: either the converted ones or, as an
-            // empty cell has, one empty paragraph.
+            // Its blocks come below, ending with a paragraph as every cell's do.
             sd::Cell cell;
             std::uint32_t span = std::min<std::uint32_t>(std::clamp<std::uint32_t>(c.colspan, 1, 63), 63 - g);
             cell.props.span = span;
@@ -681,17 +700,14 @@ void convert_table(ConvertCtx &ctx, const FTable &t, std::size_t depth, sd::Bloc
                 cell.props.vmerge = sd::table::VMerge::Continue;
             else if (c.rowspan > 1)
                 cell.props.vmerge = sd::table::VMerge::Restart;
-            if (c.header)
-                row.props.header = true;
-            sd::Blocks inner = convert_blocks(ctx, c.blocks, depth + 1);
-            if (!inner.empty() && !c.covered)
-                cell.blocks = std::move(inner);
-            else
+            all_header = all_header && c.header;
+            cell.blocks = convert_blocks(ctx, c.blocks, depth + 1);
+            if (cell.blocks.empty() || cell.blocks.back()->is_table())
                 cell.blocks.push_back(sd::para_block(sd::Paragraph()));
             row.cells.push_back(std::move(cell));
         }
-        if (row.cells.empty())
-            row.cells.push_back(sd::Cell::empty());
+        // A row repeats on each page only when the whole of it is a header.
+        row.props.header = all_header;
         table.rows.push_back(std::move(row));
     }
     sd::Block block(std::move(table));

@@ -189,7 +189,7 @@ void Reader::end_font() {
     name = text::trim_white_space(name);
     const std::string taken(name);
     font_name.clear();
-    if (taken.empty() || (font_names.size() >= 4096 && !font_names.count(font_number)))
+    if (taken.empty() || font_names.size() >= 4096)
         return;
     font_names[font_number] = taken;
     if (entry_code_page) {
@@ -256,9 +256,11 @@ std::pair<std::optional<ParaKind>, std::uint8_t> Reader::style_kind(std::int32_t
         std::string_view rest = text::trim_white_space(std::string_view(name).substr(7));
         if (!rest.empty() && rest.front() == '+')
             rest.remove_prefix(1);
-        if (!rest.empty() && rest.size() <= 3 &&
+        if (!rest.empty() &&
             std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-            const int v = std::stoi(std::string(rest));
+            // The limit is on the value: "heading 0002" is level 2.
+            const std::string_view digits = rest.substr(std::min(rest.find_first_not_of('0'), rest.size() - 1));
+            const int v = digits.size() <= 3 ? std::stoi(std::string(digits)) : 256;
             if (v <= 255)
                 return {ParaKind::Heading, static_cast<std::uint8_t>(v == 0 ? 1 : std::min(v, 6))};
         }

@@ -1105,7 +1105,9 @@ core_base::Result<RtfParse, std::string> parse(std::string_view in) {
                 continue;
             case '\'': {
                 if (i + 1 < n) {
-                    const int hi = core_base::text::hex_value(in[i]);
+                    // The pair is read as one number in base 16, and such a
+                    // number may carry a plus sign: \'+f is the byte 0x0F.
+                    const int hi = in[i] == '+' ? 0 : core_base::text::hex_value(in[i]);
                     const int lo = core_base::text::hex_value(in[i + 1]);
                     if (hi >= 0 && lo >= 0) {
                         i += 2;
@@ -1115,7 +1117,7 @@ core_base::Result<RtfParse, std::string> parse(std::string_view in) {
                             if (!r.levels_read.empty() && r.levels_read.back().text.size() < 64)
                                 r.levels_read.back().text.push_back(char32_t(hi * 16 + lo));
                         } else if (r.st.dest == Dest::Picture) {
-                            const char hex[2] = {static_cast<char>(std::tolower(in[i - 2])),
+                            const char hex[2] = {in[i - 2] == '+' ? '0' : static_cast<char>(std::tolower(in[i - 2])),
                                                  static_cast<char>(std::tolower(in[i - 1]))};
                             r.text(std::string_view(hex, 2));
                         } else {

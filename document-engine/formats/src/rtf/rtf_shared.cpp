@@ -56,8 +56,6 @@ std::string esc(std::string_view text) {
             out += "\\-";
         } else if (c == 0x2011) {
             out += "\\_";
-        } else if (c < 0xA0 && c >= 0x80) {
-            // C1 controls are dropped like C0 ones are.
         } else {
             auto unit = [&](std::uint32_t u) {
                 out += "\\u";

@@ -61,10 +61,20 @@ struct EntryBytes {
     operator std::string_view() const { return {reinterpret_cast<const char *>(data.data()), data.size()}; }
 };
 
+// Why entry `name` cannot be read, when it cannot: absent, or there but
+// stored in a way the archive reader refuses (encrypted, another method).
+std::optional<Err> entry_fault(const Package &p, std::string_view name, std::optional<std::size_t> i) {
+    if (!i)
+        return std::string(name) + " is missing";
+    if (auto opened = p.zip.open_entry(*i); !opened.ok())
+        return std::string(name) + ": " + opened.error().message;
+    return std::nullopt;
+}
+
 core_base::Result<EntryBytes, Err> read_entry(Package &p, std::string_view name) {
     auto i = p.find(name);
-    if (!i || !p.zip.open_entry(*i).ok())
-        return core_base::err(std::string(name) + " is missing");
+    if (auto fault = entry_fault(p, name, i))
+        return core_base::err(std::move(*fault));
     if (p.zip.entries()[*i].size > ENTRY_LIMIT)
         return core_base::err(std::string(name) + " is too large");
     // The declared size was checked against the limit: reserving it costs
@@ -202,8 +212,8 @@ class PartSource final : public xml::Source {
 template <class F>
 std::optional<Err> stream_events(Package &p, std::string_view name, F on, std::uint64_t *declared = nullptr) {
     auto i = p.find(name);
-    if (!i || !p.zip.open_entry(*i).ok())
-        return std::string(name) + " is missing";
+    if (auto fault = entry_fault(p, name, i))
+        return fault;
     if (p.zip.entries()[*i].size > ENTRY_LIMIT)
         return std::string(name) + " is too large";
     if (declared)

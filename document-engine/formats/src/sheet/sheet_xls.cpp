@@ -355,6 +355,8 @@ void CellStore::put(std::uint16_t row, std::uint16_t col, std::string text) {
     if (col >= r->size())
         r->resize(col + 1u);
     (*r)[col] = std::move(text);
+    // A text written over another still counts: a stream that writes one
+    // cell without end meets the cell limit as one that writes new ones.
     ++cells;
 }
 
