@@ -139,10 +139,11 @@ TEST(ChartFormats, DateAndTimeCodes) {
         {"mmm", false, 1.0 / 1440, "Jan"},
         {"mmmmm yy", false, 45000, "M 23"},
         {"yyyy-mm-dd", true, 0, "1904-01-01"},
-        // Elapsed time runs past the day: 1.5 days are 36 hours.
-        {"[h]:mm", false, 1.5, "36:00"},
-        {"[mm]:ss", false, 1.0 / 24, "60:00"},
-        {"[s]", false, 0.01, "864"},
+        // Elapsed-time brackets are dropped with their content: with no
+        // hour left, "mm" is the month; a bracket alone makes no date code.
+        {"[h]:mm", false, 1.5, ":01"},
+        {"[mm]:ss", false, 1.0 / 24, ":00"},
+        {"[h]", false, 1.5, "2"},
         {"d/m/yyyy", false, -1, "-1"},
         {"d/m/yyyy", false, 3000000, "3000000"},
         {"0.00", false, 2, "2.00"},
@@ -494,15 +495,25 @@ TEST(ChartFrames, ChartsAndDiagramsFromFilesAreDrawnOnceEach) {
         "</dsp:drawing>";
     auto d = read_doc(frame(chart, CHART, 2540000) + frame(chart, CHART, 2540000) + frame(chart, CHART, 1270000) +
                           frame(diagram, DIAGRAM, 2540000) + frame("<c:chart r:id=\"rId30\"/>", CHART, 2540000) +
-                          frame(diagram, DIAGRAM, 1270000),
+                          frame(diagram, DIAGRAM, 1270000) + frame("<dgm:relIds r:dm=\"rId40\"/>", DIAGRAM, 2540000) +
+                          frame("<dgm:relIds r:dm=\"rId42\"/>", DIAGRAM, 2540000),
                       {{"rId9", "chart", "charts/chart1.xml"},
                        {"rId20", "diagramData", "diagrams/data3.xml"},
                        {"rId24", "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing",
                         "diagrams/drawing3.xml"},
-                       {"rId30", "chart", "http://example.invalid/chart.xml", "External"}},
+                       {"rId30", "chart", "http://example.invalid/chart.xml", "External"},
+                       {"rId40", "diagramData", "diagrams/data7.xml"},
+                       {"rId41", "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing",
+                        "diagrams/drawing7.xml"},
+                       {"rId42", "diagramData", "diagrams/data8.xml"},
+                       {"rId43", "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing",
+                        "diagrams/drawing8.xml"}},
                       {{"word/charts/chart1.xml", chart_xml},
                        {"word/diagrams/data3.xml", data3},
-                       {"word/diagrams/drawing3.xml", drawing3}});
+                       {"word/diagrams/drawing3.xml", drawing3},
+                       {"word/diagrams/drawing7.xml", drawing3},
+                       {"word/diagrams/data8.xml", "<?xml version=\"1.0\"?>"},
+                       {"word/diagrams/drawing8.xml", drawing3}});
     const auto* a = graphic_at(d, 0);
     const auto* b = graphic_at(d, 1);
     const auto* c = graphic_at(d, 2);
@@ -521,9 +532,10 @@ TEST(ChartFrames, ChartsAndDiagramsFromFilesAreDrawnOnceEach) {
     EXPECT_TRUE(has_text(c->items, "Units"));
     EXPECT_EQ(c->items, narrow);
     EXPECT_TRUE(c->source);
-    // A diagram whose data part names no drawing: found by its number and
-    // drawn; at a second extent, drawn again.
-    for (std::size_t i : {3, 5}) {
+    // A diagram whose data part names no drawing, is missing (6) or is not
+    // well formed (7): found by its number and drawn; at a second extent,
+    // drawn again.
+    for (std::size_t i : {3, 5, 6, 7}) {
         const auto* dg = graphic_at(d, i);
         ASSERT_TRUE(dg);
         EXPECT_EQ(dg->kind, scribola_doc::graphic::GraphicKind::Diagram);

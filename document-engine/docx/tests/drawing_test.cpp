@@ -664,7 +664,9 @@ TEST(DrawingRoundTrip, TextBoxesGroupsAndKeptCharts) {
         "<wpg:wgp><wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"2540000\" cy=\"1270000\"/>"
         "<a:chOff x=\"1270000\" y=\"0\"/><a:chExt cx=\"2540000\" cy=\"1270000\"/></a:xfrm><a:solidFill>"
         "<a:srgbClr val=\"123456\"/></a:solidFill></wpg:grpSpPr><wps:wsp><wps:cNvPr id=\"11\" name=\"m\" descr=\"\" "
-        "title=\"Member\"/><wps:cNvSpPr/><wps:spPr><a:xfrm><a:off x=\"1270000\" y=\"0\"/><a:ext cx=\"635000\" "
+        "title=\"Member\"><a:extLst><a:ext uri=\"{C183D7F6-B498-43B3-948B-1728B52AA6E4}\"><adec:decorative "
+        "xmlns:adec=\"urn:d\" val=\"1\"/></a:ext><a:ext uri=\"{c183d7f6-b498-43b3-948b-1728b52aa6e4}\">"
+        "<adec:decorative xmlns:adec=\"urn:d\" val=\"0\"/></a:ext></a:extLst></wps:cNvPr><wps:cNvSpPr/><wps:spPr><a:xfrm><a:off x=\"1270000\" y=\"0\"/><a:ext cx=\"635000\" "
         "cy=\"635000\"/></a:xfrm><a:prstGeom prst=\"ellipse\"/><a:grpFill/></wps:spPr><wps:bodyPr/></wps:wsp>"
         "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"12\" name=\"p\" descr=\"Pic\"/><pic:cNvPicPr/></pic:nvPicPr>"
         "<pic:blipFill><a:blip r:embed=\"rId7\"/></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"2540000\" y=\"635000\"/>"
@@ -701,6 +703,7 @@ TEST(DrawingRoundTrip, TextBoxesGroupsAndKeptCharts) {
     EXPECT_EQ(std::get<scribola_doc::fill::SolidFill>(member->fill->kind).color, (Rgb{0x12, 0x34, 0x56}))
         << "the group's fill stands for its members' group fill";
     EXPECT_EQ(member->float_.alt.text, "Member");
+    EXPECT_TRUE(member->float_.alt.decorative) << "a later mark does not clear an earlier one";
     EXPECT_EQ(g->children[1].obj.as<InlineObject::Image>()->alt, "Pic");
     const auto* c = p.objects[2].as<InlineObject::Graphic>();
     ASSERT_TRUE(c && c->graphic && c->graphic->source);
@@ -1308,6 +1311,26 @@ TEST(DrawingAlternates, InkAndChartexShowTheirFallbackAndGoBackWhole) {
     EXPECT_EQ(part_of(parts, "word/charts/chartEx1.xml"), "<cx:chartSpace xmlns:cx=\"u\"/>");
 }
 
+TEST(DrawingGroups, EightNestedLevelsAreRead) {
+    const std::string xfrm = "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"2540000\" cy=\"1270000\"/><a:chOff x=\"0\" "
+                             "y=\"0\"/><a:chExt cx=\"2540000\" cy=\"1270000\"/></a:xfrm>";
+    const std::string member = "<wps:wsp><wps:cNvSpPr/><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"12700\" "
+                               "cy=\"12700\"/></a:xfrm><a:prstGeom prst=\"rect\"/></wps:spPr><wps:bodyPr/></wps:wsp>";
+    // Nine groups nested in the top one, each with one shape: levels 1 to 8
+    // are read, the ninth is left out with its member.
+    std::string nested;
+    for (int level = 9; level >= 1; --level)
+        nested = "<wpg:grpSp><wpg:grpSpPr>" + xfrm + "</wpg:grpSpPr>" + member + nested + "</wpg:grpSp>";
+    Document d = read_doc(
+        "<w:r><w:drawing><wp:inline><wp:extent cx=\"2540000\" cy=\"1270000\"/><wp:docPr id=\"3\" name=\"g\"/>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\">"
+        "<wpg:wgp><wpg:grpSpPr>" +
+        xfrm + "</wpg:grpSpPr>" + member + nested + "</wpg:wgp></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>");
+    const auto* g = first_object(d) ? first_object(d)->as<InlineObject::Group>() : nullptr;
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->children.size(), 9u);
+}
+
 TEST(DrawingAlternates, InkMembersOfAGroupKeepTheirMarkupAndPlace) {
     // Two ink members: one in alternate content with a picture fallback, one
     // bare; a third names no ink part and is left out.
@@ -1318,7 +1341,7 @@ TEST(DrawingAlternates, InkMembersOfAGroupKeepTheirMarkupAndPlace) {
         "<a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\">"
         "<wpg:wgp><wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"2540000\" cy=\"1270000\"/>"
         "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"2540000\" cy=\"1270000\"/></a:xfrm></wpg:grpSpPr>"
-        "<mc:AlternateContent><mc:Choice Requires=\"wpi\"><w14:contentPart r:id=\"rId11\">"
+        "<mc:AlternateContent mc:Ignorable=\"w14\"><mc:Choice Requires=\"wpi\"><w14:contentPart r:id=\"rId11\">"
         "<w14:nvContentPartPr><w14:cNvPr id=\"5\" name=\"Ink 5\" descr=\"Signature\"/></w14:nvContentPartPr>" +
         xfrm +
         "</w14:contentPart></mc:Choice><mc:Fallback><pic:pic><pic:nvPicPr><pic:cNvPr id=\"6\" name=\"p\"/>"
@@ -1344,6 +1367,9 @@ TEST(DrawingAlternates, InkMembersOfAGroupKeepTheirMarkupAndPlace) {
         EXPECT_FLOAT_EQ(a->w, 50) << when;
         EXPECT_TRUE(a->float_.flip_h) << when;
         EXPECT_TRUE(a->graphic->source->xml.starts_with("<mc:AlternateContent ")) << "both branches are kept";
+        // The kept block is a new one: only the namespaces it needs.
+        const std::string root = a->graphic->source->xml.substr(0, a->graphic->source->xml.find('>'));
+        EXPECT_EQ(count(root, "=\""), count(root, " xmlns:")) << root;
         ASSERT_EQ(a->graphic->items.size(), 1u);
         EXPECT_TRUE(d.media.count(std::get<scribola_doc::graphic::ImageItem>(a->graphic->items[0].item).media))
             << "the fallback picture shows the ink";

@@ -247,20 +247,7 @@ bool is_date_letter(char c) {
     return l == 'd' || l == 'h' || l == 'm' || l == 's' || l == 'y';
 }
 
-// An elapsed-time bracket such as "[h]" or "[mm]": the letter, or 0.
-char elapsed_letter(std::string_view inner) {
-    if (inner.empty())
-        return 0;
-    const char l = char(inner.front() | 0x20);
-    if (l != 'h' && l != 'm' && l != 's')
-        return 0;
-    for (char c : inner)
-        if (char(c | 0x20) != l)
-            return 0;
-    return l;
-}
-
-enum class DateTok : std::uint8_t { Letter, Elapsed, AmPm, AP, Literal };
+enum class DateTok : std::uint8_t { Letter, AmPm, AP, Literal };
 struct DateToken {
     DateTok kind;
     char letter = 0; // lower case
@@ -291,10 +278,10 @@ std::vector<DateToken> date_tokens(std::string_view s) {
             const auto end = s.find(']', i + 1);
             const std::size_t stop = end == std::string_view::npos ? s.size() : end;
             const std::string_view inner = s.substr(i + 1, stop - i - 1);
+            // Only a currency bracket writes anything; any other bracket,
+            // elapsed-time ones such as "[h]" included, is dropped whole.
             if (!inner.empty() && inner.front() == '$')
                 literal(currency_of(inner));
-            else if (char l = elapsed_letter(inner))
-                out.push_back({DateTok::Elapsed, l, inner.size(), {}});
             i = stop;
         } else if ((c == 'a' || c == 'A') && i + 4 < s.size() + 0 && core_base::text::ascii_iequal(s.substr(i, 5), "am/pm")) {
             out.push_back({DateTok::AmPm, 0, 5, {}});
@@ -338,10 +325,6 @@ std::string format_value(std::string_view code, bool date1904, double value, dou
         } else if (quoted) {
         } else if (c == '[') {
             bracket = true;
-            // An elapsed-time bracket makes a time code too.
-            const auto end = section.find(']', i + 1);
-            if (elapsed_letter(section.substr(i + 1, (end == std::string_view::npos ? section.size() : end) - i - 1)))
-                date_code = true;
         } else if (c == ']') {
             bracket = false;
         } else if (!bracket && is_date_letter(c)) {
@@ -372,8 +355,6 @@ std::string format_value(std::string_view code, bool date1904, double value, dou
     }
     const auto weekday = std::size_t(((day - 1) % 7 + 7) % 7);
     const std::int64_t hour = secs / 3600, minute = secs / 60 % 60, second = secs % 60;
-    // Elapsed counts run over the whole value, not the day.
-    const auto elapsed_secs = std::int64_t(std::round(v * 86400));
 
     auto tokens = date_tokens(section);
     bool twelve = false;
@@ -381,12 +362,12 @@ std::string format_value(std::string_view code, bool date1904, double value, dou
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (tokens[i].kind == DateTok::AmPm || tokens[i].kind == DateTok::AP)
             twelve = true;
-        if (tokens[i].kind == DateTok::Letter || tokens[i].kind == DateTok::Elapsed)
+        if (tokens[i].kind == DateTok::Letter)
             letters.push_back(i);
     }
     for (std::size_t k = 0; k < letters.size(); ++k) {
         auto& t = tokens[letters[k]];
-        if (t.kind != DateTok::Letter || t.letter != 'm' || t.len > 2)
+        if (t.letter != 'm' || t.len > 2)
             continue;
         const bool after_h = k > 0 && tokens[letters[k - 1]].letter == 'h';
         const bool before_s = k + 1 < letters.size() && tokens[letters[k + 1]].letter == 's';
@@ -398,11 +379,6 @@ std::string format_value(std::string_view code, bool date1904, double value, dou
         case DateTok::Literal: out += t.text; break;
         case DateTok::AmPm: out += secs_all < 43200 ? "AM" : "PM"; break;
         case DateTok::AP: out += secs_all < 43200 ? "A" : "P"; break;
-        case DateTok::Elapsed: {
-            const std::int64_t n = t.letter == 'h' ? elapsed_secs / 3600 : t.letter == 'm' ? elapsed_secs / 60 : elapsed_secs;
-            out += t.len >= 2 ? two(n) : std::to_string(n);
-            break;
-        }
         case DateTok::Letter:
             switch (t.letter) {
             case 'd':

@@ -42,6 +42,8 @@ struct AltRead {
     scribola_doc::para::AltText alt;
 };
 
+} // namespace
+
 bool decorative_mark(const El& cnv) {
     const El* list = cnv.child("a:extLst");
     if (!list)
@@ -58,6 +60,8 @@ bool decorative_mark(const El& cnv) {
     }
     return false;
 }
+
+namespace {
 
 AltRead read_alt_text(const El* doc_pr) {
     AltRead r;
@@ -402,20 +406,22 @@ InlineObject read_chart_or_diagram(ReadCtx& ctx, const El& graphic, const El& da
                     target = rel->target;
     } else if (const El* ids = data.child("dgm:relIds")) {
         if (auto dm = ids->attr("r:dm"))
-            if (const Rel* rel = internal_rel(rels, *dm, DIAGRAM_DATA_REL))
-                if ((data_read = diagram_data_part(ctx, rel->target))) {
-                    const auto& rid = data_read->drawing_rel;
-                    if (const Rel* dr = rid ? internal_rel(rels, *rid, DIAGRAM_DRAWING_REL) : nullptr) {
-                        target = dr->target;
-                        extra.emplace_back(*rid);
-                    } else if (const std::string n = part_number(rel->target); !n.empty()) {
-                        for (const auto& r : rels)
-                            if (!r.external && same_rel_type(r.type, DIAGRAM_DRAWING_REL) && part_number(r.target) == n) {
-                                target = r.target;
-                                break;
-                            }
-                    }
+            if (const Rel* rel = internal_rel(rels, *dm, DIAGRAM_DATA_REL)) {
+                // A data part that does not load names no drawing part, which
+                // is then found by the number both parts share.
+                data_read = diagram_data_part(ctx, rel->target);
+                const std::optional<std::string> rid = data_read ? data_read->drawing_rel : std::nullopt;
+                if (const Rel* dr = rid ? internal_rel(rels, *rid, DIAGRAM_DRAWING_REL) : nullptr) {
+                    target = dr->target;
+                    extra.emplace_back(*rid);
+                } else if (const std::string n = part_number(rel->target); !n.empty()) {
+                    for (const auto& r : rels)
+                        if (!r.external && same_rel_type(r.type, DIAGRAM_DRAWING_REL) && part_number(r.target) == n) {
+                            target = r.target;
+                            break;
+                        }
                 }
+            }
     }
     scribola_doc::Shared<scribola_doc::drawing::Graphic> shared;
     if (!target) {

@@ -109,7 +109,12 @@ std::optional<Rgb> parse_vml_color(std::string_view text);
 // One property of a VML "style" text, names compared without case.
 std::optional<std::string_view> vml_style_value(std::string_view style, std::string_view key);
 
+// Whether a non-visual properties element marks its object decorative.
+bool decorative_mark(const El& cnv);
+
 // ---- alternate content of runs ----
+// A new alternate-content block of just the chosen branch and the fallback.
+El rebuilt_block(const El& choice, const El& fallback);
 std::optional<InlineObject> first_vml_object(ReadCtx& ctx, std::uint32_t depth, bool header_footer, const El& pict,
                                              const Rels& rels);
 // Ink shown by its fallback picture, the whole block kept; none for another block.

@@ -17,14 +17,14 @@ bool drawing_of_uri(const El& choice, std::string_view uri) {
     return data && data->attr("uri").value_or("") == uri;
 }
 
+} // namespace
+
 El rebuilt_block(const El& choice, const El& fallback) {
     El block("mc:AlternateContent");
     block.push(choice.clone());
     block.push(fallback.clone());
     return block;
 }
-
-} // namespace
 
 std::optional<InlineObject> first_vml_object(ReadCtx& ctx, std::uint32_t depth, bool header_footer, const El& pict,
                                              const Rels& rels) {

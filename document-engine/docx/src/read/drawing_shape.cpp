@@ -425,15 +425,7 @@ void apply_cnv_pr(const El* cnv, Float& f) {
     f.alt.text = descr.empty() ? title : descr;
     f.alt.title = title;
     f.hidden = attr_flag(*cnv, "hidden");
-    if (const El* list = cnv->child("a:extLst"))
-        for (const El* ext : list->elements())
-            if (ext->name == "a:ext" &&
-                core_base::text::ascii_iequal(ext->attr("uri").value_or(""), "{C183D7F6-B498-43B3-948B-1728B52AA6E4}"))
-                for (const El* c : ext->elements())
-                    if (c->local() == "decorative") {
-                        auto v = c->attr("val");
-                        f.alt.decorative = v && !(*v == "false" || *v == "off" || *v == "0");
-                    }
+    f.alt.decorative = decorative_mark(*cnv);
 }
 
 // An ink member of a group or canvas: a drawing of the ink kind keeping the
@@ -450,11 +442,7 @@ std::optional<InlineObject> read_content_part(ReadCtx& ctx, const El& part, cons
     const El* choice = block ? choose_alternate(*block) : nullptr;
     const El* fallback = block ? block->child("mc:Fallback") : nullptr;
     if (choice && choice->name == "mc:Choice" && fallback) {
-        El both("mc:AlternateContent");
-        both.attrs = block->attrs;
-        both.children.emplace_back(El(*choice));
-        both.children.emplace_back(El(*fallback));
-        auto whole = capture_embedded(ctx, both, rels);
+        auto whole = capture_embedded(ctx, rebuilt_block(*choice, *fallback), rels);
         if (!whole)
             return std::nullopt;
         kept = std::move(whole);
@@ -584,7 +572,7 @@ void read_shape_tree(ReadCtx& ctx, std::uint32_t depth, const El& container, con
             continue;
         }
         if (n == "wpg:grpSp" || n == "wpg:wgp") {
-            if (nesting + 1 >= MAX_GROUP_NESTING)
+            if (nesting >= MAX_GROUP_NESTING)
                 continue;
             const El* props = member->child("wpg:grpSpPr");
             GroupXfrm g = read_group_xfrm(props);

@@ -190,7 +190,8 @@ void write_media(WriteCtx& ctx, Assembly& a);
 void write_glossary(WriteCtx& ctx, Assembly& a, PartRels& main_rels);
 // The fingerprint of the building blocks, by which an edited glossary is told.
 std::string glossary_fingerprint(const scribola_doc::Document& doc);
-// Names for a group of parts made together, "{prefix}{n}.xml" with one n.
+// Names for a group of parts made together, "{prefix}{n}.xml" with one n;
+// empty when no number is left.
 std::vector<std::string> allocate_part_names(std::set<std::string>& used, const std::vector<std::string>& prefixes);
 // The names, in lower case, of the parts the writer makes itself: a kept or
 // numbered part under one of them would stand twice in the package.

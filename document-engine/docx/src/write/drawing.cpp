@@ -430,7 +430,7 @@ std::optional<xml::El> smart_art_element(WriteCtx& ctx, const scribola_doc::smar
     const auto names = allocate_part_names(ctx.taken_names, {"word/diagrams/data", "word/diagrams/layout",
                                                              "word/diagrams/quickStyle", "word/diagrams/colors",
                                                              "word/diagrams/drawing"});
-    if (names.size() != 5)
+    if (names.size() != 5) // no number left for the parts
         return std::nullopt;
     const std::string base = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
     const std::string drawing_type = "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing";
@@ -746,6 +746,8 @@ bool write_placement(WriteCtx& ctx, std::string& out, const Float& f, std::strin
 void write_picture(WriteCtx& ctx, std::string& out, const InlineObject::Image& im, std::string_view name,
                    PartRels& rels, float x, float y) {
     auto file = im.media.empty() ? std::nullopt : media_file(ctx, im.media);
+    // A picture whose bytes are gone writes nothing: a relationship to a
+    // media part the package does not hold would break the file.
     if (!file && im.link.empty())
         return;
     std::vector<xml::Attr> blip;
@@ -755,6 +757,8 @@ void write_picture(WriteCtx& ctx, std::string& out, const InlineObject::Image& i
         ctx.used_media.insert(im.media);
         blip.emplace_back("r:embed", rid);
     }
+    // A picture linked from outside the package keeps its link, as an
+    // external relationship beside any copy of its bytes.
     if (!im.link.empty()) {
         link_rid = package::add_relationship(rels, IMAGE_REL, im.link, true);
         blip.emplace_back("r:link", link_rid);

@@ -84,6 +84,8 @@ std::vector<std::string> allocate_part_names(std::set<std::string>& used, const 
                 used.insert(core_base::text::ascii_lower(name));
             return names;
         }
+        // With every number taken the last one would be tried forever: an
+        // empty list instead, and the caller writes no parts.
         if (n == UINT32_MAX)
             return {};
     }
