@@ -98,6 +98,15 @@ TEST(FormConverters, InkToolsAndRibbonTabs) {
         const Tools tools = c.tools ? *c.tools : Tools{};
         EXPECT_EQ(jsonkit::to_string(scribola_engine::json::ink_tools_to_value(tools)), c.want);
     }
+    // A built-in tool's width that is not finite is null in the value form
+    // itself, not only once written out.
+    Tools unmeasured;
+    unmeasured.pencil.width = std::numeric_limits<float>::quiet_NaN();
+    unmeasured.highlighter.width = -std::numeric_limits<float>::infinity();
+    const jsonkit::Value shown = scribola_engine::json::ink_tools_to_value(unmeasured);
+    for (const char* tool : {"pencil", "highlighter"})
+        EXPECT_TRUE(shown.get(tool)->get("width")->is_null()) << tool;
+    EXPECT_FALSE(shown.get("pen")->get("width")->is_null());
 
     // The view state shows the session's tools under "draw", between
     // "fullScreen" and "outline", from the first command on.

@@ -516,7 +516,7 @@ TEST(FormatCommands, CharacterStylesRecordsAndClearing) {
              .args = R"({"props": {"bold": 3}})",
              .error = "bad parameters: invalid type: integer `3`, expected a boolean"},
             {.id = "format.set",
-             .error = "bad parameters: invalid type: null, expected struct CharProps"},
+             .error = "bad parameters: invalid type: unit value, expected struct CharProps"},
             // Reset keeps the character style; clear takes it too.
             {.id = "format.resetChar", .doc = R"(<{"style":"SubtleEmphasis"}>ab cd</>)"},
             {.id = "format.clear", .doc = "ab cd"},

@@ -80,7 +80,7 @@ TEST(MailMergeRecipients, SheetNamesMatchExactlyThenTrimmedInAnyAsciiCase) {
     EXPECT_EQ(mm::find_sheet({}, "x"), std::nullopt);
 }
 
-TEST(MailMergeRecipients, LoadNamesFieldsAndReportsWhatTheLimitsLeftOut) {
+TEST(MailMergeRecipients, LoadNamesFieldsAndCutsAtTheLimitsSilently) {
     Session s(Document::from_text("x\n"));
     const auto r = run_ok(s, "mailings.recipients", csv_args("Name,name,\n1,2,3\n"));
     EXPECT_EQ(jsonkit::to_string(r), R"({"fields":["Name","name 2","Column 3"],"records":1})");
@@ -91,18 +91,28 @@ TEST(MailMergeRecipients, LoadNamesFieldsAndReportsWhatTheLimitsLeftOut) {
     EXPECT_EQ(jsonkit::to_string(run_ok(s, "mailings.recipients", J(R"({"rows": [{"A": 1, "B": null}]})"))),
               R"({"fields":["A","B"],"records":1})");
     EXPECT_EQ(s.mail_merge.records[0], (mm::Record{"1", ""}));
-    // Past the limits the list is cut, and the status message says by how much.
+    // Past the limits the list is cut without a word.
+    s.last_error.clear();
     std::string big = "h\n";
     for (int i = 0; i < 100003; ++i)
         big += "v" + std::to_string(i) + "\n";
     EXPECT_EQ(run_ok(s, "mailings.recipients", csv_args(big)).get("records")->get_number().u64(), 100000u);
-    EXPECT_NE(s.last_error.find("3 rows past the first 100,000"), std::string::npos) << s.last_error;
+    EXPECT_EQ(s.last_error, "");
     std::string wide;
     for (int i = 0; i < 1002; ++i)
         wide += (i ? "," : "") + std::string("f") + std::to_string(i);
-    s.last_error.clear();
     EXPECT_EQ(run_ok(s, "mailings.recipients", csv_args(wide + "\n")).get("fields")->get_array().size(), 1000u);
-    EXPECT_NE(s.last_error.find("2 fields past the first 1,000"), std::string::npos) << s.last_error;
+    EXPECT_EQ(s.last_error, "");
+    jsonkit::Array many;
+    for (int i = 0; i < 1002; ++i) {
+        jsonkit::Object row;
+        row.push("f" + std::to_string(i), jsonkit::Value(i));
+        many.push_back(jsonkit::Value(std::move(row)));
+    }
+    jsonkit::Object rows;
+    rows.push("rows", jsonkit::Value(std::move(many)));
+    EXPECT_EQ(run_ok(s, "mailings.recipients", jsonkit::Value(std::move(rows))).get("fields")->get_array().size(), 1000u);
+    EXPECT_EQ(s.last_error, "");
 }
 
 TEST(MailMergeRecipients, FilterAndSortChooseTheRecordsThatMerge) {
@@ -150,6 +160,34 @@ TEST(MailMergeFields, PreviewRulesAndAddressBlock) {
     EXPECT_EQ(check.get("ok")->get_bool(), true);
     EXPECT_EQ(run_error(s, "mailings.start", J(R"({"kind": "letter"})")),
               "bad parameters: `kind` must be one of letters, emails, envelopes, labels, directory, normal");
+}
+
+// An IF rule compares as numbers only when both sides read as decimal
+// numbers (inf and NaN among them); anything else compares as text.
+TEST(MailMergeFields, IfRuleComparesDecimalNumbersElseText) {
+    struct Case {
+        const char* value;
+        const char* compared;
+        const char* shown;
+    } cases[] = {
+        {"16", "16.0", "yes"}, {"1e1", "10", "yes"},   {"+5", "5", "yes"},
+        {"inf", "INF", "yes"}, {"-Infinity", "-inf", "yes"}, {"NaN", "nan", "no"},
+        {"0x10", "16", "no"},  {"0x1p3", "8", "no"},  {"0x10", "0x10", "yes"},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        Session s(Document::from_text(""));
+        run_ok(s, "mailings.recipients", csv_args(std::string("V\n") + c.value + "\n"));
+        jsonkit::Object rule;
+        rule.push("rule", "if");
+        rule.push("field", "V");
+        rule.push("value", std::string(c.compared));
+        rule.push("then", "yes");
+        rule.push("else", "no");
+        run_ok(s, "mailings.rules", jsonkit::Value(std::move(rule)));
+        run_ok(s, "mailings.goToRecord", J(R"({"record": 1})"));
+        EXPECT_EQ(s.document.body[0]->para()->plain_text(), c.shown);
+    }
 }
 
 TEST(MailMergeFinish, OneCopyPerRecordWithRulesApplied) {

@@ -232,18 +232,21 @@ TEST(Options, AnAutomationNamesOnlyFoldersInsideItsReadRoot) {
     EXPECT_TRUE(s.prefs.user_templates_folder);
 }
 
-TEST(Options, TheSettingsFolderKeepsThemForTheNextSession) {
+// The engine writes no settings file: the options stay in the session. A
+// host that keeps them saves and reads its own folder with the host helpers.
+TEST(Options, TheEngineKeepsNoSettingsFileTheHostFolderDoes) {
     test_peer::TempDir dir("options-kept");
     fs::create_directories(dir.path() / "templates");
     const std::string settings = (dir.path() / "settings").string();
     std::string first;
     {
         Session s(Document::from_text(""));
-        s.settings_dir = settings;
         run_ok(s, J(R"({"author": "Petr", "initials": "PK", "units": "points", "region": "cs-CZ",
             "typingReplacesSelection": false, "marks": {"tabs": true}, "checkSpelling": false,
             "userTemplatesFolder": ")" + (dir.path() / "templates").string() + R"("})"));
         first = jsonkit::to_string(options::current(s));
+        EXPECT_EQ(test_peer::names_in(dir.path()), (std::vector<std::string>{"templates"}));
+        options::save_settings(s, settings);
     }
     struct stat st {};
     ASSERT_EQ(::stat((settings + "/options.json").c_str(), &st), 0);
@@ -252,8 +255,7 @@ TEST(Options, TheSettingsFolderKeepsThemForTheNextSession) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
     Session next(Document::from_text(""));
-    next.settings_dir = settings;
-    options::load_settings(next);
+    options::load_settings(next, settings);
     EXPECT_EQ(jsonkit::to_string(options::current(next)), first);
     EXPECT_TRUE(next.ui_requests.empty());
     EXPECT_FALSE(next.view.proofing);
@@ -261,8 +263,7 @@ TEST(Options, TheSettingsFolderKeepsThemForTheNextSession) {
     // A folder removed since costs only itself.
     fs::remove(dir.path() / "templates");
     Session later(Document::from_text(""));
-    later.settings_dir = settings;
-    options::load_settings(later);
+    options::load_settings(later, settings);
     EXPECT_EQ(later.prefs.author, "Petr");
     EXPECT_EQ(later.prefs.units, std::optional<std::uint8_t>(3));
     EXPECT_FALSE(later.prefs.user_templates_folder);

@@ -55,6 +55,7 @@ TEST(PageLayoutHook, SessionOptionsMapOntoLayoutOptions) {
     in.key.page_width = 640;
     in.key.hide_markup = true;
     in.key.hide_deletions = true;
+    in.key.hide_moved_from = true;
     in.key.balloons = true;
     in.key.proofing = true;
     in.key.numeral = 1;

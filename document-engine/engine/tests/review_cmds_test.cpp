@@ -15,6 +15,9 @@
 #include "jsonkit/write.hpp"
 #include "review/accessibility.hpp"
 #include "scribola_engine/io.hpp"
+#include "scribola_engine/page_layout.hpp"
+#include "scribola_layout/flow.hpp"
+#include "scribola_layout/para.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/speech.hpp"
 #include "support.hpp"
@@ -359,6 +362,60 @@ TEST(ReviewMarkup, OptionsReadValidateAndStay) {
     EXPECT_FALSE(s.document.settings->track_moves);
 }
 
+// What the page layout places of tracked-away text: a deletion hides by the
+// deletion mark, a move's old place by the moved-from mark, and both when
+// insertions and deletions are not shown.
+TEST(ReviewMarkup, HiddenMarkStylesHideOnlyTheTextTheyMark) {
+    support::use_test_fonts("sevo-engine-fonts");
+    struct Case {
+        const char* args; // nullptr: the options of a new session
+        const char* placed;
+    } cases[] = {
+        {nullptr, "keep gone moved"},
+        {R"({"deleteMark":"caret"})", "keep gone moved"},
+        {R"({"deleteMark":"hidden"})", "keep moved"},
+        {R"({"moveFromMark":"hidden"})", "keep gone "},
+        {R"({"insertionsDeletions":false})", "keep "},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        Document d = Document::from_text("");
+        scribola_doc::Revision deletion;
+        deletion.kind = scribola_doc::Revision::Kind::Delete;
+        deletion.author = "Someone";
+        scribola_doc::Revision moved_from = deletion;
+        moved_from.move_name = "move1";
+        d.revisions.mut() = {deletion, moved_from};
+        scribola_doc::props::CharProps gone, moved;
+        gone.del = 0;
+        moved.del = 1;
+        ASSERT_TRUE(d.insert_text(Pos::body(0, 0), "keep ", {}).ok());
+        ASSERT_TRUE(d.insert_text(Pos::body(0, 5), "gone ", gone).ok());
+        ASSERT_TRUE(d.insert_text(Pos::body(0, 10), "moved", moved).ok());
+        Session s(std::move(d));
+        if (c.args)
+            run_ok(s, "review.trackingOptions", J(c.args));
+        const auto* laid = session::pages_of(*s.layout());
+        ASSERT_TRUE(laid && !laid->pages.empty());
+        const scribola_layout::Placed::Lines* lines = nullptr;
+        for (const auto& it : laid->pages[0].items)
+            if (const auto* l = std::get_if<scribola_layout::Placed::Lines>(&it.v);
+                l && l->layout && l->story.is_body)
+                lines = l;
+        ASSERT_TRUE(lines);
+        const std::string& text = review_para(s, 0).text;
+        std::string placed;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            bool hidden = false;
+            for (const auto& [from, to] : lines->layout->hidden)
+                hidden = hidden || (i >= from && i < to);
+            if (!hidden)
+                placed += text[i];
+        }
+        EXPECT_EQ(placed, c.placed);
+    }
+}
+
 TEST(ReviewMarkup, DisplayForReview) {
     Session s(Document::from_text("x"));
     struct Case {
@@ -413,12 +470,17 @@ TEST(ReviewCompare, ArgumentsAuthorAndUntitled) {
     EXPECT_EQ(run_error(s, "review.compare", J(R"({"path":"/etc/hostname"})")),
               "bad parameters: `path` can't be used here");
     EXPECT_EQ(review_para(s, 0).text, "a");
+    run_ok(s, "file.versions", J(R"({"save":"first"})"));
+    // Shown in the original: the document keeps its name and its versions.
     auto r = run_ok(s, "review.combine",
                     J(R"({"text":"b","author":"  ","fields":true,"moves":false})"));
     EXPECT_EQ(text_of(r), R"({"changes":1,"author":"Scribola User","notHonoured":["moves","fields"]})");
     EXPECT_TRUE(s.file_path.has_value());
+    EXPECT_EQ(run_ok(s, "file.versions", J("{}")).as_array()->size(), 1u);
+    // Shown in a new document: untitled, with no saved versions.
     run_ok(s, "review.compare", J(R"({"text":"c","showIn":"new","author":" Eva "})"));
     EXPECT_FALSE(s.file_path.has_value());
+    EXPECT_EQ(text_of(run_ok(s, "file.versions", J("{}"))), "[]");
     EXPECT_EQ(s.document.revisions->back().author, "Eva");
 }
 
@@ -1218,7 +1280,7 @@ TEST(ToolsCommands, PropertiesSignatureAndTemplates) {
 
 TEST(ToolsCommands, CellMarginsOfTheTableAtTheCaret) {
     Session s(Document::from_text(""));
-    EXPECT_EQ(run_error(s, "table.cellMargins", J(R"({"top":3})")), "not in a table");
+    EXPECT_EQ(run_error(s, "table.cellMargins", J(R"({"top":3})")), "not available: not in a table");
     run_ok(s, "insert.table", J(R"({"rows":2,"cols":2})"));
     ASSERT_GT(s.selection.focus.path.size(), 1u);
     run_ok(s, "table.cellMargins", J(R"({"top":3,"right":500})"));
@@ -1266,20 +1328,82 @@ TEST(ToolsCommands, ListDefinitionsNumberingValuesAndSpreadsheets) {
         EXPECT_EQ(fresh->level, 0u);
         EXPECT_EQ(t.document.numbering->level(fresh->num, 0)->format, scribola_doc::NumFormat::Decimal);
     }
-    for (const char* bad : {R"({})", R"({"value":-1})", R"({"value":2.5})", R"({"value":1e9})"})
-        EXPECT_NE(run_error(s, "para.setNumberingValue", J(bad)), "") << bad;
-    run_ok(s, "para.setNumberingValue", J(R"({"value":5})"));
-    const auto restarted = review_para(s, 1).props.numbering;
-    ASSERT_TRUE(restarted.has_value());
-    EXPECT_NE(restarted->num, num->num);
-    const auto& nums = s.document.numbering->nums;
-    const auto inst = std::find_if(nums.begin(), nums.end(), [&](const auto& n) { return n.id == restarted->num; });
-    ASSERT_NE(inst, nums.end());
-    const auto at0 = std::find_if(inst->start_overrides.begin(), inst->start_overrides.end(),
-                                  [](const auto& o) { return o.first == 0; });
-    ASSERT_NE(at0, inst->start_overrides.end());
-    EXPECT_EQ(at0->second, 5u);
+    // The start is a count, 1 when there is none, and at most 100000; the
+    // level text is kept whole.
+    struct StartCase {
+        const char* args;
+        std::uint32_t start;
+    } starts[] = {
+        {R"({"start":50000})", 50000},
+        {R"({"start":250000})", 100000},
+        {R"({"start":-4})", 1},
+        {R"({"start":"7"})", 1},
+    };
+    for (const auto& c : starts) {
+        TEST_ROW(starts, c);
+        Session t(Document::from_text("item"));
+        run_ok(t, "para.defineNumber", J(c.args));
+        const auto ref = review_para(t, 0).props.numbering;
+        ASSERT_TRUE(ref.has_value());
+        EXPECT_EQ(t.document.numbering->level(ref->num, 0)->start, c.start);
+    }
+    {
+        Session t(Document::from_text("item"));
+        const std::string text(80, '.');
+        run_ok(t, "para.defineNumber", J(R"({"text":")" + text + R"("})"));
+        EXPECT_EQ(t.document.numbering->level(review_para(t, 0).props.numbering->num, 0)->text, text);
+    }
+}
 
+// Set Numbering Value starts the caret's run of the list again at the value:
+// that run moves to a fresh instance whose one start override is the caret's
+// level, up to the first paragraph that does not carry the old list.
+TEST(ToolsCommands, SetNumberingValueRestartsTheRunAtTheCaret) {
+    struct Case {
+        const char* args;
+        std::uint32_t start;
+    } cases[] = {
+        {R"({"value":5})", 5},         {R"({})", 1},
+        {R"({"value":"x"})", 1},       {R"({"value":-1})", 1},
+        {R"({"value":2.5})", 2},       {R"({"value":0})", 0},
+        {R"({"value":250000})", 100000}, {R"({"value":1e9})", 100000},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        Session s(Document::from_text("a\nb\nc\nx\nd"));
+        s.selection = Selection{Pos::body(0, 0), Pos::body(4, 1)};
+        run_ok(s, "para.defineNumber", J("{}"));
+        const std::uint32_t old = review_para(s, 0).props.numbering->num;
+        auto x = s.document.para_mut(scribola_doc::StoryRef::body(), Pos::body(3, 0).path);
+        ASSERT_TRUE(x.ok());
+        x.value()->props.numbering.reset();
+        auto b = s.document.para_mut(scribola_doc::StoryRef::body(), Pos::body(1, 0).path);
+        ASSERT_TRUE(b.ok());
+        b.value()->props.numbering->level = 1;
+        s.selection = Selection::caret(Pos::body(1, 0));
+        run_ok(s, "para.setNumberingValue", J(c.args));
+        std::vector<std::optional<std::uint32_t>> lists;
+        for (std::uint32_t i = 0; i < 5; ++i) {
+            const auto& ref = review_para(s, i).props.numbering;
+            lists.push_back(ref ? std::optional<std::uint32_t>(ref->num) : std::nullopt);
+        }
+        const std::uint32_t fresh = lists[1].value_or(old);
+        EXPECT_NE(fresh, old);
+        EXPECT_EQ(lists, (std::vector<std::optional<std::uint32_t>>{old, fresh, fresh, std::nullopt, old}));
+        EXPECT_EQ(review_para(s, 1).props.numbering->level, 1u);
+        const auto& nums = s.document.numbering->nums;
+        const auto inst = std::find_if(nums.begin(), nums.end(), [&](const auto& n) { return n.id == fresh; });
+        ASSERT_NE(inst, nums.end());
+        EXPECT_EQ(inst->start_overrides, (std::vector<std::pair<std::uint8_t, std::uint32_t>>{{1, c.start}}));
+    }
+    Session s(Document::from_text("a"));
+    auto a = s.document.para_mut(scribola_doc::StoryRef::body(), Pos::body(0, 0).path);
+    ASSERT_TRUE(a.ok());
+    a.value()->props.numbering = scribola_doc::props::NumRef{0, 0};
+    EXPECT_EQ(run_error(s, "para.setNumberingValue", J(R"({"value":5})")), "not in a numbered list");
+}
+
+TEST(ToolsCommands, InsertSpreadsheetMakesATableOfTheValues) {
     // A spreadsheet: a styled table holding the values, quoted commas kept.
     Session t(Document::from_text(""));
     run_ok(t, "insert.spreadsheet", J(R"({"csv":"Name,Sum\n\"Novák, Jan\",12\n"})"));
@@ -1293,5 +1417,23 @@ TEST(ToolsCommands, ListDefinitionsNumberingValuesAndSpreadsheets) {
     EXPECT_EQ(table->props.style, std::optional<std::string>("GridTable1Light"));
     EXPECT_EQ(table->rows[1].cells[0].blocks[0]->para()->text, "Novák, Jan");
     EXPECT_EQ(table->rows[0].cells[1].blocks[0]->para()->text, "Sum");
-    EXPECT_NE(run_error(t, "insert.spreadsheet", J(R"({"csv":""})")), "");
+    // An empty text asks for one cell; a row is cut at 63 columns.
+    struct Case {
+        std::string csv;
+        std::size_t rows, cols;
+    } cases[] = {{"", 1, 1}, {"a" + std::string(69, ',') + "\n1", 2, 63}};
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        Session u(Document::from_text(""));
+        jsonkit::Object args;
+        args.push("csv", jsonkit::Value(c.csv));
+        run_ok(u, "insert.spreadsheet", jsonkit::Value(std::move(args)));
+        const scribola_doc::Table* made = nullptr;
+        for (const auto& b : u.document.body)
+            if (b->table())
+                made = b->table();
+        ASSERT_NE(made, nullptr);
+        ASSERT_EQ(made->rows.size(), c.rows);
+        EXPECT_EQ(made->rows[0].cells.size(), c.cols);
+    }
 }

@@ -606,15 +606,15 @@ Read<doc::StoryRef> story_ref_from_value(const jsonkit::Value& v) {
         name = *s;
     } else if (const jsonkit::Object* o = v.as_object()) {
         if (o->size() != 1)
-            return fail(jsonkit::invalid_value(jsonkit::describe(v), "map with a single key"));
+            return fail(jsonkit::invalid_value(jsonkit::describe(v, true), "map with a single key"));
         name = o->at(0).first;
         payload = &o->at(0).second;
     } else {
-        return fail(jsonkit::invalid_type(jsonkit::describe(v), "string or map"));
+        return fail(jsonkit::invalid_type(jsonkit::describe(v, true), "string or map"));
     }
     if (name == "body") {
         if (payload && !payload->is_null())
-            return fail(jsonkit::invalid_type(jsonkit::describe(*payload), "unit variant"));
+            return fail(jsonkit::invalid_type(jsonkit::describe(*payload, true), "unit variant"));
         return doc::StoryRef::body();
     }
     if (name == "part") {

@@ -15,7 +15,7 @@ template <class Self> struct ReadsTextBuffered {
         jsonkit::Value v;
         if (!jsonkit::read_value(r, v, true))
             return false;
-        jsonkit::Tree t{jsonkit::Tree::Mode::Content, {}};
+        jsonkit::Tree t{jsonkit::Tree::Mode::Content, {}, r.null_as_unit()};
         return Self::read(t, v, out) || r.fail(t.error.message);
     }
 };

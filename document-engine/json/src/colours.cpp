@@ -27,7 +27,7 @@ bool text_color_tagged(jsonkit::Tree& t, const jsonkit::Value& v, TextColor& out
     }
     const jsonkit::Object* o = v.as_object();
     if (!o)
-        return t.fail(jsonkit::invalid_type(jsonkit::describe(v), "string or map"));
+        return t.fail(jsonkit::invalid_type(t.describe(v), "string or map"));
     if (o->size() != 1)
         return t.fail(jsonkit::invalid_value("map", "map with a single key"));
     const auto& [name, payload] = o->at(0);
@@ -35,7 +35,7 @@ bool text_color_tagged(jsonkit::Tree& t, const jsonkit::Value& v, TextColor& out
         const jsonkit::Object* empty = payload.as_object();
         const bool unit = payload.is_null() || (t.content() && empty && empty->empty());
         if (!unit)
-            return t.fail(jsonkit::invalid_type(jsonkit::describe(payload), "unit"));
+            return t.fail(jsonkit::invalid_type(t.describe(payload), "unit"));
         out = TextColor::automatic();
         return true;
     }
@@ -113,13 +113,13 @@ bool Codec<Rgb>::read(Tree& t, const Value& v, Rgb& out) {
     if (const std::string* s = v.as_string()) {
         auto parsed = Rgb::parse(*s);
         if (!parsed)
-            return t.fail(invalid_value(describe(v), kRgbExpected));
+            return t.fail(invalid_value(t.describe(v), kRgbExpected));
         out = *parsed;
         return true;
     }
     const Array* a = v.as_array();
     if (!a)
-        return t.fail(invalid_type(describe(v), kRgbExpected));
+        return t.fail(invalid_type(t.describe(v), kRgbExpected));
     std::uint8_t channel[3] = {};
     for (std::size_t i = 0; i < 3; ++i) {
         if (i >= a->size())
@@ -169,7 +169,7 @@ bool Codec<TextColor>::read(Reader& r, TextColor& out) {
     Value v;
     if (!read_value(r, v))
         return false;
-    Tree t{Tree::Mode::Parsed, {}};
+    Tree t{Tree::Mode::Parsed, {}, r.null_as_unit()};
     if (text_color_tagged(t, v, out))
         return true;
     r.fail_unplaced(std::move(t.error.message));
@@ -180,7 +180,7 @@ bool Codec<TextColor>::read(Tree& t, const Value& v, TextColor& out) {
     if (const std::string* s = v.as_string()) {
         auto parsed = TextColor::parse(*s);
         if (!parsed)
-            return t.fail(invalid_value(describe(v), kTextColorExpected));
+            return t.fail(invalid_value(t.describe(v), kTextColorExpected));
         out = *parsed;
         return true;
     }

@@ -147,7 +147,7 @@ struct PartBodyCodec {
     }
     static bool read(jsonkit::Tree& t, const jsonkit::Value& v, std::optional<TextBoxBody>& out) {
         if (v.is_null())
-            return t.fail(jsonkit::invalid_type("null", "struct TextBody"));
+            return t.fail(jsonkit::invalid_type(t.describe(v), "struct TextBody"));
         TextBoxBody b;
         if (!jsonkit::Codec<TextBoxBody>::read(t, v, b))
             return false;
@@ -343,7 +343,7 @@ template <class Form, class T, T (*Adopt)(Form&&), bool Unique> struct IdMapCode
     static bool read(jsonkit::Tree& t, const jsonkit::Value& v, Map& out) {
         const jsonkit::Object* o = v.as_object();
         if (!o)
-            return t.fail(jsonkit::invalid_type(jsonkit::describe(v), "a map"));
+            return t.fail(jsonkit::invalid_type(t.describe(v), "a map"));
         Map entries;
         for (const auto& [key, value] : *o) {
             std::uint32_t id = 0;
@@ -403,12 +403,12 @@ struct ByteMapCodec {
         if (const std::string* s = v.as_string()) {
             auto decoded = decode(*s);
             if (!decoded)
-                return t.fail(jsonkit::invalid_value(jsonkit::describe(v), "Base64 bytes"));
+                return t.fail(jsonkit::invalid_value(t.describe(v), "Base64 bytes"));
             out = std::move(*decoded);
             return true;
         }
         if (!v.as_array())
-            return t.fail(jsonkit::invalid_type(jsonkit::describe(v), kBytes));
+            return t.fail(jsonkit::invalid_type(t.describe(v), kBytes));
         std::vector<std::uint8_t> raw;
         if (!jsonkit::Codec<std::vector<std::uint8_t>>::read(t, v, raw))
             return false;
@@ -431,7 +431,7 @@ struct ByteMapCodec {
     static bool read(jsonkit::Tree& t, const jsonkit::Value& v, Map& out) {
         const jsonkit::Object* o = v.as_object();
         if (!o)
-            return t.fail(jsonkit::invalid_type(jsonkit::describe(v), kByteMap));
+            return t.fail(jsonkit::invalid_type(t.describe(v), kByteMap));
         Map entries;
         for (const auto& [key, value] : *o) {
             doc::Bytes b;

@@ -435,7 +435,7 @@ Read<scribola_doc::math_edit::MathPos> parse_math_pos(const jsonkit::Value& v) {
                 pos_error(jsonkit::invalid_length(a->size(), "fewer elements in array")));
         return math_pos_of(std::move(steps), **off);
     }
-    return core_base::err(pos_error(jsonkit::invalid_type(jsonkit::describe(v), kMathPos)));
+    return core_base::err(pos_error(jsonkit::invalid_type(jsonkit::describe(v, true), kMathPos)));
 }
 
 } // namespace scribola_engine::json

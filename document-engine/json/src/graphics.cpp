@@ -185,7 +185,7 @@ bool seg_numbers(jsonkit::Tree& t, const jsonkit::Value& v, std::size_t index, f
                  std::size_t n) {
     const jsonkit::Array* a = v.as_array();
     if (!a)
-        return t.fail(jsonkit::invalid_type(jsonkit::describe(v), "tuple variant"));
+        return t.fail(jsonkit::invalid_type(t.describe(v), "tuple variant"));
     if (a->size() < n)
         return t.fail(jsonkit::invalid_length(a->size(), kSegLength[index]));
     for (std::size_t i = 0; i < n; ++i)

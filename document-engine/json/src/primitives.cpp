@@ -51,13 +51,13 @@ namespace scribola_engine::json {
 namespace {
 
 template <class T> Read<T> text(jsonkit::Reader& r) {
-    return jsonkit::read<T>(r);
+    return scribola_engine::json::read<T>(r);
 }
 template <class T> Read<T> buffer(const jsonkit::Value& v) {
-    return jsonkit::from_content<T>(v);
+    return scribola_engine::json::from_buffer<T>(v);
 }
 template <class T> Read<T> value(const jsonkit::Value& v) {
-    return jsonkit::from_value<T>(v);
+    return scribola_engine::json::from_value<T>(v);
 }
 Error message(std::string text) {
     Error e;
@@ -149,7 +149,7 @@ Read<Quad> quad_from_buffer(const jsonkit::Value& node) {
 Read<Path> indices_from_value(const jsonkit::Value& v) {
     const jsonkit::Array* a = v.as_array();
     if (!a)
-        return core_base::err(message(jsonkit::invalid_type(jsonkit::describe(v), "a sequence")));
+        return core_base::err(message(jsonkit::invalid_type(jsonkit::describe(v, true), "a sequence")));
     Path out;
     out.reserve(std::min<std::size_t>(a->size(), 4096));
     for (const jsonkit::Value& e : *a) {
@@ -162,7 +162,7 @@ Read<Path> indices_from_value(const jsonkit::Value& v) {
 }
 
 Read<std::uint64_t> index_from_value(const jsonkit::Value& v) {
-    jsonkit::Tree t{jsonkit::Tree::Mode::Parsed, {}};
+    jsonkit::Tree t{jsonkit::Tree::Mode::Parsed, {}, true};
     std::uint64_t n = 0;
     if (!jsonkit::read_unsigned(t, v, UINT64_MAX, "usize", n))
         return core_base::err(std::move(t.error));
@@ -184,7 +184,7 @@ Read<std::vector<IndexPair>> index_pairs_from_value(const jsonkit::Value& v) {
     constexpr std::string_view kPair = "a tuple of size 2";
     const jsonkit::Array* a = v.as_array();
     if (!a)
-        return core_base::err(message(jsonkit::invalid_type(jsonkit::describe(v), "a sequence")));
+        return core_base::err(message(jsonkit::invalid_type(jsonkit::describe(v, true), "a sequence")));
     std::vector<IndexPair> out;
     // Reserved for the given length, but no more than a sane bound: the
     // length is outside input.
@@ -192,7 +192,7 @@ Read<std::vector<IndexPair>> index_pairs_from_value(const jsonkit::Value& v) {
     for (const jsonkit::Value& e : *a) {
         const jsonkit::Array* pair = e.as_array();
         if (!pair)
-            return core_base::err(message(jsonkit::invalid_type(jsonkit::describe(e), kPair)));
+            return core_base::err(message(jsonkit::invalid_type(jsonkit::describe(e, true), kPair)));
         if (pair->size() < 2)
             return core_base::err(message(jsonkit::invalid_length(pair->size(), kPair)));
         auto first = index_from_value((*pair)[0]);

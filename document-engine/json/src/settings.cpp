@@ -50,12 +50,12 @@ struct ZoomFitCodec : scribola_engine::json::ReadsTextBuffered<ZoomFitCodec> {
             std::size_t n = 0;
             for (const auto& [key, value] : *o) {
                 if (++n > 1 || !value.is_null())
-                    return t.fail(jsonkit::invalid_type(jsonkit::describe(v), "string or map"));
+                    return t.fail(jsonkit::invalid_type(t.describe(v), "string or map"));
                 name = &key;
             }
         }
         if (!name)
-            return t.fail(jsonkit::invalid_type(jsonkit::describe(v), "string or map"));
+            return t.fail(jsonkit::invalid_type(t.describe(v), "string or map"));
         for (std::string_view known : kZoomFits)
             if (known == *name) {
                 out = *name;

@@ -25,7 +25,7 @@ bool read_buffered(jsonkit::Reader& r, T& out,
     jsonkit::Value v;
     if (!jsonkit::read_value(r, v, true))
         return false;
-    jsonkit::Tree t{jsonkit::Tree::Mode::Content, {}};
+    jsonkit::Tree t{jsonkit::Tree::Mode::Content, {}, r.null_as_unit()};
     if (tree(t, v, out))
         return true;
     r.fail_unplaced(std::move(t.error.message));

@@ -135,7 +135,7 @@ bool named_case(jsonkit::Tree& t, const jsonkit::Value& v, const std::string_vie
         name = o->at(0).first;
         data = &o->at(0).second;
     } else {
-        return t.fail(jsonkit::invalid_type(jsonkit::describe(v), "string or map"));
+        return t.fail(jsonkit::invalid_type(t.describe(v), "string or map"));
     }
     for (index = 0; index < count; ++index)
         if (names[index] == name)
@@ -147,7 +147,7 @@ bool unit_case(jsonkit::Tree& t, const jsonkit::Value& data) {
     const jsonkit::Object* empty = data.as_object();
     if (data.is_null() || (t.content() && empty && empty->empty()))
         return true;
-    return t.fail(jsonkit::invalid_type(jsonkit::describe(data), "unit"));
+    return t.fail(jsonkit::invalid_type(t.describe(data), "unit"));
 }
 
 namespace {

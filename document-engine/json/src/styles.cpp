@@ -52,7 +52,7 @@ struct RegionsCodec : scribola_engine::json::ReadsTextBuffered<RegionsCodec> {
     static bool read(jsonkit::Tree& t, const jsonkit::Value& v, Map& out) {
         const jsonkit::Object* o = v.as_object();
         if (!o)
-            return t.fail(jsonkit::invalid_type(jsonkit::describe(v), "a map"));
+            return t.fail(jsonkit::invalid_type(t.describe(v), "a map"));
         Map entries;
         for (const auto& [key, value] : *o) {
             auto part = styles::table_part_from_ooxml(key);
@@ -192,13 +192,13 @@ struct LevelOverridesCodec : scribola_engine::json::ReadsTextBuffered<LevelOverr
     static bool read(jsonkit::Tree& t, const jsonkit::Value& v, List& out) {
         const jsonkit::Array* a = v.as_array();
         if (!a)
-            return t.fail(jsonkit::invalid_type(jsonkit::describe(v), "a sequence"));
+            return t.fail(jsonkit::invalid_type(t.describe(v), "a sequence"));
         List list;
         list.reserve(std::min<std::size_t>(a->size(), 1024));
         for (const jsonkit::Value& e : *a) {
             const jsonkit::Array* pair = e.as_array();
             if (!pair)
-                return t.fail(jsonkit::invalid_type(jsonkit::describe(e), kPair));
+                return t.fail(jsonkit::invalid_type(t.describe(e), kPair));
             if (pair->size() < 2)
                 return t.fail(jsonkit::invalid_length(pair->size(), kPair));
             std::uint8_t level = 0;

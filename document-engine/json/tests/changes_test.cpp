@@ -35,7 +35,7 @@ TEST(Changes, SectionChangeFromBuffer) {
         {R"({"rev": -1, "old": {}})", "invalid value: integer `-1`, expected u32"},
         {R"({"rev": "3", "old": {}})", "invalid type: string \"3\", expected u32"},
         {R"({"rev": 3, "rev": 3, "old": {}})", "duplicate field `rev`"},
-        {"null", "invalid type: null, expected struct PropChange"},
+        {"null", "invalid type: unit value, expected struct PropChange"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);

@@ -72,7 +72,7 @@ TEST(CharProps, InEveryReader) {
          {},
          "invalid length 1, expected struct PropChange with 2 elements"},
         {"\"bold\"", {}, "invalid type: string \"bold\", expected struct CharProps"},
-        {"null", {}, "invalid type: null, expected struct CharProps"},
+        {"null", {}, "invalid type: unit value, expected struct CharProps"},
     };
     three::check_all(cases);
     // 45 values are one too many.

@@ -32,7 +32,7 @@ TEST(Colours, RgbInEveryReader) {
         {"[31, 78, 121, 0]", {}, "invalid length 4, expected `[r, g, b]`, `RRGGBB` or `#RRGGBB`"},
         {"[31.0, 78, 121]", {}, "invalid type: floating point `31.0`, expected u8"},
         {"[256, 0, 0]", {}, "invalid value: integer `256`, expected u8"},
-        {"null", {}, "invalid type: null, expected `[r, g, b]`, `RRGGBB` or `#RRGGBB`"},
+        {"null", {}, "invalid type: unit value, expected `[r, g, b]`, `RRGGBB` or `#RRGGBB`"},
         {"{\"r\": 1}", {}, "invalid type: map, expected `[r, g, b]`, `RRGGBB` or `#RRGGBB`"},
         {"12", {}, "invalid type: integer `12`, expected `[r, g, b]`, `RRGGBB` or `#RRGGBB`"},
     };

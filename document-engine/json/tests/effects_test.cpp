@@ -33,7 +33,7 @@ TEST(TextEffects, InEveryReader) {
         {"[null, null, {}]", with([](auto& e) { e.shadow = wordart::Shadow{}; })},
         {"{\"fill\": null, \"glow\": null}", Opt{wordart::TextEffects{}}},
         {"{\"glow\": {\"color\": null}}", {},
-         "invalid type: null, expected `[r, g, b]`, `RRGGBB` or `#RRGGBB`"},
+         "invalid type: unit value, expected `[r, g, b]`, `RRGGBB` or `#RRGGBB`"},
         {"{\"shadow\": {\"rotWithShape\": 1}}", {},
          "invalid type: integer `1`, expected a boolean"},
         {"{\"fill\": {}}", {}, "missing field `type`"},

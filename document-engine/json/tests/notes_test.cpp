@@ -35,7 +35,7 @@ TEST(Notes, NumberFormatsAndNoteProps) {
         {"{}", section::NoteProps{}},
         {"{\"numStart\": 5, \"pos\": null, \"other\": 1}", start_only},
         {"[\"sectEnd\", \"upperLetter\", 1, \"eachPage\"]", all},
-        {"null", {}, "invalid type: null, expected struct NoteProps"},
+        {"null", {}, "invalid type: unit value, expected struct NoteProps"},
         {"{\"numRestart\": \"eachDay\"}", {},
          "unknown variant `eachDay`, expected one of `continuous`, `eachSect`, `eachPage`"},
         {"{\"pos\": \"bottom\"}", {},

@@ -74,7 +74,7 @@ TEST(ObjectBodies, ReadersAgree) {
          "`arrowUp`, `arrowDown`, `star`, `heart`, `textBox`, `freeform`, `straightConnector`, "
          "`elbowConnector`, `curvedConnector`"},
         {R"({"type": "shape", "kind": "line", "w": 1, "h": 2, "float": null})", std::nullopt,
-         "invalid type: null, expected struct Float"},
+         "invalid type: unit value, expected struct Float"},
         {R"({"type": "shape", "kind": "line", "w": 1, "h": 2, "story": -1})", std::nullopt,
          "invalid value: integer `-1`, expected u32"},
         // Group: the nested children are whole objects.
@@ -90,7 +90,7 @@ TEST(ObjectBodies, ReadersAgree) {
         {R"({"type": "group", "w": 1, "h": 1, "ch_w": 1, "ch_h": 1})", std::nullopt,
          "missing field `children`"},
         {R"({"type": "group", "w": 1, "h": 1, "ch_w": 1, "ch_h": 1, "children": null})",
-         std::nullopt, "invalid type: null, expected a sequence"},
+         std::nullopt, "invalid type: unit value, expected a sequence"},
         // Graphic.
         {R"({"type": "graphic", "w": 300, "h": 200, "alt": "sales",
              "graphic": {"kind": "chart", "items": [], "w": 300, "h": 200}})",

@@ -84,7 +84,7 @@ TEST(Objects, PlainKindsReadersAgree) {
         {R"({"type": "image", "media": "a", "w": "10", "h": 3})", std::nullopt,
          "invalid type: string \"10\", expected f32"},
         {R"({"type": "image", "media": "a", "w": 1, "h": 3, "alt": null})", std::nullopt,
-         "invalid type: null, expected a string"},
+         "invalid type: unit value, expected a string"},
         {R"({"type": "commentEnd", "id": -1})", std::nullopt,
          "invalid value: integer `-1`, expected u32"},
         {R"({"type": 20})", std::nullopt,

@@ -33,7 +33,7 @@ TEST(ParaProps, NumberingAndFrameInEveryReader) {
         {"{}", props::NumChange{}},
         {"[]", props::NumChange{}},
         {"{\"rev\": 7}", props::NumChange{7, ""}},
-        {"{\"original\": null}", {}, "invalid type: null, expected a string"},
+        {"{\"original\": null}", {}, "invalid type: unit value, expected a string"},
     };
     three::check_all(changes);
     props::TextFrame wide;
@@ -43,8 +43,8 @@ TEST(ParaProps, NumberingAndFrameInEveryReader) {
         {"{}", props::TextFrame{}},
         {"{\"w\": 100, \"h\": null, \"hExact\": true, \"xAlign\": null}", wide},
         {"[100, null, true]", wide},
-        {"{\"x\": null}", {}, "invalid type: null, expected f32"},
-        {"{\"wrap\": null}", {}, "invalid type: null, expected a string"},
+        {"{\"x\": null}", {}, "invalid type: unit value, expected f32"},
+        {"{\"wrap\": null}", {}, "invalid type: unit value, expected a string"},
     };
     three::check_all(frames);
 }

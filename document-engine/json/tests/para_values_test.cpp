@@ -22,7 +22,7 @@ TEST(ParaValues, LineSpacing) {
         {"{\"rule\": {\"atLeast\": null}, \"value\": 14}", LineSpacing::at_least(14)},
         {"{\"rule\": \"multiple\"}", {}, "missing field `value`"},
         {"{\"value\": 2}", {}, "missing field `rule`"},
-        {"{\"rule\": \"multiple\", \"value\": null}", {}, "invalid type: null, expected f32"},
+        {"{\"rule\": \"multiple\", \"value\": null}", {}, "invalid type: unit value, expected f32"},
         {"{\"rule\": \"double\", \"value\": 2}", {},
          "unknown variant `double`, expected one of `multiple`, `atLeast`, `exactly`"},
         {"[\"atLeast\"]", {}, "invalid length 1, expected struct LineSpacing with 2 elements"},
@@ -48,7 +48,7 @@ TEST(ParaValues, TabStopsAndAlignment) {
          "unknown variant `dash`, expected one of `none`, `dot`, `hyphen`, `underscore`, "
          "`middleDot`"},
         {"{\"pos\": 1, \"align\": null}", {}, "expected value",
-         "invalid type: null, expected string or map"},
+         "invalid type: unit value, expected string or map"},
     };
     three::check_all(stops);
     auto two = sj::tab_stops_from_value(*jsonkit::parse("[{\"pos\": 144}, {\"pos\": 72}]"));

@@ -38,7 +38,7 @@ TEST(Indices, OneIndex) {
     EXPECT_EQ(index_error("-1"), "invalid value: integer `-1`, expected usize");
     EXPECT_EQ(index_error("3.0"), "invalid type: floating point `3.0`, expected usize");
     EXPECT_EQ(index_error("\"3\""), "invalid type: string \"3\", expected usize");
-    EXPECT_EQ(index_error("null"), "invalid type: null, expected usize");
+    EXPECT_EQ(index_error("null"), "invalid type: unit value, expected usize");
     const jsonkit::Value a = parsed("[[0, 1], 4, 5]");
     std::size_t next = 1;
     EXPECT_EQ(**sj::next_index_in_value(a.get_array(), next), 4u);

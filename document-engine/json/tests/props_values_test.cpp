@@ -35,7 +35,7 @@ TEST(CharValues, EnumerationNames) {
         {"10", {}, "expected value",
          "invalid type: integer `10`, expected string or map"},
         {"null", {}, "expected value",
-         "invalid type: null, expected string or map"},
+         "invalid type: unit value, expected string or map"},
     };
     three::check_all(underline);
     const three::Case<Highlight> highlight[] = {
@@ -61,7 +61,7 @@ TEST(CharValues, LigaturesAndEastAsianLayout) {
         {"{}", Ligatures{}},
         {"{\"standard\": true, \"x\": [1, {\"y\": 2}]}", Ligatures{true, false, false, false}},
         {"[true, false, true]", Ligatures{true, false, true, false}},
-        {"{\"standard\": null}", {}, "invalid type: null, expected a boolean"},
+        {"{\"standard\": null}", {}, "invalid type: unit value, expected a boolean"},
         {"[true, true, true, true, true]", {}, "trailing characters",
          "invalid length 5, expected fewer elements in array"},
         {"{\"contextual\": true, \"contextual\": false}", {}, "duplicate field `contextual`",
@@ -117,7 +117,7 @@ TEST(Borders, InEveryReader) {
         {"{\"style\": \"Single\"}", {},
          "unknown variant `Single`, expected one of `none`, `single`, `double`, `dotted`, "
          "`dashed`, `thick`, `triple`, `dotDash`, `wave`"},
-        {"{\"width\": null}", {}, "invalid type: null, expected f32"},
+        {"{\"width\": null}", {}, "invalid type: unit value, expected f32"},
         {"{\"style\": 5}", {}, "expected value",
          "invalid type: integer `5`, expected string or map"},
         {"{\"style\": \"single\", \"style\": \"double\"}", {}, "duplicate field `style`", nullptr,

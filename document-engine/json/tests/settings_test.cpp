@@ -98,7 +98,7 @@ TEST(Settings, ReadersAgree) {
          three::TextAndBuffer},
         {R"({"math": null, "math": {}})", std::nullopt, "duplicate field `math`", nullptr,
          three::TextAndBuffer},
-        {R"({"gridH": null})", std::nullopt, "invalid type: null, expected f32"},
+        {R"({"gridH": null})", std::nullopt, "invalid type: unit value, expected f32"},
         {R"({"zoom": {"fit": "pageWidth"}})", std::nullopt, "missing field `percent`"},
         {R"({"zoom": [120]})", std::nullopt, "invalid length 1, expected struct Zoom with 2 elements"},
         {R"({"zoom": []})", std::nullopt, "invalid length 0, expected struct Zoom with 2 elements"},
@@ -122,7 +122,7 @@ TEST(Settings, ReadersAgree) {
         {R"({"protectHash": [[]]})", std::nullopt, "invalid length 0, expected a tuple of size 2"},
         {R"({"protectHash": ["w:spinCount"]})", std::nullopt,
          R"(invalid type: string "w:spinCount", expected a tuple of size 2)"},
-        {"null", std::nullopt, "invalid type: null, expected struct Settings"},
+        {"null", std::nullopt, "invalid type: unit value, expected struct Settings"},
     };
     sd::Settings zoomed, sized, pictured;
     zoomed.zoom = sd::Zoom{0, "textWidth"};

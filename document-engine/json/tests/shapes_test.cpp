@@ -70,7 +70,7 @@ TEST(ShapeExtra, InEveryReader) {
          })},
         {R"({"unknown": [1, {"x": 2}], "corner": 3})", extra([](auto& e) { e.corner = 3; })},
         {R"({"dash": "custom"})", {}, "invalid type: unit variant, expected newtype variant"},
-        {R"({"dash": null})", {}, "invalid type: null, expected string or map"},
+        {R"({"dash": null})", {}, "invalid type: unit value, expected string or map"},
         {R"({"dash": {"solid": 1}})", {}, "invalid type: integer `1`, expected unit"},
         {R"({"dash": {"dot": null, "dash": null}})",
          {},
@@ -88,7 +88,7 @@ TEST(ShapeExtra, InEveryReader) {
          {},
          "invalid type: floating point `1.5`, expected i64"},
         {R"({"cap": "Round"})", {}, kCaps},
-        {R"({"arrowStart": null})", {}, "invalid type: null, expected a boolean"},
+        {R"({"arrowStart": null})", {}, "invalid type: unit value, expected a boolean"},
         {R"({"id": 1, "id": 2})", {}, "duplicate field `id`", nullptr, three::TextAndBuffer},
         {R"("x")", {}, "invalid type: string \"x\", expected struct ShapeExtra"},
     };

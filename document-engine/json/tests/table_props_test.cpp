@@ -67,8 +67,8 @@ TEST(TableProps, ReadersAgree) {
         {"{\"style\": null, \"look\": {\"headerRow\": false}}", no_header},
         {"{\"cellMargins\": [0, 5.4, 0, 5.4]}", margins},
         {"{\"float\": {}}", floating},
-        {"{\"look\": null}", {}, "invalid type: null, expected struct TableLook"},
-        {"{\"fixed\": null}", {}, "invalid type: null, expected a boolean"},
+        {"{\"look\": null}", {}, "invalid type: unit value, expected struct TableLook"},
+        {"{\"fixed\": null}", {}, "invalid type: unit value, expected a boolean"},
         {"{\"cellMargins\": [5.4, 5.4]}", {}, "invalid length 2, expected an array of length 4"},
         {"{\"float\": {\"vRel\": \"text\"}}",
          {},
@@ -118,7 +118,7 @@ TEST(TableProps, ReadersAgree) {
          {},
          "unknown variant `both`, expected one of `top`, `center`, `bottom`"},
         {"{\"partialMargins\": [null, 3]}", {}, "invalid length 2, expected an array of length 4"},
-        {"{\"span\": null}", {}, "invalid type: null, expected u32"},
+        {"{\"span\": null}", {}, "invalid type: unit value, expected u32"},
     };
     three::check_all(cells);
 }

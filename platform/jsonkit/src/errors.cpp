@@ -21,7 +21,7 @@ bool fail_invalid_type(Reader& r, std::string_view expected) {
         r.bump();
         if (!parse_ident(r, "ull"))
             return false;
-        found = "null";
+        found = r.null_as_unit() ? "unit value" : "null";
         break;
     case 't':
         r.bump();
@@ -122,10 +122,10 @@ std::string describe_string(std::string_view s) {
     return out;
 }
 
-std::string describe(const Value& v) {
+std::string describe(const Value& v, bool null_as_unit) {
     switch (v.type()) {
     case Type::Null:
-        return "null";
+        return null_as_unit ? "unit value" : "null";
     case Type::Bool:
         return v.get_bool() ? "boolean `true`" : "boolean `false`";
     case Type::Number:

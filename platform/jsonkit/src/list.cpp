@@ -180,7 +180,7 @@ bool read_list(const ListTable& l, Reader& r, void* out) {
 bool read_list(const ListTable& l, Tree& t, const Value& v, void* out) {
     const Array* a = v.as_array();
     if (!a)
-        return t.fail(invalid_type(describe(v), "a sequence"));
+        return t.fail(invalid_type(t.describe(v), "a sequence"));
     Chunks chunks(l);
     chunks.expect(a->size());
     bool ok = true;

@@ -17,7 +17,8 @@ using namespace internal;
 
 Reader::Reader(std::string_view text, ParseOptions options)
     : begin_(text.data()), end_(text.data() + text.size()), size_(text.size()),
-      remaining_depth_(options.max_depth), drop_nul_(options.drop_nul) {}
+      remaining_depth_(options.max_depth), drop_nul_(options.drop_nul),
+      null_as_unit_(options.null_as_unit) {}
 
 namespace {
 inline bool ws_byte(char c) {

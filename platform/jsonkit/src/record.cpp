@@ -60,10 +60,12 @@ std::string elements_in_sequence(std::size_t count) {
 
 // --- scalars from trees ----------------------------------------------------------------------
 
+std::string Tree::describe(const Value& v) const { return jsonkit::describe(v, null_as_unit); }
+
 bool Codec<std::string>::read(Tree& t, const Value& v, std::string& out) {
     const std::string* s = v.as_string();
     if (!s)
-        return t.fail(invalid_type(describe(v), "a string"));
+        return t.fail(invalid_type(t.describe(v), "a string"));
     out = *s;
     return true;
 }
@@ -71,7 +73,7 @@ bool Codec<std::string>::read(Tree& t, const Value& v, std::string& out) {
 bool Codec<bool>::read(Tree& t, const Value& v, bool& out) {
     const bool* b = v.as_bool();
     if (!b)
-        return t.fail(invalid_type(describe(v), "a boolean"));
+        return t.fail(invalid_type(t.describe(v), "a boolean"));
     out = *b;
     return true;
 }
@@ -79,9 +81,9 @@ bool Codec<bool>::read(Tree& t, const Value& v, bool& out) {
 bool Codec<std::int64_t>::read(Tree& t, const Value& v, std::int64_t& out) {
     const Number* n = v.as_number();
     if (!n || n->is_f64())
-        return t.fail(invalid_type(describe(v), "i64"));
+        return t.fail(invalid_type(t.describe(v), "i64"));
     if (!n->is_i64())
-        return t.fail(invalid_value(describe(v), "i64"));
+        return t.fail(invalid_value(t.describe(v), "i64"));
     out = n->i64();
     return true;
 }
@@ -89,7 +91,7 @@ bool Codec<std::int64_t>::read(Tree& t, const Value& v, std::int64_t& out) {
 bool Codec<double>::read(Tree& t, const Value& v, double& out) {
     const Number* n = v.as_number();
     if (!n)
-        return t.fail(invalid_type(describe(v), "f64"));
+        return t.fail(invalid_type(t.describe(v), "f64"));
     out = n->f64();
     return true;
 }
@@ -97,14 +99,18 @@ bool Codec<double>::read(Tree& t, const Value& v, double& out) {
 bool Codec<float>::read(Tree& t, const Value& v, float& out) {
     const Number* n = v.as_number();
     if (!n)
-        return t.fail(invalid_type(describe(v), "f32"));
+        return t.fail(invalid_type(t.describe(v), "f32"));
     const double d = n->f64();
+    // A number past the float range is refused rather than read as an
+    // infinity: an infinite measure in the model would make a document that
+    // could not be saved again, since the writer refuses what would not
+    // read back. The text reader (read_f32) refuses it the same way.
     if (std::isfinite(d) && std::fabs(d) > static_cast<double>(FLT_MAX)) {
         // Past the largest float, yet nearer to it than to the next power
         // of two, still rounds to it.
         const double limit = static_cast<double>(FLT_MAX) + std::ldexp(1.0, 103);
         if (std::fabs(d) >= limit)
-            return t.fail(invalid_value(describe(v), "f32"));
+            return t.fail(invalid_value(t.describe(v), "f32"));
         out = std::signbit(d) ? -FLT_MAX : FLT_MAX;
         return true;
     }
@@ -115,9 +121,9 @@ bool Codec<float>::read(Tree& t, const Value& v, float& out) {
 bool Codec<std::int32_t>::read(Tree& t, const Value& v, std::int32_t& out) {
     const Number* n = v.as_number();
     if (!n || n->is_f64())
-        return t.fail(invalid_type(describe(v), "i32"));
+        return t.fail(invalid_type(t.describe(v), "i32"));
     if (!n->is_i64() || n->i64() < INT32_MIN || n->i64() > INT32_MAX)
-        return t.fail(invalid_value(describe(v), "i32"));
+        return t.fail(invalid_value(t.describe(v), "i32"));
     out = static_cast<std::int32_t>(n->i64());
     return true;
 }
@@ -126,9 +132,9 @@ bool read_unsigned(Tree& t, const Value& v, std::uint64_t max, std::string_view 
                    std::uint64_t& out) {
     const Number* n = v.as_number();
     if (!n || n->is_f64())
-        return t.fail(invalid_type(describe(v), type));
+        return t.fail(invalid_type(t.describe(v), type));
     if (!n->is_u64() || n->u64() > max)
-        return t.fail(invalid_value(describe(v), type));
+        return t.fail(invalid_value(t.describe(v), type));
     out = n->u64();
     return true;
 }
@@ -221,11 +227,11 @@ bool read_tag(Tree& t, const Value& v, const std::string_view* names, std::size_
         }
         if (n->u64() >= count)
             return t.fail(
-                invalid_value(describe(v), "variant index 0 <= i < " + std::to_string(count)));
+                invalid_value(t.describe(v), "variant index 0 <= i < " + std::to_string(count)));
         index = static_cast<std::size_t>(n->u64());
         return true;
     }
-    return t.fail(invalid_type(describe(v), "variant identifier"));
+    return t.fail(invalid_type(t.describe(v), "variant identifier"));
 }
 
 bool read_enum_index(Reader& r, const std::string_view* names, std::size_t count,
@@ -275,13 +281,13 @@ bool read_enum_index(Tree& t, const Value& v, const std::string_view* names, std
     if (by_index && t.content() && n && n->is_u64()) {
         if (n->u64() >= count)
             return t.fail(
-                invalid_value(describe(v), "variant index 0 <= i < " + std::to_string(count)));
+                invalid_value(t.describe(v), "variant index 0 <= i < " + std::to_string(count)));
         index = static_cast<std::size_t>(n->u64());
         return true;
     }
     const Object* o = v.as_object();
     if (!o)
-        return t.fail(invalid_type(describe(v), "string or map"));
+        return t.fail(invalid_type(t.describe(v), "string or map"));
     if (o->size() != 1)
         return t.fail(invalid_value("map", "map with a single key"));
     const auto& [name, value] = o->at(0);
@@ -291,7 +297,7 @@ bool read_enum_index(Tree& t, const Value& v, const std::string_view* names, std
     // The value of the single key is null; buffered content also allows {}.
     const Object* inner = value.as_object();
     if (!value.is_null() && !(t.content() && inner && inner->empty()))
-        return t.fail(invalid_type(describe(value), "unit"));
+        return t.fail(invalid_type(t.describe(value), "unit"));
     index = static_cast<std::size_t>(i);
     return true;
 }
@@ -407,7 +413,7 @@ bool read_tagged(Tree& t, const Value& v, std::string_view tag, const std::strin
         payload = Array(a->begin() + 1, a->end());
         return true;
     }
-    return t.fail(invalid_type(describe(v), expected));
+    return t.fail(invalid_type(t.describe(v), expected));
 }
 
 // --- records, walked by their tables -------------------------------------------------------
@@ -791,7 +797,7 @@ bool read_record_tree(const TypeReader& self, Tree& tr, const Value& v, void* ou
                                                                   : "fewer elements in array"));
         return true;
     }
-    return tr.fail(invalid_type(describe(v), struct_name(t)));
+    return tr.fail(invalid_type(tr.describe(v), struct_name(t)));
 }
 
 // --- tagged unions ------------------------------------------------------------------------------
@@ -832,7 +838,7 @@ bool read_union_text(const TypeReader& self, Reader& r, void* out) {
     Value payload;
     if (!read_tagged(r, u.tag, u.names, u.count, UnionName(u), index, payload, u.other))
         return false;
-    Tree t{Tree::Mode::Content, {}};
+    Tree t{Tree::Mode::Content, {}, r.null_as_unit()};
     if (!u.cases[index](t, payload, out))
         return r.fail_unplaced(std::move(t.error.message));
     return true;
@@ -844,7 +850,7 @@ bool read_union_tree(const TypeReader& self, Tree& t, const Value& v, void* out)
     Value payload;
     if (!read_tagged(t, v, u.tag, u.names, u.count, UnionName(u), index, payload, u.other))
         return false;
-    Tree inner{Tree::Mode::Content, {}};
+    Tree inner{Tree::Mode::Content, {}, t.null_as_unit};
     if (!u.cases[index](inner, payload, out))
         return t.fail(std::move(inner.error.message));
     return true;
@@ -860,6 +866,14 @@ bool read_with(const TypeReader& d, Reader& r, void* out, Error& error) {
     return false;
 }
 
+bool read_worded(const TypeReader& d, Reader& r, bool null_as_unit, void* out, Error& error) {
+    const bool before = r.null_as_unit();
+    r.set_null_as_unit(null_as_unit);
+    const bool ok = read_with(d, r, out, error);
+    r.set_null_as_unit(before);
+    return ok;
+}
+
 bool text_with(const TypeReader& d, std::string_view text, ParseOptions options, void* out,
                Error& error) {
     Reader r(text, options);
@@ -869,8 +883,9 @@ bool text_with(const TypeReader& d, std::string_view text, ParseOptions options,
     return false;
 }
 
-bool tree_with(const TypeReader& d, Tree::Mode mode, const Value& v, void* out, Error& error) {
-    Tree t{mode, {}};
+bool tree_with(const TypeReader& d, Tree::Mode mode, const Value& v, void* out, Error& error,
+               bool null_as_unit) {
+    Tree t{mode, {}, null_as_unit};
     if (d.tree(d, t, v, out))
         return true;
     error = std::move(t.error);

@@ -329,6 +329,44 @@ TEST(JsonRecord, BufferedAndParsedForms) {
               "invalid type: map, expected unit");
 }
 
+// One option words a null "unit value" on every road (the document form's
+// wording); without it the reader keeps "null".
+TEST(JsonRecord, NullIsWordedUnitValueOnlyWhenAsked) {
+    struct Case {
+        const char* text;
+        const char* expected; // what the error says was expected
+        const char* place;    // the text reader's position
+    } cases[] = {
+        {"null", "struct Who", " at line 1 column 4"},
+        {R"({"id":1,"name":null})", "a string", " at line 1 column 19"},
+        {R"({"id":null,"name":"A"})", "i64", " at line 1 column 10"},
+        {R"([null,"A"])", "i64", " at line 1 column 5"},
+    };
+    const jsonkit::ParseOptions unit{.null_as_unit = true};
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        for (const bool asked : {false, true}) {
+            const std::string found = std::string("invalid type: ") + (asked ? "unit value" : "null") +
+                                      ", expected " + c.expected;
+            const jsonkit::ParseOptions options = asked ? unit : jsonkit::ParseOptions{};
+            auto text = jsonkit::from_text<Who>(c.text, options);
+            ASSERT_FALSE(text);
+            EXPECT_EQ(text.error().text(), found + c.place) << "text, asked " << asked;
+            jsonkit::Reader r(c.text);
+            auto read = jsonkit::read<Who>(r, asked);
+            ASSERT_FALSE(read);
+            EXPECT_EQ(read.error().text(), found + c.place) << "reader, asked " << asked;
+            EXPECT_FALSE(r.null_as_unit()) << "the reader keeps its own wording";
+            auto buffered = jsonkit::from_content<Who>(content(c.text), options);
+            ASSERT_FALSE(buffered);
+            EXPECT_EQ(buffered.error().text(), found) << "buffered, asked " << asked;
+            auto parsed = jsonkit::from_value<Who>(*jsonkit::parse(c.text), options);
+            ASSERT_FALSE(parsed);
+            EXPECT_EQ(parsed.error().text(), found) << "value, asked " << asked;
+        }
+    }
+}
+
 TEST(JsonRecord, TaggedUnions) {
     auto a = jsonkit::from_text<SmallLive>(R"({"id":5,"t":"message"})");
     ASSERT_TRUE(a) << a.error().text();

@@ -38,7 +38,7 @@ struct LayoutKey {
     std::optional<float> line_spacing;
     bool proofing = true;
     std::uint8_t numeral = 0;
-    bool hide_markup = false, hide_insertions = false, hide_deletions = false, balloons = false;
+    bool hide_markup = false, hide_deletions = false, hide_moved_from = false, balloons = false;
     std::optional<std::string> outline_view;
     std::optional<std::tuple<std::uint64_t, std::size_t, std::size_t>> typing_word;
 };

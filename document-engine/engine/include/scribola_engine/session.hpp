@@ -198,7 +198,6 @@ struct Prefs {
 struct TrackOptions {
     bool comments = true, ink = true, insertions_deletions = true, formatting = true,
          track_formatting = true;
-    std::optional<bool> insert_mark_shown, delete_mark_shown;
     std::uint8_t balloons = 2; // revisions 0, inline 1, commentsAndFormatting 2
     // The drawing of marks: the comments' place (margin 0, selected 1), the
     // mark styles in the order of their names (review/markup.cpp) and the
@@ -486,9 +485,6 @@ public:
     // The host's recovery worker, when the host attached one.
     std::shared_ptr<recovery::RecoveryLink> recovery_link;
     // ---- options and personal templates (file/options.cpp, file/user_templates.cpp) ----
-    // The folder the host keeps this user's settings in: "file.options" saves
-    // them there and the host reads them back at the start.
-    std::optional<std::string> settings_dir;
     // The app's own Templates folder, which the personal templates are listed
     // from when none was chosen in the options.
     std::optional<std::string> own_templates_dir;

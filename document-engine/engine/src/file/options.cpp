@@ -371,7 +371,6 @@ CmdResult apply(Session& s, const jsonkit::Value& args) {
         s.push_ui_request(jsonkit::Value(jsonkit::Object{{"open", "options"}, {"pane", p.pane}}));
     } else {
         s.relayout();
-        save_settings(s);
     }
     jsonkit::Value out = current(s);
     out.get_object().push("opened", opened);
@@ -395,13 +394,11 @@ jsonkit::Value saved_form(const Session& s) {
     return jsonkit::Value(std::move(o));
 }
 
-void save_settings(const Session& s) {
-    if (!s.settings_dir)
-        return;
+void save_settings(const Session& s, const std::string& folder) {
     std::string problem;
-    if (auto e = core_base::files::private_folder(*s.settings_dir))
+    if (auto e = core_base::files::private_folder(folder))
         problem = e.message();
-    else if (auto r = io::safe_save::write(settings_path(*s.settings_dir),
+    else if (auto r = io::safe_save::write(settings_path(folder),
                                            jsonkit::to_string(saved_form(s)), 0600);
              !r.ok())
         problem = r.error().text;
@@ -409,10 +406,8 @@ void save_settings(const Session& s) {
         SEVO_WARN("scribola_engine::options", "options: save failed: " + problem);
 }
 
-void load_settings(Session& s) {
-    if (!s.settings_dir)
-        return;
-    const auto bytes = core_base::files::read_whole(settings_path(*s.settings_dir));
+void load_settings(Session& s, const std::string& folder) {
+    const auto bytes = core_base::files::read_whole(settings_path(folder));
     if (!bytes)
         return;
     auto saved = jsonkit::parse(*bytes);
@@ -420,9 +415,7 @@ void load_settings(Session& s) {
         SEVO_WARN("scribola_engine::options", "options: the saved settings don't read");
         return;
     }
-    // Applying them neither writes them back nor asks for the dialog.
-    const std::optional<std::string> folder = std::move(s.settings_dir);
-    s.settings_dir.reset();
+    // Applying them does not ask for the dialog.
     const std::size_t requests = s.ui_requests.size();
     for (const auto& [key, value] : saved.value().get_object())
         if (auto r = apply(s, jsonkit::Value(jsonkit::Object{{key, value}})); !r.ok())
@@ -430,7 +423,6 @@ void load_settings(Session& s) {
                       "options: the saved `" + key + "` is left out: " + r.error().text());
     while (s.ui_requests.size() > requests)
         s.ui_requests.pop_back();
-    s.settings_dir = folder;
 }
 
 } // namespace scribola_engine::cmd::options

@@ -11,6 +11,7 @@
 #include "scribola_engine/protect.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/speech.hpp"
+#include "scribola_layout/display.hpp"
 
 namespace scribola_engine::session {
 
@@ -24,7 +25,7 @@ bool key_equal(const LayoutKey& a, const LayoutKey& b) {
         return false;
     return a.read_height == b.read_height && a.line_spacing == b.line_spacing &&
            a.proofing == b.proofing && a.numeral == b.numeral && a.hide_markup == b.hide_markup &&
-           a.hide_insertions == b.hide_insertions && a.hide_deletions == b.hide_deletions &&
+           a.hide_deletions == b.hide_deletions && a.hide_moved_from == b.hide_moved_from &&
            a.balloons == b.balloons && a.outline_view == b.outline_view &&
            a.typing_word == b.typing_word;
 }
@@ -82,8 +83,11 @@ Session::layout_key(std::optional<std::tuple<std::uint64_t, std::size_t, std::si
     k.proofing = view.proofing;
     k.numeral = static_cast<std::uint8_t>(view.numeral);
     k.hide_markup = !view.show_markup;
-    k.hide_insertions = !track_options.insertions_deletions || !track_options.insert_mark_shown;
-    k.hide_deletions = !track_options.insertions_deletions || !track_options.delete_mark_shown;
+    // A hidden mark style hides the text itself; insertions are always drawn.
+    k.hide_deletions = !track_options.insertions_deletions ||
+                       track_options.delete_mark == scribola_layout::display::DeleteMark::Hidden;
+    k.hide_moved_from = !track_options.insertions_deletions ||
+                        track_options.move_from_mark == scribola_layout::display::DeleteMark::Hidden;
     k.balloons = view.mode == ViewMode::Print && !read && !view.comments_pane && view.show_markup &&
                  !view.multi_page && track_options.balloons == 0 &&
                  track_options.insertions_deletions;

@@ -84,8 +84,7 @@ scribola_layout::LayoutOptions page_layout_options(const LayoutOptions& in) {
     o.view_height = k.read_height;
     o.read_line_spacing = k.line_spacing;
     o.hide_deleted = k.hide_deletions;
-    // Moved-from text is deleted text at its old place: it hides with deletions.
-    o.hide_moved_from = k.hide_deletions;
+    o.hide_moved_from = k.hide_moved_from;
     o.show_hidden = in.show_hidden;
     o.no_markup = k.hide_markup;
     o.revision_balloons = k.balloons;

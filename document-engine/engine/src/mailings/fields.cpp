@@ -57,17 +57,6 @@ const std::string& value_of(const Session& s, std::string_view field, std::size_
     return empty;
 }
 
-std::optional<double> number(std::string_view t) {
-    const std::string s(tx::trim_white_space(t));
-    if (s.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size())
-        return std::nullopt;
-    return v;
-}
-
 std::pair<bool, std::vector<std::string>> rule_condition(const Session& s, std::string_view code, std::size_t r) {
     const std::string field = if_field_name(code).value_or("");
     const std::string& v = value_of(s, field, r);
@@ -97,7 +86,7 @@ std::pair<bool, std::vector<std::string>> rule_condition(const Session& s, std::
         quoted.erase(quoted.begin());
     int cmp = 0;
     bool unordered = false;
-    const auto nv = number(v), nc = number(c);
+    const auto nv = decimal_number(v), nc = decimal_number(c);
     if (nv && nc) {
         if (std::isnan(*nv) || std::isnan(*nc))
             unordered = true;

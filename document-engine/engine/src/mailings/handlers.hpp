@@ -30,6 +30,10 @@ std::string_view op_name(session::FilterRule::Op op);
 core_base::Result<std::vector<std::pair<std::string, bool>>, std::string> parse_sort(const std::vector<std::string>& fields,
                                                                                      const jsonkit::Value* value);
 int compare_values(std::string_view a, std::string_view b);
+// A decimal number with optional sign, fraction and exponent, or "inf",
+// "infinity" or "nan" in either case, white space around it trimmed; nothing
+// for any other text (hexadecimal among them).
+std::optional<double> decimal_number(std::string_view t);
 std::vector<std::size_t> select_records(const session::MailMerge& m);
 void apply_filter(Session& s);
 jsonkit::Value filter_summary(const Session& s);

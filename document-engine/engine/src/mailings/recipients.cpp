@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "core_base/text.hpp"
 #include "jsonkit/write.hpp"
@@ -27,10 +28,9 @@ constexpr std::size_t MAX_FIELDS = 1000;
 std::string lower(std::string_view s) { return io::unicode_lower(s); }
 
 
-// The records of the text, and how many more records followed the last one kept.
+// The records of the text, the first `keep` of them.
 struct Parsed {
     std::vector<Record> records;
-    std::size_t past = 0;
 };
 
 Parsed read_csv(std::string_view text, std::size_t keep) {
@@ -56,12 +56,8 @@ Parsed read_csv(std::string_view text, std::size_t keep) {
         rec.push_back(std::move(field));
         field.clear();
         const bool any = std::any_of(rec.begin(), rec.end(), [](const std::string& f) { return !f.empty(); });
-        if (any) {
-            if (out.records.size() < keep)
-                out.records.push_back(std::move(rec));
-            else
-                ++out.past;
-        }
+        if (any && out.records.size() < keep)
+            out.records.push_back(std::move(rec));
         rec.clear();
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -111,36 +107,8 @@ std::string decode_text(std::string_view bytes, const jsonkit::Value& args, std:
 }
 
 std::optional<double> finite_number(std::string_view t) {
-    t = tx::trim_white_space(t);
-    if (t.empty())
-        return std::nullopt;
-    std::size_t i = 0;
-    if (t[i] == '+' || t[i] == '-')
-        ++i;
-    std::size_t digits = 0;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9')
-        ++i, ++digits;
-    if (i < t.size() && t[i] == '.') {
-        ++i;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
-            ++i, ++digits;
-    }
-    if (digits == 0)
-        return std::nullopt;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
-            ++i;
-        std::size_t ed = 0;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
-            ++i, ++ed;
-        if (ed == 0)
-            return std::nullopt;
-    }
-    if (i != t.size())
-        return std::nullopt;
-    const double v = std::strtod(std::string(t).c_str(), nullptr);
-    if (!std::isfinite(v))
+    const auto v = decimal_number(t);
+    if (!v || !std::isfinite(*v))
         return std::nullopt;
     return v;
 }
@@ -182,21 +150,6 @@ bool rule_holds(const session::FilterRule& r, const std::string& v) {
     case Op::GreaterOrEqual: return c >= 0;
     default: return false;
     }
-}
-
-// The note left for the host when limits cut the list.
-void note_cut(Session& s, std::size_t rows, std::size_t fields) {
-    if (rows == 0 && fields == 0)
-        return;
-    std::string text = "The recipient list was too large: ";
-    if (rows)
-        text += std::to_string(rows) + (rows == 1 ? " row" : " rows") + " past the first 100,000";
-    if (rows && fields)
-        text += " and ";
-    if (fields)
-        text += std::to_string(fields) + (fields == 1 ? " field" : " fields") + " past the first 1,000";
-    text += " were left out.";
-    s.last_error = std::move(text);
 }
 
 } // namespace
@@ -388,14 +341,12 @@ jsonkit::Value filter_summary(const Session& s) {
 
 namespace {
 
-// A recipient list being loaded: its field names and records, what the caps
-// cut, the sheet it came from, and the rows of a CSV text or a sheet still
-// to be taken.
+// A recipient list being loaded: its field names and records, the sheet it
+// came from, and the rows of a CSV text or a sheet still to be taken.
 struct RecipientLoad {
     std::vector<std::string> fields;
     std::vector<Record> records;
     std::optional<std::string> sheet_name;
-    std::size_t rows_cut = 0, fields_cut = 0;
     std::optional<std::vector<Record>> table;
     std::optional<scribola_formats::sheet::RowList> sheet_rows;
 };
@@ -407,35 +358,23 @@ std::optional<CmdError> read_inline_recipients(const jsonkit::Value& args, const
     auto& fields = load.fields;
     if (const auto* fl = args.get("fields"); fl && fl->is_array()) {
         const auto& names = fl->get_array();
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            if (i < MAX_FIELDS)
-                fields.emplace_back(tx::trim_white_space(field_text(names[i])));
-            else
-                ++load.fields_cut;
-        }
+        for (std::size_t i = 0; i < names.size() && i < MAX_FIELDS; ++i)
+            fields.emplace_back(tx::trim_white_space(field_text(names[i])));
     } else {
         for (const auto& r : arr)
             if (r.is_array())
                 return CmdError::bad_params("`fields` is required when `rows` are arrays");
-        std::vector<std::string> dropped;
         for (const auto& r : arr)
             if (const auto* obj = r.as_object())
                 for (const auto& [name, v] : *obj) {
                     (void)v;
-                    if (std::find(fields.begin(), fields.end(), name) != fields.end())
-                        continue;
-                    if (fields.size() < MAX_FIELDS)
+                    if (fields.size() < MAX_FIELDS && std::find(fields.begin(), fields.end(), name) == fields.end())
                         fields.push_back(name);
-                    else if (std::find(dropped.begin(), dropped.end(), name) == dropped.end())
-                        dropped.push_back(name);
                 }
-        load.fields_cut = dropped.size();
     }
     for (std::size_t i = 0; i < arr.size(); ++i) {
-        if (i >= MAX_RECORDS) {
-            load.rows_cut = arr.size() - MAX_RECORDS;
+        if (i >= MAX_RECORDS)
             break;
-        }
         const auto& r = arr[i];
         Record rec;
         if (r.is_object()) {
@@ -482,7 +421,6 @@ std::optional<CmdError> read_recipient_text(const std::string& bytes, const json
     }
     auto parsed = read_csv(decoded, MAX_RECORDS + 1);
     load.table = std::move(parsed.records);
-    load.rows_cut = parsed.past;
     return std::nullopt;
 }
 
@@ -542,8 +480,7 @@ std::optional<CmdResult> read_recipient_source(Session& s, const jsonkit::Value&
     if (const auto csv = p::str(args, "csv")) {
         auto parsed = read_csv(*csv, MAX_RECORDS + 1);
         load.table = std::move(parsed.records);
-        load.rows_cut = parsed.past;
-        return std::nullopt;
+            return std::nullopt;
     } else if (const auto data = p::str(args, "data")) {
         auto decoded = tx::base64_decode(tx::trim_white_space(*data));
         if (!decoded)
@@ -586,7 +523,6 @@ std::optional<CmdError> take_recipient_table(const jsonkit::Value& args, const T
     std::size_t start = 0;
     if (p::boolean(args, "headers").value_or(true)) {
         const auto& head = tbl.front();
-        load.fields_cut = head.size() > MAX_FIELDS ? head.size() - MAX_FIELDS : 0;
         fields = scribola_formats::sheet::field_names(
             Record(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(std::min(head.size(), MAX_FIELDS))));
         start = 1;
@@ -594,13 +530,10 @@ std::optional<CmdError> take_recipient_table(const jsonkit::Value& args, const T
         std::size_t n = 0;
         for (const auto& r : tbl)
             n = std::max(n, r.size());
-        load.fields_cut = n > MAX_FIELDS ? n - MAX_FIELDS : 0;
         for (std::size_t i = 0; i < std::min(n, MAX_FIELDS); ++i)
             fields.push_back("Column " + std::to_string(i + 1));
     }
     const std::size_t available = tbl.size() - start;
-    if (available > MAX_RECORDS)
-        load.rows_cut += available - MAX_RECORDS;
     records.reserve(std::min(available, MAX_RECORDS));
     for (std::size_t i = start; i < tbl.size() && records.size() < MAX_RECORDS; ++i) {
         Record r = record_of(i);
@@ -622,7 +555,6 @@ jsonkit::Value store_recipients(Session& s, RecipientLoad& load) {
     m.current = 0;
     if (!s.document.settings->protection)
         refresh(s);
-    note_cut(s, load.rows_cut, load.fields_cut);
     jsonkit::Array names;
     for (const auto& f : load.fields)
         names.push_back(jsonkit::Value(f));
@@ -661,6 +593,44 @@ CmdResult load_recipients(Session& s, const jsonkit::Value& args) {
     if (empty_list)
         return core_base::err(*empty_list);
     return store_recipients(s, load);
+}
+
+std::optional<double> decimal_number(std::string_view t) {
+    t = tx::trim_white_space(t);
+    std::size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        ++i;
+    const std::string_view word = t.substr(i);
+    const bool negative = i > 0 && t[0] == '-';
+    if (same_ascii(word, "inf") || same_ascii(word, "infinity"))
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    if (same_ascii(word, "nan"))
+        return std::numeric_limits<double>::quiet_NaN();
+    std::size_t digits = 0;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+        ++i, ++digits;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        std::size_t ed = 0;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i, ++ed;
+        if (ed == 0)
+            return std::nullopt;
+    }
+    if (i != t.size())
+        return std::nullopt;
+    // The text is plain decimal now, so the C reader gives its value
+    // (past the range of a double: an infinity).
+    return std::strtod(std::string(t).c_str(), nullptr);
 }
 
 } // namespace scribola_engine::cmd::mailings

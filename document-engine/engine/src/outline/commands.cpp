@@ -215,6 +215,11 @@ CmdResult collapse_op(Session& s, const jsonkit::Value& args, bool whole) {
     std::set<std::uint32_t> set = collapsed_for_edit(s);
     const auto lv = levels(s.document);
     for (std::size_t h : targets) {
+        // A heading with nothing under it has nothing to hide, in either
+        // mode: collapsing it would mark it collapsed while every block stays
+        // in view, and a later expand or toggle would then act on a heading
+        // that shows no change. It is left out, as one without content is
+        // when toggling.
         if (!has_content(lv, h))
             continue;
         if (whole) {

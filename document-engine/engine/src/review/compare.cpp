@@ -372,6 +372,7 @@ CmdResult compare(Session& s, const jsonkit::Value& args) {
     if (show_in != "original" || original_path) {
         s.file_path.reset();
         s.document_name.reset();
+        s.versions.clear();
     }
     s.selection = session::Selection::caret(s.document.start_of(scribola_doc::StoryRef::body()));
     jsonkit::Object res;

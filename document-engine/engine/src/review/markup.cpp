@@ -22,7 +22,6 @@ using scribola_layout::display::InsertMark;
 // The mark styles by the names the display list knows them by.
 constexpr const auto& INSERT_MARKS = InsertMark::names;
 constexpr const auto& DELETE_MARKS = DeleteMark::names;
-constexpr std::uint8_t DELETE_HIDDEN = DeleteMark::Hidden;
 constexpr std::array<std::string_view, 3> BALLOONS = {"revisions", "inline",
                                                       "commentsAndFormatting"};
 constexpr std::array<std::string_view, 2> COMMENT_DISPLAY = {"margin", "selected"};
@@ -191,11 +190,6 @@ CmdResult tracking_options(Session& s, const jsonkit::Value& args) {
         if (s.generation != UINT64_MAX)
             ++s.generation;
         s.modified = true;
-    }
-    if (args.is_object() && !args.as_object()->empty()) {
-        // What the layout reads of the marks: whether deleted text is drawn at all.
-        t.insert_mark_shown = true;
-        t.delete_mark_shown = t.delete_mark != DELETE_HIDDEN;
     }
     if (!(t == s.track_options)) {
         s.track_options = t;

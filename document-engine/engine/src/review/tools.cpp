@@ -12,6 +12,8 @@
 #include "scribola_engine/para_cmds.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_doc/fragment.hpp"
+#include "scribola_doc/numbering.hpp"
+#include "scribola_doc/section.hpp"
 #include "scribola_engine/edit.hpp"
 #include "file/user_templates.hpp"
 #include "scribola_engine/io.hpp"
@@ -324,22 +326,27 @@ CmdResult define_bullet(Session& s, const jsonkit::Value& args) {
 }
 
 CmdResult define_number(Session& s, const jsonkit::Value& args) {
-    jsonkit::Object level;
-    if (auto format = p::str(args, "format"))
-        level.push("format", jsonkit::Value(std::string(*format)));
-    level.push("text", jsonkit::Value(std::string(p::str(args, "text").value_or("%1."))));
-    if (const jsonkit::Value* start = args.is_object() ? args.get("start") : nullptr)
-        level.push("start", *start);
-    SEVO_TRY(jsonkit::Value made,
-             s.run("list.define", jsonkit::Value(jsonkit::Object{
-                                      {"levels", jsonkit::Value(jsonkit::Array{jsonkit::Value(std::move(level))})},
-                                      {"apply", false}})));
-    const auto num = p::u64(made, "num");
-    if (!num)
-        return core_base::err(CmdError::failed("the new list has no id"));
+    const scribola_doc::section::NumFormat format =
+        scribola_doc::section::num_format_from_ooxml(p::str(args, "format").value_or("decimal"));
+    std::string text(p::str(args, "text").value_or("%1."));
+    const auto start = static_cast<std::uint32_t>(std::min<std::uint64_t>(p::u64(args, "start").value_or(1), 100000));
+    namespace numbering = scribola_doc::numbering;
+    auto& lists = s.document.numbering.mut();
+    SEVO_TRY(const std::uint32_t id,
+             lists.try_add_levels(std::nullopt, numbering::levels_for(numbering::ListKind(numbering::ListKind::Numbered))));
+    for (const auto& num : lists.nums) {
+        if (num.id != id)
+            continue;
+        for (auto& def : lists.abstracts)
+            if (def.id == num.abstract_id && !def.levels.empty()) {
+                def.levels[0].format = format;
+                def.levels[0].text = std::move(text);
+                def.levels[0].start = start;
+            }
+        break;
+    }
     // The new list from its first level, whatever list or level the
     // paragraphs had, in the list paragraph style.
-    const auto id = static_cast<std::uint32_t>(*num);
     return para::fmt(s, [id](scribola_doc::props::ParaProps& pp) {
         pp.numbering = scribola_doc::props::NumRef{id, 0};
         pp.style = std::string("ListParagraph");
@@ -347,43 +354,46 @@ CmdResult define_number(Session& s, const jsonkit::Value& args) {
 }
 
 CmdResult set_numbering_value(Session& s, const jsonkit::Value& args) {
-    const auto value = p::f32(args, "value");
-    if (!value || !std::isfinite(*value) || *value < 0 || *value != std::floor(*value) || *value > 32767)
-        return core_base::err(CmdError::bad_params("`value` (a whole number from 0 to 32767) is required"));
-    const scribola_doc::Paragraph* here = s.document.para_at(s.selection.focus);
-    if (!here || !here->props.numbering)
+    const auto value = static_cast<std::uint32_t>(std::min<std::uint64_t>(p::u64(args, "value").value_or(1), 100000));
+    const scribola_doc::Pos focus = s.selection.focus;
+    const scribola_doc::Paragraph* here = s.document.para_at(focus);
+    if (!here || !here->props.numbering || here->props.numbering->num == 0)
         return core_base::err(CmdError::failed("not in a numbered list"));
+    const std::uint32_t old = here->props.numbering->num;
     const std::uint8_t level = here->props.numbering->level;
-    SEVO_TRY(jsonkit::Value done, s.run("para.restartNumbering", jsonkit::Value(jsonkit::Object{})));
-    const scribola_doc::Paragraph* now = s.document.para_at(s.selection.focus);
-    if (!now || !now->props.numbering)
-        return core_base::err(CmdError::failed("not in a numbered list"));
-    const std::uint32_t fresh = now->props.numbering->num;
     auto& numbering = s.document.numbering.mut();
-    for (auto& num : numbering.nums) {
-        if (num.id != fresh)
+    const auto fresh = numbering.restart(old);
+    if (!fresh)
+        return core_base::err(CmdError::failed("bad list"));
+    for (auto& num : numbering.nums)
+        if (num.id == *fresh)
+            num.start_overrides = {{level, value}};
+    // Only the run of the list that the caret stands in moves: the first
+    // paragraph of another list, or of none, ends it.
+    for (const scribola_doc::Path& path : s.document.para_paths(focus.story)) {
+        if (path < focus.path)
             continue;
-        auto at = std::find_if(num.start_overrides.begin(), num.start_overrides.end(),
-                               [&](const auto& o) { return o.first == level; });
-        if (at == num.start_overrides.end())
-            num.start_overrides.emplace_back(level, std::uint32_t(*value));
-        else
-            at->second = std::uint32_t(*value);
+        const scribola_doc::Paragraph* para = s.document.para_at(scribola_doc::Pos{focus.story, path, 0});
+        if (!para || !para->props.numbering || para->props.numbering->num != old)
+            break;
+        SEVO_TRY(auto pm, s.document.para_mut(focus.story, path));
+        pm->props.numbering->num = *fresh;
+        pm->touch();
     }
     s.relayout();
-    return done;
+    return sel_result(s);
 }
 
 CmdResult insert_spreadsheet(Session& s, const jsonkit::Value& args) {
     const std::string csv(p::str(args, "csv").value_or("A,B,C\n1,2,3\n4,5,6"));
     const std::vector<mailings::Record> rows = mailings::parse_csv(csv);
-    std::size_t cols = 0;
+    std::size_t cols = 1;
     for (const auto& r : rows)
         cols = std::max(cols, r.size());
-    if (rows.empty() || cols == 0)
-        return core_base::err(CmdError::bad_params("`csv` holds no cells"));
+    // A table is at most 63 columns wide; the cells past it are dropped below.
+    cols = std::min<std::size_t>(cols, 63);
     SEVO_TRY(jsonkit::Value done,
-             s.run("insert.table", jsonkit::Value(jsonkit::Object{{"rows", std::uint64_t(rows.size())},
+             s.run("insert.table", jsonkit::Value(jsonkit::Object{{"rows", std::uint64_t(std::max<std::size_t>(rows.size(), 1))},
                                                                    {"cols", std::uint64_t(cols)},
                                                                    {"style", "GridTable1Light"}})));
     const auto at = table::caret_place(s);

@@ -139,7 +139,9 @@ jsonkit::Value tool_name(scribola_doc::freeform::InkTool t) {
 
 jsonkit::Value pen_setting(const session::InkTools::ToolSetting& t) {
     jsonkit::Array rgb{std::uint64_t(t.color.r), std::uint64_t(t.color.g), std::uint64_t(t.color.b)};
-    return jsonkit::Value(jsonkit::Object{{"color", std::move(rgb)}, {"width", double(t.width)}});
+    return jsonkit::Value(jsonkit::Object{
+        {"color", std::move(rgb)},
+        {"width", std::isfinite(t.width) ? jsonkit::Value(double(t.width)) : jsonkit::Value()}});
 }
 
 } // namespace

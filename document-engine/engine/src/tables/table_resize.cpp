@@ -187,11 +187,11 @@ CmdResult table_row_height(Session& s, const jsonkit::Value& args) {
 CmdResult table_cell_margins(Session& s, const jsonkit::Value& args) {
     auto at = table::caret_place(s);
     if (!at)
-        return core_base::err(CmdError::failed("not in a table"));
+        return core_base::err(CmdError{CmdError::Kind::Unavailable, "not in a table"});
     const auto* block = s.document.block(at->story, at->table);
     const Table* current = block ? block->table() : nullptr;
     if (!current)
-        return core_base::err(CmdError::failed("not in a table"));
+        return core_base::err(CmdError::failed("no table"));
     // Sides not given keep what the table shows now.
     std::array<float, 4> m = current->props.cell_margins
                                  ? *current->props.cell_margins

@@ -5,8 +5,8 @@
 // Arguments: --store <folder> (the recovery store; without it no worker),
 // --copy-after-ms <n> (a recovery copy this long after a change, default
 // 2000), --read-root <folder> and --write-root <folder> (automation roots
-// for every request), --settings <folder> (where the options are kept and
-// read back at the start), --templates <folder> (the app's own Templates
+// for every request), --settings <folder> (where this host keeps the options
+// and reads them back at the start), --templates <folder> (the app's own Templates
 // folder), --fonts <folder> (where added fonts are kept).
 //
 // Each input line is "<command id> <JSON arguments>" and answers one line:
@@ -130,9 +130,12 @@ int main(int argc, char** argv) {
     // Copies offer HTML, and MathML for an equation, as in the editor.
     s.services.export_html = scribola_formats::html::export_fragment;
     s.services.linear_to_mathml = scribola_formats::mathml::linear_to_mathml;
-    s.settings_dir = settings;
     s.own_templates_dir = templates;
-    scribola_engine::cmd::options::load_settings(s);
+    // Keeping the options between sessions is this host's own business: the
+    // engine writes no settings file, so the host reads its folder at the
+    // start and writes it after every change of the options.
+    if (settings)
+        scribola_engine::cmd::options::load_settings(s, *settings);
     if (store) {
         worker = std::make_unique<recovery::Worker>(*store);
         s.recovery_link = worker->link();
@@ -196,6 +199,12 @@ int main(int argc, char** argv) {
                 if (roots)
                     scope.emplace(roots);
                 auto r = s.run(id, args.value());
+                // A "file.options" that changed settings (not one that only
+                // opened the dialog) is written to the host's folder.
+                const jsonkit::Value* opened =
+                    settings && id == "file.options" && r.ok() ? r.value().get("opened") : nullptr;
+                if (opened && opened->is_bool() && !opened->get_bool())
+                    scribola_engine::cmd::options::save_settings(s, *settings);
                 copies.tick(s);
                 answer(r.ok() ? jsonkit::to_string(r.value()) : "error: " + r.error().text());
             }

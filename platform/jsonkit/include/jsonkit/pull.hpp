@@ -125,6 +125,10 @@ public:
     std::string& scratch() { return scratch_; }
     // Whether \u0000 escapes in strings are dropped (ParseOptions::drop_nul).
     bool drop_nul() const { return drop_nul_; }
+    // How errors describe a null (ParseOptions::null_as_unit); a reader of
+    // a text that holds values of several forms switches it per value.
+    bool null_as_unit() const { return null_as_unit_; }
+    void set_null_as_unit(bool on) { null_as_unit_ = on; }
 
 private:
     // The loop of skip_ws, from a byte that may be white space.
@@ -139,6 +143,7 @@ private:
     std::size_t remaining_depth_;
     bool failed_ = false;
     bool drop_nul_ = false;
+    bool null_as_unit_ = false;
     Error error_;
     std::string scratch_;
 };
@@ -208,8 +213,8 @@ bool fail_invalid_type(Reader& r, std::string_view expected);
 // --- descriptions of values, as error texts show them ---------------------------
 
 // "null", "boolean `true`", "integer `5`", "floating point `1.5`",
-// "string \"x\"", "sequence", "map".
-std::string describe(const Value& v);
+// "string \"x\"", "sequence", "map"; a null as "unit value" when asked.
+std::string describe(const Value& v, bool null_as_unit = false);
 std::string describe(const Number& n);
 std::string describe_string(std::string_view s);
 // A double in its shortest decimal form without exponent, ".0" on whole numbers.

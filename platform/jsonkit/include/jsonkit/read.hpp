@@ -31,6 +31,10 @@ struct ParseOptions {
     // short wherever it goes next. A leading surrogate may be parted from its
     // trailing one by such escapes.
     bool drop_nul = false;
+    // Errors describe a null they found as "unit value", not "null": the
+    // wording of the document form. Other readers (the server records among
+    // them) keep "null".
+    bool null_as_unit = false;
 };
 
 // Reads one whole JSON text: one value and nothing after it but white space.

@@ -32,6 +32,7 @@ struct Tree {
     enum class Mode : std::uint8_t { Content, Parsed };
     Mode mode = Mode::Content;
     Error error; // never has a position
+    bool null_as_unit = false; // as ParseOptions::null_as_unit
 
     bool fail(std::string message) {
         error.message = std::move(message);
@@ -39,6 +40,8 @@ struct Tree {
         return false;
     }
     bool content() const { return mode == Mode::Content; }
+    // The value as errors describe what they found.
+    std::string describe(const Value& v) const;
 };
 
 // How one type is read: from text, and from a tree. `table` is what the
@@ -55,9 +58,11 @@ template <class T> struct Readers { static const TypeReader table; };
 
 namespace detail {
 bool read_with(const TypeReader& d, Reader& r, void* out, Error& error);
+bool read_worded(const TypeReader& d, Reader& r, bool null_as_unit, void* out, Error& error);
 bool text_with(const TypeReader& d, std::string_view text, ParseOptions options, void* out,
                Error& error);
-bool tree_with(const TypeReader& d, Tree::Mode mode, const Value& v, void* out, Error& error);
+bool tree_with(const TypeReader& d, Tree::Mode mode, const Value& v, void* out, Error& error,
+               bool null_as_unit = false);
 } // namespace detail
 
 // One value of T from the reader (nested in a larger text, or a whole one
@@ -66,6 +71,16 @@ template <class T> core_base::Result<T, Error> read(Reader& r) {
     T out{};
     Error error;
     if (!detail::read_with(Readers<T>::table, r, &out, error))
+        return core_base::err(std::move(error));
+    return out;
+}
+
+// The same, its errors describing a null as asked (ParseOptions::null_as_unit)
+// whatever the reader was made with; the reader's own wording is kept.
+template <class T> core_base::Result<T, Error> read(Reader& r, bool null_as_unit) {
+    T out{};
+    Error error;
+    if (!detail::read_worded(Readers<T>::table, r, null_as_unit, &out, error))
         return core_base::err(std::move(error));
     return out;
 }
@@ -80,20 +95,21 @@ core_base::Result<T, Error> from_text(std::string_view text, ParseOptions option
     return out;
 }
 
-// T from buffered content (the payload of a tagged union).
-template <class T> core_base::Result<T, Error> from_content(const Value& v) {
+// T from buffered content (the payload of a tagged union). Of the options
+// only null_as_unit applies to a tree.
+template <class T> core_base::Result<T, Error> from_content(const Value& v, ParseOptions options = {}) {
     T out{};
     Error error;
-    if (!detail::tree_with(Readers<T>::table, Tree::Mode::Content, v, &out, error))
+    if (!detail::tree_with(Readers<T>::table, Tree::Mode::Content, v, &out, error, options.null_as_unit))
         return core_base::err(std::move(error));
     return out;
 }
 
-// T from a parsed value tree.
-template <class T> core_base::Result<T, Error> from_value(const Value& v) {
+// T from a parsed value tree (of the options, as for from_content).
+template <class T> core_base::Result<T, Error> from_value(const Value& v, ParseOptions options = {}) {
     T out{};
     Error error;
-    if (!detail::tree_with(Readers<T>::table, Tree::Mode::Parsed, v, &out, error))
+    if (!detail::tree_with(Readers<T>::table, Tree::Mode::Parsed, v, &out, error, options.null_as_unit))
         return core_base::err(std::move(error));
     return out;
 }

@@ -442,7 +442,7 @@ template <class X, class C = Codec<X>> struct MapCodec {
     static bool read(Tree& t, const Value& v, std::map<std::string, X>& out) {
         const Object* o = v.as_object();
         if (!o)
-            return t.fail(invalid_type(describe(v), "a map"));
+            return t.fail(invalid_type(t.describe(v), "a map"));
         out.clear();
         for (const auto& [key, value] : *o) {
             X x{};
@@ -482,7 +482,7 @@ template <class A, class B, class CA = Codec<A>, class CB = Codec<B>> struct Pai
     static bool read(Tree& t, const Value& v, std::pair<A, B>& out) {
         const Array* a = v.as_array();
         if (!a)
-            return t.fail(invalid_type(describe(v), expected));
+            return t.fail(invalid_type(t.describe(v), expected));
         if (a->size() < 2)
             return t.fail(invalid_length(a->size(), expected));
         if (!CA::read(t, (*a)[0], out.first) || !CB::read(t, (*a)[1], out.second))
@@ -565,7 +565,7 @@ template <class X, std::size_t N, class C = Codec<X>> struct FixedArrayCodec {
     static bool read(Tree& t, const Value& v, std::array<X, N>& out) {
         const Array* a = v.as_array();
         if (!a)
-            return t.fail(invalid_type(describe(v), detail::LengthText<N>::view()));
+            return t.fail(invalid_type(t.describe(v), detail::LengthText<N>::view()));
         for (std::size_t i = 0; i < N; ++i) {
             if (i >= a->size())
                 return t.fail(invalid_length(a->size(), detail::LengthText<N>::view()));

@@ -36,17 +36,21 @@ struct TypeWriter {
 // Defined in src/describe.hpp; instantiated once per type.
 template <class T> struct Writers { static const TypeWriter table; };
 
+// The form's errors describe a null as "unit value" (the platform reader
+// says "null" for the server records): every reading road sets it.
+inline constexpr jsonkit::ParseOptions FORM_OPTIONS{.null_as_unit = true};
+
 template <class T> Read<T> read(jsonkit::Reader& r) {
-    return jsonkit::read<T>(r);
+    return jsonkit::read<T>(r, FORM_OPTIONS.null_as_unit);
 }
 template <class T> Read<T> from_text(std::string_view text) {
-    return jsonkit::from_text<T>(text);
+    return jsonkit::from_text<T>(text, FORM_OPTIONS);
 }
 template <class T> Read<T> from_buffer(const jsonkit::Value& node) {
-    return jsonkit::from_content<T>(node);
+    return jsonkit::from_content<T>(node, FORM_OPTIONS);
 }
 template <class T> Read<T> from_value(const jsonkit::Value& v) {
-    return jsonkit::from_value<T>(v);
+    return jsonkit::from_value<T>(v, FORM_OPTIONS);
 }
 
 template <class T> bool write_text(PrettyWriter& w, const T& v) {
