@@ -199,8 +199,11 @@ std::optional<float> position_table(PassCtx &pass, PageFlow &flow, const scribol
             }
         }
         x = fin(x), y = fin(y);
-        // Header wraps come with header layout; the flow's own obstacles stand.
-        std::vector<Rect> obstacles(flow.obstacles.begin(), flow.obstacles.end());
+        // The header's floating objects first, then what the flow holds.
+        std::vector<Rect> obstacles;
+        if (!f.overlap && !flow.continuous && pass.view != ViewRead && !flow.pages.empty())
+            obstacles = pageflow::header_wraps(pass, flow);
+        obstacles.insert(obstacles.end(), flow.obstacles.begin(), flow.obstacles.end());
         const auto pos = avoid_overlap({x, y, w, h}, f, obstacles, c == 0, ref.left);
         float b = 0;
         bool test = true;
