@@ -154,6 +154,7 @@ void place_positioned(PassCtx &pass, PageFlow &flow, const TableLayout &tl, std:
     Rect W{fin(pos[0] - l), fin(pos[1] - t), fin(std::max(pos[2] + l + r, 0.0f)), fin(std::max(pos[3] + t + b, 0.0f))};
     FloatInfo info;
     info.x = W.x, info.y = W.y, info.w = W.width, info.h = W.height;
+    info.table = true;
     flow.floats.push_back(info);
     flow.obstacles.push_back(W);
 }
