@@ -127,20 +127,22 @@ for _ in range(3000):
     EXPECT_EQ(n, 3000);
 }
 
-// The clock is read in the system's zone: Prague is an hour ahead of UTC in
-// winter and two in summer.
-TEST(DatePicture, ShowsLocalTime) {
+// The clock is shown in UTC whatever the system's zone: a document reads the
+// same in Prague and in Tokyo.
+TEST(DatePicture, ShowsUtcInEveryZone) {
     const char* old = std::getenv("TZ");
     const std::string saved = old ? old : "";
-    // Central European time by rule, so no zone database is needed.
-    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
-    tzset();
-    EXPECT_EQ(insert::format_date_at("yyyy-MM-dd HH:mm", 1736899200), "2025-01-15 01:00");
-    EXPECT_EQ(insert::format_date_at("yyyy-MM-dd HH:mm dddd", 1752537600), "2025-07-15 02:00 Tuesday");
-    EXPECT_EQ(insert::format_date_at("yyyy-MM-dd HH:mm", 1735686000), "2025-01-01 00:00");
-    setenv("TZ", "UTC", 1);
-    tzset();
-    EXPECT_EQ(insert::format_date_at("yyyy-MM-dd HH:mm:ss dddd", -5), "1970-01-01 00:00:00 Thursday");
+    // Zones by rule, so no zone database is needed.
+    for (const char* zone : {"CET-1CEST,M3.5.0,M10.5.0/3", "JST-9", "EST5EDT,M3.2.0,M11.1.0", "UTC"}) {
+        SCOPED_TRACE(zone);
+        setenv("TZ", zone, 1);
+        tzset();
+        EXPECT_EQ(insert::format_date_at("yyyy-MM-dd HH:mm", 0), "1970-01-01 00:00");
+        EXPECT_EQ(insert::format_date_at("yyyy-MM-dd HH:mm", 1736899200), "2025-01-15 00:00");
+        EXPECT_EQ(insert::format_date_at("yyyy-MM-dd HH:mm dddd", 1752537600), "2025-07-15 00:00 Tuesday");
+        EXPECT_EQ(insert::format_date_at("yyyy-MM-dd HH:mm", 1735686000), "2024-12-31 23:00");
+        EXPECT_EQ(insert::format_date_at("yyyy-MM-dd HH:mm:ss dddd", -5), "1970-01-01 00:00:00 Thursday");
+    }
     if (old)
         setenv("TZ", saved.c_str(), 1);
     else

@@ -158,6 +158,17 @@ TEST(CommandTable, ParameterTexts) {
         {"design.pageColor", R"({"color": "RRGGBB" | null})"},
         {"text.overtype", R"({"value"?: bool (default: toggle)})"},
         {"chart.title", R"({"text"?: string|null} (no text: switch the title on or off))"},
+        {"references.caption",
+         R"({"label"?: "Figure|Table|Equation|any label", "text"?: string, "position"?: "below|above", )"
+         R"("excludeLabel"?: bool, "format"?: "ARABIC|alphabetic|ALPHABETIC|roman|ROMAN", "chapter"?: )"
+         R"(heading level 1-9, "separator"?: "-|.|:|—|–"})"},
+        {"references.sources",
+         R"({"add"?: Source, "remove"?: tag, "import"?: path (a bibliography file, `b:Sources` / )"
+         R"(`Sources.xml`)} → list)"},
+        {"references.citationStyle",
+         R"({"style": "APA|Chicago|GB/T 7714|GOST (name sort)|GOST (title sort)|Harvard (Anglia)|IEEE|)"
+         R"(ISO 690 (author-date)|ISO 690 (numerical)|MLA|SIST02|Turabian" (other programs' style names )"
+         R"(work too)})"},
     };
     for (const auto& [id, params] : cases) {
         const CommandSpec* s = table().get(id);

@@ -360,6 +360,7 @@ void flow_table_block(BlockWalk &w, std::size_t k, const Path &path) {
         FlowObstacle o;
         o.x = outer[0], o.y = outer[1], o.w = outer[2], o.h = outer[3];
         o.exact_probe = 1;
+        o.table = true;
         w.obstacles.push_back(o);
         if (tf->v_rel == RF::Page) w.out.page_obstacles.push_back(o);
         return;

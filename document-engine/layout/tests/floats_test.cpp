@@ -154,6 +154,12 @@ TEST(Floats, WrapsCoverWithinHalfAPoint) {
     top_bottom.no_beside = 1;
     EXPECT_FALSE(wrap_covers(old, top_bottom));
     EXPECT_TRUE(wrap_covers(top_bottom, other_side));
+    // A table's wrap never stands for an object's in the same place.
+    FloatInfo table = old;
+    table.table = true;
+    EXPECT_FALSE(wrap_covers(old, table));
+    EXPECT_FALSE(wrap_covers(table, old));
+    EXPECT_TRUE(wrap_covers(table, table));
 }
 
 TEST(Floats, TextWrapsAroundTheFloatsOfItsPage) {

@@ -372,3 +372,43 @@ TEST(Footnotes, FingerprintOfTheNumbers) {
     }
     EXPECT_EQ(fields::notes_fingerprint(map), contour::siphash13(b.data(), b.size()));
 }
+
+TEST(Footnotes, ALineCitingANoteKeepsItsWholeSpacingAtTheFoot) {
+    // A double-spaced line at the foot of the page may hang its extra
+    // spacing below the bottom, but not when it brings a note: then its full
+    // height must fit above the note area (here 12 pt separator + 12 pt).
+    struct Case {
+        const char *name;
+        int before; // exact 12 pt lines above it
+        bool cite;
+        std::size_t page;
+    };
+    const Case cases[] = {
+        {"room for the note and the whole line", 4, true, 0},
+        {"only the ink fits above the note area", 5, true, 1},
+        {"no note: only the ink must fit", 5, false, 0},
+        {"no note, hanging below the bottom", 7, false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        round_page::Env e;
+        const auto note = e.doc.add_part(PartKind::Footnote, note_story(1));
+        e.add(round_page::para(c.before));
+        Paragraph p = round_page::para(0, "abcd");
+        if (c.cite) {
+            InlineObject::NoteRef ref;
+            ref.id = note;
+            ref.kind = scribola_doc::para::NoteKind::Footnote;
+            (void)p.insert_object(2, InlineObject(ref), round_page::chars());
+        }
+        p.props.line_spacing = scribola_doc::props::LineSpacing::multiple(2.0f);
+        e.add(p);
+        const auto d = e.run();
+        const auto st = round_page::stretches(d, 1);
+        ASSERT_EQ(st.size(), 1u);
+        EXPECT_EQ(std::get<0>(st[0]), c.page);
+        if (c.cite) {
+            EXPECT_EQ(note_stretches(d, note), (std::vector<round_page::Stretch>{{c.page, 0, 1}}));
+        }
+    }
+}

@@ -260,24 +260,34 @@ TEST(ParagraphPlacement, BreaksInsideParagraphs) {
 TEST(ParagraphPlacement, PageFieldsOfContinuedPartsAreBounded) {
     // A paragraph over 70 pages with a PAGE field is laid out again for each
     // continued part until 64 re-layouts are spent; later parts keep the last.
-    Env e;
-    e.doc.last_section.mut().page_h = 200;
-    Paragraph p = lines_para(70 * 8, " \xEF\xBF\xBC");
-    p.objects.push_back(scribola_doc::para::InlineObject(scribola_doc::para::InlineObject::Field{"PAGE", "1"}));
-    e.add(p);
-    auto d = e.run();
-    const auto ps = pieces(d, 0);
-    ASSERT_GE(ps.size(), 70u);
-    // The re-layouts come out alike here and share one record, so they are
-    // counted as the cache's misses.
-    EXPECT_EQ(e.cache.misses, 1u + 64u);
-    // Every line is placed once, in order.
-    std::uint64_t next = 0;
-    for (const auto &[pg, first, end] : ps) {
-        EXPECT_EQ(first, next);
-        next = end;
+    // A field that hangs on the page count alone shows the same on every
+    // page: its parts keep the layout of each pass (the second pass knows
+    // the count).
+    const std::pair<const char *, std::size_t> cases[] = {{"PAGE", 1 + 64}, {"NUMPAGES", 2}};
+    for (const auto &[field, misses] : cases) {
+        SCOPED_TRACE(field);
+        Env e;
+        e.doc.last_section.mut().page_h = 200;
+        Paragraph p = lines_para(70 * 8, " ");
+        ASSERT_TRUE(p.insert_object(p.text.size(),
+                                    scribola_doc::para::InlineObject(scribola_doc::para::InlineObject::Field{field, "1"}),
+                                    round_page::chars()));
+        e.add(p);
+        auto d = e.run();
+        const auto ps = pieces(d, 0);
+        ASSERT_GE(ps.size(), 70u);
+        EXPECT_TRUE(piece(d, 0).layout->page_fields);
+        // The re-layouts come out alike here and share one record, so they are
+        // counted as the cache's misses.
+        EXPECT_EQ(e.cache.misses, misses);
+        // Every line is placed once, in order.
+        std::uint64_t next = 0;
+        for (const auto &[pg, first, end] : ps) {
+            EXPECT_EQ(first, next);
+            next = end;
+        }
+        EXPECT_EQ(next, piece(d, 0).layout->lines.size());
     }
-    EXPECT_EQ(next, piece(d, 0).layout->lines.size());
 }
 
 TEST(ParagraphBoxes, BordersShadingAndGroups) {

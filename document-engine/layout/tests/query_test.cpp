@@ -60,4 +60,15 @@ TEST(LineQueries, ReorderedLines) {
     g.pieces = {{0, 5, 0}, {5.005f, 5, 0}, {10.5f, 2, 0}};
     EXPECT_EQ(g.spans(0, 3), (std::vector<Span>{{0, 10.005f}, {10.5f, 12.5f}}));
     EXPECT_EQ(g.spans(2, 9), (std::vector<Span>{{10.5f, 12.5f}}));
+    // Without pieces: the caret stops of the range's ends (the last stop at
+    // most), nothing from past the stops or for an empty range.
+    Line c;
+    c.first = 10, c.end = 14;
+    c.positions = {0, 5, 10, 15, 20};
+    EXPECT_EQ(c.spans(11, 13), (std::vector<Span>{{5, 15}}));
+    EXPECT_EQ(c.spans(8, 30), (std::vector<Span>{{0, 20}}));
+    EXPECT_TRUE(c.spans(12, 12).empty());
+    c.positions = {0, 5};
+    EXPECT_EQ(c.spans(11, 14), (std::vector<Span>{{5, 5}}));
+    EXPECT_TRUE(c.spans(12, 14).empty());
 }

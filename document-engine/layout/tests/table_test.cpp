@@ -721,6 +721,60 @@ TEST(TableFlow, PositionedTablesAndOverlap) {
     EXPECT_FLOAT_EQ(table_float_x(flow, mirror, true, 40, 0), 72);
 }
 
+TEST(TableFlow, PositionedTablesKeepClearOfTheHeadersObjects) {
+    // The header (at 20 from the top) holds a picture set against the page,
+    // square wrapped, from y 40 to y 80: 30 pt into the body. A table set at
+    // y 60 on the page goes below it by its own top distance, unless it may
+    // overlap; in the web view there is no header and no positioned table.
+    struct Case {
+        const char *name;
+        bool overlap;
+        std::uint8_t view;
+        float top; // of the table's first cell box; < 0: not positioned
+    };
+    const Case cases[] = {
+        {"clear of the picture", false, ViewPrint, 80 + 4},
+        {"may overlap", true, ViewPrint, 60},
+        {"read view", false, ViewRead, 60},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TablePage e;
+        scribola_doc::SectionProps s = round_page::small_page();
+        s.header = 20;
+        scribola_doc::InlineObject::Image im;
+        im.media = "media/none.png";
+        im.w = 100, im.h = 40;
+        im.float_.wrap = scribola_doc::para::WrapMode::Square;
+        im.float_.h_rel = scribola_doc::wrap::RelativeFrom::Page, im.float_.v_rel = scribola_doc::wrap::RelativeFrom::Page;
+        im.float_.x = 50, im.float_.y = 40;
+        Paragraph head = round_page::para(0, "head");
+        ASSERT_TRUE(head.insert_object(0, scribola_doc::InlineObject(im), round_page::chars()));
+        s.headers.default_ = e.doc.add_part(scribola_doc::PartKind::Header, Blocks{BlockRef(Block(std::move(head)))});
+        e.doc.last_section = s;
+        Table t = grid_table(1, 1, 60);
+        TableFloat f;
+        f.h_rel = scribola_doc::table::AnchorKind::Margin;
+        f.v_rel = scribola_doc::table::AnchorKind::Page;
+        f.y = 60;
+        f.overlap = c.overlap;
+        f.dist = {0, 4, 0, 0};
+        t.props.float_ = f;
+        e.add_table(t).add(round_page::para(1));
+        e.options.view_mode = c.view;
+        const auto d = e.run();
+        ASSERT_FALSE(d.pages.empty());
+        float top = -1;
+        for (const auto &it : d.pages[0].items)
+            if (const auto *b = std::get_if<Placed::TableBox>(&it.v); b && b->path == Path{0}) top = b->y;
+        if (c.top < 0) {
+            EXPECT_TRUE(d.pages[0].floating_tables.empty());
+        } else {
+            EXPECT_FLOAT_EQ(top, c.top);
+        }
+    }
+}
+
 TEST(TableFlow, HostileTablesStillLayOut) {
     Ctx e;
     Table t = grid_table(3, 3);

@@ -351,4 +351,61 @@ TEST(WordArtWarp, ShapeTextOnAPageIsBentAndStaysText) {
     }
 }
 
+// A bent story is drawn as its outlines, all of them, then its runs unseen:
+// its shading is no outline and is left out, and the outlines keep inside the
+// box less the standard insets, whatever insets the story has.
+TEST(WordArtWarp, BentStoryIsItsOutlinesThenItsRuns) {
+    using scribola_layout::Placed;
+    using scribola_layout::display::Draw;
+    round_page::Env e;
+    scribola_doc::Blocks story;
+    for (const char* text : {"efgh", "ijkl"}) {
+        auto q = round_page::para(0, text);
+        q.props.shading = scribola_doc::props::Rgb{200, 10, 10};
+        story.push_back(scribola_doc::para_block(std::move(q)));
+    }
+    const auto box = e.doc.add_part(scribola_doc::PartKind::TextBox, story);
+    e.doc.parts[box].inset = std::array<std::uint32_t, 4>{0, 0, 0, 0};
+    auto p = round_page::para(1);
+    scribola_doc::InlineObject::Shape shape;
+    shape.kind = scribola_doc::drawing::ShapeKind::TextBox;
+    shape.w = 80, shape.h = 40, shape.story = box;
+    shape.extra.warp = warp_of("textArchUp");
+    shape.float_.wrap = scribola_doc::para::WrapMode::InFrontOfText;
+    ASSERT_TRUE(p.insert_object(0, scribola_doc::InlineObject(shape), round_page::chars()));
+    e.add(std::move(p));
+    const auto d = e.run();
+    const auto& page = d.pages.at(0);
+    std::optional<Box> rect;
+    for (const auto& item : page.items)
+        if (const auto* o = std::get_if<Placed::Object>(&item.v); o && o->text_box)
+            rect = Box{o->x + 7.2f, o->y + 3.6f, o->w - 14.4f, o->h - 7.2f};
+    ASSERT_TRUE(rect);
+    const auto items = scribola_layout::display::page_display(e.doc, page, {});
+    // The kinds in order from the first outline: 'a' outline, 'g' unseen run.
+    std::string order;
+    bool shaded = false;
+    for (const auto& item : items) {
+        if (const auto* f = item.as<Draw::FillRect>(); f && f->color == scribola_doc::props::Rgb{200, 10, 10})
+            shaded = true;
+        if (const auto* a = item.as<Draw::ArtPath>()) {
+            order += 'a';
+            for (const auto& seg : a->path) {
+                if (seg.kind == ArtSeg::Close) continue;
+                EXPECT_GE(seg.pts[0], rect->x - 0.01);
+                EXPECT_LE(seg.pts[0], rect->x + rect->width + 0.01);
+                EXPECT_GE(seg.pts[1], rect->y - 0.01);
+                EXPECT_LE(seg.pts[1], rect->y + rect->height + 0.01);
+            }
+        } else if (const auto* g = item.as<Draw::Glyphs>(); g && !order.empty()) {
+            EXPECT_EQ(g->alpha, 0);
+            order += 'g';
+        } else if (!order.empty() && !item.as<Draw::Glyphs>()) {
+            order += '?';
+        }
+    }
+    EXPECT_FALSE(shaded);
+    EXPECT_EQ(order, "aagg");
+}
+
 } // namespace wordart_test

@@ -138,11 +138,10 @@ std::string format_date_parts(std::string_view picture, std::int64_t year, std::
 }
 
 std::string format_date_at(std::string_view picture, std::int64_t seconds) {
-    // Shown in the system's time zone (TZ), as the user reads a clock.
+    // Fields show UTC: the same document reads the same everywhere.
     const std::time_t t = static_cast<std::time_t>(seconds < 0 ? 0 : seconds);
     std::tm tm{};
-    if (!localtime_r(&t, &tm))
-        gmtime_r(&t, &tm);
+    gmtime_r(&t, &tm);
     const std::int64_t year = std::int64_t(tm.tm_year) + 1900;
     const auto month = static_cast<std::uint32_t>(tm.tm_mon + 1);
     const auto day = static_cast<std::uint32_t>(tm.tm_mday);

@@ -1873,10 +1873,9 @@ constexpr CommandSpec COMMANDS[] = {
     {.id = "references.caption", .label = "Insert Caption", .location = "References › Captions",
      .shortcut = "",
      .params =
-         R"~({"label"?: string (default "Figure"), "text"?: string, "position"?: "above|below" )~"
-         R"~((default below), "format"?: "lowerRoman|upperRoman|lowerLetter|upperLetter" )~"
-         R"~((default arabic), "chapter"?: 1-9 (the heading level whose number goes first), )~"
-         R"~("separator"?: "-|.|:|—|–" (default -), "excludeLabel"?: bool})~",
+         R"~({"label"?: "Figure|Table|Equation|any label", "text"?: string, "position"?: )~"
+         R"~("below|above", "excludeLabel"?: bool, "format"?: "ARABIC|alphabetic|ALPHABETIC|roman|ROMAN", )~"
+         R"~("chapter"?: heading level 1-9, "separator"?: "-|.|:|—|–"})~",
      .available = checks::always_available, .run = handlers::references_caption, .changes_document = true},
     {.id = "references.updateFields", .label = "Update Field", .location = "References",
      .shortcut = "F9",
@@ -2033,7 +2032,7 @@ constexpr CommandSpec COMMANDS[] = {
     {.id = "references.sources", .label = "Manage Sources",
      .location = "References › Citations & Bibliography", .shortcut = "",
      .params =
-         R"~({"add"?: Source, "remove"?: tag, "import"?: path (a Word bibliography file, )~"
+         R"~({"add"?: Source, "remove"?: tag, "import"?: path (a bibliography file, )~"
          R"~(`b:Sources` / `Sources.xml`)} → list)~",
      .available = checks::always_available, .run = citations::sources, .changes_document = true},
     {.id = "references.citation", .label = "Insert Citation",
@@ -2045,7 +2044,7 @@ constexpr CommandSpec COMMANDS[] = {
      .params =
          R"~({"style": "APA|Chicago|GB/T 7714|GOST (name sort)|GOST (title sort)|Harvard )~"
          R"~((Anglia)|IEEE|ISO 690 (author-date)|ISO 690 (numerical)|MLA|SIST02|Turabian" )~"
-         R"~((Word's style names work too)})~",
+         R"~((other programs' style names work too)})~",
      .available = checks::always_available, .run = citations::citation_style, .changes_document = true},
     {.id = "references.bibliography", .label = "Bibliography",
      .location = "References › Citations & Bibliography", .shortcut = "",

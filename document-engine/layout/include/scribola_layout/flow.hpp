@@ -135,6 +135,7 @@ struct FlowObstacle {
     std::uint8_t no_beside = 0; // 1 no text beside it; 2 no obstacle at all
     std::uint8_t side = 0;      // 0 both sides, 1 left, 2 right, 3 largest
     std::uint8_t exact_probe = 0;
+    bool table = false; // the wrap of a floating table
 };
 
 // The obstacle a floating object's box and placement make; the polygon is in

@@ -243,6 +243,9 @@ struct PassCtx {
     // The wraps of the floats in a page's footer, by (section, page number,
     // first page of its section), computed once per pass.
     std::map<std::tuple<std::size_t, std::uint32_t, bool>, std::vector<FloatInfo>> footer_wraps;
+    // What the floating objects and tables of a page's header occupy, by the
+    // same key, stored once the header was laid out.
+    std::map<std::tuple<std::size_t, std::uint32_t, bool>, std::vector<Rect>> header_wraps;
     // The endnotes not yet placed, in numbering order: (part id, section).
     std::vector<std::pair<std::uint32_t, std::size_t>> endnotes;
 

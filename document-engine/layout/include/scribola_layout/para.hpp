@@ -338,7 +338,8 @@ struct Line {
 
     // The (x0, x1) extents of the visual pieces of clusters [first, end)
     // (clipped to the line) with a positive width, sorted, neighbours closer
-    // than 0.01 joined; empty for a line without pieces.
+    // than 0.01 joined; for a line without pieces, the one span between the
+    // caret stops of first and end.
     std::vector<std::pair<float, float>> spans(std::uint64_t first, std::uint64_t end) const;
 };
 

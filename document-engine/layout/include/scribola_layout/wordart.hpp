@@ -69,8 +69,9 @@ Path warp_path(const Path& path, std::array<double, 4> bounds, const Warp& warp)
 // A shape's text items bent through the shape's warp into its text
 // rectangle: every glyph run and outline path among them becomes its outline
 // bent against the union box of them all (so the runs keep their places to
-// each other), and glyph runs stay, unseen, for the text they carry. False,
-// the items untouched, when the warp bends nothing.
+// each other), all the outlines first, then the glyph runs, unseen, for the
+// text they carry; items of other kinds are left out. False, the items
+// untouched, when the warp bends nothing.
 bool warp_items(std::vector<display::Draw>& items, const scribola_doc::wordart::TextWarp& warp, display::Box rect);
 // The same for text in several lists, each drawn in a frame of its own that
 // stands (dx, dy) from the common frame the rectangle is in: the runs of all

@@ -119,12 +119,11 @@ text_warp(const scribola_doc::Document& doc, const Placed::Object& o) {
     // purpose; they stay flat whatever warps the bending learns to draw.
     if (const auto& preset = shape->extra.warp->preset; preset == "textPlain" || preset == "textNoShape")
         return std::nullopt;
-    std::array<float, 4> in{7.2f, 3.6f, 7.2f, 3.6f}; // left, top, right, bottom
-    if (shape->story)
-        if (const auto it = doc.parts.find(*shape->story); it != doc.parts.end() && it->second.inset)
-            for (int k = 0; k < 4; ++k)
-                in[k] = float(std::min<std::uint32_t>((*it->second.inset)[k], 20116800u)) / 12700.0f;
-    const Box rect{o.x + in[0], o.y + in[1], o.w - in[0] - in[2], o.h - in[1] - in[3]};
+    // Bent text fills the box less the standard insets, never less than a
+    // point each way.
+    auto fin = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+    const Box rect{fin(o.x + 7.2f), fin(o.y + 3.6f), fin(std::max(o.w - 14.4f, 1.0f)),
+                   fin(std::max(o.h - 7.2f, 1.0f))};
     if (!wordart::Warp::new_(*shape->extra.warp, rect, 0))
         return std::nullopt;
     return std::pair(&*shape->extra.warp, rect);
@@ -159,7 +158,12 @@ void bend_box_text(std::vector<Draw>& text, const scribola_doc::wordart::TextWar
             const double ox = double(t->dx) - x1, oy = double(t->dy) - y1;
             frames.push_back({&t->children, B * oy, -B * ox});
         }
-    wordart::warp_item_frames(frames, warp, local);
+    // Only the bent groups stay, as in an upright box.
+    if (wordart::warp_item_frames(frames, warp, local))
+        std::erase_if(text, [&](const Draw& d) {
+            const auto* t = d.as<Draw::Turned>();
+            return !t || t->turn != turn;
+        });
 }
 
 void drop_links(std::vector<Draw>& items) {

@@ -255,29 +255,33 @@ bool warp_item_frames(const std::vector<WarpFrame>& frames, const scribola_doc::
     const double width = std::max(all[2] - all[0], 0.001);
     const auto warp = Warp::new_(tw, rect, float((all[3] - all[1]) / width));
     if (!warp) return false;
+    // Per frame: the bent outlines in order, then every run unseen, so that
+    // the text stays extractable without being drawn among the outlines.
+    // Shading and rules have no outline to bend and are left out.
     for (std::size_t f = 0; f < frames.size(); ++f) {
         auto& items = *frames[f].items;
-        std::vector<Draw> out;
-        out.reserve(items.size() * 2);
+        std::vector<Draw> out, unseen;
+        out.reserve(items.size());
         for (std::size_t i = 0; i < items.size(); ++i) {
-            if (!paths[f][i]) {
-                out.push_back(std::move(items[i]));
-                continue;
+            auto* g = items[i].as<Draw::Glyphs>();
+            if (paths[f][i]) {
+                // Bent in the common frame, drawn in the items' own.
+                auto bent = shifted(warp_path(*paths[f][i], all, *warp), -frames[f].dx, -frames[f].dy);
+                if (auto* a = items[i].as<Draw::ArtPath>()) {
+                    a->path = std::move(bent);
+                    a->background.reset();
+                    out.push_back(std::move(items[i]));
+                } else if (g && !bent.empty()) {
+                    out.push_back(Draw{Draw::ArtPath{std::move(bent), TextEffects{}, std::nullopt, g->alpha, g->color}});
+                }
             }
-            // Bent in the common frame, drawn in the items' own.
-            auto bent = shifted(warp_path(*paths[f][i], all, *warp), -frames[f].dx, -frames[f].dy);
-            if (auto* a = items[i].as<Draw::ArtPath>()) {
-                a->path = std::move(bent);
-                out.push_back(std::move(items[i]));
-                continue;
+            if (g) {
+                g->alpha = 0;
+                g->background.reset();
+                unseen.push_back(std::move(items[i]));
             }
-            auto& g = *items[i].as<Draw::Glyphs>();
-            if (!bent.empty())
-                out.push_back(Draw{Draw::ArtPath{std::move(bent), TextEffects{}, std::nullopt, g.alpha, g.color}});
-            g.alpha = 0;
-            g.background.reset();
-            out.push_back(std::move(items[i]));
         }
+        for (auto& d : unseen) out.push_back(std::move(d));
         items = std::move(out);
     }
     return true;

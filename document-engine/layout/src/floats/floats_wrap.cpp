@@ -102,7 +102,7 @@ bool wrap_covers(const FloatInfo &old, const FloatInfo &nw) {
         same = !old.contour;
     }
     const bool old_tb = old.no_beside == 1, new_tb = nw.no_beside == 1;
-    return same && old.exact_probe == nw.exact_probe && (old.side == nw.side || old_tb) && inside &&
+    return same && old.exact_probe == nw.exact_probe && old.table == nw.table && (old.side == nw.side || old_tb) && inside &&
            (!new_tb || old_tb);
 }
 

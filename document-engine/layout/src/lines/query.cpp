@@ -58,9 +58,17 @@ using Span = std::pair<float, float>;
 std::vector<Span> Line::spans(std::uint64_t first, std::uint64_t end) const {
     const Line &line = *this;
     std::vector<Span> out;
-    if (line.pieces.empty()) return out;
-    const std::uint64_t lo = std::max(first, line.first);
-    const std::uint64_t hi = std::min({end, line.end, line.first + line.pieces.size()});
+    const std::uint64_t lo = std::max(first, line.first), clamped_end = std::min(end, line.end);
+    if (lo >= clamped_end) return out;
+    if (line.pieces.empty()) {
+        // A line without per-item extents spans its caret stops.
+        const auto &stops = line.positions;
+        const std::uint64_t a = lo - line.first;
+        if (a < stops.size())
+            out.emplace_back(stops[a], stops[std::min<std::uint64_t>(clamped_end - line.first, stops.size() - 1)]);
+        return out;
+    }
+    const std::uint64_t hi = std::min(clamped_end, line.first + line.pieces.size());
     for (std::uint64_t k = lo; k < hi; ++k) {
         const Piece &pc = line.pieces[k - line.first];
         if (pc.width > 0) out.emplace_back(pc.x, pc.x + pc.width);

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <tuple>
+#include <vector>
 
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/object_helpers.hpp"
@@ -219,37 +222,13 @@ std::vector<Placed> story_items(fields::FieldCtx &ctx, std::uint32_t story, cons
     return hf_flow(ctx, *part, story, s, hf_area(s, y, number, mirror), made_for).placed;
 }
 
-const std::vector<FloatInfo> &footer_wraps(PassCtx &pass, const PageFlow &flow) {
-    static const std::vector<FloatInfo> none;
-    if (pass.continuous || pass.view == ViewRead || flow.pages.empty() || !pass.doc) return none;
-    const auto &page = flow.pages.back();
-    const std::size_t n = flow.pages.size();
-    const bool first = n == 1 || flow.pages[n - 2].section != page.section;
-    const auto key = std::tuple(page.section, page.number, first);
-    if (const auto it = pass.footer_wraps.find(key); it != pass.footer_wraps.end()) return it->second;
-    // Stored empty first: layouts made while it is computed see no footer wraps.
-    auto &out = pass.footer_wraps[key];
-    if (page.section >= pass.sections.size()) return out;
-    const SectionProps &E = pass.sections[page.section].second;
-    if (E.text_direction != scribola_doc::props::TextDirection::Horizontal) return out;
-    const auto [headers, footers] = section_stories(pass, page.section);
-    const auto choice =
-        choose_header(headers, footers, E.title_page, first, pass.doc->settings->even_odd_headers, page.number);
-    auto &f = pass.fields;
-    const auto *part = hf_part(f, choice.footer);
-    if (!part) return out;
-    const auto saved_page = f.page;
-    const auto eq = f.equation_number;
-    f.equation_number = 0;
-    f.page.page = page.number;
-    const auto made_for = inherited_width(pass, page.section, choice.footer, true);
-    const auto measured = hf_flow(f, *part, *choice.footer, E, AnchorArea{nullptr, 0, 0, 0, 2}, made_for);
-    const float x = finite_or(E.margin_left) + finite_or(E.gutter);
-    const float y = finite_or(E.page_h) - finite_or(E.footer) - measured.height;
-    const auto laid = hf_flow(f, *part, *choice.footer, E, hf_area(E, y, page.number, pass.mirror), made_for);
-    f.page = saved_page;
-    f.equation_number = eq;
+namespace {
+
+// The wraps of the floating objects of a header or footer laid out with its
+// top left corner at (x, y) on the page.
+std::vector<FloatInfo> story_wraps(PassCtx &pass, const BlockFlow &laid, float x, float y) {
     std::vector<FloatInfo> wraps;
+    auto &f = pass.fields;
     for (const auto &item : laid.placed) {
         const auto *o = std::get_if<Placed::Object>(&item.v);
         // An object standing in a line is no float; a floating one wraps
@@ -267,8 +246,84 @@ const std::vector<FloatInfo> &footer_wraps(PassCtx &pass, const PageFlow &flow) 
         const FloatInfo w = contour_for(x + o->x, y + o->y, o->w, o->h, *placement, outline);
         if (w.no_beside != 2) wraps.push_back(w);
     }
+    return wraps;
+}
+
+// The last page's key in the header and footer wrap caches, and whether it
+// is the first page of its section.
+std::tuple<std::size_t, std::uint32_t, bool> wrap_key(const PageFlow &flow) {
+    const auto &page = flow.pages.back();
+    const std::size_t n = flow.pages.size();
+    const bool first = n == 1 || flow.pages[n - 2].section != page.section;
+    return {page.section, page.number, first};
+}
+
+// The header (or footer) of the page the key names, laid out where it stands
+// on the page with that page's number, and its top left corner there; none
+// without a section of horizontal text, a chosen story or its part.
+struct PageStory {
+    BlockFlow laid;
+    float x = 0, y = 0;
+};
+std::optional<PageStory> page_story(PassCtx &pass, const std::tuple<std::size_t, std::uint32_t, bool> &key,
+                                    bool footer) {
+    const auto &[section, number, first] = key;
+    if (section >= pass.sections.size()) return std::nullopt;
+    const SectionProps &E = pass.sections[section].second;
+    if (E.text_direction != scribola_doc::props::TextDirection::Horizontal) return std::nullopt;
+    const auto [headers, footers] = section_stories(pass, section);
+    const auto choice = choose_header(headers, footers, E.title_page, first, pass.doc->settings->even_odd_headers, number);
+    const auto story = footer ? choice.footer : choice.header;
+    auto &f = pass.fields;
+    const auto *part = hf_part(f, story);
+    if (!part) return std::nullopt;
+    const auto saved_page = f.page;
+    const auto eq = f.equation_number;
+    f.equation_number = 0;
+    f.page.page = number;
+    const auto made_for = inherited_width(pass, section, story, footer);
+    PageStory out;
+    out.x = finite_or(E.margin_left) + finite_or(E.gutter);
+    out.y = finite_or(E.header);
+    if (footer) {
+        const auto measured = hf_flow(f, *part, *story, E, AnchorArea{nullptr, 0, 0, 0, 2}, made_for);
+        out.y = finite_or(E.page_h) - finite_or(E.footer) - measured.height;
+    }
+    out.laid = hf_flow(f, *part, *story, E, hf_area(E, out.y, number, pass.mirror), made_for);
+    f.page = saved_page;
+    f.equation_number = eq;
+    return out;
+}
+
+} // namespace
+
+const std::vector<FloatInfo> &footer_wraps(PassCtx &pass, const PageFlow &flow) {
+    static const std::vector<FloatInfo> none;
+    if (pass.continuous || pass.view == ViewRead || flow.pages.empty() || !pass.doc) return none;
+    const auto key = wrap_key(flow);
+    if (const auto it = pass.footer_wraps.find(key); it != pass.footer_wraps.end()) return it->second;
+    // Stored empty first: layouts made while it is computed see no footer wraps.
+    pass.footer_wraps[key];
+    const auto story = page_story(pass, key, true);
     auto &slot = pass.footer_wraps[key];
-    slot = std::move(wraps);
+    if (story) slot = story_wraps(pass, story->laid, story->x, story->y);
+    return slot;
+}
+
+const std::vector<Rect> &header_wraps(PassCtx &pass, const PageFlow &flow) {
+    static const std::vector<Rect> none;
+    if (flow.pages.empty() || !pass.doc) return none;
+    const auto key = wrap_key(flow);
+    if (const auto it = pass.header_wraps.find(key); it != pass.header_wraps.end()) return it->second;
+    const auto story = page_story(pass, key, false);
+    if (!story) return none;
+    // What the header's floating objects and tables occupy, on the page.
+    std::vector<Rect> rects;
+    for (const auto &w : story_wraps(pass, story->laid, story->x, story->y)) rects.push_back({w.x, w.y, w.w, w.h});
+    for (const auto &t : story->laid.float_tables)
+        rects.push_back({story->x + t[0], story->y + t[1], t[2], t[3]});
+    auto &slot = pass.header_wraps[key];
+    slot = std::move(rects);
     return slot;
 }
 

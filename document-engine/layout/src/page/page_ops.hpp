@@ -73,6 +73,9 @@ std::vector<Placed> story_items(fields::FieldCtx &ctx, std::uint32_t story,
 // The wraps of the floats in the footer of the flow's current page, in page
 // coordinates; none in the continuous and read views.
 const std::vector<FloatInfo> &footer_wraps(PassCtx &pass, const PageFlow &flow);
+// What the floating objects and tables of the header of the flow's current
+// page occupy, in page coordinates.
+const std::vector<Rect> &header_wraps(PassCtx &pass, const PageFlow &flow);
 // Lays out every page's header and footer with the page's final field values
 // (`own`: the sections as the document has them, by index).
 void lay_out_headers(PassCtx &pass, std::vector<Page> &pages,

@@ -384,7 +384,7 @@ void relayout_if_moved(ParaPlacement &s) {
 // out again with the part's page from its first line on.
 void relayout_for_part_page(ParaPlacement &s) {
     PageFlow &flow = s.flow;
-    if (s.f == 0 || s.continuous || !(s.L->page_fields || has_page_field(s.p)) ||
+    if (s.f == 0 || s.continuous || !(s.L->page_fields && has_page_field(s.p)) ||
         s.page_relayouts >= relayout_bound)
         return;
     auto &line_pages = s.line_pages;
@@ -423,14 +423,16 @@ LinePart fit_lines(ParaPlacement &s) {
     const float top_f = part.top_f = lines[f].top;
     part.end = f;
     const auto *sec = flow.section_props;
-    const bool foot_of_page =
-        sec && flow.bottom >= fin(sec->page_h) - fin(sec->margin_bottom) - eps &&
-        flow.notes.empty();
+    const bool foot_of_page = sec && flow.bottom >= fin(sec->page_h) - fin(sec->margin_bottom) - eps;
     for (std::size_t i = f; i < n; ++i) {
         const auto &li = lines[i];
+        // The line's footnotes: neither the page nor the part holds them yet.
+        auto fresh = notes::line_notes(s.pass, flow, s.notes, li);
         float bottom_i = y0 + (li.top + li.height - top_f);
-        if (foot_of_page && pr.line_spacing.rule == LineRule::Multiple &&
-            pr.line_spacing.value > 1.0f) {
+        // The extra spacing of a line at the foot of the page may hang below
+        // the bottom, but not into a note area.
+        if (foot_of_page && flow.notes.empty() && s.notes.pending.empty() && fresh.empty() &&
+            pr.line_spacing.rule == LineRule::Multiple && pr.line_spacing.value > 1.0f) {
             const float ink = std::clamp(li.baseline - li.top + li.descent, 0.0f, li.height);
             bottom_i = y0 + (li.top + ink - top_f);
         }
@@ -446,7 +448,6 @@ LinePart fit_lines(ParaPlacement &s) {
         const float R = bottom_i + G;
         // The line's footnotes must fit below it with those the part brought,
         // unless the last of them may continue on the next page.
-        auto fresh = notes::line_notes(s.pass, flow, s.notes, li);
         const float Lim = notes::note_limit(flow, s.notes, fresh);
         bool ends_part = false;
         if (R > Lim + eps) {

@@ -154,6 +154,7 @@ void place_positioned(PassCtx &pass, PageFlow &flow, const TableLayout &tl, std:
     Rect W{fin(pos[0] - l), fin(pos[1] - t), fin(std::max(pos[2] + l + r, 0.0f)), fin(std::max(pos[3] + t + b, 0.0f))};
     FloatInfo info;
     info.x = W.x, info.y = W.y, info.w = W.width, info.h = W.height;
+    info.table = true;
     flow.floats.push_back(info);
     flow.obstacles.push_back(W);
 }
@@ -199,8 +200,11 @@ std::optional<float> position_table(PassCtx &pass, PageFlow &flow, const scribol
             }
         }
         x = fin(x), y = fin(y);
-        // Header wraps come with header layout; the flow's own obstacles stand.
-        std::vector<Rect> obstacles(flow.obstacles.begin(), flow.obstacles.end());
+        // The header's floating objects first, then what the flow holds.
+        std::vector<Rect> obstacles;
+        if (!f.overlap && !flow.continuous && pass.view != ViewRead && !flow.pages.empty())
+            obstacles = pageflow::header_wraps(pass, flow);
+        obstacles.insert(obstacles.end(), flow.obstacles.begin(), flow.obstacles.end());
         const auto pos = avoid_overlap({x, y, w, h}, f, obstacles, c == 0, ref.left);
         float b = 0;
         bool test = true;
