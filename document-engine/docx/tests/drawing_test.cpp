@@ -1103,13 +1103,14 @@ TEST(DrawingWordml, TheWord2003WriterShowsEachPictureWithItsBytesOnce) {
 
 namespace drawing_test {
 
+std::optional<scribola_doc::wordart::TextEffects> effects_of(const std::string& rpr) {
+    Document d = read_doc("<w:r><w:rPr>" + rpr + "</w:rPr><w:t>x</w:t></w:r>");
+    const auto& p = *d.body.front()->para();
+    const auto& fx = p.runs.front().props.rare->text_effects;
+    return fx ? std::optional<scribola_doc::wordart::TextEffects>(*fx) : std::nullopt;
+}
+
 TEST(DrawingTextEffects, Word2010EffectsOfRuns) {
-    auto effects_of = [](const std::string& rpr) {
-        Document d = read_doc("<w:r><w:rPr>" + rpr + "</w:rPr><w:t>x</w:t></w:r>");
-        const auto& p = *d.body.front()->para();
-        const auto& fx = p.runs.front().props.rare->text_effects;
-        return fx ? std::optional<scribola_doc::wordart::TextEffects>(*fx) : std::nullopt;
-    };
     EXPECT_FALSE(effects_of("<w14:cntxtAlts/>")) << "an unknown effect leaves none";
     auto glow = effects_of("<w14:glow w14:rad=\"63500\"/>");
     ASSERT_TRUE(glow && glow->glow);
@@ -1140,6 +1141,32 @@ TEST(DrawingTextEffects, Word2010EffectsOfRuns) {
     const auto& g = std::get<scribola_doc::wordart::GradientTextFill>(gradient->fill->kind);
     EXPECT_FLOAT_EQ(g.angle, 90) << "no w14:lin runs top to bottom";
     ASSERT_EQ(g.stops.size(), 2u);
+}
+
+// The stored effects are the model's clamped form, so the writer and the fingerprints see what layout draws.
+TEST(DrawingTextEffects, Word2010EffectsAreStoredClamped) {
+    EXPECT_FALSE(effects_of("<w14:textFill><w14:gradFill><w14:gsLst/></w14:gradFill></w14:textFill>"))
+        << "a gradient without stops is no fill";
+    struct ShadowCase {
+        const char* attrs;
+        float blur, distance;
+    };
+    for (const ShadowCase& c : {ShadowCase{"w14:blurRad=\"2540000\" w14:dist=\"5080000\"", 100, 200},
+                                ShadowCase{"w14:blurRad=\"127000\" w14:dist=\"254000\"", 10, 20}}) {
+        auto fx = effects_of(std::string("<w14:shadow ") + c.attrs + "/>");
+        ASSERT_TRUE(fx && fx->shadow) << c.attrs;
+        EXPECT_FLOAT_EQ(fx->shadow->blur, c.blur) << c.attrs;
+        EXPECT_FLOAT_EQ(fx->shadow->distance, c.distance) << c.attrs;
+    }
+    auto sorted = effects_of("<w14:textFill><w14:gradFill><w14:gsLst><w14:gs w14:pos=\"80000\"><w14:srgbClr "
+                             "w14:val=\"FF0000\"/></w14:gs><w14:gs w14:pos=\"20000\"><w14:srgbClr w14:val=\"0000FF\"/>"
+                             "</w14:gs></w14:gsLst></w14:gradFill></w14:textFill>");
+    ASSERT_TRUE(sorted && sorted->fill);
+    const auto& g = std::get<scribola_doc::wordart::GradientTextFill>(sorted->fill->kind);
+    ASSERT_EQ(g.stops.size(), 2u);
+    EXPECT_FLOAT_EQ(g.stops[0].pos, 20);
+    EXPECT_EQ(g.stops[0].color, (Rgb{0, 0, 255}));
+    EXPECT_FLOAT_EQ(g.stops[1].pos, 80);
 }
 
 } // namespace drawing_test

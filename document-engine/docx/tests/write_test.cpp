@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "core_zip/zip.hpp"
 #include "scribola_docx/package.hpp"
 #include "scribola_docx/read.hpp"
@@ -167,6 +169,109 @@ TEST(Write, FormFieldDataGoesInsideTheOpeningFieldCharacter) {
               std::string::npos)
         << body;
     EXPECT_NE(body.find("<w:instrText xml:space=\"preserve\"> FORMTEXT </w:instrText>"), std::string::npos);
+}
+
+// The runs of a written part: their run properties and their content.
+struct WrittenRun {
+    std::string rpr, content;
+};
+std::vector<WrittenRun> runs_of(const std::string& body) {
+    static const std::regex run("<w:r>(<w:rPr>.*?</w:rPr>)?(.*?)</w:r>");
+    std::vector<WrittenRun> out;
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), run); it != std::sregex_iterator(); ++it)
+        out.push_back({(*it)[1].str(), (*it)[2].str()});
+    return out;
+}
+
+std::string val_in(const std::string& rpr, const std::string& element) {
+    std::smatch m;
+    if (std::regex_search(rpr, m, std::regex("<" + element + " w:val=\"(-?[0-9]+)\"/>")))
+        return m[1].str();
+    return "";
+}
+
+// An enclosed character is written in Word's own form: the symbol and the text
+// in instruction runs of their own sizes and no result.
+TEST(Write, EnclosureFieldsAreWrittenInTheirEnclosedForm) {
+    struct Instr {
+        std::string text, size, position;
+    };
+    struct Case {
+        const char* instr;
+        float size;
+        bool locked;
+        std::vector<Instr> want;
+    };
+    const Case cases[] = {
+        {"eq \\o\\ac(\u25CB,1)", 11, false,
+         {{" eq \\o\\ac(\u25CB", "22", ""}, {",", "22", ""}, {"1", "15", "2"}, {")", "22", ""}}},
+        {"eq \\o\\ac(\u25CB,1) \\* enlarge", 11, true,
+         {{" eq \\o\\ac(\u25CB", "33", "-4"}, {",", "22", ""}, {"1", "22", ""}, {")", "22", ""}}},
+        {"EQ \\o(2,\u25A1) \\* Enlarge", 20, false,
+         {{" eq \\o\\ac(\u25A1", "60", "-8"}, {",", "40", ""}, {"2", "40", ""}, {")", "40", ""}}},
+        {"eq \\o\\ac(\u25B3,\\,)", 1, false,
+         {{" eq \\o\\ac(\u25B3", "2", ""}, {",", "2", ""}, {"\\,", "2", "0"}, {")", "2", ""}}},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        CharProps props;
+        props.size = c.size;
+        Paragraph p = Paragraph::with_text("", {});
+        ASSERT_TRUE(p.insert_object(0, InlineObject(InlineObject::Field{c.instr, "\u2460", c.locked, true, false, ""}),
+                                    props));
+        Document d = doc_of({p});
+        auto body = part_text(scribola_docx::write::assemble_parts(d, Flavor::Document), "word/document.xml");
+        EXPECT_EQ(body.find("separate"), std::string::npos) << body;
+        EXPECT_EQ(body.find("\u2460"), std::string::npos) << "no result: " << body;
+        EXPECT_EQ(body.find("w:dirty"), std::string::npos) << body;
+        auto runs = runs_of(body);
+        ASSERT_EQ(runs.size(), 6u) << body;
+        EXPECT_EQ(runs[0].content, c.locked ? "<w:fldChar w:fldCharType=\"begin\" w:fldLock=\"1\"/>"
+                                            : "<w:fldChar w:fldCharType=\"begin\"/>");
+        for (std::size_t i = 0; i < c.want.size(); ++i) {
+            const auto& run = runs[i + 1];
+            EXPECT_EQ(run.content, "<w:instrText xml:space=\"preserve\">" + c.want[i].text + "</w:instrText>") << i;
+            EXPECT_EQ(val_in(run.rpr, "w:sz"), c.want[i].size) << i << run.rpr;
+            EXPECT_EQ(val_in(run.rpr, "w:position"), c.want[i].position) << i << run.rpr;
+        }
+        EXPECT_EQ(runs[5].content, "<w:fldChar w:fldCharType=\"end\"/>");
+    }
+}
+
+// Ruby takes the revision marks of its run like any other text.
+TEST(Write, RubyKeepsItsRevisionMarks) {
+    struct Case {
+        bool deleted;
+        std::string wrapper, text;
+    };
+    for (const Case& c : {Case{false, "w:ins", "w:t"}, Case{true, "w:del", "w:delText"}}) {
+        Document d = Document::new_();
+        d.body.clear();
+        d.revisions.mut().push_back({c.deleted ? scribola_doc::Revision::Kind::Delete
+                                               : scribola_doc::Revision::Kind::Insert,
+                                     "Ann", "2024-01-01T00:00:00Z", std::nullopt});
+        CharProps props;
+        (c.deleted ? props.del : props.ins) = 0;
+        Paragraph p = Paragraph::with_text("", {});
+        InlineObject::Ruby ruby;
+        ruby.base = "\u6F22";
+        ruby.ruby = "kan";
+        ASSERT_TRUE(p.insert_object(0, InlineObject(ruby), props));
+        d.body.push_back(scribola_doc::para_block(p));
+        auto body = part_text(scribola_docx::write::assemble_parts(d, Flavor::Document), "word/document.xml");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(body, m, std::regex("<" + c.wrapper + " [^>]*><w:r>(.*?)</w:r></" + c.wrapper + ">")))
+            << body;
+        EXPECT_NE(m[1].str().find("<w:ruby>"), std::string::npos) << body;
+        EXPECT_NE(m[1].str().find("<" + c.text + " xml:space=\"preserve\">kan</" + c.text + ">"), std::string::npos)
+            << body;
+        auto back = scribola_docx::read::read(*scribola_docx::write::write_as(d, Flavor::Document));
+        ASSERT_TRUE(back);
+        ASSERT_FALSE(back->body.empty());
+        const auto& q = *back->body[0]->para();
+        ASSERT_FALSE(q.runs.empty());
+        EXPECT_EQ(c.deleted ? q.runs[0].props.del.has_value() : q.runs[0].props.ins.has_value(), true);
+    }
 }
 
 TEST(Write, RightToLeftTextIsMarked) {
