@@ -274,6 +274,73 @@ TEST(Write, RubyKeepsItsRevisionMarks) {
     }
 }
 
+// Right-to-left pieces follow the paragraph's resolved direction, and a
+// language is guessed only where no style or default gives one.
+TEST(Write, RightToLeftPiecesFollowStylesAndDefaults) {
+    using scribola_doc::styles::Style;
+    using scribola_doc::styles::StyleKind;
+    const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+    struct Case {
+        const char* name;
+        bool bidi_para_style;
+        const char* char_style_lang;    // a character style of the run with this lang_bidi
+        const char* default_lang;       // the document's default lang_bidi
+        bool fmt_change;                // the run has a formatting change and its own lang_bidi
+        std::vector<std::string> rtl;   // texts of the runs marked right-to-left
+        std::vector<std::string> langs; // every lang_bidi written on a run
+        bool old_rtl;
+    };
+    const Case cases[] = {
+        {"plain", false, nullptr, nullptr, false, {hebrew}, {"he-IL"}, false},
+        {"right-to-left paragraph style", true, nullptr, nullptr, false, {" " + hebrew + " "}, {"he-IL"}, false},
+        {"character style language", false, "yi-001", nullptr, false, {hebrew}, {}, false},
+        {"default language", false, nullptr, "fa-IR", false, {hebrew}, {}, false},
+        {"formatting change", false, nullptr, nullptr, true, {hebrew}, {"he-IL", "he-IL", "he-IL"}, true},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        Document d = Document::new_();
+        d.body.clear();
+        auto& sheet = d.styles.mut();
+        if (c.default_lang)
+            sheet.default_chr.rare.mut().lang_bidi = c.default_lang;
+        Style para{"RtlPara", "Rtl Para", StyleKind::Paragraph};
+        para.para.bidi = true;
+        sheet.upsert(para);
+        Style chr{"Yiddish", "Yiddish", StyleKind::Character};
+        chr.chr.rare.mut().lang_bidi = c.char_style_lang ? c.char_style_lang : "";
+        sheet.upsert(chr);
+        CharProps run;
+        if (c.char_style_lang)
+            run.style = "Yiddish";
+        if (c.fmt_change) {
+            run.rare.mut().lang_bidi = "he-IL";
+            run.rare.mut().fmt_change = scribola_doc::props::PropChange<CharProps>{};
+            d.revisions.mut().push_back({scribola_doc::Revision::Kind::Format, "Ann", "", std::nullopt});
+        }
+        Paragraph p = Paragraph::with_text("abc " + hebrew + " def", run);
+        if (c.bidi_para_style)
+            p.props.style = "RtlPara";
+        d.body.push_back(scribola_doc::para_block(p));
+        auto body = part_text(scribola_docx::write::assemble_parts(d, Flavor::Document), "word/document.xml");
+        std::vector<std::string> rtl, langs;
+        static const std::regex text("<w:t xml:space=\"preserve\">(.*?)</w:t>");
+        static const std::regex lang("w:bidi=\"([^\"]*)\"");
+        for (const auto& r : runs_of(body)) {
+            std::smatch m;
+            std::string own = r.rpr.substr(0, r.rpr.find("<w:rPrChange"));
+            if (own.find("<w:rtl/>") != std::string::npos && std::regex_search(r.content, m, text))
+                rtl.push_back(m[1].str());
+            if (std::regex_search(own, m, lang))
+                langs.push_back(m[1].str());
+        }
+        EXPECT_EQ(rtl, c.rtl) << body;
+        EXPECT_EQ(langs, c.langs) << body;
+        bool old_rtl = body.find("<w:rPr><w:rtl/></w:rPr></w:rPrChange>") != std::string::npos;
+        EXPECT_EQ(old_rtl, c.old_rtl) << body;
+    }
+}
+
 TEST(Write, RightToLeftTextIsMarked) {
     Paragraph p = Paragraph::with_text("abc \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D def", {});
     Document d = doc_of({p});
