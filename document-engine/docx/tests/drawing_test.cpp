@@ -1335,6 +1335,44 @@ TEST(DrawingAlternates, InkAndChartexShowTheirFallbackAndGoBackWhole) {
     EXPECT_EQ(part_of(parts, "word/charts/chartEx1.xml"), "<cx:chartSpace xmlns:cx=\"u\"/>");
 }
 
+// Kept ink that was resized or turned after reading is written at its new size and angle.
+TEST(DrawingAlternates, StandaloneInkTakesItsNewPlacement) {
+    const std::string ink =
+        "<w:r><mc:AlternateContent><mc:Choice Requires=\"wpi\"><w:drawing><wp:inline><wp:extent cx=\"127000\" "
+        "cy=\"127000\"/><wp:docPr id=\"4\" name=\"i\"/><a:graphic><a:graphicData "
+        "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingInk\"><w14:contentPart r:id=\"rId11\">"
+        "<w14:xfrm><a:ext cx=\"100\" cy=\"100\"/></w14:xfrm></w14:contentPart></a:graphicData></a:graphic></wp:inline>"
+        "</w:drawing></mc:Choice><mc:Fallback><w:pict><v:shape style=\"width:10pt;height:10pt\"><v:imagedata "
+        "r:id=\"rId7\"/></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>";
+    const std::string types =
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"xml\" "
+        "ContentType=\"application/xml\"/><Override PartName=\"/word/ink/ink1.xml\" "
+        "ContentType=\"application/inkml+xml\"/></Types>";
+    struct Case {
+        float w, h, rot;
+        const char* xfrm;
+    };
+    const Case cases[] = {
+        {10, 10, 0, "<w14:xfrm><a:ext cx=\"100\" cy=\"100\"/></w14:xfrm>"},
+        {20, 10, 90, "<w14:xfrm rot=\"5400000\"><a:ext cx=\"200\" cy=\"100\"/></w14:xfrm>"},
+        {5, 30, 0, "<w14:xfrm><a:ext cx=\"50\" cy=\"300\"/></w14:xfrm>"},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        Document d = read_doc(ink, {{"rId11", "customXml", "ink/ink1.xml"}},
+                              {{"word/ink/ink1.xml", "<ink xmlns=\"http://www.w3.org/2003/InkML\"/>"},
+                               {"[Content_Types].xml", types}});
+        auto* in = d.body[0].make_mut().para()->objects.at(0).as<InlineObject::Graphic>();
+        ASSERT_TRUE(in && in->graphic && in->graphic->kind == scribola_doc::graphic::GraphicKind::Ink);
+        ASSERT_FLOAT_EQ(in->graphic->w, 10);
+        in->w = c.w;
+        in->h = c.h;
+        in->float_.rot = c.rot;
+        std::string xml = document_part(d);
+        EXPECT_NE(xml.find(c.xfrm), std::string::npos) << xml;
+    }
+}
+
 TEST(DrawingAlternates, InkMembersOfAGroupKeepTheirMarkupAndPlace) {
     // Two ink members: one in alternate content with a picture fallback, one
     // bare; a third names no ink part and is left out.

@@ -476,13 +476,20 @@ void write_graphic(WriteCtx& ctx, std::string& out, const InlineObject::Graphic&
             SEVO_WARN(DRAW_LOG, "docx: group-member ink outside its group can't be written; it is left out");
             return;
         }
+        // Kept markup goes into a frame only when it is a graphic, so that a
+        // whole drawing is never nested inside a new one.
         if (is_graphic_markup(g.graphic->source->xml))
-            el = kept_element(ctx, *g.graphic->source, rels);
+            el = kind == GraphicKind::Ink ? embed::embedded_markup(ctx, *g.graphic->source, rels,
+                                                                   embed::Placement{g.alt, g.w, g.h, g.float_})
+                                          : kept_element(ctx, *g.graphic->source, rels);
     }
     else if (g.graphic->chart)
         el = chart_element(ctx, scribola_doc::chart::sanitized(*g.graphic->chart), rels);
     if (!el)
         return;
+    // Ink that was moved, resized or turned since it was read is drawn so.
+    if (kind == GraphicKind::Ink && el->name != "w:contentPart")
+        embed::scale_kept_ink(*el, g.float_, g.graphic->w, g.graphic->h, g.w, g.h);
     std::string_view label = kind == GraphicKind::Diagram ? "Diagram " : kind == GraphicKind::Ink ? "Ink " : "Chart ";
     if (el->name == "w:contentPart") {
         el->write_to(out);
