@@ -1002,6 +1002,21 @@ TEST(DrawingCharts, LiteralsAndPlotsAsWritten) {
     EXPECT_NE(xml.find("<c:legendPos val=\"b\"/>"), std::string::npos);
 }
 
+// Chart parts made while writing follow the media in the package, as every
+// part queued while writing does.
+TEST(DrawingCharts, ChartPartsComeAfterTheMedia) {
+    ChartSpec spec;
+    spec.categories = {"A"};
+    spec.series = {{"s", {1}}};
+    auto parts = scribola_docx::write::assemble_parts(doc_of({chart_object(spec), picture(1, 1)}),
+                                                      scribola_docx::Flavor::Document);
+    std::vector<std::string> names;
+    for (const auto& [n, bytes] : parts)
+        if (n.starts_with("word/media/") || n.starts_with("word/charts/"))
+            names.push_back(n);
+    EXPECT_EQ(names, (std::vector<std::string>{"word/media/pic.png", "word/charts/chart1.xml"}));
+}
+
 TEST(DrawingCharts, OurChartsReadBackAsTheirDataOthersAsMarkup) {
     ChartSpec spec;
     spec.kind = ChartType::BarStacked;

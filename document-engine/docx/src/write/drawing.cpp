@@ -250,7 +250,7 @@ void write_text_box(WriteCtx& ctx, std::string& out, const InlineObject::Shape& 
             for (const auto& chain : ctx.doc->text_box_chains()) {
                 ++box;
                 for (std::size_t i = 0; i < chain.size(); ++i)
-                    d.links.emplace(chain[i], std::make_pair(box, static_cast<std::uint32_t>(i)));
+                    d.links.insert_or_assign(chain[i], std::make_pair(box, static_cast<std::uint32_t>(i)));
             }
         }
         std::optional<std::pair<std::uint32_t, std::uint32_t>> link;
@@ -408,8 +408,8 @@ std::optional<xml::El> chart_element(WriteCtx& ctx, const scribola_doc::chart::C
         if (ctx.taken_names.insert(core_base::text::ascii_lower(name)).second)
             break;
     }
-    ctx.drawing.story_parts.emplace_back(name, scribola_docx::chart_spec::chart_xml(spec),
-                                         "application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
+    ctx.story_parts.push_back({name, scribola_docx::chart_spec::chart_xml(spec),
+                               "application/vnd.openxmlformats-officedocument.drawingml.chart+xml", {}});
     std::string id = package::add_relationship(
         rels, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart",
         relative_target("word/document.xml", name), false);
@@ -448,7 +448,7 @@ std::optional<xml::El> smart_art_element(WriteCtx& ctx, const scribola_doc::smar
     std::array<std::string, 5> ids;
     for (std::size_t i = 0; i < 5; ++i) {
         auto& [bytes, type, rel] = parts[i];
-        ctx.drawing.story_parts.emplace_back(names[i], bytes, type);
+        ctx.story_parts.push_back({names[i], bytes, type, {}});
         ids[i] = package::add_relationship(rels, rel, relative_target("word/document.xml", names[i]), false);
     }
     auto el = xml::parse("<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData "
