@@ -1350,6 +1350,31 @@ TEST(DrawingAlternates, InkAndChartexShowTheirFallbackAndGoBackWhole) {
     EXPECT_EQ(part_of(parts, "word/charts/chartEx1.xml"), "<cx:chartSpace xmlns:cx=\"u\"/>");
 }
 
+// Ink and chartex alternates are recognised whether they stand in a run or directly in the paragraph.
+TEST(DrawingAlternates, InkStandingDirectlyInTheParagraph) {
+    const std::string ink =
+        "<mc:AlternateContent><mc:Choice Requires=\"wpi\"><w:drawing><wp:inline><wp:extent cx=\"127000\" "
+        "cy=\"127000\"/><wp:docPr id=\"4\" name=\"i\"/><a:graphic><a:graphicData "
+        "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingInk\"><w14:contentPart r:id=\"rId11\"/>"
+        "</a:graphicData></a:graphic></wp:inline></w:drawing></mc:Choice><mc:Fallback><w:r><w:t>fallback</w:t></w:r>"
+        "</mc:Fallback></mc:AlternateContent>";
+    const std::string types =
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"xml\" "
+        "ContentType=\"application/xml\"/><Override PartName=\"/word/ink/ink1.xml\" "
+        "ContentType=\"application/inkml+xml\"/></Types>";
+    for (const std::string& body : {"<w:r>" + ink + "</w:r>", ink}) {
+        Document d = read_doc(body, {{"rId11", "customXml", "ink/ink1.xml"}},
+                              {{"word/ink/ink1.xml", "<ink xmlns=\"http://www.w3.org/2003/InkML\"/>"},
+                               {"[Content_Types].xml", types}});
+        const auto& p = *d.body.front()->para();
+        ASSERT_EQ(p.objects.size(), 1u) << body;
+        const auto* in = p.objects[0].as<InlineObject::Graphic>();
+        ASSERT_TRUE(in && in->graphic) << body;
+        EXPECT_EQ(in->graphic->kind, scribola_doc::graphic::GraphicKind::Ink) << body;
+        EXPECT_EQ(p.plain_text().find("fallback"), std::string::npos) << body;
+    }
+}
+
 // Kept ink that was resized or turned after reading is written at its new size and angle.
 TEST(DrawingAlternates, StandaloneInkTakesItsNewPlacement) {
     const std::string ink =
