@@ -1231,6 +1231,31 @@ TEST(DrawingSmartArt, DataPartIdsAndConnections) {
     EXPECT_FALSE(scribola_docx::read::tree_eq(*other, *root));
 }
 
+// Trees are equal only with the same attributes under exactly the same names.
+TEST(DrawingSmartArt, TreesCompareAttributesByExactName) {
+    using Attrs = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        Attrs a, b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {{{"val", "1"}}, {{"c:val", "1"}}, false},
+        {{{"c:val", "1"}}, {{"val", "1"}}, false},
+        {{{"r:id", "a"}}, {{"id", "a"}}, false},
+        {{{"a", "1"}, {"b", "2"}}, {{"b", "2"}, {"a", "1"}}, true},
+        {{{"a", "1"}}, {{"a", "2"}}, false},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        xml::El a{"c:x"}, b{"c:x"};
+        for (const auto& [k, v] : c.a)
+            a.attrs.emplace_back(k, v);
+        for (const auto& [k, v] : c.b)
+            b.attrs.emplace_back(k, v);
+        EXPECT_EQ(scribola_docx::read::tree_eq(a, b), c.equal);
+    }
+}
+
 TEST(DrawingSmartArt, LayoutsAndWordWrap) {
     EXPECT_EQ(sa::wrap_words("one two three", 10, 10, 50), (std::vector<std::string>{"one two", "three"}));
     EXPECT_EQ(sa::wrap_words("a b c d e", 2, 10, 12), (std::vector<std::string>{"a", "b"}));
