@@ -167,6 +167,8 @@ void seed(WriteCtx& ctx) {
     d.drawing_ids = ids.empty() ? 0 : *ids.rbegin();
 }
 
+// The next free drawing id. Ids already taken by the document's shapes are
+// skipped, so that no two drawings of the package share a docPr id.
 std::string next_drawing_id(WriteCtx& ctx) {
     seed(ctx);
     auto& d = ctx.drawing;
