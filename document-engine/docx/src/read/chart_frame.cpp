@@ -51,9 +51,10 @@ bool tree_eq(const El& a, const El& b, std::size_t depth) {
     if (depth > 256 || a.name != b.name || a.attrs.size() != b.attrs.size())
         return false;
     // Attributes match by their exact names: "r:id" is not "id".
-    for (const auto& [k, v] : a.attrs) {
-        auto other = std::find_if(b.attrs.begin(), b.attrs.end(), [&](const auto& kv) { return kv.first == k; });
-        if (other == b.attrs.end() || other->second != v)
+    for (const auto& attr : a.attrs) {
+        auto other =
+            std::find_if(b.attrs.begin(), b.attrs.end(), [&](const auto& kv) { return kv.first == attr.first; });
+        if (other == b.attrs.end() || other->second != attr.second)
             return false;
     }
     if (significant_text(a) != significant_text(b))
