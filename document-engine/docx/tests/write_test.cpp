@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "core_zip/zip.hpp"
+#include "scribola_doc/enclosure.hpp"
 #include "scribola_docx/package.hpp"
 #include "scribola_docx/read.hpp"
 #include "scribola_docx/write.hpp"
@@ -235,6 +236,13 @@ TEST(Write, EnclosureFieldsAreWrittenInTheirEnclosedForm) {
             EXPECT_EQ(val_in(run.rpr, "w:position"), c.want[i].position) << i << run.rpr;
         }
         EXPECT_EQ(runs[5].content, "<w:fldChar w:fldCharType=\"end\"/>");
+        // The reader takes it back as the same enclosed character.
+        auto back = scribola_docx::read::read(*scribola_docx::write::write_as(d, Flavor::Document));
+        ASSERT_TRUE(back && !back->body.empty() && !back->body[0]->para()->objects.empty());
+        const auto* field = back->body[0]->para()->objects[0].as<InlineObject::Field>();
+        ASSERT_TRUE(field);
+        EXPECT_EQ(scribola_doc::eq::Enclosure::parse(field->instr), scribola_doc::eq::Enclosure::parse(c.instr))
+            << field->instr;
     }
 }
 
