@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 #include "core_base/bytes.hpp"
 #include "core_base/text.hpp"
@@ -17,6 +19,9 @@ constexpr std::uint32_t SIG_CENTRAL = 0x02014b50;
 constexpr std::uint32_t SIG_EOCD = 0x06054b50;
 constexpr std::uint32_t SIG_EOCD64 = 0x06064b50;
 constexpr std::uint32_t SIG_LOCATOR = 0x07064b50;
+constexpr std::uint32_t SIG_SIGNATURE = 0x05054b50;
+constexpr std::uint16_t METHOD_AES = 99;
+constexpr std::uint16_t EXTRA_AES = 0x9901;
 constexpr std::size_t EOCD_SIZE = 22;
 constexpr std::size_t CENTRAL_SIZE = 46;
 constexpr std::size_t LOCAL_SIZE = 30;
@@ -123,35 +128,41 @@ core_base::Result<Directory, Error> read_directory(std::string_view b, std::size
     return d;
 }
 
+// The data of the first record of an extra field with the given id; none
+// when there is none or the records before it run past the field.
+std::optional<std::string_view> find_extra(std::string_view extra, std::uint16_t wanted) {
+    for (std::size_t at = 0; at + 4 <= extra.size();) {
+        std::uint16_t id = le16(extra, at), len = le16(extra, at + 2);
+        if (at + 4 + len > extra.size())
+            return std::nullopt;
+        if (id == wanted)
+            return extra.substr(at + 4, len);
+        at += 4 + len;
+    }
+    return std::nullopt;
+}
+
 // Fills the sizes and offset that the central directory left at their ZIP64
 // markers from the entry's ZIP64 extra field.
 bool apply_zip64_extra(std::string_view extra, Entry& e, bool size64, bool comp64, bool off64) {
-    std::size_t at = 0;
-    while (at + 4 <= extra.size()) {
-        std::uint16_t id = le16(extra, at), len = le16(extra, at + 2);
-        if (at + 4 + len > extra.size())
-            return !(size64 || comp64 || off64);
-        if (id == 0x0001) {
-            std::string_view f = extra.substr(at + 4, len);
-            std::size_t p = 0;
-            auto take = [&](std::uint64_t& v) {
-                if (p + 8 > f.size())
-                    return false;
-                v = le64(f, p);
-                p += 8;
-                return true;
-            };
-            if (size64 && !take(e.size))
-                return false;
-            if (comp64 && !take(e.compressed))
-                return false;
-            if (off64 && !take(e.local_offset))
-                return false;
-            return true;
-        }
-        at += 4 + len;
-    }
-    return !(size64 || comp64 || off64);
+    auto f = find_extra(extra, 0x0001);
+    if (!f)
+        return !(size64 || comp64 || off64);
+    std::size_t p = 0;
+    auto take = [&](std::uint64_t& v) {
+        if (p + 8 > f->size())
+            return false;
+        v = le64(*f, p);
+        p += 8;
+        return true;
+    };
+    if (size64 && !take(e.size))
+        return false;
+    if (comp64 && !take(e.compressed))
+        return false;
+    if (off64 && !take(e.local_offset))
+        return false;
+    return true;
 }
 
 } // namespace
@@ -187,9 +198,15 @@ core_base::Result<Reader, Error> Reader::open(std::string_view bytes) {
             return core_base::err(invalid("Invalid Central Directory header"));
         if (e.local_offset > d.offset)
             return core_base::err(invalid("A local file entry can't start after the central directory"));
+        // An AES-encrypted entry names its real method in an extra record.
+        if (e.method == METHOD_AES && !find_extra(bytes.substr(at + CENTRAL_SIZE + name_len, extra_len), EXTRA_AES))
+            return core_base::err(invalid("AES encryption without AES extra data field"));
         r.entries_.push_back(std::move(e));
         at += CENTRAL_SIZE + name_len + extra_len + comment_len;
     }
+    // A digital signature record may close the directory; it must fit in it.
+    if (at + 6 <= end && le32(bytes, at) == SIG_SIGNATURE && at + 6 + le16(bytes, at + 4) > end)
+        return core_base::err(invalid("Invalid digital signature header"));
     return r;
 }
 

@@ -134,8 +134,23 @@ TEST(ZipReader, NamesBrokenArchives) {
                                   static_cast<unsigned char>(good[good.size() - 5]) << 8;
     late_entry[directory + 42] = static_cast<char>(directory + 1);
     late_entry[directory + 43] = static_cast<char>((directory + 1) >> 8);
+    // An entry said to be AES-encrypted without the record naming its method.
+    std::string aes = good;
+    aes[directory + 10] = 99;
+    // A digital signature record closing the directory, longer than the room left.
+    auto signed_with = [&](std::uint16_t declared) {
+        std::string out = good;
+        const std::size_t eocd = good.size() - 22;
+        out.insert(eocd, std::string("PK\x05\x05", 4) +
+                             std::string{static_cast<char>(declared & 0xFF), static_cast<char>(declared >> 8)});
+        out[eocd + 6 + 12] = static_cast<char>(static_cast<unsigned char>(out[eocd + 6 + 12]) + 6);
+        return out;
+    };
+    ASSERT_TRUE(core_zip::Reader::open(signed_with(0))) << "a signature record that fits";
     std::vector<Case> cases = {
         {"not a zip", "just text", "invalid Zip archive: Could not find EOCD"},
+        {"AES without its record", aes, "invalid Zip archive: AES encryption without AES extra data field"},
+        {"signature past the directory", signed_with(100), "invalid Zip archive: Invalid digital signature header"},
         {"entry after the directory", late_entry,
          "invalid Zip archive: A local file entry can't start after the central directory"},
         {"no end record", no_eocd, "invalid Zip archive: Could not find EOCD"},

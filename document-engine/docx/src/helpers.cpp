@@ -89,14 +89,17 @@ std::optional<double> hex_fraction_attr(const El& el, std::string_view name) {
     std::string_view t = core_base::text::trim_white_space(*v);
     if (t.starts_with("+"))
         t.remove_prefix(1);
-    if (t.empty() || t.size() > 2)
+    if (t.empty())
         return std::nullopt;
+    // Leading zeros are allowed; the value is one byte.
     int value = 0;
     for (char c : t) {
         int d = core_base::text::hex_value(c);
         if (d < 0)
             return std::nullopt;
         value = value * 16 + d;
+        if (value > 0xFF)
+            return std::nullopt;
     }
     return value / 255.0;
 }

@@ -1005,6 +1005,21 @@ TEST(DrawingCharts, LiteralsAndPlotsAsWritten) {
     EXPECT_NE(xml.find("<c:legendPos val=\"b\"/>"), std::string::npos);
 }
 
+// Chart parts made while writing follow the media in the package, as every
+// part queued while writing does.
+TEST(DrawingCharts, ChartPartsComeAfterTheMedia) {
+    ChartSpec spec;
+    spec.categories = {"A"};
+    spec.series = {{"s", {1}}};
+    auto parts = scribola_docx::write::assemble_parts(doc_of({chart_object(spec), picture(1, 1)}),
+                                                      scribola_docx::Flavor::Document);
+    std::vector<std::string> names;
+    for (const auto& [n, bytes] : parts)
+        if (n.starts_with("word/media/") || n.starts_with("word/charts/"))
+            names.push_back(n);
+    EXPECT_EQ(names, (std::vector<std::string>{"word/media/pic.png", "word/charts/chart1.xml"}));
+}
+
 TEST(DrawingCharts, OurChartsReadBackAsTheirDataOthersAsMarkup) {
     ChartSpec spec;
     spec.kind = ChartType::BarStacked;
@@ -1106,13 +1121,14 @@ TEST(DrawingWordml, TheWord2003WriterShowsEachPictureWithItsBytesOnce) {
 
 namespace drawing_test {
 
+std::optional<scribola_doc::wordart::TextEffects> effects_of(const std::string& rpr) {
+    Document d = read_doc("<w:r><w:rPr>" + rpr + "</w:rPr><w:t>x</w:t></w:r>");
+    const auto& p = *d.body.front()->para();
+    const auto& fx = p.runs.front().props.rare->text_effects;
+    return fx ? std::optional<scribola_doc::wordart::TextEffects>(*fx) : std::nullopt;
+}
+
 TEST(DrawingTextEffects, Word2010EffectsOfRuns) {
-    auto effects_of = [](const std::string& rpr) {
-        Document d = read_doc("<w:r><w:rPr>" + rpr + "</w:rPr><w:t>x</w:t></w:r>");
-        const auto& p = *d.body.front()->para();
-        const auto& fx = p.runs.front().props.rare->text_effects;
-        return fx ? std::optional<scribola_doc::wordart::TextEffects>(*fx) : std::nullopt;
-    };
     EXPECT_FALSE(effects_of("<w14:cntxtAlts/>")) << "an unknown effect leaves none";
     auto glow = effects_of("<w14:glow w14:rad=\"63500\"/>");
     ASSERT_TRUE(glow && glow->glow);
@@ -1143,6 +1159,32 @@ TEST(DrawingTextEffects, Word2010EffectsOfRuns) {
     const auto& g = std::get<scribola_doc::wordart::GradientTextFill>(gradient->fill->kind);
     EXPECT_FLOAT_EQ(g.angle, 90) << "no w14:lin runs top to bottom";
     ASSERT_EQ(g.stops.size(), 2u);
+}
+
+// The stored effects are the model's clamped form, so the writer and the fingerprints see what layout draws.
+TEST(DrawingTextEffects, Word2010EffectsAreStoredClamped) {
+    EXPECT_FALSE(effects_of("<w14:textFill><w14:gradFill><w14:gsLst/></w14:gradFill></w14:textFill>"))
+        << "a gradient without stops is no fill";
+    struct ShadowCase {
+        const char* attrs;
+        float blur, distance;
+    };
+    for (const ShadowCase& c : {ShadowCase{"w14:blurRad=\"2540000\" w14:dist=\"5080000\"", 100, 200},
+                                ShadowCase{"w14:blurRad=\"127000\" w14:dist=\"254000\"", 10, 20}}) {
+        auto fx = effects_of(std::string("<w14:shadow ") + c.attrs + "/>");
+        ASSERT_TRUE(fx && fx->shadow) << c.attrs;
+        EXPECT_FLOAT_EQ(fx->shadow->blur, c.blur) << c.attrs;
+        EXPECT_FLOAT_EQ(fx->shadow->distance, c.distance) << c.attrs;
+    }
+    auto sorted = effects_of("<w14:textFill><w14:gradFill><w14:gsLst><w14:gs w14:pos=\"80000\"><w14:srgbClr "
+                             "w14:val=\"FF0000\"/></w14:gs><w14:gs w14:pos=\"20000\"><w14:srgbClr w14:val=\"0000FF\"/>"
+                             "</w14:gs></w14:gsLst></w14:gradFill></w14:textFill>");
+    ASSERT_TRUE(sorted && sorted->fill);
+    const auto& g = std::get<scribola_doc::wordart::GradientTextFill>(sorted->fill->kind);
+    ASSERT_EQ(g.stops.size(), 2u);
+    EXPECT_FLOAT_EQ(g.stops[0].pos, 20);
+    EXPECT_EQ(g.stops[0].color, (Rgb{0, 0, 255}));
+    EXPECT_FLOAT_EQ(g.stops[1].pos, 80);
 }
 
 } // namespace drawing_test
@@ -1190,6 +1232,31 @@ TEST(DrawingSmartArt, DataPartIdsAndConnections) {
     changed.items[1].text = "B";
     auto other = xml::parse(sa::data_model_xml(changed, "rId7"));
     EXPECT_FALSE(scribola_docx::read::tree_eq(*other, *root));
+}
+
+// Trees are equal only with the same attributes under exactly the same names.
+TEST(DrawingSmartArt, TreesCompareAttributesByExactName) {
+    using Attrs = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        Attrs a, b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {{{"val", "1"}}, {{"c:val", "1"}}, false},
+        {{{"c:val", "1"}}, {{"val", "1"}}, false},
+        {{{"r:id", "a"}}, {{"id", "a"}}, false},
+        {{{"a", "1"}, {"b", "2"}}, {{"b", "2"}, {"a", "1"}}, true},
+        {{{"a", "1"}}, {{"a", "2"}}, false},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        xml::El a{"c:x"}, b{"c:x"};
+        for (const auto& [k, v] : c.a)
+            a.attrs.emplace_back(k, v);
+        for (const auto& [k, v] : c.b)
+            b.attrs.emplace_back(k, v);
+        EXPECT_EQ(scribola_docx::read::tree_eq(a, b), c.equal);
+    }
 }
 
 TEST(DrawingSmartArt, LayoutsAndWordWrap) {
@@ -1329,6 +1396,69 @@ TEST(DrawingGroups, EightNestedLevelsAreRead) {
     const auto* g = first_object(d) ? first_object(d)->as<InlineObject::Group>() : nullptr;
     ASSERT_TRUE(g);
     EXPECT_EQ(g->children.size(), 9u);
+}
+
+// Ink and chartex alternates are recognised whether they stand in a run or directly in the paragraph.
+TEST(DrawingAlternates, InkStandingDirectlyInTheParagraph) {
+    const std::string ink =
+        "<mc:AlternateContent><mc:Choice Requires=\"wpi\"><w:drawing><wp:inline><wp:extent cx=\"127000\" "
+        "cy=\"127000\"/><wp:docPr id=\"4\" name=\"i\"/><a:graphic><a:graphicData "
+        "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingInk\"><w14:contentPart r:id=\"rId11\"/>"
+        "</a:graphicData></a:graphic></wp:inline></w:drawing></mc:Choice><mc:Fallback><w:r><w:t>fallback</w:t></w:r>"
+        "</mc:Fallback></mc:AlternateContent>";
+    const std::string types =
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"xml\" "
+        "ContentType=\"application/xml\"/><Override PartName=\"/word/ink/ink1.xml\" "
+        "ContentType=\"application/inkml+xml\"/></Types>";
+    for (const std::string& body : {"<w:r>" + ink + "</w:r>", ink}) {
+        Document d = read_doc(body, {{"rId11", "customXml", "ink/ink1.xml"}},
+                              {{"word/ink/ink1.xml", "<ink xmlns=\"http://www.w3.org/2003/InkML\"/>"},
+                               {"[Content_Types].xml", types}});
+        const auto& p = *d.body.front()->para();
+        ASSERT_EQ(p.objects.size(), 1u) << body;
+        const auto* in = p.objects[0].as<InlineObject::Graphic>();
+        ASSERT_TRUE(in && in->graphic) << body;
+        EXPECT_EQ(in->graphic->kind, scribola_doc::graphic::GraphicKind::Ink) << body;
+        EXPECT_EQ(p.plain_text().find("fallback"), std::string::npos) << body;
+    }
+}
+
+// Kept ink that was resized or turned after reading is written at its new size and angle.
+TEST(DrawingAlternates, StandaloneInkTakesItsNewPlacement) {
+    const std::string ink =
+        "<w:r><mc:AlternateContent><mc:Choice Requires=\"wpi\"><w:drawing><wp:inline><wp:extent cx=\"127000\" "
+        "cy=\"127000\"/><wp:docPr id=\"4\" name=\"i\"/><a:graphic><a:graphicData "
+        "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingInk\"><w14:contentPart r:id=\"rId11\">"
+        "<w14:xfrm><a:ext cx=\"100\" cy=\"100\"/></w14:xfrm></w14:contentPart></a:graphicData></a:graphic></wp:inline>"
+        "</w:drawing></mc:Choice><mc:Fallback><w:pict><v:shape style=\"width:10pt;height:10pt\"><v:imagedata "
+        "r:id=\"rId7\"/></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>";
+    const std::string types =
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"xml\" "
+        "ContentType=\"application/xml\"/><Override PartName=\"/word/ink/ink1.xml\" "
+        "ContentType=\"application/inkml+xml\"/></Types>";
+    struct Case {
+        float w, h, rot;
+        const char* xfrm;
+    };
+    const Case cases[] = {
+        {10, 10, 0, "<w14:xfrm><a:ext cx=\"100\" cy=\"100\"/></w14:xfrm>"},
+        {20, 10, 90, "<w14:xfrm rot=\"5400000\"><a:ext cx=\"200\" cy=\"100\"/></w14:xfrm>"},
+        {5, 30, 0, "<w14:xfrm><a:ext cx=\"50\" cy=\"300\"/></w14:xfrm>"},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        Document d = read_doc(ink, {{"rId11", "customXml", "ink/ink1.xml"}},
+                              {{"word/ink/ink1.xml", "<ink xmlns=\"http://www.w3.org/2003/InkML\"/>"},
+                               {"[Content_Types].xml", types}});
+        auto* in = d.body[0].make_mut().para()->objects.at(0).as<InlineObject::Graphic>();
+        ASSERT_TRUE(in && in->graphic && in->graphic->kind == scribola_doc::graphic::GraphicKind::Ink);
+        ASSERT_FLOAT_EQ(in->graphic->w, 10);
+        in->w = c.w;
+        in->h = c.h;
+        in->float_.rot = c.rot;
+        std::string xml = document_part(d);
+        EXPECT_NE(xml.find(c.xfrm), std::string::npos) << xml;
+    }
 }
 
 TEST(DrawingAlternates, InkMembersOfAGroupKeepTheirMarkupAndPlace) {

@@ -34,11 +34,14 @@ TEST(Helpers, OnOffNamesAndEmu) {
     EXPECT_EQ(pt_to_emu_text(-0.00001f), "0");
 
     xml::El c{"a:srgbClr"};
-    for (auto [k, v] : {std::pair{"plus", "+7f"}, {"ff", "FF"}, {"big", "100"}, {"neg", "-1"}, {"sign", "+"}})
+    for (auto [k, v] : {std::pair{"plus", "+7f"}, {"ff", "FF"}, {"big", "100"}, {"neg", "-1"}, {"sign", "+"},
+                        {"zeros", "0FF"}, {"long", "000000080"}, {"huge", "1000000000000000000FF"}, {"bad", "0G"}})
         c.attrs.emplace_back(k, v);
     EXPECT_DOUBLE_EQ(*xml::hex_fraction_attr(c, "plus"), 127.0 / 255);
     EXPECT_DOUBLE_EQ(*xml::hex_fraction_attr(c, "ff"), 1.0);
-    for (const char* none : {"big", "neg", "sign", "missing"})
+    EXPECT_DOUBLE_EQ(xml::hex_fraction_attr(c, "zeros").value_or(-1), 1.0);
+    EXPECT_DOUBLE_EQ(xml::hex_fraction_attr(c, "long").value_or(-1), 128.0 / 255);
+    for (const char* none : {"big", "neg", "sign", "missing", "huge", "bad"})
         EXPECT_FALSE(xml::hex_fraction_attr(c, none)) << none;
     xml::El outer{"a:theme"}, list{"a:fillStyleLst"};
     for (int i = 0; i < 1200; ++i)

@@ -754,7 +754,10 @@ TEST(ReadParts, GlossaryEntries) {
                    "</w:category><w:types><w:type w:val=\"autoExp\"/><w:type w:val=\"bogus\"/><w:type w:val=\"autoExp\"/>"
                    "</w:types><w:behaviors><w:behavior w:val=\"p\"/></w:behaviors><w:guid w:val=\"{1}\"/>",
                    body) +
-          doc_part("<w:name w:val=\"" + long_name + "\"/>", body) + doc_part("", body) +
+          doc_part("<w:name w:val=\"" + long_name + "\"/><w:description w:val=\"" + long_name + "\"/><w:style w:val=\"" +
+                       long_name + "\"/>",
+                   body) +
+          doc_part("", body) +
           doc_part("<w:name w:val=\"No body\"/>", "") + "</w:docParts></w:glossaryDocument>"}},
         "<w:p><w:bookmarkStart w:id=\"1\" w:name=\"here\"/><w:r><w:t>Body</w:t></w:r><w:bookmarkEnd w:id=\"1\"/></w:p>");
     ASSERT_EQ(d.glossary.size(), 2u);
@@ -766,7 +769,9 @@ TEST(ReadParts, GlossaryEntries) {
     EXPECT_EQ(sig.types, (std::vector<std::string>{"autoExp"}));
     EXPECT_EQ(sig.behaviors, (std::vector<std::string>{"p"}));
     EXPECT_EQ(sig.blocks.front()->para()->plain_text(), "Entry text");
-    EXPECT_EQ(d.glossary[1].name, std::string(1024, 'n'));
+    EXPECT_EQ(d.glossary[1].name, std::string(1024, 'n')) << "only the name is cut";
+    EXPECT_EQ(d.glossary[1].description, long_name);
+    EXPECT_EQ(d.glossary[1].style, long_name);
     // The entry's bookmark end is not paired with the body's start of that id.
     for (const auto& o : sig.blocks.front()->para()->objects)
         EXPECT_FALSE(o.is<scribola_doc::InlineObject::BookmarkEnd>());

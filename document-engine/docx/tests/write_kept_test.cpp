@@ -248,6 +248,13 @@ TEST(WriteKept, PlacementOfKeptMarkup) {
               std::string::npos) << xml;
     EXPECT_NE(xml.find(R"(<wp:docPr id="5" name="x" descr="Alt"/>)"), std::string::npos) << xml;
     EXPECT_NE(xml.find(R"(<a:xfrm rot="5400000"><a:ext cx="1270000" cy="635000"/>)"), std::string::npos) << xml;
+    // A docPr without an id still takes its number.
+    auto bare = scribola_docx::xml::parse(
+        R"(<wp:docPr xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" name="y"/>)");
+    ASSERT_TRUE(bare);
+    w::embed::place_kept_markup(ctx, *bare, w::embed::Placement{"", 1, 1, {}});
+    EXPECT_EQ(ctx.drawing.drawing_ids, 6u);
+    EXPECT_EQ(bare->attr("id"), std::nullopt);
 
     // Ink recorded at 10 by 10 points and shown at 20 by 5 scales its offsets and extents.
     auto ink = scribola_docx::xml::parse(

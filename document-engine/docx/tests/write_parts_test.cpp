@@ -262,7 +262,8 @@ TEST(WriteParts, CommentsThreadsDurableIdsAndPrivacy) {
                                              "10000005"}));
     EXPECT_TRUE(has(part(parts, "word/commentsExtensible.xml"), R"(w16cex:dateUtc="2024-05-01T08:00:00Z")"));
 
-    // Both privacy switches: no name and no date in comments, revisions or properties.
+    // Both privacy switches: no name in comments, revisions or properties, and
+    // no date in comments or revisions (the document's own dates stay).
     auto& s = d.settings.mut();
     s.remove_personal_info = true;
     s.remove_date_time = true;
@@ -276,7 +277,7 @@ TEST(WriteParts, CommentsThreadsDurableIdsAndPrivacy) {
     d.body.push_back(scribola_doc::para_block(Paragraph::with_text("inserted", ins)));
     for (const auto& [name, bytes] : w::assemble_parts(d, Flavor::Document)) {
         EXPECT_FALSE(has(bytes, "Ann Author")) << name;
-        EXPECT_FALSE(has(bytes, "2024-05-0")) << name;
+        EXPECT_EQ(has(bytes, "2024-05-0"), name == "docProps/core.xml") << name;
         EXPECT_FALSE(has(bytes, "w:initials=\"AA\"")) << name;
     }
 }
@@ -339,6 +340,18 @@ TEST(WriteParts, DocumentProperties) {
     EXPECT_TRUE(has(custom, R"(pid="4" name="Count"><vt:lpwstr>3</vt:lpwstr>)")) << custom;
     EXPECT_TRUE(has(custom, R"(pid="5" name="Flag"><vt:bool>true</vt:bool>)"));
     EXPECT_TRUE(has(part(parts, "[Content_Types].xml"), R"(<Override PartName="/docProps/custom.xml")"));
+
+    // Removing personal data and dates leaves the document's own dates.
+    core.creator = "Ann";
+    core.created = "2024-01-02T03:04:05Z";
+    core.modified = "2024-02-03T04:05:06Z";
+    auto& settings = d.settings.mut();
+    settings.remove_personal_info = settings.remove_date_time = true;
+    c = part(w::assemble_parts(d, Flavor::Document), "docProps/core.xml");
+    EXPECT_FALSE(has(c, "Ann")) << c;
+    EXPECT_TRUE(has(c, R"(<dcterms:created xsi:type="dcterms:W3CDTF">2024-01-02T03:04:05Z</dcterms:created>)"
+                       R"(<dcterms:modified xsi:type="dcterms:W3CDTF">2024-02-03T04:05:06Z</dcterms:modified>)"))
+        << c;
 }
 
 } // namespace

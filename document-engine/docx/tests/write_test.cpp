@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "core_zip/zip.hpp"
+#include "scribola_doc/enclosure.hpp"
 #include "scribola_docx/package.hpp"
 #include "scribola_docx/read.hpp"
 #include "scribola_docx/write.hpp"
@@ -167,6 +170,183 @@ TEST(Write, FormFieldDataGoesInsideTheOpeningFieldCharacter) {
               std::string::npos)
         << body;
     EXPECT_NE(body.find("<w:instrText xml:space=\"preserve\"> FORMTEXT </w:instrText>"), std::string::npos);
+}
+
+// The runs of a written part: their run properties and their content.
+struct WrittenRun {
+    std::string rpr, content;
+};
+std::vector<WrittenRun> runs_of(const std::string& body) {
+    static const std::regex run("<w:r>(<w:rPr>.*?</w:rPr>)?(.*?)</w:r>");
+    std::vector<WrittenRun> out;
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), run); it != std::sregex_iterator(); ++it)
+        out.push_back({(*it)[1].str(), (*it)[2].str()});
+    return out;
+}
+
+std::string val_in(const std::string& rpr, const std::string& element) {
+    std::smatch m;
+    if (std::regex_search(rpr, m, std::regex("<" + element + " w:val=\"(-?[0-9]+)\"/>")))
+        return m[1].str();
+    return "";
+}
+
+// An enclosed character is written in Word's own form: the symbol and the text
+// in instruction runs of their own sizes and no result.
+TEST(Write, EnclosureFieldsAreWrittenInTheirEnclosedForm) {
+    struct Instr {
+        std::string text, size, position;
+    };
+    struct Case {
+        const char* instr;
+        float size;
+        bool locked;
+        std::vector<Instr> want;
+    };
+    const Case cases[] = {
+        {"eq \\o\\ac(\u25CB,1)", 11, false,
+         {{" eq \\o\\ac(\u25CB", "22", ""}, {",", "22", ""}, {"1", "15", "2"}, {")", "22", ""}}},
+        {"eq \\o\\ac(\u25CB,1) \\* enlarge", 11, true,
+         {{" eq \\o\\ac(\u25CB", "33", "-4"}, {",", "22", ""}, {"1", "22", ""}, {")", "22", ""}}},
+        {"EQ \\o(2,\u25A1) \\* Enlarge", 20, false,
+         {{" eq \\o\\ac(\u25A1", "60", "-8"}, {",", "40", ""}, {"2", "40", ""}, {")", "40", ""}}},
+        {"eq \\o\\ac(\u25B3,\\,)", 1, false,
+         {{" eq \\o\\ac(\u25B3", "2", ""}, {",", "2", ""}, {"\\,", "2", "0"}, {")", "2", ""}}},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        CharProps props;
+        props.size = c.size;
+        Paragraph p = Paragraph::with_text("", {});
+        ASSERT_TRUE(p.insert_object(0, InlineObject(InlineObject::Field{c.instr, "\u2460", c.locked, true, false, ""}),
+                                    props));
+        Document d = doc_of({p});
+        auto body = part_text(scribola_docx::write::assemble_parts(d, Flavor::Document), "word/document.xml");
+        EXPECT_EQ(body.find("separate"), std::string::npos) << body;
+        EXPECT_EQ(body.find("\u2460"), std::string::npos) << "no result: " << body;
+        EXPECT_EQ(body.find("w:dirty"), std::string::npos) << body;
+        auto runs = runs_of(body);
+        ASSERT_EQ(runs.size(), 6u) << body;
+        EXPECT_EQ(runs[0].content, c.locked ? "<w:fldChar w:fldCharType=\"begin\" w:fldLock=\"1\"/>"
+                                            : "<w:fldChar w:fldCharType=\"begin\"/>");
+        for (std::size_t i = 0; i < c.want.size(); ++i) {
+            const auto& run = runs[i + 1];
+            EXPECT_EQ(run.content, "<w:instrText xml:space=\"preserve\">" + c.want[i].text + "</w:instrText>") << i;
+            EXPECT_EQ(val_in(run.rpr, "w:sz"), c.want[i].size) << i << run.rpr;
+            EXPECT_EQ(val_in(run.rpr, "w:position"), c.want[i].position) << i << run.rpr;
+        }
+        EXPECT_EQ(runs[5].content, "<w:fldChar w:fldCharType=\"end\"/>");
+        // The reader takes it back as the same enclosed character.
+        auto back = scribola_docx::read::read(*scribola_docx::write::write_as(d, Flavor::Document));
+        ASSERT_TRUE(back && !back->body.empty() && !back->body[0]->para()->objects.empty());
+        const auto* field = back->body[0]->para()->objects[0].as<InlineObject::Field>();
+        ASSERT_TRUE(field);
+        EXPECT_EQ(scribola_doc::eq::Enclosure::parse(field->instr), scribola_doc::eq::Enclosure::parse(c.instr))
+            << field->instr;
+    }
+}
+
+// Ruby takes the revision marks of its run like any other text.
+TEST(Write, RubyKeepsItsRevisionMarks) {
+    struct Case {
+        bool deleted;
+        std::string wrapper, text;
+    };
+    for (const Case& c : {Case{false, "w:ins", "w:t"}, Case{true, "w:del", "w:delText"}}) {
+        Document d = Document::new_();
+        d.body.clear();
+        d.revisions.mut().push_back({c.deleted ? scribola_doc::Revision::Kind::Delete
+                                               : scribola_doc::Revision::Kind::Insert,
+                                     "Ann", "2024-01-01T00:00:00Z", std::nullopt});
+        CharProps props;
+        (c.deleted ? props.del : props.ins) = 0;
+        Paragraph p = Paragraph::with_text("", {});
+        InlineObject::Ruby ruby;
+        ruby.base = "\u6F22";
+        ruby.ruby = "kan";
+        ASSERT_TRUE(p.insert_object(0, InlineObject(ruby), props));
+        d.body.push_back(scribola_doc::para_block(p));
+        auto body = part_text(scribola_docx::write::assemble_parts(d, Flavor::Document), "word/document.xml");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(body, m, std::regex("<" + c.wrapper + " [^>]*><w:r>(.*?)</w:r></" + c.wrapper + ">")))
+            << body;
+        EXPECT_NE(m[1].str().find("<w:ruby>"), std::string::npos) << body;
+        EXPECT_NE(m[1].str().find("<" + c.text + " xml:space=\"preserve\">kan</" + c.text + ">"), std::string::npos)
+            << body;
+        auto back = scribola_docx::read::read(*scribola_docx::write::write_as(d, Flavor::Document));
+        ASSERT_TRUE(back);
+        ASSERT_FALSE(back->body.empty());
+        const auto& q = *back->body[0]->para();
+        ASSERT_FALSE(q.runs.empty());
+        EXPECT_EQ(c.deleted ? q.runs[0].props.del.has_value() : q.runs[0].props.ins.has_value(), true);
+    }
+}
+
+// Right-to-left pieces follow the paragraph's resolved direction, and a
+// language is guessed only where no style or default gives one.
+TEST(Write, RightToLeftPiecesFollowStylesAndDefaults) {
+    using scribola_doc::styles::Style;
+    using scribola_doc::styles::StyleKind;
+    const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+    struct Case {
+        const char* name;
+        bool bidi_para_style;
+        const char* char_style_lang;    // a character style of the run with this lang_bidi
+        const char* default_lang;       // the document's default lang_bidi
+        bool fmt_change;                // the run has a formatting change and its own lang_bidi
+        std::vector<std::string> rtl;   // texts of the runs marked right-to-left
+        std::vector<std::string> langs; // every lang_bidi written on a run
+        bool old_rtl;
+    };
+    const Case cases[] = {
+        {"plain", false, nullptr, nullptr, false, {hebrew}, {"he-IL"}, false},
+        {"right-to-left paragraph style", true, nullptr, nullptr, false, {" " + hebrew + " "}, {"he-IL"}, false},
+        {"character style language", false, "yi-001", nullptr, false, {hebrew}, {}, false},
+        {"default language", false, nullptr, "fa-IR", false, {hebrew}, {}, false},
+        {"formatting change", false, nullptr, nullptr, true, {hebrew}, {"he-IL", "he-IL", "he-IL"}, true},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        Document d = Document::new_();
+        d.body.clear();
+        auto& sheet = d.styles.mut();
+        if (c.default_lang)
+            sheet.default_chr.rare.mut().lang_bidi = c.default_lang;
+        Style para{"RtlPara", "Rtl Para", StyleKind::Paragraph};
+        para.para.bidi = true;
+        sheet.upsert(para);
+        Style chr{"Yiddish", "Yiddish", StyleKind::Character};
+        chr.chr.rare.mut().lang_bidi = c.char_style_lang ? c.char_style_lang : "";
+        sheet.upsert(chr);
+        CharProps run;
+        if (c.char_style_lang)
+            run.style = "Yiddish";
+        if (c.fmt_change) {
+            run.rare.mut().lang_bidi = "he-IL";
+            run.rare.mut().fmt_change = scribola_doc::props::PropChange<CharProps>{};
+            d.revisions.mut().push_back({scribola_doc::Revision::Kind::Format, "Ann", "", std::nullopt});
+        }
+        Paragraph p = Paragraph::with_text("abc " + hebrew + " def", run);
+        if (c.bidi_para_style)
+            p.props.style = "RtlPara";
+        d.body.push_back(scribola_doc::para_block(p));
+        auto body = part_text(scribola_docx::write::assemble_parts(d, Flavor::Document), "word/document.xml");
+        std::vector<std::string> rtl, langs;
+        static const std::regex text("<w:t xml:space=\"preserve\">(.*?)</w:t>");
+        static const std::regex lang("w:bidi=\"([^\"]*)\"");
+        for (const auto& r : runs_of(body)) {
+            std::smatch m;
+            std::string own = r.rpr.substr(0, r.rpr.find("<w:rPrChange"));
+            if (own.find("<w:rtl/>") != std::string::npos && std::regex_search(r.content, m, text))
+                rtl.push_back(m[1].str());
+            if (std::regex_search(own, m, lang))
+                langs.push_back(m[1].str());
+        }
+        EXPECT_EQ(rtl, c.rtl) << body;
+        EXPECT_EQ(langs, c.langs) << body;
+        bool old_rtl = body.find("<w:rPr><w:rtl/></w:rPr></w:rPrChange>") != std::string::npos;
+        EXPECT_EQ(old_rtl, c.old_rtl) << body;
+    }
 }
 
 TEST(Write, RightToLeftTextIsMarked) {

@@ -174,8 +174,7 @@ for n in z.namelist():
     for name in ("Ann", "Petr Dvořák", "Ivana Nováková"):
         if re.search("[\"']" + name + "[\"']", t):
             print(n, name)
-    for bad in ("w:date=", "w16cex:dateUtc=", "dcterms:created", "dcterms:modified", "dc:creator",
-                "cp:lastModifiedBy"):
+    for bad in ("w:date=", "w16cex:dateUtc=", "dc:creator", "cp:lastModifiedBy"):
         if bad in t:
             print(n, bad)
 )";
@@ -220,8 +219,9 @@ TEST(PeerDocxRoad, FilesOfOtherProgramsReadTheSameAfterOurSave) {
         compare_direct(f);
     compare_office(dir.path(), fixtures);
 
-    // With both privacy switches on, no part of the save names an author or
-    // gives a date: not the comments, the revisions or the properties.
+    // With both privacy switches on, no part of the save names an author, and
+    // the comments and revisions give no date (the document keeps its own
+    // created and modified dates).
     for (const auto& f : fixtures) {
         SCOPED_TRACE(f.name);
         Session s(Document::from_text(""));

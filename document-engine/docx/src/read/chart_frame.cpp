@@ -1,5 +1,6 @@
 // The editable form of a chart frame: kept only when our own chart writer
 // gives back the very part it was read from.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -49,9 +50,11 @@ std::uint64_t point_count(const El& ser) {
 bool tree_eq(const El& a, const El& b, std::size_t depth) {
     if (depth > 256 || a.name != b.name || a.attrs.size() != b.attrs.size())
         return false;
-    for (const auto& [k, v] : a.attrs) {
-        auto other = b.attr(k);
-        if (!other || *other != v)
+    // Attributes match by their exact names: "r:id" is not "id".
+    for (const auto& attr : a.attrs) {
+        auto other =
+            std::find_if(b.attrs.begin(), b.attrs.end(), [&](const auto& kv) { return kv.first == attr.first; });
+        if (other == b.attrs.end() || other->second != attr.second)
             return false;
     }
     if (significant_text(a) != significant_text(b))

@@ -100,7 +100,7 @@ std::optional<TextFill> read_w14_fill(const El& el, const std::vector<Rgb>& sche
     }
     const El* lin = f->child("w14:lin");
     g.angle = lin ? w14_angle(*lin, "w14:ang") : 90.0f;
-    return TextFill{std::move(g)};
+    return TextFill{std::move(g)}.sanitized();
 }
 
 void read_w14_effect(const El& el, const std::vector<Rgb>& scheme, TextEffects& fx) {
@@ -145,7 +145,7 @@ void read_w14_effect(const El& el, const std::vector<Rgb>& scheme, TextEffects& 
         s.distance = w14_length(el, "w14:dist", 2000);
         s.angle = w14_angle(el, "w14:dir");
         s.rot_with_shape = false;
-        fx.shadow = s;
+        fx.shadow = s.sanitized();
     } else if (n == "w14:glow") {
         scribola_doc::effects::Glow g;
         if (auto c = read_w14_color(el, scheme)) {

@@ -13,12 +13,12 @@ namespace {
 
 constexpr std::string_view GLOSSARY_LOG = "scribola_docx::read::glossary";
 constexpr std::size_t MAX_ENTRIES = 10'000;
-constexpr std::size_t MAX_FIELD = 1024;
+constexpr std::size_t MAX_NAME = 1024;
 constexpr std::string_view GLOSSARY_TYPE = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.glossary+xml";
 
 std::string val_of(const El* el, std::string_view child) {
     const El* c = el ? el->child(child) : nullptr;
-    return c ? first_chars(c->attr("w:val").value_or(""), MAX_FIELD) : std::string();
+    return c ? std::string(c->attr("w:val").value_or("")) : std::string();
 }
 
 std::vector<std::string> value_list(const El* list, std::string_view item,
@@ -71,6 +71,9 @@ static const Rel* glossary_rel(const Rels& rels) {
     return nullptr;
 }
 
+// Kept whenever the file relates a glossary, also one that could not be
+// read: its empty list then counts as what was read, so a save that finds the
+// glossary unchanged carries the original part over.
 void keep_glossary_fingerprint(ReadCtx& ctx, const Rels& rels) {
     if (!glossary_rel(rels))
         return;
@@ -111,7 +114,7 @@ bool read_glossary(ReadCtx& ctx, const Rels& rels) {
             }
             const El* pr = part->child("w:docPartPr");
             scribola_doc::BuildingBlock bb;
-            bb.name = val_of(pr, "w:name");
+            bb.name = first_chars(val_of(pr, "w:name"), MAX_NAME);
             const El* body = part->child("w:docPartBody");
             if (bb.name.empty() || !body)
                 continue;

@@ -522,7 +522,12 @@ void read_inline(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& el
                 push_object(st, b, std::move(eq), props);
             }
     } else if (name == "mc:AlternateContent") {
-        if (const El* branch = choose_alternate(el))
+        auto kept = read_ink_alternate(ctx, st.text_box_depth, st.header_footer, el, rels);
+        if (!kept)
+            kept = read_chartex_alternate(ctx, st.text_box_depth, el, rels);
+        if (kept)
+            push_object(st, b, std::move(*kept), inherited_props(inherit));
+        else if (const El* branch = choose_alternate(el))
             read_inline_children(ctx, st, b, *branch, rels, inherit, depth + 1);
     } else if (name == "w:bookmarkStart" || name == "w:bookmarkEnd" || name == "w:commentRangeStart" ||
                name == "w:commentRangeEnd" || name == "w:permStart" || name == "w:permEnd") {

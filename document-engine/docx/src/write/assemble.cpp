@@ -315,15 +315,14 @@ PartList assemble_parts(const scribola_doc::Document& original, Flavor flavor) {
             package::add_relationship(main_rels, std::string(REL_BASE) + "fontTable",
                                       relative_target("word/document.xml", *font_table), false);
     }
-    // Chart and diagram parts the drawings made.
-    for (auto& [name, bytes, type] : ctx.drawing.story_parts)
-        register_part(a, name, std::move(bytes), std::move(type), {});
     write_media(ctx, a);
     PartRels package_rels;
     embed::add_custom_xml_roots(ctx, "D", main_rels);
     embed::add_custom_xml_roots(ctx, "P", package_rels);
     embed::add_unmodelled_roots(ctx, "D", main_rels);
     embed::add_unmodelled_roots(ctx, "P", package_rels);
+    // The parts queued while writing, in the order queued: chart and diagram
+    // parts, kept objects' parts and the kept parts of the opened file.
     for (auto& part : ctx.story_parts)
         register_part(a, part.name, std::move(part.bytes), std::move(part.content_type), std::move(part.rels));
     ctx.story_parts.clear();

@@ -88,13 +88,12 @@ std::string write_core_props(const scribola_doc::Document& doc) {
     text("cp:category", c.category);
     if (c.revision != 0)
         xml::write_text_element(out, "cp:revision", {}, std::to_string(c.revision));
-    // Dates go with the other dates of the file when the user asked for none.
-    if (!s.remove_date_time) {
-        if (!c.created.empty())
-            xml::write_text_element(out, "dcterms:created", {{"xsi:type", "dcterms:W3CDTF"}}, c.created);
-        if (!c.modified.empty())
-            xml::write_text_element(out, "dcterms:modified", {{"xsi:type", "dcterms:W3CDTF"}}, c.modified);
-    }
+    // The document's own dates stay: removing dates concerns the marks of
+    // tracked changes and comments.
+    if (!c.created.empty())
+        xml::write_text_element(out, "dcterms:created", {{"xsi:type", "dcterms:W3CDTF"}}, c.created);
+    if (!c.modified.empty())
+        xml::write_text_element(out, "dcterms:modified", {{"xsi:type", "dcterms:W3CDTF"}}, c.modified);
     xml::write_end(out, "cp:coreProperties");
     return out;
 }

@@ -167,6 +167,8 @@ void seed(WriteCtx& ctx) {
     d.drawing_ids = ids.empty() ? 0 : *ids.rbegin();
 }
 
+// The next free drawing id. Ids already taken by the document's shapes are
+// skipped, so that no two drawings of the package share a docPr id.
 std::string next_drawing_id(WriteCtx& ctx) {
     seed(ctx);
     auto& d = ctx.drawing;
@@ -250,7 +252,7 @@ void write_text_box(WriteCtx& ctx, std::string& out, const InlineObject::Shape& 
             for (const auto& chain : ctx.doc->text_box_chains()) {
                 ++box;
                 for (std::size_t i = 0; i < chain.size(); ++i)
-                    d.links.emplace(chain[i], std::make_pair(box, static_cast<std::uint32_t>(i)));
+                    d.links.insert_or_assign(chain[i], std::make_pair(box, static_cast<std::uint32_t>(i)));
             }
         }
         std::optional<std::pair<std::uint32_t, std::uint32_t>> link;
@@ -408,8 +410,8 @@ std::optional<xml::El> chart_element(WriteCtx& ctx, const scribola_doc::chart::C
         if (ctx.taken_names.insert(core_base::text::ascii_lower(name)).second)
             break;
     }
-    ctx.drawing.story_parts.emplace_back(name, scribola_docx::chart_spec::chart_xml(spec),
-                                         "application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
+    ctx.story_parts.push_back({name, scribola_docx::chart_spec::chart_xml(spec),
+                               "application/vnd.openxmlformats-officedocument.drawingml.chart+xml", {}});
     std::string id = package::add_relationship(
         rels, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart",
         relative_target("word/document.xml", name), false);
@@ -448,7 +450,7 @@ std::optional<xml::El> smart_art_element(WriteCtx& ctx, const scribola_doc::smar
     std::array<std::string, 5> ids;
     for (std::size_t i = 0; i < 5; ++i) {
         auto& [bytes, type, rel] = parts[i];
-        ctx.drawing.story_parts.emplace_back(names[i], bytes, type);
+        ctx.story_parts.push_back({names[i], bytes, type, {}});
         ids[i] = package::add_relationship(rels, rel, relative_target("word/document.xml", names[i]), false);
     }
     auto el = xml::parse("<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData "
@@ -476,13 +478,20 @@ void write_graphic(WriteCtx& ctx, std::string& out, const InlineObject::Graphic&
             SEVO_WARN(DRAW_LOG, "docx: group-member ink outside its group can't be written; it is left out");
             return;
         }
+        // Kept markup goes into a frame only when it is a graphic, so that a
+        // whole drawing is never nested inside a new one.
         if (is_graphic_markup(g.graphic->source->xml))
-            el = kept_element(ctx, *g.graphic->source, rels);
+            el = kind == GraphicKind::Ink ? embed::embedded_markup(ctx, *g.graphic->source, rels,
+                                                                   embed::Placement{g.alt, g.w, g.h, g.float_})
+                                          : kept_element(ctx, *g.graphic->source, rels);
     }
     else if (g.graphic->chart)
         el = chart_element(ctx, scribola_doc::chart::sanitized(*g.graphic->chart), rels);
     if (!el)
         return;
+    // Ink that was moved, resized or turned since it was read is drawn so.
+    if (kind == GraphicKind::Ink && el->name != "w:contentPart")
+        embed::scale_kept_ink(*el, g.float_, g.graphic->w, g.graphic->h, g.w, g.h);
     std::string_view label = kind == GraphicKind::Diagram ? "Diagram " : kind == GraphicKind::Ink ? "Ink " : "Chart ";
     if (el->name == "w:contentPart") {
         el->write_to(out);

@@ -28,8 +28,6 @@ struct DrawingState {
     std::uint32_t relative_heights = 0;
     std::set<std::uint32_t> written_text_boxes;
     scribola_doc::BoxBudget box_budget;
-    // Parts made while writing stories (chart parts): name, bytes, content type.
-    std::vector<std::tuple<std::string, std::string, std::string>> story_parts;
     // Linked text boxes: part id to (box id, place in its chain).
     bool links_made = false;
     std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> links;

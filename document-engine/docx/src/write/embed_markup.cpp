@@ -254,9 +254,13 @@ void place_kept_markup(WriteCtx& ctx, xml::El& el, const Placement& at, std::siz
             }
         set_attr(el, "alt", at.alt);
     } else if (el.name == "wp:docPr") {
+        // Every kept docPr takes a number, with an id to renumber or not.
+        std::string id = new_drawing_id(ctx);
         for (auto& [k, v] : el.attrs)
-            if (k == "id")
-                v = new_drawing_id(ctx);
+            if (k == "id") {
+                v = id;
+                break;
+            }
         set_attr(el, "descr", at.alt);
     } else if (el.name == "wp:extent") {
         set_extent_attrs(el, at.w, at.h);

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "core_base/text.hpp"
+#include "scribola_doc/resolve.hpp"
+#include "scribola_doc/styles.hpp"
 #include "scribola_docx/xml.hpp"
 #include "text_util.hpp"
 #include "write/ctx.hpp"
@@ -96,7 +98,27 @@ std::vector<UBiDiLevel> byte_levels(std::string_view text, UBiDiLevel base) {
     return out;
 }
 
-std::vector<Piece> make_pieces(const Paragraph& p) {
+// Whether a right-to-left language is already given to the runs of the
+// paragraph by its style (over the document defaults) or by the run's own
+// style chain, in which case no guessed one may override it.
+struct StyledLangBidi {
+    const scribola_doc::styles::StyleSheet& sheet;
+    std::optional<bool> para;
+    bool set_for(const Paragraph& p, const CharProps& run) {
+        if (!para)
+            para = sheet.style_para_props(p.props.style.value_or("Normal"), {}, sheet.default_chr)
+                       .second.rare->lang_bidi.has_value();
+        if (*para)
+            return true;
+        if (run.style)
+            for (const auto* st : sheet.chain(*run.style))
+                if (st->chr.rare->lang_bidi)
+                    return true;
+        return false;
+    }
+};
+
+std::vector<Piece> make_pieces(const scribola_doc::Document& doc, const Paragraph& p) {
     std::vector<Piece> pieces;
     std::size_t at = 0;
     if (!needs_bidi(p.text)) {
@@ -106,8 +128,10 @@ std::vector<Piece> make_pieces(const Paragraph& p) {
         }
         return pieces;
     }
-    UBiDiLevel base = p.props.bidi.value_or(false) ? 1 : 0;
+    const auto& sheet = doc.styles.get();
+    UBiDiLevel base = sheet.resolve_para_in(p.props).bidi ? 1 : 0;
     auto levels = byte_levels(p.text, base);
+    StyledLangBidi styled{sheet, std::nullopt};
     for (const auto& r : p.runs) {
         std::size_t start = at, end = std::min(at + r.len, p.text.size());
         at += r.len;
@@ -125,22 +149,23 @@ std::vector<Piece> make_pieces(const Paragraph& p) {
             CharProps props = r.props;
             if (levels[s] & 1) {
                 props.rtl = true;
-                if (!props.rare->lang_bidi) {
-                    std::optional<std::string> lang;
+                std::optional<std::string> lang;
+                if (!props.rare->lang_bidi && !styled.set_for(p, r.props)) {
                     if (r.props.lang && rtl_primary(*r.props.lang))
                         lang = *r.props.lang;
                     else if (auto g = rtl_lang_tag(std::string_view(p.text).substr(s, e - s)))
                         lang = std::string(*g);
                     else if (auto w = rtl_lang_tag(p.text))
                         lang = std::string(*w);
-                    props.rare.mut().lang_bidi = lang;
-                    if (props.rare->fmt_change) {
-                        auto& old = props.rare.mut().fmt_change->old;
-                        if (!old.rtl)
-                            old.rtl = true;
-                        if (!old.rare->lang_bidi)
-                            old.rare.mut().lang_bidi = lang;
-                    }
+                    if (lang)
+                        props.rare.mut().lang_bidi = lang;
+                }
+                if (props.rare->fmt_change) {
+                    auto& old = props.rare.mut().fmt_change->old;
+                    if (!old.rtl)
+                        old.rtl = true;
+                    if (lang && !old.rare->lang_bidi)
+                        old.rare.mut().lang_bidi = lang;
                 }
             }
             pieces.push_back({s, e, std::move(props)});
@@ -362,7 +387,7 @@ void write_paragraph(WriteCtx& ctx, std::string& out, const Paragraph& p, Rels& 
     std::vector<std::size_t> controls = std::move(ctx.inline_controls);
     ctx.inline_controls.clear();
 
-    std::vector<Piece> pieces = make_pieces(p);
+    std::vector<Piece> pieces = make_pieces(doc, p);
     std::vector<Item> items = make_items(p, pieces);
     std::size_t open_controls = 0;
     std::optional<std::string> open_link;

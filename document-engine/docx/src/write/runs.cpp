@@ -8,6 +8,8 @@
 #include "scribola_docx/helpers.hpp"
 #include "scribola_docx/math.hpp"
 #include "scribola_docx/xml.hpp"
+#include "scribola_doc/enclosure.hpp"
+#include "scribola_doc/resolve.hpp"
 #include "write/ctx.hpp"
 
 namespace scribola_docx::write {
@@ -175,9 +177,64 @@ void write_perm_start(std::string& out, const InlineObject::PermStart& ps) {
     xml::write_empty(out, "w:permStart", xml::Attrs(attrs));
 }
 
+// One run holding one field instruction element.
+void write_instr_run(std::string& out, std::string_view text, bool deleted, const CharProps& props) {
+    xml::write_start(out, "w:r");
+    write_rpr_element(out, props);
+    xml::write_text_element(out, deleted ? "w:delInstrText" : "w:instrText", {{"xml:space", "preserve"}}, text);
+    xml::write_end(out, "w:r");
+}
+
+// An enclosed character goes out as Word lays it out: the symbol and the
+// text in instruction runs of their own sizes, so that the symbol is drawn
+// round the text; such a field has no result.
+void write_enclosure_field(WriteCtx& ctx, std::string& out, const scribola_doc::eq::Enclosure& e, bool locked,
+                           const CharProps& props) {
+    const auto& doc = *ctx.doc;
+    auto half = [](double v) { return static_cast<float>(std::round(v * 2) / 2); };
+    double s = props.size ? *props.size : doc.styles->resolve_char_in(std::nullopt, nullptr, props).size;
+    s = std::isfinite(s) ? std::clamp<double>(s, 1, 1638) : 1;
+    CharProps symbol = props, text = props;
+    if (e.enlarge) {
+        symbol.size = half(1.5 * s);
+        symbol.position = half(-0.2 * s);
+    } else {
+        text.size = std::max(1.0f, half(0.7 * s));
+        text.position = half(0.1 * s);
+    }
+    bool deleted = deleted_text(doc, props);
+    open_revision(ctx, out, props);
+    xml::write_start(out, "w:r");
+    write_rpr_element(out, props);
+    if (locked)
+        xml::write_empty(out, "w:fldChar", {{"w:fldCharType", "begin"}, {"w:fldLock", "1"}});
+    else
+        xml::write_empty(out, "w:fldChar", {{"w:fldCharType", "begin"}});
+    xml::write_end(out, "w:r");
+    // The head ends just after the symbol, which follows the opening parenthesis.
+    const std::string w = e.word_instr();
+    std::size_t open = w.find('(');
+    std::size_t cut = std::min(w.size(), open == std::string::npos ? 3 : open + 4);
+    std::string_view rest = std::string_view(w).substr(cut);
+    auto boundary = [&](std::size_t i) { return (static_cast<unsigned char>(rest[i]) & 0xC0) != 0x80; };
+    std::string_view inner;
+    if (rest.size() >= 2 && boundary(1) && boundary(rest.size() - 1))
+        inner = rest.substr(1, rest.size() - 2);
+    write_instr_run(out, " " + w.substr(0, cut), deleted, symbol);
+    write_instr_run(out, ",", deleted, props);
+    write_instr_run(out, inner, deleted, text);
+    write_instr_run(out, ")", deleted, props);
+    write_field_end(out, props);
+    close_revision(doc, out, props);
+}
+
 // A whole field: its code, its result as one run, and its end.
 void write_field_object(WriteCtx& ctx, std::string& out, const InlineObject::Field& f, const CharProps& props) {
     const auto& doc = *ctx.doc;
+    if (auto e = scribola_doc::eq::Enclosure::parse(f.instr)) {
+        write_enclosure_field(ctx, out, *e, f.locked, props);
+        return;
+    }
     // The legacy form-field data belongs inside the opening field character.
     std::string_view form;
     if (!f.form.empty() && kept_markup_ok(f.form, "form field"))
@@ -321,6 +378,7 @@ void write_ruby_object(WriteCtx& ctx, std::string& out, const InlineObject::Ruby
     case RubyAlign::Right: align = "right"; break;
     case RubyAlign::RightVertical: align = "rightVertical"; break;
     }
+    open_revision(ctx, out, props);
     xml::write_start(out, "w:r");
     write_rpr_element(out, props);
     xml::write_start(out, "w:ruby");
@@ -350,6 +408,7 @@ void write_ruby_object(WriteCtx& ctx, std::string& out, const InlineObject::Ruby
     xml::write_end(out, "w:rubyBase");
     xml::write_end(out, "w:ruby");
     xml::write_end(out, "w:r");
+    close_revision(*ctx.doc, out, props);
 }
 
 } // namespace

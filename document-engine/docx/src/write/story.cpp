@@ -154,6 +154,8 @@ void write_table(WriteCtx& ctx, std::string& out, const scribola_doc::Table& t, 
         if (tr_pr) {
             xml::write_start(out, "w:trPr");
             props::write_tr_pr(out, row.props);
+            // A pending tracked deletion of the whole row (or, below, of one
+            // cell) is kept so that it can still be accepted or rejected.
             if (row.props.del)
                 write_empty_owned(out, "w:del", revision_attrs(ctx, *row.props.del));
             if (row.props.fmt_change) {
