@@ -349,6 +349,8 @@ std::optional<Picture> dib_picture(std::string_view data, std::uint64_t budget) 
             default:
                 break;
             }
+            // The PNG is held to the media budget left: one that would pass
+            // it is refused like a write over the budget, and the BMP stays.
             if (channels != 0)
                 if (auto png = media::encode_png(im.width, im.height, channels, px, budget))
                     return Picture{std::move(*png), "png", false};

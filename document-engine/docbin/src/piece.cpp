@@ -63,6 +63,8 @@ Result<PieceTable> read_clx(std::string_view table, std::uint32_t fc, std::uint3
         if (plc < 4 || (plc - 4) % 12 != 0)
             return core_base::err(DocbinError::malformed("PlcPcd is " + std::to_string(plc) + " bytes"));
         const std::uint32_t n = (plc - 4) / 12;
+        // At most 999,999 pieces: a PlcPcd of 1,000,000 (12,000,004 bytes)
+        // is already refused.
         if (plc > 11999999)
             return core_base::err(
                 DocbinError::limit("piece table has " + std::to_string(n) + " pieces"));
@@ -95,6 +97,8 @@ Result<BinTable> read_bin_table(std::string_view table, std::uint32_t fc, std::u
     const std::uint32_t n = (lcb - 4) / 8;
     if (lcb > 800004)
         return core_base::err(DocbinError::limit("bin table has " + std::to_string(n) + " entries"));
+    // The size is exactly 4 + 8 n and lies inside the Table stream, so both
+    // the FC array and the page numbers fit: neither can be cut short.
     const std::string_view b = table.substr(fc, lcb);
     out.fcs.resize(std::size_t(n) + 1);
     for (std::size_t i = 0; i <= n; ++i)

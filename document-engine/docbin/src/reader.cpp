@@ -30,10 +30,12 @@ std::optional<std::uint64_t> stream_size(const core_cfb::File& f, std::string_vi
     return std::nullopt;
 }
 
-// A stream read whole, or absent; an oversized one fails with its length,
-// and one the file lists but whose sectors cannot be followed (a chain that
-// loops or runs off the file) fails with the compound-file reader's reason.
-Result<Stream> fetch(const core_cfb::File& f, std::string_view name, std::string_view label) {
+// A stream read whole, or absent; an oversized one fails with its length.
+// One the file lists but whose sectors cannot be followed (a chain that loops
+// or runs off the file) counts as absent, except where `say_why`: the text
+// stream is then reported with the compound-file reader's reason, since
+// calling it missing would send the user after the wrong fault.
+Result<Stream> fetch(const core_cfb::File& f, std::string_view name, std::string_view label, bool say_why = false) {
     Stream s;
     const auto size = stream_size(f, name);
     if (!size)
@@ -43,7 +45,7 @@ Result<Stream> fetch(const core_cfb::File& f, std::string_view name, std::string
                                                  std::to_string(*size) + " bytes"));
     auto r = f.read(name, STREAM_LIMIT);
     if (!r.ok()) {
-        if (r.error().kind == core_cfb::Error::Kind::NotFound)
+        if (!say_why || r.error().kind == core_cfb::Error::Kind::NotFound)
             return s;
         return core_base::err(DocbinError::malformed(std::string(label) + " stream: " + r.error().message));
     }
@@ -139,7 +141,7 @@ Result<void> read_text_stream(const core_cfb::File& file, Reader& r) {
     if (!runs.empty()) {
         r.wd = bin::Stream(std::move(runs));
     } else {
-        SEVO_TRY(Stream s, fetch(file, "WordDocument", "WordDocument"));
+        SEVO_TRY(Stream s, fetch(file, "WordDocument", "WordDocument", true));
         if (!s.present)
             return core_base::err(DocbinError::not_word("no WordDocument stream"));
         r.wd = bin::Stream(std::move(s.bytes));

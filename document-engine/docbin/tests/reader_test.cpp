@@ -117,6 +117,56 @@ TEST(Reader, UnreadableTextStreamSaysWhy) {
               "not a Word document (compound file): stream WordDocument is larger than the file");
 }
 
+// A Table or Data stream the file lists but whose sectors cannot be read
+// counts as absent: the other Table stream is tried, and a document without
+// its Data stream still gives its text.
+TEST(Reader, UnreadableTableOrDataStreamCountsAsAbsent) {
+    MiniDoc doc;
+    doc.text = "Hello\r";
+    std::string table = doc.table();
+    table.resize(8192, '\0'); // past the mini stream, in sectors of the FAT
+    const std::string data(8192, '\0');
+    // The file with the chain of the stream whose name starts with `first`
+    // looping on its first sector.
+    auto looping = [](std::string bytes, char first) {
+        const std::size_t dir_at = (core_base::bytes::le32(bytes, 0x30) + 1) * 512;
+        const std::size_t fat_at = (core_base::bytes::le32(bytes, 0x4C) + 1) * 512;
+        for (std::size_t e = 1; e * 128 < 512; ++e)
+            if (core_base::bytes::le16(bytes, dir_at + e * 128) == first) {
+                const std::uint32_t start = core_base::bytes::le32(bytes, dir_at + e * 128 + 0x74);
+                docbin_test::put32(bytes, fat_at + start * 4, start);
+                return bytes;
+            }
+        ADD_FAILURE() << "no stream starting with " << first;
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> streams;
+        char broken;
+        std::optional<DocbinError> want; // none: the text reads
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a Data stream that loops", {{"WordDocument", doc.word_document()}, {"0Table", doc.table()}, {"Data", data}},
+              'D', std::nullopt},
+             {"the named Table stream loops, the other one is there",
+              {{"WordDocument", doc.word_document()}, {"0Table", table}, {"1Table", doc.table()}}, '0', std::nullopt},
+             {"the only Table stream loops", {{"WordDocument", doc.word_document()}, {"0Table", table}}, '0',
+              DocbinError::malformed("Clx at 0+21 is outside the Table stream")},
+         }) {
+        const std::string good = docbin_test::cfb_with(c.streams);
+        ASSERT_EQ(texts(read_ok(good)), std::vector<std::string>{"Hello"}) << c.what;
+        auto r = read_with_password(looping(good, c.broken), std::nullopt);
+        if (!c.want) {
+            ASSERT_TRUE(r.ok()) << c.what << ": " << r.error().text();
+            EXPECT_EQ(texts(r.value()), std::vector<std::string>{"Hello"}) << c.what;
+        } else {
+            ASSERT_FALSE(r.ok()) << c.what;
+            EXPECT_EQ(r.error(), *c.want) << c.what << ": " << r.error().text();
+        }
+    }
+}
+
 TEST(Reader, EncryptionFlagsAndPasswords) {
     MiniDoc doc;
     doc.text = "Hello\r";

@@ -3,6 +3,8 @@
 
 #include "formats_fixtures.hpp"
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/linear_format.hpp"
+#include "scribola_doc/math_latex.hpp"
 
 using namespace scribola_formats;
 using namespace scribola_formats::model;
@@ -79,6 +81,41 @@ TEST(FromDoc, PageBreaksHiddenDeletedAndBookmarks) {
     auto &inl = bf.blocks[0].para()->inlines;
     ASSERT_EQ(inl.size(), 2u);
     EXPECT_EQ(std::get<Anchor>(inl[0]).name, "keep");
+}
+
+// An equation keeps its stored linear text; one that holds only its tree
+// is exported with the linear text made from that tree.
+TEST(FromDoc, EquationsCarryTheirLinearText) {
+    const sd::math::Nodes frac = sd::math_latex::parse_latex("\\frac{a}{b}");
+    const std::string made = sd::math::to_linear(frac);
+    ASSERT_FALSE(made.empty());
+    struct Case {
+        const char *what;
+        std::string linear;
+        bool with_tree;
+        std::string want;
+    };
+    for (const Case &c : std::vector<Case>{
+             {"stored text, no tree", "x+1", false, "x+1"},
+             {"stored text wins over the tree", "x+1", true, "x+1"},
+             {"only the tree", "", true, made},
+         }) {
+        sd::InlineObject::Equation eq;
+        eq.linear = c.linear;
+        eq.display = true;
+        if (c.with_tree) {
+            eq.math.emplace();
+            eq.math->nodes = frac;
+        }
+        sd::Paragraph p = para_with("x");
+        ASSERT_TRUE(p.insert_object(0, sd::InlineObject(std::move(eq)), {})) << c.what;
+        FDoc f = from_doc(doc_of({sd::Block(std::move(p))}), false);
+        const auto &inl = f.blocks[0].para()->inlines;
+        ASSERT_FALSE(inl.empty()) << c.what;
+        const auto *got = std::get_if<Equation>(&inl[0]);
+        ASSERT_NE(got, nullptr) << c.what;
+        EXPECT_EQ(*got, (Equation{c.want, true})) << c.what;
+    }
 }
 
 TEST(FromDoc, KindsFromStylesAndBorders) {

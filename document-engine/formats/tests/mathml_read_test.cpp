@@ -106,3 +106,48 @@ TEST(MathmlReader, FormulaObjectsReadFromXml) {
     deep += "<mi>x</mi>";
     EXPECT_FALSE(mathml::read_xml(deep));
 }
+
+// How a formula object's tree is gathered: 64 open elements at most, a math
+// element that never closes gives nothing, and past 80,000 events the root
+// ends with the children it has completed.
+TEST(MathmlReader, FormulaTreeDepthAndEventLimits) {
+    std::string nested = "<math>";
+    for (int i = 0; i < 70; ++i)
+        nested += "<mrow><mi>a</mi>";
+    for (int i = 0; i < 70; ++i)
+        nested += "</mrow>";
+    nested += "</math>";
+    // <math><mi>a</mi><mrow> is 5 events; each <mi>b</mi> 3 more.
+    auto open_row = [](int bs, bool text, bool close) {
+        std::string s = "<math><mi>a</mi><mrow>";
+        for (int i = 0; i < bs; ++i)
+            s += "<mi>b</mi>";
+        if (text)
+            s += "c";
+        if (close)
+            s += "</mrow></math>";
+        return s;
+    };
+    struct Case {
+        const char *what;
+        std::string xml;
+        std::optional<std::string> want; // the linear text; none for no result
+    };
+    for (const Case &c : std::vector<Case>{
+             // The root and 63 rows are open; the 64th row is left out, and
+             // with it the letter of the 63rd, which would be the 65th.
+             {"70 nested rows", nested, std::string(62, 'a')},
+             {"a math element that never closes", "<math><mi>x</mi>", std::nullopt},
+             {"a fault inside the math element", "<math><mi>x</mi><mi>", std::nullopt},
+             {"80,000 events and no end", open_row(26665, false, false), std::nullopt},
+             {"the 80,001st event inside an open row", open_row(26666, false, false), "a"},
+             {"the row's end as the 80,001st event", open_row(26665, false, true), "a"},
+         }) {
+        auto got = mathml::read_xml(c.xml);
+        EXPECT_EQ(got ? std::optional<std::string>(got->linear) : std::nullopt, c.want) << c.what;
+    }
+    // 80,000 events are all taken.
+    auto whole = mathml::read_xml(open_row(26664, true, true));
+    ASSERT_TRUE(whole) << "80,000 events";
+    EXPECT_GT(whole->linear.size(), 1u);
+}

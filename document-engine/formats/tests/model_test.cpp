@@ -149,12 +149,16 @@ TEST(Model, FontsAndInlineFlattening) {
         EXPECT_TRUE(is_mono(m)) << m;
     for (const char *m : {"", "Monaco Sans", "Lucida Console", "Arial"})
         EXPECT_FALSE(is_mono(m)) << m;
-    std::vector<Inline> list = {Text{"A", {}}, Ruby{"B", "b", {}}, Text{"C", {}}};
-    auto flat = ruby_as_text(list);
+    std::vector<Inline> list = {Text{"A", {}}, Text{"C", {}}};
+    std::vector<Inline> made;
+    EXPECT_EQ(&ruby_as_text(list, made), &list) << "nothing to flatten";
+    list.insert(list.begin() + 1, Ruby{"B", "b", {}});
+    const auto &flat = ruby_as_text(list, made);
     ASSERT_EQ(flat.size(), 2u);
     EXPECT_EQ(std::get<Text>(flat[0]).text, "AB");
     std::vector<Inline> eq = {Text{"A", {}}, Equation{"X", true}, Text{"C", {}}};
-    auto e = equations_as_text(eq);
+    EXPECT_EQ(&equations_as_text(list, made), &list) << "no equation";
+    const auto &e = equations_as_text(eq, made);
     ASSERT_EQ(e.size(), 1u);
     EXPECT_EQ(std::get<Text>(e[0]).text, "AXC");
 }
@@ -174,6 +178,7 @@ TEST(Model, Base64DataUrisAndPictures) {
     EXPECT_EQ(percent_decode("%C3%a9"), bytes("\xC3\xA9"));
     EXPECT_EQ(data_uri("data:,a%2Cb"), bytes("a,b"));
     EXPECT_EQ(data_uri(" data:image/png;base64,Zm9v "), bytes("foo"));
+    EXPECT_EQ(data_uri("\xC2\xA0\xE2\x80\x83" "data:,x\xE3\x80\x80"), bytes("x"));
     EXPECT_EQ(data_uri("DATA:,x"), std::nullopt);
     EXPECT_EQ(data_uri("data:image/png;base64"), std::nullopt);
     EXPECT_EQ(data_uri("data:;base64,**"), std::nullopt);

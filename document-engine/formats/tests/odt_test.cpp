@@ -703,6 +703,21 @@ TEST(OdtStyles, TextPropertyValues) {
     EXPECT_FALSE(st.styles.count("Never"));
 }
 
+// A style table of 100,000 entries takes no more definitions, not even one
+// that would replace a style it holds; below that a definition replaces.
+TEST(OdtStyles, AFullStyleTableTakesNoRedefinition) {
+    const std::string bold = "<s><style:style style:name=\"s5\"><style:text-properties "
+                             "fo:font-weight=\"bold\"/></style:style></s>";
+    for (std::size_t held : {std::size_t{99'999}, std::size_t{100'000}}) {
+        odt::Styles st;
+        for (std::size_t k = 0; k < held; ++k)
+            st.styles.emplace("s" + std::to_string(k), odt::StyleInfo{});
+        odt::read_styles(st, bold, false);
+        EXPECT_EQ(st.styles.size(), held);
+        EXPECT_EQ(st.styles.at("s5").bold.value_or(false), held < 100'000) << held;
+    }
+}
+
 TEST(OdtStyles, ChainsStopAtLoopsAndSixteen) {
     odt::StyleMap m;
     m["self"].parent = "self";

@@ -237,6 +237,70 @@ TEST(SheetReaders, OdsNumbersAndRowsOfChangingWidth) {
     EXPECT_EQ(rows_text(r.value().rows), "Příjemce první|b|c|d\n" + expected_numbers + "\nx\np||q\n");
 }
 
+// The repeat counts and the space count are 64-bit numbers: one past 32 bits
+// still repeats (within the row, cell and space caps).
+TEST(SheetReaders, OdsCountsReadAs64Bit) {
+    const std::string big = "4294967297";
+    auto cell = [](std::string_view attrs, std::string_view text) {
+        return "<table:table-cell " + std::string(attrs) + "><text:p>" + std::string(text) + "</text:p></table:table-cell>";
+    };
+    auto row = [](std::string_view attrs, std::string_view cells) {
+        return "<table:table-row " + std::string(attrs) + ">" + std::string(cells) + "</table:table-row>";
+    };
+    auto repeated = [](std::string_view text, std::size_t n, std::string_view sep) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i)
+            (out += i ? sep : "") += text;
+        return out;
+    };
+    struct Case {
+        const char *what;
+        std::string rows, want;
+    };
+    for (const Case &c : std::vector<Case>{
+             {"spaces", row("", cell("", "a<text:s text:c=\"5000000000\"/>b")), "a" + std::string(1000, ' ') + "b\n"},
+             {"columns", row("", cell("table:number-columns-repeated=\"" + big + "\"", "x")),
+              repeated("x", 1000, "|") + "\n"},
+             {"covered columns",
+              row("", "<table:covered-table-cell table:number-columns-repeated=\"" + big + "\"/>" + cell("", "z")),
+              ""}, // the empty cells fill the row, and a row of empty cells is no row
+             {"rows", row("table:number-rows-repeated=\"" + big + "\"", cell("", "y")),
+              repeated("y\n", 100000, "")},
+         }) {
+        const std::string content =
+            "<office:document-content xmlns:office=\"o\" xmlns:table=\"t\" xmlns:text=\"x\"><office:body>"
+            "<office:spreadsheet><table:table table:name=\"A\">" + c.rows +
+            "</table:table></office:spreadsheet></office:body></office:document-content>";
+        auto r = sheet::read_rows(
+            zip_of({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}}),
+            sheet::SheetRef::index(0));
+        ASSERT_TRUE(r.ok()) << c.what << ": " << r.error();
+        EXPECT_EQ(rows_text(r.value().rows), c.want) << c.what;
+    }
+}
+
+// Clock texts split into 32-bit numbers; the whole form reads each piece up
+// to its first ".".
+TEST(SheetValues, TimeFields) {
+    using Nums = std::vector<std::uint32_t>;
+    struct Case {
+        std::string_view text;
+        Nums fields, whole;
+    };
+    for (const Case &c : std::vector<Case>{
+             {"10:30:05", {10, 30, 5}, {10, 30, 5}},
+             {"05.250", {}, {5}},
+             {"10:30:05.250", {10, 30}, {10, 30, 5}},
+             {"4294967296:1", {1}, {1}},
+             {"4294967295:+7", {4294967295u, 7}, {4294967295u, 7}},
+             {"-1: 2::x:", {}, {}},
+         }) {
+        EXPECT_EQ(sheet::time_fields(c.text, ':'), c.fields) << c.text;
+        EXPECT_EQ(sheet::time_fields_whole(c.text, ':'), c.whole) << c.text;
+    }
+    EXPECT_EQ(sheet::time_fields("1.2.3", '.'), (Nums{1, 2, 3}));
+}
+
 TEST(SheetReaders, LongCellsAreCutToTheirCap) {
     // A cell of many space runs and Czech letters keeps its first 32,767
     // characters however many pieces it arrives in.
@@ -473,6 +537,19 @@ TEST(SheetReaders, XlsStoresCountAgainstTheCellLimit) {
     store.put(1, 0, "e");
     EXPECT_EQ(store.cells, 2000000u);
     EXPECT_EQ(rows_text(rows.finish()), "b|c\n");
+}
+
+// A text refused for the byte budget is not stored and opens no row.
+TEST(SheetReaders, XlsTextOverTheByteBudgetOpensNoRow) {
+    sheet::RowGrid rows(true);
+    sheet::xls::CellStore store{rows};
+    store.put(0, 0, "a");
+    store.bytes = 67108864;
+    store.put(1, 0, "b");
+    store.put(2, 0, "c");
+    EXPECT_EQ(rows.size(), 1u);
+    EXPECT_EQ(store.cells, 1u);
+    EXPECT_EQ(rows_text(rows.finish()), "a\n");
 }
 
 // The Workbook stream read where its sectors lie, records straddling them

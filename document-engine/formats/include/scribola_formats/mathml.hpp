@@ -42,7 +42,9 @@ std::optional<std::string_view> attr(const std::vector<std::pair<std::string, st
 // One math element as an equation; nothing when it holds nothing readable.
 std::optional<model::Equation> read(const El &root);
 // The first math element of an XML text (a formula object of a package) as
-// an equation: the tree is gathered 64 elements deep, a fault ends it.
+// an equation: the tree is gathered 64 elements deep; a math element that
+// never closes gives none, unless the formula passes 80,000 events while it
+// is open: then it ends there with the children its root has completed.
 std::optional<model::Equation> read_xml(std::string_view xml);
 
 // One math element for an equation in the linear format.

@@ -317,8 +317,11 @@ bool is_mono(std::string_view font);
 // The document model's ruby object for a base text, its annotation and the
 // base font size in points.
 scribola_doc::para::InlineObject ruby_object(std::string base, std::string text, float base_size);
-std::vector<Inline> ruby_as_text(const std::vector<Inline> &inlines);
-std::vector<Inline> equations_as_text(const std::vector<Inline> &inlines);
+// Ruby items, respectively equations, as plain text runs, for writers that
+// cannot express them. A list holding none is given back itself; otherwise
+// the flattened list is built in `made` and that is given back.
+const std::vector<Inline> &ruby_as_text(const std::vector<Inline> &inlines, std::vector<Inline> &made);
+const std::vector<Inline> &equations_as_text(const std::vector<Inline> &inlines, std::vector<Inline> &made);
 
 // ---- pictures and data URIs ---------------------------------------------------
 

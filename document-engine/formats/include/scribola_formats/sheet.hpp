@@ -152,6 +152,11 @@ std::optional<DateKind> date_kind_of(std::string_view format_code);
 std::optional<std::string> serial_to_text(bool date1904, DateKind kind, double serial);
 std::string number_text(double v);
 std::optional<std::string> iso_date_text(std::string_view text);
+// The numbers of a clock text ("10:30:05") split at `sep`: each piece an
+// unsigned 32-bit decimal with an optional "+"; pieces that are no number
+// are passed over. The whole form reads each piece up to its first ".".
+std::vector<std::uint32_t> time_fields(std::string_view text, char sep);
+std::vector<std::uint32_t> time_fields_whole(std::string_view text, char sep);
 
 // ---- rows and sheet choice ---------------------------------------------------------
 

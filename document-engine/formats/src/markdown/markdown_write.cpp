@@ -156,7 +156,8 @@ std::string escape_lines(std::string_view text) {
 }
 
 std::string write_inlines(const std::vector<model::Inline> &inlines_in, bool in_table) {
-    auto inlines = model::ruby_as_text(model::equations_as_text(inlines_in));
+    std::vector<model::Inline> no_equations, no_ruby;
+    const auto &inlines = model::ruby_as_text(model::equations_as_text(inlines_in, no_equations), no_ruby);
     std::vector<Piece> pieces;
     for (const auto &in : inlines) {
         if (auto *t = std::get_if<model::Text>(&in)) {

@@ -22,6 +22,7 @@ using m::Nodes;
 
 constexpr std::size_t TEXT_DEPTH = 64;
 constexpr std::size_t ELEMENT_DEPTH = 64;
+constexpr std::size_t FORMULA_EVENTS = 80000;
 constexpr std::size_t READ_BUDGET = 20000;
 constexpr std::size_t MAX_ROWS = 256, MAX_CELLS = 256;
 
@@ -440,6 +441,9 @@ struct Conv {
         }
         if (rows.empty())
             return {};
+        // An equation array keeps one cell per row, so a table with a row of
+        // more cells stays a matrix even when it is marked or labelled as
+        // equations: the other cells would be lost.
         bool single = std::all_of(rows.begin(), rows.end(), [](const auto &r) { return r.size() <= 1; });
         if ((trimmed_attr(el, "displaystyle") == "true" || labeled || has_align_marks(el, 0)) && single) {
             MNode::EqArr a;
@@ -469,7 +473,7 @@ struct Conv {
         if (cols.empty() && first_row) {
             for (const El *c : elements(*first_row))
                 if (local(c->name) == "mtd")
-                    cols.push_back(jc(trimmed_attr(*c, "columnalign").value_or("")));
+                    cols.push_back(jc(attr(c->attrs, "columnalign").value_or("")));
             if (std::all_of(cols.begin(), cols.end(), [](m::ColJc j) { return j == m::ColJc::Center; }))
                 cols.clear();
         }
@@ -654,10 +658,22 @@ std::optional<model::Equation> read_xml(std::string_view xml) {
     std::optional<El> root;
     std::vector<El *> stack;
     std::size_t skipped = 0; // open elements below the depth cap
+    std::size_t events = 0;
+    bool closed = false;
     while (true) {
         auto e = r.next();
         if (e == xml::Event::Error || e == xml::Event::Eof)
             break;
+        // A formula past the event cap is cut: the root with the children it
+        // has completed is the formula; the one still open in it is left out.
+        if (++events > FORMULA_EVENTS) {
+            if (!stack.empty()) {
+                if (stack.size() > 1)
+                    root->children.pop_back();
+                closed = true;
+            }
+            break;
+        }
         if (e == xml::Event::Start) {
             if (!root) {
                 if (local(r.name()) != "math")
@@ -671,7 +687,7 @@ std::optional<model::Equation> read_xml(std::string_view xml) {
             }
             if (stack.empty())
                 continue;
-            if (skipped > 0 || stack.size() > ELEMENT_DEPTH) {
+            if (skipped > 0 || stack.size() >= ELEMENT_DEPTH) {
                 ++skipped;
                 continue;
             }
@@ -690,8 +706,10 @@ std::optional<model::Equation> read_xml(std::string_view xml) {
             if (stack.empty())
                 continue;
             stack.pop_back();
-            if (stack.empty())
+            if (stack.empty()) {
+                closed = true;
                 break;
+            }
         } else if (e == xml::Event::Text && !stack.empty() && skipped == 0) {
             Item item;
             item.is_text = true;
@@ -699,7 +717,8 @@ std::optional<model::Equation> read_xml(std::string_view xml) {
             stack.back()->children.push_back(std::move(item));
         }
     }
-    if (!root)
+    // A math element that never closed is no formula.
+    if (!root || !closed)
         return std::nullopt;
     return read(*root);
 }

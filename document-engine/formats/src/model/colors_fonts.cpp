@@ -227,7 +227,7 @@ bool is_mono(std::string_view font) {
     return n == "monaco";
 }
 
-std::vector<Inline> ruby_as_text(const std::vector<Inline> &inlines) {
+const std::vector<Inline> &ruby_as_text(const std::vector<Inline> &inlines, std::vector<Inline> &made) {
     bool any = std::any_of(inlines.begin(), inlines.end(),
                            [](const Inline &i) { return std::holds_alternative<Ruby>(i); });
     if (!any)
@@ -239,10 +239,11 @@ std::vector<Inline> ruby_as_text(const std::vector<Inline> &inlines) {
         else
             scratch.inlines.push_back(i);
     }
-    return std::move(scratch.inlines);
+    made = std::move(scratch.inlines);
+    return made;
 }
 
-std::vector<Inline> equations_as_text(const std::vector<Inline> &inlines) {
+const std::vector<Inline> &equations_as_text(const std::vector<Inline> &inlines, std::vector<Inline> &made) {
     bool any = std::any_of(inlines.begin(), inlines.end(),
                            [](const Inline &i) { return std::holds_alternative<Equation>(i); });
     if (!any)
@@ -256,7 +257,8 @@ std::vector<Inline> equations_as_text(const std::vector<Inline> &inlines) {
         else
             scratch.inlines.push_back(i);
     }
-    return std::move(scratch.inlines);
+    made = std::move(scratch.inlines);
+    return made;
 }
 
 } // namespace scribola_formats::model

@@ -4,6 +4,7 @@
 
 #include "core_base/text.hpp"
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/linear_format.hpp"
 #include "scribola_doc/resolve.hpp"
 #include "scribola_formats/model.hpp"
 #include "scribola_formats/values.hpp"
@@ -225,7 +226,12 @@ void convert_paragraph(const sd::Document &doc, const sd::Paragraph &p, bool rev
                     if (bm->name != "_GoBack")
                         cur.inlines.emplace_back(Anchor{bm->name});
                 } else if (auto *eq = o.as<O::Equation>()) {
-                    cur.inlines.emplace_back(Equation{eq->linear, eq->display});
+                    // An equation read with only its tree (from OMML, say)
+                    // still carries its text in the linear form.
+                    std::string linear = eq->linear.empty() && eq->math
+                                             ? sd::math::to_linear(eq->math->nodes)
+                                             : eq->linear;
+                    cur.inlines.emplace_back(Equation{std::move(linear), eq->display});
                 } else if (auto *r = o.as<O::Ruby>()) {
                     cur.inlines.emplace_back(Ruby{r->base, r->ruby, fmt});
                 } else if (o.is<O::PositionalTab>()) {

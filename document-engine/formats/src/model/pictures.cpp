@@ -128,11 +128,7 @@ ByteList percent_decode(std::string_view text) {
 }
 
 std::optional<ByteList> data_uri(std::string_view text) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!text.empty() && space(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && space(text.back()))
-        text.remove_suffix(1);
+    text = core_base::text::trim_white_space(text);
     if (!text.starts_with("data:"))
         return std::nullopt;
     auto comma = text.find(',', 5);

@@ -632,11 +632,11 @@ struct StylePass {
                 return;
             auto s = std::move(*style);
             style.reset();
-            auto it = out.styles.find(s.first);
-            if (it != out.styles.end())
-                it->second = std::move(s.second);
-            else if (out.styles.size() < MAX_STYLES)
-                out.styles.emplace(std::move(s.first), std::move(s.second));
+            // A full table takes nothing more, a new definition of a name
+            // it holds included.
+            if (out.styles.size() >= MAX_STYLES)
+                return;
+            out.styles.insert_or_assign(std::move(s.first), std::move(s.second));
         } else if (local == "list-level-style-number" || local == "list-level-style-bullet" ||
                    local == "list-level-style-image") {
             list_level.reset();

@@ -276,7 +276,8 @@ std::string run_content(std::string_view t, bool last_item, bool &line_start) {
 } // namespace
 
 void write_inlines(Writer &w, const std::vector<Inline> &raw, std::string &out) {
-    const std::vector<Inline> items = model::ruby_as_text(model::equations_as_text(raw));
+    std::vector<Inline> no_equations, no_ruby;
+    const std::vector<Inline> &items = model::ruby_as_text(model::equations_as_text(raw, no_equations), no_ruby);
     bool line_start = true;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Inline &item = items[i];

@@ -407,7 +407,8 @@ void write_para(Writer &w, const Para &p, bool in_cell, const std::optional<List
         out += ' ';
     }
     w.para_defaults = kind_defaults(p);
-    const auto items = equations_as_text(p.inlines);
+    std::vector<Inline> flat;
+    const auto &items = equations_as_text(p.inlines, flat);
     for (const auto &item : items) {
         if (const auto *t = std::get_if<Text>(&item))
             write_run(w, t->text, t->fmt, out);

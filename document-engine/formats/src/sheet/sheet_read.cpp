@@ -669,19 +669,7 @@ std::optional<std::string> ods_time(std::string_view v) {
         return std::string(out);
     }
     std::string_view t = v.substr(0, v.find_first_of("+-Z"));
-    std::vector<std::uint64_t> nums;
-    std::size_t p = 0;
-    while (true) {
-        auto c = t.find(':', p);
-        std::string_view piece = t.substr(p, c == std::string_view::npos ? t.npos : c - p);
-        piece = piece.substr(0, piece.find('.'));
-        if (!piece.empty() && piece.size() < 19 &&
-            std::all_of(piece.begin(), piece.end(), [](char x) { return x >= '0' && x <= '9'; }))
-            nums.push_back(std::strtoull(std::string(piece).c_str(), nullptr, 10));
-        if (c == std::string_view::npos)
-            break;
-        p = c + 1;
-    }
+    const std::vector<std::uint32_t> nums = time_fields_whole(t, ':');
     if (nums.size() < 2)
         return std::nullopt;
     char out[64];
@@ -848,7 +836,7 @@ core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t
     OCell *cell = nullptr;
     std::string made;
     auto rep = [](const xml::Reader &r, std::string_view name) -> std::uint64_t {
-        auto v = parse_u32(lattr_view(r, name).value_or(""));
+        auto v = parse_u64(lattr_view(r, name).value_or(""));
         return v && *v > 1 ? *v : 1;
     };
     auto end_cell = [&] {
@@ -864,7 +852,7 @@ core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t
             for (std::uint64_t k = 0; k < cell->repeat && row->used < MAX_COLUMNS; ++k)
                 row->add(t);
         } else {
-            row->pending += cell->repeat;
+            row->pending = cell->repeat > UINT64_MAX - row->pending ? UINT64_MAX : row->pending + cell->repeat;
         }
         cell = nullptr;
     };
@@ -938,7 +926,7 @@ core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t
                             break;
                         }
                 }
-                auto v = found[Repeat] ? parse_u32(found[Repeat]->value) : std::nullopt;
+                auto v = found[Repeat] ? parse_u64(found[Repeat]->value) : std::nullopt;
                 c.repeat = v && *v > 1 ? *v : 1;
                 // Only ASCII names match: the raw value serves.
                 c.type = otype_of(found[Type] ? found[Type]->value : std::string_view());
@@ -977,8 +965,8 @@ core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t
                 para_depth = para_depth ? para_depth - 1 : 0;
             }
         } else if (n == OTag::Space && start && cell && para_depth > 0 && skip == 0) {
-            auto c = parse_u32(lattr(r, "c").value_or(""));
-            std::size_t count = !c || *c == 0 ? 1 : std::min<std::uint32_t>(*c, 1000);
+            auto c = parse_u64(lattr(r, "c").value_or(""));
+            const std::size_t count = !c || *c == 0 ? 1 : static_cast<std::size_t>(std::min<std::uint64_t>(*c, 1000));
             cell->append(std::string(count, ' '));
         } else if (n == OTag::Tab && start && cell && para_depth > 0 && skip == 0) {
             cell->append("\t");

@@ -70,16 +70,18 @@ std::optional<std::uint64_t> unsigned_of(std::string_view s) {
     return v;
 }
 
-// The numbers of a clock text: pieces split at ":", each cut at its first ".".
-std::vector<std::uint64_t> clock_numbers(std::string_view t) {
-    std::vector<std::uint64_t> out;
+std::vector<std::uint32_t> clock_fields(std::string_view text, char sep, bool whole) {
+    std::vector<std::uint32_t> out;
     std::size_t p = 0;
     while (true) {
-        auto c = t.find(':', p);
-        std::string_view piece = t.substr(p, c == std::string_view::npos ? t.npos : c - p);
-        piece = piece.substr(0, piece.find('.'));
-        if (auto v = unsigned_of(piece))
-            out.push_back(*v);
+        const auto c = text.find(sep, p);
+        std::string_view piece = text.substr(p, c == std::string_view::npos ? text.npos : c - p);
+        if (whole)
+            piece = piece.substr(0, piece.find('.'));
+        // Only a "+" and digits: the number reader would also take blanks.
+        if (piece.find_first_not_of("+0123456789") == std::string_view::npos)
+            if (auto v = parse_u32(piece))
+                out.push_back(*v);
         if (c == std::string_view::npos)
             break;
         p = c + 1;
@@ -208,9 +210,9 @@ std::optional<std::string> iso_date_text(std::string_view text) {
     if (tpos != std::string_view::npos) {
         std::string_view t = text.substr(tpos + 1);
         t = t.substr(0, t.find_first_of("Z+-."));
-        auto nums = clock_numbers(t);
+        auto nums = time_fields(t, ':');
         if (nums.size() >= 2) {
-            std::uint64_t s = nums.size() > 2 ? nums[2] : 0;
+            std::uint32_t s = nums.size() > 2 ? nums[2] : 0;
             if (nums[0] || nums[1] || s)
                 out += " " + time_text(static_cast<std::int64_t>(nums[0]), static_cast<std::int64_t>(nums[1]),
                                        static_cast<std::int64_t>(s));
@@ -326,6 +328,12 @@ bool is_extension(std::string_view ext) {
         if (tx::ascii_iequal(ext, e))
             return true;
     return false;
+}
+
+std::vector<std::uint32_t> time_fields(std::string_view text, char sep) { return clock_fields(text, sep, false); }
+
+std::vector<std::uint32_t> time_fields_whole(std::string_view text, char sep) {
+    return clock_fields(text, sep, true);
 }
 
 } // namespace scribola_formats::sheet

@@ -342,14 +342,12 @@ void CellStore::put(std::uint16_t row, std::uint16_t col, std::string text) {
     if (text.empty() || col >= 1000 || cells >= 2000000)
         return;
     Row *r = rows.find(row);
-    if (!r) {
-        if (rows.disordered() || rows.size() >= 100000)
-            return;
-        r = rows.add(row, 0);
-        if (!r)
-            return;
-    }
+    if (!r && (rows.disordered() || rows.size() >= 100000))
+        return;
+    // A text over the byte budget opens no row.
     if (bytes + text.size() > 67108864)
+        return;
+    if (!r && !(r = rows.add(row, 0)))
         return;
     bytes += text.size();
     if (col >= r->size())
