@@ -226,6 +226,16 @@ TEST(LatexReader, Values) {
     EXPECT_EQ(rgb("gray", "0.5"), "128,128,128");
     EXPECT_EQ(rgb("HTML", "FF8800"), "255,136,0");
     EXPECT_EQ(rgb("cmyk", "0,1,1,0"), "none");
+    // Only decimal numbers count: "nan", "inf" and hex floats are skipped pieces.
+    const struct {
+        const char *model, *spec, *want;
+    } pieces[] = {
+        {"RGB", "nan,0,0", "none"},        {"RGB", "0x10,1,2", "none"},     {"RGB", "inf,1,2", "none"},
+        {"RGB", "1e999,1,2", "255,1,2"},   {"RGB", "+7, .5e1 ,2.", "7,5,2"}, {"rgb", "NaN,0,1,1", "0,255,255"},
+        {"rgb", "1e999,0,1,1", "0,255,255"}, {"gray", "nan", "none"},        {"gray", "1e-999", "0,0,0"}, {"RGB", "+-5,1,2", "none"},
+    };
+    for (const auto &c : pieces)
+        EXPECT_EQ(rgb(c.model, c.spec), c.want) << c.model << " " << c.spec;
 
     EXPECT_EQ(latex::symbol("textemdash").text, "\xE2\x80\x94");
     EXPECT_EQ(latex::symbol("Textemdash").kind, latex::SymbolText::Unknown);

@@ -152,6 +152,12 @@ TEST(LatexWriter, EscapingAndRuns) {
     bad.link = "javascript:x()";
     EXPECT_EQ(tex_body({wr_para({wr_text("t", f), wr_text(" u", black), wr_text(" \\input{x}", bad)})}),
               "\\hyperlink{sec}{\\textbf{t}} u \\textbackslash{}input\\{x\\}");
+
+    // An empty mono run keeps its core and wrappers; an empty plain run is dropped.
+    model::Fmt mono_bold, bold;
+    mono_bold.code = mono_bold.bold = bold.bold = true;
+    EXPECT_EQ(tex_body({wr_para({wr_text("a"), wr_text("", mono_bold), wr_text("", bold), wr_text("b")})}),
+              "a\\textbf{\\texttt{}}b");
 }
 
 TEST(LatexWriter, DocumentBlocksAndTables) {

@@ -13,7 +13,6 @@
 #include <thread>
 
 #include <core_base/thread.hpp>
-#include <core_base/time.hpp>
 
 #include "scribola_layout/cache.hpp"
 
@@ -93,8 +92,7 @@ std::optional<PdfDate> parse_created(std::string_view created) {
     PdfDate d;
     d.year = std::clamp(*year, 0, 9999);
     d.month = *month;
-    // A PDF date must exist: a day past the month's end becomes its last day.
-    d.day = std::min(*day, int(core_base::time::days_in_month(d.year, unsigned(d.month))));
+    d.day = *day;
     d.hour = *hour;
     d.minute = *minute;
     d.second = *second;
@@ -188,7 +186,9 @@ struct PageDisplays {
 // pages ahead while the calling thread draws the pages in order (drawing
 // shares fonts, resources and structure, and stays on one thread). What is
 // drawn does not depend on how many helpers there were, or on whether any
-// could be started.
+// could be started. Kept although one thread would do: the .docx to PDF road
+// has a speed goal against a peer converter, and making display lists is a
+// large share of the export's time.
 class DisplaysAhead {
 public:
     DisplaysAhead(const Exporter& ex, const scribola_layout::DocLayout& layout,

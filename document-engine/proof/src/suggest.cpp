@@ -68,10 +68,10 @@ void offer_map_variants(Candidates& pool, const std::u32string& chars, const Fla
                                                                               : dict.map;
     std::vector<std::u32string> alternatives;
     for (char32_t c : chars)
-        alternatives.push_back(map_alternatives(c, map));
+        alternatives.push_back(related_chars(c, map));
     std::vector<std::pair<std::string, uint32_t>> variants;
     std::u32string buffer;
-    map_variants(chars, alternatives, 4, buffer, variants);
+    diacritic_variants(chars, alternatives, 4, buffer, variants);
     staged::propose_by_cost(pool, variants);
 }
 
@@ -158,7 +158,7 @@ std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_
                                  flavour.final_pairs);
     if (pool.cheap_count() < limit) {
         staged::ScanKey key{[&](char32_t c) { return map_fold(c, dict.map); },
-                            map_alternatives(chars[0], dict.map), flavour.scan_as_spelled};
+                            related_chars(chars[0], dict.map), flavour.scan_as_spelled};
         staged::keep_similar_forms(pool, chars, key);
     }
     return staged::best_first(pool, chars, n, word_casing, trimmed, limit, flavour.by_divergence);
@@ -171,7 +171,7 @@ const Flavour& common_flavour() {
 
 } // namespace
 
-std::u32string map_alternatives(char32_t c, const std::vector<std::u32string>& map) {
+std::u32string related_chars(char32_t c, const std::vector<std::u32string>& map) {
     std::u32string out;
     for (const std::u32string& g : map) {
         if (g.find(c) == std::u32string::npos)
@@ -184,9 +184,9 @@ std::u32string map_alternatives(char32_t c, const std::vector<std::u32string>& m
     return out;
 }
 
-void map_variants(const std::u32string& word, const std::vector<std::u32string>& alternatives,
-                  size_t max_replaced, std::u32string& buffer,
-                  std::vector<std::pair<std::string, uint32_t>>& out) {
+void diacritic_variants(const std::u32string& word, const std::vector<std::u32string>& alternatives,
+                        size_t max_replaced, std::u32string& buffer,
+                        std::vector<std::pair<std::string, uint32_t>>& out) {
     buffer = word;
     size_t produced = out.size();
     auto keep = [&](const std::u32string& v, uint32_t cost) {

@@ -14,22 +14,22 @@ using V = std::vector<std::string>;
 TEST(MapVariantsTest, DepthFirstWithCosts) {
     std::vector<std::pair<std::string, uint32_t>> out;
     std::u32string buffer;
-    cs::suggest::map_variants(U"ae", {U"á", U"éě"}, 4, buffer, out);
+    cs::suggest::diacritic_variants(U"ae", {U"á", U"éě"}, 4, buffer, out);
     std::vector<std::pair<std::string, uint32_t>> want = {
         {"aé", 4}, {"aě", 4}, {"áe", 4}, {"áé", 8}, {"áě", 8}};
     EXPECT_EQ(out, want);
-    EXPECT_EQ(cs::suggest::map_alternatives(U'a', {U"aá", U"áa", U"xy"}), U"áá");
+    EXPECT_EQ(cs::suggest::related_chars(U'a', {U"aá", U"áa", U"xy"}), U"áá");
 
     std::u32string word(30, U'a');
     std::vector<std::u32string> alts(30, U"bcd");
     out.clear();
-    cs::suggest::map_variants(word, alts, 4, buffer, out);
+    cs::suggest::diacritic_variants(word, alts, 4, buffer, out);
     EXPECT_EQ(out.size(), 4096u);
     out.clear();
-    cs::suggest::map_variants(U"e", {U"E"}, 4, buffer, out);
+    cs::suggest::diacritic_variants(U"e", {U"E"}, 4, buffer, out);
     EXPECT_EQ(out.front().second, 7u); // ASCII for ASCII
     out.clear();
-    cs::suggest::map_variants(U"é", {U"eě"}, 4, buffer, out);
+    cs::suggest::diacritic_variants(U"é", {U"eě"}, 4, buffer, out);
     EXPECT_EQ(out[0].second, 11u);
     EXPECT_EQ(out[1].second, 7u);
 }

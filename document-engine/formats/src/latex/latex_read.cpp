@@ -4,8 +4,9 @@
 // what it does not know becomes text or is skipped. Nesting is bounded at 32
 // levels, the input at 32 MiB.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <system_error>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 
@@ -316,14 +317,50 @@ std::string tokens_text(std::span<const Tok> toks) {
 
 namespace {
 
+// Decimal notation only: an optional sign, digits with at most one '.', an optional exponent.
+// "nan", "inf" and hex floats are no numbers here, so no NaN can reach a byte conversion;
+// from_chars also keeps the user's locale from changing what '.' means.
 std::optional<double> parse_double(std::string_view s) {
     s = tx::trim_white_space(s);
-    if (s.empty())
+    const bool negative = !s.empty() && s[0] == '-';
+    if (!s.empty() && s[0] == '+')
+        s.remove_prefix(1); // from_chars takes no '+'
+    auto is_digit = [&](std::size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
+    // scale: the decimal position of the first non-zero digit, to tell overflow from underflow
+    std::size_t k = negative ? 1 : 0;
+    long scale = 0, digits = 0;
+    bool nonzero = false;
+    for (; is_digit(k); ++k, ++digits) {
+        nonzero = nonzero || s[k] != '0';
+        scale += nonzero ? 1 : 0;
+    }
+    if (k < s.size() && s[k] == '.') {
+        for (++k; is_digit(k); ++k, ++digits) {
+            nonzero = nonzero || s[k] != '0';
+            scale -= nonzero ? 0 : 1;
+        }
+    }
+    if (digits == 0)
         return std::nullopt;
-    std::string buf(s);
-    char *end = nullptr;
-    double v = std::strtod(buf.c_str(), &end);
-    if (end != buf.c_str() + buf.size())
+    if (k < s.size() && (s[k] == 'e' || s[k] == 'E')) {
+        std::size_t e = k + 1;
+        const bool down = e < s.size() && s[e] == '-';
+        if (e < s.size() && (s[e] == '+' || s[e] == '-'))
+            ++e;
+        if (!is_digit(e))
+            return std::nullopt;
+        long exp = 0;
+        for (k = e; is_digit(k); ++k)
+            exp = std::min(exp * 10 + (s[k] - '0'), 100000L);
+        scale += down ? -exp : exp;
+    }
+    if (k != s.size())
+        return std::nullopt;
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec == std::errc::result_out_of_range) // too large: an infinity (which clamps); too small: zero
+        return scale > 0 ? (negative ? -HUGE_VAL : HUGE_VAL) : (negative ? -0.0 : 0.0);
+    if (ec != std::errc() || end != s.data() + s.size())
         return std::nullopt;
     return v;
 }

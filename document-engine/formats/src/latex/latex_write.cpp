@@ -79,7 +79,7 @@ void close_list(Writer &w) {
 
 std::string run(Writer &w, std::string_view text, const model::Fmt &f) {
     std::string core = f.code ? "\\texttt{" + escape_text(nbsp_spaces(text)) + "}" : escape_text(text);
-    if (f.code ? text.empty() : core.empty())
+    if (core.empty()) // a mono core is never empty: an empty mono run still writes "\texttt{}"
         return {};
     if (f.sup)
         core = "\\textsuperscript{" + core + "}";

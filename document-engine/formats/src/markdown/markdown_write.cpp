@@ -183,6 +183,7 @@ std::string write_inlines(const std::vector<model::Inline> &inlines_in, bool in_
                 pieces.push_back({false, t->text, t->fmt});
             }
         } else if (auto *p = std::get_if<model::Picture>(&in)) {
+            // A linked picture keeps its link, so a reader can find the file again.
             const std::string target = p->link.empty() ? "image." + p->format : p->link;
             pieces.push_back({true, "![" + escape_text(p->alt) + "](" + target + ")", {}});
         } else if (auto *ph = std::get_if<model::Placeholder>(&in)) {

@@ -14,12 +14,13 @@
 namespace scribola_proof::cs::suggest {
 
 // The characters that share a MAP group with c (repeats possible).
-std::u32string map_alternatives(char32_t c, const std::vector<std::u32string>& map);
-// Appends every variant of word with 1 to max_replaced positions replaced by
-// one of their alternatives, depth first, at most 4096 entries in out.
-void map_variants(const std::u32string& word, const std::vector<std::u32string>& alternatives,
-                  size_t max_replaced, std::u32string& buffer,
-                  std::vector<std::pair<std::string, uint32_t>>& out);
+std::u32string related_chars(char32_t c, const std::vector<std::u32string>& map);
+// Appends every variant of word with 1 to max_replaced (at most 4) positions
+// replaced by one of their alternatives, depth first, at most 4096 entries in
+// out. Adding a diacritic costs 4, exchanging one 7, dropping one 11.
+void diacritic_variants(const std::u32string& word, const std::vector<std::u32string>& alternatives,
+                        size_t max_replaced, std::u32string& buffer,
+                        std::vector<std::pair<std::string, uint32_t>>& out);
 // The half-edit distance (0 to 5) of the dictionary scan; MAP relatives and
 // case differences cost 1, other edits 2.
 uint32_t scan_distance(const std::u32string& a, const std::u32string& b,
@@ -41,6 +42,8 @@ std::vector<std::string> suggest(std::string_view word, size_t limit, ProofLang 
 
 // Polish and Portuguese: the staged routine with their own tables.
 namespace scribola_proof::pl::suggest {
+// The Polish variant walk is the shared diacritic walk: its costs are the Polish ones.
+using cs::suggest::diacritic_variants;
 std::vector<std::string> suggest_in(const AffixDict& dict, std::string_view word, size_t limit);
 } // namespace scribola_proof::pl::suggest
 namespace scribola_proof::pt::suggest {
