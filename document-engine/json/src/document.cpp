@@ -531,6 +531,10 @@ Read<CoreProps> read_core_props(jsonkit::Reader& r) {
     return scribola_engine::json::read<CoreProps>(r);
 }
 
+Read<scribola_doc::Source> source_from_value(const jsonkit::Value& v) {
+    return scribola_engine::json::from_value<scribola_doc::Source>(v);
+}
+
 bool write_part(PrettyWriter& w, const Part& part) {
     return write_text(w, part_form(part));
 }

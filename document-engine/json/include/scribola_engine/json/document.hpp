@@ -39,6 +39,9 @@ Read<Part> part_from_value(const jsonkit::Value& v);
 // The "parts" object: ids in decimal ("7"), each at most once.
 Read<std::map<std::uint32_t, Part>> read_parts(jsonkit::Reader& r);
 Read<CoreProps> read_core_props(jsonkit::Reader& r);
+// A bibliography source from a value tree (the citation commands'
+// arguments): the 18 keys or their array form, every value a string.
+Read<scribola_doc::Source> source_from_value(const jsonkit::Value& v);
 
 // The whole document as one object, members in the form's order: "body"
 // to "customProps" always ("settings" once its record is written), the note
