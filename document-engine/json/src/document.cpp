@@ -63,26 +63,22 @@ doc::Part adopt_part(PartForm&& f) {
     return p;
 }
 
-// A name out of a fixed list, kept as the model's text.
+// A name out of a fixed list, kept as the model's text: read as a unit
+// enumeration is, the name or {"name": null}.
 template <const std::string_view* Names, std::size_t N> struct NameCodec {
-    static bool check(const std::string& s, std::string& error) {
-        for (std::size_t i = 0; i < N; ++i)
-            if (Names[i] == s)
-                return true;
-        error = jsonkit::unknown_variant(s, Names, N);
-        return false;
-    }
     static bool read(jsonkit::Reader& r, std::string& out) {
-        std::string error;
-        if (!jsonkit::read_string(r, out))
+        std::size_t i = 0;
+        if (!jsonkit::detail::read_enum_index(r, Names, N, i))
             return false;
-        return check(out, error) || r.fail(error);
+        out = std::string(Names[i]);
+        return true;
     }
     static bool read(jsonkit::Tree& t, const jsonkit::Value& v, std::string& out) {
-        if (!jsonkit::Codec<std::string>::read(t, v, out))
+        std::size_t i = 0;
+        if (!jsonkit::detail::read_enum_index(t, v, Names, N, i))
             return false;
-        std::string error;
-        return check(out, error) || t.fail(error);
+        out = std::string(Names[i]);
+        return true;
     }
 };
 constexpr std::string_view kVerts[] = {"horz", "vert", "vert270", "stacked"};

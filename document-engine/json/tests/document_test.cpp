@@ -173,6 +173,9 @@ TEST(Document, PartForms) {
          "unknown variant `middle`, expected one of `top`, `center`, `bottom`"},
         {R"({"kind": "textBox", "blocks": [], "body": {"next": -1}})",
          "invalid value: integer `-1`, expected u32"},
+        {R"({"kind": "textBox", "blocks": [], "body": {"vert": {"vert": 1}}})",
+         "invalid type: integer `1`, expected unit"},
+        {R"({"kind": "textBox", "blocks": [], "body": {"vert": 1}})", "expected value"},
     };
     for (const auto& [part, error] : errors)
         EXPECT_EQ(part_error(part), error) << part;
@@ -181,6 +184,8 @@ TEST(Document, PartForms) {
     auto d = read(R"({"parts": {"1": ["textBox", []], "2": {"kind": {"textBox": null}, "blocks": [],
                                   "body": []},
                                 "3": {"kind": "textBox", "blocks": [], "body": ["stacked"]},
+                                "5": {"kind": "textBox", "blocks": [],
+                                      "body": {"vert": {"vert270": null}, "anchor": {"bottom": null}}},
                                 "4": {"kind": "textBox", "blocks": [],
                                       "body": {"vert": "vert270", "anchor": "bottom", "next": 9,
                                                "inset": [91440, 45720, 91440, 45720],
@@ -198,6 +203,14 @@ TEST(Document, PartForms) {
     EXPECT_EQ(set.inset, (std::array<std::uint32_t, 4>{91440, 45720, 91440, 45720}));
     EXPECT_TRUE(set.auto_fit);
     EXPECT_FALSE(set.auto_color);
+    // "vert" and "anchor" take the one-key form of a name as well, on every route.
+    EXPECT_EQ(d->parts.at(5).vert, "vert270");
+    EXPECT_EQ(d->parts.at(5).anchor, "bottom");
+    auto from_value = sj::part_from_value(*jsonkit::parse(
+        R"({"kind": "textBox", "blocks": [], "body": {"vert": {"vert270": null}, "anchor": "center"}})"));
+    ASSERT_TRUE(from_value) << from_value.error().text();
+    EXPECT_EQ(from_value->vert, "vert270");
+    EXPECT_EQ(from_value->anchor, "center");
 }
 
 // A comment id given twice would drop one comment's author and date without
