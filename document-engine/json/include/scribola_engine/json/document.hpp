@@ -10,9 +10,8 @@
 //
 // read_document reads the object or array form; absent keys take a new
 // document's values ("settings": see settings.hpp). Comments are keyed by id like
-// parts, but an id given twice fails naming it where a part keeps the later
-// entry; "media" and "passthrough" map names to bytes in Base64 (an array of
-// byte values is read too).
+// parts, an id given twice keeping the later entry; "media" and "passthrough"
+// map names to bytes in Base64 (an array of byte values is read too).
 #include <cstdint>
 #include <map>
 #include <string>
