@@ -57,8 +57,9 @@ bool read_rule_value(jsonkit::Reader& r, LineSpacing::Rule& out) {
     r.bump();
     c = r.skip_ws();
     if (c != '"')
-        return r.fail_peek(c < 0 ? msg::eof_object
-                                 : c == '}' ? msg::expected_value : msg::key_must_be_string);
+        return r.fail_peek(c < 0      ? msg::eof_object
+                           : c == '}' ? msg::expected_value
+                                      : msg::key_must_be_string);
     if (!jsonkit::detail::read_tag(r, kRules.data(), kRules.size(), index) ||
         !jsonkit::parse_colon(r))
         return false;
