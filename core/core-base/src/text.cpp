@@ -1,4 +1,5 @@
 #include "core_base/text.hpp"
+#include "core_base/base64_fault.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -507,6 +508,39 @@ std::optional<std::string> base64_decode(std::string_view text) {
             return std::nullopt;
     }
     return out;
+}
+
+std::string base64_fault(std::string_view text) {
+    auto shown = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b > ' ' && b < 0x7F)
+            return "`" + std::string(1, c) + "`";
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", b);
+        return std::string("byte ") + hex;
+    };
+    std::size_t padding = 0;
+    while (padding < text.size() && text[text.size() - 1 - padding] == '=')
+        ++padding;
+    const std::size_t digits = text.size() - padding;
+    for (std::size_t i = 0; i < digits; ++i) {
+        if (text[i] == '=')
+            return "base64 padding `=` at offset " + std::to_string(i) + " before the end";
+        if (kBase64Values.value[static_cast<unsigned char>(text[i])] < 0)
+            return "invalid base64 character " + shown(text[i]) + " at offset " + std::to_string(i);
+    }
+    if (text.size() % 4 != 0)
+        return "base64 text of length " + std::to_string(text.size()) +
+               ", which is not a multiple of 4";
+    if (padding > 2)
+        return "invalid base64 padding: " + std::to_string(padding) + " `=` at the end";
+    // The bits of the last character that carry no byte must be zero.
+    const std::size_t spare = padding == 1 ? 2 : padding == 2 ? 4 : 0;
+    if (spare && (kBase64Values.value[static_cast<unsigned char>(text[digits - 1])] &
+                  ((1 << spare) - 1)))
+        return "invalid last base64 character " + shown(text[digits - 1]) + " at offset " +
+               std::to_string(digits - 1) + ": its unused bits are not zero";
+    return {};
 }
 
 std::string size_text(std::uint64_t bytes, SizeTextOptions options) {

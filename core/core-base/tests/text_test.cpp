@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core_base/base64_fault.hpp"
 #include "core_base/text.hpp"
 
 TEST(Utf8, EncodesEachLengthAtItsBounds) {
@@ -162,6 +163,25 @@ TEST(Text, Base64) {
     for (std::string_view bad : {"Zg=", "Zm9", "Zg==Zg==", "Z===", "====", "Zm9v-_==", "Zh==",
                                  "Zm9=", "Zm 9", "Zg=a"})
         EXPECT_EQ(text::base64_decode(bad), std::nullopt) << bad;
+    // The strict reading says why it refuses, and finds no fault in what it reads.
+    for (const Case& c : cases)
+        EXPECT_EQ(text::base64_fault(c.standard), "") << c.standard;
+    const std::pair<std::string_view, std::string_view> faults[] = {
+        {"Zg=", "base64 text of length 3, which is not a multiple of 4"},
+        {"Zm9", "base64 text of length 3, which is not a multiple of 4"},
+        {"Zg==Zg==", "base64 padding `=` at offset 2 before the end"},
+        {"Z===", "invalid base64 padding: 3 `=` at the end"},
+        {"====", "invalid base64 padding: 4 `=` at the end"},
+        {"Zm9v-_==", "invalid base64 character `-` at offset 4"},
+        {"Zh==", "invalid last base64 character `h` at offset 1: its unused bits are not zero"},
+        {"Zm9=", "invalid last base64 character `9` at offset 2: its unused bits are not zero"},
+        {"Zm 9", "invalid base64 character byte 0x20 at offset 2"},
+        {"Zg=a", "base64 padding `=` at offset 2 before the end"},
+    };
+    for (const auto& [bad, fault] : faults) {
+        EXPECT_EQ(text::base64_fault(bad), fault) << bad;
+        EXPECT_EQ(text::base64_decode(bad), std::nullopt) << bad;
+    }
 
     // The loose reading: both alphabets, blanks anywhere, padding optional.
     using text::Padding;

@@ -184,6 +184,47 @@ TEST(CitationCommands, CitationsNumberAndRefreshWithTheStyleAndTheBibliographyLi
     EXPECT_EQ(Session(styled).citation_style, "Turabian");
 }
 
+// A source given to the commands is read as the document form reads one:
+// the same keys and array form, and the same refusals.
+TEST(CitationCommands, SourcesAreReadAsTheDocumentFormReadsThem) {
+    std::string nineteen = "[";
+    for (int i = 0; i < 19; ++i)
+        nineteen += i ? ", \"x\"" : "\"x\"";
+    nineteen += "]";
+    struct Case {
+        std::string add;
+        const char* tag;   // the tag of the source added, when it is read
+        const char* kind;
+        const char* error; // the start of the command's error otherwise
+    };
+    const Case cases[] = {
+        {R"(["Two", "Book"])", "Two", "Book", nullptr},
+        {R"({"tag": "Web", "kind": "InternetSite", "url": "https://example.org"})", "Web", "InternetSite",
+         nullptr},
+        {R"({"Tag": "x", "kind": "Book"})", "Src", "Book", nullptr},
+        {nineteen, nullptr, nullptr, "bad parameters: invalid length 19, expected fewer elements in array"},
+        {R"(["A", null])", nullptr, nullptr, "bad parameters: invalid type: "},
+        {R"({"year": 2020})", nullptr, nullptr, "bad parameters: invalid type: integer `2020`, expected a string"},
+        {R"("Smith")", nullptr, nullptr, "bad parameters: invalid type: string \"Smith\", expected struct Source"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.add);
+        Session s(Document::from_text("x"));
+        const jsonkit::Value args = J("{\"add\": " + c.add + "}");
+        if (c.error) {
+            EXPECT_EQ(run_error(s, "references.sources", args).rfind(c.error, 0), 0u)
+                << run_error(s, "references.sources", args);
+            EXPECT_TRUE(s.document.sources.empty());
+            continue;
+        }
+        run_ok(s, "references.sources", args);
+        ASSERT_EQ(s.document.sources.size(), 1u);
+        EXPECT_EQ(s.document.sources[0].tag.rfind(c.tag, 0), 0u) << s.document.sources[0].tag;
+        EXPECT_EQ(s.document.sources[0].kind, c.kind);
+        EXPECT_EQ(s.document.sources[0].title, "");
+    }
+}
+
 TEST(CitationCommands, ImportTakesNewSourcesOnceAndNeedsHostPaths) {
     test_peer::TempDir dir("sources-import");
     const auto file = dir.path() / "Sources.xml";

@@ -15,11 +15,34 @@ template <> struct jsonkit::Enum<wrap::WrapText> {
     static constexpr const auto& names = wrap::wrap_text_names;
 };
 
+namespace {
+// A point of the outline: [x, y], read as a fixed array of two, as the
+// points of freeform paths are.
+struct OutlinePointCodec {
+    using Xy = jsonkit::FixedArrayCodec<std::int32_t, 2>;
+    static bool read(jsonkit::Reader& r, wrap::IPoint& out) {
+        std::array<std::int32_t, 2> xy{};
+        if (!Xy::read(r, xy))
+            return false;
+        out = {xy[0], xy[1]};
+        return true;
+    }
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, wrap::IPoint& out) {
+        std::array<std::int32_t, 2> xy{};
+        if (!Xy::read(t, v, xy))
+            return false;
+        out = {xy[0], xy[1]};
+        return true;
+    }
+};
+using OutlinePoints = jsonkit::ListCodec<wrap::IPoint, OutlinePointCodec>;
+} // namespace
+
 template <> struct jsonkit::Record<wrap::WrapPolygon> {
     static constexpr std::string_view name = "WrapPolygon";
-    static constexpr auto fields =
-        std::make_tuple(defaulted("edited", &wrap::WrapPolygon::edited).write(Written::Always),
-                        defaulted("points", &wrap::WrapPolygon::points).write(Written::Always));
+    static constexpr auto fields = std::make_tuple(
+        defaulted("edited", &wrap::WrapPolygon::edited).write(Written::Always),
+        defaulted<OutlinePoints>("points", &wrap::WrapPolygon::points).write(Written::Always));
 };
 
 template <> struct jsonkit::Record<para::AltText> {

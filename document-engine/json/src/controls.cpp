@@ -1,6 +1,9 @@
 // Content controls: the control, its lock, its kind and the entries of a list.
 #include "scribola_engine/json/controls.hpp"
 
+#include <string>
+#include <string_view>
+
 #include "char_codec.hpp"
 #include "core_base/text.hpp"
 
@@ -11,7 +14,7 @@ using control::ControlKind;
 namespace {
 
 // The one code point a UTF-8 text holds, or false when it holds none or more.
-bool single_char(const std::string& s, char32_t& out) {
+bool single_char(std::string_view s, char32_t& out) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const std::size_t n = s.size();
     if (n == 0)
@@ -54,20 +57,22 @@ constexpr std::string_view kCharacter = "a character";
 
 } // namespace
 
+// A character is a string of one: anything else, another kind of value
+// included, is refused as not being one.
 bool jsonkit::Codec<char32_t>::read(Reader& r, char32_t& out) {
-    std::string s;
-    if (!read_string(r, s))
+    std::string_view s;
+    if (!read_str(r, s, kCharacter))
         return false;
     if (!single_char(s, out))
         return r.fail(invalid_value(describe_string(s), kCharacter));
     return true;
 }
 bool jsonkit::Codec<char32_t>::read(Tree& t, const Value& v, char32_t& out) {
-    std::string s;
-    if (!Codec<std::string>::read(t, v, s))
-        return false;
-    if (!single_char(s, out))
-        return t.fail(invalid_value(describe_string(s), kCharacter));
+    const std::string* s = v.as_string();
+    if (!s)
+        return t.fail(invalid_type(describe(v), kCharacter));
+    if (!single_char(*s, out))
+        return t.fail(invalid_value(describe_string(*s), kCharacter));
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <charconv>
 
+#include "core_base/base64_fault.hpp"
 #include "core_base/text.hpp"
 
 #include "block_codecs.hpp"
@@ -63,26 +64,22 @@ doc::Part adopt_part(PartForm&& f) {
     return p;
 }
 
-// A name out of a fixed list, kept as the model's text.
+// A name out of a fixed list, kept as the model's text: read as a unit
+// enumeration is, the name or {"name": null}.
 template <const std::string_view* Names, std::size_t N> struct NameCodec {
-    static bool check(const std::string& s, std::string& error) {
-        for (std::size_t i = 0; i < N; ++i)
-            if (Names[i] == s)
-                return true;
-        error = jsonkit::unknown_variant(s, Names, N);
-        return false;
-    }
     static bool read(jsonkit::Reader& r, std::string& out) {
-        std::string error;
-        if (!jsonkit::read_string(r, out))
+        std::size_t i = 0;
+        if (!jsonkit::detail::read_enum_index(r, Names, N, i))
             return false;
-        return check(out, error) || r.fail(error);
+        out = std::string(Names[i]);
+        return true;
     }
     static bool read(jsonkit::Tree& t, const jsonkit::Value& v, std::string& out) {
-        if (!jsonkit::Codec<std::string>::read(t, v, out))
+        std::size_t i = 0;
+        if (!jsonkit::detail::read_enum_index(t, v, Names, N, i))
             return false;
-        std::string error;
-        return check(out, error) || t.fail(error);
+        out = std::string(Names[i]);
+        return true;
     }
 };
 constexpr std::string_view kVerts[] = {"horz", "vert", "vert270", "stacked"};
@@ -272,11 +269,12 @@ bool part_id(std::string_view key, std::uint32_t& id, std::string& error) {
         error = "invalid value: expected key to be a number in quotes";
         return false;
     }
+    // Minus zero is a floating-point number in JSON, as it is for a value.
+    if (negative && n == 0 && ec == std::errc()) {
+        error = jsonkit::invalid_type("floating point `-0.0`", "u32");
+        return false;
+    }
     if (ec != std::errc() || negative || n > 0xFFFFFFFFu) {
-        if (negative && n == 0 && ec == std::errc()) {
-            id = 0;
-            return true;
-        }
         error = jsonkit::invalid_value("integer `" + std::string(key) + "`", "u32");
         return false;
     }
@@ -307,28 +305,16 @@ bool read_text_map(jsonkit::Reader& r, std::string_view expected, Entry&& entry)
     return r.place_error();
 }
 
-// A map keyed by ids in decimal. Where an id given twice may keep the later
-// entry, `Unique` is false; where the earlier entry holds data that nothing
-// else refers to (a comment's author and date), it fails naming the id.
-template <class Form, class T, T (*Adopt)(Form&&), bool Unique> struct IdMapCodec {
+// A map keyed by ids in decimal; an id given twice keeps the later entry,
+// as a map of the form does, though a key given twice in a record fails.
+template <class Form, class T, T (*Adopt)(Form&&)> struct IdMapCodec {
     using Map = std::map<std::uint32_t, T>;
-    // The id of a key, or the error that refuses it.
-    static bool id_of(const std::string& key, const Map& entries, std::uint32_t& id,
-                      std::string& error) {
-        if (!part_id(key, id, error))
-            return false;
-        if (Unique && entries.count(id)) {
-            error = jsonkit::duplicate_field(std::to_string(id));
-            return false;
-        }
-        return true;
-    }
     static bool read(jsonkit::Reader& r, Map& out) {
         Map entries;
         const bool ok = read_text_map(r, "a map", [&](const std::string& key) {
             std::uint32_t id = 0;
             std::string error;
-            if (!id_of(key, entries, id, error))
+            if (!part_id(key, id, error))
                 return r.fail(error);
             Form f{};
             if (!jsonkit::parse_colon(r) || !jsonkit::Codec<Form>::read(r, f))
@@ -348,7 +334,7 @@ template <class Form, class T, T (*Adopt)(Form&&), bool Unique> struct IdMapCode
         for (const auto& [key, value] : *o) {
             std::uint32_t id = 0;
             std::string error;
-            if (!id_of(key, entries, id, error))
+            if (!part_id(key, id, error))
                 return t.fail(std::move(error));
             Form f{};
             if (!jsonkit::Codec<Form>::read(t, value, f))
@@ -364,11 +350,12 @@ doc::CommentInfo same_comment(doc::CommentInfo&& c) {
     return std::move(c);
 }
 
-using PartsCodec = IdMapCodec<PartForm, doc::Part, &adopt_part, false>;
-using CommentsCodec = IdMapCodec<doc::CommentInfo, doc::CommentInfo, &same_comment, true>;
+using PartsCodec = IdMapCodec<PartForm, doc::Part, &adopt_part>;
+using CommentsCodec = IdMapCodec<doc::CommentInfo, doc::CommentInfo, &same_comment>;
 
 // Named bytes: Base64 text (or, read only, an array of byte values). The
-// decoded bytes are never more than the text that holds them.
+// decoded bytes are never more than the text that holds them. Text that
+// does not decode is refused with the decoder's account of its fault.
 constexpr std::string_view kByteMap = "a map of part names to base64 text or byte arrays";
 constexpr std::string_view kBytes = "base64 text or an array of bytes";
 struct ByteMapCodec {
@@ -387,7 +374,7 @@ struct ByteMapCodec {
                 return false;
             auto decoded = decode(text);
             if (!decoded)
-                return r.fail(jsonkit::invalid_value(jsonkit::describe_string(text), "Base64 bytes"));
+                return r.fail(core_base::text::base64_fault(text));
             out = std::move(*decoded);
             return true;
         }
@@ -403,7 +390,7 @@ struct ByteMapCodec {
         if (const std::string* s = v.as_string()) {
             auto decoded = decode(*s);
             if (!decoded)
-                return t.fail(jsonkit::invalid_value(t.describe(v), "Base64 bytes"));
+                return t.fail(core_base::text::base64_fault(*s));
             out = std::move(*decoded);
             return true;
         }
@@ -529,6 +516,10 @@ Read<std::map<std::uint32_t, Part>> read_parts(jsonkit::Reader& r) {
 
 Read<CoreProps> read_core_props(jsonkit::Reader& r) {
     return scribola_engine::json::read<CoreProps>(r);
+}
+
+Read<scribola_doc::Source> source_from_value(const jsonkit::Value& v) {
+    return scribola_engine::json::from_value<scribola_doc::Source>(v);
 }
 
 bool write_part(PrettyWriter& w, const Part& part) {

@@ -15,7 +15,8 @@ namespace {
 struct TaggedFill {
     fill::Fill fill;
 };
-inline constexpr char kFillName[] = "Fill";
+// The union of the two ways, as the catch-all error names it.
+inline constexpr char kFillName[] = "AnyForm";
 } // namespace
 
 template <> struct jsonkit::Enum<fill::PathShape> {

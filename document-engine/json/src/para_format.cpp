@@ -2,6 +2,7 @@
 #include "scribola_engine/json/para_format.hpp"
 
 #include "describe.hpp"
+#include "line_spacing_codec.hpp"
 #include "scribola_doc/resolve.hpp"
 #include "scribola_engine/json/colours.hpp"
 #include "scribola_engine/json/para_props.hpp"

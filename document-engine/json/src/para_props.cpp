@@ -3,6 +3,7 @@
 
 #include "colour_codecs.hpp"
 #include "describe.hpp"
+#include "line_spacing_codec.hpp"
 #include "para_props_codec.hpp"
 #include "tag_first.hpp"
 

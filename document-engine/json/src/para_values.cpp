@@ -2,6 +2,7 @@
 #include "scribola_engine/json/para_values.hpp"
 
 #include "describe.hpp"
+#include "line_spacing_codec.hpp"
 
 namespace props = scribola_doc::props;
 
@@ -21,11 +22,224 @@ template <> struct jsonkit::Enum<props::LineSpacing::Rule> {
     static constexpr const auto& names = props::LineSpacing::rule_names;
 };
 
-// The rule is the tag and the amount its content; both are needed.
-template <> struct jsonkit::Record<props::LineSpacing> {
-    static constexpr std::string_view name = "LineSpacing";
-    static constexpr auto fields = std::make_tuple(required("rule", &props::LineSpacing::rule),
-                                                   required("value", &props::LineSpacing::value));
+// A line spacing is a choice tagged next to its content: the rule under
+// "rule" and its amount under "value", both needed, in either order. An
+// amount that comes first is held until the rule says how to read it.
+namespace {
+
+using props::LineSpacing;
+constexpr std::string_view kLineSpacing = "adjacently tagged enum LineSpacing";
+constexpr const auto& kRules = LineSpacing::rule_names;
+
+LineSpacing::Rule rule_at(std::size_t index) {
+    return static_cast<LineSpacing::Rule>(index);
+}
+
+// The rule after its key in text: its name, or {"name": null}.
+bool read_rule_value(jsonkit::Reader& r, LineSpacing::Rule& out) {
+    namespace msg = jsonkit::msg;
+    if (!jsonkit::parse_colon(r))
+        return false;
+    int c = r.skip_ws();
+    std::size_t index = 0;
+    if (c == '"') {
+        if (!jsonkit::detail::read_tag(r, kRules.data(), kRules.size(), index))
+            return false;
+        out = rule_at(index);
+        return true;
+    }
+    if (c < 0)
+        return r.fail_peek(msg::eof_value);
+    if (c != '{')
+        return r.fail_peek(msg::expected_value);
+    if (!r.enter())
+        return false;
+    r.bump();
+    c = r.skip_ws();
+    if (c != '"')
+        return r.fail_peek(c < 0      ? msg::eof_object
+                           : c == '}' ? msg::expected_value
+                                      : msg::key_must_be_string);
+    if (!jsonkit::detail::read_tag(r, kRules.data(), kRules.size(), index) ||
+        !jsonkit::parse_colon(r))
+        return false;
+    c = r.skip_ws();
+    if (c < 0)
+        return r.fail_peek(msg::eof_value);
+    if (c != 'n')
+        return jsonkit::fail_invalid_type(r, "unit");
+    bool is_null = false;
+    if (!jsonkit::read_null_if_present(r, is_null))
+        return false;
+    r.leave();
+    c = r.skip_ws();
+    if (c != '}')
+        return r.fail_peek(c < 0 ? msg::eof_object : msg::expected_value);
+    r.bump();
+    out = rule_at(index);
+    return true;
+}
+
+bool read_object_text(jsonkit::Reader& r, LineSpacing& out) {
+    r.bump(); // the brace, its level counted by the caller
+    bool have_rule = false, have_value = false;
+    std::optional<jsonkit::Value> held; // a "value" met before the rule
+    bool first = true;
+    auto fail_here = [&r](std::string message) {
+        r.fail_unplaced(std::move(message));
+        jsonkit::detail::settle_map(r);
+        return r.place_error();
+    };
+    for (;;) {
+        const jsonkit::Next n = jsonkit::map_has_next_key(r, first);
+        if (n == jsonkit::Next::Failed)
+            return false;
+        if (n == jsonkit::Next::End)
+            break;
+        std::string_view key;
+        if (!jsonkit::read_key(r, key))
+            return false;
+        if (key == "rule") {
+            if (have_rule)
+                return fail_here(jsonkit::duplicate_field("rule"));
+            if (!read_rule_value(r, out.rule))
+                return false;
+            have_rule = true;
+            if (held) {
+                jsonkit::Tree t{jsonkit::Tree::Mode::Content, {}};
+                if (!jsonkit::Codec<float>::read(t, *held, out.value))
+                    return fail_here(std::move(t.error.message));
+                held.reset();
+            }
+        } else if (key == "value") {
+            if (have_value)
+                return fail_here(jsonkit::duplicate_field("value"));
+            if (!jsonkit::parse_colon(r))
+                return false;
+            if (have_rule) {
+                if (!jsonkit::read_f32(r, out.value))
+                    return false;
+            } else if (!jsonkit::read_value(r, held.emplace(), true)) {
+                return false;
+            }
+            have_value = true;
+        } else if (!jsonkit::parse_colon(r) || !jsonkit::skip_value(r)) {
+            return false;
+        }
+    }
+    r.leave();
+    if (!have_rule || !have_value)
+        return fail_here(jsonkit::missing_field(have_rule ? "value" : "rule"));
+    return jsonkit::end_map(r);
+}
+
+bool read_array_text(jsonkit::Reader& r, LineSpacing& out) {
+    r.bump(); // the bracket, its level counted by the caller
+    bool first = true;
+    for (std::size_t i = 0; i < 2; ++i) {
+        const jsonkit::Next n = jsonkit::seq_has_next(r, first);
+        if (n == jsonkit::Next::Failed)
+            return false;
+        if (n == jsonkit::Next::End) {
+            r.leave();
+            r.fail_unplaced(jsonkit::invalid_length(i, kLineSpacing));
+            jsonkit::detail::settle_seq(r);
+            return r.place_error();
+        }
+        std::size_t index = 0;
+        if (i == 0 ? !jsonkit::detail::read_tag(r, kRules.data(), kRules.size(), index)
+                   : !jsonkit::read_f32(r, out.value))
+            return false;
+        if (i == 0)
+            out.rule = rule_at(index);
+    }
+    r.leave();
+    return jsonkit::end_seq(r);
+}
+
+} // namespace
+
+bool jsonkit::Codec<LineSpacing>::read(Reader& r, LineSpacing& out) {
+    if (r.failed())
+        return false;
+    const int c = r.skip_ws();
+    if (c != '{' && c != '[') {
+        if (c < 0)
+            return r.fail_peek(msg::eof_value);
+        return fail_invalid_type(r, kLineSpacing);
+    }
+    if (!r.enter())
+        return false;
+    return c == '{' ? read_object_text(r, out) : read_array_text(r, out);
+}
+
+// From a tree the rule is read as an enumeration is (a name, or a one-key
+// object whose value is null, or in buffered content an empty object); in
+// the array form it is a name only, or in buffered content its index.
+bool jsonkit::Codec<LineSpacing>::read(Tree& t, const Value& v, LineSpacing& out) {
+    std::size_t index = 0;
+    if (const Array* a = v.as_array()) {
+        if (a->empty())
+            return t.fail(invalid_length(0, kLineSpacing));
+        if (!detail::read_tag(t, a->front(), kRules.data(), kRules.size(), index))
+            return false;
+        out.rule = rule_at(index);
+        if (a->size() < 2)
+            return t.fail(invalid_length(1, kLineSpacing));
+        if (!Codec<float>::read(t, (*a)[1], out.value))
+            return false;
+        if (a->size() > 2)
+            return t.fail(invalid_length(a->size(), t.content() ? elements_in_sequence(2)
+                                                                : "fewer elements in array"));
+        return true;
+    }
+    const Object* o = v.as_object();
+    if (!o)
+        return t.fail(invalid_type(describe(v), kLineSpacing));
+    bool have_rule = false;
+    const Value* value = nullptr;
+    bool value_read = false;
+    for (const auto& [key, member] : *o) {
+        if (key == "rule") {
+            if (have_rule)
+                return t.fail(duplicate_field("rule"));
+            if (!detail::read_enum_index(t, member, kRules.data(), kRules.size(), index))
+                return false;
+            out.rule = rule_at(index);
+            have_rule = true;
+        } else if (key == "value") {
+            if (value)
+                return t.fail(duplicate_field("value"));
+            value = &member;
+        } else {
+            continue;
+        }
+        if (have_rule && value && !value_read) {
+            if (!Codec<float>::read(t, *value, out.value))
+                return false;
+            value_read = true;
+        }
+    }
+    if (!have_rule || !value)
+        return t.fail(missing_field(have_rule ? "value" : "rule"));
+    return true;
+}
+
+template <> struct scribola_engine::json::OwnWriters<LineSpacing> {
+    static bool text(PrettyWriter& w, const LineSpacing& s) {
+        if (!w.begin_object())
+            return false;
+        w.write_plain_key("rule");
+        write_enum_text(w, s.rule);
+        w.write_plain_key("value");
+        return Out<float>::text(w, s.value, false) && w.end_object();
+    }
+    static jsonkit::Value value(const LineSpacing& s) {
+        jsonkit::Object o;
+        o.push("rule", enum_to_value(s.rule));
+        o.push("value", Out<float>::value(s.value));
+        return o;
+    }
 };
 
 template <> struct jsonkit::Record<props::TabStop> {

@@ -62,6 +62,8 @@ struct RegionsCodec : scribola_engine::json::ReadsTextBuffered<RegionsCodec> {
             styles::PartFormat f;
             if (!jsonkit::Codec<styles::PartFormat>::read(t, value, f))
                 return false;
+            // An empty format is kept as no entry: an absent region reads as
+            // empty, and the model's own setter drops empty regions too.
             if (f.is_empty())
                 entries.erase(*part);
             else

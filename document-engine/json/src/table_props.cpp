@@ -88,6 +88,8 @@ template <> struct jsonkit::Record<table::RowProps> {
         defaulted("wBefore", &R::w_before),
         defaulted("gridAfter", &R::grid_after).write(Written::OmitWhenDefault),
         defaulted("wAfter", &R::w_after), defaulted("fmtChange", &R::fmt_change),
+        // The tracked deletion of the row, which the model and .docx carry
+        // too; last, so that array forms without it still read.
         defaulted("del", &R::del));
 };
 
@@ -111,7 +113,9 @@ template <> struct jsonkit::Record<table::CellProps> {
         defaulted("textDirectionSet", &C::text_direction_set).write(Written::OmitWhenFalse),
         defaulted("noWrap", &C::no_wrap),
         defaulted("hideMark", &C::hide_mark).write(Written::OmitWhenFalse),
-        defaulted("fmtChange", &C::fmt_change), defaulted("del", &C::del));
+        defaulted("fmtChange", &C::fmt_change),
+        // The tracked deletion of the cell, as for rows.
+        defaulted("del", &C::del));
 };
 
 namespace {

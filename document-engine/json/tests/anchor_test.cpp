@@ -100,6 +100,12 @@ TEST(Anchor, ReadersAgree) {
         {R"({"wrapPolygon": {"points": [[0.5, 0]]}})",
          {},
          "invalid type: floating point `0.5`, expected i32"},
+        {R"({"wrapPolygon": {"points": [[0]]}})",
+         {},
+         "invalid length 1, expected an array of length 2"},
+        {R"({"wrapPolygon": {"points": [{"x": 0, "y": 0}]}})",
+         {},
+         "invalid type: map, expected an array of length 2"},
         {R"({"x": 1, "x": 2})", {}, "duplicate field `x`", nullptr, three::TextAndBuffer},
         {"true", {}, "invalid type: boolean `true`, expected struct Float"},
     };

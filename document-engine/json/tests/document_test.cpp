@@ -102,7 +102,7 @@ TEST(Document, Errors) {
          "unknown variant `list`, expected one of `paragraph`, `character`, `table`, `numbering`"},
         {R"({"settings": {"trackChanges": 1}})",
          "invalid type: integer `1`, expected a boolean"},
-        {R"({"media": {"a.png": "AQI"}})", "invalid value: string \"AQI\", expected Base64 bytes"},
+        {R"({"media": {"a.png": "AQI"}})", "base64 text of length 3, which is not a multiple of 4"},
         {R"({"comments": {"x": {}}})", "invalid value: expected key to be a number in quotes"},
         {R"({"revisions": [{"kind": "move"}]})",
          "unknown variant `move`, expected one of `insert`, `delete`, `format`"},
@@ -131,6 +131,7 @@ TEST(Document, PartIds) {
         {"-1", "invalid value: integer `-1`, expected u32"},
         {"4294967296", "invalid value: integer `4294967296`, expected u32"},
         {"1.0", "invalid type: floating point `1.0`, expected u32"},
+        {"-0", "invalid type: floating point `-0.0`, expected u32"},
         {"01", "invalid number"},
         {" 1", "invalid value: expected key to be a number in quotes"},
         {"a", "invalid value: expected key to be a number in quotes"},
@@ -173,6 +174,9 @@ TEST(Document, PartForms) {
          "unknown variant `middle`, expected one of `top`, `center`, `bottom`"},
         {R"({"kind": "textBox", "blocks": [], "body": {"next": -1}})",
          "invalid value: integer `-1`, expected u32"},
+        {R"({"kind": "textBox", "blocks": [], "body": {"vert": {"vert": 1}}})",
+         "invalid type: integer `1`, expected unit"},
+        {R"({"kind": "textBox", "blocks": [], "body": {"vert": 1}})", "expected value"},
     };
     for (const auto& [part, error] : errors)
         EXPECT_EQ(part_error(part), error) << part;
@@ -181,6 +185,8 @@ TEST(Document, PartForms) {
     auto d = read(R"({"parts": {"1": ["textBox", []], "2": {"kind": {"textBox": null}, "blocks": [],
                                   "body": []},
                                 "3": {"kind": "textBox", "blocks": [], "body": ["stacked"]},
+                                "5": {"kind": "textBox", "blocks": [],
+                                      "body": {"vert": {"vert270": null}, "anchor": {"bottom": null}}},
                                 "4": {"kind": "textBox", "blocks": [],
                                       "body": {"vert": "vert270", "anchor": "bottom", "next": 9,
                                                "inset": [91440, 45720, 91440, 45720],
@@ -198,37 +204,35 @@ TEST(Document, PartForms) {
     EXPECT_EQ(set.inset, (std::array<std::uint32_t, 4>{91440, 45720, 91440, 45720}));
     EXPECT_TRUE(set.auto_fit);
     EXPECT_FALSE(set.auto_color);
+    // "vert" and "anchor" take the one-key form of a name as well, on every route.
+    EXPECT_EQ(d->parts.at(5).vert, "vert270");
+    EXPECT_EQ(d->parts.at(5).anchor, "bottom");
+    auto from_value = sj::part_from_value(*jsonkit::parse(
+        R"({"kind": "textBox", "blocks": [], "body": {"vert": {"vert270": null}, "anchor": "center"}})"));
+    ASSERT_TRUE(from_value) << from_value.error().text();
+    EXPECT_EQ(from_value->vert, "vert270");
+    EXPECT_EQ(from_value->anchor, "center");
 }
 
-// A comment id given twice would drop one comment's author and date without
-// a word: it fails naming the id, on the text, buffered and value routes
-// alike ("-0" is the id 0 again, which a value tree can hold).
-TEST(Document, CommentIdGivenTwiceFails) {
-    const char* texts[] = {
-        R"({"comments": {"3": {"author": "A"}, "3": {"author": "B"}}})",
-        R"({"comments": {"0": {"author": "A"}, "-0": {"author": "B"}}})",
-    };
-    for (const char* text : texts) {
-        SCOPED_TRACE(text);
-        EXPECT_EQ(error_of(text).substr(0, 15), "duplicate field");
-        jsonkit::Reader r(text);
-        jsonkit::Value node;
-        ASSERT_TRUE(jsonkit::read_value(r, node, true));
-        auto buffered = sj::document_from_buffer(node);
-        ASSERT_FALSE(buffered);
-        EXPECT_EQ(buffered.error().message.substr(0, 15), "duplicate field");
+// A comment id given twice keeps the later comment, as a part id does, on
+// the text and buffered routes alike (a value tree holds a key once).
+TEST(Document, CommentIdGivenTwiceKeepsTheLater) {
+    const char* text = R"({"comments": {"3": {"author": "A"}, "1": {"author": "C"},
+                                         "3": {"author": "B"}}})";
+    jsonkit::Reader r(text);
+    jsonkit::Value node;
+    ASSERT_TRUE(jsonkit::read_value(r, node, true));
+    auto from_text = read(text);
+    auto buffered = sj::document_from_buffer(node);
+    for (const auto* d : {&from_text, &buffered}) {
+        ASSERT_TRUE(*d) << d->error().text();
+        const auto& comments = *(*d)->comments;
+        ASSERT_EQ(comments.size(), 2u);
+        EXPECT_EQ(comments.begin()->first, 1u);
+        EXPECT_EQ(comments.at(3).author, "B");
     }
-    EXPECT_EQ(error_of(texts[0]), "duplicate field `3`");
-    EXPECT_EQ(error_of(texts[1]), "duplicate field `0`");
-    auto tree = jsonkit::parse(texts[1]);
-    ASSERT_TRUE(tree);
-    auto from_tree = sj::document_from_value(*tree);
-    ASSERT_FALSE(from_tree);
-    EXPECT_EQ(from_tree.error().message, "duplicate field `0`");
-    auto fine = read(R"({"comments": {"4": {"author": "A"}, "3": {"author": "B"}}})");
-    ASSERT_TRUE(fine) << fine.error().text();
-    EXPECT_EQ(fine->comments->size(), 2u);
-    EXPECT_EQ(fine->comments->begin()->second.author, "B");
+    EXPECT_EQ(error_of(R"({"comments": {"0": {"author": "A"}, "-0": {"author": "B"}}})"),
+              "invalid type: floating point `-0.0`, expected u32");
 }
 
 TEST(Document, PartsWrittenAndReadBack) {
@@ -535,10 +539,25 @@ TEST(Document, SourcesAndMedia) {
     };
     for (const auto& [text, error] : errors)
         EXPECT_EQ(error_of(text), error) << text;
-    // Base64 decodes strictly: padding exact, spare bits zero, nothing else.
-    for (const char* bad : {"AQ", "AQ===", "AR==", "A Q==", "AQ==\\n", "-_8=", "AQ==AQ=="}) {
+    // Base64 decodes strictly (padding exact, spare bits zero, nothing else),
+    // and a refusal says what is wrong, from text and from a value tree.
+    const std::pair<const char*, const char*> base64[] = {
+        {"AQ", "base64 text of length 2, which is not a multiple of 4"},
+        {"AQ===", "base64 text of length 5, which is not a multiple of 4"},
+        {"A===", "invalid base64 padding: 3 `=` at the end"},
+        {"AR==", "invalid last base64 character `R` at offset 1: its unused bits are not zero"},
+        {"A Q==", "invalid base64 character byte 0x20 at offset 1"},
+        {"AQ==\\n", "base64 padding `=` at offset 2 before the end"},
+        {"-_8=", "invalid base64 character `-` at offset 0"},
+        {"AQ=D", "base64 padding `=` at offset 2 before the end"},
+        {"AQ==AQ==", "base64 padding `=` at offset 2 before the end"},
+    };
+    for (const auto& [bad, fault] : base64) {
         const std::string text = std::string(R"({"media": {"a": ")") + bad + "\"}}";
-        EXPECT_NE(error_of(text).find("expected Base64 bytes"), std::string::npos) << bad;
+        EXPECT_EQ(error_of(text), fault) << bad;
+        auto from_value = sj::document_from_value(*jsonkit::parse(text));
+        ASSERT_FALSE(from_value) << bad;
+        EXPECT_EQ(from_value.error().message, fault) << bad;
     }
 
     auto d = read(R"({"sources": [{"tag": "K", "kind": "Book", "year": "1999"}, ["K", "Web", "Ann"],

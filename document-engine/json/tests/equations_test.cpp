@@ -90,6 +90,8 @@ TEST(Equations, NodeReadersAgree) {
         {R"({"t": "nary", "chr": "∑∑", "e": []})",
          {},
          "invalid value: string \"∑∑\", expected a character"},
+        {R"({"t": "acc", "chr": 1, "e": []})", {}, "invalid type: integer `1`, expected a character"},
+        {R"({"t": "acc", "chr": ["~"], "e": []})", {}, "invalid type: sequence, expected a character"},
         {R"({"t": "lim", "e": [], "lim": []})", {}, "missing field `upper`"},
         {R"({"t": "borderBox", "hide": [true, false, false], "e": []})",
          {},

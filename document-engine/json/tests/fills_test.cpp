@@ -38,7 +38,7 @@ fill::Gradient two_stop_path() {
     return g;
 }
 
-constexpr const char* kNoMatch = "data did not match any variant of untagged enum Fill";
+constexpr const char* kNoMatch = "data did not match any variant of untagged enum AnyForm";
 
 } // namespace
 

@@ -249,7 +249,7 @@ TEST(CanvasStyle, InEveryReader) {
         {"[]", CanvasStyle{}},
         {R"({"fill": null, "stroke": [0, 0, 0]})", CanvasStyle{{}, Rgb{0, 0, 0}, 0}},
         {R"(["00FF00", null, 2])", CanvasStyle{solid(Rgb{0, 255, 0}), {}, 2}},
-        {R"({"fill": "red"})", {}, "data did not match any variant of untagged enum Fill"},
+        {R"({"fill": "red"})", {}, "data did not match any variant of untagged enum AnyForm"},
         {R"({"strokeWidth": "1"})", {}, "invalid type: string \"1\", expected f32"},
     };
     three::check_all(cases);

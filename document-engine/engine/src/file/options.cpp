@@ -166,6 +166,8 @@ core_base::Result<Pending, CmdError> check(const jsonkit::Value& args) {
                                                     INITIALS_CHARS);
     }
     if (const jsonkit::Value* v = given(args, "units")) {
+        // A name only, and refused with the command's own list: "auto" (the
+        // region's unit) is a choice here that the measure names lack.
         const std::string* name = v->as_string();
         const auto at = name ? std::find(UNITS.begin(), UNITS.end(), *name) : UNITS.end();
         if (name && *name == "auto")

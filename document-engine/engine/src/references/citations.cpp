@@ -13,6 +13,7 @@
 #include "scribola_doc/collate.hpp"
 #include "scribola_docx/bibliography.hpp"
 #include "scribola_engine/edit.hpp"
+#include "scribola_engine/json/document.hpp"
 #include "scribola_engine/io.hpp"
 #include "scribola_engine/page_layout.hpp"
 #include "scribola_engine/references.hpp"
@@ -238,40 +239,6 @@ std::uint32_t number_of(const scribola_doc::Document& d, const std::vector<std::
         if (d.sources[order[k]].tag == tag)
             return static_cast<std::uint32_t>(k + 1);
     return static_cast<std::uint32_t>(order.size() + 1);
-}
-
-constexpr std::array<std::string_view, 18> SOURCE_KEYS = {
-    "tag", "kind", "author", "title", "year", "publisher", "city", "journal", "volume",
-    "pages", "url", "editor", "edition", "issue", "month", "day", "accessed", "doi"};
-
-std::array<std::string*, 18> source_fields(Source& s) {
-    return {&s.tag, &s.kind, &s.author, &s.title, &s.year, &s.publisher, &s.city, &s.journal, &s.volume,
-            &s.pages, &s.url, &s.editor, &s.edition, &s.issue, &s.month, &s.day, &s.accessed, &s.doi};
-}
-
-core_base::Result<Source, std::string> source_from(const jsonkit::Value& v) {
-    Source src;
-    auto fields = source_fields(src);
-    if (const auto* arr = v.as_array()) {
-        for (std::size_t i = 0; i < arr->size() && i < fields.size(); ++i) {
-            const auto* str = (*arr)[i].as_string();
-            if (!str)
-                return core_base::err(std::string("a source's values are strings"));
-            *fields[i] = *str;
-        }
-        return src;
-    }
-    const auto* obj = v.as_object();
-    if (!obj)
-        return core_base::err(std::string("a source is an object or an array of strings"));
-    for (std::size_t i = 0; i < SOURCE_KEYS.size(); ++i)
-        if (const auto* m = v.get(SOURCE_KEYS[i])) {
-            const auto* str = m->as_string();
-            if (!str)
-                return core_base::err("`" + std::string(SOURCE_KEYS[i]) + "` must be a string");
-            *fields[i] = *str;
-        }
-    return src;
 }
 
 std::string unique_tag(const std::string& base, const scribola_doc::Document& d) {
@@ -627,13 +594,8 @@ void remove_sources(Session& s, std::string_view tag) {
 
 jsonkit::Value sources_json(const scribola_doc::Document& doc) {
     jsonkit::Array out;
-    for (Source src : doc.sources) {
-        auto fields = source_fields(src);
-        jsonkit::Object o;
-        for (std::size_t i = 0; i < SOURCE_KEYS.size(); ++i)
-            o.push(std::string(SOURCE_KEYS[i]), *fields[i]);
-        out.push_back(jsonkit::Value(std::move(o)));
-    }
+    for (const Source& src : doc.sources)
+        out.push_back(json::to_value(src));
     return jsonkit::Value(std::move(out));
 }
 
@@ -679,9 +641,9 @@ namespace scribola_engine::cmd::citations {
 CmdResult sources(Session& s, const jsonkit::Value& args) {
     if (args.is_object()) {
         if (const auto* add = args.get("add")) {
-            auto src = source_from(*add);
+            auto src = json::source_from_value(*add);
             if (!src)
-                return core_base::err(CmdError::bad_params(src.error()));
+                return core_base::err(CmdError::bad_params(src.error().message));
             if (add_source(s, std::move(src).value())) {
                 SEVO_CHECK(references::refresh_citations(s));
                 SEVO_CHECK(references::update_generated(s));

@@ -10,9 +10,8 @@
 //
 // read_document reads the object or array form; absent keys take a new
 // document's values ("settings": see settings.hpp). Comments are keyed by id like
-// parts, but an id given twice fails naming it where a part keeps the later
-// entry; "media" and "passthrough" map names to bytes in Base64 (an array of
-// byte values is read too).
+// parts, an id given twice keeping the later entry; "media" and "passthrough"
+// map names to bytes in Base64 (an array of byte values is read too).
 #include <cstdint>
 #include <map>
 #include <string>
@@ -39,6 +38,9 @@ Read<Part> part_from_value(const jsonkit::Value& v);
 // The "parts" object: ids in decimal ("7"), each at most once.
 Read<std::map<std::uint32_t, Part>> read_parts(jsonkit::Reader& r);
 Read<CoreProps> read_core_props(jsonkit::Reader& r);
+// A bibliography source from a value tree (the citation commands'
+// arguments): the 18 keys or their array form, every value a string.
+Read<scribola_doc::Source> source_from_value(const jsonkit::Value& v);
 
 // The whole document as one object, members in the form's order: "body"
 // to "customProps" always ("settings" once its record is written), the note

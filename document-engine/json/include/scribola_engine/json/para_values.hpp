@@ -2,8 +2,10 @@
 // Small values of paragraph formatting in the document form: the names of
 // Align, TabAlign, TabLeader and TextDirection; a line spacing as {"rule":
 // "multiple" | "atLeast" | "exactly", "value": number} (both required, in
-// either order; [rule, value] in the array form); a tab stop as {"pos",
-// "align", "leader"} with "pos" required, "left" and "none" by default.
+// either order, the rule also as {"atLeast": null}; [rule, value] in the
+// array form, the rule there a name, or in buffered content its index); a
+// tab stop as {"pos", "align", "leader"} with "pos" required, "left" and
+// "none" by default.
 #include <optional>
 #include <vector>
 
