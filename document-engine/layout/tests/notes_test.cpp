@@ -7,11 +7,14 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/section.hpp"
+#include "scribola_doc/table.hpp"
 #include "scribola_layout/contour.hpp"
 #include "scribola_layout/page.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -411,4 +414,37 @@ TEST(Footnotes, ALineCitingANoteKeepsItsWholeSpacingAtTheFoot) {
             EXPECT_EQ(note_stretches(d, note), (std::vector<round_page::Stretch>{{c.page, 0, 1}}));
         }
     }
+}
+
+TEST(Footnotes, BeneathTheTextTheyStartBelowATablesCellBoxes) {
+    // The page's text ends with a one-row table whose cell box reaches 20 pt
+    // below its text (the cell's bottom margin): the note area starts below
+    // the box, not inside the row.
+    round_page::Env e;
+    const auto note = e.doc.add_part(PartKind::Footnote, note_story(1));
+    e.doc.settings.mut().footnote_pr.pos = scribola_doc::section::NotePos::BeneathText;
+    e.add(citing(1, note));
+    scribola_doc::Table t = scribola_doc::Table::new_(1, 1, 100);
+    t.grid.assign(1, 100);
+    t.props.cell_margins = std::array<float, 4>{0, 0, 20, 0};
+    t.props.fixed = true;
+    t.props.borders.reset();
+    t.props.style.reset();
+    t.rows[0].cells[0].blocks = Blocks{BlockRef(Block(round_page::para(1)))};
+    t.rows[0].cells[0].props.borders.reset();
+    e.doc.body.push_back(BlockRef(Block(std::move(t))));
+    const auto d = e.run();
+    ASSERT_EQ(d.pages.size(), 1u);
+    float box_bottom = -1, note_top = -1, rule_y = -1;
+    for (const auto &item : d.pages[0].items) {
+        if (const auto *b = std::get_if<Placed::TableBox>(&item.v)) box_bottom = std::max(box_bottom, b->y + b->h);
+        if (const auto *l = std::get_if<Placed::Lines>(&item.v); l && l->story == StoryRef::part(note)) note_top = l->y;
+        if (const auto *r = std::get_if<Placed::Rule>(&item.v)) rule_y = r->from.second;
+    }
+    ASSERT_GT(box_bottom, 0);
+    ASSERT_GT(note_top, 0);
+    // The separator (a rule 6 pt into the note area) and the note under it.
+    EXPECT_GE(rule_y, box_bottom);
+    EXPECT_GE(note_top, box_bottom + 12 - 0.01f) << "box ends at " << box_bottom;
+    EXPECT_LT(note_top, 120) << "the notes stand beneath the text, not at the foot";
 }

@@ -168,9 +168,14 @@ void place_notes(PageFlow &flow) {
         if (flow.page_notes_beneath) {
             float c = flow.column_top;
             bool any = false;
-            for (std::size_t i = flow.first_item; i < page.items.size(); ++i)
-                if (std::holds_alternative<Placed::Lines>(page.items[i].v))
+            // A table's cell boxes reach below their text by the cell's bottom
+            // margin and border; a box continuing a vertical merge is left out.
+            for (std::size_t i = flow.first_item; i < page.items.size(); ++i) {
+                const auto &v = page.items[i].v;
+                const auto *box = std::get_if<Placed::TableBox>(&v);
+                if (std::holds_alternative<Placed::Lines>(v) || (box && !box->continued))
                     c = any ? std::max(c, extent(page.items[i]).second) : extent(page.items[i]).second, any = true;
+            }
             n = std::min(c, limit - total);
         }
     }
