@@ -189,4 +189,31 @@ TEST(Fields, TableOfContentsUnderItsHeading) {
     }
 }
 
+TEST(Fields, TableOfContentsControlWithTheFieldEndAlone) {
+    // The control wraps an empty paragraph, the entries, and a last paragraph
+    // holding only the field's end: that paragraph goes, its field end joins
+    // the entry before it, the field moves into the empty first paragraph and
+    // the control's markers are gone.
+    auto styled = [](const char* style, const std::string& content) {
+        return std::string("<w:p><w:pPr><w:pStyle w:val=\"") + style + "\"/></w:pPr>" + content + "</w:p>";
+    };
+    std::string toc = "<w:p/>" +
+                      styled("TOC1", fld("begin") + instr("TOC \\o \"1-3\" \\h") + fld("separate") + run("One")) +
+                      styled("TOC1", run("Two")) + "<w:p>" + fld("end") + "</w:p>";
+    Document d = body("<w:sdt><w:sdtPr><w:docPartObj><w:docPartGallery w:val=\"Table of Contents\"/>"
+                      "<w:docPartUnique/></w:docPartObj></w:sdtPr><w:sdtContent>" +
+                      toc + "</w:sdtContent></w:sdt><w:p>" + run("Body") + "</w:p>");
+    ASSERT_EQ(d.body.size(), 4u);
+    const Paragraph& head = para(d, 0);
+    EXPECT_EQ(object_types(head), (std::vector<std::string>{"field"}));
+    ASSERT_FALSE(head.objects.empty());
+    ASSERT_NE(head.objects.back().as<Field>(), nullptr);
+    EXPECT_EQ(head.objects.back().as<Field>()->instr, "TOC \\o \"1-3\" \\h");
+    EXPECT_EQ(para(d, 1).text, "One");
+    EXPECT_TRUE(para(d, 1).objects.empty());
+    EXPECT_EQ(para(d, 2).text, "Two");
+    EXPECT_TRUE(para(d, 2).objects.empty());
+    EXPECT_EQ(para(d, 3).text, "Body");
+}
+
 } // namespace

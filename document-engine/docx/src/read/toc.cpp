@@ -151,14 +151,20 @@ void unwrap_toc_control(Blocks& body) {
             return;
         }
 
+        // The control's last paragraph also holds the control's own end
+        // marker, after the field end: that paragraph holds nothing else.
         const Paragraph& tail = *body[last]->para();
-        bool only_field_end = tail.objects.size() == 1 && tail.objects[0].is<InlineObject::FieldEnd>() &&
-                              tail.text == OBJ && !tail.section;
+        bool only_field_end = tail.objects.size() == 2 && tail.objects[0].is<InlineObject::FieldEnd>() &&
+                              tail.objects[1].is<InlineObject::ControlEnd>() && tail.text.size() == 2 * OBJ.size() &&
+                              !tail.section;
         if (last < first + 2 || !only_field_end)
             return;
         Blocks second = body;
         CharProps props = first_text_props(tail);
         second.erase(last, last + 1);
+        // The end marker went with that paragraph: its start goes too, so no
+        // control is left open to the end of the body.
+        delete_object(second, first, 0);
         std::size_t new_last = last - 1;
         append_to(second, new_last, InlineObject(InlineObject::FieldEnd{}), props);
         const Paragraph* head = second[first]->para();
