@@ -750,6 +750,13 @@ namespace drawing_test {
 
 std::string pict(const std::string& inner) { return "<w:r><w:pict>" + inner + "</w:pict></w:r>"; }
 
+std::string nbsp_run(std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i)
+        out += "\xC2\xA0";
+    return out;
+}
+
 TEST(DrawingVml, ShapesPicturesTextBoxesWordArtAndPaths) {
     using scribola_doc::drawing::ShapeKind;
     struct Case {
@@ -832,6 +839,18 @@ TEST(DrawingVml, ShapesPicturesTextBoxesWordArtAndPaths) {
              ASSERT_TRUE(s.freeform);
              ASSERT_EQ(s.freeform->paths.size(), 1u);
              EXPECT_TRUE(s.freeform->paths[0].closed);
+             EXPECT_EQ(s.freeform->paths[0].pts,
+                       (std::vector<scribola_doc::freeform::FreePoint>{{0, 0}, {50, 0}, {50, 50}}));
+         }},
+        {"a path is cut after its first 1,048,576 characters, not bytes",
+         // 600,000 no-break spaces are 1,200,000 bytes but fewer characters
+         // than the cut: the point after them is still read.
+         pict("<v:shape coordsize=\"100,100\" path=\"m 0,0 l 100,0" + nbsp_run(600'000) +
+              " 100,100 x e\" style=\"width:50pt;height:50pt\"/>"),
+         [&](const Document&, const InlineObject* o) {
+             auto s = shape(o);
+             ASSERT_TRUE(s.freeform);
+             ASSERT_EQ(s.freeform->paths.size(), 1u);
              EXPECT_EQ(s.freeform->paths[0].pts,
                        (std::vector<scribola_doc::freeform::FreePoint>{{0, 0}, {50, 0}, {50, 50}}));
          }},

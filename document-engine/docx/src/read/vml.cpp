@@ -252,7 +252,9 @@ PathResult read_vml_path(const El& el, float w, float h) {
     auto path_attr = el.attr("path");
     if (!path_attr || path_attr->find('@') != std::string_view::npos)
         return r;
-    std::string_view path = path_attr->substr(0, std::min<std::size_t>(path_attr->size(), 1'048'576));
+    // At most 1,048,576 characters of the path are read, however many bytes
+    // they take.
+    std::string_view path = core_base::text::utf8_first(*path_attr, 1'048'576);
     double cw = 1000, ch = 1000, ox = 0, oy = 0;
     if (auto cs = el.attr("coordsize"))
         if (auto p = number_pair(*cs)) {
