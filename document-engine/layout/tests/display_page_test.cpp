@@ -6,6 +6,7 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/numbering.hpp"
 #include "scribola_doc/para.hpp"
+#include "scribola_doc/resolve.hpp"
 #include "scribola_doc/symbol_fonts.hpp"
 #include "scribola_doc/table.hpp"
 #include "scribola_fonts/fontdb.hpp"
@@ -21,6 +22,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -889,6 +892,107 @@ TEST(DisplayPage, OverrideTextAndItsGlyphRanges) {
         ASSERT_EQ(runs.size(), 1u) << c.name;
         EXPECT_EQ(runs[0]->text, c.shown) << c.name;
         EXPECT_EQ(runs[0]->glyph_text, c.glyph_text) << c.name;
+    }
+}
+
+// Enclosures of EQ fields and ruby text drawn beside a line's clusters.
+TEST(DisplayPage, EnclosuresAndRubyText) {
+    using ResolvedCharT = scribola_doc::resolve::ResolvedChar;
+    using scribola_doc::drawing::ShapeKind;
+    using scribola_doc::props::TextColor;
+    Fixture f;
+    f.add(text_para("ab"));
+    f.page();
+    const auto base = *f.lines(0).layout;
+    ASSERT_GE(base.clusters.size(), 2u);
+    ASSERT_EQ(base.style_runs.size(), 1u);
+    const float baseline = 50 + base.lines[0].baseline - base.lines[0].top;
+    auto with_run = [](scribola_layout::para::ParaLayout l, float shift, const std::function<void(ResolvedCharT&)>& f) {
+        auto props = std::make_shared<ResolvedCharT>(*l.style_runs[0].props);
+        f(*props);
+        l.style_runs[0].props = props;
+        l.style_runs[0].shift = shift;
+        return l;
+    };
+
+    // Around cluster 1 ("b", 5 pt from the piece's left edge at 50).
+    struct Enc {
+        const char* name;
+        scribola_layout::para::Enclosed en;
+        std::optional<Rgb> color;
+        float shift;
+        Draw::Shape shape;
+    };
+    const auto shape = [](Box r, Rgb stroke, float width, ShapeKind kind) {
+        Draw::Shape s;
+        s.rect = r, s.stroke = stroke, s.stroke_width = width, s.kind = kind;
+        return s;
+    };
+    const std::vector<Enc> encs = {
+        {"a circle in the run's colour", {-1, 9, 7, 11, 0.75f, 2}, Rgb{200, 0, 0}, 0,
+         shape({54, baseline - 9, 7, 11}, {200, 0, 0}, 0.75f, ShapeKind::Ellipse)},
+        {"a raised square in the default colour", {0, 2, 5, 4, 1, 0}, std::nullopt, 3,
+         shape({55, baseline - 5, 5, 4}, {0, 0, 0}, 1, ShapeKind::Rectangle)},
+        {"a diamond of negative size", {1, 0, -3, std::nanf(""), 0.5f, 6}, std::nullopt, 0,
+         shape({56, baseline, 0, 0}, {0, 0, 0}, 0.5f, ShapeKind::Diamond)},
+        {"a triangle", {0, 0, 5, 5, 0.25f, 4}, Rgb{0, 0, 255}, 0,
+         shape({55, baseline, 5, 5}, {0, 0, 255}, 0.25f, ShapeKind::Triangle)},
+    };
+    for (const auto& c : encs) {
+        TEST_ROW(encs, c);
+        auto l = with_run(base, c.shift, [&](ResolvedCharT& p) {
+            p.color = c.color ? TextColor::of(*c.color) : TextColor::automatic();
+        });
+        l.enclosures.push_back({1, c.en});
+        std::vector<Draw> out;
+        para_lines(f.env.doc, StoryRef::body(), {0}, l, 0, 1, f.opt, 50, 50, 1, false, out);
+        const auto shapes = all<Draw::Shape>(out);
+        ASSERT_EQ(shapes.size(), 1u);
+        EXPECT_EQ(*shapes[0], c.shape);
+    }
+
+    // Ruby over cluster 0 whose glyphs use two layout runs.
+    struct Ruby {
+        const char* name;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+        bool deleted, markup;
+        std::vector<std::vector<Draw::Range>> glyph_text; // per Glyphs item drawn
+    };
+    const std::vector<Ruby> rubies = {
+        {"a range per glyph", {{0, 1}, {1, 2}, {2, 3}}, false, false, {{{0, 1}, {1, 2}}, {{2, 3}}}},
+        {"a range list ending inside the second group", {{0, 1}, {1, 2}}, false, false, {{{0, 1}, {1, 2}}, {}}},
+        {"over deleted text with markup shown", {}, true, true, {{}, {}}},
+        {"over deleted text with markup hidden", {}, true, false, {}},
+    };
+    for (const auto& c : rubies) {
+        TEST_ROW(rubies, c);
+        auto l = with_run(base, 2, [&](ResolvedCharT& p) {
+            if (c.deleted) p.del = 0;
+        });
+        auto small = l.style_runs[0];
+        small.size = 5;
+        small.props = std::make_shared<ResolvedCharT>(*base.style_runs[0].props);
+        l.style_runs.push_back(small);
+        l.rubies.push_back({{{0, {7, 0, 0}}, {0, {8, 3, 1}}, {1, {9, 6, 0}}}, "xyz", c.ranges, 0, 8});
+        auto opt = f.opt;
+        opt.show_markup = c.markup;
+        std::vector<Draw> out;
+        para_lines(f.env.doc, StoryRef::body(), {0}, l, 0, 1, opt, 50, 50, 1, false, out);
+        std::vector<const Draw::Glyphs*> runs;
+        for (const auto* g : all<Draw::Glyphs>(out))
+            if (g->text == "xyz") runs.push_back(g);
+        ASSERT_EQ(runs.size(), c.glyph_text.size());
+        for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i]->glyph_text, c.glyph_text[i]) << i;
+        if (runs.size() != 2) continue;
+        const float y0 = baseline - 2 - 8;
+        ASSERT_EQ(runs[0]->glyphs.size(), 2u);
+        ASSERT_EQ(runs[1]->glyphs.size(), 1u);
+        EXPECT_EQ(runs[0]->glyphs[1].id, 8u);
+        EXPECT_FLOAT_EQ(runs[0]->glyphs[1].x, 53);
+        EXPECT_FLOAT_EQ(runs[0]->glyphs[1].y, y0 - 1);
+        EXPECT_FLOAT_EQ(runs[0]->size, 10);
+        EXPECT_FLOAT_EQ(runs[1]->size, 5);
+        EXPECT_FLOAT_EQ(runs[1]->glyphs[0].x, 56);
     }
 }
 

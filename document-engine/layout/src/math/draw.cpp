@@ -20,6 +20,10 @@ void equation_items(const std::vector<math::MItem>& items, bool equation_boxes, 
             Draw::Glyphs run;
             for (const auto& q : g->glyphs) run.glyphs.push_back(Draw::Glyph{q.id, ox + eq_fin(q.x), oy - eq_fin(q.y)});
             run.text = g->text;
+            // The glyphs' byte ranges go along: the PDF text layer maps each
+            // glyph to its characters by them, and without them falls back to
+            // guessing from the font's character map, which misreads glyphs in
+            // right-to-left order and stretched variants the map does not list.
             if (g->ranges.size() == g->glyphs.size())
                 for (const auto& [a, b] : g->ranges) run.glyph_text.emplace_back(a, b);
             run.face = g->face;
