@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace scribola_render;
 using scribola_doc::drawing::ShapeKind;
@@ -224,6 +225,79 @@ TEST(RasterPictures, CropOpacityPlaceholderAndMetafiles) {
     EXPECT_EQ(d.rgb(25, 25), (std::array<int, 3>{255, 0, 0}));
     EXPECT_EQ(d.rgb(80, 20), (std::array<int, 3>{dark.ink({208, 208, 208}).r, dark.ink({208, 208, 208}).g,
                                                  dark.ink({208, 208, 208}).b}));
+}
+
+// A shape's outline: a NaN width draws a hairline, widths are held to
+// 0.25..200 points, and corners are joined round.
+TEST(RasterShapes, OutlineWidthAndJoin) {
+    auto doc = scribola_doc::Document::new_();
+    auto outlined = [](float width) {
+        Draw::Shape s;
+        s.kind = ShapeKind::Rectangle;
+        s.rect = {100, 100, 100, 100};
+        s.stroke = scribola_doc::props::Rgb{0, 0, 0};
+        s.stroke_width = width;
+        return std::vector<Draw>{Draw{s}};
+    };
+    // The ink across the row through the middle, in pixels of full ink.
+    auto ink = [](const Raster& r) {
+        double sum = 0;
+        for (std::uint32_t x = 0; x < r.w; ++x) sum += (255 - r.rgb(x, 150)[0]) / 255.0;
+        return sum;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float width;
+        double ink;
+    } cases[] = {
+        {std::nanf(""), 2 * 0.25}, {0.1f, 2 * 0.25}, {-inf, 2 * 0.25}, {4, 2 * 4},
+        {inf, 300}, // 200 a side: the two edges overlap from x 0 to 300
+        {500, 300},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_NEAR(ink(paint(doc, outlined(c.width), 400, 300)), c.ink, 0.1);
+    }
+    // Round joins: the outer corner of a 40-point outline is cut round, so
+    // the point 18 points out on the diagonal stays white.
+    auto r = paint(doc, outlined(40), 400, 300);
+    EXPECT_EQ(r.rgb(82, 82), (std::array<int, 3>{255, 255, 255}));
+    EXPECT_EQ(r.rgb(90, 90), (std::array<int, 3>{0, 0, 0}));
+}
+
+// WordArt layers: an effect layer is inked as a colour, only the text's own
+// layers keep their contrast with the background.
+TEST(RasterWordArt, LayerInk) {
+    auto doc = scribola_doc::Document::new_();
+    auto square = [](double x0, double y0, double x1, double y1) {
+        std::vector<ArtSeg> p;
+        p.push_back({ArtSeg::Move, {x0, y0}});
+        p.push_back({ArtSeg::Line, {x1, y0}});
+        p.push_back({ArtSeg::Line, {x1, y1}});
+        p.push_back({ArtSeg::Line, {x0, y1}});
+        p.push_back({ArtSeg::Close, {}});
+        return p;
+    };
+    RenderOptions dark;
+    dark.dark = true;
+    const scribola_doc::props::Rgb grey{230, 230, 230}, behind{0, 0, 0};
+    ASSERT_NE(dark.ink_text(grey, behind), dark.ink(grey));
+    Draw::ArtPath art;
+    art.path = square(50, 50, 100, 100);
+    art.color = grey;
+    art.background = behind;
+    scribola_doc::effects::Shadow shadow;
+    shadow.color = grey;
+    shadow.transparency = 0;
+    shadow.blur = 0;
+    shadow.distance = 30;
+    shadow.angle = 45;
+    art.effects.shadow = shadow;
+    auto r = paint(doc, {Draw{art}}, 200, 200, 1, dark);
+    const auto want = [](scribola_doc::props::Rgb c) { return std::array<int, 3>{c.r, c.g, c.b}; };
+    EXPECT_EQ(r.rgb(115, 115), want(dark.ink(grey)));             // the shadow alone
+    EXPECT_EQ(r.rgb(75, 75), want(dark.ink_text(grey, behind)));  // the text
+
 }
 
 // The same pictures and shapes drawn by the PDF painter (rasterised by the
