@@ -397,6 +397,58 @@ TEST(ColorGlyphs, StrikeSizesAndPixels) {
     EXPECT_FALSE(strike_pixmap(bm));
 }
 
+// What colour glyphs count for in their cache, and glyphs flattened to
+// nothing (size 0) or placed by no number, which paint nothing.
+TEST(ColourGlyphs, CostsAndUnplaceableGlyphs) {
+    using scribola_fonts::fontdb::ColorOp;
+    ColorGlyphEntry ops;
+    ops.glyph.v = std::vector<ColorOp>(3);
+    ColorGlyphEntry strike;
+    strike.pixmap = Pixmap{};
+    strike.pixmap->width = 2, strike.pixmap->height = 3;
+    strike.pixmap->pixels.resize(2 * 3 * 4);
+    struct Case {
+        const ColorGlyphEntry* glyph;
+        std::uint64_t cost;
+    } costs[] = {{nullptr, 64}, {&ops, 64 + 3 * 64}, {&strike, 64 + 6 * 4}};
+    for (const auto& c : costs) {
+        TEST_ROW(costs, c);
+        EXPECT_EQ(color_glyph_cost(c.glyph), c.cost);
+    }
+
+    auto bytes = scribola_fonts::fontdb::read_font_file("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf");
+    ASSERT_TRUE(bytes);
+    static auto owner = std::make_shared<const std::string>(std::move(*bytes));
+    static auto emoji = scribola_fonts::fontdb::build_face({*owner, owner}, 0, "Noto Color Emoji", "Regular",
+                                                          "Noto Color Emoji", {});
+    ASSERT_TRUE(emoji);
+    const auto plain_face = scribola_fonts::fontdb::default_face();
+    const auto* plain = plain_face.get();
+    struct Run {
+        const scribola_fonts::fontdb::FontFace* face;
+        char32_t ch;
+        float size, scale;
+    } runs[] = {
+        {emoji.get(), U'\U0001F600', 0, 1},
+        {plain, U'W', 0, 1},
+        {emoji.get(), U'\U0001F600', 1e-30f, 1},
+    };
+    auto doc = scribola_doc::Document::new_();
+    for (const auto& c : runs) {
+        TEST_ROW(runs, c);
+        Draw::Glyphs run;
+        run.face = c.face;
+        run.size = c.size;
+        run.scale = c.scale;
+        run.glyphs = {{c.face->glyph_for(c.ch), 20, 60}};
+        auto r = paint(doc, {Draw{run}}, 200, 200, 2);
+        std::size_t inked = 0;
+        for (std::uint32_t y = 0; y < 200; ++y)
+            for (std::uint32_t x = 0; x < 200; ++x) inked += r.rgb(x, y) != std::array<int, 3>{255, 255, 255};
+        EXPECT_EQ(inked, 0u);
+    }
+}
+
 // A colour emoji (a colour strike font) in both painters: coloured pixels
 // where it stands, and its text still in the PDF.
 TEST(RenderVsPdf, ColourEmojiInBothPainters) {
