@@ -217,7 +217,9 @@ bool contains_picture(const Draw& item) {
 std::vector<Draw> Exporter::item_display(const scribola_layout::Page& page,
                                          const std::vector<scribola_layout::Placed>& list, std::size_t first,
                                          std::size_t count, const DisplayOptions& opts) const {
-    // A one-page view of the records alone, with the page's geometry.
+    // A one-page view of the records alone, with the page's geometry. Only
+    // the given records are copied: the layout places no marked anchor
+    // records for a paragraph's display to take along.
     scribola_layout::Page view;
     view.width = page.width;
     view.height = page.height;
