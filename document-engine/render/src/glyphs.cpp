@@ -45,8 +45,8 @@ void draw_glyph_run(cairo_t* cr, const Draw::Glyphs& run, const Transform& t, co
     for (const auto& g : run.glyphs) {
         if (!(v.x0 - 100 <= g.x && g.x <= v.x1 && v.y0 <= g.y && g.y <= v.y1 + 200)) continue;
         // A glyph under a matrix that flattens it or is no number covers no
-        // pixel: it is not drawn at all (the context would otherwise fall
-        // back to the identity and paint it in font units).
+        // pixel: it is not drawn at all (setting that matrix would also leave
+        // the context unable to draw anything after it).
         const Transform m = multiply(t, {hs * s, 0, skew * hs * s, s, g.x, g.y});
         if (!std::all_of(m.begin(), m.end(), [](double x) { return std::isfinite(x); }) ||
             !(std::fabs(m[0] * m[3] - m[1] * m[2]) >= 1e-12))

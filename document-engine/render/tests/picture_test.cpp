@@ -398,7 +398,7 @@ TEST(ColorGlyphs, StrikeSizesAndPixels) {
 }
 
 // What colour glyphs count for in their cache, and glyphs flattened to
-// nothing (size 0) or placed by no number, which paint nothing.
+// nothing (size 0), which paint nothing and leave the context usable.
 TEST(ColourGlyphs, CostsAndUnplaceableGlyphs) {
     using scribola_fonts::fontdb::ColorOp;
     ColorGlyphEntry ops;
@@ -430,7 +430,7 @@ TEST(ColourGlyphs, CostsAndUnplaceableGlyphs) {
         float size, scale;
     } runs[] = {
         {emoji.get(), U'\U0001F600', 0, 1},
-        {plain, U'W', 0, 1},
+        {plain, U'p', 0, 1}, // its descender would show at the top left
         {emoji.get(), U'\U0001F600', 1e-30f, 1},
     };
     auto doc = scribola_doc::Document::new_();
@@ -441,11 +441,16 @@ TEST(ColourGlyphs, CostsAndUnplaceableGlyphs) {
         run.size = c.size;
         run.scale = c.scale;
         run.glyphs = {{c.face->glyph_for(c.ch), 20, 60}};
-        auto r = paint(doc, {Draw{run}}, 200, 200, 2);
+        // A red square drawn after the run still shows: the run leaves the
+        // context fit to draw on.
+        const Draw after{Draw::FillRect{{80, 80, 10, 10}, 1, {255, 0, 0}, false}};
+        auto r = paint(doc, {Draw{run}, after}, 200, 200, 2);
         std::size_t inked = 0;
         for (std::uint32_t y = 0; y < 200; ++y)
-            for (std::uint32_t x = 0; x < 200; ++x) inked += r.rgb(x, y) != std::array<int, 3>{255, 255, 255};
+            for (std::uint32_t x = 0; x < 200; ++x)
+                inked += r.rgb(x, y) != std::array<int, 3>{255, 255, 255} && !(x >= 160 && y >= 160);
         EXPECT_EQ(inked, 0u);
+        EXPECT_EQ(r.rgb(170, 170), (std::array<int, 3>{255, 0, 0}));
     }
 }
 
