@@ -542,7 +542,7 @@ Result<Key> cryptoapi_key(std::string_view t, std::string_view password) {
     if (bits < 40 || bits > 128 || bits % 8 != 0)
         return core_base::err(DocbinError::encrypted("a " + std::to_string(bits) + "-bit key"));
     const std::uint64_t v = 12 + std::uint64_t(header);
-    if (!bin::fits(t, v, 4) || bin::u32(t, v) != 16 || !bin::fits(t, v, 20))
+    if (!bin::fits(t, v, 4) || bin::u32(t, v) != 16)
         return core_base::err(DocbinError::malformed("the encryption salt has a bad size"));
     if (!bin::fits(t, v, 36))
         return truncated();

@@ -488,7 +488,9 @@ void apply_para_sprm(ParaProps& t, const Sprm& s) {
     case 0xC650:
     case 0xC651:
     case 0xC652: {
-        if (op.size() <= 8)
+        // The operand is its own size byte (8) and one 8-byte Brc; any other
+        // size is an older border form this reader does not take.
+        if (op.size() <= 8 || bin::u8(op, 0) != 8)
             break;
         const std::string_view brc = op.substr(1, 8);
         if (bin::u32(brc, 0) == 0xFFFFFFFF && bin::u32(brc, 4) == 0xFFFFFFFF) {

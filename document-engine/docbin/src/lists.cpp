@@ -13,6 +13,8 @@ std::optional<std::pair<RawLvl, std::size_t>> read_lvl(std::string_view t, std::
     if (!bin::fits(t, off, 28))
         return std::nullopt;
     RawLvl r;
+    // A negative start or one past 0x7FFF reads as 0x7FFF, as in the
+    // overrides' start values.
     const std::int32_t start = bin::i32(t, off);
     r.start = start < 0 || start > 0x7FFF ? 0x7FFF : std::uint32_t(start);
     r.nfc = bin::u8(t, off + 4);

@@ -125,6 +125,13 @@ TEST(Sprm, ParagraphModifiers) {
     EXPECT_EQ(n.borders->top->space, 3.0f);
     EXPECT_EQ(n.borders->bottom->style, BorderStyle::Dashed);
     EXPECT_EQ(n.borders->bottom->color, std::nullopt);
+    // An operand whose size byte is not 8 is another form: nothing changes.
+    for (const char* size : {"\x06", "\x09", "\x07"}) {
+        SCOPED_TRACE(int(size[0]));
+        std::string op = std::string("\x4E\xC6", 2) + size + std::string("\x00\x80\x00\x00\x10\x01\x03\x00", 8);
+        op.append(std::size_t(std::max(0, size[0] - 8)), '\0');
+        EXPECT_FALSE(paras(op).borders);
+    }
 }
 
 TEST(Sprm, TabChanges) {

@@ -354,6 +354,11 @@ TEST(Crypt, HeaderChecks) {
         {capi(0x04, 32, 0, 0, 0, 8), DocbinError::malformed("the encryption salt has a bad size")},
         {capi(0x04, 32, 0, 0, 0, 16, 16),
          DocbinError::encrypted("a verifier hash that is not SHA-1")},
+        // The salt size is right, the stream ends inside the salt itself.
+        {capi(0x04, 32, 0, 0, 0, 16, 20, 12 + 32 + 14),
+         DocbinError::malformed("the encryption header is truncated")},
+        {capi(0x04, 32, 0, 0, 0, 8, 20, 12 + 32 + 14),
+         DocbinError::malformed("the encryption salt has a bad size")},
         {capi(0x04, 32, 0, 0, 0, 16, 20, 12 + 32 + 50),
          DocbinError::malformed("the encryption header is truncated")},
         {capi(0x04, 32, 0, 0, 0), DocbinError::wrong_password()},

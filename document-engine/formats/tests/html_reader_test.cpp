@@ -45,6 +45,30 @@ TEST(HtmlReader, TextAndWhiteSpace) {
     }
 }
 
+TEST(HtmlReader, MathPlacement) {
+    std::string deep = "<math>";
+    for (int i = 0; i < 66; ++i)
+        deep += "<mrow>";
+    deep += "<mi>z</mi>";
+    for (int i = 0; i < 66; ++i)
+        deep += "</mrow>";
+    deep += "</math>after";
+    struct Case {
+        std::string html;
+        Strings out;
+    } cases[] = {
+        // Math is body content: it ends the head and its equation shows.
+        {"<head><math><mi>x</mi></math></head><p>y", {"x", "y"}},
+        // Nesting past the open cap neither leaks its text nor swallows what follows.
+        {deep, {"after"}},
+        {"<math><mrow><mi>a</mi></mrow><mi>b</mi></math>", {"ab"}},
+    };
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(texts(html::read(c.html)), c.out) << c.html;
+    }
+}
+
 TEST(HtmlReader, CodeBlocks) {
     auto d = html::read("<pre>\nline1\n\nline3</pre>");
     EXPECT_EQ(texts(d), (Strings{"line1", "", "line3"}));
@@ -113,7 +137,8 @@ TEST(HtmlReader, Formatting) {
     EXPECT_EQ(fmt(14).size, 12.0f);
     auto w500 = html::read("<b><span style='font-weight:500'>x</span></b>");
     EXPECT_FALSE(ffx::run(*paras(w500)[0], 0)->fmt.bold);
-    for (auto [size, pt] : {std::pair{"9", 36.0f}, {"-5", 7.5f}, {"3", 12.0f}}) {
+    for (auto [size, pt] : {std::pair{"9", 36.0f}, {"-5", 7.5f}, {"3", 12.0f}, {"+1000000", 36.0f},
+                            {"-99999999999999999999", 7.5f}, {"123456789012", 36.0f}}) {
         auto f = html::read(std::string("<font size='") + size + "'>x</font>");
         EXPECT_EQ(ffx::run(*paras(f)[0], 0)->fmt.size, pt) << size;
     }
@@ -218,6 +243,12 @@ TEST(HtmlReader, Tables) {
     EXPECT_EQ(r0[2].rowspan, 1000u);
     EXPECT_EQ(r0[2].shading, (model::Rgb{255, 0, 0}));
     EXPECT_EQ(r0[2].valign, model::VAlign::Center);
+    // The vertical alignment is taken from every declaration, the 65th too.
+    std::string style;
+    for (int i = 0; i < 64; ++i)
+        style += "color:red;";
+    auto late = html::read("<table><tr><td style='" + style + "Vertical-Align:bottom'>a</td></tr></table>");
+    EXPECT_EQ(late.blocks.at(0).table()->rows.at(0).at(0).valign, model::VAlign::Bottom);
     auto &r1 = spans.blocks.at(0).table()->rows.at(1);
     ASSERT_EQ(r1.size(), 2u); // the covered cell under the row span
     EXPECT_TRUE(r1[1].covered);

@@ -199,6 +199,12 @@ TEST(LatexReader, Tables) {
         TEST_ROW(cases, c);
         EXPECT_EQ(tex(c.in), c.want) << c.in;
     }
+    // The column specification is cut at 4,096 characters, not bytes: a
+    // width after 2,100 two-byte letters is still read.
+    std::string wide;
+    for (int i = 0; i < 2100; ++i)
+        wide += "\xC3\xA9";
+    EXPECT_EQ(tex("\\begin{tabular}{" + wide + "p{3cm}} a \\end{tabular}"), "Tw9735[a|]\n");
 }
 
 TEST(LatexReader, Values) {

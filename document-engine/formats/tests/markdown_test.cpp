@@ -119,6 +119,20 @@ TEST(MarkdownBlocks, Structure) {
 
 TEST(MarkdownBlocks, DeepNestingIsFlattenedNotRecursed) {
     EXPECT_EQ(md_blocks(std::string(40, '>') + "x"), "Q:>>>>>>>x\n");
+    // A table's cells are read at the table's depth: 32 quotes deep a link
+    // is no longer recognised, in a cell as in a paragraph.
+    struct Case {
+        int quotes;
+        const char *want;
+    } cases[] = {
+        {1, "T[h:h|][[a](u)|]\n"},
+        {32, "T[h:h|][[a](u \"t\")|]\n"},
+    };
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        const std::string q(std::size_t(c.quotes), '>');
+        EXPECT_EQ(md_blocks(q + "| h |\n" + q + "|---|\n" + q + "| [a](u \"t\") |"), c.want);
+    }
     // Far past any stack a recursive reader could take.
     std::string deep;
     for (int i = 0; i < 5000; ++i)
@@ -282,15 +296,15 @@ TEST(MarkdownWriter, BlocksListsCodeTables) {
               "> q1\\\n> q2\n\n---\n");
 
     model::FTable t;
-    model::Cell wide = markdown::table_cell("a", {}, true, std::nullopt);
+    model::Cell wide = markdown::table_cell("a", 0, {}, true, std::nullopt);
     wide.colspan = 2;
-    model::Cell two = markdown::table_cell("x", {}, false, std::nullopt);
+    model::Cell two = markdown::table_cell("x", 0, {}, false, std::nullopt);
     two.blocks.push_back(md_para({md_text("y|z")}));
-    t.rows = {{wide}, {two, markdown::table_cell("q", {}, false, model::Align::Center)}};
+    t.rows = {{wide}, {two, markdown::table_cell("q", 0, {}, false, model::Align::Center)}};
     EXPECT_EQ(md_write({t}), "| a |  |\n| --- | --- |\n| x<br>y\\|z | q |\n");
-    model::Cell centred = markdown::table_cell("c", {}, true, model::Align::Center);
+    model::Cell centred = markdown::table_cell("c", 0, {}, true, model::Align::Center);
     model::FTable t2;
-    t2.rows = {{centred, markdown::table_cell("b", {}, true, std::nullopt)}};
+    t2.rows = {{centred, markdown::table_cell("b", 0, {}, true, std::nullopt)}};
     EXPECT_EQ(md_write({t2}), "| c | b |\n| :---: | --- |\n");
 }
 

@@ -162,18 +162,19 @@ void draw_wordart(pdf::Surface& s, const Draw::ArtPath& art) {
         PathBuilder b;
         append_art(b, layer.path);
         if (b.points < 2 || !b.drawable()) continue;
+        const auto* st = std::get_if<ArtLayer::Stroke>(&layer.paint);
+        auto outline = [&](pdf::Rgb color, double alpha) {
+            pdf::Stroke stroke;
+            stroke.color = color;
+            stroke.opacity = alpha;
+            stroke.width = std::clamp<double>(st->width, 0.1, 400);
+            stroke.join = pdf::Join::Round;
+            stroke.cap = pdf::Cap::Butt;
+            s.stroke(b.path, stroke);
+        };
         if (const auto* solid = std::get_if<ArtLayer::Solid>(&layer.brush)) {
-            if (const auto* st = std::get_if<ArtLayer::Stroke>(&layer.paint)) {
-                pdf::Stroke stroke;
-                stroke.color = rgb(solid->color);
-                stroke.opacity = opacity(solid->alpha);
-                stroke.width = st->width;
-                stroke.join = pdf::Join::Round;
-                stroke.cap = pdf::Cap::Round;
-                s.stroke(b.path, stroke);
-            } else {
-                s.fill(b.path, rgb(solid->color), opacity(solid->alpha));
-            }
+            if (st) outline(rgb(solid->color), opacity(solid->alpha));
+            else s.fill(b.path, rgb(solid->color), opacity(solid->alpha));
             continue;
         }
         // A gradient: its colours as a shading, its opacity (the stops'
@@ -181,12 +182,16 @@ void draw_wordart(pdf::Surface& s, const Draw::ArtPath& art) {
         const auto& lin = std::get<ArtLayer::Linear>(layer.brush);
         pdf::Axial axial{lin.x0, lin.y0, lin.x1, lin.y1, {}};
         double alpha = 0;
-        for (const auto& st : lin.stops) {
-            axial.stops.push_back({std::clamp<double>(st.pos, 0, 1), rgb(st.color)});
-            alpha = std::max<double>(alpha, opacity(st.alpha));
+        for (const auto& stop : lin.stops) {
+            axial.stops.push_back({std::clamp<double>(stop.pos, 0, 1), rgb(stop.color)});
+            alpha = std::max<double>(alpha, opacity(stop.alpha));
         }
         if (axial.stops.empty()) continue;
-        s.fill(b.path, axial, alpha);
+        // The writer strokes with a plain colour only (a shading can fill a
+        // clip, and a stroke makes none), so a gradient outline is stroked in
+        // its first stop's colour: still an outline, never the letters filled.
+        if (st) outline(axial.stops.front().color, alpha);
+        else s.fill(b.path, axial, alpha);
     }
 }
 
@@ -212,7 +217,9 @@ bool contains_picture(const Draw& item) {
 std::vector<Draw> Exporter::item_display(const scribola_layout::Page& page,
                                          const std::vector<scribola_layout::Placed>& list, std::size_t first,
                                          std::size_t count, const DisplayOptions& opts) const {
-    // A one-page view of the records alone, with the page's geometry.
+    // A one-page view of the records alone, with the page's geometry. Only
+    // the given records are copied: the layout places no marked anchor
+    // records for a paragraph's display to take along.
     scribola_layout::Page view;
     view.width = page.width;
     view.height = page.height;

@@ -5,6 +5,7 @@
 #include <core_base/text.hpp>
 #include <drevik_pdf/link.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 #include "scribola_doc/para.hpp"
@@ -26,9 +27,11 @@ const scribola_doc::Paragraph* para_of(const scribola_doc::Document& doc, const 
     return block ? block->para() : nullptr;
 }
 
+// The resolved outline level, 0 to 8: the style resolution already takes
+// level 9 (the highest stored) as body text, which has none.
 std::optional<std::uint8_t> level_of(const scribola_doc::Document& doc, const scribola_doc::Paragraph& p) {
     auto r = doc.styles->resolve_para_in(p.props);
-    if (r.outline_level && *r.outline_level <= 8) return r.outline_level;
+    if (r.outline_level) return std::min<std::uint8_t>(*r.outline_level, 8);
     return std::nullopt;
 }
 
@@ -108,7 +111,7 @@ std::vector<pdf::OutlineItem> Exporter::build_outline(const std::vector<std::uin
         const auto& pl = placements[n];
         for (const auto& placed : page.items) {
             const auto* l = std::get_if<Placed::Lines>(&placed.v);
-            if (!l || !l->story.is_body || !l->layout || l->direction != 0) continue;
+            if (!l || !l->story.is_body || !l->layout) continue;
             const auto* p = para_of(doc, *l);
             if (!p) continue;
             auto level = level_of(doc, *p);
@@ -120,7 +123,7 @@ std::vector<pdf::OutlineItem> Exporter::build_outline(const std::vector<std::uin
             const auto& lines = l->layout->lines;
             const double y = (l->y + lines[*line].top - lines[l->first].top) * pl.scale + pl.offset_y;
             const double x = l->x * pl.scale + pl.offset_x;
-            entries.push_back({std::min<std::uint8_t>(*level, 8),
+            entries.push_back({*level,
                                {title, {static_cast<std::uint32_t>(n), x, y}, {}}});
         }
     }

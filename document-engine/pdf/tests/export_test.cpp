@@ -382,3 +382,17 @@ TEST(Export, ManyPagesKeepTheirOwnText) {
     ASSERT_EQ(back.size(), forward.size());
     for (std::size_t k = 0; k < back.size(); ++k) EXPECT_EQ(back[k], forward[forward.size() - 1 - k]) << k;
 }
+
+// A heading set in vertical text is listed in the outline like any other.
+TEST(Export, VerticalHeadingsReachTheOutline) {
+    use_test_fonts();
+    for (auto direction : {scribola_doc::props::TextDirection::Horizontal, scribola_doc::props::TextDirection::Down}) {
+        SCOPED_TRACE(int(direction));
+        auto doc = scribola_doc::Document::from_text("Heading\nbody");
+        (*doc.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{0}))->props.outline_level = 0;
+        doc.last_section.mut().text_direction = direction;
+        auto bytes = export_document(doc, PdfOptions{});
+        ASSERT_TRUE(bytes);
+        EXPECT_NE(bytes->find("/Outlines"), std::string::npos);
+    }
+}

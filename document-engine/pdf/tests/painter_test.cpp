@@ -231,3 +231,26 @@ TEST(Painter, UnreadableFaceBecomesAnOutlineFaceForThePass) {
     EXPECT_FALSE(canvas.ex.error);
     EXPECT_FALSE(canvas.ex.font_for(broken));
 }
+
+// A WordArt outline is stroked at its width with butt caps and round joins
+// (the effects keep the width within 0.25..20 before it gets here).
+TEST(Painter, WordArtOutlineStroke) {
+    struct Case {
+        float width;
+        const char* ops;
+    } cases[] = {
+        {2, "2 w\n0 J\n1 j\n"},
+        {1000, "20 w\n0 J\n1 j\n"},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        Draw::ArtPath art;
+        using display::ArtSeg;
+        art.path = {{ArtSeg::Move, {10, 10}}, {ArtSeg::Line, {60, 10}}, {ArtSeg::Line, {60, 60}}, {ArtSeg::Close, {}}};
+        art.effects.outline = scribola_doc::wordart::TextOutline{};
+        art.effects.outline->width = c.width;
+        Canvas canvas;
+        auto content = canvas.draw({Draw{art}});
+        EXPECT_NE(content.find(c.ops), std::string::npos) << content;
+    }
+}

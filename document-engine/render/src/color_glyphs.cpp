@@ -30,18 +30,16 @@ ColorCache& color_cache() {
     return c;
 }
 
-std::uint64_t color_cost(const ColorGlyphEntry& e) {
+} // namespace
+
+std::uint64_t color_glyph_cost(const ColorGlyphEntry* e) {
     std::uint64_t cost = 64;
-    if (e.pixmap) cost += e.pixmap->pixels.size();
-    if (const auto* ops = std::get_if<std::vector<scribola_fonts::fontdb::ColorOp>>(&e.glyph.v))
-        for (const auto& op : *ops) {
-            cost += sizeof(op);
-            if (const auto* c = std::get_if<scribola_fonts::fontdb::color_op::PushClip>(&op)) cost += c->path.size() * 56;
-        }
+    if (!e) return cost;
+    if (e->pixmap) cost += e->pixmap->pixels.size(); // four bytes a pixel
+    if (const auto* ops = std::get_if<std::vector<scribola_fonts::fontdb::ColorOp>>(&e->glyph.v))
+        cost += 64 * std::uint64_t(ops->size());
     return cost;
 }
-
-} // namespace
 
 std::uint32_t strike_size(double ppem) {
     if (!std::isfinite(ppem)) return 64;
@@ -95,11 +93,11 @@ SharedColorGlyph cached_color_glyph(const scribola_fonts::fontdb::FontFace& face
         // A strike that cannot be read is drawn from the outline.
         if (usable) value = std::move(e);
     }
-    const std::uint64_t cost = value ? color_cost(*value) : 16;
+    const std::uint64_t cost = color_glyph_cost(value.get());
     if (cost > kColorCacheBytes) return value;
     std::lock_guard g(c.lock);
     if (auto old = c.entries.find(key); old != c.entries.end()) {
-        c.total -= std::min(c.total, old->second ? color_cost(*old->second) : 16);
+        c.total -= std::min(c.total, color_glyph_cost(old->second.get()));
         c.entries.erase(old);
     }
     if (!c.entries.empty() && (c.entries.size() >= kColorCacheEntries || c.total + cost > kColorCacheBytes)) {

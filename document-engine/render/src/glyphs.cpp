@@ -3,6 +3,7 @@
 // slant; colour glyphs from their layers or strike bitmaps.
 #include "painter.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "scribola_fonts/fontdb.hpp"
@@ -43,17 +44,23 @@ void draw_glyph_run(cairo_t* cr, const Draw::Glyphs& run, const Transform& t, co
     const bool colour = face.has_color_glyphs();
     for (const auto& g : run.glyphs) {
         if (!(v.x0 - 100 <= g.x && g.x <= v.x1 && v.y0 <= g.y && g.y <= v.y1 + 200)) continue;
+        // A glyph under a matrix that flattens it or is no number covers no
+        // pixel: it is not drawn at all (setting that matrix would also leave
+        // the context unable to draw anything after it).
+        const Transform m = multiply(t, {hs * s, 0, skew * hs * s, s, g.x, g.y});
+        if (!std::all_of(m.begin(), m.end(), [](double x) { return std::isfinite(x); }) ||
+            !(std::fabs(m[0] * m[3] - m[1] * m[2]) >= 1e-12))
+            continue;
         if (colour) {
             if (auto cg = cached_color_glyph(face, g.id, ppem)) {
-                draw_color_glyph(cr, *cg, multiply(t, {hs * s, 0, skew * hs * s, s, g.x, g.y}), upem, color,
-                                 quantised(run.alpha));
+                draw_color_glyph(cr, *cg, m, upem, color, quantised(run.alpha));
                 cairo_set_source_rgba(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0, quantised(run.alpha));
                 continue;
             }
         }
         auto outline = db.outline(face, g.id);
         if (outline->empty()) continue;
-        set_transform(cr, multiply(t, {hs * s, 0, skew * hs * s, s, g.x, g.y}));
+        set_transform(cr, m);
         cairo_new_path(cr);
         append_outline(cr, *outline);
         if (width > 0) {

@@ -291,13 +291,16 @@ void draw_item(cairo_t* cr, const scribola_doc::Document& doc, const Draw& item,
         for (const auto& l : layers) {
             cairo_new_path(cr);
             append_elements(cr, l.path);
+            // The text itself keeps its contrast with what is behind it; an
+            // effect layer (shadow, glow) is inked like any other colour.
+            auto ink = [&](Rgb c) { return l.body ? o.ink_text(c, art->background) : o.ink(c); };
             if (const auto* s = std::get_if<ArtLayer::Solid>(&l.brush)) {
-                source(cr, o.ink_text(s->color, art->background), quantised(s->alpha));
+                source(cr, ink(s->color), quantised(s->alpha));
             } else {
                 const auto& lin = std::get<ArtLayer::Linear>(l.brush);
                 cairo_pattern_t* pat = cairo_pattern_create_linear(lin.x0, lin.y0, lin.x1, lin.y1);
                 for (const auto& st : lin.stops) {
-                    const auto c = o.ink(st.color);
+                    const auto c = ink(st.color);
                     cairo_pattern_add_color_stop_rgba(pat, std::clamp(st.pos, 0.0f, 1.0f), c.r / 255.0, c.g / 255.0,
                                                       c.b / 255.0, quantised(st.alpha));
                 }
@@ -305,7 +308,7 @@ void draw_item(cairo_t* cr, const scribola_doc::Document& doc, const Draw& item,
                 cairo_pattern_destroy(pat);
             }
             if (const auto* st = std::get_if<ArtLayer::Stroke>(&l.paint)) {
-                stroke_style(cr, st->width, {}, CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_CAP_ROUND);
+                stroke_style(cr, std::clamp<double>(st->width, 0.1, 400), {}, CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_CAP_ROUND);
                 cairo_stroke(cr);
             } else {
                 cairo_fill(cr);

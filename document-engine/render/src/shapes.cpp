@@ -48,7 +48,7 @@ struct Seg {
 };
 
 double effect_alpha(float transparency) {
-    return std::isfinite(transparency) ? 1 - std::clamp<double>(transparency, 0, 100) / 100 : 0.4;
+    return std::isfinite(transparency) ? 1 - std::clamp<double>(transparency, 0, 100) / 100 : double(1.0f - 0.6f);
 }
 
 } // namespace
@@ -220,9 +220,12 @@ void draw_shape(cairo_t* cr, const Draw::Shape& sh, const Transform& t, const Vi
         shape_outline(cr, sh, x0, y0, x1, y1);
         const Rgb c = o.ink(*sh.stroke);
         cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, 1);
-        cairo_set_line_width(cr, ow);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-        cairo_set_miter_limit(cr, 10);
+        // The outline's own width rule differs from the band width's: a NaN
+        // width draws a hairline, an infinite one the widest outline.
+        const double sw = std::isnan(sh.stroke_width) ? 0.25 : std::clamp<double>(sh.stroke_width, 0.25, 200);
+        cairo_set_line_width(cr, sw);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_miter_limit(cr, 4);
         using C = scribola_doc::line_dash::LineCap;
         cairo_set_line_cap(cr, sh.cap == C::Square  ? CAIRO_LINE_CAP_SQUARE
                                : sh.cap == C::Round ? CAIRO_LINE_CAP_ROUND

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace scribola_render;
 using scribola_doc::drawing::ShapeKind;
@@ -226,6 +227,79 @@ TEST(RasterPictures, CropOpacityPlaceholderAndMetafiles) {
                                                  dark.ink({208, 208, 208}).b}));
 }
 
+// A shape's outline: a NaN width draws a hairline, widths are held to
+// 0.25..200 points, and corners are joined round.
+TEST(RasterShapes, OutlineWidthAndJoin) {
+    auto doc = scribola_doc::Document::new_();
+    auto outlined = [](float width) {
+        Draw::Shape s;
+        s.kind = ShapeKind::Rectangle;
+        s.rect = {100, 100, 100, 100};
+        s.stroke = scribola_doc::props::Rgb{0, 0, 0};
+        s.stroke_width = width;
+        return std::vector<Draw>{Draw{s}};
+    };
+    // The ink across the row through the middle, in pixels of full ink.
+    auto ink = [](const Raster& r) {
+        double sum = 0;
+        for (std::uint32_t x = 0; x < r.w; ++x) sum += (255 - r.rgb(x, 150)[0]) / 255.0;
+        return sum;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float width;
+        double ink;
+    } cases[] = {
+        {std::nanf(""), 2 * 0.25}, {0.1f, 2 * 0.25}, {-inf, 2 * 0.25}, {4, 2 * 4},
+        {inf, 300}, // 200 a side: the two edges overlap from x 0 to 300
+        {500, 300},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_NEAR(ink(paint(doc, outlined(c.width), 400, 300)), c.ink, 0.1);
+    }
+    // Round joins: the outer corner of a 40-point outline is cut round, so
+    // the point 18 points out on the diagonal stays white.
+    auto r = paint(doc, outlined(40), 400, 300);
+    EXPECT_EQ(r.rgb(82, 82), (std::array<int, 3>{255, 255, 255}));
+    EXPECT_EQ(r.rgb(90, 90), (std::array<int, 3>{0, 0, 0}));
+}
+
+// WordArt layers: an effect layer is inked as a colour, only the text's own
+// layers keep their contrast with the background.
+TEST(RasterWordArt, LayerInk) {
+    auto doc = scribola_doc::Document::new_();
+    auto square = [](double x0, double y0, double x1, double y1) {
+        std::vector<ArtSeg> p;
+        p.push_back({ArtSeg::Move, {x0, y0}});
+        p.push_back({ArtSeg::Line, {x1, y0}});
+        p.push_back({ArtSeg::Line, {x1, y1}});
+        p.push_back({ArtSeg::Line, {x0, y1}});
+        p.push_back({ArtSeg::Close, {}});
+        return p;
+    };
+    RenderOptions dark;
+    dark.dark = true;
+    const scribola_doc::props::Rgb grey{230, 230, 230}, behind{0, 0, 0};
+    ASSERT_NE(dark.ink_text(grey, behind), dark.ink(grey));
+    Draw::ArtPath art;
+    art.path = square(50, 50, 100, 100);
+    art.color = grey;
+    art.background = behind;
+    scribola_doc::effects::Shadow shadow;
+    shadow.color = grey;
+    shadow.transparency = 0;
+    shadow.blur = 0;
+    shadow.distance = 30;
+    shadow.angle = 45;
+    art.effects.shadow = shadow;
+    auto r = paint(doc, {Draw{art}}, 200, 200, 1, dark);
+    const auto want = [](scribola_doc::props::Rgb c) { return std::array<int, 3>{c.r, c.g, c.b}; };
+    EXPECT_EQ(r.rgb(115, 115), want(dark.ink(grey)));             // the shadow alone
+    EXPECT_EQ(r.rgb(75, 75), want(dark.ink_text(grey, behind)));  // the text
+
+}
+
 // The same pictures and shapes drawn by the PDF painter (rasterised by the
 // PDF library's tool) and by the raster painter look alike.
 TEST(RenderVsPdf, PicturesShapesAndEffects) {
@@ -321,6 +395,63 @@ TEST(ColorGlyphs, StrikeSizesAndPixels) {
     EXPECT_FALSE(strike_pixmap(bm));
     bm.width = 0, bm.bytes.clear();
     EXPECT_FALSE(strike_pixmap(bm));
+}
+
+// What colour glyphs count for in their cache, and glyphs flattened to
+// nothing (size 0), which paint nothing and leave the context usable.
+TEST(ColourGlyphs, CostsAndUnplaceableGlyphs) {
+    using scribola_fonts::fontdb::ColorOp;
+    ColorGlyphEntry ops;
+    ops.glyph.v = std::vector<ColorOp>(3);
+    ColorGlyphEntry strike;
+    strike.pixmap = Pixmap{};
+    strike.pixmap->width = 2, strike.pixmap->height = 3;
+    strike.pixmap->pixels.resize(2 * 3 * 4);
+    struct Case {
+        const ColorGlyphEntry* glyph;
+        std::uint64_t cost;
+    } costs[] = {{nullptr, 64}, {&ops, 64 + 3 * 64}, {&strike, 64 + 6 * 4}};
+    for (const auto& c : costs) {
+        TEST_ROW(costs, c);
+        EXPECT_EQ(color_glyph_cost(c.glyph), c.cost);
+    }
+
+    auto bytes = scribola_fonts::fontdb::read_font_file("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf");
+    ASSERT_TRUE(bytes);
+    static auto owner = std::make_shared<const std::string>(std::move(*bytes));
+    static auto emoji = scribola_fonts::fontdb::build_face({*owner, owner}, 0, "Noto Color Emoji", "Regular",
+                                                          "Noto Color Emoji", {});
+    ASSERT_TRUE(emoji);
+    const auto plain_face = scribola_fonts::fontdb::default_face();
+    const auto* plain = plain_face.get();
+    struct Run {
+        const scribola_fonts::fontdb::FontFace* face;
+        char32_t ch;
+        float size, scale;
+    } runs[] = {
+        {emoji.get(), U'\U0001F600', 0, 1},
+        {plain, U'p', 0, 1}, // its descender would show at the top left
+        {emoji.get(), U'\U0001F600', 1e-30f, 1},
+    };
+    auto doc = scribola_doc::Document::new_();
+    for (const auto& c : runs) {
+        TEST_ROW(runs, c);
+        Draw::Glyphs run;
+        run.face = c.face;
+        run.size = c.size;
+        run.scale = c.scale;
+        run.glyphs = {{c.face->glyph_for(c.ch), 20, 60}};
+        // A red square drawn after the run still shows: the run leaves the
+        // context fit to draw on.
+        const Draw after{Draw::FillRect{{80, 80, 10, 10}, 1, {255, 0, 0}, false}};
+        auto r = paint(doc, {Draw{run}, after}, 200, 200, 2);
+        std::size_t inked = 0;
+        for (std::uint32_t y = 0; y < 200; ++y)
+            for (std::uint32_t x = 0; x < 200; ++x)
+                inked += r.rgb(x, y) != std::array<int, 3>{255, 255, 255} && !(x >= 160 && y >= 160);
+        EXPECT_EQ(inked, 0u);
+        EXPECT_EQ(r.rgb(170, 170), (std::array<int, 3>{255, 0, 0}));
+    }
 }
 
 // A colour emoji (a colour strike font) in both painters: coloured pixels

@@ -86,8 +86,8 @@ std::vector<model::Inline> parse_inlines(std::string_view text, const model::Fmt
                                          std::size_t depth, const RefMap &refs);
 void parse_blocks(std::vector<model::FBlock> &out, std::span<const std::string_view> lines,
                   std::size_t depth, std::uint8_t level, const RefMap &refs);
-// One pipe-table cell parsed from its text.
-model::Cell table_cell(std::string_view text, const RefMap &refs, bool header,
+// One pipe-table cell parsed from its text at the nesting depth of its table.
+model::Cell table_cell(std::string_view text, std::size_t depth, const RefMap &refs, bool header,
                        std::optional<model::Align> align);
 
 // Markdown text as the side-format model. Never fails.

@@ -25,6 +25,9 @@ struct HeaderFooter {
     std::vector<model::FBlock> blocks;
 };
 
+// The document-wide page words (\paperw, \margl, ...) are not part of the
+// result: the reader folds them into every section's page properties, and
+// nothing reads them apart after the import.
 struct RtfParse {
     model::FDoc body;
     model::SectionProps last_section;

@@ -251,16 +251,16 @@ void Reader::collect_math(const StartTag &tag) {
     bool closed = false;
     while (auto t = next_token(tok)) {
         if (auto *s = std::get_if<StartTag>(&*t)) {
-            if (names.size() < kMaxMathOpen) {
-                mathml::Item item;
-                item.el.name = s->name;
-                item.el.attrs = std::move(s->attrs);
-                auto &kids = stack.back()->children;
-                kids.push_back(std::move(item));
-                if (!s->self_closing) {
-                    names.push_back(std::string(local_name(s->name)));
-                    stack.push_back(&kids.back().el);
-                }
+            // Past the open cap the element still joins the tree as a
+            // child; only its own content falls to the innermost open one.
+            mathml::Item item;
+            item.el.name = s->name;
+            item.el.attrs = std::move(s->attrs);
+            auto &kids = stack.back()->children;
+            kids.push_back(std::move(item));
+            if (!s->self_closing && names.size() < kMaxMathOpen) {
+                names.push_back(std::string(local_name(s->name)));
+                stack.push_back(&kids.back().el);
             }
         } else if (auto *e = std::get_if<EndTag>(&*t)) {
             std::string_view ln = local_name(e->name);
@@ -301,6 +301,8 @@ void Reader::collect_math(const StartTag &tag) {
                 break;
         }
     }
+    if (b.head_open())
+        return;
     if (auto eq = mathml::read(root))
         b.current_para().inlines.emplace_back(std::move(*eq));
 }

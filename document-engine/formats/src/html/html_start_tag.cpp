@@ -1,6 +1,7 @@
 // What an HTML start tag says: its attributes and inline styles read into
 // character, paragraph, border and table formatting.
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <cstdlib>
 
@@ -25,11 +26,12 @@ const std::string* find_attr(const Attrs& attrs, std::string_view name) {
 }
 
 // One inline style: (property lower-cased, value trimmed, "!important" cut),
-// the first 64 pieces.
-std::vector<std::pair<std::string, std::string>> style_decls(std::string_view style) {
+// the first `limit` pieces.
+std::vector<std::pair<std::string, std::string>> style_decls(std::string_view style,
+                                                             std::size_t limit = 64) {
     std::vector<std::pair<std::string, std::string>> out;
     std::size_t start = 0, pieces = 0;
-    while (start <= style.size() && pieces < 64) {
+    while (start <= style.size() && pieces < limit) {
         std::size_t semi = style.find(';', start);
         std::string_view piece = style.substr(
             start, semi == std::string_view::npos ? std::string_view::npos : semi - start);
@@ -145,18 +147,22 @@ void apply_font_attrs(model::Fmt& f, const Attrs& attrs) {
     }
     if (const std::string* size = find_attr(attrs, "size")) {
         std::string_view v = core_base::text::trim_ascii(*size);
+        // A whole number of any length; it is clamped to 1..7 below, so it
+        // saturates well past that range.
+        auto whole = [](std::string_view d) -> std::optional<long> {
+            if (d.empty() || d.find_first_not_of("0123456789") != std::string_view::npos)
+                return std::nullopt;
+            long n = 0;
+            for (char c : d)
+                n = std::min(n * 10 + (c - '0'), 1000000L);
+            return n;
+        };
         std::optional<long> n;
         if (!v.empty() && (v[0] == '+' || v[0] == '-')) {
-            std::string_view digits = v.substr(1);
-            if (!digits.empty() &&
-                digits.find_first_not_of("0123456789") == std::string_view::npos &&
-                digits.size() < 6) {
-                long d = std::atol(std::string(digits).c_str());
-                n = v[0] == '+' ? 3 + d : 3 - d;
-            }
-        } else if (!v.empty() && v.find_first_not_of("0123456789") == std::string_view::npos &&
-                   v.size() < 6) {
-            n = std::atol(std::string(v).c_str());
+            if (auto d = whole(v.substr(1)))
+                n = v[0] == '+' ? 3 + *d : 3 - *d;
+        } else {
+            n = whole(v);
         }
         if (n) {
             static constexpr float sizes[7] = {7.5f, 10, 12, 13.5f, 18, 24, 36};
@@ -512,8 +518,6 @@ std::optional<model::VAlign> apply_inline_style(El& el, const Attrs& attrs) {
         } else if (prop == "vertical-align") {
             f.sup = lv == "super";
             f.sub = lv == "sub";
-            if (auto v = v_align(lv))
-                css_valign = v;
         } else if (prop == "text-decoration" || prop == "text-decoration-line") {
             if (lv.find("none") != std::string::npos)
                 f.underline = f.strike = false;
@@ -523,6 +527,12 @@ std::optional<model::VAlign> apply_inline_style(El& el, const Attrs& attrs) {
                 f.strike = true;
         }
     }
+    // A cell's vertical alignment is read from every declaration, past the
+    // pieces the formatting is taken from.
+    for (const auto& [prop, value] : style_decls(*style, std::numeric_limits<std::size_t>::max()))
+        if (prop == "vertical-align")
+            if (auto v = v_align(core_base::text::ascii_lower(value)))
+                css_valign = v;
     return css_valign;
 }
 

@@ -1358,12 +1358,7 @@ void read_table(Reader &r, const std::string &name) {
     if (name == "tabular*" || name == "tabularx" || name == "tabulary")
         next_arg(r);
     std::string spec_text = arg_source(r);
-    if (spec_text.size() > 4096) {
-        std::size_t cut = 4096;
-        while (cut > 0 && !tx::utf8_boundary(spec_text, cut))
-            --cut;
-        spec_text.resize(cut);
-    }
+    spec_text.resize(tx::utf8_first(spec_text, 4096).size());
     std::size_t start = r.pos, nest = 0, end = r.tokens.size();
     for (; r.pos < r.tokens.size(); ++r.pos) {
         const Tok &t = r.tokens[r.pos];

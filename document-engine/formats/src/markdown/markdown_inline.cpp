@@ -278,6 +278,8 @@ struct Parser {
             std::string target = tag.find('@') != std::string_view::npos && tag.find(':') == std::string_view::npos
                                      ? "mailto:" + std::string(tag)
                                      : std::string(tag);
+            // A target with a script scheme would run when clicked: the
+            // autolink keeps its text and loses the link.
             if (scribola_doc::link::is_safe_href(target))
                 f.link = std::move(target);
             push_literal(toks, tag, f);

@@ -64,6 +64,9 @@ struct ColorGlyphEntry {
     std::optional<Pixmap> pixmap;
 };
 using SharedColorGlyph = std::shared_ptr<const ColorGlyphEntry>;
+// What a colour glyph counts for in the cache: 64 bytes, plus 4 a strike
+// pixel or 64 a paint operation; a glyph with no colour form (null) 64.
+std::uint64_t color_glyph_cost(const ColorGlyphEntry* glyph);
 // The strike size asked for at `ppem` pixels per em: the smallest power of
 // two at or above it, at most 4,096; 1 at or below 1 pixel, 64 when not a
 // finite number.
