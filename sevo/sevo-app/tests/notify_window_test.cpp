@@ -241,10 +241,9 @@ TEST(RealWindow, AMentionIsNotifiedOpensItsThreadAndAToastAnswersIt) {
     mention(server, demo.petr, thread, "@Jana ještě jedno nasazení");
     const std::string toast = shown_window(sevo.display, "Petr Svoboda", kWindowShows);
     ASSERT_FALSE(toast.empty()) << "no toast window";
-    std::this_thread::sleep_for(500ms);
-    const auto place = window_place(sevo.display, toast);
+    const auto place = comes_to_place(sevo.display, toast, gui::bounds(1280 - 380, 800 - 206, 364, 132));
     ASSERT_TRUE(place);
-    EXPECT_EQ(*place, gui::bounds(1280 - 380, 800 - 206, 364, 132));
+    EXPECT_EQ(*place, gui::bounds(1280 - 380, 800 - 206, 364, 132)) << "where the toast stood last";
     (void)drive.shot("sevo-mention-6-toast.png");
     // The field of its reply row, along the bottom edge; the keyboard goes
     // where the pointer clicked only under a window manager, so the focus is

@@ -689,6 +689,22 @@ inline std::optional<gui::Bounds> window_place(const VirtualDisplay& d, const st
     return out;
 }
 
+// The place of `window` once it stands at `want`, or, after `bound`, where it
+// stood last (none when it could not be read): a window manager may place a
+// new window itself first and honour the program's position a moment later,
+// which on a busy machine can take long.
+inline std::optional<gui::Bounds> comes_to_place(const VirtualDisplay& d, const std::string& window,
+                                                 const gui::Bounds& want,
+                                                 std::chrono::milliseconds bound = kWindowShows) {
+    const auto until = std::chrono::steady_clock::now() + bound;
+    std::optional<gui::Bounds> place = window_place(d, window);
+    while (!(place && *place == want) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        place = window_place(d, window);
+    }
+    return place;
+}
+
 // Whether `region` (in window coordinates) of the window drawn on a display,
 // whose top left corner lies at `at` of `screen`, shows what the same region
 // of `headless` (the headless window's paint of the same state) shows, within
