@@ -79,6 +79,26 @@ TEST(HeaderEditing, TypedHeadersStayAndPagesAreChecked) {
     EXPECT_EQ(s.new_parts.size(), 2u);
 }
 
+TEST(HeaderEditing, APageShowingNoHeaderGetsANewOneInTheFirstSection) {
+    Document d = Document::from_text("a\nb");
+    scribola_doc::Blocks blocks;
+    blocks.push_back(scribola_doc::para_block(scribola_doc::Paragraph::with_text("Top", {})));
+    const std::uint32_t top = d.add_part(PartKind::Header, std::move(blocks));
+    scribola_doc::SectionProps first;
+    first.headers.default_ = top;
+    support::body_para(d, 0).section = first;
+    // The second section names a header the document does not have: its page shows none.
+    d.last_section.mut().headers.default_ = top + 100;
+    Session s(std::move(d));
+    ASSERT_EQ(outcome(s, "insert.editHeader", R"({"page": 0})"), "{\"story\":" + std::to_string(top) + "}");
+    const auto made = s.run("insert.editHeader", J(R"({"page": 1})"));
+    ASSERT_TRUE(made.ok()) << made.error().text();
+    const auto id = std::uint32_t(made.value().get("story")->as_number()->u64());
+    EXPECT_NE(id, top);
+    EXPECT_EQ(s.new_parts, std::vector<std::uint32_t>{id});
+    EXPECT_EQ(s.document.sections().front().second->headers.default_, std::optional<std::uint32_t>(id));
+}
+
 TEST(PeerHeaderSaves, EmptyHeadersMadeHereStayOutOfTheFile) {
     test_peer::TempDir dir("header-saves");
     const std::filesystem::path file = dir.path() / "headers.docx";

@@ -179,7 +179,7 @@ TEST(InsertObjects, Base64BothAlphabetsBlanksAndSniffing) {
         {"aGVsbG8=", "hello"},      {"aGVs bG8\n", "hello"}, // blanks anywhere, no closing "="
         {"a=GVsbG8", "hello"},                               // "=" is skipped wherever it stands
         {"-_-_", "\xfb\xff\xbf"},   {"+/+/", "\xfb\xff\xbf"}, {"a", ""}, {"", ""},
-        {"aGV*bG8=", std::nullopt}, {"!", std::nullopt},
+        {"aGV*bG8=", std::nullopt}, {"!", std::nullopt}, {"QQ\f==", std::nullopt},
     };
     for (const auto& c : cases) {
         TEST_ROW(cases, c);

@@ -435,6 +435,25 @@ TEST(CrossReferences, CaptionParagraphsAreThoseTheCaptionRulesRead) {
     EXPECT_EQ(jsonkit::to_string(run_ok(s, "insert.crossReference", J(R"({"to": "label:Chart"})"))), R"(["Chart 4"])");
 }
 
+TEST(CrossReferences, CaptionWordTargetsNeedNoNumber) {
+    using field_docs::styled;
+    struct Case {
+        std::string text;
+        std::string style;
+        bool listed;
+    };
+    const std::vector<Case> cases = {
+        {"Figure 1 x", "Caption", true},  {"Figure: x", "Caption", true}, {"Figurex", "Caption", true},
+        {"figure 1 x", "Caption", false}, {" Figure 1", "Caption", false}, {"Figure 1 x", "Normal", false},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        Session s(field_docs::doc_of({styled(c.text, c.style)}));
+        const std::string expected = c.listed ? "[\"" + c.text + "\"]" : "[]";
+        EXPECT_EQ(jsonkit::to_string(run_ok(s, "insert.crossReference", J(R"({"to": "figure"})"))), expected);
+    }
+}
+
 TEST(TableOfContents, CustomStyleLevelsReadInPairs) {
     struct Case {
         std::vector<std::string> items;
@@ -478,6 +497,30 @@ TEST(GeneratedLists, TableOfFiguresListsOnlyItsLabelAndKeepsItsLeader) {
     EXPECT_EQ(list[0]->props.tabs->back().leader, scribola_doc::props::TabLeader::Hyphen);
     EXPECT_EQ(cmd::index::figures_instr(J(R"({"label": "My \"Own\" Label", "pageNumbers": false})")),
               "TOC \\c \"My_Own_Label\" \\n");
+}
+
+TEST(GeneratedLists, TableOfFiguresWithBothSwitchesLeavesOutTheLabel) {
+    using field_docs::styled;
+    Session s(field_docs::doc_of({styled("Intro", ""), styled("Body", "")}));
+    s.selection = Selection::caret(Pos::body(1, 0));
+    run_ok(s, "references.caption", J(R"({"label": "Figure", "text": "Sea"})"));
+    s.selection = Selection::caret(Pos::body(0, 0));
+    run_ok(s, "references.tableOfFigures", J(R"({"label": "Figure"})"));
+    bool changed = false;
+    for (std::uint32_t i = 0; i < s.document.body.size() && !changed; ++i)
+        if (s.document.body[i]->para())
+            for (auto& o : support::body_para(s.document, i).objects)
+                if (auto* f = o.as<InlineObject::Field>(); f && f->instr.starts_with("TOC")) {
+                    f->instr = "TOC \\c \"Figure\" \\a \"Figure\"";
+                    changed = true;
+                }
+    ASSERT_TRUE(changed);
+    run_ok(s, "references.updateFigures", support::NONE);
+    std::vector<std::string> entries;
+    for (const auto& b : s.document.body)
+        if (const Paragraph* p = b->para(); p && p->props.style == std::optional<std::string>("ListEntry"))
+            entries.push_back(p->plain_text());
+    EXPECT_EQ(entries, std::vector<std::string>{"Sea\t1"});
 }
 
 TEST(GeneratedLists, IndexGroupsEntriesWithSubentriesPagesAndCrossReferences) {

@@ -15,6 +15,8 @@
 #include "support.hpp"
 #include "tables/table_draw.hpp"
 #include "tables/table_formula.hpp"
+#include "tables/table_resize.hpp"
+#include "test_peer/rows.hpp"
 
 using namespace scribola_engine;
 using scribola_doc::Document;
@@ -168,6 +170,11 @@ TEST(TableFormula, CommandAndFieldUpdate) {
     at(s, 0, 1);
     script::run(s, {{.id = "table.formula", .args = R"({"formula": "sum"})",
                      .result = R"~({"result":"0","formula":"=SUM(LEFT)"})~"}});
+    // A name with a switch part is no bare name: it is worked out as written, and fails.
+    at(s, 3, 1);
+    script::run(s, {{.id = "table.formula", .args = R"({"formula": "sum \\# 0.0"})",
+                     .error = "syntax error: `SUM` isn't a cell reference or a function",
+                     .unchanged = true}});
     // A failing formula inserts nothing.
     at(s, 3, 1);
     script::run(s, {{.id = "table.formula", .args = R"({"formula": "=1/0"})", .error = "division by zero",
@@ -560,6 +567,13 @@ std::string spans(const Table& t) {
     return out;
 }
 
+// A press on the cell's left border at mid-height, dragged `dx` to the right.
+std::string left_border_drag(const cmd::table_draw::PlacedCell& c, float dx) {
+    const std::string y = std::to_string(c.y + c.h / 2);
+    return R"({"page": 0, "x": )" + std::to_string(c.x) + R"(, "y": )" + y + R"(, "toX": )" +
+           std::to_string(c.x + dx) + R"(, "toY": )" + y + "}";
+}
+
 } // namespace
 
 TEST(TablePen, CellTestsKeepOffBorders) {
@@ -679,9 +693,7 @@ TEST(TableResize, DragsBordersAndTheHandle) {
     auto cells = cells_of(s);
     const auto b = cell_at(cells, 0, 1);
     // The border between the first two columns moves 20 pt right; the second gives it up.
-    const std::string drag = R"({"page": 0, "x": )" + std::to_string(b.x) + R"(, "y": )" +
-                             std::to_string(b.y + b.h / 2) + R"(, "toX": )" + std::to_string(b.x + 20) +
-                             R"(, "toY": )" + std::to_string(b.y + b.h / 2) + "}";
+    const std::string drag = left_border_drag(b, 20);
     script::run(s, {{.id = "table.resizeDrag", .args = drag.c_str()}});
     const auto& g = table_of(s).grid;
     ASSERT_EQ(g.size(), 3u);
@@ -800,9 +812,7 @@ TEST(TableResize, SelectedRowsOnly) {
     s.selection = Selection{Pos{StoryRef::body(), Path{1, 1, 0, 0}, 0}, Pos{StoryRef::body(), Path{1, 2, 1, 0}, 0}};
     auto cells = cells_of(s);
     const auto e = cell_at(cells, 1, 1);
-    const std::string drag = R"({"page": 0, "x": )" + std::to_string(e.x) + R"(, "y": )" +
-                             std::to_string(e.y + e.h / 2) + R"(, "toX": )" + std::to_string(e.x + 20) +
-                             R"(, "toY": )" + std::to_string(e.y + e.h / 2) + "}";
+    const std::string drag = left_border_drag(e, 20);
     script::run(s, {{.id = "table.resizeDrag", .args = drag.c_str()}});
     EXPECT_EQ(spans(table_of(s)), "1,2,1 / 2,1,1 / 2,1,1");
     ASSERT_EQ(table_of(s).grid.size(), 4u);
@@ -812,10 +822,62 @@ TEST(TableResize, SelectedRowsOnly) {
     all.selection = Selection{Pos{StoryRef::body(), Path{1, 1, 0, 0}, 0}, Pos{StoryRef::body(), Path{1, 2, 1, 0}, 0}};
     cells = cells_of(all);
     const auto b = cell_at(cells, 0, 1);
-    const std::string top = R"({"page": 0, "x": )" + std::to_string(b.x) + R"(, "y": )" +
-                            std::to_string(b.y + b.h / 2) + R"(, "toX": )" + std::to_string(b.x + 20) +
-                            R"(, "toY": )" + std::to_string(b.y + b.h / 2) + "}";
+    const std::string top = left_border_drag(b, 20);
     script::run(all, {{.id = "table.resizeDrag", .args = top.c_str()}});
     EXPECT_EQ(spans(table_of(all)), "1,1 / 1,1 / 1,1");
     EXPECT_NEAR(table_of(all).grid[0], 120, 0.5);
+}
+
+TEST(TableResize, MergedCellLeavingTheSelectionMovesEveryRow) {
+    support::use_test_fonts("table-pen-fonts");
+    auto t = text_table({{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}, {"j", "k", "l"}}, 300);
+    // The cell on the dragged border of the last selected row goes on in the row below.
+    t.rows[2].cells[1].props.vmerge = scribola_doc::props::VMerge::Restart;
+    t.rows[3].cells[1].props.vmerge = scribola_doc::props::VMerge::Continue;
+    Session s(with_table(std::move(t)));
+    s.selection = Selection{Pos{StoryRef::body(), Path{1, 1, 0, 0}, 0}, Pos{StoryRef::body(), Path{1, 2, 1, 0}, 0}};
+    const auto e = cell_at(cells_of(s), 1, 1);
+    const std::string drag = left_border_drag(e, 20);
+    script::run(s, {{.id = "table.resizeDrag", .args = drag.c_str()}});
+    EXPECT_EQ(spans(table_of(s)), "1,1,1 / 1,1,1 / 1,1R,1 / 1,1C,1");
+    ASSERT_EQ(table_of(s).grid.size(), 3u);
+    EXPECT_NEAR(table_of(s).grid[0], 120, 0.5);
+}
+
+TEST(TableResize, NearlyEqualBordersGoToTheDeeperTable) {
+    namespace tr = cmd::table_resize;
+    // One column border per table at the given x, for a press at x 50.
+    auto table = [](std::vector<std::uint32_t> path, float border) {
+        tr::DrawnTable t;
+        t.path = std::move(path);
+        t.edges = {0, border, 200};
+        t.rows = {tr::DrawnRow{0, 0, 100}};
+        t.row_bounds = {{0, 1, 2}};
+        return t;
+    };
+    struct Case {
+        float first;
+        bool first_deep;
+        float second;
+        bool second_deep;
+        bool second_wins;
+    };
+    const std::vector<Case> cases = {
+        {52.0f, false, 52.005f, true, true}, // within 0.01 pt: the deeper one
+        {52.005f, true, 52.0f, false, false},
+        {52.0f, false, 52.005f, false, false}, // the same depth keeps the one found first
+        {52.005f, false, 52.0f, false, false},
+        {52.0f, true, 51.98f, false, true}, // more than 0.01 pt nearer wins at any depth
+        {51.98f, false, 52.0f, true, false},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        const std::vector<tr::DrawnTable> tables{
+            table(c.first_deep ? std::vector<std::uint32_t>{1, 0, 0, 0} : std::vector<std::uint32_t>{1}, c.first),
+            table(c.second_deep ? std::vector<std::uint32_t>{2, 0, 0, 0} : std::vector<std::uint32_t>{2}, c.second)};
+        const auto found = tr::resize_target(tables, 50, 50, 5);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->target.kind, tr::ResizeTarget::Kind::ColumnBorder);
+        EXPECT_EQ(found->table == &tables[1], c.second_wins);
+    }
 }

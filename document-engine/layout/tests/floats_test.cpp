@@ -246,6 +246,36 @@ TEST(Floats, AChainOfTextBoxesSharesItsText) {
     EXPECT_EQ(parts, 1u);
 }
 
+TEST(Floats, TextBoxChainIndexIsBuiltOnce) {
+    round_page::Env e;
+    floats::TextBoxChainIndex none;
+    const auto lone = box_chain(e.doc, round_page::para(1), 1);
+    floats::text_box_chain_index(none, e.doc);
+    EXPECT_TRUE(none.built);
+    EXPECT_TRUE(none.chains.empty() && none.places.empty());
+
+    const auto three = box_chain(e.doc, round_page::para(2), 3);
+    const auto two = box_chain(e.doc, round_page::para(1), 2);
+    floats::TextBoxChainIndex index;
+    floats::text_box_chain_index(index, e.doc);
+    ASSERT_EQ(index.chains, e.doc.text_box_chains());
+    ASSERT_EQ(index.chains.size(), 2u);
+    EXPECT_EQ(index.places.size(), 5u);
+    EXPECT_FALSE(index.places.count(lone[0]));
+    for (const auto &chain : {three, two})
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            const auto it = index.places.find(chain[i]);
+            ASSERT_NE(it, index.places.end());
+            EXPECT_EQ(index.chains[it->second.first], chain);
+            EXPECT_EQ(it->second.second, i);
+        }
+    // Built: a later change of the links waits for the next pass's index.
+    e.doc.parts[three[2]].next = three[0];
+    floats::text_box_chain_index(index, e.doc);
+    EXPECT_EQ(index.chains.size(), 2u);
+    EXPECT_EQ(index.places.size(), 5u);
+}
+
 TEST(Floats, HostileValuesStillLayOut) {
     round_page::Env e;
     Blocks story;

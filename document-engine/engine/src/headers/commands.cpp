@@ -82,17 +82,6 @@ std::uint32_t add_empty_part(Session& s, Kind k) {
     return s.document.add_part(k.part(), std::move(blocks));
 }
 
-// Where the layout does not name a page's header or footer: the slot of the
-// page's section, or of the nearest earlier section that fills it.
-std::optional<std::uint32_t> shown_by_sections(const Document& d, std::size_t section, std::uint8_t variant,
-                                               Kind k) {
-    const auto secs = d.sections();
-    for (std::size_t i = std::min(section, secs.size() - 1) + 1; i-- > 0;)
-        if (auto id = slot(k.set(*secs[i].second), variant); id && has_part(d, *id))
-            return id;
-    return std::nullopt;
-}
-
 // The page's header or footer when it shows one the document has; the
 // bad-parameters error past the last page.
 core_base::Result<std::optional<std::uint32_t>, CmdError> page_part(Session& s, std::size_t page, Kind k,
@@ -104,9 +93,9 @@ core_base::Result<std::optional<std::uint32_t>, CmdError> page_part(Session& s, 
     const auto& pg = pages->pages[page];
     if (variant)
         *variant = pg.header_kind;
-    auto id = k.shown(pg);
-    if (!id)
-        id = shown_by_sections(s.document, pg.section, pg.header_kind, k);
+    // Only what the page shows: a section slot naming a part the layout could not
+    // draw is no header of this page.
+    const auto id = k.shown(pg);
     if (id && has_part(s.document, *id))
         return id;
     return std::optional<std::uint32_t>();

@@ -30,6 +30,10 @@ using session::Selection;
 // ---- Base64 and picture types ----
 
 std::optional<std::vector<std::uint8_t>> insert::base64_decode(std::string_view text) {
+    // Tab, line feed, carriage return and space are the only blanks skipped here;
+    // the loose decoder also passes over a form feed.
+    if (text.find('\f') != std::string_view::npos)
+        return std::nullopt;
     return core_base::text::base64_decode_loose(text, core_base::text::Padding::Skip);
 }
 

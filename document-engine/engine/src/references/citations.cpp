@@ -870,10 +870,23 @@ std::vector<RefTarget> ref_targets(const Session& s, std::string_view kind) {
     const bool caption_word = kind == "figure" || kind == "table" || kind == "equation";
     const bool own_label = kind.substr(0, 6) == "label:";
     const auto paths = s.document.para_paths(StoryRef::body());
-    if (caption_word || own_label) {
+    if (caption_word) {
+        // The word alone picks the caption: one without a number or a label ("Figure: overview") is
+        // still a figure.
         const std::string word = kind == "figure" ? "Figure" : kind == "table" ? "Table" : "Equation";
+        for (const auto& path : paths) {
+            const Paragraph* p = body_para(s, path);
+            if (!p || !p->props.style || *p->props.style != "Caption")
+                continue;
+            std::string text = p->plain_text();
+            if (text.compare(0, word.size(), word) == 0)
+                out.push_back({std::move(text), Pos{StoryRef::body(), path, 0}});
+        }
+        return out;
+    }
+    if (own_label) {
         for (auto& c : caption_paragraphs(s.document, paths))
-            if (caption_word ? c.text.compare(0, word.size(), word) == 0 : c.label == kind.substr(6))
+            if (c.label == kind.substr(6))
                 out.push_back({std::move(c.text), Pos{StoryRef::body(), std::move(c.path), 0}});
         return out;
     }

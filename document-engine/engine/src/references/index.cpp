@@ -135,7 +135,8 @@ bool ascii_ieq_prefix(std::string_view text, std::string_view prefix) {
 std::vector<std::pair<std::string, bool>> figure_entries(Session& s, std::string_view instr) {
     const std::string label = figure_label(instr).value_or("Figure");
     const FieldCode code = FieldCode::parse(instr);
-    const bool bare = code.find(U'a') && !code.find(U'c');
+    // \a rules the entry text even when \c names the captions too.
+    const bool bare = code.find(U'a') != nullptr;
     std::string sep = "\t";
     if (const auto* p = code.find(U'p'); p && *p)
         sep = **p;

@@ -968,7 +968,8 @@ CmdResult table_formula_insert(Session& s, const jsonkit::Value& args) {
     for (char& c : formula)
         if (c >= 'a' && c <= 'z')
             c = char(c - 'a' + 'A');
-    if (formula.find('(') == std::string::npos) {
+    // Only a name standing alone: with a switch part the text is a formula of its own.
+    if (!switch_part && formula.find('(') == std::string::npos) {
         static constexpr std::string_view bare[] = {"SUM", "MAX", "MIN", "COUNT", "AVERAGE", "PRODUCT"};
         for (auto name : bare)
             if (formula == name) {

@@ -22,6 +22,7 @@ struct SectionProps;
 }
 namespace scribola_layout::floats {
 struct ChainFlows;
+struct TextBoxChainIndex;
 }
 
 namespace scribola_layout {
@@ -99,6 +100,8 @@ struct FieldCtx {
     // The text of text-box chains laid out at their boxes' widths, for the
     // other boxes of a chain (or the same box placed again) on the page.
     std::shared_ptr<floats::ChainFlows> chain_flows;
+    // Where each linked text box stands in its chain, built when the pass starts.
+    std::shared_ptr<const floats::TextBoxChainIndex> chain_index;
     // (text-box id, width bits) to (measured, height).
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::pair<std::uint32_t, float>> box_heights;
     // Recent table-cell formattings with their hashes, at most 64.

@@ -36,6 +36,17 @@ struct ChainFlows {
     std::vector<Entry> entries;
 };
 
+void text_box_chain_index(TextBoxChainIndex &index, const scribola_doc::Document &doc) {
+    if (index.built) return;
+    index.built = true;
+    if (std::none_of(doc.parts.begin(), doc.parts.end(), [](const auto &e) { return e.second.next && *e.second.next; }))
+        return;
+    index.chains = doc.text_box_chains();
+    index.places.clear();
+    for (std::size_t c = 0; c < index.chains.size(); ++c)
+        for (std::size_t i = 0; i < index.chains[c].size(); ++i) index.places[index.chains[c][i]] = {c, i};
+}
+
 namespace {
 
 bool same_blocks(const scribola_doc::Blocks &a, const scribola_doc::Blocks &b) {
@@ -73,9 +84,18 @@ const scribola_doc::Part *text_box_part(const scribola_doc::Document &doc, std::
 }
 
 // The boxes of the chain holding `story`, first box first; the box alone
-// when it is in no chain (a loop no box leads into is none).
-std::vector<std::uint32_t> chain_of(const scribola_doc::Document &doc, std::uint32_t story) {
-    return doc.text_box_chain(story).value_or(std::vector<std::uint32_t>{story});
+// when it is in no chain (a loop no box leads into is none). A context made
+// outside a pass gets its own index on first use.
+std::vector<std::uint32_t> chain_of(fields::FieldCtx &ctx, std::uint32_t story) {
+    if (!ctx.chain_index) {
+        auto index = std::make_shared<TextBoxChainIndex>();
+        if (ctx.document) text_box_chain_index(*index, *ctx.document);
+        ctx.chain_index = std::move(index);
+    }
+    const auto &index = *ctx.chain_index;
+    const auto it = index.places.find(story);
+    if (it == index.places.end()) return {story};
+    return index.chains[it->second.first];
 }
 
 std::array<float, 4> insets_of(const scribola_doc::Part &part) {
@@ -307,7 +327,7 @@ void place_inline_objects(fields::FieldCtx &ctx, std::vector<Placed> &out, scrib
         // the shape.
         std::vector<Placed> items;
         if (const auto *s = obj.as<InlineObject::Shape>(); s && s->story && text_box_part(doc, *s->story)) {
-            rec.text_box = true, rec.story_id = chain_of(doc, *s->story).front();
+            rec.text_box = true, rec.story_id = chain_of(ctx, *s->story).front();
             items = text_box_items(ctx, *s->story, fr.box.x, fr.box.y, fr.box.width, fr.box.height, view);
         }
         rec.span = std::uint16_t(std::min<std::size_t>(items.size(), UINT16_MAX));
@@ -322,7 +342,7 @@ std::vector<Placed> floating_box_content(fields::FieldCtx &ctx, const InlineObje
     if (!ctx.document) return content;
     const auto &doc = *ctx.document;
     for (const auto &[story, r] : text_box_rects(doc, object, {record.x, record.y, record.w, record.h})) {
-        if (!record.text_box) record.text_box = true, record.story_id = chain_of(doc, story).front();
+        if (!record.text_box) record.text_box = true, record.story_id = chain_of(ctx, story).front();
         auto in_box = text_box_items(ctx, story, r[0], r[1], r[2], r[3], view);
         for (auto &c : in_box) content.push_back(std::move(c));
     }
@@ -456,7 +476,7 @@ std::vector<Placed> text_box_items(fields::FieldCtx &ctx, std::uint32_t story, f
     const auto &doc = *ctx.document;
     const auto *part = text_box_part(doc, story);
     if (!part) return {};
-    const auto chain = chain_of(doc, story);
+    const auto chain = chain_of(ctx, story);
     const auto *head = text_box_part(doc, chain.front());
     if (!head || !ctx.boxes.enter(chain.front())) return {};
     // The other boxes' sizes, looked up in the document only for a chain.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,17 @@ struct InlineObject;
 }
 
 namespace scribola_layout::floats {
+
+// The chains of linked text boxes of one pass, found once: every box id of a
+// chain with its (chain, position); an id met twice keeps the last.
+struct TextBoxChainIndex {
+    std::vector<std::vector<std::uint32_t>> chains;
+    std::unordered_map<std::uint32_t, std::pair<std::size_t, std::size_t>> places;
+    bool built = false;
+};
+// Fills the index from the document unless it is built already; a document
+// without linked boxes leaves it empty.
+void text_box_chain_index(TextBoxChainIndex &index, const scribola_doc::Document &doc);
 
 // One floating object of a paragraph on its page.
 struct Anchored {

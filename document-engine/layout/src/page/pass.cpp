@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <set>
 
 #include "scribola_doc/document.hpp"
@@ -406,6 +407,12 @@ void start_pass(PassCtx &pass, const scribola_doc::Document &doc, LayoutCache &c
     // The document outlives the pass; the context only borrows it.
     f.document = std::shared_ptr<const scribola_doc::Document>(std::shared_ptr<const scribola_doc::Document>(), &doc);
     f.cache = &cache;
+    // Built before the helpers that lay paragraphs out ahead share the context.
+    {
+        auto chains = std::make_shared<floats::TextBoxChainIndex>();
+        floats::text_box_chain_index(*chains, doc);
+        f.chain_index = std::move(chains);
+    }
     // Headers and footers showing STYLEREF read one index shared by all pages
     // and passes; documents without them pay nothing.
     if (styleref::headers_use_styleref(doc)) {
