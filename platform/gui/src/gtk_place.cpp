@@ -29,10 +29,45 @@ void move_to(GdkSurface* surface, Point at) {
     XMoveWindow(x, id, int(at.x), int(at.y));
 }
 
+// Where the X window stands on the screen, if it can be read.
+std::optional<Point> screen_place(GdkSurface* surface) {
+    ::Display* x = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+    const XID id = gdk_x11_surface_get_xid(surface);
+    int rx = 0, ry = 0;
+    ::Window child = 0;
+    if (!XTranslateCoordinates(x, id, DefaultRootWindow(x), 0, 0, &rx, &ry, &child))
+        return std::nullopt;
+    return Point{float(rx), float(ry)};
+}
+
+// A busy machine can let the toolkit write the size hints without the
+// position after the window was shown, and the window manager then puts it
+// where its own placement likes: for a short while after mapping the place
+// is checked and asked for again until the window stands there.
+struct Settling {
+    GdkSurface* surface;
+    Point at;
+    int left;
+};
+
+gboolean settle(gpointer data) {
+    auto* s = static_cast<Settling*>(data);
+    const std::optional<Point> now = gdk_surface_get_mapped(s->surface) ? screen_place(s->surface) : std::nullopt;
+    if (!now || (now->x == s->at.x && now->y == s->at.y) || --s->left <= 0) {
+        g_object_unref(s->surface);
+        delete s;
+        return G_SOURCE_REMOVE;
+    }
+    move_to(s->surface, s->at);
+    return G_SOURCE_CONTINUE;
+}
+
 void on_mapped(GdkSurface* surface, GParamSpec*, gpointer data) {
     if (!gdk_surface_get_mapped(surface))
         return;
-    move_to(surface, *static_cast<const Point*>(data));
+    const Point at = *static_cast<const Point*>(data);
+    move_to(surface, at);
+    g_timeout_add(100, &settle, new Settling{static_cast<GdkSurface*>(g_object_ref(surface)), at, 30});
     // Once: later the user moves the window.
     g_signal_handlers_disconnect_by_func(surface, reinterpret_cast<gpointer>(&on_mapped), data);
 }
