@@ -436,7 +436,10 @@ TEST(TopBarLive, LogoFromTheServerAndTheBannerWhileTheSocketIsDown) {
         test_peer::time_left()))
         << "the notice goes once the socket is open again";
     EXPECT_TRUE(h.s().loaded.connected);
-    EXPECT_EQ(h.server.live_sockets(), 1u);
+    // The program knows its socket is open before the server's side of it
+    // has been counted on a busy machine.
+    EXPECT_TRUE(h.t.run_until([&] { return h.server.live_sockets() == 1; }, test_peer::time_left()))
+        << "open sockets: " << h.server.live_sockets();
 }
 
 } // namespace
