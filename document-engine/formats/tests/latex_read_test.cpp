@@ -199,7 +199,7 @@ TEST(LatexReader, Tables) {
         TEST_ROW(cases, c);
         EXPECT_EQ(tex(c.in), c.want) << c.in;
     }
-    // The column specification is cut at 4,096 characters, not bytes: a
+    // The column pattern of a tabular is cut at 4,096 characters, not bytes: a
     // width after 2,100 two-byte letters is still read.
     std::string wide;
     for (int i = 0; i < 2100; ++i)
