@@ -25,11 +25,6 @@ using scribola_engine::session::Session;
 
 namespace {
 
-std::string arrange_text(Session& s, std::string_view id, std::string_view args = "{}") {
-    auto r = s.run(id, support::J(args));
-    return r ? jsonkit::to_string(r.value()) : "error: " + r.error().text();
-}
-
 // "first line\nsecond" with a 100 × 50 shape at the start of the second
 // paragraph, placed as `f` says.
 Document shape_doc(const Float& f) {
@@ -73,15 +68,15 @@ TEST(ArrangeCmds, MoveWithTextSwitchesTheFrameAndKeepsThePlaceOnThePage) {
 
     // Already moving with the text: nothing changes ("value" that is no
     // boolean means true).
-    EXPECT_NE(arrange_text(s, "arrange.moveWithText", R"({"value": "yes"})").find(R"("object":)"), std::string::npos);
+    EXPECT_NE(support::run_text(s, "arrange.moveWithText", R"({"value": "yes"})").find(R"("object":)"), std::string::npos);
     EXPECT_EQ(placement(s).v_rel, RelativeFrom::Paragraph);
     EXPECT_EQ(placement(s).y, 20);
 
-    arrange_text(s, "arrange.moveWithText", R"({"value": false})");
+    support::run_text(s, "arrange.moveWithText", R"({"value": false})");
     EXPECT_EQ(placement(s).v_rel, RelativeFrom::Page);
     EXPECT_NEAR(placement(s).y, top, 0.01);
     EXPECT_NEAR(placed_top(s), top, 0.01);
-    arrange_text(s, "arrange.moveWithText", R"({"value": true})");
+    support::run_text(s, "arrange.moveWithText", R"({"value": true})");
     EXPECT_EQ(placement(s).v_rel, RelativeFrom::Paragraph);
     EXPECT_NEAR(placement(s).y, 20, 0.01);
 
@@ -94,7 +89,7 @@ TEST(ArrangeCmds, MoveWithTextSwitchesTheFrameAndKeepsThePlaceOnThePage) {
     Session c(shape_doc(centred));
     select_shape(c);
     const float middle = placed_top(c);
-    arrange_text(c, "arrange.moveWithText", R"({"value": true})");
+    support::run_text(c, "arrange.moveWithText", R"({"value": true})");
     EXPECT_EQ(placement(c).v_rel, RelativeFrom::Paragraph);
     EXPECT_FALSE(placement(c).v_align);
     EXPECT_NEAR(placed_top(c), middle, 0.01);
@@ -120,7 +115,7 @@ TEST(ArrangeCmds, WrapTextSidesAndTheLayerAgainstTheText) {
         inline_.wrap_text = WrapText::Left;
         Session s(shape_doc(inline_));  // set whatever the wrap kind is
         select_shape(s);
-        const std::string answer = arrange_text(s, "arrange.wrapText", c.args);
+        const std::string answer = support::run_text(s, "arrange.wrapText", c.args);
         if (c.error) {
             EXPECT_EQ(answer, std::string("error: ") + c.error) << c.args;
         }
@@ -135,7 +130,7 @@ TEST(ArrangeCmds, WrapTextSidesAndTheLayerAgainstTheText) {
         in_line.dist = dist;
         Session s(shape_doc(in_line));
         select_shape(s);
-        arrange_text(s, "arrange.bringForward");
+        support::run_text(s, "arrange.bringForward");
         EXPECT_EQ(placement(s).wrap, WrapMode::InFrontOfText) << dist;
         EXPECT_EQ(placement(s).dist, dist == 0 ? 9 : dist);
         EXPECT_EQ(placement(s).z, 5u) << dist;
@@ -172,8 +167,8 @@ TEST(InkCmds, LassoMoveMovesWhatWasCaughtAgainAndAgain) {
     const Pos at = lassoed_stroke(s);
     const Float start = ink_placement(s, at);
     ASSERT_NE(start.wrap, WrapMode::Inline);
-    EXPECT_EQ(arrange_text(s, "draw.lassoMove", R"({"dx": 10, "dy": 5})"), R"({"moved":1})");
-    EXPECT_EQ(arrange_text(s, "draw.lassoMove", R"({"dx": 10, "dy": 5})"), R"({"moved":1})");
+    EXPECT_EQ(support::run_text(s, "draw.lassoMove", R"({"dx": 10, "dy": 5})"), R"({"moved":1})");
+    EXPECT_EQ(support::run_text(s, "draw.lassoMove", R"({"dx": 10, "dy": 5})"), R"({"moved":1})");
     EXPECT_EQ(ink_placement(s, at).x, start.x + 20);
     EXPECT_EQ(ink_placement(s, at).y, start.y + 10);
 
@@ -188,26 +183,26 @@ TEST(InkCmds, LassoMoveMovesWhatWasCaughtAgainAndAgain) {
     };
     for (const Case& c : refused) {
         TEST_ROW(refused, c);
-        EXPECT_EQ(arrange_text(s, "draw.lassoMove", c.args), std::string("error: ") + c.error) << c.args;
+        EXPECT_EQ(support::run_text(s, "draw.lassoMove", c.args), std::string("error: ") + c.error) << c.args;
     }
     EXPECT_EQ(ink_placement(s, at).x, start.x + 20);
 
     // Steps are bounded; the lasso still holds the stroke afterwards.
-    EXPECT_EQ(arrange_text(s, "draw.lassoMove", R"({"dx": -50000, "dy": 0})"), R"({"moved":1})");
+    EXPECT_EQ(support::run_text(s, "draw.lassoMove", R"({"dx": -50000, "dy": 0})"), R"({"moved":1})");
     EXPECT_EQ(ink_placement(s, at).x, start.x + 20 - 10000);
-    EXPECT_EQ(arrange_text(s, "draw.lassoMove", R"({"dx": 10000, "dy": 0})"), R"({"moved":1})");
+    EXPECT_EQ(support::run_text(s, "draw.lassoMove", R"({"dx": 10000, "dy": 0})"), R"({"moved":1})");
     EXPECT_EQ(ink_placement(s, at).x, start.x + 20);
 }
 
 TEST(InkCmds, EraserChoosesTheModeOrErasesAtAPoint) {
     Session s(Document::from_text("Ink goes here over the text of the page"));
     const Pos at = lassoed_stroke(s);
-    const std::string tools = arrange_text(s, "draw.eraser");
+    const std::string tools = support::run_text(s, "draw.eraser");
     EXPECT_EQ(tools.rfind(R"({"mode":"eraser",)", 0), 0u) << tools;
     EXPECT_EQ(s.ink_tools.mode, Session::InkTools::Mode::Eraser);
     support::run_ok(s, "draw.pen", support::J(R"({"color": "FF0000"})"));
-    EXPECT_EQ(arrange_text(s, "draw.eraser", R"({"page": 0, "x": 600, "y": 700})"), "error: no ink stroke there");
-    const std::string erased = arrange_text(s, "draw.eraser", R"({"page": 0, "x": 200, "y": 101})");
+    EXPECT_EQ(support::run_text(s, "draw.eraser", R"({"page": 0, "x": 600, "y": 700})"), "error: no ink stroke there");
+    const std::string erased = support::run_text(s, "draw.eraser", R"({"page": 0, "x": 200, "y": 101})");
     EXPECT_NE(erased.find(R"("erased":{)"), std::string::npos) << erased;
     EXPECT_EQ(s.document.para_at(at)->object_at(at.off), nullptr);
     // With a point the mode is left as it was.

@@ -17,11 +17,6 @@ using scribola_engine::session::Session;
 
 namespace {
 
-std::string odv_run(Session& s, std::string_view id, std::string_view args = "{}") {
-    auto r = s.run(id, support::J(args));
-    return r ? jsonkit::to_string(r.value()) : "error: " + r.error().text();
-}
-
 std::string state_key(Session& s, std::string_view id, std::string_view key) {
     const auto state = support::run_ok(s, id, support::NONE);
     const jsonkit::Value* v = state.get(key);
@@ -62,24 +57,24 @@ TEST(OutlineCmds, MovesCarryACollapsedSubtreeAndUndoInOneStep) {
     const std::size_t steps = s.undo_stack.size();
     // The collapsed heading goes with all it hides, past the next visible
     // paragraph (B, whose own text is shown and stays behind).
-    odv_run(s, "outline.moveDown");
+    support::run_text(s, "outline.moveDown");
     EXPECT_EQ(body_texts(s), "B/A/a1/A2/a2/b1");
     EXPECT_EQ(s.undo_stack.size(), steps + 1);  // the nested paragraph move is no step of its own
     EXPECT_EQ(state_key(s, "outline.state", "collapsed"), "[1]");
     // b1 now lies under A and is hidden with the rest: nothing is left below.
     EXPECT_EQ(state_key(s, "outline.state", "show"), "[0,1]");
-    EXPECT_EQ(odv_run(s, "outline.moveDown"), "error: already at the bottom");
-    odv_run(s, "edit.undo");
+    EXPECT_EQ(support::run_text(s, "outline.moveDown"), "error: already at the bottom");
+    support::run_text(s, "edit.undo");
     EXPECT_EQ(body_texts(s), ORIGINAL);
     EXPECT_EQ(state_key(s, "outline.state", "collapsed"), "[0]");
 
     // Moving up past a collapsed heading jumps over all it hides.
     caret_at(s, 4);
-    odv_run(s, "outline.moveUp");
+    support::run_text(s, "outline.moveUp");
     EXPECT_EQ(body_texts(s), "B/A/a1/A2/a2/b1");
     EXPECT_EQ(s.selection.focus.path, scribola_doc::Path{0});
-    EXPECT_EQ(odv_run(s, "outline.moveUp"), "error: already at the top");
-    odv_run(s, "edit.undo");
+    EXPECT_EQ(support::run_text(s, "outline.moveUp"), "error: already at the top");
+    support::run_text(s, "edit.undo");
     EXPECT_EQ(body_texts(s), ORIGINAL);
 }
 
@@ -87,37 +82,37 @@ TEST(OutlineCmds, PromotionCarriesHiddenHeadingsAndTheLevelCommands) {
     Session s(Document::from_text("A\na1\nA2\na2\nB\nb1"));
     outline_fixture(s);
     caret_at(s, 0);
-    EXPECT_EQ(odv_run(s, "outline.promote"), "error: nothing to promote");
+    EXPECT_EQ(support::run_text(s, "outline.promote"), "error: nothing to promote");
     EXPECT_EQ(state_key(s, "outline.state", "levels"), "[1,10,2,10,1,10]");
     const std::size_t steps = s.undo_stack.size();
-    odv_run(s, "outline.demote");
+    support::run_text(s, "outline.demote");
     EXPECT_EQ(state_key(s, "outline.state", "levels"), "[2,10,3,10,1,10]");
     EXPECT_EQ(s.undo_stack.size(), steps + 1);
-    odv_run(s, "outline.promote");
+    support::run_text(s, "outline.promote");
     EXPECT_EQ(state_key(s, "outline.state", "levels"), "[1,10,2,10,1,10]");
 
-    EXPECT_EQ(odv_run(s, "outline.showAll"), R"({"showLevel":0})");
+    EXPECT_EQ(support::run_text(s, "outline.showAll"), R"({"showLevel":0})");
     EXPECT_EQ(state_key(s, "outline.state", "collapsed"), "[]");
     caret_at(s, 3);
-    odv_run(s, "outline.promoteToHeading1");
+    support::run_text(s, "outline.promoteToHeading1");
     EXPECT_EQ(s.document.body[3]->para()->props.style.value_or(""), "Heading1");
-    odv_run(s, "outline.demoteToBody");
+    support::run_text(s, "outline.demoteToBody");
     EXPECT_FALSE(s.document.body[3]->para()->props.style);
 
-    EXPECT_EQ(odv_run(s, "outline.firstLineOnly"), R"({"value":true})");
-    EXPECT_EQ(odv_run(s, "outline.firstLineOnly", R"({"value": "no"})"), R"({"value":false})");
-    EXPECT_EQ(odv_run(s, "outline.firstLineOnly", R"({"value": true})"), R"({"value":true})");
+    EXPECT_EQ(support::run_text(s, "outline.firstLineOnly"), R"({"value":true})");
+    EXPECT_EQ(support::run_text(s, "outline.firstLineOnly", R"({"value": "no"})"), R"({"value":false})");
+    EXPECT_EQ(support::run_text(s, "outline.firstLineOnly", R"({"value": true})"), R"({"value":true})");
     EXPECT_EQ(state_key(s, "outline.state", "firstLineOnly"), "true");
 
-    EXPECT_EQ(odv_run(s, "outline.close"), R"({"mode":"print","readMode":false})");
-    EXPECT_EQ(odv_run(s, "outline.showAll"), "error: not available: outline.showAll: only in Outline view");
+    EXPECT_EQ(support::run_text(s, "outline.close"), R"({"mode":"print","readMode":false})");
+    EXPECT_EQ(support::run_text(s, "outline.showAll"), "error: not available: outline.showAll: only in Outline view");
 }
 
 TEST(DesignCmds, ThemeColoursTakeOnlyAccentOneAndThemeFontsFallBackToTheHeading) {
     Session s(Document::from_text("x"));
     const auto colors = s.document.settings->theme_colors;
     const std::string name = s.document.settings->theme_name;
-    odv_run(s, "design.themeColors", R"({"name": "studio"})");
+    support::run_text(s, "design.themeColors", R"({"name": "studio"})");
     EXPECT_EQ(s.document.styles->get("Heading1")->chr.color->rgb.hex(), "8C2F39");
     ASSERT_GE(s.document.settings->theme_colors.size(), 10u);
     EXPECT_EQ(s.document.settings->theme_colors[4].hex(), "8C2F39");
@@ -125,12 +120,12 @@ TEST(DesignCmds, ThemeColoursTakeOnlyAccentOneAndThemeFontsFallBackToTheHeading)
         EXPECT_EQ(s.document.settings->theme_colors[i], colors[i]) << i;
     EXPECT_EQ(s.document.settings->theme_name, name);
 
-    odv_run(s, "design.themeFonts", R"({"heading": "Xenia"})");
+    support::run_text(s, "design.themeFonts", R"({"heading": "Xenia"})");
     EXPECT_EQ(s.document.settings->major_font, "Xenia");
     EXPECT_EQ(s.document.settings->minor_font, "Xenia");
-    odv_run(s, "design.themeFonts", R"({"heading": "Head", "body": 7})");
+    support::run_text(s, "design.themeFonts", R"({"heading": "Head", "body": 7})");
     EXPECT_EQ(s.document.settings->minor_font, "Head");
-    odv_run(s, "design.themeFonts", R"({"heading": "Head", "body": "Body"})");
+    support::run_text(s, "design.themeFonts", R"({"heading": "Head", "body": "Body"})");
     EXPECT_EQ(s.document.settings->major_font, "Head");
     EXPECT_EQ(s.document.settings->minor_font, "Body");
     EXPECT_EQ(s.document.styles->default_chr.font.value_or(""), "Body");
@@ -148,11 +143,11 @@ TEST(DesignCmds, ThemeColoursTakeOnlyAccentOneAndThemeFontsFallBackToTheHeading)
     };
     for (const Case& c : refused) {
         TEST_ROW(refused, c);
-        EXPECT_EQ(odv_run(s, c.id, c.args), std::string("error: bad parameters: ") + c.error) << c.id << c.args;
+        EXPECT_EQ(support::run_text(s, c.id, c.args), std::string("error: bad parameters: ") + c.error) << c.id << c.args;
     }
 
     const std::size_t steps = s.undo_stack.size();
-    EXPECT_NE(odv_run(s, "design.setDefault").find(R"("anchor":)"), std::string::npos);
+    EXPECT_NE(support::run_text(s, "design.setDefault").find(R"("anchor":)"), std::string::npos);
     EXPECT_EQ(s.last_error, "These settings will be used for new documents.");
     EXPECT_EQ(s.undo_stack.size(), steps);
 }
@@ -185,22 +180,22 @@ TEST(ViewCmds, FlagCommandsToggleOrTakeABoolean) {
         const std::string before = state_key(s, "view.state", c.key);
         ASSERT_TRUE(before == "true" || before == "false") << c.key << ": " << before;
         const std::string flipped = before == "true" ? "false" : "true";
-        EXPECT_EQ(odv_run(s, c.id), R"({"value":)" + flipped + "}") << c.id;
+        EXPECT_EQ(support::run_text(s, c.id), R"({"value":)" + flipped + "}") << c.id;
         EXPECT_EQ(state_key(s, "view.state", c.key), flipped) << c.id;
-        EXPECT_EQ(odv_run(s, c.id, R"({"value": "x"})"), R"({"value":)" + before + "}") << c.id;
-        EXPECT_EQ(odv_run(s, c.id, R"({"value": true})"), R"({"value":true})") << c.id;
-        EXPECT_EQ(odv_run(s, c.id, R"({"value": true})"), R"({"value":true})") << c.id;
+        EXPECT_EQ(support::run_text(s, c.id, R"({"value": "x"})"), R"({"value":)" + before + "}") << c.id;
+        EXPECT_EQ(support::run_text(s, c.id, R"({"value": true})"), R"({"value":true})") << c.id;
+        EXPECT_EQ(support::run_text(s, c.id, R"({"value": true})"), R"({"value":true})") << c.id;
         EXPECT_EQ(state_key(s, "view.state", c.key), "true") << c.id;
     }
 
     // Focus and full-screen view switch each other off, and only on.
     Session s(Document::from_text("x"));
-    odv_run(s, "view.fullScreenView", R"({"value": true})");
-    odv_run(s, "view.focus", R"({"value": true})");
+    support::run_text(s, "view.fullScreenView", R"({"value": true})");
+    support::run_text(s, "view.focus", R"({"value": true})");
     EXPECT_EQ(state_key(s, "view.state", "fullScreenView"), "false");
-    odv_run(s, "view.fullScreenView", R"({"value": true})");
+    support::run_text(s, "view.fullScreenView", R"({"value": true})");
     EXPECT_EQ(state_key(s, "view.state", "focusMode"), "false");
-    odv_run(s, "view.focus", R"({"value": false})");
+    support::run_text(s, "view.focus", R"({"value": false})");
     EXPECT_EQ(state_key(s, "view.state", "fullScreenView"), "true");
 }
 
@@ -236,49 +231,49 @@ TEST(ViewCmds, ReadingSettingsAreCheckedAndResetOnEnteringReadMode) {
     };
     for (const Case& c : cases) {
         TEST_ROW(cases, c);
-        EXPECT_EQ(odv_run(s, c.id, c.args), c.answer) << c.id << " " << c.args;
+        EXPECT_EQ(support::run_text(s, c.id, c.args), c.answer) << c.id << " " << c.args;
     }
     // A refused value leaves the stored one.
     EXPECT_EQ(s.view.read_text_size, 1.5f);
     EXPECT_EQ(s.view.read_page_color, 1u);
 
-    odv_run(s, "view.readLineSpacing", R"({"value": 1.5})");
-    odv_run(s, "view.readMode");
+    support::run_text(s, "view.readLineSpacing", R"({"value": 1.5})");
+    support::run_text(s, "view.readMode");
     EXPECT_EQ(s.view.read_text_size, 1.0f);
     EXPECT_FALSE(s.view.read_line_spacing);
     EXPECT_EQ(s.view.read_page_color, 0u);
-    odv_run(s, "view.readTextSize", R"({"value": 120})");
-    odv_run(s, "view.readMode");  // already reading: kept
+    support::run_text(s, "view.readTextSize", R"({"value": 120})");
+    support::run_text(s, "view.readMode");  // already reading: kept
     EXPECT_EQ(s.view.read_text_size, 1.2f);
 }
 
 TEST(ViewCmds, ZoomShortcutsAndFitModes) {
     Session s(Document::from_text("x"));
-    EXPECT_EQ(odv_run(s, "view.multiplePages"), R"({"zoom":1.0,"fit":"multiplePages"})");
+    EXPECT_EQ(support::run_text(s, "view.multiplePages"), R"({"zoom":1.0,"fit":"multiplePages"})");
     EXPECT_EQ(state_key(s, "view.state", "multiPage"), "true");
-    EXPECT_EQ(odv_run(s, "view.zoom100"), R"({"zoom":1.0,"fit":""})");
+    EXPECT_EQ(support::run_text(s, "view.zoom100"), R"({"zoom":1.0,"fit":""})");
     EXPECT_EQ(state_key(s, "view.state", "multiPage"), "false");
-    odv_run(s, "view.onePage");
+    support::run_text(s, "view.onePage");
     EXPECT_EQ(state_key(s, "view.state", "singleColumn"), "true");
-    odv_run(s, "view.zoom100");
+    support::run_text(s, "view.zoom100");
     EXPECT_EQ(state_key(s, "view.state", "singleColumn"), "true");
-    EXPECT_EQ(odv_run(s, "view.pageWidth"), R"({"zoom":1.0,"fit":"pageWidth"})");
-    EXPECT_EQ(odv_run(s, "view.zoom", R"({"value": "textWidth"})"), R"({"zoom":1.0,"fit":"textWidth"})");
-    EXPECT_EQ(odv_run(s, "view.zoom", R"({"value": "PageWidth"})"), "error: bad parameters: zoom percent or fit mode");
+    EXPECT_EQ(support::run_text(s, "view.pageWidth"), R"({"zoom":1.0,"fit":"pageWidth"})");
+    EXPECT_EQ(support::run_text(s, "view.zoom", R"({"value": "textWidth"})"), R"({"zoom":1.0,"fit":"textWidth"})");
+    EXPECT_EQ(support::run_text(s, "view.zoom", R"({"value": "PageWidth"})"), "error: bad parameters: zoom percent or fit mode");
 
-    odv_run(s, "view.zoomOut");
+    support::run_text(s, "view.zoomOut");
     EXPECT_NEAR(s.view.zoom, 0.9, 1e-6);
     EXPECT_EQ(state_key(s, "view.state", "fit"), "\"\"");
-    odv_run(s, "view.zoom", R"({"value": 10})");
-    odv_run(s, "view.zoomOut");
+    support::run_text(s, "view.zoom", R"({"value": 10})");
+    support::run_text(s, "view.zoomOut");
     EXPECT_NEAR(s.view.zoom, 0.1, 1e-6);
-    odv_run(s, "view.zoom", R"({"value": 500})");
-    odv_run(s, "view.zoomIn");
+    support::run_text(s, "view.zoom", R"({"value": 500})");
+    support::run_text(s, "view.zoomIn");
     EXPECT_NEAR(s.view.zoom, 5.0, 1e-6);
 
     const std::size_t queued = s.ui_requests.size();
-    EXPECT_NE(odv_run(s, "view.newWindow").find(R"("anchor":)"), std::string::npos);
-    EXPECT_NE(odv_run(s, "view.split").find(R"("anchor":)"), std::string::npos);
+    EXPECT_NE(support::run_text(s, "view.newWindow").find(R"("anchor":)"), std::string::npos);
+    EXPECT_NE(support::run_text(s, "view.split").find(R"("anchor":)"), std::string::npos);
     ASSERT_EQ(s.ui_requests.size(), queued + 2);
     EXPECT_EQ(jsonkit::to_string(s.ui_requests[queued]), R"({"open":"newWindow"})");
     EXPECT_EQ(jsonkit::to_string(s.ui_requests[queued + 1]), R"({"toggle":"split"})");

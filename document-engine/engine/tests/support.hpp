@@ -11,6 +11,7 @@
 
 #include "scribola_engine/session.hpp"
 #include "jsonkit/read.hpp"
+#include "jsonkit/write.hpp"
 
 namespace support {
 
@@ -26,6 +27,13 @@ inline std::string run_error(scribola_engine::session::Session& s, std::string_v
                              const jsonkit::Value& args) {
     auto r = s.run(id, args);
     return r.ok() ? std::string("ok") : r.error().text();
+}
+
+// The command's result as JSON text, or "error: " and its error text.
+inline std::string run_text(scribola_engine::session::Session& s, std::string_view id,
+                            std::string_view args = "{}") {
+    auto r = s.run(id, J(args));
+    return r.ok() ? jsonkit::to_string(r.value()) : "error: " + r.error().text();
 }
 
 // The command's result; a failure fails the test and gives null.
