@@ -2,6 +2,7 @@
 // Connections under test with what their handlers saw, and the RTP pieces
 // the tests read back.
 #include "rtc/rtc.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/support.hpp"
 
 #include <gtest/gtest.h>
@@ -93,8 +94,10 @@ struct Peer {
 };
 
 // Hands each side's candidates to the other until `done` holds or the time
-// runs out (generous: the machine may be busy).
-inline bool pump(Peer& a, Peer& b, const std::function<bool()>& done, std::chrono::seconds limit = 20s) {
+// runs out (the whole test's budget: a busy machine may take long, and only
+// a connection that never comes fails).
+inline bool pump(Peer& a, Peer& b, const std::function<bool()>& done,
+                 std::chrono::seconds limit = test_peer::kTestBudget) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
         for (auto [from, to] : {std::pair{&a, &b}, std::pair{&b, &a}})

@@ -34,7 +34,7 @@ TEST(Relay, RelayOnlyConnectionsMeetThroughTheTurnServer) {
     negotiate(a, b);
     ASSERT_TRUE(pump(a, b, [&] {
         return a.pc->state() == rtc::State::Connected && b.pc->state() == rtc::State::Connected;
-    }, 30s));
+    })) << "the two relay-only peers did not connect through the TURN server";
     {
         std::lock_guard lock(a.m);
         for (const auto& c : a.all_candidates)
