@@ -100,9 +100,23 @@ TEST(Numbering, RestartRulesAndOverrides) {
     for (auto& l : n.abstracts[0].levels) l.format = NumFormat::Decimal;
     n.abstracts[0].levels[1].restart = false;
     n.abstracts[0].levels[2].restart_after = 1;
-    EXPECT_EQ(walk(n, {{1, 1}, {1, 0}, {1, 1}}), (std::vector<std::string>{"1.", "1.", "2."}));
-    EXPECT_EQ(walk(n, {{1, 2}, {1, 1}, {1, 2}, {1, 0}, {1, 2}}),
-              (std::vector<std::string>{"1.", "1.", "2.", "1.", "1."}));
+    EXPECT_EQ(walk(n, {{1, 0}, {1, 1}, {1, 0}, {1, 1}}), (std::vector<std::string>{"1.", "1.", "2.", "2."}));
+    EXPECT_EQ(walk(n, {{1, 0}, {1, 1}, {1, 2}, {1, 1}, {1, 2}, {1, 0}, {1, 2}}),
+              (std::vector<std::string>{"1.", "1.", "1.", "2.", "2.", "2.", "1."}));
+    // A list that begins below its first level counts the levels above as
+    // numbered at their start: the first top-level item after it is the second.
+    EXPECT_EQ(walk(n, {{1, 1}, {1, 0}, {1, 1}}), (std::vector<std::string>{"1.", "2.", "2."}));
+    EXPECT_EQ(walk(n, {{1, 2}, {1, 1}, {1, 0}}), (std::vector<std::string>{"1.", "2.", "2."}));
+    {
+        // An instance whose first paragraph stands deeper began inside the
+        // list: the start overrides of the levels above are passed by.
+        Numbering r = with(ListKind::Numbered);
+        r.nums.push_back({2, 0, {{0, 1}, {1, 1}}, {}});
+        EXPECT_EQ(walk(r, {{1, 0}, {1, 0}, {2, 1}, {2, 1}, {2, 0}}),
+                  (std::vector<std::string>{"1.", "2.", "a.", "b.", "3."}));
+        EXPECT_EQ(walk(r, {{1, 0}, {1, 0}, {1, 1}, {2, 0}, {2, 1}}),
+                  (std::vector<std::string>{"1.", "2.", "a.", "1.", "a."}));
+    }
     // Two instances of one definition continue each other until one restarts.
     Numbering m = with(ListKind::Numbered);
     m.nums.push_back({2, 0});

@@ -238,16 +238,22 @@ read_lists(std::string_view t, const Fib& fib, const Fonts& fonts) {
         if (!cut && clfolvl >= 10)
             data = skip_lfo_levels(t, data, clfolvl - 9);
         const std::size_t def_index = static_cast<std::size_t>(def - defs.begin());
-        if (!overrides.empty()) {
-            Numbering::AbstractNum copy = abstracts[def_index];
+        num.abstract_id = static_cast<std::uint32_t>(def_index);
+        // An override that changes a level's look or start makes the
+        // instance a list of its own, counted apart and starting where its
+        // levels say; one that repeats the list's own levels keeps to the
+        // list, whose numbering it restarts only where it is first used.
+        Numbering::AbstractNum copy = abstracts[def_index];
+        for (const auto& [level, lvl] : overrides)
+            if (level < copy.levels.size())
+                copy.levels[level] = level_from_raw(lvl, level, fonts);
+        for (const auto& [level, start] : num.start_overrides)
+            if (level < copy.levels.size())
+                copy.levels[level].start = std::max<std::uint32_t>(start, 1);
+        if (!(copy.levels == abstracts[def_index].levels)) {
             copy.id = static_cast<std::uint32_t>(abstracts.size());
-            for (const auto& [level, lvl] : overrides)
-                if (level < copy.levels.size())
-                    copy.levels[level] = level_from_raw(lvl, level, fonts);
             num.abstract_id = copy.id;
             abstracts.push_back(std::move(copy));
-        } else {
-            num.abstract_id = static_cast<std::uint32_t>(def_index);
         }
         nums.push_back(std::move(num));
     }

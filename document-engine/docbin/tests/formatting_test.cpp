@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "internal.hpp"
+#include "scribola_doc/numbering.hpp"
+#include "scribola_docbin/docbin.hpp"
 #include "support.hpp"
+#include "test_peer/support.hpp"
 
 namespace {
 
@@ -481,6 +486,55 @@ TEST(Lists, DefinitionsOverridesAndInstances) {
 
     std::string too_many = le16(2001) + t.substr(2);
     EXPECT_TRUE(list::read_lists(too_many, fib, {}).first.empty());
+}
+
+// The office suite's .doc of one nested list (1, 2, a, b, 3, 4), its list
+// formats rewritten as other writers give them: a second LFO of the same
+// list carrying the deeper items or the items after them, with overrides
+// that change a level or only repeat it, items that begin on the second
+// level. Each is numbered as the office suite numbers it.
+TEST(Lists, OverridesAndLevelsNumberAsTheOfficeSuiteDoes) {
+    struct Row {
+        const char* file;
+        std::vector<std::string> labels;
+    };
+    const Row rows[] = {
+        // LFO 2 changes level 1's format and carries the deeper items.
+        {"changed-level", {"1.", "2.", "A.", "B.", "3.", "4."}},
+        // ... and the items after them: a list of its own, whose top level
+        // counts as numbered once its second level was.
+        {"changed-level-on", {"1.", "2.", "A.", "B.", "2.", "3."}},
+        // LFO 2 without overrides continues LFO 1.
+        {"second-instance", {"1.", "2.", "a.", "b.", "3.", "4."}},
+        // LFO 2 restarts every level at 1 (the list's own starts) and is first
+        // used on level 1: the top level numbers on.
+        {"same-starts-deeper", {"1.", "2.", "a.", "b.", "3.", "4."}},
+        // The same LFO first used on the top level restarts it.
+        {"same-starts-top", {"1.", "2.", "a.", "b.", "1.", "2."}},
+        // LFO 2 repeats every level of the list as a formatting override.
+        {"same-levels-on", {"1.", "2.", "a.", "b.", "3.", "4."}},
+        // LFO 2 starts every level at 5, or only the top one.
+        {"new-starts", {"1.", "2.", "e.", "f.", "6.", "7."}},
+        {"new-top-start", {"1.", "2.", "a.", "b.", "6.", "7."}},
+        // The first items stand on level 1.
+        {"begins-deeper", {"a.", "b.", "c.", "d.", "2.", "3."}},
+        {"begins-deeper-changed-level", {"a.", "b.", "A.", "B.", "2.", "3."}},
+    };
+    const std::filesystem::path dir = std::filesystem::path(SCRIBOLA_DOCBIN_TEST_DATA) / "lists";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        auto read = read_with_password(test_peer::read_file(dir / (std::string(row.file) + ".doc")), std::nullopt);
+        ASSERT_TRUE(read.ok()) << read.error().text();
+        const scribola_doc::Document d = std::move(read).value();
+        scribola_doc::numbering::Counters counters;
+        std::vector<std::string> labels;
+        for (const auto& b : d.body)
+            if (const auto* p = b->para(); p && p->props.numbering) {
+                auto label = counters.next_label(*d.numbering, p->props.numbering->num, p->props.numbering->level);
+                labels.push_back(label ? label->first : "-");
+            }
+        EXPECT_EQ(labels, row.labels);
+    }
 }
 
 } // namespace

@@ -204,6 +204,12 @@ std::optional<std::pair<std::string, Numbering::Level>> Counters::next_label(con
     if (def.format == NumFormat::None) return std::nullopt;
     auto& count = counts[abs->id];
     auto& flag = flags[abs->id];
+    // An instance whose first paragraph stands below some of its levels
+    // began inside the list: the start overrides of those higher levels are
+    // passed by and the list numbers on there.
+    const auto begun = seen.lower_bound({num, 0});
+    if (begun == seen.end() || begun->first != num)
+        for (std::size_t j = 0; j < l; ++j) seen.insert({num, std::uint8_t(j)});
     if (seen.insert({num, std::uint8_t(l)}).second) {
         for (const auto& [ol, start] : inst->start_overrides)
             if (ol == l) {
@@ -212,6 +218,14 @@ std::optional<std::pair<std::string, Numbering::Level>> Counters::next_label(con
                 break;
             }
     }
+    // A higher level not numbered yet counts as numbered at its start, as its
+    // number shows in this label: the next paragraph on that level follows it.
+    for (std::size_t j = 0; j < l; ++j)
+        if (!flag[j].started)
+            if (const Numbering::Level* dj = effective(*inst, abs, j); dj && dj->format != NumFormat::None) {
+                count[j] = flag[j].pending_start.value_or(dj->start);
+                flag[j] = LevelFlags{std::nullopt, true};
+            }
     if (flag[l].started) count[l] = count[l] == max_id ? max_id : count[l] + 1;
     else count[l] = flag[l].pending_start.value_or(def.start);
     flag[l].pending_start.reset();
