@@ -405,8 +405,8 @@ size_t segment_end(const ShapingPiece& s, size_t k0) {
 // One segment of a piece: characters [k0, k1), bytes [a, b) of the piece,
 // with its style run.
 struct PieceSegment {
-    PieceSegment(Builder& bld, const ShapingPiece& s, size_t from, size_t to)
-        : k0(from), k1(to), key(s.keys[from]), a(s.cs[from].at),
+    PieceSegment(Builder& bld, const ShapingPiece& s, size_t from, size_t to, const SegKey& segment_key)
+        : k0(from), k1(to), key(segment_key), a(s.cs[from].at),
           b(to < s.cs.size() ? s.cs[to].at : s.text.size()),
           sprops(key.complex && s.cprops ? s.cprops : s.props), sp(*sprops),
           run(bld.style_run(sprops, key.face, key.small_caps)), face(bld.style_runs[run].face),
@@ -608,8 +608,8 @@ void share_ligature_widths(Builder& bld, size_t first_cluster, const PieceSegmen
     }
 }
 
-void shape_segment(Builder& bld, const ShapingPiece& s, size_t k0, size_t k1) {
-    const PieceSegment g(bld, s, k0, k1);
+void shape_segment(Builder& bld, const ShapingPiece& s, size_t k0, size_t k1, const SegKey& key) {
+    const PieceSegment g(bld, s, k0, k1, key);
     SegmentText t;
     write_segment_text(s, g, t);
     const std::vector<Feature>& features = segment_features(s, g);
@@ -631,14 +631,25 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
     mark_context_digits(s);
     find_piece_fallbacks(s);
     choose_char_faces(s);
+    // The segments first: segment i's key moves to keys[i] (never past the
+    // segment's own first character) and its end is noted, so that a long
+    // piece gives back the rest of its keys before its glyphs are shaped,
+    // when it holds the most.
+    std::vector<uint32_t> ends;
     for (size_t k0 = 0; k0 < s.cs.size();) {
         const size_t k1 = segment_end(s, k0);
-        shape_segment(*this, s, k0, k1);
+        s.keys[ends.size()] = s.keys[k0];
+        ends.push_back(uint32_t(k1));
         k0 = k1;
     }
+    s.keys.resize(ends.size());
     // The thread keeps its lists for the next piece, but not those of a
     // piece of a million characters, which would stay for good.
-    if (s.cs.capacity() > (size_t(1) << 20)) {
+    const bool huge = s.cs.capacity() > (size_t(1) << 20);
+    if (huge) s.keys.shrink_to_fit();
+    for (size_t i = 0, k0 = 0; i < ends.size(); k0 = ends[i++])
+        shape_segment(*this, s, k0, ends[i], s.keys[i]);
+    if (huge) {
         std::vector<PieceChar>().swap(s.cs);
         std::vector<SegKey>().swap(s.keys);
     }
