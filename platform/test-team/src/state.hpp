@@ -33,6 +33,9 @@ struct TeamServer::State {
     // The realtime sockets open for each account: an account with one is
     // online, and the others are told when it comes and goes.
     std::map<std::int64_t, int> live_online;
+    // Where in live_out each online account's "came" event stands: a socket
+    // whose events start before it reads that event and needs no other.
+    std::map<std::int64_t, std::size_t> live_came_at;
     // The drop cue: each drop ends the sockets open before it; while held,
     // new sockets are refused.
     std::uint64_t live_drops = 0;

@@ -336,12 +336,20 @@ TeamServer::TeamServer(Options options)
                 drops = start.drops;
                 ++s->live_open;
                 // Who is online already comes first on this socket; the
-                // others learn that this account came.
-                for (const auto& [other, sockets] : s->live_online)
-                    if (other != account && sockets > 0)
+                // others learn that this account came. An account whose
+                // "came" event this socket reads anyway (it came between
+                // this upgrade's answer and now, on another thread) is not
+                // told twice: a second "online" would read as news.
+                for (const auto& [other, sockets] : s->live_online) {
+                    const auto came = s->live_came_at.find(other);
+                    const bool read_anyway = came != s->live_came_at.end() && came->second >= start.sent;
+                    if (other != account && sockets > 0 && !read_anyway)
                         s->live_direct.emplace_back(account, presence_event(s->model, other, true));
-                if (s->live_online[account]++ == 0)
+                }
+                if (s->live_online[account]++ == 0) {
+                    s->live_came_at[account] = s->live_out.size();
                     s->model.send_except(account, presence_object(s->model, account, true));
+                }
             }
             struct Closed {
                 State& s;

@@ -117,6 +117,12 @@ TEST(EditorWindow, KeysInputMethodPasteOptionsAndClipboard) {
     }
 
     run_on(d, {xdotool, "key", "ctrl+q"});
+    // What the probe said of its screenshot ("no screenshot" when the window
+    // could not be drawn into a picture; nothing when it had no window).
+    const auto said = probe.until_match(
+        [](const std::string &l) { return l == "screenshot" || l == "no screenshot"; });
+    EXPECT_TRUE(said && said->back() == "screenshot")
+        << (said ? said->back() : std::string("the probe said nothing of a screenshot"));
     EXPECT_EQ(probe.wait_exit(), 0);
     EXPECT_TRUE(std::filesystem::exists(screenshot));
     std::filesystem::remove_all(dir);

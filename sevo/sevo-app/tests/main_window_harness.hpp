@@ -310,6 +310,11 @@ struct SignedIn : ConfigHome {
         t.run_until_parked();
         EXPECT_TRUE(t.run_until([&] { return s().loaded.me.has_value(); }, test_peer::time_left()))
             << "headless: no user record";
+        // The connecting banner goes when the socket is up and moves the
+        // page under the pointer; the window takes the press that follows,
+        // so a test clicks once it has gone.
+        EXPECT_TRUE(t.run_until([&] { return s().loaded.connected; }, test_peer::time_left()))
+            << "headless: the realtime socket never connected";
     }
     ~SignedIn() { test_peer::take_warnings(); }
 

@@ -122,8 +122,14 @@ struct Rail {
         w.emplace(t, *remembered_main_window());
         w->window().set_inspecting(true);
         w->window().set_active(true);
-        EXPECT_TRUE(
-            t.run_until([&] { return s().loaded.started && !s().loaded.inbox.empty(); }, test_peer::time_left()));
+        // Connected too: the connecting banner's going moves the page
+        // under the pointer, and the window takes the press that follows
+        // (a click made just then would do nothing).
+        EXPECT_TRUE(t.run_until(
+            [&] { return s().loaded.started && !s().loaded.inbox.empty() && s().loaded.connected; },
+            test_peer::time_left()))
+            << "headless: started " << s().loaded.started << ", inbox " << !s().loaded.inbox.empty()
+            << ", connected " << s().loaded.connected;
         w->window().focus(s().nav.focus);
     }
     ~Rail() {
