@@ -423,6 +423,20 @@ TEST(AutoCorrectTyping, TurkicCaseRules) {
     caret_to_end(en);
     type(en, " iKI ");
     EXPECT_EQ(text_at(en), "X Iki ");
+    // Text without a language anywhere takes the session's default language.
+    for (const bool turkish : {true, false}) {
+        SCOPED_TRACE(turkish);
+        Document bare = Document::from_text("X");
+        bare.styles.mut().default_chr.lang.reset();
+        if (auto* normal = bare.styles.mut().get_mut("Normal"))
+            normal->chr.lang.reset();
+        Session t(std::move(bare));
+        if (turkish)
+            t.default_language = "tr-TR";
+        caret_to_end(t);
+        type(t, " iSTANBUL ");
+        EXPECT_EQ(text_at(t), turkish ? "X \u0130stanbul " : "X Istanbul ");
+    }
 }
 
 TEST(AutoCorrectTyping, TableCellsFollowTheirOwnSwitch) {

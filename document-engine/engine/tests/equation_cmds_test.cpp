@@ -441,6 +441,14 @@ TEST(EquationStructure, ActionsInnermostFirstAndApplied) {
     const auto* m = eqcmd_only(s)->math->nodes[0].as<MNode::Matrix>();
     ASSERT_TRUE(m);
     EXPECT_EQ(m->rows[0][0][0].as<MNode::Frac>()->kind, scribola_doc::math::FracKind::Skewed);
+    // A level that reads as no count is left out: the action list gives it.
+    for (const char* args : {R"({"action": "frac.bar", "level": -1})", R"({"action": "frac.skewed", "level": -0.5})"}) {
+        SCOPED_TRACE(args);
+        run_ok(s, "equation.structure", J(args));
+    }
+    m = eqcmd_only(s)->math->nodes[0].as<MNode::Matrix>();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->rows[0][0][0].as<MNode::Frac>()->kind, scribola_doc::math::FracKind::Skewed);
     EXPECT_EQ(run_error(s, "equation.structure", J(R"({"action": "rad.toggleDegree"})")),
               "bad parameters: rad.toggleDegree doesn't apply here");
     EXPECT_EQ(run_error(s, "equation.structure", J(R"({"action": 1})")),

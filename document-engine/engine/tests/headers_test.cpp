@@ -99,6 +99,33 @@ TEST(HeaderEditing, APageShowingNoHeaderGetsANewOneInTheFirstSection) {
     EXPECT_EQ(s.document.sections().front().second->headers.default_, std::optional<std::uint32_t>(id));
 }
 
+TEST(HeaderEditing, RemovedEmptyHeadersLeaveNoSectionBreakNamingThem) {
+    Document d = Document::from_text("a\nb");
+    scribola_doc::Table t = scribola_doc::Table::new_(1, 1, 300);
+    scribola_doc::Paragraph cell = scribola_doc::Paragraph::with_text("in a cell", {});
+    cell.section = scribola_doc::SectionProps{};
+    t.rows[0].cells[0].blocks = {scribola_doc::para_block(std::move(cell))};
+    ASSERT_TRUE(d.insert_block(StoryRef::body(), scribola_doc::Path{1}, scribola_doc::Block(std::move(t))).ok());
+    Session s(std::move(d));
+    const auto made = s.run("insert.createHeader", support::NONE);
+    ASSERT_TRUE(made.ok()) << made.error().text();
+    const auto id = std::uint32_t(made.value().get("story")->as_number()->u64());
+    const scribola_doc::Path in_cell{1, 0, 0, 0};
+    support::body_para(s.document, 0).section = scribola_doc::SectionProps{};
+    support::body_para(s.document, 0).section->headers.default_ = id;
+    s.document.para_mut(StoryRef::body(), in_cell).value()->section->footers.first = id;
+    ASSERT_TRUE(s.run("insert.closeHeader", support::NONE).ok());
+    EXPECT_EQ(s.document.parts.count(id), 0u);
+    for (const auto& path : s.document.para_paths(StoryRef::body())) {
+        const auto* p = s.document.block(StoryRef::body(), path)->para();
+        if (!p->section)
+            continue;
+        for (const auto* set : {&p->section->headers, &p->section->footers})
+            for (const auto& slot : {set->default_, set->first, set->even})
+                EXPECT_NE(slot, std::optional<std::uint32_t>(id)) << path.ix.size();
+    }
+}
+
 TEST(PeerHeaderSaves, EmptyHeadersMadeHereStayOutOfTheFile) {
     test_peer::TempDir dir("header-saves");
     const std::filesystem::path file = dir.path() / "headers.docx";

@@ -222,6 +222,29 @@ TEST(MailMergeFinish, OneCopyPerRecordWithRulesApplied) {
     EXPECT_EQ(body_texts(u.document), (std::vector<std::string>{"A99.5 B120", "A10 B"}));
 }
 
+TEST(MailMergeFinish, MergedTextKeepsTheFieldsFormattingAndBreaksTakeTheLastRuns) {
+    Session s(Document::from_text("Dear "));
+    run_ok(s, "mailings.recipients", csv_args(PEOPLE));
+    s.selection = Selection::caret(Pos::body(0, 5));
+    run_ok(s, "mailings.insertField", J(R"({"field": "First Name"})"));
+    ASSERT_TRUE(s.document.format_range(Pos::body(0, 5), Pos::body(0, 8), [](scribola_doc::CharProps& c) {
+        c.bold = true;
+    }).ok());
+    // The paragraph ends in a run of one byte.
+    scribola_doc::CharProps italic;
+    italic.italic = true;
+    ASSERT_TRUE(s.document.insert_text(Pos::body(0, 8), "!", italic).ok());
+    run_ok(s, "mailings.finish", support::NONE);
+    ASSERT_EQ(body_texts(s.document), (std::vector<std::string>{"Dear Ann!\f", "Dear Bob!\f", "Dear Cyril!"}));
+    const Paragraph& first = *s.document.body[0]->para();
+    EXPECT_FALSE(first.props_at(5).bold);
+    EXPECT_EQ(first.props_at(6).bold, std::optional<bool>(true));
+    EXPECT_EQ(first.props_at(8).bold, std::optional<bool>(true));
+    EXPECT_FALSE(first.props_at(8).italic);
+    // The page break takes the italic run it follows.
+    EXPECT_EQ(first.props_at(10).italic, std::optional<bool>(true));
+}
+
 TEST(MailMergeFinish, HeadersWithMergeFieldsMakeOneSectionPerRecord) {
     Session s(Document::from_text("Body"));
     run_ok(s, "mailings.recipients", csv_args(PEOPLE));

@@ -452,6 +452,13 @@ TEST(InsertObjects, IconLibrary) {
     EXPECT_EQ(s.ui_requests.back(), J(R"({"open": "icons"})"));
     r = run(s, "insert.icon", R"({"query": "message"})");
     EXPECT_EQ(r.value().get("icons")->as_array()->size(), 3u);
+    // The id is trimmed of any white space, not ASCII spaces alone.
+    r = run(s, "insert.icon", R"({"id": "\u00A0sun\u3000"})");
+    ASSERT_TRUE(r.ok()) << r.error().text();
+    EXPECT_EQ(*r.value().get("icon")->as_string(), "sun");
+    r = run(s, "insert.icon", R"({"category": "\u00A0weather\u00A0"})");
+    EXPECT_EQ(r.value().get("icons")->as_array()->size(), 7u);
+    ASSERT_TRUE(run(s, "edit.undo").ok());
     r = run(s, "insert.icon", R"({"id": "s\"un"})");
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().text(),

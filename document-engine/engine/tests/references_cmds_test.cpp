@@ -386,6 +386,57 @@ TEST(FieldCommands, UnlinkLeavesTheFileNamePathTitleAndAuthorShown) {
     }
 }
 
+TEST(FieldCommands, UnlinkKeepsTheFieldsOwnFormatting) {
+    for (const std::string before : {"", "Page "}) {
+        SCOPED_TRACE(before);
+        Paragraph p = Paragraph::with_text(before, {});
+        scribola_doc::CharProps bold;
+        bold.bold = true;
+        InlineObject::Field f;
+        f.instr = "PAGE";
+        f.result = "9";
+        ASSERT_TRUE(p.insert_object(before.size(), InlineObject(f), bold).ok());
+        Session s(field_docs::doc_of({p}));
+        s.selection = Selection{Pos::body(0, before.size()), Pos::body(0, before.size() + 3)};
+        run_ok(s, "fields.unlink", support::NONE);
+        const Paragraph& q = *s.document.body[0]->para();
+        EXPECT_EQ(q.plain_text(), before + "1");
+        EXPECT_EQ(q.props_at(before.size() + 1).bold, std::optional<bool>(true));
+        if (!before.empty()) {
+            EXPECT_FALSE(q.props_at(before.size()).bold);
+        }
+    }
+}
+
+TEST(CrossReferences, NewReferenceBookmarksCountOnlyNumbersThatFit64Bits) {
+    using field_docs::styled;
+    struct Case {
+        std::vector<std::string> names;
+        const char* instr;
+    } cases[] = {
+        {{"_Ref000000007", "_Ref12"}, "REF _Ref000000013 \\h"},
+        {{"_Ref+9"}, "REF _Ref000000010 \\h"},
+        {{"_Ref++9", "_Ref", "_Ref+", "_Ref9x"}, "REF _Ref000000001 \\h"},
+        {{"_Ref" + std::string(25, '9')}, "REF _Ref000000001 \\h"},
+        {{"_Ref18446744073709551614"}, "REF _Ref18446744073709551615 \\h"},
+        {{"_Ref+0018446744073709551615"}, "REF _Ref18446744073709551615 \\h"},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        Paragraph see = styled("See here.", "");
+        for (const auto& name : c.names) {
+            ASSERT_TRUE(see.insert_object(see.text.size(), InlineObject(InlineObject::BookmarkStart{name}), {}).ok());
+            ASSERT_TRUE(see.insert_object(see.text.size(), InlineObject(InlineObject::BookmarkEnd{name}), {}).ok());
+        }
+        Session s(field_docs::doc_of({see, styled("Figure 1: Map", "Caption")}));
+        s.selection = Selection::caret(Pos::body(0, 4));
+        run_ok(s, "insert.crossReference", J(R"({"to": "figure", "target": "Figure 1", "show": "number"})"));
+        const auto* f = field_in(s.document, 0);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->instr, c.instr);
+    }
+}
+
 TEST(CrossReferences, CaptionTargetsGetOneReferenceBookmarkPerSpan) {
     using field_docs::styled;
     Session s(field_docs::doc_of({styled("See here.", ""), styled("Figure 1: Map", "Caption"),
@@ -521,6 +572,87 @@ TEST(GeneratedLists, TableOfFiguresWithBothSwitchesLeavesOutTheLabel) {
         if (const Paragraph* p = b->para(); p && p->props.style == std::optional<std::string>("ListEntry"))
             entries.push_back(p->plain_text());
     EXPECT_EQ(entries, std::vector<std::string>{"Sea\t1"});
+}
+
+TEST(GeneratedLists, TableOfFiguresListsCaptionsItsSequenceNamesWhateverTheirText) {
+    using field_docs::styled;
+    // 45 letters before the SEQ field: too long to read a label from.
+    Paragraph caption = styled(std::string(45, 'x') + " ", "Caption");
+    InlineObject::Field seq;
+    seq.instr = "SEQ Figure \\* ARABIC";
+    seq.result = "1";
+    ASSERT_TRUE(caption.insert_object(caption.text.size(), InlineObject(seq), {}).ok());
+    ASSERT_TRUE(caption.insert_text(caption.text.size(), " text", {}).ok());
+    Session s(field_docs::doc_of({styled("Intro", ""), caption}));
+    s.selection = Selection::caret(Pos::body(0, 0));
+    run_ok(s, "references.tableOfFigures", J(R"({"label": "Figure"})"));
+    std::vector<std::string> entries;
+    for (const auto& b : s.document.body)
+        if (const Paragraph* p = b->para(); p && p->props.style == std::optional<std::string>("ListEntry"))
+            entries.push_back(p->plain_text());
+    EXPECT_EQ(entries, std::vector<std::string>{std::string(45, 'x') + " 1 text\t1"});
+}
+
+TEST(GeneratedLists, AuthoritiesSortInTheDocumentsLanguageElseTheRegionSetting) {
+    struct Case {
+        std::optional<std::string> doc_lang, region;
+        std::vector<std::string> entries;
+    } cases[] = {
+        {std::nullopt, std::nullopt, {"\u00C4rlig\t1", "Zeta\t1"}},
+        {std::nullopt, "sv-SE", {"Zeta\t1", "\u00C4rlig\t1"}},
+        {"de-DE", "sv-SE", {"\u00C4rlig\t1", "Zeta\t1"}},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        Session s(Document::from_text("Zeta v. \u00C4rlig"));
+        s.document.styles.mut().default_chr.lang = c.doc_lang;
+        if (auto* normal = s.document.styles.mut().get_mut("Normal"))
+            normal->chr.lang.reset();
+        s.prefs.region = c.region;
+        for (const char* entry : {"Zeta", "\u00C4rlig"}) {
+            s.selection = Selection::caret(s.document.end_of(StoryRef::body()));
+            jsonkit::Object args;
+            args.push("entry", std::string(entry));
+            run_ok(s, "references.markCitation", jsonkit::Value(std::move(args)));
+        }
+        s.selection = Selection::caret(s.document.end_of(StoryRef::body()));
+        run_ok(s, "references.tableOfAuthorities", support::NONE);
+        std::vector<std::string> entries;
+        for (const auto& b : s.document.body)
+            if (const Paragraph* p = b->para(); p && p->props.style == std::optional<std::string>("ListEntry"))
+                entries.push_back(p->plain_text());
+        EXPECT_EQ(entries, c.entries);
+    }
+}
+
+TEST(GeneratedLists, IndexColumnsComeFromAPlusAndDigits) {
+    using field_docs::styled;
+    struct Case {
+        const char* arg;
+        std::uint32_t columns;
+    } cases[] = {{"3", 3}, {"+2", 2}, {" 2 ", 2}, {"++3", 1}, {"7", 4}, {"0", 1}, {"x", 1}, {"4294967298", 1}};
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        Session s(field_docs::doc_of({styled("apple", "")}));
+        run_ok(s, "references.markEntry", J(R"({"entry": "apple", "all": true, "text": "apple"})"));
+        s.selection = Selection::caret(s.document.end_of(StoryRef::body()));
+        run_ok(s, "references.index", J(R"({"headings": false})"));
+        bool set = false;
+        for (std::uint32_t i = 0; i < s.document.body.size(); ++i)
+            if (s.document.body[i]->para())
+                for (auto& o : support::body_para(s.document, i).objects)
+                    if (auto* f = o.as<InlineObject::Field>(); f && f->instr.starts_with("INDEX")) {
+                        f->instr = std::string("INDEX \\c \"") + c.arg + "\"";
+                        set = true;
+                    }
+        ASSERT_TRUE(set);
+        run_ok(s, "references.updateIndex", support::NONE);
+        std::uint32_t columns = 1;
+        for (const auto& b : s.document.body)
+            if (const Paragraph* p = b->para(); p && p->props.style == std::optional<std::string>("ListEntry") && p->section)
+                columns = p->section->columns.count;
+        EXPECT_EQ(columns, c.columns);
+    }
 }
 
 TEST(GeneratedLists, IndexGroupsEntriesWithSubentriesPagesAndCrossReferences) {

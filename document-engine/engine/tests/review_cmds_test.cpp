@@ -588,6 +588,9 @@ TEST(ReadAloudSentences, EndsAbbreviationsAndTidying) {
         {"See e.g. the table. Next", {"See e.g. the table.", "Next"}},
         {"Dr. Smith came.", {"Dr. Smith came."}},
         {"J. K. Smith wrote.", {"J. K. Smith wrote."}},
+        {"\u00C9. Smith wrote.", {"\u00C9. Smith wrote."}},
+        // A digit alone is no initial, in any script.
+        {"Room \u0663. Next", {"Room \u0663.", "Next"}},
         {"Pi is 3.14 today.", {"Pi is 3.14 today."}},
         {"It rose in 1999. Then", {"It rose in 1999.", "Then"}},
         {"Go (now!) Then", {"Go (now!)", "Then"}},
@@ -634,10 +637,22 @@ TEST(ReadAloudSentences, LanguagesAndCitations) {
     } codes[] = {{" ADDIN ZOTERO_ITEM CSL_CITATION {}", true}, {"citation Smith20", true},
                  {"BIBLIOGRAPHY \\l 1033", true},             {"ADDIN EN.CITE", true},
                  {"ADDIN", false},                            {"HYPERLINK \"x\"", false},
-                 {"REF _Ref1", false}};
+                 {"REF _Ref1", false},
+                 {"\u00A0\u3000CITATION x", true},           {"CITATION\u00A0x", true},
+                 {"ADDIN\u00A0ZOTERO_ITEM", true},            {"ADDIN \u2003EN.CITE", true}};
     for (const auto& c : codes) {
         TEST_ROW(codes, c);
         EXPECT_EQ(speech::is_citation_code(c.code), c.citation) << c.code;
+    }
+    // Letters alone are counted: digits of any script are not.
+    struct Detect {
+        const char* text;
+        std::optional<std::string> code;
+    } detects[] = {{"abc \u0661\u0662\u0663\u0664\u0665\u0666", std::nullopt},
+                   {"\u0661\u0662 \u0645\u0631\u062D\u0628\u0627", std::string("ar")}};
+    for (const auto& d : detects) {
+        TEST_ROW(detects, d);
+        EXPECT_EQ(speech::detect_language(d.text), d.code) << d.text;
     }
 }
 
@@ -968,6 +983,8 @@ TEST(ReviewProofing, WordCountThesaurusAndDictionaryWords) {
               R"({"word":"zebra","synonyms":[]})");
     EXPECT_EQ(run_error(s, "review.addToDictionary", J(R"({"word":"two words"})")),
               "bad parameters: \"two words\" isn't a single word of at most 64 characters");
+    EXPECT_EQ(run_error(s, "review.addToDictionary", J(R"({"word":"a\tb\u0001"})")),
+              "bad parameters: \"a\\tb\\u0001\" isn't a single word of at most 64 characters");
     EXPECT_EQ(run_error(s, "review.addToDictionary", J(R"({"word":""})")), "bad parameters: no word");
     s.selection = Selection::caret(Pos::body(1, 0));
     EXPECT_EQ(text_of(run_ok(s, "review.ignoreAll", NONE)), R"({"ignored":""})");
@@ -1023,6 +1040,23 @@ TEST(PhoneticGuide, MadeEditedAndRemoved) {
         s.selection = c.sel;
         EXPECT_EQ(run_error(s, "format.phonetic", J(c.args)), c.error) << c.args;
     }
+}
+
+TEST(PhoneticGuide, RemovedGuideLeavesItsBaseTextWithTheGuidesFormatting) {
+    Session s(Document::from_text("read kanji here"));
+    s.selection = Selection{Pos::body(0, 5), Pos::body(0, 10)};
+    run_ok(s, "format.phonetic", J(R"({"ruby":"kanji"})"));
+    ASSERT_TRUE(support::body_para(s.document, 0).format(5, 8, [](scribola_doc::CharProps& c) {
+        c.bold = true;
+    }).ok());
+    s.selection = Selection::caret(Pos::body(0, 8));
+    run_ok(s, "format.phonetic", J(R"({"ruby":null})"));
+    const Paragraph& p = review_para(s, 0);
+    EXPECT_EQ(p.text, "read kanji here");
+    EXPECT_FALSE(p.props_at(5).bold);
+    for (std::size_t at : {6, 10})
+        EXPECT_EQ(p.props_at(at).bold, std::optional<bool>(true)) << at;
+    EXPECT_FALSE(p.props_at(11).bold);
 }
 
 TEST(ReviewLanguage, MarksTextAndSelectsSimilar) {
@@ -1173,7 +1207,7 @@ TEST(ReadAloudCommands, CaretMovesPastJoinedCitations) {
     struct Case {
         const char* between;
         std::size_t citations_passed;
-    } cases[] = {{", ", 3}, {" and ", 2}};
+    } cases[] = {{", ", 3}, {" and ", 2}, {",\u00A0", 3}, {";\u2009", 3}};
     for (const auto& c : cases) {
         TEST_ROW(cases, c);
         Session s(Document::from_text("as shown "));

@@ -198,6 +198,43 @@ TEST(TableFormula, CommandAndFieldUpdate) {
     script::run(s, {{.id = "table.formula", .error = "not available: table.formula: the cursor isn't in a table"}});
 }
 
+// A document without a language of its own takes the region setting of the
+// options, not the language kept for new documents.
+TEST(TableLanguage, TheRegionSettingIsTheLastFallback) {
+    struct Case {
+        std::optional<std::string> doc_lang, region, for_new_documents;
+        const char* result;
+        const char* sorted;
+    } cases[] = {
+        {std::nullopt, std::nullopt, std::nullopt, "0.25", "Before | T[\u00C4rlig / Zeta] | After"},
+        {std::nullopt, "sv-SE", std::nullopt, "0,25", "Before | T[Zeta / \u00C4rlig] | After"},
+        {std::nullopt, std::nullopt, "sv-SE", "0.25", "Before | T[\u00C4rlig / Zeta] | After"},
+        {"en-US", "sv-SE", std::nullopt, "0.25", "Before | T[\u00C4rlig / Zeta] | After"},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        Session s(with_table(text_table({{"Zeta"}, {"\u00C4rlig"}})));
+        s.document.styles.mut().default_chr.lang = c.doc_lang;
+        if (auto* normal = s.document.styles.mut().get_mut("Normal"))
+            normal->chr.lang.reset();
+        s.prefs.region = c.region;
+        s.default_language = c.for_new_documents;
+        at(s, 0, 0);
+        script::run(s, {{.id = "table.sort", .doc = c.sorted}});
+        s.selection = Selection::caret(Pos::body(0, 0));
+        ASSERT_TRUE(s.document.insert_block(StoryRef::body(), Path{2},
+                                            scribola_doc::Block(text_table({{""}}))).ok());
+        s.selection = Selection::caret(Pos{StoryRef::body(), Path{2, 0, 0, 0}, 0});
+        const auto r = s.run("table.formula", support::J(R"({"formula": "=1/4"})"));
+        ASSERT_TRUE(r.ok()) << r.error().text();
+        EXPECT_EQ(*r.value().get("result")->as_string(), c.result);
+        // The field update works it out in the same language.
+        ASSERT_TRUE(cmd::references::update_fields_in(s, true).ok());
+        const std::string shown = script::render(s.document);
+        EXPECT_NE(shown.find(std::string("=1/4=") + c.result), std::string::npos) << shown;
+    }
+}
+
 TEST(TableSort, OrderAndHeaders) {
     Session s(with_table(text_table({{"10"}, {"9"}, {"apple"}, {"100"}})));
     at(s, 0, 0);

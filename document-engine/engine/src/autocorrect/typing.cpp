@@ -250,8 +250,8 @@ bool is_ordinal(std::string_view w) {
 }
 
 // The language of the text at `at`: its tag (resolved through the styles, else
-// the document's default), whether it counts as English and whether it
-// follows the Turkic case rules.
+// the session's default language), whether it counts as English and whether
+// it follows the Turkic case rules.
 struct Language {
     bool english = true;
     bool turkic = false;
@@ -260,11 +260,9 @@ struct Language {
 Language language_at(const Session& s, const Paragraph& p, std::size_t at) {
     std::optional<std::string> tag =
         s.document.styles->resolve_char_in(p.props.style, nullptr, p.props_at(at + 1)).lang;
-    if (!tag || tag->empty()) {
-        std::string def = cmd::doc_lang(s.document);
-        tag = def.empty() ? std::nullopt : std::optional<std::string>(std::move(def));
-    }
-    if (!tag)
+    if (!tag || tag->empty())
+        tag = s.default_language;
+    if (!tag || tag->empty())
         return {};
     return {is_english(scribola_proof::lang::from_tag(*tag)), is_turkic(*tag)};
 }

@@ -270,7 +270,8 @@ CmdResult unlink(Session& s, const jsonkit::Value&) {
         SEVO_TRY(Paragraph * p, s.document.para_mut(pos.story, pos.path));
         if (!p->object_at(pos.off))
             continue;
-        const scribola_doc::CharProps props = p->props_at(pos.off);
+        // The run holding the object: the text keeps the field's formatting.
+        const scribola_doc::CharProps props = p->props_at(pos.off + 1);
         SEVO_CHECK(p->delete_(pos.off, pos.off + 3));
         if (!text.empty())
             SEVO_CHECK(p->insert_text(pos.off, text, props));

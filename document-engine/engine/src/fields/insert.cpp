@@ -185,6 +185,7 @@ CmdResult horizontal_line(Session& s, const jsonkit::Value&) {
 
 CmdResult text_from_file(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(std::string_view path, p::req_str(args, "path"));
+    // Commands reach the files of the host only where the host allows it.
     SEVO_CHECK(host_files::path_allowed(s));
     SEVO_TRY(scribola_doc::Document source, open_document_file(path));
     scribola_doc::edit::Fragment fragment = paste::fragment_from_doc(s, std::move(source));

@@ -16,6 +16,7 @@
 #include "scribola_layout/field_switches.hpp"
 #include "scribola_layout/fields.hpp"
 #include "scribola_layout/hit.hpp"
+#include "shared/command_helpers.hpp"
 #include "tables/table_formula.hpp"
 
 namespace scribola_engine::cmd::references {
@@ -372,11 +373,7 @@ core_base::Result<void, CmdError> update_fields_in(Session& s, bool all) {
         if (auto r = update_seq(s); !r)
             return r;
     Engine engine{s, s.document.core, {}, {}, {}, {}};
-    std::optional<std::string> formula_lang;
-    if (std::string l = doc_lang(s.document); !l.empty())
-        formula_lang = std::move(l);
-    else if (s.default_language)
-        formula_lang = *s.default_language;
+    const std::optional<std::string> formula_lang = helpers::fallback_lang(s);
     const std::vector<StoryRef> stories = all ? s.document.stories() : std::vector<StoryRef>{caret_story};
     for (StoryRef story : stories) {
         for (const Path& path : field_paths(s.document, story)) {

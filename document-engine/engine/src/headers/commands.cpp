@@ -306,11 +306,16 @@ bool remove_header_parts(Document& doc, const std::vector<std::uint32_t>& ids) {
         clear_slots(doc.last_section.mut().headers, ids);
         clear_slots(doc.last_section.mut().footers, ids);
     }
-    for (std::size_t i = 0; i < doc.body.size(); ++i) {
-        const Paragraph* p = std::as_const(doc.body)[i]->para();
+    // Section breaks in table cells too: no break may name a removed part.
+    for (const scribola_doc::Path& path : doc.para_paths(StoryRef::body())) {
+        const auto* b = doc.block(StoryRef::body(), path);
+        const Paragraph* p = b ? b->para() : nullptr;
         if (!p || !p->section || !(slots_hold(p->section->headers, ids) || slots_hold(p->section->footers, ids)))
             continue;
-        Paragraph* mp = doc.body[i].make_mut().para();
+        auto opened = doc.para_mut(StoryRef::body(), path);
+        if (!opened)
+            continue;
+        Paragraph* mp = *opened;
         mp->touch();
         clear_slots(mp->section->headers, ids);
         clear_slots(mp->section->footers, ids);

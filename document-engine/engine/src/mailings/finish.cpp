@@ -122,7 +122,8 @@ bool merge_blocks(const Session& s, Blocks& blocks, std::size_t& r, std::size_t 
             }
         }
         for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
-            const scribola_doc::CharProps props = p.props_at(it->first);
+            // The run holding the field: the value keeps the field's formatting.
+            const scribola_doc::CharProps props = p.props_at(it->first + 1);
             (void)p.delete_(it->first, it->first + 3);
             if (!it->second.empty())
                 (void)p.insert_text(it->first, it->second, props);
@@ -206,7 +207,7 @@ CmdResult finish(Session& s, const jsonkit::Value& args) {
                 pending = std::move(sec);
             } else if (count > 0 && !directory && !out.body.empty() && std::as_const(out.body).back()->para()) {
                 Paragraph* lp = out.body[out.body.size() - 1].make_mut().para();
-                const auto props = lp->text.empty() ? lp->mark : lp->props_at(lp->text.size() - 1);
+                const auto props = lp->text.empty() ? lp->mark : lp->props_at(lp->text.size());
                 (void)lp->insert_text(lp->text.size(), "\f", props);
             }
             for (auto& b : blocks)
@@ -231,6 +232,7 @@ CmdResult finish(Session& s, const jsonkit::Value& args) {
     jsonkit::Object o;
     o.push("records", static_cast<std::uint64_t>(count));
     if (const auto path = p::str(args, "path")) {
+        // Commands reach the files of the host only where the host allows it.
         SEVO_CHECK(host_files::path_allowed(s));
         if (auto saved = io::save_path_with(std::string(*path), out, std::nullopt, io::ExportOptions{}); !saved)
             return core_base::err(CmdError::failed(saved.error()));

@@ -852,12 +852,11 @@ CmdResult equation_structure(Session& s, const jsonkit::Value& args) {
         message.append(" doesn't apply here");
         return CmdError::bad_params(std::move(message));
     };
+    // A level that doesn't read as a count (negative, not finite) is absent:
+    // the action list gives it.
     std::optional<std::size_t> level;
-    if (const jsonkit::Value* v = args.get("level"); v && v->is_number()) {
-        if (auto n = count_arg(args, "level"))
-            level = static_cast<std::size_t>(std::min<std::uint64_t>(*n, SIZE_MAX));
-        else
-            return core_base::err(doesnt_apply());
+    if (auto n = count_arg(args, "level")) {
+        level = static_cast<std::size_t>(std::min<std::uint64_t>(*n, SIZE_MAX));
     } else {
         for (const auto& a : math_edit::structure_actions(working_nodes(*eq),
                                                           s.equation_edit->cursor))

@@ -268,7 +268,7 @@ CmdResult insert_picture(Session& s, const jsonkit::Value& args) {
 
 CmdResult insert_icon(Session& s, const jsonkit::Value& args) {
     if (auto id = p::str(args, "id")) {
-        auto icon = icon_find(std::string(core_base::text::trim_ascii(*id)));
+        auto icon = icon_find(std::string(core_base::text::trim_white_space(*id)));
         if (!icon)
             return core_base::err(CmdError::bad_params("no icon " + quoted(*id) +
                                                        " (insert.icon without an id lists them)"));
@@ -294,7 +294,7 @@ CmdResult insert_icon(Session& s, const jsonkit::Value& args) {
     }
     std::optional<std::size_t> category;
     if (auto c = p::str(args, "category")) {
-        const std::string name = std::string(core_base::text::trim_ascii(*c));
+        const std::string name = std::string(core_base::text::trim_white_space(*c));
         for (std::size_t i = 0; i < ICON_CATEGORIES.size(); ++i)
             if (core_base::text::ascii_iequal(ICON_CATEGORIES[i], name))
                 category = i;

@@ -8,6 +8,7 @@
 
 #include "core_base/case_map.hpp"
 #include "core_base/text.hpp"
+#include "references/handlers.hpp"
 #include "references/list_handlers.hpp"
 #include "scribola_doc/boundaries.hpp"
 #include "scribola_doc/collate.hpp"
@@ -19,6 +20,7 @@
 #include "scribola_engine/references.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_layout/hit.hpp"
+#include "shared/command_helpers.hpp"
 #include "shared/host_files.hpp"
 
 namespace scribola_engine::cmd::citations {
@@ -552,18 +554,9 @@ std::string entry(const Source& src, std::string_view style, std::uint32_t n) {
     return expand(src.journal.empty() ? t.book_template : t.article_template, src, n, t);
 }
 
-std::optional<std::string> list_language(const Session& s) {
-    std::string lang = doc_lang(s.document);
-    if (!lang.empty())
-        return lang;
-    if (!s.system_region.language.empty())
-        return s.system_region.language + (s.system_region.territory.empty() ? "" : "-" + s.system_region.territory);
-    return std::nullopt;
-}
-
 std::vector<std::pair<std::string, bool>> bibliography_entries(const Session& s) {
     const CitationStyle& t = session_style(s);
-    const auto order = cite_order(s.document, t.order, list_language(s));
+    const auto order = cite_order(s.document, t.order, helpers::fallback_lang(s));
     std::vector<std::pair<std::string, bool>> out;
     for (std::size_t k = 0; k < order.size(); ++k)
         out.emplace_back(entry(s.document.sources[order[k]], t.name, static_cast<std::uint32_t>(k + 1)),
@@ -610,7 +603,7 @@ core_base::Result<void, CmdError> refresh_citations(Session& s) {
     if (s.document.sources.empty())
         return {};
     const CitationStyle& t = session_style(s);
-    const auto order = cite_order(s.document, t.order, list_language(s));
+    const auto order = cite_order(s.document, t.order, helpers::fallback_lang(s));
     for (const auto& path : s.document.para_paths(StoryRef::body())) {
         const auto* b = s.document.block(StoryRef::body(), path);
         const Paragraph* p = b ? b->para() : nullptr;
@@ -682,7 +675,7 @@ CmdResult citation(Session& s, const jsonkit::Value& args) {
         return core_base::err(CmdError::bad_params("no source `" + tag + "`"));
     const std::string pages(p::str(args, "pages").value_or(""));
     const CitationStyle& t = session_style(s);
-    const auto order = cite_order(s.document, t.order, list_language(s));
+    const auto order = cite_order(s.document, t.order, helpers::fallback_lang(s));
     const std::uint32_t n = number_of(s.document, order, tag);
     const auto props = s.typing_props();
     const std::string result = cite(*src, t.name, n, pages);
@@ -976,12 +969,7 @@ CmdResult cross_reference(Session& s, const jsonkit::Value& args) {
         if (name.empty()) {
             std::uint64_t top = 0;
             for (const auto& [bm, pos] : s.document.bookmarks()) {
-                if (bm.rfind("_Ref", 0) != 0)
-                    continue;
-                std::string_view digits = std::string_view(bm).substr(4);
-                if (!digits.empty() && digits[0] == '+')
-                    digits.remove_prefix(1);
-                if (auto v = tx::plus_digits(digits))
+                if (const auto v = references::bookmark_number(bm, "_Ref"))
                     top = std::max<std::uint64_t>(top, *v);
             }
             const std::uint64_t n = top == std::numeric_limits<std::uint64_t>::max() ? top : top + 1;

@@ -26,4 +26,8 @@ CmdResult references_add_text(Session& s, const jsonkit::Value& args);
 // The number-format and case switches of field instructions.
 namespace scribola_engine::cmd::references {
 namespace switches = scribola_layout::fields;
+
+// The number of a bookmark named `prefix` followed by an optional "+" and
+// decimal digits that fit 64 bits; none for any other name.
+std::optional<std::uint64_t> bookmark_number(std::string_view name, std::string_view prefix);
 } // namespace scribola_engine::cmd::references

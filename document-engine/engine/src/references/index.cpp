@@ -16,6 +16,7 @@
 #include "scribola_engine/objects.hpp"
 #include "scribola_engine/references.hpp"
 #include "scribola_engine/session.hpp"
+#include "shared/command_helpers.hpp"
 
 namespace scribola_engine::cmd::index {
 
@@ -144,14 +145,15 @@ std::vector<std::pair<std::string, bool>> figure_entries(Session& s, std::string
     std::string spaced = label;
     std::replace(spaced.begin(), spaced.end(), '_', ' ');
     std::vector<std::pair<std::string, bool>> out;
-    for (const auto& caption : citations::caption_paragraphs(s.document, s.document.para_paths(StoryRef::body()))) {
-        const auto& path = caption.path;
-        const Paragraph* p = s.document.block(StoryRef::body(), path)->para();
-        if (!citations::caption_matches(*p, label))
+    // Every caption of the label, also one whose text gives no label of its own.
+    for (const auto& path : s.document.para_paths(StoryRef::body())) {
+        const auto* b = s.document.block(StoryRef::body(), path);
+        const Paragraph* p = b ? b->para() : nullptr;
+        if (!p || !citations::caption_matches(*p, label))
             continue;
         std::string text;
         if (!bare) {
-            text = caption.text;
+            text = p->plain_text();
         } else {
             std::optional<std::size_t> seq;
             for (std::size_t off : p->object_offsets())
@@ -209,7 +211,7 @@ std::vector<std::pair<std::string, bool>> authority_entries(Session& s) {
                         it->second.push_back(page);
                 }
     }
-    const std::string lang = citations::list_language(s).value_or("");
+    const std::string lang = helpers::fallback_lang(s).value_or("");
     std::vector<std::pair<scribola_doc::collate::SortKey, std::string>> keyed;
     for (const auto& t : order)
         keyed.emplace_back(scribola_doc::collate::sort_key(t, lang), t);
@@ -737,10 +739,7 @@ core_base::Result<void, CmdError> rebuild(Session& s, std::size_t block, std::ui
     const FieldCode code = FieldCode::parse(*instr);
     std::uint32_t columns = 1;
     if (const auto* c = code.find(U'c'); c && *c) {
-        std::string_view t = tx::trim_white_space(**c);
-        if (!t.empty() && t[0] == '+')
-            t.remove_prefix(1);
-        if (auto v = tx::plus_digits(t); v && *v <= 0xFFFFFFFFu)
+        if (auto v = tx::plus_digits(tx::trim_white_space(**c)); v && *v <= 0xFFFFFFFFu)
             columns = std::clamp<std::uint32_t>(static_cast<std::uint32_t>(*v), 1, 4);
     }
     std::string sep = ", ";
@@ -752,7 +751,7 @@ core_base::Result<void, CmdError> rebuild(Session& s, std::size_t block, std::ui
     const std::string heading_mode = h && *h ? **h : std::string();
     std::string lang = para_lang(s.document, *s.document.body[block]->para());
     if (lang.empty())
-        lang = citations::list_language(s).value_or("");
+        lang = helpers::fallback_lang(s).value_or("");
 
     using Key = std::vector<scribola_doc::collate::SortKey>;
     std::map<Key, Node> nodes;

@@ -70,8 +70,6 @@ std::vector<std::size_t> cite_order(const scribola_doc::Document& doc, BibOrder 
 std::string entry(const scribola_doc::Source& src, std::string_view style, std::uint32_t n);
 // The bibliography's entries: text and whether it hangs.
 std::vector<std::pair<std::string, bool>> bibliography_entries(const Session& s);
-// The collation language: the document's, else the session's region, else none.
-std::optional<std::string> list_language(const Session& s);
 bool add_source(Session& s, scribola_doc::Source src);
 void remove_sources(Session& s, std::string_view tag);
 jsonkit::Value sources_json(const scribola_doc::Document& doc);

@@ -738,6 +738,18 @@ std::vector<HeadingEntry> heading_entries(const Session& s) {
     return out;
 }
 
+std::optional<std::uint64_t> bookmark_number(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix)) return std::nullopt;
+    std::string_view digits = name.substr(prefix.size());
+    const auto v = core_base::text::plus_digits(digits);
+    if (!v || *v < UINT64_MAX) return v;
+    // The value stops at the largest one, which fits only when written out.
+    if (digits.front() == '+') digits.remove_prefix(1);
+    digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+    if (digits != "18446744073709551615") return std::nullopt;
+    return v;
+}
+
 namespace {
 
 // The largest number among the "_Toc" bookmarks, 0 without any.
@@ -752,13 +764,7 @@ std::uint64_t top_toc_number(const scribola_doc::Document& d) {
         for (const auto& o : p->objects) {
             const auto* bm = o.as<InlineObject::BookmarkStart>();
             if (!bm) continue;
-            const std::string& name = bm->name;
-            if (name.size() <= 4 || name.compare(0, 4, "_Toc") != 0) continue;
-            // Numbers past 64 bits do not count.
-            const std::string_view digits = std::string_view(name).substr(4);
-            const auto v = core_base::text::plus_digits(digits);
-            const bool ok = v && (*v < UINT64_MAX || digits == "18446744073709551615" || digits == "+18446744073709551615");
-            if (ok) top = std::max(top, *v);
+            if (const auto v = bookmark_number(bm->name, "_Toc")) top = std::max(top, *v);
         }
     }
     return top;

@@ -279,6 +279,9 @@ CmdResult resolve_at(Session& s, const jsonkit::Value& args, bool accept) {
         }
         if (hit && (p->runs[*hit].props.ins || p->runs[*hit].props.del)) {
             const auto& own = p->runs[*hit].props;
+            // Only a run that is the comment anchor alone is stepped over: a
+            // longer one holds text of its own, which may be untracked or
+            // another change, and settling it would settle what wasn't picked.
             std::size_t first = *hit, last = *hit;
             while (first > 0) {
                 if (same_marks(p->runs[first - 1].props, own)) {

@@ -54,6 +54,7 @@ scribola_doc::Blocks one_paragraph(std::string_view text) {
 // Adds the comment's story and its record; gives (id, part).
 core_base::Result<std::pair<std::uint32_t, std::uint32_t>, CmdError>
 add_comment(Session& s, std::string_view text, std::optional<std::uint32_t> parent) {
+    // The id first: when none is free, no story is left behind without a record.
     SEVO_TRY(const std::uint32_t id, free_comment_id(s.document));
     SEVO_TRY(const std::uint32_t part,
              s.document.try_add_part(scribola_doc::PartKind::Comment, one_paragraph(text)));

@@ -197,7 +197,8 @@ CmdResult set_phonetic_guide(Session& s, const jsonkit::Value& args) {
         return state(s);
     }
     const std::string base = r->base;
-    const scribola_doc::CharProps props = para->props_at(at->off);
+    // The run holding the guide: the base text keeps the guide's formatting.
+    const scribola_doc::CharProps props = para->props_at(at->off + 1);
     SEVO_CHECK(s.document.delete_range(*at, Pos{at->story, at->path, at->off + 3}));
     SEVO_TRY(const Pos end, s.document.insert_text(*at, base, props));
     s.selection.anchor = *at;

@@ -11,6 +11,7 @@
 #include "scribola_doc/boundaries.hpp"
 #include "scribola_doc/complex_fields.hpp"
 #include "scribola_doc/resolve.hpp"
+#include "scribola_engine/edit.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/speech.hpp"
 
@@ -77,7 +78,7 @@ bool abbreviation_before(const std::u32string& c, std::size_t s, std::size_t i) 
         }
     }
     // An initial such as "J.".
-    if (letters == 1 && letter_or_digit(only) && !(only >= '0' && only <= '9'))
+    if (letters == 1 && cmd::is_letter(only))
         return true;
     return std::find(std::begin(ABBREVIATIONS), std::end(ABBREVIATIONS), word) !=
            std::end(ABBREVIATIONS);
@@ -198,22 +199,23 @@ bool in_ranges(const std::vector<std::pair<Pos, Pos>>& ranges, const Pos& p) {
 } // namespace
 
 bool is_citation_code(std::string_view code) {
-    std::string_view s = code;
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' ||
-                          s.front() == '\r'))
-        s.remove_prefix(1);
+    namespace tx = core_base::text;
+    const std::string_view s = tx::trim_white_space(code);
     if (s.empty())
         return false;
-    const std::size_t sp = s.find_first_of(" \t\r\n");
-    const std::string w = core_base::text::ascii_lower(s.substr(0, sp));
+    std::size_t sp = 0;
+    while (sp < s.size()) {
+        const auto d = tx::utf8_decode(s, sp);
+        if (tx::is_white_space(d.c))
+            break;
+        sp += d.length ? d.length : 1;
+    }
+    const std::string w = tx::ascii_lower(s.substr(0, sp));
     if (w == "citation" || w == "bibliography")
         return true;
     if (w != "addin")
         return false;
-    std::string_view rest = s.substr(std::min<std::size_t>(5, s.size()));
-    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
-        rest.remove_prefix(1);
-    std::string up(rest);
+    std::string up(tx::trim_white_space(s.substr(std::min<std::size_t>(5, s.size()))));
     for (char& ch : up)
         if (ch >= 'a' && ch <= 'z')
             ch = static_cast<char>(ch - 'a' + 'A');
@@ -241,8 +243,7 @@ std::optional<std::string> detect_language(std::string_view text) {
         const auto d = core_base::text::utf8_decode(text, i);
         i += d.length ? d.length : 1;
         const char32_t c = d.c;
-        const bool ascii = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (!ascii && !(c > 0xA9 && scribola_doc::bidi::is_alnum(c) && !(c >= '0' && c <= '9')))
+        if (!cmd::is_letter(c))
             continue;
         if (in(c, {{0x400, 0x52F}, {0x1C80, 0x1C8F}, {0x2DE0, 0x2DFF}, {0xA640, 0xA69F}})) {
             ++cyr;
@@ -521,7 +522,13 @@ CmdResult past_citation(Session& s, const jsonkit::Value&) {
         if (!p || start.off > p->text.size())
             break;
         const std::string_view between = std::string_view(p->text).substr(target.off, start.off - target.off);
-        if (between.find_first_not_of(" \t,;") != std::string_view::npos)
+        bool joined = true;
+        for (std::size_t i = 0; joined && i < between.size();) {
+            const auto c = core_base::text::utf8_decode(between, i);
+            joined = c.c == ',' || c.c == ';' || core_base::text::is_white_space(c.c);
+            i += c.length ? c.length : 1;
+        }
+        if (!joined)
             break;
         target = it->second;
     }

@@ -2,6 +2,7 @@
 // ignoring one everywhere, checking spelling as you type, the small
 // thesaurus, and the word count.
 #include "core_base/text.hpp"
+#include "jsonkit/write.hpp"
 #include "review/proofing.hpp"
 #include "review/word_count.hpp"
 #include "runtime/handlers.hpp"
@@ -86,13 +87,9 @@ bool counted_story(const scribola_doc::Document& d, scribola_doc::StoryRef s) {
 } // namespace
 
 std::string quoted_in_marks(std::string_view t) {
-    std::string out = "\"";
-    for (char c : t) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
+    std::string out;
+    jsonkit::write_string(out, t);
+    return out;
 }
 
 CmdResult add_to_dictionary(Session& s, const jsonkit::Value& args) {

@@ -11,6 +11,7 @@ CmdResult ignore_all(Session& s, const jsonkit::Value& args);        // review.i
 CmdResult toggle_spelling(Session& s, const jsonkit::Value& args);   // review.proofing
 CmdResult thesaurus(Session& s, const jsonkit::Value& args);         // review.thesaurus
 CmdResult word_count(Session& s, const jsonkit::Value& args);        // review.wordCount
-// The text in double quotes, its quotes and backslashes escaped, for messages.
+// The text in double quotes, its quotes, backslashes and control characters
+// escaped, for messages.
 std::string quoted_in_marks(std::string_view t);
 } // namespace scribola_engine::cmd::review

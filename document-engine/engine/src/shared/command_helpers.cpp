@@ -180,6 +180,14 @@ scribola_doc::props::CharProps char_props_difference(const scribola_doc::props::
     return char_props_difference(a, char_props_map(b));
 }
 
+std::optional<std::string> fallback_lang(const Session& s) {
+    if (std::string lang = doc_lang(s.document); !lang.empty())
+        return lang;
+    if (s.prefs.region && !s.prefs.region->empty())
+        return *s.prefs.region;
+    return std::nullopt;
+}
+
 } // namespace scribola_engine::cmd::helpers
 
 namespace scribola_engine::cmd::draw {

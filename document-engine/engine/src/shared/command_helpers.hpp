@@ -5,6 +5,7 @@
 // not (internal).
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,6 +54,13 @@ scribola_doc::props::CharProps char_props_difference(const scribola_doc::props::
                                                      const scribola_doc::props::CharProps& b);
 scribola_doc::props::CharProps char_props_difference(const scribola_doc::props::CharProps& a,
                                                      const jsonkit::Object& b_map);
+
+// ---- languages ----
+
+// The language that collation and table formulas fall back on: the
+// document's default language, else the region setting of the session's
+// options, else none.
+std::optional<std::string> fallback_lang(const Session& s);
 
 } // namespace scribola_engine::cmd::helpers
 

@@ -11,6 +11,7 @@
 #include "scribola_engine/edit.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/table_cmds.hpp"
+#include "shared/command_helpers.hpp"
 #include "tables/ops.hpp"
 #include "tables/table_formula.hpp"
 #include "tables/table_resize.hpp"
@@ -579,12 +580,8 @@ CmdResult table_sort(Session& s, const jsonkit::Value& args) {
     header = std::min(header, current->rows.size());
     const std::size_t n = current->rows.size() - header;
     // The language of rows whose cell has none: the first row language, else
-    // the document's, else the session's.
-    std::optional<std::string> fallback;
-    if (std::string d = doc_lang(s.document); !d.empty())
-        fallback = d;
-    else if (s.default_language)
-        fallback = *s.default_language;
+    // the document's, else the session's region setting.
+    const std::optional<std::string> fallback = helpers::fallback_lang(s);
     // The rows are read once, in their order: a table the undo step shares is
     // copied row by row while each row's key is worked out from the copy just
     // made, so the cells are fetched from memory once. The copy is then put in

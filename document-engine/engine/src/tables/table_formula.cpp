@@ -12,6 +12,7 @@
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/table_cmds.hpp"
 #include "scribola_layout/field_switches.hpp"
+#include "shared/command_helpers.hpp"
 #include "tables/ops.hpp"
 
 namespace scribola_engine::cmd::table_formula {
@@ -954,11 +955,7 @@ CmdResult table_formula_insert(Session& s, const jsonkit::Value& args) {
     const scribola_doc::Table* t = block ? block->table() : nullptr;
     if (!t)
         return core_base::err(CmdError::failed("no table"));
-    std::optional<std::string> lang;
-    if (std::string l = doc_lang(s.document); !l.empty())
-        lang = std::move(l);
-    else if (s.default_language)
-        lang = *s.default_language;
+    const std::optional<std::string> lang = helpers::fallback_lang(s);
     const std::optional<std::string_view> lang_view = lang ? std::optional<std::string_view>(*lang) : std::nullopt;
     std::string_view f = txt::trim_white_space(given);
     if (!f.empty() && f.front() == '=')
