@@ -406,4 +406,17 @@ TEST(MathLatex, Writes) {
     }
 }
 
+// A limit over a brace at the deepest written level still writes what the
+// brace holds: the brace's content stands at the limit's own depth.
+TEST(MathLatex, ALimitOverABraceAtTheDeepestLevelKeepsItsContent) {
+    Nodes nodes = math_latex::parse_latex("\\overbrace{a}^{n}");
+    ASSERT_EQ(nodes.size(), 1u);
+    ASSERT_TRUE(nodes[0].as<MNode::Lim>());
+    // 63 boxes around it put the limit at depth 64.
+    for (int i = 0; i < 63; ++i)
+        nodes = Nodes{MNode(MNode::Boxed{std::move(nodes)})};
+    const std::string written = math_latex::to_latex(nodes);
+    EXPECT_NE(written.find("\\overbrace{a}^{n}"), std::string::npos) << written;
+}
+
 } // namespace

@@ -63,6 +63,7 @@ TEST(SymbolFonts, SymbolCodes) {
     EXPECT_EQ(symbol_fonts::symbol_char("Symbol", 0xAD), std::nullopt);
     EXPECT_EQ(symbol_fonts::symbol_char("Symbol", 0xF0AD), U'\u2191');
     EXPECT_EQ(symbol_fonts::symbol_char("  SYMBOL (pcl6) ", 0xA5), U'\u221E');
+    EXPECT_EQ(symbol_fonts::symbol_char("\u2009Symbol\u00A0", 0x61), U'\u03B1');
     EXPECT_EQ(symbol_fonts::symbol_char("Symbol", 0x60), std::nullopt);
     EXPECT_EQ(symbol_fonts::symbol_char("Symbol", 0x1F), std::nullopt);
     EXPECT_EQ(symbol_fonts::symbol_char("Arial", 0x61), std::nullopt);

@@ -63,6 +63,8 @@ TEST(WrapText, FileNamesIgnoreSpaceAndCase) {
     EXPECT_EQ(wrap_text_from_ooxml("bothSides"), WrapText::BothSides);
     EXPECT_EQ(wrap_text_from_ooxml("Largest"), WrapText::Largest);
     EXPECT_EQ(wrap_text_from_ooxml("\tright\n"), WrapText::Right);
+    // Any Unicode white space around the name, not only ASCII.
+    EXPECT_EQ(wrap_text_from_ooxml("\u00A0both\u3000"), WrapText::BothSides);
     EXPECT_EQ(wrap_text_from_ooxml("none"), std::nullopt);
     EXPECT_EQ(wrap_text_from_ooxml("  "), std::nullopt);
 }

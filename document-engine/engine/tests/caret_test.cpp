@@ -390,6 +390,8 @@ TEST(Caret, SetByPositionOrByPagePoint) {
     const CmdError need = CmdError::bad_params("`pos` or `page`/`x`/`y` required");
     const Bad bad[] = {
         {R"({"pos": "here"})", CmdError::bad_params("bad `pos`")},
+        // A null "pos" is given, and does not parse: not the page form.
+        {R"({"pos": null, "page": 0, "x": 10, "y": 10})", CmdError::bad_params("bad `pos`")},
         {R"({"page": -1, "x": 10, "y": 10})", need},
         {R"({"page": 0, "x": 10})", need},
         {R"({"page": 0, "x": "10", "y": 10})", need},

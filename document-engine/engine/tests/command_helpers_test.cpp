@@ -42,14 +42,14 @@ TEST(CommandHelpers, ListEntriesFromItems) {
     for (int i = 0; i < 1200; ++i)
         many.push_back(jsonkit::Value(std::to_string(i)));
     EXPECT_EQ(helpers::list_entries(jsonkit::Value(std::move(many))).size(), 1000u);
-    // Skipped elements take none of the bound: a number first, then 1000 texts.
+    // Skipped elements count towards the bound: a number first, then 1000 texts.
     jsonkit::Array skipped;
     skipped.push_back(jsonkit::Value(7));
     for (int i = 1; i <= 1000; ++i)
         skipped.push_back(jsonkit::Value(std::to_string(i)));
     const auto taken = helpers::list_entries(jsonkit::Value(std::move(skipped)));
-    ASSERT_EQ(taken.size(), 1000u);
-    EXPECT_EQ(taken.back().first, "1000");
+    ASSERT_EQ(taken.size(), 999u);
+    EXPECT_EQ(taken.back().first, "999");
 }
 
 TEST(CommandHelpers, CustomPenValue) {

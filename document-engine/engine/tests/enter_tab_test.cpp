@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include "test_peer/rows.hpp"
 #include <filesystem>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include <unistd.h>
@@ -41,6 +43,16 @@ void fill_table(Session& s) {
     (void)s.document.insert_text(Pos{StoryRef::body(), Path{0, 0, 0, 0}, 0}, "ab", {});
     (void)s.document.insert_text(Pos{StoryRef::body(), Path{0, 0, 1, 0}, 0}, "cd", {});
     caret_at(s, Pos{StoryRef::body(), Path{0, 0, 0, 0}, 1});
+}
+
+// The protection check itself is not under test: every command runs.
+void run_freely(Session& s) {
+    s.services.protect_check =
+        [](Session&, std::string_view,
+           const jsonkit::Value&) -> core_base::Result<scribola_engine::session::ProtectVerdict,
+                                                    scribola_engine::cmd::CmdError> {
+        return scribola_engine::session::ProtectVerdict{};
+    };
 }
 
 } // namespace
@@ -159,6 +171,47 @@ TEST(TabKeys, TabIndentRuleAndSelections) {
     caret_at(s, Pos::body(0, 0));
     script::run(s, {{.id = "text.tab", .sel = "0:1"}});
     EXPECT_EQ(s.document.body[0]->para()->text, "\tab");
+}
+
+// The tab-indent rule of Tab and Backspace follows the formatting switch of
+// the protection, not its mode.
+TEST(TabKeys, TabIndentRuleOnlyStopsWhenFormattingIsProtected) {
+    struct Case {
+        std::optional<std::string> mode;
+        bool formatting;
+        bool indents;
+    };
+    const Case cases[] = {
+        {std::nullopt, false, true},    {"trackedChanges", true, false},
+        {"readOnly", false, true},      {"comments", false, true},
+        {"none", true, false},          {"forms", true, false},
+    };
+    for (const auto& c : cases) {
+        const std::string label = c.mode.value_or("(none)") + (c.formatting ? " +fmt" : "");
+        Document d = Document::from_text("ab\ncd");
+        d.para_mut(StoryRef::body(), Path{1}).value()->props.indent_left = 36;
+        Session s(std::move(d));
+        s.document.settings.mut().default_tab = 36;
+        s.document.settings.mut().protection = c.mode;
+        s.document.settings.mut().protect_formatting = c.formatting;
+        run_freely(s);
+        s.autocorrect.tab_indent = true;
+
+        caret_at(s, Pos::body(0, 0));
+        ASSERT_TRUE(s.run("text.tab", support::NONE).ok()) << label;
+        const auto& first = *s.document.body[0]->para();
+        EXPECT_EQ(first.text, c.indents ? "ab" : "\tab") << label;
+        EXPECT_EQ(first.props.indent_first, c.indents ? std::optional<float>(36.0f) : std::nullopt)
+            << label;
+
+        caret_at(s, Pos::body(1, 0));
+        ASSERT_TRUE(s.run("text.backspace", support::NONE).ok()) << label;
+        // Not outdented: joined, or under tracked changes marked as joined.
+        const bool outdented =
+            s.document.body.size() == 2 &&
+            s.document.body[1]->para()->props.indent_left.value_or(0.0f) == 0.0f;
+        EXPECT_EQ(outdented, c.indents) << label;
+    }
 }
 
 TEST(TabKeys, TabAtTheStartOfAWrappedLineIndents) {
@@ -407,21 +460,26 @@ TEST(EnterRules, HeadingStyleComesFromTheCatalogue) {
               scribola_doc::StyleSheet::builtin().get("Heading1Char") != nullptr);
     EXPECT_TRUE(s.styles_changed);
 
-    // A locked heading style under formatting protection keeps the rule off.
-    Session locked(Document::from_text("Title\n"));
-    to_end(locked);
-    locked.autocorrect.heading_styles = true;
-    locked.document.styles.mut().get_mut("Heading1")->locked = true;
-    locked.document.settings.mut().protection = "forms";
-    locked.services.protect_check =
-        [](Session&, std::string_view,
-           const jsonkit::Value&) -> core_base::Result<scribola_engine::session::ProtectVerdict,
-                                                    scribola_engine::cmd::CmdError> {
-        return scribola_engine::session::ProtectVerdict{};
-    };
-    ASSERT_TRUE(locked.run("text.newParagraph", support::NONE).ok());
-    EXPECT_EQ(locked.document.body.size(), 3u);
-    EXPECT_FALSE(locked.document.body[0]->para()->props.style);
+    // A locked heading style keeps the rule off when formatting is protected,
+    // whatever the mode; the mode alone does not.
+    const std::pair<const char*, bool> modes[] = {
+        {"forms", true}, {"trackedChanges", true}, {"readOnly", false}};
+    for (const auto& [mode, formatting] : modes) {
+        Session locked(Document::from_text("Title\n"));
+        to_end(locked);
+        locked.autocorrect.heading_styles = true;
+        locked.document.styles.mut().get_mut("Heading1")->locked = true;
+        locked.document.settings.mut().protection = mode;
+        locked.document.settings.mut().protect_formatting = formatting;
+        run_freely(locked);
+        ASSERT_TRUE(locked.run("text.newParagraph", support::NONE).ok()) << mode;
+        const auto& style = locked.document.body[0]->para()->props.style;
+        if (formatting) {
+            EXPECT_FALSE(style) << mode;
+        } else {
+            EXPECT_EQ(style, "Heading1") << mode;
+        }
+    }
 }
 
 TEST(EnterRules, TrackedBorderLineKeepsTheHyphensAsADeletion) {

@@ -181,10 +181,10 @@ TEST(FileCommands, RenameKeepsTheExtension) {
     const fs::path own = dir.path() / "report.docx";
     test_peer::write_file(own, "bytes");
     s.file_path = own.string();
-    // A name that is the extension alone has no stem: it gets the extension
-    // too, and the file does not turn into a hidden one.
+    // A name that already ends in the extension keeps it as it is, even when
+    // it is the extension alone.
     for (auto [name, file] : {std::pair{"notes.txt", "notes.txt.docx"}, {"Upper.DOCX", "Upper.DOCX"},
-                              {"plain", "plain.docx"}, {".docx", ".docx.docx"}, {"a.b.docx", "a.b.docx"},
+                              {"plain", "plain.docx"}, {".docx", ".docx"}, {"a.b.docx", "a.b.docx"},
                               {"Notes.doc", "Notes.doc.docx"}}) {
         auto r = run_ok(s, "file.rename", J(std::string(R"({"name": ")") + name + "\"}"));
         EXPECT_EQ(*s.file_path, (dir.path() / file).string());

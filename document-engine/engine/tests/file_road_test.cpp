@@ -14,6 +14,8 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "scribola_engine/file_access.hpp"
 #include "scribola_engine/io.hpp"
@@ -258,6 +260,38 @@ TEST(OpenRoad, ReadsByExtensionCheckedAgainstTheContent) {
             ASSERT_FALSE(r.ok()) << c.name;
             EXPECT_EQ(r.error().substr(0, c.failure.size()), c.failure) << r.error();
         }
+    }
+}
+
+// UTF-16 in the given byte order, after its byte-order mark (ASCII text only).
+std::string utf16(std::string_view ascii, bool little_endian) {
+    std::string out = little_endian ? "\xFF\xFE" : "\xFE\xFF";
+    for (char c : ascii) {
+        out += little_endian ? c : '\0';
+        out += little_endian ? '\0' : c;
+    }
+    return out;
+}
+
+TEST(OpenRoad, AWebPageUnderAWordNameIsKnownInAnyTextEncoding) {
+    const std::string page = "<!DOCTYPE html><html><body><p>x</p></body></html>";
+    struct Case {
+        std::string name, bytes, text;
+    } cases[] = {
+        {"report.doc", utf16(page, true), "x"},
+        {"report.docx", utf16(page, false), "x"},
+        // Under a text name the same bytes are the markup as text.
+        {"page.txt", utf16(page, true), page},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        auto r = io::open_bytes(c.name, c.bytes);
+        ASSERT_TRUE(r.ok()) << c.name << ": " << r.error();
+        std::string text;
+        for (const auto& block : r.value().body)
+            if (const auto* p = block->para())
+                text += p->text;
+        EXPECT_EQ(text, c.text) << c.name;
     }
 }
 

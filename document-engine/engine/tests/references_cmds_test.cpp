@@ -755,7 +755,7 @@ TEST(ContentControls, EditingChecksListsDatesAndRemoval) {
     const auto described = run_ok(s, "developer.control", J(R"({"control": "pick"})"));
     EXPECT_EQ(jsonkit::to_string(*described.get("items")), R"([{"display":"a","value":"a"},{"display":"B","value":"b"}])");
     {
-        // At most 1,000 items are taken; skipped elements use none of them.
+        // The first 1,000 elements are looked at, skipped ones included.
         std::string many = R"({"title": "many", "items": [)";
         for (int i = 0; i < 1400; ++i)
             many += (i ? "," : "") + (i < 300 ? std::string("7") : "\"x" + std::to_string(i) + "\"");
@@ -764,8 +764,8 @@ TEST(ContentControls, EditingChecksListsDatesAndRemoval) {
         run_ok(t, "developer.comboBox", J(many));
         const auto listed = run_ok(t, "developer.control", J(R"({"control": "many"})"));
         const auto& taken = listed.get("items")->get_array();
-        ASSERT_EQ(taken.size(), 1000u);
-        EXPECT_EQ(jsonkit::to_string(*taken.back().get("value")), R"("x1299")");
+        ASSERT_EQ(taken.size(), 700u);
+        EXPECT_EQ(jsonkit::to_string(*taken.back().get("value")), R"("x999")");
     }
     EXPECT_EQ(jsonkit::to_string(run_ok(s, "developer.chooseItem", J(R"({"control": "pick", "index": 1.9})"))),
               R"({"display":"B","value":"b"})");

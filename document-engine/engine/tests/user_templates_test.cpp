@@ -5,6 +5,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
 
 #include "core_zip/zip.hpp"
 #include "jsonkit/write.hpp"
@@ -145,6 +148,45 @@ TEST(PersonalTemplates, TheListingIsBounded) {
     EXPECT_EQ(jsonkit::to_string(*files.get("truncated")), "true");
     ASSERT_EQ(files.get("templates")->get_array().size(), 500u);
     EXPECT_EQ(files.get("templates")->get_array().back().get("label")->get_string(), "t499");
+}
+
+// Bytes this process has asked the kernel to read so far, or none where the
+// kernel keeps no such count.
+std::optional<std::uint64_t> bytes_read_so_far() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return std::nullopt;
+}
+
+TEST(PersonalTemplates, TheTitleReadLeavesTheRestOfThePackageUnread) {
+    test_peer::TempDir dir("templates-title-read");
+    const fs::path path = dir.path() / "Big.dotx";
+    core_zip::Writer zip;
+    ASSERT_TRUE(zip.add("docProps/core.xml",
+                        "<cp:coreProperties xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+                        "<dc:title> Big </dc:title></cp:coreProperties>")
+                    .ok());
+    const std::size_t padding = 16u << 20;
+    ASSERT_TRUE(
+        zip.add("word/media/padding.bin", std::string(padding, 'x'), core_zip::Method::Stored)
+            .ok());
+    ASSERT_TRUE(zip.finish().ok());
+    test_peer::write_file(path, zip.take());
+    const auto size = static_cast<std::uint64_t>(fs::file_size(path));
+
+    const auto before = bytes_read_so_far();
+    EXPECT_EQ(scribola_engine::io::package_title(path.string(), size, 65536),
+              std::optional<std::string>("Big"));
+    const auto after = bytes_read_so_far();
+    if (before && after) {
+        EXPECT_LT(*after - *before, padding / 16) << "the whole package was read";
+    }
+    // One byte over the largest file: nothing.
+    EXPECT_FALSE(scribola_engine::io::package_title(path.string(), size - 1, 65536));
 }
 
 TEST(PersonalTemplates, TheFolderFromTheOptionsOrTheAppsOwn) {

@@ -411,9 +411,11 @@ bool FontDb::load_covering_files(const std::vector<char32_t>& chars, bool whole_
                                                             other.path) != fam_paths.end();
                 if (!same && !of_family) continue;
                 other.loaded = true;
-                auto b = same && bytes ? std::move(bytes) : read_font_file(other.path);
+                // The file indexed just now is not read a second time.
+                const bool fresh = !(same && bytes);
+                auto b = fresh ? read_font_file(other.path) : std::move(bytes);
+                if (fresh) ++files_read_;
                 if (!b) continue;
-                ++files_read_;
                 load.push_back({std::make_shared<const std::string>(std::move(*b)), {}});
             }
         }

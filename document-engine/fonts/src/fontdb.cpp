@@ -5,13 +5,13 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <system_error>
@@ -348,12 +348,14 @@ bool parse_instance_items(std::string_view items, Variations& vars) {
         size_t colon = item.find(':');
         if (colon == std::string_view::npos) return false;
         std::string_view t = core_base::text::trim_ascii(item.substr(0, colon));
-        std::string v(core_base::text::trim_ascii(item.substr(colon + 1)));
+        std::string_view v = core_base::text::trim_ascii(item.substr(colon + 1));
         if (t.size() != 4 || v.empty()) return false;
-        char* end = nullptr;
-        errno = 0;
-        float value = std::strtof(v.c_str(), &end);
-        if (end != v.c_str() + v.size() || errno == ERANGE) return false;
+        // The style name is written with a "." whatever the user's locale, so
+        // the number is read without it; a leading "+" is taken as before.
+        if (v.front() == '+' && v.size() > 1 && v[1] != '-' && v[1] != '+') v.remove_prefix(1);
+        float value = 0.0f;
+        const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
+        if (ec != std::errc{} || end != v.data() + v.size()) return false;
         uint32_t tg = core_base::bytes::tag(t);
         bool found = false;
         for (auto& [k, val] : vars)

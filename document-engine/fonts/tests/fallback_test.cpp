@@ -74,6 +74,22 @@ TEST(Fallback, RunsPreferOneFaceForAllCharacters) {
     EXPECT_EQ(db->files_read_count(), reads);
 }
 
+// A run that no single loaded face covers loads the whole family of the file
+// that covers it all: that file is read once, for the index, and its sibling
+// once.
+TEST(Fallback, AFamilyLoadedForARunCountsEachFileReadOnce) {
+    auto db = FontDb::with_font_dirs({fx::link_fonts(
+        "run-family", {fx::generated() / "run-a-lone.ttf", fx::generated() / "run-duo-bold.ttf",
+                       fx::generated() / "run-duo.ttf"})});
+    ASSERT_EQ(db->catalog_entries().size(), 3u);
+    const uint64_t before = db->files_read_count();
+    auto run = db->fallback_for_run({0x2C83, 0x3000}, 0, false, false);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->family, "Fixture Duo");
+    // The lone file and the family's first file for the index, its sibling to load.
+    EXPECT_EQ(db->files_read_count(), before + 3);
+}
+
 // U+25CF goes to a face named Times New Roman when one covers it, loaded on
 // the spot, although the built-in Source Sans 3 covers it too and comes first
 // in the ordinary order; excluding that face gives the ordinary search.

@@ -8,6 +8,9 @@
 
 #include <sys/stat.h>
 
+#include <clocale>
+#include <locale.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -76,6 +79,27 @@ TEST(FontDb, VariableInstancesFromStyleText) {
     for (const char* bad : {"Regular{wght:abc}", "Regular{wght650}", "Regular{}", "Regular{wg:1}"})
         EXPECT_EQ(db->find_styled("Fixture Var", bad), nullptr) << bad;
     EXPECT_EQ(db->face("fixture var", "bold")->style, "Bold");
+}
+
+// The user's locale writes numbers with a decimal comma; the style text keeps
+// its ".".
+TEST(FontDb, VariableInstanceValuesIgnoreTheLocale) {
+    locale_t comma = nullptr;
+    for (const char* name : {"cs_CZ.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"})
+        if ((comma = newlocale(LC_NUMERIC_MASK, name, nullptr)))
+            break;
+    if (!comma) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    fs::path dir = fx::link_fonts("var-locale", {fx::generated() / "var.ttf"});
+    auto db = FontDb::with_font_dirs({dir});
+    const locale_t before = uselocale(comma);
+    auto face = db->face("Fixture Var", "Regular{wght:650.5}");
+    uselocale(before);
+    freelocale(comma);
+    ASSERT_NE(face, nullptr);
+    const auto wght = std::find_if(face->variations.begin(), face->variations.end(),
+                                   [](const auto& v) { return v.first == 0x77676874u; });
+    ASSERT_NE(wght, face->variations.end());
+    EXPECT_EQ(wght->second, 650.5f);
 }
 
 namespace {

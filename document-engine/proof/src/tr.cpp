@@ -16,16 +16,17 @@ namespace {
 std::optional<uint16_t> flag_number(std::string_view s) {
     if (!s.empty() && s[0] == '+')
         s.remove_prefix(1);
-    if (s.empty() || s.size() > 5)
+    if (s.empty())
         return std::nullopt;
+    // The value decides, not the digits: leading zeros are allowed.
     uint32_t v = 0;
     for (char c : s) {
         if (c < '0' || c > '9')
             return std::nullopt;
         v = v * 10 + static_cast<uint32_t>(c - '0');
+        if (v > 65535)
+            return std::nullopt;
     }
-    if (v > 65535)
-        return std::nullopt;
     return static_cast<uint16_t>(v);
 }
 

@@ -25,6 +25,27 @@ TEST(TurkishDictionaryTest, ReadsStemsAndSuffixRules) {
     EXPECT_FALSE(TrDict::from_hunspell("SFX 5 0 ler .\n", "ev\n").contains("evler"));
 }
 
+// A flag number is read by its value: leading zeros are allowed, a value over
+// 65,535 is no flag.
+TEST(TurkishDictionaryTest, FlagNumbersByTheirValue) {
+    struct Case {
+        const char* affix;
+        const char* words;
+        bool found;
+    } cases[] = {
+        {"SFX 5 0 ler .\n", "ev/000005\n", true},
+        {"SFX 000005 0 ler .\n", "ev/5\n", true},
+        {"SFX +65535 0 ler .\n", "ev/0065535\n", true},
+        {"SFX 0 0 ler .\n", "ev/65536\n", false},
+        {"SFX 65536 0 ler .\n", "ev/65536\n", false},
+    };
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(TrDict::from_hunspell(c.affix, c.words).contains("evler"), c.found)
+            << c.affix << c.words;
+    }
+}
+
 TEST(TurkishWordTest, Cases) {
     TrDict d = TrDict::from_hunspell("SFX 1 0 da .\n", "Ankara/1\nistanbul\nısparta\n");
     struct Case {

@@ -26,7 +26,7 @@ std::int32_t wrap_unit(float v) {
 } // namespace
 
 std::optional<WrapText> wrap_text_from_ooxml(std::string_view text) {
-    const std::string_view trimmed = core_base::text::trim_ascii(text);
+    const std::string_view trimmed = core_base::text::trim_white_space(text);
     if (trimmed.empty())
         return std::nullopt;
     const std::string t = core_base::text::ascii_lower(trimmed);

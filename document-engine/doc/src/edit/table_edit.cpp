@@ -62,6 +62,7 @@ void Table::insert_row(std::size_t at, std::size_t template_row) {
     Row row;
     row.props = tmpl.props;
     row.props.header = false;
+    // A row copied from one marked as deleted is new, not deleted.
     row.props.del.reset();
     row.cells.reserve(tmpl.cells.size());
     for (const Cell& tc : tmpl.cells) {

@@ -328,7 +328,7 @@ void write_node(const MNode& n, std::string& out, std::size_t d) {
         auto* r = l->e.size() == 1 ? l->e[0].as<MNode::Run>() : nullptr;
         if (g) {
             named(out, group_command(*g));
-            write_group(g->e, out, d + 1);
+            write_group(g->e, out, d);
             out += l->upper ? '^' : '_';
             write_group(l->lim, out, d);
         } else if (r && !l->upper && r->run.sty == math::MathSty::Plain &&

@@ -65,7 +65,7 @@ bool symbol_name_is(std::string_view name, std::string_view lower) {
 } // namespace
 
 const CodeTable* font_table(std::string_view font) {
-    font = core_base::text::trim_ascii(font);
+    font = core_base::text::trim_white_space(font);
     if (symbol_name_is(font, "symbol") || symbol_name_is(font, "symbol (pcl6)"))
         return &kSymbol;
     if (symbol_name_is(font, "wingdings"))

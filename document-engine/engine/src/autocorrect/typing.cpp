@@ -11,6 +11,7 @@
 
 #include "autocorrect/handlers.hpp"
 #include "core_base/text.hpp"
+#include "paragraphs/handlers.hpp"
 #include "scribola_doc/resolve.hpp"
 #include "scribola_engine/edit.hpp"
 #include "scribola_engine/session.hpp"
@@ -299,14 +300,9 @@ struct EmphasisSpan {
     char delim = '*';
 };
 
-bool formatting_locked(const Session& s) {
-    const auto& settings = *s.document.settings;
-    return settings.protection && settings.protect_formatting;
-}
-
 std::optional<EmphasisSpan> find_emphasis(const Session& s, bool at_end) {
     const AutoCorrectPrefs& ac = s.autocorrect;
-    if (!ac.enabled || !ac.bold_italic || formatting_locked(s))
+    if (!ac.enabled || !ac.bold_italic || cmd::para::restricts_formatting(s))
         return std::nullopt;
     const Pos at = s.selection.focus;
     const Paragraph* p = s.document.para_at(at);

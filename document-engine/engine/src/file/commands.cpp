@@ -61,12 +61,10 @@ std::optional<std::string> file_extension(std::string_view path) {
     return core_base::text::ascii_lower(name.substr(dot + 1));
 }
 
-// Whether a new name, split at its last "." into a stem and an extension,
-// already ends in the document's extension: a stem that is not empty and the
-// same extension, A-Z read as a-z. ".docx" is a stem of nothing and gets
-// the extension added.
-bool has_doc_extension(std::string_view doc_ext, std::string_view stem, std::string_view ext) {
-    return !stem.empty() && ext.size() == doc_ext.size() &&
+// Whether the text after a new name's last "." is the document's extension,
+// A-Z read as a-z.
+bool has_doc_extension(std::string_view doc_ext, std::string_view ext) {
+    return ext.size() == doc_ext.size() &&
            core_base::text::ascii_lower(ext) == core_base::text::ascii_lower(doc_ext);
 }
 
@@ -336,8 +334,7 @@ CmdResult rename(Session& s, const jsonkit::Value& args) {
         if (ext) {
             const std::size_t dot = name.rfind('.');
             const bool has_it = dot != std::string::npos &&
-                                has_doc_extension(*ext, std::string_view(name).substr(0, dot),
-                                                  std::string_view(name).substr(dot + 1));
+                                has_doc_extension(*ext, std::string_view(name).substr(dot + 1));
             if (!has_it)
                 file_name = name + "." + *ext;
         }

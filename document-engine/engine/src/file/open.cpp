@@ -14,6 +14,7 @@
 #include "scribola_docx/read.hpp"
 #include "scribola_formats/html.hpp"
 #include "scribola_formats/model.hpp"
+#include "scribola_formats/txt.hpp"
 #include "scribola_engine/file_access.hpp"
 #include "scribola_engine/io.hpp"
 #include "scribola_engine/json/document.hpp"
@@ -129,11 +130,11 @@ FileResult<Opened> by_kind(std::string_view kind, std::string_view bytes,
 
 // The start of a markup file after its prolog (blanks, a byte-order mark,
 // comments and processing instructions), lower-cased; nothing when a comment
-// or instruction there does not end. Only the start of the file counts; the
-// decoding of other charsets waits for the text reader, so the start is read
-// as UTF-8 (ASCII is what matters).
+// or instruction there does not end. Only the start of the file counts. It is
+// decoded as text first, so a page saved in UTF-16 is read as well as one in
+// UTF-8.
 std::optional<std::string> after_prolog(std::string_view bytes) {
-    std::string text(bytes.substr(0, 4096));
+    std::string text = scribola_formats::txt::decode(bytes.substr(0, 4096));
     for (char& c : text)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');

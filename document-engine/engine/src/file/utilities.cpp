@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,12 +137,28 @@ std::optional<std::string> package_title(const std::string& path, std::uint64_t 
                                          std::uint64_t largest_part) {
     if (!file_access::check_read(path).ok())
         return std::nullopt;
-    auto bytes = cmd::host_files::read_capped(path, largest_file);
-    if (!bytes.ok())
+    // The file is mapped, not read: only the pages of the archive's directory
+    // and of the one part are ever touched, so a large package costs no more
+    // than a small one.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    const std::string_view all(reinterpret_cast<const char*>(bytes.value().data()),
-                               bytes.value().size());
-    auto zip = core_zip::Reader::open(all);
+    struct stat st {};
+    const bool fits = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+                      static_cast<std::uint64_t>(st.st_size) <= largest_file;
+    void* mapped = fits ? ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ,
+                                 MAP_PRIVATE, fd, 0)
+                        : MAP_FAILED;
+    ::close(fd);
+    if (mapped == MAP_FAILED)
+        return std::nullopt;
+    const std::size_t size = static_cast<std::size_t>(st.st_size);
+    struct Unmap {
+        void* at;
+        std::size_t size;
+        ~Unmap() { ::munmap(at, size); }
+    } unmap{mapped, size};
+    auto zip = core_zip::Reader::open(std::string_view(static_cast<const char*>(mapped), size));
     if (!zip.ok())
         return std::nullopt;
     const auto& entries = zip.value().entries();

@@ -18,8 +18,10 @@ using scribola_doc::StoryRef;
 using session::Selection;
 
 bool restricts_formatting(const Session& s) {
-    const auto& protection = s.document.settings->protection;
-    return protection && *protection != "trackedChanges";
+    // The mode decides what may be edited; only the formatting switch limits
+    // formatting, whatever the mode.
+    const auto& settings = *s.document.settings;
+    return settings.protection && settings.protect_formatting;
 }
 
 namespace {

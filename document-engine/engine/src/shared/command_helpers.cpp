@@ -111,8 +111,10 @@ std::vector<std::pair<std::string, std::string>> list_entries(const jsonkit::Val
     const jsonkit::Array* a = items.as_array();
     if (!a)
         return out;
-    // The bound counts the items taken: skipped elements use none of it.
-    for (std::size_t i = 0; i < a->size() && out.size() < 1000; ++i) {
+    // The bound counts the elements looked at, skipped ones included, so a
+    // long array costs the same whatever it holds; no more than 1000 entries
+    // can come of it.
+    for (std::size_t i = 0; i < a->size() && i < 1000; ++i) {
         const jsonkit::Value& item = (*a)[i];
         std::string display, value;
         if (const std::string* s = item.as_string()) {

@@ -296,7 +296,7 @@ CmdResult caret_set(Session& s, const jsonkit::Value& args) {
     const bool extend = extend_arg(args);
     Pos to;
     const jsonkit::Value* pos = args.get("pos");
-    if (pos && !pos->is_null()) {
+    if (pos) {
         auto parsed = parse_pos(*pos);
         if (!parsed)
             return core_base::err(CmdError::bad_params("bad `pos`"));

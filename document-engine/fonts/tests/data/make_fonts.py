@@ -224,6 +224,12 @@ def main(out):
 
     # A face that calls itself Times New Roman, with the black circle.
     make(f"{out}/black-circle.ttf", "Times New Roman", "Regular", {0x25CF: "g1", 0x41: "g2"})
+    # A run of a Coptic letter and an ideographic space: the lone face has the
+    # letter only, each face of the two-file family has both.
+    make(f"{out}/run-a-lone.ttf", "Fixture Lone", "Regular", {0x2C83: "g1"})
+    make(f"{out}/run-duo-bold.ttf", "Fixture Duo", "Bold", {0x2C83: "g1", 0x3000: "g2"},
+         weight=700)
+    make(f"{out}/run-duo.ttf", "Fixture Duo", "Regular", {0x2C83: "g1", 0x3000: "g2"})
 
 
 if __name__ == "__main__":
