@@ -2,6 +2,7 @@
 // the empty-file test, a Word package's title, folder listings and renaming a
 // document without ever replacing another file. Each checks its paths against
 // the automation roots first.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core_base/bytes.hpp"
 #include "core_base/case_map.hpp"
 #include "core_base/text.hpp"
 #include "core_zip/zip.hpp"
@@ -137,34 +139,85 @@ std::optional<std::string> package_title(const std::string& path, std::uint64_t 
                                          std::uint64_t largest_part) {
     if (!file_access::check_read(path).ok())
         return std::nullopt;
-    // The file is mapped, not read: only the pages of the archive's directory
-    // and of the one part are ever touched, so a large package costs no more
-    // than a small one.
+    // Only what the zip reader looks at is read: the file's end (the records
+    // that locate the directory), the directory, then the one part. They go
+    // to their offsets in zeroed memory of the file's size, which costs
+    // nothing where nothing is written; a file another program shortens
+    // meanwhile reads as zeros there (an archive that does not open), where
+    // a mapping of the file itself would end the program.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } close_fd{fd};
     struct stat st {};
-    const bool fits = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-                      static_cast<std::uint64_t>(st.st_size) <= largest_file;
-    void* mapped = fits ? ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ,
-                                 MAP_PRIVATE, fd, 0)
-                        : MAP_FAILED;
-    ::close(fd);
-    if (mapped == MAP_FAILED)
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+        static_cast<std::uint64_t>(st.st_size) > largest_file)
         return std::nullopt;
     const std::size_t size = static_cast<std::size_t>(st.st_size);
+    void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (memory == MAP_FAILED)
+        return std::nullopt;
     struct Unmap {
         void* at;
         std::size_t size;
         ~Unmap() { ::munmap(at, size); }
-    } unmap{mapped, size};
-    auto zip = core_zip::Reader::open(std::string_view(static_cast<const char*>(mapped), size));
+    } unmap{memory, size};
+    char* const bytes = static_cast<char*>(memory);
+    const std::string_view view(bytes, size);
+    const auto fill = [&](std::uint64_t from, std::uint64_t length) {
+        if (from >= size)
+            return;
+        std::size_t at = static_cast<std::size_t>(from);
+        const std::size_t end = static_cast<std::size_t>(from + std::min<std::uint64_t>(length, size - from));
+        while (at < end) {
+            const ssize_t got = ::pread(fd, bytes + at, end - at, static_cast<off_t>(at));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return;
+            at += static_cast<std::size_t>(got);
+        }
+    };
+    namespace bin = core_base::bytes;
+    // The end record with the longest comment, and the 64-bit records before it.
+    constexpr std::size_t kEnd = 22, kLongestComment = 0xFFFF, kLocator = 20, kEnd64 = 56;
+    const std::size_t tail = std::min(size, kEnd + kLongestComment + kLocator);
+    fill(size - tail, tail);
+    std::uint64_t dir_offset = 0, dir_size = 0;
+    bool found = false;
+    for (std::size_t at = size >= kEnd ? size - kEnd + 1 : 0; at-- > size - tail && !found;) {
+        if (bin::le32_or0(view, at) != 0x06054b50)
+            continue;
+        found = true;
+        dir_size = bin::le32_or0(view, at + 12);
+        dir_offset = bin::le32_or0(view, at + 16);
+        if ((dir_size == 0xFFFFFFFF || dir_offset == 0xFFFFFFFF) && at >= kLocator &&
+            bin::le32_or0(view, at - kLocator) == 0x07064b50) {
+            const auto le64 = [&](std::uint64_t p) {
+                return bin::le32_or0(view, p) | std::uint64_t(bin::le32_or0(view, p + 4)) << 32;
+            };
+            const std::uint64_t end64 = le64(at - kLocator + 8);
+            fill(end64, kEnd64);
+            dir_size = le64(end64 + 40);
+            dir_offset = le64(end64 + 48);
+        }
+    }
+    if (!found)
+        return std::nullopt;
+    fill(dir_offset, dir_size);
+    auto zip = core_zip::Reader::open(view);
     if (!zip.ok())
         return std::nullopt;
     const auto& entries = zip.value().entries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].name != "docProps/core.xml")
             continue;
+        // Its local header (with the longest name and extra field) and data.
+        constexpr std::uint64_t kLocalHead = 30 + 2 * 0xFFFF;
+        fill(entries[i].local_offset, kLocalHead + entries[i].compressed);
         auto part = zip.value().read(i, largest_part, 8192);
         if (!part.ok())
             return std::nullopt;
