@@ -336,6 +336,7 @@ void read_omml(const El& el, std::size_t d, Nodes& out) {
         out.emplace_back(std::move(b));
     } else if (n == "m:eqArr") {
         MNode::EqArr a;
+        // Every row: an equation array's rows are not capped as arguments are.
         a.rows = each_child(el, "m:e", d, SIZE_MAX);
         out.emplace_back(std::move(a));
     } else if (n == "m:phant") {

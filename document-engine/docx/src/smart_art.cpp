@@ -380,10 +380,11 @@ std::string layout_def_xml(SmartArtLayout layout) {
         xml::write_start(out, "dgm:layoutNode", {{"name", "centre"}, {"styleLbl", "node1"}});
         xml::write_empty(out, "dgm:alg", {{"type", "tx"}});
         node_tail(out, row.geometry, SELF_PRES);
-        xml::write_end(out, "dgm:layoutNode");
+        // The spokes are the centre's children, so they sit inside its node.
         xml::write_start(out, "dgm:forEach", {{"name", "around"}, {"axis", "ch"}, {"ptType", "node"}});
         text_node(out, "spoke", "node1", row.geometry, ITEM_PRES);
         xml::write_end(out, "dgm:forEach");
+        xml::write_end(out, "dgm:layoutNode");
         xml::write_end(out, "dgm:forEach");
     } else {
         xml::write_start(out, "dgm:forEach", {{"name", "items"}, {"axis", "ch"}, {"ptType", "node"}});

@@ -7,6 +7,7 @@
 
 #include "read/drawing.hpp"
 #include "read_support.hpp"
+#include "scribola_doc/object_helpers.hpp"
 #include "scribola_docx/chart_spec.hpp"
 #include "scribola_docx/smart_art.hpp"
 #include "scribola_docx/read.hpp"
@@ -750,12 +751,14 @@ namespace drawing_test {
 
 std::string pict(const std::string& inner) { return "<w:r><w:pict>" + inner + "</w:pict></w:r>"; }
 
-std::string nbsp_run(std::size_t n) {
+std::string repeated(std::string_view piece, std::size_t n) {
     std::string out;
     for (std::size_t i = 0; i < n; ++i)
-        out += "\xC2\xA0";
+        out += piece;
     return out;
 }
+
+std::string nbsp_run(std::size_t n) { return repeated("\xC2\xA0", n); }
 
 TEST(DrawingVml, ShapesPicturesTextBoxesWordArtAndPaths) {
     using scribola_doc::drawing::ShapeKind;
@@ -769,6 +772,12 @@ TEST(DrawingVml, ShapesPicturesTextBoxesWordArtAndPaths) {
         EXPECT_TRUE(s);
         static const InlineObject::Shape none;
         return s ? *s : none;
+    };
+    auto image = [](const InlineObject* o) {
+        const auto* im = o ? o->as<InlineObject::Image>() : nullptr;
+        EXPECT_TRUE(im);
+        static const InlineObject::Image none;
+        return im ? *im : none;
     };
     const std::vector<Case> cases = {
         {"a bare rectangle is stroked black and filled white", pict("<v:rect style=\"width:100pt;height:50pt\"/>"),
@@ -802,6 +811,12 @@ TEST(DrawingVml, ShapesPicturesTextBoxesWordArtAndPaths) {
              EXPECT_EQ(im->alt, "Logo");
              EXPECT_TRUE(d.media.count(im->media));
          }},
+        {"an empty alt is the picture's alternative text",
+         pict("<v:shape alt=\"\" style=\"width:2pt\"><v:imagedata r:id=\"rId7\" o:title=\"T\"/></v:shape>"),
+         [&](const Document&, const InlineObject* o) { EXPECT_EQ(image(o).alt, ""); }},
+        {"without an alt the picture's title stands in",
+         pict("<v:shape style=\"width:2pt\"><v:imagedata r:id=\"rId7\" o:title=\"T\"/></v:shape>"),
+         [&](const Document&, const InlineObject* o) { EXPECT_EQ(image(o).alt, "T"); }},
         {"a type without a kind and no picture is nothing", pict("<v:shape type=\"#_x0000_t75\" style=\"width:2pt\"/>"),
          [](const Document&, const InlineObject* o) { EXPECT_EQ(o, nullptr); }},
         {"a text box with its insets and anchor",
@@ -877,6 +892,9 @@ TEST(DrawingVml, ShapesPicturesTextBoxesWordArtAndPaths) {
              EXPECT_FLOAT_EQ(s.float_.rot, 90);
              EXPECT_FLOAT_EQ(s.float_.dist, 9);
          }},
+        {"every declaration of a long style is read",
+         pict("<v:rect style=\"" + repeated("a:b;", 1100) + "position:absolute;z-index:-1;width:5pt\"/>"),
+         [&](const Document&, const InlineObject* o) { EXPECT_EQ(shape(o).float_.wrap, WrapMode::BehindText); }},
         {"a group's children in its own space",
          pict("<v:group style=\"width:100pt;height:100pt\" coordorigin=\"-100,-100\" coordsize=\"200,200\">"
               "<v:rect style=\"left:0;top:0;width:10;height:10\"/><v:group style=\"left:100;top:100;width:200;"
@@ -907,21 +925,59 @@ TEST(DrawingVml, ShapesPicturesTextBoxesWordArtAndPaths) {
     EXPECT_EQ(scribola_docx::read::vml_fraction("32768f"), 0.5f);
 }
 
+// A package whose body and only header each hold one paragraph of the content.
+scribola_docx::DocxResult<Document> read_in_header_and_body(const std::string& content) {
+    std::string hdr = "<w:hdr" + declarations() + "><w:p>" + content + "</w:p></w:hdr>";
+    std::string body = "<w:document" + declarations() + "><w:body><w:p>" + content +
+                       "</w:p><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId5\"/></w:sectPr></w:body>"
+                       "</w:document>";
+    return scribola_docx::read::read(package_zip(
+        {{"_rels/.rels", read_support::package_rels()},
+         {"word/document.xml", body},
+         {"word/_rels/document.xml.rels", rels_xml({{"rId5", "header", "header1.xml"}})},
+         {"word/header1.xml", hdr}}));
+}
+
+// A positioned shape or group of a header stands outside the cell its anchor
+// is in; in the body, and when it sits in the line, it does not.
+TEST(DrawingVml, PositionedShapesOfHeadersStandOutsideTheirCell) {
+    const std::string pictures =
+        "<w:r><w:pict><v:rect style=\"position:absolute;width:10pt;height:10pt\"/></w:pict></w:r>"
+        "<w:r><w:pict><v:group style=\"position:absolute;width:10pt;height:10pt\"><v:rect "
+        "style=\"width:5pt;height:5pt\"/></v:group></w:pict></w:r>"
+        "<w:r><w:pict><v:rect style=\"width:10pt;height:10pt\"/></w:pict></w:r>";
+    auto d = read_in_header_and_body(pictures);
+    ASSERT_TRUE(d) << d.error().text();
+    ASSERT_TRUE(d->last_section->headers.default_);
+    const auto& header = d->parts.at(*d->last_section->headers.default_);
+    const auto& in_header = header.blocks.front()->para()->objects;
+    const auto& in_body = d->body.front()->para()->objects;
+    ASSERT_EQ(in_header.size(), 3u);
+    ASSERT_EQ(in_body.size(), 3u);
+    const struct {
+        const char* name;
+        std::size_t at;
+        bool header, body;
+    } rows[] = {{"a positioned shape", 0, true, false},
+                {"a positioned group", 1, true, false},
+                {"a shape in the line", 2, false, false}};
+    for (const auto& r : rows) {
+        TEST_ROW(rows, r);
+        const auto* header_float = scribola_doc::para::placement_of(in_header[r.at]);
+        const auto* body_float = scribola_doc::para::placement_of(in_body[r.at]);
+        ASSERT_TRUE(header_float && body_float);
+        EXPECT_EQ(header_float->outside_cell, r.header);
+        EXPECT_EQ(body_float->outside_cell, r.body);
+    }
+}
+
 TEST(DrawingVml, HeaderWatermarkBecomesTheSettingAndIsWrittenBack) {
     std::string header_pict =
         "<w:r><w:pict><v:shapetype id=\"_x0000_t136\" o:spt=\"136\"/><v:shape id=\"PowerPlusWaterMarkObject3\" "
         "type=\"#_x0000_t136\" fillcolor=\"#c00000\" style=\"position:absolute;width:5000pt;height:300pt;"
         "rotation:315\"><v:fill opacity=\".5\"/><v:textpath style=\"font-family:&quot;Calibri&quot;\" "
         "string=\"SECRET\"/></v:shape></w:pict></w:r>";
-    std::string hdr = "<w:hdr" + declarations() + "><w:p>" + header_pict + "</w:p></w:hdr>";
-    std::string body = "<w:document" + declarations() + "><w:body><w:p>" + header_pict +
-                       "</w:p><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId5\"/></w:sectPr></w:body>"
-                       "</w:document>";
-    auto d = scribola_docx::read::read(package_zip(
-        {{"_rels/.rels", read_support::package_rels()},
-         {"word/document.xml", body},
-         {"word/_rels/document.xml.rels", rels_xml({{"rId5", "header", "header1.xml"}})},
-         {"word/header1.xml", hdr}}));
+    auto d = read_in_header_and_body(header_pict);
     ASSERT_TRUE(d) << d.error().text();
     const auto& wm = d->settings->watermark;
     ASSERT_TRUE(wm);
@@ -1098,10 +1154,11 @@ TEST(DrawingWordml, PicturesBecomeVmlWithTheirBytesOnce) {
     first[0].write_to(a);
     second[0].write_to(b);
     EXPECT_EQ(a, "<w:pict><w:binData w:name=\"wordml://03000001.png\" xml:space=\"preserve\">UE5HREFUQQ==</w:binData>"
-                 "<v:shape id=\"_x0000_i0\" style=\"width:200pt;height:100pt\" coordsize=\"21600,21600\" o:spt=\"75\" "
+                 "<v:shape id=\"_x0000_i1025\" style=\"width:200pt;height:100pt\" coordsize=\"21600,21600\" o:spt=\"75\" "
                  "path=\"m0,0l0,21600,21600,21600,21600,0xe\" filled=\"f\" stroked=\"f\" alt=\"Dot\"><v:imagedata "
                  "src=\"wordml://03000001.png\" o:title=\"Dot\"/></v:shape></w:pict>");
     EXPECT_EQ(b.find("w:binData"), std::string::npos) << "the bytes travel once";
+    EXPECT_NE(b.find("<v:shape id=\"_x0000_i1026\""), std::string::npos) << b;
     EXPECT_NE(b.find("src=\"wordml://03000001.png\""), std::string::npos);
     EXPECT_TRUE(scribola_docx::write::wordml_pict_for_drawing(state, drawing("rId2"), rels).empty());
     EXPECT_EQ(scribola_docx::write::format_pt(72.5), "72.5");
@@ -1134,6 +1191,9 @@ TEST(DrawingWordml, TheWord2003WriterShowsEachPictureWithItsBytesOnce) {
     EXPECT_NE(x.find("style=\"width:100pt;height:50pt\""), std::string::npos) << x;
     EXPECT_NE(x.find("style=\"width:20pt;height:10pt\""), std::string::npos) << x;
     EXPECT_EQ(x.find("w:drawing"), std::string::npos) << x;
+    // The shapes are numbered from 1025 on, in document order.
+    EXPECT_LT(x.find("<v:shape id=\"_x0000_i1025\""), x.find("<v:shape id=\"_x0000_i1026\"")) << x;
+    EXPECT_NE(x.find("<v:shape id=\"_x0000_i1027\""), std::string::npos) << x;
 }
 
 } // namespace drawing_test
@@ -1310,6 +1370,27 @@ TEST(DrawingSmartArt, LayoutsAndWordWrap) {
     EXPECT_NE(drawing.find("sz=\"2400\""), std::string::npos);
     EXPECT_NE(drawing.find("sz=\"1900\""), std::string::npos) << "sub-lines at 0.8 of the size, to the half point";
     EXPECT_NE(drawing.find("<a:t>\xE2\x80\xA2 sub</a:t>"), std::string::npos);
+}
+
+// In the radial layout the spokes are laid out inside the centre's node.
+TEST(DrawingSmartArt, RadialSpokesSitInsideTheCentre) {
+    auto def = xml::parse(sa::layout_def_xml(SmartArtLayout::Radial));
+    ASSERT_TRUE(def);
+    auto named = [](const xml::El* parent, std::string_view tag, std::string_view name) -> const xml::El* {
+        if (parent)
+            for (const xml::El* c : parent->elements())
+                if (c->name == tag && c->attr("name") == std::optional<std::string_view>(name))
+                    return c;
+        return nullptr;
+    };
+    const xml::El* middle = named(named(&*def, "dgm:layoutNode", "diagram"), "dgm:forEach", "middle");
+    const xml::El* centre = named(middle, "dgm:layoutNode", "centre");
+    ASSERT_TRUE(centre);
+    EXPECT_FALSE(named(middle, "dgm:forEach", "around")) << "not beside the centre";
+    const xml::El* around = named(centre, "dgm:forEach", "around");
+    ASSERT_TRUE(around);
+    EXPECT_TRUE(named(around, "dgm:layoutNode", "spoke"));
+    EXPECT_EQ(centre->elements().back(), around) << "after the centre's own tail";
 }
 
 TEST(DrawingSmartArt, OurDiagramsReadBackAsTheirOutline) {

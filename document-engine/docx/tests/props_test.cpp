@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "read/drawing.hpp"
 #include "read/props.hpp"
 #include "read/tables.hpp"
 
@@ -95,6 +96,37 @@ TEST(PropValues, ThemeColoursWithMappingTintAndShade) {
     EXPECT_EQ(color("w:themeColor=\"accent1\""), std::nullopt);
 }
 
+// The unsigned number readers fail on a value past 32 bits, not on a long
+// text: leading zeros add no bits.
+TEST(PropValues, UnsignedNumbersOfAnyLength) {
+    using U = std::optional<std::uint32_t>;
+    const struct {
+        const char* name;
+        const char* text;
+        U decimal; // parse_decimal_u32, and parse_percentage without "%"
+        U hex;     // hex_number
+    } rows[] = {
+        {"plain", "75", 75u, 0x75u},
+        {"a plus", "+75", 75u, 0x75u},
+        {"leading zeros", "000000000000075", 75u, 0x75u},
+        {"plus and zeros", "+000000000075", 75u, 0x75u},
+        {"largest decimal", "4294967295", 4294967295u, std::nullopt},
+        {"past 32 bits", "4294967296", std::nullopt, std::nullopt},
+        {"largest hex", "0000FFFFFFFF", std::nullopt, 0xFFFFFFFFu},
+        {"hex past 32 bits", "100000000", 100000000u, std::nullopt},
+        {"a lone plus", "+", std::nullopt, std::nullopt},
+        {"empty", "", std::nullopt, std::nullopt},
+        {"negative", "-1", std::nullopt, std::nullopt},
+        {"another character", "7x", std::nullopt, std::nullopt},
+    };
+    for (const auto& r : rows) {
+        TEST_ROW(rows, r);
+        EXPECT_EQ(parse_decimal_u32(r.text), r.decimal);
+        EXPECT_EQ(parse_percentage(r.text), r.decimal);
+        EXPECT_EQ(hex_number(r.text), r.hex);
+    }
+}
+
 TEST(PropValues, ShadingBordersAlignment) {
     ReadCtx ctx = theme_ctx();
     auto shd = [&](const std::string& attrs) { return read_shading(ctx, parse_el("<w:shd " + attrs + "/>")); };
@@ -103,6 +135,9 @@ TEST(PropValues, ShadingBordersAlignment) {
     EXPECT_EQ(shd("w:val=\"solid\" w:color=\"FF0000\" w:fill=\"0000FF\""), (Rgb{0, 0, 0xFF}));
     EXPECT_EQ(shd("w:val=\"clear\" w:fill=\"#00FF00\" w:themeFill=\"accent2\""), (Rgb{5, 0x10, 0x20}));
     EXPECT_EQ(shd("w:val=\"clear\" w:fill=\"00FF00\""), (Rgb{0, 0xFF, 0}));
+    // A solid shading takes its fill only as six bare digits, else the pattern colour.
+    EXPECT_EQ(shd("w:val=\"solid\" w:color=\"FF0000\" w:fill=\"#0000FF\""), (Rgb{0xFF, 0, 0}));
+    EXPECT_EQ(shd("w:val=\"solid\" w:color=\"FF0000\" w:fill=\" 0000FF\""), (Rgb{0xFF, 0, 0}));
 
     Border plain = read_border(parse_el("<w:top/>"));
     EXPECT_EQ(plain, (Border{BorderStyle::Single, 0.5f, std::nullopt, 0}));
@@ -363,6 +398,8 @@ TEST(TableProps, WidthsLookFloatAndMargins) {
     using scribola_doc::table::TableLook;
     EXPECT_EQ(empty_table_props().look, (TableLook{true, false, true, true, false, false}));
     EXPECT_EQ(tbl("<w:tblLook w:val=\"0620\"/>").look, (TableLook{true, false, false, false, false, false}));
+    EXPECT_EQ(tbl("<w:tblLook w:val=\"000000620\"/>").look, (TableLook{true, false, false, false, false, false}));
+    EXPECT_EQ(tbl("<w:tblLook w:val=\"100000620\"/>").look, empty_table_props().look);
     EXPECT_EQ(tbl("<w:tblLook w:val=\"zz\" w:lastRow=\"1\"/>").look, (TableLook{true, true, true, true, false, false}));
     EXPECT_EQ(tbl("<w:tblLook w:firstRow=\"0\" w:noVBand=\"0\" w:noHBand=\"1\"/>").look,
               (TableLook{false, false, false, true, false, true}));

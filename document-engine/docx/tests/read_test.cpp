@@ -99,6 +99,10 @@ TEST(Read, LongMainPartReadAsItInflates) {
         EXPECT_TRUE(pulled->body == expected->body);
         EXPECT_TRUE(*pulled->styles == *expected->styles);
     }
+    // A password given for a package that has none takes the same road.
+    auto with_password = scribola_docx::read_with_password(deflated, "heslo");
+    ASSERT_TRUE(with_password) << with_password.error().text();
+    EXPECT_TRUE(with_password->body == expected->body);
 
     std::string bad_crc = deflated;
     std::size_t central = 0; // the main part's directory entry

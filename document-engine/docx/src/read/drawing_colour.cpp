@@ -45,19 +45,20 @@ std::optional<Rgb> system_colour(std::string_view v) {
 
 // ---- small readers ----
 
+// Any number of digits, leading zeros included: only a value past 32 bits fails.
 std::optional<std::uint32_t> parse_decimal_u32(std::string_view t) {
     if (t.starts_with("+"))
         t.remove_prefix(1);
-    if (t.empty() || t.size() > 10)
+    if (t.empty())
         return std::nullopt;
     std::uint64_t n = 0;
     for (char c : t) {
         if (c < '0' || c > '9')
             return std::nullopt;
         n = n * 10 + static_cast<std::uint64_t>(c - '0');
+        if (n > 0xFFFFFFFFu)
+            return std::nullopt;
     }
-    if (n > 0xFFFFFFFFu)
-        return std::nullopt;
     return static_cast<std::uint32_t>(n);
 }
 
@@ -373,19 +374,7 @@ std::optional<std::uint32_t> parse_percentage(std::string_view text) {
             return std::nullopt;
         return static_cast<std::uint32_t>(r);
     }
-    if (t.starts_with("+"))
-        t.remove_prefix(1);
-    if (t.empty() || t.size() > 10)
-        return std::nullopt;
-    std::uint64_t n = 0;
-    for (char c : t) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        n = n * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    if (n > 0xFFFFFFFFu)
-        return std::nullopt;
-    return static_cast<std::uint32_t>(n);
+    return parse_decimal_u32(t);
 }
 
 std::optional<Fill> read_fill(const El& el, const std::vector<Rgb>& theme, const std::optional<Colour>& placeholder) {

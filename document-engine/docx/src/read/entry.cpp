@@ -9,10 +9,9 @@ namespace scribola_docx {
 
 DocxResult<scribola_doc::Document> read_with_password(std::string_view bytes,
                                                       std::optional<std::string_view> password) {
-    if (!crypt::is_encrypted(bytes)) {
-        SEVO_TRY(package::Package pkg, package::open_zip(bytes));
-        return read::read_main_part(std::move(pkg));
-    }
+    // Plain bytes take the ordinary road, a long main part read as it is inflated.
+    if (!crypt::is_encrypted(bytes))
+        return read::read(bytes);
     SEVO_TRY(crypt::SecretBytes plain, crypt::decrypt(bytes, password));
     // `plain` wipes its whole buffer when it goes, on either outcome.
     SEVO_TRY(package::Package pkg, package::open_zip(plain.view()));

@@ -170,12 +170,13 @@ std::optional<std::uint32_t> hex_number(std::string_view text) {
     std::string_view t = core_base::text::trim_white_space(text);
     if (t.starts_with("+"))
         t.remove_prefix(1);
-    if (t.empty() || t.size() > 8)
+    if (t.empty())
         return std::nullopt;
+    // Leading zeros add no bits: the value, not the length, has to fit.
     std::uint32_t n = 0;
     for (char c : t) {
         int d = core_base::text::hex_value(c);
-        if (d < 0)
+        if (d < 0 || n > 0x0FFFFFFFu)
             return std::nullopt;
         n = n * 16 + static_cast<std::uint32_t>(d);
     }
@@ -213,7 +214,9 @@ std::optional<Rgb> read_shading(const ReadCtx& ctx, const El& shd) {
         return c;
     auto fill = Rgb::parse(shd.attr("w:fill").value_or(""));
     if (shd.attr("w:val") == std::optional<std::string_view>("solid")) {
-        if (fill)
+        // A solid fill counts only as six bare digits; written any other way
+        // the pattern colour is the shading.
+        if (fill && shd.attr("w:fill")->size() == 6)
             return fill;
         if (auto c = theme_color_attr(ctx, shd, "w:themeColor", "w:themeTint", "w:themeShade"))
             return c;

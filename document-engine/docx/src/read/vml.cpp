@@ -560,11 +560,12 @@ constexpr std::string_view WARP_PRESETS[] = {
     "textSlantUp",       "textSlantDown",     "textCanUp",         "textCanDown"};
 
 // The float of a shape on its own, or, for a member of a group, the turn,
-// flips and visibility of its style.
-Float vml_shape_float(const El& el, std::string_view style, bool in_group) {
+// flips and visibility of its style. A positioned shape of a header or
+// footer stands outside the cell its anchor is in.
+Float vml_shape_float(const El& el, std::string_view style, bool in_group, bool header_footer) {
     Float f;
     if (!in_group) {
-        f = read_vml_style(el, style, false);
+        f = read_vml_style(el, style, header_footer);
     } else {
         f.v_rel = RelativeFrom::Column;
         auto [rot, flips] = vml_rotation(style);
@@ -592,8 +593,9 @@ std::optional<InlineObject> read_vml_image(const VmlScope& sc, const El& el, con
     im.media = std::move(*media);
     im.w = w;
     im.h = h;
+    // An "alt" given empty is the author's choice: only its absence falls back.
     auto alt = el.attr("alt");
-    if (!alt || alt->empty())
+    if (!alt)
         alt = image.attr("o:title");
     im.alt = first_chars(alt.value_or(""), 10000);
     im.float_ = std::move(f);
@@ -675,6 +677,7 @@ InlineObject read_vml_word_art(const VmlScope& sc, const El& el, const El& tp, c
     if (auto spt = vml_shape_type(el, tmpl, type_ref); spt && *spt >= 136 && *spt <= 175)
         s.extra.warp = scribola_doc::wordart::new_warp(WARP_PRESETS[*spt - 136]);
     s.kind = ShapeKind::TextBox;
+    // A story the document did not take leaves the shape without one, never with id 0.
     if (id != 0) {
         s.story = id;
         ctx.text_box_stories = true;
@@ -732,6 +735,7 @@ InlineObject read_vml_text_box_shape(const VmlScope& sc, const El& tb, std::stri
         *kind == ShapeKind::ElbowConnector || *kind == ShapeKind::CurvedConnector)
         kind = ShapeKind::TextBox;
     s.kind = *kind;
+    // As for WordArt: no story rather than a story 0 that names no part.
     if (id != 0) {
         s.story = id;
         ctx.text_box_stories = true;
@@ -821,7 +825,7 @@ std::optional<InlineObject> read_vml_shape(const VmlScope& sc, const El& el, std
     float height = std::clamp(vml_length(style, "height"), 0.0f, 14400.0f);
     float w = scale ? std::min(scale->first * width, 14400.0f) : width;
     float h = scale ? std::min(scale->second * height, 14400.0f) : height;
-    Float f = vml_shape_float(el, style, scale.has_value());
+    Float f = vml_shape_float(el, style, scale.has_value(), sc.header_footer);
     if (const El* image = el.find("v:imagedata"))
         return read_vml_image(sc, el, *image, w, h, std::move(f));
     std::string type_ref(trimmed(el.attr("type").value_or("")));
@@ -1006,8 +1010,8 @@ std::optional<Rgb> parse_vml_color(std::string_view text) {
 }
 
 std::optional<std::string_view> vml_style_value(std::string_view style, std::string_view key) {
-    std::size_t i = 0, pieces = 0;
-    while (i <= style.size() && pieces++ < 1024) {
+    std::size_t i = 0;
+    while (i <= style.size()) {
         std::size_t end = style.find(';', i);
         std::string_view piece = style.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
         std::size_t colon = piece.find(':');
@@ -1066,7 +1070,7 @@ std::vector<InlineObject> read_pict(ReadCtx& ctx, std::uint32_t depth, bool head
             if (children.empty())
                 continue;
             InlineObject::Group g;
-            g.float_ = read_vml_style(*c, style, false);
+            g.float_ = read_vml_style(*c, style, header_footer);
             g.w = w;
             g.h = h;
             g.ch_w = ext.first;

@@ -17,7 +17,7 @@ struct WordmlPictures {
     const package::Package* package = nullptr;
     std::map<std::string, std::string> addresses; // part path to address
     std::vector<xml::El> pending;                 // "w:binData" the next "w:pict" takes
-    std::int64_t shape_counter = 0;
+    std::int64_t shape_counter = 1025;            // number of the next "_x0000_i" shape
 };
 
 // The number with two decimals, trailing zeros and point removed.
