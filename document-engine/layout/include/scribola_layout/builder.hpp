@@ -1,6 +1,7 @@
 #pragma once
 // The paragraph layout under construction: shaping pieces of text into
 // glyphs, clusters and interned style runs.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +20,11 @@ enum class LevelSource : std::uint8_t {
     Own,       // `own_levels`, indexed by the piece's local offset
     None,
 };
+
+// A piece of more than this many bytes is shaped in slices of a bounded size,
+// so that its shaping never holds the whole piece (tests raise it to hold the
+// slices against the whole).
+inline std::size_t long_piece_bytes = std::size_t(1) << 20;
 
 class Builder {
 public:

@@ -1,6 +1,7 @@
 #pragma once
 // Shaping one run of text in one face, the characters that symbol fonts draw,
 // and the character scans that choose fallback faces and extra breaks.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -53,6 +54,17 @@ char32_t map_symbol_char(const SymbolMap* map, char32_t c);
 std::vector<ShapedGlyph> shape_run(const scribola_fonts::fontdb::FontFace& face,
                                    std::string_view text, const std::vector<Feature>& features,
                                    const SymbolMap* map, std::uint8_t caps, bool right_to_left);
+
+// The glyphs of text[from, to) of a longer left-to-right run, as `shape_run`
+// gives those of the whole run where nothing reaches across the part's ends:
+// the text around the part is the shaper's context, and clusters are offsets
+// in `text`. `cuts` receives, ascending, the offsets inside the part before
+// which the glyphs may be cut: shaping the text on either side of one apart
+// gives the same glyphs.
+std::vector<ShapedGlyph> shape_run_part(const scribola_fonts::fontdb::FontFace& face,
+                                        std::string_view text, std::size_t from, std::size_t to,
+                                        const std::vector<Feature>& features, const SymbolMap* map,
+                                        std::uint8_t caps, std::vector<std::uint64_t>& cuts);
 
 // The East Asian characters of the text that the face has no glyph for, in
 // text order.

@@ -486,6 +486,14 @@ const std::vector<Feature>& segment_features(const ShapingPiece& s, const PieceS
     return features;
 }
 
+// Whether the segment is shaped as one run left to right.
+bool one_left_to_right_run(const ShapingPiece& s, const PieceSegment& g) {
+    if (s.has_levels) return !g.key.rtl;
+    for (size_t k = g.k0; k < g.k1; ++k)
+        if (s.cs[k].c >= 0x590 && strong_rtl(s.cs[k].c)) return false;
+    return true;
+}
+
 // The segment's glyphs in logical order, shaped in one direction or by
 // direction runs.
 std::vector<ShapedGlyph> shape_segment_glyphs(const ShapingPiece& s, const PieceSegment& g,
@@ -517,27 +525,24 @@ std::vector<ShapedGlyph> shape_segment_glyphs(const ShapingPiece& s, const Piece
     };
     if (s.has_levels) {
         shape_part(0, seg.size(), g.key.rtl);
+    } else if (one_left_to_right_run(s, g)) {
+        shape_part(0, seg.size(), false);
     } else {
-        bool strong = false;
-        for (size_t k = g.k0; k < g.k1 && !strong; ++k)
-            strong = s.cs[k].c >= 0x590 && strong_rtl(s.cs[k].c);
-        if (!strong) {
-            shape_part(0, seg.size(), false);
-        } else {
-            for (const auto& d : scribola_fonts::direction_runs(seg))
-                shape_part(d.start, d.end, d.rtl);
-        }
+        for (const auto& d : scribola_fonts::direction_runs(seg)) shape_part(d.start, d.end, d.rtl);
     }
     return shaped;
 }
 
-// The segment's grapheme clusters with their glyphs in points, appended to
-// the builder's.
+// The grapheme clusters of bytes [from, to) of the segment's text (a cluster
+// boundary at both ends) with their glyphs in points, appended to the
+// builder's.
 void add_segment_clusters(Builder& bld, const ShapingPiece& s, const PieceSegment& g,
-                          const SegmentText& t, const std::vector<ShapedGlyph>& shaped) {
+                          const SegmentText& t, const std::vector<ShapedGlyph>& shaped, size_t from,
+                          size_t to) {
     const std::string_view text = s.text, seg = t.seg;
     const size_t a = g.a, b = g.b;
-    auto starts = scribola_doc::cluster::cluster_starts(seg);
+    auto starts = scribola_doc::cluster::cluster_starts(seg.substr(from, to - from));
+    for (size_t& st : starts) st += from;
     if (t.rewritten) {
         std::erase_if(starts,
                       [&](size_t st) { return st > 0 && t.src_of[st] == t.src_of[st - 1]; });
@@ -552,7 +557,7 @@ void add_segment_clusters(Builder& bld, const ShapingPiece& s, const PieceSegmen
         std::isfinite(g.sp.scale) ? std::clamp(g.sp.scale, 1.0f, 600.0f) / 100.0 : 1.0;
     size_t gi = 0;
     for (size_t i = 0; i < starts.size(); ++i) {
-        size_t ca = starts[i], cb = i + 1 < starts.size() ? starts[i + 1] : seg.size();
+        size_t ca = starts[i], cb = i + 1 < starts.size() ? starts[i + 1] : to;
         size_t src_a = t.source_of(ca, g) + a;
         size_t src_b = cb >= seg.size() ? b : t.source_of(cb, g) + a;
         if (!utf8::is_boundary(text, src_a) || !utf8::is_boundary(text, src_b) || src_b <= src_a) {
@@ -608,14 +613,72 @@ void share_ligature_widths(Builder& bld, size_t first_cluster, const PieceSegmen
     }
 }
 
+// Bytes of a long segment shaped at a time, and how far before a slice's end
+// its cut must lie (the shaper's view of a cut there is that of the whole).
+constexpr size_t kSliceBytes = size_t(64) << 10;
+constexpr size_t kSliceMargin = size_t(1) << 10;
+
+bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Where a slice of the segment's text may end: a cut the shaper allows, just
+// after a space between Latin letters (a line may break there, no grapheme
+// cluster or joining script spans it and the script runs on both sides are
+// those of the whole), the last such cut at least the margin before the
+// slice's end; 0 when there is none.
+size_t slice_cut(std::string_view seg, size_t from, size_t to, const std::vector<uint64_t>& cuts) {
+    for (size_t i = cuts.size(); i-- > 0;) {
+        const size_t c = cuts[i];
+        if (c + kSliceMargin > to) continue;
+        if (c < from + 2) break;
+        if (seg[c - 1] == ' ' && ascii_letter(seg[c]) && ascii_letter(seg[c - 2])) return c;
+    }
+    return 0;
+}
+
+// A long left-to-right segment shaped slice by slice, each slice's glyphs
+// made clusters before the next is shaped, so that neither the shaper nor
+// the list of shaped glyphs ever holds the whole segment. Where no slice can
+// be cut, the rest is shaped at once.
+void add_sliced_segment_clusters(Builder& bld, const ShapingPiece& s, const PieceSegment& g,
+                                 const SegmentText& t, const std::vector<Feature>& features) {
+    const std::string_view seg = t.seg;
+    const SymbolMap* map = s.symbol && !t.rewritten ? &*s.symbol : nullptr;
+    // Room for the whole segment at once (at most a cluster and about a glyph
+    // a character), not grown slice by slice.
+    make_room(bld.clusters, g.k1 - g.k0);
+    make_room(bld.glyphs, g.k1 - g.k0);
+    std::vector<uint64_t> cuts;
+    for (size_t from = 0; from < seg.size();) {
+        size_t to = seg.size() - from > kSliceBytes ? from + kSliceBytes : seg.size();
+        while (!utf8::is_boundary(seg, to)) --to;
+        std::vector<ShapedGlyph> shaped =
+            shape_run_part(*g.face, seg, from, to, features, map, g.caps ? 1 : 0, cuts);
+        if (to < seg.size()) {
+            if (const size_t cut = slice_cut(seg, from, to, cuts)) {
+                std::erase_if(shaped, [&](const ShapedGlyph& x) { return x.cluster >= cut; });
+                to = cut;
+            } else {
+                to = seg.size();
+                shaped = shape_run_part(*g.face, seg, from, to, features, map, g.caps ? 1 : 0, cuts);
+            }
+        }
+        add_segment_clusters(bld, s, g, t, shaped, from, to);
+        from = to;
+    }
+}
+
 void shape_segment(Builder& bld, const ShapingPiece& s, size_t k0, size_t k1, const SegKey& key) {
     const PieceSegment g(bld, s, k0, k1, key);
     SegmentText t;
     write_segment_text(s, g, t);
     const std::vector<Feature>& features = segment_features(s, g);
-    const std::vector<ShapedGlyph> shaped = shape_segment_glyphs(s, g, t, features);
     const size_t first_cluster = bld.clusters.size();
-    add_segment_clusters(bld, s, g, t, shaped);
+    if (s.text.size() > long_piece_bytes && t.seg.size() > kSliceBytes && one_left_to_right_run(s, g)) {
+        add_sliced_segment_clusters(bld, s, g, t, features);
+    } else {
+        const std::vector<ShapedGlyph> shaped = shape_segment_glyphs(s, g, t, features);
+        add_segment_clusters(bld, s, g, t, shaped, 0, t.seg.size());
+    }
     if (s.source == LevelSource::Paragraph) share_ligature_widths(bld, first_cluster, g);
 }
 

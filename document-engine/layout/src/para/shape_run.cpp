@@ -257,13 +257,50 @@ PlanWords& plan_words(const scribola_fonts::fontdb::FontFace& face, hb_font_t* f
     return it->second;
 }
 
+// Where a run shaped as part of a longer text stands in it: the text before
+// and after it that the shaper sees as context (none for a whole run), and
+// the list that receives the offsets at which its glyphs may be cut.
+struct PartContext {
+    std::string_view before, after;
+    std::vector<uint64_t>* cuts = nullptr;
+};
+
+// The characters of `text` nearest its end (`from_end`: the text before a
+// part) or its start (the text after it), at most as many as the shaper
+// keeps, as the shaper's context.
+void add_context(hb_buffer_t* buf, std::string_view text, bool from_end, const SymbolMap* map, uint8_t caps) {
+    constexpr size_t kContext = 5; // what the shaper keeps on each side
+    uint32_t cps[kContext];
+    unsigned n = 0;
+    if (from_end) {
+        for (size_t i = text.size(); i > 0 && n < kContext;) {
+            size_t start;
+            const char32_t c = utf8::before(text, i, start);
+            cps[n++] = char_for(map, caps, c);
+            i = start;
+        }
+        std::reverse(cps, cps + n);
+        // On an empty buffer, the characters before the item are the pre-context.
+        hb_buffer_add_codepoints(buf, cps, int(n), n, 0);
+    } else {
+        for (size_t i = 0; i < text.size() && n < kContext;) {
+            size_t len;
+            cps[n++] = char_for(map, caps, utf8::decode(text, i, len));
+            i += len;
+        }
+        // After the items, the characters after an empty item are the post-context.
+        hb_buffer_add_codepoints(buf, cps, int(n), 0, 0);
+    }
+}
+
 // Shapes `text[a, b)`, one script run, into `out`, with the buffer set up as
 // for the whole run.
 void shape_buffer(hb_font_t* font, std::string_view text, size_t a, size_t b, const SymbolMap* map,
                   uint8_t caps, bool right_to_left, hb_script_t script, const std::vector<hb_feature_t>& feats,
-                  std::vector<ShapedGlyph>& out, uint64_t cluster_base) {
+                  std::vector<ShapedGlyph>& out, uint64_t cluster_base, const PartContext& part = {}) {
     static hb_language_t neutral = hb_language_from_string("und", -1);
     hb_buffer_t* buf = thread_buffer();
+    if (!part.before.empty()) add_context(buf, part.before, true, map, caps);
     for (size_t i = a; i < b;) {
         size_t len;
         char32_t c = utf8::decode(text, i, len);
@@ -271,6 +308,7 @@ void shape_buffer(hb_font_t* font, std::string_view text, size_t a, size_t b, co
         i += len;
     }
     hb_buffer_set_content_type(buf, HB_BUFFER_CONTENT_TYPE_UNICODE);
+    if (!part.after.empty()) add_context(buf, part.after, false, map, caps);
     if (script != HB_SCRIPT_INVALID) hb_buffer_set_script(buf, script);
     hb_buffer_guess_segment_properties(buf);
     // The guess takes the language from the process locale; the same text
@@ -281,15 +319,22 @@ void shape_buffer(hb_font_t* font, std::string_view text, size_t a, size_t b, co
     unsigned n = 0;
     hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
     hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
-    for (unsigned k = 0; k < n; ++k)
+    for (unsigned k = 0; k < n; ++k) {
         out.push_back({cluster_base + info[k].cluster, info[k].codepoint, pos[k].x_advance, pos[k].x_offset,
                        pos[k].y_offset});
+        // A cluster whose first glyph the shaper marks safe to break before
+        // shapes the same on its own as within the run.
+        if (part.cuts && k > 0 && info[k].cluster != info[k - 1].cluster &&
+            !(hb_glyph_info_get_glyph_flags(&info[k]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK))
+            part.cuts->push_back(cluster_base + info[k].cluster);
+    }
 }
 
 // Shapes one script run word by word through the face's table; false (and
 // nothing written) when the run does not qualify.
 bool shape_by_words(const scribola_fonts::fontdb::FontFace& face, hb_font_t* font, std::string_view text,
-                    size_t a, size_t b, const std::vector<hb_feature_t>& feats, std::vector<ShapedGlyph>& out) {
+                    size_t a, size_t b, const std::vector<hb_feature_t>& feats, std::vector<ShapedGlyph>& out,
+                    std::vector<uint64_t>* cuts = nullptr) {
     // Every character must be a simple one; the run's script is the one the
     // shaper would guess for it whole: that of its first character with a
     // script of its own (none when there is no such character).
@@ -330,6 +375,8 @@ bool shape_by_words(const scribola_fonts::fontdb::FontFace& face, hb_font_t* fon
             count = uint32_t(glyphs.size());
             ++cache.words;
         }
+        // Nothing reaches across a space: every word may start a part.
+        if (cuts && w > a) cuts->push_back(w);
         const size_t first = out.size();
         out.insert(out.end(), found, found + count);
         for (size_t k = first; k < out.size(); ++k) out[k].cluster += w;
@@ -370,23 +417,36 @@ char32_t map_symbol_char(const SymbolMap* map, char32_t ch) {
     return u;
 }
 
-std::vector<ShapedGlyph> shape_run(const scribola_fonts::fontdb::FontFace& face,
-                                   std::string_view text, const std::vector<Feature>& features,
-                                   const SymbolMap* map, uint8_t caps, bool right_to_left) {
+namespace {
+
+// The glyphs of text[from, to) (all of it for a whole run; clusters are
+// offsets in `text`), with the text around the part as the shaper's context
+// and, when `cuts` is given, the offsets at which the glyphs may be cut.
+std::vector<ShapedGlyph> shape_range(const scribola_fonts::fontdb::FontFace& face, std::string_view text,
+                                     size_t from, size_t to, const std::vector<Feature>& features,
+                                     const SymbolMap* map, uint8_t caps, bool right_to_left,
+                                     std::vector<uint64_t>* cuts) {
     std::vector<ShapedGlyph> out;
-    if (text.empty()) return out;
+    const std::string_view part = text.substr(from, to - from);
+    if (part.empty()) return out;
     // About one glyph a character: room taken once.
-    out.reserve(text.size());
+    out.reserve(part.size());
     if (hb_font_t* font = face.shaper_instance()) {
         std::vector<hb_feature_t> feats;
         feats.reserve(features.size());
         for (const auto& f : features) feats.push_back({f.tag, f.value, f.start, f.end});
-        for (auto [a, b] : scribola_fonts::script::script_runs(text)) {
-            if (b < a || b > text.size() || !utf8::is_boundary(text, a) || !utf8::is_boundary(text, b))
+        for (auto [a, b] : scribola_fonts::script::script_runs(part)) {
+            if (b < a || b > part.size() || !utf8::is_boundary(part, a) || !utf8::is_boundary(part, b))
                 continue;
-            if (!right_to_left && !map && caps == 0 && shape_by_words(face, font, text, a, b, feats, out))
+            if (!right_to_left && !map && caps == 0 &&
+                shape_by_words(face, font, text, from + a, from + b, feats, out, cuts))
                 continue;
-            shape_buffer(font, text, a, b, map, caps, right_to_left, HB_SCRIPT_INVALID, feats, out, a);
+            PartContext context;
+            if (a == 0) context.before = text.substr(0, from);
+            if (b == part.size()) context.after = text.substr(to);
+            context.cuts = cuts;
+            shape_buffer(font, text, from + a, from + b, map, caps, right_to_left, HB_SCRIPT_INVALID, feats,
+                         out, from + a, context);
         }
         return out;
     }
@@ -395,9 +455,9 @@ std::vector<ShapedGlyph> shape_run(const scribola_fonts::fontdb::FontFace& face,
     if (!sf) return out;
     std::optional<scribola_fonts::sfnt::Cmap> cmap;
     if (sf->table(scribola_fonts::sfnt::tag("cmap")).size() >= 4) cmap = scribola_fonts::sfnt::choose_cmap(*sf);
-    for (size_t i = 0; i < text.size();) {
+    for (size_t i = 0; i < part.size();) {
         size_t len;
-        char32_t c = utf8::decode(text, i, len);
+        char32_t c = utf8::decode(part, i, len);
         char32_t m = char_for(map, caps, c);
         uint32_t g = 0;
         if (cmap) {
@@ -406,10 +466,26 @@ std::vector<ShapedGlyph> shape_run(const scribola_fonts::fontdb::FontFace& face,
         }
         double adv = face.advance(g);
         if (!std::isfinite(adv)) adv = face.units_per_em * 0.5;
-        out.push_back({i, g, int32_t(std::lround(adv)), 0, 0});
+        if (cuts && i > 0) cuts->push_back(from + i);
+        out.push_back({from + i, g, int32_t(std::lround(adv)), 0, 0});
         i += len;
     }
     return out;
+}
+
+} // namespace
+
+std::vector<ShapedGlyph> shape_run(const scribola_fonts::fontdb::FontFace& face,
+                                   std::string_view text, const std::vector<Feature>& features,
+                                   const SymbolMap* map, uint8_t caps, bool right_to_left) {
+    return shape_range(face, text, 0, text.size(), features, map, caps, right_to_left, nullptr);
+}
+
+std::vector<ShapedGlyph> shape_run_part(const scribola_fonts::fontdb::FontFace& face, std::string_view text,
+                                        size_t from, size_t to, const std::vector<Feature>& features,
+                                        const SymbolMap* map, uint8_t caps, std::vector<uint64_t>& cuts) {
+    cuts.clear();
+    return shape_range(face, text, from, to, features, map, caps, false, &cuts);
 }
 
 } // namespace scribola_layout::para
