@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "jsonkit/write.hpp"
 #include "scribola_engine/ink_shapes.hpp"
@@ -577,6 +578,83 @@ TEST(Ink, StrokesToolsLassoAndConversion) {
     EXPECT_EQ(fails_with(s, "draw.removePen", R"({"index": -1})"), "bad parameters: `index` (0-based) is required");
     EXPECT_EQ(fails_with(s, "draw.removePen", R"({"index": 3})"), "bad parameters: no pen 3");
     runs(s, "draw.removePen", R"({"index": 0.5})");
+}
+
+// Only unturned, unmirrored strokes convert, and only pen strokes and the
+// lines and triangles of earlier conversions take part in an arrow: a turned
+// or mirrored stroke converts to nothing, and a plain freeform shaft joins no
+// head.
+TEST(Ink, ConvertInkTakesOnlyUnturnedStrokesAndConvertedShafts) {
+    support::use_test_fonts("objects-drawing-fonts");
+    struct Case {
+        const char* what;
+        std::function<void(InlineObject::Shape&)> change; // the first stroke
+        bool with_head;                                    // a V stroke at its end
+        bool arrow;                                        // an arrow comes out
+        std::function<void(InlineObject::Shape&)> head_change = [](InlineObject::Shape&) {};
+    };
+    // What a conversion leaves of a stroke: a freeform without ink, its path
+    // cut to `points` and closed or open.
+    const auto converted = [](std::size_t points, bool closed) {
+        return [=](InlineObject::Shape& sh) {
+            auto f = *sh.freeform;
+            f.ink.reset();
+            auto& path = f.paths.front();
+            if (points == 2)
+                path.pts = {path.pts.front(), path.pts.back()};
+            path.pts.resize(points);
+            path.closed = closed;
+            sh.freeform = scribola_doc::Shared<scribola_doc::drawing::Freeform>(std::move(f));
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a shaft and a head", [](InlineObject::Shape&) {}, true, true},
+        {"turned", [](InlineObject::Shape& sh) { sh.float_.rot = 90; }, false, false},
+        {"mirrored", [](InlineObject::Shape& sh) { sh.float_.flip_v = true; }, false, false},
+        {"a four-point freeform shaft",
+         [](InlineObject::Shape& sh) {
+             auto f = *sh.freeform;
+             f.ink.reset();
+             sh.freeform = scribola_doc::Shared<scribola_doc::drawing::Freeform>(std::move(f));
+         },
+         true, false},
+        {"a converted line and a converted triangle", converted(2, false), true, true, converted(3, true)},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        Session s(Document::from_text("Ink goes here over the text of the page"));
+        s.selection = session::Selection::caret(Pos::body(0, 5));
+        runs(s, "draw.stroke", c.with_head ? R"({"page": 0, "points": [[100, 100], [150, 100], [180, 100], [200, 100]]})"
+                                           : R"({"page": 0, "points": [[100, 100], [300, 100], [300, 200], [100, 200], [100, 101]]})");
+        if (c.with_head)
+            runs(s, "draw.stroke", R"({"page": 0, "points": [[185, 88], [200, 100], [185, 112]]})");
+        // The head has three points, the first stroke more.
+        Pos at, head;
+        for (const auto& o : scribola_engine::cmd::objects::all_objects(s))
+            (o.object.as<InlineObject::Shape>()->freeform->paths.front().pts.size() == 3 ? head : at) = o.pos;
+        for (const auto& [where, change] : {std::pair{at, c.change}, std::pair{c.with_head ? head : at, c.head_change}}) {
+            auto para = s.document.para_mut(where.story, where.path);
+            ASSERT_TRUE(para.ok());
+            change(*para.value()->object_at_mut(where.off)->as<InlineObject::Shape>());
+            para.value()->touch();
+        }
+        s.generation++;
+        runs(s, "draw.lasso", R"({"page": 0, "points": [[50, 50], [400, 50], [400, 300], [50, 300]]})");
+        auto r = s.run("draw.convertInk", support::NONE);
+        bool arrow = false;
+        if (r.ok()) {
+            for (const auto& e : *r.value().get("converted")->as_array())
+                arrow = arrow || e.get("shape")->get_string() == "arrow";
+        } else {
+            EXPECT_NE(r.error().text().find("none of the selected strokes looks like a shape"), std::string::npos)
+                << r.error().text();
+        }
+        EXPECT_EQ(arrow, c.arrow);
+        // A lone turned or mirrored stroke converts to nothing at all.
+        if (!c.with_head) {
+            EXPECT_FALSE(r.ok());
+        }
+    }
 }
 
 TEST(Ink, LassoOfACommandThatChangedNothingEndsWithTheNextEdit) {
