@@ -746,6 +746,12 @@ TEST(ShapeText, OutlineEffectsDirectionAndLinks) {
     runs(s, "shape.effects", R"({"shadow": {"angle": -90}, "glow": null})");
     EXPECT_EQ(shape()->effects.shadow->angle, 270);
     EXPECT_FALSE(shape()->effects.glow.has_value());
+    // The answer: how many shapes changed and the last one's effects; the
+    // reach stored for wrapping is half the blur plus the shadow's offset.
+    const auto fx = runs(s, "shape.effects", R"({"shadow": {"blur": 4, "distance": 3, "angle": 0}})");
+    EXPECT_EQ(jsonkit::to_string(fx).substr(0, 24), R"({"shapes":1,"effects":{")") << jsonkit::to_string(fx);
+    EXPECT_EQ(fx.get("effects")->get("shadow")->get("blur")->get_number().f64(), 4) << jsonkit::to_string(fx);
+    EXPECT_EQ(shape()->float_.effect, (std::array<float, 4>{0, 2, 5, 2}));
     EXPECT_EQ(fails_with(s, "shape.effects", R"({"shadow": 5})"),
               "bad parameters: `shadow`: a preset name, an object or null");
     EXPECT_EQ(fails_with(s, "shape.effects", R"({"shadow": "offsetSideways"})"),
@@ -757,20 +763,26 @@ TEST(ShapeText, OutlineEffectsDirectionAndLinks) {
     const auto first = std::uint32_t(runs(t, "insert.textBox", R"({"text": "runs on"})").get("story")->get_number().u64());
     t.selection = session::Selection::caret(Pos::body(0, 3));
     const auto second = std::uint32_t(runs(t, "insert.textBox").get("story")->get_number().u64());
-    runs(t, "shape.textDirection", R"({"dir": "rotate90"})");
+    const auto answer = [&](std::string_view id, std::string_view args) {
+        return jsonkit::to_string(runs(t, id, args));
+    };
+    const std::string box2 = std::to_string(second);
+    EXPECT_EQ(answer("shape.textDirection", R"({"dir": "rotate90"})").find(R"({"textBox":)" + box2 + R"(,"body":{"vert":"vert")"),
+              0u);
     EXPECT_EQ(t.document.parts.at(second).vert, "vert");
     EXPECT_EQ(fails_with(t, "shape.alignText", R"({"anchor": "side"})"), "bad parameters: unknown text alignment `side`");
-    runs(t, "shape.alignText", R"({"anchor": "middle"})");
+    EXPECT_EQ(answer("shape.alignText", R"({"anchor": "middle"})").find(R"({"textBox":)" + box2 + R"(,"body":{)"), 0u);
     EXPECT_EQ(t.document.parts.at(second).anchor, "center");
     EXPECT_EQ(fails_with(t, "shape.link", R"({"target": 0})"), "the text box to link to must be empty");
     t.selection = {Pos::body(0, 0), Pos::body(0, 3)};
     EXPECT_EQ(fails_with(t, "shape.link", R"({"target": 0})"),
               "a text box can't link to itself or to a box its text already runs through");
-    runs(t, "shape.link", R"({"target": 1})");
+    EXPECT_EQ(answer("shape.link", R"({"target": 1})"),
+              R"({"textBox":)" + std::to_string(first) + R"(,"next":)" + box2 + "}");
     EXPECT_EQ(t.document.parts.at(first).next, second);
     EXPECT_EQ(fails_with(t, "shape.link", R"({"target": 1})"),
               "not available: shape.link: this text box is already linked: break the link first");
-    runs(t, "shape.breakLink");
+    EXPECT_EQ(answer("shape.breakLink", "{}"), R"({"textBox":)" + std::to_string(first) + "}");
     EXPECT_FALSE(t.document.parts.at(first).next.has_value());
 
     // Deleting the second box's shape takes its text box along, and the
