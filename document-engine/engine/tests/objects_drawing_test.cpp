@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include "jsonkit/write.hpp"
 #include "scribola_engine/ink_shapes.hpp"
@@ -726,6 +727,51 @@ TEST(CanvasAndWordArt, MembersScaleAndEffects) {
               "bad parameters: `shadow`: a preset name, an object or null");
     runs(w, "wordArt.transform", R"({"preset": "none"})");
     EXPECT_FALSE(drawn_at(w, Pos::body(0, 2))->as<InlineObject::Shape>()->extra.warp);
+}
+
+// The frame never gets smaller than 9 × 9, and only members with a size (a
+// bad offset or size read as 0) make up the drawing that fit and expand use.
+TEST(CanvasAndWordArt, FrameLimitsAndMemberBounds) {
+    using scribola_doc::para::GroupChild;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<GroupChild> members; // shapes of 5 × 5 unless changed
+        const char* command;
+        const char* args;
+        float w, h; // the frame after it
+    };
+    InlineObject square{InlineObject::Shape{}};
+    square.as<InlineObject::Shape>()->w = square.as<InlineObject::Shape>()->h = 5;
+    InlineObject unsized{InlineObject::Field{}};
+    InlineObject bad = square;
+    bad.as<InlineObject::Shape>()->w = nan;
+    const std::vector<Case> cases = {
+        {"scaled below nine", {}, "canvas.scale", R"({"factor": 0.1})", 9, 9},
+        {"fit to a small drawing", {{20, 30, square}}, "canvas.fit", "{}", 9, 9},
+        {"fit to an empty canvas", {}, "canvas.fit", "{}", 50, 50},
+        {"a member without a size takes no room", {{10, 10, square}, {300, 400, unsized}}, "canvas.fit", "{}", 9, 9},
+        {"expand past the sized members only", {{100, 0, square}, {900, 900, unsized}}, "canvas.expand", R"({"by": 0})",
+         105, 50},
+        {"a bad offset or size counts as 0", {{nan, 60, square}, {80, 0, bad}}, "canvas.expand", R"({"by": 0})", 80, 65},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        Session s(Document::from_text("ab"));
+        s.selection = session::Selection::caret(Pos::body(0, 1));
+        runs(s, "insert.canvas", R"({"width": 50, "height": 50})");
+        {
+            auto para = s.document.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{0});
+            ASSERT_TRUE(para.ok());
+            para.value()->object_at_mut(1)->as<InlineObject::Group>()->children = c.members;
+            para.value()->touch();
+        }
+        runs(s, c.command, c.args);
+        const auto* canvas = drawn_at(s, Pos::body(0, 1))->as<InlineObject::Group>();
+        EXPECT_EQ(canvas->w, c.w);
+        EXPECT_EQ(canvas->h, c.h);
+        EXPECT_EQ(canvas->ch_w, c.w);
+    }
 }
 
 TEST(ShapeText, OutlineEffectsDirectionAndLinks) {
