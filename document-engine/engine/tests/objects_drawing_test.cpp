@@ -952,11 +952,39 @@ TEST(ShapeText, ATextBoxInAHeaderIsFoundFromItsCaret) {
     sh.story = box;
     scribola_doc::Paragraph head;
     ASSERT_TRUE(head.insert_object(0, InlineObject(sh), {}));
-    d.add_part(scribola_doc::PartKind::Header, {scribola_doc::para_block(head)});
+    const auto header_id = d.add_part(scribola_doc::PartKind::Header, {scribola_doc::para_block(head)});
     Session s(std::move(d));
     s.selection = session::Selection::caret(Pos{scribola_doc::StoryRef::part(box), scribola_doc::Path{0}, 2});
     runs(s, "shape.textDirection", R"({"dir": "rotate90"})");
     EXPECT_EQ(s.document.parts.at(box).vert, "vert");
+    // WordArt's warp reaches the header's box from its caret too.
+    runs(s, "wordArt.transform", R"({"preset": "textArchUp"})");
+    const auto& header = s.document.parts.at(header_id).blocks[0]->para()->objects;
+    ASSERT_EQ(header.size(), 1u);
+    const auto& warp = header[0].as<InlineObject::Shape>()->extra.warp;
+    ASSERT_TRUE(warp);
+    EXPECT_EQ(warp->preset, "textArchUp");
+}
+
+// WordArt is as wide as its shaped text: pairs that kern take less room than
+// the same letters unpaired. White space of every kind is trimmed.
+TEST(CanvasAndWordArt, WordArtWidthOfTheShapedText) {
+    support::use_test_fonts("objects-drawing-fonts");
+    const auto made = [](const char* text) {
+        Session s(Document::from_text("ab"));
+        s.selection = session::Selection::caret(Pos::body(0, 2));
+        const auto id = std::uint32_t(
+            runs(s, "insert.wordArt", jsonkit::to_string(jsonkit::Value(jsonkit::Object{{"text", text}})))
+                .get("story")
+                ->get_number()
+                .u64());
+        return std::pair{drawn_at(s, Pos::body(0, 2))->as<InlineObject::Shape>()->w,
+                         s.document.parts.at(id).blocks[0]->para()->text};
+    };
+    const auto [kerned, kerned_text] = made("AVAVAVAVAVAV");
+    const auto [apart, apart_text] = made("AAAAAAVVVVVV");
+    EXPECT_LT(kerned, apart - 1);
+    EXPECT_EQ(made("\u00A0\u2003Hello\u00A0").second, "Hello");
 }
 
 // A shape in a header dropped at a point of the page stays in the header,
