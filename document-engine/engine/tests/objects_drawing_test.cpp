@@ -150,8 +150,8 @@ TEST(PictureFx, CorrectionsColourAndTransparencyStartFromTheOriginal) {
         {"picture.corrections", R"({"brightness": 50})", {10, 100, 200, 128}, {137, 227, 255, 128}},
         {"picture.corrections", R"({"brightness": -10})", {10, 100, 200, 255}, {0, 75, 175, 255}},
         {"picture.corrections", R"({"brightness": 300})", {0, 0, 0, 255}, {255, 255, 255, 255}},
-        // Lowest contrast turns every colour grey but keeps the picture opaque.
-        {"picture.corrections", R"({"contrast": -100})", {10, 100, 200, 255}, {127, 127, 127, 255}},
+        // Lowest contrast turns every channel, alpha too, to the middle.
+        {"picture.corrections", R"({"contrast": -100})", {10, 100, 200, 255}, {127, 127, 127, 127}},
         {"picture.color", "{}", {255, 0, 0, 255}, {76, 76, 76, 255}},
         {"picture.color", R"({"mode": "saturation"})", {200, 40, 90, 255}, {200, 40, 90, 255}},
         {"picture.color", R"({"mode": "blackAndWhite"})", {127, 127, 127, 255}, {0, 0, 0, 255}},
