@@ -185,6 +185,33 @@ TEST(ParaCmds, SortReadsANumberAfterAnyLeadingWhiteSpace) {
     EXPECT_EQ(texts, (std::vector<std::string>{"\f8 c", "\u00A09 b", "10 a", "x"}));
 }
 
+// Without a language in the text or the document, sorting collates in the
+// session's own language: Swedish puts ä after z.
+TEST(ParaCmds, SortFallsBackToTheSessionLanguage) {
+    struct Case {
+        std::optional<std::string> session_lang;
+        std::vector<std::string> sorted;
+    };
+    const Case cases[] = {
+        {std::nullopt, {"a", "\u00E4", "z"}},
+        {"sv-SE", {"a", "z", "\u00E4"}},
+    };
+    for (const auto& c : cases) {
+        Document d = Document::from_text("z\n\u00E4\na");
+        d.styles.mut().default_chr.lang.reset();
+        Session s(std::move(d));
+        ASSERT_TRUE(scribola_engine::cmd::doc_lang(s.document).empty());
+        ASSERT_TRUE(scribola_engine::cmd::para_lang(s.document, *s.document.body[0]->para()).empty());
+        s.default_language = c.session_lang;
+        fv_select(s, 0, 0, 2, 1);
+        ASSERT_TRUE(s.run("para.sort", jsonkit::Value(jsonkit::Object{})));
+        std::vector<std::string> texts;
+        for (std::uint32_t i = 0; i < 3; ++i)
+            texts.push_back(s.document.body[i]->para()->text);
+        EXPECT_EQ(texts, c.sorted) << c.session_lang.value_or("none");
+    }
+}
+
 TEST(ParaCmds, TabsBordersShadingSortAndMoves) {
     Session s(Document::from_text("cherry\napple\nbanana\n10 x\n9 y"));
     fv_select(s, 0, 0, 4, 1);
