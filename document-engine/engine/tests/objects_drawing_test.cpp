@@ -11,8 +11,10 @@
 #include <limits>
 
 #include "jsonkit/write.hpp"
+#include "objects/placed.hpp"
 #include "scribola_engine/ink_shapes.hpp"
 #include "scribola_engine/objects.hpp"
+#include "scribola_engine/page_layout.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_geom/picture.hpp"
 #include "support.hpp"
@@ -456,6 +458,49 @@ TEST(ShapeFormat, FillsChangesAndGluedConnectors) {
     EXPECT_EQ(fails_with(c, "shape.connect", R"({"start": {"path": [0], "off": 6}})"),
               "not available: shape.connect: select a connector first");
     (void)glued;
+}
+
+// A connector end dropped exactly between two shapes' sites glues to the
+// shape the page holds first, whatever the order of the text.
+TEST(ShapeFormat, ConnectorEndTiesGoToThePageOrder) {
+    using scribola_doc::para::RelativeFrom;
+    using scribola_doc::para::WrapMode;
+    Document d = Document::from_text("connect these shapes");
+    const auto rect = [](float x, WrapMode wrap) {
+        InlineObject::Shape sh;
+        sh.w = 100, sh.h = 60;
+        sh.float_.wrap = wrap;
+        sh.float_.h_rel = sh.float_.v_rel = RelativeFrom::Page;
+        sh.float_.x = x, sh.float_.y = 100;
+        return sh;
+    };
+    // The first in the text is in front of it, the second behind it.
+    ASSERT_TRUE(d.insert_object(Pos::body(0, 0), rect(100, WrapMode::InFrontOfText), {}).ok());
+    ASSERT_TRUE(d.insert_object(Pos::body(0, 3), rect(220, WrapMode::BehindText), {}).ok());
+    InlineObject::Shape conn = rect(150, WrapMode::InFrontOfText);
+    conn.kind = scribola_doc::drawing::ShapeKind::StraightConnector;
+    ASSERT_TRUE(d.insert_object(Pos::body(0, 6), conn, {}).ok());
+    Session s(std::move(d));
+    std::vector<Pos> page_order;
+    {
+        const auto layout = s.layout();
+        ASSERT_TRUE(layout);
+        for (const auto& placed : cmd::objects::placed_on_page(s, *session::pages_of(*layout), 0))
+            if (placed.pos.off < 6)
+                page_order.push_back(placed.pos);
+    }
+    ASSERT_EQ(page_order.size(), 2u);
+    // The page draws what is behind the text first.
+    ASSERT_EQ(page_order[0].off, 3u);
+    // Right middle of the first (200, 130) and left middle of the second
+    // (220, 130) are both 10 pt from the end.
+    s.selection = {Pos::body(0, 6), Pos::body(0, 9)};
+    runs(s, "shape.connect", R"({"end": {"x": 210, "y": 130}})");
+    const auto* cs = drawn_at(s, Pos::body(0, 6))->as<InlineObject::Shape>();
+    ASSERT_TRUE(cs->extra.end);
+    const auto* first_on_page = drawn_at(s, page_order[0])->as<InlineObject::Shape>();
+    EXPECT_EQ(cs->extra.end->id, first_on_page->extra.id) << "glued to the shape at offset " << page_order[0].off;
+    EXPECT_NE(first_on_page->extra.id, 0u);
 }
 
 TEST(InkShapes, RecognisedFigures) {
