@@ -936,6 +936,15 @@ TEST(Ink, LiveConversionJoinsAShaftAndAHead) {
     // A highlighter stroke is never converted.
     r = runs(s, "draw.stroke", R"({"page": 0, "tool": "highlighter", "points": [[100, 300], [300, 300]]})");
     EXPECT_TRUE(r.get("shape")->is_null());
+
+    // Hidden ink is not converted: the two strokes stay two.
+    Session h(Document::from_text("Ink to shape joins the strokes drawn over this text"));
+    runs(h, "draw.inkToShape", R"({"value": true})");
+    runs(h, "review.hideInk", R"({"value": true})");
+    runs(h, "draw.stroke", R"({"page": 0, "points": [[100, 100], [150, 100], [200, 100]]})");
+    r = runs(h, "draw.stroke", R"({"page": 0, "points": [[185, 88], [200, 100], [185, 112]]})");
+    EXPECT_NE(jsonkit::to_string(*r.get("shape")), R"("arrow")");
+    EXPECT_EQ(scribola_engine::cmd::objects::all_objects(h).size(), 2u);
 }
 
 TEST(Ink, ReplayListsTheStrokesInDrawingOrder) {
