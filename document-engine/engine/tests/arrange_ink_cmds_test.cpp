@@ -95,6 +95,60 @@ TEST(ArrangeCmds, MoveWithTextSwitchesTheFrameAndKeepsThePlaceOnThePage) {
     EXPECT_NEAR(placed_top(c), middle, 0.01);
 }
 
+// The presets place the object in the text area of the focus's section: the
+// page less its margins and its gutter, never narrower or lower than 18.
+TEST(ArrangeCmds, PositionPresetsMeasureTheTextAreaBesideTheGutter) {
+    struct Case {
+        float page_w, gutter;
+        float x, y; // "bottomRight" for the 100 × 50 shape
+    };
+    const Case cases[] = {
+        {612, 0, 368, 598},
+        {612, 36, 332, 598},
+        {150, 0, 18 - 100, 598},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        Float f;
+        f.wrap = WrapMode::Square;
+        Document d = shape_doc(f);
+        d.last_section.mut().page_w = c.page_w;
+        d.last_section.mut().gutter = c.gutter;
+        Session s(std::move(d));
+        select_shape(s);
+        support::run_text(s, "arrange.position", R"({"preset": "bottomRight"})");
+        EXPECT_EQ(placement(s).x, c.x);
+        EXPECT_EQ(placement(s).y, c.y);
+    }
+}
+
+// Only a frame of the margins or the page holds the object still; every other
+// frame already moves it with the text, so asking for that changes nothing.
+TEST(ArrangeCmds, MoveWithTextKnowsWhichFramesMove) {
+    struct Case {
+        RelativeFrom frame;
+        bool value;
+    };
+    const Case cases[] = {
+        {RelativeFrom::Column, true},       {RelativeFrom::Character, true},    {RelativeFrom::LeftMargin, true},
+        {RelativeFrom::Line, true},         {RelativeFrom::Paragraph, true},    {RelativeFrom::Margin, false},
+        {RelativeFrom::TopMargin, false},   {RelativeFrom::InsideMargin, false}, {RelativeFrom::OutsideMargin, false},
+        {RelativeFrom::BottomMargin, false}, {RelativeFrom::Page, false},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        Float f;
+        f.wrap = WrapMode::Square;
+        f.v_rel = c.frame;
+        f.y = 20;
+        Session s(shape_doc(f));
+        select_shape(s);
+        support::run_text(s, "arrange.moveWithText", c.value ? R"({"value": true})" : R"({"value": false})");
+        EXPECT_EQ(placement(s).v_rel, c.frame);
+        EXPECT_EQ(placement(s).y, 20);
+    }
+}
+
 TEST(ArrangeCmds, WrapTextSidesAndTheLayerAgainstTheText) {
     struct Case {
         const char* args;

@@ -158,31 +158,48 @@ TEST(FormatApply, RangesThroughTablesAndColumnSegments) {
     EXPECT_EQ(t.document.para_at(c1)->mark.bold, true);
 }
 
-TEST(FormatApply, ASelectedTextBoxFormatsItsWholeStory) {
-    Document d = Document::from_text("body text");
-    const std::uint32_t box = d.add_part(
-        scribola_doc::PartKind::TextBox,
-        scribola_doc::Blocks{scribola_doc::para_block(scribola_doc::Paragraph::with_text("in", {})),
-                             scribola_doc::para_block(scribola_doc::Paragraph())});
-    // The shape that shows the box, after the text: a box nothing shows is
-    // pruned after every command.
-    scribola_doc::InlineObject::Shape shape;
-    shape.story = box;
-    ASSERT_TRUE(d.insert_object(Pos::body(0, 9), shape, {}).ok());
-    Session s(std::move(d));
-    s.services.text_box_target = [box](const Session&) {
-        return std::optional<session::TextBoxTarget>(session::TextBoxTarget{box, false});
+// Only the text box object itself, selected, formats its whole story: a caret
+// or a selection inside its text formats the word or the selection there.
+TEST(FormatApply, OnlyASelectedTextBoxFormatsItsWholeStory) {
+    struct Case {
+        const char* what;
+        bool in_box; // the selection lies in the box's story, else in the body
+        std::size_t from, to;
+        const char* story; // the box's text after format.bold
+        bool whole;        // the mark of its last paragraph changes and one run is reported
     };
-    fmt_select(s, 0, 1, 0, 1);
-    // The caret stays in the body, which keeps its formatting.
-    script::run(s, {{.id = "format.bold", .doc = "body text\uFFFC", .sel = "0:1"}});
-    const auto& story = s.document.parts.at(box).blocks;
-    EXPECT_EQ(script::render_blocks(story), FMT_B "in</> | ");
-    EXPECT_EQ(story[1]->para()->mark.bold, true);
-    EXPECT_FALSE(s.pending_typing_props);
-    const auto runs = cmd::format::resolved_runs(s);
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_TRUE(runs[0].bold);
+    const Case cases[] = {
+        {"the box selected", false, 9, 12, FMT_B "one two</> | ", true},
+        {"caret inside a word of its text", true, 1, 1, FMT_B "one</> two | ", false},
+        {"a selection in its text", true, 4, 6, "one " FMT_B "tw</>o | ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document d = Document::from_text("body text");
+        const std::uint32_t box = d.add_part(
+            scribola_doc::PartKind::TextBox,
+            scribola_doc::Blocks{scribola_doc::para_block(scribola_doc::Paragraph::with_text("one two", {})),
+                                 scribola_doc::para_block(scribola_doc::Paragraph())});
+        // The shape that shows the box, after the text: a box nothing shows is
+        // pruned after every command.
+        scribola_doc::InlineObject::Shape shape;
+        shape.story = box;
+        ASSERT_TRUE(d.insert_object(Pos::body(0, 9), shape, {}).ok());
+        Session s(std::move(d));
+        const auto story_ref = c.in_box ? scribola_doc::StoryRef::part(box) : scribola_doc::StoryRef::body();
+        s.selection = {Pos{story_ref, {0}, c.from}, Pos{story_ref, {0}, c.to}};
+        ASSERT_TRUE(s.run("format.bold", support::NONE).ok());
+        // The body keeps its formatting, the selection stays where it was.
+        EXPECT_EQ(script::render_blocks(s.document.body), "body text\uFFFC");
+        EXPECT_EQ(s.selection.focus, (Pos{story_ref, {0}, c.to}));
+        const auto& story = s.document.parts.at(box).blocks;
+        EXPECT_EQ(script::render_blocks(story), c.story);
+        EXPECT_EQ(story[1]->para()->mark.bold == true, c.whole);
+        EXPECT_FALSE(s.pending_typing_props);
+        const auto runs = cmd::format::resolved_runs(s);
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_TRUE(runs[0].bold);
+    }
 }
 
 TEST(FormatApply, ResolvedRunsFollowTheTarget) {

@@ -131,15 +131,23 @@ TEST(FormatState, ASelectedTextBoxReportsItsOwnText) {
         scribola_doc::PartKind::TextBox,
         scribola_doc::Blocks{scribola_doc::para_block(std::move(first)),
                              scribola_doc::para_block(Paragraph::with_text("more", italic))});
+    scribola_doc::InlineObject::Shape shape;
+    shape.story = box;
+    ASSERT_TRUE(d.insert_object(Pos::body(0, 9), shape, {}).ok());
     Session s(std::move(d));
-    s.services.text_box_target = [box](const Session&) {
-        return std::optional<scribola_engine::session::TextBoxTarget>(
-            scribola_engine::session::TextBoxTarget{box, false});
-    };
-    s.selection = Selection::caret(Pos::body(0, 2));
-    const auto state = state_of(s);
+    s.selection = {Pos::body(0, 9), Pos::body(0, 12)};
+    auto state = state_of(s);
     EXPECT_EQ(key(state, "italic"), "true");
     EXPECT_EQ(key(state, "style"), "\"Quote\"");
+    // A caret in the body next to the box, or in the box's text, reports the
+    // text there, not the whole box.
+    s.selection = Selection::caret(Pos::body(0, 9));
+    EXPECT_EQ(key(state_of(s), "italic"), "false");
+    const auto in_box = scribola_doc::StoryRef::part(box);
+    s.selection = Selection::caret(Pos{in_box, {1}, 2});
+    state = state_of(s);
+    EXPECT_EQ(key(state, "italic"), "true");
+    EXPECT_EQ(key(state, "style"), "\"Normal\"");
 }
 
 TEST(FormatState, PendingTypingPropertiesAreReported) {

@@ -47,6 +47,44 @@ TEST(ChangeCase, CyclesAndKeepsTheSelection) {
     script::run(t, {{.id = "format.changeCase", .args = R"({"mode": "upper"})", .doc = "STRASSE", .sel = "0:0-0:7"}});
 }
 
+// Tracked, the old letters are marked deleted and the new text carries the
+// insertion only, not the old run's formatting change, in every paragraph.
+TEST(ChangeCase, TrackedReplacementsAreInsertionsOnly) {
+    using scribola_doc::Revision;
+    Document d = Document::from_text("ab\ncd");
+    d.settings.mut().track_revisions = true;
+    scribola_doc::props::CharProps changed;
+    changed.rare.mut().fmt_change = scribola_doc::props::PropChange<scribola_doc::props::CharProps>{};
+    for (std::uint32_t b = 0; b < 2; ++b)
+        ASSERT_TRUE(d.format_range(Pos::body(b, 0), Pos::body(b, 2),
+                                   [&](scribola_doc::props::CharProps& c) { c = changed; })
+                        .ok());
+    Session s(std::move(d));
+    fv_select(s, 0, 0, 1, 2);
+    fv_run(s, "format.changeCase", R"({"mode": "upper"})");
+    const auto& revs = *s.document.revisions;
+    for (std::uint32_t b = 0; b < 2; ++b) {
+        const auto& p = *s.document.body[b]->para();
+        std::string inserted, deleted;
+        std::size_t at = 0;
+        for (const auto& r : p.runs) {
+            const std::string piece = p.text.substr(at, r.len);
+            at += r.len;
+            if (r.props.ins) {
+                inserted += piece;
+                EXPECT_EQ(revs.at(*r.props.ins).kind, Revision::Kind::Insert) << b;
+                EXPECT_FALSE(r.props.del) << b;
+                EXPECT_FALSE(r.props.rare->fmt_change) << b;
+            } else if (r.props.del) {
+                deleted += piece;
+                EXPECT_EQ(revs.at(*r.props.del).kind, Revision::Kind::Delete) << b;
+            }
+        }
+        EXPECT_EQ(inserted, b ? "CD" : "AB");
+        EXPECT_EQ(deleted, b ? "cd" : "ab");
+    }
+}
+
 TEST(ChangeCase, TurkicTagsOfEveryFormDotTheI) {
     // The same language tags as AutoCorrect's case rules: two- and
     // three-letter Turkish and Azerbaijani, Crimean Tatar, in any case.
@@ -145,6 +183,33 @@ TEST(ParaCmds, SortReadsANumberAfterAnyLeadingWhiteSpace) {
     for (std::uint32_t i = 0; i < 4; ++i)
         texts.push_back(s.document.body[i]->para()->text);
     EXPECT_EQ(texts, (std::vector<std::string>{"\f8 c", "\u00A09 b", "10 a", "x"}));
+}
+
+// Without a language in the text or the document, sorting collates in the
+// session's own language: Swedish puts ä after z.
+TEST(ParaCmds, SortFallsBackToTheSessionLanguage) {
+    struct Case {
+        std::optional<std::string> session_lang;
+        std::vector<std::string> sorted;
+    };
+    const Case cases[] = {
+        {std::nullopt, {"a", "\u00E4", "z"}},
+        {"sv-SE", {"a", "z", "\u00E4"}},
+    };
+    for (const auto& c : cases) {
+        Document d = Document::from_text("z\n\u00E4\na");
+        d.styles.mut().default_chr.lang.reset();
+        Session s(std::move(d));
+        ASSERT_TRUE(scribola_engine::cmd::doc_lang(s.document).empty());
+        ASSERT_TRUE(scribola_engine::cmd::para_lang(s.document, *s.document.body[0]->para()).empty());
+        s.default_language = c.session_lang;
+        fv_select(s, 0, 0, 2, 1);
+        ASSERT_TRUE(s.run("para.sort", jsonkit::Value(jsonkit::Object{})));
+        std::vector<std::string> texts;
+        for (std::uint32_t i = 0; i < 3; ++i)
+            texts.push_back(s.document.body[i]->para()->text);
+        EXPECT_EQ(texts, c.sorted) << c.session_lang.value_or("none");
+    }
 }
 
 TEST(ParaCmds, TabsBordersShadingSortAndMoves) {

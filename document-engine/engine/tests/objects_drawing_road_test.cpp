@@ -165,7 +165,7 @@ TEST(ObjectsDrawingRoadPeer, ReportPictureShapesInkCanvasAndWordArt) {
         // Brightness 20 adds 51; contrast 30 scales about the middle by 1.69;
         // sharpen -25 blurs with sigma 1 over 5 taps.
         for (const Case& c : std::vector<Case>{{R"({"brightness": 20})", "-channel RGB -evaluate add 20%"},
-                                               {R"({"contrast": 30})", "-channel RGB -function Polynomial 1.69,-0.345"},
+                                               {R"({"contrast": 30})", "-channel RGBA -function Polynomial 1.69,-0.345"},
                                                {R"({"sharpen": -25})", "-channel RGBA -gaussian-blur 2x1"}}) {
             SCOPED_TRACE(c.args);
             select_object(s, pic);

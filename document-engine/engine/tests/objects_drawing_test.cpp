@@ -7,10 +7,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 
 #include "jsonkit/write.hpp"
+#include "objects/placed.hpp"
 #include "scribola_engine/ink_shapes.hpp"
 #include "scribola_engine/objects.hpp"
+#include "scribola_engine/page_layout.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_geom/picture.hpp"
 #include "support.hpp"
@@ -148,8 +152,8 @@ TEST(PictureFx, CorrectionsColourAndTransparencyStartFromTheOriginal) {
         {"picture.corrections", R"({"brightness": 50})", {10, 100, 200, 128}, {137, 227, 255, 128}},
         {"picture.corrections", R"({"brightness": -10})", {10, 100, 200, 255}, {0, 75, 175, 255}},
         {"picture.corrections", R"({"brightness": 300})", {0, 0, 0, 255}, {255, 255, 255, 255}},
-        // Lowest contrast turns every colour grey but keeps the picture opaque.
-        {"picture.corrections", R"({"contrast": -100})", {10, 100, 200, 255}, {127, 127, 127, 255}},
+        // Lowest contrast turns every channel, alpha too, to the middle.
+        {"picture.corrections", R"({"contrast": -100})", {10, 100, 200, 255}, {127, 127, 127, 127}},
         {"picture.color", "{}", {255, 0, 0, 255}, {76, 76, 76, 255}},
         {"picture.color", R"({"mode": "saturation"})", {200, 40, 90, 255}, {200, 40, 90, 255}},
         {"picture.color", R"({"mode": "blackAndWhite"})", {127, 127, 127, 255}, {0, 0, 0, 255}},
@@ -456,6 +460,49 @@ TEST(ShapeFormat, FillsChangesAndGluedConnectors) {
     (void)glued;
 }
 
+// A connector end dropped exactly between two shapes' sites glues to the
+// shape the page holds first, whatever the order of the text.
+TEST(ShapeFormat, ConnectorEndTiesGoToThePageOrder) {
+    using scribola_doc::para::RelativeFrom;
+    using scribola_doc::para::WrapMode;
+    Document d = Document::from_text("connect these shapes");
+    const auto rect = [](float x, WrapMode wrap) {
+        InlineObject::Shape sh;
+        sh.w = 100, sh.h = 60;
+        sh.float_.wrap = wrap;
+        sh.float_.h_rel = sh.float_.v_rel = RelativeFrom::Page;
+        sh.float_.x = x, sh.float_.y = 100;
+        return sh;
+    };
+    // The first in the text is in front of it, the second behind it.
+    ASSERT_TRUE(d.insert_object(Pos::body(0, 0), rect(100, WrapMode::InFrontOfText), {}).ok());
+    ASSERT_TRUE(d.insert_object(Pos::body(0, 3), rect(220, WrapMode::BehindText), {}).ok());
+    InlineObject::Shape conn = rect(150, WrapMode::InFrontOfText);
+    conn.kind = scribola_doc::drawing::ShapeKind::StraightConnector;
+    ASSERT_TRUE(d.insert_object(Pos::body(0, 6), conn, {}).ok());
+    Session s(std::move(d));
+    std::vector<Pos> page_order;
+    {
+        const auto layout = s.layout();
+        ASSERT_TRUE(layout);
+        for (const auto& placed : cmd::objects::placed_on_page(s, *session::pages_of(*layout), 0))
+            if (placed.pos.off < 6)
+                page_order.push_back(placed.pos);
+    }
+    ASSERT_EQ(page_order.size(), 2u);
+    // The page draws what is behind the text first.
+    ASSERT_EQ(page_order[0].off, 3u);
+    // Right middle of the first (200, 130) and left middle of the second
+    // (220, 130) are both 10 pt from the end.
+    s.selection = {Pos::body(0, 6), Pos::body(0, 9)};
+    runs(s, "shape.connect", R"({"end": {"x": 210, "y": 130}})");
+    const auto* cs = drawn_at(s, Pos::body(0, 6))->as<InlineObject::Shape>();
+    ASSERT_TRUE(cs->extra.end);
+    const auto* first_on_page = drawn_at(s, page_order[0])->as<InlineObject::Shape>();
+    EXPECT_EQ(cs->extra.end->id, first_on_page->extra.id) << "glued to the shape at offset " << page_order[0].off;
+    EXPECT_NE(first_on_page->extra.id, 0u);
+}
+
 TEST(InkShapes, RecognisedFigures) {
     using cmd::ink::InkPoint;
     const auto circle = [](float cx, float cy, float rx, float ry) {
@@ -579,6 +626,83 @@ TEST(Ink, StrokesToolsLassoAndConversion) {
     runs(s, "draw.removePen", R"({"index": 0.5})");
 }
 
+// Only unturned, unmirrored strokes convert, and only pen strokes and the
+// lines and triangles of earlier conversions take part in an arrow: a turned
+// or mirrored stroke converts to nothing, and a plain freeform shaft joins no
+// head.
+TEST(Ink, ConvertInkTakesOnlyUnturnedStrokesAndConvertedShafts) {
+    support::use_test_fonts("objects-drawing-fonts");
+    struct Case {
+        const char* what;
+        std::function<void(InlineObject::Shape&)> change; // the first stroke
+        bool with_head;                                    // a V stroke at its end
+        bool arrow;                                        // an arrow comes out
+        std::function<void(InlineObject::Shape&)> head_change = [](InlineObject::Shape&) {};
+    };
+    // What a conversion leaves of a stroke: a freeform without ink, its path
+    // cut to `points` and closed or open.
+    const auto converted = [](std::size_t points, bool closed) {
+        return [=](InlineObject::Shape& sh) {
+            auto f = *sh.freeform;
+            f.ink.reset();
+            auto& path = f.paths.front();
+            if (points == 2)
+                path.pts = {path.pts.front(), path.pts.back()};
+            path.pts.resize(points);
+            path.closed = closed;
+            sh.freeform = scribola_doc::Shared<scribola_doc::drawing::Freeform>(std::move(f));
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a shaft and a head", [](InlineObject::Shape&) {}, true, true},
+        {"turned", [](InlineObject::Shape& sh) { sh.float_.rot = 90; }, false, false},
+        {"mirrored", [](InlineObject::Shape& sh) { sh.float_.flip_v = true; }, false, false},
+        {"a four-point freeform shaft",
+         [](InlineObject::Shape& sh) {
+             auto f = *sh.freeform;
+             f.ink.reset();
+             sh.freeform = scribola_doc::Shared<scribola_doc::drawing::Freeform>(std::move(f));
+         },
+         true, false},
+        {"a converted line and a converted triangle", converted(2, false), true, true, converted(3, true)},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        Session s(Document::from_text("Ink goes here over the text of the page"));
+        s.selection = session::Selection::caret(Pos::body(0, 5));
+        runs(s, "draw.stroke", c.with_head ? R"({"page": 0, "points": [[100, 100], [150, 100], [180, 100], [200, 100]]})"
+                                           : R"({"page": 0, "points": [[100, 100], [300, 100], [300, 200], [100, 200], [100, 101]]})");
+        if (c.with_head)
+            runs(s, "draw.stroke", R"({"page": 0, "points": [[185, 88], [200, 100], [185, 112]]})");
+        // The head has three points, the first stroke more.
+        Pos at, head;
+        for (const auto& o : scribola_engine::cmd::objects::all_objects(s))
+            (o.object.as<InlineObject::Shape>()->freeform->paths.front().pts.size() == 3 ? head : at) = o.pos;
+        for (const auto& [where, change] : {std::pair{at, c.change}, std::pair{c.with_head ? head : at, c.head_change}}) {
+            auto para = s.document.para_mut(where.story, where.path);
+            ASSERT_TRUE(para.ok());
+            change(*para.value()->object_at_mut(where.off)->as<InlineObject::Shape>());
+            para.value()->touch();
+        }
+        s.generation++;
+        runs(s, "draw.lasso", R"({"page": 0, "points": [[50, 50], [400, 50], [400, 300], [50, 300]]})");
+        auto r = s.run("draw.convertInk", support::NONE);
+        bool arrow = false;
+        if (r.ok()) {
+            for (const auto& e : *r.value().get("converted")->as_array())
+                arrow = arrow || e.get("shape")->get_string() == "arrow";
+        } else {
+            EXPECT_NE(r.error().text().find("none of the selected strokes looks like a shape"), std::string::npos)
+                << r.error().text();
+        }
+        EXPECT_EQ(arrow, c.arrow);
+        // A lone turned or mirrored stroke converts to nothing at all.
+        if (!c.with_head) {
+            EXPECT_FALSE(r.ok());
+        }
+    }
+}
+
 TEST(Ink, LassoOfACommandThatChangedNothingEndsWithTheNextEdit) {
     support::use_test_fonts("objects-drawing-fonts");
     Session s(Document::from_text("Ink goes here over the text of the page"));
@@ -650,6 +774,51 @@ TEST(CanvasAndWordArt, MembersScaleAndEffects) {
     EXPECT_FALSE(drawn_at(w, Pos::body(0, 2))->as<InlineObject::Shape>()->extra.warp);
 }
 
+// The frame never gets smaller than 9 × 9, and only members with a size (a
+// bad offset or size read as 0) make up the drawing that fit and expand use.
+TEST(CanvasAndWordArt, FrameLimitsAndMemberBounds) {
+    using scribola_doc::para::GroupChild;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<GroupChild> members; // shapes of 5 × 5 unless changed
+        const char* command;
+        const char* args;
+        float w, h; // the frame after it
+    };
+    InlineObject square{InlineObject::Shape{}};
+    square.as<InlineObject::Shape>()->w = square.as<InlineObject::Shape>()->h = 5;
+    InlineObject unsized{InlineObject::Field{}};
+    InlineObject bad = square;
+    bad.as<InlineObject::Shape>()->w = nan;
+    const std::vector<Case> cases = {
+        {"scaled below nine", {}, "canvas.scale", R"({"factor": 0.1})", 9, 9},
+        {"fit to a small drawing", {{20, 30, square}}, "canvas.fit", "{}", 9, 9},
+        {"fit to an empty canvas", {}, "canvas.fit", "{}", 50, 50},
+        {"a member without a size takes no room", {{10, 10, square}, {300, 400, unsized}}, "canvas.fit", "{}", 9, 9},
+        {"expand past the sized members only", {{100, 0, square}, {900, 900, unsized}}, "canvas.expand", R"({"by": 0})",
+         105, 50},
+        {"a bad offset or size counts as 0", {{nan, 60, square}, {80, 0, bad}}, "canvas.expand", R"({"by": 0})", 80, 65},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        Session s(Document::from_text("ab"));
+        s.selection = session::Selection::caret(Pos::body(0, 1));
+        runs(s, "insert.canvas", R"({"width": 50, "height": 50})");
+        {
+            auto para = s.document.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{0});
+            ASSERT_TRUE(para.ok());
+            para.value()->object_at_mut(1)->as<InlineObject::Group>()->children = c.members;
+            para.value()->touch();
+        }
+        runs(s, c.command, c.args);
+        const auto* canvas = drawn_at(s, Pos::body(0, 1))->as<InlineObject::Group>();
+        EXPECT_EQ(canvas->w, c.w);
+        EXPECT_EQ(canvas->h, c.h);
+        EXPECT_EQ(canvas->ch_w, c.w);
+    }
+}
+
 TEST(ShapeText, OutlineEffectsDirectionAndLinks) {
     Session s(Document::from_text("ab"));
     s.selection = session::Selection::caret(Pos::body(0, 0));
@@ -668,6 +837,12 @@ TEST(ShapeText, OutlineEffectsDirectionAndLinks) {
     runs(s, "shape.effects", R"({"shadow": {"angle": -90}, "glow": null})");
     EXPECT_EQ(shape()->effects.shadow->angle, 270);
     EXPECT_FALSE(shape()->effects.glow.has_value());
+    // The answer: how many shapes changed and the last one's effects; the
+    // reach stored for wrapping is half the blur plus the shadow's offset.
+    const auto fx = runs(s, "shape.effects", R"({"shadow": {"blur": 4, "distance": 3, "angle": 0}})");
+    EXPECT_EQ(jsonkit::to_string(fx).substr(0, 24), R"({"shapes":1,"effects":{")") << jsonkit::to_string(fx);
+    EXPECT_EQ(fx.get("effects")->get("shadow")->get("blur")->get_number().f64(), 4) << jsonkit::to_string(fx);
+    EXPECT_EQ(shape()->float_.effect, (std::array<float, 4>{0, 2, 5, 2}));
     EXPECT_EQ(fails_with(s, "shape.effects", R"({"shadow": 5})"),
               "bad parameters: `shadow`: a preset name, an object or null");
     EXPECT_EQ(fails_with(s, "shape.effects", R"({"shadow": "offsetSideways"})"),
@@ -679,20 +854,26 @@ TEST(ShapeText, OutlineEffectsDirectionAndLinks) {
     const auto first = std::uint32_t(runs(t, "insert.textBox", R"({"text": "runs on"})").get("story")->get_number().u64());
     t.selection = session::Selection::caret(Pos::body(0, 3));
     const auto second = std::uint32_t(runs(t, "insert.textBox").get("story")->get_number().u64());
-    runs(t, "shape.textDirection", R"({"dir": "rotate90"})");
+    const auto answer = [&](std::string_view id, std::string_view args) {
+        return jsonkit::to_string(runs(t, id, args));
+    };
+    const std::string box2 = std::to_string(second);
+    EXPECT_EQ(answer("shape.textDirection", R"({"dir": "rotate90"})").find(R"({"textBox":)" + box2 + R"(,"body":{"vert":"vert")"),
+              0u);
     EXPECT_EQ(t.document.parts.at(second).vert, "vert");
     EXPECT_EQ(fails_with(t, "shape.alignText", R"({"anchor": "side"})"), "bad parameters: unknown text alignment `side`");
-    runs(t, "shape.alignText", R"({"anchor": "middle"})");
+    EXPECT_EQ(answer("shape.alignText", R"({"anchor": "middle"})").find(R"({"textBox":)" + box2 + R"(,"body":{)"), 0u);
     EXPECT_EQ(t.document.parts.at(second).anchor, "center");
     EXPECT_EQ(fails_with(t, "shape.link", R"({"target": 0})"), "the text box to link to must be empty");
     t.selection = {Pos::body(0, 0), Pos::body(0, 3)};
     EXPECT_EQ(fails_with(t, "shape.link", R"({"target": 0})"),
               "a text box can't link to itself or to a box its text already runs through");
-    runs(t, "shape.link", R"({"target": 1})");
+    EXPECT_EQ(answer("shape.link", R"({"target": 1})"),
+              R"({"textBox":)" + std::to_string(first) + R"(,"next":)" + box2 + "}");
     EXPECT_EQ(t.document.parts.at(first).next, second);
     EXPECT_EQ(fails_with(t, "shape.link", R"({"target": 1})"),
               "not available: shape.link: this text box is already linked: break the link first");
-    runs(t, "shape.breakLink");
+    EXPECT_EQ(answer("shape.breakLink", "{}"), R"({"textBox":)" + std::to_string(first) + "}");
     EXPECT_FALSE(t.document.parts.at(first).next.has_value());
 
     // Deleting the second box's shape takes its text box along, and the
@@ -755,6 +936,15 @@ TEST(Ink, LiveConversionJoinsAShaftAndAHead) {
     // A highlighter stroke is never converted.
     r = runs(s, "draw.stroke", R"({"page": 0, "tool": "highlighter", "points": [[100, 300], [300, 300]]})");
     EXPECT_TRUE(r.get("shape")->is_null());
+
+    // Hidden ink is not converted: the two strokes stay two.
+    Session h(Document::from_text("Ink to shape joins the strokes drawn over this text"));
+    runs(h, "draw.inkToShape", R"({"value": true})");
+    runs(h, "review.hideInk", R"({"value": true})");
+    runs(h, "draw.stroke", R"({"page": 0, "points": [[100, 100], [150, 100], [200, 100]]})");
+    r = runs(h, "draw.stroke", R"({"page": 0, "points": [[185, 88], [200, 100], [185, 112]]})");
+    EXPECT_NE(jsonkit::to_string(*r.get("shape")), R"("arrow")");
+    EXPECT_EQ(scribola_engine::cmd::objects::all_objects(h).size(), 2u);
 }
 
 TEST(Ink, ReplayListsTheStrokesInDrawingOrder) {
@@ -816,11 +1006,39 @@ TEST(ShapeText, ATextBoxInAHeaderIsFoundFromItsCaret) {
     sh.story = box;
     scribola_doc::Paragraph head;
     ASSERT_TRUE(head.insert_object(0, InlineObject(sh), {}));
-    d.add_part(scribola_doc::PartKind::Header, {scribola_doc::para_block(head)});
+    const auto header_id = d.add_part(scribola_doc::PartKind::Header, {scribola_doc::para_block(head)});
     Session s(std::move(d));
     s.selection = session::Selection::caret(Pos{scribola_doc::StoryRef::part(box), scribola_doc::Path{0}, 2});
     runs(s, "shape.textDirection", R"({"dir": "rotate90"})");
     EXPECT_EQ(s.document.parts.at(box).vert, "vert");
+    // WordArt's warp reaches the header's box from its caret too.
+    runs(s, "wordArt.transform", R"({"preset": "textArchUp"})");
+    const auto& header = s.document.parts.at(header_id).blocks[0]->para()->objects;
+    ASSERT_EQ(header.size(), 1u);
+    const auto& warp = header[0].as<InlineObject::Shape>()->extra.warp;
+    ASSERT_TRUE(warp);
+    EXPECT_EQ(warp->preset, "textArchUp");
+}
+
+// WordArt is as wide as its shaped text: pairs that kern take less room than
+// the same letters unpaired. White space of every kind is trimmed.
+TEST(CanvasAndWordArt, WordArtWidthOfTheShapedText) {
+    support::use_test_fonts("objects-drawing-fonts");
+    const auto made = [](const char* text) {
+        Session s(Document::from_text("ab"));
+        s.selection = session::Selection::caret(Pos::body(0, 2));
+        const auto id = std::uint32_t(
+            runs(s, "insert.wordArt", jsonkit::to_string(jsonkit::Value(jsonkit::Object{{"text", text}})))
+                .get("story")
+                ->get_number()
+                .u64());
+        return std::pair{drawn_at(s, Pos::body(0, 2))->as<InlineObject::Shape>()->w,
+                         s.document.parts.at(id).blocks[0]->para()->text};
+    };
+    const auto [kerned, kerned_text] = made("AVAVAVAVAVAV");
+    const auto [apart, apart_text] = made("AAAAAAVVVVVV");
+    EXPECT_LT(kerned, apart - 1);
+    EXPECT_EQ(made("\u00A0\u2003Hello\u00A0").second, "Hello");
 }
 
 // A shape in a header dropped at a point of the page stays in the header,

@@ -111,6 +111,7 @@ core_base::Result<jsonkit::Value, CmdError> paragraph_summary(const Paragraph& p
                            {"level", static_cast<std::uint64_t>(p.props.numbering->level)}}));
     if (!(p.props == ParaProps{}))
         o.push("props", json::para_props_to_value(p.props));
+    // Every formatted run, as run summaries are written everywhere: {start, len, props}.
     jsonkit::Array runs;
     std::size_t at = 0;
     for (const auto& r : p.runs) {

@@ -6,6 +6,7 @@
 #include <unicode/uchar.h>
 
 #include "core_base/text.hpp"
+#include "scribola_engine/objects.hpp"
 #include "scribola_engine/session.hpp"
 
 namespace scribola_engine::cmd::format {
@@ -79,15 +80,16 @@ std::optional<std::vector<Range>> segment_ranges(const Session& s) {
 }
 
 std::optional<Range> text_box_range(const Session& s) {
-    if (!s.services.text_box_target)
+    // Only a selected text box counts: a caret or a selection inside its text
+    // formats that text like any other.
+    const auto sel = objects::object_selection(s);
+    const auto* sh = sel ? sel->object.as<scribola_doc::InlineObject::Shape>() : nullptr;
+    if (!sh || !sh->story)
         return std::nullopt;
-    const auto target = s.services.text_box_target(s);
-    if (!target)
-        return std::nullopt;
-    const auto it = s.document.parts.find(target->id);
+    const auto it = s.document.parts.find(*sh->story);
     if (it == s.document.parts.end() || it->second.kind != scribola_doc::PartKind::TextBox)
         return std::nullopt;
-    const auto story = scribola_doc::StoryRef::part(target->id);
+    const auto story = scribola_doc::StoryRef::part(*sh->story);
     return Range{s.document.start_of(story), s.document.end_of(story)};
 }
 

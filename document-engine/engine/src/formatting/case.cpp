@@ -146,12 +146,13 @@ CmdResult change_case(Session& s, const jsonkit::Value& args) {
             }
         mode = !up ? "upper" : !low ? "title" : "lower";
     }
-    std::optional<std::uint32_t> del_rev, ins_rev;
     Pos anchor = s.selection.anchor, focus = s.selection.focus;
     for (const auto& path : paths) {
         const Paragraph* p = s.document.para_at(Pos{start.story, path, 0});
         if (!p)
             continue;
+        // Each paragraph's tracked replacements get revisions of their own.
+        std::optional<std::uint32_t> del_rev, ins_rev;
         const auto [from, to] = part_of(path, *p);
         const std::vector<Live> chars = live_chars(s, *p, from, to);
         std::vector<std::string> mapped(chars.size());
@@ -192,7 +193,7 @@ CmdResult change_case(Session& s, const jsonkit::Value& args) {
             if (mapped[i] != std::string_view(p->text).substr(chars[i].off, chars[i].len) && tracking &&
                 !chars[i].own_insert)
                 any_tracked = true;
-        if (any_tracked && !del_rev) {
+        if (any_tracked) {
             del_rev = new_revision(s, scribola_doc::Revision::Kind::Delete);
             ins_rev = new_revision(s, scribola_doc::Revision::Kind::Insert);
         }
@@ -206,8 +207,12 @@ CmdResult change_case(Session& s, const jsonkit::Value& args) {
             if (tracking && !l.own_insert) {
                 SEVO_CHECK(pm->format(l.off, l.off + l.len,
                                       [&](scribola_doc::CharProps& cp) { cp.del = *del_rev; }));
+                // The new text is an insertion only: not deleted, and no
+                // formatting change of its own.
                 props.ins = *ins_rev;
                 props.del.reset();
+                if (props.rare->fmt_change)
+                    props.rare.mut().fmt_change.reset();
                 SEVO_TRY(auto done, pm->insert_text(l.off + l.len, mapped[k], props));
                 (void)done;
                 changes.push_back(Change{l.off + l.len, l.off + l.len, mapped[k].size()});

@@ -53,7 +53,7 @@ constexpr StateKey STATE_KEYS[] = {
      [](const ResolvedChar& c) { return state_colour(c.underline_color); }},
     {"strike", Kind::AllOn, [](const ResolvedChar& c) { return Value(c.strike); }},
     {"border", Kind::AllOn,
-     [](const ResolvedChar& c) { return Value(c.border && c.border->visible()); }},
+     [](const ResolvedChar& c) { return Value(c.border.has_value()); }},
     {"subscript", Kind::AllOn,
      [](const ResolvedChar& c) { return Value(c.vert_align == VertAlign::Subscript); }},
     {"superscript", Kind::AllOn,

@@ -10,6 +10,7 @@
 #include "scribola_doc/connector_sites.hpp"
 #include "scribola_engine/json/anchor.hpp"
 #include "objects/placed.hpp"
+#include "page/handlers.hpp"
 #include "scribola_engine/objects.hpp"
 #include "scribola_engine/paste.hpp"
 #include "scribola_engine/page_layout.hpp"
@@ -86,20 +87,12 @@ CmdResult edit_float(Session& s, const std::function<std::optional<CmdError>(Flo
     });
 }
 
-// The width and height between the margins of the section the object is in.
-std::pair<float, float> text_area(const Session& s, const Pos& pos) {
-    const auto& d = s.document;
-    const scribola_doc::SectionProps* sect = &*d.last_section;
-    if (pos.story.is_body && !pos.path.ix.empty()) {
-        const std::size_t block = pos.path.ix.front();
-        for (const auto& [last, props] : d.sections())
-            if (block <= last) {
-                sect = props;
-                break;
-            }
-    }
-    return {sect->page_w - sect->margin_left - sect->margin_right,
-            sect->page_h - sect->margin_top - sect->margin_bottom};
+// The width and height between the margins (and beside the gutter) of the
+// focus's section, never below 18.
+std::pair<float, float> text_area(const Session& s) {
+    const auto sect = page::sect(s);
+    return {std::max(sect.page_w - sect.margin_left - sect.margin_right - sect.gutter, 18.0f),
+            std::max(sect.page_h - sect.margin_top - sect.margin_bottom, 18.0f)};
 }
 
 std::optional<objects::PlacedObject> placed(Session& s, const Pos& pos) {
@@ -395,7 +388,11 @@ CmdResult arrange_move_with_text(Session& s, const jsonkit::Value& args) {
     const Float* now = placement_of(first.front().object);
     if (!now)
         return core_base::err(unavailable("select a floating picture or shape first"));
-    const bool moves = now->v_rel == RelativeFrom::Paragraph || now->v_rel == RelativeFrom::Line;
+    // Only the margins and the page hold an object still; every other frame
+    // moves it with its paragraph.
+    const auto fixed = {RelativeFrom::Margin,       RelativeFrom::Page,         RelativeFrom::TopMargin,
+                        RelativeFrom::BottomMargin, RelativeFrom::InsideMargin, RelativeFrom::OutsideMargin};
+    const bool moves = std::find(fixed.begin(), fixed.end(), now->v_rel) == fixed.end();
     std::optional<objects::PlacedObject> at;
     if (moves != with_text) {
         at = placed(s, pos);
@@ -417,7 +414,7 @@ CmdResult arrange_position(Session& s, const jsonkit::Value& args) {
     const auto x = p::f32(args, "x"), y = p::f32(args, "y");
     auto first = objects::selected_all(s, 1);
     auto [w, h] = first.empty() ? std::pair<float, float>{72, 72} : size_of(first.front().object);
-    const auto [aw, ah] = first.empty() ? std::pair<float, float>{0, 0} : text_area(s, first.front().pos);
+    const auto [aw, ah] = first.empty() ? std::pair<float, float>{0, 0} : text_area(s);
     const float H = aw - w, V = ah - h;
     const auto ends = [&](std::string_view t) { return preset.size() >= t.size() && preset.ends_with(t); };
     float hx = ends("Left") ? 0 : ends("Right") ? H : H / 2;
@@ -442,7 +439,7 @@ CmdResult arrange_align(Session& s, const jsonkit::Value& args) {
     const std::string value(p::str(args, "value").value_or("center"));
     auto first = objects::selected_all(s, 1);
     const float w = first.empty() ? 72 : size_of(first.front().object).first;
-    const float H = (first.empty() ? 0 : text_area(s, first.front().pos).first) - w;
+    const float H = (first.empty() ? 0 : text_area(s).first) - w;
     const float x = value == "left" ? 0 : value == "right" ? H : H / 2;
     return edit_float(s, [=](Float& f, InlineObject&) -> std::optional<CmdError> {
         if (f.wrap == WrapMode::Inline)

@@ -3,6 +3,7 @@
 // is selected.
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "objects/handlers.hpp"
 #include "scribola_engine/edit.hpp"
@@ -17,7 +18,7 @@ using Group = InlineObject::Group;
 
 namespace canvas {
 
-constexpr float CANVAS_FAR = 4000;
+constexpr float CANVAS_NEAR = 9, CANVAS_FAR = 4000;
 constexpr std::size_t MOST_MEMBERS = 1000;
 
 CmdError not_canvas() { return CmdError{CmdError::Kind::Unavailable, "select a drawing canvas first"}; }
@@ -27,16 +28,18 @@ bool is_canvas(const InlineObject& o) {
     return g && g->canvas.has_value();
 }
 
-float* width_of(InlineObject& o, bool height) {
-    if (auto* i = o.as<InlineObject::Image>())
-        return height ? &i->h : &i->w;
-    if (auto* g = o.as<InlineObject::Graphic>())
-        return height ? &g->h : &g->w;
-    if (auto* sh = o.as<InlineObject::Shape>())
-        return height ? &sh->h : &sh->w;
-    if (auto* gr = o.as<Group>())
-        return height ? &gr->h : &gr->w;
-    return nullptr;
+// The member's width (or height) for the kinds that have a size, else null.
+template <class Object> auto* width_of(Object& o, bool height) {
+    using F = std::conditional_t<std::is_const_v<Object>, const float, float>;
+    if (auto* i = o.template as<InlineObject::Image>())
+        return static_cast<F*>(height ? &i->h : &i->w);
+    if (auto* g = o.template as<InlineObject::Graphic>())
+        return static_cast<F*>(height ? &g->h : &g->w);
+    if (auto* sh = o.template as<InlineObject::Shape>())
+        return static_cast<F*>(height ? &sh->h : &sh->w);
+    if (auto* gr = o.template as<Group>())
+        return static_cast<F*>(height ? &gr->h : &gr->w);
+    return static_cast<F*>(nullptr);
 }
 
 void set_member_size(InlineObject& o, float w, float h) {
@@ -50,18 +53,23 @@ void set_member_size(InlineObject& o, float w, float h) {
 
 // The frame's own size is also its members' coordinate space.
 void normalise(Group& g) {
-    const auto side = [](float v) { return std::isfinite(v) ? std::clamp(v, 1.0f, CANVAS_FAR) : 1.0f; };
+    const auto side = [](float v) { return std::clamp(std::isfinite(v) ? v : 0.0f, CANVAS_NEAR, CANVAS_FAR); };
     g.w = side(g.w), g.h = side(g.h);
     g.ch_w = g.w, g.ch_h = g.h;
 }
 
+// The box of the members that have a size; members of other kinds are moved
+// by their offsets only and take no room.
 std::optional<std::array<float, 4>> member_bounds(const Group& g) {
+    const auto fin = [](float v) { return std::isfinite(v) ? v : 0.0f; };
     std::optional<std::array<float, 4>> b;
     for (const auto& c : g.children) {
-        InlineObject probe = c.obj;
-        const float w = width_of(probe, false) ? *width_of(probe, false) : 0;
-        const float h = width_of(probe, true) ? *width_of(probe, true) : 0;
-        const std::array<float, 4> r{c.x, c.y, c.x + w, c.y + h};
+        const float* pw = width_of(c.obj, false);
+        const float* ph = width_of(c.obj, true);
+        if (!pw || !ph)
+            continue;
+        const float x = fin(c.x), y = fin(c.y);
+        const std::array<float, 4> r{x, y, x + fin(*pw), y + fin(*ph)};
         if (!b)
             b = r;
         else
@@ -146,8 +154,8 @@ CmdResult insert_canvas(Session& s, const jsonkit::Value& args) {
     float w = 432, h = 216;
     scribola_doc::para::CanvasStyle style;
     if (args.is_object()) {
-        w = std::clamp(number(args, "width").value_or(432), 9.0f, 4000.0f);
-        h = std::clamp(number(args, "height").value_or(216), 9.0f, 4000.0f);
+        w = std::clamp(number(args, "width").value_or(432), CANVAS_NEAR, CANVAS_FAR);
+        h = std::clamp(number(args, "height").value_or(216), CANVAS_NEAR, CANVAS_FAR);
         if (const auto f = p::str(args, "fill"))
             if (const auto c = scribola_doc::props::Rgb::parse(*f))
                 style.fill = scribola_doc::drawing::Fill{scribola_doc::fill::SolidFill{*c, 0}};

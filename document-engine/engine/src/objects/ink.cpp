@@ -250,9 +250,17 @@ std::vector<ink::InkPoint> stroke_points(const Shape& sh) {
     return out;
 }
 
+// A single unturned, unmirrored stroke of the pen or the pencil: the figures
+// are recognised in the stroke's own box.
+bool pen_stroke(const Shape& sh) {
+    return sh.freeform && sh.freeform->ink && *sh.freeform->ink != InkTool::Highlighter &&
+           sh.freeform->paths.size() == 1 && sh.float_.rot == 0 && !sh.float_.flip_h && !sh.float_.flip_v;
+}
+
 core_base::Result<std::optional<std::string>, CmdError> convert_stroke(Session& s, const Pos& pos) {
     const InlineObject* o = object_at(s, pos);
-    if (!is_ink(o) || o->as<Shape>()->freeform->ink == InkTool::Highlighter)
+    const auto* sh = o ? o->as<Shape>() : nullptr;
+    if (!sh || !pen_stroke(*sh))
         return std::optional<std::string>{};
     const auto shape = ink::recognise(stroke_points(*o->as<Shape>()));
     if (!shape)
@@ -314,13 +322,29 @@ struct Piece {
 };
 
 std::optional<Piece> make_piece(const Session& s, const objects::PlacedObject& placed) {
-    // Ink strokes and the lines live conversion already made of them; never
-    // highlighter strokes.
+    // Visible pen and pencil strokes, and the lines and triangles that earlier
+    // conversions made of them; nothing turned or mirrored, on the page or in
+    // the object.
     const InlineObject* o = object_at(s, placed.pos);
     const auto* sh = o ? o->as<Shape>() : nullptr;
-    if (!sh || !sh->freeform || sh->freeform->paths.empty() || sh->freeform->ink == InkTool::Highlighter)
+    if (!sh || !sh->freeform || placed.rotation != 0 || placed.flip_h || placed.flip_v)
         return std::nullopt;
+    if (sh->freeform->ink) {
+        if (!pen_stroke(*sh) || s.view.hide_ink)
+            return std::nullopt;
+    } else {
+        const auto& paths = sh->freeform->paths;
+        if (sh->kind != scribola_doc::drawing::ShapeKind::Freeform || paths.size() != 1 || sh->float_.rot != 0 ||
+            sh->float_.flip_h || sh->float_.flip_v)
+            return std::nullopt;
+        const std::size_t n = paths.front().pts.size();
+        if (!(n == 2 && !paths.front().closed) && !(n == 3 && paths.front().closed))
+            return std::nullopt;
+    }
     auto pts = stroke_points(*sh);
+    // A closed path reads as coming back to where it began.
+    if (!pts.empty() && sh->freeform->paths.front().closed)
+        pts.push_back(pts.front());
     const auto& r = placed.rect;
     const float sx = sh->w > 0 ? r.width / sh->w : 1, sy = sh->h > 0 ? r.height / sh->h : 1;
     for (auto& q : pts)
@@ -785,7 +809,7 @@ CmdResult draw_convert_ink(Session& s, const jsonkit::Value&) {
     std::vector<Piece> pieces;
     if (pages)
         for (const auto& placed : objects::placed_on_page(s, *pages, lasso.page)) {
-            if (std::find(lasso.items.begin(), lasso.items.end(), placed.pos) == lasso.items.end() || s.view.hide_ink)
+            if (std::find(lasso.items.begin(), lasso.items.end(), placed.pos) == lasso.items.end())
                 continue;
             if (auto piece = make_piece(s, placed))
                 pieces.push_back(std::move(*piece));

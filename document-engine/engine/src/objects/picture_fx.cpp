@@ -177,17 +177,14 @@ void brightness(Rgba& im, int b) {
             im.px[i + c] = static_cast<std::uint8_t>(std::clamp(im.px[i + c] + off, 0, 255));
 }
 
-// Contrast scales the colour channels about the middle; alpha stays, as it
-// does in brightness, so that lowering contrast never makes a picture
-// see-through.
+// Contrast scales every channel about the middle, alpha included.
 void contrast(Rgba& im, int c) {
     const double f = ((100.0 + c) / 100.0) * ((100.0 + c) / 100.0);
     std::uint8_t lut[256];
     for (int v = 0; v < 256; ++v)
         lut[v] = static_cast<std::uint8_t>(std::clamp(((v / 255.0 - 0.5) * f + 0.5) * 255.0, 0.0, 255.0));
-    for (std::size_t i = 0; i < im.px.size(); i += 4)
-        for (int k = 0; k < 3; ++k)
-            im.px[i + k] = lut[im.px[i + k]];
+    for (auto& v : im.px)
+        v = lut[v];
 }
 
 std::uint8_t clamp_trunc(double v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0)); }

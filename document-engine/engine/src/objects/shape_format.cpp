@@ -360,20 +360,22 @@ CmdResult shape_connect(Session& s, const jsonkit::Value& args) {
             const float y = p::f32(*v, "y").value_or(point.y);
             if (const auto pg = p::u64(*v, "page"); pg && *pg != at->page)
                 return core_base::err(CmdError::bad_params("a connector's ends stay on its page"));
-            // The nearest site of another shape on the page within reach.
+            // The nearest site of another shape on the page within reach, the
+            // shapes taken in the page's order.
             std::optional<std::pair<Pos, scribola_doc::connector::NearestSite>> best;
-            for (const auto& other : objects::all_objects(s)) {
-                const auto* sh = other.object.as<Shape>();
-                if (!sh || is_connector(sh->kind) || other.pos == pos)
+            for (const auto& oat : objects::placed_on_page(s, *pages, at->page)) {
+                if (!oat.pos.story.is_body || oat.pos == pos)
                     continue;
-                const auto oat = objects::placed_on(s, *pages, other.pos, at->page);
-                if (!oat)
+                const auto* b = s.document.block(oat.pos.story, oat.pos.path);
+                const auto* o = b && b->para() ? b->para()->object_at(oat.pos.off) : nullptr;
+                const auto* sh = o ? o->as<Shape>() : nullptr;
+                if (!sh || is_connector(sh->kind))
                     continue;
                 const auto near = scribola_doc::connector::nearest_site(
-                    sh->kind, {oat->rect.x, oat->rect.y, oat->rect.width, oat->rect.height},
-                    {oat->rotation, oat->flip_h, oat->flip_v}, *x, y);
+                    sh->kind, {oat.rect.x, oat.rect.y, oat.rect.width, oat.rect.height},
+                    {oat.rotation, oat.flip_h, oat.flip_v}, *x, y);
                 if (near && near->distance <= GLUE_REACH && (!best || near->distance < best->second.distance))
-                    best = {other.pos, *near};
+                    best = {oat.pos, *near};
             }
             if (!best) {
                 slot.reset();

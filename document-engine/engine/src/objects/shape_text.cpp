@@ -6,6 +6,8 @@
 
 #include "objects/handlers.hpp"
 #include "scribola_doc/shape_effects.hpp"
+#include "scribola_engine/json/document.hpp"
+#include "scribola_engine/json/shapes.hpp"
 #include "scribola_engine/objects.hpp"
 #include "scribola_engine/session.hpp"
 
@@ -55,12 +57,16 @@ std::optional<float> finite(const jsonkit::Value* v) {
 
 bool is_none(const jsonkit::Value& v) { return v.as_string() && *v.as_string() == "none"; }
 
-CmdResult touch_story_shape(Session& s, const BoxTarget& t) {
-    SEVO_TRY(auto para, s.document.para_mut(t.pos.story, t.pos.path));
-    if (!para->object_at_mut(t.pos.off))
-        return core_base::err(CmdError::failed("object vanished"));
-    para->touch();
-    return jsonkit::Value(jsonkit::Object{{"story", std::uint64_t(t.story)}});
+// Gives the paragraph of the box's shape a fresh stamp, so that layout flows
+// the box anew.
+std::optional<CmdError> touch_story_shape(Session& s, const BoxTarget& t) {
+    auto para = s.document.para_mut(t.pos.story, t.pos.path);
+    if (!para)
+        return CmdError::from(para.error());
+    if (!para.value()->object_at_mut(t.pos.off))
+        return CmdError::failed("object vanished");
+    para.value()->touch();
+    return std::nullopt;
 }
 
 CmdResult set_part_field(Session& s, const std::function<void(scribola_doc::Part&)>& change) {
@@ -71,7 +77,10 @@ CmdResult set_part_field(Session& s, const std::function<void(scribola_doc::Part
     if (it == s.document.parts.end())
         return core_base::err(CmdError::failed("text box vanished"));
     change(it->second);
-    return touch_story_shape(s, *t);
+    if (auto e = touch_story_shape(s, *t))
+        return core_base::err(std::move(*e));
+    return jsonkit::Value(
+        jsonkit::Object{{"textBox", std::uint64_t(t->story)}, {"body", scribola_engine::json::text_box_props_to_value(it->second)}});
 }
 
 } // namespace shape_text
@@ -218,23 +227,11 @@ CmdResult shape_effects(Session& s, const jsonkit::Value& args) {
             fx.soft_edge = soft;
         sh->effects = scribola_doc::effects::sanitized(fx);
         // How far the effects reach past the box on each side, for wrapping.
-        std::array<float, 4> reach{};
-        if (sh->effects.glow)
-            reach.fill(sh->effects.glow->size);
-        if (const auto& sd = sh->effects.shadow) {
-            const auto [dx, dy] = sd->offset();
-            reach[0] = std::max(reach[0], sd->blur - dx);
-            reach[1] = std::max(reach[1], sd->blur - dy);
-            reach[2] = std::max(reach[2], sd->blur + dx);
-            reach[3] = std::max(reach[3], sd->blur + dy);
-        }
-        for (float& r : reach)
-            r = std::max(r, 0.0f);
-        sh->float_.effect = reach;
-        last = objects::object_json(*o);
+        sh->float_.effect = scribola_doc::effects::extent(sh->effects);
+        last = scribola_engine::json::shape_effects_to_value(sh->effects);
         para->touch();
     }
-    return jsonkit::Value(jsonkit::Object{{"object", std::move(last)}, {"count", std::uint64_t(targets.size())}});
+    return jsonkit::Value(jsonkit::Object{{"shapes", std::uint64_t(targets.size())}, {"effects", std::move(last)}});
 }
 
 CmdResult shape_text_direction(Session& s, const jsonkit::Value& args) {
@@ -309,11 +306,10 @@ CmdResult shape_link(Session& s, const jsonkit::Value& args) {
     if (!text.empty())
         return core_base::err(CmdError::failed("the text box to link to must be empty"));
     s.document.parts.at(source->story).next = target;
-    SEVO_TRY(auto one, shape_text::touch_story_shape(s, *source));
-    (void)one;
-    SEVO_TRY(auto two, shape_text::touch_story_shape(s, {*at, target}));
-    (void)two;
-    return jsonkit::Value(jsonkit::Object{{"source", std::uint64_t(source->story)}, {"target", std::uint64_t(target)}});
+    for (const auto& box : {*source, shape_text::BoxTarget{*at, target}})
+        if (auto e = shape_text::touch_story_shape(s, box))
+            return core_base::err(std::move(*e));
+    return jsonkit::Value(jsonkit::Object{{"textBox", std::uint64_t(source->story)}, {"next", std::uint64_t(target)}});
 }
 
 CmdResult shape_break_link(Session& s, const jsonkit::Value&) {
@@ -326,7 +322,9 @@ CmdResult shape_break_link(Session& s, const jsonkit::Value&) {
     if (!it->second.next)
         return core_base::err(CmdError{CmdError::Kind::Unavailable, "this text box isn't linked to another"});
     it->second.next.reset();
-    return shape_text::touch_story_shape(s, *t);
+    if (auto e = shape_text::touch_story_shape(s, *t))
+        return core_base::err(std::move(*e));
+    return jsonkit::Value(jsonkit::Object{{"textBox", std::uint64_t(t->story)}});
 }
 
 } // namespace handlers

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <unicode/uchar.h>
+
 #include "objects/handlers.hpp"
 #include "scribola_doc/wordart_styles.hpp"
 #include "scribola_engine/edit.hpp"
@@ -12,7 +14,9 @@
 #include "scribola_engine/objects.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_fonts/fontdb.hpp"
+#include "scribola_fonts/direction.hpp"
 #include "scribola_fonts/word.hpp"
+#include "scribola_layout/shape.hpp"
 #include "core_base/text.hpp"
 
 namespace scribola_engine::cmd {
@@ -228,7 +232,8 @@ CmdResult run_text_effects(Session& s, const jsonkit::Value& args) {
     return format::apply(s, edit);
 }
 
-// The width of the text at 36 pt bold in the document's font, plus a margin.
+// The width of the text at 36 pt bold in the document's font, shaped, plus a
+// margin. Text with right-to-left letters is shaped a direction run at a time.
 float natural_width(const Session& s, std::string_view text) {
     std::string family = s.document.styles->default_chr.font.has_value()
                              ? s.document.styles->default_chr.font.value()
@@ -237,19 +242,24 @@ float natural_width(const Session& s, std::string_view text) {
     const auto* face = resolved.face.get();
     if (!face)
         return 24;
-    const double upem = std::max(face->units_per_em, 1.0), scale = 36 / upem;
+    const double scale = 36 / std::max(face->units_per_em, 1.0);
     double sum = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c0 = static_cast<unsigned char>(text[i]);
-        const std::size_t len = core_base::text::utf8_lead_length(c0);
-        char32_t ch = len == 1 ? c0 : c0 & (0xFF >> (len + 1));
-        for (std::size_t k = 1; k < len && i + k < text.size(); ++k)
-            ch = (ch << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        i += len;
-        const std::uint32_t g = face->glyph_for(ch);
-        const double adv = face->advance(g);
-        sum += adv > 0 ? adv : upem * 0.5;
+    const auto add = [&](std::string_view run, bool rtl) {
+        for (const auto& g : scribola_layout::para::shape_run(*face, run, {}, nullptr, 0, rtl))
+            sum += g.x_advance;
+    };
+    bool has_rtl = false;
+    for (std::size_t i = 0; i < text.size() && !has_rtl;) {
+        const auto d = core_base::text::utf8_decode(text, i);
+        const auto dir = u_charDirection(static_cast<UChar32>(d.c));
+        has_rtl = dir == U_RIGHT_TO_LEFT || dir == U_RIGHT_TO_LEFT_ARABIC;
+        i += std::max<std::size_t>(d.length, 1);
     }
+    if (has_rtl)
+        for (const auto& run : scribola_fonts::direction_runs(text))
+            add(text.substr(run.start, run.end - run.start), run.rtl);
+    else
+        add(text, false);
     return float(24 + sum * scale);
 }
 
@@ -270,21 +280,18 @@ std::string wordart_text(const jsonkit::Value& args) {
         }
         i += len;
     }
-    const auto first = kept.find_first_not_of(" \t\r\n");
-    const auto last = kept.find_last_not_of(" \t\r\n");
-    kept = first == std::string::npos ? std::string() : kept.substr(first, last - first + 1);
+    kept = std::string(core_base::text::trim_white_space(kept));
     return kept.empty() ? "Your text here" : kept;
 }
 
-// The body object whose text box (its own or a group member's) is the story.
+// The object whose text box is the story, in any story (headers and footers
+// included): its character stands just before the box's anchor.
 std::optional<Pos> box_holding(const Session& s, std::uint32_t story) {
-    for (const auto& o : objects::all_objects(s)) {
-        InlineObject copy = o.object;
-        for (const auto id : copy.text_boxes())
-            if (id == story)
-                return o.pos;
-    }
-    return std::nullopt;
+    auto at = s.document.text_box_anchor(story);
+    if (!at || at->off < 3)
+        return std::nullopt;
+    at->off -= 3;
+    return at;
 }
 
 } // namespace wordart_cmds

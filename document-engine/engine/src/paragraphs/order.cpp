@@ -77,6 +77,8 @@ CmdResult sort(Session& s, const jsonkit::Value& args) {
         lang = cmd::para_lang(s.document, *p);
     if (lang.empty())
         lang = cmd::doc_lang(s.document);
+    if (lang.empty() && s.default_language)
+        lang = *s.default_language;
     SEVO_TRY(auto* list, s.document.container_mut(start.story, start.path));
     if (last >= list->size() || first > last)
         return core_base::err(CmdError::failed("bad range"));

@@ -244,6 +244,7 @@ jsonkit::Value ViewState::to_json(const InkTools& ink) const {
     o.push("trackChangesPane", track_changes_pane);
     o.push("proofing", proofing);
     form::value_entry_numeral(o, numeral);
+    // The session's view-state order: the view flags, then "draw" and "outline" last.
     o.push("hideInk", hide_ink);
     o.push("fieldCodes", field_codes);
     o.push("hideWhiteSpace", hide_white_space);
