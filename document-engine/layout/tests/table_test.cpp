@@ -2,6 +2,7 @@
 // wide and every line (exact spacing) 12 pt tall, so widths and heights are
 // counted by hand.
 #include "round_page.hpp"
+#include "test_peer/rows.hpp"
 
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/object_helpers.hpp"
@@ -921,5 +922,48 @@ TEST(TableFlow, ATextBoxInACellStandingAgainstThePageKeepsItsText) {
         const auto &l = std::get<Placed::Lines>(items[*text].v);
         EXPECT_FLOAT_EQ(l.x, 5 + 7.2f);
         EXPECT_FLOAT_EQ(l.y, 7 + 3.6f);
+    }
+}
+
+// Column balancing flows the tail of a section again from a checkpoint, once
+// per trial height: what is placed from there on (rows and paragraphs) is
+// taken off the pass's count of placements, and what follows counts.
+TEST(TableFlow, BalancedColumnsLeaveTheirRetrialsOutOfThePlacementCount) {
+    struct Case {
+        const char *name;
+        scribola_doc::section::SectionStart next;
+        std::size_t placements;
+    };
+    const std::vector<Case> cases = {
+        // The second section's two rows and paragraph.
+        {"balanced before a continuous section", scribola_doc::section::SectionStart::Continuous, 2 + 1},
+        // Every row and paragraph once.
+        {"a new page: nothing balanced", scribola_doc::section::SectionStart::NextPage, 6 + 1 + 2 + 1},
+    };
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        TablePage e;
+        auto two = round_page::small_page();
+        two.page_w = 300, two.columns.count = 2, two.columns.space = 20;
+        e.add_table(grid_table(6, 1));
+        e.add(words(1));
+        e.end_section(two);
+        e.add_table(grid_table(2, 1));
+        e.add(words(1));
+        e.doc.last_section = round_page::small_page();
+        e.doc.last_section.mut().start = c.next;
+        const auto d = e.run();
+        const auto rows = rows_per_page(d);
+        if (c.next == scribola_doc::section::SectionStart::Continuous) {
+            ASSERT_EQ(rows.size(), 1u);
+            // The six rows stand in two columns of the one page: balanced.
+            std::size_t second_column = 0;
+            for (const auto &it : d.pages[0].items) {
+                const auto *b = std::get_if<Placed::TableBox>(&it.v);
+                if (b && b->path.size() == 1 && b->cell == 0 && b->x > 150) ++second_column;
+            }
+            EXPECT_GT(second_column, 0u);
+        }
+        EXPECT_EQ(d.placements, c.placements);
     }
 }
