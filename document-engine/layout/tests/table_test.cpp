@@ -242,6 +242,42 @@ TEST(TableMeasure, AutofitAndParagraphRanges) {
     EXPECT_FLOAT_EQ((*mo)[0].second, 200);
 }
 
+// A list item in a cell is measured with a label of its level as stored, not
+// with the number the level would show: a level that shows no number still
+// indents its paragraphs by its own indents.
+TEST(TableMeasure, ListItemsTakeTheirLevelsLabel) {
+    Ctx e;
+    using Level = scribola_doc::Numbering::Level;
+    std::vector<Level> levels(2);
+    levels[0].indent = 36, levels[0].hanging = 18;
+    levels[1].format = scribola_doc::NumFormat::None, levels[1].indent = 72, levels[1].hanging = 0;
+    const auto id = e.doc->numbering.mut().try_add_levels(std::nullopt, levels);
+    ASSERT_TRUE(id.ok());
+    struct Case {
+        const char *name;
+        std::uint32_t list;
+        std::uint8_t level;
+        float width; // "abcd" is 20 pt
+    };
+    const std::vector<Case> cases = {
+        {"a numbered level", *id, 0, 20 + 36},
+        {"a level that shows no number", *id, 1, 20 + 72},
+        {"a list that does not exist", *id + 1, 0, 20},
+        {"no list", 0, 0, 20},
+    };
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        Table t = Table::new_(1, 1, 10);
+        t.props.cell_margins = std::array<float, 4>{0, 0, 0, 0};
+        Paragraph p = round_page::para(0, "abcd");
+        p.props.numbering = scribola_doc::props::NumRef{c.list, c.level};
+        t.rows[0].cells[0].blocks = Blocks{BlockRef(Block(std::move(p)))};
+        const auto m = table::measure_columns(e.ctx, t, nullptr, 0);
+        ASSERT_TRUE(m);
+        EXPECT_EQ((*m)[0], (table::WidthRange{c.width, c.width}));
+    }
+}
+
 TEST(TableGrid, WidthsAndPlace) {
     Ctx e;
     struct Case {
