@@ -372,7 +372,8 @@ char32_t map_symbol_char(const SymbolMap* map, char32_t ch) {
 
 std::vector<ShapedGlyph> shape_run(const scribola_fonts::fontdb::FontFace& face,
                                    std::string_view text, const std::vector<Feature>& features,
-                                   const SymbolMap* map, uint8_t caps, bool right_to_left) {
+                                   const SymbolMap* map, uint8_t caps, bool right_to_left,
+                                   PrivateCodes private_codes) {
     std::vector<ShapedGlyph> out;
     if (text.empty()) return out;
     // About one glyph a character: room taken once.
@@ -402,7 +403,8 @@ std::vector<ShapedGlyph> shape_run(const scribola_fonts::fontdb::FontFace& face,
         uint32_t g = 0;
         if (cmap) {
             g = cmap->lookup(m);
-            if (g == 0 && m < 256 && cmap->symbol) g = cmap->lookup(0xF000 + m);
+            if (g == 0 && m < 256 && (cmap->symbol || private_codes == PrivateCodes::AnyMap))
+                g = cmap->lookup(0xF000 + m);
         }
         double adv = face.advance(g);
         if (!std::isfinite(adv)) adv = face.units_per_em * 0.5;
