@@ -148,7 +148,7 @@ struct Filler {
         for (const auto &t : p.tabs) {
             if (!std::isfinite(t.pos)) continue;
             Stop s;
-            s.pos = std::clamp(t.pos, -1584.0f, 1584.0f);
+            s.pos = doc_len(t.pos);
             s.align = t.align == TabAlign::Center    ? TabKind::Center
                       : t.align == TabAlign::Right   ? TabKind::Right
                       : t.align == TabAlign::Decimal ? TabKind::Decimal
