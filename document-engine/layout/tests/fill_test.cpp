@@ -337,9 +337,7 @@ TEST(FillLines, HyphenPointsAndTheHyphenationZone) {
     }
 }
 
-// The document's settings decide whether justified spaces may shrink, how
-// wide the hyphenation zone is and how many hyphenated lines may follow
-// each other.
+// Paragraphs filled under a document's settings.
 namespace {
 
 template <class Edit> std::shared_ptr<const scribola_doc::Document> doc_with(Edit edit) {
@@ -358,8 +356,10 @@ ParaLayout fill_in(ParaLayout p, float width, std::shared_ptr<const scribola_doc
 
 } // namespace
 
+// The document's settings decide whether justified spaces may shrink, how
+// wide the hyphenation zone is and how many hyphenated lines may follow
+// each other.
 TEST(FillLines, DocumentSettingsGovernShrinkingZoneAndHyphenRuns) {
-    auto with = [](auto edit) { return doc_with(edit); };
     // "aaa bbb ccc" is 66 wide: at 64 it fits only by squeezing its spaces.
     struct Shrink {
         std::uint32_t compat;
@@ -368,7 +368,7 @@ TEST(FillLines, DocumentSettingsGovernShrinkingZoneAndHyphenRuns) {
     for (const Shrink &c : {Shrink{15, 1}, Shrink{14, 2}, Shrink{11, 2}}) {
         auto p = make("aaa bbb ccc");
         p.props.align = Align::Justify;
-        p = fill_in(std::move(p), 64, with([&](auto &s) { s.compat_mode = c.compat; }));
+        p = fill_in(std::move(p), 64, doc_with([&](auto &s) { s.compat_mode = c.compat; }));
         SCOPED_TRACE(c.compat);
         expect_sound(p);
         EXPECT_EQ(p.lines.size(), c.lines);
@@ -379,7 +379,7 @@ TEST(FillLines, DocumentSettingsGovernShrinkingZoneAndHyphenRuns) {
         auto p = make("aaaa bbbbbbbb");
         p.clusters.rewrite([](auto &v) { v[6].break_after = 1; });
         p.hyphen_points = {6};
-        p = fill_in(std::move(p), 45, with([&](auto &s) { s.hyphenation_zone = zone; }));
+        p = fill_in(std::move(p), 45, doc_with([&](auto &s) { s.hyphenation_zone = zone; }));
         SCOPED_TRACE(zone);
         EXPECT_EQ(p.lines[0].hyphenated, zone < 15 ? 1u : 0u);
     }
@@ -395,7 +395,7 @@ TEST(FillLines, DocumentSettingsGovernShrinkingZoneAndHyphenRuns) {
             p.clusters.rewrite([&](auto &v) { v[k].break_after = 1; });
             p.hyphen_points.push_back(k);
         }
-        p = fill_in(std::move(p), 27, with([&](auto &s) { s.consecutive_hyphen_limit = c.limit; }));
+        p = fill_in(std::move(p), 27, doc_with([&](auto &s) { s.consecutive_hyphen_limit = c.limit; }));
         SCOPED_TRACE(c.limit);
         expect_sound(p);
         std::vector<std::uint8_t> got;
