@@ -2,11 +2,14 @@
 #include "reader.hpp"
 #include "internal.hpp"
 
+#include FT_ADVANCES_H
+
 #include <hb-ot.h>
 #include <hb.h>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace scribola_fonts::fontdb {
 
@@ -200,9 +203,21 @@ std::vector<std::pair<char32_t, uint32_t>> FontFace::chars() const {
 }
 
 double FontFace::advance(uint32_t glyph) const {
+    const double none = units_per_em * 0.5;
     // Asked for every glyph drawn: the table checks were made by the builder.
-    if (!shaper_instance_ || !h_metrics_ || glyph >= glyph_count_) return units_per_em * 0.5;
-    return double(hb_font_get_glyph_h_advance(shaper_instance_, glyph));
+    if (!h_metrics_) return none;
+    if (shaper_instance_)
+        return glyph < glyph_count_ ? double(hb_font_get_glyph_h_advance(shaper_instance_, glyph)) : none;
+    // A face the shaping engine cannot serve is measured by the font reader,
+    // at the same variation location.
+    Reader* r = reader();
+    if (!r || !r->face) return none;
+    std::lock_guard g(r->lock);
+    FT_Fixed adv = 0;
+    if (glyph >= FT_UInt(r->face->num_glyphs) || !FT_HAS_HORIZONTAL(r->face) ||
+        FT_Get_Advance(r->face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING, &adv) != 0)
+        return none;
+    return double(adv);
 }
 
 bool FontFace::named(std::string_view n) const {

@@ -1,8 +1,12 @@
 #include "font_fixtures.hpp"
 #include "scribola_fonts/fontdb.hpp"
 #include "scribola_fonts/sfnt.hpp"
+#include "test_peer/rows.hpp"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 using namespace scribola_fonts::fontdb;
 namespace fx = font_fixtures;
@@ -53,6 +57,35 @@ TEST(FaceQueries, AdvancesAndUnits) {
     auto zero = load("upem0.ttf");
     ASSERT_TRUE(zero.face);
     EXPECT_EQ(zero.face->units_per_em, 1);
+}
+
+// A face the shaping engine cannot serve is measured by the font reader: the
+// same advances at the face's variation location, half an em for a glyph the
+// metrics do not hold.
+TEST(FaceQueries, AdvancesWithoutTheShapingEngine) {
+    using scribola_fonts::sfnt::tag;
+    struct Case {
+        const char* name;
+        const char* file;
+        Variations vars;
+        double widened;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "plain.ttf", {}, 0},
+        {"variable at its heaviest", "axes.ttf", {{tag("wght"), 900}}, 100},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        auto b = load(c.file, c.vars);
+        ASSERT_TRUE(b.face);
+        const uint32_t a = b.face->glyph_for('A');
+        const uint32_t count = b.face->glyph_count_;
+        // The shaping engine's view set aside for the test, and put back.
+        auto* kept = std::exchange(b.face->shaper_instance_, nullptr);
+        EXPECT_DOUBLE_EQ(b.face->advance(a), 500 + 10 * a + c.widened);
+        EXPECT_DOUBLE_EQ(b.face->advance(count), 500);
+        b.face->shaper_instance_ = kept;
+    }
 }
 
 TEST(FaceQueries, EastAsianByCodePagesThenCmap) {

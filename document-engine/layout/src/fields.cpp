@@ -103,6 +103,15 @@ std::optional<para::LabelSpec> next_list_label(const scribola_doc::Document &doc
     return label_spec(std::move(label->first), label->second);
 }
 
+std::optional<para::LabelSpec> pattern_list_label(const scribola_doc::Document &doc,
+                                                  const scribola_doc::para::Paragraph &p) {
+    const auto num = numbering_of(doc, p);
+    if (!num || num->num == 0) return std::nullopt;
+    const auto level = doc.numbering->level(num->num, std::min<std::uint8_t>(num->level, 8));
+    if (!level) return std::nullopt;
+    return label_spec(level->text, *level);
+}
+
 std::optional<para::LabelSpec> para_label(fields::FieldCtx &ctx, const scribola_doc::para::Paragraph &p) {
     if (!ctx.document) return std::nullopt;
     // Most paragraphs are in no list: the cache knows without resolving.

@@ -11,6 +11,7 @@
 
 #include "para/utf8.hpp"
 #include "scribola_layout/para.hpp"
+#include "test_peer/rows.hpp"
 
 using namespace scribola_layout::para;
 
@@ -176,6 +177,21 @@ TEST(Bidi, LineRuleResetsWhiteSpaceBeforeTabsAndAtTheEnd) {
     }
     auto after = line_levels(cl, 0, cl.size(), levels, true);
     EXPECT_EQ(after, (std::vector<uint8_t>{2, 2, 1, 1, 2, 2, 2, 2, 1}));
+    // A cluster drawn with a width ends the trailing white space whatever its
+    // kind; only one of no width is reset with the spaces after it.
+    struct Case {
+        float width;
+        std::vector<uint8_t> want;
+    };
+    const std::vector<Case> cases = {{3, {2, 2, 2, 1}}, {0, {2, 2, 1, 1}}};
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        std::vector<Cluster> v(4);
+        for (size_t i = 0; i < v.size(); ++i) v[i].start = i, v[i].end = i + 1, v[i].width = 5;
+        v[2].kind = ClusterKind::Ignorable, v[2].width = c.width;
+        v[3].kind = ClusterKind::Space;
+        EXPECT_EQ(line_levels(v, 0, v.size(), std::vector<uint8_t>(4, 2), true), c.want);
+    }
     // Clamped range: past the end and reversed bounds give nothing.
     EXPECT_TRUE(line_levels(cl, 5, 2, levels, true).empty());
     EXPECT_EQ(line_levels(cl, 0, 999, {}, false).size(), cl.size());

@@ -207,6 +207,18 @@ TEST(FillLines, AlignmentAndJustification) {
     d.props.align = Align::Distribute;
     d = fill(std::move(d), 50);
     EXPECT_FLOAT_EQ(d.lines[1].positions[2] + 6, 50);
+    // The trailing space and break take no share: the visible text still
+    // reaches the right edge.
+    for (const char *text : {"ab\ncd", "aaa bbb ccc"}) {
+        auto e = make(text);
+        e.props.align = Align::Distribute;
+        e = fill(std::move(e), 50);
+        SCOPED_TRACE(text);
+        const auto &l = e.lines[0];
+        const std::size_t last_visible = text[2] == '\n' ? 1 : 6;
+        EXPECT_FLOAT_EQ(l.positions[0], 0);
+        EXPECT_FLOAT_EQ(l.positions[last_visible] + 6, 50);
+    }
 }
 
 TEST(FillLines, LineSpacingRulesAndTheGrid) {
@@ -223,6 +235,7 @@ TEST(FillLines, LineSpacingRulesAndTheGrid) {
         {LineSpacing::exactly(7), 0, 7, 5}, // the ascent reaches above the band
         {LineSpacing::multiple(1), 18, 18, 8 + 4},
         {LineSpacing::multiple(NAN), 0, 10, 8},
+        {LineSpacing::multiple(120), 0, 1200, 8},
     };
     for (const auto &c : cases) {
         TEST_ROW(cases, c);
@@ -324,22 +337,29 @@ TEST(FillLines, HyphenPointsAndTheHyphenationZone) {
     }
 }
 
+// Paragraphs filled under a document's settings.
+namespace {
+
+template <class Edit> std::shared_ptr<const scribola_doc::Document> doc_with(Edit edit) {
+    auto doc = std::make_shared<scribola_doc::Document>(scribola_doc::Document::new_());
+    edit(doc->settings.mut());
+    return doc;
+}
+
+ParaLayout fill_in(ParaLayout p, float width, std::shared_ptr<const scribola_doc::Document> doc) {
+    ParaInput in;
+    in.width = width;
+    in.document = std::move(doc);
+    fill_lines(p, in, 0, std::nullopt);
+    return p;
+}
+
+} // namespace
+
 // The document's settings decide whether justified spaces may shrink, how
 // wide the hyphenation zone is and how many hyphenated lines may follow
 // each other.
 TEST(FillLines, DocumentSettingsGovernShrinkingZoneAndHyphenRuns) {
-    auto with = [](auto edit) {
-        auto doc = std::make_shared<scribola_doc::Document>(scribola_doc::Document::new_());
-        edit(doc->settings.mut());
-        return doc;
-    };
-    auto fill_in = [](ParaLayout p, float width, std::shared_ptr<const scribola_doc::Document> doc) {
-        ParaInput in;
-        in.width = width;
-        in.document = std::move(doc);
-        fill_lines(p, in, 0, std::nullopt);
-        return p;
-    };
     // "aaa bbb ccc" is 66 wide: at 64 it fits only by squeezing its spaces.
     struct Shrink {
         std::uint32_t compat;
@@ -348,7 +368,7 @@ TEST(FillLines, DocumentSettingsGovernShrinkingZoneAndHyphenRuns) {
     for (const Shrink &c : {Shrink{15, 1}, Shrink{14, 2}, Shrink{11, 2}}) {
         auto p = make("aaa bbb ccc");
         p.props.align = Align::Justify;
-        p = fill_in(std::move(p), 64, with([&](auto &s) { s.compat_mode = c.compat; }));
+        p = fill_in(std::move(p), 64, doc_with([&](auto &s) { s.compat_mode = c.compat; }));
         SCOPED_TRACE(c.compat);
         expect_sound(p);
         EXPECT_EQ(p.lines.size(), c.lines);
@@ -359,7 +379,7 @@ TEST(FillLines, DocumentSettingsGovernShrinkingZoneAndHyphenRuns) {
         auto p = make("aaaa bbbbbbbb");
         p.clusters.rewrite([](auto &v) { v[6].break_after = 1; });
         p.hyphen_points = {6};
-        p = fill_in(std::move(p), 45, with([&](auto &s) { s.hyphenation_zone = zone; }));
+        p = fill_in(std::move(p), 45, doc_with([&](auto &s) { s.hyphenation_zone = zone; }));
         SCOPED_TRACE(zone);
         EXPECT_EQ(p.lines[0].hyphenated, zone < 15 ? 1u : 0u);
     }
@@ -375,7 +395,7 @@ TEST(FillLines, DocumentSettingsGovernShrinkingZoneAndHyphenRuns) {
             p.clusters.rewrite([&](auto &v) { v[k].break_after = 1; });
             p.hyphen_points.push_back(k);
         }
-        p = fill_in(std::move(p), 27, with([&](auto &s) { s.consecutive_hyphen_limit = c.limit; }));
+        p = fill_in(std::move(p), 27, doc_with([&](auto &s) { s.consecutive_hyphen_limit = c.limit; }));
         SCOPED_TRACE(c.limit);
         expect_sound(p);
         std::vector<std::uint8_t> got;
@@ -412,5 +432,37 @@ TEST(FillLines, ListLabelsTakeTheirPlaceBeforeTheText) {
         SCOPED_TRACE(int(c.suffix) * 10 + c.align);
         EXPECT_FLOAT_EQ(p.label->x, c.label_x);
         EXPECT_FLOAT_EQ(p.lines[0].positions[0], c.text_x);
+    }
+}
+
+// A justified line that ends in a line break is spread to the right edge
+// unless the document asks to keep such lines as they are.
+TEST(FillLines, JustifiedLineBeforeALineBreakFollowsTheDocument) {
+    auto make_para = [](Align a) {
+        auto p = make("aaa bbb ccc\nddd");
+        p.props.align = a;
+        return p;
+    };
+    const auto left = fill_in(make_para(Align::Left), 100, doc_with([](auto &) {}));
+    struct Case {
+        bool keep;
+        bool spread;
+    };
+    const std::vector<Case> cases = {{false, true}, {true, false}};
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        const auto p =
+            fill_in(make_para(Align::Justify), 100, doc_with([&](auto &s) { s.do_not_expand_shift_return = c.keep; }));
+        SCOPED_TRACE(c.keep);
+        expect_sound(p);
+        ASSERT_EQ(p.lines.size(), 2u);
+        ASSERT_EQ(p.lines[0].ending, 1);
+        if (c.spread) {
+            EXPECT_FLOAT_EQ(p.lines[0].positions[11], 100) << "the line's text reaches the right edge";
+            EXPECT_FLOAT_EQ(p.lines[0].positions[4], 24 + 17);
+        } else {
+            EXPECT_EQ(p.lines[0].positions, left.lines[0].positions);
+        }
+        EXPECT_EQ(p.lines[1].positions, left.lines[1].positions) << "the last line stays as it is";
     }
 }

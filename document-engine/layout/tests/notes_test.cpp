@@ -10,6 +10,7 @@
 #include "scribola_doc/table.hpp"
 #include "scribola_layout/contour.hpp"
 #include "scribola_layout/page.hpp"
+#include "test_peer/rows.hpp"
 
 #include <gtest/gtest.h>
 
@@ -303,6 +304,30 @@ TEST(PlacedLists, SeparatorMarksBecomeRules) {
         EXPECT_FLOAT_EQ(rule.to.second, 6);
         EXPECT_FLOAT_EQ(rule.from.first, 0);
         EXPECT_FLOAT_EQ(rule.to.first, length);
+    }
+    // The mark before a word: on a right-to-left line the word stands left
+    // of the mark, and the rule still spans the mark alone.
+    struct Case {
+        const char *name;
+        bool rtl;
+        float from, to;
+    };
+    const std::vector<Case> cases = {
+        {"left to right", false, 0, 144},
+        {"right to left", true, 300 - 144, 300},
+    };
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        Paragraph q = round_page::para(0, "ab");
+        q.props.bidi = c.rtl;
+        (void)q.insert_object(0, InlineObject::note_separator(false), round_page::chars());
+        Blocks story;
+        story.push_back(BlockRef(Block(std::move(q))));
+        const auto [items, height] = notes::layout_note_separator(ctx, 300, story);
+        ASSERT_EQ(items.size(), 2u);
+        const auto &rule = std::get<Placed::Rule>(items[1].v);
+        EXPECT_FLOAT_EQ(rule.from.first, c.from);
+        EXPECT_FLOAT_EQ(rule.to.first, c.to);
     }
 }
 

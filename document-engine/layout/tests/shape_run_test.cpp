@@ -1,9 +1,15 @@
 // Shaping one run, compared with HarfBuzz's own command-line shaper as an
 // outside peer, and the characters of symbol fonts.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "test_peer/rows.hpp"
 
@@ -139,6 +145,53 @@ TEST(ShapeRun, SymbolFontCharacters) {
     auto g = shape_run(*face, "\xEF\x81\xA1", {}, &map, 1, false);
     ASSERT_EQ(g.size(), 1u);
     EXPECT_EQ(g[0].id, face->glyph_for(want));
+}
+
+namespace {
+
+// The face of the fixture font with a private code and no "A", read with the
+// shaping engine's view set aside, as for a font the shaper cannot open.
+struct UnshapedFace {
+    scribola_fonts::fontdb::FacePtr face;
+    hb_font_t* kept = nullptr;
+    UnshapedFace() {
+        const char* script = std::getenv("PRIVATE_FONT_SCRIPT");
+        if (!script || !*script) throw std::runtime_error("PRIVATE_FONT_SCRIPT is not set (ctest sets it)");
+        const auto file = std::filesystem::temp_directory_path() /
+                          ("scribola-layout-private-" + std::to_string(::getpid()) + ".ttf");
+        const std::string cmd = "/usr/bin/python3 " + std::string(script) + " " + file.string();
+        if (std::system(cmd.c_str()) != 0) throw std::runtime_error("cannot make the private-code font");
+        face = lf::face_of(file);
+        std::filesystem::remove(file);
+        if (face) kept = std::exchange(face->shaper_instance_, nullptr);
+    }
+    ~UnshapedFace() {
+        if (face) face->shaper_instance_ = kept;
+    }
+};
+
+} // namespace
+
+// Without the shaper each character takes the glyph of the character map
+// and that glyph's own advance; a character below U+0100 that the map lacks
+// is looked up at U+F000 plus it in drawing text, and in other text only
+// when the map is a symbol map.
+TEST(ShapeRun, FaceWithoutShapingMapsCharactersWithTheirAdvances) {
+    UnshapedFace u;
+    ASSERT_TRUE(u.face);
+    struct Case {
+        const char* name;
+        PrivateCodes codes;
+        std::vector<ShapedGlyph> want;
+    };
+    const std::vector<Case> cases = {
+        {"text", PrivateCodes::SymbolMaps, {{0, 0, 600, 0, 0}, {1, 2, 300, 0, 0}}},
+        {"drawing text", PrivateCodes::AnyMap, {{0, 1, 700, 0, 0}, {1, 2, 300, 0, 0}}},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(shape_run(*u.face, "AB", {}, nullptr, 0, false, c.codes), c.want);
+    }
 }
 
 TEST(ShapeRun, MissingEastAsianCharacters) {

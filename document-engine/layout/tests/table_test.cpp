@@ -2,6 +2,7 @@
 // wide and every line (exact spacing) 12 pt tall, so widths and heights are
 // counted by hand.
 #include "round_page.hpp"
+#include "test_peer/rows.hpp"
 
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/object_helpers.hpp"
@@ -239,6 +240,42 @@ TEST(TableMeasure, AutofitAndParagraphRanges) {
     ASSERT_TRUE(mo);
     EXPECT_FLOAT_EQ((*mo)[0].first, 200);
     EXPECT_FLOAT_EQ((*mo)[0].second, 200);
+}
+
+// A list item in a cell is measured with a label of its level as stored, not
+// with the number the level would show: a level that shows no number still
+// indents its paragraphs by its own indents.
+TEST(TableMeasure, ListItemsTakeTheirLevelsLabel) {
+    Ctx e;
+    using Level = scribola_doc::Numbering::Level;
+    std::vector<Level> levels(2);
+    levels[0].indent = 36, levels[0].hanging = 18;
+    levels[1].format = scribola_doc::NumFormat::None, levels[1].indent = 72, levels[1].hanging = 0;
+    const auto id = e.doc->numbering.mut().try_add_levels(std::nullopt, levels);
+    ASSERT_TRUE(id.ok());
+    struct Case {
+        const char *name;
+        std::uint32_t list;
+        std::uint8_t level;
+        float width; // "abcd" is 20 pt
+    };
+    const std::vector<Case> cases = {
+        {"a numbered level", *id, 0, 20 + 36},
+        {"a level that shows no number", *id, 1, 20 + 72},
+        {"a list that does not exist", *id + 1, 0, 20},
+        {"no list", 0, 0, 20},
+    };
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        Table t = Table::new_(1, 1, 10);
+        t.props.cell_margins = std::array<float, 4>{0, 0, 0, 0};
+        Paragraph p = round_page::para(0, "abcd");
+        p.props.numbering = scribola_doc::props::NumRef{c.list, c.level};
+        t.rows[0].cells[0].blocks = Blocks{BlockRef(Block(std::move(p)))};
+        const auto m = table::measure_columns(e.ctx, t, nullptr, 0);
+        ASSERT_TRUE(m);
+        EXPECT_EQ((*m)[0], (table::WidthRange{c.width, c.width}));
+    }
 }
 
 TEST(TableGrid, WidthsAndPlace) {
@@ -921,5 +958,48 @@ TEST(TableFlow, ATextBoxInACellStandingAgainstThePageKeepsItsText) {
         const auto &l = std::get<Placed::Lines>(items[*text].v);
         EXPECT_FLOAT_EQ(l.x, 5 + 7.2f);
         EXPECT_FLOAT_EQ(l.y, 7 + 3.6f);
+    }
+}
+
+// Column balancing flows the tail of a section again from a checkpoint, once
+// per trial height: what is placed from there on (rows and paragraphs) is
+// taken off the pass's count of placements, and what follows counts.
+TEST(TableFlow, BalancedColumnsLeaveTheirRetrialsOutOfThePlacementCount) {
+    struct Case {
+        const char *name;
+        scribola_doc::section::SectionStart next;
+        std::size_t placements;
+    };
+    const std::vector<Case> cases = {
+        // The second section's two rows and paragraph.
+        {"balanced before a continuous section", scribola_doc::section::SectionStart::Continuous, 2 + 1},
+        // Every row and paragraph once.
+        {"a new page: nothing balanced", scribola_doc::section::SectionStart::NextPage, 6 + 1 + 2 + 1},
+    };
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        TablePage e;
+        auto two = round_page::small_page();
+        two.page_w = 300, two.columns.count = 2, two.columns.space = 20;
+        e.add_table(grid_table(6, 1));
+        e.add(words(1));
+        e.end_section(two);
+        e.add_table(grid_table(2, 1));
+        e.add(words(1));
+        e.doc.last_section = round_page::small_page();
+        e.doc.last_section.mut().start = c.next;
+        const auto d = e.run();
+        const auto rows = rows_per_page(d);
+        if (c.next == scribola_doc::section::SectionStart::Continuous) {
+            ASSERT_EQ(rows.size(), 1u);
+            // The six rows stand in two columns of the one page: balanced.
+            std::size_t second_column = 0;
+            for (const auto &it : d.pages[0].items) {
+                const auto *b = std::get_if<Placed::TableBox>(&it.v);
+                if (b && b->path.size() == 1 && b->cell == 0 && b->x > 150) ++second_column;
+            }
+            EXPECT_GT(second_column, 0u);
+        }
+        EXPECT_EQ(d.placements, c.placements);
     }
 }

@@ -226,6 +226,11 @@ std::optional<para::LabelSpec> next_list_label(const scribola_doc::Document &doc
                                                const scribola_doc::para::Paragraph &p);
 // The same with the pass's counters; call once per placement of the paragraph.
 std::optional<para::LabelSpec> para_label(fields::FieldCtx &ctx, const scribola_doc::para::Paragraph &p);
+// The paragraph's list label showing its level's stored pattern ("%1."), as
+// table measurement sizes it: nothing outside lists or when the list or
+// level is missing.
+std::optional<para::LabelSpec> pattern_list_label(const scribola_doc::Document &doc,
+                                                  const scribola_doc::para::Paragraph &p);
 // Whether the paragraph's numbering names an existing list instance.
 bool is_numbered(const scribola_doc::Document &doc, const scribola_doc::para::Paragraph &p);
 

@@ -231,6 +231,9 @@ struct PassCtx {
     std::vector<std::pair<std::size_t, scribola_doc::section::SectionProps>> sections;
     std::vector<std::size_t> skip; // sorted blocks that take no room
     std::size_t placements = 0;
+    // What column balancing placed again from its checkpoints: taken off
+    // `placements` when the pass reports it.
+    std::size_t balance_discount = 0;
     // Floats placed in this pass: identity to (page index, wrap).
     std::vector<std::tuple<std::size_t, std::size_t, std::size_t, FloatInfo>> placed_floats;
     bool watch_page_count = true;

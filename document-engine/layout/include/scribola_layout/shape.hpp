@@ -47,13 +47,20 @@ constexpr std::uint32_t feature_tag(const char (&t)[5]) {
 // The character drawn for `c` in a symbol-font run; `c` without a map.
 char32_t map_symbol_char(const SymbolMap* map, char32_t c);
 
+// Where a face the shaper cannot open lacks a character below U+0100, whether
+// U+F000 plus the character (the private codes of symbol fonts) is tried:
+// only in a symbol-encoded map (text), or in any map (drawing text).
+enum class PrivateCodes : std::uint8_t { SymbolMaps, AnyMap };
+
 // Glyphs of one run: script runs shaped one after another in text order, each
 // in the given direction (visual order for right-to-left). caps 1: all
 // capitals. A face the shaper cannot open maps characters through its
-// character map without shaping; one that nothing can read gives no glyphs.
+// character map without shaping, with the face's own advances; one that
+// nothing can read gives no glyphs.
 std::vector<ShapedGlyph> shape_run(const scribola_fonts::fontdb::FontFace& face,
                                    std::string_view text, const std::vector<Feature>& features,
-                                   const SymbolMap* map, std::uint8_t caps, bool right_to_left);
+                                   const SymbolMap* map, std::uint8_t caps, bool right_to_left,
+                                   PrivateCodes private_codes = PrivateCodes::SymbolMaps);
 
 // The glyphs of text[from, to) of a longer left-to-right run, as `shape_run`
 // gives those of the whole run where nothing reaches across the part's ends:

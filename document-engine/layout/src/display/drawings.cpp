@@ -110,7 +110,10 @@ std::optional<Draw::Glyphs> graphic_text(std::string_view default_font, const dr
         return std::nullopt;
 
     // Right-to-left text is shaped one direction run at a time; each run's
-    // script runs follow in text order.
+    // script runs follow in text order. A face that cannot be shaped and
+    // lacks a character below U+0100 is asked for its symbol-font private
+    // code, whatever kind of character map it has.
+    constexpr auto codes = para::PrivateCodes::AnyMap;
     std::vector<para::ShapedGlyph> shaped;
     if (graphic_has_rtl(t.text)) {
         for (const auto& r : scribola_fonts::direction_runs(t.text)) {
@@ -118,13 +121,13 @@ std::optional<Draw::Glyphs> graphic_text(std::string_view default_font, const dr
                 continue;
             for (auto g :
                  para::shape_run(*face, std::string_view(t.text).substr(r.start, r.end - r.start),
-                                 {}, nullptr, 0, r.rtl)) {
+                                 {}, nullptr, 0, r.rtl, codes)) {
                 g.cluster += r.start;
                 shaped.push_back(g);
             }
         }
     } else {
-        shaped = para::shape_run(*face, t.text, {}, nullptr, 0, false);
+        shaped = para::shape_run(*face, t.text, {}, nullptr, 0, false, codes);
     }
     if (shaped.empty())
         return std::nullopt;

@@ -21,6 +21,8 @@ constexpr float eps = 0.01f;
 constexpr std::size_t max_lines = 200000;
 
 float fin(float v, float fallback = 0) { return std::isfinite(v) ? v : fallback; }
+// Lengths taken from documents are held to 22 inches either way, as
+// everywhere in layout.
 float doc_len(float v) { return std::clamp(fin(v), -1584.0f, 1584.0f); }
 
 enum class TabKind : std::uint8_t { Left, Center, Right, Decimal };
@@ -123,11 +125,11 @@ struct Filler {
             const float z = in.document->settings->hyphenation_zone;
             zone = std::isfinite(z) && z >= 0 ? std::min(z, 1584.0f) : 18.0f;
             hyphen_limit = in.document->settings->consecutive_hyphen_limit;
+            expand_shift_return = !in.document->settings->do_not_expand_shift_return;
         }
         ls = p.line_spacing;
         ls.value = fin(ls.value, ls.rule == LineSpacing::Rule::Multiple ? 1.0f : 0.0f);
-        if (ls.rule == LineSpacing::Rule::Multiple) ls.value = std::clamp(ls.value, 0.0f, 100.0f);
-        else ls.value = std::clamp(ls.value, 0.0f, 1584.0f);
+        if (ls.rule != LineSpacing::Rule::Multiple) ls.value = std::clamp(ls.value, 0.0f, 1584.0f);
         if (const auto *r = run(mark_run)) {
             const float k = ls.rule == LineSpacing::Rule::Multiple ? ls.value : 1.0f;
             h0 = std::max(fin(k * (r->ascent + r->descent)), 1.0f);
@@ -146,7 +148,7 @@ struct Filler {
         for (const auto &t : p.tabs) {
             if (!std::isfinite(t.pos)) continue;
             Stop s;
-            s.pos = std::clamp(t.pos, -1584.0f, 1584.0f);
+            s.pos = doc_len(t.pos);
             s.align = t.align == TabAlign::Center    ? TabKind::Center
                       : t.align == TabAlign::Right   ? TabKind::Right
                       : t.align == TabAlign::Decimal ? TabKind::Decimal
@@ -698,6 +700,11 @@ struct Filler {
                     }
                 }
             } else if (justify) {
+                // The free room is measured to the last visible cluster, so
+                // only the clusters before the trailing spaces and breaks
+                // share it and those move with the last: counting them too
+                // would leave the text short of the right edge ("ab" before
+                // a line break would end in the middle of the line).
                 const std::size_t m = trail > after_tab ? trail - after_tab : 0;
                 const float div = float(std::max<std::size_t>(m > 0 ? m - 1 : 0, 1));
                 for (std::size_t k = 0; k < m; ++k)

@@ -219,7 +219,10 @@ std::pair<std::vector<Placed>, float> layout_note_separator(fields::FieldCtx &ct
                     continue;
                 const auto k = c - line.first;
                 float a = 0, b = 0;
-                if (k + 1 < line.positions.size()) a = line.positions[k], b = line.positions[k + 1];
+                // A reordered line keeps each item's own extent; otherwise
+                // the next item's x is where this one ends.
+                if (k < line.pieces.size()) a = line.pieces[k].x, b = a + line.pieces[k].width;
+                else if (k + 1 < line.positions.size()) a = line.positions[k], b = line.positions[k + 1];
                 const float y = l->y + (line.top - top0) + line.height / 2;
                 rules.push_back({Placed::Rule{std::nullopt, 0.5f, 1, 0, {l->x + std::min(a, b), y},
                                               {l->x + std::max(a, b), y}}});

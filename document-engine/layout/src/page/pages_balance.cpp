@@ -108,6 +108,7 @@ void balance_columns(PassCtx &pass, PageFlow &flow, const Checkpoint &c, std::si
     }
     if (!(last.first == U && last.second))
         if (!trial(U) && U < avail) trial(avail);
+    if (pass.placements > c.placements) pass.balance_discount += pass.placements - c.placements;
 }
 
 } // namespace scribola_layout::pageflow

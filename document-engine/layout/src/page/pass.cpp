@@ -556,7 +556,7 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
     if (o.line_index) index_lines(out);
     // The balloon cards come last, once everything else on the pages is final.
     if (o.balloons && (pass.view == ViewPrint || pass.view == ViewRead)) balloons::add(f, out);
-    out.placements = pass.placements;
+    out.placements = pass.placements > pass.balance_discount ? pass.placements - pass.balance_discount : 0;
     return PassDone{std::move(out)};
 }
 

@@ -146,7 +146,6 @@ std::vector<uint8_t> line_levels(const ClusterList& clusters, uint64_t first, ui
         case ClusterKind::Space:
         case ClusterKind::PageBreak:
         case ClusterKind::ColumnBreak:
-        case ClusterKind::Ignorable:
             if (trailing) out[k - first] = para_level;
             break;
         default:

@@ -425,7 +425,7 @@ namespace {
 std::vector<ShapedGlyph> shape_range(const scribola_fonts::fontdb::FontFace& face, std::string_view text,
                                      size_t from, size_t to, const std::vector<Feature>& features,
                                      const SymbolMap* map, uint8_t caps, bool right_to_left,
-                                     std::vector<uint64_t>* cuts) {
+                                     std::vector<uint64_t>* cuts, PrivateCodes private_codes) {
     std::vector<ShapedGlyph> out;
     const std::string_view part = text.substr(from, to - from);
     if (part.empty()) return out;
@@ -462,7 +462,8 @@ std::vector<ShapedGlyph> shape_range(const scribola_fonts::fontdb::FontFace& fac
         uint32_t g = 0;
         if (cmap) {
             g = cmap->lookup(m);
-            if (g == 0 && m < 256 && cmap->symbol) g = cmap->lookup(0xF000 + m);
+            if (g == 0 && m < 256 && (cmap->symbol || private_codes == PrivateCodes::AnyMap))
+                g = cmap->lookup(0xF000 + m);
         }
         double adv = face.advance(g);
         if (!std::isfinite(adv)) adv = face.units_per_em * 0.5;
@@ -477,15 +478,16 @@ std::vector<ShapedGlyph> shape_range(const scribola_fonts::fontdb::FontFace& fac
 
 std::vector<ShapedGlyph> shape_run(const scribola_fonts::fontdb::FontFace& face,
                                    std::string_view text, const std::vector<Feature>& features,
-                                   const SymbolMap* map, uint8_t caps, bool right_to_left) {
-    return shape_range(face, text, 0, text.size(), features, map, caps, right_to_left, nullptr);
+                                   const SymbolMap* map, uint8_t caps, bool right_to_left,
+                                   PrivateCodes private_codes) {
+    return shape_range(face, text, 0, text.size(), features, map, caps, right_to_left, nullptr, private_codes);
 }
 
 std::vector<ShapedGlyph> shape_run_part(const scribola_fonts::fontdb::FontFace& face, std::string_view text,
                                         size_t from, size_t to, const std::vector<Feature>& features,
                                         const SymbolMap* map, uint8_t caps, std::vector<uint64_t>& cuts) {
     cuts.clear();
-    return shape_range(face, text, from, to, features, map, caps, false, &cuts);
+    return shape_range(face, text, from, to, features, map, caps, false, &cuts, PrivateCodes::SymbolMaps);
 }
 
 } // namespace scribola_layout::para

@@ -175,13 +175,6 @@ template <class F> void row_items(const scribola_doc::Row &row, std::uint32_t af
     }
 }
 
-std::optional<para::LabelSpec> label_for(const scribola_doc::Document &doc, const scribola_doc::para::Paragraph &p) {
-    // The label's pattern is measured, not the number it would show: a fresh
-    // set of counters gives every level its start.
-    scribola_doc::numbering::Counters counters;
-    return next_list_label(doc, counters, p);
-}
-
 float stated_width(const Table &t) {
     float sum = 0;
     for (float g : t.grid)
@@ -357,7 +350,7 @@ std::optional<std::vector<WidthRange>> measure_columns(fields::FieldCtx &ctx, co
                     widen(range, {std::max(W, sum.first), std::max(W, sum.second)});
                 } else if (const auto *p = std::get_if<scribola_doc::para::Paragraph>(&blk.v)) {
                     std::optional<para::LabelSpec> label;
-                    if (doc) label = label_for(*doc, *p);
+                    if (doc) label = pattern_list_label(*doc, *p);
                     widen(range, para_width_range(ctx, *p, text ? &*text : nullptr, label));
                 }
             }
