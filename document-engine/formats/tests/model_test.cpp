@@ -238,6 +238,13 @@ TEST(ModelToDoc, FrameMetaAndStyles) {
     ASSERT_NE(g.styles->find("Code"), nullptr);
     EXPECT_EQ(g.core->creator, "A");
     EXPECT_EQ(g.core->created, "C");
+
+    // Tables are searched for Code paragraphs eight deep, no deeper.
+    for (auto [levels, styled] : {std::pair{2, true}, {8, true}, {9, false}}) {
+        FDoc nested;
+        nested.blocks.push_back(ffx::code_in_tables(levels));
+        EXPECT_EQ(to_doc_in(nested, {}).styles->find("Code") != nullptr, styled) << levels;
+    }
 }
 
 TEST(ModelToDoc, CharPropsAndCleanText) {
