@@ -152,6 +152,8 @@ std::vector<ArtSeg> shape_path(ShapeKind kind, double x0, double y0, double x1, 
 }
 
 std::vector<EffectBand> effect_bands(const scribola_doc::effects::ShapeEffects& raw) {
+    // Sanitized first (blur, glow size, empty glows) so effects nobody
+    // checked draw as the document's own checked ones do.
     const auto effects = scribola_doc::effects::sanitized(raw);
     std::vector<EffectBand> out;
     if (const auto& sh = effects.shadow) {

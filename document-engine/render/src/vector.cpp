@@ -142,6 +142,8 @@ std::vector<scribola_layout::para::ShapedGlyph> shape_text(const scribola_fonts:
     bool rtl = false;
     const auto runs = scribola_fonts::direction_runs(text);
     for (const auto& run : runs) rtl = rtl || run.rtl;
+    // Right-to-left text goes direction run by direction run (script runs
+    // within, by shape_run) for both painters, so they set it alike.
     if (rtl) {
         for (const auto& run : runs) {
             auto part = shape_run(face, text.substr(run.start, run.end - run.start), {}, nullptr, 0, run.rtl);
