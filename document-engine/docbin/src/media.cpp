@@ -7,6 +7,7 @@
 
 namespace scribola_docbin::media {
 
+// Named register_picture: the plain name is a C++ keyword.
 std::optional<std::string> register_picture(Pictures& store, std::string bytes,
                                             std::string_view format, bool not_drawable) {
     if (bytes.size() > store.limit || store.total > store.limit - bytes.size())

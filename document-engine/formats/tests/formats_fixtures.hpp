@@ -78,4 +78,20 @@ inline std::string items(const std::vector<model::FBlock> &blocks) {
     return out;
 }
 
+// A Code paragraph inside `levels` tables, each the only cell of the one
+// around it.
+inline model::FBlock code_in_tables(int levels) {
+    model::Para code;
+    code.kind = model::ParaKind::Code;
+    model::FBlock b{code};
+    for (int i = 0; i < levels; ++i) {
+        model::FTable t;
+        model::Cell c;
+        c.blocks.push_back(b);
+        t.rows.push_back({c});
+        b = model::FBlock{t};
+    }
+    return b;
+}
+
 } // namespace ffx

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "formats_fixtures.hpp"
+#include "scribola_formats/txt.hpp"
 
 using namespace scribola_formats;
 
@@ -101,4 +104,32 @@ TEST(HtmlTokenizer, StrayMarkupAndLimits) {
     auto cut = all_tokens("<img src=\"x");
     ASSERT_EQ(cut.size(), 1u);
     EXPECT_EQ(std::get<html::StartTag>(cut[0]).attrs[0].second, "x");
+}
+
+// The character set of HTML bytes: a byte-order mark first, then the first
+// declaration in the first 2048 bytes, then valid UTF-8 as it stands, then
+// the plain-text decoder's guess.
+TEST(HtmlDecode, MarkDeclarationOrGuess) {
+    const std::string padding(2100, ' ');
+    struct Case {
+        const char *name;
+        std::string in;
+        std::optional<std::string> out; // none: the plain-text decoder's own result
+    } cases[] = {
+        {"mark over declaration", "\xEF\xBB\xBF<meta charset=windows-1250>\x8A", std::nullopt},
+        {"content type", "<meta content='text/html; charset=windows-1250'>\x8A",
+         "<meta content='text/html; charset=windows-1250'>\xC5\xA0"},
+        {"xml encoding", "<?xml version='1.0' encoding='ISO-8859-2'?>\xA9",
+         "<?xml version='1.0' encoding='ISO-8859-2'?>\xC5\xA0"},
+        {"too late", padding + "<meta charset=iso-8859-2>\xA9", std::nullopt},
+        {"charset without =", "charset is <?xml encoding=iso-8859-2?>\xA9", std::nullopt},
+        {"utf-8", "<p>\xC5\xBDlu\xC5\xA5</p>", "<p>\xC5\xBDlu\xC5\xA5</p>"},
+    };
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(html::decode(c.in), c.out.value_or(txt::decode(c.in))) << c.name;
+    }
+    // The late declaration and the skipped "encoding" would have read the
+    // last byte as "Š".
+    EXPECT_NE(txt::decode(padding + "\xA9").back(), '\xA0');
 }

@@ -197,6 +197,10 @@ TEST(MarkdownInlines, DefinitionPass) {
     EXPECT_EQ(md_blocks("[foo  Bar]: /a (title)\n[a][Foo bar]"), "P:[a](/a)\n");
     EXPECT_EQ(md_blocks("[x]: /u \"open\n[x]"), "P:[x]: /u \"open [x]\n");
     EXPECT_EQ(md_blocks("* * *\n[x]: /u\n[x]"), "R:\nP:[x](/u)\n");
+    // Any Unicode white space before "[" (three bytes at most) and after ":".
+    EXPECT_EQ(md_blocks("[x]:\u00A0/u\n[x]"), "P:[x](/u)\n");
+    EXPECT_EQ(md_blocks("\u3000[x]: /u\n[x]"), "P:[x](/u)\n");
+    EXPECT_EQ(md_blocks("\u00A0\u00A0[x]: /u\n[x]").find("(/u)"), std::string::npos);
 }
 
 TEST(MarkdownInlines, Routines) {

@@ -211,6 +211,13 @@ TEST(Model, Base64DataUrisAndPictures) {
     html::Attrs attrs = {{"width", "50%"}, {"height", " 30pxpx "}};
     EXPECT_EQ(html::px_attr(attrs, "width"), std::nullopt);
     EXPECT_EQ(html::px_attr(attrs, "height"), 30.0f);
+    // Values are trimmed of any Unicode white space.
+    html::Attrs spaced = {{"width", "200px\u00A0"}, {"height", "\u200340\u2003px"}};
+    EXPECT_EQ(html::px_attr(spaced, "width"), 200.0f);
+    EXPECT_EQ(html::px_attr(spaced, "height"), 40.0f);
+    EXPECT_EQ(html::v_align("\u00A0bottom\u3000"), VAlign::Bottom);
+    EXPECT_EQ(parse_int(" 12\u3000"), 12u);
+    EXPECT_EQ(parse_int("\u00A0+7"), 7u);
 }
 
 TEST(ModelToDoc, FrameMetaAndStyles) {
@@ -238,6 +245,13 @@ TEST(ModelToDoc, FrameMetaAndStyles) {
     ASSERT_NE(g.styles->find("Code"), nullptr);
     EXPECT_EQ(g.core->creator, "A");
     EXPECT_EQ(g.core->created, "C");
+
+    // Tables are searched for Code paragraphs eight deep, no deeper.
+    for (auto [levels, styled] : {std::pair{2, true}, {8, true}, {9, false}}) {
+        FDoc nested;
+        nested.blocks.push_back(ffx::code_in_tables(levels));
+        EXPECT_EQ(to_doc_in(nested, {}).styles->find("Code") != nullptr, styled) << levels;
+    }
 }
 
 TEST(ModelToDoc, CharPropsAndCleanText) {

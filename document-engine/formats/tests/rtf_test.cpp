@@ -318,6 +318,25 @@ TEST(RtfWords, ListsFontsAndCodePages) {
     EXPECT_EQ(ps[1]->list->level, 1);
     EXPECT_FALSE(ps[2]->list);
 
+    // Full tables (4,096 lists, 4,096 overrides) take no more entries, not
+    // even for a number they have: list 7 stays a bullet list and \ls1 keeps
+    // pointing at it, though list 9 is numbered.
+    std::string lists = "{\\list\\listlevel\\levelnfc23\\listid7}{\\list\\listlevel\\levelnfc0\\listid9}";
+    for (int k = 0; k < 4094; ++k)
+        lists += "{\\list\\listlevel\\levelnfc0\\listid" + std::to_string(1000 + k) + "}";
+    std::string overrides;
+    for (int k = 1; k <= 4096; ++k)
+        overrides += "{\\listoverride\\listid7\\ls" + std::to_string(k) + "}";
+    for (const auto &[more_lists, more_overrides] :
+         {std::pair{"{\\list\\listlevel\\levelnfc0\\listid7}", ""}, {"", "{\\listoverride\\listid9\\ls1}"}}) {
+        auto full = parsed("{\\rtf1{\\*\\listtable" + lists + more_lists + "}{\\*\\listoverridetable" + overrides +
+                           more_overrides + "}\\ls1 a\\par}");
+        auto fp = ffx::paras(full.body);
+        ASSERT_EQ(fp.size(), 1u);
+        ASSERT_TRUE(fp[0]->list);
+        EXPECT_FALSE(fp[0]->list->ordered) << more_lists << more_overrides;
+    }
+
     struct Case {
         const char *rtf, *text;
     } cases[] = {

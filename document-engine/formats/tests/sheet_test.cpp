@@ -302,23 +302,36 @@ TEST(SheetValues, TimeFields) {
 }
 
 TEST(SheetReaders, LongCellsAreCutToTheirCap) {
-    // A cell of many space runs and Czech letters keeps its first 32,767
-    // characters however many pieces it arrives in.
-    std::string cellxml = "<table:table-cell><text:p>";
+    // Text keeps a cell's first 32,767 characters however many pieces it
+    // arrives in; spaces, tabs, line feeds and the line feed between
+    // paragraphs still go in whole after that.
+    const std::string full(32767, 'a');
+    std::string pieces;
     for (int i = 0; i < 100000; ++i)
-        cellxml += "Ä<text:s/>";
-    cellxml += "</text:p></table:table-cell>";
-    std::string content = "<office:document-content xmlns:office=\"o\" xmlns:table=\"t\" xmlns:text=\"x\">"
-                          "<office:body><office:spreadsheet><table:table><table:table-row>" +
-                          cellxml + "</table:table-row></table:table></office:spreadsheet></office:body>"
-                                    "</office:document-content>";
-    auto r = sheet::read_rows(zip_of({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
-                                      {"content.xml", content}}),
-                              sheet::SheetRef::index(0));
-    ASSERT_TRUE(r.ok()) << r.error();
-    ASSERT_EQ(r.value().rows.size(), 1u);
-    const std::string_view c = r.value().rows[0][0];
-    EXPECT_EQ(core_base::text::utf8_count(c), 32767u);
+        pieces += "\xC3\x84<text:span>b</text:span>";
+    struct Case {
+        std::string paras;
+        std::size_t chars;
+        std::string ending;
+    } cases[] = {
+        {"<text:p>" + pieces + "</text:p>", 32767, "b\xC3\x84"},
+        {"<text:p>" + full + "<text:s text:c=\"3\"/><text:tab/>z<text:line-break/>z</text:p>", 32772, "a   \t\n"},
+        {"<text:p>" + full + "</text:p><text:p>b</text:p>", 32768, "a\n"},
+    };
+    for (const auto &c : cases) {
+        std::string content = "<office:document-content xmlns:office=\"o\" xmlns:table=\"t\" xmlns:text=\"x\">"
+                              "<office:body><office:spreadsheet><table:table><table:table-row><table:table-cell>" +
+                              c.paras + "</table:table-cell></table:table-row></table:table></office:spreadsheet>"
+                                        "</office:body></office:document-content>";
+        auto r = sheet::read_rows(zip_of({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                                          {"content.xml", content}}),
+                                  sheet::SheetRef::index(0));
+        ASSERT_TRUE(r.ok()) << r.error();
+        ASSERT_EQ(r.value().rows.size(), 1u);
+        const std::string_view cell = r.value().rows[0][0];
+        EXPECT_EQ(core_base::text::utf8_count(cell), c.chars) << c.chars;
+        EXPECT_TRUE(cell.ends_with(c.ending)) << c.chars;
+    }
 }
 
 TEST(SheetReaders, WhatIsNoWorkbook) {

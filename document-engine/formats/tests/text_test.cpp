@@ -233,21 +233,8 @@ TEST(Values, NumbersFlagsDatesAndKinds) {
     for (const char *name : {"Codes", "Verbatim"})
         EXPECT_FALSE(model::is_code_style(name)) << name;
 
-    auto nested = [](int levels) {
-        model::Para code;
-        code.kind = model::ParaKind::Code;
-        model::FBlock b{code};
-        for (int i = 0; i < levels; ++i) {
-            model::FTable t;
-            model::Cell c;
-            c.blocks.push_back(b);
-            t.rows.push_back({c});
-            b = model::FBlock{t};
-        }
-        return b;
-    };
-    EXPECT_TRUE(model::block_has_kind(nested(2), model::ParaKind::Code, 0, 0));
-    EXPECT_FALSE(model::block_has_kind(nested(9), model::ParaKind::Code, 0, 0));
+    EXPECT_TRUE(model::block_has_kind(ffx::code_in_tables(2), model::ParaKind::Code, 0, 0));
+    EXPECT_FALSE(model::block_has_kind(ffx::code_in_tables(9), model::ParaKind::Code, 0, 0));
 }
 
 TEST(Scans, ValueEndsReferencesAndColumns) {

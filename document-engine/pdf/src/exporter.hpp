@@ -43,7 +43,8 @@ struct CachedFont {
 // A metafile of the export: its parsed picture and its bitmaps as the
 // writer's images (none for a bitmap that could not be made one).
 struct VectorImages {
-    scribola_render::SharedVector vector;
+    scribola_metafile::Picture picture; // its bitmaps' pixels given to the writer
+
     std::vector<std::optional<pdf::Image>> images;
 };
 

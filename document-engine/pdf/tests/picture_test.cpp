@@ -8,14 +8,18 @@
 
 #include <test_peer/warnings.hpp>
 
+#include "scribola_geom/picture.hpp"
+#include "scribola_metafile_testing/metafile_builders.hpp"
 #include "scribola_render/render.hpp"
 
 using namespace scribola_pdf;
 
 namespace {
 
+// A PNG of one straight RGBA colour.
 std::vector<std::uint8_t> picture_png(std::uint32_t w, std::uint32_t h, std::array<std::uint8_t, 4> rgba) {
     scribola_render::Rendered r;
+    r.premultiplied = false;
     r.width = w;
     r.height = h;
     for (std::uint32_t i = 0; i < w * h; ++i) r.pixels.insert(r.pixels.end(), rgba.begin(), rgba.end());
@@ -95,6 +99,14 @@ TEST(PdfPictures, PassedThroughOnceAndGreyWhenUndecodable) {
     std::string wide = "\x89PNG\r\n\x1a\n" + std::string("\0\0\0\x0dIHDR\0\0\x9c\x40\0\0\0\x10\x08\x06\0\0\0\0\0\0\0", 25);
     doc.media["wide.png"] = scribola_doc::Bytes(std::vector<std::uint8_t>(wide.begin(), wide.end()));
     doc.media["cut.jpg"] = scribola_doc::Bytes(std::vector<std::uint8_t>(colour.begin(), colour.begin() + 20));
+    // A photo without its quantisation tables: the headers read, the pixels
+    // do not decode.
+    std::string untabled = colour;
+    for (auto at = untabled.find("\xFF\xDB"); at != std::string::npos && at < untabled.find("\xFF\xDA");
+         at = untabled.find("\xFF\xDB"))
+        untabled.erase(at, 2 + ((std::size_t(std::uint8_t(untabled[at + 2])) << 8) | std::uint8_t(untabled[at + 3])));
+    ASSERT_LT(untabled.size(), colour.size());
+    doc.media["untabled.jpg"] = scribola_doc::Bytes(std::vector<std::uint8_t>(untabled.begin(), untabled.end()));
     // The EMF signature on a header that does not read.
     std::string bad_emf(60, '\0');
     bad_emf[0] = 1;
@@ -113,7 +125,7 @@ TEST(PdfPictures, PassedThroughOnceAndGreyWhenUndecodable) {
                               picture_item("dot.png", {110, 10, 20, 20}), picture_item("wide.png", {10, 100, 50, 50}),
                               picture_item("cut.jpg", {70, 100, 50, 50}), picture_item("missing", {130, 100, 50, 50}),
                               picture_item("bad.emf", {190, 100, 50, 50}), picture_item("rows.png", {160, 10, 30, 20}),
-                              picture_item("grey.png", {200, 10, 10, 10})})
+                              picture_item("grey.png", {200, 10, 10, 10}), picture_item("untabled.jpg", {250, 100, 40, 50})})
             ex.draw_item(s, d);
     }
     {
@@ -138,6 +150,7 @@ TEST(PdfPictures, PassedThroughOnceAndGreyWhenUndecodable) {
     EXPECT_EQ(warned, (std::map<std::string, int>{{"PDF: metafile `bad.emf` could not be read", 1},
                                                   {"PDF: picture `bad.emf` could not be decoded", 1},
                                                   {"PDF: picture `cut.jpg` could not be decoded", 1},
+                                                  {"PDF: picture `untabled.jpg` could not be decoded", 1},
                                                   {"PDF: picture `missing` could not be decoded", 1},
                                                   {"PDF: picture `wide.png` could not be decoded", 1}}));
 
@@ -162,7 +175,7 @@ TEST(PdfPictures, PassedThroughOnceAndGreyWhenUndecodable) {
         const auto* p = reinterpret_cast<const unsigned char*>(ppm.data() + at + (std::size_t(y) * 300 + x) * 3);
         return std::array<int, 3>{p[0], p[1], p[2]};
     };
-    for (auto [x, y] : {std::pair{30, 120}, {90, 120}, {150, 120}, {210, 120}})
+    for (auto [x, y] : {std::pair{30, 120}, {90, 120}, {150, 120}, {210, 120}, {270, 120}})
         EXPECT_EQ(pixel("p-1.ppm", x, y), (std::array<int, 3>{208, 208, 208})) << x;
     EXPECT_EQ(pixel("p-2.ppm", 110, 30), (std::array<int, 3>{0, 200, 0}));
     // The passed-through rows read back as the encoder wrote them (within a
@@ -175,6 +188,75 @@ TEST(PdfPictures, PassedThroughOnceAndGreyWhenUndecodable) {
     }
     EXPECT_EQ(pixel("p-1.ppm", 205, 15), (std::array<int, 3>{77, 77, 77}));
     EXPECT_EQ(pixel("p-2.ppm", 125, 30), (std::array<int, 3>{255, 255, 255}));
+}
+
+// Pictures are decoded for the PDF itself: a picture above 2^25 pixels keeps
+// its size, and partly see-through pixels keep their colour, in a PNG and in
+// a metafile's bitmap (a 2 x 1 bitmap blended at a constant alpha of 3).
+TEST(PdfPictures, DecodedAtFullSizeWithStraightAlpha) {
+    pdf_peers::TempDir dir("scribola-pdf-full-pictures");
+    const auto big = dir.path / "big.png";
+    const auto made = pdf_peers::run("/usr/bin/python3 -c \"from PIL import Image; Image.new('RGBA', (8200, 4100), "
+                                     "(10, 20, 30, 255)).save('" + big.string() + "')\"");
+    ASSERT_EQ(made.status, 0) << made.out;
+    const auto big_png = pdf_peers::read_file(big);
+    std::string blend(100, '\0');
+    auto put = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) blend[at - 8 + std::size_t(i)] = char(v >> (8 * i));
+    };
+    put(32, 100), put(36, 100);    // destination extent
+    put(40, 3u << 16);             // a constant alpha of 3, no alpha in the pixels
+    put(52, 0x3F800000), put(64, 0x3F800000); // identity source transform
+    put(84, 108), put(88, 40);     // bitmap header at 108
+    put(92, 148), put(96, 8);      // pixels at 148
+    put(100, 2), put(104, 1);      // source extent
+    mf_test::put32(blend, 40), mf_test::put32(blend, 2), mf_test::put32(blend, 1);
+    mf_test::put16(blend, 1), mf_test::put16(blend, 32);
+    blend += std::string(24, '\0');
+    blend += std::string("\x32\x64\xC8\xFF\x32\x64\xC8\xFF", 8); // blue, green, red, unused
+    mf_test::Emf emf;
+    emf.raw(114, blend);
+    const auto emf_bytes = emf.bytes(0, 0, 100, 100, 0, 0, 2500, 2500);
+
+    auto doc = scribola_doc::Document::new_();
+    doc.media["big.png"] = scribola_doc::Bytes(std::vector<std::uint8_t>(big_png.begin(), big_png.end()));
+    doc.media["faint.png"] = scribola_doc::Bytes(picture_png(2, 1, {200, 100, 50, 3}));
+    doc.media["faint.emf"] = scribola_doc::Bytes(std::vector<std::uint8_t>(emf_bytes.begin(), emf_bytes.end()));
+    scribola_layout::DocLayout layout;
+    PdfOptions options;
+    std::set<std::uint32_t> none;
+    Exporter ex(doc, layout, options, none);
+    auto writer = pdf::Writer::new_with_language({pdf::Version::V1_7, false, false}, {}, std::nullopt);
+    ex.draw_item(writer.start_page(300, 300), picture_item("big.png", {10, 10, 200, 100}));
+    {
+        auto& s = writer.start_page(300, 300);
+        ex.draw_item(s, picture_item("faint.png", {10, 10, 20, 10}));
+        ex.draw_item(s, picture_item("faint.emf", {10, 50, 100, 100}));
+    }
+    auto bytes = std::move(writer).finish();
+    ASSERT_TRUE(bytes);
+    const auto path = dir.write("full.pdf", *bytes);
+    EXPECT_EQ(pdf_peers::qpdf_problems(path), "");
+    const auto rows = listed_images(path);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(listed_column(rows[0], 3) + "x" + listed_column(rows[0], 4), "8200x4100") << rows[0];
+    // The second page's pictures as their tool writes them out: each colour
+    // image of 2 x 1 holds the colour as it was given.
+    ASSERT_EQ(pdf_peers::run("pdfimages -png -f 2 -l 2 " + pdf_peers::shell_quoted(path) + ' ' +
+                             pdf_peers::shell_quoted(dir.path / "im")).status, 0);
+    int colour_images = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+        if (entry.path().filename().string().rfind("im-", 0) != 0) continue;
+        const auto png = pdf_peers::read_file(entry.path());
+        auto im = scribola_geom::picture::decode(png, scribola_geom::picture::decode_budget);
+        ASSERT_TRUE(im) << entry.path();
+        if (im->color != scribola_geom::picture::ColorType::Rgb8) continue;
+        ++colour_images;
+        ASSERT_EQ(im->width * im->height, 2u) << entry.path();
+        EXPECT_EQ(std::vector<std::uint8_t>(im->pixels.begin(), im->pixels.begin() + 3),
+                  (std::vector<std::uint8_t>{200, 100, 50})) << entry.path();
+    }
+    EXPECT_EQ(colour_images, 2);
 }
 
 TEST(PdfPictures, PagePictureTilesAndTheWatermarkIsText) {

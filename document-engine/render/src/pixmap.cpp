@@ -47,7 +47,9 @@ std::uint8_t level(const std::uint8_t* p, pic::ColorType t, int channel) {
     return 0;
 }
 
-std::vector<std::uint8_t> to_rgba8(const pic::Image& im) {
+} // namespace
+
+std::vector<std::uint8_t> straight_rgba(const pic::Image& im) {
     const unsigned bpp = pic::bytes_per_pixel(im.color);
     const bool grey = im.color == pic::ColorType::L8 || im.color == pic::ColorType::La8 ||
                       im.color == pic::ColorType::L16 || im.color == pic::ColorType::La16;
@@ -70,6 +72,8 @@ std::vector<std::uint8_t> to_rgba8(const pic::Image& im) {
     }
     return out;
 }
+
+namespace {
 
 // The pixmap with each block of i × i pixels averaged into one.
 Pixmap reduced(const Pixmap& src) {
@@ -130,7 +134,7 @@ std::optional<Pixmap> decode_pixmap(std::string_view bytes) {
         return std::nullopt;
     auto image = probe->decode(kPixmapDecodeLimit);
     if (!image) return std::nullopt;
-    auto rgba = to_rgba8(*image);
+    auto rgba = straight_rgba(*image);
     if (rgba.empty()) return std::nullopt;
     return pixmap_from_rgba(image->width, image->height, std::move(rgba));
 }

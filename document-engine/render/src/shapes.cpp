@@ -3,6 +3,7 @@
 #include "painter.hpp"
 #include "scribola_render/picture.hpp"
 
+#include <array>
 #include <cmath>
 
 #include "scribola_doc/shape_effects.hpp"
@@ -15,9 +16,6 @@ using scribola_layout::display::ArtSeg;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-// The control-point distance of a quarter circle, as a fraction of the
-// radius, subtracted from one.
-constexpr double kCorner = 0.44771522;
 
 struct Seg {
     std::vector<ArtSeg>& out;
@@ -27,13 +25,36 @@ struct Seg {
         out.push_back({ArtSeg::Cubic, {a, b, c, d, x, y}});
     }
     void close() { out.push_back({ArtSeg::Close, {}}); }
+    // A quarter of the ellipse about (cx, cy) with radii rx, ry, from the
+    // direction (ux, uy) to (vx, vy) (unit axis vectors a quarter turn
+    // apart), from the point already reached. One cubic strays 2.7e-4 of the
+    // radius from the arc, so larger arcs are split to stay within 0.1 units.
+    void quarter(double cx, double cy, double rx, double ry, double ux, double uy, double vx, double vy) {
+        const double r = std::max(std::fabs(rx), std::fabs(ry));
+        const int pieces = r <= 360 ? 1 : r <= 20000 ? 2 : 4;
+        const double step = kPi / 2 / pieces, k = 4.0 / 3.0 * std::tan(step / 4);
+        // Direction and tangent (as multiples of u and v) at piece end i.
+        auto at = [&](int i) -> std::array<double, 4> {
+            if (i == 0) return {1, 0, 0, 1};
+            if (i == pieces) return {0, 1, -1, 0};
+            const double a = step * i;
+            return {std::cos(a), std::sin(a), -std::sin(a), std::cos(a)};
+        };
+        auto px = [&](double cu, double cv) { return cx + rx * (cu * ux + cv * vx); };
+        auto py = [&](double cu, double cv) { return cy + ry * (cu * uy + cv * vy); };
+        for (int i = 0; i < pieces; ++i) {
+            const auto a = at(i), b = at(i + 1);
+            cubic(px(a[0] + k * a[2], a[1] + k * a[3]), py(a[0] + k * a[2], a[1] + k * a[3]),
+                  px(b[0] - k * b[2], b[1] - k * b[3]), py(b[0] - k * b[2], b[1] - k * b[3]), px(b[0], b[1]),
+                  py(b[0], b[1]));
+        }
+    }
     void ellipse(double cx, double cy, double rx, double ry) {
-        const double k = 0.5522847498;
         move(cx + rx, cy);
-        cubic(cx + rx, cy + ry * k, cx + rx * k, cy + ry, cx, cy + ry);
-        cubic(cx - rx * k, cy + ry, cx - rx, cy + ry * k, cx - rx, cy);
-        cubic(cx - rx, cy - ry * k, cx - rx * k, cy - ry, cx, cy - ry);
-        cubic(cx + rx * k, cy - ry, cx + rx, cy - ry * k, cx + rx, cy);
+        quarter(cx, cy, rx, ry, 1, 0, 0, 1);
+        quarter(cx, cy, rx, ry, 0, 1, -1, 0);
+        quarter(cx, cy, rx, ry, -1, 0, 0, -1);
+        quarter(cx, cy, rx, ry, 0, -1, 1, 0);
         close();
     }
     void polygon(std::initializer_list<std::pair<double, double>> pts) {
@@ -64,16 +85,16 @@ std::vector<ArtSeg> shape_path(ShapeKind kind, double x0, double y0, double x1, 
         const float fw = float(w), fh = float(h);
         const double m = std::min(std::isfinite(fw) ? fw : 0.0f, std::isfinite(fh) ? fh : 0.0f);
         const double ratio = adjust ? std::min<std::uint32_t>(*adjust, 50000) / 100000.0 : 0.16;
-        const double k = std::min(ratio * std::max(m, 0.0), std::min(r - l, b - t) / 2), c = k * kCorner;
+        const double k = std::min(ratio * std::max(m, 0.0), std::min(r - l, b - t) / 2);
         p.move(l + k, t);
         p.line(r - k, t);
-        p.cubic(r - c, t, r, t + c, r, t + k);
+        p.quarter(r - k, t + k, k, k, 0, -1, 1, 0);
         p.line(r, b - k);
-        p.cubic(r, b - c, r - c, b, r - k, b);
+        p.quarter(r - k, b - k, k, k, 1, 0, 0, 1);
         p.line(l + k, b);
-        p.cubic(l + c, b, l, b - c, l, b - k);
+        p.quarter(l + k, b - k, k, k, 0, 1, -1, 0);
         p.line(l, t + k);
-        p.cubic(l, t + c, l + c, t, l + k, t);
+        p.quarter(l + k, t + k, k, k, -1, 0, 0, -1);
         p.close();
         break;
     }
@@ -131,6 +152,8 @@ std::vector<ArtSeg> shape_path(ShapeKind kind, double x0, double y0, double x1, 
 }
 
 std::vector<EffectBand> effect_bands(const scribola_doc::effects::ShapeEffects& raw) {
+    // Sanitized first (blur, glow size, empty glows) so effects nobody
+    // checked draw as the document's own checked ones do.
     const auto effects = scribola_doc::effects::sanitized(raw);
     std::vector<EffectBand> out;
     if (const auto& sh = effects.shadow) {

@@ -54,21 +54,28 @@ bool is_metafile(std::string_view b) {
     return false;
 }
 
-std::optional<Vector> make_vector(std::string_view bytes) {
+std::optional<scribola_metafile::Picture> parse_metafile(std::string_view bytes) {
     auto parsed = scribola_metafile::parse(bytes);
+    if (!parsed) return std::nullopt;
+    const float w = parsed->width, h = parsed->height;
+    if (!std::isfinite(w) || !std::isfinite(h) || !(w > 0) || !(h > 0)) return std::nullopt;
+    return std::move(*parsed);
+}
+
+bool usable_bitmap(const scribola_metafile::Image& im) {
+    return im.pixel_width >= 1 && im.pixel_width <= kMaxBitmapSide && im.pixel_height >= 1 &&
+           im.pixel_height <= kMaxBitmapSide && im.rgba.size() == std::size_t(im.pixel_width) * im.pixel_height * 4;
+}
+
+std::optional<Vector> make_vector(std::string_view bytes) {
+    auto parsed = parse_metafile(bytes);
     if (!parsed) return std::nullopt;
     Vector v;
     v.picture = std::move(*parsed);
-    const float w = v.picture.width, h = v.picture.height;
-    if (!std::isfinite(w) || !std::isfinite(h) || !(w > 0) || !(h > 0)) return std::nullopt;
     v.pixmaps.resize(v.picture.items.size());
     for (std::size_t i = 0; i < v.picture.items.size(); ++i) {
         auto* im = std::get_if<scribola_metafile::Image>(&v.picture.items[i]);
-        if (!im) continue;
-        if (im->pixel_width < 1 || im->pixel_width > kMaxBitmapSide || im->pixel_height < 1 ||
-            im->pixel_height > kMaxBitmapSide ||
-            im->rgba.size() != std::size_t(im->pixel_width) * im->pixel_height * 4)
-            continue;
+        if (!im || !usable_bitmap(*im)) continue;
         // The pixels move into the pixmap: the picture keeps only the box.
         if (auto pm = pixmap_from_rgba(im->pixel_width, im->pixel_height, std::move(im->rgba)))
             v.pixmaps[i] = std::make_shared<const Pixmap>(std::move(*pm));
@@ -135,6 +142,8 @@ std::vector<scribola_layout::para::ShapedGlyph> shape_text(const scribola_fonts:
     bool rtl = false;
     const auto runs = scribola_fonts::direction_runs(text);
     for (const auto& run : runs) rtl = rtl || run.rtl;
+    // Right-to-left text goes direction run by direction run (script runs
+    // within, by shape_run) for both painters, so they set it alike.
     if (rtl) {
         for (const auto& run : runs) {
             auto part = shape_run(face, text.substr(run.start, run.end - run.start), {}, nullptr, 0, run.rtl);

@@ -187,6 +187,39 @@ TEST(ShapePaths, PresetGeometry) {
         EXPECT_FALSE(shape_path(ShapeKind(k), 0, 0, 30, 20, std::nullopt).empty()) << k;
 }
 
+// The curves standing in for circles and rounded corners stray at most 0.1
+// units from the true arc, small or as large as a page allows.
+TEST(RasterPictures, ArcsWithinATenthOfAUnit) {
+    using scribola_doc::drawing::ShapeKind;
+    using scribola_render::shape_path;
+    using Seg = scribola_layout::display::ArtSeg;
+    // The largest distance of the path's curves from a circle of radius r
+    // about the nearest of the centres.
+    auto stray = [](const std::vector<Seg>& path, double r, std::vector<std::pair<double, double>> centres) {
+        double worst = 0, x = 0, y = 0;
+        for (const auto& s : path) {
+            if (s.kind == Seg::Cubic) {
+                for (double t = 0; t <= 1.0001; t += 0.05) {
+                    const double u = 1 - t;
+                    const double px = u * u * u * x + 3 * u * u * t * s.pts[0] + 3 * u * t * t * s.pts[2] + t * t * t * s.pts[4];
+                    const double py = u * u * u * y + 3 * u * u * t * s.pts[1] + 3 * u * t * t * s.pts[3] + t * t * t * s.pts[5];
+                    double off = 1e9;
+                    for (auto [cx, cy] : centres) off = std::min(off, std::abs(std::hypot(px - cx, py - cy) - r));
+                    worst = std::max(worst, off);
+                }
+            }
+            if (s.kind != Seg::Close) x = s.pts[s.kind == Seg::Cubic ? 4 : 0], y = s.pts[s.kind == Seg::Cubic ? 5 : 1];
+        }
+        return worst;
+    };
+    for (double r : {10.0, 300.0, 396.0, 800.0, 1584.0}) {
+        EXPECT_LE(stray(shape_path(ShapeKind::Ellipse, 0, 0, 2 * r, 2 * r, std::nullopt), r, {{r, r}}), 0.1) << r;
+        // Corners of the largest radius: half the rectangle's height.
+        EXPECT_LE(stray(shape_path(ShapeKind::RoundedRectangle, 0, 0, 4 * r, 2 * r, 50000), r, {{r, r}, {3 * r, r}}), 0.1)
+            << r;
+    }
+}
+
 TEST(RasterPictures, CropOpacityPlaceholderAndMetafiles) {
     pdf_peers::use_debian_fonts();
     auto doc = scribola_doc::Document::new_();

@@ -40,7 +40,8 @@ bool has_non_dash(std::string_view text);
 
 // ---- reading ------------------------------------------------------------------
 
-// Link reference definitions: normalised label to destination as written.
+// Link reference definitions: normalised label to destination as written
+// (titles are checked but not kept: nothing reads them).
 using RefMap = std::unordered_map<std::string, std::string>;
 
 // The state of the definition pass over the lines of one text.

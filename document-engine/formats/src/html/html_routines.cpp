@@ -16,10 +16,10 @@ std::optional<float> px_attr(const Attrs &attrs, std::string_view name) {
     for (const auto &[n, value] : attrs) {
         if (n != name)
             continue;
-        std::string_view v = core_base::text::trim_ascii(value);
+        std::string_view v = core_base::text::trim_white_space(value);
         while (v.ends_with("px"))
             v.remove_suffix(2);
-        v = core_base::text::trim_ascii(v);
+        v = core_base::text::trim_white_space(v);
         if (v.empty() || v.size() > 64)
             return std::nullopt;
         std::string buf(v);
@@ -73,7 +73,7 @@ std::optional<model::Picture> picture_inline(std::optional<float> width,
 }
 
 std::optional<model::VAlign> v_align(std::string_view value) {
-    std::string v = core_base::text::ascii_lower(core_base::text::trim_ascii(value));
+    std::string v = core_base::text::ascii_lower(core_base::text::trim_white_space(value));
     if (v == "top")
         return model::VAlign::Top;
     if (v == "middle" || v == "center")

@@ -29,6 +29,12 @@ std::string_view lstrip(std::string_view s) {
     return s.substr(i);
 }
 
+// The text without its leading Unicode white space.
+std::string_view lstrip_white_space(std::string_view s) {
+    const std::string_view t = core_base::text::trim_white_space(s);
+    return t.empty() ? std::string_view{} : s.substr(static_cast<std::size_t>(t.data() - s.data()));
+}
+
 std::string_view rstrip(std::string_view s) {
     while (!s.empty() && core_base::text::is_ascii_space(s.back()))
         s.remove_suffix(1);
@@ -281,8 +287,8 @@ bool take_definition(PrePass &st, std::string_view line) {
         return true;
     }
     if (st.at_boundary) {
-        std::size_t lost = line.size() - rest.size();
-        std::string_view s = rest;
+        std::string_view s = lstrip_white_space(line);
+        std::size_t lost = line.size() - s.size();
         if (!s.empty() && lost <= 3 && s.size() > 1 && s[0] == '[') {
             std::optional<std::size_t> close;
             for (std::size_t k = 1; k < s.size(); ++k) {
@@ -306,9 +312,7 @@ bool take_definition(PrePass &st, std::string_view line) {
             }
             std::string_view after;
             if (ok) {
-                after = s.substr(*close + 2);
-                while (!after.empty() && core_base::text::is_ascii_space(after[0]))
-                    after.remove_prefix(1);
+                after = lstrip_white_space(s.substr(*close + 2));
                 ok = !after.empty();
             }
             if (ok) {

@@ -11,11 +11,7 @@
 namespace scribola_formats {
 
 std::optional<std::uint32_t> parse_int(std::string_view text) {
-    auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!text.empty() && ws(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && ws(text.back()))
-        text.remove_suffix(1);
+    text = core_base::text::trim_white_space(text);
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
     if (text.empty())

@@ -9,6 +9,7 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/numbering.hpp"
 #include "scribola_formats/model.hpp"
+#include "scribola_formats/values.hpp"
 
 namespace scribola_formats::model {
 
@@ -92,23 +93,6 @@ std::uint32_t revision_of(ConvertCtx &ctx, sd::Revision::Kind kind, const RevMar
     revisions.push_back(sd::Revision{kind, m.author, m.date, std::nullopt});
     ctx.revisions.emplace(key, id);
     return id;
-}
-
-bool any_code_para(const std::vector<FBlock> &blocks, std::size_t depth = 0) {
-    if (depth > 64)
-        return false;
-    for (const FBlock &b : blocks) {
-        if (auto *p = b.para()) {
-            if (p->kind == ParaKind::Code)
-                return true;
-        } else if (auto *t = b.table()) {
-            for (const auto &row : t->rows)
-                for (const Cell &c : row)
-                    if (any_code_para(c.blocks, depth + 1))
-                        return true;
-        }
-    }
-    return false;
 }
 
 // The paragraph's properties, written into a record that holds none yet.
@@ -917,7 +901,8 @@ sd::Document to_doc(const FDoc &fdoc, SectionProps section, bool take_texts) {
     sd::Document doc = sd::Document::new_();
     doc.last_section = std::move(section);
     doc.numbering = sd::Numbering{};
-    if (any_code_para(fdoc.blocks)) {
+    if (std::any_of(fdoc.blocks.begin(), fdoc.blocks.end(),
+                    [](const FBlock &b) { return block_has_kind(b, ParaKind::Code, 0, 0); })) {
         sd::styles::Style code;
         code.id = "Code";
         code.name = "Code";

@@ -510,14 +510,14 @@ void Reader::control(const std::string &n, bool has, std::int32_t param, bool st
             st.dest_kind = 0;
         } else if (n == "listid") {
             list_id = N;
-            if (list_table.size() <= 4095 || list_table.count(N))
+            if (list_table.size() <= 4095)
                 list_table[N] = list_levels(levels_read);
         }
         return;
     case Dest::ListOverrides:
         if (n == "listid")
             override_list_id = N;
-        else if (n == "ls" && (list_overrides.size() <= 4095 || list_overrides.count(N)))
+        else if (n == "ls" && list_overrides.size() <= 4095)
             list_overrides[N] = override_list_id;
         return;
     case Dest::Picture:

@@ -711,6 +711,8 @@ struct OCell {
     std::string text;
     // The characters of text's first `counted` bytes.
     std::size_t chars = 0, counted = 0;
+    // Text, cut where the cell holds 32,767 characters; spaces, tabs and line
+    // feeds go in whole with `text +=` (the count covers a prefix only).
     void append(std::string_view t) {
         // Bytes are never fewer than characters: what fits by bytes fits.
         if (text.size() + t.size() <= MAX_CELL_CHARS) {
@@ -957,7 +959,7 @@ core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t
             if (start) {
                 if (skip == 0) {
                     if (cell->paras > 0)
-                        cell->append("\n");
+                        cell->text += '\n';
                     ++cell->paras;
                 }
                 ++para_depth;
@@ -967,11 +969,11 @@ core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t
         } else if (n == OTag::Space && start && cell && para_depth > 0 && skip == 0) {
             auto c = parse_u64(lattr(r, "c").value_or(""));
             const std::size_t count = !c || *c == 0 ? 1 : static_cast<std::size_t>(std::min<std::uint64_t>(*c, 1000));
-            cell->append(std::string(count, ' '));
+            cell->text.append(count, ' ');
         } else if (n == OTag::Tab && start && cell && para_depth > 0 && skip == 0) {
-            cell->append("\t");
+            cell->text += '\t';
         } else if (n == OTag::LineBreak && start && cell && para_depth > 0 && skip == 0) {
-            cell->append("\n");
+            cell->text += '\n';
         } else if (n == OTag::Annotation && cell) {
             skip = start ? skip + 1 : (skip ? skip - 1 : 0);
         }

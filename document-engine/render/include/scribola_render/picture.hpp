@@ -35,6 +35,11 @@ using SharedVector = std::shared_ptr<const Vector>;
 
 // The metafile parsed, or nothing when it does not read or its frame is not
 // positive and finite.
+std::optional<scribola_metafile::Picture> parse_metafile(std::string_view bytes);
+// Whether a metafile bitmap can be drawn: 1..30,000 pixels a side with
+// exactly 4 bytes (RGBA) a pixel.
+bool usable_bitmap(const scribola_metafile::Image& image);
+// The metafile parsed as above, its usable bitmaps moved into pixmaps.
 std::optional<Vector> make_vector(std::string_view bytes);
 // What a vector holds: 4 bytes a pixel of its pixmaps, 28 a path element, a
 // text's bytes and 4 a spacing entry.

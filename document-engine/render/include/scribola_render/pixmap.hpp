@@ -11,6 +11,10 @@
 
 #include "scribola_doc/document.hpp"
 
+namespace scribola_geom::picture {
+struct Image;
+} // namespace scribola_geom::picture
+
 namespace scribola_render {
 
 // Premultiplied RGBA, 8 bits per channel, rows from the top; sides 1..65535.
@@ -22,6 +26,10 @@ using SharedPixmap = std::shared_ptr<const Pixmap>;
 
 // A pixmap from straight RGBA bytes: exactly width × height × 4 of them.
 std::optional<Pixmap> pixmap_from_rgba(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba);
+// A decoded picture's pixels as straight (not premultiplied) 8-bit RGBA,
+// 16-bit and float samples taken to 8 bits; empty when its pixel data are
+// shorter than its size needs.
+std::vector<std::uint8_t> straight_rgba(const scribola_geom::picture::Image& image);
 // A picture's bytes decoded into a pixmap: at most 2^26 pixels and 512 MiB of
 // decoding.
 std::optional<Pixmap> decode_pixmap(std::string_view bytes);
