@@ -241,12 +241,12 @@ struct ShapingPiece {
             return local < own_levels->size() ? (*own_levels)[local] : -1;
         return -1;
     }
-    // The digit shape character `k` shows as.
-    char32_t numeral_of(size_t k, char32_t shown) const {
+    // The digit shape character `k`, at byte `at` of the piece, shows as.
+    char32_t numeral_of(size_t k, size_t at, char32_t shown) const {
         if (shown < '0' || shown > '9') return shown;
         bool hindi = numerals == NumeralMode::Hindi;
         if (numerals == NumeralMode::Context)
-            hindi = marks.empty() ? (std::max(level_at(cs[k].at), 0) & 1) : marks[k] != 0;
+            hindi = marks.empty() ? (std::max(level_at(at), 0) & 1) : marks[k] != 0;
         return hindi ? shown + 0x630 : shown;
     }
 };
@@ -355,7 +355,7 @@ void choose_char_faces(ShapingPiece& s) {
     for (size_t k = 0; k < cs.size(); ++k) {
         char32_t c = cs[k].c;
         char32_t shown = s.symbol ? map_symbol_char(&*s.symbol, c) : c;
-        char32_t num = s.numeral_of(k, shown);
+        char32_t num = s.numeral_of(k, cs[k].at, shown);
         SegKey key;
         key.rtl = (std::max(s.level_at(cs[k].at), 0) & 1) != 0;
         key.small_caps = want_small_caps && is_lower(shown);
@@ -402,12 +402,19 @@ size_t segment_end(const ShapingPiece& s, size_t k0) {
     return k1;
 }
 
+// Where a segment of a piece ends: its character end and byte end.
+struct SegmentEnd {
+    uint32_t k, at;
+};
+
 // One segment of a piece: characters [k0, k1), bytes [a, b) of the piece,
-// with its style run.
+// with its style run. Its characters are read from the piece's text, not
+// from the list of characters, which a long piece gives back before it is
+// shaped.
 struct PieceSegment {
-    PieceSegment(Builder& bld, const ShapingPiece& s, size_t from, size_t to, const SegKey& segment_key)
-        : k0(from), k1(to), key(segment_key), a(s.cs[from].at),
-          b(to < s.cs.size() ? s.cs[to].at : s.text.size()),
+    PieceSegment(Builder& bld, const ShapingPiece& s, SegmentEnd from, SegmentEnd to,
+                 const SegKey& segment_key)
+        : k0(from.k), k1(to.k), key(segment_key), a(from.at), b(to.at),
           sprops(key.complex && s.cprops ? s.cprops : s.props), sp(*sprops),
           run(bld.style_run(sprops, key.face, key.small_caps)), face(bld.style_runs[run].face),
           caps(sp.caps || key.small_caps),
@@ -423,6 +430,20 @@ struct PieceSegment {
     const bool caps;
     const float spacing; // letter spacing added to every cluster
 };
+
+// Calls f(k, c, at) for each character of the segment in turn, until f
+// gives false: its index in the piece, the character and its byte in the
+// piece, decoded from the text as the list of the piece's characters had
+// them.
+template <class F> void for_segment_chars(const ShapingPiece& s, const PieceSegment& g, F&& f) {
+    size_t k = g.k0;
+    for (size_t i = g.a; i < g.b; ++k) {
+        size_t len;
+        const char32_t c = utf8::decode(s.text, i, len);
+        if (!f(k, c, i)) return;
+        i += len;
+    }
+}
 
 // The text a segment is shaped from: capitals and digit shapes written out,
 // else the piece's own bytes, each its own source.
@@ -443,25 +464,25 @@ struct SegmentText {
 };
 
 void write_segment_text(const ShapingPiece& s, const PieceSegment& g, SegmentText& t) {
-    const auto& cs = s.cs;
     t.seg = s.text.substr(g.a, g.b - g.a);
     bool any_case = false, any_digit = false;
-    for (size_t k = g.k0; k < g.k1; ++k) {
-        char32_t c = cs[k].c;
+    for_segment_chars(s, g, [&](size_t k, char32_t c, size_t at) {
         if (g.caps && !s.symbol && casing::upper_full(c) != std::u32string(1, c)) any_case = true;
-        if (c >= '0' && c <= '9' && s.numeral_of(k, c) != c) any_digit = true;
-    }
+        if (c >= '0' && c <= '9' && s.numeral_of(k, at, c) != c) any_digit = true;
+        return true;
+    });
     if (!any_case && !any_digit) return;
     t.rewritten = true;
-    for (size_t k = g.k0; k < g.k1; ++k) {
-        std::u32string w = any_case ? casing::upper_full(cs[k].c) : std::u32string(1, cs[k].c);
-        for (char32_t& x : w) x = (x >= '0' && x <= '9') ? s.numeral_of(k, x) : x;
+    for_segment_chars(s, g, [&](size_t k, char32_t c, size_t at) {
+        std::u32string w = any_case ? casing::upper_full(c) : std::u32string(1, c);
+        for (char32_t& x : w) x = (x >= '0' && x <= '9') ? s.numeral_of(k, at, x) : x;
         for (char32_t x : w) {
             size_t before = t.written.size();
             utf8::append(t.written, x);
-            t.src_of.insert(t.src_of.end(), t.written.size() - before, cs[k].at - g.a);
+            t.src_of.insert(t.src_of.end(), t.written.size() - before, at - g.a);
         }
-    }
+        return true;
+    });
     t.src_of.push_back(g.b - g.a);
     t.seg = t.written;
 }
@@ -474,9 +495,10 @@ const std::vector<Feature>& segment_features(const ShapingPiece& s, const PieceS
     features.clear();
     if (!(sp.kern > 0 && sp.kern <= sp.size)) features.push_back({feature_tag("kern"), 0});
     bool khmer = false;
-    for (size_t k = g.k0; k < g.k1; ++k)
-        khmer = khmer || (s.cs[k].c >= 0x1780 && s.cs[k].c <= 0x17FF) ||
-                (s.cs[k].c >= 0x19E0 && s.cs[k].c <= 0x19FF);
+    for_segment_chars(s, g, [&](size_t, char32_t c, size_t) {
+        khmer = (c >= 0x1780 && c <= 0x17FF) || (c >= 0x19E0 && c <= 0x19FF);
+        return !khmer;
+    });
     if (sp.ligatures && !khmer) {
         features.push_back({feature_tag("liga"), sp.ligatures->standard});
         features.push_back({feature_tag("clig"), sp.ligatures->contextual});
@@ -489,9 +511,12 @@ const std::vector<Feature>& segment_features(const ShapingPiece& s, const PieceS
 // Whether the segment is shaped as one run left to right.
 bool one_left_to_right_run(const ShapingPiece& s, const PieceSegment& g) {
     if (s.has_levels) return !g.key.rtl;
-    for (size_t k = g.k0; k < g.k1; ++k)
-        if (s.cs[k].c >= 0x590 && strong_rtl(s.cs[k].c)) return false;
-    return true;
+    bool rtl = false;
+    for_segment_chars(s, g, [&](size_t, char32_t c, size_t) {
+        rtl = c >= 0x590 && strong_rtl(c);
+        return !rtl;
+    });
+    return !rtl;
 }
 
 // The segment's glyphs in logical order, shaped in one direction or by
@@ -667,8 +692,9 @@ void add_sliced_segment_clusters(Builder& bld, const ShapingPiece& s, const Piec
     }
 }
 
-void shape_segment(Builder& bld, const ShapingPiece& s, size_t k0, size_t k1, const SegKey& key) {
-    const PieceSegment g(bld, s, k0, k1, key);
+void shape_segment(Builder& bld, const ShapingPiece& s, SegmentEnd from, SegmentEnd to,
+                   const SegKey& key) {
+    const PieceSegment g(bld, s, from, to, key);
     SegmentText t;
     write_segment_text(s, g, t);
     const std::vector<Feature>& features = segment_features(s, g);
@@ -695,27 +721,28 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
     find_piece_fallbacks(s);
     choose_char_faces(s);
     // The segments first: segment i's key moves to keys[i] (never past the
-    // segment's own first character) and its end is noted, so that a long
-    // piece gives back the rest of its keys before its glyphs are shaped,
-    // when it holds the most.
-    std::vector<uint32_t> ends;
+    // segment's own first character) and its ends are noted, so that a long
+    // piece gives back the rest of its keys, and its characters, before its
+    // glyphs are shaped, when it holds the most: shaping reads the
+    // characters from the text.
+    std::vector<SegmentEnd> ends;
     for (size_t k0 = 0; k0 < s.cs.size();) {
         const size_t k1 = segment_end(s, k0);
         s.keys[ends.size()] = s.keys[k0];
-        ends.push_back(uint32_t(k1));
+        ends.push_back({uint32_t(k1), k1 < s.cs.size() ? s.cs[k1].at : uint32_t(s.text.size())});
         k0 = k1;
     }
     s.keys.resize(ends.size());
     // The thread keeps its lists for the next piece, but not those of a
     // piece of a million characters, which would stay for good.
     const bool huge = s.cs.capacity() > (size_t(1) << 20);
-    if (huge) s.keys.shrink_to_fit();
-    for (size_t i = 0, k0 = 0; i < ends.size(); k0 = ends[i++])
-        shape_segment(*this, s, k0, ends[i], s.keys[i]);
     if (huge) {
+        s.keys.shrink_to_fit();
         std::vector<PieceChar>().swap(s.cs);
-        std::vector<SegKey>().swap(s.keys);
     }
+    for (size_t i = 0; i < ends.size(); ++i)
+        shape_segment(*this, s, i ? ends[i - 1] : SegmentEnd{0, 0}, ends[i], s.keys[i]);
+    if (huge) std::vector<SegKey>().swap(s.keys);
 }
 
 void Builder::shape_unit(std::string_view text, uint64_t start, uint64_t end,

@@ -435,14 +435,18 @@ void add_run_clusters(ParaBuild& s) {
     }
 }
 
-// The document grid or East Asian auto spacing, then break opportunities
-// over the text without hidden and marker ranges.
-passes::BreakText run_cluster_passes(ParaBuild& s) {
+// The document grid or East Asian auto spacing: the last passes that move
+// glyphs.
+void run_width_passes(ParaBuild& s) {
     if (!passes::snap_to_grid(s.b, s.out.props, s.in.grid, s.text)) {
         std::vector<std::pair<uint64_t, float>> spaces;
         passes::auto_space(s.b, s.out.props, s.text, spaces);
         s.out.auto_spaces = std::move(spaces);
     }
+}
+
+// Break opportunities over the text without hidden and marker ranges.
+passes::BreakText run_break_passes(ParaBuild& s) {
     passes::Ranges cut = s.out.hidden;
     cut.insert(cut.end(), s.markers.begin(), s.markers.end());
     passes::BreakText bt = passes::break_text(s.text, cut);
@@ -583,7 +587,6 @@ void add_proofing_marks(ParaBuild& s) {
 
 void take_builder_records(ParaLayout& out, Builder& b) {
     out.style_runs = std::move(b.style_runs);
-    out.glyphs = std::move(b.glyphs);
     out.clusters = std::move(b.clusters);
     out.cluster_boxes = std::move(b.boxes);
     out.levels = std::move(b.levels);
@@ -657,8 +660,12 @@ ParaLayout layout_para(const Paragraph& p, const ParaInput& in) {
     add_mark_style_run(s);
     s.drop_len = drop_cap_letter(out.props, p.text);
     add_run_clusters(s);
-    const passes::BreakText bt = run_cluster_passes(s);
+    run_width_passes(s);
     if (in.label && !only_page_breaks(b.clusters)) out.label = make_list_label(s);
+    // Nothing moves or adds a glyph from here on: the glyphs are packed now,
+    // not beside the clusters while those are packed.
+    out.glyphs = std::move(b.glyphs);
+    const passes::BreakText bt = run_break_passes(s);
     out.split_offsets = passes::split_offsets(b.clusters, p.text);
     add_proofing_marks(s);
     passes::AutoHyphens automatic{doc.settings->auto_hyphenation && !out.props.suppress_hyphens,
