@@ -39,6 +39,9 @@ int run_demo(const std::string &display, const std::string &png) {
         setenv("GDK_BACKEND", "x11", 1);
         setenv("GSK_RENDERER", "cairo", 1);
         setenv("NO_AT_BRIDGE", "1", 1);
+        // The toolkit's accessibility talks to a bus service that a busy machine
+        // may start minutes late, holding the window up meanwhile; no test reads it.
+        setenv("GTK_A11Y", "none", 1);
         // The toolkit keeps much for the life of the process; leaks there are not ours to judge
         // here.
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);

@@ -194,6 +194,9 @@ TEST(GalleryWindow, ShowsUnderXvfb) {
         setenv("GDK_BACKEND", "x11", 1);
         setenv("GSK_RENDERER", "cairo", 1);
         setenv("NO_AT_BRIDGE", "1", 1);
+        // The toolkit's accessibility talks to a bus service that a busy machine
+        // may start minutes late, holding the window up meanwhile; no test reads it.
+        setenv("GTK_A11Y", "none", 1);
         // The toolkit keeps much for the life of the process (more so without
         // a session bus); leaks there are not ours to judge here.
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);

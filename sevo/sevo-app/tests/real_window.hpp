@@ -188,6 +188,9 @@ struct Program {
             setenv("GDK_BACKEND", "x11", 1);
             setenv("GSK_RENDERER", "cairo", 1);
             setenv("NO_AT_BRIDGE", "1", 1);
+            // The toolkit's accessibility talks to a bus service that a busy machine
+            // may start minutes late, holding the window up meanwhile; no test reads it.
+            setenv("GTK_A11Y", "none", 1);
             setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
             setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
             unsetenv("APPDATA");

@@ -78,6 +78,9 @@ inline pid_t spawn_on(const ProbeDisplay &d, std::vector<std::string> argv, int 
         setenv("GDK_BACKEND", "x11", 1);
         setenv("GSK_RENDERER", "cairo", 1);
         setenv("NO_AT_BRIDGE", "1", 1);
+        // The toolkit's accessibility talks to a bus service that a busy machine
+        // may start minutes late, holding the window up meanwhile; no test reads it.
+        setenv("GTK_A11Y", "none", 1);
         unsetenv("GTK_IM_MODULE"); // GTK's own input method: Ctrl+Shift+U and compose
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         for (const auto &[name, value] : env) {
