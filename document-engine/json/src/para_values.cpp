@@ -35,47 +35,14 @@ LineSpacing::Rule rule_at(std::size_t index) {
     return static_cast<LineSpacing::Rule>(index);
 }
 
-// The rule after its key in text: its name, or {"name": null}.
+// The rule after its key in text: its name, or {"name": null}. Any other
+// value is "expected value", the text rule of every unit enumeration, kept
+// over the wrong-type rule of value trees (it is the same reader).
 bool read_rule_value(jsonkit::Reader& r, LineSpacing::Rule& out) {
-    namespace msg = jsonkit::msg;
-    if (!jsonkit::parse_colon(r))
-        return false;
-    int c = r.skip_ws();
     std::size_t index = 0;
-    if (c == '"') {
-        if (!jsonkit::detail::read_tag(r, kRules.data(), kRules.size(), index))
-            return false;
-        out = rule_at(index);
-        return true;
-    }
-    if (c < 0)
-        return r.fail_peek(msg::eof_value);
-    if (c != '{')
-        return r.fail_peek(msg::expected_value);
-    if (!r.enter())
+    if (!jsonkit::parse_colon(r) ||
+        !jsonkit::detail::read_enum_index(r, kRules.data(), kRules.size(), index))
         return false;
-    r.bump();
-    c = r.skip_ws();
-    if (c != '"')
-        return r.fail_peek(c < 0      ? msg::eof_object
-                           : c == '}' ? msg::expected_value
-                                      : msg::key_must_be_string);
-    if (!jsonkit::detail::read_tag(r, kRules.data(), kRules.size(), index) ||
-        !jsonkit::parse_colon(r))
-        return false;
-    c = r.skip_ws();
-    if (c < 0)
-        return r.fail_peek(msg::eof_value);
-    if (c != 'n')
-        return jsonkit::fail_invalid_type(r, "unit");
-    bool is_null = false;
-    if (!jsonkit::read_null_if_present(r, is_null))
-        return false;
-    r.leave();
-    c = r.skip_ws();
-    if (c != '}')
-        return r.fail_peek(c < 0 ? msg::eof_object : msg::expected_value);
-    r.bump();
     out = rule_at(index);
     return true;
 }

@@ -22,8 +22,13 @@ public:
     Chunks& operator=(const Chunks&) = delete;
     ~Chunks() { release(); }
 
-    // Room for `count` elements in one chunk, for a list whose length is known.
-    void expect(std::size_t count) { capacity_ = count; }
+    // Room for `count` elements in one chunk, for a list whose length is known,
+    // but at most 1 MiB of them: the length comes from the input, and a long
+    // list of bad elements must not reserve for all of them before the first
+    // fails. A longer list goes on in further chunks.
+    void expect(std::size_t count) {
+        capacity_ = std::min(count, std::max<std::size_t>(1, kMostExpected / l_.size));
+    }
 
     // A new element at the end, holding the empty value.
     void* add() {
@@ -67,6 +72,7 @@ private:
     // stack and allocated only once, at their exact size, in the list.
     static constexpr std::size_t kLocal = 1024;
     static constexpr std::size_t kInline = 16;
+    static constexpr std::size_t kMostExpected = std::size_t(1) << 20;
 
     void open() {
         void* data = nullptr;

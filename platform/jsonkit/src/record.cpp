@@ -243,12 +243,18 @@ bool read_enum_index(Reader& r, const std::string_view* names, std::size_t count
         return r.fail_peek(msg::eof_value);
     if (c == '"')
         return read_name(r, names, count, "variant identifier", index);
+    // A number, null, bool or array is "expected value" here, not a wrong type: text keeps the unit enumeration's own syntax rule (only a name or {"name": null} can start).
     if (c != '{')
         return r.fail_peek(msg::expected_value);
     // {"name": null}
     if (!r.enter())
         return false;
     r.bump();
+    c = r.skip_ws();
+    if (c != '"')
+        return r.fail_peek(c < 0      ? msg::eof_object
+                           : c == '}' ? msg::expected_value
+                                      : msg::key_must_be_string);
     if (!read_name(r, names, count, "variant identifier", index) || !parse_colon(r))
         return false;
     c = r.skip_ws();

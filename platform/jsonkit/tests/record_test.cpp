@@ -278,6 +278,10 @@ TEST(JsonRecord, PresenceRulesAndValueTypes) {
         {R"({"flag":true,"level":{"off":1}})",
          "invalid type: integer `1`, expected unit at line 1 column 29"},
         {R"({"flag":true,"level":5})", "expected value at line 1 column 22"},
+        {R"({"flag":true,"level":{1:null}})", "key must be a string at line 1 column 23"},
+        {R"({"flag":true,"level":{}})", "expected value at line 1 column 23"},
+        {R"({"flag":true,"level":{)", "EOF while parsing an object at line 1 column 22"},
+        {R"({"flag":true,"level":{ )", "EOF while parsing an object at line 1 column 23"},
     };
     for (const auto& c : cases) {
         TEST_ROW(cases, c);
