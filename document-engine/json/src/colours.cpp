@@ -32,6 +32,8 @@ bool text_color_tagged(jsonkit::Tree& t, const jsonkit::Value& v, TextColor& out
         return t.fail(jsonkit::invalid_value("map", "map with a single key"));
     const auto& [name, payload] = o->at(0);
     if (name == "Auto") {
+        // Buffered content may also give {} for the unit value, the shared
+        // reader's rule for every unit case there.
         const jsonkit::Object* empty = payload.as_object();
         const bool unit = payload.is_null() || (t.content() && empty && empty->empty());
         if (!unit)

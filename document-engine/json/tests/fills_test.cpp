@@ -72,6 +72,30 @@ TEST(Fills, ReadersTryAColourFirstThenTheTaggedForms) {
     three::check_all(cases);
 }
 
+// The gradient's parts keep their own messages when read on their own.
+TEST(Fills, GradientPartsNameTheirErrors) {
+    fill::GradientKind path;
+    path.kind = fill::PathGradient{fill::PathShape::Circle, {1, 2, 3, 4}};
+    const three::Case<fill::GradientKind> kinds[] = {
+        {R"({"type": "path", "shape": "circle", "focus": [1, 2, 3, 4]})", path},
+        {R"({"type": "linear"})", {}, "missing field `angle`"},
+        {R"({"angle": 90})", {}, "missing field `type`"},
+        {R"({"type": "path"})", {}, "missing field `shape`"},
+        {R"({"type": "path", "focus": [1, 2, 3], "shape": "circle"})", {},
+         "invalid length 3, expected an array of length 4"},
+        {R"({"type": "radial"})", {}, "unknown variant `radial`, expected `linear` or `path`"},
+    };
+    three::check_all(kinds);
+    const three::Case<wordart::GradStop> stops[] = {
+        {"[100, [0, 0, 255]]", wordart::GradStop{100, Rgb{0, 0, 255}, 0}},
+        {"[50]", {}, "invalid length 1, expected struct GradStop with 3 elements"},
+        {"[]", {}, "invalid length 0, expected struct GradStop with 3 elements"},
+        {R"({"pos": "50", "color": "000000"})", {}, "invalid type: string \"50\", expected f32"},
+        {"1", {}, "invalid type: integer `1`, expected struct GradStop"},
+    };
+    three::check_all(stops);
+}
+
 TEST(Fills, TextFillInEveryReader) {
     using Opt = std::optional<wordart::TextFill>;
     auto of = [](auto v) {

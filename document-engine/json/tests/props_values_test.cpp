@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "jsonkit/write.hpp"
 #include "scribola_engine/json/pretty.hpp"
@@ -38,6 +39,14 @@ TEST(CharValues, EnumerationNames) {
          "invalid type: unit value, expected string or map"},
     };
     three::check_all(underline);
+    // Text only: what follows the brace must be a key.
+    const std::pair<const char*, const char*> underline_text[] = {
+        {"{1: null}", "key must be a string"},
+        {"{", "EOF while parsing an object"},
+        {"{ ", "EOF while parsing an object"},
+    };
+    for (const auto& [json, error] : underline_text)
+        EXPECT_EQ(sj::from_text<Underline>(json).error().message, error) << json;
     const three::Case<Highlight> highlight[] = {
         {"\"green\"", Highlight::Green},
         {"\"brightGreen\"", Highlight::BrightGreen},

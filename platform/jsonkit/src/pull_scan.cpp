@@ -504,7 +504,9 @@ bool skip_value(Reader& r) {
             break;
         case '[':
         case '{':
-            // Skipped values count against the nesting limit too.
+            // Skipped values count against the nesting limit too: every array or
+            // object opened takes a level, kept over a limitless skip so that one
+            // depth bound holds whichever keys a reader knows.
             if (!r.enter())
                 return false;
             r.bump();

@@ -243,7 +243,9 @@ bool read_enum_index(Reader& r, const std::string_view* names, std::size_t count
         return r.fail_peek(msg::eof_value);
     if (c == '"')
         return read_name(r, names, count, "variant identifier", index);
-    // A number, null, bool or array is "expected value" here, not a wrong type: text keeps the unit enumeration's own syntax rule (only a name or {"name": null} can start).
+    // A number, null, bool or array is "expected value" here, not a wrong type:
+    // text keeps the syntax rule of unit enumerations (only a name or
+    // {"name": null} may start here), where trees say "string or map".
     if (c != '{')
         return r.fail_peek(msg::expected_value);
     // {"name": null}

@@ -48,6 +48,8 @@ core_base::Result<void, CmdError> add_exception(Session& s) {
 core_base::Result<void, CmdError> remove_exceptions(Session& s, bool all) {
     std::set<std::uint32_t> ids;
     const auto [a, b] = s.selection.ordered();
+    // Ranges that touch the selection, not only those that contain it, as the command
+    // describes itself ("exceptions touching the selection"): a caret at an edge removes it.
     for (const auto& r : s.document.perm_ranges())
         if (all || (r.start.story == a.story && r.start <= b && r.end >= a))
             ids.insert(r.id);

@@ -797,6 +797,8 @@ core_base::Result<void, CmdError> rebuild(Session& s, std::size_t block, std::ui
             if (mark) {
                 const std::uint32_t first = citations::page_number_at(s, *mark);
                 std::optional<std::uint32_t> last;
+                // The end marker is sought from the start marker on, as for every
+                // bookmark span: an end before its start is not taken.
                 if (const auto [from, to] = insert::bookmark_span(s.document, **r, *mark); to != from)
                     last = citations::page_number_at(s, to);
                 page = last && *last > first ? std::to_string(first) + "\xE2\x80\x93" + std::to_string(*last)

@@ -38,6 +38,8 @@ template <class T> struct Writers { static const TypeWriter table; };
 
 // The form's errors describe a null as "unit value" (the platform reader
 // says "null" for the server records): every reading road sets it.
+// "unit value" is kept over "null": one wording for all the form's readers,
+// whose messages already name a null so.
 inline constexpr jsonkit::ParseOptions FORM_OPTIONS{.null_as_unit = true};
 
 template <class T> Read<T> read(jsonkit::Reader& r) {
