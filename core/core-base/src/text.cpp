@@ -513,8 +513,13 @@ std::optional<std::string> base64_decode(std::string_view text) {
 std::string base64_fault(std::string_view text) {
     auto shown = [](char c) {
         const auto b = static_cast<unsigned char>(c);
-        if (b > ' ' && b < 0x7F)
-            return "`" + std::string(1, c) + "`";
+        if (b > ' ' && b < 0x7F) {
+            // Built in place: GCC 12 at -O3 takes "`" + std::string(1, c)
+            // for an overlapping copy and fails the optimised build.
+            std::string quoted(3, '`');
+            quoted[1] = c;
+            return quoted;
+        }
         char hex[8];
         std::snprintf(hex, sizeof hex, "0x%02X", b);
         return std::string("byte ") + hex;
