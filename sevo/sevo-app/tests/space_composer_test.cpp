@@ -131,21 +131,38 @@ struct Fixture : main_window_harness::SignedIn {
                          });
     }
     bool found(std::string_view id) { return host->find(id).has_value(); }
-    bool click(std::string_view id) {
-        const bool hit = host->click(id);
+    // The main window draws the same composer, and the completion list
+    // stands where the editor's last paint put it: after a frame of the
+    // main window (a late answer redraws both, in either order) the host's
+    // next frame places it from the main window's bounds. Two frames of the
+    // host put it back in the host's own place.
+    void settle() {
         t.run_until_parked();
         host->draw();
-        return hit;
+        host->draw();
+    }
+    // A press in one step (move, down, up), so that no answer redraws the
+    // windows between the frame it aims at and the press.
+    bool click(std::string_view id) {
+        settle();
+        const auto target = host->find(id);
+        if (!target)
+            return false;
+        const gui::Point at = target->bounds.center();
+        gui::Window& w = host->window();
+        w.dispatch_mouse_move({at, std::nullopt, {}});
+        w.dispatch_mouse_down({gui::MouseButton::Left, at, {}, 1});
+        w.dispatch_mouse_up({gui::MouseButton::Left, at, {}, 1});
+        settle();
+        return true;
     }
     void keys(std::string_view k) {
         host->keystrokes(k);
-        t.run_until_parked();
-        host->draw();
+        settle();
     }
     void type(std::string_view text) {
         host->type_text(text);
-        t.run_until_parked();
-        host->draw();
+        settle();
     }
     std::string text(ComposerSlot slot = ComposerSlot::Thread) {
         return s().composer(slot).read(t.app()).model.flat_text();
