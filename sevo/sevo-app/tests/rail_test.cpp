@@ -141,6 +141,24 @@ struct Rail {
         return *std::static_pointer_cast<gui::Entity<Sevo>>(w->window().root_holder());
     }
     const Sevo& s() { return entity().read(t.app()); }
+    // A click as a hand makes it: the pointer comes to the element from
+    // elsewhere and presses there, with no frame between. The window takes
+    // a press where the page moved under a resting pointer (the banner
+    // coming or going), and on a busy machine a late answer can bring or
+    // take the banner between a pointer's arrival and its press.
+    bool click(std::string_view id) {
+        const auto target = w->find(id);
+        if (!target)
+            return false;
+        const gui::Point at = target->bounds.center();
+        gui::Window& win = w->window();
+        win.dispatch_mouse_move({gui::Point{0, 0}, std::nullopt, {}});
+        win.dispatch_mouse_move({at, std::nullopt, {}});
+        win.dispatch_mouse_down({gui::MouseButton::Left, at, {}, 1});
+        win.dispatch_mouse_up({gui::MouseButton::Left, at, {}, 1});
+        t.run_until_parked();
+        return true;
+    }
     template <class F> void edit(F f) {
         entity().update(t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
             f(s, cx);
@@ -208,7 +226,7 @@ TEST(ChatList, TeamsModeSectionsAndOrder) {
     EXPECT_FALSE(r.shown("chat-unread"));
     // The archive starts folded; unfolded it lists the archived channel.
     EXPECT_FALSE(r.shown("space-13"));
-    ASSERT_TRUE(r.w->click("sec-1-3"));
+    ASSERT_TRUE(r.click("sec-1-3"));
     r.t.run_until_parked();
     r.w->draw();
     EXPECT_TRUE(r.shown("space-13"));
@@ -256,7 +274,7 @@ TEST(ChatList, ChatsModeRecentFiltersAndPeople) {
     };
     for (const auto& c : cases) {
         TEST_ROW(cases, c);
-        ASSERT_TRUE(r.w->click(c.chip)) << c.chip;
+        ASSERT_TRUE(r.click(c.chip)) << c.chip;
         r.t.run_until_parked();
         r.w->draw();
         EXPECT_EQ(r.s().nav.chat_filter, c.filter) << c.chip;
@@ -275,13 +293,13 @@ TEST(ChatList, ChatsModeRecentFiltersAndPeople) {
     EXPECT_TRUE(r.shown("dm-1-7"));  // Karel: a chat without a message
     EXPECT_FALSE(r.shown("dm-1-4")); // the user
     EXPECT_FALSE(r.shown("dm-1-5")); // Petr: a chat with messages
-    ASSERT_TRUE(r.w->click("dm-1-7"));
+    ASSERT_TRUE(r.click("dm-1-7"));
     r.t.run_until_parked();
     ASSERT_TRUE(r.s().view_state.group_picks);
     EXPECT_EQ(r.s().view_state.group_picks->second,
               (std::vector<std::pair<std::string, std::int64_t>>{{"Karel Novák", 7}}));
     r.w->draw();
-    ASSERT_TRUE(r.w->click("dm-1-7"));
+    ASSERT_TRUE(r.click("dm-1-7"));
     r.t.run_until_parked();
     EXPECT_TRUE(r.s().view_state.group_picks->second.empty());
 
@@ -292,7 +310,7 @@ TEST(ChatList, ChatsModeRecentFiltersAndPeople) {
     r.entity().update(r.t.app(),
                       [](Sevo& s, gui::Context<Sevo>&) { s.view_state.group_picks.reset(); });
     const auto from = r.mark();
-    ASSERT_TRUE(r.w->click("dm-1-7"));
+    ASSERT_TRUE(r.click("dm-1-7"));
     ASSERT_TRUE(r.asked(from, "/api/direct"));
     const std::string body = r.server.requests_to("/api/direct").back().body;
     EXPECT_NE(body.find("\"with\":7"), std::string::npos) << body;
@@ -308,13 +326,13 @@ TEST(ChatList, SectionsFoldAndShowTheirCountWhileFolded) {
     Rail r(inbox);
     r.teams();
     EXPECT_FALSE(r.shown("sec-count-1-5"));
-    ASSERT_TRUE(r.w->click("sec-1-5"));
+    ASSERT_TRUE(r.click("sec-1-5"));
     r.t.run_until_parked();
     r.w->draw();
     EXPECT_TRUE(r.s().view_state.collapsed_groups.count({1, 5}));
     EXPECT_FALSE(r.shown("space-8"));
     EXPECT_EQ(r.w->text("sec-count-1-5"), "150");
-    ASSERT_TRUE(r.w->click("sec-1-5"));
+    ASSERT_TRUE(r.click("sec-1-5"));
     r.t.run_until_parked();
     r.w->draw();
     EXPECT_TRUE(r.shown("space-8"));
@@ -327,20 +345,20 @@ TEST(ChatRows, ClicksOpenTheSpaceInItsForm) {
     r.teams();
     // A channel: its thread list and feed.
     auto from = r.mark();
-    ASSERT_TRUE(r.w->click("space-7"));
+    ASSERT_TRUE(r.click("space-7"));
     EXPECT_TRUE(r.asked(from, "/api/spaces/7/feed"));
     EXPECT_TRUE(r.asked(from, "/api/spaces/7/threads"));
     EXPECT_EQ(r.s().nav.pane, (Pane{PaneKind::Space, 7}));
     // Clicking the shown space again asks again.
     r.w->draw();
     from = r.mark();
-    ASSERT_TRUE(r.w->click("space-7"));
+    ASSERT_TRUE(r.click("space-7"));
     EXPECT_TRUE(r.asked(from, "/api/spaces/7/feed"));
 
     // A direct chat: its chat page; the list turns to chats mode.
     r.chats();
     from = r.mark();
-    ASSERT_TRUE(r.w->click("space-20"));
+    ASSERT_TRUE(r.click("space-20"));
     EXPECT_TRUE(r.asked(from, "/api/spaces/20/chat"));
     EXPECT_TRUE(r.asked(from, "/api/spaces/20/threads"));
     r.w->draw();
@@ -383,13 +401,13 @@ TEST(TeamRows, FoldCountAndOpenThePageWithItsLoadsInOrder) {
     // Folded, the team shows the mentions of its visible channels (7: one
     // "mentioned" and one "blocking"); unfolded it never does.
     EXPECT_EQ(r.w->text("team-30").find('2'), std::string::npos);
-    ASSERT_TRUE(r.w->click("team-30"));
+    ASSERT_TRUE(r.click("team-30"));
     r.t.run_until_parked();
     r.w->draw();
     EXPECT_TRUE(r.s().rail_state.collapsed_teams.count(30));
     EXPECT_FALSE(r.shown("space-7"));
     EXPECT_NE(r.w->text("team-30").find('2'), std::string::npos);
-    ASSERT_TRUE(r.w->click("team-30"));
+    ASSERT_TRUE(r.click("team-30"));
     r.t.run_until_parked();
     r.w->draw();
 
@@ -397,7 +415,7 @@ TEST(TeamRows, FoldCountAndOpenThePageWithItsLoadsInOrder) {
     // members, channels, people, activity, deleted channels, in this order.
     r.edit([](Sevo& s, auto&) { s.rail_state.open_team_menu = {true, 30}; });
     auto from = r.mark();
-    ASSERT_TRUE(r.w->click("team-hidden-30"));
+    ASSERT_TRUE(r.click("team-hidden-30"));
     ASSERT_TRUE(r.asked(from, "/api/teams/30/deleted"));
     EXPECT_EQ(r.paths(from), (std::vector<std::string>{"/api/teams/30/members", "/api/teams/30/channels",
                                                         "/api/people", "/api/teams/30/activity",
@@ -535,7 +553,7 @@ TEST(ChatList, EntriesOpenTheirDialogs) {
     Rail r;
     r.teams();
     EXPECT_EQ(r.w->text("browse-house-1"), "Procházet týmy a kanály");
-    ASSERT_TRUE(r.w->click("browse-house-1"));
+    ASSERT_TRUE(r.click("browse-house-1"));
     r.t.run_until_parked();
     r.w->draw();
     ASSERT_TRUE(r.s().nav.overlay);
@@ -545,7 +563,7 @@ TEST(ChatList, EntriesOpenTheirDialogs) {
     r.w->draw();
     r.t.run_until_parked();
     // The teams list's new-team button opens the naming dialog for its domain.
-    ASSERT_TRUE(r.w->click("new-team-1"));
+    ASSERT_TRUE(r.click("new-team-1"));
     r.t.run_until_parked();
     r.w->draw();
     r.t.run_until_parked();
@@ -557,7 +575,7 @@ TEST(ChatList, EntriesOpenTheirDialogs) {
     // The chat list's new-chat buttons open the group chat dialog of their domain.
     for (const char* id : {"new-team-1", "make-1-0"}) {
         r.chats();
-        ASSERT_TRUE(r.w->click(id)) << id;
+        ASSERT_TRUE(r.click(id)) << id;
         r.t.run_until_parked();
         r.w->draw();
         r.t.run_until_parked();
