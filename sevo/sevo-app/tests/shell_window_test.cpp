@@ -310,9 +310,16 @@ TEST(RealWindow, AMonthChipPartsItsTimeFromItsTitle) {
     SignedInProgram sevo(server, "sevo-shell-chip", prefs);
     ASSERT_TRUE(sevo.shown());
     const Driver drive(sevo);
-    ASSERT_TRUE(until_acted([&] { drive.click(place); },
-                            [&] { return !server.requests_to("/api/meetings").empty(); }, 5s))
-        << "the calendar asks for no meetings";
+    // The meetings are asked for at the start too: only the calendar place
+    // asks for its booking kinds, so that is what says the click was taken.
+    const auto kinds_asked = [&] {
+        for (const auto& r : server.requests())
+            if (r.path.rfind("/api/calendar/kinds", 0) == 0)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(until_acted([&] { drive.click(place); }, kinds_asked, 5s))
+        << "the calendar place does not open (no booking kinds asked for)";
     ChipInk ink;
     EXPECT_TRUE(soon([&] {
         const auto at = window_place(sevo.display, sevo.main_window);
