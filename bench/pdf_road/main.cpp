@@ -6,6 +6,7 @@
 // usage: sevo-pdf-road IN OUT.pdf
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "scribola_engine/session.hpp"
 
@@ -16,6 +17,14 @@ int main(int argc, char** argv) {
     }
     scribola_engine::session::Session s(scribola_doc::Document::from_text(""));
     auto path = [](const char* p) { return jsonkit::Value(jsonkit::Object{{"path", std::string(p)}}); };
-    if (!s.run("file.open", path(argv[1])).ok()) return 1;
-    return s.run("file.saveAs", path(argv[2])).ok() ? 0 : 1;
+    // A road that fails says where and why, so that a measurement of it is
+    // never read from a run that stopped early.
+    for (const auto& [id, file] : {std::pair{"file.open", argv[1]}, std::pair{"file.saveAs", argv[2]}}) {
+        const auto r = s.run(id, path(file));
+        if (!r.ok()) {
+            std::fprintf(stderr, "%s %s: %s\n", id, file, r.error().detail.c_str());
+            return 1;
+        }
+    }
+    return 0;
 }
