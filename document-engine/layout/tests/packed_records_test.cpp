@@ -6,6 +6,8 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "scribola_layout/para.hpp"
@@ -154,6 +156,153 @@ TEST(PackedRecords, GlyphsReadBackAsGiven) {
     EXPECT_EQ(l[0].y, 0);
     EXPECT_EQ(m[0].y, 1);
     EXPECT_FALSE(m.same_as(l));
+}
+
+// Bit for bit, so that signed zeros and non-numbers count.
+bool same_cluster(const Cluster& a, const Cluster& b) {
+    Cluster x = a, y = b;
+    const bool widths = std::bit_cast<std::uint32_t>(a.width) == std::bit_cast<std::uint32_t>(b.width);
+    x.width = y.width = 0;
+    return widths && x == y;
+}
+
+std::string shown(const Cluster& c) {
+    return std::to_string(int(c.kind)) + " b" + std::to_string(c.break_after) + " c" + std::to_string(c.comma_or_period) +
+           " [" + std::to_string(c.start) + "," + std::to_string(c.end) + ") w" + std::to_string(c.width) + " r" +
+           std::to_string(c.style_run) + " g[" + std::to_string(c.first_glyph) + "," + std::to_string(c.glyph_end) + ")";
+}
+
+bool same_glyph(const Glyph& a, const Glyph& b) {
+    return a.id == b.id && std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
+           std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y);
+}
+
+// Clusters and glyphs are made and changed in place while a paragraph is
+// shaped: a list driven by random steps (appends after gaps, changes that
+// move a cluster's ends under its neighbour's, truncations, widths past the
+// one-byte index, values that only the side list holds) reads after every
+// step as the plain vector given the same steps, and a copy taken on the way
+// keeps what it had.
+TEST(PackedRecords, ListsMadeAndChangedInPlaceReadAsTheVectorGivenTheSameSteps) {
+    std::mt19937 rng(20270101);
+    const auto pick = [&](std::uint32_t n) { return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(rng); };
+    const auto odd_width = [&]() -> float {
+        switch (pick(6)) {
+        case 0: return -0.0f;
+        case 1: return std::numeric_limits<float>::infinity();
+        case 2: return std::nanf("");
+        case 3: return 1000.0f + float(pick(100000)) / 8; // many distinct widths
+        default: return 0.5f * float(pick(9));
+        }
+    };
+    std::vector<Cluster> cv;
+    ClusterList cl;
+    std::vector<Glyph> gv;
+    GlyphList gl;
+    ClusterList cl_copy;
+    std::vector<Cluster> cv_copy;
+    GlyphList gl_copy;
+    std::vector<Glyph> gv_copy;
+    for (int step = 0; step < 6000; ++step) {
+        SCOPED_TRACE(step);
+        const std::uint32_t what = pick(20);
+        if (what < 11 || cv.empty()) {
+            // The next cluster, most often right after the last one.
+            Cluster c;
+            const std::uint32_t at = cv.empty() ? 0 : cv.back().end;
+            const std::uint32_t g = cv.empty() ? 0 : cv.back().glyph_end;
+            c.start = at + (pick(10) == 0 ? pick(400) : 0);
+            c.end = c.start + 1 + (pick(8) == 0 ? pick(300) : 0);
+            c.first_glyph = g + (pick(12) == 0 ? pick(3) : 0);
+            c.glyph_end = c.first_glyph + pick(3);
+            c.width = pick(5) == 0 ? odd_width() : 0.5f * float(pick(9));
+            c.kind = ClusterKind(pick(8));
+            c.break_after = std::uint8_t(pick(10) == 0 ? 5 : pick(2));
+            c.style_run = pick(30) == 0 ? 700 + pick(5) : pick(4);
+            cl.push_back(c);
+            cv.push_back(c);
+        } else if (what < 15) {
+            // One cluster changed in place: a width, a break, or its ends.
+            const std::size_t i = pick(std::uint32_t(cv.size()));
+            Cluster c = cv[i];
+            switch (pick(5)) {
+            case 0: c.width = odd_width(); break;
+            case 1: c.break_after = std::uint8_t(pick(4)); break;
+            case 2: c.start = c.start > 3 ? c.start - pick(3) : c.start; break;
+            case 3: c.end += pick(3), c.glyph_end += pick(2); break;
+            default: c.first_glyph = c.first_glyph > 0 ? c.first_glyph - 1 : 5; break;
+            }
+            cl.set(i, c);
+            cv[i] = c;
+        } else if (what < 17) {
+            const std::size_t i = pick(std::uint32_t(cv.size()));
+            const float w = odd_width();
+            cl.set_width(i, w);
+            cv[i].width = w;
+        } else if (what == 17) {
+            const std::size_t n = cv.size() - pick(std::uint32_t(std::min<std::size_t>(cv.size(), 40)) + 1);
+            cl.resize(n);
+            cv.resize(n);
+        } else if (what == 18) {
+            cl_copy = cl, cv_copy = cv, gl_copy = gl, gv_copy = gv;
+        }
+        // The glyphs beside them.
+        switch (pick(6)) {
+        case 0:
+        case 1:
+        case 2: {
+            Glyph g{pick(8) == 0 ? 0xffffu + pick(3) : pick(500), pick(4) == 0 ? odd_width() : 0.0f,
+                    pick(6) == 0 ? -0.0f : 0.0f};
+            gl.push_back(g);
+            gv.push_back(g);
+            break;
+        }
+        case 3:
+            if (!gv.empty()) {
+                const std::size_t i = pick(std::uint32_t(gv.size()));
+                const Glyph g{pick(300), pick(2) ? 0.0f : 1.5f, 0};
+                gl.set(i, g);
+                gv[i] = g;
+            }
+            break;
+        case 4:
+            if (!gv.empty()) {
+                const std::size_t i = pick(std::uint32_t(gv.size()));
+                const float dx = pick(2) ? 0.0f : -2.25f;
+                gl.move_by(i, dx);
+                gv[i].x += dx;
+            }
+            break;
+        default:
+            if (pick(4) == 0) {
+                const std::size_t n = gv.size() > 5 ? gv.size() - pick(5) : gv.size() + 2;
+                gl.resize(n);
+                gv.resize(n, Glyph{});
+            }
+        }
+        if (step % 97 == 0 || step == 5999) {
+            ASSERT_EQ(cl.size(), cv.size());
+            for (std::size_t i = 0; i < cv.size(); ++i)
+                ASSERT_TRUE(same_cluster(cl[i], cv[i])) << "cluster " << i << ": " << shown(cl[i]) << " against " << shown(cv[i]);
+            ASSERT_EQ(gl.size(), gv.size());
+            for (std::size_t i = 0; i < gv.size(); ++i)
+                ASSERT_TRUE(same_glyph(gl[i], gv[i])) << "glyph " << i;
+            ASSERT_EQ(cl_copy.size(), cv_copy.size());
+            for (std::size_t i = 0; i < cv_copy.size(); ++i)
+                ASSERT_TRUE(same_cluster(cl_copy[i], cv_copy[i])) << "copied cluster " << i;
+            for (std::size_t i = 0; i < gv_copy.size(); ++i)
+                ASSERT_TRUE(same_glyph(gl_copy[i], gv_copy[i])) << "copied glyph " << i;
+        }
+    }
+    // Sealed, they read the same and still take changes.
+    cl.seal(), gl.seal();
+    for (std::size_t i = 0; i < cv.size(); ++i)
+        ASSERT_TRUE(same_cluster(cl[i], cv[i])) << "sealed cluster " << i;
+    for (std::size_t i = 0; i < gv.size(); ++i)
+        ASSERT_TRUE(same_glyph(gl[i], gv[i])) << "sealed glyph " << i;
+    cl.set_width(0, 12345.5f);
+    cv[0].width = 12345.5f;
+    EXPECT_TRUE(same_cluster(cl[0], cv[0]));
 }
 
 } // namespace

@@ -31,8 +31,10 @@ public:
     explicit Builder(const ParaInput& input, std::vector<std::uint8_t> levels = {});
 
     std::vector<StyleRun> style_runs;
-    std::vector<Glyph> glyphs;
-    std::vector<Cluster> clusters;
+    // Packed as they are made: a paragraph of millions of characters holds
+    // them all at once.
+    GlyphList glyphs;
+    ClusterList clusters;
     std::vector<ClusterBox> boxes; // sorted by cluster
     std::vector<std::uint8_t> levels;
     std::vector<InlineText> inline_texts;

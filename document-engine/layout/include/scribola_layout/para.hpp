@@ -433,6 +433,21 @@ public:
         f(v);
         *this = std::move(v);
     }
+
+    // Made and changed in place while a paragraph is shaped, so that its
+    // glyphs are never held unpacked; each first copies the records when
+    // another layout still shares them.
+    void push_back(const Glyph& g);
+    void set(std::size_t i, const Glyph& g);
+    // Moves glyph i across by dx, or by (dx, dy).
+    void move_by(std::size_t i, float dx);
+    void move_by(std::size_t i, float dx, float dy);
+    void resize(std::size_t n); // new glyphs are id 0 at the origin
+    void reserve(std::size_t n);
+    std::size_t capacity() const { return d_ ? d_->packed.capacity() : 0; }
+    // Gives back the room grown into while the glyphs were made.
+    void seal();
+
     // Whether both hold the very same records (not merely equal ones).
     bool same_as(const GlyphList& o) const { return d_ == o.d_; }
     bool operator==(const GlyphList& o) const;
@@ -444,6 +459,7 @@ private:
         std::vector<std::pair<std::uint32_t, Glyph>> kept; // sorted by index
     };
     const Glyph& kept(std::size_t i) const;
+    Data& own();
     std::shared_ptr<Data> d_;
 };
 
@@ -488,6 +504,17 @@ public:
     // Changes one cluster's width, first copying the records when another
     // layout still shares them.
     void set_width(std::size_t i, float w);
+    // Made and changed in place while a paragraph is shaped, as the glyphs
+    // are; each first copies the records when another layout still shares
+    // them.
+    void push_back(const Cluster& c);
+    void set(std::size_t i, const Cluster& c);
+    void resize(std::size_t n); // n at most the size: drops the clusters from n on
+    void reserve(std::size_t n);
+    std::size_t capacity() const { return d_ ? d_->packed.capacity() : 0; }
+    // Gives back the room grown into while the clusters were made, and the
+    // index that found their widths.
+    void seal();
     // Changes the clusters through `f` (given them as a vector).
     template <class F> void rewrite(F&& f) {
         std::vector<Cluster> v = to_vector();
@@ -519,11 +546,23 @@ private:
         std::vector<Block> blocks;
         std::vector<std::pair<std::uint32_t, Cluster>> kept; // sorted by index
         std::uint32_t end = 0, glyph_end = 0;                // of the last cluster
+        // While the clusters are made: an open hash of the widths (an entry's
+        // index + 1 a slot, 0 an empty one). Empty once sealed.
+        std::vector<std::uint32_t> slots;
     };
     const Cluster& kept(std::size_t i) const;
-    // Points the cluster at the width's entry, adding it when new; false
-    // when the table is full.
+    Data& own();
+    // The width's entry in the table, added when new (and the index list
+    // widened past 256 entries); -1 when the table is full.
+    long width_entry(float w);
+    // Points the cluster at the width's entry; false when the table is full.
     bool index_width(std::size_t i, float w);
+    // Writes cluster i (the last one's ends already noted) packed when it
+    // fits, else whole in the side list.
+    void place(std::size_t i, const Cluster& c);
+    // Keeps cluster i whole as it reads now (what it derived from its
+    // neighbour is about to change).
+    void keep_whole(std::size_t i);
     float packed_width(std::size_t i) const {
         return d_->widths[d_->wide_at.empty() ? d_->width_at[i] : d_->wide_at[i]];
     }

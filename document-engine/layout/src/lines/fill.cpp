@@ -67,7 +67,9 @@ struct Filler {
     float pitch = 0;
     bool rtl = false;
     LineSpacing ls;
-    std::vector<float> chunk;
+    // The widths the tabs had before any line was filled (only tabs take new
+    // widths while lines are filled), sorted by cluster.
+    std::vector<std::pair<std::size_t, float>> tab_widths;
     std::vector<contour::WrapObstacle> wrap;
     std::vector<Stop> stops;
     HyphenCache hyph_cache;
@@ -157,11 +159,28 @@ struct Filler {
             stops.push_back(s);
         }
         std::sort(stops.begin(), stops.end(), [](const Stop &a, const Stop &b) { return a.pos < b.pos; });
-        chunk.assign(n + 1, 0.0f);
-        for (std::size_t i = n; i-- > 0;) {
-            const float w = cl.kind(i) == ClusterKind::Space ? 0.0f : width(i);
-            chunk[i] = cl[i].break_after && !is_hyphen_point(i) ? width(i) : w + chunk[i + 1];
-        }
+        for (std::size_t i = 0; i < n; ++i)
+            if (cl.kind(i) == ClusterKind::Tab) tab_widths.emplace_back(i, width(i));
+    }
+
+    float width_before_filling(std::size_t k) const {
+        if (cl.kind(k) != ClusterKind::Tab) return width(k);
+        auto it = std::lower_bound(tab_widths.begin(), tab_widths.end(), k,
+                                   [](const auto &t, std::size_t v) { return t.first < v; });
+        return it != tab_widths.end() && it->first == k ? it->second : width(k);
+    }
+
+    // The width of the unbreakable run from cluster i on, as the clusters
+    // stood before any line was filled: up to and with the first cluster
+    // after which a line may break (not at a hyphen point), the spaces before
+    // it taking no room, summed from its end. Found when asked (a band beside
+    // an object asks it once a line) rather than kept for every cluster.
+    float chunk_from(std::size_t i) const {
+        std::size_t b = i;
+        while (b < n && !(cl[b].break_after && !is_hyphen_point(b))) ++b;
+        float sum = b < n ? width_before_filling(b) : 0.0f;
+        for (std::size_t k = b; k-- > i;) sum = (cl.kind(k) == ClusterKind::Space ? 0.0f : width_before_filling(k)) + sum;
+        return sum;
     }
 
     // The next stop after x, with the hanging-indent rule and default stops.
@@ -506,7 +525,7 @@ struct Filler {
             f.ending = 0;
             return LineStep::Ends;
         }
-        if (abandoned < 50 && narrowed && chunk[i0] <= right_edge() - line_start(lines.size()) + eps) {
+        if (abandoned < 50 && narrowed && chunk_from(i0) <= right_edge() - line_start(lines.size()) + eps) {
             for (std::size_t k = i0; k < j && k < n; ++k)
                 if (cl.kind(k) == ClusterKind::Tab) set_width(k, 0);
             return LineStep::Abandoned;

@@ -55,7 +55,7 @@ bool follows_previous(char32_t c) {
 // Room for `more` items at the end, growing by half at least so that many
 // small pieces cost no more than one large one.
 template <typename T>
-void make_room(std::vector<T>& v, size_t more) {
+void make_room(T& v, size_t more) {
     if (v.capacity() - v.size() < more) v.reserve(std::max(v.size() + more, v.capacity() + v.capacity() / 2));
 }
 
@@ -184,7 +184,7 @@ std::uint32_t Builder::style_run(const std::shared_ptr<const ResolvedChar>& prop
 
 namespace {
 
-// The list of a piece's characters and of their segment decisions, each
+// The list of a piece's characters and of its segments' decisions, each
 // kept by the thread between pieces.
 std::vector<PieceChar>& thread_piece_chars() {
     thread_local std::vector<PieceChar> chars;
@@ -332,13 +332,29 @@ void find_piece_fallbacks(ShapingPiece& s) {
     }
 }
 
+// Where a segment of a piece ends: its character end and byte end.
+struct SegmentEnd {
+    uint32_t k, at;
+};
+
 // The face, direction, small capitals and complex-script choice of every
-// character; runs of equal choices become the segments.
-void choose_char_faces(ShapingPiece& s) {
+// character; runs of equal choices become the segments as they are made
+// (the key of segment i in keys[i], its end in ends[i]), so that no list
+// holds a choice a character.
+void choose_char_faces(ShapingPiece& s, std::vector<SegmentEnd>& ends) {
     const ResolvedChar& p = s.p;
     const auto& cs = s.cs;
     auto& keys = s.keys;
-    keys.assign(cs.size(), SegKey{});
+    keys.clear();
+    ends.clear();
+    SegKey prev; // the previous character's choice
+    const auto take = [&](size_t k, const SegKey& key) {
+        if (k == 0 || !(key == prev)) {
+            if (k > 0) ends.push_back({uint32_t(k), cs[k].at});
+            keys.push_back(key);
+        }
+        prev = key;
+    };
     // Whether a face has a character, with the ASCII answers of the main face
     // remembered for the piece (body text asks the same few again and again).
     uint64_t ascii_known[2] = {0, 0}, ascii_covered[2] = {0, 0};
@@ -360,9 +376,9 @@ void choose_char_faces(ShapingPiece& s) {
         key.rtl = (std::max(s.level_at(cs[k].at), 0) & 1) != 0;
         key.small_caps = want_small_caps && is_lower(shown);
         if (k > 0 && follows_previous(shown) && !chars::is_control(c)) {
-            key.face = keys[k - 1].face;
-            key.complex = keys[k - 1].complex;
-            keys[k] = key;
+            key.face = prev.face;
+            key.complex = prev.complex;
+            take(k, key);
             continue;
         }
         const Face* candidate = s.main_face;
@@ -380,8 +396,8 @@ void choose_char_faces(ShapingPiece& s) {
             // "none" when it is the face the properties resolve to.
             const bool resolved = candidate == s.main_face || candidate == s.complex_face;
             key.face = resolved ? nullptr : candidate;
-        } else if (k > 0 && keys[k - 1].face && keys[k - 1].face->covers(num)) {
-            key.face = keys[k - 1].face;
+        } else if (k > 0 && prev.face && prev.face->covers(num)) {
+            key.face = prev.face;
         } else if (!key.complex && s.run_fallback && chars::is_east_asian(shown)) {
             key.face = s.run_fallback;
         } else {
@@ -390,22 +406,10 @@ void choose_char_faces(ShapingPiece& s) {
             auto f = fontdb::init_system_db().fallback_styled(num, candidate->id, b, it);
             key.face = f ? fontdb::FaceRef::of(f).get() : nullptr;
         }
-        keys[k] = key;
+        take(k, key);
     }
+    if (!cs.empty()) ends.push_back({uint32_t(cs.size()), uint32_t(s.text.size())});
 }
-
-// The end of the segment that starts at character k0: the characters with
-// its decisions.
-size_t segment_end(const ShapingPiece& s, size_t k0) {
-    size_t k1 = k0 + 1;
-    while (k1 < s.cs.size() && s.keys[k1] == s.keys[k0]) ++k1;
-    return k1;
-}
-
-// Where a segment of a piece ends: its character end and byte end.
-struct SegmentEnd {
-    uint32_t k, at;
-};
 
 // One segment of a piece: characters [k0, k1), bytes [a, b) of the piece,
 // with its style run. Its characters are read from the piece's text, not
@@ -618,11 +622,11 @@ void share_ligature_widths(Builder& bld, size_t first_cluster, const PieceSegmen
     auto& clusters = bld.clusters;
     const float spacing = g.spacing;
     for (size_t i = first_cluster; i < clusters.size(); ++i) {
-        Cluster& c = clusters[i];
+        const Cluster c = clusters[i];
         if (c.kind != ClusterKind::Text || c.first_glyph == c.glyph_end) continue;
         size_t n = 0;
         while (i + 1 + n < clusters.size()) {
-            const Cluster& d = clusters[i + 1 + n];
+            const Cluster d = clusters[i + 1 + n];
             if (d.kind != ClusterKind::Text || d.first_glyph != d.glyph_end || d.width != spacing)
                 break;
             ++n;
@@ -632,8 +636,8 @@ void share_ligature_widths(Builder& bld, size_t first_cluster, const PieceSegmen
         if (!std::isfinite(w)) continue;
         if (g.key.rtl)
             for (uint32_t gl = c.first_glyph; gl < c.glyph_end; ++gl)
-                bld.glyphs[gl].x -= w * float(n);
-        for (size_t j = i; j <= i + n; ++j) clusters[j].width = w;
+                bld.glyphs.move_by(gl, -w * float(n));
+        for (size_t j = i; j <= i + n; ++j) clusters.set_width(j, w);
         i += n;
     }
 }
@@ -719,20 +723,10 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
     resolve_piece_faces(*this, s);
     mark_context_digits(s);
     find_piece_fallbacks(s);
-    choose_char_faces(s);
-    // The segments first: segment i's key moves to keys[i] (never past the
-    // segment's own first character) and its ends are noted, so that a long
-    // piece gives back the rest of its keys, and its characters, before its
-    // glyphs are shaped, when it holds the most: shaping reads the
-    // characters from the text.
     std::vector<SegmentEnd> ends;
-    for (size_t k0 = 0; k0 < s.cs.size();) {
-        const size_t k1 = segment_end(s, k0);
-        s.keys[ends.size()] = s.keys[k0];
-        ends.push_back({uint32_t(k1), k1 < s.cs.size() ? s.cs[k1].at : uint32_t(s.text.size())});
-        k0 = k1;
-    }
-    s.keys.resize(ends.size());
+    choose_char_faces(s, ends);
+    // A long piece gives back its characters before its glyphs are shaped,
+    // when it holds the most: shaping reads the characters from the text.
     // The thread keeps its lists for the next piece, but not those of a
     // piece of a million characters, which would stay for good.
     const bool huge = s.cs.capacity() > (size_t(1) << 20);
@@ -778,7 +772,7 @@ void Builder::shape_unit(std::string_view text, uint64_t start, uint64_t end,
                                               : visual_order(cl_levels);
     float pen = 0;
     for (uint64_t k : order) {
-        for (uint32_t g = made[k].first_glyph; g < made[k].glyph_end; ++g) glyphs[g].x += pen;
+        for (uint32_t g = made[k].first_glyph; g < made[k].glyph_end; ++g) glyphs.move_by(g, pen);
         pen += made[k].width;
     }
     InlineText it;
@@ -816,12 +810,9 @@ uint64_t Builder::overlay_units(const std::vector<std::string>& pieces, uint64_t
     uint32_t lo = uint32_t(glyphs.size()), hi = lo;
     std::optional<uint32_t> run;
     for (size_t i = first_cluster; i < clusters.size(); ++i) {
-        const Cluster& c = clusters[i];
+        const Cluster c = clusters[i];
         float dx = align == 0 ? 0 : align == 1 ? (w - c.width) * 0.5f : w - c.width;
-        for (uint32_t g = c.first_glyph; g < c.glyph_end; ++g) {
-            glyphs[g].x += dx;
-            glyphs[g].y += shift;
-        }
+        for (uint32_t g = c.first_glyph; g < c.glyph_end; ++g) glyphs.move_by(g, dx, shift);
         if (c.first_glyph != c.glyph_end) {
             lo = std::min(lo, c.first_glyph);
             hi = std::max(hi, c.glyph_end);

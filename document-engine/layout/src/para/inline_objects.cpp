@@ -272,7 +272,7 @@ void ruby_cluster(Builder &b, ParaLayout &out, const ParaInput &in, const Inline
     b.glyphs.resize(g0);
     float T = 0;
     for (const auto &c : rcl) T += std::isfinite(c.width) ? c.width : 0.0f;
-    Cluster &bc = b.clusters[base];
+    const Cluster bc = b.clusters[base];
     const float B = bc.width, M = std::max(B, T);
     const std::size_t n = std::max<std::size_t>(rcl.size(), 1);
     using scribola_doc::para::RubyAlign;
@@ -308,8 +308,8 @@ void ruby_cluster(Builder &b, ParaLayout &out, const ParaInput &in, const Inline
     const float shift = ruby.align == RubyAlign::Left ? 0.0f
                         : ruby.align == RubyAlign::Right || ruby.align == RubyAlign::RightVertical ? M - B
                                                                                                     : (M - B) * 0.5f;
-    for (std::uint32_t g = bc.first_glyph; g < bc.glyph_end && g < b.glyphs.size(); ++g) b.glyphs[g].x += shift;
-    bc.width = M;
+    for (std::uint32_t g = bc.first_glyph; g < bc.glyph_end && g < b.glyphs.size(); ++g) b.glyphs.move_by(g, shift);
+    b.clusters.set_width(base, M);
     set_box(b.boxes, base, ascent + raise, box_of(b.boxes, base).descent);
     out.rubies.push_back(std::move(r));
 }

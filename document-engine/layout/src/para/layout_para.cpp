@@ -336,8 +336,8 @@ uint64_t shape_drop_cap(ParaBuild& s, const ResolvedChar& rc, uint64_t end) {
                  std::make_shared<const ResolvedChar>(big), LevelSource::Paragraph);
     float width = 0;
     for (size_t i = first; i < b.clusters.size(); ++i) {
-        width += b.clusters[i].width;
-        b.clusters[i].width = 0;
+        width += b.clusters.width(i);
+        b.clusters.set_width(i, 0);
     }
     float dist = finite_or(out.props.drop_cap_distance, 0);
     out.drop_cap = DropCap{b.clusters.size() - first, out.props.drop_cap,
@@ -456,7 +456,7 @@ passes::BreakText run_break_passes(ParaBuild& s) {
 
 // A paragraph of nothing but page breaks (and ignorable clusters) shows no
 // list label.
-bool only_page_breaks(const std::vector<Cluster>& clusters) {
+bool only_page_breaks(const ClusterList& clusters) {
     return !clusters.empty() &&
            std::all_of(clusters.begin(), clusters.end(), [](const Cluster& c) {
                return c.kind == ClusterKind::PageBreak || c.kind == ClusterKind::Ignorable;
@@ -587,6 +587,7 @@ void add_proofing_marks(ParaBuild& s) {
 
 void take_builder_records(ParaLayout& out, Builder& b) {
     out.style_runs = std::move(b.style_runs);
+    b.clusters.seal();
     out.clusters = std::move(b.clusters);
     out.cluster_boxes = std::move(b.boxes);
     out.levels = std::move(b.levels);
@@ -664,15 +665,20 @@ ParaLayout layout_para(const Paragraph& p, const ParaInput& in) {
     if (in.label && !only_page_breaks(b.clusters)) out.label = make_list_label(s);
     // Nothing moves or adds a glyph from here on: the glyphs are packed now,
     // not beside the clusters while those are packed.
+    b.glyphs.seal();
     out.glyphs = std::move(b.glyphs);
-    const passes::BreakText bt = run_break_passes(s);
-    out.split_offsets = passes::split_offsets(b.clusters, p.text);
-    add_proofing_marks(s);
-    passes::AutoHyphens automatic{doc.settings->auto_hyphenation && !out.props.suppress_hyphens,
-                                  doc.settings->hyphenate_caps, &s.proof};
-    auto hyphens = passes::hyphen_points(b.clusters, bt, automatic);
-    passes::fix_breaks(b.clusters, out.split_offsets, hyphens);
-    out.hyphen_points = std::move(hyphens);
+    {
+        // The break text (a copy of the paragraph's) goes before the lines
+        // are filled.
+        const passes::BreakText bt = run_break_passes(s);
+        out.split_offsets = passes::split_offsets(b.clusters, p.text);
+        add_proofing_marks(s);
+        passes::AutoHyphens automatic{doc.settings->auto_hyphenation && !out.props.suppress_hyphens,
+                                      doc.settings->hyphenate_caps, &s.proof};
+        auto hyphens = passes::hyphen_points(b.clusters, bt, automatic);
+        passes::fix_breaks(b.clusters, out.split_offsets, hyphens);
+        out.hyphen_points = std::move(hyphens);
+    }
     take_builder_records(out, b);
     out.mark_run = s.mark_run;
     fill_lines(out, in, s.mark_run, in.label);

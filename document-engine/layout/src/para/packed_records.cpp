@@ -25,6 +25,24 @@ template <class Record, class List> std::vector<Record> unpacked(const List& lis
     return v;
 }
 
+std::size_t width_slot(std::uint32_t bits, std::size_t mask) {
+    return std::size_t((bits * 0x9e3779b1u) >> 7) & mask;
+}
+
+// The open hash of a width table, at most half full (64 slots at least).
+void hash_widths(std::vector<std::uint32_t>& slots, const std::vector<float>& widths) {
+    std::size_t n = 64;
+    while (n < 4 * widths.size())
+        n *= 2;
+    slots.assign(n, 0);
+    for (std::size_t k = 0; k < widths.size(); ++k) {
+        std::size_t h = width_slot(std::bit_cast<std::uint32_t>(widths[k]), n - 1);
+        while (slots[h] != 0)
+            h = (h + 1) & (n - 1);
+        slots[h] = std::uint32_t(k + 1);
+    }
+}
+
 template <class List> bool same_records(const List& a, const List& b) {
     if (a.size() != b.size())
         return false;
@@ -37,107 +55,196 @@ template <class List> bool same_records(const List& a, const List& b) {
 } // namespace
 
 ClusterList& ClusterList::operator=(std::vector<Cluster> v) {
-    if (v.empty()) {
-        d_.reset();
-        return *this;
-    }
-    auto d = std::make_shared<Data>();
-    const std::size_t n = v.size();
-    d->packed.resize(n);
-    // The table of distinct widths in the order met, by bit pattern (a
-    // signed zero or a non-number reads back as it was given), found through
-    // a small open hash: a layout is made for every paragraph, so this stays
-    // one pass. Widths past the two-byte index (never in practice) keep
-    // their clusters whole.
-    constexpr std::uint16_t no_width = 0xffff; // an index no table reaches while it is met
-    std::vector<std::uint16_t> index(n, no_width);
-    {
-        unsigned shift = 32 - 6;
-        while ((std::size_t(1) << (32 - shift)) < 2 * std::min<std::size_t>(n, wide_max) &&
-               shift > 0)
-            --shift;
-        // A table index + 1 a slot; 0 marks an empty one.
-        std::vector<std::uint32_t> slots(std::size_t(1) << (32 - shift), 0);
-        const std::size_t mask = slots.size() - 1;
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint32_t wb = std::bit_cast<std::uint32_t>(v[i].width);
-            std::size_t h = (wb * 0x9e3779b1u) >> shift;
-            while (slots[h] != 0 && std::bit_cast<std::uint32_t>(d->widths[slots[h] - 1]) != wb)
-                h = (h + 1) & mask;
-            if (slots[h] == 0) {
-                if (d->widths.size() == wide_max - 1)
-                    continue; // full: kept whole
-                d->widths.push_back(v[i].width);
-                slots[h] = std::uint32_t(d->widths.size());
-            }
-            index[i] = std::uint16_t(slots[h] - 1);
-        }
-    }
-    d->widths.shrink_to_fit();
-    const bool wide = d->widths.size() > narrow_max;
-    if (wide)
-        d->wide_at.resize(n);
-    else
-        d->width_at.resize(n);
-    d->blocks.resize(((n - 1) >> block_bits) + 1);
-    for (std::size_t b = 0; b < d->blocks.size(); ++b)
-        d->blocks[b] = {v[b << block_bits].start, v[b << block_bits].first_glyph};
-    d->end = v.back().end;
-    d->glyph_end = v.back().glyph_end;
-    constexpr std::uint32_t step_max = std::numeric_limits<std::uint8_t>::max();
-    for (std::size_t i = 0; i < n; ++i) {
-        const Cluster& c = v[i];
-        const Block& b = d->blocks[i >> block_bits];
-        // The last cluster's ends are kept apart; any other one's must be the
-        // next one's start and first glyph to be derived.
-        const bool ends_follow =
-            i + 1 == n || (c.end == v[i + 1].start && c.glyph_end == v[i + 1].first_glyph);
-        const bool fits = ends_follow && c.start >= b.start && c.start - b.start <= step_max &&
-                          c.first_glyph >= b.glyph && c.first_glyph - b.glyph <= step_max &&
-                          std::uint8_t(c.kind) <= 7 && c.break_after <= 3 &&
-                          c.comma_or_period <= 1 && c.style_run <= run_mask;
-        Packed& p = d->packed[i];
-        if (!fits || index[i] == no_width) {
-            p.bits = whole;
-            d->kept.emplace_back(std::uint32_t(i), c);
-            continue;
-        }
-        const std::size_t w = index[i];
-        if (wide)
-            d->wide_at[i] = std::uint16_t(w);
-        else
-            d->width_at[i] = std::uint8_t(w);
-        p.start = std::uint8_t(c.start - b.start);
-        p.glyph = std::uint8_t(c.first_glyph - b.glyph);
-        p.bits = std::uint16_t(c.style_run | std::uint32_t(c.kind) << 9 |
-                               std::uint32_t(c.break_after) << 12 |
-                               std::uint32_t(c.comma_or_period) << 14);
-    }
-    d->kept.shrink_to_fit();
-    d_ = std::move(d);
+    d_.reset();
+    reserve(v.size());
+    for (const Cluster& c : v)
+        push_back(c);
+    seal();
     return *this;
 }
 
-bool ClusterList::index_width(std::size_t i, float w) {
+ClusterList::Data& ClusterList::own() {
+    if (!d_)
+        d_ = std::make_shared<Data>();
+    else if (d_.use_count() > 1)
+        d_ = std::make_shared<Data>(*d_);
+    return *d_;
+}
+
+void ClusterList::reserve(std::size_t n) {
+    Data& d = own();
+    d.packed.reserve(n);
+    if (d.wide_at.empty())
+        d.width_at.reserve(n);
+    else
+        d.wide_at.reserve(n);
+    d.blocks.reserve((n >> block_bits) + 1);
+}
+
+void ClusterList::seal() {
+    if (!d_)
+        return;
+    if (d_->packed.empty()) {
+        d_.reset();
+        return;
+    }
+    Data& d = own();
+    d.packed.shrink_to_fit();
+    d.width_at.shrink_to_fit();
+    d.wide_at.shrink_to_fit();
+    d.blocks.shrink_to_fit();
+    d.kept.shrink_to_fit();
+    d.widths.shrink_to_fit();
+    std::vector<std::uint32_t>().swap(d.slots);
+}
+
+long ClusterList::width_entry(float w) {
     Data& d = *d_;
+    // The table of distinct widths in the order met, by bit pattern (a signed
+    // zero or a non-number reads back as it was given), found through a small
+    // open hash while the clusters are made: a layout is made for every
+    // paragraph, so this stays one step a cluster. Once sealed (a line filler
+    // changing a tab's width), a short search of the table serves.
     const std::uint32_t wb = std::bit_cast<std::uint32_t>(w);
-    std::size_t at = 0;
-    while (at < d.widths.size() && std::bit_cast<std::uint32_t>(d.widths[at]) != wb)
-        ++at;
-    if (at == d.widths.size()) {
-        if (at == wide_max)
-            return false;
-        d.widths.push_back(w);
-        if (at == narrow_max) {
-            d.wide_at.assign(d.width_at.begin(), d.width_at.end());
-            d.width_at = {};
+    std::size_t slot = 0;
+    if (d.slots.empty()) {
+        for (std::size_t at = 0; at < d.widths.size(); ++at)
+            if (std::bit_cast<std::uint32_t>(d.widths[at]) == wb)
+                return long(at);
+    } else {
+        const std::size_t mask = d.slots.size() - 1;
+        slot = width_slot(wb, mask);
+        while (d.slots[slot] != 0) {
+            if (std::bit_cast<std::uint32_t>(d.widths[d.slots[slot] - 1]) == wb)
+                return long(d.slots[slot] - 1);
+            slot = (slot + 1) & mask;
         }
     }
+    // Widths past the two-byte index (never in practice) keep their clusters
+    // whole.
+    if (d.widths.size() == wide_max - 1)
+        return -1;
+    d.widths.push_back(w);
+    const std::size_t at = d.widths.size() - 1;
+    if (at == narrow_max) {
+        d.wide_at.assign(d.width_at.begin(), d.width_at.end());
+        d.wide_at.reserve(d.width_at.capacity());
+        std::vector<std::uint8_t>().swap(d.width_at);
+    }
+    if (!d.slots.empty()) {
+        d.slots[slot] = std::uint32_t(at + 1);
+        if (2 * d.widths.size() > d.slots.size())
+            hash_widths(d.slots, d.widths);
+    }
+    return long(at);
+}
+
+bool ClusterList::index_width(std::size_t i, float w) {
+    const long at = width_entry(w);
+    if (at < 0)
+        return false;
+    Data& d = *d_;
     if (d.wide_at.empty())
         d.width_at[i] = std::uint8_t(at);
     else
         d.wide_at[i] = std::uint16_t(at);
     return true;
+}
+
+void ClusterList::place(std::size_t i, const Cluster& c) {
+    Data& d = *d_;
+    const Block& b = d.blocks[i >> block_bits];
+    constexpr std::uint32_t step_max = std::numeric_limits<std::uint8_t>::max();
+    // The last cluster's ends are kept apart; any other one's must be the
+    // next one's start and first glyph to be derived.
+    const bool ends_follow =
+        i + 1 == d.packed.size() || (c.end == start_at(i + 1) && c.glyph_end == glyph_at(i + 1));
+    const bool fits = ends_follow && c.start >= b.start && c.start - b.start <= step_max &&
+                      c.first_glyph >= b.glyph && c.first_glyph - b.glyph <= step_max &&
+                      std::uint8_t(c.kind) <= 7 && c.break_after <= 3 && c.comma_or_period <= 1 &&
+                      c.style_run <= run_mask && index_width(i, c.width);
+    Packed& p = d.packed[i];
+    auto& k = d.kept;
+    if (!fits) {
+        if (p.bits & whole) {
+            kept_at(k, i)->second = c;
+        } else {
+            p.bits = whole;
+            k.insert(kept_at(k, i), {std::uint32_t(i), c});
+        }
+        return;
+    }
+    if (p.bits & whole)
+        k.erase(kept_at(k, i));
+    p.start = std::uint8_t(c.start - b.start);
+    p.glyph = std::uint8_t(c.first_glyph - b.glyph);
+    p.bits = std::uint16_t(c.style_run | std::uint32_t(c.kind) << 9 |
+                           std::uint32_t(c.break_after) << 12 |
+                           std::uint32_t(c.comma_or_period) << 14);
+}
+
+void ClusterList::keep_whole(std::size_t i) {
+    Packed& p = d_->packed[i];
+    if (p.bits & whole)
+        return;
+    const Cluster c = (*this)[i];
+    p.bits = whole;
+    d_->kept.insert(kept_at(d_->kept, i), {std::uint32_t(i), c});
+}
+
+void ClusterList::push_back(const Cluster& c) {
+    Data& d = own();
+    if (d.slots.empty())
+        hash_widths(d.slots, d.widths);
+    const std::size_t i = d.packed.size();
+    // The last cluster read its ends from the list's; a new one after a gap
+    // (or after glyphs of no cluster) leaves it whole.
+    if (i > 0 && (d.end != c.start || d.glyph_end != c.first_glyph))
+        keep_whole(i - 1);
+    if ((i & ((std::size_t(1) << block_bits) - 1)) == 0)
+        d.blocks.push_back({c.start, c.first_glyph});
+    d.packed.push_back({});
+    if (d.wide_at.empty())
+        d.width_at.push_back(0);
+    else
+        d.wide_at.push_back(0);
+    d.end = c.end;
+    d.glyph_end = c.glyph_end;
+    place(i, c);
+}
+
+void ClusterList::set(std::size_t i, const Cluster& c) {
+    const Cluster old = (*this)[i];
+    // Widths by bit pattern: a signed zero is a change.
+    if (old == c && std::bit_cast<std::uint32_t>(old.width) == std::bit_cast<std::uint32_t>(c.width))
+        return;
+    own();
+    // The cluster before derives its ends from this one's start.
+    if (i > 0 && (c.start != old.start || c.first_glyph != old.first_glyph))
+        keep_whole(i - 1);
+    if (i + 1 == d_->packed.size())
+        d_->end = c.end, d_->glyph_end = c.glyph_end;
+    place(i, c);
+}
+
+void ClusterList::resize(std::size_t n) {
+    if (n >= size())
+        return;
+    if (n == 0) {
+        d_.reset();
+        return;
+    }
+    Data& d = own();
+    // The new last cluster's ends, derived from the first one dropped.
+    const std::uint32_t end = start_at(n), glyph_end = glyph_at(n);
+    d.end = end, d.glyph_end = glyph_end;
+    d.packed.resize(n);
+    if (d.wide_at.empty())
+        d.width_at.resize(n);
+    else
+        d.wide_at.resize(n);
+    d.blocks.resize(((n - 1) >> block_bits) + 1);
+    d.kept.erase(kept_at(d.kept, n), d.kept.end());
 }
 
 const Cluster& ClusterList::kept(std::size_t i) const {
@@ -149,13 +256,10 @@ std::vector<Cluster> ClusterList::to_vector() const {
 }
 
 void ClusterList::set_width(std::size_t i, float w) {
-    if (d_.use_count() > 1)
-        d_ = std::make_shared<Data>(*d_);
-    Packed& p = d_->packed[i];
-    auto& k = d_->kept;
-    auto it = kept_at(k, i);
+    Data& d = own();
+    Packed& p = d.packed[i];
     if (p.bits & whole) {
-        it->second.width = w;
+        kept_at(d.kept, i)->second.width = w;
         return;
     }
     if (index_width(i, w))
@@ -164,7 +268,7 @@ void ClusterList::set_width(std::size_t i, float w) {
     Cluster c = (*this)[i];
     c.width = w;
     p.bits = whole;
-    k.insert(it, {std::uint32_t(i), c});
+    d.kept.insert(kept_at(d.kept, i), {std::uint32_t(i), c});
 }
 
 bool ClusterList::operator==(const ClusterList& o) const {
@@ -172,26 +276,96 @@ bool ClusterList::operator==(const ClusterList& o) const {
 }
 
 GlyphList& GlyphList::operator=(std::vector<Glyph> v) {
-    if (v.empty()) {
-        d_.reset();
-        return *this;
-    }
-    auto d = std::make_shared<Data>();
-    d->packed.resize(v.size());
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        const Glyph& g = v[i];
-        // Bit for bit: a glyph at -0 keeps its sign.
-        if (std::bit_cast<std::uint32_t>(g.x) != 0 || std::bit_cast<std::uint32_t>(g.y) != 0 ||
-            g.id >= whole) {
-            d->packed[i] = whole;
-            d->kept.emplace_back(std::uint32_t(i), g);
-        } else {
-            d->packed[i] = std::uint16_t(g.id);
-        }
-    }
-    d->kept.shrink_to_fit();
-    d_ = std::move(d);
+    d_.reset();
+    reserve(v.size());
+    for (const Glyph& g : v)
+        push_back(g);
+    seal();
     return *this;
+}
+
+GlyphList::Data& GlyphList::own() {
+    if (!d_)
+        d_ = std::make_shared<Data>();
+    else if (d_.use_count() > 1)
+        d_ = std::make_shared<Data>(*d_);
+    return *d_;
+}
+
+namespace {
+// A glyph at its cluster's left edge on the baseline with a 16-bit id is
+// kept as its id alone; bit for bit, so a glyph at -0 keeps its sign.
+bool id_alone(const Glyph& g, std::uint32_t whole) {
+    return std::bit_cast<std::uint32_t>(g.x) == 0 && std::bit_cast<std::uint32_t>(g.y) == 0 && g.id < whole;
+}
+} // namespace
+
+void GlyphList::push_back(const Glyph& g) {
+    Data& d = own();
+    if (id_alone(g, whole)) {
+        d.packed.push_back(std::uint16_t(g.id));
+        return;
+    }
+    d.kept.emplace_back(std::uint32_t(d.packed.size()), g);
+    d.packed.push_back(whole);
+}
+
+void GlyphList::set(std::size_t i, const Glyph& g) {
+    Data& d = own();
+    auto& k = d.kept;
+    const bool was_whole = d.packed[i] == whole;
+    if (id_alone(g, whole)) {
+        if (was_whole)
+            k.erase(kept_at(k, i));
+        d.packed[i] = std::uint16_t(g.id);
+    } else if (was_whole) {
+        kept_at(k, i)->second = g;
+    } else {
+        d.packed[i] = whole;
+        k.insert(kept_at(k, i), {std::uint32_t(i), g});
+    }
+}
+
+void GlyphList::move_by(std::size_t i, float dx) {
+    Glyph g = (*this)[i];
+    g.x += dx;
+    set(i, g);
+}
+
+void GlyphList::move_by(std::size_t i, float dx, float dy) {
+    Glyph g = (*this)[i];
+    g.x += dx;
+    g.y += dy;
+    set(i, g);
+}
+
+void GlyphList::resize(std::size_t n) {
+    if (n == size())
+        return;
+    if (n == 0) {
+        d_.reset();
+        return;
+    }
+    Data& d = own();
+    if (n < d.packed.size())
+        d.kept.erase(kept_at(d.kept, n), d.kept.end());
+    d.packed.resize(n, 0);
+}
+
+void GlyphList::reserve(std::size_t n) {
+    own().packed.reserve(n);
+}
+
+void GlyphList::seal() {
+    if (!d_)
+        return;
+    if (d_->packed.empty()) {
+        d_.reset();
+        return;
+    }
+    Data& d = own();
+    d.packed.shrink_to_fit();
+    d.kept.shrink_to_fit();
 }
 
 const Glyph& GlyphList::kept(std::size_t i) const {

@@ -108,7 +108,10 @@ bool snap_to_grid(Builder& b, const ResolvedPara& props, const Grid& grid, std::
     if (!props.snap_to_grid || !grid.char_grid) return false;
     float pitch = std::isfinite(grid.char_pitch) ? std::clamp(grid.char_pitch, 1.0f, 1584.0f) : 10.5f;
     float base = std::isfinite(grid.base_size) ? std::max(grid.base_size, 1.0f) : 10.5f;
-    for (auto& c : b.clusters) {
+    // Grid snapping moves most glyphs: they are changed unpacked, at once.
+    std::vector<Glyph> glyphs = b.glyphs.to_vector();
+    for (size_t i = 0; i < b.clusters.size(); ++i) {
+        const Cluster c = b.clusters[i];
         if ((c.kind != ClusterKind::Text && c.kind != ClusterKind::Space) || !(c.width > 0)) continue;
         bool ea = c.start < text.size() && chars::is_grid_east_asian(utf8::at(text, c.start));
         if (!ea && !(c.kind == ClusterKind::Text && grid.snap_all)) continue;
@@ -118,9 +121,10 @@ bool snap_to_grid(Builder& b, const ResolvedPara& props, const Grid& grid, std::
         n = std::clamp(n, 1.0f, 64.0f);
         float w = pitch * n;
         float dx = (w - c.width) * 0.5f;
-        for (uint32_t g = c.first_glyph; g < c.glyph_end; ++g) b.glyphs[g].x += dx;
-        c.width = w;
+        for (uint32_t g = c.first_glyph; g < c.glyph_end; ++g) glyphs[g].x += dx;
+        b.clusters.set_width(i, w);
     }
+    b.glyphs = std::move(glyphs);
     return true;
 }
 
@@ -150,7 +154,7 @@ void auto_space(Builder& b, const ResolvedPara& props, std::string_view text,
         return {utf8::at(s, 0), utf8::before(s, s.size(), st)};
     };
     for (size_t i = 0; i < b.clusters.size(); ++i) {
-        Cluster& c = b.clusters[i];
+        const Cluster c = b.clusters[i];
         if (c.kind != ClusterKind::Text) {
             if (c.kind != ClusterKind::Ignorable || c.width != 0) has_prev = false;
             continue;
@@ -163,10 +167,10 @@ void auto_space(Builder& b, const ResolvedPara& props, std::string_view text,
                        (this_ea && ((props.auto_space_de && is_western_letter(prev)) ||
                                     (props.auto_space_dn && prev >= '0' && prev <= '9')));
             if (due) {
-                const Cluster& ea = prev_ea ? b.clusters[prev_index] : c;
+                const Cluster ea = prev_ea ? b.clusters[prev_index] : c;
                 float size = ea.style_run < b.style_runs.size() ? b.style_runs[ea.style_run].size : 0;
                 float space = std::isfinite(size) ? std::clamp(0.25f * size, 0.0f, 400.0f) : 0;
-                b.clusters[prev_index].width += space;
+                b.clusters.set_width(prev_index, b.clusters.width(prev_index) + space);
                 spaces.emplace_back(prev_index, space);
             }
         }
@@ -201,16 +205,18 @@ void mark_breaks(Builder& b, const ResolvedPara& props, const BreakText& bt) {
     // them and is sought again only where a cluster ends before the last one.
     auto next = at.begin();
     uint64_t last_end = 0;
-    for (auto& c : b.clusters) {
+    for (size_t i = 0; i < b.clusters.size(); ++i) {
+        Cluster c = b.clusters[i];
         if (c.end < last_end) next = std::lower_bound(at.begin(), at.end(), c.end);
         while (next != at.end() && *next < c.end) ++next;
         last_end = c.end;
         c.break_after = c.kind == ClusterKind::Tab || c.kind == ClusterKind::Object ||
                         (next != at.end() && *next == c.end);
+        b.clusters.set(i, c);
     }
 }
 
-std::vector<uint64_t> split_offsets(const std::vector<Cluster>& clusters, std::string_view text) {
+std::vector<uint64_t> split_offsets(const ClusterList& clusters, std::string_view text) {
     std::vector<uint64_t> out;
     if (std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x80; })) return out;
     auto starts = scribola_doc::cluster::cluster_starts(text);
@@ -275,7 +281,7 @@ std::vector<uint64_t> auto_hyphen_offsets(const BreakText& bt, const AutoHyphens
     return out;
 }
 
-std::vector<uint32_t> hyphen_points(const std::vector<Cluster>& clusters, const BreakText& bt,
+std::vector<uint32_t> hyphen_points(const ClusterList& clusters, const BreakText& bt,
                                     const AutoHyphens& automatic) {
     std::vector<uint64_t> points;
     for (size_t p = bt.text.find("\xC2\xAD"); p != std::string::npos; p = bt.text.find("\xC2\xAD", p + 2))
@@ -295,15 +301,20 @@ std::vector<uint32_t> hyphen_points(const std::vector<Cluster>& clusters, const 
     return out;
 }
 
-void fix_breaks(std::vector<Cluster>& clusters, const std::vector<uint64_t>& split,
+void fix_breaks(ClusterList& clusters, const std::vector<uint64_t>& split,
                 std::vector<uint32_t>& hyphens) {
+    const auto set_break = [&](size_t i, uint8_t to) {
+        Cluster c = clusters[i];
+        c.break_after = to;
+        clusters.set(i, c);
+    };
     if (!split.empty())
-        for (auto& c : clusters)
-            if (std::binary_search(split.begin(), split.end(), c.end)) c.break_after = 0;
+        for (size_t i = 0; i < clusters.size(); ++i)
+            if (std::binary_search(split.begin(), split.end(), clusters[i].end)) set_break(i, 0);
     std::erase_if(hyphens, [&](uint32_t h) {
         return h >= clusters.size() || std::binary_search(split.begin(), split.end(), clusters[h].end);
     });
-    for (uint32_t h : hyphens) clusters[h].break_after = 1;
+    for (uint32_t h : hyphens) set_break(h, 1);
 }
 
 } // namespace scribola_layout::para::passes

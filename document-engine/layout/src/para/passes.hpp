@@ -34,7 +34,7 @@ bool snap_to_grid(Builder& b, const ResolvedPara& props, const Grid& grid, std::
 void auto_space(Builder& b, const ResolvedPara& props, std::string_view text,
                 std::vector<std::pair<uint64_t, float>>& spaces);
 void mark_breaks(Builder& b, const ResolvedPara& props, const BreakText& bt);
-std::vector<uint64_t> split_offsets(const std::vector<Cluster>& clusters, std::string_view text);
+std::vector<uint64_t> split_offsets(const ClusterList& clusters, std::string_view text);
 // Automatic hyphenation of a paragraph: on, capitals allowed, and the
 // proofing runs that give each word its language.
 struct AutoHyphens {
@@ -42,11 +42,11 @@ struct AutoHyphens {
     bool caps = true;
     const std::vector<ProofRun>* runs = nullptr;
 };
-std::vector<uint32_t> hyphen_points(const std::vector<Cluster>& clusters, const BreakText& bt,
+std::vector<uint32_t> hyphen_points(const ClusterList& clusters, const BreakText& bt,
                                     const AutoHyphens& automatic = {});
 // The break-text offsets after which automatic hyphenation may put a hyphen.
 std::vector<uint64_t> auto_hyphen_offsets(const BreakText& bt, const AutoHyphens& automatic);
-void fix_breaks(std::vector<Cluster>& clusters, const std::vector<uint64_t>& split,
+void fix_breaks(ClusterList& clusters, const std::vector<uint64_t>& split,
                 std::vector<uint32_t>& hyphens);
 
 } // namespace scribola_layout::para::passes
