@@ -424,14 +424,23 @@ TEST(SaveRoad, WritesTheFormatTheExtensionNamesAndReadsItBack) {
 }
 
 // A paragraph too long to lay out whole fails a page export with a clear
-// error before it is laid out, in the body or in a header.
+// error before it is laid out, in the body or in a header; one of a million
+// characters and more is laid out and written.
 TEST(SaveRoad, APageExportRefusesAParagraphTooLongToLayOut) {
-    const std::string long_text(1'000'001, 'x');
+    {
+        std::string words;
+        while (words.size() < 1'200'000)
+            words += "a long paragraph of words ";
+        auto r = io::save_bytes_with("x.pdf", Document::from_text(words), std::nullopt, {});
+        ASSERT_TRUE(r.ok()) << r.error();
+        EXPECT_GT(r.value().size(), std::size_t(100'000));
+    }
+    const std::string long_text(32'000'001, 'x');
     Document in_body = Document::from_text("short\n" + long_text);
     Document in_header = Document::from_text("short");
     ASSERT_TRUE(in_header.try_add_part(scribola_doc::PartKind::Header,
                                        Document::from_text(long_text).body));
-    const std::string why = "a paragraph of 1000001 characters is too long to lay out (at most 1000000)";
+    const std::string why = "a paragraph of 32000001 characters is too long to lay out (at most 32000000)";
     for (const Document* d : {&in_body, &in_header})
         for (const char* name : {"x.pdf", "x.png"}) {
             auto r = io::save_bytes_with(name, *d, std::nullopt, {});

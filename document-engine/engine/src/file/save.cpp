@@ -17,10 +17,11 @@ namespace scribola_engine::io {
 
 namespace {
 
-// Laying out a paragraph and writing it to a page costs about 130 bytes of
-// memory a character, held for the whole paragraph at once: a paragraph
-// past this many characters (some 130 MiB) is refused before it is laid out.
-constexpr std::size_t LAID_OUT_PARAGRAPH_MAX = 1'000'000;
+// Laying out a paragraph holds it whole, at some 15 bytes a character at the
+// most beside the document and the pages written from it: a paragraph past
+// this many characters (about half a gigabyte laid out) is refused before it
+// is laid out.
+constexpr std::size_t LAID_OUT_PARAGRAPH_MAX = 32'000'000;
 
 std::size_t characters_of(std::string_view utf8) {
     std::size_t n = 0;
