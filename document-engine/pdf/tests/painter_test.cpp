@@ -205,7 +205,7 @@ TEST(Painter, TaggedPicturesAndGroups) {
     ASSERT_EQ(canvas.ex.tags.size(), 2u);
     for (const auto& t : canvas.ex.tags) {
         EXPECT_EQ(t.kind, pdf::TagKind::Div);
-        const auto& fig = std::get<pdf::Tag>(t.children.at(0));
+        const pdf::Tag& fig = *std::get<pdf::TagBox>(t.children.at(0));
         EXPECT_EQ(fig.kind, pdf::TagKind::Figure);
         EXPECT_EQ(fig.alt, "picture");
     }

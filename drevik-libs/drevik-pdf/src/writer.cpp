@@ -725,8 +725,8 @@ uint32_t write_element(PdfFile& f, const Tag& t, uint32_t parent,
     uint32_t self = f.objs.alloc();
     std::string kids;
     for (const auto& child : t.children) {
-        if (const auto* sub = std::get_if<Tag>(&child)) {
-            kids += ref(write_element(f, *sub, self, parent_of)) + ' ';
+        if (const auto* sub = std::get_if<TagBox>(&child)) {
+            kids += ref(write_element(f, **sub, self, parent_of)) + ' ';
         } else {
             const auto& id = std::get<ContentId>(child);
             if (id.page >= f.page_objs.size()) continue;

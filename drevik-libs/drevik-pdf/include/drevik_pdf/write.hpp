@@ -289,13 +289,41 @@ private:
 enum class TagKind : uint8_t { P, H1, H2, H3, H4, H5, H6, Div, Figure };
 
 struct Tag;
-using TagChild = std::variant<Tag, ContentId>;
+// A child tag, held apart: nearly every child is a marked content (a long
+// paragraph's tag has one a line), and a child costs what its largest kind
+// does. Copies are deep.
+class TagBox {
+public:
+    TagBox();
+    TagBox(Tag t); // a tag is a child as it stands
+    TagBox(const TagBox& o);
+    TagBox(TagBox&& o) noexcept = default;
+    TagBox& operator=(const TagBox& o);
+    TagBox& operator=(TagBox&& o) noexcept = default;
+    ~TagBox();
+    const Tag& operator*() const { return *p_; }
+    Tag& operator*() { return *p_; }
+    const Tag* operator->() const { return p_.get(); }
+    Tag* operator->() { return p_.get(); }
+
+private:
+    std::unique_ptr<Tag> p_;
+};
+using TagChild = std::variant<TagBox, ContentId>;
 struct Tag {
     TagKind kind = TagKind::P;
     std::string title; // written as /T when not empty
     std::optional<std::string> alt;
     std::vector<TagChild> children;
 };
+inline TagBox::TagBox() : p_(std::make_unique<Tag>()) {}
+inline TagBox::TagBox(Tag t) : p_(std::make_unique<Tag>(std::move(t))) {}
+inline TagBox::TagBox(const TagBox& o) : p_(std::make_unique<Tag>(*o)) {}
+inline TagBox& TagBox::operator=(const TagBox& o) {
+    if (this != &o) p_ = std::make_unique<Tag>(*o);
+    return *this;
+}
+inline TagBox::~TagBox() = default;
 
 struct Destination {
     uint32_t page = 0; // index of the page in the document
