@@ -367,29 +367,33 @@ DocStatus Paragraph::format(std::size_t a, std::size_t b, const CharChange& chan
 }
 
 void Paragraph::normalize() {
-    std::vector<Run> out;
-    out.reserve(runs.size());
-    std::size_t reached = 0;
-    for (auto& r : runs) {
-        std::size_t end = std::min(reached + r.len, text.size());
+    // In place: runs only ever merge into the one before, so the list
+    // written never passes the one read, and a paragraph of many runs is
+    // not held twice.
+    std::size_t kept = 0, reached = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        std::size_t end = std::min(reached + runs[i].len, text.size());
         while (end < text.size() && core_base::text::utf8_continuation(text[end]))
             ++end;
         if (end <= reached)
             continue;
-        std::size_t diff = end - reached;
-        if (!out.empty() && out.back().props == r.props)
-            out.back().len += diff;
-        else
-            out.push_back(Run{diff, std::move(r.props)});
+        const std::size_t diff = end - reached;
+        if (kept > 0 && runs[kept - 1].props == runs[i].props) {
+            runs[kept - 1].len += diff;
+        } else {
+            if (kept != i)
+                runs[kept] = std::move(runs[i]);
+            runs[kept++].len = diff;
+        }
         reached = end;
     }
+    runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(kept), runs.end());
     if (reached < text.size()) {
-        if (!out.empty())
-            out.back().len += text.size() - reached;
+        if (!runs.empty())
+            runs.back().len += text.size() - reached;
         else
-            out.push_back(Run{text.size(), mark});
+            runs.push_back(Run{text.size(), mark});
     }
-    runs = std::move(out);
 }
 
 const props::CharProps& Paragraph::props_at(std::size_t at) const {

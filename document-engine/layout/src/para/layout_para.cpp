@@ -406,33 +406,33 @@ void shape_run_text(ParaBuild& s, const CharProps& run_props, const std::shared_
     s.b.shape_with(text.substr(piece, end - piece), piece, rc, LevelSource::Paragraph);
 }
 
-// The clusters of the text, run by run, with each run's proofing record.
+// The clusters of the text, run by run, with each run's proofing record;
+// text past the runs wears the paragraph mark's formatting. The runs are
+// read where they stand: a paragraph of many runs is not copied.
 void add_run_clusters(ParaBuild& s) {
     const std::string& text = s.text;
-    auto runs = s.p.runs;
-    uint64_t covered = 0;
-    for (const auto& r : runs) covered += r.len;
-    if (covered < text.size()) runs.push_back({text.size() - covered, s.p.mark});
     RunFormats formats;
     uint64_t at = 0;
-    for (const auto& run : runs) {
-        const uint64_t start = at, end = std::min<uint64_t>(at + run.len, text.size());
+    const auto add = [&](uint64_t len, const CharProps& props) {
+        const uint64_t start = at, end = std::min<uint64_t>(at + len, text.size());
         at = end;
-        if (start >= end) continue;
-        const RunFormats::Format& format = formats.of(run.props, s);
+        if (start >= end) return;
+        const RunFormats::Format& format = formats.of(props, s);
         auto rc = format.rc;
         s.proof.push_back(
             {start, end, format.lang, uint8_t(rc->no_proof || rc->hidden || rc->link.has_value())});
         const uint32_t plain_run = s.b.style_run(rc, nullptr, false);
-        if (!utf8::is_boundary(text, start) || !utf8::is_boundary(text, end)) continue;
+        if (!utf8::is_boundary(text, start) || !utf8::is_boundary(text, end)) return;
         if (is_hidden_run(*rc, s.in, s.doc)) {
             add_hidden_clusters(s, start, end, *rc, plain_run);
-            continue;
+            return;
         }
         uint64_t piece = start;
         if (start == 0 && s.drop_len > 0) piece = shape_drop_cap(s, *rc, end);
-        shape_run_text(s, run.props, rc, plain_run, piece, end);
-    }
+        shape_run_text(s, props, rc, plain_run, piece, end);
+    };
+    for (const auto& r : s.p.runs) add(r.len, r.props);
+    if (at < text.size()) add(text.size() - at, s.p.mark);
 }
 
 // The document grid or East Asian auto spacing: the last passes that move
@@ -657,6 +657,15 @@ ParaLayout layout_para(const Paragraph& p, const ParaInput& in) {
     out.text_len = p.text.size();
     out.props = effective_props(p, in, doc);
     Builder b(in, bidi_levels(p.text, out.props.bidi));
+    {
+        // About a cluster and a glyph a character: room for them at once, not
+        // grown (a list that grows holds its old room and its new one as it
+        // moves, the most a long paragraph's layout would hold).
+        const size_t chars = size_t(std::count_if(p.text.begin(), p.text.end(),
+                                                  [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+        b.clusters.reserve(chars);
+        b.glyphs.reserve(chars);
+    }
     ParaBuild s(p, in, doc, out, b);
     add_mark_style_run(s);
     s.drop_len = drop_cap_letter(out.props, p.text);

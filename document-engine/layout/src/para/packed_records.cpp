@@ -25,6 +25,13 @@ template <class Record, class List> std::vector<Record> unpacked(const List& lis
     return v;
 }
 
+// Gives back a list's room past an eighth more than it holds (giving it back
+// moves the list: it holds its old room and its new one meanwhile).
+template <class V> void fit(V& v) {
+    if (v.capacity() > v.size() + v.size() / 8)
+        v.shrink_to_fit();
+}
+
 std::size_t width_slot(std::uint32_t bits, std::size_t mask) {
     return std::size_t((bits * 0x9e3779b1u) >> 7) & mask;
 }
@@ -89,12 +96,7 @@ void ClusterList::seal() {
         return;
     }
     Data& d = own();
-    d.packed.shrink_to_fit();
-    d.width_at.shrink_to_fit();
-    d.wide_at.shrink_to_fit();
-    d.blocks.shrink_to_fit();
-    d.kept.shrink_to_fit();
-    d.widths.shrink_to_fit();
+    fit(d.packed), fit(d.width_at), fit(d.wide_at), fit(d.blocks), fit(d.kept), fit(d.widths);
     std::vector<std::uint32_t>().swap(d.slots);
 }
 
@@ -364,8 +366,7 @@ void GlyphList::seal() {
         return;
     }
     Data& d = own();
-    d.packed.shrink_to_fit();
-    d.kept.shrink_to_fit();
+    fit(d.packed), fit(d.kept);
 }
 
 const Glyph& GlyphList::kept(std::size_t i) const {
