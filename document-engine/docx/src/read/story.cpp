@@ -299,6 +299,11 @@ void complete_numbering(const ReadCtx& ctx, scribola_doc::ParaProps& props) {
 Paragraph read_paragraph(ReadCtx& ctx, StoryState& st, const El& el, const Rels& rels, std::size_t depth) {
     Paragraph para;
     ParagraphBuilder b;
+    // A paragraph of many runs gets their room at once (about a run a child
+    // element), not grown by doubling: a list that grows holds its old room
+    // and its new one as it moves.
+    if (el.children.size() > 64)
+        b.runs.reserve(el.children.size());
     ctx.last_move_from.reset();
     ctx.last_move_to.reset();
     std::vector<InlineObject> pending = std::move(st.pending);
@@ -376,6 +381,8 @@ Paragraph read_paragraph(ReadCtx& ctx, StoryState& st, const El& el, const Rels&
     if (st.in_instruction() && para.plain_text().empty())
         para.mark.hidden = true;
     para.normalize();
+    if (para.runs.capacity() > para.runs.size() + para.runs.size() / 8 + 4)
+        para.runs.shrink_to_fit();
     return para;
 }
 
