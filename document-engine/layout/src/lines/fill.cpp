@@ -6,6 +6,7 @@
 #include "scribola_doc/document.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -71,6 +72,7 @@ struct Filler {
     std::vector<contour::WrapObstacle> wrap;
     std::vector<Stop> stops;
     HyphenCache hyph_cache;
+    PositionList::Steps steps; // the steps the lines' positions share
 
     float y = 0;
     std::vector<Line> lines;
@@ -162,6 +164,40 @@ struct Filler {
             const float w = cl.kind(i) == ClusterKind::Space ? 0.0f : width(i);
             chunk[i] = cl[i].break_after && !is_hyphen_point(i) ? width(i) : w + chunk[i + 1];
         }
+        share_steps();
+    }
+
+    // The lines' positions step by the clusters' widths (and, right to
+    // left, back by them), so the paragraph's most frequent widths are the
+    // steps its lines share. They are counted in a small open table: a
+    // paragraph has few distinct widths, and those past its room are left
+    // to the lines' own steps.
+    void share_steps() {
+        constexpr std::size_t slots = 4096;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> table(slots); // (bits + 1, count)
+        std::size_t used = 0;
+        const auto count = [&](float w) {
+            const std::uint32_t key = std::bit_cast<std::uint32_t>(w);
+            for (std::size_t h = (key * 2654435761u) >> 20;; h = (h + 1) % slots) {
+                auto &[k, c] = table[h];
+                if (k == key + 1) return void(++c);
+                if (k != 0) continue;
+                if (used == slots / 2) return;
+                k = key + 1, c = 1, ++used;
+                return;
+            }
+        };
+        const bool back = rtl || !L.levels.empty();
+        for (std::size_t j = 0; j < n; ++j) {
+            const float w = width(j);
+            count(w);
+            if (back) count(-w);
+        }
+        std::vector<std::pair<float, std::size_t>> counts;
+        counts.reserve(used);
+        for (const auto &[k, c] : table)
+            if (k != 0) counts.emplace_back(std::bit_cast<float>(k - 1), c);
+        steps = PositionList::shared_steps(std::move(counts));
     }
 
     // The next stop after x, with the hanging-indent rule and default stops.
@@ -618,9 +654,9 @@ struct Filler {
         ln.ending = f.ending;
         ln.start_offset = end > i0 ? cl.start(i0) : L.text_len;
         ln.end_offset = end > i0 ? cl[end - 1].end : L.text_len;
-        ln.positions = std::move(f.pos);
-        if (ln.hyphenated) ln.positions.back() += ln.hyphen_width;
-        order(ln);
+        if (ln.hyphenated) f.pos.back() += ln.hyphen_width;
+        order(ln, f.pos);
+        ln.positions.assign(f.pos, steps);
         lines.push_back(std::move(ln));
     }
 
@@ -741,7 +777,7 @@ struct Filler {
     }
 
     // Visual order of a line that holds right-to-left text, and mirroring.
-    void order(Line &ln) const {
+    void order(Line &ln, std::vector<float> &pos) const {
         const std::size_t cnt = ln.end - ln.first;
         if (rtl) {
             const float a = W - ln.x_end, b = W - ln.x_start;
@@ -752,27 +788,28 @@ struct Filler {
         const bool any = std::any_of(lv.begin(), lv.end(), [](std::uint8_t v) { return v != 0; });
         if (!rtl && !any) return;
         if (cnt == 0) {
-            for (auto &p : ln.positions) p = W - p;
+            for (auto &p : pos) p = W - p;
             return;
         }
         std::vector<float> adv(cnt);
         float total = 0;
         for (std::size_t k = 0; k < cnt; ++k) {
-            adv[k] = std::max(ln.positions[k + 1] - ln.positions[k], 0.0f);
-            if (k + 1 == cnt) adv[k] = std::max(ln.positions[cnt] - ln.positions[k] - (ln.hyphenated ? ln.hyphen_width : 0), 0.0f);
+            adv[k] = std::max(pos[k + 1] - pos[k], 0.0f);
+            if (k + 1 == cnt) adv[k] = std::max(pos[cnt] - pos[k] - (ln.hyphenated ? ln.hyphen_width : 0), 0.0f);
             total += adv[k];
         }
-        float x = rtl ? W - ln.positions[0] - total : ln.positions[0];
+        float x = rtl ? W - pos[0] - total : pos[0];
         const auto vis = visual_order(lv);
-        ln.pieces.assign(cnt, Piece{});
+        std::vector<Piece> pieces(cnt);
         for (const auto k : vis) {
-            ln.pieces[k] = Piece{x, adv[k], lv[k]};
+            pieces[k] = Piece{x, adv[k], lv[k]};
             x += adv[k];
         }
-        for (std::size_t k = 0; k < cnt; ++k) ln.positions[k] = ln.pieces[k].x;
-        const Piece &last = ln.pieces[cnt - 1];
-        ln.positions[cnt] = (last.level & 1) ? last.x - ln.hyphen_width * float(ln.hyphenated != 0)
-                                             : last.x + last.width + ln.hyphen_width * float(ln.hyphenated != 0);
+        for (std::size_t k = 0; k < cnt; ++k) pos[k] = pieces[k].x;
+        const Piece &last = pieces[cnt - 1];
+        pos[cnt] = (last.level & 1) ? last.x - ln.hyphen_width * float(ln.hyphenated != 0)
+                                    : last.x + last.width + ln.hyphen_width * float(ln.hyphenated != 0);
+        ln.pieces = std::move(pieces);
     }
 
     void empty_line(float xs) {
@@ -881,8 +918,6 @@ struct Filler {
         }
         // The layout keeps its lines as long as it is cached; the room they
         // grew into while being filled is given back.
-        for (auto &ln : lines)
-            if (ln.positions.capacity() > ln.positions.size() + ln.positions.size() / 8) ln.positions.shrink_to_fit();
         if (lines.capacity() > lines.size() + lines.size() / 8) lines.shrink_to_fit();
         L.lines = std::move(lines);
         L.height = fin(y);
