@@ -376,7 +376,8 @@ private:
     static constexpr unsigned check_bits = 4; // a checkpoint every 16 entries
     static constexpr std::uint16_t raw = 0xffff; // n_shared of plain floats
     // The block's head; after it come the floats (all n when plain; else
-    // the checkpoints and the own steps) and then the codes, one an entry.
+    // the checkpoints and the own steps) and then the codes, one an entry
+    // that is not a checkpoint.
     struct Head {
         Steps shared;
         std::uint32_t n = 0;
@@ -725,8 +726,9 @@ inline float PositionList::operator[](std::size_t i) const {
     float v = f[c];
     const float* own = f + checks(h.n);
     const float* shared = h.n_shared ? h.shared->data() : nullptr;
-    const std::uint8_t* code = codes();
-    for (std::size_t k = (c << check_bits) + 1; k <= i; ++k) {
+    // The codes of the entries after the checkpoint.
+    const std::uint8_t* code = codes() + c * ((1u << check_bits) - 1);
+    for (std::size_t k = 0; k < (i & ((1u << check_bits) - 1)); ++k) {
         const unsigned s = code[k];
         v += s < h.n_shared ? shared[s] : own[s - h.n_shared];
     }

@@ -171,7 +171,8 @@ struct Filler {
     // left, back by them), so the paragraph's most frequent widths are the
     // steps its lines share. They are counted in a small open table: a
     // paragraph has few distinct widths, and those past its room are left
-    // to the lines' own steps.
+    // to the lines' own steps. A long paragraph's widths are sampled past
+    // its first clusters: one they miss costs only the lines that have it.
     void share_steps() {
         constexpr std::size_t slots = 4096;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> table(slots); // (bits + 1, count)
@@ -188,7 +189,7 @@ struct Filler {
             }
         };
         const bool back = rtl || !L.levels.empty();
-        for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t j = 0; j < n; j += j < 8192 ? 1 : 7) {
             const float w = width(j);
             count(w);
             if (back) count(-w);

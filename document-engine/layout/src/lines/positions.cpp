@@ -3,6 +3,7 @@
 #include "scribola_layout/para.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -26,6 +27,26 @@ public:
     std::optional<std::uint8_t> code(float prev, float next) {
         const auto fits = [&](float s) { return float_bits(prev + s) == float_bits(next); };
         const float d = next - prev;
+        // Most differences recur along a line, and so does the step that
+        // fitted them last.
+        std::uint16_t &hint = hints_[(float_bits(d) * 2654435761u) >> (32 - hint_bits)];
+        if (hint != none && fits(step(hint)))
+            return std::uint8_t(hint);
+        const auto found = search(prev, next, d, fits);
+        if (found)
+            hint = *found;
+        return found;
+    }
+
+    std::vector<float> own;
+
+private:
+    static constexpr unsigned hint_bits = 6;
+    static constexpr std::uint16_t none = 0xffff;
+
+    float step(std::size_t code) const { return code < n_shared_ ? (*shared_)[code] : own[code - n_shared_]; }
+
+    template <class Fits> std::optional<std::uint8_t> search(float prev, float next, float d, const Fits &fits) {
         if (n_shared_ && std::isfinite(d)) {
             // A step that fits lies within a couple of units in the last
             // place of the larger value from the exact difference.
@@ -54,12 +75,15 @@ public:
         return std::nullopt;
     }
 
-    std::vector<float> own;
-
-private:
     const std::vector<float>* shared_;
     std::size_t n_shared_;
     std::size_t room_;
+    std::array<std::uint16_t, 1u << hint_bits> hints_ = filled_hints();
+    static std::array<std::uint16_t, 1u << hint_bits> filled_hints() {
+        std::array<std::uint16_t, 1u << hint_bits> h;
+        h.fill(none);
+        return h;
+    }
 };
 
 } // namespace
@@ -72,7 +96,7 @@ void PositionList::Free::operator()(Head* h) const noexcept {
 std::unique_ptr<PositionList::Head, PositionList::Free> PositionList::make(std::size_t n, std::size_t own,
                                                                            std::uint16_t n_shared) {
     const std::size_t floats = n_shared == raw ? n : checks(n) + own;
-    const std::size_t size = sizeof(Head) + floats * sizeof(float) + (n_shared == raw ? 0 : n);
+    const std::size_t size = sizeof(Head) + floats * sizeof(float) + (n_shared == raw ? 0 : n - checks(n));
     std::unique_ptr<Head, Free> d(new (::operator new(size)) Head);
     d->n = std::uint32_t(n), d->own = std::uint16_t(own), d->n_shared = n_shared;
     return d;
@@ -80,7 +104,7 @@ std::unique_ptr<PositionList::Head, PositionList::Free> PositionList::make(std::
 
 std::size_t PositionList::bytes() const {
     const Head& h = *d_;
-    return h.n_shared == raw ? h.n * sizeof(float) : (checks(h.n) + h.own) * sizeof(float) + h.n;
+    return h.n_shared == raw ? h.n * sizeof(float) : (checks(h.n) + h.own) * sizeof(float) + h.n - checks(h.n);
 }
 
 PositionList::PositionList(const PositionList& o) {
@@ -111,7 +135,8 @@ void PositionList::assign(std::span<const float> v, const Steps& shared) {
     const std::vector<float>* table = shared && shared->size() <= shared_max ? shared.get() : nullptr;
     const std::size_t n_shared = table ? table->size() : 0;
     StepCoder coder(table, 256 - n_shared);
-    std::vector<std::uint8_t> codes(n);
+    std::vector<std::uint8_t> codes; // of the entries between checkpoints
+    codes.reserve(n - checks(n));
     bool coded = true;
     for (std::size_t i = 1; i < n && coded; ++i) {
         if (i % (1u << check_bits) == 0)
@@ -119,10 +144,10 @@ void PositionList::assign(std::span<const float> v, const Steps& shared) {
         const auto c = coder.code(v[i - 1], v[i]);
         coded = c.has_value();
         if (coded)
-            codes[i] = *c;
+            codes.push_back(*c);
     }
     const std::size_t own = coder.own.size();
-    if (!coded || (checks(n) + own) * sizeof(float) + n >= n * sizeof(float)) {
+    if (!coded || (checks(n) + own) * sizeof(float) + codes.size() >= n * sizeof(float)) {
         auto d = make(n, 0, raw);
         std::memcpy(static_cast<void*>(d.get() + 1), v.data(), n * sizeof(float));
         d_ = std::move(d);
@@ -135,7 +160,7 @@ void PositionList::assign(std::span<const float> v, const Steps& shared) {
     for (std::size_t c = 0; c < checks(n); ++c)
         f[c] = v[c << check_bits];
     std::copy(coder.own.begin(), coder.own.end(), f + checks(n));
-    std::memcpy(reinterpret_cast<std::uint8_t*>(f + checks(n) + own), codes.data(), n);
+    std::memcpy(reinterpret_cast<std::uint8_t*>(f + checks(n) + own), codes.data(), codes.size());
     d_ = std::move(d);
 }
 
@@ -168,10 +193,12 @@ std::vector<float> PositionList::to_vector() const {
     const std::uint8_t* code = codes();
     float v = 0;
     for (std::size_t i = 0; i < h.n; ++i) {
-        if (i % (1u << check_bits) == 0)
+        if (i % (1u << check_bits) == 0) {
             v = f[i >> check_bits];
-        else
-            v += code[i] < h.n_shared ? shared[code[i]] : own[code[i] - h.n_shared];
+        } else {
+            const unsigned c = *code++;
+            v += c < h.n_shared ? shared[c] : own[c - h.n_shared];
+        }
         out[i] = v;
     }
     return out;
