@@ -177,6 +177,14 @@ TEST(PositionList, EveryReadGivesTheFillersBits) {
         return p;
     }();
     const auto long_line = running(0, words(5000));
+    // Widths mixed with arbitrary bit patterns: NaNs of either sign and
+    // payload after one another, infinities, subnormals, huge values.
+    std::vector<float> hostile;
+    for (unsigned seed = 11, x = 0; hostile.size() < 4000;) {
+        seed = seed * 1103515245u + 12345u;
+        hostile.push_back((seed >> 28) < 3 ? std::bit_cast<float>(seed * 2654435761u)
+                                           : float(x++ % 300) + advances()[(seed >> 8) % advances().size()]);
+    }
     std::vector<float> distinct; // more steps than a byte codes
     for (int k = 0; k < 400; ++k)
         distinct.push_back(float(k) * 1.0001f + float(k * k) * 0.37f);
@@ -203,6 +211,12 @@ TEST(PositionList, EveryReadGivesTheFillersBits) {
         {"more distinct steps than codes", distinct, shared, false},
         {"negative zero", {-0.0f, -0.0f, 0.0f, -0.0f, 5, -0.0f}, shared, false},
         {"infinities and NaN", {1, inf, inf, -inf, std::nanf("7"), 3, -std::nanf("1"), 0}, shared, false},
+        {"arbitrary bits", hostile, shared, false},
+        {"NaNs of two kinds before a checkpoint", [&] {
+             auto p = left;
+             p[46] = std::nanf("5"), p[47] = -std::nanf("9");
+             return p;
+         }(), shared, false},
         // No step leads out of a NaN: such a line is kept plain.
         {"non-finite inside a line", [&] {
              auto p = left;
@@ -219,8 +233,8 @@ TEST(PositionList, EveryReadGivesTheFillersBits) {
         // Copies and moves read the same; the list reads as the vector it came from.
         const PositionList copy = l;
         expect_reads(copy, c.pos);
-        PositionList moved = PositionList(l);
-        moved = std::move(moved);
+        PositionList copied = l, moved;
+        moved = std::move(copied);
         expect_reads(moved, c.pos);
         PositionList from_vector;
         from_vector = c.pos;

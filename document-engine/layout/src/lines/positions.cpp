@@ -66,6 +66,10 @@ private:
         if (own.size() == room_)
             return std::nullopt;
         // The difference fits unless it was rounded; then a neighbour may.
+        // A NaN is never a step: added to a NaN, which of the two comes out
+        // depends on the order the compiler gave the operands.
+        if (std::isnan(d))
+            return std::nullopt;
         for (const float s : {d, std::nextafter(d, std::numeric_limits<float>::infinity()),
                               std::nextafter(d, -std::numeric_limits<float>::infinity())})
             if (fits(s)) {
