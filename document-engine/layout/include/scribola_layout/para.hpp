@@ -392,6 +392,16 @@ private:
     const std::uint8_t* codes() const {
         return reinterpret_cast<const std::uint8_t*>(floats() + checks(d_->n) + d_->own);
     }
+    // The step of each code of a coded list.
+    struct StepTable {
+        const float* shared;
+        const float* own;
+        unsigned n_shared;
+        float operator[](unsigned code) const { return code < n_shared ? shared[code] : own[code - n_shared]; }
+    };
+    StepTable steps() const {
+        return {d_->n_shared ? d_->shared->data() : nullptr, floats() + checks(d_->n), d_->n_shared};
+    }
     static std::unique_ptr<Head, Free> make(std::size_t n, std::size_t own, std::uint16_t n_shared);
     std::size_t bytes() const;
     std::unique_ptr<Head, Free> d_;
@@ -724,14 +734,11 @@ inline float PositionList::operator[](std::size_t i) const {
         return f[i];
     const std::size_t c = i >> check_bits;
     float v = f[c];
-    const float* own = f + checks(h.n);
-    const float* shared = h.n_shared ? h.shared->data() : nullptr;
+    const StepTable step = steps();
     // The codes of the entries after the checkpoint.
     const std::uint8_t* code = codes() + c * ((1u << check_bits) - 1);
-    for (std::size_t k = 0; k < (i & ((1u << check_bits) - 1)); ++k) {
-        const unsigned s = code[k];
-        v += s < h.n_shared ? shared[s] : own[s - h.n_shared];
-    }
+    for (std::size_t k = 0; k < (i & ((1u << check_bits) - 1)); ++k)
+        v += step[code[k]];
     return v;
 }
 

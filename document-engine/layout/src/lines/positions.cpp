@@ -172,14 +172,14 @@ PositionList::Steps PositionList::shared_steps(std::vector<std::pair<float, std:
     std::sort(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
         return a.second != b.second ? a.second > b.second : float_bits(a.first) < float_bits(b.first);
     });
-    std::vector<float> steps;
+    std::vector<float> chosen;
     for (const auto& [w, count] : counts)
-        if (std::isfinite(w) && steps.size() < shared_max)
-            steps.push_back(w);
-    if (steps.empty())
+        if (std::isfinite(w) && chosen.size() < shared_max)
+            chosen.push_back(w);
+    if (chosen.empty())
         return nullptr;
-    std::sort(steps.begin(), steps.end());
-    return std::make_shared<const std::vector<float>>(std::move(steps));
+    std::sort(chosen.begin(), chosen.end());
+    return std::make_shared<const std::vector<float>>(std::move(chosen));
 }
 
 std::vector<float> PositionList::to_vector() const {
@@ -192,16 +192,14 @@ std::vector<float> PositionList::to_vector() const {
         std::copy(f, f + h.n, out.begin());
         return out;
     }
-    const float* own = f + checks(h.n);
-    const float* shared = h.n_shared ? h.shared->data() : nullptr;
+    const StepTable step = steps();
     const std::uint8_t* code = codes();
     float v = 0;
     for (std::size_t i = 0; i < h.n; ++i) {
         if (i % (1u << check_bits) == 0) {
             v = f[i >> check_bits];
         } else {
-            const unsigned c = *code++;
-            v += c < h.n_shared ? shared[c] : own[c - h.n_shared];
+            v += step[*code++];
         }
         out[i] = v;
     }
