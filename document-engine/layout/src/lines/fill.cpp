@@ -68,7 +68,12 @@ struct Filler {
     float pitch = 0;
     bool rtl = false;
     LineSpacing ls;
+    // The widths from each cluster of one unbreakable stretch to its end,
+    // for the clusters from chunk_first on (see chunk_at).
     std::vector<float> chunk;
+    std::size_t chunk_first = 0;
+    // The tabs' widths before filling set them (those not +0), by cluster.
+    std::vector<std::pair<std::size_t, float>> tab_widths;
     std::vector<contour::WrapObstacle> wrap;
     std::vector<Stop> stops;
     HyphenCache hyph_cache;
@@ -159,11 +164,9 @@ struct Filler {
             stops.push_back(s);
         }
         std::sort(stops.begin(), stops.end(), [](const Stop &a, const Stop &b) { return a.pos < b.pos; });
-        chunk.assign(n + 1, 0.0f);
-        for (std::size_t i = n; i-- > 0;) {
-            const float w = cl.kind(i) == ClusterKind::Space ? 0.0f : width(i);
-            chunk[i] = cl[i].break_after && !is_hyphen_point(i) ? width(i) : w + chunk[i + 1];
-        }
+        for (std::size_t j = 0; j < n; ++j)
+            if (cl.kind(j) == ClusterKind::Tab && std::bit_cast<std::uint32_t>(width(j)) != 0)
+                tab_widths.emplace_back(j, width(j));
         share_steps();
     }
 
@@ -199,6 +202,37 @@ struct Filler {
         for (const auto &[k, c] : table)
             if (k != 0) counts.emplace_back(std::bit_cast<float>(k - 1), c);
         steps = PositionList::shared_steps(std::move(counts));
+    }
+
+    // A cluster's width as it was before filling: tabs take theirs as lines
+    // are filled.
+    float width_before(std::size_t j) const {
+        if (cl.kind(j) != ClusterKind::Tab) return width(j);
+        const auto it = std::lower_bound(tab_widths.begin(), tab_widths.end(), j,
+                                         [](const auto &t, std::size_t v) { return t.first < v; });
+        return it != tab_widths.end() && it->first == j ? it->second : 0.0f;
+    }
+
+    // The width from cluster i to the end of its stretch that cannot break
+    // (through the cluster that allows a break; spaces before it count
+    // nothing), summed from that end, in the widths before filling. Only a
+    // line beside an obstacle that might fit further down asks, so the sums
+    // are made for the one stretch asked about, not kept for every cluster
+    // of the paragraph; lines that start inside the same stretch read them
+    // again.
+    float chunk_at(std::size_t i) {
+        if (i >= n) return 0;
+        if (i >= chunk_first && i - chunk_first < chunk.size()) return chunk[i - chunk_first];
+        std::size_t b = i;
+        while (b < n && !(cl[b].break_after && !is_hyphen_point(b))) ++b;
+        chunk.assign(std::min(b + 1, n) - i, 0.0f);
+        chunk_first = i;
+        float acc = 0;
+        for (std::size_t k = std::min(b + 1, n); k-- > i;) {
+            acc = k == b ? width_before(k) : (cl.kind(k) == ClusterKind::Space ? 0.0f : width_before(k)) + acc;
+            chunk[k - i] = acc;
+        }
+        return chunk[0];
     }
 
     // The next stop after x, with the hanging-indent rule and default stops.
@@ -543,7 +577,7 @@ struct Filler {
             f.ending = 0;
             return LineStep::Ends;
         }
-        if (abandoned < 50 && narrowed && chunk[i0] <= right_edge() - line_start(lines.size()) + eps) {
+        if (abandoned < 50 && narrowed && chunk_at(i0) <= right_edge() - line_start(lines.size()) + eps) {
             for (std::size_t k = i0; k < j && k < n; ++k)
                 if (cl.kind(k) == ClusterKind::Tab) set_width(k, 0);
             return LineStep::Abandoned;
