@@ -1,8 +1,9 @@
 // What one long paragraph without a line break costs in memory, a character
 // at a time: the document model's own text and runs, the paragraph's layout
 // (what it keeps and the most it held while it was made) and the pages laid
-// out from it (the result with its cache, and the peak). Sizes in MB of
-// text (one byte a character: the words are ASCII) are the argument. The
+// out from it (the result with its cache, and the peak), left-aligned and
+// justified. Sizes in MB of text (one byte a character: the words are
+// ASCII) are the argument. The
 // heap is counted at every C++ allocation of the program, whose global
 // operators are replaced here; the whole heap in use (C++ and the C of the
 // shaping and font code) is read at the same points, and the peak resident
@@ -21,6 +22,7 @@
 #include "layout_document.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
+#include "scribola_doc/props.hpp"
 #include "scribola_layout/cache.hpp"
 #include "scribola_layout/page.hpp"
 #include "scribola_layout/para.hpp"
@@ -89,7 +91,7 @@ double max_rss() {
 }
 
 // One paragraph of `bytes` characters of English words and one run.
-scribola_doc::Paragraph long_paragraph(std::size_t bytes) {
+scribola_doc::Paragraph long_paragraph(std::size_t bytes, bool justified = false) {
     scribola_doc::Paragraph p;
     p.text.reserve(bytes);
     for (unsigned i = 0; p.text.size() < bytes; ++i) {
@@ -100,6 +102,8 @@ scribola_doc::Paragraph long_paragraph(std::size_t bytes) {
     p.text.shrink_to_fit(); // as the readers leave a paragraph's text
     p.runs.push_back({p.text.size(), bench_layout::char_props(false, false)});
     p.mark = bench_layout::char_props(false, false);
+    if (justified)
+        p.props.align = scribola_doc::props::Align::Justify;
     return p;
 }
 
@@ -108,7 +112,7 @@ struct Mark {
     std::size_t cxx = live.load(), c = c_heap();
 };
 
-void BM_LongParagraphBytes(benchmark::State& state) {
+void measure(benchmark::State& state, bool justified) {
     use_fonts();
     const std::size_t bytes = std::size_t(state.range(0)) << 20;
     {
@@ -122,7 +126,7 @@ void BM_LongParagraphBytes(benchmark::State& state) {
         const double rss0 = max_rss();
         const Mark start;
         auto doc = std::make_shared<scribola_doc::Document>(scribola_doc::Document::new_());
-        doc->body = {scribola_doc::BlockRef(scribola_doc::Block(long_paragraph(bytes)))};
+        doc->body = {scribola_doc::BlockRef(scribola_doc::Block(long_paragraph(bytes, justified)))};
         const Mark model;
         const double chars = double(bytes);
         state.counters["model_B_per_char"] = double(model.cxx - start.cxx) / chars;
@@ -140,6 +144,10 @@ void BM_LongParagraphBytes(benchmark::State& state) {
             state.counters["para_kept_heap_B_per_char"] = (double(kept.c) - double(model.c)) / chars;
             state.counters["para_peak_B_per_char"] = double(peak.load() - model.cxx) / chars;
             state.counters["lines"] = double(laid.lines.size());
+            double coded = 0;
+            for (const auto& ln : laid.lines)
+                coded += ln.positions.coded();
+            state.counters["coded_lines"] = coded / double(laid.lines.size());
         }
         const auto t1 = std::chrono::steady_clock::now();
         state.counters["para_s"] = std::chrono::duration<double>(t1 - t0).count();
@@ -161,6 +169,11 @@ void BM_LongParagraphBytes(benchmark::State& state) {
         state.counters["peak_rss_B_per_char"] = (max_rss() - rss0) / chars;
     }
 }
+void BM_LongParagraphBytes(benchmark::State& state) { measure(state, false); }
+// Justified, as most real documents' text is: each line spreads its spaces
+// by its own amount.
+void BM_LongJustifiedParagraphBytes(benchmark::State& state) { measure(state, true); }
 BENCHMARK(BM_LongParagraphBytes)->Arg(2)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_LongJustifiedParagraphBytes)->Arg(2)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

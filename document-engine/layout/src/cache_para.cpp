@@ -139,8 +139,9 @@ namespace {
 // its own would, so -0 and 0 stay apart and NaN equals itself.
 bool same_f(float a, float b) { return f32_bits(a) == f32_bits(b); }
 
-bool same_floats(const std::vector<float> &a, const std::vector<float> &b) {
-    if (a.size() != b.size()) return false;
+bool same_floats(const para::PositionList &pa, const para::PositionList &pb) {
+    if (pa.size() != pb.size()) return false;
+    const std::vector<float> a = pa.to_vector(), b = pb.to_vector();
     for (std::size_t i = 0; i < a.size(); ++i)
         if (!same_f(a[i], b[i])) return false;
     return true;
@@ -178,7 +179,7 @@ bool poolable(const para::ParaLayout &l) {
 }
 
 // A field added to these records must be compared below.
-static_assert(sizeof(para::ParaLayout) == 472 && sizeof(para::Line) == 136 && sizeof(para::Cluster) == 28 &&
+static_assert(sizeof(para::ParaLayout) == 472 && sizeof(para::Line) == 104 && sizeof(para::Cluster) == 28 &&
               sizeof(para::Glyph) == 12 && sizeof(para::StyleRun) == 48);
 
 bool same_layout(const para::ParaLayout &a, const para::ParaLayout &b) {

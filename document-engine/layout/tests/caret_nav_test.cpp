@@ -105,7 +105,9 @@ TEST(CaretNav, VisualStepsFollowTheScreen) {
 TEST(CaretNav, StopsCloserThanAHundredthAreOnePlace) {
     auto p = synthetic::fill(synthetic::make("abcd"), 100);
     ASSERT_EQ(p.lines.size(), 1u);
-    p.lines[0].positions[2] = p.lines[0].positions[1] + 0.005f;
+    auto pos = p.lines[0].positions.to_vector();
+    pos[2] = pos[1] + 0.005f;
+    p.lines[0].positions = pos;
     DocLayout d;
     place(d, 0, StoryRef::body(), {0}, std::make_shared<const para::ParaLayout>(p), 0, 0);
     EXPECT_EQ(d.visual_step(at({0}, 1), false, 0).pos.off, 3u) << "the stop 0.005 pt on is skipped";

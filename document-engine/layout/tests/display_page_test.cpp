@@ -1047,7 +1047,7 @@ TEST(DisplayPage, HostileLayoutsDrawWithoutFailing) {
     const std::size_t n = 1000000;
     tabs.clusters = std::vector<scribola_layout::para::Cluster>(n, {.kind = ClusterKind::Tab, .start = 0, .end = 1});
     wide.first = 0, wide.end = n;
-    wide.positions.assign(n + 1, 0);
+    wide.positions = std::vector<float>(n + 1, 0);
     wide.leaders.list().reserve(n);
     for (std::size_t i = 0; i < n; ++i)
         wide.leaders.emplace_back(i, 1);

@@ -325,7 +325,7 @@ TEST(HitTest, HostileValuesAnswerWithoutFailing) {
     auto bad = std::make_shared<para::ParaLayout>(synthetic::fill(synthetic::make("aaaa bbbb cccc"), 20));
     for (auto &l : bad->lines) {
         l.top = NaN, l.height = 3e38f, l.baseline = NaN, l.ascent = -NaN, l.x_end = NaN;
-        for (auto &p : l.positions) p = NaN;
+        l.positions = std::vector<float>(l.positions.size(), NaN);
     }
     auto empty = std::make_shared<para::ParaLayout>(synthetic::make(""));
     empty->lines.clear();

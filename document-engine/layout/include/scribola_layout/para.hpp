@@ -319,11 +319,100 @@ private:
     std::unique_ptr<std::vector<T>> v_;
 };
 
-// One laid-out line, or one segment of a band beside an object.
+template <class L, class T> class IndexIterator;
+
+// A line's caret positions, one x a cluster boundary, read as a list of
+// floats and kept in little more than a byte an entry. They are a running
+// sum of the clusters' advances moved by a few amounts of the line
+// (alignment, justified spaces, tabs), so few distinct steps occur: every
+// 16th entry is kept whole and each other one as a one-byte code of its
+// step from the entry before, the step taken from the steps that the
+// paragraph's lines share (its clusters' widths) or from the line's own. A
+// read repeats the float additions from the entry's checkpoint, and the
+// codes are kept only when every entry comes back with the very bits it was
+// given (-0, infinities and NaN too); a line whose steps do not, or need
+// more codes than a byte holds, is kept as plain floats.
+class PositionList {
+public:
+    using value_type = float;
+    using const_iterator = IndexIterator<PositionList, float>;
+    using iterator = const_iterator;
+    // The steps a paragraph's lines share, sorted by value.
+    using Steps = std::shared_ptr<const std::vector<float>>;
+    static constexpr std::size_t shared_max = 192; // codes left for a line's own: 64 or more
+
+    PositionList() = default;
+    PositionList(const std::vector<float>& v) { assign(v); }
+    PositionList(std::initializer_list<float> v) { assign(std::span<const float>(v.begin(), v.size())); }
+    PositionList(const PositionList& o);
+    PositionList(PositionList&&) noexcept = default;
+    PositionList& operator=(const PositionList& o);
+    PositionList& operator=(PositionList&&) noexcept = default;
+    PositionList& operator=(const std::vector<float>& v) { return assign(v), *this; }
+    PositionList& operator=(std::initializer_list<float> v) {
+        return assign(std::span<const float>(v.begin(), v.size())), *this;
+    }
+    // Keeps the values, coding their steps in `shared` (sorted, at most
+    // `shared_max`) where it holds them.
+    void assign(std::span<const float> v, const Steps& shared = nullptr);
+    // The shared steps for widths with these counts: the most frequent
+    // ones, sorted.
+    static Steps shared_steps(std::vector<std::pair<float, std::size_t>> counts);
+
+    std::size_t size() const { return d_ ? d_->n : 0; }
+    bool empty() const { return size() == 0; }
+    float operator[](std::size_t i) const;
+    float front() const { return (*this)[0]; }
+    float back() const { return (*this)[size() - 1]; }
+    const_iterator begin() const;
+    const_iterator end() const;
+    std::vector<float> to_vector() const;
+    // Whether the entries are kept as step codes rather than plain floats.
+    bool coded() const { return d_ && d_->n_shared != raw; }
+    // Entry by entry as floats compare (as a vector of them would).
+    bool operator==(const PositionList& o) const;
+
+private:
+    static constexpr unsigned check_bits = 4; // a checkpoint every 16 entries
+    static constexpr std::uint16_t raw = 0xffff; // n_shared of plain floats
+    // The block's head; after it come the floats (all n when plain; else
+    // the checkpoints and the own steps) and then the codes, one an entry
+    // that is not a checkpoint.
+    struct Head {
+        Steps shared;
+        std::uint32_t n = 0;
+        std::uint16_t own = 0;      // own steps, coded from n_shared on
+        std::uint16_t n_shared = 0; // shared steps the codes use, or `raw`
+    };
+    struct Free {
+        void operator()(Head* h) const noexcept;
+    };
+    static std::size_t checks(std::size_t n) { return (n + (1u << check_bits) - 1) >> check_bits; }
+    const float* floats() const { return reinterpret_cast<const float*>(d_.get() + 1); }
+    const std::uint8_t* codes() const {
+        return reinterpret_cast<const std::uint8_t*>(floats() + checks(d_->n) + d_->own);
+    }
+    // The step of each code of a coded list.
+    struct StepTable {
+        const float* shared;
+        const float* own;
+        unsigned n_shared;
+        float operator[](unsigned code) const { return code < n_shared ? shared[code] : own[code - n_shared]; }
+    };
+    StepTable steps() const {
+        return {d_->n_shared ? d_->shared->data() : nullptr, floats() + checks(d_->n), d_->n_shared};
+    }
+    static std::unique_ptr<Head, Free> make(std::size_t n, std::size_t own, std::uint16_t n_shared);
+    std::size_t bytes() const;
+    std::unique_ptr<Head, Free> d_;
+};
+
+// One laid-out line, or one segment of a band beside an object. Lines of
+// left-to-right text have no pieces.
 struct Line {
-    std::vector<float> positions;
+    PositionList positions;
     SparseList<std::pair<std::uint64_t, std::uint8_t>> leaders; // most lines have none
-    std::vector<Piece> pieces;
+    SparseList<Piece> pieces;
     std::uint32_t hyphenated = 0;
     std::uint32_t hyphen_run = 0;
     std::uint32_t hyphen_id = 0;
@@ -670,6 +759,27 @@ struct ParaLayout {
     // The caret stop of the line nearest to x.
     std::uint64_t off_at_x(std::size_t line, float x) const;
 };
+
+inline PositionList::const_iterator PositionList::begin() const {
+    return {this, 0};
+}
+inline PositionList::const_iterator PositionList::end() const {
+    return {this, size()};
+}
+inline float PositionList::operator[](std::size_t i) const {
+    const Head& h = *d_;
+    const float* f = floats();
+    if (h.n_shared == raw)
+        return f[i];
+    const std::size_t c = i >> check_bits;
+    float v = f[c];
+    const StepTable step = steps();
+    // The codes of the entries after the checkpoint.
+    const std::uint8_t* code = codes() + c * ((1u << check_bits) - 1);
+    for (std::size_t k = 0; k < (i & ((1u << check_bits) - 1)); ++k)
+        v += step[code[k]];
+    return v;
+}
 
 // ---- proofing runs ------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include "scribola_doc/document.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -67,12 +68,16 @@ struct Filler {
     float pitch = 0;
     bool rtl = false;
     LineSpacing ls;
-    // The widths the tabs had before any line was filled (only tabs take new
-    // widths while lines are filled), sorted by cluster.
+    // The widths from each cluster of one unbreakable stretch to its end,
+    // for the clusters from chunk_first on (see chunk_at).
+    std::vector<float> chunk;
+    std::size_t chunk_first = 0;
+    // The tabs' widths before filling set them (those not +0), by cluster.
     std::vector<std::pair<std::size_t, float>> tab_widths;
     std::vector<contour::WrapObstacle> wrap;
     std::vector<Stop> stops;
     HyphenCache hyph_cache;
+    PositionList::Steps steps; // the steps the lines' positions share
 
     float y = 0;
     std::vector<Line> lines;
@@ -159,28 +164,75 @@ struct Filler {
             stops.push_back(s);
         }
         std::sort(stops.begin(), stops.end(), [](const Stop &a, const Stop &b) { return a.pos < b.pos; });
-        for (std::size_t i = 0; i < n; ++i)
-            if (cl.kind(i) == ClusterKind::Tab) tab_widths.emplace_back(i, width(i));
+        for (std::size_t j = 0; j < n; ++j)
+            if (cl.kind(j) == ClusterKind::Tab && std::bit_cast<std::uint32_t>(width(j)) != 0)
+                tab_widths.emplace_back(j, width(j));
+        share_steps();
     }
 
-    float width_before_filling(std::size_t k) const {
-        if (cl.kind(k) != ClusterKind::Tab) return width(k);
-        auto it = std::lower_bound(tab_widths.begin(), tab_widths.end(), k,
-                                   [](const auto &t, std::size_t v) { return t.first < v; });
-        return it != tab_widths.end() && it->first == k ? it->second : width(k);
+    // The lines' positions step by the clusters' widths (and, right to
+    // left, back by them), so the paragraph's most frequent widths are the
+    // steps its lines share. They are counted in a small open table: a
+    // paragraph has few distinct widths, and those past its room are left
+    // to the lines' own steps. A long paragraph's widths are sampled past
+    // its first clusters: one they miss costs only the lines that have it.
+    void share_steps() {
+        constexpr std::size_t slots = 4096;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> table(slots); // (bits + 1, count)
+        std::size_t used = 0;
+        const auto count = [&](float w) {
+            const std::uint32_t key = std::bit_cast<std::uint32_t>(w);
+            for (std::size_t h = (key * 2654435761u) >> 20;; h = (h + 1) % slots) {
+                auto &[k, c] = table[h];
+                if (k == key + 1) return void(++c);
+                if (k != 0) continue;
+                if (used == slots / 2) return;
+                k = key + 1, c = 1, ++used;
+                return;
+            }
+        };
+        const bool back = rtl || !L.levels.empty();
+        for (std::size_t j = 0; j < n; j += j < 8192 ? 1 : 7) {
+            const float w = width(j);
+            count(w);
+            if (back) count(-w);
+        }
+        std::vector<std::pair<float, std::size_t>> counts;
+        counts.reserve(used);
+        for (const auto &[k, c] : table)
+            if (k != 0) counts.emplace_back(std::bit_cast<float>(k - 1), c);
+        steps = PositionList::shared_steps(std::move(counts));
     }
 
-    // The width of the unbreakable run from cluster i on, as the clusters
-    // stood before any line was filled: up to and with the first cluster
-    // after which a line may break (not at a hyphen point), the spaces before
-    // it taking no room, summed from its end. Found when asked (a band beside
-    // an object asks it once a line) rather than kept for every cluster.
-    float chunk_from(std::size_t i) const {
+    // A cluster's width as it was before filling: tabs take theirs as lines
+    // are filled.
+    float width_before(std::size_t j) const {
+        if (cl.kind(j) != ClusterKind::Tab) return width(j);
+        const auto it = std::lower_bound(tab_widths.begin(), tab_widths.end(), j,
+                                         [](const auto &t, std::size_t v) { return t.first < v; });
+        return it != tab_widths.end() && it->first == j ? it->second : 0.0f;
+    }
+
+    // The width from cluster i to the end of its stretch that cannot break
+    // (through the cluster that allows a break; spaces before it count
+    // nothing), summed from that end, in the widths before filling. Only a
+    // line beside an obstacle that might fit further down asks, so the sums
+    // are made for the one stretch asked about, not kept for every cluster
+    // of the paragraph; lines that start inside the same stretch read them
+    // again.
+    float chunk_at(std::size_t i) {
+        if (i >= n) return 0;
+        if (i >= chunk_first && i - chunk_first < chunk.size()) return chunk[i - chunk_first];
         std::size_t b = i;
         while (b < n && !(cl[b].break_after && !is_hyphen_point(b))) ++b;
-        float sum = b < n ? width_before_filling(b) : 0.0f;
-        for (std::size_t k = b; k-- > i;) sum = (cl.kind(k) == ClusterKind::Space ? 0.0f : width_before_filling(k)) + sum;
-        return sum;
+        chunk.assign(std::min(b + 1, n) - i, 0.0f);
+        chunk_first = i;
+        float acc = 0;
+        for (std::size_t k = std::min(b + 1, n); k-- > i;) {
+            acc = k == b ? width_before(k) : (cl.kind(k) == ClusterKind::Space ? 0.0f : width_before(k)) + acc;
+            chunk[k - i] = acc;
+        }
+        return chunk[0];
     }
 
     // The next stop after x, with the hanging-indent rule and default stops.
@@ -525,7 +577,7 @@ struct Filler {
             f.ending = 0;
             return LineStep::Ends;
         }
-        if (abandoned < 50 && narrowed && chunk_from(i0) <= right_edge() - line_start(lines.size()) + eps) {
+        if (abandoned < 50 && narrowed && chunk_at(i0) <= right_edge() - line_start(lines.size()) + eps) {
             for (std::size_t k = i0; k < j && k < n; ++k)
                 if (cl.kind(k) == ClusterKind::Tab) set_width(k, 0);
             return LineStep::Abandoned;
@@ -637,9 +689,9 @@ struct Filler {
         ln.ending = f.ending;
         ln.start_offset = end > i0 ? cl.start(i0) : L.text_len;
         ln.end_offset = end > i0 ? cl[end - 1].end : L.text_len;
-        ln.positions = std::move(f.pos);
-        if (ln.hyphenated) ln.positions.back() += ln.hyphen_width;
-        order(ln);
+        if (ln.hyphenated) f.pos.back() += ln.hyphen_width;
+        order(ln, f.pos);
+        ln.positions.assign(f.pos, steps);
         lines.push_back(std::move(ln));
     }
 
@@ -760,7 +812,7 @@ struct Filler {
     }
 
     // Visual order of a line that holds right-to-left text, and mirroring.
-    void order(Line &ln) const {
+    void order(Line &ln, std::vector<float> &pos) const {
         const std::size_t cnt = ln.end - ln.first;
         if (rtl) {
             const float a = W - ln.x_end, b = W - ln.x_start;
@@ -771,27 +823,28 @@ struct Filler {
         const bool any = std::any_of(lv.begin(), lv.end(), [](std::uint8_t v) { return v != 0; });
         if (!rtl && !any) return;
         if (cnt == 0) {
-            for (auto &p : ln.positions) p = W - p;
+            for (auto &p : pos) p = W - p;
             return;
         }
         std::vector<float> adv(cnt);
         float total = 0;
         for (std::size_t k = 0; k < cnt; ++k) {
-            adv[k] = std::max(ln.positions[k + 1] - ln.positions[k], 0.0f);
-            if (k + 1 == cnt) adv[k] = std::max(ln.positions[cnt] - ln.positions[k] - (ln.hyphenated ? ln.hyphen_width : 0), 0.0f);
+            adv[k] = std::max(pos[k + 1] - pos[k], 0.0f);
+            if (k + 1 == cnt) adv[k] = std::max(pos[cnt] - pos[k] - (ln.hyphenated ? ln.hyphen_width : 0), 0.0f);
             total += adv[k];
         }
-        float x = rtl ? W - ln.positions[0] - total : ln.positions[0];
+        float x = rtl ? W - pos[0] - total : pos[0];
         const auto vis = visual_order(lv);
-        ln.pieces.assign(cnt, Piece{});
+        std::vector<Piece> pieces(cnt);
         for (const auto k : vis) {
-            ln.pieces[k] = Piece{x, adv[k], lv[k]};
+            pieces[k] = Piece{x, adv[k], lv[k]};
             x += adv[k];
         }
-        for (std::size_t k = 0; k < cnt; ++k) ln.positions[k] = ln.pieces[k].x;
-        const Piece &last = ln.pieces[cnt - 1];
-        ln.positions[cnt] = (last.level & 1) ? last.x - ln.hyphen_width * float(ln.hyphenated != 0)
-                                             : last.x + last.width + ln.hyphen_width * float(ln.hyphenated != 0);
+        for (std::size_t k = 0; k < cnt; ++k) pos[k] = pieces[k].x;
+        const Piece &last = pieces[cnt - 1];
+        pos[cnt] = (last.level & 1) ? last.x - ln.hyphen_width * float(ln.hyphenated != 0)
+                                    : last.x + last.width + ln.hyphen_width * float(ln.hyphenated != 0);
+        ln.pieces = std::move(pieces);
     }
 
     void empty_line(float xs) {
@@ -900,8 +953,6 @@ struct Filler {
         }
         // The layout keeps its lines as long as it is cached; the room they
         // grew into while being filled is given back.
-        for (auto &ln : lines)
-            if (ln.positions.capacity() > ln.positions.size() + ln.positions.size() / 8) ln.positions.shrink_to_fit();
         if (lines.capacity() > lines.size() + lines.size() / 8) lines.shrink_to_fit();
         L.lines = std::move(lines);
         L.height = fin(y);
