@@ -41,6 +41,11 @@ public:
     const ParaInput* input = nullptr;
     // The running equation number, from the input's equation context on.
     std::uint32_t equation_number = 0;
+    // About a cluster and a glyph a character: the lists get room for this
+    // many of each at once, not grown (a list that grows holds its old room
+    // and its new one as it moves), when the first piece is shaped, after
+    // that piece gave back its list of characters.
+    std::size_t expected_chars = 0;
 
     // Shapes `text`, whose first byte lies at paragraph offset `offset`, and
     // appends its glyphs, clusters and style runs. Empty text appends nothing.

@@ -734,6 +734,11 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
         s.keys.shrink_to_fit();
         std::vector<PieceChar>().swap(s.cs);
     }
+    if (expected_chars > 0) {
+        if (clusters.capacity() < expected_chars) clusters.reserve(expected_chars);
+        if (glyphs.capacity() < expected_chars) glyphs.reserve(expected_chars);
+        expected_chars = 0;
+    }
     for (size_t i = 0; i < ends.size(); ++i)
         shape_segment(*this, s, i ? ends[i - 1] : SegmentEnd{0, 0}, ends[i], s.keys[i]);
     if (huge) std::vector<SegKey>().swap(s.keys);

@@ -657,15 +657,8 @@ ParaLayout layout_para(const Paragraph& p, const ParaInput& in) {
     out.text_len = p.text.size();
     out.props = effective_props(p, in, doc);
     Builder b(in, bidi_levels(p.text, out.props.bidi));
-    {
-        // About a cluster and a glyph a character: room for them at once, not
-        // grown (a list that grows holds its old room and its new one as it
-        // moves, the most a long paragraph's layout would hold).
-        const size_t chars = size_t(std::count_if(p.text.begin(), p.text.end(),
-                                                  [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-        b.clusters.reserve(chars);
-        b.glyphs.reserve(chars);
-    }
+    b.expected_chars = size_t(std::count_if(p.text.begin(), p.text.end(),
+                                            [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
     ParaBuild s(p, in, doc, out, b);
     add_mark_style_run(s);
     s.drop_len = drop_cap_letter(out.props, p.text);
