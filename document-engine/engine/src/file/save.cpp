@@ -17,9 +17,9 @@ namespace scribola_engine::io {
 
 namespace {
 
-// Laying out a paragraph holds it whole, at some 15 bytes a character at the
+// Laying out a paragraph holds it whole, at some 12 bytes a character at the
 // most beside the document and the pages written from it: a paragraph past
-// this many characters (about half a gigabyte laid out) is refused before it
+// this many characters (some 400 MB laid out) is refused before it
 // is laid out.
 constexpr std::size_t LAID_OUT_PARAGRAPH_MAX = 32'000'000;
 
