@@ -236,9 +236,15 @@ TEST(PackedRecords, ListsMadeAndChangedInPlaceReadAsTheVectorGivenTheSameSteps) 
             cv[i] = c;
         } else if (what < 17) {
             const std::size_t i = pick(std::uint32_t(cv.size()));
-            const float w = odd_width();
-            cl.set_width(i, w);
-            cv[i].width = w;
+            if (pick(2)) {
+                const float w = odd_width();
+                cl.set_width(i, w);
+                cv[i].width = w;
+            } else {
+                const auto b = std::uint8_t(pick(6));
+                cl.set_break(i, b);
+                cv[i].break_after = b;
+            }
         } else if (what == 17) {
             const std::size_t n = cv.size() - pick(std::uint32_t(std::min<std::size_t>(cv.size(), 40)) + 1);
             cl.resize(n);

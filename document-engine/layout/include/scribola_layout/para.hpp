@@ -587,6 +587,7 @@ public:
     ClusterKind kind(std::size_t i) const;
     float width(std::size_t i) const;
     std::uint32_t start(std::size_t i) const;
+    std::uint32_t end(std::size_t i) const;
     std::uint32_t style_run(std::size_t i) const;
 
     std::vector<Cluster> to_vector() const;
@@ -598,6 +599,8 @@ public:
     // them.
     void push_back(const Cluster& c);
     void set(std::size_t i, const Cluster& c);
+    // Sets one cluster's break flag (the break passes set every cluster's).
+    void set_break(std::size_t i, std::uint8_t b);
     void resize(std::size_t n); // n at most the size: drops the clusters from n on
     void reserve(std::size_t n);
     std::size_t capacity() const { return d_ ? d_->packed.capacity() : 0; }
@@ -655,18 +658,18 @@ private:
     float packed_width(std::size_t i) const {
         return d_->widths[d_->wide_at.empty() ? d_->width_at[i] : d_->wide_at[i]];
     }
-    std::uint32_t start_at(std::size_t i) const; // the end for i == size()
-    std::uint32_t glyph_at(std::size_t i) const;
+    [[gnu::always_inline]] std::uint32_t start_at(std::size_t i) const; // the end for i == size()
+    [[gnu::always_inline]] std::uint32_t glyph_at(std::size_t i) const;
     std::shared_ptr<Data> d_;
 };
 
-inline std::uint32_t ClusterList::start_at(std::size_t i) const {
+[[gnu::always_inline]] inline std::uint32_t ClusterList::start_at(std::size_t i) const {
     if (i == d_->packed.size())
         return d_->end;
     const Packed& p = d_->packed[i];
     return p.bits & whole ? kept(i).start : d_->blocks[i >> block_bits].start + p.start;
 }
-inline std::uint32_t ClusterList::glyph_at(std::size_t i) const {
+[[gnu::always_inline]] inline std::uint32_t ClusterList::glyph_at(std::size_t i) const {
     if (i == d_->packed.size())
         return d_->glyph_end;
     const Packed& p = d_->packed[i];
@@ -699,6 +702,9 @@ inline float ClusterList::width(std::size_t i) const {
 }
 inline std::uint32_t ClusterList::start(std::size_t i) const {
     return start_at(i);
+}
+inline std::uint32_t ClusterList::end(std::size_t i) const {
+    return d_->packed[i].bits & whole ? kept(i).end : start_at(i + 1);
 }
 inline std::uint32_t ClusterList::style_run(std::size_t i) const {
     const Packed& p = d_->packed[i];

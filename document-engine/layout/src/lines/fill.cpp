@@ -167,7 +167,9 @@ struct Filler {
         for (std::size_t j = 0; j < n; ++j)
             if (cl.kind(j) == ClusterKind::Tab && std::bit_cast<std::uint32_t>(width(j)) != 0)
                 tab_widths.emplace_back(j, width(j));
-        share_steps();
+        // A paragraph of a line or two has little to share: its lines keep
+        // their own steps.
+        if (n >= 256) share_steps();
     }
 
     // The lines' positions step by the clusters' widths (and, right to
@@ -177,12 +179,17 @@ struct Filler {
     // to the lines' own steps. A long paragraph's widths are sampled past
     // its first clusters: one they miss costs only the lines that have it.
     void share_steps() {
-        constexpr std::size_t slots = 4096;
+        const bool back = rtl || !L.levels.empty();
+        // Room for twice the widths it may meet (a short paragraph's table is
+        // small: one is made for every paragraph), at most 4096 slots.
+        unsigned bits = 4;
+        while (bits < 12 && (std::size_t(1) << bits) < 2 * n * (back ? 2 : 1)) ++bits;
+        const std::size_t slots = std::size_t(1) << bits;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> table(slots); // (bits + 1, count)
         std::size_t used = 0;
         const auto count = [&](float w) {
             const std::uint32_t key = std::bit_cast<std::uint32_t>(w);
-            for (std::size_t h = (key * 2654435761u) >> 20;; h = (h + 1) % slots) {
+            for (std::size_t h = (key * 2654435761u) >> (32 - bits);; h = (h + 1) & (slots - 1)) {
                 auto &[k, c] = table[h];
                 if (k == key + 1) return void(++c);
                 if (k != 0) continue;
@@ -191,7 +198,6 @@ struct Filler {
                 return;
             }
         };
-        const bool back = rtl || !L.levels.empty();
         for (std::size_t j = 0; j < n; j += j < 8192 ? 1 : 7) {
             const float w = width(j);
             count(w);

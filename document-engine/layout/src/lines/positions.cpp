@@ -139,7 +139,10 @@ void PositionList::assign(std::span<const float> v, const Steps& shared) {
     const std::vector<float>* table = shared && shared->size() <= shared_max ? shared.get() : nullptr;
     const std::size_t n_shared = table ? table->size() : 0;
     StepCoder coder(table, 256 - n_shared);
-    std::vector<std::uint8_t> codes; // of the entries between checkpoints
+    // The codes of the entries between checkpoints, in a list the thread
+    // keeps (a line's are copied into its block): no allocation a line.
+    thread_local std::vector<std::uint8_t> codes;
+    codes.clear();
     codes.reserve(n - checks(n));
     bool coded = true;
     for (std::size_t i = 1; i < n && coded; ++i) {

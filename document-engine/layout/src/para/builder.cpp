@@ -564,8 +564,9 @@ std::vector<ShapedGlyph> shape_segment_glyphs(const ShapingPiece& s, const Piece
 
 // The grapheme clusters of bytes [from, to) of the segment's text (a cluster
 // boundary at both ends) with their glyphs in points, appended to the
-// builder's.
-void add_segment_clusters(Builder& bld, const ShapingPiece& s, const PieceSegment& g,
+// builder's; true when one of them is text without a glyph of its own (a
+// ligature's later part).
+bool add_segment_clusters(Builder& bld, const ShapingPiece& s, const PieceSegment& g,
                           const SegmentText& t, const std::vector<ShapedGlyph>& shaped, size_t from,
                           size_t to) {
     const std::string_view text = s.text, seg = t.seg;
@@ -585,6 +586,7 @@ void add_segment_clusters(Builder& bld, const ShapingPiece& s, const PieceSegmen
     const double hf =
         std::isfinite(g.sp.scale) ? std::clamp(g.sp.scale, 1.0f, 600.0f) / 100.0 : 1.0;
     size_t gi = 0;
+    bool glyphless = false;
     for (size_t i = 0; i < starts.size(); ++i) {
         size_t ca = starts[i], cb = i + 1 < starts.size() ? starts[i + 1] : to;
         size_t src_a = t.source_of(ca, g) + a;
@@ -612,8 +614,10 @@ void add_segment_clusters(Builder& bld, const ShapingPiece& s, const PieceSegmen
         cl.glyph_end = uint32_t(glyphs.size());
         cl.width = cl.kind == ClusterKind::Ignorable ? 0 : float(pen) + g.spacing;
         cl.comma_or_period = src_b - src_a == 1 && (text[src_a] == ',' || text[src_a] == '.');
+        glyphless = glyphless || (cl.kind == ClusterKind::Text && cl.first_glyph == cl.glyph_end);
         clusters.push_back(cl);
     }
+    return glyphless;
 }
 
 // A ligature's width shared with the empty clusters after it, so that a
@@ -668,7 +672,7 @@ size_t slice_cut(std::string_view seg, size_t from, size_t to, const std::vector
 // made clusters before the next is shaped, so that neither the shaper nor
 // the list of shaped glyphs ever holds the whole segment. Where no slice can
 // be cut, the rest is shaped at once.
-void add_sliced_segment_clusters(Builder& bld, const ShapingPiece& s, const PieceSegment& g,
+bool add_sliced_segment_clusters(Builder& bld, const ShapingPiece& s, const PieceSegment& g,
                                  const SegmentText& t, const std::vector<Feature>& features) {
     const std::string_view seg = t.seg;
     const SymbolMap* map = s.symbol && !t.rewritten ? &*s.symbol : nullptr;
@@ -677,6 +681,7 @@ void add_sliced_segment_clusters(Builder& bld, const ShapingPiece& s, const Piec
     make_room(bld.clusters, g.k1 - g.k0);
     make_room(bld.glyphs, g.k1 - g.k0);
     std::vector<uint64_t> cuts;
+    bool glyphless = false;
     for (size_t from = 0; from < seg.size();) {
         size_t to = seg.size() - from > kSliceBytes ? from + kSliceBytes : seg.size();
         while (!utf8::is_boundary(seg, to)) --to;
@@ -691,9 +696,10 @@ void add_sliced_segment_clusters(Builder& bld, const ShapingPiece& s, const Piec
                 shaped = shape_run_part(*g.face, seg, from, to, features, map, g.caps ? 1 : 0, cuts);
             }
         }
-        add_segment_clusters(bld, s, g, t, shaped, from, to);
+        glyphless = add_segment_clusters(bld, s, g, t, shaped, from, to) || glyphless;
         from = to;
     }
+    return glyphless;
 }
 
 void shape_segment(Builder& bld, const ShapingPiece& s, SegmentEnd from, SegmentEnd to,
@@ -703,13 +709,15 @@ void shape_segment(Builder& bld, const ShapingPiece& s, SegmentEnd from, Segment
     write_segment_text(s, g, t);
     const std::vector<Feature>& features = segment_features(s, g);
     const size_t first_cluster = bld.clusters.size();
+    bool glyphless;
     if (s.text.size() > long_piece_bytes && t.seg.size() > kSliceBytes && one_left_to_right_run(s, g)) {
-        add_sliced_segment_clusters(bld, s, g, t, features);
+        glyphless = add_sliced_segment_clusters(bld, s, g, t, features);
     } else {
         const std::vector<ShapedGlyph> shaped = shape_segment_glyphs(s, g, t, features);
-        add_segment_clusters(bld, s, g, t, shaped, 0, t.seg.size());
+        glyphless = add_segment_clusters(bld, s, g, t, shaped, 0, t.seg.size());
     }
-    if (s.source == LevelSource::Paragraph) share_ligature_widths(bld, first_cluster, g);
+    // Only a ligature's later parts have widths to take.
+    if (s.source == LevelSource::Paragraph && glyphless) share_ligature_widths(bld, first_cluster, g);
 }
 
 } // namespace

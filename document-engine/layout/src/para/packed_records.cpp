@@ -71,10 +71,9 @@ ClusterList& ClusterList::operator=(std::vector<Cluster> v) {
 }
 
 ClusterList::Data& ClusterList::own() {
-    if (!d_)
-        d_ = std::make_shared<Data>();
-    else if (d_.use_count() > 1)
-        d_ = std::make_shared<Data>(*d_);
+    if (d_.use_count() == 1) [[likely]]
+        return *d_;
+    d_ = d_ ? std::make_shared<Data>(*d_) : std::make_shared<Data>();
     return *d_;
 }
 
@@ -229,6 +228,20 @@ void ClusterList::set(std::size_t i, const Cluster& c) {
     place(i, c);
 }
 
+void ClusterList::set_break(std::size_t i, std::uint8_t b) {
+    Packed& p0 = d_->packed[i];
+    if (!(p0.bits & whole) && b <= 3) {
+        if (((p0.bits >> 12) & 3) == b)
+            return;
+        Packed& p = own().packed[i];
+        p.bits = std::uint16_t((p.bits & ~(3u << 12)) | std::uint32_t(b) << 12);
+        return;
+    }
+    Cluster c = (*this)[i];
+    c.break_after = b;
+    set(i, c);
+}
+
 void ClusterList::resize(std::size_t n) {
     if (n >= size())
         return;
@@ -287,10 +300,9 @@ GlyphList& GlyphList::operator=(std::vector<Glyph> v) {
 }
 
 GlyphList::Data& GlyphList::own() {
-    if (!d_)
-        d_ = std::make_shared<Data>();
-    else if (d_.use_count() > 1)
-        d_ = std::make_shared<Data>(*d_);
+    if (d_.use_count() == 1) [[likely]]
+        return *d_;
+    d_ = d_ ? std::make_shared<Data>(*d_) : std::make_shared<Data>();
     return *d_;
 }
 

@@ -206,13 +206,13 @@ void mark_breaks(Builder& b, const ResolvedPara& props, const BreakText& bt) {
     auto next = at.begin();
     uint64_t last_end = 0;
     for (size_t i = 0; i < b.clusters.size(); ++i) {
-        Cluster c = b.clusters[i];
-        if (c.end < last_end) next = std::lower_bound(at.begin(), at.end(), c.end);
-        while (next != at.end() && *next < c.end) ++next;
-        last_end = c.end;
-        c.break_after = c.kind == ClusterKind::Tab || c.kind == ClusterKind::Object ||
-                        (next != at.end() && *next == c.end);
-        b.clusters.set(i, c);
+        const uint64_t end = b.clusters.end(i);
+        if (end < last_end) next = std::lower_bound(at.begin(), at.end(), end);
+        while (next != at.end() && *next < end) ++next;
+        last_end = end;
+        const ClusterKind kind = b.clusters.kind(i);
+        b.clusters.set_break(i, kind == ClusterKind::Tab || kind == ClusterKind::Object ||
+                                    (next != at.end() && *next == end));
     }
 }
 
@@ -220,9 +220,10 @@ std::vector<uint64_t> split_offsets(const ClusterList& clusters, std::string_vie
     std::vector<uint64_t> out;
     if (std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x80; })) return out;
     auto starts = scribola_doc::cluster::cluster_starts(text);
-    for (const auto& c : clusters)
-        if (c.start < text.size() && !std::binary_search(starts.begin(), starts.end(), c.start))
-            out.push_back(c.start);
+    for (size_t i = 0; i < clusters.size(); ++i) {
+        const uint64_t start = clusters.start(i);
+        if (start < text.size() && !std::binary_search(starts.begin(), starts.end(), start)) out.push_back(start);
+    }
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
@@ -303,18 +304,13 @@ std::vector<uint32_t> hyphen_points(const ClusterList& clusters, const BreakText
 
 void fix_breaks(ClusterList& clusters, const std::vector<uint64_t>& split,
                 std::vector<uint32_t>& hyphens) {
-    const auto set_break = [&](size_t i, uint8_t to) {
-        Cluster c = clusters[i];
-        c.break_after = to;
-        clusters.set(i, c);
-    };
     if (!split.empty())
         for (size_t i = 0; i < clusters.size(); ++i)
-            if (std::binary_search(split.begin(), split.end(), clusters[i].end)) set_break(i, 0);
+            if (std::binary_search(split.begin(), split.end(), clusters.end(i))) clusters.set_break(i, 0);
     std::erase_if(hyphens, [&](uint32_t h) {
-        return h >= clusters.size() || std::binary_search(split.begin(), split.end(), clusters[h].end);
+        return h >= clusters.size() || std::binary_search(split.begin(), split.end(), clusters.end(h));
     });
-    for (uint32_t h : hyphens) set_break(h, 1);
+    for (uint32_t h : hyphens) clusters.set_break(h, 1);
 }
 
 } // namespace scribola_layout::para::passes
