@@ -187,6 +187,9 @@ TEST(RealWindow, AForwardCarriesItsFileAndAnUnsentMessageIsNotClosedUnasked) {
     const test_team::Options options = demo_options();
     ASSERT_TRUE(seeded_mail_account::keep_password(saved));
     const Places at = learn_places(options, saved);
+    // The headless window opened the message too: unread again, so that its
+    // opening here shows.
+    ASSERT_TRUE(dovecot.python("jana", "imap.select('INBOX')\nimap.store('1:*', '-FLAGS', '\\\\Seen')\n"));
 
     test_peer::EnvGuard env;
     env.set("SSL_CERT_FILE", mail_helpers::ca().cert_file);
@@ -197,8 +200,12 @@ TEST(RealWindow, AForwardCarriesItsFileAndAnUnsentMessageIsNotClosedUnasked) {
     ASSERT_TRUE(jana_mail::open_mail_place(sevo, drive, server, env, saved, at.mail_place,
                                            jana_mail::emails(saved, "1")));
 
-    drive.key("ctrl+period");
-    std::this_thread::sleep_for(1500ms);
+    // Ctrl+F forwards the open message: the test waits until it is open
+    // (a key a busy window did not take is pressed again).
+    EXPECT_TRUE(jana_mail::first_key(drive, "ctrl+period", at.status_bar, [&] {
+        return flags_in(dovecot, "INBOX").find("\\Seen") != std::string::npos;
+    })) << "the message did not open: " << flags_in(dovecot, "INBOX");
+    std::this_thread::sleep_for(1s);
     drive.key("ctrl+f");
     const std::string forward = "^Přeposlání - Zpráva ";
     ASSERT_FALSE(focus_compose(sevo.display, forward).empty()) << "no forward window";
