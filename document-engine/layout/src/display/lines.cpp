@@ -123,6 +123,9 @@ struct LineGeom {
     std::size_t index = 0;
     std::uint64_t first = 0, end = 0; // its clusters that exist
     float top = 0, height = 0, baseline = 0;
+    // The line's positions read once: the loops below ask two of them for
+    // every cluster, and a packed position is summed from its checkpoint.
+    std::vector<float> pos;
 
     // A cluster's (left, right) relative to the piece. Inlined always: the
     // loops over a line's clusters ask it of every one, and a call returns
@@ -137,9 +140,9 @@ struct LineGeom {
             const auto& pc = line.pieces[i];
             return Span{pc.x, pc.x + pc.width};
         }
-        if (i + 1 >= line.positions.size())
+        if (i + 1 >= pos.size())
             return std::nullopt;
-        const float a = line.positions[i], b = line.positions[i + 1];
+        const float a = pos[i], b = pos[i + 1];
         return Span{std::min(a, b), std::max(a, b)};
     }
     // The extents of clusters [a, b), sorted, touching ones joined. Without
@@ -148,9 +151,9 @@ struct LineGeom {
         if (!line.pieces.empty())
             return line.spans(a, b);
         a = std::max(a, first), b = std::min(b, end);
-        if (a >= b || a < line.first || b - line.first >= line.positions.size())
+        if (a >= b || a < line.first || b - line.first >= pos.size())
             return {};
-        const float x0 = line.positions[a - line.first], x1 = line.positions[b - line.first];
+        const float x0 = pos[a - line.first], x1 = pos[b - line.first];
         if (!(std::min(x0, x1) < std::max(x0, x1)))
             return {};
         return {{std::min(x0, x1), std::max(x0, x1)}};
@@ -162,9 +165,11 @@ struct LineGeom {
 LineGeom line_geom(const para::ParaLayout& layout, std::size_t li) {
     const auto& l = layout.lines[li];
     const std::uint64_t n = layout.clusters.size();
-    LineGeom g{l, li};
+    LineGeom g{l, li, 0, 0, 0, 0, 0, {}};
     g.first = std::min(l.first, n);
     g.end = std::clamp(l.end, g.first, n);
+    if (l.pieces.empty())
+        g.pos = l.positions.to_vector();
     return g;
 }
 

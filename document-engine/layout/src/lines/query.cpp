@@ -165,12 +165,14 @@ std::uint64_t ParaLayout::off_at_x(std::size_t line, float x) const {
         return best;
     }
     const auto [f, e] = range_of(p, l);
+    // Read once: every stop of the line is looked at.
+    const std::vector<float> stops = l.positions.to_vector();
     for (std::uint64_t k = f; k < e; ++k) {
         const std::size_t idx = k - l.first;
-        if (idx >= l.positions.size()) return best;
-        const std::uint64_t off = p.clusters[k].start;
+        if (idx >= stops.size()) return best;
+        const std::uint64_t off = p.clusters.start(k);
         if (split_at(p, off)) continue;
-        const float d = std::fabs(x - l.positions[idx]);
+        const float d = std::fabs(x - stops[idx]);
         if (d < dist) dist = d, best = off;
     }
     const bool last = line + 1 == p.lines.size();

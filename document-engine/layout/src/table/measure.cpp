@@ -133,9 +133,10 @@ WidthRange command_range(const para::ParaLayout &L) {
     float widest = 0;
     for (const auto &l : L.lines) {
         float left = INFINITY, right = -INFINITY;
+        const std::vector<float> stops = l.positions.to_vector(); // read once, every one is asked
         for (std::uint64_t i = l.first; i < l.end && i < L.clusters.size(); ++i) {
             const auto &c = L.clusters[i];
-            const float x = i - l.first < l.positions.size() ? l.positions[i - l.first] : 0.0f;
+            const float x = i - l.first < stops.size() ? stops[i - l.first] : 0.0f;
             left = std::min(left, x);
             const auto k = c.kind;
             if (k == ClusterKind::Space || k == ClusterKind::LineBreak || k == ClusterKind::PageBreak ||
