@@ -11,6 +11,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include "core_base/text.hpp"
 #include "para/chars.hpp"
 #include "para/passes.hpp"
 #include "para/casing.hpp"
@@ -657,8 +658,7 @@ ParaLayout layout_para(const Paragraph& p, const ParaInput& in) {
     out.text_len = p.text.size();
     out.props = effective_props(p, in, doc);
     Builder b(in, bidi_levels(p.text, out.props.bidi));
-    b.expected_chars = size_t(std::count_if(p.text.begin(), p.text.end(),
-                                            [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    b.expected_chars = core_base::text::utf8_count(p.text);
     ParaBuild s(p, in, doc, out, b);
     add_mark_style_run(s);
     s.drop_len = drop_cap_letter(out.props, p.text);

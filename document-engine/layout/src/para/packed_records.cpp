@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "scribola_layout/para.hpp"
 
@@ -50,6 +52,32 @@ void hash_widths(std::vector<std::uint32_t>& slots, const std::vector<float>& wi
     }
 }
 
+// A list made afresh from plain records: appended one by one, then sealed.
+template <class List, class Record> List& made_from(List& list, const std::vector<Record>& v) {
+    list = List();
+    list.reserve(v.size());
+    for (const Record& r : v)
+        list.push_back(r);
+    list.seal();
+    return list;
+}
+
+// The records of a list to change: made when there are none, copied first
+// while another layout still shares them.
+template <class Data> Data& owned(std::shared_ptr<Data>& d) {
+    if (d.use_count() == 1) [[likely]]
+        return *d;
+    d = d ? std::make_shared<Data>(*d) : std::make_shared<Data>();
+    return *d;
+}
+
+// Whether a list being sealed is there to seal: an empty one is none.
+template <class Data> bool sealable(std::shared_ptr<Data>& d) {
+    if (d && d->packed.empty())
+        d.reset();
+    return d != nullptr;
+}
+
 template <class List> bool same_records(const List& a, const List& b) {
     if (a.size() != b.size())
         return false;
@@ -62,19 +90,11 @@ template <class List> bool same_records(const List& a, const List& b) {
 } // namespace
 
 ClusterList& ClusterList::operator=(std::vector<Cluster> v) {
-    d_.reset();
-    reserve(v.size());
-    for (const Cluster& c : v)
-        push_back(c);
-    seal();
-    return *this;
+    return made_from(*this, v);
 }
 
 ClusterList::Data& ClusterList::own() {
-    if (d_.use_count() == 1) [[likely]]
-        return *d_;
-    d_ = d_ ? std::make_shared<Data>(*d_) : std::make_shared<Data>();
-    return *d_;
+    return owned(d_);
 }
 
 void ClusterList::reserve(std::size_t n) {
@@ -88,12 +108,8 @@ void ClusterList::reserve(std::size_t n) {
 }
 
 void ClusterList::seal() {
-    if (!d_)
+    if (!sealable(d_))
         return;
-    if (d_->packed.empty()) {
-        d_.reset();
-        return;
-    }
     Data& d = own();
     fit(d.packed), fit(d.width_at), fit(d.wide_at), fit(d.blocks), fit(d.kept), fit(d.widths);
     std::vector<std::uint32_t>().swap(d.slots);
@@ -291,19 +307,11 @@ bool ClusterList::operator==(const ClusterList& o) const {
 }
 
 GlyphList& GlyphList::operator=(std::vector<Glyph> v) {
-    d_.reset();
-    reserve(v.size());
-    for (const Glyph& g : v)
-        push_back(g);
-    seal();
-    return *this;
+    return made_from(*this, v);
 }
 
 GlyphList::Data& GlyphList::own() {
-    if (d_.use_count() == 1) [[likely]]
-        return *d_;
-    d_ = d_ ? std::make_shared<Data>(*d_) : std::make_shared<Data>();
-    return *d_;
+    return owned(d_);
 }
 
 namespace {
@@ -371,12 +379,8 @@ void GlyphList::reserve(std::size_t n) {
 }
 
 void GlyphList::seal() {
-    if (!d_)
+    if (!sealable(d_))
         return;
-    if (d_->packed.empty()) {
-        d_.reset();
-        return;
-    }
     Data& d = own();
     fit(d.packed), fit(d.kept);
 }
