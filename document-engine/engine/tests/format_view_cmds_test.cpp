@@ -83,6 +83,21 @@ TEST(ChangeCase, TrackedReplacementsAreInsertionsOnly) {
         EXPECT_EQ(inserted, b ? "CD" : "AB");
         EXPECT_EQ(deleted, b ? "cd" : "ab");
     }
+    // The selection covers every letter changed, old and new, so that the
+    // next Shift+F3 changes all of them.
+    EXPECT_EQ(script::selection(s), "0:0-1:4");
+    fv_run(s, "format.changeCase");
+    for (std::uint32_t b = 0; b < 2; ++b) {
+        const auto& p = *s.document.body[b]->para();
+        std::string live;
+        std::size_t at = 0;
+        for (const auto& r : p.runs) {
+            if (!r.props.del)
+                live += p.text.substr(at, r.len);
+            at += r.len;
+        }
+        EXPECT_EQ(live, b ? "Cd" : "Ab");
+    }
 }
 
 TEST(ChangeCase, TurkicTagsOfEveryFormDotTheI) {

@@ -215,7 +215,10 @@ CmdResult change_case(Session& s, const jsonkit::Value& args) {
                     props.rare.mut().fmt_change.reset();
                 SEVO_TRY(auto done, pm->insert_text(l.off + l.len, mapped[k], props));
                 (void)done;
-                changes.push_back(Change{l.off + l.len, l.off + l.len, mapped[k].size()});
+                // The old letter stays, marked deleted, before its new text:
+                // the replaced span grows by the new text, so a selection
+                // that ended after the letter ends after its new text too.
+                changes.push_back(Change{l.off, l.off + l.len, l.len + mapped[k].size()});
             } else {
                 SEVO_CHECK(pm->delete_(l.off, l.off + l.len));
                 SEVO_TRY(auto done, pm->insert_text(l.off, mapped[k], props));
