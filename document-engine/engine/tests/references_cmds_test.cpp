@@ -744,6 +744,31 @@ TEST(ContentControls, DatePickersCheckBoxesAndIds) {
     EXPECT_EQ(s.document.control_text(ranges[1]), "\u2612");
 }
 
+// The markers of a control wrapped round a selection, or put at the caret,
+// take the formatting of the character at the selection's start (the mark's
+// at the end of the text), not that of the character before it.
+TEST(ContentControls, MarkersTakeTheFormattingOfTheirFirstCharacter) {
+    for (const auto& [command, at, to, italic] :
+         {std::tuple{"developer.plainText", 1, 2, true}, std::tuple{"developer.checkBox", 1, 1, true},
+          std::tuple{"developer.checkBox", 2, 2, false}}) {
+        SCOPED_TRACE(std::string(command) + " at " + std::to_string(at));
+        Document d = Document::from_text("ab");
+        ASSERT_TRUE(d.format_range(Pos::body(0, 0), Pos::body(0, 1), [](auto& c) { c.bold = true; }).ok());
+        ASSERT_TRUE(d.format_range(Pos::body(0, 1), Pos::body(0, 2), [](auto& c) { c.italic = true; }).ok());
+        Session s(std::move(d));
+        s.selection = Selection{Pos::body(0, static_cast<std::size_t>(at)), Pos::body(0, static_cast<std::size_t>(to))};
+        run_ok(s, command, support::NONE);
+        const auto ranges = s.document.control_ranges(StoryRef::body());
+        ASSERT_EQ(ranges.size(), 1u);
+        const Paragraph& p = *s.document.body[0]->para();
+        for (const std::size_t marker : {ranges[0].start.off, ranges[0].end.off}) {
+            const auto& props = p.props_at(marker + 3);
+            EXPECT_NE(props.bold, std::optional<bool>(true)) << marker;
+            EXPECT_EQ(props.italic.value_or(false), italic) << marker;
+        }
+    }
+}
+
 TEST(ContentControls, EditingChecksListsDatesAndRemoval) {
     Session s(Document::from_text("\n"));
     run_ok(s, "developer.checkBox", J(R"({"tag": "ok"})"));

@@ -35,6 +35,8 @@ core_base::Result<void, CmdError> restore_placeholder(Session& s);
 // The refusal with this text, also left as the session's status message.
 CmdError locked(Session& s, std::string_view text);
 
+// The run holding byte `at` of the paragraph, or its mark when no run reaches it.
+const scribola_doc::CharProps& props_holding(const scribola_doc::Paragraph& p, std::size_t at);
 // The formatting of a control's text, without the placeholder style.
 scribola_doc::CharProps content_props(const Session& s, const scribola_doc::ControlRange& r);
 scribola_doc::CharProps without_placeholder_style(const scribola_doc::styles::StyleSheet& styles,

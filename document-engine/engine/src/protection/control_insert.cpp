@@ -53,17 +53,7 @@ std::optional<std::string> text_arg(const jsonkit::Value& args, std::string_view
     const auto v = p::str(args, key);
     if (!v)
         return std::nullopt;
-    std::string out;
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < v->size() && n < 1024;) {
-        const auto d = tx::utf8_decode(*v, i);
-        if (!(d.c == 0xFFFC || d.c < 0x20 || (d.c >= 0x7F && d.c <= 0x9F))) {
-            out.append(v->substr(i, d.length));
-            ++n;
-        }
-        i += d.length;
-    }
-    return out;
+    return helpers::cleaned_text(*v);
 }
 
 std::optional<std::vector<scribola_doc::control::ListItem>> list_items(const jsonkit::Value& args) {
@@ -176,7 +166,9 @@ CmdResult insert(Session& s, const jsonkit::Value& args, ControlKind kind) {
         s.goal_x.reset();
         return sel_result(s);
     }
-    const auto props = without_placeholder_style(styles, sp->props_at(start.off));
+    // The markers take the formatting of the first character they hold (the
+    // paragraph mark's at the end of the text), not of the one before them.
+    const auto props = without_placeholder_style(styles, props_holding(*sp, start.off));
     if (wrap) {
         SEVO_CHECK(s.document.insert_object(end, InlineObject(InlineObject::ControlEnd{}), props));
         SEVO_CHECK(s.document.insert_object(start, InlineObject(InlineObject::ControlStart{c}), props));

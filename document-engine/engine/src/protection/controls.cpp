@@ -80,7 +80,8 @@ Pos into_open_range(const Session& s, Pos p) {
     return p;
 }
 
-// The run holding byte `at` of the paragraph, or its mark when no run reaches it.
+} // namespace
+
 const CharProps& props_holding(const scribola_doc::Paragraph& p, std::size_t at) {
     std::size_t start = 0;
     for (const auto& run : p.runs) {
@@ -90,8 +91,6 @@ const CharProps& props_holding(const scribola_doc::Paragraph& p, std::size_t at)
     }
     return p.mark;
 }
-
-} // namespace
 
 CmdError locked(Session& s, std::string_view text) {
     s.last_error = std::string(text);

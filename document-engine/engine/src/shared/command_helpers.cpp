@@ -86,10 +86,7 @@ std::vector<std::pair<float, float>> ink_points(const jsonkit::Value& points, st
     return out;
 }
 
-namespace {
-
-// Control characters and U+FFFC dropped, at most 1024 characters kept.
-std::string cleaned_entry(std::string_view t) {
+std::string cleaned_text(std::string_view t) {
     std::string out;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < t.size() && kept < 1024;) {
@@ -104,8 +101,6 @@ std::string cleaned_entry(std::string_view t) {
     return out;
 }
 
-} // namespace
-
 std::vector<std::pair<std::string, std::string>> list_entries(const jsonkit::Value& items) {
     std::vector<std::pair<std::string, std::string>> out;
     const jsonkit::Array* a = items.as_array();
@@ -118,15 +113,15 @@ std::vector<std::pair<std::string, std::string>> list_entries(const jsonkit::Val
         const jsonkit::Value& item = (*a)[i];
         std::string display, value;
         if (const std::string* s = item.as_string()) {
-            display = cleaned_entry(*s);
+            display = cleaned_text(*s);
             value = display;
         } else if (item.as_object()) {
             const jsonkit::Value* d = item.get("display");
             if (!d || !d->as_string())
                 continue;
-            display = cleaned_entry(*d->as_string());
+            display = cleaned_text(*d->as_string());
             const jsonkit::Value* v = item.get("value");
-            value = v && v->as_string() ? cleaned_entry(*v->as_string()) : display;
+            value = v && v->as_string() ? cleaned_text(*v->as_string()) : display;
         } else {
             continue;
         }

@@ -26,6 +26,9 @@ std::vector<std::pair<std::string, jsonkit::Value>> macro_steps(const jsonkit::V
 // The first `limit` usable points, clamped to 0..w and 0..h.
 std::vector<std::pair<float, float>> ink_points(const jsonkit::Value& points, std::size_t limit, float w,
                                                 float h);
+// A text argument cleaned of control characters and U+FFFC and cut to 1024
+// characters.
+std::string cleaned_text(std::string_view text);
 // The (display, value) entries of a combo box or drop-down list from an
 // "items" argument: strings, or objects with "display" and an optional
 // "value"; texts cleaned of control characters and U+FFFC and cut to 1024
