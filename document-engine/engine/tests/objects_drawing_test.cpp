@@ -376,6 +376,38 @@ TEST(Arrange, GroupKeepsWhereMembersWereAndUngroupRestoresThem) {
     (void)made;
 }
 
+// An inline group, lower than its text, is ungrouped where it is drawn:
+// its children stand on the page where they stood inside it, on the
+// baseline, not at the caret's top.
+TEST(Arrange, AnInlineGroupIsUngroupedWhereItIsDrawn) {
+    support::use_test_fonts("objects-drawing-fonts");
+    Document d = Document::from_text("one two three");
+    InlineObject::Group g;
+    g.w = g.ch_w = 30, g.h = g.ch_h = 6;
+    for (const float x : {0.0f, 20.0f}) {
+        InlineObject::Shape sh;
+        sh.w = 10, sh.h = x ? 4 : 6;
+        g.children.push_back(scribola_doc::para::GroupChild{x, x ? 2.0f : 0.0f, InlineObject(sh)});
+    }
+    ASSERT_TRUE(d.insert_object(Pos::body(0, 4), g, {}).ok());
+    Session s(std::move(d));
+    s.selection = {Pos::body(0, 4), Pos::body(0, 7)};
+    const auto placed = [&](const Pos& at) {
+        const auto* pages = session::pages_of(*s.layout());
+        return pages ? cmd::objects::find_placed(s, *pages, at, 0) : std::nullopt;
+    };
+    const auto frame = placed(Pos::body(0, 4));
+    ASSERT_TRUE(frame);
+    runs(s, "arrange.ungroup");
+    const auto first = placed(Pos::body(0, 4));
+    const auto second = placed(Pos::body(0, 7));
+    ASSERT_TRUE(first && second);
+    EXPECT_NEAR(first->rect.x, frame->rect.x, 0.01);
+    EXPECT_NEAR(first->rect.y, frame->rect.y, 0.01);
+    EXPECT_NEAR(second->rect.x, frame->rect.x + 20, 0.01);
+    EXPECT_NEAR(second->rect.y, frame->rect.y + 2, 0.01);
+}
+
 TEST(Arrange, AnEmptyGroupIsNotUngroupedAway) {
     support::use_test_fonts("objects-drawing-fonts");
     Document d = Document::from_text("one two three");

@@ -645,12 +645,13 @@ CmdResult arrange_group(Session& s, const jsonkit::Value&) {
     if (rects.size() > MOST_CHILDREN)
         return core_base::err(unavailable("too many objects to group (at most 1000)"));
     float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    const auto fin = [](float v) { return std::isfinite(v) ? v : 0.0f; };
     for (const auto& r : rects) {
         const double th = r.rot * std::numbers::pi / 180;
-        const float w = std::max(r.w, 0.0f), h = std::max(r.h, 0.0f);
+        const float w = std::max(fin(r.w), 0.0f), h = std::max(fin(r.h), 0.0f);
         const float bw = float(w * std::fabs(std::cos(th)) + h * std::fabs(std::sin(th)));
         const float bh = float(w * std::fabs(std::sin(th)) + h * std::fabs(std::cos(th)));
-        const float bx = r.x + (w - bw) / 2, by = r.y + (h - bh) / 2;
+        const float bx = fin(r.x) + (w - bw) / 2, by = fin(r.y) + (h - bh) / 2;
         x0 = std::min(x0, bx), y0 = std::min(y0, by);
         x1 = std::max(x1, bx + bw), y1 = std::max(y1, by + bh);
     }
@@ -716,13 +717,11 @@ CmdResult arrange_ungroup(Session& s, const jsonkit::Value&) {
         if (in_table(pos) || !header_or_footer(s, pos.story))
             return core_base::err(unavailable(
                 "only groups in the body text, headers and footers can be ungrouped in line with text"));
-        // Floated first where the line shows it, keeping its size.
-        auto lay = s.layout();
-        const auto* pages = lay ? session::pages_of(*lay) : nullptr;
-        auto caret = pages ? pages->caret_on(pos, s.page_hint()) : std::nullopt;
-        if (!caret)
+        // Floated first where its line draws it, keeping its size.
+        const auto at = placed(s, pos);
+        if (!at)
             return core_base::err(not_laid_out());
-        SEVO_TRY(Pos floated, place_on_page(s, pos, caret->page, caret->x, caret->y, g->w, g->h));
+        SEVO_TRY(Pos floated, place_on_page(s, pos, at->page, at->rect.x, at->rect.y, g->w, g->h));
         pos = floated;
         const auto* b = s.document.block(pos.story, pos.path);
         const auto* o = b && b->para() ? b->para()->object_at(pos.off) : nullptr;
