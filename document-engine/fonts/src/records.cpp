@@ -130,13 +130,14 @@ std::vector<FaceRecord> catalog_face(const Face& face, uint32_t index) {
     std::string name1 = name_of(1);
 
     std::vector<LocalName> local;
+    // A name table may hold thousands of records: repeats are found in a set.
+    std::set<std::pair<std::string, std::string>> seen;
     for (uint16_t id : {uint16_t(16), uint16_t(1)}) {
         for (const auto& r : names) {
-            if (r.id != id || is_english(r.lang) || local.size() >= 64) continue;
+            if (r.id != id || is_english(r.lang)) continue;
             std::string n = std::string(core_base::text::trim_white_space(r.text));
-            if (n.empty() || name_match(n, family)) continue;
-            LocalName ln{r.lang, n, family};
-            if (std::find(local.begin(), local.end(), ln) == local.end()) local.push_back(ln);
+            if (n.empty() || name_match(n, family) || name_match(n, name1)) continue;
+            if (seen.emplace(r.lang, n).second) local.push_back(LocalName{r.lang, std::move(n), family});
         }
     }
     bool east = face_is_east_asian(face);
@@ -250,11 +251,14 @@ std::optional<std::string> read_font_file(const std::filesystem::path& path) {
     struct stat st {};
     std::optional<std::string> out;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= max_font_file) {
-        std::string buf;
-        buf.resize(size_t(st.st_size) + 1);
+        // The size the file system gives only sizes the first read: the
+        // file is read to its end, at most one byte past the limit, so a
+        // file that grew is neither cut short nor taken past the limit.
+        std::string buf(size_t(st.st_size) + 1, '\0');
         size_t got = 0;
         bool ok = true;
-        while (got < buf.size()) {
+        while (got <= max_font_file) {
+            if (got == buf.size()) buf.resize(std::min<size_t>(buf.size() * 2, max_font_file + 1));
             ssize_t r = ::read(fd, buf.data() + got, buf.size() - got);
             if (r < 0) {
                 if (errno == EINTR) continue;
@@ -264,7 +268,6 @@ std::optional<std::string> read_font_file(const std::filesystem::path& path) {
             if (r == 0) break;
             got += size_t(r);
         }
-        // A file that grew past the limit while being read is refused.
         if (ok && got <= max_font_file) {
             buf.resize(got);
             out = std::move(buf);

@@ -223,6 +223,17 @@ TEST(FaceRecords, CatalogueOfAVariableFaceAndOfACollection) {
     ASSERT_EQ(local[0].local_names.size(), 1u); // the German name equals the family
     EXPECT_EQ(local[0].local_names[0].name, "Fikstura");
     EXPECT_EQ(local[0].local_names[0].lang, "cs-cz");
+
+    // A name that repeats the legacy family is no other name; names are
+    // kept however many there are.
+    auto legacy = read_font_records(fx::read_file(fx::generated() / "local-legacy.ttf"));
+    ASSERT_EQ(legacy.size(), 1u);
+    EXPECT_EQ(legacy[0].family, "Fixture Wide");
+    EXPECT_EQ(legacy[0].legacy_family, "Fixture Wide Heavy");
+    const auto& names = legacy[0].local_names;
+    EXPECT_EQ(names.size(), 73u);
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const auto& n) { return n.name == "Fixture Wide Heavy"; }), 0);
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const auto& n) { return n.name == "Široké"; }), 1);
 }
 
 TEST(FaceRecords, MergeRanges) {

@@ -308,6 +308,9 @@ TEST(FontDb, ReadFontFileRefusesLargeAndSpecialFiles) {
     EXPECT_FALSE(read_font_file(dir / "big.ttf"));
     EXPECT_TRUE(read_font_file(dir / "edge.ttf"));
     EXPECT_FALSE(read_font_file(dir / "pipe.ttf"));
+    // A file is read to its end, whatever size the file system gives it
+    // (this one's is 0).
+    EXPECT_EQ(read_font_file("/proc/self/cmdline"), fx::read_file("/proc/self/cmdline"));
     // The mapped form keeps the same limits, and has no bytes to map of an
     // empty file.
     EXPECT_FALSE(map_font_file(dir / "big.ttf"));

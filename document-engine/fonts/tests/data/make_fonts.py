@@ -177,6 +177,14 @@ def main(out):
          hhea=dict(ascent=1800, descent=-249), os2=dict(usWinAscent=900, usWinDescent=200))
     make(f"{out}/local.ttf", "Fixture Local", "Regular", latin,
          extra_names=[(1, "Fikstura", 3, 1, 0x0405), (1, "Fixture Local", 3, 1, 0x0407)])
+    # A family of its own (name ID 16) beside a legacy one (name ID 1) that a
+    # German record repeats, a Czech name, and seventy-two names more in other
+    # languages (Czech, German and Hungarian of every sublanguage).
+    many = [(1, "Fixture Wide %d-%d" % (primary, k), 3, 1, (k << 10) | primary)
+            for primary in (0x05, 0x07, 0x0E) for k in range(1, 25)]
+    make(f"{out}/local-legacy.ttf", "Fixture Wide Heavy", "Regular", latin,
+         names=dict(typographicFamily="Fixture Wide", typographicSubfamily="Heavy"),
+         extra_names=[(1, "Fixture Wide Heavy", 3, 1, 0x0407), (16, "Široké", 3, 1, 0x0405)] + many)
     make(f"{out}/var.ttf", "Fixture Var", "Regular", latin,
          fvar=[("wght", 100, 400, 900, "Weight"), ("wdth", 50, 100, 100, "Width")],
          instances=[dict(stylename="Regular", location=dict(wght=400, wdth=100)),
