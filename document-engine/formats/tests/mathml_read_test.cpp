@@ -41,6 +41,9 @@ TEST(MathmlReader, ElementsToLinear) {
         {"<math><semantics><mrow></mrow><annotation encoding=\"application/x-tex\">\\frac{1}{2}</annotation>"
          "</semantics></math>",
          "[1/2]"},
+        // Notation keywords apart by any white space, in any letter case.
+        {"<math><menclose notation=\"top\xC2\xA0" "BOTTOM\"><mi>x</mi></menclose></math>", "[\xE2\x96\xAD" "x]"},
+        {"<math><menclose notation=\"boxed\"><mi>x</mi></menclose></math>", "[x]"},
     };
     for (const auto &c : cases) {
         TEST_ROW(cases, c);

@@ -233,7 +233,8 @@ CmdResult run_text_effects(Session& s, const jsonkit::Value& args) {
 }
 
 // The width of the text at 36 pt bold in the document's font, shaped, plus a
-// margin. Text with right-to-left letters is shaped a direction run at a time.
+// margin. Text with right-to-left letters is shaped a direction run at a time;
+// shape_run cuts what it is given into script runs itself.
 float natural_width(const Session& s, std::string_view text) {
     std::string family = s.document.styles->default_chr.font.has_value()
                              ? s.document.styles->default_chr.font.value()

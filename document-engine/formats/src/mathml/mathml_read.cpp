@@ -380,17 +380,20 @@ struct Conv {
 
     Nodes enclose(const El &el, std::size_t depth) {
         std::string notation(attr(el.attrs, "notation").value_or("longdiv"));
+        // Keywords stand apart by any white space, a no-break space included.
         std::vector<std::string> tokens;
-        std::size_t p = 0;
-        while (p < notation.size()) {
-            while (p < notation.size() && tx::is_ascii_space(notation[p]))
-                ++p;
-            std::size_t e = p;
-            while (e < notation.size() && !tx::is_ascii_space(notation[e]))
-                ++e;
-            if (e > p)
-                tokens.push_back(tx::ascii_lower(notation.substr(p, e - p)));
-            p = e;
+        std::size_t start = 0;
+        for (std::size_t p = 0;;) {
+            const auto d = tx::utf8_decode(notation, p);
+            const bool end = d.length == 0;
+            if (end || (d.valid && tx::is_white_space(d.c))) {
+                if (p > start)
+                    tokens.push_back(tx::ascii_lower(notation.substr(start, p - start)));
+                if (end)
+                    break;
+                start = p + d.length;
+            }
+            p += d.length;
         }
         auto has = [&](std::string_view t) { return std::find(tokens.begin(), tokens.end(), t) != tokens.end(); };
         if (has("radical")) {
