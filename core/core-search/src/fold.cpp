@@ -57,6 +57,8 @@ void append_lower(std::string& out, char32_t c) {
     }
 }
 
+// The root locale's word breaks add dictionary breaks within Han and Thai
+// runs to the plain boundary rules, so such text is searched word by word.
 icu::BreakIterator* word_breaker() {
     thread_local std::unique_ptr<icu::BreakIterator> breaker = [] {
         UErrorCode status = U_ZERO_ERROR;

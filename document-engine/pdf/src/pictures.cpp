@@ -141,11 +141,12 @@ std::optional<pdf::Image> Exporter::image_of(pdf::Surface& s, const std::string&
                     // A photo that decodes goes in as it is.
                     made = s.add_jpeg(bytes, image->width, image->height, comps);
                 } else {
-                    // A plain PNG keeps its own compressed rows: the same
-                    // pixels as its RGBA, but its row filters keep a
-                    // screenshot's image a third smaller (58 KB, not 86 KB
-                    // for 1920 x 1080) and spare the deflate of every pixel
-                    // (6 megapixels: 0.15 s, not 0.65 s).
+                    // A plain PNG keeps its own compressed rows rather than
+                    // being embedded as RGBA, for cost: the same pixels, but
+                    // its row filters keep a screenshot's image a third
+                    // smaller (58 KB, not 86 KB for 1920 x 1080) and spare
+                    // the deflate of every pixel (6 megapixels: 0.15 s, not
+                    // 0.65 s).
                     if (probe->format == pic::PictureFormat::Png)
                         if (auto rows = png_rows(bytes))
                             made = s.add_png_rows(rows->first, image->width, image->height, rows->second);

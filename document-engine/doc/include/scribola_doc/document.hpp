@@ -329,8 +329,9 @@ public:
     Document& operator=(Document&&) noexcept;
     ~Document();
     Blocks body;
-    // Shared between copies until written (see `Cow`): a snapshot costs a
-    // reference each, and only the record an edit writes is copied.
+    // Shared between copies until written (see `Cow`), not copied whole with
+    // each undo snapshot, for cost: a snapshot costs a reference each, and
+    // only the record an edit writes is copied.
     Cow<SectionProps> last_section;
     std::map<std::uint32_t, Part> parts;
     Cow<StyleSheet> styles;

@@ -357,8 +357,10 @@ FileResult<void> rename_file(const std::string& from, const std::string& to) {
     SEVO_CHECK(file_access::check_read(from));
     SEVO_CHECK(file_access::check_write(from));
     SEVO_CHECK(file_access::check_write(to));
-    // An atomic rename that refuses an existing name first; file systems
-    // that do not offer it get a hard link and the removal of the old name.
+    // An atomic rename that refuses an existing name first: one step never
+    // leaves both names or neither, and it works where hard links do not
+    // (FAT, many network shares); file systems that do not offer it get a
+    // hard link and the removal of the old name.
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return core_base::ok;
     int err = errno;

@@ -26,7 +26,8 @@ constexpr std::size_t MAX_FIELD_RESULT = 64;
 constexpr std::size_t MAX_SHAPE_PROPERTY = 64;
 
 // The fields whose result the layout works out, by their instruction's
-// first word.
+// first word. They stay live fields rather than their saved result text: a
+// header's page number must count each page, not repeat the writer's "1".
 std::optional<std::string> layout_field(std::string_view instruction) {
     std::string_view t = core_base::text::trim_white_space(instruction);
     std::string word(t.substr(0, t.find_first_of(" \t\\")));
