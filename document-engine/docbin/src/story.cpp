@@ -20,16 +20,41 @@ constexpr std::uint16_t ISPRM_SPRMS[][2] = {{77, 0x2A0C}, {85, 0x0835}, {86, 0x0
                                             {92, 0x083C}, {94, 0x2A3E}, {98, 0x2A42}, {116, 0x0854},
                                             {117, 0x0855}};
 
+// A piece of a field's result: a character with its properties, or an
+// object (a field nested in the result) with the properties of its place.
+struct FieldItem {
+    char32_t c = 0;
+    CharProps props;
+    std::optional<InlineObject> object;
+};
+
+// One open field. Fields nest: a field opened in another's instruction
+// belongs to that instruction (its characters, code and result, join the
+// outer code); one opened in another's result is a field of its own, whose
+// outcome joins the outer result where it stood.
 struct FieldState {
     std::string code;
-    std::optional<std::vector<std::pair<char32_t, CharProps>>> result;
-    std::uint32_t depth = 1;
+    std::vector<FieldItem> result;
+    bool separated = false; // its result has begun
+    bool in_code = false;   // opened inside an enclosing field's instruction
+    // A table of contents keeps its result as live paragraphs between a
+    // start and an end object.
+    bool emitted = false;
+    // Its result reached a paragraph end: what it held went into the
+    // paragraph, what follows flows there too, and its end is dropped.
+    bool flushed = false;
     std::uint32_t end = 0; // the position of its end character
     // The picture of its result: the object it became, or the size of one
     // whose bytes the file does not hold (a linked picture's).
     std::optional<std::size_t> picture;
     std::optional<std::pair<float, float>> picture_size;
 };
+
+// Fields open at once; begins beyond them are counted, and their
+// separators and ends consumed, so that the others stay paired.
+constexpr std::size_t MOST_OPEN_FIELDS = 32;
+// Result pieces one field collects; later ones are dropped.
+constexpr std::size_t MOST_FIELD_ITEMS = 100000;
 
 class Builder {
 public:
@@ -46,7 +71,16 @@ private:
     void end_paragraph(std::uint32_t mark, bool cell_end);
     const CharProps& props_at(std::uint32_t cp, std::size_t piece, char32_t* c);
     void place_char(char32_t c, std::uint32_t cp, std::size_t piece);
-    void field_end();
+    void field_begin();
+    void field_separator();
+    void field_end(std::uint32_t cp);
+    void flush_fields();
+    // A piece of text or an object to where it belongs: the innermost field
+    // collecting a result, else the paragraph.
+    void put(char32_t c, const CharProps& props);
+    void put_object(InlineObject obj, CharProps props);
+    FieldState* result_field();
+    FieldState* code_field();
     void inline_picture(std::uint32_t cp, std::size_t piece);
     bool included_picture(const FieldState& f, std::string_view code);
     // An ended paragraph to the taker, or kept.
@@ -61,7 +95,8 @@ private:
     media::Pictures& pictures_;
     Paragraph para_;
     std::optional<CharProps> last_;
-    std::optional<FieldState> field_;
+    std::vector<FieldState> fields_;
+    std::size_t suppressed_fields_ = 0;
     table::ParaOuts out_;
     const std::function<void(table::ParaOut&&)>* take_ = nullptr;
     std::size_t next_bookmark_ = 0;
@@ -113,6 +148,7 @@ void Builder::push_object(InlineObject obj) {
 }
 
 void Builder::end_paragraph(std::uint32_t mark, bool cell_end) {
+    flush_fields();
     table::ParaOut out;
     const std::uint32_t fc = ctx_.pieces->fc_of(mark);
     if (auto papx = table::papx_at(*ctx_.papx, *ctx_.word_document, fc)) {
@@ -216,14 +252,100 @@ const CharProps& Builder::props_at(std::uint32_t cp, std::size_t piece, char32_t
 
 void Builder::place_char(char32_t c, std::uint32_t cp, std::size_t piece) {
     const CharProps& props = props_at(cp, piece, &c);
-    if (field_) {
-        if (!field_->result)
-            text::utf8_append(field_->code, c);
-        else
-            field_->result->emplace_back(c, props);
+    if (FieldState* f = code_field()) {
+        text::utf8_append(f->code, c);
+        return;
+    }
+    put(c, props);
+}
+
+// The field whose instruction takes the next characters: the innermost
+// field before its separator, or the one whose instruction holds it.
+FieldState* Builder::code_field() {
+    for (auto it = fields_.rbegin(); it != fields_.rend(); ++it)
+        if (!it->in_code)
+            return it->separated ? nullptr : &*it;
+    return nullptr;
+}
+
+// The innermost field collecting a result (passing over tables of contents,
+// whose results are live), or none when the piece goes to the paragraph.
+FieldState* Builder::result_field() {
+    for (auto it = fields_.rbegin(); it != fields_.rend(); ++it)
+        if (!it->emitted)
+            return it->flushed ? nullptr : &*it;
+    return nullptr;
+}
+
+void Builder::put(char32_t c, const CharProps& props) {
+    if (FieldState* f = result_field()) {
+        if (f->result.size() < MOST_FIELD_ITEMS)
+            f->result.push_back(FieldItem{c, props, std::nullopt});
         return;
     }
     push(c, props);
+}
+
+void Builder::put_object(InlineObject obj, CharProps props) {
+    if (FieldState* f = result_field()) {
+        if (f->result.size() < MOST_FIELD_ITEMS)
+            f->result.push_back(FieldItem{0xFFFC, std::move(props), std::move(obj)});
+        return;
+    }
+    push(0xFFFC, props);
+    para_.objects.push_back(std::move(obj));
+}
+
+void Builder::field_begin() {
+    if (fields_.size() >= MOST_OPEN_FIELDS) {
+        ++suppressed_fields_;
+        return;
+    }
+    FieldState f;
+    f.in_code = !fields_.empty() && (fields_.back().in_code || !fields_.back().separated);
+    fields_.push_back(std::move(f));
+}
+
+void Builder::field_separator() {
+    if (suppressed_fields_ || fields_.empty())
+        return;
+    FieldState& f = fields_.back();
+    if (f.in_code || f.separated)
+        return;
+    f.separated = true;
+    if (f.flushed)
+        return;
+    const std::string_view code = text::trim_white_space(f.code);
+    const std::string_view word = code.substr(0, std::min(code.find_first_of(" \t\n\r\\"), code.size()));
+    if (text::ascii_iequal(word, "TOC")) {
+        f.emitted = true;
+        put_object(InlineObject(InlineObject::FieldStart{std::string(code)}), CharProps{});
+    }
+}
+
+// At a paragraph end inside a field's result (or its instruction), the
+// field cannot stay one object: from the outermost, each field still
+// collecting puts an object of its instruction and what its result held so
+// far into the paragraph, and its later result follows there.
+void Builder::flush_fields() {
+    for (auto& f : fields_) {
+        if (f.in_code || f.emitted || f.flushed)
+            continue;
+        f.flushed = true;
+        InlineObject::Field field;
+        field.instr = std::string(text::trim_white_space(f.code));
+        push_object(InlineObject(std::move(field)));
+        for (auto& item : f.result) {
+            if (item.object) {
+                push(0xFFFC, item.props);
+                para_.objects.push_back(std::move(*item.object));
+            } else {
+                push(item.c, item.props);
+            }
+        }
+        f.result.clear();
+        f.result.shrink_to_fit();
+    }
 }
 
 std::vector<std::string> link_tokens(std::string_view s) {
@@ -294,9 +416,23 @@ bool Builder::included_picture(const FieldState& f, std::string_view code) {
     return true;
 }
 
-void Builder::field_end() {
-    FieldState f = std::move(*field_);
-    field_.reset();
+void Builder::field_end(std::uint32_t cp) {
+    if (suppressed_fields_) {
+        --suppressed_fields_;
+        return;
+    }
+    if (fields_.empty())
+        return;
+    FieldState f = std::move(fields_.back());
+    fields_.pop_back();
+    f.end = cp;
+    // A field within an instruction already gave that instruction its text.
+    if (f.in_code || f.flushed)
+        return;
+    if (f.emitted) {
+        put_object(InlineObject(InlineObject::FieldEnd{}), CharProps{});
+        return;
+    }
     const std::string code(text::trim_white_space(f.code));
     if (included_picture(f, code))
         return;
@@ -328,20 +464,27 @@ void Builder::field_end() {
             target = "#" + *location;
     }
     if (target) {
-        if (f.result)
-            for (auto& [c, props] : *f.result) {
-                props.link = *target;
-                push(c, props);
-            }
+        for (auto& item : f.result) {
+            item.props.link = *target;
+            if (item.object)
+                put_object(std::move(*item.object), std::move(item.props));
+            else
+                put(item.c, item.props);
+        }
         return;
     }
     InlineObject::Field field;
     field.instr = code;
     field.locked = ctx_.locked_fields && std::binary_search(ctx_.locked_fields->begin(), ctx_.locked_fields->end(), f.end);
-    if (f.result)
-        for (const auto& [c, props] : *f.result)
-            text::utf8_append(field.result, c);
-    push_object(InlineObject(std::move(field)));
+    // A field nested in the result shows there as its own result: its
+    // instruction is never shown text.
+    for (const auto& item : f.result) {
+        if (!item.object)
+            text::utf8_append(field.result, item.c);
+        else if (const auto* inner = item.object->as<InlineObject::Field>())
+            field.result += inner->result;
+    }
+    put_object(InlineObject(std::move(field)), CharProps{});
 }
 
 void Builder::inline_picture(std::uint32_t cp, std::size_t piece) {
@@ -363,8 +506,8 @@ void Builder::inline_picture(std::uint32_t cp, std::size_t piece) {
         img.h = pic.h;
         std::copy(pic.crop.begin(), pic.crop.end(), img.crop);
         push_object(InlineObject(std::move(img)));
-        if (field_ && field_->result)
-            field_->picture = para_.objects.size() - 1;
+        if (!fields_.empty() && fields_.back().separated)
+            fields_.back().picture = para_.objects.size() - 1;
     };
     if (auto it = pictures_.inline_cache.find(*location); it != pictures_.inline_cache.end()) {
         if (it->second)
@@ -385,8 +528,8 @@ void Builder::inline_picture(std::uint32_t cp, std::size_t piece) {
             return m == 0 ? 1.0f : std::min(std::max(float(m) / 1000.0f, 0.01f), 100.0f);
         };
         const float sx = scale(bin::u16(rec, 32)), sy = scale(bin::u16(rec, 34));
-        if (field_ && field_->result && goal_x > 0 && goal_y > 0)
-            field_->picture_size = std::pair{std::min(goal_x * sx, 1584.0f), std::min(goal_y * sy, 1584.0f)};
+        if (!fields_.empty() && fields_.back().separated && goal_x > 0 && goal_y > 0)
+            fields_.back().picture_size = std::pair{std::min(goal_x * sx, 1584.0f), std::min(goal_y * sy, 1584.0f)};
         auto office_art = [&](std::size_t from) -> std::optional<media::Inline> {
             if (from >= end)
                 return std::nullopt;
@@ -546,22 +689,13 @@ void Builder::run(std::uint32_t first, std::uint32_t end) {
             end_paragraph(cp, false);
             break;
         case 0x13:
-            if (!field_)
-                field_.emplace();
-            else if (field_->depth < UINT32_MAX)
-                ++field_->depth;
+            field_begin();
             break;
         case 0x14:
-            if (field_ && field_->depth == 1 && !field_->result)
-                field_->result.emplace();
+            field_separator();
             break;
         case 0x15:
-            if (field_) {
-                if (--field_->depth == 0) {
-                    field_->end = cp;
-                    field_end();
-                }
-            }
+            field_end(cp);
             break;
         case 0x1E:
             place_char(0x2011, cp, *piece);

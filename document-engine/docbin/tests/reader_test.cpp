@@ -223,6 +223,41 @@ TEST(Reader, SpecialCharactersAndFields) {
     EXPECT_EQ(outer->result, "o");
 }
 
+// A field nested in another's result shows as its own result, never its
+// instruction; a table of contents keeps its entries as paragraphs between
+// a start and an end object, each entry a link with its page number a
+// field; a field whose result runs past a paragraph end gives its
+// instruction as an object and its result as text.
+TEST(Reader, FieldsInResultsAndOverParagraphs) {
+    MiniDoc doc;
+    doc.text = std::string("\x13 REF a \x14x\x13 PAGE \x14" "7\x15y\x15\r") +
+               "\x13 TOC \\o \"1-3\" \\h \x14\x13 HYPERLINK \\l \"_Toc1\" \x14One\t\x13 PAGEREF _Toc1 \\h \x14" "2\x15\x15\r" +
+               "\x13 HYPERLINK \\l \"_Toc2\" \x14Two\t\x13 PAGEREF _Toc2 \\h \x14" "3\x15\x15\r\x15\r" +
+               "\x13 QUOTE \x14" "a\rb\x15 end\r";
+    const auto d = read_ok(doc.bytes());
+    ASSERT_EQ(d.body.size(), 6u);
+    const auto field_at = [&](std::size_t block, std::size_t n) {
+        const auto* p = d.body[block]->para();
+        return n < p->objects.size() ? &p->objects[n] : nullptr;
+    };
+    const auto* ref = field_at(0, 0)->as<InlineObject::Field>();
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(ref->instr, "REF a");
+    EXPECT_EQ(ref->result, "x7y");
+    const auto* first = d.body[1]->para();
+    EXPECT_EQ(first->text, "\xEF\xBF\xBCOne\t\xEF\xBF\xBC");
+    ASSERT_NE(field_at(1, 0)->as<InlineObject::FieldStart>(), nullptr);
+    EXPECT_EQ(field_at(1, 0)->as<InlineObject::FieldStart>()->instr, "TOC \\o \"1-3\" \\h");
+    EXPECT_EQ(field_at(1, 1)->as<InlineObject::Field>()->result, "2");
+    EXPECT_EQ(first->runs[1].props.link, "#_Toc1");
+    EXPECT_EQ(d.body[2]->para()->text, "Two\t\xEF\xBF\xBC");
+    EXPECT_EQ(d.body[2]->para()->runs[0].props.link, "#_Toc2");
+    ASSERT_NE(field_at(3, 0)->as<InlineObject::FieldEnd>(), nullptr);
+    EXPECT_EQ(field_at(4, 0)->as<InlineObject::Field>()->instr, "QUOTE");
+    EXPECT_EQ(d.body[4]->para()->text, "\xEF\xBF\xBC" "a");
+    EXPECT_EQ(d.body[5]->para()->text, "b end");
+}
+
 TEST(Reader, UnreadablePicturesAreDroppedWithTenWarnings) {
     // Eleven picture characters without a picture location.
     MiniDoc doc;

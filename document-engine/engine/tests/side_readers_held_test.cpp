@@ -5,7 +5,8 @@
 // and continue, a list that starts again, notes in the file's own note style and in one
 // that takes its size from Normal, frames that grow with their text beside
 // their paragraph and on the page, cell padding that differs on each side,
-// a date kept as typed and a linked picture whose file is missing. Some
+// a date kept as typed, a linked picture whose file is missing and a table
+// of contents of fifty entries. Some
 // files come in the form other writers give them too (frames anchored to the
 // page, list levels of the older form, a note style with no size of its
 // own), and our own .rtf and .odt of each .docx lay out as it does.
@@ -173,6 +174,7 @@ const std::vector<Construct>& constructs() {
         // The office suite's .rtf of a linked picture holds an empty picture
         // in its place and no link.
         {"linked-picture", {{".doc", Words}, {".odt", Words}}},
+        {"toc", {{".doc", Words}}},
     };
     return all;
 }
@@ -212,6 +214,11 @@ void expect_docx_shows(std::string_view name, const Shown& docx) {
         const auto& words = docx.word_starts.at(0);
         EXPECT_TRUE(std::any_of(words.begin(), words.end(),
                                 [](const auto& w) { return w.first == "Rámeček" && w.second > 430.0f; }));
+    }
+    if (name == "toc") {
+        // The entries fill page 1, one a line, as far as it holds them.
+        const auto& p = docx.pages.at(0);
+        EXPECT_EQ(std::count(p.begin(), p.end(), "Kapitola"), 44);
     }
     if (name == "linked-picture") {
         EXPECT_EQ(docx.linked, (std::vector<Linked>{{"chybi/obrazek.png", 216.0f, 288.0f}}));

@@ -4,10 +4,11 @@ readers are held to: a table of eight columns and thirteen rows, a table whose
 first paragraph starts a new page, lists that continue and nest with a
 heading level that shows no number, notes in the file's own note style, text
 frames that grow with their text (with a border, a fill and a place of their
-own), table cells with padding, and a date field kept as it was typed. With
+own), table cells with padding, a date field kept as it was typed, a linked
+picture whose file is missing and a table of contents of fifty entries. With
 --convert, the office suite then makes the .doc, .odt and .rtf of each.
 
-    python3 held_readers.py [--convert]   (in the folder the files go to)
+    python3 held_readers.py [--convert] [NAME...]   (in the folder the files go to)
 """
 import os
 import re
@@ -196,11 +197,33 @@ def body_of(name):
     if name == "date-field":
         return [para(run("Datum podpisu: ") + field('DATE \\@ "M/d/yy"', "12/31/25", lock=True) + run(" platí.")),
                 para(run(WORDS))], notes
+    if name == "toc":
+        # A table of contents as word processors write it: one field over
+        # fifty entries, each entry a link to its heading's bookmark with
+        # the page number a field of its own, then the headings.
+        out = [para(run("Obsah"), "TOCHeading")]
+        for i in range(50):
+            entry = ('<w:hyperlink w:anchor="_Toc%d" w:history="1">%s<w:r><w:tab/></w:r>%s</w:hyperlink>'
+                     % (i + 1, run("Kapitola %d" % (i + 1)),
+                        field("PAGEREF _Toc%d \\h" % (i + 1), str(2 + i // 6))))
+            if i == 0:
+                entry = ('<w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText xml:space="preserve">'
+                         ' TOC \\o "1-3" \\h \\z \\u </w:instrText></w:r><w:r><w:fldChar w:fldCharType="separate"/>'
+                         '</w:r>' + entry)
+            if i == 49:
+                entry += '<w:r><w:fldChar w:fldCharType="end"/></w:r>'
+            out.append(para(entry, "TOC1", '<w:tabs><w:tab w:val="right" w:leader="dot" w:pos="9628"/></w:tabs>'))
+        for i in range(50):
+            heading = ('<w:bookmarkStart w:id="%d" w:name="_Toc%d"/>%s<w:bookmarkEnd w:id="%d"/>'
+                       % (i, i + 1, run("Kapitola %d" % (i + 1)), i))
+            out.append(para(heading, "Heading1", '<w:pageBreakBefore/>' if i % 6 == 0 else ""))
+            out.append(para(run(WORDS)))
+        return out, notes
     raise ValueError(name)
 
 
 NAMES = ("wide-table", "table-break", "lists", "lists-restart", "notes-style", "notes-base", "frames", "frames-page",
-         "cell-padding", "date-field", "linked-picture")
+         "cell-padding", "date-field", "linked-picture", "toc")
 
 NUMBERING = '''<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <w:numbering %s>
@@ -228,12 +251,21 @@ STYLES = '''<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 </w:styles>'''
 
 
+TOC_STYLES = '''<w:style w:type="paragraph" w:styleId="TOCHeading"><w:name w:val="TOC Heading"/><w:basedOn w:val="Normal"/><w:next w:val="Normal"/><w:rPr><w:b/><w:sz w:val="32"/></w:rPr></w:style>
+<w:style w:type="paragraph" w:styleId="TOC1"><w:name w:val="toc 1"/><w:basedOn w:val="Normal"/><w:next w:val="Normal"/><w:pPr><w:spacing w:after="40"/></w:pPr></w:style>
+'''
+
+
 def styles(name):
     """The styles of one construct: the notes of notes-base take their size
-    from Normal, those of the others from their own style."""
+    from Normal, those of the others from their own style; a table of
+    contents has the styles of its heading and entries."""
     if name == "notes-base":
         return STYLES % (W, '<w:rPr><w:sz w:val="24"/><w:szCs w:val="24"/></w:rPr>', "")
-    return STYLES % (W, "", '<w:rPr><w:sz w:val="24"/></w:rPr>')
+    out = STYLES % (W, "", '<w:rPr><w:sz w:val="24"/></w:rPr>')
+    if name == "toc":
+        out = out.replace("</w:styles>", TOC_STYLES + "</w:styles>")
+    return out
 
 
 def footnotes(texts):
@@ -291,7 +323,9 @@ def write_docx(name):
 
 
 def main():
-    paths = [write_docx(name) for name in NAMES]
+    # Names given after the options write and convert those constructs alone.
+    chosen = [a for a in sys.argv[1:] if not a.startswith("--")] or NAMES
+    paths = [write_docx(name) for name in chosen]
     if "--convert" in sys.argv:
         profile = tempfile.mkdtemp(prefix="held-readers-profile")
         try:
@@ -299,12 +333,13 @@ def main():
                 subprocess.run(["soffice", "-env:UserInstallation=file://" + profile, "--headless",
                                 "--convert-to", fmt, "--outdir", os.getcwd()] + paths,
                                check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            subprocess.run(["soffice", "-env:UserInstallation=file://" + profile, "--headless",
-                            "--convert-to", "fodt", "--outdir", os.getcwd(), "held-readers-date-field.docx"],
-                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            if "date-field" in chosen:
+                subprocess.run(["soffice", "-env:UserInstallation=file://" + profile, "--headless",
+                                "--convert-to", "fodt", "--outdir", os.getcwd(), "held-readers-date-field.docx"],
+                               check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         finally:
             shutil.rmtree(profile, ignore_errors=True)
-        other_writers()
+        other_writers(chosen)
 
 
 def rewrite_odt(source, target, change):
@@ -349,12 +384,16 @@ def older_list_levels(xml):
                   r'</style:list-level-properties>', level, xml)
 
 
-def other_writers():
+def other_writers(chosen):
     """The forms other writers give the same constructs, made from the office
     suite's copies: frames anchored to the page, list levels of the older
     form, and a note style that gives no size and takes Normal's."""
-    rewrite_odt("held-readers-frames-page.odt", "held-readers-frames-page.page.odt", page_anchored)
-    rewrite_odt("held-readers-lists.odt", "held-readers-lists.older.odt", older_list_levels)
+    if "frames-page" in chosen:
+        rewrite_odt("held-readers-frames-page.odt", "held-readers-frames-page.page.odt", page_anchored)
+    if "lists" in chosen:
+        rewrite_odt("held-readers-lists.odt", "held-readers-lists.older.odt", older_list_levels)
+    if "notes-base" not in chosen:
+        return
     with open("held-readers-notes-base.rtf", encoding="latin-1") as f:
         rtf = f.read()
     note = re.search(r"\\s(\d+)\\sbasedon0[^;{}]*? Footnote;", rtf)
