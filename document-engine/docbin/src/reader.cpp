@@ -1,5 +1,6 @@
 // The reader's entry: the compound file's streams, the encrypted case, the
 // tables in their fixed order, every story, and the document they make.
+#include <array>
 #include <algorithm>
 #include <map>
 
@@ -315,26 +316,35 @@ void read_drawn_objects(Reader& r, Document& doc, const officeart::DrawingGroup&
         }
 }
 
-// Headers and footers of each section, six slots a section.
+// Headers and footers of each section, six slots a section. An empty slot
+// is the previous section's ("same as previous"): writers give a section
+// after a continuous break no stories of its own, and the first section
+// may be one that ends before any paragraph and so is dropped.
 void read_header_footer_stories(Reader& r, Document& doc, const std::vector<sections::Section>& sections,
                                 const std::vector<std::pair<std::uint32_t, std::uint32_t>>& header_ranges,
                                 std::uint32_t hdd_base) {
     const Fib& fib = r.fib;
+    std::array<std::optional<std::uint32_t>, 6> previous{};
     for (std::size_t k = 0; k < sections.size(); ++k) {
         for (int slot = 0; slot < 6; ++slot) {
             const std::size_t index = 6 + 6 * k + std::size_t(slot);
-            if (index >= header_ranges.size())
-                break;
-            auto [start, end] = header_ranges[index];
-            end = std::min(end, fib.ccp_hdd);
-            if (start >= end || hdd_base > UINT32_MAX - end || !room_for_part(doc))
-                continue;
-            auto blocks = story_blocks_of(r, r.context(true, false), hdd_base + start, hdd_base + end);
-            if (blocks.empty())
-                continue;
-            const bool header = slot == 0 || slot == 1 || slot == 4;
-            auto id = doc.try_add_part(header ? PartKind::Header : PartKind::Footer, std::move(blocks));
-            r.slots.emplace_back(k, slot, id.ok() ? id.value() : 0);
+            std::optional<std::uint32_t> own;
+            if (index < header_ranges.size()) {
+                auto [start, end] = header_ranges[index];
+                end = std::min(end, fib.ccp_hdd);
+                if (start < end && hdd_base <= UINT32_MAX - end && room_for_part(doc)) {
+                    auto blocks = story_blocks_of(r, r.context(true, false), hdd_base + start, hdd_base + end);
+                    if (!blocks.empty()) {
+                        const bool header = slot == 0 || slot == 1 || slot == 4;
+                        auto id = doc.try_add_part(header ? PartKind::Header : PartKind::Footer, std::move(blocks));
+                        own = id.ok() ? id.value() : 0;
+                    }
+                }
+            }
+            if (own)
+                previous[std::size_t(slot)] = own;
+            if (previous[std::size_t(slot)])
+                r.slots.emplace_back(k, slot, *previous[std::size_t(slot)]);
         }
     }
 }

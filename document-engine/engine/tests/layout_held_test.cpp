@@ -11,6 +11,7 @@
 #include "scribola_engine/page_layout.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_layout/page.hpp"
+#include "scribola_layout/para.hpp"
 
 namespace {
 
@@ -75,4 +76,68 @@ TEST(LayoutHeld, AHeaderTextBoxIsDrawnWithItsText) {
             EXPECT_TRUE(d.text) << "box " << box << " is drawn empty";
         }
     }
+}
+
+namespace {
+
+// The laid-out pages of a file of the held folder.
+const scribola_layout::DocLayout* held_pages(Session& s, const char* name) {
+    auto opened = s.run("file.open", file_support::path_args(HELD_LAYOUT / name));
+    EXPECT_TRUE(opened.ok()) << name << ": " << (opened.ok() ? "" : opened.error().text());
+    return opened.ok() ? scribola_engine::session::pages_of(*s.layout()) : nullptr;
+}
+
+// The body block and the top and bottom of each record of lines on a page.
+std::vector<std::tuple<std::size_t, float, float, float>> held_lines(const scribola_layout::Page& page) {
+    std::vector<std::tuple<std::size_t, float, float, float>> out;
+    for (const auto& it : page.items)
+        if (const auto* l = std::get_if<Placed::Lines>(&it.v);
+            l && l->story.is_body && l->layout && !l->path.empty() && l->end > l->first &&
+            l->end <= l->layout->lines.size()) {
+            const auto& L = l->layout->lines;
+            out.emplace_back(l->path[0], l->x, l->y, l->y + L[l->end - 1].top + L[l->end - 1].height - L[l->first].top);
+        }
+    return out;
+}
+
+} // namespace
+
+// The rule between two columns runs beside its own section's text only:
+// sections of one, two, three, two and one column follow each other on a
+// page, and no rule crosses the lines of a section without one.
+TEST(LayoutHeld, AColumnRuleStaysInItsSection) {
+    Session s(Document::from_text(""));
+    const auto* laid = held_pages(s, "held-readers-columns.docx");
+    ASSERT_TRUE(laid && !laid->pages.empty());
+    const auto& page = laid->pages[0];
+    // Blocks 3 to 7 and 15 on have their columns apart by a rule.
+    const auto ruled = [](std::size_t block) { return (block >= 3 && block <= 7) || (block >= 15 && block <= 23); };
+    std::size_t rules = 0;
+    for (const auto& it : page.items) {
+        const auto* r = std::get_if<Placed::Rule>(&it.v);
+        if (!r || r->from.first != r->to.first)
+            continue;
+        ++rules;
+        for (const auto& [block, x, top, bottom] : held_lines(page)) {
+            if (top < r->to.second - 1 && bottom > r->from.second + 1) {
+                EXPECT_TRUE(ruled(block)) << "the rule at x " << r->from.first << " runs through block " << block;
+            }
+        }
+    }
+    EXPECT_EQ(rules, 2u);
+}
+
+// A heading kept with its paragraph does not stay alone at a column's
+// foot: what the paragraph keeps with it counts the heading's space after,
+// and a paragraph of three lines under widow control needs all three.
+TEST(LayoutHeld, AKeptHeadingGoesToTheNextColumnWithItsParagraph) {
+    Session s(Document::from_text(""));
+    const auto* laid = held_pages(s, "held-keep-columns.docx");
+    ASSERT_TRUE(laid && laid->pages.size() == 1);
+    const auto& page = laid->pages[0];
+    const float middle = page.body.x + page.body.width / 2;
+    for (const auto& [block, x, top, bottom] : held_lines(page))
+        if (block >= 14) {
+            EXPECT_GT(x, middle) << "block " << block;
+        }
 }

@@ -5,8 +5,9 @@
 // and continue, a list that starts again, notes in the file's own note style and in one
 // that takes its size from Normal, frames that grow with their text beside
 // their paragraph and on the page, cell padding that differs on each side,
-// a date kept as typed, a linked picture whose file is missing and a table
-// of contents of fifty entries. Some
+// a date kept as typed, a linked picture whose file is missing, a table of
+// contents of fifty entries, a report whose title stands in a section of its
+// own and sections of one to three columns. Some
 // files come in the form other writers give them too (frames anchored to the
 // page, list levels of the older form, a note style with no size of its
 // own), and our own .rtf and .odt of each .docx lay out as it does.
@@ -175,6 +176,13 @@ const std::vector<Construct>& constructs() {
         // in its place and no link.
         {"linked-picture", {{".doc", Words}, {".odt", Words}}},
         {"toc", {{".doc", Words}}},
+        // A report whose title's section ends before the body's: the body
+        // takes on the header and footer.
+        {"headers", {{".doc", Words}, {".odt", Words}, {".rtf", Words}}},
+        // Sections of one, two, three, two and one column, the second pair
+        // of unequal widths. The .doc reader takes a section's column count
+        // alone, so the office suite's .doc of it is not held.
+        {"columns", {{".odt", Words | Places}, {".rtf", Words | Places}}},
     };
     return all;
 }
@@ -214,6 +222,14 @@ void expect_docx_shows(std::string_view name, const Shown& docx) {
         const auto& words = docx.word_starts.at(0);
         EXPECT_TRUE(std::any_of(words.begin(), words.end(),
                                 [](const auto& w) { return w.first == "Rámeček" && w.second > 430.0f; }));
+    }
+    if (name == "headers") {
+        // Every one of the four pages has its header and footer.
+        ASSERT_EQ(docx.pages.size(), 4u);
+        for (const auto& p : docx.pages) {
+            EXPECT_NE(std::find(p.begin(), p.end(), "Záhlaví"), p.end());
+            EXPECT_NE(std::find(p.begin(), p.end(), "Zápatí"), p.end());
+        }
     }
     if (name == "toc") {
         // The entries fill page 1, one a line, as far as it holds them.

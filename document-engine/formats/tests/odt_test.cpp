@@ -1126,6 +1126,23 @@ TEST(OdtWriterHelpers, EscapesPointsAndColumns) {
     c.separator = true;
     EXPECT_NE(odt::columns_xml(c).find("fo:column-count=\"45\""), std::string::npos);
     EXPECT_NE(odt::columns_xml(c).find("style:column-sep"), std::string::npos);
+    // Columns of their own widths come back from the .odt as they went.
+    {
+        sd::Document d = sd::Document::new_();
+        auto& cols = d.last_section.mut().columns;
+        cols.count = 2;
+        cols.widths = {{300, 28}, {140, 0}};
+        const float text = d.last_section->page_w - d.last_section->margin_left - d.last_section->margin_right;
+        cols.widths[1].first = text - 328;
+        auto bytes = odt::export_(d);
+        ASSERT_TRUE(bytes.ok());
+        const auto back = imported(bytes.value()).last_section->columns.widths;
+        ASSERT_EQ(back.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_NEAR(back[i].first, d.last_section->columns.widths[i].first, 0.1) << i;
+            EXPECT_NEAR(back[i].second, d.last_section->columns.widths[i].second, 0.1) << i;
+        }
+    }
     std::optional<odt::OpenRegion> none;
     std::string out;
     odt::close_insertion(none, out);

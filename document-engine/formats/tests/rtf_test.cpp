@@ -468,6 +468,15 @@ TEST(RtfSections, PageSetupHeadersAndFooters) {
     }
     EXPECT_EQ(parsed("{\\rtf1\\cols0 x}").last_section.columns.count, 1u);
     EXPECT_EQ(parsed("{\\rtf1\\cols99 x}").last_section.columns.count, 45u);
+    // Columns of their own widths, read and written back; a column without
+    // a width leaves them even.
+    const auto unequal = parsed("{\\rtf1\\cols2\\colno1\\colw6000\\colsr567\\colno2\\colw3071 x}").last_section;
+    EXPECT_EQ(unequal.columns.widths,
+              (std::vector<std::pair<float, float>>{{300.0f, 28.35f}, {153.55f, 0.0f}}));
+    const auto again = rtf::import(rtf::export_(rtf::import("{\\rtf1\\cols2\\colno1\\colw6000\\colsr567\\colno2\\colw3071 x}").value()).c_str());
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.value().last_section->columns.widths, unequal.columns.widths);
+    EXPECT_TRUE(parsed("{\\rtf1\\cols2\\colno1\\colw6000 x}").last_section.columns.widths.empty());
     EXPECT_EQ(parsed("{\\rtf1\\pgnrestart x}").last_section.page_num_start, 1u);
     EXPECT_EQ(parsed("{\\rtf1\\pgnrestart\\pgnstarts0 x}").last_section.page_num_start, 0u);
     // Without a restart the pages number on, and a save writes no restart.

@@ -213,16 +213,19 @@ TEST(ParagraphPlacement, KeepWithNextChains) {
     EXPECT_FLOAT_EQ(keep_chain_height(pass, 9, 0, {}, 100), 0);
     doc->body.push_back(BlockRef(Block(scribola_doc::Table{})));
     EXPECT_FLOAT_EQ(keep_chain_height(pass, 9, 0, {}, 100), 24);
-    // With widow control, a following paragraph of several lines needs two of them.
-    auto two = std::make_shared<scribola_doc::Document>(scribola_doc::Document::new_());
-    two->body = {};
-    two->body.push_back(BlockRef(Block(lines_para(1))));
-    two->body.push_back(BlockRef(Block(lines_para(3, "", 5, 0))));
-    PassCtx p2;
-    p2.doc = two.get();
-    p2.fields.document = two;
-    p2.fields.cache = &e.cache;
-    EXPECT_FLOAT_EQ(keep_chain_height(p2, 0, 0, {}, 100), 5 + 24);
+    // With widow control, a following paragraph of four lines or more needs
+    // two of them; one of three cannot leave one behind and needs all.
+    for (const auto& [lines, need] : {std::pair{4, 5 + 24}, std::pair{3, 5 + 36}}) {
+        auto two = std::make_shared<scribola_doc::Document>(scribola_doc::Document::new_());
+        two->body = {};
+        two->body.push_back(BlockRef(Block(lines_para(1))));
+        two->body.push_back(BlockRef(Block(lines_para(lines, "", 5, 0))));
+        PassCtx p2;
+        p2.doc = two.get();
+        p2.fields.document = two;
+        p2.fields.cache = &e.cache;
+        EXPECT_FLOAT_EQ(keep_chain_height(p2, 0, 0, {}, 100), float(need)) << lines << " lines";
+    }
 }
 
 TEST(ParagraphPlacement, BreaksInsideParagraphs) {

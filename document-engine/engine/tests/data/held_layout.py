@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes held-header-box.docx the way a template engine writes one: a VML
 text box placed absolutely against the page in the header, and the same box
-in the body. With --convert, the office suite then writes its own copy of it
+in the body; and held-keep-columns.docx, a heading kept with its paragraph
+at the foot of a column. With --convert, the office suite then writes its own copy of it
 (held-header-box-office.docx, where the boxes become drawings with a VML
 fallback): the layout tests read both.
 
@@ -62,6 +63,48 @@ def package():
             z.writestr(zipfile.ZipInfo(name, (2026, 1, 1, 0, 0, 0)), text)
 
 
+def keep_in_columns():
+    """held-keep-columns.docx: two columns whose first ends with a heading
+    kept with its next paragraph, where the heading fits but that paragraph's
+    first lines fit only without the heading's space after: the office suite
+    takes the heading to the next column."""
+    words = "Praxe ve firmě, vedení týmu a správa projektů. " * 3
+    para = lambda text, ppr="": "<w:p>%s<w:r><w:t xml:space=\"preserve\">%s</w:t></w:r></w:p>" % (
+        "<w:pPr>%s</w:pPr>" % ppr if ppr else "", text)
+    heading = ('<w:keepNext/><w:spacing w:before="240" w:after="120"/><w:rPr><w:b/><w:sz w:val="32"/></w:rPr>')
+    body = [para("Jan Novák", heading)] + [para(words) for _ in range(13)] + [para("Vzdělání", heading),
+                                                                               para(words)]
+    document = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document %s><w:body>%s'
+                '<w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1134" w:right="1134" w:bottom="1134" '
+                'w:left="1134" w:header="709" w:footer="709" w:gutter="0"/><w:cols w:num="2" w:space="720"/>'
+                '</w:sectPr></w:body></w:document>') % (W, "".join(body))
+    styles = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:styles %s><w:docDefaults><w:rPrDefault>'
+              '<w:rPr><w:rFonts w:ascii="Liberation Serif" w:hAnsi="Liberation Serif"/><w:sz w:val="22"/></w:rPr>'
+              '</w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after="160" w:line="259" w:lineRule="auto"/>'
+              '</w:pPr></w:pPrDefault></w:docDefaults></w:styles>') % W
+    types = ('<?xml version="1.0" encoding="UTF-8"?>'
+             '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+             '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+             '<Default Extension="xml" ContentType="application/xml"/>'
+             '<Override PartName="/word/document.xml" ContentType="application/'
+             'vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>'
+             '<Override PartName="/word/styles.xml" ContentType="application/'
+             'vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/></Types>')
+    rels = ('<?xml version="1.0" encoding="UTF-8"?>'
+            '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+            'officeDocument" Target="word/document.xml"/></Relationships>')
+    doc_rels = ('<?xml version="1.0" encoding="UTF-8"?>'
+                '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+                '<Relationship Id="rIdS" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+                'styles" Target="styles.xml"/></Relationships>')
+    with zipfile.ZipFile("held-keep-columns.docx", "w", zipfile.ZIP_DEFLATED) as z:
+        for name, text in (("[Content_Types].xml", types), ("_rels/.rels", rels),
+                           ("word/document.xml", document), ("word/_rels/document.xml.rels", doc_rels),
+                           ("word/styles.xml", styles)):
+            z.writestr(zipfile.ZipInfo(name, (2026, 1, 1, 0, 0, 0)), text)
+
+
 def convert():
     with tempfile.TemporaryDirectory() as tmp:
         subprocess.run(["soffice", "-env:UserInstallation=file://" + tmp + "/profile", "--headless",
@@ -72,5 +115,6 @@ def convert():
 
 if __name__ == "__main__":
     package()
+    keep_in_columns()
     if "--convert" in sys.argv[1:]:
         convert()

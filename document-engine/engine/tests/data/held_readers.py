@@ -5,8 +5,11 @@ first paragraph starts a new page, lists that continue and nest with a
 heading level that shows no number, notes in the file's own note style, text
 frames that grow with their text (with a border, a fill and a place of their
 own), table cells with padding, a date field kept as it was typed, a linked
-picture whose file is missing and a table of contents of fifty entries. With
---convert, the office suite then makes the .doc, .odt and .rtf of each.
+picture whose file is missing, a table of contents of fifty entries and
+sections of one, two and three columns. A report whose title stands in a
+section of its own is written as flat OpenDocument instead. With --convert,
+the office suite then makes the .doc, .odt and .rtf of each (and of the
+report its .docx too).
 
     python3 held_readers.py [--convert] [NAME...]   (in the folder the files go to)
 """
@@ -219,11 +222,59 @@ def body_of(name):
             out.append(para(heading, "Heading1", '<w:pageBreakBefore/>' if i % 6 == 0 else ""))
             out.append(para(run(WORDS)))
         return out, notes
+    if name == "columns":
+        # Sections of one, two, three, two and one column, each after a
+        # continuous break; the two-column ones have a rule between their
+        # columns, the second of them columns of unequal widths.
+        layouts = ['<w:cols w:space="720"/>',
+                   '<w:cols w:num="2" w:space="720" w:sep="1"/>',
+                   '<w:cols w:num="3" w:space="567"/>',
+                   '<w:cols w:num="2" w:space="567" w:sep="1" w:equalWidth="0">'
+                   '<w:col w:w="6000" w:space="567"/><w:col w:w="3071"/></w:cols>']
+        out = []
+        for k, cols in enumerate(layouts):
+            for i in range(3 + 2 * k):
+                out.append(para(run("Oddíl %d, odstavec %d. %s" % (k + 1, i + 1, WORDS))))
+            out[-1] = out[-1].replace("<w:p>", "<w:p><w:pPr><w:sectPr>%s%s%s</w:sectPr></w:pPr>" % (
+                "" if k == 0 else '<w:type w:val="continuous"/>', PAGE, cols), 1)
+        for i in range(3):
+            out.append(para(run("Oddíl 5, odstavec %d. %s" % (i + 1, WORDS))))
+        return out, notes
     raise ValueError(name)
 
 
+PAGE = ('<w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1134" w:right="1134" w:bottom="1134" w:left="1134" '
+        'w:header="709" w:footer="709" w:gutter="0"/>')
+# The last section of a construct, where it is not the plain page.
+LAST_SECTION = {"columns": '<w:sectPr><w:type w:val="continuous"/>%s</w:sectPr>' % PAGE}
+
+
+def report_fodt():
+    """A report as the office suite's own templates make one: the page's
+    header and footer, and the title in a section of its own at the start,
+    which the .doc writer ends with a continuous section break."""
+    body = ('<text:section text:style-name="Sect1" text:name="Titul"><text:p text:style-name="P1">'
+            'Zpráva o hospodaření</text:p><text:p>Úvod zprávy.</text:p></text:section>')
+    body += "".join("<text:p>Odstavec %d zprávy. %s%s</text:p>" % (i + 1, WORDS, WORDS) for i in range(40))
+    return """<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:automatic-styles>
+<style:style style:name="Sect1" style:family="section"><style:section-properties text:dont-balance-text-columns="false"/></style:style>
+<style:style style:name="P1" style:family="paragraph"><style:text-properties fo:font-size="20pt" fo:font-weight="bold"/></style:style>
+<style:page-layout style:name="pm1"><style:page-layout-properties fo:page-width="21cm" fo:page-height="29.7cm" fo:margin-top="1cm" fo:margin-bottom="1cm" fo:margin-left="2cm" fo:margin-right="2cm"/><style:header-style><style:header-footer-properties fo:min-height="0cm" fo:margin-bottom="0.5cm"/></style:header-style><style:footer-style><style:header-footer-properties fo:min-height="0cm" fo:margin-top="0.5cm"/></style:footer-style></style:page-layout>
+</office:automatic-styles>
+<office:master-styles><style:master-page style:name="Standard" style:page-layout-name="pm1"><style:header><text:p>Záhlaví zprávy</text:p></style:header><style:footer><text:p>Zápatí zprávy</text:p></style:footer></style:master-page></office:master-styles>
+<office:body><office:text>%s</office:text></office:body></office:document>
+""" % body
+
+
+# Constructs written as flat OpenDocument, whose .docx the office suite
+# makes too.
+FLAT_SOURCES = {"headers": report_fodt}
+
+
 NAMES = ("wide-table", "table-break", "lists", "lists-restart", "notes-style", "notes-base", "frames", "frames-page",
-         "cell-padding", "date-field", "linked-picture", "toc")
+         "cell-padding", "date-field", "linked-picture", "toc", "columns")
 
 NUMBERING = '''<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <w:numbering %s>
@@ -307,29 +358,39 @@ DOC_RELS = '''<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 
 def write_docx(name):
     body, notes = body_of(name)
-    sect = ('<w:sectPr><w:pgSz w:w="11906" w:h="16838"/>'
-            '<w:pgMar w:top="1134" w:right="1134" w:bottom="1134" w:left="1134" w:header="709" '
-            'w:footer="709" w:gutter="0"/></w:sectPr>')
+    sect = LAST_SECTION.get(name, '<w:sectPr>%s</w:sectPr>' % PAGE)
     doc = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<w:document %s><w:body>%s%s</w:body>'
            '</w:document>') % (W, "".join(body), sect)
     path = "held-readers-%s.docx" % name
+    parts = [("[Content_Types].xml", CONTENT_TYPES), ("_rels/.rels", RELS),
+             ("word/_rels/document.xml.rels", DOC_RELS), ("word/document.xml", doc),
+             ("word/styles.xml", styles(name)), ("word/numbering.xml", NUMBERING),
+             ("word/footnotes.xml", footnotes(notes))]
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
-        for part, data in (("[Content_Types].xml", CONTENT_TYPES), ("_rels/.rels", RELS),
-                           ("word/_rels/document.xml.rels", DOC_RELS), ("word/document.xml", doc),
-                           ("word/styles.xml", styles(name)), ("word/numbering.xml", NUMBERING),
-                           ("word/footnotes.xml", footnotes(notes))):
+        for part, data in parts:
             z.writestr(zipfile.ZipInfo(part, (2024, 1, 1, 0, 0, 0)), data.encode("utf-8"))
     return path
 
 
 def main():
     # Names given after the options write and convert those constructs alone.
-    chosen = [a for a in sys.argv[1:] if not a.startswith("--")] or NAMES
-    paths = [write_docx(name) for name in chosen]
+    chosen = [a for a in sys.argv[1:] if not a.startswith("--")] or NAMES + tuple(FLAT_SOURCES)
+    paths = [write_docx(name) for name in chosen if name not in FLAT_SOURCES]
+    flat = []
+    for name in chosen:
+        if name in FLAT_SOURCES:
+            flat.append("held-readers-%s.fodt" % name)
+            with open(flat[-1], "w", encoding="utf-8") as f:
+                f.write(FLAT_SOURCES[name]())
     if "--convert" in sys.argv:
         profile = tempfile.mkdtemp(prefix="held-readers-profile")
         try:
-            for fmt in ("doc", "odt", "rtf"):
+            # A flat source is the source of every copy, its .docx included.
+            for fmt in ("docx", "doc", "odt", "rtf") if flat else ():
+                subprocess.run(["soffice", "-env:UserInstallation=file://" + profile, "--headless",
+                                "--convert-to", fmt, "--outdir", os.getcwd()] + flat,
+                               check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            for fmt in ("doc", "odt", "rtf") if paths else ():
                 subprocess.run(["soffice", "-env:UserInstallation=file://" + profile, "--headless",
                                 "--convert-to", fmt, "--outdir", os.getcwd()] + paths,
                                check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -517,8 +517,12 @@ void Conv::section_start(const Ev &ev) {
     if (section_open_ || !top_level())
         return;
     auto style = attr(a, "text:style-name");
-    auto cols = changed_columns(style ? chain_columns(styles_.styles, *style) : std::nullopt,
-                                pending_.columns);
+    auto own = style ? chain_columns(styles_.styles, *style) : std::nullopt;
+    if (own)
+        set_column_widths(*own, chain_column_parts(styles_.styles, *style),
+                          page_style_.page_w - page_style_.margin_left - page_style_.margin_right -
+                              page_style_.gutter);
+    auto cols = changed_columns(std::move(own), pending_.columns);
     if (!cols)
         return;
     SectionProps p = page_style_;

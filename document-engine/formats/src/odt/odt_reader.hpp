@@ -57,7 +57,14 @@ std::optional<std::uint64_t> parse_u64(std::string_view text);
 std::optional<std::uint8_t> parse_u8(std::string_view text);
 bool is_bold(std::string_view value);
 bool is_italic(std::string_view value);
+// One column of a columns style: (relative width, start indent, end indent).
+using ColumnPart = std::array<float, 3>;
+
 Columns read_columns(std::span<const xml::Attr> attrs);
+ColumnPart read_column_part(std::span<const xml::Attr> attrs);
+// Columns of unequal relative widths get their widths and gaps out of the
+// text width; columns of one width keep the even spread of their gap.
+void set_column_widths(Columns &c, const std::vector<ColumnPart> &parts, float text_width);
 bool column_sep(std::span<const xml::Attr> attrs);
 
 struct PageNumber {
@@ -86,6 +93,9 @@ struct StyleInfo {
     // The cell's padding: top, left, bottom, right.
     std::optional<std::array<float, 4>> cell_padding;
     std::optional<Columns> columns;
+    // Each column of `columns` as the file gives it: its relative width and
+    // its start and end indents (points).
+    std::vector<ColumnPart> column_parts;
     // Paragraph spacing, indents (points) and line height.
     std::optional<float> margin_top, margin_bottom, margin_left, margin_right, text_indent;
     std::optional<model::LineSpacing> line_height;
@@ -126,6 +136,7 @@ struct PageLayouts {
     struct Layout {
         std::vector<std::pair<std::string, std::string>> attrs;
         std::optional<Columns> columns;
+        std::vector<ColumnPart> column_parts;
     };
     std::optional<std::string> current;
     std::unordered_map<std::string, Layout> layouts;
@@ -168,6 +179,8 @@ std::optional<model::Rgb> chain_cell_background(const StyleMap &map, std::string
 std::optional<model::VAlign> chain_cell_valign(const StyleMap &map, std::string_view name);
 std::optional<std::array<float, 4>> chain_cell_padding(const StyleMap &map, std::string_view name);
 std::optional<Columns> chain_columns(const StyleMap &map, std::string_view name);
+// The column parts of the style that gives `chain_columns` its columns.
+std::vector<ColumnPart> chain_column_parts(const StyleMap &map, std::string_view name);
 // Lays the character properties a style sets over a formatting record.
 void lay_char_props(model::Fmt &f, const StyleInfo &s);
 // Gives the paragraph the spacing, indents and line height the style sets

@@ -248,6 +248,42 @@ Columns read_columns(std::span<const xml::Attr> attrs) {
     return c;
 }
 
+ColumnPart read_column_part(std::span<const xml::Attr> attrs) {
+    ColumnPart part{0, 0, 0};
+    if (auto v = attr(attrs, "style:rel-width")) {
+        std::string_view t = trimmed(*v);
+        if (!t.empty() && t.back() == '*')
+            t.remove_suffix(1);
+        if (auto n = parse_int(t); n && *n > 0)
+            part[0] = float(*n);
+    }
+    for (const auto &[k, name] : {std::pair{1, "fo:start-indent"}, std::pair{2, "fo:end-indent"}})
+        if (auto v = attr(attrs, name))
+            if (auto x = parse_len(*v); x && *x >= 0)
+                part[std::size_t(k)] = std::min(*x, 1584.0f);
+    return part;
+}
+
+void set_column_widths(Columns &c, const std::vector<ColumnPart> &parts, float text_width) {
+    if (c.count < 2 || parts.size() != c.count || !(text_width > 0))
+        return;
+    double total = 0;
+    float least = parts[0][0], most = parts[0][0];
+    for (const auto &p : parts) {
+        total += p[0];
+        least = std::min(least, p[0]), most = std::max(most, p[0]);
+    }
+    // Equal shares are what writers give even columns, off by one unit.
+    if (!(total > 0) || least <= 0 || most - least <= 1)
+        return;
+    c.widths.clear();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const float share = float(double(text_width) * parts[i][0] / total);
+        const float after = i + 1 < parts.size() ? parts[i][2] + parts[i + 1][1] : 0;
+        c.widths.emplace_back(std::max(share - parts[i][1] - parts[i][2], 18.0f), after);
+    }
+}
+
 bool column_sep(std::span<const xml::Attr> attrs) {
     auto v = attr(attrs, "style:style");
     return !(v && *v == "none");
@@ -534,8 +570,13 @@ struct StylePass {
             s.automatic = in_auto && content;
             style.emplace(std::string(*name), std::move(s));
         } else if (local == "columns" && styled) {
-            if (style)
+            if (style) {
                 style->second.columns = read_columns(a);
+                style->second.column_parts.clear();
+            }
+        } else if (local == "column" && styled) {
+            if (style && style->second.columns && style->second.column_parts.size() < 45)
+                style->second.column_parts.push_back(read_column_part(a));
         } else if (local == "column-sep") {
             if (style && style->second.columns)
                 style->second.columns->separator = column_sep(a);
@@ -714,8 +755,16 @@ void read_master_pages(PageLayouts &s, const Ev &ev) {
     } else if (local == "columns" && has_prefix(ev.name, "style")) {
         if (!s.current)
             return;
-        if (auto it = s.layouts.find(*s.current); it != s.layouts.end())
+        if (auto it = s.layouts.find(*s.current); it != s.layouts.end()) {
             it->second.columns = read_columns(ev.attrs);
+            it->second.column_parts.clear();
+        }
+    } else if (local == "column" && has_prefix(ev.name, "style")) {
+        if (!s.current)
+            return;
+        if (auto it = s.layouts.find(*s.current);
+            it != s.layouts.end() && it->second.columns && it->second.column_parts.size() < 45)
+            it->second.column_parts.push_back(read_column_part(ev.attrs));
     } else if (local == "column-sep") {
         if (!s.current)
             return;
@@ -773,8 +822,10 @@ SectionProps page_setup(const PageLayouts::Layout &l) {
     margin("fo:margin-bottom", p.margin_bottom);
     margin("fo:margin-left", p.margin_left);
     margin("fo:margin-right", p.margin_right);
-    if (l.columns && l.columns->count >= 2)
+    if (l.columns && l.columns->count >= 2) {
         p.columns = *l.columns;
+        set_column_widths(p.columns, l.column_parts, p.page_w - p.margin_left - p.margin_right - p.gutter);
+    }
     return p;
 }
 
@@ -972,6 +1023,11 @@ std::optional<model::VAlign> chain_cell_valign(const StyleMap &map, std::string_
 }
 std::optional<Columns> chain_columns(const StyleMap &map, std::string_view name) {
     return chain_find<Columns>(map, name, [](const StyleInfo &s) { return s.columns; });
+}
+std::vector<ColumnPart> chain_column_parts(const StyleMap &map, std::string_view name) {
+    return chain_find<std::vector<ColumnPart>>(map, name, [](const StyleInfo &s) {
+               return s.columns ? std::optional(s.column_parts) : std::nullopt;
+           }).value_or(std::vector<ColumnPart>{});
 }
 
 void lay_char_props(model::Fmt &f, const StyleInfo &s) {

@@ -87,6 +87,18 @@ std::string columns_xml(const scribola_doc::section::Columns &c) {
     if (c.separator)
         out += "<style:column-sep style:width=\"0.5pt\" style:style=\"solid\" "
                "style:color=\"#000000\"/>";
+    // Columns of their own widths: each one's share is its width and the
+    // halves of the gaps beside it, the gaps its indents.
+    if (c.widths.size() == count) {
+        std::vector<float> before(count, 0), after(count, 0);
+        for (std::size_t i = 0; i + 1 < count; ++i)
+            after[i] = before[i + 1] = std::max(c.widths[i].second, 0.0f) / 2;
+        for (std::size_t i = 0; i < count; ++i) {
+            const float share = std::max(c.widths[i].first, 0.0f) + before[i] + after[i];
+            out += "<style:column style:rel-width=\"" + std::to_string(std::lround(share * 20)) +
+                   "*\" fo:start-indent=\"" + pt(before[i]) + "\" fo:end-indent=\"" + pt(after[i]) + "\"/>";
+        }
+    }
     return out + "</style:columns>";
 }
 

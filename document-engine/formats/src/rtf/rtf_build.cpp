@@ -694,6 +694,12 @@ bool Reader::section_word(const std::string &n, bool has, std::int32_t param) {
     else if (n == "lndscpsxn") { s.page.landscape = on; s.landscape_given = true; }
     else if (n == "cols") s.cols = N;
     else if (n == "colsx") s.colsx = N;
+    else if (n == "colno") s.colno = static_cast<std::size_t>(std::clamp(N, 1, 45));
+    else if ((n == "colw" || n == "colsr") && s.colno) {
+        if (s.col_widths.size() < s.colno)
+            s.col_widths.resize(s.colno, {-1, 0});
+        (n == "colw" ? s.col_widths[s.colno - 1].first : s.col_widths[s.colno - 1].second) = std::max(N, 0);
+    }
     else if (n == "pgnstarts") s.pgnstarts = N;
     else if (n == "linebetcol") s.separator = on;
     else if (n == "pgnrestart") s.restart = true;
@@ -751,6 +757,13 @@ model::SectionProps section_props(const SectionRecord &s, const PageRecord &doc)
     out.columns.count = static_cast<std::uint32_t>(std::clamp(s.cols.value_or(1), 1, 45));
     out.columns.space = s.colsx ? std::clamp(twips(*s.colsx), 0.0f, 1584.0f) : 36.0f;
     out.columns.separator = s.separator;
+    if (out.columns.count >= 2 && s.col_widths.size() == out.columns.count &&
+        std::all_of(s.col_widths.begin(), s.col_widths.end(), [](const auto &c) { return c.first > 0; }))
+        for (std::size_t i = 0; i < s.col_widths.size(); ++i)
+            out.columns.widths.emplace_back(std::clamp(twips(s.col_widths[i].first), 18.0f, 1584.0f),
+                                            i + 1 < s.col_widths.size()
+                                                ? std::clamp(twips(s.col_widths[i].second), 0.0f, 1584.0f)
+                                                : 0.0f);
     out.title_page = s.title_page;
     out.start = static_cast<scribola_doc::section::SectionStart>(s.break_kind);
     out.page_num_format = static_cast<scribola_doc::section::NumFormat>(s.num_format);

@@ -166,6 +166,10 @@ struct SectionRecord {
     PageRecord page;
     bool landscape_given = false;
     std::optional<std::int32_t> cols, colsx, pgnstarts;
+    // Columns of their own widths: (width, space after) in twips by column,
+    // the one \colno names taking the next \colw and \colsr.
+    std::vector<std::pair<std::int32_t, std::int32_t>> col_widths;
+    std::size_t colno = 0;
     bool separator = false, restart = false, title_page = false;
     std::uint8_t break_kind = 0, num_format = 0;
 };

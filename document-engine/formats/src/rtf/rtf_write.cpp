@@ -85,6 +85,13 @@ std::string sect_props(const SectionProps &s) {
         o += "\\cols" + num(s.columns.count) + "\\colsx" + num(twips_clamped(s.columns.space));
         if (s.columns.separator)
             o += "\\linebetcol";
+        if (s.columns.widths.size() == s.columns.count)
+            for (std::size_t i = 0; i < s.columns.widths.size(); ++i) {
+                o += "\\colno" + num(static_cast<long>(i + 1)) + "\\colw" +
+                     num(twips_clamped(s.columns.widths[i].first));
+                if (i + 1 < s.columns.widths.size())
+                    o += "\\colsr" + num(twips_clamped(s.columns.widths[i].second));
+            }
     }
     if (s.page_num_start)
         o += "\\pgnrestart\\pgnstarts" + num(*s.page_num_start);

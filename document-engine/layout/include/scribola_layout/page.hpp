@@ -194,6 +194,9 @@ struct PageFlow {
     std::array<std::optional<std::pair<std::vector<Placed>, float>>, 3> separators;
     std::optional<std::uint32_t> restart_number;
     const scribola_doc::section::SectionProps *section_props = nullptr;
+    // The section whose columns fill the page from `column_top` on, until
+    // its rules between them are drawn (none once they are).
+    const scribola_doc::section::SectionProps *rule_section = nullptr;
     const FloatMap *prev_floats = nullptr;
     std::size_t section_index = 0;
     std::size_t column = 0;

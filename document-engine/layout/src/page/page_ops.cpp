@@ -36,22 +36,24 @@ std::pair<float, float> extent(const Placed &item) {
     return {std::min(r.from.second, r.to.second), std::max(r.from.second, r.to.second)};
 }
 
-std::vector<Placed> decorations(const scribola_doc::section::SectionProps &s, float top, float bottom) {
-    std::vector<Placed> out = page_border_lines(s);
-    const float left = finite_or(s.margin_left) + finite_or(s.gutter);
-    if (s.columns.separator) {
-        const auto boxes = s.column_boxes();
-        for (std::size_t i = 0; i + 1 < boxes.size(); ++i) {
-            // Between the right edge of one box and the left edge of the next,
-            // whichever side the boxes run from.
-            const auto [ax, aw] = boxes[i];
-            const auto [bx, bw] = boxes[i + 1];
-            const float edge_a = ax < bx ? ax + aw : ax, edge_b = ax < bx ? bx : bx + bw;
-            const float x = left + (edge_a + edge_b) / 2;
-            out.push_back({Placed::Rule{std::nullopt, 0.5f, 1, 0, {x, top}, {x, bottom}}});
-        }
+std::vector<Placed> decorations(const scribola_doc::section::SectionProps &s) { return page_border_lines(s); }
+
+void column_rules(PageFlow &flow, float bottom) {
+    const auto *s = flow.rule_section;
+    flow.rule_section = nullptr;
+    const float top = flow.column_top;
+    if (!s || !s->columns.separator || flow.continuous || flow.pages.empty() || !(bottom > top)) return;
+    const float left = finite_or(s->margin_left) + finite_or(s->gutter);
+    const auto boxes = s->column_boxes();
+    for (std::size_t i = 0; i + 1 < boxes.size(); ++i) {
+        // Between the right edge of one box and the left edge of the next,
+        // whichever side the boxes run from.
+        const auto [ax, aw] = boxes[i];
+        const auto [bx, bw] = boxes[i + 1];
+        const float edge_a = ax < bx ? ax + aw : ax, edge_b = ax < bx ? bx : bx + bw;
+        const float x = left + (edge_a + edge_b) / 2;
+        flow.pages.back().items.push_back({Placed::Rule{std::nullopt, 0.5f, 1, 0, {x, top}, {x, bottom}}});
     }
-    return out;
 }
 
 float notes_height(const PageFlow &flow) {
@@ -84,6 +86,7 @@ void new_page(PageFlow &flow, std::size_t block, float t) {
     if (!flow.pages.empty()) {
         align_page(flow);
         place_notes(flow);
+        column_rules(flow, flow.body_bottom);
     }
     static const scribola_doc::section::SectionProps fallback;
     const auto &s = flow.section_props ? *flow.section_props : fallback;
@@ -112,7 +115,7 @@ void new_page(PageFlow &flow, std::size_t block, float t) {
     b = finite_or(b, t + 36);
 
     Page page;
-    if (!flow.continuous) page.items = decorations(s, t, b);
+    if (!flow.continuous) page.items = decorations(s);
     flow.first_item = page.items.size();
     const float width = std::max(W - finite_or(s.margin_left) - finite_or(s.margin_right) - finite_or(s.gutter), 18.0f);
     page.body = Rect{finite_or(left), t, finite_or(width, 18), std::max(finite_or(b - t, 36), 36.0f)};
@@ -128,6 +131,7 @@ void new_page(PageFlow &flow, std::size_t block, float t) {
     flow.columns = s.column_boxes();
     flow.column = 0;
     flow.column_top = flow.y = flow.max_y = flow.max_bottom = t;
+    flow.rule_section = &s;
     flow.body_bottom = flow.bottom = flow.continuous ? unbounded_limit : b;
     flow.column_break_page.reset();
     flow.page_notes_beneath = flow.notes_beneath;

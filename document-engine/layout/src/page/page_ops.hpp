@@ -36,8 +36,14 @@ void set_page_fields(PassCtx &pass, const PageFlow &flow);
 // the section counts too; a section on no page counts 1.
 PageCounts count_pages(const PassCtx &pass, const std::vector<Page> &pages);
 
-// The items of the page's border and of the separators between its columns.
-std::vector<Placed> decorations(const scribola_doc::section::SectionProps &s, float body_top, float body_bottom);
+// The items of the page's border.
+std::vector<Placed> decorations(const scribola_doc::section::SectionProps &s);
+// The rules between the columns of the section that fills the page from the
+// columns' top, down to `bottom`, drawn as its columns end there: at the end
+// of the page, or where a continuous section takes over. Each stretch of
+// columns gets its own, so that one section's rule never runs through the
+// next one's text.
+void column_rules(PageFlow &flow, float bottom);
 
 // Height of the waiting notes with the separator they start with; 0 without notes.
 float notes_height(const PageFlow &flow);

@@ -223,10 +223,12 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
             const auto S = E.start;
             const std::size_t N = flow.pages.size();
             if (S == SectionStart::Continuous && N > 0) {
+                const float y = std::max(flow.y, flow.max_y);
+                column_rules(flow, y);
                 flow.columns = E.column_boxes();
                 flow.column = 0;
-                const float y = std::max(flow.y, flow.max_y);
                 flow.y = flow.column_top = flow.max_y = y;
+                flow.rule_section = &E;
             } else {
                 if (flow.at_page_top && flow.y <= flow.column_top + 0.01f && flow.notes.empty() && N >= 2 &&
                     flow.pages.back().items.size() <= flow.first_item) {
@@ -318,6 +320,7 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
     }
     align_page(flow);
     place_notes(flow);
+    column_rules(flow, flow.body_bottom);
     for (int k = 0; k < 10000 && !flow.carried_notes.empty(); ++k) {
         new_page(flow, nblocks ? nblocks - 1 : 0, flow.column_top);
         place_notes(flow);
@@ -375,7 +378,7 @@ void mirror_pages(const PassCtx &pass, std::vector<Page> &pages) {
         const auto &s = pass.sections[page.section].second;
         const float d = s.margin_right - s.margin_left - s.gutter;
         if (!std::isfinite(d) || std::fabs(d) < 0.001f) continue;
-        const std::size_t deco = decorations(s, page.body.y, page.body.y + page.body.height).size();
+        const std::size_t deco = decorations(s).size();
         move_items(page.items, std::min(deco, page.items.size()), d, 0);
         move_items(page.header, 0, d, 0);
         move_items(page.footer, 0, d, 0);

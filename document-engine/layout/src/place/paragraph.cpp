@@ -174,7 +174,9 @@ float keep_chain_height(PassCtx &pass, std::size_t k, std::uint32_t depth,
     }
     float part = 0;
     const auto &ls = L->lines;
-    if (pr.keep_lines) part = fin(L->height);
+    // Under widow control a paragraph of three lines cannot leave two at a
+    // column's foot and one at the next top: it needs all three.
+    if (pr.keep_lines || (pr.widow_control && ls.size() == 3)) part = fin(L->height);
     else if (pr.widow_control && ls.size() >= 2) part = fin(ls[1].top + ls[1].height - ls[0].top);
     else if (!ls.empty()) part = fin(ls[0].height);
     return top + before + part;
@@ -357,8 +359,10 @@ void keep_together(ParaPlacement &s) {
     bool measure = true;
     float chain = 0;
     if (!pr0.keep_lines && flow.y + need > flow.bottom + eps) measure = false;
+    // What is kept with the next paragraph includes the space after it,
+    // which stands between the two.
     if (measure && pr0.keep_next)
-        chain = keep_chain_height(s.pass, s.block, 0, s.ctx.counters, s.W);
+        chain = fin(pr0.space_after) + keep_chain_height(s.pass, s.block, 0, s.ctx.counters, s.W);
     if (measure && flow.y + need + chain > flow.bottom + eps && flow.y > flow.column_top + eps) {
         float notes = 0;
         if (!flow.notes.empty()) {
