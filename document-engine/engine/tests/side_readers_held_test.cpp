@@ -9,8 +9,9 @@
 // contents of fifty entries, a report whose title stands in a section of its
 // own and sections of one to three columns. Some
 // files come in the form other writers give them too (frames anchored to the
-// page, list levels of the older form, a note style with no size of its
-// own), and our own .rtf and .odt of each .docx lay out as it does.
+// page, also with the text running through them over a picture, list levels
+// of the older form, a note style with no size of its own), and our own .rtf
+// and .odt of each .docx lay out as it does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -169,7 +170,14 @@ const std::vector<Construct>& constructs() {
         {"notes-style", {{".doc", Words}, {".odt", Words}, {".rtf", Words}}},
         {"notes-base", {{".doc", Words}, {".odt", Words}, {".rtf", Words}, {".based.rtf", Words}}},
         {"frames", {{".doc", Letters}, {".odt", Words}, {".rtf", Letters}}},
-        {"frames-page", {{".doc", Letters}, {".odt", Words | Places}, {".rtf", Letters}, {".page.odt", Words | Places}}},
+        // The .through.odt's frames stand on the page with the text running
+        // through them, over a picture as large as most of the page.
+        {"frames-page",
+         {{".doc", Letters},
+          {".odt", Words | Places},
+          {".rtf", Letters},
+          {".page.odt", Words | Places},
+          {".through.odt", Letters}}},
         {"cell-padding", {{".doc", Words | Padding}, {".odt", Words | Padding}, {".rtf", Words | Padding}}},
         {"date-field", {{".doc", Words}, {".odt", Words}, {".rtf", Words}}},
         // The office suite's .rtf of a linked picture holds an empty picture

@@ -403,14 +403,21 @@ def main():
         other_writers(chosen)
 
 
-def rewrite_odt(source, target, change):
-    """A copy of an .odt whose content.xml and styles.xml `change` rewrites."""
+def rewrite_odt(source, target, change, more=()):
+    """A copy of an .odt whose content.xml and styles.xml `change` rewrites,
+    with the (name, bytes) entries of `more` added."""
     with zipfile.ZipFile(source) as z_in, zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as z_out:
         for info in z_in.infolist():
             data = z_in.read(info)
             if info.filename in ("content.xml", "styles.xml"):
                 data = change(data.decode("utf-8")).encode("utf-8")
+            elif info.filename == "META-INF/manifest.xml" and more:
+                data = data.decode("utf-8").replace("</manifest:manifest>", "".join(
+                    '<manifest:file-entry manifest:full-path="%s" manifest:media-type="image/png"/>' % name
+                    for name, _ in more) + "</manifest:manifest>").encode("utf-8")
             z_out.writestr(info, data, zipfile.ZIP_STORED if info.filename == "mimetype" else zipfile.ZIP_DEFLATED)
+        for name, data in more:
+            z_out.writestr(zipfile.ZipInfo(name, (2024, 1, 1, 0, 0, 0)), data)
 
 
 def page_anchored(xml):
@@ -428,6 +435,43 @@ def page_anchored(xml):
     # frame at the right edge gets the offset its alignment gives.
     frames = [f if "svg:x=" in f else f.replace(' svg:y=', ' svg:x="%.4fin" svg:y=' % (11906 / 1440 - float(
         re.search(r'svg:width="([0-9.]+)in"', f).group(1))), 1) for f in frames]
+    return xml.replace("</text:sequence-decls>", "</text:sequence-decls>" + "".join(frames), 1)
+
+
+def grey_png(side=8):
+    """A grey square picture of `side` pixels."""
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    rows = b"".join(b"\x00" + b"\xa0" * side for _ in range(side))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 0, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def page_anchored_through(xml):
+    """As `page_anchored`, but the frames keep their place against the page
+    and let the text run through them, as writers of that form give them,
+    and a picture as large as most of the page lies behind the text."""
+    xml = xml.replace('style:wrap="parallel"', 'style:wrap="run-through" style:run-through="foreground"')
+    if "<office:text>" not in xml:
+        return xml
+    xml = xml.replace("</office:automatic-styles>",
+                      '<style:style style:name="frBehind" style:family="graphic"><style:graphic-properties '
+                      'style:wrap="run-through" style:run-through="background" style:vertical-pos="from-top" '
+                      'style:vertical-rel="page" style:horizontal-pos="from-left" style:horizontal-rel="page"/>'
+                      '</style:style></office:automatic-styles>', 1)
+    xml = xml.replace("</text:sequence-decls>",
+                      '</text:sequence-decls><draw:frame draw:style-name="frBehind" draw:name="Hlavicka" '
+                      'text:anchor-type="page" text:anchor-page-number="1" svg:x="0.5in" svg:y="0.5in" '
+                      'svg:width="7in" svg:height="9in" draw:z-index="0"><draw:image xlink:href="Pictures/hlavicka.png" '
+                      'xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/></draw:frame>', 1)
+    frames = re.findall(r"<draw:frame .*?</draw:frame>", xml)
+    for f in frames:
+        xml = xml.replace(f, "", 1)
+    frames = [f.replace('text:anchor-type="paragraph"', 'text:anchor-type="page" text:anchor-page-number="1"')
+              for f in frames]
     return xml.replace("</text:sequence-decls>", "</text:sequence-decls>" + "".join(frames), 1)
 
 
@@ -451,6 +495,8 @@ def other_writers(chosen):
     form, and a note style that gives no size and takes Normal's."""
     if "frames-page" in chosen:
         rewrite_odt("held-readers-frames-page.odt", "held-readers-frames-page.page.odt", page_anchored)
+        rewrite_odt("held-readers-frames-page.odt", "held-readers-frames-page.through.odt", page_anchored_through,
+                    [("Pictures/hlavicka.png", grey_png())])
     if "lists" in chosen:
         rewrite_odt("held-readers-lists.odt", "held-readers-lists.older.odt", older_list_levels)
     if "notes-base" not in chosen:

@@ -85,12 +85,24 @@ struct Text {
 // A picture the file holds, or one it links to (`link`: the address as the
 // file writes it, never fetched; `data` then holds what the file keeps of it,
 // often nothing, and the picture keeps its size as an empty frame).
+// Where a floating picture stands: at its offset from what it is placed
+// against, or aligned there, and how the text goes round it.
+struct FloatPlace {
+    float x = 0, y = 0;
+    std::optional<scribola_doc::wrap::RelativeFrom> h_rel, v_rel;
+    std::optional<scribola_doc::wrap::FloatAlign> h_align, v_align;
+    bool on_page = false;
+    scribola_doc::wrap::WrapMode wrap = scribola_doc::wrap::WrapMode::TopAndBottom;
+    bool operator==(const FloatPlace &) const = default;
+};
 struct Picture {
     std::string format; // "png", "jpeg", "gif", "webp", "bmp" or another extension
     std::string alt;
     PictureBytes data;
     float width = 0, height = 0; // points
     std::string link{};
+    // A picture out of the line (none: in the line).
+    std::optional<FloatPlace> floating{};
     bool operator==(const Picture &) const = default;
 };
 struct Anchor {

@@ -296,6 +296,19 @@ std::optional<sd::InlineObject> note_object(ConvertCtx &ctx, const Note &n) {
     return ref;
 }
 
+// The placement of a floating object out of where the file puts it.
+sd::para::Float placed_float(const FloatPlace &f) {
+    sd::para::Float out;
+    out.wrap = f.wrap == sd::para::WrapMode::Inline ? sd::para::WrapMode::TopAndBottom : f.wrap;
+    out.h_rel = f.h_rel.value_or(f.on_page ? sd::para::RelativeFrom::Page : sd::para::RelativeFrom::Column);
+    out.v_rel = f.v_rel.value_or(f.on_page ? sd::para::RelativeFrom::Page : sd::para::RelativeFrom::Paragraph);
+    out.h_align = f.h_align;
+    out.v_align = f.v_align;
+    out.x = std::isfinite(f.x) ? std::clamp(f.x, -1584.0f, 1584.0f) : 0;
+    out.y = std::isfinite(f.y) ? std::clamp(f.y, -1584.0f, 1584.0f) : 0;
+    return out;
+}
+
 // A text box: its story a part, shown in a box shape.
 std::optional<sd::InlineObject> box_object(ConvertCtx &ctx, const TextBox &b) {
     auto id = story_part(ctx, sd::PartKind::TextBox, b.blocks);
@@ -327,15 +340,8 @@ std::optional<sd::InlineObject> box_object(ConvertCtx &ctx, const TextBox &b) {
     s.stroke = b.stroke;
     s.stroke_width = std::isfinite(b.stroke_width) ? std::clamp(b.stroke_width, 0.0f, 72.0f) : 0;
     s.story = *id;
-    if (b.floating) {
-        s.float_.wrap = b.wrap == sd::para::WrapMode::Inline ? sd::para::WrapMode::TopAndBottom : b.wrap;
-        s.float_.h_rel = b.h_rel.value_or(b.on_page ? sd::para::RelativeFrom::Page : sd::para::RelativeFrom::Column);
-        s.float_.v_rel = b.v_rel.value_or(b.on_page ? sd::para::RelativeFrom::Page : sd::para::RelativeFrom::Paragraph);
-        s.float_.h_align = b.h_align;
-        s.float_.v_align = b.v_align;
-        s.float_.x = std::isfinite(b.x) ? std::clamp(b.x, -1584.0f, 1584.0f) : 0;
-        s.float_.y = std::isfinite(b.y) ? std::clamp(b.y, -1584.0f, 1584.0f) : 0;
-    }
+    if (b.floating)
+        s.float_ = placed_float(FloatPlace{b.x, b.y, b.h_rel, b.v_rel, b.h_align, b.v_align, b.on_page, b.wrap});
     return sd::InlineObject(std::move(s));
 }
 
@@ -481,6 +487,8 @@ void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_
             img.w = side(pic->width);
             img.h = side(pic->height);
             img.alt = pic->alt;
+            if (pic->floating)
+                img.float_ = placed_float(*pic->floating);
             img.float_.alt.text = pic->alt;
             fill.object(sd::InlineObject(std::move(img)), nullptr);
         } else if (auto *a = std::get_if<Anchor>(&item)) {
@@ -709,6 +717,10 @@ bool only_page_frames(const ConvertCtx &ctx, const Para &p) {
             any = true;
             continue;
         }
+        if (const auto *pic = std::get_if<Picture>(&item); pic && pic->floating && pic->floating->on_page) {
+            any = true;
+            continue;
+        }
         const auto *t = std::get_if<Text>(&item);
         if (!t || t->text.find_first_not_of(" \t\n") != std::string::npos)
             return false;
@@ -718,6 +730,7 @@ bool only_page_frames(const ConvertCtx &ctx, const Para &p) {
 
 sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, std::size_t depth) {
     sd::Blocks out;
+    std::vector<Inline> carried;
     std::size_t i = 0;
     while (i < blocks.size()) {
         const FBlock &b = blocks[i];
@@ -726,11 +739,29 @@ sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, st
             ++i;
             continue;
         }
-        const Para &p = *b.para();
+        // Pictures placed on the page go to the paragraph after their
+        // holder, which takes no line of its own.
+        std::optional<Para> with_carried;
+        if (!carried.empty()) {
+            with_carried = *b.para();
+            with_carried->inlines.insert(with_carried->inlines.begin(), carried.begin(), carried.end());
+            carried.clear();
+        }
+        const Para &p = with_carried ? *with_carried : *b.para();
         framed_paragraphs(ctx, p, depth, out);
         if (!p.list) {
             if (!only_page_frames(ctx, p))
                 out.push_back(para_block_of(ctx, p, false, 0));
+            else
+                for (const Inline &item : p.inlines)
+                    if (std::holds_alternative<Picture>(item))
+                        carried.push_back(item);
+            // A holder with no plain paragraph after it keeps its pictures.
+            if (!carried.empty() &&
+                (i + 1 == blocks.size() || !blocks[i + 1].para() || blocks[i + 1].para()->list)) {
+                out.push_back(para_block_of(ctx, p, false, 0));
+                carried.clear();
+            }
             ++i;
             continue;
         }

@@ -644,6 +644,13 @@ void Conv::end(const Ev &ev) {
         }
         if (!item)
             return;
+        // A picture anchored anywhere but in the line floats where its
+        // frame's style places it, the text going round it as that says.
+        if (auto *pic = std::get_if<model::Picture>(&*item); pic && f.floating) {
+            const model::TextBox place = frame_box(f);
+            pic->floating = model::FloatPlace{place.x,       place.y,       place.h_rel, place.v_rel,
+                                              place.h_align, place.v_align, place.on_page, place.wrap};
+        }
         ensure_para();
         para_->inlines.push_back(std::move(*item));
     }
@@ -1219,8 +1226,13 @@ std::vector<FBlock> Conv::end_story(Story &out) {
 std::optional<model::Inline> Conv::box_item(Frame f, std::vector<FBlock> blocks) const {
     if (!model::shows_something(blocks))
         return std::nullopt;
-    model::TextBox box;
+    model::TextBox box = frame_box(f);
     box.blocks = std::move(blocks);
+    return model::Inline(std::move(box));
+}
+
+model::TextBox Conv::frame_box(const Frame &f) const {
+    model::TextBox box;
     box.width = f.width.value_or(0);
     box.height = f.height.value_or(0);
     box.floating = f.floating;
@@ -1306,7 +1318,7 @@ std::optional<model::Inline> Conv::box_item(Frame f, std::vector<FBlock> blocks)
         box.h_align = pos(g.h_pos);
         box.v_align = pos(g.v_pos);
     }
-    return model::Inline(std::move(box));
+    return box;
 }
 
 // ---- finishing -----------------------------------------------------------------------------

@@ -351,6 +351,8 @@ class Conv {
     std::vector<model::FBlock> end_story(Story &out);
     bool note_open() const;
     std::optional<model::Inline> box_item(Frame f, std::vector<model::FBlock> blocks) const;
+    // A frame's size, place and look as a box, without its text.
+    model::TextBox frame_box(const Frame &f) const;
 
     const Styles &styles_;
     PictureLoader *loader_;
