@@ -343,6 +343,25 @@ TEST(PeerSideReadersHeld, OurCopiesLayOutAsTheDocx) {
     }
 }
 
+// A picture that a writer links to with no picture of it in the file (an
+// INCLUDEPICTURE field with an empty result, written by hand in
+// held-readers-linked-picture.field.rtf) keeps its link through every save.
+TEST(PeerSideReadersHeld, ALinkWithoutItsPictureOutlivesEverySave) {
+    test_peer::TempDir dir("side-readers-link");
+    const fs::path from = fs::path(SCRIBOLA_ENGINE_TEST_DATA) / "held-readers-linked-picture.field.rtf";
+    const Shown read = shown(from, dir.path() / "read.pdf");
+    ASSERT_EQ(read.linked.size(), 1u);
+    EXPECT_EQ(std::get<0>(read.linked[0]), "chybi/obrazek.png");
+    for (const char* ext : {".rtf", ".odt", ".docx"}) {
+        SCOPED_TRACE(ext);
+        const fs::path saved = dir.path() / (std::string("saved") + ext);
+        shown(from, saved);
+        const Shown again = shown(saved, fs::path(saved.string() + ".pdf"));
+        ASSERT_EQ(again.linked.size(), 1u);
+        EXPECT_TRUE(std::get<0>(again.linked[0]).ends_with("chybi/obrazek.png")) << std::get<0>(again.linked[0]);
+    }
+}
+
 // A flat OpenDocument file is no text file: it is refused with a word on
 // what it is, never opened as pages of its own XML.
 TEST(SideFormatsOpen, FlatOpenDocumentIsRefused) {

@@ -1054,8 +1054,23 @@ void Reader::end_picture() {
     }
     if (!pic)
         return;
+    if (!link.empty())
+        field_pictured[*st.field] = true;
     pic->link = std::move(link);
     push_inline(std::move(*pic));
+}
+
+// An INCLUDEPICTURE field whose result holds no picture still links to one:
+// the link is kept, with no size the file could give it.
+void Reader::end_field(std::uint32_t index) {
+    if (index >= fields.size() || field_pictured[index])
+        return;
+    auto link = include_picture_target(fields[index]);
+    if (!link || link->empty())
+        return;
+    model::Picture pic;
+    pic.link = std::move(*link);
+    push_inline(std::move(pic));
 }
 
 // ---- the end of the input ---------------------------------------------------------------------

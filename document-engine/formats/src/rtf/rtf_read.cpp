@@ -263,6 +263,8 @@ void Reader::close_group() {
             const std::size_t d = depth();
             if (pict_depth && d < *pict_depth)
                 end_picture();
+            if (child.field && (!st.field || *st.field != *child.field))
+                end_field(*child.field);
             if (bookmark && d < bookmark_depth)
                 end_bookmark();
             if (hf_open && d < hf_depth)
@@ -1010,6 +1012,7 @@ void Reader::text_run(std::string_view bytes) {
 void Reader::start_field() {
     if (fields.size() < MAX_FIELDS) {
         fields.emplace_back();
+        field_pictured.push_back(false);
         st.field = static_cast<std::uint32_t>(fields.size() - 1);
     }
 }

@@ -217,6 +217,8 @@ struct Reader {
     std::vector<std::string> authors;
     std::string author;
     std::vector<std::string> fields;
+    // Whether each field's result held a picture (an INCLUDEPICTURE's).
+    std::vector<bool> field_pictured;
     std::optional<std::string> bookmark;
     std::size_t bookmark_depth = 0;
     std::vector<std::uint8_t> pict;
@@ -321,6 +323,7 @@ struct Reader {
     void end_shape();
 
     // fields, bookmarks, pictures
+    void end_field(std::uint32_t index);
     void start_field();
     void end_picture();
     void end_bookmark();
