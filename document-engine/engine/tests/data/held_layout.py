@@ -40,26 +40,34 @@ def package():
                 '<w:pgMar w:top="1417" w:right="1417" w:bottom="1417" w:left="1417" w:header="708" '
                 'w:footer="708" w:gutter="0"/></w:sectPr></w:body></w:document>') % (
                     W, vml_box(2, "Rámeček v textu", 300))
+    write_package("held-header-box.docx", document,
+                  [("header1.xml", "header", "rIdH", header)])
+
+
+def write_package(path, document, parts):
+    """A .docx of the document and its (name, kind, relationship id, text)
+    parts."""
     types = ('<?xml version="1.0" encoding="UTF-8"?>'
              '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
              '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
              '<Default Extension="xml" ContentType="application/xml"/>'
              '<Override PartName="/word/document.xml" ContentType="application/'
-             'vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>'
-             '<Override PartName="/word/header1.xml" ContentType="application/'
-             'vnd.openxmlformats-officedocument.wordprocessingml.header+xml"/></Types>')
+             'vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>' +
+             "".join('<Override PartName="/word/%s" ContentType="application/'
+                     'vnd.openxmlformats-officedocument.wordprocessingml.%s+xml"/>' % (name, kind)
+                     for name, kind, _, _ in parts) + '</Types>')
     rels = ('<?xml version="1.0" encoding="UTF-8"?>'
             '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
             '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
             'officeDocument" Target="word/document.xml"/></Relationships>')
     doc_rels = ('<?xml version="1.0" encoding="UTF-8"?>'
-                '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-                '<Relationship Id="rIdH" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
-                'header" Target="header1.xml"/></Relationships>')
-    with zipfile.ZipFile("held-header-box.docx", "w", zipfile.ZIP_DEFLATED) as z:
-        for name, text in (("[Content_Types].xml", types), ("_rels/.rels", rels),
-                           ("word/document.xml", document), ("word/_rels/document.xml.rels", doc_rels),
-                           ("word/header1.xml", header)):
+                '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">' +
+                "".join('<Relationship Id="%s" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
+                        'relationships/%s" Target="%s"/>' % (rid, kind, name) for name, kind, rid, _ in parts) +
+                '</Relationships>')
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, text in [("[Content_Types].xml", types), ("_rels/.rels", rels), ("word/document.xml", document),
+                           ("word/_rels/document.xml.rels", doc_rels)] + [("word/" + n, t) for n, _, _, t in parts]:
             z.writestr(zipfile.ZipInfo(name, (2026, 1, 1, 0, 0, 0)), text)
 
 
@@ -82,27 +90,7 @@ def keep_in_columns():
               '<w:rPr><w:rFonts w:ascii="Liberation Serif" w:hAnsi="Liberation Serif"/><w:sz w:val="22"/></w:rPr>'
               '</w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after="160" w:line="259" w:lineRule="auto"/>'
               '</w:pPr></w:pPrDefault></w:docDefaults></w:styles>') % W
-    types = ('<?xml version="1.0" encoding="UTF-8"?>'
-             '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
-             '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
-             '<Default Extension="xml" ContentType="application/xml"/>'
-             '<Override PartName="/word/document.xml" ContentType="application/'
-             'vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>'
-             '<Override PartName="/word/styles.xml" ContentType="application/'
-             'vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/></Types>')
-    rels = ('<?xml version="1.0" encoding="UTF-8"?>'
-            '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-            '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
-            'officeDocument" Target="word/document.xml"/></Relationships>')
-    doc_rels = ('<?xml version="1.0" encoding="UTF-8"?>'
-                '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-                '<Relationship Id="rIdS" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
-                'styles" Target="styles.xml"/></Relationships>')
-    with zipfile.ZipFile("held-keep-columns.docx", "w", zipfile.ZIP_DEFLATED) as z:
-        for name, text in (("[Content_Types].xml", types), ("_rels/.rels", rels),
-                           ("word/document.xml", document), ("word/_rels/document.xml.rels", doc_rels),
-                           ("word/styles.xml", styles)):
-            z.writestr(zipfile.ZipInfo(name, (2026, 1, 1, 0, 0, 0)), text)
+    write_package("held-keep-columns.docx", document, [("styles.xml", "styles", "rIdS", styles)])
 
 
 def convert():
