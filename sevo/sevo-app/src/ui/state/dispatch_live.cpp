@@ -639,8 +639,12 @@ void Sevo::ring(const net::live::CallRinging& e, gui::Context<Sevo>& cx) {
     // The call the user is in already rings no more.
     if (incall::running_call_id(*this) == e.call)
         return;
+    // The status the user chose stands whatever a later reload of the user's
+    // record said of it (a server may leave it out); the record's own word
+    // still counts, behind the "in-call" that a call shows in its place.
     const bool quiet =
-        loaded.me && status_kind(loaded.me->settings.status) == status::DoNotDisturb;
+        loaded.me && (loaded.my_status == status::DoNotDisturb ||
+                      status_kind(loaded.me->settings.status) == status::DoNotDisturb);
     // Replacing an earlier ringing stops its sound.
     pumps.ringing = RingingCall{e.from.name, e.kind, e.call, e.thread, e.url,
                                 quiet ? nullptr : incall::play_sound(0, true)};
