@@ -1,18 +1,17 @@
-// Who may ask everyone in a call to mute, as the main window sets its calls
-// up against the test server: the caller of a call and the organiser of a
-// meeting find "Ztlumit všechny" in the call's people pane, and choosing it
-// asks the call; the one who answers a call does not find it, and takes the
-// caller's request to mute, not a guest's. A stand-in worker plays the call.
+// Calls as the main window sets them up against the test server, with a
+// stand-in worker playing the call. Who may ask everyone to mute: the caller
+// of a call and the organiser of a meeting find "Ztlumit všechny" in the
+// call's people pane, and choosing it asks the call; the one who answers a
+// call does not find it, and takes the caller's request to mute, not a
+// guest's. A meeting's chat in the call says nothing of who has not read it
+// before anyone wrote there, and who has not read it once someone has.
 #include "main_window_harness.hpp"
+#include "call_workers.hpp"
 #include "test_peer/deadline.hpp"
 
-#include "sevo_app/call/call.hpp"
 #include "sevo_app/net/meeting_body.hpp"
 #include "sevo_app/net/worker.hpp"
-#include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/meeting/planning.hpp"
-
-#include <mutex>
 
 namespace call_host_tests {
 
@@ -20,30 +19,7 @@ using namespace main_window_harness;
 namespace call = sevo_app::call;
 namespace sui = sevo_app::ui;
 
-// The started calls' worker arguments: the test reads their commands and
-// sends their reports.
-struct Workers {
-    struct Record {
-        std::mutex mu;
-        std::vector<call::WorkerArgs> started;
-    };
-    std::shared_ptr<Record> record = std::make_shared<Record>();
-    Workers() {
-        sui::incall::set_call_worker([record = record](call::WorkerArgs args) {
-            std::lock_guard lock(record->mu);
-            record->started.push_back(std::move(args));
-        });
-    }
-    ~Workers() { sui::incall::set_call_worker({}); }
-    std::size_t count() {
-        std::lock_guard lock(record->mu);
-        return record->started.size();
-    }
-    call::WorkerArgs& last() {
-        std::lock_guard lock(record->mu);
-        return record->started.back();
-    }
-};
+using call_workers::Workers;
 
 struct CallHost : SignedInDemo {
     Workers workers;
@@ -70,12 +46,10 @@ struct CallHost : SignedInDemo {
     // Once the call runs with its worker: whether its people pane offers
     // "Ztlumit všechny", and when it does, whether choosing it asks the call.
     ::testing::AssertionResult mute_all_offered() {
-        if (!t.run_until([&] { return s().calling.call && s().calling.stage_window && workers.count() > 0; },
-                         test_peer::time_left()))
+        std::optional<gui::TestWindow> window = this->stage();
+        if (!window)
             return ::testing::AssertionFailure() << "no call with its stage window";
-        gui::TestWindow stage(t, *s().calling.stage_window);
-        stage.window().set_inspecting(true);
-        stage.draw();
+        gui::TestWindow& stage = *window;
         if (!stage.click("call-people"))
             return ::testing::AssertionFailure() << "no people control on the stage";
         t.run_until_parked();
@@ -85,15 +59,54 @@ struct CallHost : SignedInDemo {
         (void)stage.click("people-mute-all");
         t.run_until_parked();
         bool asked = false;
-        while (auto c = workers.last().commands->try_recv())
-            asked = asked || std::holds_alternative<call::command::AskMute>(*c);
+        for (const auto& c : workers.commands(workers.count() - 1))
+            asked = asked || std::holds_alternative<call::command::AskMute>(c);
         if (!asked)
             return ::testing::AssertionFailure() << "\"Ztlumit všechny\" does not ask the call";
         return ::testing::AssertionSuccess();
     }
     void report(call::Event e) {
-        workers.last().events->send(std::move(e));
+        workers.at(workers.count() - 1).events->send(std::move(e));
         t.run_until_parked();
+    }
+    // The stage window of the running call, drawn, once it has opened.
+    std::optional<gui::TestWindow> stage() {
+        if (!t.run_until([&] { return s().calling.call && s().calling.stage_window && workers.count() > 0; },
+                         test_peer::time_left()))
+            return std::nullopt;
+        gui::TestWindow stage(t, *s().calling.stage_window);
+        stage.window().set_inspecting(true);
+        stage.draw();
+        return stage;
+    }
+    // Jana's meeting "Porada" with Petr in an hour, held as a call (in
+    // `space`, or in a chat of its own), joined from the calendar's side
+    // panel and its pre-join screen. Gives the meeting's occurrence.
+    net::Occurrence join_own_meeting(std::optional<std::int64_t> space) {
+        const std::int64_t start = sevo_app::when::now() + 3600;
+        net::MeetingForm form;
+        form.people = {{d.petr, "Petr"}};
+        form.online = true;
+        form.space = space;
+        auto saved = as(jana, net::Request::CreateMeeting{net::meeting_body(
+                                  form, d.domain, "Porada", "", start, start + 1800, {60, "Europe/Prague"})});
+        EXPECT_TRUE(saved.reply) << saved.failure;
+        edit([&](Sevo& s) {
+            s.nav.pane = {sui::PaneKind::Calendar, 0};
+            s.local.calendar_time = start;
+            s.queue(net::Request::LoadMeetings{});
+            s.queue(net::Request::LoadAgenda{});
+        });
+        EXPECT_TRUE(t.run_until([&] { return !s().loaded.meetings.empty() && s().loaded.meetings.front().thread; },
+                                test_peer::time_left()))
+            << "the meeting is not listed with its conversation";
+        if (s().loaded.meetings.empty())
+            return {};
+        const net::Occurrence meeting = s().loaded.meetings.front();
+        edit([&](Sevo& s) { sui::meeting::select_item(s, sui::meeting::occurrence_key(meeting.meeting, 0)); });
+        EXPECT_TRUE(press("sevo-join"));
+        EXPECT_TRUE(press("pre-join"));
+        return meeting;
     }
 };
 
@@ -109,26 +122,7 @@ TEST(CallHost, TheCallerMayMuteEveryone) {
 
 TEST(CallHost, TheOrganiserOfAMeetingMayMuteEveryone) {
     CallHost h;
-    const std::int64_t start = sevo_app::when::now() + 3600;
-    net::MeetingForm form;
-    form.people = {{h.d.petr, "Petr"}};
-    form.online = true;
-    form.space = h.d.general;
-    auto saved = h.as(h.jana, net::Request::CreateMeeting{net::meeting_body(
-                                  form, h.d.domain, "Porada", "", start, start + 1800, {60, "Europe/Prague"})});
-    ASSERT_TRUE(saved.reply) << saved.failure;
-    // The calendar shows the meeting; its side panel joins it.
-    h.edit([&](Sevo& s) {
-        s.nav.pane = {sui::PaneKind::Calendar, 0};
-        s.local.calendar_time = start;
-        s.queue(net::Request::LoadMeetings{});
-        s.queue(net::Request::LoadAgenda{});
-    });
-    ASSERT_TRUE(h.t.run_until([&] { return !h.s().loaded.meetings.empty(); }, test_peer::time_left()));
-    const std::int64_t meeting = h.s().loaded.meetings.front().meeting;
-    h.edit([&](Sevo& s) { sui::meeting::select_item(s, sui::meeting::occurrence_key(meeting, 0)); });
-    ASSERT_TRUE(h.press("sevo-join"));
-    ASSERT_TRUE(h.press("pre-join"));
+    (void)h.join_own_meeting(h.d.general);
     EXPECT_TRUE(h.mute_all_offered());
 }
 
@@ -145,6 +139,37 @@ TEST(CallHost, WhoAnswersTakesTheCallersRequestToMuteAndNoGuests) {
     EXPECT_FALSE(h.s().calling.call->muted) << "a guest's request counts";
     h.report(call::event::AskedToMute{3});
     EXPECT_TRUE(h.s().calling.call->muted) << "the caller's request is refused";
+}
+
+TEST(CallHost, AMeetingsChatInTheCallNamesNoReadersBeforeAMessage) {
+    CallHost h;
+    const net::Occurrence meeting = h.join_own_meeting(std::nullopt);
+    ASSERT_TRUE(meeting.thread);
+    const std::int64_t thread = *meeting.thread;
+    std::optional<gui::TestWindow> stage = h.stage();
+    ASSERT_TRUE(stage) << "no call with its stage window";
+    ASSERT_TRUE(stage->click("call-chat"));
+    auto chat_shows = [&](const std::function<bool()>& done) {
+        return h.t.run_until(
+            [&] {
+                stage->draw();
+                return h.s().nav.thread && h.s().nav.thread->id == thread && stage->find("chat-pane") && done();
+            },
+            test_peer::time_left());
+    };
+    ASSERT_TRUE(chat_shows([] { return true; })) << "the meeting's chat does not open in the call";
+    EXPECT_FALSE(stage->find("read-line")) << "an empty chat says \"" << stage->text("read-line") << "\"";
+
+    // Jana writes there; Petr has not read it.
+    net::Request::SendMessage say;
+    say.thread = thread;
+    say.body = "Začneme v deset.";
+    auto said = h.as(h.jana, std::move(say));
+    ASSERT_NE(said.kind, net::Outcome::Kind::Failure) << said.failure;
+    h.edit([&](Sevo& s) { s.queue(net::Request::LoadThread{thread}); });
+    EXPECT_TRUE(chat_shows([&] { return stage->find("read-line").has_value(); }))
+        << "a written chat says nothing of its readers";
+    EXPECT_NE(stage->text("read-line").find("Petr Svoboda"), std::string::npos) << stage->text("read-line");
 }
 
 } // namespace call_host_tests

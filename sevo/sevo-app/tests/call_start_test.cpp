@@ -4,6 +4,7 @@
 // to, the leave, the title, and the ways in (the ringing call's answer, the
 // server's started call, the keys).
 #include "main_window_harness.hpp"
+#include "call_workers.hpp"
 #include "test_peer/rows.hpp"
 #include "test_peer/deadline.hpp"
 
@@ -13,45 +14,13 @@
 #include "sevo_app/ui/incall/strip.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
-#include <mutex>
-
 namespace {
 
 using namespace main_window_harness;
 using namespace sevo_app::ui;
 namespace call = sevo_app::call;
 
-// Each started worker's arguments, kept so the test plays the worker: it
-// reads the commands and sends the reports. The worker threads hold the
-// record too: a start the test never waits for may run after the test.
-struct Workers {
-    struct Record {
-        std::mutex mu;
-        std::vector<call::WorkerArgs> started;
-    };
-    std::shared_ptr<Record> record = std::make_shared<Record>();
-    Workers() {
-        incall::set_call_worker([record = record](call::WorkerArgs args) {
-            std::lock_guard lock(record->mu);
-            record->started.push_back(std::move(args));
-        });
-    }
-    ~Workers() { incall::set_call_worker({}); }
-    std::size_t count() {
-        std::lock_guard lock(record->mu);
-        return record->started.size();
-    }
-    call::WorkerArgs& at(std::size_t i) {
-        std::lock_guard lock(record->mu);
-        return record->started.at(i);
-    }
-    std::vector<call::Command> commands(std::size_t i) {
-        std::vector<call::Command> out;
-        while (auto c = at(i).commands->try_recv())
-            out.push_back(std::move(*c));
-        return out;
-    }
-};
+using call_workers::Workers;
 
 struct CallWindow : Offline {
     Workers workers;
