@@ -107,8 +107,8 @@ struct Apply {
     bool operator()(call::event::Joined& e) {
         if (!call)
             return false;
-        // Back in the room under a new id: the old one was the user's own,
-        // not someone who has left.
+        // Back in the room under a new id, the entry of the old one goes
+        // with it, unheard: it was the user's own, not someone who has left.
         const std::int64_t me = ui_peer(e.you);
         if (call->me && *call->me != me)
             std::erase_if(call->peers, [old = *call->me](const CallPeer& p) { return p.id == old; });
@@ -165,6 +165,8 @@ struct Apply {
     }
 
     bool operator()(call::event::Frame& e) {
+        // A picture of no size, larger than 4K or whose bytes do not make its
+        // size is dropped, not kept: it could only be drawn wrong.
         const std::uint64_t pixels = std::uint64_t(e.width) * e.height;
         if (pixels == 0 || pixels > kMostFramePixels || e.bgra.size() != pixels * 4)
             return false;
