@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <set>
 #include <thread>
 
@@ -29,14 +32,15 @@ std::string shell(const std::string& command) {
 }
 
 // An app bundle whose program, asked to probe, writes the probe file under
-// `root` (a healthy version) or fails (a bad one).
-void make_bundle(const fs::path& at, const std::string& version, const fs::path& root, bool healthy = true) {
+// `root` (a healthy version), or else does what `bad` says (a bad one).
+void make_bundle(const fs::path& at, const std::string& version, const fs::path& root, bool healthy = true,
+                 const std::string& bad = "exit 1") {
     fs::create_directories(at / "bin");
     test_peer::write_file(at / "sevo.bundle", R"({"product":"sevo","version":")" + version + R"("})");
     const std::string script = healthy ? "#!/bin/sh\nif [ \"$1\" = --core-probe ]; then mkdir -p '" + root.string() +
                                              "' && printf %s " + version + " > '" + (root / "healthy").string() +
                                              "'; fi\n"
-                                       : "#!/bin/sh\nexit 1\n";
+                                       : "#!/bin/sh\n" + bad + "\n";
     test_peer::write_file(at / "bin" / "sevo", script);
     fs::permissions(at / "bin" / "sevo", fs::perms(0755));
     fs::create_symlink("bin/sevo", at / "run");
@@ -186,9 +190,9 @@ TEST(PackageSteps, UpdatesStandOrGoBack) {
     core_pack::package::DesktopInstaller installer(app / "bin" / "sevo", root / "healthy", root / "mount", "sevo");
     const core_pack::package::PackageHooks hooks;
 
-    auto stage = [&](const std::string& version, bool healthy) {
+    auto stage = [&](const std::string& version, bool healthy, const std::string& bad = "exit 1") {
         const fs::path src = dir.path() / ("src-" + version);
-        make_bundle(src / "sevo", version, root, healthy);
+        make_bundle(src / "sevo", version, root, healthy, bad);
         tar_package(src / "sevo", dir.path() / ("sevo-" + version + ".tar.zst"));
         staged::stage(in.staging, version,
                       {{"sevo-" + version + ".tar.zst", test_peer::read_file(dir.path() / ("sevo-" + version + ".tar.zst")),
@@ -224,20 +228,40 @@ TEST(PackageSteps, UpdatesStandOrGoBack) {
     EXPECT_EQ(test_peer::read_file(in.state / "logs" / "msi-0.1.82.log").rfind("install ", 0), 0u);
     EXPECT_EQ(core_pack::install::last_verdict(in.state)->outcome, Outcome::Done);
 
-    // A version that ends at once without saying healthy is still given
-    // the whole wait before it goes back.
-    stage("0.1.83", false);
-    in.wait = std::chrono::seconds(3);
-    const auto started = std::chrono::steady_clock::now();
-    v = core_pack::package::apply(in, installer, hooks, "0.1.83", "0.1.81");
-    EXPECT_GE(std::chrono::steady_clock::now() - started, in.wait) << "went back before the wait ran out";
-    EXPECT_EQ(v.outcome, Outcome::RolledBack);
-    EXPECT_EQ(v.from, "0.1.82");
-    EXPECT_EQ(v.reason, "the new version did not come up healthy");
-    EXPECT_EQ(marker_version(app), "0.1.82");
-    EXPECT_EQ(test_peer::read_file(in.state / "installed"), "0.1.82");
-    EXPECT_TRUE(fs::exists(in.state / "logs" / "msi-0.1.83.log"));
-    EXPECT_TRUE(fs::exists(in.state / "logs" / "msi-0.1.82-back.log"));
+    // A version whose probe ends without saying healthy, by failing or by
+    // crashing, goes back as soon as it has ended: it will never say so.
+    // One that hangs is given the whole wait, and is ended by the going back.
+    const fs::path hung = dir.path() / "hung.pid";
+    struct Bad {
+        const char* how;
+        std::string version, probe;
+        std::chrono::seconds wait;
+    };
+    for (const Bad& bad : {Bad{"fails", "0.1.83", "exit 1", std::chrono::seconds(60)},
+                           Bad{"crashes", "0.1.84", "kill -SEGV $$", std::chrono::seconds(60)},
+                           Bad{"hangs", "0.1.85", "echo $$ > '" + hung.string() + "'; exec sleep 600",
+                               std::chrono::seconds(2)}}) {
+        SCOPED_TRACE(bad.how);
+        stage(bad.version, false, bad.probe);
+        in.wait = bad.wait;
+        const auto started = std::chrono::steady_clock::now();
+        v = core_pack::package::apply(in, installer, hooks, bad.version, "0.1.81");
+        const auto took = std::chrono::steady_clock::now() - started;
+        if (bad.wait > std::chrono::seconds(2))
+            EXPECT_LT(took, bad.wait) << "waited on a probe that had ended";
+        else
+            EXPECT_GE(took, bad.wait) << "went back before the wait ran out";
+        EXPECT_EQ(v.outcome, Outcome::RolledBack);
+        EXPECT_EQ(v.from, "0.1.82");
+        EXPECT_EQ(v.reason, "the new version did not come up healthy");
+        EXPECT_EQ(marker_version(app), "0.1.82");
+        EXPECT_EQ(test_peer::read_file(in.state / "installed"), "0.1.82");
+        EXPECT_TRUE(fs::exists(in.state / "logs" / ("msi-" + bad.version + ".log")));
+        EXPECT_TRUE(fs::exists(in.state / "logs" / "msi-0.1.82-back.log"));
+    }
+    const pid_t hanging = std::atoi(test_peer::read_file(hung).c_str());
+    ASSERT_GT(hanging, 0) << "the hanging probe never ran";
+    EXPECT_TRUE(::kill(hanging, 0) != 0 && errno == ESRCH) << "the hanging probe outlives the going back";
 
     // A journal left behind: the half-done update goes back first, then the
     // asked one runs (and goes back again).

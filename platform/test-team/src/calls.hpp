@@ -146,6 +146,8 @@ Response booked_invite(Call& c);
 // ---- the settings page (routes_settings.cpp)
 // "settings", "quiet_from" and "quiet_to" of "/api/me".
 void add_account_settings(const Model& m, jsonkit::Object& me);
+// The status and note the account set, into the "settings" of "/api/me".
+void add_own_status(const Model& m, jsonkit::Object& me);
 Response settings_post(Call& c);
 Response ooo_post(Call& c);
 Response quiet_post(Call& c);

@@ -28,6 +28,25 @@ template <class Map> auto& find_or_throw(Map& map, std::int64_t id, const char* 
     return it->second;
 }
 
+// A call card's title by the call's state and kind, as the chat draws it.
+std::string call_title(const jsonkit::Value& tile) {
+    auto text = [&](const char* key) {
+        const jsonkit::Value* v = tile.get(key);
+        return v && v->as_string() ? *v->as_string() : std::string();
+    };
+    const std::string state = text("state"), kind = text("kind");
+    const bool meeting = kind == "meeting";
+    if (state == "live")
+        return meeting ? "Schůzka probíhá" : "Hovor probíhá";
+    if (state == "ringing")
+        return kind == "audio" ? "Hovor" : "Videohovor";
+    if (state == "missed")
+        return "Zmeškaný hovor";
+    if (state == "declined")
+        return "Hovor odmítnut";
+    return meeting ? "Schůzka skončila" : "Hovor skončil";
+}
+
 // The presence word as the people list shows it.
 std::string status_label(const std::string& status) {
     static const std::pair<const char*, const char*> labels[] = {
@@ -425,6 +444,13 @@ std::optional<jsonkit::Value> Model::chat_last_json(const Space& s) const {
     if (newest == list.rend())
         return std::nullopt;
     const Message& m = messages.at(*newest);
+    // A call record previews as its card's title, marked as a call's.
+    if (m.call)
+        return jsonkit::Value(jsonkit::Object{{"id", num(m.id)},
+                                              {"author", who(m.author)},
+                                              {"text", call_title(*m.call)},
+                                              {"at", num(m.at)},
+                                              {"call", true}});
     // A message of files alone previews as the name of its first file.
     std::string text = m.body;
     if (core_base::text::trim_white_space(text).empty() && !m.files.empty())

@@ -112,6 +112,24 @@ model::Team* team_of(Call& c, Response& refusal) {
     return &it->second;
 }
 
+void add_own_status(const Model& m, jsonkit::Object& me) {
+    const auto own = m.people.find(m.me);
+    if (own == m.people.end())
+        return;
+    const model::Person& p = own->second;
+    jsonkit::Value* settings = me.find("settings");
+    if (!settings)
+        settings = &me.push("settings", jsonkit::Object{});
+    jsonkit::Object& record = settings->get_object();
+    auto end = [](const std::optional<std::int64_t>& at) {
+        return at ? jsonkit::Value(jsonkit::Number::from_i64(*at)) : jsonkit::Value();
+    };
+    record.set("status", p.status);
+    record.set("status_until", end(p.status_until));
+    record.set("note", p.note);
+    record.set("note_until", end(p.note_until));
+}
+
 } // namespace routes
 
 namespace {

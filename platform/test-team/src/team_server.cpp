@@ -297,6 +297,7 @@ TeamServer::TeamServer(Options options)
         if (!s->options.admin.empty())
             me.push("admin", s->options.admin);
         routes::add_account_settings(s->model, me);
+        routes::add_own_status(s->model, me);
         return Response::json(200, jsonkit::to_string(me));
     });
     http_.on("GET", "/core/branding", [s](const Request&) {

@@ -267,6 +267,26 @@ TEST_F(TwoAccounts, AChatOpenedByOneIsCalledByTheOthersNameForEach) {
     EXPECT_EQ(name_for(jana), server.options().second.name);
 }
 
+// The status and note each account set come back in its own user record,
+// so a reload of it keeps them.
+TEST_F(TwoAccounts, EachUserRecordCarriesTheStatusItsAccountSet) {
+    ASSERT_EQ(jana.post("/api/status", jsonkit::Object{{"status", "do-not-disturb"}, {"until", 2'000'000'000}}).status,
+              200);
+    ASSERT_EQ(jana.post("/api/status", jsonkit::Object{{"note", "Na obědě"}, {"note_until", Value()}}).status, 200);
+    ASSERT_EQ(petr.post("/api/status", jsonkit::Object{{"status", "busy"}}).status, 200);
+    const auto jana_me = jana.get("/api/me"), petr_me = petr.get("/api/me");
+    const Value* jana_settings = jana_me.body.get("settings");
+    const Value* petr_settings = petr_me.body.get("settings");
+    ASSERT_TRUE(jana_settings && petr_settings);
+    EXPECT_EQ(text_of(jana_settings->get("status")), "do-not-disturb");
+    EXPECT_EQ(int_of(jana_settings->get("status_until")), 2'000'000'000);
+    EXPECT_EQ(text_of(jana_settings->get("note")), "Na obědě");
+    EXPECT_TRUE(jana_settings->get("note_until") && jana_settings->get("note_until")->is_null());
+    EXPECT_EQ(text_of(petr_settings->get("status")), "busy");
+    EXPECT_TRUE(petr_settings->get("status_until") && petr_settings->get("status_until")->is_null());
+    EXPECT_EQ(text_of(petr_settings->get("note")), "");
+}
+
 TEST_F(TwoAccounts, ReactionToJanasPostIsHerNewsByPetr) {
     // Jana's own post; Petr reacts to it.
     auto posted = jana.post("/api/spaces/" + std::to_string(d.general) + "/threads",

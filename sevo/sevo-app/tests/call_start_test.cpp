@@ -4,6 +4,7 @@
 // to, the leave, the title, and the ways in (the ringing call's answer, the
 // server's started call, the keys).
 #include "main_window_harness.hpp"
+#include "call_workers.hpp"
 #include "test_peer/rows.hpp"
 #include "test_peer/deadline.hpp"
 
@@ -13,45 +14,13 @@
 #include "sevo_app/ui/incall/strip.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
-#include <mutex>
-
 namespace {
 
 using namespace main_window_harness;
 using namespace sevo_app::ui;
 namespace call = sevo_app::call;
 
-// Each started worker's arguments, kept so the test plays the worker: it
-// reads the commands and sends the reports. The worker threads hold the
-// record too: a start the test never waits for may run after the test.
-struct Workers {
-    struct Record {
-        std::mutex mu;
-        std::vector<call::WorkerArgs> started;
-    };
-    std::shared_ptr<Record> record = std::make_shared<Record>();
-    Workers() {
-        incall::set_call_worker([record = record](call::WorkerArgs args) {
-            std::lock_guard lock(record->mu);
-            record->started.push_back(std::move(args));
-        });
-    }
-    ~Workers() { incall::set_call_worker({}); }
-    std::size_t count() {
-        std::lock_guard lock(record->mu);
-        return record->started.size();
-    }
-    call::WorkerArgs& at(std::size_t i) {
-        std::lock_guard lock(record->mu);
-        return record->started.at(i);
-    }
-    std::vector<call::Command> commands(std::size_t i) {
-        std::vector<call::Command> out;
-        while (auto c = at(i).commands->try_recv())
-            out.push_back(std::move(*c));
-        return out;
-    }
-};
+using call_workers::Workers;
 
 struct CallWindow : Offline {
     Workers workers;
@@ -250,23 +219,31 @@ TEST(CallEvents, AMuteRequestCountsFromTheHostOfTheConversationsCall) {
     EXPECT_TRUE(std::get<call::command::Mic>(sent[0]).muted);
 
     // Whoever owns the call is not known: nobody's request counts, the
-    // owner's look-alike in the room included.
+    // owner's look-alike in the room included. A call whose place is not
+    // loaded but whose changes name its starter takes the starter's request,
+    // and still nobody else's.
     struct Case {
         const char* name;
         std::int64_t presence; // 0: none
+        bool named;            // the call's changes say Petr started it
     };
-    const std::vector<Case> unknown{{"a room of no known call", 0},
-                                    {"a call whose place is not loaded", 89}};
+    const std::vector<Case> rows{{"a room of no known call", 0, false},
+                                 {"a call whose place is not loaded", 89, false},
+                                 {"a call whose changes name its host", 90, true}};
     std::size_t worker = 1;
-    for (const auto& c : unknown) {
-        TEST_ROW(unknown, c);
+    for (const auto& c : rows) {
+        TEST_ROW(rows, c);
         o.start("https://h/jiny", true, c.presence ? 1 : 0, c.presence);
         o.await_worker(worker);
+        if (c.named)
+            o.reply(net::Reply::Live{
+                net::live::CallChanged{12, net::CallTile{c.presence, "video", "live", {5, "Petr"}}}});
         o.report(worker, call::event::Peers{{{3, "Petr", "5"}, {4, "Host", "9"}}});
-        o.report(worker, call::event::AskedToMute{3});
         o.report(worker, call::event::AskedToMute{4});
-        EXPECT_FALSE(o.call().muted) << c.name;
-        EXPECT_TRUE(o.workers.commands(worker).empty()) << c.name;
+        EXPECT_FALSE(o.call().muted) << c.name << ": a guest's request";
+        o.report(worker, call::event::AskedToMute{3});
+        EXPECT_EQ(o.call().muted, c.named) << c.name;
+        EXPECT_EQ(o.workers.commands(worker).size(), c.named ? 1u : 0u) << c.name;
         ++worker;
     }
 }

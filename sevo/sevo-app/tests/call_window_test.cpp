@@ -2,8 +2,9 @@
 // notification service on the test's private session bus: Petr calls
 // while another window is in front, the call's notification is answered
 // with video, the program reports its presence in the call and opens the
-// stage window beside the main one; Ctrl+Shift+H in the main window leaves,
-// which closes the stage and takes the presence back.
+// stage window, named by the call, beside the main one; Ctrl+Shift+H in
+// the main window leaves, which closes the stage and takes the presence
+// back.
 #include "main_window_harness.hpp"
 
 #include "notify_testing/bus.hpp"
@@ -92,6 +93,11 @@ TEST(RealWindow, ARingingCallAnsweredFromItsNotificationOpensTheStageAndTheKeyLe
     // The call joined its room: nothing took the presence back by itself.
     ASSERT_LT(request_count(server, presence, "POST"), 2u) << "the call ended by itself";
     ASSERT_FALSE(stage.empty()) << "no stage window";
+    // The window manager names the stage as the call's view heads it.
+    std::string name;
+    EXPECT_TRUE(soon([&] {
+        return (name = on_display(sevo.display, "xdotool getwindowname " + stage).second) == "Hovor\n";
+    })) << "the stage window is named \"" << name << "\"";
 
     // The keys act in the main window: Ctrl+Shift+H leaves the call.
     on_display(sevo.display, "xdotool windowfocus --sync " + sevo.main_window);

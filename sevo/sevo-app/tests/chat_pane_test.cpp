@@ -172,7 +172,7 @@ TEST(ChatPane, ReadLineNamesWhoReadOrNotWithoutTheUser) {
     };
     for (const Case& c : cases) {
         TEST_ROW(cases, c);
-        net::Conversation conv = thread_of({});
+        net::Conversation conv = thread_of({msg(1, 2, kNow)});
         conv.read_by.clear();
         conv.unread_by.clear();
         for (auto id : c.read)
@@ -180,6 +180,11 @@ TEST(ChatPane, ReadLineNamesWhoReadOrNotWithoutTheUser) {
         for (auto id : c.unread)
             conv.unread_by.push_back(who(id));
         EXPECT_EQ(chat::read_line(p.s(), conv), c.line) << c.read.size() << "/" << c.unread.size();
+        // Nothing written, or only what was taken back: nothing to have read.
+        conv.messages.front().deleted = true;
+        EXPECT_EQ(chat::read_line(p.s(), conv), std::nullopt);
+        conv.messages.clear();
+        EXPECT_EQ(chat::read_line(p.s(), conv), std::nullopt);
     }
 }
 

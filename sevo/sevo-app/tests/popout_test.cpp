@@ -304,7 +304,8 @@ TEST(StageWindow, ToggleAndClosingTieTheWindowToTheCall) {
     EXPECT_EQ(b.size.height, 640);
     EXPECT_EQ(b.origin.x, (1920 - 960) / 2);
     EXPECT_TRUE(o.stage()->is_active());
-    EXPECT_EQ(o.stage()->title(), "");
+    // Named by the call for the window manager, as its view heads it.
+    EXPECT_EQ(o.stage()->title(), "Hovor");
 
     // The toggle closes it, the main window comes forward, the call runs on;
     // again it opens a new one.

@@ -1,9 +1,13 @@
 // The incoming call's ring as the main window starts it from a realtime
-// event: the sound is asked for (and not under do-not-disturb), and every
-// way the ringing ends silences it. The call's own changes tell the
-// in-call views whether it is a meeting and whose it is.
+// event: the sound is asked for (and not under do-not-disturb, chosen in
+// the user menu and kept across reloads of the user's record, as another
+// account's call rings through the test server), and every way the ringing
+// ends silences it. The call's own changes tell the in-call views whether
+// it is a meeting and whose it is.
 #include "main_window_harness.hpp"
 
+#include "sevo_app/net/worker.hpp"
+#include "sevo_app/ui/shared/status_dot.hpp"
 #include "sevo_app/ui/incall/call.hpp"
 
 namespace ring_tests {
@@ -117,6 +121,62 @@ TEST(Ring, DoNotDisturbShowsTheCallWithoutASound) {
     o.edit([](Sevo& s, auto&) { s.loaded.me->settings.status = "busy"; });
     o.reply(net::Reply::Live{rings(61)});
     EXPECT_EQ(sounds.held.size(), 1u);
+}
+
+// Jana chooses "Nerušit" in her user menu; the server tells her windows that
+// something changed, and the user record is loaded again. Petr's call then
+// shows without a ring, also after a reload from a server that leaves the
+// status out; once she is "K dispozici" again his call rings.
+TEST(Ring, DoNotDisturbChosenInTheUserMenuSilencesACallAfterTheRecordReloads) {
+    RingSounds sounds;
+    SignedInDemo h;
+    gui::TestWindow& w = *h.main;
+    net::Api petr(h.server.issue_second_ticket());
+    auto choose = [&](const char* entry) {
+        const std::size_t sent = h.wait_for("/api/status", "POST", 0, 0ms).size();
+        const std::size_t loads = h.wait_for("/api/me", "GET", 0, 0ms).size();
+        (void)h.learn("me", ::testing::TempDir() + "sevo-ring-window.png");
+        ASSERT_TRUE(w.click("me"));
+        const gui::Bounds status =
+            h.learn("user-menu-item-2", ::testing::TempDir() + "sevo-ring-menu.png");
+        w.mouse_move(status.center());
+        (void)h.learn(entry, ::testing::TempDir() + "sevo-ring-status.png");
+        ASSERT_TRUE(w.click(entry));
+        h.after("/api/status", "POST", sent);
+        // The server's change event has the record loaded again.
+        EXPECT_GT(h.wait_for("/api/me", "GET", loads + 1).size(), loads) << "no reload of the record";
+        h.t.run_until_parked();
+    };
+    auto rung = [&](const char* what) {
+        auto started = net::run_request(petr, h.server.base_url(), "petr",
+                                        net::Request::StartCall{h.d.chat, "audio"});
+        const auto* call = started.reply ? started.reply->as<net::Reply::CallStarted>() : nullptr;
+        EXPECT_TRUE(call) << what << ": Petr's call did not start: " << started.failure;
+        const std::int64_t id = call ? call->call : -1;
+        EXPECT_TRUE(h.t.run_until(
+            [&] { return h.s().pumps.ringing && h.s().pumps.ringing->call == id; },
+            test_peer::time_left()))
+            << what << ": the call does not show";
+    };
+
+    choose("user-menu-sub-1-item-2");
+    ASSERT_EQ(h.s().loaded.my_status, status::DoNotDisturb);
+    rung("do not disturb");
+    EXPECT_TRUE(sounds.held.empty()) << "the ring sounds under do-not-disturb";
+
+    // A server whose record says nothing of the status.
+    net::Me bare = *h.s().loaded.me;
+    bare.settings.status.clear();
+    h.entity().update(h.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
+        s.apply_reply(net::Reply::Me{std::move(bare)}, cx);
+    });
+    h.t.run_until_parked();
+    rung("do not disturb, the status left out of a reload");
+    EXPECT_TRUE(sounds.held.empty()) << "a reload without the status undoes the choice";
+
+    choose("user-menu-sub-1-item-0");
+    rung("available");
+    EXPECT_EQ(sounds.held.size(), 1u) << "the ring never sounds";
 }
 
 // The in-call views learn from the server's record of the running call

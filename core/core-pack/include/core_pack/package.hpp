@@ -28,6 +28,9 @@ public:
                                                          const std::filesystem::path& log) = 0;
     // Ends the probe of the last install.
     virtual core_base::Result<void, std::string> stop() = 0;
+    // Whether the program the last install started to say healthy has
+    // ended; an installer that starts none never ends the health wait.
+    virtual bool probe_ended() { return false; }
     virtual core_base::Result<void, std::string> verify(const std::filesystem::path& package) = 0;
 };
 
@@ -42,13 +45,15 @@ public:
     core_base::Result<void, std::string> install(const std::filesystem::path& package, bool back,
                                                  const std::filesystem::path& log) override;
     core_base::Result<void, std::string> stop() override;
+    bool probe_ended() override;
     core_base::Result<void, std::string> verify(const std::filesystem::path& package) override;
 
 private:
     std::filesystem::path exe_, healthy_, mount_;
     std::string product_;
     std::mutex mu_;
-    int probe_child_ = -1; // a pid, -1 for none
+    int probe_child_ = -1;      // a pid, -1 for none
+    bool probe_ended_ = false; // the last probe has ended and was reaped
 };
 
 struct PackageHooks {

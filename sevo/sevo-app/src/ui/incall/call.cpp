@@ -181,9 +181,19 @@ void send_to_call(Sevo& s, call::Command command) {
         (void)call::send_command(*s.calling.call->commands, std::move(command));
 }
 
-bool hosts_call(const Sevo& s, std::int64_t call) {
-    const net::CallTile* record = find_place(s, call);
-    return record && record->started_by.id == (s.loaded.me ? s.loaded.me->id : 0);
+std::optional<std::int64_t> call_owner(const Sevo& s, std::int64_t call, std::string_view link) {
+    if (const net::CallTile* record = find_place(s, call))
+        return record->started_by.id;
+    // A meeting's room is its organiser's, before any record of its call.
+    for (const net::Occurrence& o : s.loaded.meetings)
+        if (o.online && o.link && *o.link == link)
+            return o.organizer.id;
+    return std::nullopt;
+}
+
+void set_call_host(Sevo& s, std::optional<std::int64_t> host) {
+    s.calling.call_host_id = host;
+    s.calling.call_host = host && *host == (s.loaded.me ? s.loaded.me->id : 0);
 }
 
 void start_call(Sevo& s, const std::string& link, bool video, bool muted, std::optional<std::int64_t> call,
@@ -205,10 +215,11 @@ void start_call(Sevo& s, const std::string& link, bool video, bool muted, std::o
     else
         c.call_place.reset();
     c.call_started = unix_now();
-    c.call_host = c.call_is_meeting = false;
+    c.call_is_meeting = false;
+    set_call_host(s, std::nullopt);
     if (call)
         if (const net::CallTile* record = find_place(s, *call)) {
-            c.call_host = hosts_call(s, *call);
+            set_call_host(s, record->started_by.id);
             c.call_is_meeting = net::call_kind(record->kind) == net::CallKind::Meeting;
         }
     c.side_pane = 255;
@@ -361,6 +372,8 @@ bool join_prejoin(Sevo& s, gui::Context<Sevo>& cx) {
     s.stop_meter();
     s.stop_preview();
     start_call(s, record->link, record->video, record->muted, record->call, record->has_place, record->place, cx);
+    if (record->host && s.calling.call)
+        set_call_host(s, record->host);
     if (record->host_meeting && s.calling.call)
         std::tie(s.calling.call_host, s.calling.call_is_meeting) = *record->host_meeting;
     return true;

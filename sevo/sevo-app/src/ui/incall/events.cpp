@@ -75,18 +75,20 @@ std::uint32_t others(const std::vector<CallPeer>& peers, std::optional<std::int6
 }
 
 // A request to mute everyone counts from the owner of the call's place
-// only. Whoever the owner is not known of (a room of no known call, or a
-// call whose place is not loaded) asks in vain: any member of the room,
-// a guest without a ticket of their own among them, could send it.
+// only: its record's starter, else whoever the call's start, ring or
+// changes named. A call whose owner is known of by none of them (a room of
+// no known call) is asked in vain, rather than by anyone: any member of
+// the room, a guest without a ticket of their own among them, could send it.
 bool mute_request_counts(const Sevo& s, std::int64_t asker) {
     if (!s.calling.call_presence || !s.calling.call)
         return false;
     const net::CallTile* place = find_place(s, *s.calling.call_presence);
-    if (!place)
+    const std::optional<std::int64_t> owner = place ? std::optional(place->started_by.id) : s.calling.call_host_id;
+    if (!owner)
         return false;
     for (const auto& p : s.calling.call->peers)
         if (p.id == asker)
-            return whole_number(p.tag) == place->started_by.id;
+            return whole_number(p.tag) == *owner;
     return false;
 }
 
@@ -105,8 +107,8 @@ struct Apply {
     bool operator()(call::event::Joined& e) {
         if (!call)
             return false;
-        // Back in the room under a new id: the old one was the user's own,
-        // not someone who has left.
+        // Back in the room under a new id, the entry of the old one goes
+        // with it, unheard: it was the user's own, not someone who has left.
         const std::int64_t me = ui_peer(e.you);
         if (call->me && *call->me != me)
             std::erase_if(call->peers, [old = *call->me](const CallPeer& p) { return p.id == old; });
@@ -163,6 +165,8 @@ struct Apply {
     }
 
     bool operator()(call::event::Frame& e) {
+        // A picture of no size, larger than 4K or whose bytes do not make its
+        // size is dropped, not kept: it could only be drawn wrong.
         const std::uint64_t pixels = std::uint64_t(e.width) * e.height;
         if (pixels == 0 || pixels > kMostFramePixels || e.bgra.size() != pixels * 4)
             return false;

@@ -107,7 +107,8 @@ void toggle_stage_expanded(Sevo& s) {
 }
 
 void toggle_full_screen(Sevo& s, gui::Window& window) {
-    // The state before the request: the change itself completes later.
+    // Read before the request, not after it: the window manager completes
+    // the change later, so a look after it would still see the old state.
     const bool was = window.is_fullscreen();
     window.toggle_fullscreen();
     if (!was)

@@ -66,8 +66,13 @@ gui::AnyElement render_week(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
                         .flex_1()
                         .min_w(gui::px(0))
                         .flex_row()
+                        // A column too narrow for the number and the name
+                        // beside it takes the name under the number, and
+                        // never draws into the next day's.
+                        .flex_wrap()
+                        .overflow_hidden()
                         .items_end()
-                        .gap(s(6))
+                        .gap_x(s(6))
                         .p(s(8))
                         .child(gui::div()
                                    .text_size(s(20))

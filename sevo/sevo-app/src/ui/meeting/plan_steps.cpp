@@ -314,6 +314,8 @@ void on_plan_start_edited(Sevo& s, gui::App& app) {
         const auto day = when::parse_date(zone, s.field_text(FieldId::PlanDay, app));
         const auto minutes = parse_clock(s.field_text(FieldId::PlanTime, app));
         if (day && minutes) {
+            // The typed time on that day's clock, not the day's midnight plus
+            // the minutes, which is an hour off on a day the clocks change.
             const std::int64_t start = when::at_local_minute(zone, *day + 43200, *minutes);
             const auto [old_start, old_end] = *s.forms.plan_span;
             if (start != old_start) {

@@ -38,6 +38,10 @@ gui::AnyElement Stage::render(gui::Window& window, gui::Context<Stage>& cx) {
     with_root_actions(page, root);
     // The main entity gone: an empty white page.
     auto call = root.update(cx.app, [&](Sevo& sv, gui::Context<Sevo>& scx) {
+        // The window manager names the window by the call, as its title bar
+        // and the panel show it; it follows the call's place once it loads.
+        if (const std::string title = sv.call_title(sv.calling.call_place); window.title() != title)
+            window.set_title(title);
         return incall::render_call(sv, true, window, scx);
     });
     if (call && *call)

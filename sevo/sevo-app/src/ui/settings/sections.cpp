@@ -187,8 +187,9 @@ gui::AnyElement appearance_section(Sevo& sv, gui::Window&, gui::WeakEntity<Sevo>
                     choose_theme(s2, id, &w);
                 }))));
 
-    // The ten cards side by side in palette order; a page too narrow for
-    // them wraps the rest onto the next line.
+    // The ten cards side by side in palette order, the three light ones
+    // first, as one choice rather than a row of light and a row of dark
+    // ones; a page too narrow for them wraps the rest onto the next line.
     auto schemes = gui::div().flex_row().flex_wrap().gap(s(8));
     for (std::size_t i = 0; i < core_kit::PALETTES.size(); ++i) {
         const bool current = !high && scheme == i + 1;

@@ -519,7 +519,7 @@ void LiveArms::operator()(const net::live::CallChanged& e) {
     // ends before anybody came is told why it ended.
     if (incall::running_call_id(s) == call.id) {
         s.calling.call_is_meeting = net::call_kind(call.kind) == net::CallKind::Meeting;
-        s.calling.call_host = s.loaded.me && s.loaded.me->id == call.started_by.id;
+        incall::set_call_host(s, call.started_by.id);
     }
     if (finished && incall::running_call_id(s) == call.id) {
         const std::int64_t caller = call.started_by.id;
@@ -639,11 +639,15 @@ void Sevo::ring(const net::live::CallRinging& e, gui::Context<Sevo>& cx) {
     // The call the user is in already rings no more.
     if (incall::running_call_id(*this) == e.call)
         return;
+    // The status the user chose stands whatever a later reload of the user's
+    // record said of it (a server may leave it out); the record's own word
+    // still counts, behind the "in-call" that a call shows in its place.
     const bool quiet =
-        loaded.me && status_kind(loaded.me->settings.status) == status::DoNotDisturb;
+        loaded.me && (loaded.my_status == status::DoNotDisturb ||
+                      status_kind(loaded.me->settings.status) == status::DoNotDisturb);
     // Replacing an earlier ringing stops its sound.
     pumps.ringing = RingingCall{e.from.name, e.kind, e.call, e.thread, e.url,
-                                quiet ? nullptr : incall::play_sound(0, true)};
+                                quiet ? nullptr : incall::play_sound(0, true), e.from.id};
     if (!window_sync.window_active) {
         if (auto* centre = macos::notification_center()) {
             macos::fill_call_response_slot(session.call_actions_tx);

@@ -237,7 +237,9 @@ void Arms::operator()(R::CallStarted& r) {
             pre->muted = false;
             // The server said it is a meeting even when no loaded row
             // carries its call: the stage offers what a meeting has.
-            pre->host_meeting = std::pair{incall::hosts_call(s, r.call), true};
+            pre->host = incall::call_owner(s, r.call, r.url);
+            pre->host_meeting =
+                std::pair{pre->host && s.loaded.me && *pre->host == s.loaded.me->id, true};
             // Without a place of its own the meeting is named as one.
             if (pre->title == "Hovor")
                 pre->title = "Schůzka";
@@ -245,6 +247,9 @@ void Arms::operator()(R::CallStarted& r) {
     } else {
         incall::start_call(s, r.url, net::call_kind(r.kind) != net::CallKind::Audio, false, r.call,
                            r.thread.has_value(), r.thread.value_or(0), cx);
+        // The server started this call at the user's own asking.
+        if (s.calling.call && s.loaded.me)
+            incall::set_call_host(s, s.loaded.me->id);
         if (s.calling.call && s.calling.call_presence)
             s.calling.waiting_sound = incall::play_sound(1, true);
     }

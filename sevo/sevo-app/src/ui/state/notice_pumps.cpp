@@ -154,6 +154,9 @@ void Sevo::accept_ringing(bool camera, gui::Context<Sevo>& cx) {
     queue(net::Request::LoadThread{call.conversation});
     cx.notify();
     incall::start_call(*this, call.link, camera, false, call.call, true, call.conversation, cx);
+    // The one who rings is the one who started the call.
+    if (calling.call && !calling.call_host_id && call.caller_id != 0)
+        incall::set_call_host(*this, call.caller_id);
 }
 
 void Sevo::dismiss_ringing() {

@@ -72,9 +72,13 @@ bool apply_call_event(Sevo& s, std::uint64_t generation, call::Event event, gui:
 // open one's messages, then the shown space's, then every thread loaded.
 // Its starter owns the call's place; its kind tells a meeting.
 const net::CallTile* find_place(const Sevo& s, std::int64_t call);
-// Whether the signed-in user started the call of that server id, as far as
-// the loaded rows tell (false when none carries it).
-bool hosts_call(const Sevo& s, std::int64_t call);
+// Who started the call of that server id and room, as far as what is
+// loaded tells: its record among the loaded rows, else the organiser of the
+// loaded meeting held in that room.
+std::optional<std::int64_t> call_owner(const Sevo& s, std::int64_t call, std::string_view link);
+// Takes `host` as the running call's starter: the user hosts it when that
+// is the signed-in user (nobody signed in compares with 0).
+void set_call_host(Sevo& s, std::optional<std::int64_t> host);
 
 // A quick reaction of the user's own: it flies on the own tile at once and
 // goes to the others; anything but the five, or no call, only redraws.

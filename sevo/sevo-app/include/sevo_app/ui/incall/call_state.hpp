@@ -106,6 +106,8 @@ struct PreJoin {
     std::string title;
     // When present, replaces `call_host` and `call_is_meeting` after the join.
     std::optional<std::pair<bool, bool>> host_meeting;
+    // Who started the call, when the server's answer let it be known.
+    std::optional<std::int64_t> host;
     bool video = false;
     bool muted = false;
     bool effects_open = false;

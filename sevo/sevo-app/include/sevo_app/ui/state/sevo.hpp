@@ -316,6 +316,7 @@ struct RingingCall {
     // ringing ends silences it. Empty under do-not-disturb or when no
     // sound could be started.
     std::shared_ptr<void> sound{};
+    std::int64_t caller_id = 0;
 };
 
 class Sevo {
@@ -1343,6 +1344,9 @@ public:
         std::optional<std::int64_t> call_started; // Unix seconds
         std::optional<std::int64_t> call_presence; // the server call presence went to
         bool call_host = false, call_is_meeting = false;
+        // Who started the running call, as its record, its ring, its start
+        // or its changes name it: the one whose request to mute counts.
+        std::optional<std::int64_t> call_host_id;
         std::optional<std::string> call_error; // the call view's error line
         // The last notice of the running call that `call_error` took (a
         // screen share it cannot start, a microphone that took another's
