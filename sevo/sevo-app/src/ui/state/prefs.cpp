@@ -1,6 +1,7 @@
 #include "sevo_app/ui/state/prefs.hpp"
 
 #include "core_base/files.hpp"
+#include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "core_telemetry/log.hpp"
 #include "soubory/place.hpp"
@@ -60,9 +61,7 @@ void write_file(const fs::path& path, const std::string& text) {
 }
 
 std::string whole(float v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f", double(std::round(v)));
-    return buf;
+    return core_base::number::text(std::round(v), {core_base::number::Format::Form::Fixed, 0});
 }
 
 std::string optional_id(const std::optional<std::int64_t>& id) {
