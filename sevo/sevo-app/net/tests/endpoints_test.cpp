@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include "test_peer/locale.hpp"
 #include "test_peer/rows.hpp"
 
 #include "support.hpp"
@@ -67,6 +68,29 @@ TEST_F(Endpoints, SettingsChangesSendTheirBodiesAndReplyWithTheSettings) {
         EXPECT_EQ(last().target, c.path);
         EXPECT_EQ(last().body, c.body);
     }
+}
+
+// The bodies the client builds, and the answers it reads, are the same under
+// the users' Czech locale, whose C library writes and reads a decimal comma.
+TEST_F(Endpoints, RequestsAndAnswersAreAlikeUnderTheUsersLocale) {
+    server.otherwise([](const test_peer::Request&) {
+        return Response::json(200, R"({"status":"away","receipts":false,"work":[31,540,1020]})");
+    });
+    std::vector<std::string> sent[2];
+    for (int k = 0; k < 2; ++k) {
+        const char* locale = k == 0 ? "C" : test_peer::kUsersLocale;
+        test_peer::LocaleGuard guard(locale);
+        ASSERT_TRUE(guard.ok()) << locale << " is not installed (scripts/setup generates it)";
+        Request requests[] = {Request::SetWorkHours{31, 540, 1020},
+                              Request::SetOutOfOffice{Request::OooPeriod{10, 20, "dovolená 2,5 dne"}},
+                              Request::SetStatusNote{"v terénu", 1700000000}, Request::SetReceipts{false}};
+        for (auto& r : requests) {
+            const auto out = run(std::move(r));
+            EXPECT_NE(out.kind, Outcome::Kind::Failure) << locale << ": " << out.failure;
+            sent[k].push_back(last().target + " " + last().body);
+        }
+    }
+    EXPECT_EQ(sent[1], sent[0]);
 }
 
 TEST_F(Endpoints, StatusNotesAndReportsActWithoutReadingTheAnswer) {

@@ -7,7 +7,6 @@
 #include "soubory/place.hpp"
 #include "sevo_app/main.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -25,13 +24,7 @@ namespace {
 constexpr std::size_t kFileKeyChars = 40;
 
 std::optional<float> parse_float(std::string_view s) {
-    if (!s.empty() && s.front() == '+')
-        s.remove_prefix(1);
-    float v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || p != s.data() + s.size())
-        return std::nullopt;
-    return v;
+    return core_base::number::read<float>(s);
 }
 
 template <class U> U parse_unsigned(std::string_view s) {
