@@ -405,9 +405,7 @@ TEST(MailCache, EntriesWithPlacementsStatesAndSearchRows) {
 // written under the C locale, and read back alike.
 TEST(MailCache, RowsAreWrittenAndReadAlikeUnderTheUsersLocale) {
     std::vector<std::string> dumps, back;
-    for (const char* locale : {"C", test_peer::kUsersLocale}) {
-        test_peer::LocaleGuard guard(locale);
-        ASSERT_TRUE(guard.ok()) << locale << " is not installed (scripts/setup generates it)";
+    test_peer::in_c_and_users_locale([&](const char*) {
         Opened o;
         o.account("a");
         mail::Message m;
@@ -420,9 +418,11 @@ TEST(MailCache, RowsAreWrittenAndReadAlikeUnderTheUsersLocale) {
         o.run(st::kUpsertMessage, {"a", "m1", mail::stored_form(m)});
         dumps.push_back(o.shell(".dump"));
         const auto cached = o.cache->message("a", "m1");
-        ASSERT_TRUE(cached.ok() && *cached) << locale;
+        ASSERT_TRUE(cached.ok() && *cached);
         back.push_back(mail::stored_form(**cached));
-    }
+    });
+    ASSERT_EQ(dumps.size(), 2u);
+    ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(dumps[1], dumps[0]);
     EXPECT_EQ(back[1], back[0]);
     EXPECT_NE(dumps[0].find("1709645400"), std::string::npos) << "the received time as a number";

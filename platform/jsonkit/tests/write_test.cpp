@@ -79,17 +79,16 @@ TEST(JsonForms, DoublesAreWrittenAndReadAlikeUnderTheUsersLocale) {
         list.emplace_back(v);
     const Value form(Object{{"lengths", Value(list)}, {"size", Value(9.5)}});
     std::vector<std::string> written;
-    for (const char* locale : {"C", test_peer::kUsersLocale}) {
-        test_peer::LocaleGuard guard(locale);
-        ASSERT_TRUE(guard.ok()) << locale << " is not installed (scripts/setup generates it)";
+    test_peer::in_c_and_users_locale([&](const char*) {
         written.push_back(jsonkit::to_string(form) + "\n" + jsonkit::to_string_pretty(form));
         const auto back = jsonkit::from_text<std::vector<double>>(jsonkit::to_string(Value(list)));
-        ASSERT_TRUE(back) << locale;
-        EXPECT_EQ(*back, values) << locale;
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, values);
         const auto size = jsonkit::from_text<float>("9.5");
-        ASSERT_TRUE(size) << locale;
-        EXPECT_EQ(*size, 9.5f) << locale;
-    }
+        ASSERT_TRUE(size);
+        EXPECT_EQ(*size, 9.5f);
+    });
+    ASSERT_EQ(written.size(), 2u);
     EXPECT_EQ(written[1], written[0]);
     EXPECT_NE(written[0].find(R"("size":9.5)"), std::string::npos) << written[0];
 }

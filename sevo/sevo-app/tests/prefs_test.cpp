@@ -111,16 +111,15 @@ TEST(WindowPrefs, TheFileIsWrittenAndReadAlikeUnderTheUsersLocale) {
     p.h = 880.25f;
     p.zoom = 110;
     std::vector<std::string> written;
-    for (const char* locale : {"C", test_peer::kUsersLocale}) {
-        test_peer::LocaleGuard guard(locale);
-        ASSERT_TRUE(guard.ok()) << locale << " is not installed (scripts/setup generates it)";
+    test_peer::in_c_and_users_locale([&](const char*) {
         written.push_back(prefs_text(p));
         const auto back = parse_prefs("x=12.75\ny=-3.5\nw=1340.5\nh=880.25\n");
-        ASSERT_TRUE(back) << locale;
-        EXPECT_EQ(back->x, 12.75f) << locale;
-        EXPECT_EQ(back->w, 1340.5f) << locale;
-        EXPECT_EQ(back->h, 880.25f) << locale;
-    }
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->x, 12.75f);
+        EXPECT_EQ(back->w, 1340.5f);
+        EXPECT_EQ(back->h, 880.25f);
+    });
+    ASSERT_EQ(written.size(), 2u);
     EXPECT_EQ(written[1], written[0]);
     EXPECT_EQ(written[0].substr(0, 22), "x=11\ny=-4\nw=1341\nh=880");
 }

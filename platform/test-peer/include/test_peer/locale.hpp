@@ -1,6 +1,8 @@
 #pragma once
 // The process locale for the tests that hold what the program writes, reads
 // and sends under the users' Czech locale to what it does under the C one.
+#include <gtest/gtest.h>
+
 #include <clocale>
 #include <string>
 
@@ -27,5 +29,21 @@ private:
     std::string before_;
     bool ok_ = false;
 };
+
+// Runs `body(locale)` under the C locale, then under the users' one: the
+// tables that hold what is written and read under both. A locale that is not
+// installed fails the test.
+template <class Body>
+void in_c_and_users_locale(Body body) {
+    for (const char* name : {"C", kUsersLocale}) {
+        LocaleGuard guard(name);
+        if (!guard.ok()) {
+            ADD_FAILURE() << name << " is not installed (scripts/setup generates it)";
+            return;
+        }
+        SCOPED_TRACE(name);
+        body(name);
+    }
+}
 
 } // namespace test_peer

@@ -76,20 +76,19 @@ TEST_F(Endpoints, RequestsAndAnswersAreAlikeUnderTheUsersLocale) {
     server.otherwise([](const test_peer::Request&) {
         return Response::json(200, R"({"status":"away","receipts":false,"work":[31,540,1020]})");
     });
-    std::vector<std::string> sent[2];
-    for (int k = 0; k < 2; ++k) {
-        const char* locale = k == 0 ? "C" : test_peer::kUsersLocale;
-        test_peer::LocaleGuard guard(locale);
-        ASSERT_TRUE(guard.ok()) << locale << " is not installed (scripts/setup generates it)";
+    std::vector<std::vector<std::string>> sent;
+    test_peer::in_c_and_users_locale([&](const char*) {
         Request requests[] = {Request::SetWorkHours{31, 540, 1020},
                               Request::SetOutOfOffice{Request::OooPeriod{10, 20, "dovolená 2,5 dne"}},
                               Request::SetStatusNote{"v terénu", 1700000000}, Request::SetReceipts{false}};
+        sent.emplace_back();
         for (auto& r : requests) {
             const auto out = run(std::move(r));
-            EXPECT_NE(out.kind, Outcome::Kind::Failure) << locale << ": " << out.failure;
-            sent[k].push_back(last().target + " " + last().body);
+            EXPECT_NE(out.kind, Outcome::Kind::Failure) << out.failure;
+            sent.back().push_back(last().target + " " + last().body);
         }
-    }
+    });
+    ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1], sent[0]);
 }
 
