@@ -75,7 +75,9 @@ function(sevo_library name)
     add_executable(${name}_tests ${units})
     target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
                                                      ${CMAKE_CURRENT_SOURCE_DIR}/src)
-    target_link_libraries(${name}_tests PRIVATE ${name} ${A_TEST_DEPS} GTest::gtest_main GTest::gmock)
+    # The project's own main (platform/test-peer/main) sets the process locale
+    # from the environment first, as the program's start does.
+    target_link_libraries(${name}_tests PRIVATE ${name} ${A_TEST_DEPS} test_main GTest::gtest GTest::gmock)
     # Every test may name the rows of its tables of cases (test_peer/rows.hpp).
     if(NOT name STREQUAL test_peer)
       target_link_libraries(${name}_tests PRIVATE test_peer)
@@ -94,7 +96,39 @@ function(sevo_library name)
       # the test's properties.
       cmake_language(EVAL CODE "cmake_language(DEFER CALL sevo_test_shards [[${name}]] ${A_TEST_SHARDS} [[${A_TEST_WRAPPER}]] [[$<TARGET_FILE:${name}_tests>]])")
     endif()
+    sevo_tests_in_users_locale()
   endif()
+endfunction()
+
+# sevo_tests_in_users_locale()
+#
+# Every test of the calling folder, those its CMakeLists adds after this call
+# and the shards included, runs under the locale the users run the program
+# under: LANG names the Czech one and nothing overrides it (LC_ALL and the
+# categories' own variables are removed, whatever the shell that started CTest
+# sets). The test main sets it, and fails when it is not installed; the real
+# program's windows take it from the same environment. Called by
+# sevo_library; a folder that adds tests without it calls it itself.
+set(SEVO_USERS_LOCALE cs_CZ.UTF-8)
+function(sevo_tests_in_users_locale)
+  get_property(done DIRECTORY PROPERTY SEVO_USERS_LOCALE_SET)
+  if(NOT done)
+    set_property(DIRECTORY PROPERTY SEVO_USERS_LOCALE_SET TRUE)
+    # At the end of the folder, once every test of it is there.
+    cmake_language(DEFER CALL sevo_users_locale_on_tests)
+  endif()
+endfunction()
+
+function(sevo_users_locale_on_tests)
+  set(changes LANG=set:${SEVO_USERS_LOCALE} SEVO_TEST_LOCALE_REQUIRED=set:1 LC_ALL=unset: LANGUAGE=unset:)
+  foreach(category IN ITEMS CTYPE NUMERIC TIME COLLATE MONETARY MESSAGES PAPER NAME ADDRESS
+                            TELEPHONE MEASUREMENT IDENTIFICATION)
+    list(APPEND changes LC_${category}=unset:)
+  endforeach()
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION ${changes})
+  endforeach()
 endfunction()
 
 # sevo_test_shards(<test> <n> <command> [args ...])

@@ -5,6 +5,7 @@
 // and the empty input first. A target that finds a fault aborts, so the run
 // ends with the name of the input it was on.
 #include <algorithm>
+#include <clocale>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +46,10 @@ bool replay_file(const fs::path& file) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The readers meet the inputs under the locale the users run the program
+    // under (the tests' environment names the Czech one), as the program's
+    // start sets it.
+    std::setlocale(LC_ALL, "");
     replay_bytes({});
     std::size_t count = 0;
     bool ok = true;

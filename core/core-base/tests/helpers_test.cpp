@@ -1,3 +1,4 @@
+#include "test_peer/locale.hpp"
 #include "test_peer/rows.hpp"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <future>
 #include <atomic>
 #include <deque>
 #include <string>
@@ -19,6 +22,7 @@
 #include "core_base/channel.hpp"
 #include "core_base/result.hpp"
 #include "core_base/sigpipe.hpp"
+#include "core_base/system_error.hpp"
 #include "core_base/thread.hpp"
 #include "core_base/time.hpp"
 
@@ -362,4 +366,18 @@ TEST(Time, DaysInMonthFollowTheLeapYears) {
     EXPECT_TRUE(core_base::time::parse_rfc3339("2024-02-29T00:00:00Z"));
     EXPECT_FALSE(core_base::time::parse_rfc3339("2025-02-29T00:00:00Z"));
     EXPECT_FALSE(core_base::time::parse_rfc3339("2025-04-31T00:00:00Z"));
+}
+
+// The words the mail engine's texts carry, and that the mail views and the
+// outbox look for, are the same under the users' locale.
+TEST(SystemError, WordsAreTheCLibrarysInEnglishUnderEveryLocale) {
+    test_peer::LocaleGuard cs(test_peer::kUsersLocale);
+    ASSERT_TRUE(cs.ok()) << "scripts/setup generates " << test_peer::kUsersLocale;
+    EXPECT_EQ(core_base::system_error_text(ECONNREFUSED), "Connection refused");
+    EXPECT_EQ(core_base::system_error_text(std::make_error_code(std::errc::no_such_file_or_directory)),
+              "No such file or directory");
+    EXPECT_EQ(core_base::system_error_text(std::error_code(ENOSPC, std::system_category())),
+              "No space left on device");
+    const auto other = std::make_error_code(std::future_errc::broken_promise);
+    EXPECT_EQ(core_base::system_error_text(other), other.message());
 }

@@ -10,6 +10,7 @@
 #include <thread>
 #include <unordered_set>
 
+#include "core_base/system_error.hpp"
 #include "core_base/thread.hpp"
 #include "http/tls_config.hpp"
 
@@ -75,7 +76,7 @@ Task<core_base::Result<void, std::string>> Stream::start_tls(const std::string& 
         else if (ec.category() == asio::error::get_ssl_category())
             why = tls_failure_text();
         else
-            why = ec.message();
+            why = core_base::system_error_text(ec);
         co_return core_base::err(std::move(why));
     }
     co_return core_base::Ok{};
@@ -255,7 +256,7 @@ Task<core_base::Result<std::unique_ptr<Stream>, Error>> connect(const std::strin
     if (std::chrono::steady_clock::now() - started >= limit)
         co_return core_base::err(Error::unreachable(where + " does not answer"));
     if (ec)
-        co_return core_base::err(Error::unreachable(where + ": " + ec.message()));
+        co_return core_base::err(Error::unreachable(where + ": " + core_base::system_error_text(ec)));
     if (found.empty())
         co_return core_base::err(Error::unreachable(where + ": could not resolve to any address"));
     auto stream = std::make_unique<Stream>(asio::ip::tcp::socket(ex));
@@ -276,7 +277,7 @@ Task<core_base::Result<std::unique_ptr<Stream>, Error>> connect(const std::strin
         co_return core_base::err(Error::unreachable("the program is ending"));
     if (deadline.passed())
         co_return core_base::err(Error::unreachable(where + " does not answer"));
-    co_return core_base::err(Error::unreachable(where + ": " + last.message()));
+    co_return core_base::err(Error::unreachable(where + ": " + core_base::system_error_text(last)));
 }
 
 Task<AsyncMutex::Guard> AsyncMutex::lock(bool first) {

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "test_peer/locale.hpp"
 #include "test_peer/support.hpp"
 
 namespace {
@@ -397,6 +398,34 @@ TEST(MailCache, EntriesWithPlacementsStatesAndSearchRows) {
     ASSERT_FALSE(orphan.ok());
     EXPECT_EQ(orphan.error().text(), "the local copy: FOREIGN KEY constraint failed");
     EXPECT_EQ(o.shell("SELECT COUNT(*) FROM emails WHERE account = 'b';"), "0\n");
+}
+
+// The rows written under the users' Czech locale, whose C library writes
+// and reads numbers with a comma and its messages in Czech, are the rows
+// written under the C locale, and read back alike.
+TEST(MailCache, RowsAreWrittenAndReadAlikeUnderTheUsersLocale) {
+    std::vector<std::string> dumps, back;
+    test_peer::in_c_and_users_locale([&](const char*) {
+        Opened o;
+        o.account("a");
+        mail::Message m;
+        m.summary = entry("m1", "2024-03-05T14:30:00.5+01:00", {{"inbox", true}}, "Částka 1234,5 Kč");
+        m.text = "tělo zprávy";
+        m.attachments = {{"b2", "application/pdf", "smlouva.pdf", std::nullopt, 1536}};
+        ASSERT_TRUE(o.cache->apply_emails("a", {m.summary, entry("m2", "2024-03-06T08:05:00Z", {})}, {},
+                                          std::string("s1"))
+                        .ok());
+        o.run(st::kUpsertMessage, {"a", "m1", mail::stored_form(m)});
+        dumps.push_back(o.shell(".dump"));
+        const auto cached = o.cache->message("a", "m1");
+        ASSERT_TRUE(cached.ok() && *cached);
+        back.push_back(mail::stored_form(**cached));
+    });
+    ASSERT_EQ(dumps.size(), 2u);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(dumps[1], dumps[0]);
+    EXPECT_EQ(back[1], back[0]);
+    EXPECT_NE(dumps[0].find("1709645400"), std::string::npos) << "the received time as a number";
 }
 
 TEST(MailCache, FoldersAndTheirOrder) {

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <cstring>
 #include <csignal>
 
 #include <atomic>
@@ -112,7 +114,7 @@ TEST(Journal, LinesGoToStandardErrorWhenTheFileCannotOpen) {
     started->first.write("b");
     started->first.flush();
     std::string err = testing::internal::GetCapturedStderr();
-    std::string msg = "the journal cannot open its file: Is a directory\n";
+    std::string msg = std::string("the journal cannot open its file: ") + std::strerror(EISDIR) + "\n";
     EXPECT_EQ(err, msg + msg + "a\n" + msg + "b\n");
 }
 

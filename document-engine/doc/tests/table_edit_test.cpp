@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support.hpp"
+#include "core_base/number.hpp"
 
 using namespace scribola_doc;
 using props::VMerge;
@@ -318,9 +319,7 @@ std::string widths(const std::vector<float> &v) {
     for (float w : v) {
         if (!out.empty())
             out += ",";
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%g", std::round(w * 100) / 100);
-        out += buf;
+        out += core_base::number::text(std::round(w * 100) / 100, {core_base::number::Format::Form::General, 6});
     }
     return out;
 }
@@ -331,9 +330,8 @@ std::string cell_widths(const Row &r) {
     for (const Cell &c : r.cells) {
         if (!out.empty())
             out += ",";
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%g", c.props.width ? *c.props.width : -1.0f);
-        out += c.props.width ? buf : "-";
+        out += c.props.width ? core_base::number::text(*c.props.width, {core_base::number::Format::Form::General, 6})
+                             : "-";
     }
     return out;
 }

@@ -7,6 +7,7 @@
 
 #include "scribola_docx/chart_render.hpp"
 #include "scribola_docx/xml.hpp"
+#include "core_base/number.hpp"
 
 namespace scribola_docx::chart_spec {
 
@@ -35,9 +36,8 @@ std::optional<double> plain_decimal(const std::string& t) {
     for (char c : t)
         if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'))
             return std::nullopt;
-    char* end = nullptr;
-    double v = std::strtod(t.c_str(), &end);
-    if (end != t.c_str() + t.size() || !std::isfinite(v))
+    const auto v = core_base::number::read(t);
+    if (!v || !std::isfinite(*v))
         return std::nullopt;
     return v;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "scribola_doc/symbol_fonts.hpp"
 #include "scribola_docx/helpers.hpp"
@@ -170,10 +171,9 @@ void read_run_props(const El* rpr, MRun& run) {
     if (!rpr)
         return;
     if (const El* sz = rpr->child("w:sz")) {
-        std::string v(core_base::text::trim_white_space(sz->attr("w:val").value_or("")));
-        char* end = nullptr;
-        double half = v.empty() ? NAN : std::strtod(v.c_str(), &end);
-        if (!v.empty() && end == v.c_str() + v.size() && std::isfinite(half) && half / 2 >= 1 && half / 2 <= 1638)
+        const double half = core_base::number::read(core_base::text::trim_white_space(sz->attr("w:val").value_or("")))
+                                .value_or(NAN);
+        if (std::isfinite(half) && half / 2 >= 1 && half / 2 <= 1638)
             run.size = static_cast<float>(half / 2);
     }
     if (const El* color = rpr->child("w:color"))

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "scribola_docx/xml.hpp"
 #include "text_util.hpp"
@@ -313,11 +314,10 @@ std::optional<std::int64_t> parse_number(std::string_view text) {
     for (char c : s)
         if (c == 'x' || c == 'X' || c == 'p' || c == 'P')
             return std::nullopt;
-    char* end = nullptr;
-    double d = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size() || std::isnan(d) || std::isinf(d))
+    const auto read = core_base::number::read(s);
+    if (!read || std::isnan(*read) || std::isinf(*read))
         return std::nullopt;
-    d = std::round(d); // half away from zero
+    const double d = std::round(*read); // half away from zero
     constexpr double two63 = 9223372036854775808.0;
     if (d >= two63)
         return INT64_MAX;

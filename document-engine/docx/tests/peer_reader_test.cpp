@@ -10,6 +10,7 @@
 #include "scribola_doc/para.hpp"
 #include "scribola_docx/read.hpp"
 #include "test_peer/support.hpp"
+#include "core_base/number.hpp"
 
 namespace peer_reader_test {
 
@@ -193,7 +194,7 @@ for s in d.styles:
         if (f[5].empty())
             EXPECT_FALSE(chr.size) << line;
         else
-            EXPECT_EQ(chr.size, std::stof(f[5])) << line;
+            EXPECT_EQ(chr.size, core_base::number::read<float>(f[5])) << line;
         if (!f[6].empty()) {
             ASSERT_TRUE(chr.color && !chr.color->is_auto) << line;
             EXPECT_EQ(chr.color->rgb.hex(), f[6]) << line;

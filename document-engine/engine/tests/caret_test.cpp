@@ -377,8 +377,8 @@ TEST(Caret, SetByPositionOrByPagePoint) {
     // A page point: the fraction of the page dropped, the hint set to it.
     const auto c = *L.caret_on(Pos::body(40, 10), 2);
     ASSERT_EQ(c.page, 2u);
-    const std::string point = R"({"page": 2.7, "x": )" + std::to_string(c.x) + R"(, "y": )" +
-                              std::to_string(c.y + c.height / 2) + "}";
+    const std::string point = R"({"page": 2.7, "x": )" + support::number(c.x) + R"(, "y": )" +
+                              support::number(c.y + c.height / 2) + "}";
     s.set_page_hint(0);
     EXPECT_EQ(go(s, "caret.set", point), "40:10");
     EXPECT_EQ(s.page_hint(), 2u);

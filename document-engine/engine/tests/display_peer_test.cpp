@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "file_support.hpp"
 #include "scribola_engine/session.hpp"
@@ -59,7 +60,10 @@ std::vector<Placed> boxes_of(const fs::path& pdf, const fs::path& dir, bool file
     std::vector<Placed> out;
     const std::regex image(R"re(<image top="(-?[0-9.]+)" left="(-?[0-9.]+)" width="([0-9.]+)" height="([0-9.]+)")re");
     for (std::sregex_iterator it(xml.begin(), xml.end(), image), end; it != end; ++it)
-        out.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+        out.push_back({core_base::number::read_prefix((*it)[1].str()).value,
+                       core_base::number::read_prefix((*it)[2].str()).value,
+                       core_base::number::read_prefix((*it)[3].str()).value,
+                       core_base::number::read_prefix((*it)[4].str()).value});
     return out;
 }
 
@@ -81,10 +85,10 @@ hist = ImageChops.difference(a, b).convert('L').histogram()
 print('%.3f' % (sum(i * n for i, n in enumerate(hist)) / (a.size[0] * a.size[1])))
 )",
                                             {png.string(), (dir / "poppler.png").string()});
-    double mean = 99;
-    if (!compared.ok || std::sscanf(compared.out.c_str(), "%lf", &mean) != 1)
+    const auto mean = core_base::number::read_prefix(compared.out);
+    if (!compared.ok || mean.length == 0)
         return {99, compared.out};
-    return {mean, compared.out};
+    return {mean.value, compared.out};
 }
 
 } // namespace
@@ -446,10 +450,9 @@ print(green / (ours.size[0] * ours.size[1]), *grey_box(ours, True), *grey_box(th
     ASSERT_TRUE(measured.ok) << measured.out;
     double green = 0;
     long n1, ax0, ay0, ax1, ay1, n2, bx0, by0, bx1, by1;
-    ASSERT_EQ(std::sscanf(measured.out.c_str(), "%lf %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld", &green, &n1, &ax0, &ay0,
-                          &ax1, &ay1, &n2, &bx0, &by0, &bx1, &by1),
-              11)
-        << measured.out;
+    // A stream reads the peer's point whatever the process locale.
+    std::istringstream fields(measured.out);
+    ASSERT_TRUE(fields >> green >> n1 >> ax0 >> ay0 >> ax1 >> ay1 >> n2 >> bx0 >> by0 >> bx1 >> by1) << measured.out;
     EXPECT_GT(green, 0.5) << measured.out;
     EXPECT_GT(n1, 1000) << measured.out;
     EXPECT_GT(n2, 1000) << measured.out;

@@ -54,8 +54,11 @@ inline std::vector<std::string> page_sizes(const fs::path& pdf) {
         auto at = line.find(" size: ");
         if (line.rfind("Page ", 0) != 0 || at == std::string::npos)
             continue;
+        // A stream reads the peer's point whatever the process locale.
+        std::istringstream fields(line.substr(at + 7));
         double w = 0, h = 0;
-        if (std::sscanf(line.c_str() + at + 7, "%lf x %lf", &w, &h) != 2)
+        std::string by;
+        if (!(fields >> w >> by >> h) || by != "x")
             continue;
         std::string size = std::to_string(std::lround(w)) + "x" + std::to_string(std::lround(h));
         if (out.empty() || out.back() != size)

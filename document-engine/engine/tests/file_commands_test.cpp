@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -95,7 +97,7 @@ TEST(FileCommands, AFailedSaveLeavesTheStampsAsTheyWere) {
     const auto core = *s.document.core;
     const auto zoom = s.document.settings->zoom;
     EXPECT_EQ(run_error(s, "file.save", path_args(dir.path() / "no/such/folder/x.json")),
-              (dir.path() / "no/such/folder/x.json").string() + ": No such file or directory");
+              (dir.path() / "no/such/folder/x.json").string() + ": " + std::strerror(ENOENT));
     EXPECT_TRUE(*s.document.core == core);
     EXPECT_TRUE(s.document.settings->zoom == zoom);
     EXPECT_FALSE(s.file_path);

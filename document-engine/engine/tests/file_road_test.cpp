@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -304,7 +306,7 @@ TEST(OpenRoad, RefusesWhatIsNotARegularFile) {
     EXPECT_EQ(r.error(), fifo.string() + ": not a file");
     auto missing = io::open_path((dir.path() / "none.docx").string());
     ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(missing.error(), (dir.path() / "none.docx").string() + ": No such file or directory");
+    EXPECT_EQ(missing.error(), (dir.path() / "none.docx").string() + ": " + std::strerror(ENOENT));
     auto folder = io::open_path(dir.path().string());
     EXPECT_EQ(folder.ok() ? "" : folder.error(), dir.path().string() + ": not a file");
 }
@@ -555,7 +557,7 @@ TEST(FileUtilities, RenamingNeverReplacesAnotherFile) {
     test_peer::write_file(a, "A");
     test_peer::write_file(b, "B");
     auto refused = io::rename_file(a, b);
-    EXPECT_EQ(refused.ok() ? "" : refused.error(), "Could not rename document: File exists");
+    EXPECT_EQ(refused.ok() ? "" : refused.error(), std::string("Could not rename document: ") + std::strerror(EEXIST));
     EXPECT_EQ(test_peer::read_file(a), "A");
     EXPECT_EQ(test_peer::read_file(b), "B");
     const std::string c = (dir.path() / "c.docx").string();

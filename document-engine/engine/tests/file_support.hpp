@@ -33,10 +33,12 @@ inline bool has(const char* command) {
 
 inline std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
-// One LibreOffice run over all the files, into `out` as `format`.
+// One LibreOffice run over all the files, into `out` as `format`. The office
+// suite writes the numbers, truth values and times of its text exports in the
+// words of its locale: the references are its C locale's.
 inline bool soffice_convert(const std::filesystem::path& dir, const std::vector<std::filesystem::path>& files,
                             const std::string& format, const std::filesystem::path& out) {
-    std::string cmd = "cd " + quoted(dir) + " && timeout 180 soffice -env:UserInstallation=file://" +
+    std::string cmd = "cd " + quoted(dir) + " && LC_ALL=C.UTF-8 timeout 180 soffice -env:UserInstallation=file://" +
                       (dir / "profile").string() + " --headless --convert-to " + format + " --outdir " +
                       quoted(out);
     for (const auto& f : files)

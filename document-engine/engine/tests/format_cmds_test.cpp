@@ -371,7 +371,7 @@ TEST(FormatCommands, SizesAndSteps) {
         SCOPED_TRACE(testing::Message() << c.id << " from " << c.from);
         Session s(Document::from_text("ab"));
         fmt_select(s, 0, 0, 0, 2);
-        const std::string props = R"({"props": {"size": )" + std::to_string(c.from) + "}}";
+        const std::string props = R"({"props": {"size": )" + support::number(c.from) + "}}";
         ASSERT_TRUE(s.run("format.set", support::J(props)).ok());
         ASSERT_TRUE(s.run(c.id, support::NONE).ok());
         ASSERT_EQ(fmt_para(s, 0).runs.size(), 1u);

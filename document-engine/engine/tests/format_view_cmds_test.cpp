@@ -11,6 +11,7 @@
 #include "script_support.hpp"
 #include "support.hpp"
 #include "text/symbol_handlers.hpp"
+#include "core_base/number.hpp"
 
 using scribola_doc::Document;
 using scribola_doc::Pos;
@@ -167,7 +168,7 @@ TEST(ParaCmds, SortOrdersAsTheWholeKeysDo) {
             const std::string& t = s.document.body[i]->para()->text;
             const std::size_t a = t.find_first_not_of(' ');
             const bool numbered = a != std::string::npos && t[a] >= '0' && t[a] <= '9';
-            items.push_back(Item{numbered, numbered ? std::stod(t.substr(a)) : 0.0,
+            items.push_back(Item{numbered, numbered ? core_base::number::read_prefix(t.substr(a)).value : 0.0,
                                  scribola_doc::collate::sort_bytes(t, lang), t});
         }
         std::stable_sort(items.begin(), items.end(), [&](const Item& x, const Item& y) {

@@ -19,6 +19,7 @@
 #include "support.hpp"
 #include "tables/table_draw.hpp"
 #include "test_peer/support.hpp"
+#include "core_base/number.hpp"
 
 namespace objects_road {
 
@@ -98,7 +99,7 @@ scribola_engine::cmd::table_draw::PlacedCell cell(const std::vector<scribola_eng
 }
 
 std::string num(float v) {
-    return std::to_string(v);
+    return support::number(v);
 }
 
 const char* MAKE_REPORT = R"PY(
@@ -290,7 +291,9 @@ TEST(ObjectsRoadPeer, ReportTakesTheObjectCommandsAndPeersReadThemBack) {
     const std::string grid = read.out.substr(grid_at + 13, read.out.find('\n', grid_at) - grid_at - 13);
     const auto comma = grid.find(',');
     ASSERT_NE(comma, std::string::npos) << grid;
-    EXPECT_NEAR(std::stod(grid.substr(0, comma)), std::stod(grid.substr(comma + 1)), 2) << grid;
+    EXPECT_NEAR(core_base::number::read_prefix(grid.substr(0, comma)).value,
+                core_base::number::read_prefix(grid.substr(comma + 1)).value, 2)
+        << grid;
 
     const fs::path out = dir.path() / "out";
     ASSERT_TRUE(file_support::soffice_convert(dir.path(), {report}, "odt", out));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -357,7 +359,7 @@ TEST(InsertObjects, PicturePathsOnlyWhereAllowedAndOnlyRegularFiles) {
         {link, link + ": not a regular file"},
         {dir.path.string(), dir.path.string() + ": not a regular file"},
         {big, "image is larger than 200 MB"},
-        {dir.file("missing.png"), dir.file("missing.png") + ": No such file or directory"},
+        {dir.file("missing.png"), dir.file("missing.png") + ": " + std::strerror(ENOENT)},
         // At the cap the file is read (and then found to be no picture).
         {exact, "not a supported image"},
     };

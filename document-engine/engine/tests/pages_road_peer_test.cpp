@@ -16,6 +16,7 @@
 #include "pages_peer.hpp"
 #include "scribola_layout/cache.hpp"
 #include "support.hpp"
+#include "core_base/number.hpp"
 
 namespace pages_road_peer {
 
@@ -66,9 +67,10 @@ std::vector<std::array<float, 5>> image_boxes(const fs::path& pdf, const fs::pat
     float page = 0;
     for (std::string l; std::getline(in, l);) {
         std::smatch m;
-        if (std::regex_search(l, m, page_re)) page = std::stof(m[1]);
+        auto num = [&](int i) { return core_base::number::read_prefix<float>(m[i].str()).value; };
+        if (std::regex_search(l, m, page_re)) page = num(1);
         if (std::regex_search(l, m, img_re))
-            out.push_back({page, std::stof(m[2]), std::stof(m[1]), std::stof(m[3]), std::stof(m[4])});
+            out.push_back({page, num(2), num(1), num(3), num(4)});
     }
     return out;
 }

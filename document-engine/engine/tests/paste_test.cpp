@@ -13,6 +13,7 @@
 #include "scribola_engine/paste.hpp"
 #include "scribola_engine/session.hpp"
 #include "support.hpp"
+#include "core_base/number.hpp"
 
 using namespace scribola_engine;
 using scribola_doc::Block;
@@ -74,15 +75,10 @@ std::optional<float> test_css_len(std::string_view v) {
         scale = 0.75f;
     else
         return std::nullopt;
-    try {
-        std::size_t used = 0;
-        const float n = std::stof(s.substr(0, s.size() - 2), &used);
-        if (used != s.size() - 2)
-            return std::nullopt;
-        return n * scale;
-    } catch (...) {
+    const auto n = core_base::number::read<float>(s.substr(0, s.size() - 2));
+    if (!n)
         return std::nullopt;
-    }
+    return *n * scale;
 }
 
 // A clipboard text with the header, its offsets pointing at `fragment`.

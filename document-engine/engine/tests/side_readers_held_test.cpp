@@ -27,6 +27,7 @@
 #include "scribola_engine/session.hpp"
 #include "support.hpp"
 #include "test_peer/support.hpp"
+#include "core_base/number.hpp"
 
 namespace {
 
@@ -57,7 +58,7 @@ std::vector<std::pair<std::string, float>> word_starts(const fs::path& pdf, int 
     std::vector<std::pair<std::string, float>> out;
     const std::string_view key = "<word xMin=\"";
     for (std::size_t at = xml.find(key); at != std::string::npos; at = xml.find(key, at + 1)) {
-        const float x = std::strtof(xml.c_str() + at + key.size(), nullptr);
+        const float x = core_base::number::read_prefix<float>(std::string_view(xml).substr(at + key.size())).value;
         const std::size_t open = xml.find('>', at), close = xml.find("</word>", at);
         if (open == std::string::npos || close == std::string::npos || close < open)
             break;

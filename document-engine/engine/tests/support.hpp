@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core_base/number.hpp"
 #include "scribola_engine/session.hpp"
 #include "jsonkit/read.hpp"
 #include "jsonkit/write.hpp"
@@ -47,6 +48,12 @@ inline jsonkit::Value run_ok(scribola_engine::session::Session& s, std::string_v
 // The body's paragraph at `i`, writable.
 inline scribola_doc::Paragraph& body_para(scribola_doc::Document& d, std::uint32_t i) {
     return *d.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{i}).value();
+}
+
+// A number in a command's JSON arguments: six decimals, as std::to_string
+// gives them in the C locale, with a point under every locale.
+inline std::string number(double v) {
+    return core_base::number::text(v, {core_base::number::Format::Form::Fixed, 6});
 }
 
 // No arguments.

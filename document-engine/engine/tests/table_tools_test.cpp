@@ -578,12 +578,12 @@ const cmd::table_draw::PlacedCell& cell_at(const std::vector<cmd::table_draw::Pl
 }
 
 std::string pen(float x0, float y0, float x1, float y1) {
-    return R"({"page": 0, "x0": )" + std::to_string(x0) + R"(, "y0": )" + std::to_string(y0) + R"(, "x1": )" +
-           std::to_string(x1) + R"(, "y1": )" + std::to_string(y1) + "}";
+    return R"({"page": 0, "x0": )" + support::number(x0) + R"(, "y0": )" + support::number(y0) + R"(, "x1": )" +
+           support::number(x1) + R"(, "y1": )" + support::number(y1) + "}";
 }
 
 std::string point(float x, float y) {
-    return R"({"page": 0, "x": )" + std::to_string(x) + R"(, "y": )" + std::to_string(y) + "}";
+    return R"({"page": 0, "x": )" + support::number(x) + R"(, "y": )" + support::number(y) + "}";
 }
 
 std::string spans(const Table& t) {
@@ -606,9 +606,9 @@ std::string spans(const Table& t) {
 
 // A press on the cell's left border at mid-height, dragged `dx` to the right.
 std::string left_border_drag(const cmd::table_draw::PlacedCell& c, float dx) {
-    const std::string y = std::to_string(c.y + c.h / 2);
-    return R"({"page": 0, "x": )" + std::to_string(c.x) + R"(, "y": )" + y + R"(, "toX": )" +
-           std::to_string(c.x + dx) + R"(, "toY": )" + y + "}";
+    const std::string y = support::number(c.y + c.h / 2);
+    return R"({"page": 0, "x": )" + support::number(c.x) + R"(, "y": )" + y + R"(, "toX": )" +
+           support::number(c.x + dx) + R"(, "toY": )" + y + "}";
 }
 
 } // namespace
@@ -739,9 +739,9 @@ TEST(TableResize, DragsBordersAndTheHandle) {
     // A row's bottom border sets its height.
     cells = cells_of(s);
     const auto a = cell_at(cells, 0, 0);
-    const std::string down = R"({"page": 0, "x": )" + std::to_string(a.x + 10) + R"(, "y": )" +
-                             std::to_string(a.y + a.h) + R"(, "toX": )" + std::to_string(a.x + 10) + R"(, "toY": )" +
-                             std::to_string(a.y + a.h + 30) + "}";
+    const std::string down = R"({"page": 0, "x": )" + support::number(a.x + 10) + R"(, "y": )" +
+                             support::number(a.y + a.h) + R"(, "toX": )" + support::number(a.x + 10) + R"(, "toY": )" +
+                             support::number(a.y + a.h + 30) + "}";
     script::run(s, {{.id = "table.resizeDrag", .args = down.c_str()}});
     // The row as drawn is what the drag asked for, the layout's extra taken off the set height.
     EXPECT_NEAR(cell_at(cells_of(s), 0, 0).h, a.h + 30, 0.1);
@@ -750,9 +750,9 @@ TEST(TableResize, DragsBordersAndTheHandle) {
     cells = cells_of(s);
     const auto first = cell_at(cells, 0, 0);
     const float first_w = table_of(s).grid[0];
-    const std::string edge = R"({"page": 0, "x": )" + std::to_string(first.x) + R"(, "y": )" +
-                             std::to_string(first.y + first.h / 2) + R"(, "toX": )" + std::to_string(first.x + 20) +
-                             R"(, "toY": )" + std::to_string(first.y + first.h / 2) + "}";
+    const std::string edge = R"({"page": 0, "x": )" + support::number(first.x) + R"(, "y": )" +
+                             support::number(first.y + first.h / 2) + R"(, "toX": )" + support::number(first.x + 20) +
+                             R"(, "toY": )" + support::number(first.y + first.h / 2) + "}";
     script::run(s, {{.id = "table.resizeDrag", .args = edge.c_str()}});
     EXPECT_NEAR(table_of(s).grid[0], first_w - 20, 0.5);
     EXPECT_NEAR(cell_at(cells_of(s), 0, 0).x, first.x + 20, 0.1);
@@ -767,7 +767,7 @@ TEST(TableMouse, SelectorsButtonsHandleAndFit) {
     const auto first = cell_at(cells, 0, 0), middle = cell_at(cells, 1, 1), last = cell_at(cells, 2, 2);
     const float left = first.x, top = first.y, right = last.x + last.w;
     auto at_point = [](float x, float y, const std::string& more = "") {
-        return R"({"page": 0, "x": )" + std::to_string(x) + R"(, "y": )" + std::to_string(y) + more + "}";
+        return R"({"page": 0, "x": )" + support::number(x) + R"(, "y": )" + support::number(y) + more + "}";
     };
     auto range = [&]() {
         const auto* r = s.cell_range();
@@ -784,7 +784,7 @@ TEST(TableMouse, SelectorsButtonsHandleAndFit) {
     script::run(s, {{.id = "table.selectAt", .args = beside.c_str()}});
     EXPECT_EQ(range(), "1-1x0-2");
     const std::string beside_drag =
-        at_point(left - 10, middle.y + middle.h / 2, R"(, "toX": 0, "toY": )" + std::to_string(last.y + 2));
+        at_point(left - 10, middle.y + middle.h / 2, R"(, "toX": 0, "toY": )" + support::number(last.y + 2));
     script::run(s, {{.id = "table.selectAt", .args = beside_drag.c_str()}});
     EXPECT_EQ(range(), "1-2x0-2");
     // The page margin beside the table is a row area too; Shift keeps the anchor row.
@@ -829,8 +829,8 @@ TEST(TableMouse, SelectorsButtonsHandleAndFit) {
     // The move handle past the top-left corner makes the table float where it lands.
     cells = cells_of(s);
     const auto corner = cell_at(cells, 0, 0);
-    const std::string handle = at_point(corner.x - 6, corner.y - 6, R"(, "toX": )" + std::to_string(corner.x + 44) +
-                                                                      R"(, "toY": )" + std::to_string(corner.y + 24));
+    const std::string handle = at_point(corner.x - 6, corner.y - 6, R"(, "toX": )" + support::number(corner.x + 44) +
+                                                                      R"(, "toY": )" + support::number(corner.y + 24));
     script::run(s, {{.id = "table.moveDrag", .args = handle.c_str()}});
     ASSERT_TRUE(table_of(s).props.float_);
     cells = cells_of(s);

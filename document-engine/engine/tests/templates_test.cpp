@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "jsonkit/write.hpp"
@@ -404,13 +406,13 @@ TEST_F(TemplateCommands, WhatIsRefusedBeforeAnythingChanges) {
         {"styles.organizer", R"({"path": "/srv/.profile"})",
          "bad parameters: `/srv/.profile` is not a document or template with styles"},
         {"styles.organizer", R"({"path": "/srv/a.dotx", "data": "*not base64*"})", "bad parameters: bad base64"},
-        {"styles.organizer", R"({"path": ")" + missing + R"("})", missing + ": No such file or directory"},
+        {"styles.organizer", R"({"path": ")" + missing + R"("})", missing + ": " + std::strerror(ENOENT)},
         {"styles.copyFrom", R"({"styles": ["Memo"]})", "bad parameters: `path` (string) is required"},
         {"styles.copyFrom", R"({"path": "/srv/a.dotx"})",
          "bad parameters: `styles` (list of style names) is required"},
         {"styles.copyFrom", R"({"path": "/srv/a.dotx", "styles": [1, 2]})", "bad parameters: `styles` is empty"},
         {"styles.copyFrom", R"({"path": ")" + missing + R"(", "styles": ["Nope"]})",
-         missing + ": No such file or directory"},
+         missing + ": " + std::strerror(ENOENT)},
         {"styles.copyFrom", R"({"path": )" + json_text(source_) + R"(, "styles": ["Memo", "Nope"]})",
          "bad parameters: `" + source_ + "` has no style `Nope`"},
     };

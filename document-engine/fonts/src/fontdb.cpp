@@ -11,12 +11,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <system_error>
 
 #include "core_base/bytes.hpp"
+#include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "core_telemetry/log.hpp"
 
@@ -350,12 +350,10 @@ bool parse_instance_items(std::string_view items, Variations& vars) {
         std::string_view t = core_base::text::trim_ascii(item.substr(0, colon));
         std::string_view v = core_base::text::trim_ascii(item.substr(colon + 1));
         if (t.size() != 4 || v.empty()) return false;
-        // The style name is written with a "." whatever the user's locale, so
-        // the number is read without it; a leading "+" is taken as before.
-        if (v.front() == '+' && v.size() > 1 && v[1] != '-' && v[1] != '+') v.remove_prefix(1);
-        float value = 0.0f;
-        const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
-        if (ec != std::errc{} || end != v.data() + v.size()) return false;
+        // The style name is written with a "." whatever the user's locale.
+        const std::optional<float> read = core_base::number::read<float>(v);
+        if (!read || !std::isfinite(*read)) return false;
+        const float value = *read;
         uint32_t tg = core_base::bytes::tag(t);
         bool found = false;
         for (auto& [k, val] : vars)

@@ -82,8 +82,10 @@ std::vector<scribola_formats::sheet::Row> csv_rows(const std::string &text) {
     return rows;
 }
 
+// The office suite's CSV writes numbers and truth values in the words of its
+// locale: the reference is its C locale's.
 bool office(const fs::path &dir, const std::string &format, const fs::path &file, const fs::path &out) {
-    std::string cmd = "cd '" + dir.string() + "' && timeout 180 soffice -env:UserInstallation=file://" +
+    std::string cmd = "cd '" + dir.string() + "' && LC_ALL=C.UTF-8 timeout 180 soffice -env:UserInstallation=file://" +
                       (dir / "profile").string() + " --headless --convert-to '" + format + "' --outdir '" +
                       out.string() + "' '" + file.string() + "' >/dev/null 2>&1";
     return std::system(cmd.c_str()) == 0;

@@ -10,6 +10,7 @@
 #include "scribola_formats/sheet.hpp"
 #include "sheet/sheet_xls.hpp"
 #include "core_base/text.hpp"
+#include "test_peer/locale.hpp"
 
 using namespace scribola_formats;
 
@@ -211,6 +212,8 @@ TEST(SheetReaders, OdsNumbersAndRowsOfChangingWidth) {
                                   "1234567890123456", "-1234567890123456", "0.5", "12a"};
     std::string numbers = "<table:table-row>";
     std::string expected_numbers;
+    // The C library's reader in the C locale is the reference.
+    test_peer::LocaleGuard c_library("C");
     for (const auto &v : values) {
         numbers += "<table:table-cell office:value-type=\"float\" office:value=\"" + v + "\"><text:p>shown</text:p></table:table-cell>";
         std::string e = "shown";
@@ -224,6 +227,7 @@ TEST(SheetReaders, OdsNumbersAndRowsOfChangingWidth) {
         (expected_numbers += expected_numbers.empty() ? "" : "|") += e;
     }
     numbers += "</table:table-row>";
+    test_peer::LocaleGuard users(test_peer::kUsersLocale);
     const std::string content =
         "<office:document-content xmlns:office=\"o\" xmlns:table=\"t\" xmlns:text=\"x\"><office:body>"
         "<office:spreadsheet><table:table table:name=\"A\"><table:table-row>" + cell("Příjemce první") +

@@ -2,6 +2,7 @@
 #include "scribola_metafile/picture.hpp"
 
 #include "test_peer/rows.hpp"
+#include "core_base/number.hpp"
 
 #include <gtest/gtest.h>
 
@@ -289,7 +290,7 @@ std::vector<std::pair<std::string, Box>> svg_boxes(const std::string& svg) {
     re2::StringPiece rest(svg);
     for (std::string kind, attrs; re2::RE2::FindAndConsume(&rest, element, &kind, &attrs);) {
         Box b;
-        auto num = [&](const char* n) { return std::stod(attr(attrs, n)); };
+        auto num = [&](const char* n) { return core_base::number::read_prefix(attr(attrs, n)).value; };
         if (kind == "rect" || kind == "image") {
             b.add(num("x"), num("y"));
             b.add(num("x") + num("width"), num("y") + num("height"));
@@ -300,7 +301,7 @@ std::vector<std::pair<std::string, Box>> svg_boxes(const std::string& svg) {
             std::string pts = attr(attrs, kind == "path" ? "d" : "points");
             re2::StringPiece numbers(pts);
             std::vector<double> v;
-            for (std::string n; re2::RE2::FindAndConsume(&numbers, "(-?[0-9.]+)", &n);) v.push_back(std::stod(n));
+            for (std::string n; re2::RE2::FindAndConsume(&numbers, "(-?[0-9.]+)", &n);) v.push_back(core_base::number::read_prefix(n).value);
             for (size_t i = 0; i + 1 < v.size(); i += 2) b.add(v[i], v[i + 1]);
         }
         out.emplace_back(kind, b);
@@ -332,9 +333,9 @@ TEST(Metafile, WmfAgreesWithAnIndependentReader) {
     ASSERT_FALSE(svg.empty());
     std::string m;
     ASSERT_TRUE(re2::RE2::PartialMatch(svg, "<rect [^>]*width=\"([0-9.]+)\"", &m));
-    double rect_w = std::stod(m);
+    double rect_w = core_base::number::read_prefix(m).value;
     ASSERT_TRUE(re2::RE2::PartialMatch(svg, "<ellipse [^>]*rx=\"([0-9.]+)\"", &m));
-    double ell_rx = std::stod(m);
+    double ell_rx = core_base::number::read_prefix(m).value;
     EXPECT_NEAR(rect_w / ell_rx, 280.0 / 200.0, 0.02);
     const auto& r = shapes(*pic)[0]->commands;
     EXPECT_NEAR(r[1].pts[0] - r[0].pts[0], 280, 1e-3);

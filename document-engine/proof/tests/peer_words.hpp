@@ -17,6 +17,7 @@
 #include "scribola_proof/tr.hpp"
 #include "support.hpp"
 #include "uni.hpp"
+#include "core_base/number.hpp"
 
 namespace scribola_proof::peer_words {
 
@@ -311,7 +312,7 @@ inline OfficeBreaks office_breaks(const HyphenationList& list) {
         return out;
     for (const std::string& line : lines_of(read_file(output))) {
         if (line.starts_with("#time\t"))
-            out.seconds = std::stod(line.substr(6));
+            out.seconds = core_base::number::read_prefix(line.substr(6)).value;
         else
             out.breaks.push_back(line.substr(line.find('\t') + 1));
     }

@@ -20,6 +20,7 @@
 #include <richtext_model/html.hpp>
 #include <richtext_model/model.hpp>
 
+#include "core_base/system_error.hpp"
 #include "core_base/text.hpp"
 #include "core_base/time.hpp"
 #include "core_mail/html.hpp"
@@ -380,7 +381,7 @@ constexpr std::string_view kPictureTooLarge = "the picture is larger than 32 MiB
 core_base::Result<std::vector<std::uint8_t>, std::string> read_picture(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return core_base::err(std::string(std::strerror(errno)));
+        return core_base::err(core_base::system_error_text(errno));
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
@@ -397,7 +398,7 @@ core_base::Result<std::vector<std::uint8_t>, std::string> read_picture(const std
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return core_base::err(std::string(std::strerror(errno)));
+            return core_base::err(core_base::system_error_text(errno));
         if (n == 0)
             break;
         bytes.insert(bytes.end(), buf, buf + n);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include <core_base/number.hpp>
 #include <core_base/text.hpp>
 #include <gui/div.hpp>
 #include <gui/text_element.hpp>
@@ -49,16 +50,7 @@ std::string point_label(float size) {
 }
 
 std::string spacing_label(float factor) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.2f", double(factor));
-    std::string text(buf);
-    while (!text.empty() && text.back() == '0')
-        text.pop_back();
-    while (!text.empty() && text.back() == '.')
-        text.pop_back();
-    for (char& c : text)
-        if (c == '.')
-            c = ',';
+    std::string text = core_base::number::text(factor, {core_base::number::Format::Form::Fixed, 2, true, ','});
     if (text.find(',') == std::string::npos)
         text += ",0";
     return text;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <random>
 
+#include "core_base/system_error.hpp"
 #include "core_base/text.hpp"
 #include "core_base/time.hpp"
 #include "core_mail/fetching.hpp"
@@ -166,11 +167,11 @@ core_base::Result<void, std::string> write_replacing(const std::filesystem::path
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) return core_base::err(account::words(core_mail::Error::file(std::strerror(errno))));
+    if (fd < 0) return core_base::err(account::words(core_mail::Error::file(core_base::system_error_text(errno))));
     const auto fail = [&](int code) {
         ::close(fd);
         ::unlink(temporary.c_str());
-        return core_base::Result<void, std::string>(core_base::err(account::words(core_mail::Error::file(std::strerror(code)))));
+        return core_base::Result<void, std::string>(core_base::err(account::words(core_mail::Error::file(core_base::system_error_text(code)))));
     };
     for (std::size_t done = 0; done < bytes.size();) {
         ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -182,12 +183,12 @@ core_base::Result<void, std::string> write_replacing(const std::filesystem::path
     if (::close(fd) != 0) {
         int code = errno;
         ::unlink(temporary.c_str());
-        return core_base::err(account::words(core_mail::Error::file(std::strerror(code))));
+        return core_base::err(account::words(core_mail::Error::file(core_base::system_error_text(code))));
     }
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         int code = errno;
         ::unlink(temporary.c_str());
-        return core_base::err(account::words(core_mail::Error::file(std::strerror(code))));
+        return core_base::err(account::words(core_mail::Error::file(core_base::system_error_text(code))));
     }
     return {};
 }

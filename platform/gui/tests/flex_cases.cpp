@@ -1,6 +1,7 @@
 #include "flex_cases.hpp"
 
-#include <cstdio>
+#include "core_base/number.hpp"
+
 #include <functional>
 #include <sstream>
 
@@ -10,10 +11,9 @@ namespace flexcase {
 
 namespace {
 
+// CSS numbers have a point whatever the locale.
 std::string num(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", double(v));
-    return buf;
+    return core_base::number::text(v, {core_base::number::Format::Form::General, 6});
 }
 
 std::string len(const Length& l) {

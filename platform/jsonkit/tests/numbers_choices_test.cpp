@@ -2,6 +2,7 @@
 // text, buffered content and parsed values.
 #include "jsonkit/record.hpp"
 
+#include "test_peer/locale.hpp"
 #include "test_peer/rows.hpp"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,10 @@ JSON_READERS(Box);
 JSON_READERS(Coord);
 
 TEST(Float32, TextReadsInOneRoundingLikeStrtof) {
+    // The C library's printf and strtof are the reference in the C locale;
+    // the reader itself is held to it under the users' locale too (the
+    // table of the JSON forms).
+    test_peer::LocaleGuard c_library("C");
     // Halfway and near-halfway cases between floats, where a detour through
     // a double rounds twice; subnormals and the top of the range.
     std::vector<std::string> cases = {"16777217",

@@ -1,11 +1,15 @@
 #include "jsonkit/write.hpp"
 
+#include "jsonkit/readers.hpp"
+#include "test_peer/locale.hpp"
 #include "test_peer/rows.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 using jsonkit::Array;
 using jsonkit::Number;
@@ -63,4 +67,28 @@ TEST(JsonValue, NumbersKeepTheirKind) {
     EXPECT_NE(Value(1), Value(1.0));
     EXPECT_EQ(Value(Object{{"a", 1}}), Value(Object{{"a", 1}}));
     EXPECT_NE(Value(Object{{"a", 1}, {"b", 2}}), Value(Object{{"b", 2}, {"a", 1}}));
+}
+
+// The JSON forms of files, settings and requests are written and read alike
+// under the users' Czech locale, whose printf and strtod take a comma.
+TEST(JsonForms, DoublesAreWrittenAndReadAlikeUnderTheUsersLocale) {
+    const std::vector<double> values = {0.5, -14.25, 36.5, 0.1, 1e20, 1.5e-7, 123456.789, 5e-324,
+                                        1.7976931348623157e308};
+    Array list;
+    for (double v : values)
+        list.emplace_back(v);
+    const Value form(Object{{"lengths", Value(list)}, {"size", Value(9.5)}});
+    std::vector<std::string> written;
+    test_peer::in_c_and_users_locale([&](const char*) {
+        written.push_back(jsonkit::to_string(form) + "\n" + jsonkit::to_string_pretty(form));
+        const auto back = jsonkit::from_text<std::vector<double>>(jsonkit::to_string(Value(list)));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, values);
+        const auto size = jsonkit::from_text<float>("9.5");
+        ASSERT_TRUE(size);
+        EXPECT_EQ(*size, 9.5f);
+    });
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[1], written[0]);
+    EXPECT_NE(written[0].find(R"("size":9.5)"), std::string::npos) << written[0];
 }

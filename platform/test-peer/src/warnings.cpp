@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core_base/number.hpp"
 #include "core_telemetry/pipeline.hpp"
 
 namespace test_peer {
@@ -21,7 +22,7 @@ std::string text_of(const core_telemetry::log::Value& v) {
     case K::Bool:
         return v.boolean() ? "true" : "false";
     case K::F64:
-        return std::to_string(v.f64());
+        return core_base::number::text(v.f64(), {core_base::number::Format::Form::Fixed, 6});
     case K::Text:
     case K::Bytes:
     case K::Error:

@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "gui/img.hpp"
 
@@ -777,15 +778,9 @@ std::string format_size(uint64_t bytes) {
     int u = 0;
     while (v >= 1024 && u < 3)
         v /= 1024, ++u;
-    if (v < 10)
-        std::snprintf(buf, sizeof buf, "%.1f %s", v, units[u]);
-    else
-        std::snprintf(buf, sizeof buf, "%.0f %s", v, units[u]);
-    std::string out = buf;
-    for (auto& ch : out)
-        if (ch == '.')
-            ch = ','; // the Czech decimal comma
-    return out;
+    // With the Czech decimal comma.
+    return core_base::number::text(v, {core_base::number::Format::Form::Fixed, v < 10 ? 1 : 0, false, ','}) + " " +
+           units[u];
 }
 
 namespace {

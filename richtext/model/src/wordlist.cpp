@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "scribola_formats/html.hpp"
 #include "text_util.hpp"
@@ -55,13 +56,10 @@ float indent_of(std::string_view style) {
     std::size_t n = 0;
     while (n < rest.size() && ((rest[n] >= '0' && rest[n] <= '9') || rest[n] == '.'))
         ++n;
-    std::string number(rest.substr(0, n));
-    if (number.empty())
+    const auto read = core_base::number::read(rest.substr(0, n));
+    if (!read || !std::isfinite(*read))
         return 36;
-    char *end = nullptr;
-    double v = std::strtod(number.c_str(), &end);
-    if (end != number.c_str() + number.size() || !std::isfinite(v))
-        return 36;
+    double v = *read;
     std::string_view unit = rest.substr(n, 2);
     if (unit == "in")
         v *= 72;

@@ -52,6 +52,9 @@ TEST(WordList, MarginsAndDepth) {
     EXPECT_EQ(depth_of_second("1in", "73pt"), nested);
     EXPECT_EQ(depth_of_second("1in", "72pt"), flat);
     EXPECT_EQ(depth_of_second("2.54cm", "72.009pt"), flat);
+    // A fraction is read with its point under the users' locale too: 1.5 in
+    // is 108 pt, deeper than 72 pt (read as 1, it would be the default 36).
+    EXPECT_EQ(depth_of_second("1.5in", "72pt"), "<ul><li><ul><li>a</li></ul></li><li>b</li></ul>");
     EXPECT_EQ(depth_of_second("48px", "36pt"), flat);
     EXPECT_EQ(depth_of_second(" 1in", "36pt"), flat);
     std::string many;

@@ -11,6 +11,7 @@
 #include "core_kit/theme.hpp"
 #include "test_peer/support.hpp"
 
+#include "test_peer/locale.hpp"
 #include "test_peer/rows.hpp"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,29 @@ TEST(WindowPrefs, WritesFifteenLinesRoundedAwayFromZero) {
     EXPECT_EQ(prefs_text(p), "x=-0\ny=3\nw=1341\nh=880\nthread=-5\nspace=\ncompact=0\ndark=0\n"
                              "system=0\nzoom=100\nctrl_enter=0\ncontrast=0\ntime_scale=0\n"
                              "calendar=2\nscheme=0\n");
+}
+
+// The users' Czech locale, whose printf and strtod take a comma, changes
+// neither the file written nor what is read from it.
+TEST(WindowPrefs, TheFileIsWrittenAndReadAlikeUnderTheUsersLocale) {
+    WindowPrefs p;
+    p.x = 10.5f;
+    p.y = -3.5f;
+    p.w = 1340.5f;
+    p.h = 880.25f;
+    p.zoom = 110;
+    std::vector<std::string> written;
+    test_peer::in_c_and_users_locale([&](const char*) {
+        written.push_back(prefs_text(p));
+        const auto back = parse_prefs("x=12.75\ny=-3.5\nw=1340.5\nh=880.25\n");
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->x, 12.75f);
+        EXPECT_EQ(back->w, 1340.5f);
+        EXPECT_EQ(back->h, 880.25f);
+    });
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[1], written[0]);
+    EXPECT_EQ(written[0].substr(0, 22), "x=11\ny=-4\nw=1341\nh=880");
 }
 
 TEST(WindowPrefs, ReadsWhatItCanAndRefusesBrokenOrSmallWindows) {

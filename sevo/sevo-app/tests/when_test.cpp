@@ -4,6 +4,7 @@
 
 #include "served_demo.hpp"
 
+#include "test_peer/locale.hpp"
 #include "test_peer/rows.hpp"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,12 @@ std::int64_t utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
 
 const Zone SYSTEM{true, {}};
 
+// zdump writes its times with the C locale's names of days and months.
+bool zdump_time(const std::string& text, std::tm& out) {
+    test_peer::LocaleGuard c("C");
+    return strptime(text.c_str(), "%a %b %d %H:%M:%S %Y", &out) != nullptr;
+}
+
 // Every change of offset that zdump lists for a zone, and the second before
 // it, against our offsets and local times.
 TEST(When, OffsetsMatchTheSystemAcrossChanges) {
@@ -105,8 +112,8 @@ TEST(When, OffsetsMatchTheSystemAcrossChanges) {
             std::tm at{}, shown{};
             const std::string universal = text.substr(text.find("  ") + 2, ut);
             const std::string local_part = text.substr(ut + 6);
-            ASSERT_TRUE(strptime(universal.c_str(), "%a %b %d %H:%M:%S %Y", &at)) << line;
-            ASSERT_TRUE(strptime(local_part.c_str(), "%a %b %d %H:%M:%S %Y", &shown)) << line;
+            ASSERT_TRUE(zdump_time(universal, at)) << line;
+            ASSERT_TRUE(zdump_time(local_part, shown)) << line;
             const std::int64_t t = timegm(&at);
             const long gmtoff = std::stol(text.substr(off + 7));
             EXPECT_EQ(when::local_offset(SYSTEM, t).total(), gmtoff) << line;

@@ -14,6 +14,7 @@
 #include "core_base/case_map.hpp"
 #include "core_base/credentials.hpp"
 #include "core_base/files.hpp"
+#include "core_base/system_error.hpp"
 #include "core_base/text.hpp"
 #include "core_clients/native.hpp"
 #include "core_mail/people.hpp"
@@ -218,7 +219,7 @@ void keep_broken(const std::filesystem::path& path) {
     std::error_code ec;
     std::filesystem::rename(path, broken, ec);
     if (ec)
-        SEVO_WARN(kTarget, "an unreadable accounts file was not kept aside", {{"error", ec.message()}});
+        SEVO_WARN(kTarget, "an unreadable accounts file was not kept aside", {{"error", core_base::system_error_text(ec)}});
 }
 
 // The accounts are their user's alone: a file that the group or others may
@@ -229,7 +230,7 @@ void keep_private(const std::filesystem::path& path, std::string_view text) {
     if (::lstat(path.c_str(), &st) != 0 || (!S_ISLNK(st.st_mode) && (st.st_mode & 077) == 0))
         return;
     if (const std::error_code ec = core_base::files::replace(path, text))
-        SEVO_WARN(kTarget, "the accounts file was not made private", {{"error", ec.message()}});
+        SEVO_WARN(kTarget, "the accounts file was not made private", {{"error", core_base::system_error_text(ec)}});
 }
 
 template <class T> std::vector<T> read_file(const std::filesystem::path& path, bool& broken) {
@@ -253,8 +254,8 @@ core_base::Result<void, Error> write_file(const std::filesystem::path& path, con
     if (!ec)
         ec = core_base::files::replace(path, text);
     if (ec) {
-        SEVO_WARN(kTarget, "the accounts were not written", {{"error", ec.message()}});
-        return core_base::err(Error::file(path.string() + ": " + ec.message()));
+        SEVO_WARN(kTarget, "the accounts were not written", {{"error", core_base::system_error_text(ec)}});
+        return core_base::err(Error::file(path.string() + ": " + core_base::system_error_text(ec)));
     }
     return {};
 }

@@ -20,6 +20,7 @@
 #include "blocking.hpp"
 #include "cache/take_over.hpp"
 #include "core_base/files.hpp"
+#include "core_base/system_error.hpp"
 #include "core_base/thread.hpp"
 #include "core_mail/text.hpp"
 #include "core_search/fold.hpp"
@@ -351,7 +352,7 @@ Done put_whole_row(const core_search::index::Index& index, const core_search::in
 // any descriptor of a file drops every lock the process holds on it, which
 // would let another process checkpoint and delete the journal under it.
 Done make_private(const std::filesystem::path& file) {
-    auto failed = [&] { return local(file.string() + ": " + std::strerror(errno)); };
+    auto failed = [&] { return local(file.string() + ": " + core_base::system_error_text(errno)); };
     if (::mknod(file.c_str(), S_IFREG | 0600, 0) != 0 && errno != EEXIST)
         return failed();
     struct stat st {};
@@ -790,11 +791,11 @@ Outcome<std::filesystem::path> move_aside(const std::filesystem::path& file) {
     }
     const auto with = [](std::filesystem::path p, const char* suffix) { return p += suffix; };
     if (::rename(file.c_str(), aside.c_str()) != 0)
-        return local(file.string() + ": " + std::strerror(errno));
+        return local(file.string() + ": " + core_base::system_error_text(errno));
     if (::rename(with(file, "-wal").c_str(), with(aside, "-wal").c_str()) != 0 && errno != ENOENT)
-        return local(with(file, "-wal").string() + ": " + std::strerror(errno));
+        return local(with(file, "-wal").string() + ": " + core_base::system_error_text(errno));
     if (::unlink(with(file, "-shm").c_str()) != 0 && errno != ENOENT)
-        return local(with(file, "-shm").string() + ": " + std::strerror(errno));
+        return local(with(file, "-shm").string() + ": " + core_base::system_error_text(errno));
     return aside;
 }
 
@@ -809,7 +810,7 @@ Outcome<Made> make_file(const std::filesystem::path& folder, std::function<void(
     // The folder is the user's alone (0700), not open to all: the mail, the
     // contacts and the messages waiting to go lie in it.
     if (const std::error_code ec = core_base::files::private_folder(folder))
-        return local(folder.string() + ": " + ec.message());
+        return local(folder.string() + ": " + core_base::system_error_text(ec));
     const std::filesystem::path file = folder / "durad.db";
     SEVO_CHECK(make_private(file));
     sql::Options options;

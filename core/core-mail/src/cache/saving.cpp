@@ -11,6 +11,7 @@
 #include <fstream>
 #include <optional>
 
+#include "core_base/system_error.hpp"
 #include "core_mail/mail.hpp"
 
 namespace core_mail::mail {
@@ -71,7 +72,7 @@ core_base::Result<SavedFile, Error> create_saved(const std::filesystem::path& fo
         std::filesystem::path path = n == 1 ? first : numbered(first, n);
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return core_base::err(Error::file(std::strerror(errno)));
+        if (fd < 0) return core_base::err(Error::file(core_base::system_error_text(errno)));
         return SavedFile{fd, std::move(path)};
     }
 }
@@ -90,7 +91,7 @@ int write_saved(int fd, std::string_view bytes) {
 // Closes the file; the file is ours, so on a failure before (`failed`) or
 // at the close no half copy stays.
 core_base::Result<std::filesystem::path, Error> close_saved(SavedFile file, std::optional<Error> failed) {
-    if (::close(file.fd) != 0 && !failed) failed = Error::file(std::strerror(errno));
+    if (::close(file.fd) != 0 && !failed) failed = Error::file(core_base::system_error_text(errno));
     if (failed) {
         ::unlink(file.path.c_str());
         return core_base::err(std::move(*failed));
@@ -105,7 +106,7 @@ core_base::Result<std::filesystem::path, Error> save_new(const std::filesystem::
     auto file = create_saved(folder, proposed);
     if (!file) return core_base::err(std::move(file.error()));
     std::optional<Error> failed;
-    if (int e = write_saved(file->fd, bytes)) failed = Error::file(std::strerror(e));
+    if (int e = write_saved(file->fd, bytes)) failed = Error::file(core_base::system_error_text(e));
     return close_saved(std::move(*file), std::move(failed));
 }
 
@@ -131,7 +132,7 @@ core_base::Result<std::filesystem::path, std::string> save_attachment(const Back
                                          return write_error == 0;
                                      });
     std::optional<Error> failed;
-    if (write_error) failed = Error::file(std::strerror(write_error));
+    if (write_error) failed = Error::file(core_base::system_error_text(write_error));
     else if (!got) failed = std::move(got.error());
     auto saved = close_saved(std::move(*file), std::move(failed));
     if (!saved) return core_base::err(saved.error().text());

@@ -12,6 +12,7 @@
 #include <optional>
 #include <shared_mutex>
 
+#include "core_base/system_error.hpp"
 #include "core_base/text.hpp"
 #include "core_mail/imap_reader.hpp"
 #include "core_mail/imap_text.hpp"
@@ -91,7 +92,7 @@ Error Conn::io_error(const std::error_code& ec, bool silent) const {
         return Error::unreachable(kEndedByServer);
     if (ec == asio::error::eof || ec == asio::ssl::error::stream_truncated)
         return Error::unreachable("the connection was lost");
-    return Error::unreachable(ec.message());
+    return Error::unreachable(core_base::system_error_text(ec));
 }
 
 Task<std::size_t> Conn::read_some(asio::mutable_buffer into, core_base::Result<void, Error>& failed) {

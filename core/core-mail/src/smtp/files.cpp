@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core_base/system_error.hpp"
 #include "core_base/text.hpp"
 
 namespace core_mail::files {
@@ -41,13 +42,13 @@ core_base::Result<Picked, Error> pick(const std::string& path) {
     // through the open descriptor, so what is checked is what was opened.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return core_base::err(Error::file(std::strerror(errno)));
+        return core_base::err(Error::file(core_base::system_error_text(errno)));
     struct stat st {};
     const int stat_result = ::fstat(fd, &st);
     const int stat_errno = errno;
     ::close(fd);
     if (stat_result != 0)
-        return core_base::err(Error::file(std::strerror(stat_errno)));
+        return core_base::err(Error::file(core_base::system_error_text(stat_errno)));
     if (!S_ISREG(st.st_mode))
         return core_base::err(Error::file(path + " is not a file"));
     const auto size = static_cast<std::uint64_t>(st.st_size);

@@ -14,6 +14,7 @@
 #include "core_mail/jmap_mail.hpp"
 #include "blocking.hpp"
 #include "cache/cache_rows.hpp"
+#include "core_base/system_error.hpp"
 
 namespace core_mail::files {
 
@@ -29,12 +30,12 @@ core_base::Result<std::string, Error> read(const std::string& path) {
     net::run_blocking([&] {
         const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
-            failed = Error::file(std::strerror(errno));
+            failed = Error::file(core_base::system_error_text(errno));
             return;
         }
         struct stat st {};
         if (::fstat(fd, &st) != 0) {
-            failed = Error::file(std::strerror(errno));
+            failed = Error::file(core_base::system_error_text(errno));
         } else if (!S_ISREG(st.st_mode)) {
             failed = Error::file(path + " is not a file");
         } else if (static_cast<std::uint64_t>(st.st_size) > kLargest) {
@@ -47,7 +48,7 @@ core_base::Result<std::string, Error> read(const std::string& path) {
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n < 0) {
-                    failed = Error::file(std::strerror(errno));
+                    failed = Error::file(core_base::system_error_text(errno));
                     break;
                 }
                 if (n == 0)

@@ -7,6 +7,7 @@
 #include <climits>
 #include <memory>
 
+#include "core_base/system_error.hpp"
 #include "core_base/text.hpp"
 #include "net.hpp"
 
@@ -117,7 +118,7 @@ public:
                     co_return core_base::err(Failure{Failure::Kind::Network, 0,
                                                       "no answer within " + std::to_string(limit_.count()) + " seconds"});
                 if (ec)
-                    co_return core_base::err(Failure{Failure::Kind::Connection, 0, ec.message()});
+                    co_return core_base::err(Failure{Failure::Kind::Connection, 0, core_base::system_error_text(ec)});
                 buf_.append(chunk, n);
             }
             std::string line = buf_.substr(0, lf);
@@ -143,7 +144,7 @@ public:
         std::error_code ec;
         co_await stream_->write(bytes, ec);
         if (ec)
-            co_return core_base::err(Failure{Failure::Kind::Connection, 0, ec.message()});
+            co_return core_base::err(Failure{Failure::Kind::Connection, 0, core_base::system_error_text(ec)});
         co_return co_await expect(want_first_digit);
     }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "math/math_build.hpp"
 #include "math/math_chars.hpp"
@@ -659,7 +660,7 @@ bool genfrac_zero(const Nodes& thickness) {
         else
             return false;
     }
-    return digit && std::strtod(num.c_str(), nullptr) == 0.0;
+    return digit && core_base::number::read(num) == 0.0;
 }
 
 // Every name read_command reads itself (the lists above included), in byte

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "math/math_chars.hpp"
 #include "scribola_doc/collate.hpp"
@@ -203,20 +204,12 @@ std::optional<double> parse_number(std::string_view input, std::optional<std::st
 std::string format_number(std::optional<std::string_view> tag, double value) {
     if (!std::isfinite(value))
         return "0";
-    std::string out;
-    if (value == std::trunc(value) && std::fabs(value) < 9.2e18) {
-        out = std::to_string(static_cast<std::int64_t>(value));
-    } else {
-        char buf[400];
-        std::snprintf(buf, sizeof buf, "%.2f", value);
-        out = buf;
-        if (out == "-0.00")
-            out = "0.00";
-    }
-    if (decimal_separator(tag) == ',')
-        for (char& c : out)
-            if (c == '.')
-                c = ',';
+    const char mark = decimal_separator(tag);
+    if (value == std::trunc(value) && std::fabs(value) < 9.2e18)
+        return std::to_string(static_cast<std::int64_t>(value));
+    std::string out = core_base::number::text(value, {core_base::number::Format::Form::Fixed, 2, false, mark});
+    if (out == std::string("-0") + mark + "00")
+        out.erase(0, 1);
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "chart_render/scene.hpp"
+#include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "core_base/time.hpp"
 
@@ -90,9 +91,7 @@ std::vector<NumToken> number_tokens(std::string_view s) {
 }
 
 std::string fixed(double v, int decimals) {
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
+    return core_base::number::text(v, {core_base::number::Format::Form::Fixed, decimals});
 }
 
 bool near_whole(double v) { return std::fabs(v - std::round(v)) <= 1e-9; }
@@ -162,9 +161,7 @@ std::string format_number(std::string_view code, double value, double step) {
         for (std::size_t i = marker + 1; i <= last; ++i)
             exp_len += tokens[i].text.size();
         exp_len = std::clamp<std::size_t>(exp_len, 1, 4);
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.*e", decimals, a);
-        std::string sci = buf;
+        const std::string sci = core_base::number::text(a, {core_base::number::Format::Form::Scientific, decimals});
         const auto e = sci.find('e');
         std::string mantissa = sci.substr(0, e);
         int exponent = e == std::string::npos ? 0 : std::atoi(sci.c_str() + e + 1);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "chart_render/scene.hpp"
+#include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "read/drawing.hpp"
 #include "read/props.hpp"
@@ -20,12 +21,8 @@ constexpr std::size_t MAX_LABEL = 200;
 std::string_view trimmed(std::string_view s) { return core_base::text::trim_white_space(s); }
 
 std::optional<double> finite_number(std::string_view text) {
-    const std::string t(trimmed(text));
-    if (t.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    const double d = std::strtod(t.c_str(), &end);
-    if (end != t.c_str() + t.size() || !std::isfinite(d))
+    const auto d = core_base::number::read(trimmed(text));
+    if (!d || !std::isfinite(*d))
         return std::nullopt;
     return d;
 }

@@ -9,6 +9,7 @@
 #include "scribola_doc/diagram_specs.hpp"
 #include "scribola_docx/chart_spec.hpp"
 #include "scribola_docx/xml.hpp"
+#include "core_base/number.hpp"
 
 namespace scribola_docx::read {
 
@@ -167,10 +168,9 @@ std::optional<ChartSpec> chart_spec_of(const El& root) {
                 out.name = joined_text(*v);
         if (const El* vals = s->child(scatter ? "c:yVal" : "c:val"))
             for (const auto& t : literal_points(*vals)) {
-                char* end = nullptr;
-                double d = t.empty() ? NAN : std::strtod(t.c_str(), &end);
-                if (!t.empty() && end == t.c_str() + t.size() && std::isfinite(d))
-                    out.values.emplace_back(d);
+                const auto d = core_base::number::read(t);
+                if (d && std::isfinite(*d))
+                    out.values.emplace_back(*d);
                 else
                     out.values.emplace_back();
             }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "read/drawing.hpp"
 #include "scribola_docx/smart_art.hpp"
@@ -486,12 +487,10 @@ double preset_adjust(const El* prst_geom, std::string_view guide, double fallbac
         const auto f = gd->attr("fmla").value_or("");
         if (f.size() < 4 || !f.starts_with("val "))
             return fallback;
-        const std::string rest(core_base::text::trim_white_space(f.substr(4)));
-        char* end = nullptr;
-        const double v = std::strtod(rest.c_str(), &end);
-        if (rest.empty() || end != rest.c_str() + rest.size() || !std::isfinite(v))
+        const auto v = core_base::number::read(core_base::text::trim_white_space(f.substr(4)));
+        if (!v || !std::isfinite(*v))
             return fallback;
-        return std::clamp(v, -1e9, 1e9);
+        return std::clamp(*v, -1e9, 1e9);
     }
     return fallback;
 }

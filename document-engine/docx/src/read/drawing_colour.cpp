@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "read/drawing.hpp"
 #include "scribola_docx/xml.hpp"
@@ -362,14 +363,10 @@ std::array<float, 4> read_rel_rect(const El* el, std::array<float, 4> fallback) 
 std::optional<std::uint32_t> parse_percentage(std::string_view text) {
     std::string_view t = core_base::text::trim_white_space(text);
     if (t.ends_with("%")) {
-        std::string num(core_base::text::trim_white_space(t.substr(0, t.size() - 1)));
-        if (num.empty())
+        const auto v = core_base::number::read(core_base::text::trim_white_space(t.substr(0, t.size() - 1)));
+        if (!v || !std::isfinite(*v))
             return std::nullopt;
-        char* end = nullptr;
-        double v = std::strtod(num.c_str(), &end);
-        if (end != num.c_str() + num.size() || !std::isfinite(v))
-            return std::nullopt;
-        double r = std::round(v * 1000);
+        double r = std::round(*v * 1000);
         if (r < 0 || r > 4294967295.0)
             return std::nullopt;
         return static_cast<std::uint32_t>(r);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "read/drawing.hpp"
 #include "read/props.hpp"
@@ -32,12 +33,8 @@ bool vml_off(std::string_view v) {
 }
 
 std::optional<double> decimal(std::string_view text) {
-    std::string t(trimmed(text));
-    if (t.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    double v = std::strtod(t.c_str(), &end);
-    if (end != t.c_str() + t.size() || !std::isfinite(v))
+    const auto v = core_base::number::read(trimmed(text));
+    if (!v || !std::isfinite(*v))
         return std::nullopt;
     return v;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "core_zip/zip.hpp"
 #include "scribola_docx/xml.hpp"
@@ -58,8 +59,8 @@ std::optional<std::string> watermark_run(const scribola_doc::Document& doc, std:
     if (blank)
         return std::nullopt;
     auto [w, h] = wm->frame(doc.last_section->page_w, doc.last_section->page_h);
-    char size[96];
-    std::snprintf(size, sizeof size, "%.1fpt;height:%.1fpt;", static_cast<double>(w), static_cast<double>(h));
+    const core_base::number::Format tenths{core_base::number::Format::Form::Fixed, 1};
+    const std::string size = core_base::number::text(w, tenths) + "pt;height:" + core_base::number::text(h, tenths) + "pt;";
     std::string style = std::string("position:absolute;margin-left:0;margin-top:0;width:") + size +
                         (wm->diagonal ? "rotation:315;" : "") +
                         "z-index:-251654144;mso-position-horizontal:center;mso-position-horizontal-relative:margin;"

@@ -4,21 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core_base/number.hpp"
 #include "core_base/text.hpp"
 
 namespace scribola_docx::write {
 
 std::string format_pt(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    std::string s(buf);
-    if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0')
-            s.pop_back();
-        if (!s.empty() && s.back() == '.')
-            s.pop_back();
-    }
-    return s;
+    return core_base::number::text(v, {core_base::number::Format::Form::Fixed, 2, true});
 }
 
 std::optional<std::string> wordml_bin_data(WordmlPictures& state, std::string_view part) {

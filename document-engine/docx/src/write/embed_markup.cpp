@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "core_telemetry/log.hpp"
 #include "scribola_docx/helpers.hpp"
@@ -99,15 +100,8 @@ std::vector<std::string> collect_rel_ids(const xml::El& el) {
 std::string fmt_pt(double v) {
     if (!std::isfinite(v))
         v = 0;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", std::clamp(v, -14400.0, 14400.0));
-    std::string out = buf;
-    while (out.find('.') != std::string::npos && (out.back() == '0' || out.back() == '.')) {
-        bool dot = out.back() == '.';
-        out.pop_back();
-        if (dot)
-            break;
-    }
+    const std::string out =
+        core_base::number::text(std::clamp(v, -14400.0, 14400.0), {core_base::number::Format::Form::Fixed, 2, true});
     return out == "-0" ? "0" : out;
 }
 

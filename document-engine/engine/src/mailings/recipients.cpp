@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "jsonkit/write.hpp"
 #include "mailings/handlers.hpp"
@@ -628,9 +629,9 @@ std::optional<double> decimal_number(std::string_view t) {
     }
     if (i != t.size())
         return std::nullopt;
-    // The text is plain decimal now, so the C reader gives its value
-    // (past the range of a double: an infinity).
-    return std::strtod(std::string(t).c_str(), nullptr);
+    // The text is plain decimal now, so it reads (past the range of a
+    // double: an infinity).
+    return core_base::number::read(t).value_or(0);
 }
 
 } // namespace scribola_engine::cmd::mailings

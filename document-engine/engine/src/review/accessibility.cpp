@@ -7,6 +7,7 @@
 #include "scribola_doc/object_helpers.hpp"
 #include <cstdio>
 
+#include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "review/accessibility.hpp"
 #include "scribola_doc/graphic.hpp"
@@ -226,10 +227,11 @@ void contrast_rule(const scribola_doc::Document& d, const Paragraph& p, const Pa
         const double need = large ? 3.0 : 4.5;
         if (ratio >= need)
             continue;
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "Text is hard to read: contrast %.1f:1, %s:1 needed", ratio,
-                      large ? "3" : "4.5");
-        add(out, {ratio < 3 ? "warning" : "tip", "contrast", buf, std::nullopt, path,
+        std::string said =
+            core_base::text::fill("Text is hard to read: contrast {}:1, {}:1 needed",
+                                  {core_base::number::text(ratio, {core_base::number::Format::Form::Fixed, 1}),
+                                   large ? "3" : "4.5"});
+        add(out, {ratio < 3 ? "warning" : "tip", "contrast", std::move(said), std::nullopt, path,
                   Pos{StoryRef::body(), path, 0}, false,
                   "Use a darker or lighter text colour, or change the shading behind it",
                   std::nullopt});

@@ -9,6 +9,7 @@
 #include "scribola_engine/json/para_props.hpp"
 #include "scribola_engine/json/section.hpp"
 #include "scribola_engine/json/table_props.hpp"
+#include "core_base/number.hpp"
 
 namespace scribola_engine::cmd::fmt_revisions {
 
@@ -52,16 +53,7 @@ jsonkit::Value diff(const T& record, Plain plain, Write write) {
 std::string shown_number(double v) {
     if (!std::isfinite(v))
         return "0";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    std::string s = buf;
-    if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0')
-            s.pop_back();
-        if (!s.empty() && s.back() == '.')
-            s.pop_back();
-    }
-    return s;
+    return core_base::number::text(v, {core_base::number::Format::Form::Fixed, 2, true});
 }
 
 // "fontCs" reads Font cs, "underlineColor" Underline color.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "scribola_doc/locale_number.hpp"
 #include "scribola_engine/session.hpp"
@@ -801,9 +802,8 @@ std::string format_picture(std::string_view picture, double value) {
     const double rounded = std::round(magnitude * scale) / scale;
     if (!std::isfinite(rounded))
         return scribola_doc::locale_number::format_number(std::nullopt, value);
-    char buf[400];
-    const int n = std::snprintf(buf, sizeof buf, "%.*f", int(decimals), rounded);
-    std::string digits(buf, n > 0 ? std::size_t(n) : 0);
+    const std::string digits =
+        core_base::number::text(rounded, {core_base::number::Format::Form::Fixed, int(decimals)});
     const std::size_t p = digits.find('.');
     std::string int_digits = digits.substr(0, p);
     std::string frac_digits = p == std::string::npos ? "" : digits.substr(p + 1);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "scribola_formats/html.hpp"
 
@@ -22,14 +23,9 @@ std::optional<float> px_attr(const Attrs &attrs, std::string_view name) {
         v = core_base::text::trim_white_space(v);
         if (v.empty() || v.size() > 64)
             return std::nullopt;
-        std::string buf(v);
-        if (buf.find_first_not_of("0123456789.+-eE") != std::string::npos)
+        if (v.find_first_not_of("0123456789.+-eE") != std::string_view::npos)
             return std::nullopt;
-        char *end = nullptr;
-        float f = std::strtof(buf.c_str(), &end);
-        if (end != buf.c_str() + buf.size())
-            return std::nullopt;
-        return f;
+        return core_base::number::read<float>(v);
     }
     return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include "scribola_doc/styles.hpp"
 #include "scribola_formats/html.hpp"
 #include "scribola_formats/mathml.hpp"
+#include "core_base/number.hpp"
 
 namespace scribola_formats::html {
 
@@ -26,16 +27,7 @@ std::string hex6(const model::Rgb &c) {
 }
 
 std::string num(float v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
-    std::string s = buf;
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0')
-            s.pop_back();
-        if (s.back() == '.')
-            s.pop_back();
-    }
-    return s;
+    return core_base::number::text(v, {core_base::number::Format::Form::Fixed, 2, true});
 }
 
 Tags fmt_tags(const model::Fmt &f) {

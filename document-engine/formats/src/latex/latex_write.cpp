@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "latex/latex_tables.hpp"
 #include "scribola_doc/document.hpp"
@@ -23,15 +24,7 @@ constexpr float CELL_MARGIN = 12;
 bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
 std::string short_num(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    std::string s = buf;
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0')
-            s.pop_back();
-        if (s.back() == '.')
-            s.pop_back();
-    }
+    std::string s = core_base::number::text(v, {core_base::number::Format::Form::Fixed, 2, true});
     if (s == "-0")
         s = "0";
     return s;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core_base/colour.hpp"
+#include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "shared/decimal.hpp"
 #include "scribola_formats/model.hpp"
@@ -16,13 +17,11 @@ namespace scribola_formats {
 std::optional<double> decimal_number(std::string_view s) {
     if (s.empty() || s.size() > 64)
         return std::nullopt;
-    std::string buf(s);
-    for (char c : buf)
+    for (char c : s)
         if (!(c >= '0' && c <= '9') && c != '.' && c != '-' && c != '+' && c != 'e' && c != 'E')
             return std::nullopt;
-    char *end = nullptr;
-    double v = std::strtod(buf.c_str(), &end);
-    if (end != buf.c_str() + buf.size() || std::isnan(v))
+    const auto v = core_base::number::read(s);
+    if (!v || std::isnan(*v))
         return std::nullopt;
     return v;
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "core_base/time.hpp"
 #include "core_zip/zip.hpp"
@@ -70,14 +71,7 @@ std::string xml_esc(std::string_view s) {
 }
 
 std::string pt(float points) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(points));
-    std::string s = buf;
-    while (!s.empty() && s.back() == '0')
-        s.pop_back();
-    while (!s.empty() && s.back() == '.')
-        s.pop_back();
-    return s + "pt";
+    return core_base::number::text(points, {core_base::number::Format::Form::Fixed, 2, true}) + "pt";
 }
 
 std::string columns_xml(const scribola_doc::section::Columns &c) {

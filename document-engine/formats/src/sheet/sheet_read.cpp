@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "core_zip/zip.hpp"
 #include "scribola_formats/sheet.hpp"
@@ -375,25 +376,7 @@ std::optional<DateKind> builtin_kind(std::uint32_t id) {
 
 
 std::optional<double> float_of(std::string_view s) {
-    if (s.empty())
-        return std::nullopt;
-    // Numbers are short: a terminated copy on the stack, the heap only for
-    // a long text.
-    char small[64];
-    std::string large;
-    const char *text = small;
-    if (s.size() < sizeof small) {
-        std::memcpy(small, s.data(), s.size());
-        small[s.size()] = '\0';
-    } else {
-        large.assign(s);
-        text = large.c_str();
-    }
-    char *end = nullptr;
-    double v = std::strtod(text, &end);
-    if (end != text + s.size())
-        return std::nullopt;
-    return v;
+    return core_base::number::read(s);
 }
 
 // The cell types an xlsx cell may name (in any case, blanks around); a

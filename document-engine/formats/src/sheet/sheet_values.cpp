@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <unicode/uchar.h>
 
+#include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "scribola_formats/sheet.hpp"
 #include "scribola_formats/values.hpp"
@@ -164,9 +165,9 @@ std::string number_text(double v) {
         auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
         return std::string(buf, r.ptr);
     }
-    char sci[64];
-    std::snprintf(sci, sizeof sci, "%.14e", v);
-    double y = std::strtod(sci, nullptr);
+    // Rounded to 15 significant digits.
+    const double y =
+        core_base::number::read(core_base::number::text(v, {core_base::number::Format::Form::Scientific, 14})).value_or(v);
     char buf[64];
     if (std::fabs(y) >= 1e15 || std::fabs(y) < 1e-9) {
         auto r = std::to_chars(buf, buf + sizeof buf, y, std::chars_format::scientific);

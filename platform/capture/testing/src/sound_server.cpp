@@ -83,7 +83,8 @@ bool SoundServer::available() {
 
 std::pair<std::string, bool> SoundServer::pactl(const std::string& args) {
     std::string out;
-    FILE* p = ::popen(("pactl " + args + " 2>/dev/null").c_str(), "r");
+    // In the C locale: the tests read the peer's listing by its English words.
+    FILE* p = ::popen(("LC_ALL=C pactl " + args + " 2>/dev/null").c_str(), "r");
     if (!p)
         return {out, false};
     char buf[4096];
@@ -111,7 +112,7 @@ std::vector<std::int16_t> parec(const std::string& source, double seconds) {
     // parec loses what it holds when it is stopped by a signal: it is let
     // write the samples wanted, and ends on the closed pipe after them.
     const auto bytes = 2 * std::size_t(seconds * 48000);
-    const std::string command = "timeout " + std::to_string(seconds + 10) + " sh -c \"parec -d '" + source +
+    const std::string command = "timeout " + std::to_string(long(std::ceil(seconds)) + 10) + " sh -c \"parec -d '" + source +
                                 "' --raw --format=s16le --rate=48000 --channels=1 --latency-msec=10 2>/dev/null"
                                 " | head -c " + std::to_string(bytes) + "\"";
     std::vector<std::int16_t> out;

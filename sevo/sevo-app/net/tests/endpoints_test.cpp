@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include "test_peer/locale.hpp"
 #include "test_peer/rows.hpp"
 
 #include "support.hpp"
@@ -67,6 +68,28 @@ TEST_F(Endpoints, SettingsChangesSendTheirBodiesAndReplyWithTheSettings) {
         EXPECT_EQ(last().target, c.path);
         EXPECT_EQ(last().body, c.body);
     }
+}
+
+// The bodies the client builds, and the answers it reads, are the same under
+// the users' Czech locale, whose C library writes and reads a decimal comma.
+TEST_F(Endpoints, RequestsAndAnswersAreAlikeUnderTheUsersLocale) {
+    server.otherwise([](const test_peer::Request&) {
+        return Response::json(200, R"({"status":"away","receipts":false,"work":[31,540,1020]})");
+    });
+    std::vector<std::vector<std::string>> sent;
+    test_peer::in_c_and_users_locale([&](const char*) {
+        Request requests[] = {Request::SetWorkHours{31, 540, 1020},
+                              Request::SetOutOfOffice{Request::OooPeriod{10, 20, "dovolená 2,5 dne"}},
+                              Request::SetStatusNote{"v terénu", 1700000000}, Request::SetReceipts{false}};
+        sent.emplace_back();
+        for (auto& r : requests) {
+            const auto out = run(std::move(r));
+            EXPECT_NE(out.kind, Outcome::Kind::Failure) << out.failure;
+            sent.back().push_back(last().target + " " + last().body);
+        }
+    });
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1], sent[0]);
 }
 
 TEST_F(Endpoints, StatusNotesAndReportsActWithoutReadingTheAnswer) {

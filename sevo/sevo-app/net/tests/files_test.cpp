@@ -4,6 +4,8 @@
 #include "test_peer/rows.hpp"
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "sevo_app/net/pages.hpp"
@@ -90,12 +92,12 @@ TEST_F(Files, ADriveUploadStopsAtTheFirstFileThatFails) {
               [](const test_peer::Request&) { return Response::json(200, kListing); });
     struct Case {
         std::vector<std::filesystem::path> files;
-        const char* failure;
+        std::string failure;
         std::size_t requests;
     } cases[] = {
         {{good, refused, good}, "Příliš velké", 2},
-        {{good, home.path() / "není.txt", good}, "nelze číst soubor: No such file or directory", 1},
-        {{home.path()}, "nelze číst soubor: Is a directory", 0},
+        {{good, home.path() / "není.txt", good}, std::string("nelze číst soubor: ") + std::strerror(ENOENT), 1},
+        {{home.path()}, std::string("nelze číst soubor: ") + std::strerror(EISDIR), 0},
     };
     for (auto& c : cases) {
         TEST_ROW(cases, c);

@@ -2,6 +2,9 @@
 // worst of them: one lossy or slow peer lowers the picture for everyone.
 #include "peer/engine.hpp"
 
+#include "core_base/number.hpp"
+#include "core_base/text.hpp"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -79,11 +82,11 @@ void quality_check(const PeerTable& peers, const EventSender& events, std::atomi
     const std::uint32_t next = next_bitrate(current, worst_loss, worst_rtt);
     if (next == current)
         return;
-    char line[160];
-    std::snprintf(line, sizeof line, "bitrate %u → %u kbit/s (loss %.1f %%, rtt %llu ms)", current / 1000,
-                  next / 1000, worst_loss * 100,
-                  static_cast<unsigned long long>(worst_rtt ? *worst_rtt * 1000 : 0));
-    log(line);
+    log(core_base::text::fill(
+        "bitrate {} → {} kbit/s (loss {} %, rtt {} ms)",
+        {std::to_string(current / 1000), std::to_string(next / 1000),
+         core_base::number::text(worst_loss * 100, {core_base::number::Format::Form::Fixed, 1}),
+         std::to_string(static_cast<unsigned long long>(worst_rtt ? *worst_rtt * 1000 : 0))}));
     target.store(next);
 }
 

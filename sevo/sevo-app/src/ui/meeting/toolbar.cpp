@@ -11,6 +11,7 @@
 
 #include "gui/any_element.hpp"
 #include "gui/window.hpp"
+#include "core_base/number.hpp"
 
 #include <kit/controls.hpp>
 
@@ -36,9 +37,7 @@ std::string bar_full_date(const when::Local& l) {
 }
 
 std::string whole_degrees(double v) {
-    char out[32];
-    std::snprintf(out, sizeof out, "%.0f", v);
-    return out;
+    return core_base::number::text(v, {core_base::number::Format::Form::Fixed, 0});
 }
 
 std::optional<gui::AnyElement> weather_row(const Sevo& sv) {

@@ -1,12 +1,12 @@
 #include "sevo_app/ui/state/prefs.hpp"
 
 #include "core_base/files.hpp"
+#include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "core_telemetry/log.hpp"
 #include "soubory/place.hpp"
 #include "sevo_app/main.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -24,13 +24,7 @@ namespace {
 constexpr std::size_t kFileKeyChars = 40;
 
 std::optional<float> parse_float(std::string_view s) {
-    if (!s.empty() && s.front() == '+')
-        s.remove_prefix(1);
-    float v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || p != s.data() + s.size())
-        return std::nullopt;
-    return v;
+    return core_base::number::read<float>(s);
 }
 
 template <class U> U parse_unsigned(std::string_view s) {
@@ -60,9 +54,7 @@ void write_file(const fs::path& path, const std::string& text) {
 }
 
 std::string whole(float v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f", double(std::round(v)));
-    return buf;
+    return core_base::number::text(std::round(v), {core_base::number::Format::Form::Fixed, 0});
 }
 
 std::string optional_id(const std::optional<std::int64_t>& id) {

@@ -4,6 +4,8 @@
 
 #include "sevo_app/ui/shared/style.hpp"
 
+#include "core_base/number.hpp"
+
 #include <gui/div.hpp>
 #include <gui/scene.hpp>
 #include <gui/window.hpp>
@@ -56,14 +58,7 @@ float chart_y(double v, double min, double max) {
 }
 
 std::string chart_tick_text(double v) {
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.6f", v);
-    std::string text = buf;
-    if (text.find('.') != std::string::npos) {
-        text.erase(text.find_last_not_of('0') + 1);
-        if (text.back() == '.')
-            text.pop_back();
-    }
+    const std::string text = core_base::number::text(v, {core_base::number::Format::Form::Fixed, 6, true});
     return text == "-0" ? "0" : text;
 }
 
