@@ -8,6 +8,7 @@
 #include "scribola_engine/table_cmds.hpp"
 #include "script_support.hpp"
 #include "support.hpp"
+#include "table_fixture.hpp"
 #include "tables/ops.hpp"
 
 using namespace scribola_engine;
@@ -20,36 +21,12 @@ using scribola_doc::props::VMerge;
 using session::Selection;
 using session::Session;
 
+using namespace table_fixture;
+
 namespace table_edit_cmds_test {
-
-Table text_table(std::vector<std::vector<std::string>> cells, float width = 300) {
-    auto t = Table::new_(static_cast<std::uint32_t>(cells.size()),
-                         static_cast<std::uint32_t>(cells[0].size()), width);
-    for (std::size_t r = 0; r < cells.size(); ++r)
-        for (std::size_t c = 0; c < cells[r].size(); ++c)
-            t.rows[r].cells[c].blocks = {
-                scribola_doc::para_block(scribola_doc::Paragraph::with_text(cells[r][c], {}))};
-    return t;
-}
-
-// "Before" | the table | "After".
-Document with_table(Table t) {
-    Document d = Document::from_text("Before\nAfter");
-    EXPECT_TRUE(d.insert_block(StoryRef::body(), Path{1}, scribola_doc::Block(std::move(t))).ok());
-    return d;
-}
 
 Document grid3x3() {
     return with_table(text_table({{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}}));
-}
-
-// The caret at the start of cell (row, cell) of the table.
-void at(Session& s, std::uint32_t row, std::uint32_t cell) {
-    s.selection = Selection::caret(Pos{StoryRef::body(), Path{1, row, cell, 0}, 0});
-}
-
-const Table& table_of(const Session& s, std::uint32_t block = 1) {
-    return *s.document.body[block]->table();
 }
 
 // Selects the cells from (r0, c0) to (r1, c1) by the selection's two ends.
@@ -59,22 +36,6 @@ void select_cells(Session& s, std::uint32_t r0, std::uint32_t c0, std::uint32_t 
                             Pos{StoryRef::body(), Path{1, r1, c1, 0}, 0}};
 }
 
-// Spans and vertical merges of every row: "1,2R / 1,2C".
-std::string spans(const Table& t) {
-    std::string out;
-    for (std::size_t r = 0; r < t.rows.size(); ++r) {
-        if (r)
-            out += " / ";
-        for (std::size_t c = 0; c < t.rows[r].cells.size(); ++c) {
-            const auto& p = t.rows[r].cells[c].props;
-            if (c)
-                out += ",";
-            out += std::to_string(scribola_doc::table::effective_span(p));
-            out += p.vmerge == VMerge::Restart ? "R" : p.vmerge == VMerge::Continue ? "C" : "";
-        }
-    }
-    return out;
-}
 
 void track(Session& s) {
     s.document.settings.mut().track_revisions = true;

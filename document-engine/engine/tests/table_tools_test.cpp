@@ -13,6 +13,7 @@
 #include "scribola_engine/table_cmds.hpp"
 #include "script_support.hpp"
 #include "support.hpp"
+#include "table_fixture.hpp"
 #include "tables/table_draw.hpp"
 #include "tables/table_formula.hpp"
 #include "tables/table_resize.hpp"
@@ -28,29 +29,9 @@ using session::Selection;
 using session::Session;
 namespace tf = cmd::table_formula;
 
+using namespace table_fixture;
+
 namespace table_tools_test {
-
-Table text_table(std::vector<std::vector<std::string>> cells, float width = 300) {
-    auto t = Table::new_(static_cast<std::uint32_t>(cells.size()), static_cast<std::uint32_t>(cells[0].size()), width);
-    for (std::size_t r = 0; r < cells.size(); ++r)
-        for (std::size_t c = 0; c < cells[r].size() && c < t.rows[r].cells.size(); ++c)
-            t.rows[r].cells[c].blocks = {scribola_doc::para_block(scribola_doc::Paragraph::with_text(cells[r][c], {}))};
-    return t;
-}
-
-Document with_table(Table t) {
-    Document d = Document::from_text("Before\nAfter");
-    EXPECT_TRUE(d.insert_block(StoryRef::body(), Path{1}, scribola_doc::Block(std::move(t))).ok());
-    return d;
-}
-
-void at(Session& s, std::uint32_t row, std::uint32_t cell) {
-    s.selection = Selection::caret(Pos{StoryRef::body(), Path{1, row, cell, 0}, 0});
-}
-
-const Table& table_of(const Session& s, std::uint32_t block = 1) {
-    return *s.document.body[block]->table();
-}
 
 std::string eval(const Table& t, std::size_t row, std::size_t cell, std::string_view formula) {
     auto r = tf::evaluate_field_with(t, nullptr, std::nullopt, row, cell, formula);
@@ -586,23 +567,6 @@ std::string point(float x, float y) {
     return R"({"page": 0, "x": )" + support::number(x) + R"(, "y": )" + support::number(y) + "}";
 }
 
-std::string spans(const Table& t) {
-    std::string out;
-    for (std::size_t r = 0; r < t.rows.size(); ++r) {
-        if (r)
-            out += " / ";
-        for (std::size_t c = 0; c < t.rows[r].cells.size(); ++c) {
-            const auto& p = t.rows[r].cells[c].props;
-            if (c)
-                out += ",";
-            out += std::to_string(scribola_doc::table::effective_span(p));
-            out += p.vmerge == scribola_doc::props::VMerge::Restart    ? "R"
-                   : p.vmerge == scribola_doc::props::VMerge::Continue ? "C"
-                                                                       : "";
-        }
-    }
-    return out;
-}
 
 // A press on the cell's left border at mid-height, dragged `dx` to the right.
 std::string left_border_drag(const cmd::table_draw::PlacedCell& c, float dx) {
