@@ -437,9 +437,14 @@ struct PieceSegment {
 
 // Calls f(k, c, at) for each character of the segment in turn, until f
 // gives false: its index in the piece, the character and its byte in the
-// piece, decoded from the text as the list of the piece's characters had
-// them.
+// piece, from the list of the piece's characters or, once a long piece gave
+// it back, decoded from the text as the list had them.
 template <class F> void for_segment_chars(const ShapingPiece& s, const PieceSegment& g, F&& f) {
+    if (s.cs.size() >= g.k1) {
+        for (size_t k = g.k0; k < g.k1; ++k)
+            if (!f(k, s.cs[k].c, size_t(s.cs[k].at))) return;
+        return;
+    }
     size_t k = g.k0;
     for (size_t i = g.a; i < g.b; ++k) {
         size_t len;

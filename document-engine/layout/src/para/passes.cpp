@@ -205,24 +205,29 @@ void mark_breaks(Builder& b, const ResolvedPara& props, const BreakText& bt) {
     // them and is sought again only where a cluster ends before the last one.
     auto next = at.begin();
     uint64_t last_end = 0;
-    for (size_t i = 0; i < b.clusters.size(); ++i) {
-        const uint64_t end = b.clusters.end(i);
+    b.clusters.set_breaks([&](uint64_t end, ClusterKind kind) {
         if (end < last_end) next = std::lower_bound(at.begin(), at.end(), end);
         while (next != at.end() && *next < end) ++next;
         last_end = end;
-        const ClusterKind kind = b.clusters.kind(i);
-        b.clusters.set_break(i, kind == ClusterKind::Tab || kind == ClusterKind::Object ||
-                                    (next != at.end() && *next == end));
-    }
+        return kind == ClusterKind::Tab || kind == ClusterKind::Object || (next != at.end() && *next == end);
+    });
 }
 
 std::vector<uint64_t> split_offsets(const ClusterList& clusters, std::string_view text) {
     std::vector<uint64_t> out;
     if (std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x80; })) return out;
     auto starts = scribola_doc::cluster::cluster_starts(text);
+    // Clusters come mostly in text order: a cursor walks the grapheme starts
+    // along with them and is sought again only where a cluster starts before
+    // the one before it.
+    auto next = starts.begin();
+    uint64_t last = 0;
     for (size_t i = 0; i < clusters.size(); ++i) {
         const uint64_t start = clusters.start(i);
-        if (start < text.size() && !std::binary_search(starts.begin(), starts.end(), start)) out.push_back(start);
+        if (start < last) next = std::lower_bound(starts.begin(), starts.end(), start);
+        while (next != starts.end() && *next < start) ++next;
+        last = start;
+        if (start < text.size() && (next == starts.end() || *next != start)) out.push_back(start);
     }
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
