@@ -194,12 +194,14 @@ void mark_breaks(Builder& b, const ResolvedPara& props, const BreakText& bt) {
         breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
     }
     kinsoku::apply(bt.text, breaks, props.kinsoku, props.word_wrap);
-    // Paragraph offsets of the breaks, in order: the mapping keeps the order
-    // of the break text.
-    std::vector<uint64_t> at;
-    at.reserve(breaks.size());
-    for (uint64_t p : breaks)
-        if (auto q = bt.to_para(p)) at.push_back(*q);
+    // Paragraph offsets of the breaks, in order (the mapping keeps the order
+    // of the break text), written over the breaks: text with a break at
+    // every other character holds one list of them, not two.
+    std::vector<uint64_t>& at = breaks;
+    size_t kept = 0;
+    for (const uint64_t p : breaks)
+        if (auto q = bt.to_para(p)) at[kept++] = *q;
+    at.resize(kept);
     if (!std::is_sorted(at.begin(), at.end())) std::sort(at.begin(), at.end());
     // Clusters come mostly in text order: a cursor walks the breaks along with
     // them and is sought again only where a cluster ends before the last one.
