@@ -100,7 +100,8 @@ struct Filler {
           hyphen_points(l.hyphen_points.get()), auto_spaces(l.auto_spaces.get()),
           display_equations(l.display_equations.get()) {}
 
-    float width(std::size_t j) const { return fin(cl.width(j)); }
+    // Read for nearly every cluster, several times: inlined.
+    [[gnu::always_inline]] float width(std::size_t j) const { return fin(cl.width(j)); }
     // Tabs take their widths while lines are filled.
     void set_width(std::size_t j, float w) { L.clusters.set_width(j, w); }
     bool is_split(std::uint64_t off) const {
@@ -626,7 +627,8 @@ struct Filler {
             return LineStep::Ends;
         }
         float dv = width(f.j);
-        for (std::size_t k = f.j + 1; k < n && is_split(cl.start(k)); ++k) dv += width(k);
+        if (!split.empty())
+            for (std::size_t k = f.j + 1; k < n && is_split(cl.start(k)); ++k) dv += width(k);
         const float as = auto_space(f.j);
         float shrink = 0;
         if (shrink_ok && !f.met_tab)
@@ -765,7 +767,8 @@ struct Filler {
         for (std::size_t k = 0; k < cnt; ++k)
             if (cl.kind(i0 + k) == ClusterKind::Tab) after_tab = k + 1;
         std::optional<std::uint8_t> jc;
-        for (std::size_t k = 0; k < cnt && !jc; ++k) jc = display_jc(i0 + k);
+        if (!display_equations.empty())
+            for (std::size_t k = 0; k < cnt && !jc; ++k) jc = display_jc(i0 + k);
         float shift = 0;
         auto shift_from = [&](std::size_t from, float d) {
             for (std::size_t k = from; k < pos.size(); ++k) pos[k] += d;

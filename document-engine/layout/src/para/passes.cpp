@@ -182,8 +182,12 @@ void auto_space(Builder& b, const ResolvedPara& props, std::string_view text,
 
 void mark_breaks(Builder& b, const ResolvedPara& props, const BreakText& bt) {
     std::vector<uint64_t> breaks = break_positions(bt.text);
+    // Every Myanmar character is three bytes led by 0xE1 or 0xEA: text with
+    // neither byte is not decoded to look for one.
+    const std::string_view bytes = bt.text;
+    const bool maybe = bytes.find('\xE1') != std::string_view::npos || bytes.find('\xEA') != std::string_view::npos;
     bool myanmar = false;
-    for (size_t i = 0; i < bt.text.size() && !myanmar;) {
+    for (size_t i = 0; maybe && i < bytes.size() && !myanmar;) {
         size_t len;
         myanmar = chars::is_myanmar(utf8::decode(bt.text, i, len));
         i += len;
