@@ -300,14 +300,15 @@ std::vector<std::pair<float, std::size_t>> ClusterList::width_counts() const {
     if (!d_)
         return out;
     const Data& d = *d_;
-    std::vector<std::size_t> count(d.widths.size());
+    // A cluster kept whole has its own width; its index, counted here and
+    // taken back below, is none (0 before the table has an entry).
+    std::vector<std::size_t> count(d.widths.size() + 1);
     if (d.wide_at.empty())
         for (const std::uint8_t w : d.width_at)
             ++count[w];
     else
         for (const std::uint16_t w : d.wide_at)
             ++count[w];
-    // A cluster kept whole has its own width; its index is none.
     for (const auto& [i, c] : d.kept)
         --count[d.wide_at.empty() ? d.width_at[i] : d.wide_at[i]];
     out.reserve(d.widths.size() + d.kept.size());
