@@ -2,8 +2,10 @@
 // at a time: the document model's own text and runs, the paragraph's layout
 // (what it keeps and the most it held while it was made) and the pages laid
 // out from it (the result with its cache, and the peak), left-aligned and
-// justified. Sizes in MB of text (one byte a character: the words are
-// ASCII) are the argument. The
+// justified; and the same for the long paragraphs the Markdown reader makes
+// of a list nested past its depth: one of mostly spaces from an indented
+// list, one of list markers from a hostile line of them. Sizes in MB of text
+// (one byte a character: the text is ASCII) are the argument. The
 // heap is counted at every C++ allocation of the program, whose global
 // operators are replaced here; the whole heap in use (C++ and the C of the
 // shaping and font code) is read at the same points, and the peak resident
@@ -23,6 +25,7 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/props.hpp"
+#include "scribola_formats/markdown.hpp"
 #include "scribola_layout/cache.hpp"
 #include "scribola_layout/page.hpp"
 #include "scribola_layout/para.hpp"
@@ -107,12 +110,63 @@ scribola_doc::Paragraph long_paragraph(std::size_t bytes, bool justified = false
     return p;
 }
 
+// Markdown of a list of `bytes`, each item two spaces deeper than the one
+// before: past the reader's depth the items are one paragraph of their lines,
+// their indents kept, nearly all of it spaces.
+std::string indented_list(std::size_t bytes) {
+    std::string md;
+    for (std::size_t i = 0; md.size() < bytes; ++i)
+        md += std::string(2 * i, ' ') + "- item " + std::to_string(i) + "\n";
+    return md;
+}
+
+// Markdown of one line of `bytes` of list markers: each opens a list nested
+// in the one before, and past the reader's depth the rest of the line is one
+// paragraph of markers and spaces.
+std::string marker_line(std::size_t bytes) {
+    std::string md;
+    md.reserve(bytes + 2);
+    while (md.size() + 2 < bytes)
+        md += "- ";
+    md += "x\n";
+    return md;
+}
+
 // Where the heap stands: the C++ heap counted here and the C heap in use.
 struct Mark {
     std::size_t cxx = live.load(), c = c_heap();
 };
 
-void measure(benchmark::State& state, bool justified) {
+// The document a run lays out, made from the size in bytes.
+using MakeDocument = scribola_doc::Document (*)(std::size_t bytes);
+
+scribola_doc::Document words_document(std::size_t bytes) {
+    auto doc = scribola_doc::Document::new_();
+    doc.body = {scribola_doc::BlockRef(scribola_doc::Block(long_paragraph(bytes)))};
+    return doc;
+}
+scribola_doc::Document justified_document(std::size_t bytes) {
+    auto doc = scribola_doc::Document::new_();
+    doc.body = {scribola_doc::BlockRef(scribola_doc::Block(long_paragraph(bytes, true)))};
+    return doc;
+}
+scribola_doc::Document indented_list_document(std::size_t bytes) {
+    return scribola_formats::markdown::import(indented_list(bytes));
+}
+scribola_doc::Document marker_line_document(std::size_t bytes) {
+    return scribola_formats::markdown::import(marker_line(bytes));
+}
+
+// The document's longest paragraph: the one measured.
+const scribola_doc::Paragraph& longest(const scribola_doc::Document& doc) {
+    const scribola_doc::Paragraph* best = nullptr;
+    for (const auto& b : doc.body)
+        if (const auto* p = b->para(); p && (!best || p->text.size() > best->text.size()))
+            best = p;
+    return *best;
+}
+
+void measure(benchmark::State& state, MakeDocument make) {
     use_fonts();
     const std::size_t bytes = std::size_t(state.range(0)) << 20;
     {
@@ -125,11 +179,17 @@ void measure(benchmark::State& state, bool justified) {
     for (auto _ : state) {
         const double rss0 = max_rss();
         const Mark start;
-        auto doc = std::make_shared<scribola_doc::Document>(scribola_doc::Document::new_());
-        doc->body = {scribola_doc::BlockRef(scribola_doc::Block(long_paragraph(bytes, justified)))};
+        const auto made = std::chrono::steady_clock::now();
+        auto doc = std::make_shared<scribola_doc::Document>(make(bytes));
+        state.counters["model_s"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - made).count();
         const Mark model;
-        const double chars = double(bytes);
+        const scribola_doc::Paragraph& para = longest(*doc);
+        const double chars = double(para.text.size());
         state.counters["model_B_per_char"] = double(model.cxx - start.cxx) / chars;
+        std::size_t spaces = 0;
+        for (const char c : para.text)
+            spaces += c == ' ';
+        state.counters["spaces"] = double(spaces) / chars;
 
         // The paragraph's layout alone.
         peak = live.load();
@@ -138,7 +198,7 @@ void measure(benchmark::State& state, bool justified) {
             scribola_layout::para::ParaInput in;
             in.document = doc;
             in.width = 451;
-            auto laid = scribola_layout::para::layout_para(*doc->body[0]->para(), in);
+            auto laid = scribola_layout::para::layout_para(para, in);
             const Mark kept;
             state.counters["para_kept_B_per_char"] = double(kept.cxx - model.cxx) / chars;
             state.counters["para_kept_heap_B_per_char"] = (double(kept.c) - double(model.c)) / chars;
@@ -169,11 +229,17 @@ void measure(benchmark::State& state, bool justified) {
         state.counters["peak_rss_B_per_char"] = (max_rss() - rss0) / chars;
     }
 }
-void BM_LongParagraphBytes(benchmark::State& state) { measure(state, false); }
+void BM_LongParagraphBytes(benchmark::State& state) { measure(state, words_document); }
 // Justified, as most real documents' text is: each line spreads its spaces
 // by its own amount.
-void BM_LongJustifiedParagraphBytes(benchmark::State& state) { measure(state, true); }
+void BM_LongJustifiedParagraphBytes(benchmark::State& state) { measure(state, justified_document); }
+// Mostly spaces: an indented list, read from Markdown.
+void BM_SpacedParagraphBytes(benchmark::State& state) { measure(state, indented_list_document); }
+// List markers and spaces: a hostile deep list, read from Markdown.
+void BM_DeepListParagraphBytes(benchmark::State& state) { measure(state, marker_line_document); }
 BENCHMARK(BM_LongParagraphBytes)->Arg(2)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_LongJustifiedParagraphBytes)->Arg(2)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SpacedParagraphBytes)->Arg(2)->Arg(16)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_DeepListParagraphBytes)->Arg(2)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

@@ -2,8 +2,9 @@
 // its page loop, the key each plain body paragraph will be asked for under
 // (the section's one column width, the list label its counters give, the
 // pass's view); helpers lay those out, and the cache takes a helper's layout
-// on a miss with exactly that key. The pass never waits: a paragraph a helper
-// has not finished is laid out by the pass, and the helper's copy is dropped.
+// on a miss with exactly that key. The pass lays out a paragraph no helper has
+// started itself, and waits for one a helper is laying out: laying it out
+// again would take as long and hold a long paragraph's layout twice at once.
 #include "ahead.hpp"
 
 #include "core_base/thread.hpp"
@@ -85,12 +86,14 @@ void Ahead::work() {
         std::uint8_t expected = Waiting;
         if (!states_[i].compare_exchange_strong(expected, Working, std::memory_order_acq_rel)) continue;
         auto &job = jobs_[i];
+        std::uint8_t done = Done;
         try {
             job.laid = std::make_shared<const para::ParaLayout>(para::layout_para(*job.p, job.in));
         } catch (...) {
-            continue; // stays Working: the pass lays it out itself and meets the fault there
+            done = Failed; // the pass lays it out itself and meets the fault there
         }
-        states_[i].store(Done, std::memory_order_release);
+        states_[i].store(done, std::memory_order_release);
+        states_[i].notify_all();
     }
 }
 
@@ -104,6 +107,11 @@ std::shared_ptr<const para::ParaLayout> Ahead::take(const scribola_doc::para::Pa
     std::uint8_t state = states_[i].load(std::memory_order_acquire);
     if (state == Waiting && states_[i].compare_exchange_strong(state, Gone, std::memory_order_acq_rel))
         return nullptr;
+    // A helper finishes the paragraph it took (it stops only between them).
+    if (state == Working) {
+        states_[i].wait(Working, std::memory_order_acquire);
+        state = states_[i].load(std::memory_order_acquire);
+    }
     if (state != Done) return nullptr;
     states_[i].store(Gone, std::memory_order_relaxed);
     return std::move(job.laid);

@@ -23,8 +23,9 @@ public:
         para::ParaInput in;
         std::shared_ptr<const para::ParaLayout> laid;
     };
-    // Job states: waiting, taken by a helper, laid out, left to the pass.
-    enum : std::uint8_t { Waiting, Working, Done, Gone };
+    // Job states: waiting, taken by a helper, laid out, left to the pass,
+    // failed in the helper.
+    enum : std::uint8_t { Waiting, Working, Done, Gone, Failed };
 
     Ahead(LayoutCache &cache, std::vector<Job> jobs,
           std::unordered_map<const scribola_doc::para::Paragraph *, std::size_t> index, unsigned helpers);
@@ -65,9 +66,9 @@ std::shared_ptr<const para::ParaLayout> lay_out_uncached(fields::FieldCtx &ctx, 
 // stops the helpers after their current paragraph and joins them.
 std::unique_ptr<Ahead> lay_out_ahead(PassCtx &pass, LayoutCache &cache);
 
-// A helper's finished layout of the paragraph under exactly this key, if
-// there is one; else the paragraph is left to the caller and no helper starts
-// it any more. Never waits.
+// A helper's layout of the paragraph under exactly this key, if there is one,
+// waited for when a helper is laying it out; else the paragraph is left to the
+// caller and no helper starts it any more.
 std::shared_ptr<const para::ParaLayout> take_ahead(Ahead &ahead, const scribola_doc::para::Paragraph &p,
                                                    const Key &key, std::size_t hash);
 

@@ -64,10 +64,22 @@ TEST(LongPiece, SlicedShapingLaysOutAsTheWholePiece) {
          "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87 "
          "\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA\xE0\xB8\x94\xE0\xB8\xB5",
          0},
+        // Runs of spaces longer than a slice, one of them after a Devanagari
+        // word (its run's script carries over slices of spaces alone), shaped
+        // word by word and, with kerning on, by the shaper's own cuts.
+        {"runs of spaces", "Liberation Sans", {"The", "quick", "brown", "fox"}, false,
+         std::string(150000, ' ') + "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87" +
+             std::string(100000, ' ') + "fox",
+         0},
+        {"runs of spaces, kerned", "Liberation Sans", {"AVAST", "To", "Yes,", "fly"}, false,
+         std::string(150000, ' ') + "Ya" + std::string(100000, ' ') + "T.",
+         1},
+        // List markers and no letter at all.
+        {"markers", "DejaVu Sans", {"-", "-", "*", "1.", "\xE2\x80\xA2"}, false, "", 0},
     };
     for (const auto& c : cases) {
         scribola_doc::Paragraph p;
-        const std::size_t size = long_piece_bytes + (std::size_t(100) << 10);
+        const std::size_t size = 4 * long_piece_bytes + (std::size_t(100) << 10);
         for (std::size_t i = 0, next_extra = 200000; p.text.size() < size; ++i) {
             if (!c.every_200k.empty() && p.text.size() >= next_extra) {
                 p.text += c.every_200k + ' ';

@@ -311,4 +311,58 @@ TEST(PackedRecords, ListsMadeAndChangedInPlaceReadAsTheVectorGivenTheSameSteps) 
     EXPECT_TRUE(same_cluster(cl[0], cv[0]));
 }
 
+// The filler's shared steps come from the clusters' count of their widths and
+// the break pass sets every flag in one walk: both read as the plain records
+// do, with clusters kept whole (the very first among them, before the table
+// has a width), widths past the one-byte index, signed zeros and non-numbers.
+TEST(PackedRecords, WidthCountsAndBreaksReadAsTheRecords) {
+    std::mt19937 rng(7);
+    const auto pick = [&](std::uint32_t n) { return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(rng); };
+    for (const std::size_t n : {std::size_t(1), std::size_t(40), std::size_t(3000)}) {
+        SCOPED_TRACE(n);
+        std::vector<Cluster> v;
+        for (std::size_t i = 0; i < n; ++i) {
+            Cluster c;
+            c.start = c.end = v.empty() ? 0 : v.back().end;
+            c.end += 1 + (pick(9) == 0 ? pick(400) : 0);
+            c.first_glyph = c.glyph_end = v.empty() ? 0 : v.back().glyph_end;
+            c.glyph_end += pick(3);
+            const std::uint32_t w = pick(8);
+            c.width = w == 0 ? -0.0f : w == 1 ? std::nanf("") : w == 2 ? float(pick(600)) + 0.25f : 0.5f * float(w);
+            c.kind = ClusterKind(pick(8));
+            // The first cluster, and now and then another, keep whole.
+            c.style_run = i == 0 || pick(20) == 0 ? 600 : pick(3);
+            v.push_back(c);
+        }
+        ClusterList cl;
+        for (const Cluster& c : v)
+            cl.push_back(c);
+        std::vector<std::pair<std::uint32_t, std::size_t>> want, got;
+        for (const Cluster& c : v)
+            want.emplace_back(std::bit_cast<std::uint32_t>(c.width), 1);
+        for (const auto& [w, count] : cl.width_counts())
+            got.emplace_back(std::bit_cast<std::uint32_t>(w), count);
+        const auto merged = [](std::vector<std::pair<std::uint32_t, std::size_t>> c) {
+            std::sort(c.begin(), c.end());
+            std::vector<std::pair<std::uint32_t, std::size_t>> out;
+            for (const auto& e : c)
+                if (!out.empty() && out.back().first == e.first)
+                    out.back().second += e.second;
+                else
+                    out.push_back(e);
+            return out;
+        };
+        EXPECT_EQ(merged(got), merged(want));
+        EXPECT_EQ(merged(got).size(), got.size()) << "each width once";
+
+        // Flags from each cluster's end and kind, some past two bits.
+        cl.set_breaks([](std::uint64_t end, ClusterKind kind) { return (end + std::uint64_t(kind)) % 5; });
+        for (Cluster& c : v)
+            c.break_after = std::uint8_t((c.end + std::uint64_t(c.kind)) % 5);
+        ASSERT_EQ(cl.size(), v.size());
+        for (std::size_t i = 0; i < v.size(); ++i)
+            ASSERT_TRUE(same_cluster(cl[i], v[i])) << "cluster " << i << ": " << shown(cl[i]) << " against " << shown(v[i]);
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // The Markdown reader's line work: the definition pass, the block parser
 // (headings, breaks, code, quotes, lists, pipe tables) and the entry points.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core_base/text.hpp"
@@ -15,18 +16,39 @@ constexpr std::size_t MAX_DEPTH = 32;
 
 bool is_blank_char(char c) { return c == ' ' || c == '\t'; }
 
-std::size_t indent_of(std::string_view line) {
-    std::size_t n = 0;
+// The spaces from `at` on. A nested list reads the indent of every line
+// below it again at each level: eight bytes are tried at a time.
+std::size_t spaces_from(std::string_view line, std::size_t at) {
+    constexpr std::uint64_t eight_spaces = 0x2020202020202020ull;
+    std::size_t n = at;
+    for (std::uint64_t w; n + 8 <= line.size(); n += 8) {
+        std::memcpy(&w, line.data() + n, 8);
+        if (w != eight_spaces)
+            break;
+    }
     while (n < line.size() && line[n] == ' ')
         ++n;
-    return n;
+    return n - at;
+}
+
+std::size_t indent_of(std::string_view line) {
+    return spaces_from(line, 0);
+}
+
+// The length of the leading spaces and tabs.
+std::size_t blank_prefix(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        i += spaces_from(s, i);
+        if (i == s.size() || s[i] != '\t')
+            break;
+        ++i;
+    }
+    return i;
 }
 
 std::string_view lstrip(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size() && is_blank_char(s[i]))
-        ++i;
-    return s.substr(i);
+    return s.substr(blank_prefix(s));
 }
 
 // The text without its leading Unicode white space.
@@ -42,11 +64,14 @@ std::string_view rstrip(std::string_view s) {
 }
 
 bool is_blank(std::string_view s) {
-    // Most lines start with a printable ASCII character, which is no white
-    // space: only the others need the Unicode test.
-    if (!s.empty() && s[0] > ' ' && s[0] < 0x7F)
+    // Most lines start with a printable ASCII character after their spaces
+    // and tabs, which is no white space: only the others need the Unicode
+    // test. A nested list asks again at every level of every line below it,
+    // so the indent is skipped, not decoded.
+    const std::size_t i = blank_prefix(s);
+    if (i < s.size() && s[i] > ' ' && s[i] < 0x7F)
         return false;
-    return core_base::text::trim_white_space(s).empty();
+    return core_base::text::trim_white_space(s.substr(i)).empty();
 }
 
 bool is_thematic_break(std::string_view rest) {

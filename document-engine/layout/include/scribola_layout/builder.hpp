@@ -23,8 +23,10 @@ enum class LevelSource : std::uint8_t {
 
 // A piece of more than this many bytes is shaped in slices of a bounded size,
 // so that its shaping never holds the whole piece (tests raise it to hold the
-// slices against the whole).
-inline std::size_t long_piece_bytes = std::size_t(1) << 20;
+// slices against the whole). A piece shaped whole holds some 100 bytes a
+// character while it is shaped (the shaper's buffer, its glyphs, the
+// piece's characters): at most about 25 MB below this size.
+inline std::size_t long_piece_bytes = std::size_t(256) << 10;
 
 class Builder {
 public:

@@ -7,6 +7,7 @@
 // paragraph's UTF-8 text and fall on character boundaries. Records refer to
 // one another by index, never by pointer, so a layout can be shared read-only.
 #include <array>
+#include <bit>
 #include <compare>
 #include <concepts>
 #include <cstddef>
@@ -526,7 +527,14 @@ public:
     // Made and changed in place while a paragraph is shaped, so that its
     // glyphs are never held unpacked; each first copies the records when
     // another layout still shares them.
-    void push_back(const Glyph& g);
+    // Inlined: the builder appends one a glyph; a glyph of its own id alone
+    // goes straight to the list it owns.
+    [[gnu::always_inline]] void push_back(const Glyph& g) {
+        if (d_ && d_.use_count() == 1 && alone(g)) [[likely]]
+            d_->packed.push_back(std::uint16_t(g.id));
+        else
+            push_back_slow(g);
+    }
     void set(std::size_t i, const Glyph& g);
     // Moves glyph i across by dx, or by (dx, dy).
     void move_by(std::size_t i, float dx);
@@ -547,6 +555,12 @@ private:
         std::vector<std::uint16_t> packed;                 // the ids
         std::vector<std::pair<std::uint32_t, Glyph>> kept; // sorted by index
     };
+    // A glyph at its cluster's left edge on the baseline with a 16-bit id is
+    // kept as its id alone; bit for bit, so a glyph at -0 keeps its sign.
+    static bool alone(const Glyph& g) {
+        return std::bit_cast<std::uint32_t>(g.x) == 0 && std::bit_cast<std::uint32_t>(g.y) == 0 && g.id < whole;
+    }
+    void push_back_slow(const Glyph& g);
     const Glyph& kept(std::size_t i) const;
     Data& own();
     std::shared_ptr<Data> d_;
@@ -584,23 +598,29 @@ public:
     const_iterator end() const { return {this, size()}; }
 
     // Single fields, for the loops that read one of them over many clusters.
-    ClusterKind kind(std::size_t i) const;
-    float width(std::size_t i) const;
-    std::uint32_t start(std::size_t i) const;
-    std::uint32_t end(std::size_t i) const;
-    std::uint32_t style_run(std::size_t i) const;
+    [[gnu::always_inline]] ClusterKind kind(std::size_t i) const;
+    [[gnu::always_inline]] float width(std::size_t i) const;
+    [[gnu::always_inline]] std::uint32_t start(std::size_t i) const;
+    [[gnu::always_inline]] std::uint32_t end(std::size_t i) const;
+    [[gnu::always_inline]] std::uint32_t style_run(std::size_t i) const;
 
     std::vector<Cluster> to_vector() const;
+    // How many clusters have each width, by bit pattern (each distinct
+    // width once, in no particular order).
+    std::vector<std::pair<float, std::size_t>> width_counts() const;
     // Changes one cluster's width, first copying the records when another
     // layout still shares them.
     void set_width(std::size_t i, float w);
     // Made and changed in place while a paragraph is shaped, as the glyphs
     // are; each first copies the records when another layout still shares
     // them.
-    void push_back(const Cluster& c);
+    [[gnu::always_inline]] void push_back(const Cluster& c);
     void set(std::size_t i, const Cluster& c);
     // Sets one cluster's break flag (the break passes set every cluster's).
-    void set_break(std::size_t i, std::uint8_t b);
+    [[gnu::always_inline]] void set_break(std::size_t i, std::uint8_t b);
+    // Sets every cluster's break flag, in order, to what `f(end, kind)` gives
+    // for the cluster's end and kind.
+    template <class F> void set_breaks(F&& f);
     void resize(std::size_t n); // n at most the size: drops the clusters from n on
     void reserve(std::size_t n);
     std::size_t capacity() const { return d_ ? d_->packed.capacity() : 0; }
@@ -644,6 +664,16 @@ private:
     };
     const Cluster& kept(std::size_t i) const;
     Data& own();
+    // The records to change when this list alone holds them, else none.
+    Data* sole() const { return d_ && d_.use_count() == 1 ? d_.get() : nullptr; }
+    void push_back_slow(const Cluster& c);
+    void set_break_slow(std::size_t i, std::uint8_t b);
+    // The slot of a width's bits in the open hash of `mask` + 1 slots.
+    static std::size_t width_slot(std::uint32_t bits, std::size_t mask) {
+        return std::size_t((bits * 0x9e3779b1u) >> 7) & mask;
+    }
+    // The open hash of a width table, at most half full (64 slots at least).
+    static void hash_widths(std::vector<std::uint32_t>& slots, const std::vector<float>& widths);
     // The width's entry in the table, added when new (and the index list
     // widened past 256 entries); -1 when the table is full.
     long width_entry(float w);
@@ -692,24 +722,83 @@ private:
     c.glyph_end = glyph_at(i + 1);
     return c;
 }
-inline ClusterKind ClusterList::kind(std::size_t i) const {
+// Most clusters follow the one before, in the block it opened, with a width
+// the table holds: those are written here, the others by the slow path.
+[[gnu::always_inline]] inline void ClusterList::push_back(const Cluster& c) {
+    Data* d = sole();
+    if (d && !d->slots.empty() && d->wide_at.empty() && d->end == c.start && d->glyph_end == c.first_glyph) [[likely]] {
+        const std::size_t i = d->packed.size();
+        if ((i & ((std::size_t(1) << block_bits) - 1)) != 0) [[likely]] {
+            const Block& b = d->blocks[i >> block_bits];
+            const std::uint32_t ds = c.start - b.start, dg = c.first_glyph - b.glyph;
+            if (ds <= 255 && dg <= 255 && std::uint8_t(c.kind) <= 7 && c.break_after <= 3 && c.comma_or_period <= 1 &&
+                c.style_run <= run_mask) [[likely]] {
+                const std::uint32_t wb = std::bit_cast<std::uint32_t>(c.width);
+                const std::size_t mask = d->slots.size() - 1;
+                for (std::size_t h = width_slot(wb, mask); d->slots[h] != 0; h = (h + 1) & mask)
+                    if (std::bit_cast<std::uint32_t>(d->widths[d->slots[h] - 1]) == wb) {
+                        d->packed.push_back({std::uint8_t(ds), std::uint8_t(dg),
+                                             std::uint16_t(c.style_run | std::uint32_t(c.kind) << 9 |
+                                                           std::uint32_t(c.break_after) << 12 |
+                                                           std::uint32_t(c.comma_or_period) << 14)});
+                        d->width_at.push_back(std::uint8_t(d->slots[h] - 1));
+                        d->end = c.end;
+                        d->glyph_end = c.glyph_end;
+                        return;
+                    }
+            }
+        }
+    }
+    push_back_slow(c);
+}
+[[gnu::always_inline]] inline void ClusterList::set_break(std::size_t i, std::uint8_t b) {
+    if (Data* d = sole(); d && b <= 3 && !(d->packed[i].bits & whole)) [[likely]] {
+        Packed& p = d->packed[i];
+        p.bits = std::uint16_t((p.bits & ~(3u << 12)) | std::uint32_t(b) << 12);
+        return;
+    }
+    set_break_slow(i, b);
+}
+template <class F> void ClusterList::set_breaks(F&& f) {
+    const std::size_t n = size();
+    if (n == 0)
+        return;
+    Data& d = own();
+    for (std::size_t i = 0; i < n; ++i) {
+        Packed& p = d.packed[i];
+        if (p.bits & whole) [[unlikely]] {
+            const Cluster& c = kept(i);
+            set_break_slow(i, std::uint8_t(f(std::uint64_t(c.end), c.kind)));
+            continue;
+        }
+        const std::uint8_t b = std::uint8_t(f(std::uint64_t(start_at(i + 1)), ClusterKind((p.bits >> 9) & 7)));
+        if (b <= 3) [[likely]]
+            p.bits = std::uint16_t((p.bits & ~(3u << 12)) | std::uint32_t(b) << 12);
+        else
+            set_break_slow(i, b);
+    }
+}
+[[gnu::always_inline]] inline ClusterKind ClusterList::kind(std::size_t i) const {
     const Packed& p = d_->packed[i];
     return p.bits & whole ? kept(i).kind : ClusterKind((p.bits >> 9) & 7);
 }
-inline float ClusterList::width(std::size_t i) const {
+[[gnu::always_inline]] inline float ClusterList::width(std::size_t i) const {
     const Packed& p = d_->packed[i];
     return p.bits & whole ? kept(i).width : packed_width(i);
 }
-inline std::uint32_t ClusterList::start(std::size_t i) const {
+[[gnu::always_inline]] inline std::uint32_t ClusterList::start(std::size_t i) const {
     return start_at(i);
 }
-inline std::uint32_t ClusterList::end(std::size_t i) const {
+[[gnu::always_inline]] inline std::uint32_t ClusterList::end(std::size_t i) const {
     return d_->packed[i].bits & whole ? kept(i).end : start_at(i + 1);
 }
-inline std::uint32_t ClusterList::style_run(std::size_t i) const {
+[[gnu::always_inline]] inline std::uint32_t ClusterList::style_run(std::size_t i) const {
     const Packed& p = d_->packed[i];
     return p.bits & whole ? kept(i).style_run : std::uint32_t(p.bits & run_mask);
 }
+
+// Counts of values, by bit pattern, made one entry a value (sorted by bits).
+void merge_counts(std::vector<std::pair<float, std::size_t>>& counts);
 
 // The laid-out paragraph, shared read-only once made.
 struct ParaLayout {

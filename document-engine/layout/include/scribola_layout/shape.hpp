@@ -62,16 +62,29 @@ std::vector<ShapedGlyph> shape_run(const scribola_fonts::fontdb::FontFace& face,
                                    const SymbolMap* map, std::uint8_t caps, bool right_to_left,
                                    PrivateCodes private_codes = PrivateCodes::SymbolMaps);
 
+// One script run of a text as `shape_run` shapes it: bytes [start, end) and
+// the script the shaper finds for the whole run (its first character with a
+// script of its own, as mapped for the run; 0 when none has one).
+struct ScriptRun {
+    std::size_t start = 0, end = 0;
+    std::uint32_t script = 0;
+};
+// The script runs `shape_run` shapes the text in, with a symbol map and caps.
+std::vector<ScriptRun> shaping_runs(std::string_view text, const SymbolMap* map, std::uint8_t caps);
+
 // The glyphs of text[from, to) of a longer left-to-right run, as `shape_run`
 // gives those of the whole run where nothing reaches across the part's ends:
-// the text around the part is the shaper's context, and clusters are offsets
-// in `text`. `cuts` receives, ascending, the offsets inside the part before
-// which the glyphs may be cut: shaping the text on either side of one apart
-// gives the same glyphs.
+// each of the whole's script runs (`runs`, from `shaping_runs` of the whole
+// text with the same map and caps) shapes its share of the part with the
+// run's script and the rest of the run around the part as the shaper's
+// context; clusters are offsets in `text`. `cuts` receives, ascending, the
+// offsets inside the part before which the glyphs may be cut: shaping the
+// text on either side of one apart gives the same glyphs.
 std::vector<ShapedGlyph> shape_run_part(const scribola_fonts::fontdb::FontFace& face,
                                         std::string_view text, std::size_t from, std::size_t to,
                                         const std::vector<Feature>& features, const SymbolMap* map,
-                                        std::uint8_t caps, std::vector<std::uint64_t>& cuts);
+                                        std::uint8_t caps, const std::vector<ScriptRun>& runs,
+                                        std::vector<std::uint64_t>& cuts);
 
 // The East Asian characters of the text that the face has no glyph for, in
 // text order.

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <span>
 
 namespace scribola_layout::para {
 namespace {
@@ -78,6 +79,7 @@ struct Filler {
     std::vector<Stop> stops;
     HyphenCache hyph_cache;
     PositionList::Steps steps; // the steps the lines' positions share
+    std::vector<float> pos_room; // the positions' room between lines
 
     float y = 0;
     std::vector<Line> lines;
@@ -86,22 +88,34 @@ struct Filler {
     float label_x = 0;
     bool label_x_set = false;
 
-    Filler(ParaLayout &l, const ParaInput &i, std::uint32_t mark, const std::optional<LabelSpec> &s)
-        : L(l), in(i), spec(s), mark_run(mark), cl(l.clusters), n(l.clusters.size()) {}
+    // The layout's lists that filling reads for every cluster and never
+    // changes, held once: most are empty.
+    const std::span<const std::uint64_t> split;
+    const std::span<const std::uint32_t> hyphen_points;
+    const std::span<const std::pair<std::uint64_t, float>> auto_spaces;
+    const std::span<const std::pair<std::uint64_t, std::uint8_t>> display_equations;
 
-    float width(std::size_t j) const { return fin(cl.width(j)); }
+    Filler(ParaLayout &l, const ParaInput &i, std::uint32_t mark, const std::optional<LabelSpec> &s)
+        : L(l), in(i), spec(s), mark_run(mark), cl(l.clusters), n(l.clusters.size()), split(l.split_offsets.get()),
+          hyphen_points(l.hyphen_points.get()), auto_spaces(l.auto_spaces.get()),
+          display_equations(l.display_equations.get()) {}
+
+    // Read for nearly every cluster, several times: inlined.
+    [[gnu::always_inline]] float width(std::size_t j) const { return fin(cl.width(j)); }
     // Tabs take their widths while lines are filled.
     void set_width(std::size_t j, float w) { L.clusters.set_width(j, w); }
     bool is_split(std::uint64_t off) const {
-        return std::binary_search(L.split_offsets.begin(), L.split_offsets.end(), off);
+        return !split.empty() && std::binary_search(split.begin(), split.end(), off);
     }
     bool is_hyphen_point(std::size_t j) const {
-        return std::binary_search(L.hyphen_points.begin(), L.hyphen_points.end(), std::uint32_t(j));
+        return !hyphen_points.empty() &&
+               std::binary_search(hyphen_points.begin(), hyphen_points.end(), std::uint32_t(j));
     }
     float auto_space(std::size_t j) const {
-        auto it = std::lower_bound(L.auto_spaces.begin(), L.auto_spaces.end(), std::uint64_t(j),
+        if (auto_spaces.empty()) return 0.0f;
+        auto it = std::lower_bound(auto_spaces.begin(), auto_spaces.end(), std::uint64_t(j),
                                    [](const auto &p, std::uint64_t v) { return p.first < v; });
-        return it != L.auto_spaces.end() && it->first == j ? fin(it->second) : 0.0f;
+        return it != auto_spaces.end() && it->first == j ? fin(it->second) : 0.0f;
     }
     const PositionalTab *ptab(std::size_t j) const {
         for (const auto &p : L.positional_tabs)
@@ -109,7 +123,7 @@ struct Filler {
         return nullptr;
     }
     std::optional<std::uint8_t> display_jc(std::size_t j) const {
-        for (const auto &[c, jc] : L.display_equations)
+        for (const auto &[c, jc] : display_equations)
             if (c == j) return jc;
         return std::nullopt;
     }
@@ -174,39 +188,20 @@ struct Filler {
 
     // The lines' positions step by the clusters' widths (and, right to
     // left, back by them), so the paragraph's most frequent widths are the
-    // steps its lines share. They are counted in a small open table: a
-    // paragraph has few distinct widths, and those past its room are left
-    // to the lines' own steps. A long paragraph's widths are sampled past
-    // its first clusters: one they miss costs only the lines that have it.
+    // steps its lines share; the clusters count their widths from their
+    // table of them.
     void share_steps() {
         const bool back = rtl || !L.levels.empty();
-        // Room for twice the widths it may meet (a short paragraph's table is
-        // small: one is made for every paragraph), at most 4096 slots.
-        unsigned bits = 4;
-        while (bits < 12 && (std::size_t(1) << bits) < 2 * n * (back ? 2 : 1)) ++bits;
-        const std::size_t slots = std::size_t(1) << bits;
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> table(slots); // (bits + 1, count)
-        std::size_t used = 0;
-        const auto count = [&](float w) {
-            const std::uint32_t key = std::bit_cast<std::uint32_t>(w);
-            for (std::size_t h = (key * 2654435761u) >> (32 - bits);; h = (h + 1) & (slots - 1)) {
-                auto &[k, c] = table[h];
-                if (k == key + 1) return void(++c);
-                if (k != 0) continue;
-                if (used == slots / 2) return;
-                k = key + 1, c = 1, ++used;
-                return;
-            }
-        };
-        for (std::size_t j = 0; j < n; j += j < 8192 ? 1 : 7) {
-            const float w = width(j);
-            count(w);
-            if (back) count(-w);
+        std::vector<std::pair<float, std::size_t>> counts = cl.width_counts();
+        // A width that is not finite counts as none, as lines read it.
+        bool merge = back;
+        for (auto &[w, count] : counts)
+            if (!std::isfinite(w)) w = 0, merge = true;
+        if (back) {
+            const std::size_t m = counts.size();
+            for (std::size_t k = 0; k < m; ++k) counts.emplace_back(-counts[k].first, counts[k].second);
         }
-        std::vector<std::pair<float, std::size_t>> counts;
-        counts.reserve(used);
-        for (const auto &[k, c] : table)
-            if (k != 0) counts.emplace_back(std::bit_cast<float>(k - 1), c);
+        if (merge) merge_counts(counts);
         steps = PositionList::shared_steps(std::move(counts));
     }
 
@@ -315,15 +310,16 @@ struct Filler {
             any = true;
         };
         for (std::size_t j = f; j < e; ++j) {
-            const auto &c = cl[j];
-            if (c.kind == ClusterKind::Space || c.kind == ClusterKind::Tab || c.kind == ClusterKind::Ignorable)
-                continue;
-            if (j < drop || !run(c.style_run)) continue;
-            if (c.kind == ClusterKind::Object) {
+            // Its kind and style run, not the whole record.
+            const ClusterKind kind = cl.kind(j);
+            if (kind == ClusterKind::Space || kind == ClusterKind::Tab || kind == ClusterKind::Ignorable) continue;
+            const std::uint32_t style_run = cl.style_run(j);
+            if (j < drop || !run(style_run)) continue;
+            if (kind == ClusterKind::Object) {
                 const float a = fin(L.cluster_ascent(j));
                 if (width(j) == 0 && a == 0) continue;
                 if (a <= 0) {
-                    text(c.style_run);
+                    text(style_run);
                     continue;
                 }
                 bool eq = false;
@@ -335,11 +331,11 @@ struct Filler {
                     any = true;
                 } else {
                     if (!eq) obj = std::max(obj, std::min(a, 1e6f));
-                    text(c.style_run);
+                    text(style_run);
                 }
                 continue;
             }
-            text(c.style_run);
+            text(style_run);
         }
         if (!any || (asc == 0 && desc == 0)) {
             asc = desc = 0;
@@ -612,6 +608,16 @@ struct Filler {
         }
     }
 
+    // Spaces always go on the line: a run of them that fills the line's
+    // room gets room for the whole run (and the line's end) at once, so that
+    // a line of millions of spaces does not hold its positions twice over as
+    // they grow.
+    void room_for_spaces(LineFill &f) const {
+        std::size_t k = f.j;
+        while (k < n && cl.kind(k) == ClusterKind::Space) ++k;
+        f.pos.reserve(std::max(f.pos.size() + (k - f.j) + 2, 2 * f.pos.capacity()));
+    }
+
     // Any other cluster goes on the line when it fits; a display equation
     // stands on a line of its own.
     LineStep take_text_cluster(LineFill &f, const Cluster &c, bool narrowed, int abandoned) {
@@ -621,7 +627,8 @@ struct Filler {
             return LineStep::Ends;
         }
         float dv = width(f.j);
-        for (std::size_t k = f.j + 1; k < n && is_split(cl.start(k)); ++k) dv += width(k);
+        if (!split.empty())
+            for (std::size_t k = f.j + 1; k < n && is_split(cl.start(k)); ++k) dv += width(k);
         const float as = auto_space(f.j);
         float shrink = 0;
         if (shrink_ok && !f.met_tab)
@@ -629,6 +636,7 @@ struct Filler {
                               0.355f * std::max(f.x + dv - as - (f.cand.has ? f.cand.x_before : f.sl), 0.0f));
         if (!cluster_fits(f, c, dv, as, shrink)) return end_at_overflow(f, narrowed, abandoned);
         const std::size_t j = f.j;
+        if (c.kind == ClusterKind::Space && f.pos.size() == f.pos.capacity()) room_for_spaces(f);
         f.pos.push_back(f.x);
         f.x += width(j);
         if (c.kind == ClusterKind::Space) f.space_total += width(j);
@@ -704,17 +712,28 @@ struct Filler {
     // Fills one line from cluster i into the span [sl, sr].
     Outcome fill_one(std::size_t &i, float sl, float sr, bool narrowed, int abandoned, bool band_cont) {
         LineFill f(i, sl, sr, lines.empty());
+        // The lines take turns with one list of positions (a line's are
+        // coded into its own record).
+        f.pos.swap(pos_room);
+        f.pos.clear();
         place_list_label(f);
         f.hyph_allowed = hyphenation_allowed();
+        Outcome o = Outcome::Stored;
         while (f.j < n) {
             const LineStep step = take_cluster(f, narrowed, abandoned);
-            if (step == LineStep::Abandoned) return Outcome::Abandoned;
+            if (step == LineStep::Abandoned) {
+                o = Outcome::Abandoned;
+                break;
+            }
             if (step == LineStep::Ends) break;
         }
-        const float xe = settle_line_end(f);
-        i = f.end;
-        store_line(f, xe, band_cont);
-        return Outcome::Stored;
+        if (o == Outcome::Stored) {
+            const float xe = settle_line_end(f);
+            i = f.end;
+            store_line(f, xe, band_cont);
+        }
+        pos_room.swap(f.pos);
+        return o;
     }
 
     bool only_ignorable_before(std::size_t i0, std::size_t j) const {
@@ -748,7 +767,8 @@ struct Filler {
         for (std::size_t k = 0; k < cnt; ++k)
             if (cl.kind(i0 + k) == ClusterKind::Tab) after_tab = k + 1;
         std::optional<std::uint8_t> jc;
-        for (std::size_t k = 0; k < cnt && !jc; ++k) jc = display_jc(i0 + k);
+        if (!display_equations.empty())
+            for (std::size_t k = 0; k < cnt && !jc; ++k) jc = display_jc(i0 + k);
         float shift = 0;
         auto shift_from = [&](std::size_t from, float d) {
             for (std::size_t k = from; k < pos.size(); ++k) pos[k] += d;

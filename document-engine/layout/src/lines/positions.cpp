@@ -18,76 +18,77 @@ std::uint32_t float_bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 
 // The code of the step that leads from `prev` to `next` with the very bits
 // of `next`, found among the shared steps (sorted) or the line's own ones
-// (added to when none fits and room is left), or nothing.
+// (added to when none fits and room is left), or nothing. Every code's step
+// stands in one table (the shared ones, then the own), read at once.
 class StepCoder {
 public:
     StepCoder(const std::vector<float>* shared, std::size_t room)
-        : shared_(shared), n_shared_(shared ? shared->size() : 0), room_(room) {}
+        : n_shared_(shared ? shared->size() : 0), room_(room) {
+        if (shared)
+            std::copy(shared->begin(), shared->end(), table_.begin());
+        hints_.fill(none);
+    }
 
-    std::optional<std::uint8_t> code(float prev, float next) {
-        const auto fits = [&](float s) { return float_bits(prev + s) == float_bits(next); };
+    // Inlined: called for every entry of every line.
+    [[gnu::always_inline]] int code(float prev, float next) {
         const float d = next - prev;
         // Most differences recur along a line, and so does the step that
         // fitted them last.
-        std::uint16_t &hint = hints_[(float_bits(d) * 2654435761u) >> (32 - hint_bits)];
-        if (hint != none && fits(step(hint)))
-            return std::uint8_t(hint);
-        const auto found = search(prev, next, d, fits);
-        if (found)
-            hint = *found;
+        std::uint16_t& hint = hints_[(float_bits(d) * 2654435761u) >> (32 - hint_bits)];
+        if (hint != none && float_bits(prev + table_[hint]) == float_bits(next)) [[likely]]
+            return hint;
+        const int found = search(prev, next, d);
+        if (found >= 0)
+            hint = std::uint16_t(found);
         return found;
     }
 
-    std::vector<float> own;
+    std::size_t own_size() const { return n_own_; }
+    const float* own() const { return table_.data() + n_shared_; }
 
 private:
     static constexpr unsigned hint_bits = 6;
     static constexpr std::uint16_t none = 0xffff;
 
-    float step(std::size_t code) const { return code < n_shared_ ? (*shared_)[code] : own[code - n_shared_]; }
-
-    template <class Fits> std::optional<std::uint8_t> search(float prev, float next, float d, const Fits &fits) {
+    int search(float prev, float next, float d) {
+        const auto fits = [&](float s) { return float_bits(prev + s) == float_bits(next); };
         if (n_shared_ && std::isfinite(d)) {
             // A step that fits lies within a couple of units in the last
             // place of the larger value from the exact difference.
             const double dd = double(next) - double(prev);
             const double tol = (std::fabs(double(prev)) + std::fabs(double(next))) * 0x1p-22 +
                                double(std::numeric_limits<float>::denorm_min());
-            const auto& s = *shared_;
-            for (auto it = std::lower_bound(s.begin(), s.end(), dd - tol,
-                                            [](float a, double b) { return double(a) < b; });
-                 it != s.end() && double(*it) <= dd + tol; ++it)
+            const float* s = table_.data();
+            for (const float* it = std::lower_bound(s, s + n_shared_, dd - tol,
+                                                    [](float a, double b) { return double(a) < b; });
+                 it != s + n_shared_ && double(*it) <= dd + tol; ++it)
                 if (fits(*it))
-                    return std::uint8_t(it - s.begin());
+                    return int(it - s);
         }
-        for (std::size_t k = 0; k < own.size(); ++k)
-            if (fits(own[k]))
-                return std::uint8_t(n_shared_ + k);
-        if (own.size() == room_)
-            return std::nullopt;
+        for (std::size_t k = 0; k < n_own_; ++k)
+            if (fits(own()[k]))
+                return int(n_shared_ + k);
+        if (n_own_ == room_)
+            return -1;
         // The difference fits unless it was rounded; then a neighbour may.
         // A NaN is never a step: added to a NaN, which of the two comes out
         // depends on the order the compiler gave the operands.
         if (std::isnan(d))
-            return std::nullopt;
+            return -1;
         for (const float s : {d, std::nextafter(d, std::numeric_limits<float>::infinity()),
                               std::nextafter(d, -std::numeric_limits<float>::infinity())})
             if (fits(s)) {
-                own.push_back(s);
-                return std::uint8_t(n_shared_ + own.size() - 1);
+                table_[n_shared_ + n_own_] = s;
+                return int(n_shared_ + n_own_++);
             }
-        return std::nullopt;
+        return -1;
     }
 
-    const std::vector<float>* shared_;
     std::size_t n_shared_;
+    std::size_t n_own_ = 0;
     std::size_t room_;
-    std::array<std::uint16_t, 1u << hint_bits> hints_ = filled_hints();
-    static std::array<std::uint16_t, 1u << hint_bits> filled_hints() {
-        std::array<std::uint16_t, 1u << hint_bits> h;
-        h.fill(none);
-        return h;
-    }
+    std::array<float, 256> table_{};
+    std::array<std::uint16_t, 1u << hint_bits> hints_;
 };
 
 } // namespace
@@ -142,19 +143,30 @@ void PositionList::assign(std::span<const float> v, const Steps& shared) {
     // The codes of the entries between checkpoints, in a list the thread
     // keeps (a line's are copied into its block): no allocation a line.
     thread_local std::vector<std::uint8_t> codes;
-    codes.clear();
-    codes.reserve(n - checks(n));
+    if (codes.size() < n)
+        codes.resize(n);
+    std::uint8_t* out = codes.data();
+    std::size_t written = 0;
     bool coded = true;
-    for (std::size_t i = 1; i < n && coded; ++i) {
-        if (i % (1u << check_bits) == 0)
-            continue;
-        const auto c = coder.code(v[i - 1], v[i]);
-        coded = c.has_value();
-        if (coded)
-            codes.push_back(*c);
+    for (std::size_t c0 = 0; c0 < n && coded; c0 += std::size_t(1) << check_bits) {
+        const std::size_t end = std::min(n, c0 + (std::size_t(1) << check_bits));
+        for (std::size_t i = c0 + 1; i < end; ++i) {
+            const int c = coder.code(v[i - 1], v[i]);
+            if (c < 0) {
+                coded = false;
+                break;
+            }
+            out[written++] = std::uint8_t(c);
+        }
     }
-    const std::size_t own = coder.own.size();
-    if (!coded || (checks(n) + own) * sizeof(float) + codes.size() >= n * sizeof(float)) {
+    // A line of millions of entries does not leave its room to the thread.
+    const auto let_go = [&] {
+        if (codes.size() > (std::size_t(1) << 16))
+            std::vector<std::uint8_t>().swap(codes);
+    };
+    const std::size_t own = coder.own_size();
+    if (!coded || (checks(n) + own) * sizeof(float) + written >= n * sizeof(float)) {
+        let_go();
         auto d = make(n, 0, raw);
         std::memcpy(static_cast<void*>(d.get() + 1), v.data(), n * sizeof(float));
         d_ = std::move(d);
@@ -166,8 +178,9 @@ void PositionList::assign(std::span<const float> v, const Steps& shared) {
     auto* f = reinterpret_cast<float*>(d.get() + 1);
     for (std::size_t c = 0; c < checks(n); ++c)
         f[c] = v[c << check_bits];
-    std::copy(coder.own.begin(), coder.own.end(), f + checks(n));
-    std::memcpy(reinterpret_cast<std::uint8_t*>(f + checks(n) + own), codes.data(), codes.size());
+    std::copy(coder.own(), coder.own() + own, f + checks(n));
+    std::memcpy(reinterpret_cast<std::uint8_t*>(f + checks(n) + own), codes.data(), written);
+    let_go();
     d_ = std::move(d);
 }
 

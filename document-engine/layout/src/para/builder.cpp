@@ -437,9 +437,14 @@ struct PieceSegment {
 
 // Calls f(k, c, at) for each character of the segment in turn, until f
 // gives false: its index in the piece, the character and its byte in the
-// piece, decoded from the text as the list of the piece's characters had
-// them.
+// piece, from the list of the piece's characters or, once a long piece gave
+// it back, decoded from the text as the list had them.
 template <class F> void for_segment_chars(const ShapingPiece& s, const PieceSegment& g, F&& f) {
+    if (s.cs.size() >= g.k1) {
+        for (size_t k = g.k0; k < g.k1; ++k)
+            if (!f(k, s.cs[k].c, size_t(s.cs[k].at))) return;
+        return;
+    }
     size_t k = g.k0;
     for (size_t i = g.a; i < g.b; ++k) {
         size_t len;
@@ -651,19 +656,18 @@ void share_ligature_widths(Builder& bld, size_t first_cluster, const PieceSegmen
 constexpr size_t kSliceBytes = size_t(64) << 10;
 constexpr size_t kSliceMargin = size_t(1) << 10;
 
-bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 // Where a slice of the segment's text may end: a cut the shaper allows, just
-// after a space between Latin letters (a line may break there, no grapheme
-// cluster or joining script spans it and the script runs on both sides are
-// those of the whole), the last such cut at least the margin before the
-// slice's end; 0 when there is none.
+// after a space and before an ASCII character (no grapheme cluster spans it,
+// and no joining or mark reaches across the space), the last such cut at
+// least the margin before the slice's end; 0 when there is none. The slices
+// take their script runs from the whole segment, so a cut inside a run of
+// spaces, or among punctuation, serves as well as one between words.
 size_t slice_cut(std::string_view seg, size_t from, size_t to, const std::vector<uint64_t>& cuts) {
     for (size_t i = cuts.size(); i-- > 0;) {
         const size_t c = cuts[i];
         if (c + kSliceMargin > to) continue;
-        if (c < from + 2) break;
-        if (seg[c - 1] == ' ' && ascii_letter(seg[c]) && ascii_letter(seg[c - 2])) return c;
+        if (c <= from) break;
+        if (seg[c - 1] == ' ' && static_cast<unsigned char>(seg[c]) < 0x80) return c;
     }
     return 0;
 }
@@ -680,20 +684,21 @@ bool add_sliced_segment_clusters(Builder& bld, const ShapingPiece& s, const Piec
     // a character), not grown slice by slice.
     make_room(bld.clusters, g.k1 - g.k0);
     make_room(bld.glyphs, g.k1 - g.k0);
+    const uint8_t caps = g.caps ? 1 : 0;
+    const std::vector<ScriptRun> runs = shaping_runs(seg, map, caps);
     std::vector<uint64_t> cuts;
     bool glyphless = false;
     for (size_t from = 0; from < seg.size();) {
         size_t to = seg.size() - from > kSliceBytes ? from + kSliceBytes : seg.size();
         while (!utf8::is_boundary(seg, to)) --to;
-        std::vector<ShapedGlyph> shaped =
-            shape_run_part(*g.face, seg, from, to, features, map, g.caps ? 1 : 0, cuts);
+        std::vector<ShapedGlyph> shaped = shape_run_part(*g.face, seg, from, to, features, map, caps, runs, cuts);
         if (to < seg.size()) {
             if (const size_t cut = slice_cut(seg, from, to, cuts)) {
                 std::erase_if(shaped, [&](const ShapedGlyph& x) { return x.cluster >= cut; });
                 to = cut;
             } else {
                 to = seg.size();
-                shaped = shape_run_part(*g.face, seg, from, to, features, map, g.caps ? 1 : 0, cuts);
+                shaped = shape_run_part(*g.face, seg, from, to, features, map, caps, runs, cuts);
             }
         }
         glyphless = add_segment_clusters(bld, s, g, t, shaped, from, to) || glyphless;
@@ -736,8 +741,8 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
     // A long piece gives back its characters before its glyphs are shaped,
     // when it holds the most: shaping reads the characters from the text.
     // The thread keeps its lists for the next piece, but not those of a
-    // piece of a million characters, which would stay for good.
-    const bool huge = s.cs.capacity() > (size_t(1) << 20);
+    // piece shaped in slices, which would stay for good.
+    const bool huge = s.text.size() > long_piece_bytes;
     if (huge) {
         s.keys.shrink_to_fit();
         std::vector<PieceChar>().swap(s.cs);

@@ -658,7 +658,9 @@ ParaLayout layout_para(const Paragraph& p, const ParaInput& in) {
     out.text_len = p.text.size();
     out.props = effective_props(p, in, doc);
     Builder b(in, bidi_levels(p.text, out.props.bidi));
-    b.expected_chars = core_base::text::utf8_count(p.text);
+    // The list label is shaped with the builder after the text and taken out
+    // again: room for it too, or its few clusters would move the whole lists.
+    b.expected_chars = core_base::text::utf8_count(p.text) + (in.label ? in.label->text.size() + 1 : 0);
     ParaBuild s(p, in, doc, out, b);
     add_mark_style_run(s);
     s.drop_len = drop_cap_letter(out.props, p.text);

@@ -34,24 +34,6 @@ template <class V> void fit(V& v) {
         v.shrink_to_fit();
 }
 
-std::size_t width_slot(std::uint32_t bits, std::size_t mask) {
-    return std::size_t((bits * 0x9e3779b1u) >> 7) & mask;
-}
-
-// The open hash of a width table, at most half full (64 slots at least).
-void hash_widths(std::vector<std::uint32_t>& slots, const std::vector<float>& widths) {
-    std::size_t n = 64;
-    while (n < 4 * widths.size())
-        n *= 2;
-    slots.assign(n, 0);
-    for (std::size_t k = 0; k < widths.size(); ++k) {
-        std::size_t h = width_slot(std::bit_cast<std::uint32_t>(widths[k]), n - 1);
-        while (slots[h] != 0)
-            h = (h + 1) & (n - 1);
-        slots[h] = std::uint32_t(k + 1);
-    }
-}
-
 // A list made afresh from plain records: appended one by one, then sealed.
 template <class List, class Record> List& made_from(List& list, const std::vector<Record>& v) {
     list = List();
@@ -88,6 +70,33 @@ template <class List> bool same_records(const List& a, const List& b) {
 }
 
 } // namespace
+
+void merge_counts(std::vector<std::pair<float, std::size_t>>& counts) {
+    std::sort(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+        return std::bit_cast<std::uint32_t>(a.first) < std::bit_cast<std::uint32_t>(b.first);
+    });
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < counts.size(); ++r) {
+        if (w > 0 && std::bit_cast<std::uint32_t>(counts[w - 1].first) == std::bit_cast<std::uint32_t>(counts[r].first))
+            counts[w - 1].second += counts[r].second;
+        else
+            counts[w++] = counts[r];
+    }
+    counts.resize(w);
+}
+
+void ClusterList::hash_widths(std::vector<std::uint32_t>& slots, const std::vector<float>& widths) {
+    std::size_t n = 64;
+    while (n < 4 * widths.size())
+        n *= 2;
+    slots.assign(n, 0);
+    for (std::size_t k = 0; k < widths.size(); ++k) {
+        std::size_t h = width_slot(std::bit_cast<std::uint32_t>(widths[k]), n - 1);
+        while (slots[h] != 0)
+            h = (h + 1) & (n - 1);
+        slots[h] = std::uint32_t(k + 1);
+    }
+}
 
 ClusterList& ClusterList::operator=(std::vector<Cluster> v) {
     return made_from(*this, v);
@@ -209,7 +218,7 @@ void ClusterList::keep_whole(std::size_t i) {
     d_->kept.insert(kept_at(d_->kept, i), {std::uint32_t(i), c});
 }
 
-void ClusterList::push_back(const Cluster& c) {
+void ClusterList::push_back_slow(const Cluster& c) {
     Data& d = own();
     if (d.slots.empty())
         hash_widths(d.slots, d.widths);
@@ -244,7 +253,7 @@ void ClusterList::set(std::size_t i, const Cluster& c) {
     place(i, c);
 }
 
-void ClusterList::set_break(std::size_t i, std::uint8_t b) {
+void ClusterList::set_break_slow(std::size_t i, std::uint8_t b) {
     Packed& p0 = d_->packed[i];
     if (!(p0.bits & whole) && b <= 3) {
         if (((p0.bits >> 12) & 3) == b)
@@ -286,6 +295,34 @@ std::vector<Cluster> ClusterList::to_vector() const {
     return unpacked<Cluster>(*this);
 }
 
+std::vector<std::pair<float, std::size_t>> ClusterList::width_counts() const {
+    std::vector<std::pair<float, std::size_t>> out;
+    if (!d_)
+        return out;
+    const Data& d = *d_;
+    // A cluster kept whole has its own width; its index, counted here and
+    // taken back below, is none (0 before the table has an entry).
+    std::vector<std::size_t> count(d.widths.size() + 1);
+    if (d.wide_at.empty())
+        for (const std::uint8_t w : d.width_at)
+            ++count[w];
+    else
+        for (const std::uint16_t w : d.wide_at)
+            ++count[w];
+    for (const auto& [i, c] : d.kept)
+        --count[d.wide_at.empty() ? d.width_at[i] : d.wide_at[i]];
+    out.reserve(d.widths.size() + d.kept.size());
+    for (std::size_t k = 0; k < d.widths.size(); ++k)
+        if (count[k])
+            out.emplace_back(d.widths[k], count[k]);
+    if (!d.kept.empty()) {
+        for (const auto& [i, c] : d.kept)
+            out.emplace_back(c.width, 1);
+        merge_counts(out);
+    }
+    return out;
+}
+
 void ClusterList::set_width(std::size_t i, float w) {
     Data& d = own();
     Packed& p = d.packed[i];
@@ -314,17 +351,9 @@ GlyphList::Data& GlyphList::own() {
     return owned(d_);
 }
 
-namespace {
-// A glyph at its cluster's left edge on the baseline with a 16-bit id is
-// kept as its id alone; bit for bit, so a glyph at -0 keeps its sign.
-bool id_alone(const Glyph& g, std::uint32_t whole) {
-    return std::bit_cast<std::uint32_t>(g.x) == 0 && std::bit_cast<std::uint32_t>(g.y) == 0 && g.id < whole;
-}
-} // namespace
-
-void GlyphList::push_back(const Glyph& g) {
+void GlyphList::push_back_slow(const Glyph& g) {
     Data& d = own();
-    if (id_alone(g, whole)) {
+    if (alone(g)) {
         d.packed.push_back(std::uint16_t(g.id));
         return;
     }
@@ -336,7 +365,7 @@ void GlyphList::set(std::size_t i, const Glyph& g) {
     Data& d = own();
     auto& k = d.kept;
     const bool was_whole = d.packed[i] == whole;
-    if (id_alone(g, whole)) {
+    if (alone(g)) {
         if (was_whole)
             k.erase(kept_at(k, i));
         d.packed[i] = std::uint16_t(g.id);

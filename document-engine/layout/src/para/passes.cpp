@@ -182,8 +182,12 @@ void auto_space(Builder& b, const ResolvedPara& props, std::string_view text,
 
 void mark_breaks(Builder& b, const ResolvedPara& props, const BreakText& bt) {
     std::vector<uint64_t> breaks = break_positions(bt.text);
+    // Every Myanmar character is three bytes led by 0xE1 or 0xEA: text with
+    // neither byte is not decoded to look for one.
+    const std::string_view bytes = bt.text;
+    const bool maybe = bytes.find('\xE1') != std::string_view::npos || bytes.find('\xEA') != std::string_view::npos;
     bool myanmar = false;
-    for (size_t i = 0; i < bt.text.size() && !myanmar;) {
+    for (size_t i = 0; maybe && i < bytes.size() && !myanmar;) {
         size_t len;
         myanmar = chars::is_myanmar(utf8::decode(bt.text, i, len));
         i += len;
@@ -194,35 +198,42 @@ void mark_breaks(Builder& b, const ResolvedPara& props, const BreakText& bt) {
         breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
     }
     kinsoku::apply(bt.text, breaks, props.kinsoku, props.word_wrap);
-    // Paragraph offsets of the breaks, in order: the mapping keeps the order
-    // of the break text.
-    std::vector<uint64_t> at;
-    at.reserve(breaks.size());
-    for (uint64_t p : breaks)
-        if (auto q = bt.to_para(p)) at.push_back(*q);
+    // Paragraph offsets of the breaks, in order (the mapping keeps the order
+    // of the break text), written over the breaks: text with a break at
+    // every other character holds one list of them, not two.
+    std::vector<uint64_t>& at = breaks;
+    size_t kept = 0;
+    for (const uint64_t p : breaks)
+        if (auto q = bt.to_para(p)) at[kept++] = *q;
+    at.resize(kept);
     if (!std::is_sorted(at.begin(), at.end())) std::sort(at.begin(), at.end());
     // Clusters come mostly in text order: a cursor walks the breaks along with
     // them and is sought again only where a cluster ends before the last one.
     auto next = at.begin();
     uint64_t last_end = 0;
-    for (size_t i = 0; i < b.clusters.size(); ++i) {
-        const uint64_t end = b.clusters.end(i);
+    b.clusters.set_breaks([&](uint64_t end, ClusterKind kind) {
         if (end < last_end) next = std::lower_bound(at.begin(), at.end(), end);
         while (next != at.end() && *next < end) ++next;
         last_end = end;
-        const ClusterKind kind = b.clusters.kind(i);
-        b.clusters.set_break(i, kind == ClusterKind::Tab || kind == ClusterKind::Object ||
-                                    (next != at.end() && *next == end));
-    }
+        return kind == ClusterKind::Tab || kind == ClusterKind::Object || (next != at.end() && *next == end);
+    });
 }
 
 std::vector<uint64_t> split_offsets(const ClusterList& clusters, std::string_view text) {
     std::vector<uint64_t> out;
     if (std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x80; })) return out;
     auto starts = scribola_doc::cluster::cluster_starts(text);
+    // Clusters come mostly in text order: a cursor walks the grapheme starts
+    // along with them and is sought again only where a cluster starts before
+    // the one before it.
+    auto next = starts.begin();
+    uint64_t last = 0;
     for (size_t i = 0; i < clusters.size(); ++i) {
         const uint64_t start = clusters.start(i);
-        if (start < text.size() && !std::binary_search(starts.begin(), starts.end(), start)) out.push_back(start);
+        if (start < last) next = std::lower_bound(starts.begin(), starts.end(), start);
+        while (next != starts.end() && *next < start) ++next;
+        last = start;
+        if (start < text.size() && (next == starts.end() || *next != start)) out.push_back(start);
     }
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());

@@ -330,23 +330,33 @@ void shape_buffer(hb_font_t* font, std::string_view text, size_t a, size_t b, co
     }
 }
 
+// A script of its own: none of the shared, inherited and unknown ones.
+bool own_script(hb_script_t sc) {
+    return sc != HB_SCRIPT_COMMON && sc != HB_SCRIPT_INHERITED && sc != HB_SCRIPT_UNKNOWN;
+}
+
+// Spaces shaped with a word at most: a longer run of them goes on in words of
+// spaces alone, so that no word (nor its glyphs in the table) is the length of
+// a paragraph that is mostly spaces.
+constexpr size_t kWordSpaces = 32;
+
 // Shapes one script run word by word through the face's table; false (and
-// nothing written) when the run does not qualify.
+// nothing written) when the run does not qualify. The run's script is
+// `script` when it has one (a part of a longer run takes the whole's).
 bool shape_by_words(const scribola_fonts::fontdb::FontFace& face, hb_font_t* font, std::string_view text,
                     size_t a, size_t b, const std::vector<hb_feature_t>& feats, std::vector<ShapedGlyph>& out,
-                    std::vector<uint64_t>* cuts = nullptr) {
+                    std::vector<uint64_t>* cuts = nullptr, hb_script_t script = HB_SCRIPT_INVALID) {
     // Every character must be a simple one; the run's script is the one the
     // shaper would guess for it whole: that of its first character with a
     // script of its own (none when there is no such character).
     hb_unicode_funcs_t* uf = hb_unicode_funcs_get_default();
-    hb_script_t script = HB_SCRIPT_INVALID;
     for (size_t i = a; i < b;) {
         size_t len;
         const char32_t c = utf8::decode(text, i, len);
         if (!simple_char(c)) return false;
         if (script == HB_SCRIPT_INVALID) {
             const hb_script_t sc = hb_unicode_script(uf, char_for(nullptr, 0, c));
-            if (sc != HB_SCRIPT_COMMON && sc != HB_SCRIPT_INHERITED && sc != HB_SCRIPT_UNKNOWN) script = sc;
+            if (own_script(sc)) script = sc;
         }
         i += len;
     }
@@ -357,10 +367,11 @@ bool shape_by_words(const scribola_fonts::fontdb::FontFace& face, hb_font_t* fon
         return text[i] == ' ' || (text[i] == '\xC2' && i + 1 < b && text[i + 1] == '\xA0');
     };
     for (size_t w = a; w < b;) {
-        // A word and the spaces after it.
+        // A word and the spaces after it (nothing reaches across a space, so
+        // a run of them may be cut anywhere).
         size_t e = w;
         while (e < b && !at_space(e)) ++e;
-        while (e < b && at_space(e)) e += text[e] == ' ' ? 1 : 2;
+        for (size_t n = 0; e < b && at_space(e) && n < kWordSpaces; ++n) e += text[e] == ' ' ? 1 : 2;
         const std::string_view word = text.substr(w, e - w);
         const size_t hash = WordHash()(word);
         uint32_t count = 0;
@@ -419,13 +430,16 @@ char32_t map_symbol_char(const SymbolMap* map, char32_t ch) {
 
 namespace {
 
-// The glyphs of text[from, to) (all of it for a whole run; clusters are
-// offsets in `text`), with the text around the part as the shaper's context
-// and, when `cuts` is given, the offsets at which the glyphs may be cut.
+// The glyphs of text[from, to) (clusters are offsets in `text`): all of it
+// for a whole run, else a part of the script runs `whole` of a longer one,
+// each share shaped with its run's script and the rest of its run as the
+// shaper's context; when `cuts` is given, the offsets at which the glyphs may
+// be cut.
 std::vector<ShapedGlyph> shape_range(const scribola_fonts::fontdb::FontFace& face, std::string_view text,
                                      size_t from, size_t to, const std::vector<Feature>& features,
                                      const SymbolMap* map, uint8_t caps, bool right_to_left,
-                                     std::vector<uint64_t>* cuts, PrivateCodes private_codes) {
+                                     std::vector<uint64_t>* cuts, PrivateCodes private_codes,
+                                     const std::vector<ScriptRun>* whole = nullptr) {
     std::vector<ShapedGlyph> out;
     const std::string_view part = text.substr(from, to - from);
     if (part.empty()) return out;
@@ -435,18 +449,26 @@ std::vector<ShapedGlyph> shape_range(const scribola_fonts::fontdb::FontFace& fac
         std::vector<hb_feature_t> feats;
         feats.reserve(features.size());
         for (const auto& f : features) feats.push_back({f.tag, f.value, f.start, f.end});
+        const auto shape_share = [&](size_t a, size_t b, hb_script_t script, PartContext context) {
+            if (!right_to_left && !map && caps == 0 && shape_by_words(face, font, text, a, b, feats, out, cuts, script))
+                return;
+            context.cuts = cuts;
+            shape_buffer(font, text, a, b, map, caps, right_to_left, script, feats, out, a, context);
+        };
+        if (whole) {
+            for (const ScriptRun& r : *whole) {
+                if (r.end <= from || r.start >= to) continue;
+                PartContext context;
+                if (r.start < from) context.before = text.substr(r.start, from - r.start);
+                if (r.end > to) context.after = text.substr(to, r.end - to);
+                shape_share(std::max(r.start, from), std::min(r.end, to), hb_script_t(r.script), context);
+            }
+            return out;
+        }
         for (auto [a, b] : scribola_fonts::script::script_runs(part)) {
             if (b < a || b > part.size() || !utf8::is_boundary(part, a) || !utf8::is_boundary(part, b))
                 continue;
-            if (!right_to_left && !map && caps == 0 &&
-                shape_by_words(face, font, text, from + a, from + b, feats, out, cuts))
-                continue;
-            PartContext context;
-            if (a == 0) context.before = text.substr(0, from);
-            if (b == part.size()) context.after = text.substr(to);
-            context.cuts = cuts;
-            shape_buffer(font, text, from + a, from + b, map, caps, right_to_left, HB_SCRIPT_INVALID, feats,
-                         out, from + a, context);
+            shape_share(from + a, from + b, HB_SCRIPT_INVALID, {});
         }
         return out;
     }
@@ -483,11 +505,31 @@ std::vector<ShapedGlyph> shape_run(const scribola_fonts::fontdb::FontFace& face,
     return shape_range(face, text, 0, text.size(), features, map, caps, right_to_left, nullptr, private_codes);
 }
 
+std::vector<ScriptRun> shaping_runs(std::string_view text, const SymbolMap* map, uint8_t caps) {
+    std::vector<ScriptRun> runs;
+    hb_unicode_funcs_t* uf = hb_unicode_funcs_get_default();
+    for (auto [a, b] : scribola_fonts::script::script_runs(text)) {
+        if (b < a || b > text.size() || !utf8::is_boundary(text, a) || !utf8::is_boundary(text, b)) continue;
+        // The shaper's guess for the run: the first of its characters, as
+        // the buffer holds them, with a script of its own.
+        hb_script_t script = HB_SCRIPT_INVALID;
+        for (size_t i = a; i < b && script == HB_SCRIPT_INVALID;) {
+            size_t len;
+            const hb_script_t sc = hb_unicode_script(uf, char_for(map, caps, utf8::decode(text, i, len)));
+            if (own_script(sc)) script = sc;
+            i += len;
+        }
+        runs.push_back({a, b, uint32_t(script)});
+    }
+    return runs;
+}
+
 std::vector<ShapedGlyph> shape_run_part(const scribola_fonts::fontdb::FontFace& face, std::string_view text,
                                         size_t from, size_t to, const std::vector<Feature>& features,
-                                        const SymbolMap* map, uint8_t caps, std::vector<uint64_t>& cuts) {
+                                        const SymbolMap* map, uint8_t caps, const std::vector<ScriptRun>& runs,
+                                        std::vector<uint64_t>& cuts) {
     cuts.clear();
-    return shape_range(face, text, from, to, features, map, caps, false, &cuts, PrivateCodes::SymbolMaps);
+    return shape_range(face, text, from, to, features, map, caps, false, &cuts, PrivateCodes::SymbolMaps, &runs);
 }
 
 } // namespace scribola_layout::para
