@@ -224,6 +224,14 @@ TEST(MailCache, ADamagedFileHandsOverWhatOnlyTheCacheHolds) {
              return true;
          },
          {}, true},
+        // Cut before the end of its schema: the tables it no longer names
+        // are lost, not taken for tables the file never had.
+        {"the file cut to a tenth",
+         [](Kept& k) {
+             std::filesystem::resize_file(k.db, std::filesystem::file_size(k.db) / 10);
+             return true;
+         },
+         {Own::Signatures, Own::Rules, Own::Contacts, Own::Outbox, Own::Labels}, false},
         {"a page of the entries overwritten",
          [](Kept& k) {
              k.spoil_page(k.number("SELECT rootpage FROM sqlite_master WHERE name = 'emails';"));
@@ -287,6 +295,9 @@ TEST(MailCache, ADamagedFileHandsOverWhatOnlyTheCacheHolds) {
         }
         ASSERT_TRUE(recovered);
         EXPECT_EQ(k.aside(), std::vector<std::filesystem::path>{recovered->aside});
+        // The damaged file's journal lies beside it only when it holds something.
+        const std::filesystem::path journal = recovered->aside.string() + "-wal";
+        EXPECT_TRUE(!std::filesystem::exists(journal) || std::filesystem::file_size(journal) > 0) << journal;
         EXPECT_EQ(recovered->lost, c.lost);
         EXPECT_EQ(k.shell("PRAGMA integrity_check;"), "ok\n");
         EXPECT_EQ(k.number("SELECT count(*) FROM emails;"), 0);
