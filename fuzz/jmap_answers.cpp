@@ -9,7 +9,7 @@
 #include "core_mail/jmap.hpp"
 #include "core_mail/jmap_client.hpp"
 #include "core_mail/mail.hpp"
-#include "jsonkit/value.hpp"
+#include "jsonkit/read.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view json(reinterpret_cast<const char*>(data), size);
