@@ -73,7 +73,7 @@ TEST(MailCache, OpensItsFileWithTheTables) {
     const std::string schema = "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' AND name NOT "
                                "LIKE 'mail_text_%' ORDER BY rowid;";
     const std::string expected = "table|contacts\ntable|rules\ntable|ruled\ntable|local_labels\ntable|signatures\n"
-                                 "table|outbox\ntable|accounts\ntable|mailboxes\ntable|emails\nindex|emails_by_time\n"
+                                 "table|outbox\ntable|outbox_refused\ntrigger|outbox_refusal_gone\ntable|accounts\ntable|mailboxes\ntable|emails\nindex|emails_by_time\n"
                                  "table|placed\nindex|placed_by_time\nindex|placed_by_email\ntable|messages\ntable|indexed\n"
                                  "table|rows_owed\ntable|mail_text\n";
     EXPECT_EQ(o.shell(schema), expected);
@@ -172,6 +172,7 @@ struct Kept : Opened {
             run(st::kUpsertContact, {id, "{\"id\":\"" + id + "\",\"note\":\"" + std::string(200, 'x') + "\"}"});
         }
         run(st::kQueueMessage, {"a", "q1", "2026-12-01T10:00:00Z", "{\"id\":\"q1\"}"});
+        run(st::kRefuseQueued, {"a", "q1", "0", "permanent error (554): ne", "", "0"});
         run(st::kUpsertLabel, {"a", "m1", "$flagged", "1"});
         std::vector<mail::Summary> list;
         for (int i = 0; i < 300; ++i)
@@ -201,12 +202,13 @@ struct Kept : Opened {
     // What the new file holds of the kept rows.
     std::string kept() const {
         return shell("SELECT html FROM signatures; SELECT id, position FROM rules; SELECT id FROM ruled; "
-                     "SELECT id FROM outbox; SELECT id, keyword, is_set FROM local_labels; "
+                     "SELECT id FROM outbox; SELECT id, first FROM outbox_refused; SELECT id, keyword, is_set FROM local_labels; "
                      "SELECT id, label, email_state IS NULL FROM accounts;");
     }
 };
 
-constexpr std::string_view kAllKept = "<p>Jana</p>\nr1|0\nm0\nq1\nm1|$flagged|1\na|Účet|1\n";
+constexpr std::string_view kAllKept =
+    "<p>Jana</p>\nr1|0\nm0\nq1\nq1|permanent error (554): ne\nm1|$flagged|1\na|Účet|1\n";
 
 TEST(MailCache, ADamagedFileHandsOverWhatOnlyTheCacheHolds) {
     using Own = cache::Own;
@@ -648,6 +650,20 @@ TEST(MailCache, OutboxContactsAndAccountRemoval) {
         }
     }
 
+    // A refusal is kept with its message, with the engine's error whole, and
+    // goes with it.
+    o.run(st::kRefuseQueued, {"a", "q3", std::to_string(int(Error::Kind::Unreachable)),
+                              "permanent error (554): 5.7.1 odmítnuto", "", "0"});
+    o.run(st::kRefuseQueued, {"b", "q0", std::to_string(int(Error::Kind::Refused)), "forbiddenToSend", "send: ne", "0"});
+    auto refused = c.refusals("a");
+    ASSERT_TRUE(refused.ok()) << refused.error().text();
+    EXPECT_EQ(*refused, (std::map<std::string, Error>{
+                            {"q3", Error::unreachable("permanent error (554): 5.7.1 odmítnuto")}}));
+    o.run(st::kDeleteQueued, {"a", "q3"});
+    EXPECT_TRUE(c.refusals("a")->empty());
+    EXPECT_EQ(c.refusals("b")->size(), 1u);
+    queue("a", "q3", "2024-01-03T00:00:00+00:00");
+
     const auto contact = [&](std::string id, std::string name, std::string email) {
         o.run(st::kUpsertContact, {id, contacts::stored_form({id, name, email, "", "", ""})});
     };
@@ -675,8 +691,10 @@ TEST(MailCache, OutboxContactsAndAccountRemoval) {
         "SELECT (SELECT COUNT(*) FROM placed) || (SELECT COUNT(*) FROM messages) || (SELECT COUNT(*) FROM emails) || "
         "(SELECT COUNT(*) FROM mailboxes) || (SELECT COUNT(*) FROM outbox) || (SELECT COUNT(*) FROM signatures) || "
         "(SELECT COUNT(*) FROM local_labels) || (SELECT COUNT(*) FROM rules) || (SELECT COUNT(*) FROM ruled) || "
-        "(SELECT COUNT(*) FROM accounts) || (SELECT COUNT(*) FROM mail_text) || (SELECT COUNT(*) FROM contacts);";
-    EXPECT_EQ(o.shell(counts), "101010000115\n"); // b's entry, placement, outbox row, account and search row
+        "(SELECT COUNT(*) FROM accounts) || (SELECT COUNT(*) FROM mail_text) || (SELECT COUNT(*) FROM contacts) || "
+        "(SELECT COUNT(*) FROM outbox_refused);";
+    // b's entry, placement, outbox row with its refusal, account and search row
+    EXPECT_EQ(o.shell(counts), "1010100001151\n");
 }
 
 } // namespace

@@ -54,9 +54,12 @@ runtime::Outcome<Opened> queued(const core_mail::cache::Cache& cache, const std:
     if (!row) return core_base::err(account::words(row.error()));
     if (!*row) return core_base::err(std::string(kNotOffline));
     const auto& pending = **row;
-    Opened opened{pending.message(), {}, false};
+    Opened opened{pending.message(), {}, false, std::nullopt};
     for (const auto& picture : pending.pictures)
         opened.pictures[picture.cid] = data_address(picture.kind, picture.bytes);
+    if (auto refused = cache.refusals(account))
+        if (auto why = refused->find(id); why != refused->end())
+            opened.refusal = account::refusal_text(why->second);
     return opened;
 }
 

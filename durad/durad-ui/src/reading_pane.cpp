@@ -46,6 +46,7 @@ void ReadingPane::open(gui::Entity<account::Account> shown, std::string id, Cx& 
     message_id = std::move(id);
     error.reset();
     notice.reset();
+    refusal.reset();
     show_pictures = false;
     cx.notify();
     on_pane(cx, join, [g](ReadingPane& p, runtime::Outcome<Opened> outcome, Cx& pc) {
@@ -57,6 +58,7 @@ void ReadingPane::open(gui::Entity<account::Account> shown, std::string id, Cx& 
         }
         p.pictures = std::make_shared<const std::map<std::string, std::string>>(std::move(outcome->pictures));
         p.message = std::move(outcome->message);
+        p.refusal = std::move(outcome->refusal);
         p.reach = std::make_shared<kit::HtmlReach>();
         p.refresh_html();
         p.invitation.reset();
@@ -83,6 +85,7 @@ void ReadingPane::clear(Cx& cx) {
     held_back = false;
     answer.reset();
     notice.reset();
+    refusal.reset();
     account.reset();
     message_id.reset();
     error.reset();

@@ -77,6 +77,11 @@ constexpr std::string_view kSchema[] = {
     "CREATE TABLE IF NOT EXISTS signatures (account TEXT PRIMARY KEY, html TEXT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS outbox (account TEXT NOT NULL, id TEXT NOT NULL, queued_at TEXT NOT NULL, "
     "body TEXT NOT NULL, PRIMARY KEY (account, id))",
+    "CREATE TABLE IF NOT EXISTS outbox_refused (account TEXT NOT NULL, id TEXT NOT NULL, kind INTEGER NOT NULL, "
+    "first TEXT NOT NULL, second TEXT NOT NULL, status INTEGER NOT NULL, PRIMARY KEY (account, id))",
+    // A refusal goes with its message, however the message leaves.
+    "CREATE TRIGGER IF NOT EXISTS outbox_refusal_gone AFTER DELETE ON outbox BEGIN "
+    "DELETE FROM outbox_refused WHERE account = old.account AND id = old.id; END",
     "CREATE TABLE IF NOT EXISTS accounts (id TEXT PRIMARY KEY, label TEXT NOT NULL, url TEXT NOT NULL, "
     "username TEXT NOT NULL, mailbox_state TEXT, email_state TEXT)",
     "CREATE TABLE IF NOT EXISTS mailboxes (account TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE, "
@@ -105,7 +110,8 @@ constexpr std::string_view kAccountRows[] = {
     "DELETE FROM placed WHERE account = ?",   "DELETE FROM indexed WHERE account = ?",
     "DELETE FROM messages WHERE account = ?", "DELETE FROM emails WHERE account = ?",
     "DELETE FROM mailboxes WHERE account = ?",
-    "DELETE FROM outbox WHERE account = ?",   "DELETE FROM signatures WHERE account = ?",
+    "DELETE FROM outbox WHERE account = ?",   "DELETE FROM outbox_refused WHERE account = ?",
+    "DELETE FROM signatures WHERE account = ?",
     "DELETE FROM local_labels WHERE account = ?", "DELETE FROM rules WHERE account = ?",
     "DELETE FROM ruled WHERE account = ?",    "DELETE FROM accounts WHERE id = ?",
 };
@@ -672,6 +678,27 @@ Outcome<std::vector<outbox::Pending>> Cache::outbox(std::string_view account) co
             SEVO_TRY(sql::Statement * s, db(c.prepare(st::kSelectQueued)));
             s->bind(1, account);
             return db(bodies<outbox::Pending>(*s, [](std::string_view b) { return outbox::read_pending(b); }));
+        });
+    });
+}
+
+Outcome<std::map<std::string, Error>> Cache::refusals(std::string_view account) const {
+    return blocking([&]() -> Outcome<std::map<std::string, Error>> {
+        return on_connection(*this, [&](sql::Connection& c) -> Outcome<std::map<std::string, Error>> {
+            SEVO_TRY(sql::Statement * s, db(c.prepare(st::kSelectRefused)));
+            s->bind(1, account);
+            std::map<std::string, Error> out;
+            for (;;) {
+                SEVO_TRY(bool row, db(s->step()));
+                if (!row)
+                    return out;
+                const std::int64_t kind = s->integer(1);
+                if (kind < 0 || kind > std::int64_t(Error::Kind::File))
+                    continue;
+                out.emplace(std::string(s->text(0)),
+                            Error{Error::Kind(kind), std::string(s->text(2)), std::string(s->text(3)),
+                                  static_cast<std::uint16_t>(s->integer(4))});
+            }
         });
     });
 }

@@ -51,6 +51,7 @@ constexpr Table kTables[] = {
     {std::nullopt, "ruled", "account, id", 0},
     {Own::Contacts, "contacts", "id, body", 0},
     {Own::Outbox, "outbox", "account, id, queued_at, body", 0},
+    {Own::Outbox, "outbox_refused", "account, id, kind, first, second, status", (1u << 2) | (1u << 5)},
     {Own::Labels, "local_labels", "account, id, keyword, is_set", 1u << 3},
     {std::nullopt, "accounts", "id, label, url, username", 0},
 };
@@ -157,7 +158,7 @@ std::vector<Own> take_over(const std::filesystem::path& damaged, sql::Pool& into
             std::vector<Row> rows;
             const bool read = reading && read_rows(*reading, t, schema, rows);
             const bool written = writing && write_rows(*writing, t, rows);
-            if (!(read && written) && t.part)
+            if (!(read && written) && t.part && std::find(lost.begin(), lost.end(), *t.part) == lost.end())
                 lost.push_back(*t.part);
         }
     }

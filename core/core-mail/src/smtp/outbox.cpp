@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -223,6 +224,19 @@ core_base::Result<std::string, std::string> decode(std::string_view text) {
             out += char(bits & 0xFF);
     }
     return out;
+}
+
+bool refused_for_good(const Error& error) {
+    if (error.kind == Error::Kind::Unreachable)
+        return error.first.starts_with("permanent error (");
+    if (error.kind != Error::Kind::Refused)
+        return false;
+    // The refusals of a submission or of its draft that name the message.
+    static constexpr std::string_view kOfTheMessage[] = {
+        "forbiddenFrom",   "forbiddenMailFrom", "forbiddenToSend",   "invalidEmail", "invalidRecipients",
+        "noRecipients",    "tooManyRecipients", "tooLarge",          "invalidProperties", "blobNotFound",
+    };
+    return std::find(std::begin(kOfTheMessage), std::end(kOfTheMessage), error.first) != std::end(kOfTheMessage);
 }
 
 core_base::Result<std::string, Error> send(const mail::Backend& backend, const mail::Identity& identity,
