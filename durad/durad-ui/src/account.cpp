@@ -208,6 +208,8 @@ std::optional<std::string_view> system_words(std::string_view english) {
         {"Read-only file system", "disk je jen pro čtení"},
         {"File exists", "soubor už existuje"},
         {"Is a directory", "je to složka"},
+        {"File name too long", "název souboru je příliš dlouhý"},
+        {"Not a directory", "cesta nevede do složky"},
     };
     for (const auto& [system, czech] : kSystem)
         if (english == system)

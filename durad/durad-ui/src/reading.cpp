@@ -130,7 +130,7 @@ std::string file_head(const std::filesystem::path& path) {
 
 runtime::Join<Saved> save_attachment_task(runtime::Runtime& rt, mail::Backend backend, mail::Attachment attachment) {
     return rt.spawn([backend = std::move(backend),
-                     attachment = std::move(attachment)]() -> core_base::Result<Saved, std::string> {
+                     attachment = std::move(attachment)]() -> core_base::Result<Saved, core_mail::Error> {
         auto path = mail::save_attachment(backend, attachment);
         if (!path) return core_base::err(std::move(path.error()));
         std::string head = file_head(*path);

@@ -26,7 +26,12 @@ using Cx = ReadingPane::Cx;
 
 constexpr const char* kOffline = "Příloha se stáhne po připojení.";
 
-std::string file_label(const mail::Attachment& a) { return a.name ? *a.name : std::string("priloha"); }
+// An attachment's name in every text that names it: without the marks that
+// turn the direction of text, which could disguise it and turn the sentence
+// around it.
+std::string file_label(const mail::Attachment& a) {
+    return a.name ? mail::without_direction_marks(*a.name) : std::string("priloha");
+}
 
 // The result of an operation back on the pane, unless the pane is gone.
 template <class T, class F> void on_pane(Cx& cx, const runtime::Join<T>& join, F apply) {
