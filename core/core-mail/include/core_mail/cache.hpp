@@ -185,15 +185,15 @@ public:
     core_base::Result<void, Error> apply_emails(std::string_view account, const std::vector<mail::Summary>& changed,
                                                 const std::vector<std::string>& destroyed,
                                                 const std::optional<std::string>& state) const;
-    // Stores a message fetched whole, after the answer, on the cache's own
-    // thread: its entry with its placement and its stored form in one
+    // Stores a message fetched whole, on the cache's own thread, and waits
+    // for it: its entry with its placement and its stored form in one
     // transaction, which waits for no disk sync (all of it is a copy of what
     // the server holds), then its full-text row with the mark that it holds
     // the whole text. The cache's reads of entries and messages and its
     // other writes of entries wait for the first; a search waits for both.
-    // A failed write is logged (the message is fetched again when next
-    // opened); a row that never came is written by the re-index at the next
-    // start.
+    // A write that fails is the failure (the second is not tried after the
+    // first failed); a row that never came is written by the re-index at the
+    // next start.
     core_base::Result<void, Error> apply_fetched(std::string_view account, const mail::Message& message) const;
     // Waits until the rows written after an answer so far are in the
     // database (a search waits for them first).

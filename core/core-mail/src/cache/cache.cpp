@@ -12,6 +12,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
@@ -490,21 +491,24 @@ Done Cache::put_entry(sql::Connection& c, std::string_view account, const mail::
 }
 
 Done Cache::apply_fetched(std::string_view account, const mail::Message& message) const {
-    // Both writes run after the answer, in order, on the cache's own thread:
-    // first the entry, its placement and its stored form in one transaction,
-    // then the full-text row. The message is shown meanwhile; a write that
-    // fails only costs a fetch the next time.
+    // Both writes run in order on the cache's own thread: first the entry,
+    // its placement and its stored form in one transaction, then the
+    // full-text row. The message is handed on once both are in, or not at
+    // all: a write that failed is the operation's failure.
     auto fetched = std::make_shared<const mail::Message>(message);
-    // Set by the first write once it has committed, for the second to pay.
-    auto owed = std::make_shared<std::optional<std::int64_t>>();
+    struct Stored {
+        std::optional<std::int64_t> owed; // set by the first write once it has committed, for the second to pay
+        std::optional<Error> failed;
+        std::promise<void> done;
+    };
+    auto stored = std::make_shared<Stored>();
+    std::future<void> done = stored->done.get_future();
     later_->add(
-        [index = index_, fetched, owed, account = std::string(account)] {
-            auto c = index.pool()->acquire();
-            if (!c) {
-                SEVO_WARN("core_mail::cache", "a fetched message was not stored: " + c.error());
-                return;
-            }
-            auto stored = [&]() -> Done {
+        [index = index_, fetched, stored, account = std::string(account)] {
+            auto written = [&]() -> Done {
+                auto c = index.pool()->acquire();
+                if (!c)
+                    return local(std::move(c).error());
                 SEVO_TRY(Unsynced unsynced, Unsynced::on(*c));
                 SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(*c)));
                 std::string body;
@@ -517,18 +521,24 @@ Done Cache::apply_fetched(std::string_view account, const mail::Message& message
                 SEVO_CHECK(db(g5->bind(1, account).bind(2, fetched->summary.id).run()));
                 SEVO_TRY(std::int64_t token, owe_rows(*c));
                 SEVO_CHECK(db(t.commit()));
-                *owed = token;
+                stored->owed = token;
                 return core_base::ok;
             }();
-            if (!stored)
-                SEVO_WARN("core_mail::cache", "a fetched message was not stored: " + stored.error().text());
+            if (!written)
+                stored->failed = std::move(written.error());
         },
         true);
-    later_->add([index = index_, fetched, owed, account = std::string(account)] {
-        const auto doc = text::doc(account, fetched->summary, fetched.get());
-        if (auto put = put_whole_row(index, doc, account, fetched->summary.id, *owed); !put)
-            SEVO_WARN("core_mail::cache", "a fetched message's search row was not written: " + put.error().text());
+    later_->add([index = index_, fetched, stored, account = std::string(account)] {
+        if (!stored->failed) {
+            const auto doc = text::doc(account, fetched->summary, fetched.get());
+            if (auto put = put_whole_row(index, doc, account, fetched->summary.id, stored->owed); !put)
+                stored->failed = std::move(put.error());
+        }
+        stored->done.set_value();
     });
+    done.wait();
+    if (stored->failed)
+        return core_base::err(std::move(*stored->failed));
     return core_base::ok;
 }
 

@@ -477,10 +477,8 @@ http::Request download_request(const Session& session, std::string_view account,
     replace_all(req.url, "{name}", encode(name));
     replace_all(req.url, "{type}", encode(type));
     // The whole body is held in memory: the cap keeps a server from making
-    // it as large as it likes, and the bound on the answer's head keeps one
-    // that never answers from holding the operation for the full 300 s.
+    // it as large as it likes.
     req.time_limit = 300s;
-    req.head_limit = 60s;
     req.body_limit = kDownloadLimit;
     req.error_body_limit = kErrorLimit;
     return req;
