@@ -252,6 +252,8 @@ void ReadingPane::send_answer(Answer kind, Cx& cx) {
                 if (!sent) {
                     p.notice = "Odpověď se nepodařilo odeslat: " + sent.error();
                 } else {
+                    // Drawn on another message, the label would stand in for
+                    // that message's own buttons: only the answered one shows it.
                     if (p.message && p.message->summary.id == answered.value) p.answer = kind;
                     pc.emit(answered);
                 }
