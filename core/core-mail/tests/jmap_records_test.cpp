@@ -6,6 +6,7 @@
 #include "core_mail/error.hpp"
 #include "core_mail/jmap_client.hpp"
 #include "core_mail/mail.hpp"
+#include "jsonkit/read.hpp"
 #include "test_peer/rows.hpp"
 
 namespace {

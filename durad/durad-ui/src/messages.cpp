@@ -9,6 +9,7 @@
 #include "core_mail/sync.hpp"
 #include "core_mail/text.hpp"
 #include "core_search/fold.hpp"
+#include "durad_ui/account.hpp"
 
 namespace durad_ui::messages {
 

@@ -5,6 +5,7 @@
 // always come before the definitions.
 #include "core_mail/records.hpp"
 #include "jsonkit/readers.hpp"
+#include "jsonkit/record.hpp"
 
 // The list entry has a reader of its own rather than its table's: it finds
 // each key's field with the Email property matcher (jmap::email_field), from
