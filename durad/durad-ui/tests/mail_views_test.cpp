@@ -1,6 +1,7 @@
 // What the mail window draws: the folder sidebar, the status bar, the
 // ribbon band, the panes and the account page, on the headless platform
 // with accounts whose state the tests set.
+#include "test_peer/deadline.hpp"
 #include "test_peer/rows.hpp"
 
 #include <gtest/gtest.h>
@@ -218,6 +219,11 @@ TEST(MailSearch, TheOutboxEndsASearch) {
     w.type_text("slovo");
     v.redraw();
     ASSERT_EQ(v.window().list.read(v.app()).query, "slovo");
+    // The cache's search runs on the mail runtime; its word comes after it.
+    ASSERT_TRUE(v.test.run_until([&] {
+        v.redraw();
+        return w.find("message-list-scope").has_value();
+    }, test_peer::time_left()));
     EXPECT_EQ(w.text("message-list-scope"), "Prohledána byla jen pošta uložená v počítači.");
     v.press("folders-a/outbox");
     EXPECT_FALSE(v.window().list.read(v.app()).query);
