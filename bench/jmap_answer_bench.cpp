@@ -1,6 +1,6 @@
 // An Email/get answer of 500 list entries (the first page of an inbox) read
-// into list-entry records, straight from the text and through the value
-// tree, beside a well-known fast DOM parser reading the same bytes.
+// into list-entry records through the value tree, as the program reads it,
+// beside a well-known fast DOM parser reading the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -52,18 +52,6 @@ const std::string& answer() {
     }();
     return doc;
 }
-
-void BM_EmailGetIntoSummaries(benchmark::State& state) {
-    const std::string& doc = answer();
-    for (auto _ : state) {
-        auto list = core_mail::jmap::read_email_list(doc, "1", 500);
-        if (!list || list->list.size() != 500)
-            state.SkipWithError("the answer did not read");
-        benchmark::DoNotOptimize(list);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
-}
-BENCHMARK(BM_EmailGetIntoSummaries)->Unit(benchmark::kMicrosecond);
 
 void BM_EmailGetTreeIntoSummaries(benchmark::State& state) {
     const std::string& doc = answer();

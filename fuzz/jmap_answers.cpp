@@ -7,11 +7,16 @@
 #include <string_view>
 
 #include "core_mail/jmap.hpp"
+#include "core_mail/jmap_client.hpp"
 #include "core_mail/mail.hpp"
+#include "jsonkit/read.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view json(reinterpret_cast<const char*>(data), size);
-    auto answers = core_mail::jmap::read_answers(json);
+    auto parsed = jsonkit::parse(json);
+    if (!parsed)
+        return 0;
+    auto answers = core_mail::jmap::read_answers(*parsed);
     if (!answers) {
         if (answers.error().empty())
             std::abort();
@@ -22,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         held += a.name.size() + a.call_id.size();
     if (held > size)
         std::abort();
-    // The same bytes as session accounts and as an Email entry.
-    (void)core_mail::jmap::read_accounts(json);
+    // The same bytes as a session resource and as an Email entry.
+    (void)core_mail::jmap::read_session(json);
     (void)core_mail::mail::summary_from_json(json);
     return 0;
 }

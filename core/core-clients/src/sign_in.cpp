@@ -55,6 +55,9 @@ Failure insecure() {
 core_base::Result<http::Reply, Failure>
 exchange(http::Client& client, std::string method, std::string url, http::Headers headers,
          std::string_view body, std::chrono::seconds limit) {
+    // Nothing goes over plain http to another computer, the question of the
+    // ways to sign in neither: the sign-in it leads to would carry the
+    // password unencrypted.
     if (!secure(url))
         return core_base::err(insecure());
     http::Request req;

@@ -93,6 +93,27 @@ void Message::hide_invite_files() {
     std::erase_if(attachments, [](const Attachment& a) { return is_calendar(a.kind); });
 }
 
+namespace {
+
+// The marks that turn the direction of text around: one in a name can show
+// "faktura<RLO>fdp.exe" as "fakturaexe.pdf", and turn the sentence that
+// names the file around with it.
+bool turns_direction(char32_t c) {
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+} // namespace
+
+std::string without_direction_marks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    each_char(text, [&](char32_t c, std::string_view bytes) {
+        if (!turns_direction(c))
+            out.append(bytes);
+    });
+    return out;
+}
+
 std::string file_name(std::string_view proposed, std::string_view fallback) {
     std::string replaced;
     replaced.reserve(proposed.size());
@@ -101,13 +122,28 @@ std::string file_name(std::string_view proposed, std::string_view fallback) {
                              c == '\\' || c == '|' || c <= 0x1F || (c >= 0x7F && c <= 0x9F);
         if (special)
             replaced += '_';
-        else
+        else if (!turns_direction(c))
             replaced.append(bytes);
     });
     std::string_view kept = trim_white_space(replaced);
     while (!kept.empty() && kept.front() == '.')
         kept.remove_prefix(1);
-    return kept.empty() ? std::string(fallback) : std::string(kept);
+    if (kept.empty())
+        return std::string(fallback);
+    // File systems refuse a name of more than 255 bytes: a longer one is cut
+    // inside its stem, at a whole character, keeping a short extension, and
+    // leaves room for the number a folder that holds the name adds.
+    constexpr std::size_t kLongest = 240, kLongestExtension = 16;
+    if (kept.size() <= kLongest)
+        return std::string(kept);
+    std::string_view extension;
+    if (const std::size_t dot = kept.rfind('.'); dot != std::string_view::npos && dot > 0 &&
+                                                 kept.size() - dot <= kLongestExtension)
+        extension = kept.substr(dot);
+    std::size_t stem = kLongest - extension.size();
+    while (stem > 0 && core_base::text::utf8_continuation(static_cast<unsigned char>(kept[stem])))
+        --stem;
+    return std::string(kept.substr(0, stem)).append(extension);
 }
 
 std::filesystem::path numbered(const std::filesystem::path& path, std::uint64_t n) {

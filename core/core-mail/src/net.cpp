@@ -6,6 +6,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
@@ -235,12 +236,52 @@ Deadline::~Deadline() {
 bool Deadline::passed() const { return s_->passed; }
 
 namespace {
-Task<asio::ip::tcp::resolver::results_type> resolve_blocking(std::string host, std::string port,
-                                                             std::error_code& ec) {
-    asio::ip::tcp::resolver resolver(co_await asio::this_coro::executor);
-    co_return resolver.resolve(host, port, ec);
+
+std::mutex& seam_mu() {
+    static std::mutex mu;
+    return mu;
 }
+std::function<std::vector<std::string>(const std::string&)>& seam() {
+    static std::function<std::vector<std::string>(const std::string&)> resolver;
+    return resolver;
+}
+
+// The addresses of a host, as the system's resolver (or a test's stand-in)
+// gives them. It blocks.
+std::vector<asio::ip::tcp::endpoint> resolve_now(const std::string& host, std::uint16_t port, std::error_code& ec) {
+    std::function<std::vector<std::string>(const std::string&)> stand_in;
+    {
+        std::lock_guard lock(seam_mu());
+        stand_in = seam();
+    }
+    std::vector<asio::ip::tcp::endpoint> out;
+    if (stand_in) {
+        for (const std::string& address : stand_in(host))
+            out.emplace_back(asio::ip::make_address(address, ec), port);
+        return out;
+    }
+    asio::ip::tcp::resolver resolver(Runtime::get().blocking);
+    for (const auto& entry : resolver.resolve(host, std::to_string(port), ec))
+        out.push_back(entry.endpoint());
+    return out;
+}
+
+// A resolution under way: its answer, once it came, and the wait for it.
+struct Resolving {
+    explicit Resolving(asio::any_io_executor ex) : timer(std::move(ex)) {}
+    asio::steady_timer timer;
+    std::mutex mu;
+    bool done = false;
+    std::vector<asio::ip::tcp::endpoint> found;
+    std::error_code ec;
+};
+
 } // namespace
+
+void set_resolver(std::function<std::vector<std::string>(const std::string&)> resolver) {
+    std::lock_guard lock(seam_mu());
+    seam() = std::move(resolver);
+}
 
 Task<core_base::Result<std::unique_ptr<Stream>, Error>> connect(const std::string& host, std::uint16_t port,
                                                                 std::chrono::steady_clock::duration limit) {
@@ -249,14 +290,35 @@ Task<core_base::Result<std::unique_ptr<Stream>, Error>> connect(const std::strin
     if (stopped())
         co_return core_base::err(Error::unreachable("the program is ending"));
     auto started = std::chrono::steady_clock::now();
-    std::error_code ec;
-    // Name resolution blocks, so it runs on the pool, not the network threads.
-    auto found = co_await asio::co_spawn(Runtime::get().blocking,
-                                         resolve_blocking(host, std::to_string(port), ec), asio::use_awaitable);
+    // Name resolution blocks, so it runs on the pool, not the network
+    // threads; the limit counts from before it, and a resolver that does
+    // not answer in time is left to finish on its own.
+    auto resolving = std::make_shared<Resolving>(ex);
+    resolving->timer.expires_after(limit);
+    asio::post(Runtime::get().blocking, [resolving, host, port, ex] {
+        std::error_code ec;
+        auto found = resolve_now(host, port, ec);
+        asio::post(ex, [resolving, found = std::move(found), ec]() mutable {
+            std::lock_guard lock(resolving->mu);
+            resolving->done = true;
+            resolving->found = std::move(found);
+            resolving->ec = ec;
+            resolving->timer.cancel();
+        });
+    });
+    std::error_code waited;
+    co_await resolving->timer.async_wait(redirect(waited));
+    std::vector<asio::ip::tcp::endpoint> found;
+    {
+        std::lock_guard lock(resolving->mu);
+        if (!resolving->done)
+            co_return core_base::err(Error::unreachable(where + " does not answer"));
+        if (resolving->ec)
+            co_return core_base::err(Error::unreachable(where + ": " + core_base::system_error_text(resolving->ec)));
+        found = std::move(resolving->found);
+    }
     if (std::chrono::steady_clock::now() - started >= limit)
         co_return core_base::err(Error::unreachable(where + " does not answer"));
-    if (ec)
-        co_return core_base::err(Error::unreachable(where + ": " + core_base::system_error_text(ec)));
     if (found.empty())
         co_return core_base::err(Error::unreachable(where + ": could not resolve to any address"));
     auto stream = std::make_unique<Stream>(asio::ip::tcp::socket(ex));
@@ -269,7 +331,7 @@ Task<core_base::Result<std::unique_ptr<Stream>, Error>> connect(const std::strin
             break;
         std::error_code ignored;
         stream->tcp().close(ignored);
-        co_await stream->tcp().async_connect(entry.endpoint(), redirect(last));
+        co_await stream->tcp().async_connect(entry, redirect(last));
         if (!last && !deadline.passed())
             co_return stream;
     }

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -98,6 +99,10 @@ private:
 // Errors are the user's texts ("{host}:{port}: ..." or "... does not answer").
 Task<core_base::Result<std::unique_ptr<Stream>, Error>> connect(const std::string& host, std::uint16_t port,
                                                                 std::chrono::steady_clock::duration limit);
+
+// The tests' stand-in for the system's name resolution: the address texts
+// of a host; none restores the system's. The program never sets one.
+void set_resolver(std::function<std::vector<std::string>(const std::string&)> resolver);
 
 // A lock that suspends its waiters instead of blocking a thread; waiters are
 // served in arrival order, those that asked to go first before the others.

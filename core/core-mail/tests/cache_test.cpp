@@ -74,7 +74,7 @@ TEST(MailCache, OpensItsFileWithTheTables) {
     const std::string schema = "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' AND name NOT "
                                "LIKE 'mail_text_%' ORDER BY rowid;";
     const std::string expected = "table|contacts\ntable|rules\ntable|ruled\ntable|local_labels\ntable|signatures\n"
-                                 "table|outbox\ntable|accounts\ntable|mailboxes\ntable|emails\nindex|emails_by_time\n"
+                                 "table|outbox\ntable|outbox_refused\ntrigger|outbox_refusal_gone\ntable|accounts\ntable|mailboxes\ntable|emails\nindex|emails_by_time\n"
                                  "table|placed\nindex|placed_by_time\nindex|placed_by_email\ntable|messages\ntable|indexed\n"
                                  "table|rows_owed\ntable|mail_text\n";
     EXPECT_EQ(o.shell(schema), expected);
@@ -173,6 +173,7 @@ struct Kept : Opened {
             run(st::kUpsertContact, {id, "{\"id\":\"" + id + "\",\"note\":\"" + std::string(200, 'x') + "\"}"});
         }
         run(st::kQueueMessage, {"a", "q1", "2026-12-01T10:00:00Z", "{\"id\":\"q1\"}"});
+        run(st::kRefuseQueued, {"a", "q1", "0", "permanent error (554): ne", "", "0"});
         run(st::kUpsertLabel, {"a", "m1", "$flagged", "1"});
         std::vector<mail::Summary> list;
         for (int i = 0; i < 300; ++i)
@@ -202,12 +203,13 @@ struct Kept : Opened {
     // What the new file holds of the kept rows.
     std::string kept() const {
         return shell("SELECT html FROM signatures; SELECT id, position FROM rules; SELECT id FROM ruled; "
-                     "SELECT id FROM outbox; SELECT id, keyword, is_set FROM local_labels; "
+                     "SELECT id FROM outbox; SELECT id, first FROM outbox_refused; SELECT id, keyword, is_set FROM local_labels; "
                      "SELECT id, label, email_state IS NULL FROM accounts;");
     }
 };
 
-constexpr std::string_view kAllKept = "<p>Jana</p>\nr1|0\nm0\nq1\nm1|$flagged|1\na|Účet|1\n";
+constexpr std::string_view kAllKept =
+    "<p>Jana</p>\nr1|0\nm0\nq1\nq1|permanent error (554): ne\nm1|$flagged|1\na|Účet|1\n";
 
 TEST(MailCache, ADamagedFileHandsOverWhatOnlyTheCacheHolds) {
     using Own = cache::Own;
@@ -225,6 +227,14 @@ TEST(MailCache, ADamagedFileHandsOverWhatOnlyTheCacheHolds) {
              return true;
          },
          {}, true},
+        // Cut before the end of its schema: the tables it no longer names
+        // are lost, not taken for tables the file never had.
+        {"the file cut to a tenth",
+         [](Kept& k) {
+             std::filesystem::resize_file(k.db, std::filesystem::file_size(k.db) / 10);
+             return true;
+         },
+         {Own::Signatures, Own::Rules, Own::Contacts, Own::Outbox, Own::Labels}, false},
         {"a page of the entries overwritten",
          [](Kept& k) {
              k.spoil_page(k.number("SELECT rootpage FROM sqlite_master WHERE name = 'emails';"));
@@ -288,6 +298,9 @@ TEST(MailCache, ADamagedFileHandsOverWhatOnlyTheCacheHolds) {
         }
         ASSERT_TRUE(recovered);
         EXPECT_EQ(k.aside(), std::vector<std::filesystem::path>{recovered->aside});
+        // The damaged file's journal lies beside it only when it holds something.
+        const std::filesystem::path journal = recovered->aside.string() + "-wal";
+        EXPECT_TRUE(!std::filesystem::exists(journal) || std::filesystem::file_size(journal) > 0) << journal;
         EXPECT_EQ(recovered->lost, c.lost);
         EXPECT_EQ(k.shell("PRAGMA integrity_check;"), "ok\n");
         EXPECT_EQ(k.number("SELECT count(*) FROM emails;"), 0);
@@ -666,6 +679,20 @@ TEST(MailCache, OutboxContactsAndAccountRemoval) {
         }
     }
 
+    // A refusal is kept with its message, with the engine's error whole, and
+    // goes with it.
+    o.run(st::kRefuseQueued, {"a", "q3", std::to_string(int(Error::Kind::Unreachable)),
+                              "permanent error (554): 5.7.1 odmítnuto", "", "0"});
+    o.run(st::kRefuseQueued, {"b", "q0", std::to_string(int(Error::Kind::Refused)), "forbiddenToSend", "send: ne", "0"});
+    auto refused = c.refusals("a");
+    ASSERT_TRUE(refused.ok()) << refused.error().text();
+    EXPECT_EQ(*refused, (std::map<std::string, Error>{
+                            {"q3", Error::unreachable("permanent error (554): 5.7.1 odmítnuto")}}));
+    o.run(st::kDeleteQueued, {"a", "q3"});
+    EXPECT_TRUE(c.refusals("a")->empty());
+    EXPECT_EQ(c.refusals("b")->size(), 1u);
+    queue("a", "q3", "2024-01-03T00:00:00+00:00");
+
     const auto contact = [&](std::string id, std::string name, std::string email) {
         o.run(st::kUpsertContact, {id, contacts::stored_form({id, name, email, "", "", ""})});
     };
@@ -693,8 +720,10 @@ TEST(MailCache, OutboxContactsAndAccountRemoval) {
         "SELECT (SELECT COUNT(*) FROM placed) || (SELECT COUNT(*) FROM messages) || (SELECT COUNT(*) FROM emails) || "
         "(SELECT COUNT(*) FROM mailboxes) || (SELECT COUNT(*) FROM outbox) || (SELECT COUNT(*) FROM signatures) || "
         "(SELECT COUNT(*) FROM local_labels) || (SELECT COUNT(*) FROM rules) || (SELECT COUNT(*) FROM ruled) || "
-        "(SELECT COUNT(*) FROM accounts) || (SELECT COUNT(*) FROM mail_text) || (SELECT COUNT(*) FROM contacts);";
-    EXPECT_EQ(o.shell(counts), "101010000115\n"); // b's entry, placement, outbox row, account and search row
+        "(SELECT COUNT(*) FROM accounts) || (SELECT COUNT(*) FROM mail_text) || (SELECT COUNT(*) FROM contacts) || "
+        "(SELECT COUNT(*) FROM outbox_refused);";
+    // b's entry, placement, outbox row with its refusal, account and search row
+    EXPECT_EQ(o.shell(counts), "1010100001151\n");
 }
 
 } // namespace

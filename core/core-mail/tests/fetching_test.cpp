@@ -105,4 +105,33 @@ TEST(Fetching, ImapMessageIsCachedAndOutlivesItsDeletionOnTheServer) {
     EXPECT_EQ(*cached, *fetched);
 }
 
+// A message the cache cannot keep is not handed on: the write's failure is
+// the operation's, and the next open asks the server again.
+TEST(Fetching, AMessageTheCacheCannotKeepIsTheFailure) {
+    test_peer::TempDir dir("sevo-fetch");
+    auto opened = cache::open(dir.path());
+    ASSERT_TRUE(opened.ok()) << opened.error().text();
+    const cache::Cache& c = *opened;
+    add_account(dir, "a3");
+    JmapServer server(mail_peers::ca());
+    auto client = jmap::Client::session(jmap::Auth::basic(JmapServer::kUser, JmapServer::kPassword), server.endpoint());
+    ASSERT_TRUE(client.ok()) << client.error().text();
+    mail::Backend backend(*mail::Jmap::make(std::move(*client)));
+    const std::string id = server.deliver({.subject = "Plno", .text = "text", .received_at = "2026-12-01T10:00:00Z"});
+    const auto shell = [&](const std::string& sql) {
+        return test_peer::sqlite_shell(dir.path() / "durad.db", ".timeout 5000\n" + sql);
+    };
+    EXPECT_EQ(shell("CREATE TRIGGER full BEFORE INSERT ON messages BEGIN SELECT RAISE(ABORT, 'disk full'); END;"), "");
+    auto refused = sync::message(backend, c, "a3", id);
+    ASSERT_FALSE(refused.ok()) << "a message the cache did not keep was handed on";
+    EXPECT_EQ(refused.error().kind, Error::Kind::LocalCopy);
+    EXPECT_NE(refused.error().first.find("disk full"), std::string::npos) << refused.error().text();
+    EXPECT_FALSE(c.message("a3", id).value());
+
+    EXPECT_EQ(shell("DROP TRIGGER full;"), "");
+    auto fetched = sync::message(backend, c, "a3", id);
+    ASSERT_TRUE(fetched.ok()) << fetched.error().text();
+    EXPECT_EQ(c.message("a3", id).value(), *fetched);
+}
+
 } // namespace

@@ -73,6 +73,38 @@ TEST_F(ImapLimits, ASilentServerIsUnreachableAndItsConnectionDropped) {
     EXPECT_EQ(server.connections(), 2);
 }
 
+// The connect limit counts from before the name is resolved: a resolver
+// that keeps its answer is not waited for past the limit.
+TEST_F(ImapLimits, ANameThatDoesNotResolveInTimeDoesNotAnswer) {
+    imap::TimeLimits fast;
+    fast.connect = 300ms;
+    imap::testing::set_time_limits(fast);
+    ScriptedServer server([](ScriptedServer::Conn& c, int) { sign_in(c); c.drain(); });
+    auto imap = backend(server.port());
+    std::future<core_base::Result<imap::Folders, Error>> listing;
+    std::promise<void> released;
+    std::shared_future<void> release = released.get_future().share();
+    imap::testing::set_resolver([release](const std::string&) {
+        release.wait();
+        return std::vector<std::string>{"127.0.0.1"};
+    });
+    // Released before the listing is waited for, whatever the test found.
+    struct Back {
+        std::promise<void>& released;
+        ~Back() {
+            released.set_value();
+            imap::testing::set_resolver({});
+        }
+    } back{released};
+    listing = std::async(std::launch::async, [&] { return imap.list_folders(); });
+    ASSERT_EQ(listing.wait_for(10s), std::future_status::ready) << "the resolver was waited for";
+    auto listed = listing.get();
+    ASSERT_FALSE(listed.ok());
+    EXPECT_EQ(listed.error().text(),
+              "the mail server cannot be reached: 127.0.0.1:" + std::to_string(server.port()) + " does not answer");
+    EXPECT_EQ(server.connections(), 0);
+}
+
 TEST_F(ImapLimits, AnAnswerSlowerThanTheSilenceLimitInAllButNeverSilentThatLongIsRead) {
     imap::TimeLimits fast;
     fast.silence = 300ms;

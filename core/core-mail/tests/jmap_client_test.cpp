@@ -2,6 +2,7 @@
 // templates, status errors, the session resource and API answers (the
 // published examples among them) and the Email mapping.
 #include "core_mail/jmap_client.hpp"
+#include "core_mail/sync.hpp"
 
 #include <gtest/gtest.h>
 
@@ -192,23 +193,15 @@ TEST(JmapClient, EmailGetAnswers) {
     EXPECT_EQ(m->html, "<html><body><p>Hello ...");
     EXPECT_FALSE(m->text);
 
-    auto list = jmap::read_email_list(example, "#1");
-    ASSERT_TRUE(list.ok()) << list.error().text();
-    EXPECT_EQ(list->state, "41234123231");
-    ASSERT_EQ(list->list.size(), 1u);
-    EXPECT_EQ(list->list[0], m->summary);
-
-    EXPECT_EQ(jmap::read_email_list(example, "0").error(), Error::server("no answer for call 0"));
-    EXPECT_EQ(jmap::read_email_list(R"({"methodResponses":[["error",{"type":"cannotCalculateChanges"},"0"]],
-        "sessionState":"s"})", "0").error(), Error::refused("cannotCalculateChanges", ""));
-    auto broken = jmap::read_email_list(R"({"methodResponses":[["Email/get",{"list":[{"id":"x"}]},"0"]],
-        "sessionState":"s"})", "0");
-    ASSERT_FALSE(broken.ok());
-    EXPECT_EQ(broken.error().first.rfind("the answer: ", 0), 0u) << broken.error().first;
+    auto listed = mail::read_summaries(**email);
+    ASSERT_TRUE(listed.ok()) << listed.error().text();
+    ASSERT_EQ(listed->size(), 1u);
+    EXPECT_EQ(listed->at(0), m->summary);
 }
 
-// The straight list reader and the record reader of a list entry agree.
-TEST(JmapClient, TheListReaderReadsEntriesAsTheRecordDoes) {
+// A list entry reads the same from an answer's parsed value as from the
+// text of a cache row.
+TEST(JmapClient, AnEntryReadsAlikeFromAnAnswerAndFromARow) {
     for (const char* email : {
              R"({"id":"e1","threadId":"t1","receivedAt":"r"})",
              R"({"id":"e1","threadId":"t1","receivedAt":"r","keywords":{"$seen":false,"$seen":true},
@@ -226,12 +219,17 @@ TEST(JmapClient, TheListReaderReadsEntriesAsTheRecordDoes) {
              R"({"id":5,"threadId":"t","receivedAt":"r"})",
          }) {
         auto record = mail::summary_from_json(email);
-        auto list = jmap::read_email_list(
-            std::string(R"({"methodResponses":[["Email/get",{"list":[)") + email + R"(]},"0"]],"sessionState":"s"})",
-            "0");
+        auto answer = jmap::read_response(std::string(R"({"methodResponses":[["Email/get",{"list":[)") + email +
+                                          R"(]},"0"]],"sessionState":"s"})");
+        ASSERT_TRUE(answer.ok()) << answer.error();
+        auto list = mail::read_summaries(**answer->get("0"));
         ASSERT_EQ(record.ok(), list.ok()) << email << (list.ok() ? "" : list.error().first);
         if (record.ok()) {
-            EXPECT_EQ(list->list.at(0), *record) << email;
+            EXPECT_EQ(list->at(0), *record) << email;
+        } else {
+            EXPECT_NE(list.error().first.find(record.error().substr(0, record.error().find(" at line"))),
+                      std::string::npos)
+                << list.error().first << " / " << record.error();
         }
     }
 }

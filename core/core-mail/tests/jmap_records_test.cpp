@@ -6,6 +6,7 @@
 #include "core_mail/error.hpp"
 #include "core_mail/jmap_client.hpp"
 #include "core_mail/mail.hpp"
+#include "jsonkit/read.hpp"
 #include "test_peer/rows.hpp"
 
 namespace {
@@ -49,27 +50,32 @@ TEST(JmapRecords, FieldNumbers) {
 }
 
 TEST(JmapRecords, MailboxesReadAndStored) {
-    auto m = jmap::read_mailbox(R"({"id":"m1","name":"Inbox","role":"inbox","totalEmails":5})");
+    auto m = mail::mailbox_from_json(R"({"id":"m1","name":"Inbox","role":"inbox","totalEmails":5})");
     ASSERT_TRUE(m.ok()) << m.error();
     EXPECT_EQ(m->total_emails, 5u);
-    EXPECT_FALSE(jmap::read_mailbox(R"({"id":"m1","name":"x","sortOrder":4294967296})").ok());
-    auto plain = jmap::read_mailbox(R"({"id":"m2","name":"Work"})");
+    EXPECT_FALSE(mail::mailbox_from_json(R"({"id":"m1","name":"x","sortOrder":4294967296})").ok());
+    auto plain = mail::mailbox_from_json(R"({"id":"m2","name":"Work"})");
     EXPECT_EQ(mail::stored_form(*plain), R"({"id":"m2","name":"Work","parentId":null,"role":null,)"
                                          R"("sortOrder":0,"totalEmails":0,"unreadEmails":0})");
     // The stored form reads back as the same record.
-    EXPECT_EQ(*jmap::read_mailbox(mail::stored_form(*m)), *m);
+    EXPECT_EQ(*mail::mailbox_from_json(mail::stored_form(*m)), *m);
 }
 
 TEST(JmapRecords, AnswersAndAccounts) {
-    auto a = jmap::read_answers(R"([["Mailbox/get",{"list":[],"state":"s"},"0"],["error",{"type":"x"},"1"]])");
+    const auto answers = [](std::string_view text) {
+        auto parsed = jsonkit::parse(text);
+        EXPECT_TRUE(parsed.ok()) << text;
+        return jmap::read_answers(*parsed);
+    };
+    auto a = answers(R"([["Mailbox/get",{"list":[],"state":"s"},"0"],["error",{"type":"x"},"1"]])");
     ASSERT_TRUE(a.ok()) << a.error();
     ASSERT_EQ(a->size(), 2u);
     EXPECT_EQ((*a)[1].name, "error");
     EXPECT_EQ((*a)[1].call_id, "1");
     EXPECT_EQ((*a)[0].arguments.get("state")->get_string(), "s");
-    EXPECT_FALSE(jmap::read_answers(R"({"a":1})").ok());
+    EXPECT_FALSE(answers(R"({"a":1})").ok());
     // A method response of another length: too short is an invalid length,
-    // a fourth value trailing text; both readers of answers say so alike.
+    // a fourth value trailing text; the reader of a whole answer says the same.
     struct Case {
         const char* triple;
         const char* error;
@@ -81,34 +87,39 @@ TEST(JmapRecords, AnswersAndAccounts) {
     };
     for (const auto& c : cases) {
         TEST_ROW(cases, c);
-        const auto tree = jmap::read_answers(std::string("[") + c.triple + "]");
+        const auto tree = answers(std::string("[") + c.triple + "]");
         ASSERT_FALSE(tree.ok());
         EXPECT_EQ(tree.error().rfind(c.error, 0), 0u) << tree.error();
-        const auto straight = jmap::read_email_list(
-            std::string(R"({"methodResponses":[)") + c.triple + R"(],"sessionState":"s"})", "0");
-        ASSERT_FALSE(straight.ok());
-        EXPECT_NE(straight.error().text().find(c.error), std::string::npos) << straight.error().text();
+        const auto whole =
+            jmap::read_response(std::string(R"({"methodResponses":[)") + c.triple + R"(],"sessionState":"s"})");
+        ASSERT_FALSE(whole.ok());
+        EXPECT_EQ(whole.error().rfind(c.error, 0), 0u) << whole.error();
     }
 
-    auto acc = jmap::read_accounts(R"({"b":{"name":"B","isPersonal":true},"a":{"name":"A"}})");
-    ASSERT_TRUE(acc.ok()) << acc.error();
-    EXPECT_EQ(acc->begin()->first, "a");
-    EXPECT_FALSE(acc->at("a").is_personal);
-    EXPECT_TRUE(acc->at("b").is_personal);
-    EXPECT_FALSE(jmap::read_accounts(R"({"a":{"isPersonal":true}})").ok());
-    // A refusal names the record and where the reading stopped.
+    // The session's accounts, as its reader reads them.
+    const std::string head = R"({"username":"u","apiUrl":"a","downloadUrl":"d","uploadUrl":"p","state":"s",)"
+                             "\n" R"("accounts":)";
+    const auto accounts = [&](const std::string& json) { return jmap::read_session(head + json + "}"); };
+    auto session = accounts(R"({"b":{"name":"B","isPersonal":true},"a":{"name":"A"}})");
+    ASSERT_TRUE(session.ok()) << session.error();
+    const auto& acc = session->accounts;
+    EXPECT_EQ(acc.begin()->first, "a");
+    EXPECT_FALSE(acc.at("a").is_personal);
+    EXPECT_TRUE(acc.at("b").is_personal);
+    // A refusal names the record and where the reading stopped (the
+    // accounts start the text's second line).
     const struct {
         const char* json;
         const char* error;
     } refused[] = {
-        {R"({"a":[]})", "invalid length 0, expected struct SessionAccount with 3 elements at line 1 column 7"},
-        {R"({"a":{"isPersonal":true}})", "missing field `name` at line 1 column 24"},
-        {"{\"a\":{\"name\":\"A\",\n\"name\":\"B\"}}", "duplicate field `name` at line 2 column 6"},
-        {R"({"a":"A"})", "invalid type: string \"A\", expected struct SessionAccount at line 1 column 8"},
+        {R"({"a":[]})", "invalid length 0, expected struct SessionAccount with 3 elements at line 2 column 18"},
+        {R"({"a":{"isPersonal":true}})", "missing field `name` at line 2 column 35"},
+        {"{\"a\":{\"name\":\"A\",\n\"name\":\"B\"}}", "duplicate field `name` at line 3 column 6"},
+        {R"({"a":"A"})", "invalid type: string \"A\", expected struct SessionAccount at line 2 column 19"},
     };
     for (const auto& c : refused) {
         TEST_ROW(refused, c);
-        const auto got = jmap::read_accounts(c.json);
+        const auto got = accounts(c.json);
         ASSERT_FALSE(got.ok());
         EXPECT_EQ(got.error(), c.error);
     }

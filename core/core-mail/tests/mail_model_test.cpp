@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core_base/text.hpp"
+
 #include "test_peer/support.hpp"
 
 namespace {
@@ -66,9 +68,27 @@ TEST(MailModel, SavedFileNames) {
     const std::pair<const char*, const char*> cases[] = {
         {"..hidden", "hidden"}, {" a/b.txt ", "a_b.txt"}, {"...", "priloha"}, {"", "priloha"},
         {"a:b*?\"<>|\\c\x01\x7f.pdf", "a_b_______c__.pdf"}, {". .x", " .x"}, {"zpráva.pdf", "zpráva.pdf"},
+        {"smlouva\u202Efdp.sh", "smlouvafdp.sh"}, {"\u2067a\u200Fb\u061C\u2069.txt", "ab.txt"},
     };
     for (const auto& [proposed, name] : cases)
         EXPECT_EQ(mail::file_name(proposed, "priloha"), name) << proposed;
+    // A name the file system would refuse as too long is shortened inside
+    // its stem, at a whole character, its extension kept, with room left
+    // for a number the folder may add.
+    std::string czech;
+    for (int i = 0; i < 150; ++i)
+        czech += "č";
+    const std::pair<std::string, std::string> long_cases[] = {
+        {std::string(300, 'a') + ".pdf", std::string(236, 'a') + ".pdf"},
+        {czech + ".txt", czech.substr(0, 236) + ".txt"},
+        {"x" + czech + ".txt", "x" + czech.substr(0, 234) + ".txt"},
+        {std::string(240, 'b'), std::string(240, 'b')},
+        {std::string(300, 'b') + "." + std::string(40, 'e'), std::string(240, 'b')},
+    };
+    for (const auto& [proposed, name] : long_cases) {
+        EXPECT_EQ(mail::file_name(proposed, "priloha"), name) << proposed;
+        EXPECT_TRUE(core_base::text::utf8_valid(mail::file_name(proposed, "priloha")));
+    }
 
     test_peer::TempDir dir("sevo-unused");
     EXPECT_EQ(mail::unused(dir.path() / "report.pdf"), dir.path() / "report.pdf");

@@ -2,6 +2,14 @@
 // files picked to go with one.
 #include "core_mail/mail.hpp"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -298,6 +306,30 @@ TEST(PickedFiles, OnlyRegularFiles) {
     auto missing = files::pick((dir.path() / "nic").string());
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().text(), "the file: No such file or directory");
+
+    // Neither a socket nor a FIFO is a file, and neither is opened to find
+    // that out (the FIFO would wait for a writer).
+    const std::string socket_path = (dir.path() / "s.sock").string();
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    std::snprintf(where.sun_path, sizeof where.sun_path, "%s", socket_path.c_str());
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&where), sizeof where), 0) << std::strerror(errno);
+    const std::string fifo_path = (dir.path() / "roura").string();
+    ASSERT_EQ(::mkfifo(fifo_path.c_str(), 0600), 0);
+    for (const std::string& path : {socket_path, fifo_path}) {
+        auto other = files::pick(path);
+        ASSERT_FALSE(other.ok()) << path;
+        EXPECT_EQ(other.error().text(), "the file: " + path + " is not a file");
+    }
+    ::close(listening);
+    // A file this user may not read is still picked: whether it can be read
+    // is for the send to find out.
+    const auto locked = dir.file("tajne.txt", "abc");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    auto kept = files::pick(locked.string());
+    ASSERT_TRUE(kept.ok()) << kept.error().text();
+    EXPECT_EQ(kept->size, 3u);
 }
 
 } // namespace

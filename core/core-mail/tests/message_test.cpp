@@ -95,6 +95,33 @@ TEST(ImapMessage, FullMessageWithInvitation) {
     EXPECT_EQ(m->calendar, "BEGIN:VCALENDAR\r\nEND:VCALENDAR");
 }
 
+// A header given more than once counts by its last copy, for every address
+// header and both thread headers, in the list entry and the full message.
+TEST(ImapMessage, ARepeatedHeaderCountsByItsLastCopy) {
+    const std::string raw = "From: a1@example.org\r\nFrom: a2@example.org\r\n"
+                            "To: t1@example.org\r\nTo: t2@example.org\r\n"
+                            "Cc: c1@example.org\r\nCc: c2@example.org\r\n"
+                            "Reply-To: r1@example.org\r\nReply-To: r2@example.org\r\n"
+                            "Bcc: b1@example.org\r\nBcc: b2@example.org\r\n"
+                            "In-Reply-To: <i1@example.org>\r\nIn-Reply-To: <i2@example.org>\r\n"
+                            "References: <f1@example.org>\r\nReferences: <f2@example.org>\r\n"
+                            "Subject: s\r\n\r\nbody\r\n";
+    const auto only = [](const std::optional<std::vector<mail::Address>>& list) {
+        return list && list->size() == 1 ? list->front().email : std::string("?");
+    };
+    for (const mail::Summary& s : {summary(raw), imap::message_of("5:1:INBOX", {}, "t", 0, raw, "INBOX")->summary}) {
+        EXPECT_EQ(only(s.from), "a2@example.org");
+        EXPECT_EQ(only(s.to), "t2@example.org");
+        EXPECT_EQ(only(s.cc), "c2@example.org");
+    }
+    auto m = imap::message_of("5:1:INBOX", {}, "t", 0, raw, "INBOX");
+    ASSERT_TRUE(m.ok()) << m.error().text();
+    EXPECT_EQ(only(m->reply_to), "r2@example.org");
+    EXPECT_EQ(only(m->bcc), "b2@example.org");
+    EXPECT_EQ(m->in_reply_to, (std::vector<std::string>{"i2@example.org"}));
+    EXPECT_EQ(m->references, (std::vector<std::string>{"f2@example.org"}));
+}
+
 TEST(ImapMessage, PlainTextOnlyHasNoHtml) {
     auto m = imap::message_of("1:1:X", {}, "t", 0, "Subject: s\r\n\r\nplain body\r\n", "X");
     ASSERT_TRUE(m.ok());

@@ -4,6 +4,13 @@
 
 #include "test_peer/rows.hpp"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "core_mail/failures.hpp"
@@ -128,6 +135,39 @@ TEST(Outbox, SendsOverJmapWithPicturesAndFilesInOrder) {
     std::erase_if(mailboxes, [](const mail::Mailbox& m) { return m.role == "drafts"; });
     EXPECT_EQ(mail::send_draft(backend, ids->front(), mailboxes, p.draft).error().text(),
               "the mail server: there is no Drafts folder");
+}
+
+// A file read that cannot run to its end (here the memory for the file is
+// refused) fails with the file error the send reports, rather than throwing
+// into the session that sends the message.
+TEST(Outbox, AReadThatCannotRunToItsEndIsAFileError) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocator does not give way under a lowered address-space limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizers' allocator does not give way under a lowered address-space limit";
+#endif
+#endif
+    test_peer::TempDir dir("sevo-outbox-read");
+    const auto big = dir.file("velky.bin", "");
+    std::filesystem::resize_file(big, 200u << 20); // sparse: nothing on disk
+    (void)files::read(dir.file("maly.txt", "x").string()); // the pool's threads are up
+    long pages = 0;
+    { std::ifstream("/proc/self/statm") >> pages; }
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &before), 0);
+    rlimit tight = before;
+    tight.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (64u << 20);
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &tight), 0);
+    std::optional<core_base::Result<std::string, Error>> read;
+    try {
+        read.emplace(files::read(big.string()));
+    } catch (...) {
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &before), 0);
+    ASSERT_TRUE(read) << "the read threw";
+    ASSERT_FALSE(read->ok());
+    EXPECT_EQ(read->error().text(), "the file: background task failed");
 }
 
 } // namespace

@@ -104,7 +104,7 @@ TEST(Saving, AttachmentFromJmapSavedTwice) {
     file.blob_id = "no-such-blob";
     auto failed = mail::save_attachment(backend, file);
     ASSERT_FALSE(failed.ok());
-    EXPECT_FALSE(failed.error().empty());
+    EXPECT_FALSE(failed.error().text().empty());
     EXPECT_FALSE(std::filesystem::exists(home.dir.path() / "Downloads" / "priloha (2)"));
 }
 
@@ -126,7 +126,7 @@ TEST(Saving, AttachmentFromDovecot) {
     ASSERT_EQ(ids.size(), 1u);
     mail::Attachment file{ids.front() + "#0", "application/pdf", "smlouva.pdf", std::nullopt, 0};
     auto saved = mail::save_attachment(backend, file);
-    ASSERT_TRUE(saved.ok()) << saved.error();
+    ASSERT_TRUE(saved.ok()) << saved.error().text();
     EXPECT_EQ(read_file(*saved), std::string("%PDF-1.4\n\0\xff", 11));
 }
 

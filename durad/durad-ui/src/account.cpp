@@ -100,9 +100,10 @@ struct EventArms {
     }
 
     void operator()(session::event::Outbox& e) {
-        if (e.count == a.outbox_count)
+        if (e.count == a.outbox_count && e.refused == a.outbox_refused)
             return;
         a.outbox_count = e.count;
+        a.outbox_refused = e.refused;
         cx.emit(AccountEvent::Mailboxes);
         cx.emit(AccountEvent::Messages);
         cx.notify();
@@ -207,6 +208,8 @@ std::optional<std::string_view> system_words(std::string_view english) {
         {"Read-only file system", "disk je jen pro čtení"},
         {"File exists", "soubor už existuje"},
         {"Is a directory", "je to složka"},
+        {"File name too long", "název souboru je příliš dlouhý"},
+        {"Not a directory", "cesta nevede do složky"},
     };
     for (const auto& [system, czech] : kSystem)
         if (english == system)
@@ -405,6 +408,8 @@ std::string words(const core_mail::Error& error) {
     }
     return "Server odpověděl tak, že mu nelze rozumět.";
 }
+
+std::string refusal_text(const core_mail::Error& error) { return "Zprávu nelze odeslat: " + words(error); }
 
 std::string trouble(const session::Trouble& t) {
     using Kind = core_mail::account::Denied::Kind;

@@ -341,6 +341,10 @@ void Compose::attach_files(Cx& cx) {
     });
 }
 
+namespace {
+constexpr std::string_view kNotAttached = "Soubor nelze připojit: ";
+} // namespace
+
 void Compose::attach_paths(const std::vector<std::string>& paths, Cx& cx) {
     // The files are looked at on the mail runtime, never on the UI thread
     // (a folder on a slow or gone network share would hold the window).
@@ -361,11 +365,17 @@ void Compose::attach_paths(const std::vector<std::string>& paths, Cx& cx) {
         if (!picks)
             return;
         (void)self.update(app, [&](Compose& c, Cx& ccx) {
+            std::optional<std::string> failed;
             for (auto& picked : *picks)
                 if (picked)
                     c.attachments.push_back(std::move(*picked));
                 else
-                    c.note = std::make_shared<const std::string>("Soubor nelze připojit: " + picked.error());
+                    failed = std::string(kNotAttached) + picked.error();
+            if (failed)
+                c.note = std::make_shared<const std::string>(std::move(*failed));
+            else if (c.note && *c.note && (*c.note)->starts_with(kNotAttached))
+                // An earlier file's failure no longer stands once files went in.
+                c.note.reset();
             ccx.notify();
         });
     }).detach();

@@ -9,6 +9,7 @@
 #include "core_mail/sync.hpp"
 #include "core_mail/text.hpp"
 #include "core_search/fold.hpp"
+#include "durad_ui/account.hpp"
 
 namespace durad_ui::messages {
 
@@ -136,9 +137,18 @@ runtime::Join<Found> search_task(runtime::Runtime& rt, std::string text, std::op
     });
 }
 
-runtime::Join<std::vector<core_mail::outbox::Pending>> outbox_task(runtime::Runtime& rt,
-                                                                   core_mail::cache::Cache cache, std::string account) {
-    return rt.spawn([cache = std::move(cache), account = std::move(account)] { return cache.outbox(account); });
+runtime::Join<Queued> outbox_task(runtime::Runtime& rt, core_mail::cache::Cache cache, std::string account) {
+    return rt.spawn([cache = std::move(cache), account = std::move(account)]() -> core_base::Result<Queued, core_mail::Error> {
+        auto messages = cache.outbox(account);
+        if (!messages)
+            return core_base::err(std::move(messages.error()));
+        Queued out{std::move(*messages), {}};
+        // Without its refusals the outbox still lists what waits in it.
+        if (auto refused = cache.refusals(account))
+            for (const auto& [id, why] : *refused)
+                out.refusals.emplace(id, account::refusal_text(why));
+        return out;
+    });
 }
 
 } // namespace durad_ui::messages
@@ -169,6 +179,26 @@ template <class F> void if_current(const gui::WeakEntity<MessageList>& list, std
         apply(l);
         cx.notify();
     });
+}
+
+// A page the server did not give (a held or lost connection, a server
+// that does not answer) is asked for again after a wait that grows while
+// it keeps failing, for as long as the list shows the same rows: once the
+// server answers, the page comes without a click and without waiting for
+// news of the account.
+constexpr std::chrono::milliseconds kFirstPageRetry{5000};
+constexpr std::chrono::milliseconds kLongestPageRetry{60000};
+
+void ask_again(MessageList& l, const gui::WeakEntity<MessageList>& self, gui::App& app) {
+    const std::chrono::milliseconds wait = l.page_retry.value_or(kFirstPageRetry);
+    l.page_retry = std::min(wait * 2, kLongestPageRetry);
+    const std::uint64_t asked = l.generation;
+    app.timer(wait, [self, asked](gui::App& a) {
+           (void)self.update(a, [&](MessageList& m, ListCx& cx) {
+               if (m.generation == asked && m.server_failed && !m.server_pending)
+                   m.refresh(cx);
+           });
+       }).detach();
 }
 
 // The rows followed by those of `extra` that they do not hold yet, in
@@ -217,6 +247,14 @@ void MessageList::open(gui::Entity<account::Account> shown, mail::Mailbox box, L
         scroll.set_offset({});
     }
     ++generation;
+    page_retry.reset();
+    // The outbox lists what waits in it, never the hits of a search.
+    if (box.role && *box.role == "outbox") {
+        query.reset();
+        owners.clear();
+        cache_only = false;
+        server_as_typed = false;
+    }
     account = std::move(shown);
     folder = std::move(box);
     refresh(cx);
@@ -287,14 +325,17 @@ void MessageList::refresh(ListCx& cx) {
     server_failed = false;
 
     if (folder->id == "outbox") {
-        runtime::run<std::vector<core_mail::outbox::Pending>>(
+        runtime::run<Queued>(
             cx.app, outbox_task(rt, shown.cache, shown.id),
-            [self, asked](runtime::Outcome<std::vector<core_mail::outbox::Pending>> queued, gui::App& app) {
+            [self, asked](runtime::Outcome<Queued> queued, gui::App& app) {
                 if_current(self, asked, app, [&](MessageList& l) {
                     std::vector<mail::Summary> fresh;
-                    if (queued)
-                        for (const auto& p : *queued)
+                    l.refusals.clear();
+                    if (queued) {
+                        for (const auto& p : queued->messages)
                             fresh.push_back(p.summary());
+                        l.refusals = std::move(queued->refusals);
+                    }
                     l.loading = false;
                     l.total = fresh.size();
                     l.set_rows(std::move(fresh));
@@ -390,8 +431,10 @@ void MessageList::refresh(ListCx& cx) {
                                if_current(self, asked, app, [&](MessageList& l) {
                                    l.loading = false;
                                    l.answered_by_server(page.ok());
-                                   if (!page)
+                                   if (!page) {
+                                       ask_again(l, self, app);
                                        return;
+                                   }
                                    std::stable_sort(page->entries.begin(), page->entries.end(),
                                                     [](const mail::Summary& a, const mail::Summary& b) {
                                                         return a.received_at > b.received_at;
@@ -432,6 +475,7 @@ void MessageList::refresh(ListCx& cx) {
                         // says what happened instead.
                         if (l.rows.empty() && !l.note)
                             l.note = std::string(kNotLoaded) + page.error();
+                        ask_again(l, self, a);
                         return;
                     }
                     if (l.note && l.note->starts_with(kNotLoaded))
@@ -450,6 +494,8 @@ void MessageList::refresh(ListCx& cx) {
 void MessageList::answered_by_server(bool ok) {
     server_pending = false;
     server_failed = !ok;
+    if (ok)
+        page_retry.reset();
 }
 
 bool MessageList::wants_more() const {

@@ -133,13 +133,23 @@ gui::AnyElement row(const MessageList& l, const mail::Summary& s, gui::App& app)
         highlighted(subject_line(s), l.query, app));
     if (unread)
         subject.font_weight(600).text_color(emphasis);
-    auto preview = gui::div()
-                       .id("preview-" + s.id)
-                       .w_full()
-                       .text_size(gui::rems(0.75f))
-                       .text_color(muted)
-                       .truncate()
-                       .child(highlighted(preview_line(s.preview), l.query, app));
+    // A queued message its server refused says so in place of its preview.
+    const auto refused = l.refusals.find(s.id);
+    auto preview = refused != l.refusals.end()
+                       ? gui::div()
+                             .id("refusal-" + s.id)
+                             .w_full()
+                             .text_size(gui::rems(0.75f))
+                             .text_color(kit::col(c.red))
+                             .truncate()
+                             .child(gui::text(refused->second))
+                       : gui::div()
+                             .id("preview-" + s.id)
+                             .w_full()
+                             .text_size(gui::rems(0.75f))
+                             .text_color(muted)
+                             .truncate()
+                             .child(highlighted(preview_line(s.preview), l.query, app));
 
     auto face = gui::div().id("face-" + s.id).w_full();
     pad_y(face, 0.5f);

@@ -55,9 +55,12 @@ runtime::Outcome<Opened> queued(const core_mail::cache::Cache& cache, const std:
     if (!row) return core_base::err(account::words(row.error()));
     if (!*row) return core_base::err(std::string(kNotOffline));
     const auto& pending = **row;
-    Opened opened{pending.message(), {}, false};
+    Opened opened{pending.message(), {}, false, std::nullopt};
     for (const auto& picture : pending.pictures)
         opened.pictures[picture.cid] = data_address(picture.kind, picture.bytes);
+    if (auto refused = cache.refusals(account))
+        if (auto why = refused->find(id); why != refused->end())
+            opened.refusal = account::refusal_text(why->second);
     return opened;
 }
 
@@ -128,7 +131,7 @@ std::string file_head(const std::filesystem::path& path) {
 
 runtime::Join<Saved> save_attachment_task(runtime::Runtime& rt, mail::Backend backend, mail::Attachment attachment) {
     return rt.spawn([backend = std::move(backend),
-                     attachment = std::move(attachment)]() -> core_base::Result<Saved, std::string> {
+                     attachment = std::move(attachment)]() -> core_base::Result<Saved, core_mail::Error> {
         auto path = mail::save_attachment(backend, attachment);
         if (!path) return core_base::err(std::move(path.error()));
         std::string head = file_head(*path);

@@ -26,7 +26,12 @@ using Cx = ReadingPane::Cx;
 
 constexpr const char* kOffline = "Příloha se stáhne po připojení.";
 
-std::string file_label(const mail::Attachment& a) { return a.name ? *a.name : std::string("priloha"); }
+// An attachment's name in every text that names it: without the marks that
+// turn the direction of text, which could disguise it and turn the sentence
+// around it.
+std::string file_label(const mail::Attachment& a) {
+    return a.name ? mail::without_direction_marks(*a.name) : std::string("priloha");
+}
 
 // The result of an operation back on the pane, unless the pane is gone.
 template <class T, class F> void on_pane(Cx& cx, const runtime::Join<T>& join, F apply) {
@@ -46,6 +51,7 @@ void ReadingPane::open(gui::Entity<account::Account> shown, std::string id, Cx& 
     message_id = std::move(id);
     error.reset();
     notice.reset();
+    refusal.reset();
     show_pictures = false;
     cx.notify();
     on_pane(cx, join, [g](ReadingPane& p, runtime::Outcome<Opened> outcome, Cx& pc) {
@@ -57,6 +63,7 @@ void ReadingPane::open(gui::Entity<account::Account> shown, std::string id, Cx& 
         }
         p.pictures = std::make_shared<const std::map<std::string, std::string>>(std::move(outcome->pictures));
         p.message = std::move(outcome->message);
+        p.refusal = std::move(outcome->refusal);
         p.reach = std::make_shared<kit::HtmlReach>();
         p.refresh_html();
         p.invitation.reset();
@@ -83,6 +90,7 @@ void ReadingPane::clear(Cx& cx) {
     held_back = false;
     answer.reset();
     notice.reset();
+    refusal.reset();
     account.reset();
     message_id.reset();
     error.reset();
@@ -244,6 +252,8 @@ void ReadingPane::send_answer(Answer kind, Cx& cx) {
                 if (!sent) {
                     p.notice = "Odpověď se nepodařilo odeslat: " + sent.error();
                 } else {
+                    // Drawn on another message, the label would stand in for
+                    // that message's own buttons: only the answered one shows it.
                     if (p.message && p.message->summary.id == answered.value) p.answer = kind;
                     pc.emit(answered);
                 }

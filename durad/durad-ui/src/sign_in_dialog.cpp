@@ -132,7 +132,7 @@ SignIn SignIn::make(std::string service, bool can_cancel, std::optional<std::str
     auto listen = [&](const Field& f, Action action) {
         d.subscriptions.push_back(cx.subscribe<kit::InputEvent>(
             f, [action](SignIn& s, const kit::InputEvent& e, gui::Context<SignIn>& scx) {
-                if (e.kind == kit::InputEvent::Kind::PressEnter)
+                if (e.kind == kit::InputEvent::Kind::PressEnter && action)
                     (s.*action)(scx);
                 else if (e.kind == kit::InputEvent::Kind::Change)
                     scx.notify();
@@ -142,12 +142,12 @@ SignIn SignIn::make(std::string service, bool can_cancel, std::optional<std::str
     listen(d.core_name_field, &SignIn::sign_in_password);
     listen(d.core_password_field, &SignIn::sign_in_password);
     listen(d.code_field, &SignIn::verify_code);
-    // Every field of the mail-server settings tries them, as the password's
-    // does: a corrected port is tried with Enter where it was typed, rather
-    // than leaving the old error standing until the button is clicked.
-    for (const Field* f : {&d.password_field, &d.user_field, &d.imap_host_field, &d.imap_port_field,
-                           &d.smtp_host_field, &d.smtp_port_field})
-        listen(*f, &SignIn::connect);
+    // Of the mail-server settings, Enter in the password connects; in the
+    // others it does nothing, their changes only redraw.
+    listen(d.password_field, &SignIn::connect);
+    for (const Field* f : {&d.user_field, &d.imap_host_field, &d.imap_port_field, &d.smtp_host_field,
+                           &d.smtp_port_field})
+        listen(*f, nullptr);
 
     d.service = std::move(service);
     d.can_cancel = can_cancel;

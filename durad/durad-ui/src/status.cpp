@@ -1,6 +1,8 @@
 // The texts of the mail window's status bar.
 #include "status.hpp"
 
+#include <variant>
+
 #include "durad_ui/messages.hpp"
 #include "durad_ui/panes.hpp"
 
@@ -18,12 +20,26 @@ StatusTexts status_texts(const MailWindow& mw, gui::App& app) {
                 break;
             }
     }
-    bool any_connecting = false, all_connected = !mw.accounts.empty();
+    // The team server's account of a server that has no mail set up for the
+    // user has nothing to connect to: it is no mail account, neither one
+    // that is down nor one that is connected.
+    const auto without_mail = [](const core_mail::session::Status& s) {
+        if (!s.trouble)
+            return false;
+        const auto* denied = std::get_if<core_mail::account::Denied>(&s.trouble->why);
+        return denied && denied->kind == core_mail::account::Denied::Kind::NoMail;
+    };
+    bool any_connecting = false, any_counted = false, all_connected = true;
     for (const auto& a : mw.accounts) {
-        Link l = link(a.read(app).status);
+        const auto& status = a.read(app).status;
+        if (without_mail(status))
+            continue;
+        any_counted = true;
+        Link l = link(status);
         any_connecting = any_connecting || l == Link::Connecting;
         all_connected = all_connected && l == Link::Connected;
     }
+    all_connected = all_connected && any_counted;
     // A folder whose page the server still owes, or failed to give, is not
     // known to be current, whatever the connections say.
     const messages::MessageList& list = mw.list.read(app);

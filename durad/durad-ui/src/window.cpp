@@ -45,9 +45,9 @@ void on_search_input(MailWindow& w, const kit::InputEvent& e, Cx& cx) {
     if (e.kind == kit::InputEvent::Kind::PressEnter) {
         wanted = text;
     } else if (e.kind == kit::InputEvent::Kind::Change) {
-        // One character is too little to search for; the text counts as
-        // typed, spaces and all (the list trims what it searches for).
-        if (!text.empty() && core_base::text::utf8_count(text) < 2)
+        // One character is too little to search for, spaces around it not
+        // counted (the list trims what it searches for, too).
+        if (!text.empty() && core_base::text::utf8_count(core_base::text::trim_white_space(text)) < 2)
             return;
         if (!text.empty())
             wanted = text;

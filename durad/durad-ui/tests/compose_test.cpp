@@ -485,6 +485,10 @@ TEST_F(ComposeFixture, AttachedFilesShowWithSizesAndFailuresInTheNote) {
     e.update(app(), [&](Compose& m, Compose::Cx& cx) { m.attach_paths({file.string()}, cx); });
     EXPECT_EQ(c(e).attachments.size(), 1u);
     ASSERT_TRUE(test.run_until([&] { return c(e).attachments.size() == 2; }, test_peer::time_left()));
+    // The attach that went well takes the earlier failure's note away.
+    shown_compose->draw();
+    EXPECT_FALSE(c(e).note.has_value());
+    EXPECT_FALSE(shown_compose->find("compose-note").has_value());
 }
 
 // A forward offers the original's files (its inline pictures stay with its

@@ -1,8 +1,8 @@
 // The message list against an IMAP server of the test's own: what a refresh
 // asks the server for, and the mail window while the server holds the shown
 // folder's page (the list says that it loads, the status bar never calls the
-// folder current, and once the server answers again the page is asked for
-// anew without a click).
+// folder current, and once the server answers again the page comes without
+// a click or any news of the account).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -74,10 +74,9 @@ TEST_F(HeldPage, TheListLoadsTheStatusWaitsAndTheFailedPageIsAskedAgain) {
     EXPECT_TRUE(text_of("message-list-note").starts_with("Zprávy se nepodařilo načíst."));
     EXPECT_NE(text_of("status-sync"), "Všechny složky jsou aktuální.");
 
-    // The server answers again; the account's next pass brings the page
-    // without the folder being clicked.
+    // The server answers again: the page is asked for again, and comes,
+    // without the folder being clicked or new mail arriving.
     peer.hold(false);
-    account.read(v.app()).synchronise();
     ASSERT_TRUE(v.test.run_until([&] { return v.window().list.read(v.app()).rows.size() == 3; }, 120s))
         << "the page was not asked for again";
     EXPECT_EQ(text_of("message-list-note"), "");

@@ -1,6 +1,7 @@
 // What the mail window draws: the folder sidebar, the status bar, the
 // ribbon band, the panes and the account page, on the headless platform
 // with accounts whose state the tests set.
+#include "test_peer/deadline.hpp"
 #include "test_peer/rows.hpp"
 
 #include <gtest/gtest.h>
@@ -172,8 +173,9 @@ TEST(MailStatusBar, CountsAndConnectionTexts) {
     auto b = v2.with_folders("b", {folder_of("in", "inbox", 1, 0)});
     auto& w = v2.show({a, b});
     auto trouble = mail_fixture::in_trouble(core_mail::account::Denied::Kind::Expired);
-    // The team server's account where that server has no mail set up is an
-    // account in trouble like any other.
+    // The team server's account where that server has no mail set up is no
+    // mail account: it neither makes the connected one read as cut off nor
+    // counts as one connected.
     auto no_mail = mail_fixture::in_trouble(core_mail::account::Denied::Kind::NoMail);
     struct Case {
         Status a, b;
@@ -184,7 +186,8 @@ TEST(MailStatusBar, CountsAndConnectionTexts) {
         {kLinkConnecting, trouble, "Probíhá aktualizace složek.", "Připojování"},
         {kLinkReady, trouble, "", "Odpojeno"},
         {kLinkReady, kLinkReady, "Všechny složky jsou aktuální.", "Připojeno"},
-        {kLinkReady, no_mail, "", "Odpojeno"},
+        {kLinkReady, no_mail, "Všechny složky jsou aktuální.", "Připojeno"},
+        {kLinkConnecting, no_mail, "Probíhá aktualizace složek.", "Připojování"},
         {no_mail, no_mail, "", "Odpojeno"},
         {trouble, no_mail, "", "Odpojeno"},
     };
@@ -204,6 +207,28 @@ TEST(MailStatusBar, CountsAndConnectionTexts) {
     // The outbox is not in the account's own list: no counts.
     v2.press("folders-a/outbox");
     EXPECT_FALSE(w.find("status-total"));
+}
+
+// The outbox is not searched: opened while a search runs, it ends the
+// search, the typed text and the list's word on what was searched with it.
+TEST(MailSearch, TheOutboxEndsASearch) {
+    ViewsFixture v;
+    auto a = v.with_folders("a", {folder_of("in", "inbox", 1, 0)});
+    auto& w = v.show({a});
+    ASSERT_TRUE(w.click("search"));
+    w.type_text("slovo");
+    v.redraw();
+    ASSERT_EQ(v.window().list.read(v.app()).query, "slovo");
+    // The cache's search runs on the mail runtime; its word comes after it.
+    ASSERT_TRUE(v.test.run_until([&] {
+        v.redraw();
+        return w.find("message-list-scope").has_value();
+    }, test_peer::time_left()));
+    EXPECT_EQ(w.text("message-list-scope"), "Prohledána byla jen pošta uložená v počítači.");
+    v.press("folders-a/outbox");
+    EXPECT_FALSE(v.window().list.read(v.app()).query);
+    EXPECT_EQ(v.window().search.read(v.app()).value(), "");
+    EXPECT_FALSE(w.find("message-list-scope"));
 }
 
 TEST(MailRibbonBand, TabsBodiesAndTheCompactWidth) {

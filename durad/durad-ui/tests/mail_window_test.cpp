@@ -248,7 +248,8 @@ TEST(MailWindowSearch, TheFieldSearchesFromTwoTypedCharactersOrOnEnter) {
     EXPECT_EQ(win.search.read(m.app()).placeholder(), "Hledat");
     using Kind = kit::InputEvent::Kind;
     // Each row types its text after the one above it; the characters are
-    // counted as typed, and the list searches for the text trimmed.
+    // counted without the spaces around them, and the list searches for the
+    // text trimmed.
     struct Case {
         const char* typed;
         Kind kind;
@@ -260,9 +261,9 @@ TEST(MailWindowSearch, TheFieldSearchesFromTwoTypedCharactersOrOnEnter) {
              Case{"řa", Kind::Change, "řa", "two characters search"},
              Case{"ř", Kind::Change, "řa", "one character keeps the search"},
              Case{"", Kind::Change, std::nullopt, "an empty text clears it"},
-             Case{" a", Kind::Change, "a", "a space counts as a character"},
-             Case{"", Kind::Change, std::nullopt, "cleared again"},
-             Case{"a ", Kind::Change, "a", "a trailing space counts too"},
+             Case{" a", Kind::Change, std::nullopt, "a space before is no character"},
+             Case{"a ", Kind::Change, std::nullopt, "nor one after"},
+             Case{" a ", Kind::Change, std::nullopt, "nor both"},
              Case{" ab ", Kind::Change, "ab", "the list trims the text"},
              Case{"", Kind::Change, std::nullopt, "cleared once more"},
              Case{"x", Kind::PressEnter, "x", "Enter searches whatever is typed"},

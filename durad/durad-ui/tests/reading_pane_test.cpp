@@ -249,6 +249,32 @@ TEST(ReadingPaneView, LinksShowTheirTargetAndAskWhenTheirTextNamesAnother) {
     EXPECT_EQ(browser.opened(2), (std::vector<std::string>{fished, "https://www.example.org/b"}));
 }
 
+// A host that writes a letter of another script where a Latin one looks
+// the same (a Cyrillic "а" in "bаnka.test") is shown in its ASCII form in
+// the tooltip and in the question, where it cannot pass for the real one.
+TEST(ReadingPaneView, ALookAlikeHostShowsInItsAsciiForm) {
+    const test_peer::RecordingBrowser browser;
+    PaneFixture f;
+    auto& w = f.window();
+    f.with([](ReadingPane& p, auto&) {
+        p.message = sample();
+        p.message->html = "<p><a href='https://b\u0430nka.test/prihlaseni'>banka.test</a></p>";
+        p.refresh_html();
+    });
+    const std::string ascii = "https://xn--bnka-53d.test/prihlaseni";
+    w.mouse_move(w.bounds("body-m1-link-0").center());
+    f.m.test.advance_clock(2s);
+    EXPECT_TRUE(painted(w, ascii)) << "the tooltip";
+    w.mouse_move({1, 1});
+    ASSERT_TRUE(w.click("body-m1-link-0"));
+    f.m.test.run_until_parked();
+    EXPECT_TRUE(painted(w, "Text odkazu uvádí adresu „banka.test“, odkaz ale vede na „" + ascii + "“."));
+    EXPECT_TRUE(browser.opened().empty());
+    EXPECT_EQ(kit::shown_address("https://jana@p\u0159\u00edli\u0161.example:8443/a.b?c"),
+              "https://jana@xn--pli-rma35ctb.example:8443/a.b?c");
+    EXPECT_EQ(kit::shown_address("mailto:eva@example.org"), "mailto:eva@example.org");
+}
+
 TEST(ReadingTexts, LinkTextsThatNameAnotherHost) {
     struct Case {
         const char* text;

@@ -241,6 +241,90 @@ TEST_F(ReadingRoad, NewsletterPicturesAndItsPdf) {
     EXPECT_EQ(pane_.read(m_.app()).notice, "dřív");
 }
 
+// A file whose name is longer than a file system takes is saved, and
+// proposed for saving, under a shortened name that keeps its extension; a
+// download the disk refuses says why in Czech.
+TEST_F(ReadingRoad, ALongNameIsShortenedAndADownloadThatFailsSaysWhyInCzech) {
+    ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
+    const std::string stem(300, 'n');
+    append("from email.mime.multipart import MIMEMultipart\n"
+           "from email.mime.text import MIMEText\n"
+           "from email.mime.application import MIMEApplication\n"
+           "msg = MIMEMultipart('mixed')\n"
+           "msg['From'] = 'Petr <petr@example.org>'\nmsg['To'] = 'jana@example.org'\nmsg['Subject'] = 'Dlouhy'\n"
+           "msg.attach(MIMEText('Viz priloha.', 'plain'))\n"
+           "s = MIMEApplication(b'%PDF-1.4 dlouhy', 'pdf')\n"
+           "s.add_header('Content-Disposition', 'attachment', filename='" + stem + ".pdf')\nmsg.attach(s)\n");
+    auto a = connected();
+    const std::string id = id_of(*a.read(m_.app()).backend, "Dlouhy");
+    auto w = m_.test.open_window<PaneRoot>({900, 800}, [&](gui::Window&, gui::Context<PaneRoot>&) { return PaneRoot{pane_}; });
+    open(a, id);
+    m_.test.run_until_parked();
+    const std::string card = "att-" + id + "-0";
+    const std::string shortened = std::string(236, 'n') + ".pdf";
+    const auto downloads = home_.path() / "Downloads";
+    ASSERT_TRUE(w.click(card + "-name"));
+    ASSERT_TRUE(m_.test.run_until([&] { return m_.test.platform().opened_files.size() == 1; }, test_peer::time_left()))
+        << pane_.read(m_.app()).notice.value_or("");
+    EXPECT_EQ(m_.test.platform().opened_files[0], downloads / shortened);
+    std::vector<std::string> proposed;
+    m_.test.platform().answer_new_path = [&](const std::filesystem::path&, const std::string& name) {
+        proposed.push_back(name);
+        return std::optional<std::filesystem::path>();
+    };
+    pane_.update(m_.app(), [](ReadingPane& p, ReadingPane::Cx& cx) { p.save_attachment(0, cx); });
+    ASSERT_TRUE(m_.test.run_until([&] { return !proposed.empty(); }, test_peer::time_left()));
+    EXPECT_EQ(proposed[0], shortened);
+
+    // The downloads folder is no folder: the open fails, in Czech.
+    std::filesystem::remove_all(downloads);
+    { std::ofstream(downloads) << "x"; }
+    ASSERT_TRUE(w.click(card + "-name"));
+    ASSERT_TRUE(m_.test.run_until([&] {
+        const auto& n = pane_.read(m_.app()).notice;
+        return n && n->starts_with("Přílohu se nepodařilo stáhnout: ");
+    }, test_peer::time_left())) << pane_.read(m_.app()).notice.value_or("");
+    EXPECT_EQ(pane_.read(m_.app()).notice, "Přílohu se nepodařilo stáhnout: Cesta nevede do složky.");
+}
+
+// A name that turns the direction of its text around ("smlouva", a
+// right-to-left override, "fdp.sh" shows as "smlouvahs.pdf") is named
+// without the override in the question, which reads as written, and is
+// saved without it.
+TEST_F(ReadingRoad, ANameThatTurnsItsTextAroundIsNamedWithoutTheTurn) {
+    ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
+    append("from email.mime.multipart import MIMEMultipart\n"
+           "from email.mime.text import MIMEText\n"
+           "from email.mime.application import MIMEApplication\n"
+           "msg = MIMEMultipart('mixed')\n"
+           "msg['From'] = 'Petr <petr@example.org>'\nmsg['To'] = 'jana@example.org'\nmsg['Subject'] = 'Smlouva'\n"
+           "msg.attach(MIMEText('Smlouva v příloze.', 'plain'))\n"
+           "s = MIMEApplication(b'#!/bin/sh\\necho hotovo\\n', 'pdf')\n"
+           "s.add_header('Content-Disposition', 'attachment', filename='smlouva\\u202efdp.sh')\nmsg.attach(s)\n");
+    auto a = connected();
+    const std::string id = id_of(*a.read(m_.app()).backend, "Smlouva");
+    auto w = m_.test.open_window<PaneRoot>({900, 800}, [&](gui::Window&, gui::Context<PaneRoot>&) { return PaneRoot{pane_}; });
+    open(a, id);
+    m_.test.run_until_parked();
+    w.draw();
+    const std::string card = "att-" + id + "-0";
+    ASSERT_TRUE(w.click(card + "-name"));
+    m_.test.run_until_parked();
+    std::string asked;
+    for (const auto& p : w.window().scene().primitives)
+        if (const auto* t = std::get_if<gui::TextPrim>(&p.kind))
+            if (t->layout && t->layout->text.find(" je skript") != std::string::npos)
+                asked = t->layout->text;
+    EXPECT_EQ(asked, "„smlouvafdp.sh“ je skript (.sh), ne dokument: otevřením by se spustil program. Uložit ho do "
+                     "složky Stažené soubory?");
+    ASSERT_TRUE(w.click("dialog-0-ok"));
+    const auto saved = home_.path() / "Downloads" / "smlouvafdp.sh";
+    ASSERT_TRUE(m_.test.run_until([&] { return pane_.read(m_.app()).notice == "Uloženo do " + saved.string(); },
+                                  test_peer::time_left()))
+        << pane_.read(m_.app()).notice.value_or("");
+    EXPECT_EQ(slurp(saved), "#!/bin/sh\necho hotovo\n");
+}
+
 // A launcher under a document's name, and a script under a PDF's name and
 // type: neither is handed to the desktop's opener. The launcher is named
 // for what it is in a question that offers only to save it; the script,

@@ -244,9 +244,15 @@ TEST(SignInDialog, MailPasswordIsKeptOnlyWhenTheServersTakeIt) {
     f.enter();
     EXPECT_FALSE(f.d().busy);
     EXPECT_EQ(f.error(), "Port musí být číslo.");
-    // The wrong password, tried by Enter in the port just corrected: the
-    // old error goes at once, the refusal's words come, nothing is kept.
+    // Enter in the port just corrected starts nothing: only the password's
+    // Enter connects.
     f.type("smtp-port", std::to_string(smtp.tls_port()));
+    f.enter();
+    EXPECT_FALSE(f.d().busy);
+    EXPECT_EQ(f.error(), "Port musí být číslo.");
+    // The wrong password, tried by Enter in its field: the old error goes at
+    // once, the refusal's words come, nothing is kept.
+    f.type("password-input", "spatne");
     f.enter();
     EXPECT_TRUE(f.d().busy);
     EXPECT_EQ(f.error(), "");

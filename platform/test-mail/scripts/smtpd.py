@@ -6,7 +6,12 @@ Three listeners: implicit TLS, STARTTLS required, and plain. All want a
 sign-in (PLAIN or LOGIN) as "jana" with the password "heslo" (535 else,
 530 before it). A recipient starting with "reject" gets 550, one starting
 with "busy" 451; a message to one starting with "drop" loses its
-connection before DATA is answered. Each accepted message is written to OUT_DIR as NNN.eml,
+connection before DATA is answered. A recipient starting with "switch" is
+answered as the file "answer" beside OUT_DIR says, when it is there: its
+first line, taken off the file while more lines follow (so "451 ...",
+then "554 ..." answers the first attempt with the one and every later one
+with the other); every attempt for such a recipient is logged to
+"answer.log" beside it. Each accepted message is written to OUT_DIR as NNN.eml,
 its envelope beside it as NNN.env (the sender, then one recipient a line).
 Prints "ready" once every listener answers, then serves until killed.
 """
@@ -21,8 +26,30 @@ from aiosmtpd.smtp import AuthResult, LoginPassword
 out, cert, key, tls_port, starttls_port, plain_port = sys.argv[1:7]
 
 
+def switched(address):
+    control = os.path.join(os.path.dirname(os.path.abspath(out)), "answer")
+    with open(control + ".log", "a") as f:
+        f.write(address + "\n")
+    try:
+        with open(control) as f:
+            lines = [l for l in f.read().splitlines() if l]
+    except FileNotFoundError:
+        return None
+    if not lines:
+        return None
+    if len(lines) > 1:
+        with open(control + ".tmp", "w") as f:
+            f.write("\n".join(lines[1:]) + "\n")
+        os.rename(control + ".tmp", control)
+    return lines[0]
+
+
 class Handler:
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.startswith("switch"):
+            answer = switched(address)
+            if answer:
+                return answer
         if address.startswith("reject"):
             return "550 mailbox unavailable"
         if address.startswith("busy"):

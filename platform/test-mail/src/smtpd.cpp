@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "exec.hpp"
@@ -87,6 +88,28 @@ std::vector<Smtpd::Received> Smtpd::received() const {
         out.push_back(std::move(r));
     }
     return out;
+}
+
+void Smtpd::answer_switched(const std::vector<std::string>& replies) const {
+    const auto control = dir_.path() / "answer";
+    if (replies.empty()) {
+        std::filesystem::remove(control);
+        return;
+    }
+    std::string text;
+    for (const std::string& r : replies)
+        text += r + "\n";
+    const auto written = dir_.path() / "answer.new";
+    { std::ofstream(written, std::ios::trunc) << text; }
+    std::filesystem::rename(written, control);
+}
+
+std::size_t Smtpd::switched_attempts(const std::string& address) const {
+    std::istringstream log(test_peer::read_file(dir_.path() / "answer.log"));
+    std::size_t n = 0;
+    for (std::string line; std::getline(log, line);)
+        n += line == address;
+    return n;
 }
 
 std::string calendar_answer(const std::string& path) {

@@ -20,7 +20,8 @@
 namespace test_peer {
 
 struct Relay::State {
-    int listener = -1;
+    int listener = -1; // -1 while refusing, under mu
+    bool refusing = false;
     std::uint16_t target = 0;
     std::uint16_t port = 0;
     std::atomic<bool> stopping{false};
@@ -107,10 +108,23 @@ Relay::Relay(std::uint16_t target) : s_(std::make_shared<State>()) {
     auto s = s_;
     s_->acceptor = std::thread([s] {
         while (!s->stopping) {
-            pollfd p{s->listener, POLLIN, 0};
+            int listener;
+            {
+                std::lock_guard lock(s->mu);
+                listener = s->listener;
+            }
+            if (listener < 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
+            pollfd p{listener, POLLIN, 0};
             if (::poll(&p, 1, 100) <= 0)
                 continue;
-            int client = ::accept4(s->listener, nullptr, nullptr, SOCK_CLOEXEC);
+            std::unique_lock held(s->mu);
+            if (s->listener != listener)
+                continue; // closed meanwhile
+            int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            held.unlock();
             if (client < 0)
                 continue;
             int server = s->cut || s->silent ? -1 : connect_to(s->target);
@@ -139,7 +153,8 @@ Relay::~Relay() {
     }
     for (auto& t : pumps)
         t.join();
-    ::close(s_->listener);
+    if (s_->listener >= 0)
+        ::close(s_->listener);
 }
 
 std::uint16_t Relay::port() const { return s_->port; }
@@ -151,7 +166,28 @@ void Relay::cut() {
 
 void Relay::fall_silent() { s_->silent = true; }
 
+void Relay::refuse() {
+    {
+        std::lock_guard lock(s_->mu);
+        // Shut first: a socket the acceptor still polls would otherwise go
+        // on listening until its poll returns.
+        if (s_->listener >= 0) {
+            ::shutdown(s_->listener, SHUT_RDWR);
+            ::close(s_->listener);
+        }
+        s_->listener = -1;
+        s_->refusing = true;
+    }
+    s_->drop_all();
+}
+
 void Relay::restore() {
+    {
+        std::lock_guard lock(s_->mu);
+        if (s_->refusing)
+            s_->listener = detail::listen_loopback(s_->port, "the relay cannot listen again").first;
+        s_->refusing = false;
+    }
     s_->cut = false;
     s_->silent = false;
 }

@@ -446,16 +446,114 @@ float heading_scale(int level) {
 
 } // namespace
 
-std::string shown_address(std::string_view href) {
+namespace {
+
+// A label of a host name in its ASCII form: as it is when it is ASCII, else
+// "xn--" and its Punycode (RFC 3492).
+std::string ascii_label(std::string_view label) {
+    std::vector<char32_t> points;
+    bool wide = false;
+    for (std::size_t i = 0; i < label.size();) {
+        const core_base::text::Decoded d = core_base::text::utf8_decode(label, i);
+        if (!d.valid)
+            return std::string(label);
+        points.push_back(d.c);
+        wide = wide || d.c >= 0x80;
+        i += d.length;
+    }
+    if (!wide)
+        return std::string(label);
+    constexpr std::uint32_t kBase = 36, kTmin = 1, kTmax = 26, kSkew = 38, kDamp = 700;
+    const auto digit = [](std::uint32_t d) { return static_cast<char>(d < 26 ? 'a' + d : '0' + d - 26); };
+    const auto adapt = [&](std::uint32_t delta, std::uint32_t points_so_far, bool first) {
+        delta = first ? delta / kDamp : delta / 2;
+        delta += delta / points_so_far;
+        std::uint32_t k = 0;
+        while (delta > ((kBase - kTmin) * kTmax) / 2) {
+            delta /= kBase - kTmin;
+            k += kBase;
+        }
+        return k + (kBase - kTmin + 1) * delta / (delta + kSkew);
+    };
+    std::string out = "xn--";
+    for (char32_t c : points)
+        if (c < 0x80)
+            out += static_cast<char>(c);
+    const std::uint32_t basic = static_cast<std::uint32_t>(out.size() - 4);
+    if (basic > 0)
+        out += '-';
+    std::uint32_t n = 0x80, delta = 0, bias = 72, handled = basic;
+    while (handled < points.size()) {
+        std::uint32_t m = UINT32_MAX;
+        for (char32_t c : points)
+            if (c >= n && c < m)
+                m = c;
+        delta += (m - n) * (handled + 1);
+        n = m;
+        for (char32_t c : points) {
+            if (c < n)
+                ++delta;
+            if (c != n)
+                continue;
+            std::uint32_t q = delta;
+            for (std::uint32_t k = kBase;; k += kBase) {
+                const std::uint32_t t = k <= bias ? kTmin : k >= bias + kTmax ? kTmax : k - bias;
+                if (q < t)
+                    break;
+                out += digit(t + (q - t) % (kBase - t));
+                q = (q - t) / (kBase - t);
+            }
+            out += digit(q);
+            bias = adapt(delta, handled + 1, handled == basic);
+            delta = 0;
+            ++handled;
+        }
+        ++delta;
+        ++n;
+    }
+    return out;
+}
+
+// The address with the host of a web address in its ASCII form, so that a
+// letter of another script that looks like a Latin one shows as what it is.
+std::string ascii_host(std::string_view href) {
+    const std::size_t scheme = href.find("://");
+    if (scheme == std::string_view::npos)
+        return std::string(href);
+    std::size_t start = scheme + 3;
+    const std::size_t end = std::min(href.find_first_of("/?#\\", start), href.size());
+    if (const std::size_t at = href.substr(start, end - start).rfind('@'); at != std::string_view::npos)
+        start += at + 1;
+    std::size_t host_end = start;
+    while (host_end < end && href[host_end] != ':')
+        ++host_end;
+    std::string out(href.substr(0, start));
+    const std::string_view host = href.substr(start, host_end - start);
+    for (std::size_t from = 0;;) {
+        const std::size_t dot = host.find('.', from);
+        out += ascii_label(host.substr(from, dot == std::string_view::npos ? std::string_view::npos : dot - from));
+        if (dot == std::string_view::npos)
+            break;
+        out += '.';
+        from = dot + 1;
+    }
+    out += href.substr(host_end);
+    return out;
+}
+
+} // namespace
+
+std::string shown_address(std::string_view href_as_given) {
+    const std::string href = ascii_host(href_as_given);
     // A long address shows its start, where its host is; the cut falls
     // between characters.
     constexpr std::size_t kLongest = 300;
     if (href.size() <= kLongest)
-        return std::string(href);
+        return href;
     std::size_t cut = kLongest;
     while (cut > 0 && (static_cast<unsigned char>(href[cut]) & 0xC0) == 0x80)
         --cut;
-    return std::string(href.substr(0, cut)) + "…";
+    return href.substr(0, cut) + "…";
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The real program with a new user's mail: the team server offers no mail
 // of its own and Jana's IMAP account at Dovecot is connected; the status bar
-// counts every account, so it says "Odpojeno" for the team one; a message keeps its blank line and its red line; a
+// counts the team one, which has no mail, as no mail account, so it says
+// "Připojeno"; a message keeps its blank line and its red line; a
 // web link clicked in it reaches the browser named in CORE_BROWSER as one
 // argument, and a link of another kind reaches nothing.
 // Where to click is learnt from the same window drawn headless beforehand.
@@ -55,8 +56,8 @@ LinkPlaces learn_link_places(const test_team::Options& options, const account::S
     if (headless.rows() != 1)
         return at;
     // Both accounts are shown, and the team one has no mail to connect to:
-    // once the other one is connected, the status counts the team one as
-    // not connected.
+    // once the other one is connected, the status reads connected, the team
+    // one being no mail account.
     const auto* mail = mail_helpers::shown_mail_window(h);
     EXPECT_EQ(mail->accounts.size(), 2u);
     const auto ready = [&] {
@@ -71,7 +72,7 @@ LinkPlaces learn_link_places(const test_team::Options& options, const account::S
     EXPECT_TRUE(h.t.run_until(
         [&] {
             w.draw();
-            return ready() && w.find("status-link") && w.text("status-link") == "Odpojeno";
+            return ready() && w.find("status-link") && w.text("status-link") == "Připojeno";
         },
         test_peer::time_left()))
         << "the mail account did not connect, or the status reads \""
@@ -105,7 +106,7 @@ TEST(RealWindow, MailLinksReachTheOpenerAndTheStatusCountsEveryAccount) {
     const test_team::Options options = demo_options();
     ASSERT_TRUE(seeded_mail_account::keep_password(saved));
     const LinkPlaces at = learn_link_places(options, saved);
-    EXPECT_EQ(at.status, "Odpojeno");
+    EXPECT_EQ(at.status, "Připojeno");
 
     // The browser the user named writes down what it was given, and so does
     // the desktop's opener, which no web link reaches.

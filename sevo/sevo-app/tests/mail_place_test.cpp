@@ -142,6 +142,26 @@ TEST_F(MailPlace, FirstVisitShowsTheTeamMailboxAndStartsOnce) {
     EXPECT_EQ(s().mail->id(), first);
 }
 
+// Ctrl+N pressed in the mail place while the mail still starts (as right
+// after the program comes back with the mail place shown) begins a message
+// once the mail window is there, rather than doing nothing.
+TEST_F(MailPlace, CtrlNWhileTheMailStartsBeginsAMessage) {
+    visit_mail();
+    ASSERT_TRUE(s().mail_starting);
+    ASSERT_FALSE(s().mail);
+    main->keystrokes("ctrl-n");
+    ASSERT_TRUE(started());
+    EXPECT_TRUE(t.run_until(
+        [&] {
+            for (gui::WindowId w : t.app().windows())
+                if (t.app().window(w)->title() == "Nepojmenovaná - Zpráva (HTML)")
+                    return true;
+            return false;
+        },
+        test_peer::time_left()))
+        << "no compose window";
+}
+
 TEST_F(MailPlace, ACacheThatDoesNotOpenIsLoggedOnceAndNotRetried) {
     // The data folder is a file: "sevo" cannot be made in it.
     const fs::path blocked = data.path() / "file";

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -187,6 +188,26 @@ TEST(DataFolder, ByTheFirstVariableSet) {
     EXPECT_EQ(sevo_app::data_folder(), std::filesystem::path("/data/x/sevo"));
     env.set("LOCALAPPDATA", "/f");
     EXPECT_EQ(sevo_app::data_folder(), std::filesystem::path("/f/sevo"));
+}
+
+// A data folder that cannot be made holds no journal: the program says so
+// on standard error, where the journal puts what it cannot write, rather
+// than nowhere. Run as the updater's probe, which ends without a window.
+TEST(DataFolder, OneThatCannotBeWrittenIsToldOnStandardError) {
+    const char* program = std::getenv("SEVO_PATH");
+    ASSERT_TRUE(program) << "SEVO_PATH names the program";
+    test_peer::TempDir dir("sevo-blocked-data");
+    const auto blocked = dir.file("soubor", "x");
+    const auto run = test_peer::python("import os, subprocess, sys\n"
+                                       "env = dict(os.environ, LOCALAPPDATA=sys.argv[2], HOME=sys.argv[3])\n"
+                                       "r = subprocess.run([sys.argv[1], '--core-probe'], env=env, "
+                                       "capture_output=True, timeout=60)\n"
+                                       "sys.stdout.write(r.stderr.decode())\n",
+                                       {program, blocked.string(), dir.path().string()});
+    ASSERT_TRUE(run.ok) << run.out;
+    EXPECT_NE(run.out.find("the journal cannot start in " + (blocked / "sevo" / "logs").string() + ": "),
+              std::string::npos)
+        << run.out;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -119,6 +120,12 @@ inline constexpr std::string_view kQueueMessage = "INSERT INTO outbox (account, 
 inline constexpr std::string_view kSelectQueued = "SELECT body FROM outbox WHERE account = ? ORDER BY queued_at";
 inline constexpr std::string_view kSelectQueuedOne = "SELECT body FROM outbox WHERE account = ? AND id = ?";
 inline constexpr std::string_view kDeleteQueued = "DELETE FROM outbox WHERE account = ? AND id = ?";
+// A queued message its server refused for good: the engine's error, kept
+// until the message leaves the outbox.
+inline constexpr std::string_view kRefuseQueued =
+    "INSERT OR REPLACE INTO outbox_refused (account, id, kind, first, second, status) VALUES (?, ?, ?, ?, ?, ?)";
+inline constexpr std::string_view kSelectRefused =
+    "SELECT id, kind, first, second, status FROM outbox_refused WHERE account = ?";
 // Signatures and the address book.
 inline constexpr std::string_view kUpsertSignature = "INSERT INTO signatures (account, html) VALUES (?, ?) ON CONFLICT(account) DO "
                                        "UPDATE SET html = excluded.html";
@@ -178,15 +185,15 @@ public:
     core_base::Result<void, Error> apply_emails(std::string_view account, const std::vector<mail::Summary>& changed,
                                                 const std::vector<std::string>& destroyed,
                                                 const std::optional<std::string>& state) const;
-    // Stores a message fetched whole, after the answer, on the cache's own
-    // thread: its entry with its placement and its stored form in one
+    // Stores a message fetched whole, on the cache's own thread, and waits
+    // for it: its entry with its placement and its stored form in one
     // transaction, which waits for no disk sync (all of it is a copy of what
     // the server holds), then its full-text row with the mark that it holds
     // the whole text. The cache's reads of entries and messages and its
     // other writes of entries wait for the first; a search waits for both.
-    // A failed write is logged (the message is fetched again when next
-    // opened); a row that never came is written by the re-index at the next
-    // start.
+    // A write that fails is the failure (the second is not tried after the
+    // first failed); a row that never came is written by the re-index at the
+    // next start.
     core_base::Result<void, Error> apply_fetched(std::string_view account, const mail::Message& message) const;
     // Waits until the rows written after an answer so far are in the
     // database (a search waits for them first).
@@ -214,6 +221,8 @@ public:
     core_base::Result<std::vector<mail::Mailbox>, Error> mailboxes(std::string_view account) const;
     // Oldest queued first.
     core_base::Result<std::vector<outbox::Pending>, Error> outbox(std::string_view account) const;
+    // The queued messages their servers refused for good, by id, with why.
+    core_base::Result<std::map<std::string, Error>, Error> refusals(std::string_view account) const;
     // One queued message by its whole id; none when it is not queued or
     // does not read.
     core_base::Result<std::optional<outbox::Pending>, Error> queued(std::string_view account,

@@ -3,6 +3,9 @@
 // limit does without waiting for it. Nothing in the program calls the setter;
 // no setting or environment variable reaches it.
 #include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace core_mail::imap {
 
@@ -33,6 +36,10 @@ namespace testing {
 void set_time_limits(const TimeLimits& limits);
 // Lets connections be made again after the end of the program was played.
 void resume_connections();
+// Resolves host names (for IMAP and SMTP alike) with the stand-in, which
+// gives the addresses as texts and may take its time; none restores the
+// system's resolver.
+void set_resolver(std::function<std::vector<std::string>(const std::string&)> resolver);
 } // namespace testing
 
 } // namespace core_mail::imap

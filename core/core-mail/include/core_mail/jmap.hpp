@@ -15,7 +15,8 @@
 namespace core_mail::jmap {
 
 // The field number (0 to 12, in the order of `mail::Summary`) of an Email
-// property that the engine reads; 13 for every other key.
+// property that the engine reads; 13 for every other key. Every reader of a
+// list entry, from an answer or a cache row, finds its fields with it.
 int email_field(std::string_view key);
 
 struct Answer {
@@ -32,12 +33,9 @@ struct SessionAccount {
 
 // Reading failures are the JSON reader's texts.
 core_base::Result<mail::Summary, std::string> summary_from(const jsonkit::Value& email);
-core_base::Result<mail::Mailbox, std::string> read_mailbox(std::string_view json);
 core_base::Result<mail::Mailbox, std::string> mailbox_from(const jsonkit::Value& mailbox);
-// The "methodResponses" value of an API answer.
-core_base::Result<std::vector<Answer>, std::string> read_answers(std::string_view json);
-// The session resource's "accounts" value.
-core_base::Result<std::map<std::string, SessionAccount>, std::string> read_accounts(std::string_view json);
+// The "methodResponses" value of an API answer, its arguments taken over.
+core_base::Result<std::vector<Answer>, std::string> read_answers(jsonkit::Value& method_responses);
 
 struct Call {
     std::string method;

@@ -86,16 +86,6 @@ Error method_error(const jsonkit::Value& arguments);
 // The upload answer's "blobId".
 core_base::Result<std::string, std::string> read_uploaded(std::string_view json);
 
-// The list of an Email/get call read straight from the API answer's text,
-// for long lists: the Email objects as list entries and the call's state.
-// `expected` is room made for that many entries (the page size asked for).
-struct EmailList {
-    std::string state;
-    std::vector<mail::Summary> list;
-};
-core_base::Result<EmailList, Error> read_email_list(std::string_view answer, std::string_view call_id,
-                                                    std::size_t expected = 0);
-
 // The error an unsuccessful HTTP status calls for, its message taken from the
 // body (a problem-details object's "detail" or "title", else the text); none
 // for 200 to 299.
@@ -144,9 +134,6 @@ public:
     // One API request carrying the calls, in order.
     core_base::Result<Answers, Error> call(const std::vector<std::string>& capabilities,
                                            const std::vector<Call>& calls) const;
-    // The same exchange giving the answer's text unread (for read_email_list).
-    core_base::Result<std::string, Error> post(const std::vector<std::string>& capabilities,
-                                               const std::vector<Call>& calls) const;
     // Uploads the bytes as one blob; the server's blob id.
     core_base::Result<std::string, Error> upload(std::string_view account, std::string bytes,
                                                  std::string_view type) const;

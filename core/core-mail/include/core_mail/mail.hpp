@@ -40,10 +40,15 @@ core_base::Result<Draft, std::string> draft_from_json(std::string_view json);
 // "text/calendar" or "application/ics", ASCII case ignored, no parameters.
 bool is_calendar(std::string_view kind);
 
-// A name that is safe as a file name in a folder: characters that paths or
-// shells treat specially become "_", outer white space and leading dots go;
-// the fallback when nothing is left.
+// A name that is safe as a file name in a folder, and to show: characters
+// that paths or shells treat specially become "_", the marks that turn the
+// direction of text go, and so do outer white space and leading dots; a name
+// the file system would find too long is shortened; the fallback when nothing
+// is left.
 std::string file_name(std::string_view proposed, std::string_view fallback);
+// The text without the marks that turn the direction of text around, for a
+// name shown in a sentence.
+std::string without_direction_marks(std::string_view text);
 
 // The path itself when nothing is there, else the first free
 // "stem (n).ext" beside it, n from 2.

@@ -49,6 +49,12 @@ core_base::Result<std::string, std::string> decode(std::string_view text);
 core_base::Result<std::string, Error> send(const mail::Backend& backend, const mail::Identity& identity,
                                            const std::vector<mail::Mailbox>& mailboxes, const Pending& message);
 
+// Whether a send failed because its server refused the message itself for
+// good (a 5yz reply to it, a JMAP submission refused for what it holds), so
+// that trying it again would only be refused again. A refused sign-in, a
+// server out of reach or a reply that may pass is not.
+bool refused_for_good(const Error& error);
+
 // Stores the message in the account's outbox; a second one with the same id
 // fails.
 core_base::Result<void, Error> queue(const cache::Cache& cache, const std::string& account, const Pending& message);

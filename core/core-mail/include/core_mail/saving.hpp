@@ -28,8 +28,8 @@ core_base::Result<std::filesystem::path, Error> save_new(const std::filesystem::
                                                          std::string_view proposed, std::string_view bytes);
 
 // Downloads the attachment and saves it into the downloads folder; the path
-// written, or the text the user is shown.
-core_base::Result<std::filesystem::path, std::string> save_attachment(const Backend& backend,
-                                                                      const Attachment& attachment);
+// written, or why not (the views tell it in their words).
+core_base::Result<std::filesystem::path, Error> save_attachment(const Backend& backend,
+                                                                const Attachment& attachment);
 
 } // namespace core_mail::mail

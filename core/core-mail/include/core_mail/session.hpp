@@ -59,6 +59,7 @@ struct Synced {
 };
 struct Outbox {
     std::size_t count = 0;
+    std::size_t refused = 0; // of them, refused by their server for good
 };
 } // namespace event
 
@@ -132,7 +133,9 @@ void publish_outbox(const Target& account);
 // (`sync::Outcome::more_waiting`): the session runs another after a wait.
 bool sync_pass(const Target& account, const mail::Backend& backend);
 // Sends the queued messages in order; logs what went or why not, then
-// publishes the count. After sending, a pass, whose answer it gives.
+// publishes the count. A message its server refused for good is kept with
+// the refusal and not tried again; one that cannot go now stops the pass.
+// After sending, a pass, whose answer it gives.
 bool send_queue(const Target& account, const mail::Backend& backend);
 // Runs the rules over the Inbox messages no pass examined yet; true when a
 // rule acted and nothing failed. Failures are logged.

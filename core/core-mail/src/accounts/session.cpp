@@ -226,10 +226,7 @@ private:
                 // With a pass due after its wait, the notice waits for it.
                 if (!follow_up_)
                     passed(sync_pass(a_, c.backend));
-                // What waits in the outbox because its server could not
-                // take it then (a 4yz reply) is tried again with each notice.
-                if (auto queued = a_.cache.outbox(a_.id); queued && !queued->empty())
-                    send_queue(a_, c.backend);
+                retry_outbox(c);
             } else if (wake->kind == Wake::Kind::PushEnded) {
                 return !a_.events->closed();
             } else if (wake->command == Command::SendOutbox) {
@@ -237,10 +234,22 @@ private:
                     passed(true);
             } else {
                 passed(sync_pass(a_, c.backend));
+                retry_outbox(c);
             }
             if (a_.events->closed() || net::stopped())
                 return false;
         }
+    }
+
+    // What waits in the outbox because its server could not take it then
+    // (a 4yz reply, a port that refused, a network that was gone) is tried
+    // again with each notice, which a listener also gives once its server
+    // is back, and with each synchronisation asked for: a message sent
+    // meanwhile asks for one, and so does the user's send and receive.
+    void retry_outbox(Connection& c) {
+        if (auto queued = a_.cache.outbox(a_.id); queued && !queued->empty())
+            if (send_queue(a_, c.backend))
+                passed(true);
     }
 
     void renew(Connection& c) {
@@ -349,8 +358,10 @@ bool Session::send(Command command) const {
 
 void publish_outbox(const Target& a) {
     auto queued = a.cache.outbox(a.id);
-    if (queued)
-        emit(a, event::Outbox{queued->size()});
+    if (!queued)
+        return;
+    auto refused = a.cache.refusals(a.id);
+    emit(a, event::Outbox{queued->size(), refused ? refused->size() : 0});
 }
 
 namespace {
@@ -446,12 +457,19 @@ bool sync_pass(const Target& a, const mail::Backend& backend) {
 }
 
 bool send_queue(const Target& a, const mail::Backend& backend) {
-    auto went = [&]() -> core_base::Result<std::size_t, Error> {
+    std::size_t sent = 0;
+    auto went = [&]() -> core_base::Result<void, Error> {
         auto queued = a.cache.outbox(a.id);
         if (!queued)
             return core_base::err(std::move(queued.error()));
+        auto refused = a.cache.refusals(a.id);
+        if (!refused)
+            return core_base::err(std::move(refused.error()));
+        // A message its server refused for good stays where the user sees
+        // it with the refusal; sending it again would only be refused again.
+        std::erase_if(*queued, [&](const outbox::Pending& p) { return refused->count(p.id) > 0; });
         if (queued->empty())
-            return std::size_t(0);
+            return core_base::ok;
         auto identities = mail::identities(backend);
         if (!identities)
             return core_base::err(std::move(identities.error()));
@@ -460,21 +478,31 @@ bool send_queue(const Target& a, const mail::Backend& backend) {
         auto mailboxes = a.cache.mailboxes(a.id);
         if (!mailboxes)
             return core_base::err(std::move(mailboxes.error()));
-        std::size_t sent = 0;
         for (const outbox::Pending& p : *queued) {
-            if (auto r = outbox::send(backend, identities->front(), *mailboxes, p); !r)
-                return core_base::err(std::move(r.error()));
+            if (auto r = outbox::send(backend, identities->front(), *mailboxes, p); !r) {
+                if (!outbox::refused_for_good(r.error()))
+                    return core_base::err(std::move(r.error()));
+                // Kept with the message, and the messages after it go on.
+                const Error& why = r.error();
+                SEVO_WARN(kTarget, "the outbox did not go", {{"error", why.text()}, {"refused", p.id}});
+                if (auto kept = cache::run(a.cache, cache::statements::kRefuseQueued,
+                                           {a.id, p.id, std::to_string(int(why.kind)), why.first, why.second,
+                                            std::to_string(why.status)});
+                    !kept)
+                    return core_base::err(std::move(kept.error()));
+                continue;
+            }
             if (auto r = cache::run(a.cache, cache::statements::kDeleteQueued, {a.id, p.id}); !r)
                 return core_base::err(std::move(r.error()));
             ++sent;
         }
-        return sent;
+        return core_base::ok;
     }();
     bool left = false;
     if (!went) {
         SEVO_WARN(kTarget, "the outbox did not go", {{"error", went.error().text()}});
-    } else if (*went > 0) {
-        SEVO_INFO(kTarget, "the outbox went", {{"sent", std::to_string(*went)}});
+    } else if (sent > 0) {
+        SEVO_INFO(kTarget, "the outbox went", {{"sent", std::to_string(sent)}});
         left = sync_pass(a, backend);
     }
     publish_outbox(a);

@@ -12,6 +12,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
@@ -78,6 +79,11 @@ constexpr std::string_view kSchema[] = {
     "CREATE TABLE IF NOT EXISTS signatures (account TEXT PRIMARY KEY, html TEXT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS outbox (account TEXT NOT NULL, id TEXT NOT NULL, queued_at TEXT NOT NULL, "
     "body TEXT NOT NULL, PRIMARY KEY (account, id))",
+    "CREATE TABLE IF NOT EXISTS outbox_refused (account TEXT NOT NULL, id TEXT NOT NULL, kind INTEGER NOT NULL, "
+    "first TEXT NOT NULL, second TEXT NOT NULL, status INTEGER NOT NULL, PRIMARY KEY (account, id))",
+    // A refusal goes with its message, however the message leaves.
+    "CREATE TRIGGER IF NOT EXISTS outbox_refusal_gone AFTER DELETE ON outbox BEGIN "
+    "DELETE FROM outbox_refused WHERE account = old.account AND id = old.id; END",
     "CREATE TABLE IF NOT EXISTS accounts (id TEXT PRIMARY KEY, label TEXT NOT NULL, url TEXT NOT NULL, "
     "username TEXT NOT NULL, mailbox_state TEXT, email_state TEXT)",
     "CREATE TABLE IF NOT EXISTS mailboxes (account TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE, "
@@ -106,7 +112,8 @@ constexpr std::string_view kAccountRows[] = {
     "DELETE FROM placed WHERE account = ?",   "DELETE FROM indexed WHERE account = ?",
     "DELETE FROM messages WHERE account = ?", "DELETE FROM emails WHERE account = ?",
     "DELETE FROM mailboxes WHERE account = ?",
-    "DELETE FROM outbox WHERE account = ?",   "DELETE FROM signatures WHERE account = ?",
+    "DELETE FROM outbox WHERE account = ?",   "DELETE FROM outbox_refused WHERE account = ?",
+    "DELETE FROM signatures WHERE account = ?",
     "DELETE FROM local_labels WHERE account = ?", "DELETE FROM rules WHERE account = ?",
     "DELETE FROM ruled WHERE account = ?",    "DELETE FROM accounts WHERE id = ?",
 };
@@ -485,21 +492,24 @@ Done Cache::put_entry(sql::Connection& c, std::string_view account, const mail::
 }
 
 Done Cache::apply_fetched(std::string_view account, const mail::Message& message) const {
-    // Both writes run after the answer, in order, on the cache's own thread:
-    // first the entry, its placement and its stored form in one transaction,
-    // then the full-text row. The message is shown meanwhile; a write that
-    // fails only costs a fetch the next time.
+    // Both writes run in order on the cache's own thread: first the entry,
+    // its placement and its stored form in one transaction, then the
+    // full-text row. The message is handed on once both are in, or not at
+    // all: a write that failed is the operation's failure.
     auto fetched = std::make_shared<const mail::Message>(message);
-    // Set by the first write once it has committed, for the second to pay.
-    auto owed = std::make_shared<std::optional<std::int64_t>>();
+    struct Stored {
+        std::optional<std::int64_t> owed; // set by the first write once it has committed, for the second to pay
+        std::optional<Error> failed;
+        std::promise<void> done;
+    };
+    auto stored = std::make_shared<Stored>();
+    std::future<void> done = stored->done.get_future();
     later_->add(
-        [index = index_, fetched, owed, account = std::string(account)] {
-            auto c = index.pool()->acquire();
-            if (!c) {
-                SEVO_WARN("core_mail::cache", "a fetched message was not stored: " + c.error());
-                return;
-            }
-            auto stored = [&]() -> Done {
+        [index = index_, fetched, stored, account = std::string(account)] {
+            auto written = [&]() -> Done {
+                auto c = index.pool()->acquire();
+                if (!c)
+                    return local(std::move(c).error());
                 SEVO_TRY(Unsynced unsynced, Unsynced::on(*c));
                 SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(*c)));
                 std::string body;
@@ -512,18 +522,24 @@ Done Cache::apply_fetched(std::string_view account, const mail::Message& message
                 SEVO_CHECK(db(g5->bind(1, account).bind(2, fetched->summary.id).run()));
                 SEVO_TRY(std::int64_t token, owe_rows(*c));
                 SEVO_CHECK(db(t.commit()));
-                *owed = token;
+                stored->owed = token;
                 return core_base::ok;
             }();
-            if (!stored)
-                SEVO_WARN("core_mail::cache", "a fetched message was not stored: " + stored.error().text());
+            if (!written)
+                stored->failed = std::move(written.error());
         },
         true);
-    later_->add([index = index_, fetched, owed, account = std::string(account)] {
-        const auto doc = text::doc(account, fetched->summary, fetched.get());
-        if (auto put = put_whole_row(index, doc, account, fetched->summary.id, *owed); !put)
-            SEVO_WARN("core_mail::cache", "a fetched message's search row was not written: " + put.error().text());
+    later_->add([index = index_, fetched, stored, account = std::string(account)] {
+        if (!stored->failed) {
+            const auto doc = text::doc(account, fetched->summary, fetched.get());
+            if (auto put = put_whole_row(index, doc, account, fetched->summary.id, stored->owed); !put)
+                stored->failed = std::move(put.error());
+        }
+        stored->done.set_value();
     });
+    done.wait();
+    if (stored->failed)
+        return core_base::err(std::move(*stored->failed));
     return core_base::ok;
 }
 
@@ -673,6 +689,27 @@ Outcome<std::vector<outbox::Pending>> Cache::outbox(std::string_view account) co
             SEVO_TRY(sql::Statement * s, db(c.prepare(st::kSelectQueued)));
             s->bind(1, account);
             return db(bodies<outbox::Pending>(*s, [](std::string_view b) { return outbox::read_pending(b); }));
+        });
+    });
+}
+
+Outcome<std::map<std::string, Error>> Cache::refusals(std::string_view account) const {
+    return blocking([&]() -> Outcome<std::map<std::string, Error>> {
+        return on_connection(*this, [&](sql::Connection& c) -> Outcome<std::map<std::string, Error>> {
+            SEVO_TRY(sql::Statement * s, db(c.prepare(st::kSelectRefused)));
+            s->bind(1, account);
+            std::map<std::string, Error> out;
+            for (;;) {
+                SEVO_TRY(bool row, db(s->step()));
+                if (!row)
+                    return out;
+                const std::int64_t kind = s->integer(1);
+                if (kind < 0 || kind > std::int64_t(Error::Kind::File))
+                    continue;
+                out.emplace(std::string(s->text(0)),
+                            Error{Error::Kind(kind), std::string(s->text(2)), std::string(s->text(3)),
+                                  static_cast<std::uint16_t>(s->integer(4))});
+            }
         });
     });
 }

@@ -93,10 +93,8 @@ Fetch message(const mail::Backend& backend, const cache::Cache& cache, const std
     mail::Message& message = *fetched;
     message.hide_invite_files();
 
-    // The writes are only queued, not awaited: the reading pane shows the
-    // message without waiting for the disk, nor behind whatever the cache's
-    // thread has queued before (a sync's page, say). A write that fails is
-    // logged and costs a fetch the next time the message opens.
+    // Stored before it is handed on: a message the cache could not keep is
+    // the operation's failure, not a message shown that is gone next time.
     auto stored = cache.apply_fetched(account, message);
     if (!stored) return core_base::err(std::move(stored.error()));
     return fetched;

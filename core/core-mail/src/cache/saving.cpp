@@ -110,21 +110,19 @@ core_base::Result<std::filesystem::path, Error> save_new(const std::filesystem::
     return close_saved(std::move(*file), std::move(failed));
 }
 
-core_base::Result<std::filesystem::path, std::string> save_attachment(const Backend& backend,
-                                                                      const Attachment& attachment) {
+core_base::Result<std::filesystem::path, Error> save_attachment(const Backend& backend,
+                                                                const Attachment& attachment) {
     std::filesystem::path folder = downloads_folder();
     const auto* jmap = std::get_if<Jmap>(&backend);
     if (!jmap) {
         auto bytes = attachment_bytes(backend, attachment);
-        if (!bytes) return core_base::err(bytes.error().text());
-        auto saved = save_new(folder, attachment.name.value_or(""), *bytes);
-        if (!saved) return core_base::err(saved.error().text());
-        return std::move(*saved);
+        if (!bytes) return core_base::err(std::move(bytes.error()));
+        return save_new(folder, attachment.name.value_or(""), *bytes);
     }
     // A blob goes into the file as it arrives: written while the rest comes,
     // and never held whole.
     auto file = create_saved(folder, attachment.name.value_or(""));
-    if (!file) return core_base::err(file.error().text());
+    if (!file) return core_base::err(std::move(file.error()));
     int write_error = 0;
     auto got = jmap->client.download(jmap->account, attachment.blob_id, attachment.name.value_or("file"),
                                      attachment.kind, [&](std::string_view piece) {
@@ -134,9 +132,7 @@ core_base::Result<std::filesystem::path, std::string> save_attachment(const Back
     std::optional<Error> failed;
     if (write_error) failed = Error::file(core_base::system_error_text(write_error));
     else if (!got) failed = std::move(got.error());
-    auto saved = close_saved(std::move(*file), std::move(failed));
-    if (!saved) return core_base::err(saved.error().text());
-    return std::move(*saved);
+    return close_saved(std::move(*file), std::move(failed));
 }
 
 } // namespace core_mail::mail

@@ -51,6 +51,7 @@ constexpr Table kTables[] = {
     {std::nullopt, "ruled", "account, id", 0},
     {Own::Contacts, "contacts", "id, body", 0},
     {Own::Outbox, "outbox", "account, id, queued_at, body", 0},
+    {Own::Outbox, "outbox_refused", "account, id, kind, first, second, status", (1u << 2) | (1u << 5)},
     {Own::Labels, "local_labels", "account, id, keyword, is_set", 1u << 3},
     {std::nullopt, "accounts", "id, label, url, username", 0},
 };
@@ -69,13 +70,22 @@ Row read_row(const sql::Statement& s, const Table& t) {
     return row;
 }
 
+// Whether the file's list of its tables reads to its end. A file cut inside
+// that list names only some of its tables, and the others then look as if
+// the file never had them.
+bool schema_whole(sql::Connection& from) {
+    auto s = from.prepare("SELECT count(*) FROM sqlite_master");
+    return s && (*s)->step().ok();
+}
+
 // The rows of a table that read: in rowid order up to a page that does not,
 // then back from the last row to that page. False when some did not read.
-bool read_rows(sql::Connection& from, const Table& t, std::vector<Row>& rows) {
+bool read_rows(sql::Connection& from, const Table& t, bool schema, std::vector<Row>& rows) {
     auto forward = from.prepare(t.forward());
     if (!forward)
-        // A file made before the table was holds none of its rows.
-        return forward.error().starts_with("no such table");
+        // A file made before the table was holds none of its rows; one whose
+        // list of tables is cut may have had them.
+        return schema && forward.error().starts_with("no such table");
     std::optional<std::int64_t> last;
     for (;;) {
         auto row = (*forward)->step();
@@ -143,19 +153,25 @@ std::vector<Own> take_over(const std::filesystem::path& damaged, sql::Pool& into
             if (auto c = (*from)->acquire())
                 reading.emplace(std::move(*c));
         auto writing = into.acquire();
+        const bool schema = reading && schema_whole(*reading);
         for (const Table& t : kTables) {
             std::vector<Row> rows;
-            const bool read = reading && read_rows(*reading, t, rows);
+            const bool read = reading && read_rows(*reading, t, schema, rows);
             const bool written = writing && write_rows(*writing, t, rows);
-            if (!(read && written) && t.part)
+            if (!(read && written) && t.part && std::find(lost.begin(), lost.end(), *t.part) == lost.end())
                 lost.push_back(*t.part);
         }
     }
-    // The read made an index of the damaged file's journal beside it, of no
-    // use to anyone.
+    // The read made an index of the damaged file's journal beside it, and an
+    // empty journal when the file came without one: of no use to anyone.
     std::filesystem::path shm = damaged;
     shm += "-shm";
     (void)::unlink(shm.c_str());
+    std::filesystem::path wal = damaged;
+    wal += "-wal";
+    std::error_code ec;
+    if (std::filesystem::file_size(wal, ec) == 0 && !ec)
+        (void)::unlink(wal.c_str());
     return lost;
 }
 

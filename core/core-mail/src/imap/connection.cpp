@@ -83,6 +83,10 @@ void testing::set_time_limits(const TimeLimits& l) {
 }
 void testing::resume_connections() { net::resume(); }
 
+void testing::set_resolver(std::function<std::vector<std::string>(const std::string&)> resolver) {
+    net::set_resolver(std::move(resolver));
+}
+
 Error Conn::io_error(const std::error_code& ec, bool silent) const {
     if (silent)
         return Error::unreachable(where() + " does not answer");

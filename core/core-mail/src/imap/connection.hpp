@@ -169,7 +169,9 @@ struct Inner {
     Use holder;
     std::uint64_t takes = 0;
     std::uint64_t cut = 0;
-    // Files attached to drafts, kept until their message is delivered.
+    // Files attached to drafts, kept until their message is delivered. The
+    // plain string hash serves: the keys are ids this backend makes itself,
+    // never a text a sender could choose to crowd one bucket.
     std::mutex uploads_mu;
     std::unordered_map<std::string, std::pair<std::string, std::string>> uploads;
 

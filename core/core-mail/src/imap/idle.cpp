@@ -173,8 +173,11 @@ Task<core_base::Result<void, Error>> idle_done(Conn& c, const std::string& tag) 
     co_return core_base::err(Error::server(r->text));
 }
 
-// One attempt: nothing when it ended because the receiver went, else why it failed.
-Task<std::optional<Error>> attempt(Listener& l) {
+// One attempt: nothing when it ended because the receiver went, else why it
+// failed. A connection made again after a failure tells of a change at once:
+// what changed while it was down, and what waited for the server to be back,
+// is looked at then.
+Task<std::optional<Error>> attempt(Listener& l, bool after_failure) {
     auto c = co_await connect(l.inner->settings.imap, l.inner->password_copy());
     if (!c)
         co_return std::move(c).error();
@@ -197,6 +200,10 @@ Task<std::optional<Error>> attempt(Listener& l) {
     if (!selected) {
         c->stream->close();
         co_return std::move(selected).error();
+    }
+    if (after_failure && !co_await deliver(l)) {
+        co_await logout(*c);
+        co_return std::nullopt;
     }
     for (;;) {
         std::string tag = c->tag();
@@ -231,8 +238,10 @@ Task<void> idle_loop(std::shared_ptr<Listener> l) {
     // The wait grows with every failure and is never set back: a server that
     // keeps dropping the connection is not hammered.
     Clock::duration delay = limits().first_retry;
+    bool after_failure = false;
     while (!l->ended()) {
-        auto failed = co_await attempt(*l);
+        auto failed = co_await attempt(*l, after_failure);
+        after_failure = true;
         if (!failed || net::stopped())
             break;
         SEVO_INFO("core_mail::imap", "mail idle: " + failed->text());

@@ -414,28 +414,29 @@ core_base::Result<std::string, Error> body_of(http::Reply& reply, std::string_vi
     return std::move(reply.body);
 }
 
-} // namespace
-
-core_base::Result<std::string, Error> Client::post(const std::vector<std::string>& capabilities,
-                                                   const std::vector<Call>& calls) const {
+// The text of the answer to one API request carrying the calls.
+core_base::Result<std::string, Error> answer_text(const Client& client, const std::vector<std::string>& capabilities,
+                                                  const std::vector<Call>& calls) {
     const std::string body = request_body(capabilities, calls);
     http::Request req;
     req.method = "POST";
-    req.url = session_->api_url;
+    req.url = client.resource().api_url;
     req.headers.emplace_back("Content-Type", "application/json");
     req.body = body;
     req.time_limit = 60s;
     req.body_limit = kAnswerLimit;
     req.error_body_limit = kErrorLimit;
-    auto reply = sent(*this, req);
+    auto reply = sent(client, req);
     if (!reply)
         return core_base::err(std::move(reply.error()));
     return body_of(*reply, "the answer: ");
 }
 
+} // namespace
+
 core_base::Result<Answers, Error> Client::call(const std::vector<std::string>& capabilities,
                                                const std::vector<Call>& calls) const {
-    auto body = post(capabilities, calls);
+    auto body = answer_text(*this, capabilities, calls);
     if (!body)
         return core_base::err(std::move(body.error()));
     auto answers = read_response(*body);
@@ -476,10 +477,8 @@ http::Request download_request(const Session& session, std::string_view account,
     replace_all(req.url, "{name}", encode(name));
     replace_all(req.url, "{type}", encode(type));
     // The whole body is held in memory: the cap keeps a server from making
-    // it as large as it likes, and the bound on the answer's head keeps one
-    // that never answers from holding the operation for the full 300 s.
+    // it as large as it likes.
     req.time_limit = 300s;
-    req.head_limit = 60s;
     req.body_limit = kDownloadLimit;
     req.error_body_limit = kErrorLimit;
     return req;

@@ -51,9 +51,11 @@ std::size_t unfinished_tail(std::string_view s) {
 }
 
 // One stream: nothing when it ended cleanly (or the receiver went), else why
-// it failed.
+// it failed. A stream opened again after a failure tells of a change as soon
+// as it carries something: what changed while it was down, and what waited
+// for the server to be back, is looked at then.
 std::optional<std::string> attempt(const jmap::Client& client, const std::string& account, Sender& sender,
-                                   http::Client& web, const http::Abandon& abandon) {
+                                   http::Client& web, const http::Abandon& abandon, bool after_failure) {
     auto url = client.event_source("Email,Mailbox", 60);
     if (!url)
         return std::string("the server offers no push");
@@ -75,7 +77,15 @@ std::optional<std::string> attempt(const jmap::Client& client, const std::string
     Blocks blocks;
     std::optional<std::string> failed;
     bool gone = false;
+    bool told = !after_failure;
     req.on_chunk = [&](std::string_view piece) {
+        if (!told) {
+            told = true;
+            if (!sender.send(Changed{true, true})) {
+                gone = true;
+                return false;
+            }
+        }
         if (!blocks.add(piece)) {
             failed = "an event is longer than 1 MiB";
             return false;
@@ -124,13 +134,16 @@ void stream_loop(const jmap::Client& client, const std::string& account, Sender&
     std::chrono::seconds delay = 2s;
     std::shared_ptr<const http::tls::TlsConfig> tls;
     std::unique_ptr<http::Client> web;
+    bool after_failure = false;
     while (!sender.closed()) {
         if (auto current = http::tls::shared_config(); !web || current != tls) {
             web.reset();
             tls = current;
             web = std::make_unique<http::Client>(tls, http::Limits{30'000ms, 150'000ms});
         }
-        if (auto why = attempt(client, account, sender, *web, abandon)) {
+        const auto why = attempt(client, account, sender, *web, abandon, after_failure);
+        after_failure = why.has_value();
+        if (why) {
             SEVO_INFO("core_mail::push", "mail push: " + *why);
         } else {
             delay = 2s;

@@ -276,6 +276,19 @@ std::optional<std::vector<mail::Address>> address_list(InternetAddressList* list
     return out;
 }
 
+// The value of the header's last occurrence: a header given more than once
+// counts by its last copy. None when the header is not there.
+const char* last_header(GMimeObject* object, const char* name) {
+    GMimeHeaderList* list = g_mime_object_get_header_list(object);
+    const char* value = nullptr;
+    for (int i = 0, n = list ? g_mime_header_list_get_count(list) : 0; i < n; ++i) {
+        GMimeHeader* h = g_mime_header_list_get_header_at(list, i);
+        if (g_ascii_strcasecmp(g_mime_header_get_name(h), name) == 0)
+            value = g_mime_header_get_value(h);
+    }
+    return value;
+}
+
 // How a message's headers are read: bytes above 127 that no encoded word
 // declares are UTF-8 when they read as UTF-8, else in the charset of the
 // message's text (which its sender's program most likely wrote them in).
@@ -304,7 +317,7 @@ public:
             Ref<InternetAddressList> list(internet_address_list_parse(options_, raw->c_str()));
             return address_list(list.get());
         }
-        const char* value = g_mime_object_get_header(GMIME_OBJECT(m_), header);
+        const char* value = last_header(GMIME_OBJECT(m_), header);
         if (!value)
             return std::nullopt;
         Ref<InternetAddressList> list(internet_address_list_parse(nullptr, value));
@@ -899,7 +912,7 @@ mail::Summary summary_from(const Parsed& parsed, const std::string& id, const st
 }
 
 std::optional<std::vector<std::string>> references(GMimeMessage* m, const char* header) {
-    const char* value = g_mime_object_get_header(GMIME_OBJECT(m), header);
+    const char* value = last_header(GMIME_OBJECT(m), header);
     if (!value)
         return std::nullopt;
     GMimeReferences* refs = g_mime_references_parse(nullptr, value);

@@ -38,9 +38,11 @@ std::string_view last_component(std::string_view path) {
 } // namespace
 
 core_base::Result<Picked, Error> pick(const std::string& path) {
-    // Opened without blocking (a FIFO would wait for a writer) and looked at
-    // through the open descriptor, so what is checked is what was opened.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Opened for its metadata only: neither read nor waited for (a FIFO
+    // would wait for a writer, a socket refuses to be opened for reading),
+    // and looked at through the descriptor, so what is checked is what was
+    // opened. Whether the file can be read is the send's to find out.
+    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
     if (fd < 0)
         return core_base::err(Error::file(core_base::system_error_text(errno)));
     struct stat st {};

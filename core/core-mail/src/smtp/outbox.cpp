@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -25,43 +26,57 @@ core_base::Result<std::string, Error> read(const std::string& path) {
     constexpr std::uint64_t kLargest = 256ull * 1024 * 1024;
     std::string out;
     std::optional<Error> failed;
-    // Read on the runtime's pool for blocking work, as a slow disk would
-    // otherwise hold a network thread.
-    net::run_blocking([&] {
+    const auto whole = [&] {
         const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             failed = Error::file(core_base::system_error_text(errno));
             return;
         }
+        struct Closed {
+            int fd;
+            ~Closed() { ::close(fd); }
+        } closed{fd};
         struct stat st {};
         if (::fstat(fd, &st) != 0) {
             failed = Error::file(core_base::system_error_text(errno));
-        } else if (!S_ISREG(st.st_mode)) {
+            return;
+        }
+        if (!S_ISREG(st.st_mode)) {
             failed = Error::file(path + " is not a file");
-        } else if (static_cast<std::uint64_t>(st.st_size) > kLargest) {
+            return;
+        }
+        if (static_cast<std::uint64_t>(st.st_size) > kLargest) {
             failed = Error::file(path + " is larger than 256 MiB");
-        } else {
-            out.reserve(static_cast<std::size_t>(st.st_size));
-            char buffer[65536];
-            for (;;) {
-                ssize_t n = ::read(fd, buffer, sizeof buffer);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n < 0) {
-                    failed = Error::file(core_base::system_error_text(errno));
-                    break;
-                }
-                if (n == 0)
-                    break;
-                out.append(buffer, static_cast<std::size_t>(n));
-                if (out.size() > kLargest) {
-                    failed = Error::file(path + " is larger than 256 MiB");
-                    break;
-                }
+            return;
+        }
+        out.reserve(static_cast<std::size_t>(st.st_size));
+        char buffer[65536];
+        for (;;) {
+            ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                failed = Error::file(core_base::system_error_text(errno));
+                return;
+            }
+            if (n == 0)
+                return;
+            out.append(buffer, static_cast<std::size_t>(n));
+            if (out.size() > kLargest) {
+                failed = Error::file(path + " is larger than 256 MiB");
+                return;
             }
         }
-        ::close(fd);
-    });
+    };
+    // Read on the runtime's pool for blocking work, as a slow disk would
+    // otherwise hold a network thread. A read that cannot run to its end
+    // (the memory for a large file refused) fails the message, not the
+    // session that sends it.
+    try {
+        net::run_blocking(whole);
+    } catch (...) {
+        return core_base::err(Error::file("background task failed"));
+    }
     if (failed)
         return core_base::err(std::move(*failed));
     return out;
@@ -210,6 +225,19 @@ core_base::Result<std::string, std::string> decode(std::string_view text) {
             out += char(bits & 0xFF);
     }
     return out;
+}
+
+bool refused_for_good(const Error& error) {
+    if (error.kind == Error::Kind::Unreachable)
+        return error.first.starts_with("permanent error (");
+    if (error.kind != Error::Kind::Refused)
+        return false;
+    // The refusals of a submission or of its draft that name the message.
+    static constexpr std::string_view kOfTheMessage[] = {
+        "forbiddenFrom",   "forbiddenMailFrom", "forbiddenToSend",   "invalidEmail", "invalidRecipients",
+        "noRecipients",    "tooManyRecipients", "tooLarge",          "invalidProperties", "blobNotFound",
+    };
+    return std::find(std::begin(kOfTheMessage), std::end(kOfTheMessage), error.first) != std::end(kOfTheMessage);
 }
 
 core_base::Result<std::string, Error> send(const mail::Backend& backend, const mail::Identity& identity,

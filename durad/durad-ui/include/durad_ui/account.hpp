@@ -61,6 +61,8 @@ public:
     // The team server's people directory, for accounts tied to it.
     std::shared_ptr<const core_mail::people::Directory> directory;
     std::uint64_t outbox_count = 0;
+    // Of the queued messages, those their servers refused for good.
+    std::uint64_t outbox_refused = 0;
 
     // The made-up folder that stands for the outbox in the folder tree.
     core_mail::mail::Mailbox outbox() const;
@@ -100,6 +102,9 @@ const core_mail::mail::Mailbox* first_with_role(const std::vector<core_mail::mai
 
 // The text shown for a mail failure.
 std::string words(const core_mail::Error& error);
+// What a queued message its server refused for good shows: that it will
+// not go, and the server's reason.
+std::string refusal_text(const core_mail::Error& error);
 
 // The text of an account's trouble (no final full stop).
 std::string trouble(const core_mail::session::Trouble& trouble);

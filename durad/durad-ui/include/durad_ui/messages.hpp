@@ -83,9 +83,13 @@ using Found = std::vector<std::pair<std::string, core_mail::mail::Summary>>;
 runtime::Join<Found> search_task(runtime::Runtime& rt, std::string text, std::optional<std::string> scope,
                                  std::optional<std::string> tag, core_mail::cache::Cache cache);
 
-runtime::Join<std::vector<core_mail::outbox::Pending>> outbox_task(runtime::Runtime& rt,
-                                                                   core_mail::cache::Cache cache,
-                                                                   std::string account);
+// The account's queued messages, oldest first, and why their servers
+// refused those they refused for good (message id to the text shown).
+struct Queued {
+    std::vector<core_mail::outbox::Pending> messages;
+    std::map<std::string, std::string> refusals;
+};
+runtime::Join<Queued> outbox_task(runtime::Runtime& rt, core_mail::cache::Cache cache, std::string account);
 
 // The clock the time texts and date sections read; tests set their own,
 // nullptr restores the system's.
@@ -153,6 +157,8 @@ public:
     std::optional<std::string> note;
     // Message id to account id, from search hits over several accounts.
     std::map<std::string, std::string> owners;
+    // In the outbox, the refusal of each message its server refused for good.
+    std::map<std::string, std::string> refusals;
     std::optional<gui::Entity<account::Account>> account;
     // Bumped by every change of what the list shows; older answers are dropped.
     std::uint64_t generation = 0;
@@ -162,6 +168,9 @@ public:
     // last one failed: either way the shown folder is not known to be current.
     bool server_pending = false;
     bool server_failed = false;
+    // The wait before a failed page is asked for again; none before the
+    // first failure.
+    std::optional<std::chrono::milliseconds> page_retry;
     bool unread_only = false;
     bool flagged_only = false;
     // A search covers every account and folder instead of the shown folder.

@@ -35,6 +35,8 @@ struct Opened {
     // Content id to "data:{type};base64,{bytes}".
     std::map<std::string, std::string> pictures;
     bool was_unseen = false;
+    // A queued message its server refused for good: why.
+    std::optional<std::string> refusal;
 };
 
 // Without a backend only the cache (or the outbox) answers; nothing is
@@ -135,6 +137,8 @@ public:
     std::optional<std::string> error;
     // One line under the invitation: attachment and answer progress.
     std::optional<std::string> notice;
+    // A queued message its server refused for good: why, under its header.
+    std::optional<std::string> refusal;
     // The shown message's inline pictures: content id to data address;
     // replaced whole with each message, never edited.
     std::shared_ptr<const std::map<std::string, std::string>> pictures =

@@ -4,7 +4,8 @@
 // that requires STARTTLS and a plain one, each certificate signed by the
 // given authority. The user "jana" signs in with "heslo"; a recipient
 // starting with "reject" is refused with 550, one starting with "busy" with
-// 451. What it accepted is kept in a temporary folder.
+// 451, one starting with "switch" as the test says. What it accepted is
+// kept in a temporary folder.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -37,6 +38,12 @@ public:
     };
     // Everything accepted so far, in order.
     std::vector<Received> received() const;
+    // How recipients starting with "switch" are answered from now on: the
+    // replies in turn, the last one for good ("451 4.3.0 later", then
+    // "554 5.7.1 refused"); none accepts them.
+    void answer_switched(const std::vector<std::string>& replies) const;
+    // How often a recipient starting with "switch" was offered.
+    std::size_t switched_attempts(const std::string& address) const;
 
 private:
     test_peer::TempDir dir_{"sevo-smtpd"};

@@ -1,8 +1,8 @@
 #pragma once
 // A loopback TCP relay in front of a server, which a test can cut (open
 // connections are dropped, new ones closed at once), silence (open
-// connections carry nothing) and restore, as a network that goes away and
-// comes back.
+// connections carry nothing), stop listening (connections refused) and
+// restore, as a network or a server that goes away and comes back.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +23,9 @@ public:
     // A network gone without a word: open connections stay open but carry
     // nothing either way, new ones are closed at once.
     void fall_silent();
+    // A server that is not running: the port refuses connections (open
+    // ones are dropped) until restore listens on it again.
+    void refuse();
     void restore();
     // Connections relayed now.
     std::size_t open() const;

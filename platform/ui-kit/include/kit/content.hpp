@@ -138,8 +138,10 @@ private:
     std::shared_ptr<HtmlReach> reach_;
 };
 
-// An address as a link's tooltip shows it: its first 300 bytes, a longer
-// one cut between characters with "…" after them.
+// An address as a link's tooltip shows it: the host of a web address in its
+// ASCII form (a label of other characters as "xn--" and its Punycode), then
+// its first 300 bytes, a longer one cut between characters with "…" after
+// them.
 std::string shown_address(std::string_view href);
 
 // "12 kB", "3,4 MB": sizes as the attachment cards show them.

@@ -161,6 +161,8 @@ void start(ui::Sevo& sevo, gui::Context<ui::Sevo>& cx) {
 void open_window(core_mail::cache::Cache cache, const std::string& server, const std::string& token,
                  const std::string& user, gui::Window& window, gui::Context<ui::Sevo>& cx) {
     const std::filesystem::path file = accounts_file(user);
+    // No HTTP client is made for the mail here: each thread of the mail
+    // runtime keeps one of its own, a blocking client serving one thread.
     auto credentials = std::make_shared<const SessionCredentials>(server, token);
     std::vector<gui::Entity<durad_ui::account::Account>> list;
     std::vector<core_mail::account::Saved> saved;

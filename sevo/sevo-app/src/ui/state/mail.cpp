@@ -15,6 +15,10 @@ void Sevo::take_mail(gui::Entity<durad::Durad> started, gui::Context<Sevo>& cx) 
     const durad::Durad& d = mail->read(cx.app);
     if (gui::Window* w = cx.app.window(d.shown_in))
         w->focus(d.window.read(cx.app).focus);
+    if (std::exchange(new_mail_waiting, false))
+        d.window.update(cx.app, [](durad_ui::window::MailWindow& m, durad_ui::window::MailWindow::Cx& wcx) {
+            m.new_mail(wcx);
+        });
     cx.notify();
 }
 

@@ -169,6 +169,12 @@ void Sevo::open_thread(std::int64_t id, gui::Window* window) {
 }
 
 void Sevo::new_thread(gui::Window* window) {
+    // In the mail place the mail window's own Ctrl+N begins a message; one
+    // that comes before the window is made is not lost.
+    if (nav.pane.kind == PaneKind::Mail && mail_starting && !mail) {
+        new_mail_waiting = true;
+        return;
+    }
     if (nav.pane.kind != PaneKind::Space)
         return;
     nav.new_post_open = !is_direct(nav.pane.id);

@@ -1265,6 +1265,9 @@ public:
     // start runs (and for good after it failed) `mail_starting` is set.
     std::optional<gui::Entity<durad::Durad>> mail;
     bool mail_starting = false;
+    // Ctrl+N came while the mail place waited for its start: the message is
+    // begun once the mail window is there.
+    bool new_mail_waiting = false;
     // Why the start failed, which the mail place shows in its place.
     std::optional<std::string> mail_failure;
     // Takes the started mail client (dropping one before) and gives its

@@ -1,0 +1,297 @@
+// A message that waits in the outbox, against Dovecot and aiosmtpd on
+// loopback behind relays the test can cut or stop: written while the
+// submission port refuses, or while its server answers 451, or 451 and then
+// 554, it goes exactly once when the servers are back, on F9 or with the
+// next message sent, or it shows its refusal (in its row and its pane) and
+// is never offered again; the messages queued after it still go.
+#include <gtest/gtest.h>
+
+#include <span>
+#include <thread>
+
+#include "core_base/credentials.hpp"
+#include "core_mail/account.hpp"
+#include "core_mail/cache.hpp"
+#include "core_mail/imap_testing.hpp"
+#include "core_mail/outbox.hpp"
+#include "durad_ui/accounts.hpp"
+#include "durad_ui/compose.hpp"
+#include "durad_ui/messages.hpp"
+#include "durad_ui/reading.hpp"
+#include "durad_ui/window.hpp"
+#include "test_ca.hpp"
+#include "test_mail/dovecot.hpp"
+#include "test_mail/smtpd.hpp"
+#include "test_peer/deadline.hpp"
+#include "test_peer/relay.hpp"
+#include "test_peer/rows.hpp"
+#include "views_fixture.hpp"
+
+namespace outbox_road {
+
+using namespace std::chrono_literals;
+using durad_ui::window::MailWindow;
+
+constexpr const char* kService = "sevo-durad-outbox";
+
+// The peers every case shares; each case signs in as a user of its own.
+test_mail::Dovecot& dovecot() {
+    static test_mail::Dovecot server(mail_test_ca());
+    return server;
+}
+test_mail::Smtpd& smtpd() {
+    static test_mail::Smtpd server(mail_test_ca());
+    return server;
+}
+
+// How the first attempts fail.
+enum class Failure : std::uint8_t { RefusedPort, Later, LaterThenRefused };
+// What makes the outbox try again.
+enum class Trigger : std::uint8_t { ServerBack, SendReceive, AnotherSend };
+
+struct Case {
+    const char* name;
+    Failure failure;
+    Trigger trigger;
+    std::size_t user; // of test_mail::Dovecot::kUsers
+};
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class OutboxRoad : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dovecot().running()) << dovecot().why();
+        ASSERT_TRUE(smtpd().running()) << smtpd().why();
+        smtpd().answer_switched({});
+        // The listener's waits after a lost connection, short.
+        core_mail::imap::TimeLimits quick;
+        quick.first_retry = 200ms;
+        quick.longest_retry = 1s;
+        core_mail::imap::testing::set_time_limits(quick);
+        const std::string password = test_mail::Dovecot::kPassword;
+        ASSERT_TRUE(core_base::credentials::put(kService, saved().server,
+                                                std::span(reinterpret_cast<const std::uint8_t*>(password.data()),
+                                                          password.size()))
+                        .ok());
+    }
+    void TearDown() override {
+        smtpd().answer_switched({});
+        if (account) {
+            account.reset();
+            v_.mw = {};
+            v_.shown.reset();
+            v_.test.run_until_parked();
+        }
+        core_mail::imap::testing::set_time_limits({});
+        (void)core_base::credentials::remove(kService, saved().server);
+    }
+
+    // A user of this case's own: its messages and its address are apart.
+    std::string user() const { return test_mail::Dovecot::kUsers[GetParam().user]; }
+    std::string recipient() const { return "switch-" + user() + "@example.test"; }
+
+    core_mail::account::Saved saved() const {
+        core_mail::account::Settings s;
+        s.address = user() + "@example.org";
+        s.name = user();
+        s.imap = {"localhost", imap_relay_.port(), core_mail::account::Security::Tls, user()};
+        // aiosmtpd lets "jana" sign in, with the same password.
+        s.smtp = {"localhost", smtp_relay_.port(), core_mail::account::Security::StartTls, "jana"};
+        auto endpoint = core_mail::account::Endpoint::imap(s);
+        return {core_mail::account::mailbox_key(s.address, endpoint), "", s.address,
+                core_mail::account::Mailbox{endpoint, user()}};
+    }
+
+    const durad_ui::account::Account& a() { return account->read(v_.app()); }
+
+    // The account opened, connected, and shown in the mail window.
+    void connect() {
+        account = durad_ui::accounts::open(saved(), kService, v_.cache, v_.app());
+        ASSERT_TRUE(v_.test.run_until([&] { return a().status.kind == core_mail::session::Status::Kind::Ready; },
+                                      test_peer::time_left()))
+            << "the account did not connect";
+        gui::TestWindow& w = v_.show({*account});
+        v_.mw.update(v_.app(), [&](MailWindow& m, MailWindow::Cx&) { m.focus.focus(w.window()); });
+        v_.redraw();
+    }
+
+    // A message written in the compose window and sent with Ctrl+Enter;
+    // false when the window did not close.
+    bool write_to(const std::string& to) {
+        durad_ui::compose::open(*account, durad_ui::compose::Kind::New, std::nullopt, std::nullopt, v_.app());
+        v_.test.run_until_parked();
+        std::optional<gui::TestWindow> compose;
+        for (gui::WindowId w : v_.app().windows())
+            if (v_.app().window(w)->title() == "Nepojmenovaná - Zpráva (HTML)")
+                compose.emplace(v_.test, w);
+        if (!compose)
+            return false;
+        compose->window().set_active(true);
+        compose->draw();
+        compose->type_text(to);
+        compose->keystrokes("ctrl-enter");
+        const gui::WindowId id = compose->id();
+        auto entity = *std::static_pointer_cast<gui::Entity<durad_ui::compose::Compose>>(compose->window().root_holder());
+        const bool closed = v_.test.run_until(
+            [&] {
+                // A send that failed leaves the window open with a note.
+                if (v_.app().window(id) && entity.read(v_.app()).note && !entity.read(v_.app()).sending)
+                    return true;
+                return v_.app().window(id) == nullptr;
+            },
+            test_peer::time_left());
+        if (closed && v_.app().window(id)) {
+            ADD_FAILURE() << "the send failed: " << **entity.read(v_.app()).note;
+            return false;
+        }
+        return closed;
+    }
+
+    // F9 in the mail window.
+    void send_receive() {
+        v_.shown->window().set_active(true);
+        v_.mw.update(v_.app(), [&](MailWindow& m, MailWindow::Cx&) { m.focus.focus(v_.shown->window()); });
+        v_.redraw();
+        ASSERT_TRUE(v_.shown->dispatch(durad_ui::window::SendReceive{})) << "F9 was not taken";
+        v_.redraw();
+    }
+
+    std::size_t arrived(const std::string& to) {
+        std::size_t n = 0;
+        for (const auto& r : smtpd().received())
+            n += std::count(r.to.begin(), r.to.end(), to);
+        return n;
+    }
+    bool arrives(const std::string& to, std::size_t count) {
+        return v_.test.run_until([&] { return arrived(to) >= count; }, test_peer::time_left());
+    }
+
+    // A message put in the outbox behind the session's back: it goes only
+    // when a pass of the outbox runs, which is how a case knows one ran.
+    void queue_probe(const std::string& to) {
+        core_mail::mail::Draft d;
+        d.to = {{to, std::nullopt}};
+        d.subject = "sonda";
+        d.text = "sonda";
+        ASSERT_TRUE(core_mail::outbox::queue(v_.cache, a().id, core_mail::outbox::Pending::make(d, {}, {})).ok());
+    }
+
+    // The outbox shown: its rows as the list draws them.
+    void show_outbox() {
+        v_.change([&](MailWindow& m, MailWindow::Cx& cx) { m.open_folder(*account, a().outbox(), cx); });
+        ASSERT_TRUE(v_.test.run_until(
+            [&] {
+                v_.redraw();
+                const auto& l = v_.window().list.read(v_.app());
+                return l.rows.size() == 1 && l.refusals.size() == 1;
+            },
+            test_peer::time_left()))
+            << "the outbox shows no refusal";
+    }
+
+    views_fixture::ViewsFixture v_;
+    test_peer::Relay imap_relay_{dovecot().tls_port()}, smtp_relay_{smtpd().starttls_port()};
+    std::optional<gui::Entity<durad_ui::account::Account>> account;
+};
+
+TEST_P(OutboxRoad, AWaitingMessageGoesOnceOrShowsItsRefusal) {
+    const Case& c = GetParam();
+    const bool refused = c.failure == Failure::LaterThenRefused;
+    ASSERT_NO_FATAL_FAILURE(connect());
+    if (c.failure == Failure::RefusedPort && c.trigger == Trigger::ServerBack)
+        imap_relay_.cut(); // every server gone, as when the network goes
+    switch (c.failure) {
+    case Failure::RefusedPort: smtp_relay_.refuse(); break;
+    case Failure::Later: smtpd().answer_switched({"451 4.3.0 try again later"}); break;
+    case Failure::LaterThenRefused:
+        smtpd().answer_switched({"451 4.3.0 try again later", "554 5.7.1 not accepted here"});
+        break;
+    }
+
+    // Written and sent: it waits in the outbox.
+    ASSERT_TRUE(write_to(recipient())) << "the compose window did not close";
+    ASSERT_TRUE(v_.test.run_until([&] { return a().outbox_count == 1; }, test_peer::time_left()))
+        << "the message was not queued";
+    EXPECT_EQ(arrived(recipient()), 0u);
+    if (refused) {
+        // The second attempt, right after the queueing, is refused for good.
+        ASSERT_TRUE(v_.test.run_until([&] { return a().outbox_refused == 1; }, test_peer::time_left()))
+            << "the refusal was not kept";
+    }
+    const std::size_t offered = smtpd().switched_attempts(recipient());
+
+    // What makes the outbox try again, once the servers take mail.
+    switch (c.trigger) {
+    case Trigger::ServerBack:
+        imap_relay_.cut();
+        smtp_relay_.restore();
+        smtpd().answer_switched(refused ? std::vector<std::string>{"554 5.7.1 not accepted here"}
+                                        : std::vector<std::string>{});
+        imap_relay_.restore();
+        break;
+    case Trigger::SendReceive:
+        smtp_relay_.restore();
+        if (!refused)
+            smtpd().answer_switched({});
+        ASSERT_NO_FATAL_FAILURE(send_receive());
+        break;
+    case Trigger::AnotherSend:
+        smtp_relay_.restore();
+        if (!refused)
+            smtpd().answer_switched({});
+        ASSERT_TRUE(write_to("eva@example.test"));
+        ASSERT_TRUE(arrives("eva@example.test", 1)) << "the other message did not go";
+        break;
+    }
+    if (!refused) {
+        ASSERT_TRUE(arrives(recipient(), 1)) << "the waiting message did not go";
+        EXPECT_TRUE(v_.test.run_until([&] { return a().outbox_count == 0; }, test_peer::time_left()));
+    }
+
+    // One more pass of the outbox, with a message of its own behind: the
+    // waiting message does not go again, a refused one is not offered again,
+    // and neither holds back what was queued after it.
+    const std::string probe = "probe-" + user() + "@example.test";
+    ASSERT_NO_FATAL_FAILURE(queue_probe(probe));
+    ASSERT_NO_FATAL_FAILURE(send_receive());
+    ASSERT_TRUE(arrives(probe, 1)) << "the message queued after it did not go";
+    EXPECT_EQ(arrived(recipient()), refused ? 0u : 1u);
+    if (refused) {
+        EXPECT_EQ(smtpd().switched_attempts(recipient()), offered) << "a refused message was offered again";
+        EXPECT_TRUE(v_.test.run_until([&] { return v_.cache.outbox(a().id)->size() == 1; }, test_peer::time_left()))
+            << "the message sent after it was kept";
+        // Its row and its pane say so, in the server's words.
+        ASSERT_NO_FATAL_FAILURE(show_outbox());
+        const auto& list = v_.window().list.read(v_.app());
+        const std::string id = list.rows[0].id;
+        const std::string row = v_.shown->text("refusal-" + id);
+        EXPECT_EQ(row, "Zprávu nelze odeslat: Server odpověděl 554: 5.7.1 not accepted here");
+        v_.window().list.update(v_.app(), [&](durad_ui::messages::MessageList& l, auto& lc) {
+            l.selected = 0;
+            lc.emit(durad_ui::messages::ListEvent{durad_ui::messages::ListEvent::Kind::Select});
+        });
+        EXPECT_TRUE(v_.test.run_until(
+            [&] {
+                v_.redraw();
+                return v_.shown->find("reading-refusal").has_value();
+            },
+            test_peer::time_left()))
+            << "the pane does not say it was refused";
+        EXPECT_EQ(v_.shown->text("reading-refusal"), row);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OutboxRoad,
+    ::testing::Values(Case{"RefusedPortThenServerBack", Failure::RefusedPort, Trigger::ServerBack, 1},
+                      Case{"RefusedPortThenF9", Failure::RefusedPort, Trigger::SendReceive, 2},
+                      Case{"RefusedPortThenAnotherSend", Failure::RefusedPort, Trigger::AnotherSend, 3},
+                      Case{"LaterThenServerBack", Failure::Later, Trigger::ServerBack, 4},
+                      Case{"LaterThenF9", Failure::Later, Trigger::SendReceive, 5},
+                      Case{"LaterThenAnotherSend", Failure::Later, Trigger::AnotherSend, 6},
+                      Case{"RefusedAfterLaterThenServerBack", Failure::LaterThenRefused, Trigger::ServerBack, 7},
+                      Case{"RefusedAfterLaterThenF9", Failure::LaterThenRefused, Trigger::SendReceive, 8},
+                      Case{"RefusedAfterLaterThenAnotherSend", Failure::LaterThenRefused, Trigger::AnotherSend, 9}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+} // namespace outbox_road
