@@ -812,6 +812,23 @@ inline ::testing::AssertionResult comes_to_show(const VirtualDisplay& d, const s
     return last;
 }
 
+// The share (0–1) of the pixels of `region` (display coordinates) that
+// differ between two pictures of the display by more than a rounding.
+inline double changed_share(const gui::RenderedImage& a, const gui::RenderedImage& b,
+                     const gui::Bounds& region) {
+    long differing = 0, all = 0;
+    for (int y = int(region.origin.y); y < int(region.bottom()); ++y)
+        for (int x = int(region.origin.x); x < int(region.right()); ++x, ++all) {
+            const std::uint32_t p = a.at(x, y), q = b.at(x, y);
+            for (int shift : {0, 8, 16})
+                if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 24) {
+                    ++differing;
+                    break;
+                }
+        }
+    return all ? double(differing) / double(all) : 0;
+}
+
 // The demo team's server options, and a window tall enough for the whole
 // demo channel unscrolled.
 inline test_team::Options demo_options() {

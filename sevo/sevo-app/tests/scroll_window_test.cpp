@@ -22,23 +22,6 @@ namespace {
 
 using namespace real_window;
 
-// The share (0–1) of the pixels of `region` (display coordinates) that
-// differ between two pictures of the display by more than a rounding.
-double changed_share(const gui::RenderedImage& a, const gui::RenderedImage& b,
-                     const gui::Bounds& region) {
-    long differing = 0, all = 0;
-    for (int y = int(region.origin.y); y < int(region.bottom()); ++y)
-        for (int x = int(region.origin.x); x < int(region.right()); ++x, ++all) {
-            const std::uint32_t p = a.at(x, y), q = b.at(x, y);
-            for (int shift : {0, 8, 16})
-                if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 24) {
-                    ++differing;
-                    break;
-                }
-        }
-    return all ? double(differing) / double(all) : 0;
-}
-
 TEST(RealWindow, TheWheelAndTheScrollingKeysMoveTheChannelPosts) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
