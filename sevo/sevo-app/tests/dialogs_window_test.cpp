@@ -235,8 +235,7 @@ TEST(RealWindow, PollsReasonsAndTheEditHistory) {
     })) << "the popover's heading \"Historie úprav\" is shown";
     (void)drive.shot("sevo-dialogs-history.png");
 
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 } // namespace

@@ -139,8 +139,7 @@ TEST(RealWindow, AHalfWrittenReplySurvivesAVisitToTheTeamPage) {
         return copied == kHalfWritten;
     })) << "the editor holds \"" << copied << "\"";
 
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 // The text under a post's reply opener, through the clipboard.
@@ -279,8 +278,7 @@ TEST(RealWindow, ARestartedServerEndsTheSessionAndTheHalfWrittenReplyIsKept) {
     await_answer(*server, feed_path);
     EXPECT_EQ(reply_text(sevo, back, at_answer), kHalfWritten);
     EXPECT_FALSE(back.shot("sevo-restart-kept.png").empty());
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 } // namespace

@@ -209,8 +209,7 @@ TEST(RealWindow, DriveBrowseUploadRenameDownload) {
     std::this_thread::sleep_for(500ms);
     (void)drive.shot("sevo-drive-root.png");
 
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 // The own drive with "plan.txt" at its root; new links of it need a reason.
@@ -404,8 +403,7 @@ TEST(RealWindow, DriveShareVersionsTrash) {
     std::this_thread::sleep_for(500ms);
     (void)drive.shot("sevo-drive-share-back.png");
 
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 // What the agent writes of itself while it works: its state, no library's
@@ -511,8 +509,7 @@ TEST(RealWindow, DriveSyncStateAndChatPictures) {
     EXPECT_TRUE(same_as_headless(sevo.display, drive.window, at.only_pictures, at.list,
                                  "sevo-drive-chat-pictures"));
 
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 // "Projekty" and "plan.txt" at the top of the own drive.
@@ -625,8 +622,7 @@ TEST(RealWindow, DriveMoveAndHistory) {
     (void)drive.shot("sevo-drive-history.png");
     EXPECT_TRUE(same_as_headless(sevo.display, drive.window, at.story, at.list, "sevo-drive-history"));
 
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 } // namespace

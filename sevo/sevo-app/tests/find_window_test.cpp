@@ -111,8 +111,7 @@ TEST(RealWindow, FindBarCountsAndStepsThroughTheConversation) {
     EXPECT_TRUE(counter_is("sevo-find-second", second)) << "Enter steps to 2 z 2";
     EXPECT_FALSE(drive.shot("sevo-find-second.png").empty());
 
-    drive.key("ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 } // namespace

@@ -90,6 +90,11 @@ std::string held(const test_mail::Dovecot& dovecot, const std::string& folder) {
 
 struct Places {
     gui::Bounds mail_place, show_pictures, pdf, accept, status_bar;
+    // The first row of each search's hits and the opened invitation, as
+    // the headless window paints them: the real one is waited for until it
+    // shows the same.
+    gui::Bounds found_row, porada_row;
+    gui::RenderedImage found, porada, invitation;
 };
 
 // The same window headless, on the same servers: the newsletter and then
@@ -116,6 +121,31 @@ Places learn_places(const test_team::Options& options, const account::Saved& sav
     at.pdf = h.learn("att-" + newsletter + "-1-name", png);
     EXPECT_TRUE(w.dispatch(durad_ui::window::NextMessage{}));
     at.accept = h.learn("accept", png);
+    // The two searches of the test, typed as there, each hit opened.
+    auto search = [&](const char* words, const char* subject, gui::Bounds& row, gui::RenderedImage& painted) {
+        w.keystrokes("ctrl-e ctrl-a");
+        w.type_text(words);
+        w.keystrokes("enter");
+        std::string id;
+        EXPECT_TRUE(headless.until([&] {
+            const auto& hits = mail_helpers::shown_mail_window(h)->list.read(h.t.app()).rows;
+            if (hits.size() != 1 || hits[0].subject != subject)
+                return false;
+            id = "msg-" + hits[0].id;
+            w.draw();
+            return w.find(id).has_value();
+        })) << "headless: the search for " << words << " does not list " << subject << " alone";
+        if (id.empty() || !w.find(id))
+            return;
+        row = w.bounds(id);
+        painted = w.render();
+        EXPECT_TRUE(w.dispatch(durad_ui::window::NextMessage{}));
+    };
+    search("knedliky", "Obed", at.found_row, at.found);
+    search("porada", "Porada", at.porada_row, at.porada);
+    // The invitation opened from its search, where the real one is too.
+    at.accept = h.learn("accept", png);
+    at.invitation = w.render();
     h.t.app().quit();
     EXPECT_TRUE(dovecot.python("jana", "imap.select('INBOX')\nimap.store('1:*', '-FLAGS', '\\\\Seen')\n"))
         << dovecot.why();
@@ -200,7 +230,9 @@ TEST(RealWindow, MailIsReadFlaggedMovedFoundOpenedAndAnswered) {
     drive.key("ctrl+e");
     drive.type("knedliky");
     drive.key("Return");
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(comes_to_show(sevo->display, sevo->main_window, at.found, at.found_row,
+                              "sevo-mail-reading-found-row"))
+        << "the search's hit does not show";
     drive.key("ctrl+period");
     EXPECT_TRUE(soon([&] {
         return held(dovecot, "INBOX") ==
@@ -213,9 +245,13 @@ TEST(RealWindow, MailIsReadFlaggedMovedFoundOpenedAndAnswered) {
     drive.key("ctrl+a");
     drive.type("porada");
     drive.key("Return");
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(comes_to_show(sevo->display, sevo->main_window, at.porada, at.porada_row,
+                              "sevo-mail-reading-porada-row"))
+        << "the search's hit does not show";
     drive.key("ctrl+period");
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(comes_to_show(sevo->display, sevo->main_window, at.invitation, at.accept,
+                              "sevo-mail-reading-accept"))
+        << "the invitation's \"Přijmout\" does not show";
     (void)drive.shot("sevo-mail-reading-invitation.png");
     drive.click(at.accept);
     EXPECT_TRUE(soon([&] { return smtpd.received().size() == 1; })) << "no answer reached the organizer";

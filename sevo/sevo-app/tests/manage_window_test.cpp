@@ -210,8 +210,7 @@ TEST(RealWindow, BrowseJoinsAChannelAndATeamAndTheInfoPanelShowsTheChannel) {
     std::this_thread::sleep_for(700ms);
     (void)drive.shot("sevo-manage-team.png");
 
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 } // namespace

@@ -355,8 +355,7 @@ TEST(RealWindow, AToastLeavesTheKeyboardWithTheComposer) {
         << "the second message is not sent";
 
     on_display(sevo.display, "xdotool windowfocus --sync " + sevo.main_window);
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 // A hostile server floods the realtime socket with alerting messages, a
@@ -420,8 +419,7 @@ TEST(RealWindow, AFloodOfRealtimeMessagesLeavesTheWindowDrawingAndQuitting) {
     EXPECT_LE(double(request_count(server, "/api/inbox", "GET") - inbox), 2 * seconds + 8) << seconds << " s";
 
     on_display(sevo.display, "xdotool windowfocus --sync " + sevo.main_window);
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0) << "Ctrl+Q does not end the program in the flood";
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0) << "Ctrl+Q does not end the program in the flood";
 }
 
 } // namespace

@@ -178,8 +178,7 @@ TEST(RealWindow, PaletteForwardingAndTheNewGroupChat) {
     std::this_thread::sleep_for(700ms);
     (void)drive.shot("sevo-palette-group-opened.png");
 
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 // Eighty channels "linka 01" to "linka 80" in the demo's team, in that
@@ -297,8 +296,7 @@ TEST(RealWindow, ThePalettesEntriesPastItsBoxAreReachedByTheKeysAndTheWheel) {
         return request_count(server, path_with("/api/spaces/{}/threads", lines[79]), "GET") > 0;
     })) << "the last row under the wheel is not \"linka 80\"";
 
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 } // namespace

@@ -242,8 +242,7 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
     EXPECT_NE(colours(unnamed, at_name), colours(named, at_name))
         << "the header's space name changed";
 
-    drive.key("ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 } // namespace

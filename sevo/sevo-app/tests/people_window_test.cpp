@@ -147,8 +147,7 @@ TEST(RealWindow, UserMenuStatusNoteAndThePersonMenu) {
     std::this_thread::sleep_for(700ms);
     (void)drive.shot("sevo-people-direct.png");
 
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 } // namespace

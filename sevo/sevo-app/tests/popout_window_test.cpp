@@ -213,8 +213,7 @@ TEST(RealWindow, PopOutChatSendsIntoBothWindowsAndClosesAlone) {
     EXPECT_TRUE(window_place(display, main)) << "the main window stays";
 
     on_display(display, "xdotool windowfocus --sync " + main);
-    drive.key("ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 // From now on the inbox is refused, which the window says in its notice.
@@ -283,8 +282,7 @@ TEST(RealWindow, ClosingTheNoticeOpensNothingThatComesUnderThePointer) {
     EXPECT_EQ(windows_named(sevo.display, pop_name), 0u)
         << "the click that closed the notice opened the pop-out too (" << before << ", "
         << drive.shot("sevo-notice-after.png") << ")";
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 } // namespace

@@ -261,6 +261,8 @@ struct MailRow {
 const MailRow kMailRows[] = {
     {"SearchFieldFocused", MailState::Search, false},
     {"ComposeWindowWithText", MailState::Compose, false},
+    // Its own menu bar, where the main window's has its "sevo" menu.
+    {"ComposeWindowByItsMenu", MailState::Compose, true},
     {"OutboxWaitingByMenu", MailState::Outbox, true},
     {"OutboxWaitingByKey", MailState::Outbox, false},
     {"SmtpServerThatNeverGreets", MailState::HeldSend, false},
@@ -330,21 +332,19 @@ TEST_P(QuitFromTheMailPlace, EndsTheProgramWithinSeconds) {
             target = compose();
             break;
         case MailState::Outbox:
-        case MailState::HeldSend: {
-            const std::string id = compose();
+            (void)compose();
             drive.key("alt+s");
-            if (row.state == MailState::Outbox) {
-                EXPECT_TRUE(soon([&] { return mail_helpers::sqlite(db, "SELECT count(*) FROM outbox") == "1"; }))
-                    << "the message did not wait in the outbox: "
-                    << mail_helpers::sqlite(db, "SELECT count(*) FROM outbox");
-            } else {
-                // The kernel took the send's connection: its greeting is awaited.
-                EXPECT_TRUE(soon([&] { return silent.taken(); })) << "the send did not connect";
-            }
-            (void)window_gone(sevo.display, "^Nepojmenovaná - Zpráva ");
-            (void)id;
+            EXPECT_TRUE(soon([&] { return mail_helpers::sqlite(db, "SELECT count(*) FROM outbox") == "1"; }))
+                << "the message did not wait in the outbox: "
+                << mail_helpers::sqlite(db, "SELECT count(*) FROM outbox");
+            EXPECT_TRUE(window_gone(sevo.display, "^Nepojmenovaná - Zpráva ")) << "the sent window stayed";
             break;
-        }
+        case MailState::HeldSend:
+            // The quit comes while the window waits for the server's greeting.
+            target = compose();
+            drive.key("alt+s");
+            EXPECT_TRUE(soon([&] { return silent.taken(); })) << "the send did not connect";
+            break;
         case MailState::SilentImap:
             imap.fall_silent();
             on_display(sevo.display, "xdotool windowfocus --sync " + sevo.main_window);
@@ -353,10 +353,13 @@ TEST_P(QuitFromTheMailPlace, EndsTheProgramWithinSeconds) {
         }
         const auto took = time_to_end(*sevo.program, sevo.display, target, [&] {
             on_display(sevo.display, "xdotool windowfocus --sync " + target);
-            if (row.menu)
-                quit_by_menu(drive, at.quit);
-            else
+            if (row.menu) {
+                Driver in_target = drive;
+                in_target.window = target;
+                quit_by_menu(in_target, at.quit);
+            } else {
                 on_display(sevo.display, "xdotool key ctrl+q");
+            }
         });
         (void)core_base::credentials::remove(std::string(sevo_app::durad::kService), saved.server);
         expect_quick(took, sevo.home.path(), sevo.program->pid);

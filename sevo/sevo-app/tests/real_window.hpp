@@ -543,11 +543,19 @@ inline std::set<std::uint32_t> colours(const fs::path& png, const gui::Bounds& b
     return out;
 }
 
-// Focuses the program's window and quits it by its keys; its exit code.
+// Focuses the program's window and quits it by its keys; its exit code
+// (-1 while it still runs at the end of the test's budget). A key that a
+// busy window lost is pressed again; one it took ends the program within
+// seconds, and a press after it goes nowhere.
 inline int quit_program(const VirtualDisplay& d, const std::string& window, Program& program) {
-    on_display(d, "xdotool windowfocus --sync " + window);
-    on_display(d, "xdotool key ctrl+q");
-    return program.wait(kTestBudget);
+    int code = -1;
+    (void)until_acted(
+        [&] {
+            on_display(d, "xdotool windowfocus --sync " + window);
+            on_display(d, "xdotool key ctrl+q");
+        },
+        [&] { return (code = program.wait(0s)) != -1; }, 20s);
+    return code;
 }
 
 // The second account's program, signed in by its token with `prefs` stored,

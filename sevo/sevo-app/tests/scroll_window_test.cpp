@@ -179,6 +179,7 @@ TEST(RealWindow, AnOwnMessagesToolbarStaysInTheLogUnderThePointer) {
     prefs.space = d.chat;
     const std::string chat_path = path_with("/api/spaces/{}/chat", d.chat);
     gui::Bounds bubble, row;
+    gui::RenderedImage painted;
     {
         main_window_harness::SignedIn h(options, nullptr, prefs, true);
         gui::TestWindow& w = *h.main;
@@ -186,16 +187,23 @@ TEST(RealWindow, AnOwnMessagesToolbarStaysInTheLogUnderThePointer) {
         h.after(chat_path, "GET", 0);
         // A start-up notice over the page goes after its 8 s.
         h.t.advance_clock(9s);
-        h.t.run_until_parked();
-        w.draw();
-        for (const auto& e : w.window().inspected()) {
-            if (e.text.find("Platí!") == std::string::npos)
-                continue;
-            if (e.id.starts_with("chat-bubble-"))
-                bubble = e.bounds;
-            if (e.id.starts_with("chat-msg-"))
-                row = e.bounds;
-        }
+        // The server has the request; its answer comes through the network
+        // worker, which on a busy machine may be later than the first draw.
+        (void)h.t.run_until(
+            [&] {
+                w.draw();
+                for (const auto& e : w.window().inspected()) {
+                    if (e.text.find("Platí!") == std::string::npos)
+                        continue;
+                    if (e.id.starts_with("chat-bubble-"))
+                        bubble = e.bounds;
+                    if (e.id.starts_with("chat-msg-"))
+                        row = e.bounds;
+                }
+                return bubble.size.width > 0 && row.size.width > 0;
+            },
+            test_peer::time_left());
+        painted = w.render();
         h.t.app().quit();
     }
     ASSERT_GT(bubble.size.width, 0) << "headless: no own message \"Platí!\"";
@@ -206,8 +214,11 @@ TEST(RealWindow, AnOwnMessagesToolbarStaysInTheLogUnderThePointer) {
     ASSERT_TRUE(program.shown());
     Driver drive(program);
     ASSERT_TRUE(drive.ready(server));
-    await_answer(server, chat_path);
-    std::this_thread::sleep_for(9s);
+    // The message's row shows where the headless window drew it, the
+    // start-up notice above the page gone (the pointer away from it, on the
+    // rail's empty stretch).
+    drive.move({20, float(prefs.h) - 60});
+    ASSERT_TRUE(comes_to_show(program.display, program.main_window, painted, row, "sevo-own-toolbar-row"));
     const auto place = window_place(program.display, program.main_window);
     ASSERT_TRUE(place);
     auto on_display_at = [&](gui::Bounds b) {

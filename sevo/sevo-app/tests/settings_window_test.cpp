@@ -368,8 +368,7 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
     }
 
     drive.key("Escape");
-    on_display(drive.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(drive.display, drive.window, *sevo.program), 0);
     const std::string kept = window_file_text(sevo.home.path() / "config", server.options().account.name);
     for (const char* line : {"zoom=125", "scheme=4", "dark=1", "compact=1", "ctrl_enter=1",
                              "time_scale=60"})
@@ -501,8 +500,7 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
             EXPECT_TRUE(paints_as(again, section.painted, section.at_rows[r],
                                   std::string("sevo-settings-kept-") + section.rows[r].first));
     }
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
     const std::string after = window_file_text(sevo.home.path() / "config", server.options().account.name);
     for (const char* line : {"zoom=125", "scheme=4", "dark=1", "compact=1", "ctrl_enter=1"})
         EXPECT_NE(after.find(std::string(line) + "\n"), std::string::npos) << line << " in\n" << after;

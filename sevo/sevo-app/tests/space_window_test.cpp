@@ -399,8 +399,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     EXPECT_NE(colours(after_post, at_typing), colours(typed, at_typing))
         << "the typing line's region changed";
 
-    on_display(display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(display, sevo.main_window, *sevo.program), 0);
 }
 
 } // namespace
