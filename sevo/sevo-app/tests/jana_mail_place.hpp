@@ -171,4 +171,28 @@ inline bool first_key(const real_window::Driver& drive, const std::string& key,
         done);
 }
 
+// The compose window whose title matches, focused; empty when none shows.
+inline std::string focus_compose(const real_window::VirtualDisplay& d, const std::string& title) {
+    const std::string id = real_window::find_window(d, title, real_window::kWindowShows);
+    if (!id.empty())
+        real_window::on_display(d, "xdotool windowfocus --sync " + id);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return id;
+}
+
+// The compose window `key` opens from the main window, focused; the key is
+// pressed again while none shows (a busy window may not have taken it).
+inline std::string compose_by_key(const real_window::SignedInProgram& sevo,
+                                  const real_window::Driver& drive, const std::string& key,
+                                  const std::string& title) {
+    (void)real_window::until_acted(
+        [&] {
+            real_window::on_display(sevo.display, "xdotool windowfocus --sync " + sevo.main_window);
+            drive.key(key);
+        },
+        [&] { return !real_window::find_window(sevo.display, title, std::chrono::seconds(0)).empty(); },
+        std::chrono::seconds(30));
+    return focus_compose(sevo.display, title);
+}
+
 } // namespace jana_mail

@@ -310,16 +310,8 @@ TEST_P(QuitFromTheMailPlace, EndsTheProgramWithinSeconds) {
         std::string target = sevo.main_window;
         // A new message in its own window, with an address typed into it.
         auto compose = [&] {
-            const std::string fresh = "^Nepojmenovaná - Zpráva ";
-            std::string id;
-            (void)until_acted(
-                [&] {
-                    on_display(sevo.display, "xdotool windowfocus --sync " + sevo.main_window);
-                    drive.key("ctrl+n");
-                },
-                [&] { return !(id = find_window(sevo.display, fresh, 0s)).empty(); });
+            const std::string id = jana_mail::compose_by_key(sevo, drive, "ctrl+n", "^Nepojmenovaná - Zpráva ");
             EXPECT_FALSE(id.empty()) << "no new message window";
-            on_display(sevo.display, "xdotool windowfocus --sync " + id);
             drive.type("petr@example.test");
             return id;
         };

@@ -837,6 +837,41 @@ inline double changed_share(const gui::RenderedImage& a, const gui::RenderedImag
     return all ? double(differing) / double(all) : 0;
 }
 
+// The pixels of `region` that differ between two pictures of the display,
+// and how many a blinking caret may change.
+inline long changed_pixels(const gui::RenderedImage& a, const gui::RenderedImage& b,
+                           const gui::Bounds& region) {
+    return std::lround(changed_share(a, b, region) * region.size.width * region.size.height);
+}
+constexpr long kCaretPixels = 120;
+
+// Whether what `window` shows changes by more than a blinking caret once
+// `act` (a click, a key) is done, within the test's budget: for a step whose
+// only sign is what the window draws (a dialog that opens, a question).
+inline bool changes_after(const VirtualDisplay& d, const std::string& window,
+                          const std::function<void()>& act) {
+    const auto place = window_place(d, window);
+    const auto before = grab(d);
+    act();
+    return place && before && test_peer::eventually([&] {
+        const auto now = grab(d);
+        return now && changed_pixels(*before, *now, *place) > kCaretPixels;
+    });
+}
+
+// Whether what `window` shows comes to rest (nothing but a caret changes
+// over most of a second), within the test's budget: after a step that
+// shows a while that it works (a search on a server) before its outcome.
+inline bool comes_to_rest(const VirtualDisplay& d, const std::string& window) {
+    const auto place = window_place(d, window);
+    return place && test_peer::eventually([&] {
+        const auto a = grab(d);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        const auto b = grab(d);
+        return a && b && changed_pixels(*a, *b, *place) <= kCaretPixels;
+    });
+}
+
 // The demo team's server options, and a window tall enough for the whole
 // demo channel unscrolled.
 inline test_team::Options demo_options() {

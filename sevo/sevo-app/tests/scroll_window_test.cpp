@@ -160,10 +160,6 @@ TEST(RealWindow, APostsToolbarStaysInTheFeed) {
     EXPECT_GT(hovered, 20);
 }
 
-// The pixels of `region` that differ between two pictures of the display.
-long differing(const gui::RenderedImage& a, const gui::RenderedImage& b, const gui::Bounds& region) {
-    return std::lround(changed_share(a, b, region) * region.size.width * region.size.height);
-}
 
 // At 790 px the toolbar of one's own message in a chat stays in the chat's
 // log, not over the list of chats beside it, and stays while the pointer
@@ -250,7 +246,7 @@ TEST(RealWindow, AnOwnMessagesToolbarStaysInTheLogUnderThePointer) {
     int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
     for (int y = int(strip.top()); y < int(strip.bottom()); ++y)
         for (int x = int(strip.left()); x < int(strip.right()); ++x)
-            if (differing(rest, hovered, {{float(x), float(y)}, {1, 1}}) > 0) {
+            if (changed_pixels(rest, hovered, {{float(x), float(y)}, {1, 1}}) > 0) {
                 left = std::min(left, x), right = std::max(right, x);
                 top = std::min(top, y), bottom = std::max(bottom, y);
             }
@@ -259,7 +255,7 @@ TEST(RealWindow, AnOwnMessagesToolbarStaysInTheLogUnderThePointer) {
     // Onto its middle, from the message: it stays.
     drive.move({bar.center().x - place->origin.x, bar.center().y - place->origin.y});
     const auto on_bar = now();
-    EXPECT_GT(differing(rest, on_bar, bar), differing(rest, hovered, bar) * 6 / 10)
+    EXPECT_GT(changed_pixels(rest, on_bar, bar), changed_pixels(rest, hovered, bar) * 6 / 10)
         << "the toolbar went from under the pointer";
     if (HasFailure()) {
         keep(hovered, "sevo-own-toolbar-hovered.png");
