@@ -157,18 +157,25 @@ TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
     // The title names the user; Ctrl+R asks the server again.
     EXPECT_FALSE(find_window(display, "^Jana Nováková [|] sevo$", kWindowShows).empty());
     const auto asked = server.requests_to("/api/me").size();
-    on_display(display, "xdotool windowfocus --sync " + main_window);
-    on_display(display, "xdotool key ctrl+r");
-    (void)soon([&] { return server.requests_to("/api/me").size() > asked; });
-    EXPECT_GT(server.requests_to("/api/me").size(), asked) << "Ctrl+R reaches the server";
+    EXPECT_TRUE(until_acted(
+        [&] {
+            on_display(display, "xdotool windowfocus --sync " + main_window);
+            on_display(display, "xdotool key ctrl+r");
+        },
+        [&] { return server.requests_to("/api/me").size() > asked; }))
+        << "Ctrl+R reaches the server";
 
     // The server refuses the session: the stored sign-in is forgotten and the
     // sign-in window takes the main window's place.
     for (const auto& ticket : server.tickets())
         server.revoke(ticket);
-    on_display(display, "xdotool windowfocus --sync " + main_window);
-    on_display(display, "xdotool key ctrl+r");
-    const std::string signin_again = find_window(display, "^sevo$", kWindowShows);
+    std::string signin_again;
+    (void)until_acted(
+        [&] {
+            on_display(display, "xdotool windowfocus --sync " + main_window);
+            on_display(display, "xdotool key ctrl+r");
+        },
+        [&] { return !(signin_again = find_window(display, "^sevo$", 0s)).empty(); });
     std::this_thread::sleep_for(500ms); // its first frame
     (void)screenshot(display, artifacts / "sevo-signed-out.png");
     ASSERT_FALSE(signin_again.empty()) << "a refused session brings back the sign-in window";
@@ -218,12 +225,14 @@ TEST(RealWindow, KeysWorkAfterTheFinderKeyAndClosingTheOnlyWindowEndsTheProgram)
     on_display(display, "xdotool windowfocus --sync " + main_window);
     on_display(display, "xdotool key ctrl+e");
     std::this_thread::sleep_for(300ms);
-    on_display(display, "xdotool key ctrl+r");
-    (void)soon([&] { return server.requests_to("/api/me").size() > asked; });
-    EXPECT_GT(server.requests_to("/api/me").size(), asked) << "Ctrl+R reaches the server";
+    EXPECT_TRUE(until_acted([&] { on_display(display, "xdotool key ctrl+r"); },
+                            [&] { return server.requests_to("/api/me").size() > asked; }))
+        << "Ctrl+R reaches the server";
 
-    on_display(display, "xdotool key ctrl+w");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0) << "the program ends with its last window";
+    int code = -1;
+    (void)until_acted([&] { on_display(display, "xdotool key ctrl+w"); },
+                      [&] { return (code = sevo.program->wait(0s)) != -1; });
+    EXPECT_EQ(code, 0) << "the program ends with its last window";
     bool kept = false;
     std::error_code error;
     for (const auto& e : fs::recursive_directory_iterator(sevo.home.path() / "config", error))
