@@ -478,8 +478,7 @@ TEST(RealWindow, DriveSyncStateAndChatPictures) {
     };
     EXPECT_TRUE(soon([&] { return listed().find("me=Moje soubory") != std::string::npos; }))
         << "soubory.json: " << listed();
-    std::this_thread::sleep_for(700ms);
-    EXPECT_TRUE(same_as_headless(sevo.display, drive.window, at.stopped, at.state, "sevo-drive-sync-stopped"));
+    EXPECT_TRUE(comes_to_show(sevo.display, drive.window, at.stopped, at.state, "sevo-drive-sync-stopped"));
     // An agent starts and writes its state: shown within 4 s.
     test_peer::write_file(folder / "soubory-stav.json", kSyncing);
     held_lock::HeldLock agent(folder / "soubory-agent.lock");
@@ -501,8 +500,7 @@ TEST(RealWindow, DriveSyncStateAndChatPictures) {
     // "Z chatů", then "Obrázky": only the pictures stay.
     drive.click(at.chats);
     EXPECT_TRUE(soon([&] { return request_count(server, "/api/files", "GET") > 0; }));
-    std::this_thread::sleep_for(1500ms);
-    EXPECT_TRUE(same_as_headless(sevo.display, drive.window, at.all, at.list, "sevo-drive-chat-files"));
+    EXPECT_TRUE(comes_to_show(sevo.display, drive.window, at.all, at.list, "sevo-drive-chat-files"));
     drive.click(at.pictures);
     std::this_thread::sleep_for(700ms);
     (void)drive.shot("sevo-drive-chat-pictures.png");
