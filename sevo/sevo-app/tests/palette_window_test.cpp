@@ -124,8 +124,8 @@ TEST(RealWindow, PaletteForwardingAndTheNewGroupChat) {
                                  std::to_string(int(at.post.origin.x + at.post.size.width / 2)) +
                                  " " + std::to_string(int(at.post.origin.y + 20)));
     std::this_thread::sleep_for(300ms);
-    drive.click(at.forward);
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.click(at.forward); }))
+        << "\"Přeposlat\" opens nothing";
     drive.type("sprinty");
     (void)drive.shot("sevo-palette-forward.png");
     drive.key("Return");
@@ -138,8 +138,8 @@ TEST(RealWindow, PaletteForwardingAndTheNewGroupChat) {
     (void)drive.shot("sevo-palette-forwarded.png");
 
     // Ctrl+P, "pod", Enter: the search, then the channel.
-    drive.key("ctrl+p");
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.key("ctrl+p"); }))
+        << "Ctrl+P opens no palette";
     drive.type("pod");
     EXPECT_TRUE(soon([&] { return searched(server, "pod") > 0; })) << "the server is searched";
     (void)drive.shot("sevo-palette-typed.png");
@@ -150,8 +150,8 @@ TEST(RealWindow, PaletteForwardingAndTheNewGroupChat) {
     (void)drive.shot("sevo-palette-opened.png");
 
     // The new group chat with Petr and Eva, from the chat list.
-    drive.click(at.chats);
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.click(at.chats); }))
+        << "the chat list does not show";
     // Each click waits for what the one before it showed: a busy machine
     // may draw the overlay, or take a pick, late.
     drive.click(at.new_chat);
@@ -263,13 +263,14 @@ TEST(RealWindow, ThePalettesEntriesPastItsBoxAreReachedByTheKeysAndTheWheel) {
     // The pointer out of the list: no row is shown under it.
     drive.move({4, 4});
     auto open = [&] {
-        drive.key("ctrl+p");
-        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.key("ctrl+p"); }))
+            << "Ctrl+P opens no palette";
         const std::size_t asked = searched(server, "linka");
         drive.type("linka");
         EXPECT_TRUE(soon([&] { return searched(server, "linka") > asked; }))
             << "the server is not searched";
-        std::this_thread::sleep_for(500ms);
+        // The hits drawn.
+        EXPECT_TRUE(comes_to_rest(drive.display, drive.window));
     };
 
     open();
