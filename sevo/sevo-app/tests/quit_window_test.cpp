@@ -58,9 +58,10 @@ bool viewable(const VirtualDisplay& d, const std::string& window) {
 
 // Does `quit` and waits for the program to end; gives how long it took
 // after the quit that ended it, or nothing when it runs on at the end of
-// the test's budget. The quit is done again only while `window` (where it
-// went) still shows after a while: a key or click that a busy window lost
-// leaves it there, a quit it took takes the windows down.
+// the test's budget. The quit is done again only while `window` (the main
+// window, which stays until the program quits) still shows after a while:
+// a key or click that a busy window lost leaves it there, a quit it took
+// takes the windows down.
 std::optional<Clock::duration> time_to_end(Program& program, const VirtualDisplay& d,
                                            const std::string& window, const std::function<void()>& quit) {
     for (;;) {
@@ -332,8 +333,9 @@ TEST_P(QuitFromTheMailPlace, EndsTheProgramWithinSeconds) {
             EXPECT_TRUE(window_gone(sevo.display, "^Nepojmenovaná - Zpráva ")) << "the sent window stayed";
             break;
         case MailState::HeldSend:
-            // The quit comes while the window waits for the server's greeting.
-            target = compose();
+            // The quit comes while the send waits for the server's greeting
+            // (the compose window may have gone by then).
+            (void)compose();
             drive.key("alt+s");
             EXPECT_TRUE(soon([&] { return silent.taken(); })) << "the send did not connect";
             break;
@@ -343,7 +345,7 @@ TEST_P(QuitFromTheMailPlace, EndsTheProgramWithinSeconds) {
             drive.key("F9");
             break;
         }
-        const auto took = time_to_end(*sevo.program, sevo.display, target, [&] {
+        const auto took = time_to_end(*sevo.program, sevo.display, sevo.main_window, [&] {
             on_display(sevo.display, "xdotool windowfocus --sync " + target);
             if (row.menu) {
                 Driver in_target = drive;
