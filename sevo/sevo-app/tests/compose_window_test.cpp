@@ -77,14 +77,10 @@ TEST(RealWindow, RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
     // The headless window opened the message too: unread again.
     ASSERT_TRUE(dovecot.python("jana", "imap.select('INBOX')\nimap.store('1:*', '-FLAGS', '\\\\Seen')\n"));
 
-    test_peer::EnvGuard env;
-    env.set("SSL_CERT_FILE", mail_helpers::ca().cert_file);
-    test_team::TeamServer server(options);
-    SignedInProgram sevo(server, "sevo-compose", jana_mail::prefs(), "1280x940");
-    ASSERT_TRUE(sevo.shown());
-    const Driver drive(sevo);
-    ASSERT_TRUE(jana_mail::open_mail_place(sevo, drive, server, env, saved, at.mail_place,
-                                           jana_mail::emails(saved, "1")));
+    jana_mail::RealMailPlace real(options, "sevo-compose", saved, at.mail_place, jana_mail::emails(saved, "1"));
+    ASSERT_TRUE(real.ready);
+    const SignedInProgram& sevo = real.sevo;
+    const Driver& drive = real.drive;
 
     // The reply, typed with a bold word and sent with Alt+S.
     EXPECT_TRUE(jana_mail::first_key(drive, "ctrl+period", at.status_bar, [&] {
@@ -183,14 +179,10 @@ TEST(RealWindow, AForwardCarriesItsFileAndAnUnsentMessageIsNotClosedUnasked) {
     // opening here shows.
     ASSERT_TRUE(dovecot.python("jana", "imap.select('INBOX')\nimap.store('1:*', '-FLAGS', '\\\\Seen')\n"));
 
-    test_peer::EnvGuard env;
-    env.set("SSL_CERT_FILE", mail_helpers::ca().cert_file);
-    test_team::TeamServer server(options);
-    SignedInProgram sevo(server, "sevo-forward", jana_mail::prefs(), "1280x940");
-    ASSERT_TRUE(sevo.shown());
-    const Driver drive(sevo);
-    ASSERT_TRUE(jana_mail::open_mail_place(sevo, drive, server, env, saved, at.mail_place,
-                                           jana_mail::emails(saved, "1")));
+    jana_mail::RealMailPlace real(options, "sevo-forward", saved, at.mail_place, jana_mail::emails(saved, "1"));
+    ASSERT_TRUE(real.ready);
+    const SignedInProgram& sevo = real.sevo;
+    const Driver& drive = real.drive;
 
     // Ctrl+F forwards the open message: the test waits until it is open
     // (a key a busy window did not take is pressed again).

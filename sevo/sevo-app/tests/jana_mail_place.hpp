@@ -151,6 +151,29 @@ open_mail_place(const real_window::SignedInProgram& sevo, const real_window::Dri
     return ::testing::AssertionSuccess();
 }
 
+// The real program, signed in to its own team server of `options` and
+// trusting the mail servers' authority, on its mail place once the cache
+// holds what `wanted` asks (`ready` says whether it got there).
+struct RealMailPlace {
+    struct Trusted {
+        test_peer::EnvGuard env;
+        Trusted() { env.set("SSL_CERT_FILE", mail_helpers::ca().cert_file); }
+    } trusted;
+    test_team::TeamServer server;
+    real_window::SignedInProgram sevo;
+    real_window::Driver drive{sevo};
+    ::testing::AssertionResult ready = ::testing::AssertionFailure();
+
+    RealMailPlace(const test_team::Options& options, const char* folder,
+                  const core_mail::account::Saved& saved, const gui::Bounds& mail_place,
+                  const Holds& wanted)
+        : server(options), sevo(server, folder, prefs(), "1280x940") {
+        ready = sevo.shown();
+        if (ready)
+            ready = open_mail_place(sevo, drive, server, trusted.env, saved, mail_place, wanted);
+    }
+};
+
 // The first key a test presses on the mail place. On a busy machine the
 // window may not list the inbox yet when the cache first holds it, and a key
 // for the list then acts on nothing: it is pressed again while `done`, which

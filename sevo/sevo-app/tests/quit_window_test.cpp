@@ -299,14 +299,11 @@ TEST_P(QuitFromTheMailPlace, EndsTheProgramWithinSeconds) {
         const account::Saved saved = jana_at(imap.port(), smtp);
         ASSERT_TRUE(seeded_mail_account::keep_password(saved));
 
-        test_peer::EnvGuard env;
-        env.set("SSL_CERT_FILE", mail_helpers::ca().cert_file);
-        test_team::TeamServer server(options);
-        SignedInProgram sevo(server, "sevo-quit-mail", jana_mail::prefs(), "1280x940");
-        ASSERT_TRUE(sevo.shown());
-        const Driver drive(sevo);
-        ASSERT_TRUE(jana_mail::open_mail_place(sevo, drive, server, env, saved, at.mail_place,
-                                               jana_mail::emails(saved, "1")));
+        jana_mail::RealMailPlace real(options, "sevo-quit-mail", saved, at.mail_place,
+                                      jana_mail::emails(saved, "1"));
+        ASSERT_TRUE(real.ready);
+        SignedInProgram& sevo = real.sevo;
+        const Driver& drive = real.drive;
         const fs::path db = jana_mail::cache_file(sevo);
         std::string target = sevo.main_window;
         // A new message in its own window, with an address typed into it.
