@@ -75,7 +75,9 @@ TEST(RealWindow, PaletteForwardingAndTheNewGroupChat) {
         h.t.run_until_parked();
         w.keystrokes("enter");
         h.after(forward_path, "POST", 0);
-        EXPECT_EQ(h.s().loaded.notice, "Přeposláno");
+        // The notice follows the server's answer, which may come later.
+        EXPECT_TRUE(h.t.run_until([&] { return h.s().loaded.notice == "Přeposláno"; }, test_peer::time_left()))
+            << "headless: the notice is \"" << h.s().loaded.notice.value_or("") << "\"";
 
         w.keystrokes("ctrl-p");
         h.t.run_until_parked();
