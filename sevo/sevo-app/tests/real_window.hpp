@@ -859,6 +859,18 @@ inline bool changes_after(const VirtualDisplay& d, const std::string& window,
     });
 }
 
+// The same for a key that a window not yet ready for it ignores (one that
+// opens a bar, say): pressed again every `again` while nothing changes.
+inline bool until_changed(const VirtualDisplay& d, const std::string& window,
+                          const std::function<void()>& act, std::chrono::seconds again = std::chrono::seconds(15)) {
+    const auto place = window_place(d, window);
+    const auto before = grab(d);
+    return place && before && until_acted(act, [&] {
+        const auto now = grab(d);
+        return now && changed_pixels(*before, *now, *place) > kCaretPixels;
+    }, again);
+}
+
 // Whether what `window` shows comes to rest (nothing but a caret changes
 // over most of a second), within the test's budget: after a step that
 // shows a while that it works (a search on a server) before its outcome.
