@@ -126,11 +126,9 @@ TEST(RealWindow, PopOutChatSendsIntoBothWindowsAndClosesAlone) {
     const std::string& main = sevo.main_window;
     ASSERT_TRUE(soon([&] { return request_count(server, chat_path, "GET") > 0; }))
         << "the group chat is asked for";
-    // The start-up error notice's 8 s, as in the headless window.
-    std::this_thread::sleep_for(9s);
-
-    // The chart card's plot.
-    EXPECT_TRUE(same_as_headless(display, main, plot_painted, at_plot, "sevo-popout-plot"));
+    // The chart card's plot, where the headless window drew it once the
+    // start-up error notice had gone after its 8 s.
+    EXPECT_TRUE(comes_to_show(display, main, plot_painted, at_plot, "sevo-popout-plot"));
 
     // The pop-out window, named after the chat, asking for the chat.
     std::size_t gets = request_count(server, chat_path, "GET");
