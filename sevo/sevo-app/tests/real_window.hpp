@@ -872,16 +872,18 @@ inline bool until_changed(const VirtualDisplay& d, const std::string& window,
 }
 
 // Whether what `window` shows comes to rest (nothing but a caret changes
-// over most of a second), within the test's budget: after a step that
-// shows a while that it works (a search on a server) before its outcome.
-inline bool comes_to_rest(const VirtualDisplay& d, const std::string& window) {
+// over most of a second), within the test's budget or the shorter `bound`
+// (for a window that may keep an animation going while it waits): after a
+// step that shows a while that it works before its outcome.
+inline bool comes_to_rest(const VirtualDisplay& d, const std::string& window,
+                          std::chrono::seconds bound = test_peer::kTestBudget) {
     const auto place = window_place(d, window);
     return place && test_peer::eventually([&] {
         const auto a = grab(d);
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         const auto b = grab(d);
         return a && b && changed_pixels(*a, *b, *place) <= kCaretPixels;
-    });
+    }, test_peer::within(bound));
 }
 
 // The demo team's server options, and a window tall enough for the whole
