@@ -41,9 +41,9 @@ std::vector<gui::KeyBinding> mail_window_keys() {
         gui::KeyBinding::make<Archive>("backspace", l),
         gui::KeyBinding::make<NewMail>("ctrl-shift-m", w),
         gui::KeyBinding::make<Delete>("ctrl-d", w),
-        // Closer to the focus than the app's Quit, so it wins in the mail
-        // window; Quit stays in the menu.
-        gui::KeyBinding::make<MarkRead>("ctrl-q", w),
+        // Ctrl+Q marks nothing read: Ctrl stands for Command here, and the
+        // app's Quit keeps the chord from every window and field, so
+        // MarkRead keeps no key of its own (opening a message marks it).
         gui::KeyBinding::make<MarkUnread>("ctrl-u", w),
         gui::KeyBinding::make<NextMessage>("ctrl-.", w),
         gui::KeyBinding::make<PreviousMessage>("ctrl-,", w),

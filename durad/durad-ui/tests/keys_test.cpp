@@ -75,7 +75,9 @@ TEST(MailStart, KeysByContext) {
         {"backspace", list, "durad::Archive"},
         {"backspace", window, ""},
         {"backspace", field, ""},
-        {"ctrl-q", window, "durad::MarkRead"},
+        // The app's Quit, from the mail window and its fields too.
+        {"ctrl-q", window, "test::Quit"},
+        {"ctrl-q", field, "test::Quit"},
         {"ctrl-q", {}, "test::Quit"},
         {"ctrl-u", window, "durad::MarkUnread"},
         {"ctrl-.", window, "durad::NextMessage"},
@@ -98,15 +100,16 @@ TEST(MailStart, KeysByContext) {
         EXPECT_EQ(reached(app, c.keys, c.contexts), c.action) << c.keys;
     }
 
-    // No key reaches ToggleRead.
+    // No key reaches ToggleRead or MarkRead.
     EXPECT_TRUE(app.keymap().keystrokes_for(durad_ui::window::ToggleRead{}).empty());
-    // The 17 mail bindings and the 4 compose bindings came once each; the
+    EXPECT_TRUE(app.keymap().keystrokes_for(durad_ui::window::MarkRead{}).empty());
+    // The 16 mail bindings and the 4 compose bindings came once each; the
     // second start added the same again, and the editor's keys not at all.
     std::size_t editor = 0;
     for (const auto& b : app.keymap().bindings())
         editor += b.action->name().starts_with("richtext::");
     EXPECT_GT(editor, 0u);
-    EXPECT_EQ(app.keymap().bindings().size(), bound + 21);
+    EXPECT_EQ(app.keymap().bindings().size(), bound + 20);
 }
 
 } // namespace

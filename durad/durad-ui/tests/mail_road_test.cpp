@@ -293,8 +293,8 @@ TEST_F(MailRoad, AccountsSyncSurviveARestartSendFromTheOutboxAndAreSearched) {
         ASSERT_TRUE(written.ok()) << written.error();
 
         // Pushed mail reaches the cache, once the listener's stream is open.
-        for (int i = 0; i < 200 && jmap_.streams_opened() == 0; ++i)
-            std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(test_peer::eventually([&] { return jmap_.streams_opened() > 0; }))
+            << "the push listener opened no stream";
         std::this_thread::sleep_for(300ms);
         jmap_.deliver({"inbox", "Pozvanka", "eva@example.test", "prijd na oslavu", "2026-12-02T10:00:00Z"});
         ASSERT_TRUE(team->until([](const Event& e) {
@@ -314,8 +314,7 @@ TEST_F(MailRoad, AccountsSyncSurviveARestartSendFromTheOutboxAndAreSearched) {
         imap.reset();
         team.reset();
         for (auto& ch : channels)
-            for (int i = 0; i < 500 && !ch.expired(); ++i)
-                std::this_thread::sleep_for(10ms);
+            EXPECT_TRUE(test_peer::eventually([&] { return ch.expired(); })) << "a session's channel stays";
         // Eva's message is in the archive, not the inbox.
         EXPECT_EQ(shell(db, "SELECT COUNT(*) FROM placed p JOIN emails e ON e.account = p.account AND e.id = p.email "
                             "WHERE p.mailbox = '" + jmap_archive + "' AND e.body LIKE '%Pozvanka%';"),

@@ -13,6 +13,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <sstream>
 #include <thread>
 
 namespace test_mail {
@@ -63,6 +64,11 @@ Dovecot::Dovecot(const test_peer::TestCa& ca, Options options) {
     for (const char* name : kUsers)
         users += std::string(name) + ":{PLAIN}heslo::::::\n";
     dir_.file("users", users);
+    // Its authentication process reads the users as an unprivileged user
+    // when the test runs as root: under an owner-only umask (077) the file
+    // would be root's alone, and every sign-in would get "[UNAVAILABLE]
+    // Temporary authentication failure".
+    ::chmod((d / "users").c_str(), 0644);
     fs::create_directories(d / "mail");
     bool root = ::geteuid() == 0;
     // As root, Dovecot runs its login processes unprivileged and keeps the
@@ -143,9 +149,23 @@ Dovecot::Dovecot(const test_peer::TestCa& ca, Options options) {
     }
     // Listening, it may still refuse a sign-in for a while on a loaded
     // machine until its authentication process is up: it is ready once a
-    // user signs in (which `python` waits for).
-    (void)python(kUsers[0], "");
+    // user signs in (which `python` waits for). One that never lets a user
+    // in says why in its log.
+    if (!python(kUsers[0], "")) {
+        why_ = "dovecot lets no user sign in: " + why_ + "; its log: " + problems();
+        return;
+    }
     why_.clear();
+    ready_ = true;
+}
+
+std::string Dovecot::problems() const {
+    std::istringstream lines(test_peer::read_file(dir_.path() / "dovecot.log"));
+    std::string out;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(": Info: ") == std::string::npos)
+            out += line + "\n";
+    return out.size() > 4000 ? out.substr(out.size() - 4000) : out;
 }
 
 Dovecot::~Dovecot() {
@@ -183,8 +203,11 @@ std::optional<std::string> Dovecot::python(const std::string& user, const std::s
         why_ = out;
         const bool refused_sign_in = out.find("[UNAVAILABLE]") != std::string::npos &&
                                      out.find("imap.login(") != std::string::npos;
-        if (!refused_sign_in || std::chrono::steady_clock::now() >= until)
+        if (!refused_sign_in || std::chrono::steady_clock::now() >= until) {
+            if (refused_sign_in)
+                why_ += "; the server's log: " + problems();
             return std::nullopt;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
 }

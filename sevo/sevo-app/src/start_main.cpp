@@ -18,7 +18,9 @@
 #include <cstdio>
 
 #include "core_telemetry/client.hpp"
+#include "core_telemetry/journal.hpp"
 #include "core_telemetry/log.hpp"
+#include "core_telemetry/telemetry.hpp"
 #include "soubory/place.hpp"
 #include "soubory/sign_in.hpp"
 #include "http/tls_config.hpp"
@@ -28,9 +30,13 @@
 #include <glib-unix.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -75,18 +81,80 @@ private:
     std::thread thread_;
 };
 
+// How long the process takes to end once its loop has, at most: a user who
+// quits sees the windows go and the program end within a few seconds,
+// whatever a server does. What is still on its way (a write to the team
+// server, a mail connection's thread, a ticket going to the keyring) shares
+// the first part; whatever still holds the process after the whole of it (a
+// thread that the teardown joins while it waits on a server that keeps its
+// answer) is not waited for.
+constexpr std::chrono::milliseconds kSettleWithin{1500};
+constexpr std::chrono::milliseconds kEndWithin{2500};
+
+// Ends the process once kEndWithin has passed after the loop ended, if it
+// still runs then: a thread of its own sleeps until that moment, writes to
+// the journal that the end did not wait (while the journal is there) and
+// ends the process with the exit code of a quit.
+class EndInTime {
+public:
+    explicit EndInTime(std::optional<core_telemetry::Telemetry>& journal) : state_(std::make_shared<State>()) {
+        if (journal)
+            state_->sink = &journal->sink;
+    }
+    // The loop has ended: the time starts.
+    void arm() {
+        settle_by_ = std::chrono::steady_clock::now() + kSettleWithin;
+        const auto end_by = std::chrono::steady_clock::now() + kEndWithin;
+        auto started = core_base::thread::try_spawn("sevo-end", [state = state_, end_by] {
+            std::this_thread::sleep_until(end_by);
+            std::lock_guard lock(state->mu);
+            if (state->sink) {
+                SEVO_WARN(kStartTarget, "the program ends without waiting for what still runs",
+                          {{"after_ms", static_cast<std::int64_t>(kEndWithin.count())}});
+                state->sink->flush();
+            }
+            std::_Exit(0);
+        });
+        if (started)
+            started->detach();
+    }
+    // What is left of the time for what is on its way.
+    std::chrono::milliseconds settle_left() const {
+        const auto left = settle_by_ - std::chrono::steady_clock::now();
+        return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(left),
+                        std::chrono::milliseconds::zero());
+    }
+    // The journal goes after this: the thread no longer writes to it.
+    ~EndInTime() {
+        std::lock_guard lock(state_->mu);
+        state_->sink = nullptr;
+    }
+    EndInTime(const EndInTime&) = delete;
+    EndInTime& operator=(const EndInTime&) = delete;
+
+private:
+    struct State {
+        std::mutex mu;
+        const core_telemetry::journal::Sink* sink = nullptr;
+    };
+    std::shared_ptr<State> state_;
+    // Until the loop ends, what is on its way gets the whole of kSettleWithin.
+    std::chrono::steady_clock::time_point settle_by_ = std::chrono::steady_clock::now() + kSettleWithin;
+};
+
 // The mail accounts' sessions end with the application (their handles go
 // with its entities); their connections were cut as the loop ended, and the
 // process waits a little for their threads, so that none of them runs into
 // OpenSSL or the journal while the process takes those down.
 struct MailSettles {
-    MailSettles() = default;
+    explicit MailSettles(const EndInTime& end) : end(end) {}
     ~MailSettles() {
-        if (!core_mail::session::settle(std::chrono::seconds(5)))
+        if (!core_mail::session::settle(end.settle_left()))
             SEVO_WARN(kStartTarget, "mail connections still open at the end");
     }
     MailSettles(const MailSettles&) = delete;
     MailSettles& operator=(const MailSettles&) = delete;
+    const EndInTime& end;
 };
 
 // The workers of the main windows end as the application takes the windows
@@ -94,13 +162,14 @@ struct MailSettles {
 // message on its way) goes to the server before the process ends, unless the
 // server keeps it waiting, and a start of the file-sync agent is not cut off.
 struct NetSettles {
-    NetSettles() = default;
+    explicit NetSettles(const EndInTime& end) : end(end) {}
     ~NetSettles() {
-        if (!net::settle_detached(std::chrono::seconds(3)))
+        if (!net::settle_detached(end.settle_left()))
             SEVO_WARN(kStartTarget, "network workers still running at the end");
     }
     NetSettles(const NetSettles&) = delete;
     NetSettles& operator=(const NetSettles&) = delete;
+    const EndInTime& end;
 };
 
 // A kill between a replace's write and its rename leaves the temporary file
@@ -208,8 +277,9 @@ int run(int argc, char** argv) {
     remove_helper_copies(release::setup(start.server));
 
     release::allow_update_checks();
-    const MailSettles mail_settles; // after the application, before the journal
-    const NetSettles net_settles;   // as the application goes
+    EndInTime end_in_time(journal);           // after everything below, before the journal
+    const MailSettles mail_settles(end_in_time); // after the application
+    const NetSettles net_settles(end_in_time);   // as the application goes
     gui::App app(std::move(platform));
     app.set_asset_source(assets::Icons::source);
     // Closing the last window ends the program: there is no dock to reopen it from.
@@ -230,12 +300,13 @@ int run(int argc, char** argv) {
     // The loop has ended (the quit key, the last window closed, a signal):
     // the mail connections are cut before the application goes, so that
     // the mail operations it waits for end now, whatever a server does.
+    end_in_time.arm();
     core_mail::session::stop_all();
     g_source_remove(on_term);
     g_source_remove(on_int);
     // A quit right after signing in still keeps the ticket, unless the
     // keychain hangs.
-    (void)soubory::sign_in::settle_keeping(std::chrono::seconds(5));
+    (void)soubory::sign_in::settle_keeping(end_in_time.settle_left());
     return 0;
 }
 

@@ -416,8 +416,7 @@ TEST(RealWindow, TheCalendarsRoadFromPlanningToBooking) {
     EXPECT_EQ(request_bodies(server, later_path, "POST").front(),
               R"({"start":")" + when::timestamp_text(booked.start + 1800) + R"("})");
 
-    on_display(display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(display, sevo.main_window, *sevo.program), 0);
 }
 
 } // namespace

@@ -912,13 +912,13 @@ TEST(RealWindow, ACallOfTwoOutlivesARestartedServer) {
                     return id;
         return std::string();
     };
-    // The pre-join screens' "Připojit se nyní".
-    std::this_thread::sleep_for(1s);
-    click_middle(jana.display, jana.main_window, join);
-    ASSERT_TRUE(soon([&] { return server->room_size(room) == 1; }))
+    // The pre-join screens' "Připojit se nyní", clicked again while a
+    // screen not yet drawn did not take it.
+    ASSERT_TRUE(until_acted([&] { click_middle(jana.display, jana.main_window, join); },
+                            [&] { return server->room_size(room) == 1; }))
         << "Jana does not join; see " << shot(jana, "sevo-restart-0-jana.png");
-    click_middle(petr.display, petr.main_window, join);
-    ASSERT_TRUE(soon([&] { return server->room_size(room) == 2; }))
+    ASSERT_TRUE(until_acted([&] { click_middle(petr.display, petr.main_window, join); },
+                            [&] { return server->room_size(room) == 2; }))
         << "Petr does not join; see " << shot(petr, "sevo-restart-0-petr.png");
     std::string jana_stage, petr_stage;
     ASSERT_TRUE(soon([&] {

@@ -148,8 +148,7 @@ TEST(RealWindow, ChatRowHoverAndAFileAlonePreviewed) {
         }))
         << "the time stays under the row's \"⋯\"; see " << hovered;
 
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 // ---- two programs on one chat ----

@@ -54,15 +54,6 @@ Places learn_places(const test_team::Options& options, const account::Saved& sav
     return at;
 }
 
-// The compose window whose title matches, focused; empty when none shows.
-std::string focus_compose(const VirtualDisplay& d, const std::string& title) {
-    const std::string id = find_window(d, title, kWindowShows);
-    if (!id.empty())
-        on_display(d, "xdotool windowfocus --sync " + id);
-    std::this_thread::sleep_for(500ms);
-    return id;
-}
-
 
 TEST(RealWindow, RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
@@ -86,24 +77,18 @@ TEST(RealWindow, RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
     // The headless window opened the message too: unread again.
     ASSERT_TRUE(dovecot.python("jana", "imap.select('INBOX')\nimap.store('1:*', '-FLAGS', '\\\\Seen')\n"));
 
-    test_peer::EnvGuard env;
-    env.set("SSL_CERT_FILE", mail_helpers::ca().cert_file);
-    test_team::TeamServer server(options);
-    SignedInProgram sevo(server, "sevo-compose", jana_mail::prefs(), "1280x940");
-    ASSERT_TRUE(sevo.shown());
-    const Driver drive(sevo);
-    ASSERT_TRUE(jana_mail::open_mail_place(sevo, drive, server, env, saved, at.mail_place,
-                                           jana_mail::emails(saved, "1")));
+    jana_mail::RealMailPlace real(options, "sevo-compose", saved, at.mail_place, jana_mail::emails(saved, "1"));
+    ASSERT_TRUE(real.ready);
+    const SignedInProgram& sevo = real.sevo;
+    const Driver& drive = real.drive;
 
     // The reply, typed with a bold word and sent with Alt+S.
     EXPECT_TRUE(jana_mail::first_key(drive, "ctrl+period", at.status_bar, [&] {
         return flags_in(dovecot, "INBOX").find("\\Seen") != std::string::npos;
     })) << "the message did not open: " << flags_in(dovecot, "INBOX");
-    std::this_thread::sleep_for(1s);
-    drive.key("ctrl+r");
     // Patterns of xdotool's search: the titles up to their brackets.
     const std::string reply = "^Odpověď - Zpráva ";
-    ASSERT_FALSE(focus_compose(sevo.display, reply).empty()) << "no reply window";
+    ASSERT_FALSE(jana_mail::compose_by_key(sevo, drive, "ctrl+r", reply).empty()) << "no reply window";
     (void)drive.shot("sevo-compose-reply.png");
     drive.type("Souhlasím, ");
     drive.key("ctrl+b");
@@ -129,23 +114,26 @@ TEST(RealWindow, RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
     EXPECT_TRUE(soon([&] { return flags_in(dovecot, "Sent") == "Subject: RE: Plan \\Seen\n"; })) << flags_in(dovecot, "Sent");
 
     // The copy opened in "Odeslaná pošta" and made unread there.
+    // The folder shown, its one message opened (the reading pane shows it),
+    // then made unread: Ctrl+U again while Dovecot does not have it so.
     on_display(sevo.display, "xdotool windowfocus --sync " + sevo.main_window);
-    drive.click(at.sent);
-    std::this_thread::sleep_for(1500ms);
-    drive.key("ctrl+period");
-    std::this_thread::sleep_for(1s);
-    drive.key("ctrl+u");
-    EXPECT_TRUE(soon([&] { return flags_in(dovecot, "Sent") == "Subject: RE: Plan \n"; })) << flags_in(dovecot, "Sent");
+    EXPECT_TRUE(changes_after(sevo.display, sevo.main_window, [&] { drive.click(at.sent); }))
+        << "the Sent folder does not show";
+    EXPECT_TRUE(comes_to_rest(sevo.display, sevo.main_window));
+    EXPECT_TRUE(changes_after(sevo.display, sevo.main_window, [&] { drive.key("ctrl+period"); }))
+        << "Ctrl+. opens nothing in Sent";
+    EXPECT_TRUE(comes_to_rest(sevo.display, sevo.main_window));
+    EXPECT_TRUE(until_acted([&] { drive.key("ctrl+u"); },
+                            [&] { return flags_in(dovecot, "Sent") == "Subject: RE: Plan \n"; }))
+        << flags_in(dovecot, "Sent");
 
     // A new message to a name the account's mail knows, checked with Ctrl+K.
-    on_display(sevo.display, "xdotool windowfocus --sync " + sevo.main_window);
-    std::this_thread::sleep_for(500ms);
-    drive.key("ctrl+n");
     const std::string fresh = "^Nepojmenovaná - Zpráva ";
-    ASSERT_FALSE(focus_compose(sevo.display, fresh).empty()) << "no new message window";
+    const std::string fresh_id = jana_mail::compose_by_key(sevo, drive, "ctrl+n", fresh);
+    ASSERT_FALSE(fresh_id.empty()) << "no new message window";
     drive.type("petr");
-    drive.key("ctrl+k");
-    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(changes_after(sevo.display, fresh_id, [&] { drive.key("ctrl+k"); }))
+        << "Ctrl+K makes no chip";
     (void)drive.shot("sevo-compose-chip.png");
     drive.key("ctrl+Return");
     ASSERT_TRUE(soon([&] { return smtpd.received().size() == 2; })) << "the new message did not reach aiosmtpd";
@@ -191,24 +179,18 @@ TEST(RealWindow, AForwardCarriesItsFileAndAnUnsentMessageIsNotClosedUnasked) {
     // opening here shows.
     ASSERT_TRUE(dovecot.python("jana", "imap.select('INBOX')\nimap.store('1:*', '-FLAGS', '\\\\Seen')\n"));
 
-    test_peer::EnvGuard env;
-    env.set("SSL_CERT_FILE", mail_helpers::ca().cert_file);
-    test_team::TeamServer server(options);
-    SignedInProgram sevo(server, "sevo-forward", jana_mail::prefs(), "1280x940");
-    ASSERT_TRUE(sevo.shown());
-    const Driver drive(sevo);
-    ASSERT_TRUE(jana_mail::open_mail_place(sevo, drive, server, env, saved, at.mail_place,
-                                           jana_mail::emails(saved, "1")));
+    jana_mail::RealMailPlace real(options, "sevo-forward", saved, at.mail_place, jana_mail::emails(saved, "1"));
+    ASSERT_TRUE(real.ready);
+    const SignedInProgram& sevo = real.sevo;
+    const Driver& drive = real.drive;
 
     // Ctrl+F forwards the open message: the test waits until it is open
     // (a key a busy window did not take is pressed again).
     EXPECT_TRUE(jana_mail::first_key(drive, "ctrl+period", at.status_bar, [&] {
         return flags_in(dovecot, "INBOX").find("\\Seen") != std::string::npos;
     })) << "the message did not open: " << flags_in(dovecot, "INBOX");
-    std::this_thread::sleep_for(1s);
-    drive.key("ctrl+f");
     const std::string forward = "^Přeposlání - Zpráva ";
-    ASSERT_FALSE(focus_compose(sevo.display, forward).empty()) << "no forward window";
+    ASSERT_FALSE(jana_mail::compose_by_key(sevo, drive, "ctrl+f", forward).empty()) << "no forward window";
     std::this_thread::sleep_for(500ms);
     (void)drive.shot("sevo-compose-forward.png");
     drive.type("eva@example.test");
@@ -229,14 +211,12 @@ TEST(RealWindow, AForwardCarriesItsFileAndAnUnsentMessageIsNotClosedUnasked) {
     EXPECT_EQ(read.out, "FW: Program\nprogram.pdf application/pdf True\n");
 
     // A new message with text in it: Ctrl+W asks, and the window stays.
-    on_display(sevo.display, "xdotool windowfocus --sync " + sevo.main_window);
-    std::this_thread::sleep_for(500ms);
-    drive.key("ctrl+n");
     const std::string fresh = "^Nepojmenovaná - Zpráva ";
-    ASSERT_FALSE(focus_compose(sevo.display, fresh).empty()) << "no new message window";
+    const std::string fresh_id = jana_mail::compose_by_key(sevo, drive, "ctrl+n", fresh);
+    ASSERT_FALSE(fresh_id.empty()) << "no new message window";
     drive.type("petr@example.test");
-    drive.key("ctrl+w");
-    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(changes_after(sevo.display, fresh_id, [&] { drive.key("ctrl+w"); }))
+        << "Ctrl+W shows no question";
     (void)drive.shot("sevo-compose-close-asked.png");
     EXPECT_FALSE(on_display(sevo.display, "xdotool search --onlyvisible --name '" + fresh + "'").second.empty())
         << "the unsent message was closed without a question";

@@ -172,18 +172,19 @@ TEST(RealWindow, PollsReasonsAndTheEditHistory) {
     ASSERT_TRUE(drive.ready(server));
     await_answer(server, path_with("/api/spaces/{}/feed", d.general));
 
-    // The poll.
-    drive.click(at.start_post);
-    std::this_thread::sleep_for(500ms);
-    drive.click(at.polls);
-    std::this_thread::sleep_for(700ms);
+    // The poll: each click waited for until the window shows what it opened.
+    const auto shows = [&](const char* what, const gui::Bounds& b) {
+        EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.click(b); }))
+            << what << " changes nothing";
+    };
+    shows("the new post", at.start_post);
+    shows("the polls", at.polls);
     drive.type(question);
     for (const char* o : {options_typed[0], options_typed[1]}) {
         drive.key("Tab");
         drive.type(o);
     }
-    drive.click(at.add_option);
-    std::this_thread::sleep_for(300ms);
+    shows("another option", at.add_option);
     drive.type(options_typed[2]);
     (void)drive.shot("sevo-dialogs-poll.png");
     drive.click(at.send_poll);
@@ -196,8 +197,7 @@ TEST(RealWindow, PollsReasonsAndTheEditHistory) {
     (void)drive.shot("sevo-dialogs-poll-sent.png");
 
     // The refused message, and its reason.
-    drive.click(at.chats);
-    std::this_thread::sleep_for(500ms);
+    shows("the chats", at.chats);
     drive.click(at.chat);
     EXPECT_TRUE(soon([&] { return request_count(server, chat_send, "GET") > 0; }))
         << "the group chat opens";
@@ -210,8 +210,7 @@ TEST(RealWindow, PollsReasonsAndTheEditHistory) {
         << "the message is sent";
     std::this_thread::sleep_for(700ms);
     (void)drive.shot("sevo-dialogs-refused.png");
-    drive.click(at.give_reason);
-    std::this_thread::sleep_for(700ms);
+    shows("the reason's dialog", at.give_reason);
     drive.type(reason);
     (void)drive.shot("sevo-dialogs-reason.png");
     drive.click(at.reason_go);
@@ -235,8 +234,7 @@ TEST(RealWindow, PollsReasonsAndTheEditHistory) {
     })) << "the popover's heading \"Historie úprav\" is shown";
     (void)drive.shot("sevo-dialogs-history.png");
 
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 } // namespace

@@ -99,8 +99,8 @@ TEST(RealWindow, AHalfWrittenReplySurvivesAVisitToTheTeamPage) {
     ASSERT_TRUE(drive.ready(server));
     await_answer(server, feed_path);
 
-    drive.click(at_answer);
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.click(at_answer); }))
+        << "the answer's editor does not open";
     drive.type(kHalfWritten);
     std::this_thread::sleep_for(300ms);
     EXPECT_FALSE(drive.shot("sevo-drafts-written.png").empty());
@@ -108,8 +108,9 @@ TEST(RealWindow, AHalfWrittenReplySurvivesAVisitToTheTeamPage) {
     // The team's page from its row's menu; the draft reaches the server as
     // the channel is left.
     drive.move(at_team.center());
-    on_display(drive.display, "xdotool click 3");
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(changes_after(drive.display, drive.window,
+                              [&] { on_display(drive.display, "xdotool click 3"); }))
+        << "the team's menu does not open";
     drive.click(at_manage);
     EXPECT_TRUE(soon([&] { return request_count(server, team_members, "GET") > 0; }))
         << "the team page is shown";
@@ -139,8 +140,7 @@ TEST(RealWindow, AHalfWrittenReplySurvivesAVisitToTheTeamPage) {
         return copied == kHalfWritten;
     })) << "the editor holds \"" << copied << "\"";
 
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 // The text under a post's reply opener, through the clipboard.
@@ -236,8 +236,8 @@ TEST(RealWindow, ARestartedServerEndsTheSessionAndTheHalfWrittenReplyIsKept) {
     const Driver drive(sevo);
     ASSERT_TRUE(drive.ready(*server));
     await_answer(*server, feed_path);
-    drive.click(at_answer);
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.click(at_answer); }))
+        << "the answer's editor does not open";
     drive.type(kHalfWritten);
     // Every key has reached the editor (a loaded machine may lag behind
     // the keys sent) before the server goes.
@@ -266,7 +266,7 @@ TEST(RealWindow, ARestartedServerEndsTheSessionAndTheHalfWrittenReplyIsKept) {
 
     // Signed in again: the user name has the keys once the ways are shown.
     on_display(sevo.display, "xdotool windowfocus --sync " + sign_in);
-    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(comes_to_rest(sevo.display, sign_in)) << "the sign-in window never comes to rest";
     on_display(sevo.display, "xdotool type --delay 20 jana");
     on_display(sevo.display, "xdotool key Tab");
     on_display(sevo.display, "xdotool type --delay 20 heslo");
@@ -279,8 +279,7 @@ TEST(RealWindow, ARestartedServerEndsTheSessionAndTheHalfWrittenReplyIsKept) {
     await_answer(*server, feed_path);
     EXPECT_EQ(reply_text(sevo, back, at_answer), kHalfWritten);
     EXPECT_FALSE(back.shot("sevo-restart-kept.png").empty());
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 } // namespace

@@ -209,8 +209,7 @@ TEST(RealWindow, DriveBrowseUploadRenameDownload) {
     std::this_thread::sleep_for(500ms);
     (void)drive.shot("sevo-drive-root.png");
 
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 // The own drive with "plan.txt" at its root; new links of it need a reason.
@@ -404,8 +403,7 @@ TEST(RealWindow, DriveShareVersionsTrash) {
     std::this_thread::sleep_for(500ms);
     (void)drive.shot("sevo-drive-share-back.png");
 
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 // What the agent writes of itself while it works: its state, no library's
@@ -480,8 +478,7 @@ TEST(RealWindow, DriveSyncStateAndChatPictures) {
     };
     EXPECT_TRUE(soon([&] { return listed().find("me=Moje soubory") != std::string::npos; }))
         << "soubory.json: " << listed();
-    std::this_thread::sleep_for(700ms);
-    EXPECT_TRUE(same_as_headless(sevo.display, drive.window, at.stopped, at.state, "sevo-drive-sync-stopped"));
+    EXPECT_TRUE(comes_to_show(sevo.display, drive.window, at.stopped, at.state, "sevo-drive-sync-stopped"));
     // An agent starts and writes its state: shown within 4 s.
     test_peer::write_file(folder / "soubory-stav.json", kSyncing);
     held_lock::HeldLock agent(folder / "soubory-agent.lock");
@@ -503,16 +500,14 @@ TEST(RealWindow, DriveSyncStateAndChatPictures) {
     // "Z chatů", then "Obrázky": only the pictures stay.
     drive.click(at.chats);
     EXPECT_TRUE(soon([&] { return request_count(server, "/api/files", "GET") > 0; }));
-    std::this_thread::sleep_for(1500ms);
-    EXPECT_TRUE(same_as_headless(sevo.display, drive.window, at.all, at.list, "sevo-drive-chat-files"));
+    EXPECT_TRUE(comes_to_show(sevo.display, drive.window, at.all, at.list, "sevo-drive-chat-files"));
     drive.click(at.pictures);
     std::this_thread::sleep_for(700ms);
     (void)drive.shot("sevo-drive-chat-pictures.png");
     EXPECT_TRUE(same_as_headless(sevo.display, drive.window, at.only_pictures, at.list,
                                  "sevo-drive-chat-pictures"));
 
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 // "Projekty" and "plan.txt" at the top of the own drive.
@@ -625,8 +620,7 @@ TEST(RealWindow, DriveMoveAndHistory) {
     (void)drive.shot("sevo-drive-history.png");
     EXPECT_TRUE(same_as_headless(sevo.display, drive.window, at.story, at.list, "sevo-drive-history"));
 
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 } // namespace

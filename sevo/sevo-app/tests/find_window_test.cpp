@@ -73,7 +73,12 @@ TEST(RealWindow, FindBarCountsAndStepsThroughTheConversation) {
         w.type_text("nasazení");
         h.t.run_until_parked();
         at_count = learn("find-count");
-        EXPECT_EQ(w.text("find-count"), "1 z 2");
+        // The thread's answer may come after the first frame: the count
+        // follows it.
+        EXPECT_TRUE(h.t.run_until([&] {
+            w.draw();
+            return w.text("find-count") == "1 z 2";
+        }, test_peer::time_left())) << "headless: " << w.text("find-count");
         first = w.render();
         (void)w.save_png(artifact_folder() / "sevo-find-headless-first.png");
         w.keystrokes("enter");
@@ -111,8 +116,7 @@ TEST(RealWindow, FindBarCountsAndStepsThroughTheConversation) {
     EXPECT_TRUE(counter_is("sevo-find-second", second)) << "Enter steps to 2 z 2";
     EXPECT_FALSE(drive.shot("sevo-find-second.png").empty());
 
-    drive.key("ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 } // namespace

@@ -166,8 +166,7 @@ TEST(RealWindow, HomeListLinksAndTheFinder) {
     EXPECT_TRUE(drive.open_row(server, at_back, at_first, thread_path));
     (void)screenshot(display, artifact_folder() / "sevo-home-opened.png");
 
-    on_display(display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(display, sevo.main_window, *sevo.program), 0);
 }
 
 } // namespace

@@ -151,6 +151,29 @@ open_mail_place(const real_window::SignedInProgram& sevo, const real_window::Dri
     return ::testing::AssertionSuccess();
 }
 
+// The real program, signed in to its own team server of `options` and
+// trusting the mail servers' authority, on its mail place once the cache
+// holds what `wanted` asks (`ready` says whether it got there).
+struct RealMailPlace {
+    struct Trusted {
+        test_peer::EnvGuard env;
+        Trusted() { env.set("SSL_CERT_FILE", mail_helpers::ca().cert_file); }
+    } trusted;
+    test_team::TeamServer server;
+    real_window::SignedInProgram sevo;
+    real_window::Driver drive{sevo};
+    ::testing::AssertionResult ready = ::testing::AssertionFailure();
+
+    RealMailPlace(const test_team::Options& options, const char* folder,
+                  const core_mail::account::Saved& saved, const gui::Bounds& mail_place,
+                  const Holds& wanted)
+        : server(options), sevo(server, folder, prefs(), "1280x940") {
+        ready = sevo.shown();
+        if (ready)
+            ready = open_mail_place(sevo, drive, server, trusted.env, saved, mail_place, wanted);
+    }
+};
+
 // The first key a test presses on the mail place. On a busy machine the
 // window may not list the inbox yet when the cache first holds it, and a key
 // for the list then acts on nothing: it is pressed again while `done`, which
@@ -169,6 +192,30 @@ inline bool first_key(const real_window::Driver& drive, const std::string& key,
             drive.key(key);
         },
         done);
+}
+
+// The compose window whose title matches, focused; empty when none shows.
+inline std::string focus_compose(const real_window::VirtualDisplay& d, const std::string& title) {
+    const std::string id = real_window::find_window(d, title, real_window::kWindowShows);
+    if (!id.empty())
+        real_window::on_display(d, "xdotool windowfocus --sync " + id);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return id;
+}
+
+// The compose window `key` opens from the main window, focused; the key is
+// pressed again while none shows (a busy window may not have taken it).
+inline std::string compose_by_key(const real_window::SignedInProgram& sevo,
+                                  const real_window::Driver& drive, const std::string& key,
+                                  const std::string& title) {
+    (void)real_window::until_acted(
+        [&] {
+            real_window::on_display(sevo.display, "xdotool windowfocus --sync " + sevo.main_window);
+            drive.key(key);
+        },
+        [&] { return !real_window::find_window(sevo.display, title, std::chrono::seconds(0)).empty(); },
+        std::chrono::seconds(30));
+    return focus_compose(sevo.display, title);
 }
 
 } // namespace jana_mail

@@ -116,6 +116,21 @@ Places learn_places(const test_team::Options& options, const account::Saved& sav
     at.pdf = h.learn("att-" + newsletter + "-1-name", png);
     EXPECT_TRUE(w.dispatch(durad_ui::window::NextMessage{}));
     at.accept = h.learn("accept", png);
+    // The two searches of the test, typed as there, each hit opened: the
+    // invitation's controls where the real window has them.
+    auto search = [&](const char* words, const char* subject) {
+        w.keystrokes("ctrl-e ctrl-a");
+        w.type_text(words);
+        w.keystrokes("enter");
+        EXPECT_TRUE(headless.until([&] {
+            const auto& hits = mail_helpers::shown_mail_window(h)->list.read(h.t.app()).rows;
+            return hits.size() == 1 && hits[0].subject == subject;
+        })) << "headless: the search for " << words << " does not list " << subject << " alone";
+        EXPECT_TRUE(w.dispatch(durad_ui::window::NextMessage{}));
+    };
+    search("knedliky", "Obed");
+    search("porada", "Porada");
+    at.accept = h.learn("accept", png);
     h.t.app().quit();
     EXPECT_TRUE(dovecot.python("jana", "imap.select('INBOX')\nimap.store('1:*', '-FLAGS', '\\\\Seen')\n"))
         << dovecot.why();
@@ -196,11 +211,15 @@ TEST(RealWindow, MailIsReadFlaggedMovedFoundOpenedAndAnswered) {
         << held(dovecot, "INBOX");
 
     // A word of a body: its one hit opens, and nothing else is read.
-    std::this_thread::sleep_for(1s);
-    drive.key("ctrl+e");
-    drive.type("knedliky");
-    drive.key("Return");
-    std::this_thread::sleep_for(1500ms);
+    // The hits shown in place of the folder's rows (the list follows the
+    // typing), then at rest.
+    EXPECT_TRUE(changes_after(drive.display, drive.window, [&] {
+        drive.key("ctrl+e");
+        drive.type("knedliky");
+        drive.key("Return");
+    })) << "the search shows nothing";
+    // The server's search may keep its busy line going a while.
+    (void)comes_to_rest(drive.display, drive.window, 5s);
     drive.key("ctrl+period");
     EXPECT_TRUE(soon([&] {
         return held(dovecot, "INBOX") ==
@@ -209,13 +228,18 @@ TEST(RealWindow, MailIsReadFlaggedMovedFoundOpenedAndAnswered) {
     (void)drive.shot("sevo-mail-reading-found.png");
 
     // The invitation found by its subject and accepted.
-    drive.key("ctrl+e");
-    drive.key("ctrl+a");
-    drive.type("porada");
-    drive.key("Return");
-    std::this_thread::sleep_for(1500ms);
-    drive.key("ctrl+period");
-    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(changes_after(drive.display, drive.window, [&] {
+        drive.key("ctrl+e");
+        drive.key("ctrl+a");
+        drive.type("porada");
+        drive.key("Return");
+    })) << "the search shows nothing";
+    // The server's search may keep its busy line going a while.
+    (void)comes_to_rest(drive.display, drive.window, 5s);
+    // The invitation opened, its answers drawn.
+    EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.key("ctrl+period"); }))
+        << "Ctrl+. opens nothing";
+    (void)comes_to_rest(drive.display, drive.window, 5s);
     (void)drive.shot("sevo-mail-reading-invitation.png");
     drive.click(at.accept);
     EXPECT_TRUE(soon([&] { return smtpd.received().size() == 1; })) << "no answer reached the organizer";

@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <span>
+#include <functional>
 #include <string>
 
 namespace {
@@ -193,12 +194,12 @@ TEST(RealWindow, MailPlaceShowsTheTeamMailboxKeepsAccountsAndRemovesOne) {
     (void)drive.shot("sevo-mail-restart.png");
 
     // "Odebrat", confirmed: the secret, the record and the rows go.
-    drive.click(at.file_tab);
-    std::this_thread::sleep_for(500ms);
-    drive.click(at.second_account);
-    std::this_thread::sleep_for(300ms);
-    drive.click(at.remove);
-    std::this_thread::sleep_for(500ms);
+    const auto shows_change = [&](const char* what, const std::function<void()>& act) {
+        EXPECT_TRUE(changes_after(drive.display, drive.window, act)) << what << " changes nothing";
+    };
+    shows_change("the file tab", [&] { drive.click(at.file_tab); });
+    shows_change("the second account", [&] { drive.click(at.second_account); });
+    shows_change("\"Odebrat\"", [&] { drive.click(at.remove); });
     (void)drive.shot("sevo-mail-ask.png");
     drive.click(at.confirm);
     EXPECT_TRUE(soon([&] { return account::load(accounts).empty(); })) << "the record stays";
@@ -288,26 +289,28 @@ TEST(RealWindowPrivateNet, AnAddressFoundBySrvSignsInAndIsKept) {
         return std::string((*got)->begin(), (*got)->end());
     };
 
+    const auto shows_change = [&](const char* what, const std::function<void()>& act) {
+        EXPECT_TRUE(changes_after(drive.display, drive.window, act)) << what << " changes nothing";
+    };
     drive.click(at.mail_place);
     EXPECT_TRUE(soon([&] { return fs::exists(db); })) << "the mail client did not start";
     std::this_thread::sleep_for(500ms);
-    drive.click(at.file_tab);
-    std::this_thread::sleep_for(500ms);
-    drive.click(at.add);
-    std::this_thread::sleep_for(700ms);
+    shows_change("the file tab", [&] { drive.click(at.file_tab); });
+    shows_change("\"Nový…\"", [&] { drive.click(at.add); });
     drive.type("jana@example.test");
-    drive.key("Return");
-    std::this_thread::sleep_for(3s); // the discovery
+    // The discovery fills the dialog.
+    shows_change("the address's Enter", [&] { drive.key("Return"); });
+    EXPECT_TRUE(comes_to_rest(drive.display, drive.window)) << "the discovery never ends";
     (void)drive.shot("sevo-mail-sign-in-found.png");
-    drive.click(at.advanced);
-    std::this_thread::sleep_for(300ms);
+    shows_change("the advanced settings", [&] { drive.click(at.advanced); });
     drive.click(at.user);
     drive.key("ctrl+a"); // the address stands there; the test servers know the user without the domain
     drive.type("jana");
     drive.click(at.password);
     drive.type("spatne");
-    drive.key("Return");
-    std::this_thread::sleep_for(3s);
+    // The refusal is shown in the dialog.
+    shows_change("the wrong password's Enter", [&] { drive.key("Return"); });
+    EXPECT_TRUE(comes_to_rest(drive.display, drive.window)) << "the sign-in never ends";
     (void)drive.shot("sevo-mail-sign-in-wrong.png");
     EXPECT_FALSE(kept()) << "a wrong password was kept";
     EXPECT_TRUE(account::load(accounts).empty());

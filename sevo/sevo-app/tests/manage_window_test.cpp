@@ -162,10 +162,9 @@ TEST(RealWindow, BrowseJoinsAChannelAndATeamAndTheInfoPanelShowsTheChannel) {
     drive.click(at_pin);
     EXPECT_TRUE(soon([&] { return request_count(server, thread_path, "GET") > 0; }))
         << "the pin opens no conversation";
-    std::this_thread::sleep_for(900ms);
+    EXPECT_TRUE(comes_to_show(sevo.display, sevo.main_window, *info_painted, at_info,
+                              "sevo-manage-info"));
     (void)drive.shot("sevo-manage-info.png");
-    EXPECT_TRUE(same_as_headless(sevo.display, sevo.main_window, *info_painted, at_info,
-                                 "sevo-manage-info"));
 
     // "Vstoupit": the join goes out, and the channel opens.
     const std::string channels = "/api/domains/" + std::to_string(d.domain) + "/channels";
@@ -210,8 +209,7 @@ TEST(RealWindow, BrowseJoinsAChannelAndATeamAndTheInfoPanelShowsTheChannel) {
     std::this_thread::sleep_for(700ms);
     (void)drive.shot("sevo-manage-team.png");
 
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 } // namespace

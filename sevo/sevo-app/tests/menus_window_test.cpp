@@ -149,8 +149,7 @@ TEST(RealWindow, ChannelRowMenuCopiesTheLinkAndArchivesAfterAsking) {
     std::this_thread::sleep_for(700ms);
     (void)drive.shot("sevo-menus-archived.png");
 
-    on_display(drive.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(drive.display, drive.window, *sevo.program), 0);
 }
 
 // A right click on a chat message's text opens one menu (not the text's and
@@ -268,8 +267,7 @@ TEST(RealWindow, ThePlannersMenuShowsAboveItsDialog) {
     })) << "the menu is not drawn above the planner";
     (void)drive.shot("sevo-planner-menu.png");
     drive.key("Escape");
-    on_display(drive.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(drive.display, drive.window, *sevo.program), 0);
 }
 
 } // namespace

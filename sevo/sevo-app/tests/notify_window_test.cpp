@@ -221,8 +221,9 @@ TEST(RealWindow, AMentionIsNotifiedOpensItsThreadAndAToastAnswersIt) {
     auto counter_is = [&](const char* name, const gui::RenderedImage& paint) {
         return comes_to_show(sevo.display, sevo.main_window, paint, at.count, name);
     };
-    drive.key("ctrl+f");
-    std::this_thread::sleep_for(300ms);
+    // Pressed again while the window does not yet take it.
+    EXPECT_TRUE(until_changed(drive.display, drive.window, [&] { drive.key("ctrl+f"); }))
+        << "Ctrl+F opens no find bar";
     drive.type("nasazení");
     EXPECT_TRUE(counter_is("sevo-mention-5-first", at.first)) << "the counter reads 1 z 2";
     (void)drive.shot("sevo-mention-5-find.png");
@@ -310,8 +311,8 @@ TEST(RealWindow, AToastLeavesTheKeyboardWithTheComposer) {
     ASSERT_TRUE(sevo.shown());
     const Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server));
-    drive.click(at_place);
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.click(at_place); }))
+        << "the chat list does not show";
     drive.click(at_chat);
     ASSERT_TRUE(soon([&] { return request_count(server, chat_path, "GET") > 0; }))
         << "the chat is asked for";
@@ -355,8 +356,7 @@ TEST(RealWindow, AToastLeavesTheKeyboardWithTheComposer) {
         << "the second message is not sent";
 
     on_display(sevo.display, "xdotool windowfocus --sync " + sevo.main_window);
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 // A hostile server floods the realtime socket with alerting messages, a
@@ -420,8 +420,7 @@ TEST(RealWindow, AFloodOfRealtimeMessagesLeavesTheWindowDrawingAndQuitting) {
     EXPECT_LE(double(request_count(server, "/api/inbox", "GET") - inbox), 2 * seconds + 8) << seconds << " s";
 
     on_display(sevo.display, "xdotool windowfocus --sync " + sevo.main_window);
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0) << "Ctrl+Q does not end the program in the flood";
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0) << "Ctrl+Q does not end the program in the flood";
 }
 
 } // namespace

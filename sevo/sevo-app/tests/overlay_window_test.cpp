@@ -66,8 +66,7 @@ TEST(RealWindow, KeysSheetOpensAndClosesOnCtrlSlash) {
         return !closed.empty() && now == colours(before, at_title);
     })) << "the second press closes the sheet";
 
-    on_display(drive.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(drive.display, drive.window, *sevo.program), 0);
 }
 
 } // namespace

@@ -75,7 +75,9 @@ TEST(RealWindow, PaletteForwardingAndTheNewGroupChat) {
         h.t.run_until_parked();
         w.keystrokes("enter");
         h.after(forward_path, "POST", 0);
-        EXPECT_EQ(h.s().loaded.notice, "Přeposláno");
+        // The notice follows the server's answer, which may come later.
+        EXPECT_TRUE(h.t.run_until([&] { return h.s().loaded.notice == "Přeposláno"; }, test_peer::time_left()))
+            << "headless: the notice is \"" << h.s().loaded.notice.value_or("") << "\"";
 
         w.keystrokes("ctrl-p");
         h.t.run_until_parked();
@@ -124,8 +126,8 @@ TEST(RealWindow, PaletteForwardingAndTheNewGroupChat) {
                                  std::to_string(int(at.post.origin.x + at.post.size.width / 2)) +
                                  " " + std::to_string(int(at.post.origin.y + 20)));
     std::this_thread::sleep_for(300ms);
-    drive.click(at.forward);
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.click(at.forward); }))
+        << "\"Přeposlat\" opens nothing";
     drive.type("sprinty");
     (void)drive.shot("sevo-palette-forward.png");
     drive.key("Return");
@@ -138,8 +140,8 @@ TEST(RealWindow, PaletteForwardingAndTheNewGroupChat) {
     (void)drive.shot("sevo-palette-forwarded.png");
 
     // Ctrl+P, "pod", Enter: the search, then the channel.
-    drive.key("ctrl+p");
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.key("ctrl+p"); }))
+        << "Ctrl+P opens no palette";
     drive.type("pod");
     EXPECT_TRUE(soon([&] { return searched(server, "pod") > 0; })) << "the server is searched";
     (void)drive.shot("sevo-palette-typed.png");
@@ -150,8 +152,8 @@ TEST(RealWindow, PaletteForwardingAndTheNewGroupChat) {
     (void)drive.shot("sevo-palette-opened.png");
 
     // The new group chat with Petr and Eva, from the chat list.
-    drive.click(at.chats);
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.click(at.chats); }))
+        << "the chat list does not show";
     // Each click waits for what the one before it showed: a busy machine
     // may draw the overlay, or take a pick, late.
     drive.click(at.new_chat);
@@ -178,8 +180,7 @@ TEST(RealWindow, PaletteForwardingAndTheNewGroupChat) {
     std::this_thread::sleep_for(700ms);
     (void)drive.shot("sevo-palette-group-opened.png");
 
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 // Eighty channels "linka 01" to "linka 80" in the demo's team, in that
@@ -264,13 +265,14 @@ TEST(RealWindow, ThePalettesEntriesPastItsBoxAreReachedByTheKeysAndTheWheel) {
     // The pointer out of the list: no row is shown under it.
     drive.move({4, 4});
     auto open = [&] {
-        drive.key("ctrl+p");
-        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.key("ctrl+p"); }))
+            << "Ctrl+P opens no palette";
         const std::size_t asked = searched(server, "linka");
         drive.type("linka");
         EXPECT_TRUE(soon([&] { return searched(server, "linka") > asked; }))
             << "the server is not searched";
-        std::this_thread::sleep_for(500ms);
+        // The hits drawn.
+        EXPECT_TRUE(comes_to_rest(drive.display, drive.window));
     };
 
     open();
@@ -297,8 +299,7 @@ TEST(RealWindow, ThePalettesEntriesPastItsBoxAreReachedByTheKeysAndTheWheel) {
         return request_count(server, path_with("/api/spaces/{}/threads", lines[79]), "GET") > 0;
     })) << "the last row under the wheel is not \"linka 80\"";
 
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 } // namespace

@@ -179,9 +179,9 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
 
     // The first row of the home pane: header, pinned strip and "nové" line.
     EXPECT_TRUE(drive.open_row(server, at_back, at_listed, thread_path));
-    std::this_thread::sleep_for(300ms);
-    const fs::path opened = shot("sevo-pane-thread.png");
-    EXPECT_GT(colours(opened, at_header).size(), 2u) << "the header is drawn";
+    fs::path opened;
+    EXPECT_TRUE(soon([&] { return colours(opened = shot("sevo-pane-thread.png"), at_header).size() > 2u; }))
+        << "the header is drawn";
     const auto strip = colours(opened, at_strip);
     EXPECT_TRUE(strip.count(0xFDF6E6)) << "the pinned strip's fill is drawn";
     const auto unread = colours(opened, at_unread);
@@ -189,8 +189,8 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
 
     // "Odpovědět s citací", bold text and a code block, the send button.
     drive.move({at_row.origin.x + 60, at_row.origin.y + at_row.size.height / 2});
-    drive.click(at_quote);
-    std::this_thread::sleep_for(400ms);
+    EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.click(at_quote); }))
+        << "the quoting answer does not open";
     drive.type_markup();
     std::this_thread::sleep_for(300ms);
     const fs::path before_send = shot("sevo-pane-reply.png");
@@ -204,28 +204,26 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
         EXPECT_NE(replies[0].find("\"reply_to\":" + std::to_string(d.quoted)), std::string::npos)
             << replies[0];
     }
-    std::this_thread::sleep_for(1s);
-    const fs::path replied = shot("sevo-pane-replied.png");
-    EXPECT_GT(colours(replied, at_reply).size(), 2u) << "the reply is drawn";
-    EXPECT_NE(colours(before_send, at_reply), colours(replied, at_reply))
-        << "the reply's region changed";
+    // The reply drawn: its region changed since before the send.
+    EXPECT_TRUE(soon([&] {
+        const auto now = colours(shot("sevo-pane-replied.png"), at_reply);
+        return now.size() > 2u && now != colours(before_send, at_reply);
+    })) << "the reply is drawn";
 
     // A participant chip opens the person card with the local time.
     const fs::path no_card = shot("sevo-pane-no-card.png");
     drive.click(at_chip);
     EXPECT_TRUE(soon([&] { return request_count(server, card_path, "GET") > 0; }))
         << "the card is asked for";
-    std::this_thread::sleep_for(700ms);
-    const fs::path card = shot("sevo-pane-card.png");
-    EXPECT_NE(colours(no_card, at_card), colours(card, at_card))
+    EXPECT_TRUE(soon([&] { return colours(no_card, at_card) != colours(shot("sevo-pane-card.png"), at_card); }))
         << "the card is drawn";
     key("Escape");
     std::this_thread::sleep_for(400ms);
 
     // The gear opens the panel; "Pojmenovat" sends the name, which the header shows.
     const fs::path unnamed = shot("sevo-pane-unnamed.png");
-    drive.click(at_gear);
-    std::this_thread::sleep_for(600ms);
+    EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.click(at_gear); }))
+        << "the gear opens no panel";
     drive.click(at_field);
     std::this_thread::sleep_for(200ms);
     type("Obědová parta");
@@ -237,13 +235,10 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
               std::vector<std::string>{R"({"name":"Obědová parta"})"});
     EXPECT_TRUE(soon([&] { return request_count(server, "/api/me", "GET") > 1; }))
         << "the user record is read again after spaces-changed";
-    std::this_thread::sleep_for(800ms);
-    const fs::path named = shot("sevo-pane-named.png");
-    EXPECT_NE(colours(unnamed, at_name), colours(named, at_name))
+    EXPECT_TRUE(soon([&] { return colours(unnamed, at_name) != colours(shot("sevo-pane-named.png"), at_name); }))
         << "the header's space name changed";
 
-    drive.key("ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 } // namespace

@@ -96,8 +96,8 @@ TEST(RealWindow, UserMenuStatusNoteAndThePersonMenu) {
     await_answer(server, path_with("/api/spaces/{}/feed", d.general));
 
     // "Nerušit" from the status submenu, which opens under the pointer.
-    drive.click(at.me);
-    std::this_thread::sleep_for(400ms);
+    EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.click(at.me); }))
+        << "the user's menu does not open";
     drive.move({at.status.origin.x + at.status.size.width / 2,
                 at.status.origin.y + at.status.size.height / 2});
     (void)drive.shot("sevo-people-status-menu.png");
@@ -109,10 +109,10 @@ TEST(RealWindow, UserMenuStatusNoteAndThePersonMenu) {
     (void)drive.shot("sevo-people-status-set.png");
 
     // The note, through "Nastavit stavovou zprávu".
-    drive.click(at.me);
-    std::this_thread::sleep_for(400ms);
-    drive.click(at.note);
-    std::this_thread::sleep_for(400ms);
+    EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.click(at.me); }))
+        << "the user's menu does not open";
+    EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.click(at.note); }))
+        << "the note's dialog does not open";
     drive.type("Na obědě");
     (void)drive.shot("sevo-people-note.png");
     drive.click(at.note_save);
@@ -129,12 +129,13 @@ TEST(RealWindow, UserMenuStatusNoteAndThePersonMenu) {
     drive.click(at.info);
     EXPECT_TRUE(soon([&] { return request_count(server, members, "GET") > member_loads; }))
         << "the information panel asks for no members";
-    std::this_thread::sleep_for(700ms);
-    on_display(sevo.display,
-               "xdotool mousemove --window " + sevo.main_window + " " +
-                   std::to_string(int(at.face.origin.x + at.face.size.width / 2)) + " " +
-                   std::to_string(int(at.face.origin.y + at.face.size.height / 2)) + " click 3");
-    std::this_thread::sleep_for(400ms);
+    EXPECT_TRUE(comes_to_rest(drive.display, drive.window)) << "the information panel never comes to rest";
+    EXPECT_TRUE(changes_after(drive.display, drive.window, [&] {
+        on_display(sevo.display,
+                   "xdotool mousemove --window " + sevo.main_window + " " +
+                       std::to_string(int(at.face.origin.x + at.face.size.width / 2)) + " " +
+                       std::to_string(int(at.face.origin.y + at.face.size.height / 2)) + " click 3");
+    })) << "the person menu does not open";
     (void)drive.shot("sevo-people-person-menu.png");
     const std::string chat_path = path_with("/api/spaces/{}/chat", direct);
     const std::size_t chats = request_count(server, chat_path, "GET");
@@ -147,8 +148,7 @@ TEST(RealWindow, UserMenuStatusNoteAndThePersonMenu) {
     std::this_thread::sleep_for(700ms);
     (void)drive.shot("sevo-people-direct.png");
 
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 } // namespace

@@ -170,8 +170,7 @@ TEST(RealWindow, SpacePictureFramedAndSent) {
         return false;
     })) << "the new picture is fetched";
 
-    on_display(display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(display, sevo.main_window, *sevo.program), 0);
 }
 
 } // namespace

@@ -126,11 +126,9 @@ TEST(RealWindow, PopOutChatSendsIntoBothWindowsAndClosesAlone) {
     const std::string& main = sevo.main_window;
     ASSERT_TRUE(soon([&] { return request_count(server, chat_path, "GET") > 0; }))
         << "the group chat is asked for";
-    // The start-up error notice's 8 s, as in the headless window.
-    std::this_thread::sleep_for(9s);
-
-    // The chart card's plot.
-    EXPECT_TRUE(same_as_headless(display, main, plot_painted, at_plot, "sevo-popout-plot"));
+    // The chart card's plot, where the headless window drew it once the
+    // start-up error notice had gone after its 8 s.
+    EXPECT_TRUE(comes_to_show(display, main, plot_painted, at_plot, "sevo-popout-plot"));
 
     // The pop-out window, named after the chat, asking for the chat.
     std::size_t gets = request_count(server, chat_path, "GET");
@@ -213,8 +211,7 @@ TEST(RealWindow, PopOutChatSendsIntoBothWindowsAndClosesAlone) {
     EXPECT_TRUE(window_place(display, main)) << "the main window stays";
 
     on_display(display, "xdotool windowfocus --sync " + main);
-    drive.key("ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 // From now on the inbox is refused, which the window says in its notice.
@@ -283,8 +280,7 @@ TEST(RealWindow, ClosingTheNoticeOpensNothingThatComesUnderThePointer) {
     EXPECT_EQ(windows_named(sevo.display, pop_name), 0u)
         << "the click that closed the notice opened the pop-out too (" << before << ", "
         << drive.shot("sevo-notice-after.png") << ")";
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
 } // namespace

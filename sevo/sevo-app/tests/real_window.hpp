@@ -543,11 +543,19 @@ inline std::set<std::uint32_t> colours(const fs::path& png, const gui::Bounds& b
     return out;
 }
 
-// Focuses the program's window and quits it by its keys; its exit code.
+// Focuses the program's window and quits it by its keys; its exit code
+// (-1 while it still runs at the end of the test's budget). A key that a
+// busy window lost is pressed again; one it took ends the program within
+// seconds, and a press after it goes nowhere.
 inline int quit_program(const VirtualDisplay& d, const std::string& window, Program& program) {
-    on_display(d, "xdotool windowfocus --sync " + window);
-    on_display(d, "xdotool key ctrl+q");
-    return program.wait(kTestBudget);
+    int code = -1;
+    (void)until_acted(
+        [&] {
+            on_display(d, "xdotool windowfocus --sync " + window);
+            on_display(d, "xdotool key ctrl+q");
+        },
+        [&] { return (code = program.wait(0s)) != -1; }, 20s);
+    return code;
 }
 
 // The second account's program, signed in by its token with `prefs` stored,
@@ -810,6 +818,72 @@ inline ::testing::AssertionResult comes_to_show(const VirtualDisplay& d, const s
         [&] { return bool(last = same_as_headless(d, window, headless, region, name, within)); },
         test_peer::test_deadline(), 200ms);
     return last;
+}
+
+// The share (0–1) of the pixels of `region` (display coordinates) that
+// differ between two pictures of the display by more than a rounding.
+inline double changed_share(const gui::RenderedImage& a, const gui::RenderedImage& b,
+                     const gui::Bounds& region) {
+    long differing = 0, all = 0;
+    for (int y = int(region.origin.y); y < int(region.bottom()); ++y)
+        for (int x = int(region.origin.x); x < int(region.right()); ++x, ++all) {
+            const std::uint32_t p = a.at(x, y), q = b.at(x, y);
+            for (int shift : {0, 8, 16})
+                if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 24) {
+                    ++differing;
+                    break;
+                }
+        }
+    return all ? double(differing) / double(all) : 0;
+}
+
+// The pixels of `region` that differ between two pictures of the display,
+// and how many a blinking caret may change.
+inline long changed_pixels(const gui::RenderedImage& a, const gui::RenderedImage& b,
+                           const gui::Bounds& region) {
+    return std::lround(changed_share(a, b, region) * region.size.width * region.size.height);
+}
+constexpr long kCaretPixels = 120;
+
+// Whether what `window` shows changes by more than a blinking caret once
+// `act` (a click, a key) is done, within the test's budget: for a step whose
+// only sign is what the window draws (a dialog that opens, a question).
+inline bool changes_after(const VirtualDisplay& d, const std::string& window,
+                          const std::function<void()>& act) {
+    const auto place = window_place(d, window);
+    const auto before = grab(d);
+    act();
+    return place && before && test_peer::eventually([&] {
+        const auto now = grab(d);
+        return now && changed_pixels(*before, *now, *place) > kCaretPixels;
+    });
+}
+
+// The same for a key that a window not yet ready for it ignores (one that
+// opens a bar, say): pressed again every `again` while nothing changes.
+inline bool until_changed(const VirtualDisplay& d, const std::string& window,
+                          const std::function<void()>& act, std::chrono::seconds again = std::chrono::seconds(15)) {
+    const auto place = window_place(d, window);
+    const auto before = grab(d);
+    return place && before && until_acted(act, [&] {
+        const auto now = grab(d);
+        return now && changed_pixels(*before, *now, *place) > kCaretPixels;
+    }, again);
+}
+
+// Whether what `window` shows comes to rest (nothing but a caret changes
+// over most of a second), within the test's budget or the shorter `bound`
+// (for a window that may keep an animation going while it waits): after a
+// step that shows a while that it works before its outcome.
+inline bool comes_to_rest(const VirtualDisplay& d, const std::string& window,
+                          std::chrono::seconds bound = test_peer::kTestBudget) {
+    const auto place = window_place(d, window);
+    return place && test_peer::eventually([&] {
+        const auto a = grab(d);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        const auto b = grab(d);
+        return a && b && changed_pixels(*a, *b, *place) <= kCaretPixels;
+    }, test_peer::within(bound));
 }
 
 // The demo team's server options, and a window tall enough for the whole

@@ -22,23 +22,6 @@ namespace {
 
 using namespace real_window;
 
-// The share (0–1) of the pixels of `region` (display coordinates) that
-// differ between two pictures of the display by more than a rounding.
-double changed_share(const gui::RenderedImage& a, const gui::RenderedImage& b,
-                     const gui::Bounds& region) {
-    long differing = 0, all = 0;
-    for (int y = int(region.origin.y); y < int(region.bottom()); ++y)
-        for (int x = int(region.origin.x); x < int(region.right()); ++x, ++all) {
-            const std::uint32_t p = a.at(x, y), q = b.at(x, y);
-            for (int shift : {0, 8, 16})
-                if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 24) {
-                    ++differing;
-                    break;
-                }
-        }
-    return all ? double(differing) / double(all) : 0;
-}
-
 TEST(RealWindow, TheWheelAndTheScrollingKeysMoveTheChannelPosts) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
@@ -177,10 +160,6 @@ TEST(RealWindow, APostsToolbarStaysInTheFeed) {
     EXPECT_GT(hovered, 20);
 }
 
-// The pixels of `region` that differ between two pictures of the display.
-long differing(const gui::RenderedImage& a, const gui::RenderedImage& b, const gui::Bounds& region) {
-    return std::lround(changed_share(a, b, region) * region.size.width * region.size.height);
-}
 
 // At 790 px the toolbar of one's own message in a chat stays in the chat's
 // log, not over the list of chats beside it, and stays while the pointer
@@ -196,6 +175,7 @@ TEST(RealWindow, AnOwnMessagesToolbarStaysInTheLogUnderThePointer) {
     prefs.space = d.chat;
     const std::string chat_path = path_with("/api/spaces/{}/chat", d.chat);
     gui::Bounds bubble, row;
+    gui::RenderedImage painted;
     {
         main_window_harness::SignedIn h(options, nullptr, prefs, true);
         gui::TestWindow& w = *h.main;
@@ -203,16 +183,23 @@ TEST(RealWindow, AnOwnMessagesToolbarStaysInTheLogUnderThePointer) {
         h.after(chat_path, "GET", 0);
         // A start-up notice over the page goes after its 8 s.
         h.t.advance_clock(9s);
-        h.t.run_until_parked();
-        w.draw();
-        for (const auto& e : w.window().inspected()) {
-            if (e.text.find("Platí!") == std::string::npos)
-                continue;
-            if (e.id.starts_with("chat-bubble-"))
-                bubble = e.bounds;
-            if (e.id.starts_with("chat-msg-"))
-                row = e.bounds;
-        }
+        // The server has the request; its answer comes through the network
+        // worker, which on a busy machine may be later than the first draw.
+        (void)h.t.run_until(
+            [&] {
+                w.draw();
+                for (const auto& e : w.window().inspected()) {
+                    if (e.text.find("Platí!") == std::string::npos)
+                        continue;
+                    if (e.id.starts_with("chat-bubble-"))
+                        bubble = e.bounds;
+                    if (e.id.starts_with("chat-msg-"))
+                        row = e.bounds;
+                }
+                return bubble.size.width > 0 && row.size.width > 0;
+            },
+            test_peer::time_left());
+        painted = w.render();
         h.t.app().quit();
     }
     ASSERT_GT(bubble.size.width, 0) << "headless: no own message \"Platí!\"";
@@ -223,8 +210,11 @@ TEST(RealWindow, AnOwnMessagesToolbarStaysInTheLogUnderThePointer) {
     ASSERT_TRUE(program.shown());
     Driver drive(program);
     ASSERT_TRUE(drive.ready(server));
-    await_answer(server, chat_path);
-    std::this_thread::sleep_for(9s);
+    // The message's row shows where the headless window drew it, the
+    // start-up notice above the page gone (the pointer away from it, on the
+    // rail's empty stretch).
+    drive.move({20, float(prefs.h) - 60});
+    ASSERT_TRUE(comes_to_show(program.display, program.main_window, painted, row, "sevo-own-toolbar-row"));
     const auto place = window_place(program.display, program.main_window);
     ASSERT_TRUE(place);
     auto on_display_at = [&](gui::Bounds b) {
@@ -256,7 +246,7 @@ TEST(RealWindow, AnOwnMessagesToolbarStaysInTheLogUnderThePointer) {
     int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
     for (int y = int(strip.top()); y < int(strip.bottom()); ++y)
         for (int x = int(strip.left()); x < int(strip.right()); ++x)
-            if (differing(rest, hovered, {{float(x), float(y)}, {1, 1}}) > 0) {
+            if (changed_pixels(rest, hovered, {{float(x), float(y)}, {1, 1}}) > 0) {
                 left = std::min(left, x), right = std::max(right, x);
                 top = std::min(top, y), bottom = std::max(bottom, y);
             }
@@ -265,7 +255,7 @@ TEST(RealWindow, AnOwnMessagesToolbarStaysInTheLogUnderThePointer) {
     // Onto its middle, from the message: it stays.
     drive.move({bar.center().x - place->origin.x, bar.center().y - place->origin.y});
     const auto on_bar = now();
-    EXPECT_GT(differing(rest, on_bar, bar), differing(rest, hovered, bar) * 6 / 10)
+    EXPECT_GT(changed_pixels(rest, on_bar, bar), changed_pixels(rest, hovered, bar) * 6 / 10)
         << "the toolbar went from under the pointer";
     if (HasFailure()) {
         keep(hovered, "sevo-own-toolbar-hovered.png");

@@ -298,8 +298,8 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const SettingsStep& step = steps[i];
         if (step.key) {
-            drive.key("ctrl+comma");
-            std::this_thread::sleep_for(300ms);
+            EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.key("ctrl+comma"); }))
+                << "Ctrl+, opens no settings";
             continue;
         }
         const std::size_t before = step.path.empty() ? 0 : request_count(server, step.path, step.method);
@@ -368,8 +368,7 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
     }
 
     drive.key("Escape");
-    on_display(drive.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(drive.display, drive.window, *sevo.program), 0);
     const std::string kept = window_file_text(sevo.home.path() / "config", server.options().account.name);
     for (const char* line : {"zoom=125", "scheme=4", "dark=1", "compact=1", "ctrl_enter=1",
                              "time_scale=60"})
@@ -463,15 +462,15 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
     ASSERT_FALSE(again.empty());
     sevo.main_window = again;
     const Driver restarted(sevo);
-    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(comes_to_rest(sevo.display, again)) << "the restarted window never comes to rest";
     on_display(sevo.display, "xdotool windowfocus --sync " + again);
     (void)screenshot(sevo.display, artifact_folder() / "sevo-settings-restarted.png");
     // The real window draws the reply composer as large as the headless one.
     EXPECT_TRUE(paints_as(again, painted_answer, at_answer, "sevo-settings-answer-125"));
     // Ctrl+Enter sends: Enter in the reply makes a new line and sends nothing.
     const std::size_t sent_before = request_count(server, replies, "POST");
-    restarted.click(at_answer);
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(changes_after(sevo.display, again, [&] { restarted.click(at_answer); }))
+        << "the answer's editor does not open";
     restarted.type("prvni");
     restarted.key("Return");
     restarted.type("druhy");
@@ -493,16 +492,15 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
     // Opened again, the settings show the working hours and the absence as
     // the server keeps them, at 125 % in Grafit.
     restarted.key("Escape");
-    restarted.key("ctrl+comma");
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(changes_after(sevo.display, again, [&] { restarted.key("ctrl+comma"); }))
+        << "Ctrl+, opens no settings";
     for (const Section& section : kept_sections) {
         restarted.click(section.at_nav);
         for (std::size_t r = 0; r < section.rows.size(); ++r)
             EXPECT_TRUE(paints_as(again, section.painted, section.at_rows[r],
                                   std::string("sevo-settings-kept-") + section.rows[r].first));
     }
-    on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
     const std::string after = window_file_text(sevo.home.path() / "config", server.options().account.name);
     for (const char* line : {"zoom=125", "scheme=4", "dark=1", "compact=1", "ctrl_enter=1"})
         EXPECT_NE(after.find(std::string(line) + "\n"), std::string::npos) << line << " in\n" << after;

@@ -284,8 +284,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     click_middle(display, window, at_row);
     EXPECT_TRUE(soon([&] { return request_count(server, feed_path, "GET") > feeds; }))
         << "the feed is asked for";
-    std::this_thread::sleep_for(700ms);
-    EXPECT_GT(colours(shot("sevo-space-posts.png"), at_post).size(), 2u)
+    EXPECT_TRUE(soon([&] { return colours(shot("sevo-space-posts.png"), at_post).size() > 2u; }))
         << "the post's region is drawn";
     EXPECT_TRUE(same_as_headless(display, window, posts_painted, at_post, "sevo-space-post"));
 
@@ -296,8 +295,8 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     std::this_thread::sleep_for(500ms);
 
     // A reply with bold text and a code block, sent by the button.
-    click_middle(display, window, at_answer);
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(changes_after(display, window, [&] { click_middle(display, window, at_answer); }))
+        << "the answer's editor does not open";
     drive.type_markup();
     std::this_thread::sleep_for(300ms);
     (void)shot("sevo-space-reply.png");
@@ -313,8 +312,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     // The reply comes back and is drawn under its post, once the feed is
     // read again.
     EXPECT_TRUE(soon([&] { return request_count(server, feed_path, "GET") > feeds_before_reply; }));
-    std::this_thread::sleep_for(1s);
-    EXPECT_TRUE(same_as_headless(display, window, replied_painted, at_replied, "sevo-space-replied"));
+    EXPECT_TRUE(comes_to_show(display, window, replied_painted, at_replied, "sevo-space-replied"));
 
     // The poll's second option; the bars fill once "poll-changed" has the
     // feed read again.
@@ -323,8 +321,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     EXPECT_TRUE(soon([&] { return request_count(server, vote_path, "POST") > 0; })) << "the vote is sent";
     EXPECT_EQ(request_bodies(server, vote_path, "POST"), std::vector<std::string>{R"({"options":[1]})"});
     EXPECT_TRUE(soon([&] { return request_count(server, feed_path, "GET") > feeds_before_vote; }));
-    std::this_thread::sleep_for(700ms);
-    EXPECT_TRUE(same_as_headless(display, window, poll_painted, at_poll, "sevo-space-poll"));
+    EXPECT_TRUE(comes_to_show(display, window, poll_painted, at_poll, "sevo-space-poll"));
 
     // The card: a note in its field, the second chip, then "Schválit" sends
     // the card's own fields in key order (the chip's name before the
@@ -359,12 +356,11 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
         return false;
     })) << "the pin's thread is read around it";
     EXPECT_GT(request_count(server, welcome_path, "GET"), welcomes);
-    std::this_thread::sleep_for(700ms);
-    EXPECT_TRUE(same_as_headless(display, window, framed_painted, at_welcome, "sevo-space-pinned"));
+    EXPECT_TRUE(comes_to_show(display, window, framed_painted, at_welcome, "sevo-space-pinned"));
 
     // The group chat, from the chat list: a typed message is sent.
-    click_middle(display, window, at_place);
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(changes_after(display, window, [&] { click_middle(display, window, at_place); }))
+        << "the chat list does not show";
     click_middle(display, window, at_chat);
     EXPECT_TRUE(soon([&] { return request_count(server, chat_path, "GET") > 0; }))
         << "the chat is asked for";
@@ -378,8 +374,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     const auto messages = request_bodies(server, chat_path, "POST");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("Ahoj všem"), std::string::npos) << messages[0];
-    std::this_thread::sleep_for(700ms);
-    EXPECT_TRUE(same_as_headless(display, window, own_painted, at_own, "sevo-space-sent"));
+    EXPECT_TRUE(comes_to_show(display, window, own_painted, at_own, "sevo-space-sent"));
 
     // Another member's message shows without input.
     const fs::path before = shot("sevo-space-chat.png");
@@ -399,8 +394,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     EXPECT_NE(colours(after_post, at_typing), colours(typed, at_typing))
         << "the typing line's region changed";
 
-    on_display(display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(display, sevo.main_window, *sevo.program), 0);
 }
 
 } // namespace

@@ -209,8 +209,7 @@ TEST(RealWindow, TeamPageRolesChannelsNameAndCode) {
     })) << "the clipboard holds \"" << copied << "\", the code is " << *code;
     (void)drive.shot("sevo-team-code.png");
 
-    on_display(drive.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(drive.display, drive.window, *sevo.program), 0);
 }
 
 } // namespace

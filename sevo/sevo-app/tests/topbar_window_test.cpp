@@ -122,8 +122,7 @@ TEST(RealWindow, TopBarMarkAndTheBannerWhileTheSocketIsDown) {
     const ::testing::AssertionResult back = until("sevo-topbar-back", calm, notice_text, kTestBudget);
     EXPECT_TRUE(bool(back)) << "no banner again: " << back;
 
-    on_display(display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(display, sevo.main_window, *sevo.program), 0);
 }
 
 } // namespace

@@ -149,8 +149,7 @@ TEST(RealWindow, PicturesOfAChatOpenOverTheWindowStepAndDownload) {
     })) << "Escape closes the viewer";
     (void)drive.shot("sevo-viewer-closed.png");
 
-    on_display(drive.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(drive.display, drive.window, *sevo.program), 0);
 }
 
 } // namespace

@@ -157,18 +157,25 @@ TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
     // The title names the user; Ctrl+R asks the server again.
     EXPECT_FALSE(find_window(display, "^Jana Nováková [|] sevo$", kWindowShows).empty());
     const auto asked = server.requests_to("/api/me").size();
-    on_display(display, "xdotool windowfocus --sync " + main_window);
-    on_display(display, "xdotool key ctrl+r");
-    (void)soon([&] { return server.requests_to("/api/me").size() > asked; });
-    EXPECT_GT(server.requests_to("/api/me").size(), asked) << "Ctrl+R reaches the server";
+    EXPECT_TRUE(until_acted(
+        [&] {
+            on_display(display, "xdotool windowfocus --sync " + main_window);
+            on_display(display, "xdotool key ctrl+r");
+        },
+        [&] { return server.requests_to("/api/me").size() > asked; }))
+        << "Ctrl+R reaches the server";
 
     // The server refuses the session: the stored sign-in is forgotten and the
     // sign-in window takes the main window's place.
     for (const auto& ticket : server.tickets())
         server.revoke(ticket);
-    on_display(display, "xdotool windowfocus --sync " + main_window);
-    on_display(display, "xdotool key ctrl+r");
-    const std::string signin_again = find_window(display, "^sevo$", kWindowShows);
+    std::string signin_again;
+    (void)until_acted(
+        [&] {
+            on_display(display, "xdotool windowfocus --sync " + main_window);
+            on_display(display, "xdotool key ctrl+r");
+        },
+        [&] { return !(signin_again = find_window(display, "^sevo$", 0s)).empty(); });
     std::this_thread::sleep_for(500ms); // its first frame
     (void)screenshot(display, artifacts / "sevo-signed-out.png");
     ASSERT_FALSE(signin_again.empty()) << "a refused session brings back the sign-in window";
@@ -190,8 +197,7 @@ TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
     // Under the Czech layout Ctrl+Q still quits.
     ASSERT_EQ(on_display(display, "setxkbmap -display " + display.name + " cz").first, 0);
     on_display(display, "xdotool windowfocus --sync " + signin_again);
-    on_display(display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(display, signin_again, sevo), 0);
 }
 
 // A stored sign-in opens the main window at once. It keeps the menu bar and
@@ -219,12 +225,14 @@ TEST(RealWindow, KeysWorkAfterTheFinderKeyAndClosingTheOnlyWindowEndsTheProgram)
     on_display(display, "xdotool windowfocus --sync " + main_window);
     on_display(display, "xdotool key ctrl+e");
     std::this_thread::sleep_for(300ms);
-    on_display(display, "xdotool key ctrl+r");
-    (void)soon([&] { return server.requests_to("/api/me").size() > asked; });
-    EXPECT_GT(server.requests_to("/api/me").size(), asked) << "Ctrl+R reaches the server";
+    EXPECT_TRUE(until_acted([&] { on_display(display, "xdotool key ctrl+r"); },
+                            [&] { return server.requests_to("/api/me").size() > asked; }))
+        << "Ctrl+R reaches the server";
 
-    on_display(display, "xdotool key ctrl+w");
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0) << "the program ends with its last window";
+    int code = -1;
+    (void)until_acted([&] { on_display(display, "xdotool key ctrl+w"); },
+                      [&] { return (code = sevo.program->wait(0s)) != -1; });
+    EXPECT_EQ(code, 0) << "the program ends with its last window";
     bool kept = false;
     std::error_code error;
     for (const auto& e : fs::recursive_directory_iterator(sevo.home.path() / "config", error))
@@ -402,14 +410,23 @@ TEST(RealWindow, ChatListRowOpensItsChannel) {
     Program sevo(display, home.path(), server.base_url());
     const std::string main_window = find_window(display, "^Jana", kWindowShows);
     ASSERT_FALSE(main_window.empty()) << "the signed-in main window did not open";
+    // The rows stand where the headless window drew them once the realtime
+    // socket is up (the connecting banner above them gone) and the first
+    // channel's feed has come.
+    ASSERT_TRUE(soon([&] { return server.live_sockets() == 1; })) << "the realtime socket did not open";
     await_answer(server, "/api/spaces/7/feed");
     ASSERT_TRUE(server.requests_to("/api/spaces/8/feed").empty());
 
-    on_display(display, "xdotool windowfocus --sync " + main_window);
-    on_display(display, "xdotool mousemove --window " + main_window + " " +
-                            std::to_string(int(row.origin.x + row.size.width / 2)) + " " +
-                            std::to_string(int(row.origin.y + row.size.height / 2)) + " click 1");
-    (void)soon([&] { return !server.requests_to("/api/spaces/8/feed").empty(); });
+    // A click a busy window did not take yet is made again.
+    ASSERT_TRUE(until_acted(
+        [&] {
+            on_display(display, "xdotool windowfocus --sync " + main_window);
+            click_middle(display, main_window, row);
+        },
+        [&] { return !server.requests_to("/api/spaces/8/feed").empty(); }))
+        << "the row's click asks for no /api/spaces/8/feed";
+    EXPECT_TRUE(soon([&] { return !server.requests_to("/api/spaces/8/threads").empty(); }))
+        << "the row's click asks for no /api/spaces/8/threads";
     EXPECT_EQ(server.requests_to("/api/spaces/8/threads").size(), 1u);
     EXPECT_EQ(server.requests_to("/api/spaces/8/feed").size(), 1u);
 
@@ -418,8 +435,7 @@ TEST(RealWindow, ChatListRowOpensItsChannel) {
     const fs::path png = artifacts / "sevo-chat-list.png";
     ASSERT_TRUE(screenshot(display, png));
     EXPECT_GT(fs::file_size(png), 10000u);
-    on_display(display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.wait(kTestBudget), 0);
+    EXPECT_EQ(quit_program(display, main_window, sevo), 0);
 }
 
 // The context switches of all of the program's threads over 10 s, once it

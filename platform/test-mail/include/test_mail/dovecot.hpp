@@ -29,8 +29,9 @@ public:
     Dovecot(const Dovecot&) = delete;
     Dovecot& operator=(const Dovecot&) = delete;
 
-    // Whether the server started; `why` says what went wrong otherwise.
-    bool running() const { return pid_ > 0; }
+    // Whether the server started and lets a user sign in; `why` says what
+    // went wrong otherwise.
+    bool running() const { return pid_ > 0 && ready_; }
     const std::string& why() const { return why_; }
 
     std::uint16_t tls_port() const { return tls_port_; }
@@ -53,8 +54,11 @@ public:
     std::string held(const std::string& user, const std::string& folder) const;
 
 private:
+    // The lines of its log that are not plain information, for a failure.
+    std::string problems() const;
     test_peer::TempDir dir_{"sevo-dovecot"};
     pid_t pid_ = -1;
+    bool ready_ = false;
     std::uint16_t tls_port_ = 0;
     std::uint16_t starttls_port_ = 0;
     std::uint16_t plain_port_ = 0;
