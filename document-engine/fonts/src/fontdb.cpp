@@ -17,6 +17,7 @@
 
 #include "core_base/bytes.hpp"
 #include "core_base/number.hpp"
+#include "core_base/panic.hpp"
 #include "core_base/text.hpp"
 #include "core_telemetry/log.hpp"
 
@@ -83,8 +84,7 @@ FacePtr default_face() {
                 return f;
             }
         }
-        std::fprintf(stderr, "the compiled-in Source Sans 3 Regular parses\n");
-        std::abort();
+        core_base::panic("the compiled-in Source Sans 3 Regular parses");
     }();
     return face;
 }
