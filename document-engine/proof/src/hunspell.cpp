@@ -295,6 +295,8 @@ core_base::Result<AffixDict, std::string> load(const fs::path& affix_path,
             cached->sources = {source_name(word_path)};
             return cached;
         }
+        // The cache's own troubles are no failure of the dictionary: they
+        // are only logged, and the files are read as if there were no cache.
         std::error_code ec;
         if (fs::exists(*file, ec)) {
             log::write(log::Level::Info, "scribola_proof::cache",
