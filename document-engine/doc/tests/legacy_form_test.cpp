@@ -50,6 +50,7 @@ TEST(LegacyForm, CheckBoxes) {
         {"size with a unit after it", box("<w:size w:val=\"20pt\"/>"), false, {}},
         {"size infinite", box("<w:size w:val=\"inf\"/>"), false, {}},
         {"single quotes", box("<w:default w:val='1'/>"), true, {}},
+        {"no-break spaces around 0", box("<w:default w:val=\"\u00A00\u00A0\"/>"), false, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,6 +108,7 @@ TEST(LegacyForm, DropDownsTextInputsAndNames) {
         {"a limit", "<w:textInput><w:maxLength w:val=\"5\"/></w:textInput>", 5u},
         {"zero", "<w:textInput><w:maxLength w:val=\"0\"/></w:textInput>", {}},
         {"too large", "<w:textInput><w:maxLength w:val=\"4294967296\"/></w:textInput>", {}},
+        {"ideographic space before", "<w:textInput><w:maxLength w:val=\"\u300012\"/></w:textInput>", 12u},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -250,6 +250,8 @@ TEST(MathLatex, ReadsStructures) {
         {"\\genfrac{}{}{0pt}{}{a}{b}", R"~(frac.noBar("a";"b"))~"},
         {"\\genfrac{[}{]}{}{}{a}{b}", R"~(delim[[]](frac("a";"b")))~"},
         {"\\genfrac{}{}{0}{}{a}{b}", R"~(frac("a";"b"))~"},
+        {"\\genfrac{}{}{0e1pt}{}{a}{b}", R"~(frac.noBar("a";"b"))~"},
+        {"\\genfrac{}{}{0x0pt}{}{a}{b}", R"~(frac("a";"b"))~"},
         {"\\overbrace{a+b}^{n}", R"~(lim^(group⏞^("a+b");"n"))~"},
         {"\\overbrace{a+b}_{n}", R"~(sub(group⏞^("a+b");"n"))~"},
         {"\\foo", R"~("\foo")~"},
@@ -295,6 +297,23 @@ TEST(MathLatex, NestingLimitsKeepTheRestAsText) {
     std::string rest = deep[0].as<MNode::Run>()->run.text;
     EXPECT_NE(rest.find('x'), std::string::npos);
     EXPECT_TRUE(rest.ends_with(std::string(40, '}')));
+
+    // A braced argument costs the level of its group only, so 25 nested
+    // roots are read whole.
+    std::string roots;
+    for (int i = 0; i < 25; ++i)
+        roots += "\\sqrt{";
+    roots += "x" + std::string(25, '}');
+    Nodes rad = math_latex::parse_latex(roots);
+    ASSERT_EQ(rad.size(), 1u);
+    const Nodes* in = &rad;
+    for (int i = 0; i < 25; ++i) {
+        ASSERT_EQ(in->size(), 1u) << "level " << i;
+        const auto* r = (*in)[0].as<MNode::Rad>();
+        ASSERT_TRUE(r) << "level " << i;
+        in = &r->e;
+    }
+    EXPECT_EQ(shape(*in), R"~("x")~");
 
     std::string long_one = "\\frac{a}{b}" + std::string(20000, 'y') + "\\alpha";
     Nodes l = math_latex::parse_latex(long_one);

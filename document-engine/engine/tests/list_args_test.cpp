@@ -32,10 +32,10 @@ TEST(ListArgs, GradientStops) {
 
 TEST(ListArgs, ChartSeries) {
     auto s = read_chart_series(
-        array(R"([{"name": "A", "values": [1, "2.5", null, "x", " 3 "]}, "bare", {"name": 7}])"));
+        array(R"([{"name": "A", "values": [1, "2.5", null, "x", " 3 ", "+2.5", "1e2"]}, "bare", {"name": 7}])"));
     ASSERT_TRUE(s.ok());
     ASSERT_EQ(s->size(), 3u);
-    EXPECT_EQ((*s)[0].values, (std::vector<std::optional<double>>{1, 2.5, {}, {}, 3}));
+    EXPECT_EQ((*s)[0].values, (std::vector<std::optional<double>>{1, 2.5, {}, {}, 3, 2.5, 100}));
     EXPECT_EQ((*s)[1].name, "");
     EXPECT_TRUE((*s)[1].values.empty());
     EXPECT_EQ((*s)[2].name, "7");

@@ -81,8 +81,25 @@ TEST(Session, InitialsUnitsAndFileNames) {
     s.prefs.author = "Rivo van Ziro";
     s.prefs.initials = "   ";
     EXPECT_EQ(s.user_initials(), "RvZ");
-    s.prefs.initials = " AB ";
-    EXPECT_EQ(s.user_initials(), "AB");
+    // White space is Unicode's: no-break and ideographic spaces trim the
+    // initials and part the author's words.
+    struct Initials {
+        const char* initials;
+        const char* author;
+        const char* want;
+    };
+    const Initials initials[] = {
+        {" AB ", "Rivo van Ziro", "AB"},
+        {"\u00A0\u2003", "Rivo van Ziro", "RvZ"},
+        {"\u2003AB\u00A0", "Rivo van Ziro", "AB"},
+        {"", "Jana\u3000Nováková", "JN"},
+        {"", "\u00A0Éva  Řehoř\u00A0", "ÉŘ"},
+    };
+    for (const auto& c : initials) {
+        s.prefs.initials = c.initials;
+        s.prefs.author = c.author;
+        EXPECT_EQ(s.user_initials(), c.want) << c.initials << "|" << c.author;
+    }
 
     s.system_region.territory = "GB";
     EXPECT_EQ(s.units(), 1);

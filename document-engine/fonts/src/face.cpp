@@ -17,6 +17,9 @@ using namespace sfnt;
 
 namespace {
 std::atomic<uint32_t> next_face_id{1};
+// A well-formed character map has at most 1,114,112 mappings; overlapping
+// groups in a hostile file could make a walk of billions, so it stops at four
+// times that.
 constexpr uint64_t cmap_walk_budget = 4456448;
 } // namespace
 

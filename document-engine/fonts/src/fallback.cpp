@@ -56,7 +56,7 @@ PrefKey pref_key(const FontFace& f, unsigned family_rank, std::optional<char32_t
         no_gsub = lacks_gsub(f);
         lrank = script::fallback_rank(*layout, f.family);
     }
-    return {family_rank, no_gsub, lrank, f.family != "Source Sans 3", f.italic,
+    return {family_rank, no_gsub, lrank, !name_match(f.family, "Source Sans 3"), f.italic,
             int32_t(std::fabs(f.weight - 400.0f))};
 }
 

@@ -17,6 +17,7 @@
 
 #include "core_base/bytes.hpp"
 #include "core_base/number.hpp"
+#include "core_base/panic.hpp"
 #include "core_base/text.hpp"
 #include "core_telemetry/log.hpp"
 
@@ -83,8 +84,7 @@ FacePtr default_face() {
                 return f;
             }
         }
-        std::fprintf(stderr, "the compiled-in Source Sans 3 Regular parses\n");
-        std::abort();
+        core_base::panic("the compiled-in Source Sans 3 Regular parses");
     }();
     return face;
 }
@@ -432,10 +432,14 @@ void FontDb::load_face(std::string_view family) {
             if (f->named(family)) return;
     }
     auto paths = family_files(family);
-    std::vector<FacePtr> built;
+    // Read whole, not mapped: a font file rewritten in place while mapped
+    // (a user copying a new version over it) would end the program at the
+    // next glyph the face draws.
+    std::vector<FaceEntry> entries;
     for (const auto& p : paths)
-        if (auto file = map_font_file(p)) build_file_faces(*file, std::nullopt, built);
-    add_new_faces(std::move(built), true);
+        if (auto bytes = read_font_file(p))
+            entries.push_back({std::make_shared<const std::string>(std::move(*bytes)), std::nullopt});
+    insert_faces(std::move(entries));
     std::lock_guard idx(file_index_mutex_);
     for (auto& f : files_)
         if (std::find(paths.begin(), paths.end(), f.path) != paths.end()) f.loaded = true;

@@ -100,6 +100,8 @@ Path FontFace::glyph_outline(uint32_t glyph) const {
         // Faces whose glyphs are only right after their instructions ran
         // are drawn hinted at one pixel a font unit.
         if (FT_IS_TRICKY(f)) {
+            // Clamped to the units per em a TrueType face may declare; only a
+            // face outside that range is drawn at another size.
             const auto ppem = FT_UInt(std::clamp(units_per_em, 16.0, 16384.0));
             if (FT_Error e = FT_Set_Pixel_Sizes(f, ppem, ppem); e != 0)
                 SEVO_WARN("scribola_fonts::fontdb", "Cannot initialize outline interpreter for " + family + ": " +

@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core_base/files.hpp"
 #include "core_base/text.hpp"
 #include <algorithm>
 #include <set>
@@ -275,13 +274,6 @@ std::optional<std::string> read_font_file(const std::filesystem::path& path) {
     }
     ::close(fd);
     return out;
-}
-
-std::optional<FontData> map_font_file(const std::filesystem::path& path) {
-    std::error_code error;
-    auto mapped = core_base::files::map_read_only(path, {.least = 1, .most = max_font_file}, error);
-    if (!mapped) return std::nullopt;
-    return FontData{mapped->bytes, std::move(mapped->owner)};
 }
 
 std::vector<std::pair<uint32_t, uint32_t>> merge_ranges(std::vector<std::pair<uint32_t, uint32_t>> r) {

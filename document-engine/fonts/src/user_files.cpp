@@ -191,6 +191,8 @@ std::string UserFontError::text() const {
         return "too many added fonts (at most " + std::to_string(max_user_fonts) +
                "); remove some first";
     case Kind::NotAdded: {
+        // Quoted and escaped: the name comes from the user or a command, and
+        // an odd one (a line break, a control) must not break the message.
         std::string out = "\"";
         core_base::text::append_shown_escaped(out, detail, core_base::text::Quote::Escape);
         return out + "\" isn't a font you added";

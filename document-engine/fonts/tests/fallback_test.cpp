@@ -57,6 +57,19 @@ TEST(Fallback, ExcludedFaceIsNeverAnsweredAndBoldIsSwapped) {
     EXPECT_EQ(db->fallback_for_run({}, 0, false, false), nullptr);
 }
 
+// The family is compared as names are, without regard to case: a face added
+// under the family source sans 3 counts as that family, and at weight 500
+// stands nearer the regular weight than the built-in Semibold.
+TEST(Fallback, TheBuiltInFamilyIsNamedWithoutRegardToCase) {
+    auto db = FontDb::with_font_dirs({});
+    auto medium = std::make_shared<const std::string>(
+        fx::read_file("/usr/share/fonts/opentype/inter/Inter-Medium.otf"));
+    ASSERT_EQ(db->insert_faces({{medium, std::string("source sans 3")}}), 1u);
+    auto f = db->fallback_styled('A', db->face("Source Sans 3", "Regular")->id, false, false);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->family + "/" + f->style, "source sans 3/Medium");
+}
+
 TEST(Fallback, RunsPreferOneFaceForAllCharacters) {
     auto db = mixed_db("fallback-run");
     uint32_t base = db->face("Source Sans 3", "Regular")->id;

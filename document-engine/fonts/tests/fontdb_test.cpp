@@ -302,7 +302,6 @@ TEST(FontDb, ReadFontFileRefusesLargeAndSpecialFiles) {
         fs::resize_file(dir / "big.ttf", max_font_file + 1);
         std::ofstream(dir / "edge.ttf", std::ios::binary).close();
         fs::resize_file(dir / "edge.ttf", max_font_file);
-        std::ofstream(dir / "empty.ttf", std::ios::binary).close();
     }
     ASSERT_EQ(::mkfifo((dir / "pipe.ttf").c_str(), 0600), 0);
     EXPECT_FALSE(read_font_file(dir / "big.ttf"));
@@ -311,33 +310,30 @@ TEST(FontDb, ReadFontFileRefusesLargeAndSpecialFiles) {
     // A file is read to its end, whatever size the file system gives it
     // (this one's is 0).
     EXPECT_EQ(read_font_file("/proc/self/cmdline"), fx::read_file("/proc/self/cmdline"));
-    // The mapped form keeps the same limits, and has no bytes to map of an
-    // empty file.
-    EXPECT_FALSE(map_font_file(dir / "big.ttf"));
-    auto edge = map_font_file(dir / "edge.ttf");
-    ASSERT_TRUE(edge);
-    EXPECT_EQ(edge->bytes.size(), max_font_file);
-    EXPECT_FALSE(map_font_file(dir / "pipe.ttf"));
-    EXPECT_FALSE(map_font_file(dir / "empty.ttf"));
-    EXPECT_FALSE(map_font_file(dir / "missing.ttf"));
     fs::remove_all(dir);
 }
 
-TEST(FontDb, MappedFontFileHoldsTheFileAndOutlivesItsName) {
-    fs::path dir = fx::fresh_dir("mapped");
+// A family's files are read when it is first asked for; the faces keep those
+// bytes, so a file cut short or rewritten in place afterwards changes nothing.
+TEST(FontDb, LoadedFamilyOutlivesItsFileRewritten) {
+    fs::path dir = fx::fresh_dir("rewritten");
     const std::string bytes = fx::read_file(fx::generated() / "plain.ttf");
     std::ofstream(dir / "plain.ttf", std::ios::binary) << bytes;
-    auto mapped = map_font_file(dir / "plain.ttf");
-    ASSERT_TRUE(mapped);
-    fs::remove_all(dir);
-    // The mapping stands for the file's bytes while its owner lives, even
-    // with the file gone from its folder.
-    EXPECT_EQ(mapped->bytes, bytes);
-    auto face = build_face(*mapped, 0, "Plain", "Regular", "Plain", {});
-    ASSERT_TRUE(face);
-    mapped.reset();
+    auto db = FontDb::with_font_dirs({dir});
+    auto face = db->face("Fixture Plain", "Regular");
+    ASSERT_EQ(face->family, "Fixture Plain");
+    const uint32_t glyph = face->glyph_for('A');
+    ASSERT_NE(glyph, 0u);
+    const double advance = face->advance(glyph);
+    const Path outline = face->glyph_outline(glyph);
+
+    fs::resize_file(dir / "plain.ttf", 0);
     EXPECT_EQ(face->bytes(), bytes);
-    EXPECT_NE(face->glyph_for('A'), 0u);
+    EXPECT_EQ(face->glyph_for('A'), glyph);
+    EXPECT_TRUE(face->covers('A'));
+    EXPECT_EQ(face->advance(glyph), advance);
+    EXPECT_EQ(face->glyph_outline(glyph), outline);
+    fs::remove_all(dir);
 }
 
 TEST(FontDb, SystemFontDirsFollowTheEnvironment) {

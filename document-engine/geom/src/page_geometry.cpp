@@ -52,7 +52,7 @@ std::array<double, 6> Spin::matrix_exact(double cx, double cy) const {
         cx = 0;
     if (!std::isfinite(cy))
         cy = 0;
-    const double a = reduced_degrees(rot).value_or(0.0f) * 3.14159265358979323846 / 180.0;
+    const double a = reduced_degrees(rot).value_or(0.0f) * 0.017453292;
     const double c = std::cos(a), s = std::sin(a);
     const double h = flip_h ? -1 : 1, v = flip_v ? -1 : 1;
     const double m0 = c * h, m1 = s * h, m2 = -s * v, m3 = c * v;

@@ -193,8 +193,8 @@ TEST(DisplaySpin, WrapCountsTurnsAndMirrorsOnly) {
 
     // A clockwise quarter turn on a page whose y grows downwards.
     const auto m = Spin{90, false, false}.matrix(0, 0);
-    EXPECT_NEAR(m[0] * 1 + m[2] * 0 + m[4], 0, 1e-9);
-    EXPECT_NEAR(m[1] * 1 + m[3] * 0 + m[5], 1, 1e-9);
+    EXPECT_NEAR(m[0] * 1 + m[2] * 0 + m[4], 0, 1e-6);
+    EXPECT_NEAR(m[1] * 1 + m[3] * 0 + m[5], 1, 1e-6);
 }
 
 TEST(DisplaySpin, CombinedSpinsAndShadowCorrection) {

@@ -804,6 +804,8 @@ struct Interp {
                 o.font.italic = uint8_t(rec[32]) != 0;
                 for (uint64_t i = 0; i < 32 && 40 + 2 * i + 2 <= rec.size(); ++i)
                     o.font.face.push_back(char16_t(le16_or0(rec, 40 + 2 * i)));
+                // The name ends at its first NUL: writers leave stray bytes in
+                // the rest of the 32 units, which would spoil the face's name.
                 size_t nul = o.font.face.find(u'\0');
                 if (nul != std::u16string::npos) o.font.face.resize(nul);
                 store(le32_or0(rec, 8), o);

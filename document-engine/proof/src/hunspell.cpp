@@ -3,6 +3,7 @@
 #include <unicode/ucnv.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -128,9 +129,12 @@ std::string upper_ascii(std::string s) {
     return s;
 }
 
-// The encoding named by the affix file's SET line, searched for in its first 8 KiB.
+// The encoding named by the affix file's SET line, searched for in its first
+// 8 KiB read as UTF-8, so that stray bytes in the name reach an error text as
+// replacement characters.
 std::string encoding_name(std::string_view affix_bytes) {
-    std::string_view prefix = affix_bytes.substr(0, 8192);
+    const std::string text = core_base::text::utf8_lossy(affix_bytes.substr(0, 8192));
+    std::string_view prefix = text;
     size_t start = 0;
     while (start <= prefix.size()) {
         size_t end = prefix.find('\n', start);
@@ -228,9 +232,13 @@ core_base::Result<std::string, std::string> read_limited(const fs::path& path) {
         return core_base::err(path.string() + ": " +
                               std::error_code(errno, std::generic_category()).message());
     std::string bytes(static_cast<size_t>(size), '\0');
+    errno = 0;
     in.read(bytes.data(), static_cast<std::streamsize>(size));
-    if (in.bad())
-        return core_base::err(path.string() + ": read failed");
+    if (in.bad()) {
+        const int e = errno != 0 ? errno : EIO;
+        return core_base::err(path.string() + ": " +
+                              std::error_code(e, std::generic_category()).message());
+    }
     bytes.resize(static_cast<size_t>(in.gcount()));
     return bytes;
 }
@@ -287,6 +295,8 @@ core_base::Result<AffixDict, std::string> load(const fs::path& affix_path,
             cached->sources = {source_name(word_path)};
             return cached;
         }
+        // The cache's own troubles are no failure of the dictionary: they
+        // are only logged, and the files are read as if there were no cache.
         std::error_code ec;
         if (fs::exists(*file, ec)) {
             log::write(log::Level::Info, "scribola_proof::cache",

@@ -127,7 +127,7 @@ std::vector<std::string> suggest_in(const AffixDict& dict, std::string_view word
     const auto& [trimmed, n, word_casing, lower, chars] = *typed;
     staged::Candidates pool(lower, dict, staged::Check::Plain);
 
-    staged::keep_case_change(pool, lower, trimmed, staged::CaseForms::CaseAware);
+    staged::keep_case_change(pool, lower, trimmed);
     std::vector<std::u32string> alternatives;
     for (char32_t c : chars)
         alternatives.push_back(confusable_letters(c));

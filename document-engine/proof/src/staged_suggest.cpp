@@ -173,13 +173,9 @@ std::optional<Typed> prepare(const AffixDict& dict, std::string_view word, size_
     return t;
 }
 
-void keep_case_change(Candidates& pool, const std::string& lower, std::string_view written,
-                      CaseForms lookup) {
+void keep_case_change(Candidates& pool, const std::string& lower, std::string_view written) {
     const AffixDict& dict = pool.dict();
-    auto known = [&](const std::string& w) {
-        return lookup == CaseForms::CaseAware ? dict.check(w, dict.forbidden)
-                                              : dict.check_exact(w, dict.forbidden);
-    };
+    auto known = [&](const std::string& w) { return dict.check_exact(w, dict.forbidden); };
     if (known(lower) && lower != written) {
         pool.keep(lower, 0);
     } else {

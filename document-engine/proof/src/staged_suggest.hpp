@@ -145,14 +145,9 @@ struct Typed {
 // words, or not one word of 1 to 40 characters.
 std::optional<Typed> prepare(const AffixDict& dict, std::string_view word, size_t limit);
 
-// How the case forms of the typed word are looked up: exactly as spelt, or
-// by the case-aware check (a capitalized form is then known whenever its
-// lower-case form is).
-enum class CaseForms : uint8_t { AsWritten, CaseAware };
-// The word in lower case, or else capitalized, when that is a word and
-// differs from the word as written (cost 0).
-void keep_case_change(Candidates& pool, const std::string& lower, std::string_view written,
-                      CaseForms lookup);
+// The word in lower case, or else capitalized, when the dictionary holds it
+// so spelt and it differs from the word as written (cost 0).
+void keep_case_change(Candidates& pool, const std::string& lower, std::string_view written);
 // Each pair's text replaced where it occurs, left to right, no overlaps.
 void propose_replacements(Candidates& pool, const std::string& lower,
                           const std::vector<std::pair<std::string, std::string>>& pairs,

@@ -36,7 +36,6 @@ struct Flavour {
     staged::FinalPairs final_pairs{};
     bool by_divergence = true; // ties broken by where a candidate leaves the word
     bool scan_as_spelled = false;
-    staged::CaseForms case_forms = staged::CaseForms::AsWritten;
 };
 
 char32_t map_fold(char32_t c, const std::vector<std::u32string>& map) {
@@ -147,7 +146,7 @@ std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_
                     flavour.common || flavour.known_only ? staged::Check::Known
                                                          : staged::Check::Plain);
 
-    staged::keep_case_change(pool, lower, trimmed, flavour.case_forms);
+    staged::keep_case_change(pool, lower, trimmed);
     offer_map_variants(pool, chars, flavour);
     staged::propose_replacements(pool, lower, dict.rep, 10);
     offer_splits(pool, chars, flavour);
@@ -322,7 +321,6 @@ std::vector<std::string> suggest_in(const AffixDict& dict, std::string_view word
         {{U'k', U'g'}, {U'p', U'b'}, {U't', U'd'}},
         false,
         true,
-        staged::CaseForms::CaseAware,
     };
     return cs::suggest::run(dict, word, limit, flavour);
 }
@@ -353,7 +351,6 @@ std::vector<std::string> suggest_in(const AffixDict& dict, std::string_view word
         {},
         true,
         true,
-        staged::CaseForms::CaseAware,
     };
     return cs::suggest::run(dict, word, limit, flavour);
 }

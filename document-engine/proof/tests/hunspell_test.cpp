@@ -70,6 +70,11 @@ TEST(HunspellFilesTest, DecodeByTheSetLine) {
     EXPECT_EQ(decode("SET ISO8859-2\n", "\xB9\x85")->second, "\u0161\u0085");
     EXPECT_EQ(decode("SET ISO8859-15\n", "").error(), "unsupported encoding ISO8859-15");
     EXPECT_EQ(decode("SET \n", "").error(), "unsupported encoding ");
+    // The name is read as UTF-8: bytes that are none, and a character cut at
+    // the end of the searched 8 KiB, come out as replacement characters.
+    EXPECT_EQ(decode("SET \xFF\xFE\n", "").error(), "unsupported encoding \uFFFD\uFFFD");
+    EXPECT_EQ(decode(std::string(8185, '#') + "\nSET X\u00e9\n", "").error(),
+              "unsupported encoding X\uFFFD");
     EXPECT_EQ(decode("set ISO8859-1\n", "\xE9").error().rfind(".dic: not UTF-8: ", 0), 0u);
     EXPECT_EQ(decode("\xFF", "").error().rfind(".aff: not UTF-8: ", 0), 0u);
     std::string late = std::string(8200, '#') + "\nSET ISO8859-1\n";

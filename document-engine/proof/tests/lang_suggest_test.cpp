@@ -30,26 +30,32 @@ TEST(StagedSuggestTest, RefusedInput) {
     }
 }
 
-TEST(StagedSuggestTest, CaseFormsOfAKnownLowerCaseWord) {
-    // The case-aware lookup knows "Dom" through "dom"; the Czech routine asks
-    // for the form exactly as spelt and so proposes no capital.
-    AffixDict d = dict_from("", "dom\nдом\n");
+TEST(StagedSuggestTest, CaseFormsAreLookedUpAsSpelt) {
+    // A capital is proposed for a typed lower-case word only when the
+    // dictionary holds the word so spelt (a name), not for every known word.
+    AffixDict lower = dict_from("", "dom\nдом\n");
+    AffixDict names = dict_from("", "Dom\nДом\n");
     using Fn = std::vector<std::string> (*)(const AffixDict&, std::string_view, size_t);
     struct Case {
         Fn suggest;
+        const AffixDict* dict;
         const char* typed;
         const char* capitalized;
         bool proposed;
     };
     const Case cases[] = {
-        {pl::suggest::suggest_in, "dom", "Dom", true},
-        {pt::suggest::suggest_in, "dom", "Dom", true},
-        {ru::suggest::suggest_in, "дом", "Дом", true},
-        {cs::suggest::suggest_in, "dom", "Dom", false},
+        {pl::suggest::suggest_in, &lower, "dom", "Dom", false},
+        {pt::suggest::suggest_in, &lower, "dom", "Dom", false},
+        {ru::suggest::suggest_in, &lower, "дом", "Дом", false},
+        {cs::suggest::suggest_in, &lower, "dom", "Dom", false},
+        {pl::suggest::suggest_in, &names, "dom", "Dom", true},
+        {pt::suggest::suggest_in, &names, "dom", "Dom", true},
+        {ru::suggest::suggest_in, &names, "дом", "Дом", true},
+        {cs::suggest::suggest_in, &names, "dom", "Dom", true},
     };
     for (const Case& c : cases) {
         TEST_ROW(cases, c);
-        V got = c.suggest(d, c.typed, 3);
+        V got = c.suggest(*c.dict, c.typed, 3);
         if (c.proposed) {
             ASSERT_FALSE(got.empty());
             EXPECT_EQ(got.front(), c.capitalized);

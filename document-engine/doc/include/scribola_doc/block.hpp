@@ -142,6 +142,8 @@ public:
     std::vector<std::pair<std::size_t, std::size_t>> unshared_ranges(const Blocks& other) const;
     // Whether both lists hold, index by index, the same handle or equal
     // blocks. Chunks both lists hold at the same place are passed over whole.
+    // A shared block is never written, so it cannot differ from itself: after
+    // each command only the blocks it made its own are compared, not the story.
     friend bool same_or_equal(const Blocks& a, const Blocks& b);
 
     // The list's chunks of handles. Each remembers whether the content-control

@@ -3,7 +3,8 @@
 // Copying a `Cow` copies one reference; reading goes through const access and
 // never copies; `mut()` makes the value this holder's own first, copying it
 // when another holder still refers to it. Equality compares the values, with
-// a shortcut for holders that share one.
+// a shortcut for holders that share one: a shared value is written by neither,
+// and walking a whole style sheet to find it equal to itself would only cost.
 //
 // The members that copy or make a value are defined below the class, not in it,
 // so that a header can declare `extern template class Cow<Record>;` for a large

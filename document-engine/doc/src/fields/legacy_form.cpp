@@ -4,6 +4,8 @@
 #include "scribola_doc/legacy_form.hpp"
 #include "scribola_doc/para.hpp"
 
+#include "core_base/text.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -49,20 +51,13 @@ void replace_all(std::string &s, std::string_view from, std::string_view to) {
     s = std::move(out);
 }
 
-std::string_view trimmed(std::string_view v) {
-    auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!v.empty() && ws(v.front())) v.remove_prefix(1);
-    while (!v.empty() && ws(v.back())) v.remove_suffix(1);
-    return v;
-}
-
 bool flag(std::string_view v) {
-    v = trimmed(v);
+    v = core_base::text::trim_white_space(v);
     return !(v == "false" || v == "off" || v == "0");
 }
 
 std::optional<std::uint64_t> number(std::string_view v) {
-    v = trimmed(v);
+    v = core_base::text::trim_white_space(v);
     if (!v.empty() && v.front() == '+') v.remove_prefix(1);
     if (v.empty()) return std::nullopt;
     std::uint64_t n = 0;
@@ -76,7 +71,7 @@ std::optional<std::uint64_t> number(std::string_view v) {
 
 // A decimal number in the whole of the trimmed text, whatever the locale.
 std::optional<double> decimal(std::string_view v) {
-    v = trimmed(v);
+    v = core_base::text::trim_white_space(v);
     double n = 0;
     const auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n, std::chars_format::general);
     if (v.empty() || ec != std::errc() || p != v.data() + v.size()) return std::nullopt;

@@ -424,12 +424,8 @@ struct Parser {
         case Tok::Command: {
             return read_command(t.name);
         }
-        case Tok::GroupOpen: {
-            Nodes out = read_seq();
-            if (next_is(Tok::GroupClose))
-                ++pos;
-            return out;
-        }
+        case Tok::GroupOpen:
+            return group_rest();
         case Tok::Char:
             return one(char_run(t.c));
         default:
@@ -437,10 +433,24 @@ struct Parser {
         }
     }
 
+    // A braced argument is read as its group, without the guard an atom
+    // takes: the group's own sequence already counts the level.
     Nodes read_arg() {
         if (at_end())
             return {};
+        if (next_is(Tok::GroupOpen)) {
+            ++pos;
+            return group_rest();
+        }
         return atom();
+    }
+
+    // The rest of a group whose "{" was just taken; a missing "}" is no error.
+    Nodes group_rest() {
+        Nodes out = read_seq();
+        if (next_is(Tok::GroupClose))
+            ++pos;
+        return out;
     }
 
     std::optional<Nodes> read_optional_arg() {
@@ -648,19 +658,9 @@ bool genfrac_zero(const Nodes& thickness) {
                                           "in", "bp", "pc", "sp", "mu"};
     if (std::find(std::begin(UNITS), std::end(UNITS), unit) == std::end(UNITS))
         return false;
-    std::string num = s.substr(0, s.size() - 2);
-    // A decimal number only: digits with at most one point, an optional sign.
-    std::size_t i = num[0] == '+' || num[0] == '-' ? 1 : 0;
-    bool digit = false, point = false;
-    for (; i < num.size(); ++i) {
-        if (num[i] >= '0' && num[i] <= '9')
-            digit = true;
-        else if (num[i] == '.' && !point)
-            point = true;
-        else
-            return false;
-    }
-    return digit && core_base::number::read(num) == 0.0;
+    // Any decimal floating-point form of zero ("0", "-0.0", "0e1"); the
+    // whole text before the unit must be the number.
+    return core_base::number::read(s.substr(0, s.size() - 2)) == 0.0;
 }
 
 // Every name read_command reads itself (the lists above included), in byte

@@ -1,9 +1,9 @@
 #include "scribola_engine/list_args.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 
+#include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "jsonkit/write.hpp"
 #include "scribola_doc/diagram_specs.hpp"
@@ -43,10 +43,10 @@ std::optional<double> value_of(const jsonkit::Value& v) {
     if (v.is_number()) {
         d = v.get_number().f64();
     } else if (const std::string* s = v.as_string()) {
-        std::string_view t = core_base::text::trim_white_space(*s);
-        auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
-        if (t.empty() || ec != std::errc() || end != t.data() + t.size())
+        const auto read = core_base::number::read(core_base::text::trim_white_space(*s));
+        if (!read)
             return std::nullopt;
+        d = *read;
     } else {
         return std::nullopt;
     }

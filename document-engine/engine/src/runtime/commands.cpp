@@ -42,6 +42,9 @@ Registry registry() {
     return *shared_registry();
 }
 
+// The records are constants that no session changes, so one index serves
+// every session; building and hashing the whole table anew for each editor
+// would only cost time.
 const std::shared_ptr<const Registry>& shared_registry() {
     static const std::shared_ptr<const Registry> shared =
         std::make_shared<const Registry>(all_records());

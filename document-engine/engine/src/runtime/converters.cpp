@@ -52,7 +52,7 @@ std::optional<Pos> full_form(const jsonkit::Value& v) {
         story = o->find("story");
         path = o->find("path");
         off = o->find("off");
-        // A position without a story is in the main text.
+        // No story means the main text: the rich-text model and editor pass positions so.
         story_given = story != nullptr;
     } else if (const jsonkit::Array* a = v.as_array()) {
         if (a->size() != 3)

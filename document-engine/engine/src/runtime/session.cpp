@@ -223,31 +223,20 @@ std::uint8_t Session::units() const {
     return r.uses_inches() ? 0 : 1;
 }
 
-namespace {
-bool is_space(unsigned char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-} // namespace
-
 std::string Session::user_initials() const {
-    std::string_view in = prefs.initials;
-    while (!in.empty() && is_space(in.front()))
-        in.remove_prefix(1);
-    while (!in.empty() && is_space(in.back()))
-        in.remove_suffix(1);
+    const std::string_view in = core_base::text::trim_white_space(prefs.initials);
     if (!in.empty())
         return std::string(in);
     std::string out;
     const std::string& a = prefs.author;
+    bool in_word = false;
     for (std::size_t i = 0; i < a.size();) {
-        if (is_space(a[i])) {
-            ++i;
-            continue;
-        }
-        const std::size_t n = core_base::text::utf8_next(a, i) - i;
-        out.append(a, i, n);
-        while (i < a.size() && !is_space(a[i]))
-            ++i;
+        const auto d = core_base::text::utf8_decode(a, i);
+        const bool space = d.valid && core_base::text::is_white_space(d.c);
+        if (!space && !in_word)
+            out.append(a, i, d.length);
+        in_word = !space;
+        i += d.length;
     }
     return out;
 }

@@ -163,10 +163,6 @@ std::vector<FaceRecord> read_face_records(int fd, uint64_t offset);
 std::optional<std::string> read_at(int fd, uint64_t offset, size_t n);
 // A whole font file, at most 40 MiB; nothing when unreadable or larger.
 std::optional<std::string> read_font_file(const std::filesystem::path& path);
-// The same file mapped read-only, not read: a face touches only the tables
-// it uses, and a family's faces that are never drawn cost next to nothing.
-// Nothing when it cannot be mapped, is empty or larger than the limit.
-std::optional<FontData> map_font_file(const std::filesystem::path& path);
 constexpr uint64_t max_font_file = 41943040;
 
 // A face over the bytes, or null when they do not parse as a face at `index`.
