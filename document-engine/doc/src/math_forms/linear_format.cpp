@@ -5,17 +5,13 @@
 #include <unicode/uchar.h>
 
 #include "core_base/text.hpp"
+#include "scribola_doc/math_symbols.hpp"
 
 namespace scribola_doc::math {
 
 namespace {
 
 constexpr std::size_t MAX_DEPTH = 64;
-
-constexpr std::string_view FUNCTIONS[] = {
-    "arccos", "arccot", "arccsc", "arcsec", "arcsin", "arctan", "arg", "cos", "cosh", "cot", "coth", "csc", "csch",
-    "deg", "det", "dim", "exp", "gcd", "hom", "inf", "ker", "lg", "lim", "liminf", "limsup", "ln", "log", "max",
-    "min", "mod", "Pr", "sec", "sech", "sin", "sinh", "sup", "tan", "tanh"};
 
 bool alnum(char32_t c) {
     if (c < 0x80)
@@ -285,7 +281,7 @@ void write_script_arg(const Nodes& nodes, std::string& out, std::size_t depth) {
             if (cs.size() > 1) {
                 bool number = cs[0] >= '0' && cs[0] <= '9' && word_text(r->run.text);
                 bool word = letter(cs[0]) && std::all_of(cs.begin(), cs.end(), alnum);
-                bool function = std::find(std::begin(FUNCTIONS), std::end(FUNCTIONS), r->run.text) != std::end(FUNCTIONS);
+                bool function = math_symbols::is_function(r->run.text);
                 if ((!number && !word) || (r->run.sty == MathSty::Plain && !function)) {
                     out += "(";
                     out += r->run.text;
