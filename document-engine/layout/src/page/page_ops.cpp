@@ -36,6 +36,16 @@ std::pair<float, float> extent(const Placed &item) {
     return {std::min(r.from.second, r.to.second), std::max(r.from.second, r.to.second)};
 }
 
+float items_bottom(const std::vector<Placed> &items) {
+    float bottom = 0;
+    for (const auto &it : items) {
+        if (it.line_held()) continue;
+        if (const auto b = it.turned_bounds()) bottom = std::max(bottom, (*b)[1] + (*b)[3]);
+        else bottom = std::max(bottom, extent(it).second);
+    }
+    return bottom;
+}
+
 std::vector<Placed> decorations(const scribola_doc::section::SectionProps &s) { return page_border_lines(s); }
 
 void column_rules(PageFlow &flow, float bottom) {
