@@ -5,6 +5,7 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/section.hpp"
+#include "scribola_doc/table.hpp"
 #include "scribola_layout/page.hpp"
 
 #include <gtest/gtest.h>
@@ -362,6 +363,19 @@ TEST(HeadersFooters, TextWrapsAroundAFootersFloats) {
         }
         EXPECT_TRUE(shown);
         EXPECT_EQ(text, box);
+        // A table that would start beside the object goes below it: past
+        // the page's body here.
+        scribola_doc::Table t = scribola_doc::Table::new_(1, 1, 100);
+        t.rows[0].cells[0].blocks = Blocks{BlockRef(Block(round_page::para(1)))};
+        e.doc.body.push_back(BlockRef(Block(std::move(t))));
+        e.add(round_page::para(0, "end"));
+        const auto with_table = e.run();
+        std::optional<std::pair<std::size_t, float>> top; // page, y
+        for (std::size_t pi = 0; pi < with_table.pages.size() && !top; ++pi)
+            for (const auto &it : with_table.pages[pi].items)
+                if (const auto *b = std::get_if<Placed::TableBox>(&it.v); b && !top) top = std::pair(pi, b->y);
+        ASSERT_TRUE(top);
+        EXPECT_TRUE(top->first > 0 || top->second >= 118 + 30 - 0.01f) << top->first << " " << top->second;
     }
 }
 

@@ -441,8 +441,8 @@ TEST(LayoutPara, TurnedInlineObjectsTakeTheirTurnedBox) {
 }
 
 // Faces that stand in for the run's own: a symbol font's character drawn by
-// a fallback face keeps the symbol font's line; white space in a Thai run
-// drawn by the Thai face takes the run's own face.
+// a fallback face keeps the symbol font's line; white space keeps the run's
+// own face.
 TEST(LayoutPara, FallbackFacesOfSymbolAndThaiRuns) {
     Env e;
     const auto sym = scribola_fonts::word::symbol_font_metrics("Wingdings");
@@ -454,7 +454,8 @@ TEST(LayoutPara, FallbackFacesOfSymbolAndThaiRuns) {
     EXPECT_NEAR(run.ascent, sym->first * 20, 1e-3);
     EXPECT_NEAR(run.descent, sym->second * 20, 1e-3);
 
-    // The Thai face stands in for the Latin letters the run's face lacks.
+    // White space in a Thai run takes the run's own face, whatever face
+    // stands in for the Latin letters that face lacks.
     const auto t = layout_para(styled_para({{"\u0E01\u0E02 ab", font("Cordia New", 12)}}), e.in);
     const auto* own = scribola_fonts::word::resolve("Cordia New", false, false).face.get();
     const auto face_at = [&](uint64_t start) {
