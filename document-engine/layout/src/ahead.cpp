@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <system_error>
 
 namespace scribola_layout {
 
@@ -65,11 +64,9 @@ Ahead::Ahead(LayoutCache &cache, std::vector<Job> jobs,
     for (std::size_t i = 0; i < jobs_.size(); ++i) states_[i].store(Waiting, std::memory_order_relaxed);
     cache_.ahead = this;
     for (unsigned t = 0; t < helpers; ++t) {
-        try {
-            threads_.emplace_back([this] { work(); });
-        } catch (const std::system_error &) {
-            break; // fewer helpers; the pass lays out the rest itself
-        }
+        auto started = core_base::thread::try_spawn("layout-ahead", [this] { work(); });
+        if (!started) break; // fewer helpers; the pass lays out the rest itself
+        threads_.push_back(std::move(*started));
     }
 }
 

@@ -103,7 +103,9 @@ static_assert(sizeof(Key) == 48 && std::is_nothrow_invocable_v<const KeyHash &, 
 std::size_t KeyHash::operator()(const Key &k) const noexcept {
     // Looked up for every paragraph of every pass: the fields are mixed
     // straight in, and the options that hold for a whole pass are left out
-    // (equality still compares them).
+    // (equality still compares them). A fixed mix serves: the keys are
+    // revision stamps, widths and hashes the layout makes itself, which no
+    // document can choose to collide, and nothing keyed leaves the process.
     struct Mix {
         std::uint64_t h = 0x9e3779b97f4a7c15ull;
         void operator()(std::uint64_t v) {
@@ -131,6 +133,8 @@ std::size_t KeyHash::operator()(const Key &k) const noexcept {
 }
 
 std::size_t OutlineKeyHash::operator()(const OutlineKey &k) const {
+    // Fixed keys serve: the map is emptied past a few hundred pictures, so a
+    // document that made its pictures' keys collide slows only those few.
     Hasher h;
     h.text(k.media), h.u64(k.data), h.u64(k.len);
     for (auto c : k.crop) h.u64(c);
@@ -189,6 +193,8 @@ Key Key::of_para(fields::FieldCtx &ctx, const scribola_doc::para::Paragraph &p,
     Rare r;
     r.notes = cites_note ? ctx.notes : 0;
     r.wrap = wrap_hash(wrap);
+    // Of a measured text box only its height enters: that is all of the box
+    // the anchoring paragraph's layout reads.
     if (!heights.empty()) {
         Hasher h;
         for (auto [i, v] : heights) h.u64(i), h.f32(v);
@@ -205,7 +211,6 @@ Key Key::of_para(fields::FieldCtx &ctx, const scribola_doc::para::Paragraph &p,
         }
     r.equation_base = numbers ? ctx.equation_number : 0;
     ctx.equation_number = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(ctx.equation_number) + numbers, 0xFFFFFFFFu));
-    r.read_param = ctx.view.read_param;
     if (ctx.view.line_spacing_mode == 3 && ctx.view.line_spacing) r.line_spacing = bits(*ctx.view.line_spacing);
     if (ctx.grid.present) {
         r.line_pitch = bits(ctx.grid.line_pitch);

@@ -2,6 +2,8 @@
 // their text, which lays their stories out.
 #include "scribola_layout/cache.hpp"
 #include "ahead.hpp"
+#include "floats/floats_para.hpp"
+#include "page/page_ops.hpp"
 #include "scribola_layout/fields.hpp"
 #include "scribola_layout/flow.hpp"
 
@@ -19,26 +21,6 @@ std::uint32_t f32_bits(float f) {
     std::uint32_t b;
     std::memcpy(&b, &f, 4);
     return b;
-}
-
-// The bottom of the items of a flow.
-float items_bottom(const std::vector<Placed> &items) {
-    float bottom = 0;
-    for (const auto &it : items) {
-        if (const auto *l = std::get_if<Placed::Lines>(&it.v)) {
-            const auto &L = *l->layout;
-            if (l->end > l->first && l->end <= L.lines.size())
-                bottom = std::max(bottom, l->y + L.lines[l->end - 1].top + L.lines[l->end - 1].height -
-                                              L.lines[l->first].top);
-        } else if (const auto *o = std::get_if<Placed::Object>(&it.v)) {
-            if (!o->line_held()) bottom = std::max(bottom, o->y + o->h);
-        } else if (const auto *f = std::get_if<Placed::Fill>(&it.v)) {
-            bottom = std::max(bottom, f->y + f->h);
-        } else if (const auto *r = std::get_if<Placed::Rule>(&it.v)) {
-            bottom = std::max({bottom, r->from.second, r->to.second});
-        }
-    }
-    return bottom;
 }
 
 } // namespace
@@ -61,11 +43,8 @@ std::vector<std::pair<std::uint64_t, float>> inline_box_heights(fields::FieldCtx
             auto it = ctx.document->parts.find(id);
             if (it != ctx.document->parts.end()) part = &it->second;
         }
-        bool chained = false;
-        if (part && ctx.document)
-            for (const auto &[other, q] : ctx.document->parts) chained = chained || (q.next && *q.next == id);
         if (part && part->kind == scribola_doc::PartKind::TextBox && part->auto_fit && part->vert != "vert" &&
-            part->vert != "vert270" && !part->next && !chained && ctx.boxes.enter(id)) {
+            part->vert != "vert270" && !part->next && !floats::in_chain(ctx, id) && ctx.boxes.enter(id)) {
             float inset[4] = {7.2f, 3.6f, 7.2f, 3.6f}; // left, top, right, bottom
             if (part->inset)
                 for (int k = 0; k < 4; ++k) inset[k] = float(std::min<std::uint32_t>((*part->inset)[k], 20116800)) / 12700.0f;
@@ -78,7 +57,7 @@ std::vector<std::pair<std::uint64_t, float>> inline_box_heights(fields::FieldCtx
                                     0, area);
             ctx.hide_deletions = del, ctx.hide_moves = mov;
             ctx.boxes.leave();
-            const float h = inset[1] + items_bottom(flow.placed) + inset[3];
+            const float h = inset[1] + pageflow::items_bottom(flow.placed) + inset[3];
             if (std::isfinite(h)) answer = {1, h};
         }
         ctx.box_heights[key] = answer;

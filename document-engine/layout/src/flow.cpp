@@ -514,7 +514,7 @@ void place_object_on_page(BlockWalk &w, const Path &path, const InlineObject &ob
                        .flip_h = f.flip_h,
                        .flip_v = f.flip_v};
     // Its text box goes to the page with it, right after its record.
-    auto content = floats::floating_box_content(w.ctx, obj, rec);
+    auto content = floats::floating_box_content(w.ctx, obj, rec, ViewPrint, w.depth);
     w.out.page_placed.push_back({rec});
     for (auto &c : content) w.out.page_placed.push_back(std::move(c));
 }
@@ -553,12 +553,12 @@ void place_object_in_box(BlockWalk &w, const Path &path, const InlineObject &obj
                        .anchor_x = 0,
                        .anchor_y = w.y,
                        .offset = offset,
-                       .wrap_text = std::uint8_t(wrap_kind(f)),
+                       .wrap_text = std::uint8_t(f.wrap),
                        .flip_h = f.flip_h,
                        .flip_v = f.flip_v};
     // A text box shows its text here as it does in the body: a header's,
     // a cell's or a note's box is no empty frame.
-    auto content = floats::floating_box_content(w.ctx, obj, rec);
+    auto content = floats::floating_box_content(w.ctx, obj, rec, ViewPrint, w.depth);
     w.out.placed.push_back({rec});
     for (auto &c : content) w.out.placed.push_back(std::move(c));
 }
@@ -605,7 +605,7 @@ void place_paragraph_lines(BlockWalk &w, std::size_t k, const Path &path, const 
     const float bottom = place_lines(w.out.placed, w.story, path, laid, 0, laid->lines.size(), 0, text_top, w.width,
                                      top_band, bottom_band, join);
     floats::place_inline_objects(w.ctx, w.out.placed, w.story, path, para, *laid, 0, laid->lines.size(), 0, text_top,
-                                 {0, w.y});
+                                 {0, w.y}, ViewPrint, w.depth);
     const bool last = k + 1 == w.blocks.size();
     const float after = props.space_after_auto && last ? 0.0f : props.space_after;
     w.y = top + top_band + flow_finite(laid->height) + bottom_band + after;
@@ -639,7 +639,9 @@ BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const
     if (!story.is_body)
         ctx.hide_deletions = ctx.part_hide_deletions, ctx.hide_moves = ctx.part_hide_moves;
     // List labels count over the walk of one story: the body's counters for
-    // the cells of body tables, a walk of its own for any other story.
+    // the cells of body tables, a walk of its own for any other story, since
+    // a header, footer or note laid out again on every page would otherwise
+    // move the body's lists on each time.
     scribola_doc::numbering::Counters own_counters;
     BlockWalk w(ctx, story, blocks, in_cell, width, cell_text, depth, area, cache,
                 story.is_body ? ctx.counters : own_counters, out);

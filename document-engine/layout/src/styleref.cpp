@@ -6,6 +6,7 @@
 
 #include <unicode/uchar.h>
 
+#include "core_base/case_map.hpp"
 #include "core_base/text.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
@@ -19,6 +20,20 @@ namespace scribola_layout::styleref {
 namespace {
 
 namespace text = core_base::text;
+
+// A style name in lower case, every letter of it: a field may name the style
+// in any case.
+std::string lower_name(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (std::size_t i = 0; i < name.size();) {
+        const auto d = text::utf8_decode(name, i);
+        if (d.c < 0x80) out += text::ascii_lower(char(d.c));
+        else text::append_case_mapped(out, d.c, text::Case::Lower);
+        i += d.length ? d.length : 1;
+    }
+    return out;
+}
 
 struct Token {
     std::string text;
@@ -171,6 +186,8 @@ std::string clean_text(std::string_view in) {
     return std::string(text::trim_white_space_loose_end(s));
 }
 
+// A fixed hash serves: the paths are the document's own block paths, one per
+// paragraph, and the index lives for one pass.
 std::size_t PathHash::operator()(const scribola_doc::Path &p) const noexcept {
     std::size_t h = 1469598103934665603ull;
     for (auto v : p.ix) h = (h ^ v) * 1099511628211ull;
@@ -182,8 +199,8 @@ StyleIndex StyleIndex::build(const scribola_doc::Document &doc) {
     StyleIndex x;
     for (const auto &st : doc.styles->styles) {
         const bool chr = st.kind == scribola_doc::styles::StyleKind::Character;
-        x.styles.try_emplace(text::ascii_lower(st.name), st.id, chr);
-        x.styles.insert_or_assign(text::ascii_lower(st.id), std::pair(st.id, chr));
+        x.styles.try_emplace(lower_name(st.name), st.id, chr);
+        x.styles.insert_or_assign(lower_name(st.id), std::pair(st.id, chr));
     }
     scribola_doc::numbering::Counters counters;
     std::unordered_map<std::string, std::uint32_t> nth;
@@ -257,7 +274,7 @@ std::string StyleIndex::eval(std::string_view instruction, const Scope &scope) c
         else if (auto jt = styles.find("heading" + d); jt != styles.end()) style = jt->second;
         else style = {"Heading" + d, false};
     } else {
-        auto it = styles.find(text::ascii_lower(name));
+        auto it = styles.find(lower_name(name));
         if (it == styles.end()) return error;
         style = it->second;
     }

@@ -118,10 +118,31 @@ TEST(FieldText, FieldsChecksAndMarksOnTheLine) {
     const auto &run = code->style_runs[object_cluster(*code).style_run];
     ASSERT_TRUE(run.props->shading);
     EXPECT_EQ(*run.props->shading, (scribola_doc::props::Rgb{217, 217, 217}));
-    // A REF with \h links its result to the bookmark.
-    const auto ref = lay(with_object(InlineObject(InlineObject::Field{"REF Intro \\h", "see", false, false, false, ""})));
-    const auto &ref_run = ref->style_runs[object_cluster(*ref).style_run];
-    EXPECT_EQ(ref_run.props->link, std::optional<std::string>("#Intro"));
+    // The code is trimmed of the white space round it, line ends too.
+    const auto padded =
+        lay(with_object(InlineObject(InlineObject::Field{"\u00A0PAGE \r\n", "1", false, false, true, ""})));
+    ASSERT_FALSE(padded->inline_texts.empty());
+    EXPECT_EQ(padded->inline_texts.back().text, "{ PAGE }");
+    // A REF with \h links its result to the bookmark; words part at any white space.
+    const struct {
+        const char *instr;
+        std::optional<std::string> link;
+    } refs[] = {
+        {"REF Intro \\h", "#Intro"},
+        {" ref \"My mark\" \\* Upper \\h", "#My mark"},
+        {"REF\u00A0Intro\u2003\\h", "#Intro"},
+        {"REF Intro\\h", "#Intro"},
+        {"REF Intro \\H", std::nullopt},
+        {"REF Intro \\hx", std::nullopt},
+        {"REF Intro \"\\h\"", std::nullopt},
+        {"REFS Intro \\h", std::nullopt},
+        {"REF \\h", std::nullopt},
+    };
+    for (const auto &r : refs) {
+        SCOPED_TRACE(r.instr);
+        const auto ref = lay(with_object(InlineObject(InlineObject::Field{r.instr, "see", false, false, false, ""})));
+        EXPECT_EQ(ref->style_runs[object_cluster(*ref).style_run].props->link, r.link);
+    }
     // A legacy check box is a box as tall as the text; its own size scales it.
     const std::string checked = "<w:ffData><w:checkBox><w:checked/></w:checkBox></w:ffData>";
     const auto box = lay(with_object(InlineObject(InlineObject::Field{"FORMCHECKBOX", "", false, false, false, checked})));

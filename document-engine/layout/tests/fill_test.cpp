@@ -124,6 +124,13 @@ TEST(FillLines, TabStopsAndTheirAlignments) {
     ASSERT_EQ(ranges(p), (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, 3}, {3, 5}}));
     EXPECT_EQ(p.clusters[3].width, 0);
     EXPECT_EQ(p.lines[1].positions[1], 0);
+    // A tab that starts its line unwrapped goes to its stop; the text wraps after it.
+    auto starts = make("\tb");
+    starts.props.tabs = {{300, TabAlign::Left}};
+    starts = fill(std::move(starts), 100);
+    expect_sound(starts);
+    ASSERT_EQ(ranges(starts), (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, 1}, {1, 2}}));
+    EXPECT_EQ(starts.clusters[0].width, 300);
     // A leader is recorded with its tab.
     auto q = make("a\tb");
     q.props.tabs = {{50, TabAlign::Left, scribola_doc::props::TabLeader::Dot}};
@@ -432,6 +439,47 @@ TEST(FillLines, ListLabelsTakeTheirPlaceBeforeTheText) {
         SCOPED_TRACE(int(c.suffix) * 10 + c.align);
         EXPECT_FLOAT_EQ(p.label->x, c.label_x);
         EXPECT_FLOAT_EQ(p.lines[0].positions[0], c.text_x);
+    }
+}
+
+// Under the exactly rule the label's runs set the baseline; the line's
+// descent stays its text's.
+TEST(FillLines, ExactlySpacedLabelsLeaveTheTextsDescent) {
+    auto p = make("ab");
+    StyleRun deep = p.style_runs[0];
+    deep.descent = 5;
+    p.style_runs.push_back(deep);
+    p.props.line_spacing = LineSpacing::exactly(12);
+    p.label = ListLabel{"1.", {}, {LabelRun{"1.", 0, 0, 1}}, 8, 1, 0, 10};
+    LabelSpec spec;
+    spec.suffix = 2;
+    ParaInput in;
+    in.width = 200;
+    fill_lines(p, in, 0, spec);
+    EXPECT_FLOAT_EQ(p.lines[0].height, 12);
+    EXPECT_FLOAT_EQ(p.lines[0].baseline, 7);
+    EXPECT_FLOAT_EQ(p.lines[0].descent, 2);
+}
+
+// A display equation is aligned by its own justification, also when it is
+// wider than the line.
+TEST(FillLines, DisplayEquationsFollowTheirJustification) {
+    struct Case {
+        std::uint8_t jc;
+        float x;
+    };
+    const std::vector<Case> cases = {{1, -50}, {2, 0}, {3, -100}};
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        auto p = make("");
+        Cluster eq;
+        eq.kind = ClusterKind::Object, eq.start = 0, eq.end = 3, eq.width = 500;
+        p.clusters = std::vector<Cluster>{eq};
+        p.text_len = 3;
+        p.display_equations = std::vector<std::pair<std::uint64_t, std::uint8_t>>{{0, c.jc}};
+        p = fill(std::move(p), 400);
+        ASSERT_EQ(p.lines.size(), 1u);
+        EXPECT_FLOAT_EQ(p.lines[0].positions[0], c.x);
     }
 }
 

@@ -3,6 +3,7 @@
 // the records the page keeps of them and of the objects in its lines.
 #include "round_page.hpp"
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/math.hpp"
 #include "scribola_doc/object_helpers.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/section.hpp"
@@ -244,6 +245,34 @@ TEST(Floats, AChainOfTextBoxesSharesItsText) {
     for (const auto &it : looped.pages[0].items)
         if (const auto *l = std::get_if<Placed::Lines>(&it.v); l && l->story == StoryRef::part(a)) ++parts;
     EXPECT_EQ(parts, 1u);
+}
+
+// The chain's text laid out at each box's width is one text: its numbered
+// equation counts once.
+TEST(Floats, AChainLaidOutAtTwoWidthsNumbersItsEquationsOnce) {
+    round_page::Env e;
+    scribola_doc::math::MNode::EqArr arr;
+    arr.rows = {{scribola_doc::math::MNode::run("x#")}};
+    InlineObject::Equation numbered;
+    numbered.display = true;
+    numbered.math = scribola_doc::math::Math{};
+    numbered.math->nodes = {scribola_doc::math::MNode(arr)};
+    Paragraph eq = round_page::para(0);
+    ASSERT_TRUE(eq.insert_object(0, InlineObject(numbered), round_page::chars()));
+    Blocks story{BlockRef(Block(std::move(eq))), BlockRef(Block(round_page::para(3)))};
+    const auto a = e.doc.add_part(PartKind::TextBox, story), b = e.doc.add_part(PartKind::TextBox, Blocks{});
+    e.doc.parts[a].next = b;
+    // The first box holds less than the text: the rest goes on in the second.
+    Paragraph anchors = round_page::para(1);
+    for (auto [id, w, h] : {std::tuple{a, 100.0f, 20.0f}, std::tuple{b, 200.0f, 100.0f}})
+        ASSERT_TRUE(anchors.insert_object(0, float_shape(w, h, WrapMode::InFrontOfText, id), round_page::chars()));
+    e.add(std::move(anchors));
+    fields::FieldCtx ctx;
+    ctx.document = std::make_shared<const scribola_doc::Document>(e.doc);
+    ctx.cache = &e.cache;
+    const auto items = floats::text_box_items(ctx, b, 0, 0, 200, 100);
+    EXPECT_FALSE(items.empty());
+    EXPECT_EQ(ctx.equation_number, 1u);
 }
 
 TEST(Floats, TextBoxChainIndexIsBuiltOnce) {

@@ -205,6 +205,60 @@ TEST(BlockFlow, FloatingPicturesInABoxGoByTheirAnchors) {
     }
 }
 
+// The record of a floating object in a box keeps the object's wrap, behind
+// and in front of the text included.
+TEST(BlockFlow, RecordsOfFloatingObjectsKeepTheirWrap) {
+    using scribola_doc::para::WrapMode;
+    for (const auto wrap : {WrapMode::Square, WrapMode::TopAndBottom, WrapMode::BehindText, WrapMode::InFrontOfText}) {
+        SCOPED_TRACE(int(wrap));
+        FlowEnv e;
+        Paragraph p = flow_para("text");
+        InlineObject::Image img;
+        img.w = 100, img.h = 60;
+        img.float_.wrap = wrap;
+        p.text += "\xEF\xBF\xBC";
+        p.runs.back().len += 3;
+        p.objects.push_back(InlineObject(img));
+        Blocks b{BlockRef(Block(p))};
+        const auto f = flow_blocks(e.ctx, StoryRef::part(3), b, {}, false, 300, nullptr, 0, AnchorArea{nullptr, 0, 0, 0, 2});
+        const Placed::Object *rec = nullptr;
+        for (const auto &it : f.placed)
+            if (const auto *o = std::get_if<Placed::Object>(&it.v)) rec = o;
+        ASSERT_TRUE(rec);
+        EXPECT_EQ(rec->wrap_text, std::uint8_t(wrap));
+    }
+}
+
+// A text box takes the table depth of the flow it stands in: its text is one
+// level deeper, so a table in it is left out where tables nest no deeper.
+TEST(BlockFlow, TextBoxesCarryTheirFlowsTableDepth) {
+    struct Case {
+        std::uint32_t depth;
+        bool table;
+    } cases[] = {{0, true}, {7, true}, {8, false}};
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        FlowEnv e;
+        scribola_doc::Table t = scribola_doc::Table::new_(1, 1, 60);
+        t.rows[0].cells[0].blocks = Blocks{BlockRef(Block(flow_para("cell")))};
+        const auto box = e.doc->add_part(scribola_doc::PartKind::TextBox, Blocks{BlockRef(Block(std::move(t)))});
+        InlineObject::Shape s;
+        s.w = 100, s.h = 60, s.story = box;
+        s.float_.wrap = scribola_doc::para::WrapMode::InFrontOfText;
+        Paragraph p = flow_para("text");
+        p.text += "\xEF\xBF\xBC";
+        p.runs.back().len += 3;
+        p.objects.push_back(InlineObject(s));
+        Blocks b{BlockRef(Block(p))};
+        const auto f = flow_blocks(e.ctx, StoryRef::part(3), b, {}, true, 300, nullptr, c.depth,
+                                   AnchorArea{nullptr, 0, 0, 0, 2});
+        bool table = false;
+        for (const auto &it : f.placed)
+            if (const auto *tb = std::get_if<Placed::TableBox>(&it.v)) table = table || tb->story == StoryRef::part(box);
+        EXPECT_EQ(table, c.table);
+    }
+}
+
 TEST(BlockFlow, ObstaclesOfFloatingObjects) {
     using scribola_doc::para::WrapMode;
     scribola_doc::para::Float f;
@@ -317,8 +371,12 @@ TEST(ParagraphCache, TextBoxesThatSizeToTheirTextAreMeasured) {
     const auto fits = add_box("horz", true), vertical = add_box("vert", true), fixed = add_box("horz", false);
     const auto chained = add_box("horz", true), chain_head = add_box("horz", true);
     doc.parts[chain_head].next = chained;
+    // A box that only a header names as its next is in no chain of boxes.
+    const auto named = add_box("horz", true);
+    const auto header = doc.add_part(scribola_doc::PartKind::Header, story);
+    doc.parts[header].next = named;
     Paragraph p = flow_para("");
-    for (auto id : {fits, vertical, fixed, chained}) {
+    for (auto id : {fits, vertical, fixed, chained, named}) {
         InlineObject::Shape s;
         s.w = 80, s.h = 0, s.story = id;
         p.objects.push_back(InlineObject(s));
@@ -326,18 +384,50 @@ TEST(ParagraphCache, TextBoxesThatSizeToTheirTextAreMeasured) {
     }
     p.runs = {{p.text.size(), p.mark}};
     auto heights = inline_box_heights(e.ctx, p);
-    ASSERT_EQ(heights.size(), 1u);
+    ASSERT_EQ(heights.size(), 2u);
     EXPECT_EQ(heights[0].first, 0u);
     // Insets of 3.6 above and below around several lines of text.
     EXPECT_GT(heights[0].second, 7.2f + 2 * 12);
+    EXPECT_EQ(heights[1], std::make_pair(std::uint64_t(4), heights[0].second));
     EXPECT_TRUE(e.ctx.boxes.stack.empty());
     // The answers are remembered for the pass, measured or not.
-    EXPECT_EQ(e.ctx.box_heights.size(), 4u);
+    EXPECT_EQ(e.ctx.box_heights.size(), 5u);
     EXPECT_EQ(inline_box_heights(e.ctx, p), heights);
     // A box inside itself is not measured again within its own layout.
     e.ctx.box_heights.clear();
     e.ctx.boxes.enter(fits);
-    EXPECT_TRUE(inline_box_heights(e.ctx, p).empty());
+    heights = inline_box_heights(e.ctx, p);
+    ASSERT_EQ(heights.size(), 1u);
+    EXPECT_EQ(heights[0].first, 4u);
+}
+
+// A box holding a table is as tall as the table's cells, the cell margin
+// below the last line included.
+TEST(ParagraphCache, TextBoxesThatSizeToATableTakeItsCellMargins) {
+    FlowEnv e;
+    auto &doc = *e.doc;
+    const auto height_with_margin = [&](float below) {
+        scribola_doc::Table t = scribola_doc::Table::new_(1, 1, 60);
+        t.props.borders.reset();
+        t.props.style.reset();
+        t.props.cell_margins = std::array<float, 4>{0, 0, below, 0};
+        t.rows[0].cells[0].props.borders.reset();
+        t.rows[0].cells[0].blocks = Blocks{BlockRef(Block(flow_para("Text")))};
+        scribola_doc::Blocks story{BlockRef(Block(std::move(t)))};
+        const auto id = doc.add_part(scribola_doc::PartKind::TextBox, story);
+        doc.parts[id].auto_fit = true;
+        InlineObject::Shape s;
+        s.w = 80, s.h = 0, s.story = id;
+        Paragraph p = flow_para("");
+        p.objects.push_back(InlineObject(s));
+        p.text = "\xEF\xBF\xBC";
+        p.runs = {{p.text.size(), p.mark}};
+        const auto heights = inline_box_heights(e.ctx, p);
+        return heights.size() == 1 ? heights[0].second : -1.0f;
+    };
+    const float plain = height_with_margin(0), margin = height_with_margin(10);
+    EXPECT_GT(plain, 7.2f);
+    EXPECT_NEAR(margin - plain, 10, 1e-3);
 }
 
 TEST(ParagraphCache, ListLevelsWithoutNumberShowNoLabel) {

@@ -5,6 +5,7 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/section.hpp"
+#include "scribola_doc/table.hpp"
 #include "scribola_layout/page.hpp"
 
 #include <gtest/gtest.h>
@@ -363,6 +364,34 @@ TEST(HeadersFooters, TextWrapsAroundAFootersFloats) {
         EXPECT_TRUE(shown);
         EXPECT_EQ(text, box);
     }
+}
+
+// A table starts below a footer's floating object that reaches up into the
+// body where the table would stand.
+TEST(HeadersFooters, TablesGoBelowAFootersFloats) {
+    round_page::Env e;
+    Paragraph p = *hf_blocks(1)[0]->para();
+    scribola_doc::InlineObject::Image logo;
+    logo.media = "media/logo.png";
+    logo.w = 40, logo.h = 30;
+    logo.float_.wrap = scribola_doc::para::WrapMode::Square;
+    logo.float_.h_rel = scribola_doc::wrap::RelativeFrom::Page, logo.float_.x = 50;
+    logo.float_.v_rel = scribola_doc::wrap::RelativeFrom::Page, logo.float_.y = 40;
+    (void)p.insert_object(0, scribola_doc::InlineObject(logo), round_page::chars());
+    const auto foot = e.doc.add_part(PartKind::Footer, Blocks{BlockRef(Block(std::move(p)))});
+    scribola_doc::Table t = scribola_doc::Table::new_(1, 1, 100);
+    t.rows[0].cells[0].blocks = Blocks{BlockRef(Block(round_page::para(1)))};
+    e.doc.body.push_back(BlockRef(Block(std::move(t))));
+    e.add(round_page::para(0, "end"));
+    SectionProps s = round_page::small_page();
+    s.footers.default_ = foot;
+    e.doc.last_section = s;
+    const auto d = e.run();
+    std::optional<float> top;
+    for (const auto &it : d.pages.at(0).items)
+        if (const auto *b = std::get_if<Placed::TableBox>(&it.v); b && !top) top = b->y;
+    ASSERT_TRUE(top);
+    EXPECT_GE(*top, 40 + 30 - 0.01f);
 }
 
 // The balloon view takes only the body's deletions into the margin: a

@@ -52,7 +52,6 @@ TEST(LayoutKey, EveryInputOfTheLayoutChangesTheKey) {
         {"cell", [](Inputs &i) { i.cell = para::TableFormatting{}; }},
         {"notes", [](Inputs &i) { i.ctx.notes = 5; }},
         {"wrap", [](Inputs &i) { i.wrap = {contour::WrapObstacle{nullptr, 0, 10, 0, 50}}; }},
-        {"read view", [](Inputs &i) { i.ctx.view.read_param = 1; }},
         {"line spacing", [](Inputs &i) { i.ctx.view.line_spacing_mode = 3, i.ctx.view.line_spacing = 1.5f; }},
         {"grid", [](Inputs &i) { i.ctx.grid.present = 1, i.ctx.grid.line_pitch = 18; }},
         {"text box", [](Inputs &i) { i.ctx.boxes.enter(4); }},

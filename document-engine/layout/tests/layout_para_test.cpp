@@ -366,6 +366,37 @@ TEST(LayoutPara, GridAndAutoSpacing) {
     EXPECT_FLOAT_EQ(plain.clusters[0].width, none.clusters[0].width + 2.5f);
 }
 
+// A note reference in hidden text still counts, unless it is in a deletion
+// the view hides.
+TEST(LayoutPara, NoteReferencesInHiddenText) {
+    Env e;
+    e.doc->revisions.mut().push_back(scribola_doc::Revision{scribola_doc::Revision::Kind::Delete, "A", "", {}});
+    struct Case {
+        const char* name;
+        bool hidden, deleted, hide_deletions;
+        bool counted;
+    } cases[] = {
+        {"hidden", true, false, false, true},
+        {"hidden, deletions shown", true, true, false, true},
+        {"hidden, deletions hidden", true, true, true, false},
+        {"deletions hidden", false, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CharProps run = font("Liberation Sans", 12);
+        run.hidden = c.hidden;
+        if (c.deleted) run.del = 0;
+        Paragraph p = styled_para({{"a", font("Liberation Sans", 12)}, {"\uFFFC", run}});
+        InlineObject::NoteRef note;
+        note.id = 7;
+        p.objects.push_back(note);
+        e.in.hide_deletions = c.hide_deletions;
+        const auto l = layout_para(p, e.in);
+        using Refs = std::vector<std::pair<uint64_t, uint32_t>>;
+        EXPECT_EQ(l.note_refs.get(), (c.counted ? Refs{{1, 7}} : Refs{}));
+    }
+}
+
 TEST(LayoutPara, InlineBoxes) {
     Env e;
     InlineObject::Image big;
@@ -387,6 +418,53 @@ TEST(LayoutPara, InlineBoxes) {
     EXPECT_EQ(l.clusters[1].width, 0);
     EXPECT_EQ(l.clusters[2].kind, ClusterKind::Ignorable);
     EXPECT_EQ(l.clusters[3].kind, ClusterKind::Ignorable);
+}
+
+// An inline object turned in its line takes the upright box round it, also
+// where that box is narrower than the object.
+TEST(LayoutPara, TurnedInlineObjectsTakeTheirTurnedBox) {
+    Env e;
+    struct Case {
+        float rot, width, ascent;
+    } cases[] = {{0, 100, 20}, {90, 20, 100}, {-90, 20, 100}, {45, 84.853f, 84.853f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rot);
+        InlineObject::Image pic;
+        pic.w = 100, pic.h = 20, pic.float_.rot = c.rot;
+        Paragraph p = styled_para({{"\uFFFC", font("Liberation Sans", 10)}});
+        p.objects = {pic};
+        const auto l = layout_para(p, e.in);
+        ASSERT_EQ(l.clusters.size(), 1u);
+        EXPECT_NEAR(l.clusters[0].width, c.width, 1e-3);
+        EXPECT_NEAR(l.cluster_ascent(0), c.ascent, 1e-3);
+    }
+}
+
+// Faces that stand in for the run's own: a symbol font's character drawn by
+// a fallback face keeps the symbol font's line; white space keeps the run's
+// own face.
+TEST(LayoutPara, FallbackFacesOfSymbolAndThaiRuns) {
+    Env e;
+    const auto sym = scribola_fonts::word::symbol_font_metrics("Wingdings");
+    ASSERT_TRUE(sym);
+    const auto w = layout_para(styled_para({{"\u4E2D", font("Wingdings", 20)}}), e.in);
+    ASSERT_EQ(w.clusters.size(), 1u);
+    const auto& run = w.style_runs[w.clusters[0].style_run];
+    EXPECT_NE(run.face, scribola_fonts::word::resolve("Wingdings", false, false).face.get());
+    EXPECT_NEAR(run.ascent, sym->first * 20, 1e-3);
+    EXPECT_NEAR(run.descent, sym->second * 20, 1e-3);
+
+    // White space in a Thai run takes the run's own face, whatever face
+    // stands in for the Latin letters that face lacks.
+    const auto t = layout_para(styled_para({{"\u0E01\u0E02 ab", font("Cordia New", 12)}}), e.in);
+    const auto* own = scribola_fonts::word::resolve("Cordia New", false, false).face.get();
+    const auto face_at = [&](uint64_t start) {
+        const auto c = cluster_at(t, start);
+        return c ? t.style_runs[c->style_run].face : nullptr;
+    };
+    EXPECT_EQ(face_at(0), own);
+    EXPECT_EQ(face_at(6), own); // the space
+    EXPECT_NE(face_at(7), own);
 }
 
 TEST(LayoutPara, TypingWordKeepsItsSpellingMark) {

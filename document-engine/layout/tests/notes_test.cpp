@@ -153,6 +153,18 @@ TEST(Footnotes, NumbersFollowTheSectionsRules) {
         EXPECT_EQ(map->at(end_id).format, scribola_doc::NumFormat::LowerRoman);
         EXPECT_EQ(map->at(4).ordinal, 4u);
     }
+    // A format that neither the section nor the document's note settings
+    // give is the document's format for that kind of note.
+    round_page::Env e;
+    const auto foot = e.doc.add_part(PartKind::Footnote, note_story(1));
+    const auto end = e.doc.add_part(PartKind::Endnote, note_story(1));
+    e.add(citing(1, foot)).add(citing(1, end, true));
+    e.doc.settings.mut().footnote_format = scribola_doc::NumFormat::UpperRoman;
+    e.doc.settings.mut().endnote_format = scribola_doc::NumFormat::UpperLetter;
+    fields::FieldCtx ctx;
+    ctx.note_numbers = fields::number_notes(e.doc, {});
+    EXPECT_EQ(ctx.note_mark(foot, scribola_doc::NumFormat::Decimal), "I");
+    EXPECT_EQ(ctx.note_mark(end, scribola_doc::NumFormat::Decimal), "A");
 }
 
 TEST(Footnotes, ReferencesInTextOffThePageGetNoNumber) {
@@ -279,6 +291,38 @@ TEST(PlacedLists, TopsAndClipping) {
     EXPECT_EQ(std::get<Placed::Lines>(kept[0].v).end, 1u);
     kept = notes::clip_placed({Placed{Placed::Fill{{0, 0, 0}, 0, 20, 10, 30}}}, 30);
     EXPECT_FLOAT_EQ(std::get<Placed::Fill>(kept.at(0).v).h, 10.5f);
+    // Lines running up the page start their width above their y: a 100 pt
+    // line at 120 starts at 20, above the limit.
+    auto wide = std::make_shared<para::ParaLayout>();
+    para::Line line;
+    line.height = 12, line.x_start = 0, line.x_end = 100;
+    wide->lines.push_back(line);
+    Placed up{Placed::Lines{{0}, StoryRef::body(), wide, 0, 1, 0, 120, 2}};
+    EXPECT_FLOAT_EQ(notes::placed_top(up), 20);
+    EXPECT_EQ(notes::clip_placed({text(0), up}, 50).size(), 2u);
+}
+
+// A note that fits only in part keeps its line on the page when the page's
+// text leaves room for the note's first piece; lines running down the page
+// reach as low as they are wide.
+TEST(PlacedLists, TurnedLinesReachDownByTheirWidth) {
+    auto wide = std::make_shared<para::ParaLayout>();
+    para::Line line;
+    line.height = 12, line.x_start = 0, line.x_end = 300;
+    wide->lines.push_back(line);
+    PageFlow flow;
+    flow.pages.emplace_back();
+    flow.first_item = 0, flow.column_top = 0, flow.body_bottom = 400;
+    const std::vector<NoteBox> fresh{NoteBox{{}, 1, 100, false}};
+    struct Case {
+        std::uint8_t direction;
+        bool stays;
+    } cases[] = {{0, true}, {1, false}, {2, true}};
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        flow.pages[0].items = {Placed{Placed::Lines{{0}, StoryRef::body(), wide, 0, 1, 0, 0, c.direction}}};
+        EXPECT_EQ(notes::may_split_last(flow, notes::PartNotes{}, fresh, 50), c.stays);
+    }
 }
 
 TEST(PlacedLists, SeparatorMarksBecomeRules) {
@@ -439,6 +483,26 @@ TEST(Footnotes, ALineCitingANoteKeepsItsWholeSpacingAtTheFoot) {
             EXPECT_EQ(note_stretches(d, note), (std::vector<round_page::Stretch>{{c.page, 0, 1}}));
         }
     }
+}
+
+// Notes beneath the text start below the body's text: a text box's lines
+// lower on the page do not push them down.
+TEST(Footnotes, BeneathTheTextTheyStartBelowTheBodysText) {
+    auto one = std::make_shared<para::ParaLayout>();
+    para::Line line;
+    line.height = 12;
+    one->lines.push_back(line);
+    PageFlow flow;
+    flow.pages.emplace_back();
+    flow.pages[0].items = {Placed{Placed::Lines{{0}, StoryRef::body(), one, 0, 1, 0, 88}},
+                           Placed{Placed::Lines{{0}, StoryRef::part(9), one, 0, 1, 0, 400}}};
+    flow.first_item = 0, flow.column_top = 0;
+    flow.page_notes_beneath = true;
+    flow.body_bottom = 1000, flow.bottom = 1000 - 32;
+    flow.notes.push_back(NoteBox{{}, 1, 20, false});
+    place_notes(flow);
+    const auto &rule = std::get<Placed::Rule>(flow.pages[0].items.at(2).v);
+    EXPECT_FLOAT_EQ(rule.from.second, 100 + 6);
 }
 
 TEST(Footnotes, BeneathTheTextTheyStartBelowATablesCellBoxes) {

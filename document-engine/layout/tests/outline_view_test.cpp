@@ -69,6 +69,29 @@ TEST(OutlineView, ShowsTheHeadingsOfTheShownDepthWithTheirMarkers) {
     EXPECT_FLOAT_EQ(round_page::stretch(d, 2).y, 18 + 12 + 8);
 }
 
+// A collapsed heading is underlined 3 pt below its first line's ascent,
+// also where its marker is placed as if the line were taller.
+TEST(OutlineView, ACollapsedHeadingIsUnderlinedBelowItsAscent) {
+    round_page::Env e;
+    Paragraph head = round_page::para(0, "Head");
+    head.props.outline_level = std::uint8_t(0);
+    head.props.line_spacing = scribola_doc::props::LineSpacing::exactly(3);
+    e.add(head).add(round_page::para(1)).add(head);
+    e.options.view_mode = ViewOutline;
+    e.options.outline_state = 0;
+    e.options.collapsed = {0};
+    const auto d = e.run();
+    const auto &lines = round_page::stretch(d, 0);
+    const auto &first = lines.layout->lines.at(0);
+    const float ascent = first.baseline - first.top;
+    ASSERT_LT(ascent, 4);
+    std::vector<float> underlines;
+    for (const auto &it : d.pages[0].items)
+        if (const auto *r = std::get_if<Placed::Rule>(&it.v); r && r->dash == 8) underlines.push_back(r->from.second);
+    ASSERT_EQ(underlines.size(), 1u);
+    EXPECT_FLOAT_EQ(underlines[0], lines.y + ascent + 3);
+}
+
 // A paragraph's own layout formatting is left to its style (unset, not
 // zero: the style's spacing and borders still show) and its runs keep only
 // their basic formatting.

@@ -217,6 +217,34 @@ TEST(PageLayout, BreaksAndColumns) {
     }
 }
 
+// A page dropped because it stayed empty before a new-page section leaves
+// no rules behind: the page before it drew its own when the dropped page
+// opened.
+TEST(PageLayout, ADroppedPageDrawsNoColumnRules) {
+    SectionProps two = page_small();
+    two.page_w = 300;
+    two.columns.count = 2, two.columns.space = 20, two.columns.separator = true;
+    PageEnv e;
+    e.add(page_words(3));
+    e.end_section(two);
+    e.add(page_words(3, "\x0C"));
+    SectionProps continuous = two;
+    continuous.start = SectionStart::Continuous;
+    e.end_section(continuous);
+    e.add(page_words(3));
+    e.doc.last_section = page_small();
+    const auto d = e.run();
+    ASSERT_EQ(d.pages.size(), 2u);
+    std::vector<std::pair<float, float>> rules; // (top, bottom) of the rules between the columns
+    for (const auto &it : d.pages[0].items)
+        if (const auto *r = std::get_if<Placed::Rule>(&it.v); r && r->from.first == r->to.first && r->from.first == 150)
+            rules.emplace_back(r->from.second, r->to.second);
+    ASSERT_EQ(rules.size(), 2u);
+    EXPECT_FLOAT_EQ(rules[0].first, 50);
+    EXPECT_FLOAT_EQ(rules[0].second, rules[1].first);
+    EXPECT_FLOAT_EQ(rules[1].second, d.pages[0].body.y + d.pages[0].body.height);
+}
+
 TEST(PageLayout, DecorationsAndTheEmptyDocument) {
     PageEnv e;
     SectionProps s = page_small();
@@ -552,6 +580,32 @@ TEST(PageLayout, TurnedSectionsComeBackUpright) {
     auto box = d.pages[0].items[0].turned_bounds();
     ASSERT_TRUE(box);
     EXPECT_FLOAT_EQ((*box)[0], 150 - 12);
+
+    // A text box turns with the page; its text follows it, upright, its
+    // insets from the box's corner.
+    const auto story = e.doc.add_part(scribola_doc::PartKind::TextBox,
+                                      scribola_doc::Blocks{BlockRef(Block(page_para(0, "ab")))});
+    scribola_doc::InlineObject::Shape shape;
+    shape.w = 60, shape.h = 30, shape.story = story;
+    shape.float_.wrap = scribola_doc::para::WrapMode::InFrontOfText;
+    shape.float_.h_rel = shape.float_.v_rel = scribola_doc::wrap::RelativeFrom::Page;
+    shape.float_.x = 70, shape.float_.y = 80;
+    Paragraph p = page_para(1);
+    ASSERT_TRUE(p.insert_object(0, scribola_doc::InlineObject(shape), round_page::chars()));
+    e.doc.body = {};
+    e.add(std::move(p));
+    d = e.run();
+    ASSERT_EQ(d.pages.size(), 1u);
+    const Placed::Object *rec = nullptr;
+    const Placed::Lines *text = nullptr;
+    for (const auto &it : d.pages[0].items) {
+        if (const auto *o = std::get_if<Placed::Object>(&it.v); o && o->text_box) rec = o;
+        if (const auto *t = std::get_if<Placed::Lines>(&it.v); t && t->story == StoryRef::part(story)) text = t;
+    }
+    ASSERT_TRUE(rec && text);
+    EXPECT_EQ(text->direction, 0);
+    EXPECT_FLOAT_EQ(text->x, rec->x + 7.2f);
+    EXPECT_FLOAT_EQ(text->y, rec->y + 3.6f);
 }
 
 // A turned section's body starts below the body top its default header

@@ -127,6 +127,7 @@ TEST(OpaqueOnTheLine, ShowsItsFallbackText) {
         EXPECT_EQ(cl.end, 4u); // the whole U+FFFC
         EXPECT_NEAR(cl.width, c.width, 1e-4);
         EXPECT_EQ(cl.glyph_end > cl.first_glyph, c.glyphs);
+        EXPECT_EQ(L->cluster_ascent(at), 0); // a width only
     }
 }
 

@@ -120,6 +120,22 @@ TEST(StyleIndex, StyleLookupAndScopes) {
     EXPECT_EQ(StyleIndex::build(sr_doc_of({})).eval("STYLEREF 1", Scope::body(0)), err);
 }
 
+// A style is found by its name in any case, letters beyond ASCII included.
+TEST(StyleIndex, NamesMatchInAnyCase) {
+    Document d = sr_doc_of({sr_para("Kapitola", "Nadpis1"), sr_para("text")});
+    auto &sheet = d.styles.mut();
+    auto own = *sheet.get("Heading1");
+    own.id = "Nadpis1";
+    own.name = "\u00DCberschrift 1";
+    sheet.upsert(own);
+    const auto x = StyleIndex::build(d);
+    for (const char *instr : {"STYLEREF \"\u00DCberschrift 1\"", "STYLEREF \"\u00DCBERSCHRIFT 1\"",
+                              "STYLEREF \"\u00FCberschrift 1\"", "STYLEREF NADPIS1"}) {
+        SCOPED_TRACE(instr);
+        EXPECT_EQ(x.eval(instr, Scope::body(1)), "Kapitola");
+    }
+}
+
 TEST(StyleIndex, IdsBeatNamesAndDigitsFindHeadingIds) {
     Document d = sr_doc_of({sr_para("A", "Heading2"), sr_para("B", "Odd")});
     auto &sheet = d.styles.mut();

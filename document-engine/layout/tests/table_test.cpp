@@ -339,6 +339,15 @@ TEST(TableGrid, WidthsAndPlace) {
     e.doc->settings.mut().compat_mode = 14;
     EXPECT_FLOAT_EQ(e.lay(q, 300).x, -5.4f);
     e.doc->settings.mut().compat_mode = 15;
+    // From mode 15 half the left border hangs into the indent: the style's
+    // border when neither the table nor its first cell sets one.
+    Table styled = grid_table(1, 2, 50);
+    styled.props.indent = 10;
+    styled.props.style = "TableGrid";
+    EXPECT_FLOAT_EQ(e.lay(styled, 300).x, 10.25f);
+    styled.props.borders = scribola_doc::props::Borders{};
+    styled.props.borders->left = Border{BorderStyle::Single, 4, std::nullopt, 0};
+    EXPECT_FLOAT_EQ(e.lay(styled, 300).x, 12);
     // In a right-to-left table the first cell lies at the right.
     Table r = grid_table(1, 2, 50);
     r.props.bidi_visual = true;
@@ -427,6 +436,40 @@ TEST(TableRows, HeightsMergesAndBorders) {
         if (const auto *l = std::get_if<Placed::Lines>(&p.v); l && l->path.size() == 4 && l->path[2] == 1) {
             EXPECT_FLOAT_EQ(l->y, 12);
         }
+}
+
+// Bottom-aligned text stands above the objects it wraps round; objects
+// behind or in front of the text take no room from it.
+TEST(TableRows, BottomAlignedTextStandsAboveTheObjectsItWrapsRound) {
+    using scribola_doc::para::WrapMode;
+    struct Case {
+        WrapMode wrap;
+        float y; // of the cell's line
+    } cases[] = {{WrapMode::Square, 100 - 50}, {WrapMode::BehindText, 100 - 12}, {WrapMode::InFrontOfText, 100 - 12}};
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        Ctx e;
+        Table t = grid_table(1, 1, 100);
+        t.rows[0].props.height = 100;
+        t.rows[0].props.height_rule = HeightRule::AtLeast;
+        t.rows[0].cells[0].props.valign = scribola_doc::props::VAlign::Bottom;
+        scribola_doc::InlineObject::Image im;
+        im.media = "media/none.png";
+        im.w = 20, im.h = 20;
+        im.float_.wrap = c.wrap;
+        im.float_.h_rel = scribola_doc::wrap::RelativeFrom::Column;
+        im.float_.v_rel = scribola_doc::wrap::RelativeFrom::Paragraph;
+        im.float_.y = 30;
+        Paragraph p = words(1);
+        ASSERT_TRUE(p.insert_object(0, scribola_doc::InlineObject(im), round_page::chars()));
+        t.rows[0].cells[0].blocks = Blocks{BlockRef(Block(std::move(p)))};
+        const auto tl = e.lay(t);
+        std::optional<float> y;
+        for (const auto &it : tl.rows[0].placed)
+            if (const auto *l = std::get_if<Placed::Lines>(&it.v)) y = l->y;
+        ASSERT_TRUE(y);
+        EXPECT_FLOAT_EQ(*y, c.y);
+    }
 }
 
 TEST(TableRows, NestedTablesAndVerticalText) {

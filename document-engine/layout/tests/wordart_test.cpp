@@ -352,8 +352,9 @@ TEST(WordArtWarp, ShapeTextOnAPageIsBentAndStaysText) {
 }
 
 // A bent story is drawn as its outlines, all of them, then its runs unseen:
-// its shading is no outline and is left out, and the outlines keep inside the
-// box less the standard insets, whatever insets the story has.
+// its paragraphs' shading is not bent but drawn flat under them, and the
+// outlines keep inside the box less the standard insets, whatever insets the
+// story has.
 TEST(WordArtWarp, BentStoryIsItsOutlinesThenItsRuns) {
     using scribola_layout::Placed;
     using scribola_layout::display::Draw;
@@ -384,10 +385,12 @@ TEST(WordArtWarp, BentStoryIsItsOutlinesThenItsRuns) {
     const auto items = scribola_layout::display::page_display(e.doc, page, {});
     // The kinds in order from the first outline: 'a' outline, 'g' unseen run.
     std::string order;
-    bool shaded = false;
+    std::size_t shaded = 0;
     for (const auto& item : items) {
-        if (const auto* f = item.as<Draw::FillRect>(); f && f->color == scribola_doc::props::Rgb{200, 10, 10})
-            shaded = true;
+        if (const auto* f = item.as<Draw::FillRect>(); f && f->color == scribola_doc::props::Rgb{200, 10, 10}) {
+            EXPECT_EQ(order, "") << "the shading lies under the bent text";
+            ++shaded;
+        }
         if (const auto* a = item.as<Draw::ArtPath>()) {
             order += 'a';
             for (const auto& seg : a->path) {
@@ -404,7 +407,7 @@ TEST(WordArtWarp, BentStoryIsItsOutlinesThenItsRuns) {
             order += '?';
         }
     }
-    EXPECT_FALSE(shaded);
+    EXPECT_EQ(shaded, 2u);
     EXPECT_EQ(order, "aagg");
 }
 

@@ -82,6 +82,8 @@ scribola_layout::LayoutOptions page_layout_options(const LayoutOptions& in) {
     o.ignore_internet = in.ignore_internet;
     o.view_width = k.page_width;
     o.view_height = k.read_height;
+    // The read view's parameter is its line spacing, in the key only while
+    // reading is forced.
     o.read_line_spacing = k.line_spacing;
     o.hide_deleted = k.hide_deletions;
     o.hide_moved_from = k.hide_moved_from;

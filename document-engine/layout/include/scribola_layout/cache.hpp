@@ -54,15 +54,14 @@ struct Key {
     };
     // What only some paragraphs or views bring: a cited note, wrap
     // obstacles, measured text boxes, STYLEREF fields, numbered equations,
-    // the read view, a line spacing override, the document grid and the word
-    // being typed. Absent when every one of them is 0 or unset.
+    // the read view's line spacing, the document grid and the word being
+    // typed. Absent when every one of them is 0 or unset.
     struct Rare {
         std::uint64_t notes = 0; // note state when the paragraph cites a note
         std::uint64_t wrap = 0;  // hash of the wrap obstacles
         std::uint64_t boxes = 0; // hash of the measured inline text-box heights
         std::uint64_t styleref = 0;
         std::uint32_t equation_base = 0;
-        std::optional<std::uint32_t> read_param;
         std::optional<std::uint32_t> line_spacing; // f32 bits of the override
         std::uint32_t line_pitch = 0, char_pitch = 0, grid_font_size = 0; // f32 bits
         std::uint8_t grid_snap = 0;

@@ -65,7 +65,6 @@ struct ViewOptions {
     bool show_hidden = false;
     bool field_codes = false;
     NumeralMode numerals = NumeralMode::Arabic;
-    std::optional<std::uint32_t> read_param; // the read view's parameter
 };
 
 // The page a page-dependent field shows.

@@ -105,7 +105,6 @@ enum : std::uint8_t { ViewPrint = 0, ViewWeb = 1, ViewDraft = 2, ViewRead = 3, V
 struct LayoutOptions {
     // The word being typed: its paragraph's stamp and byte range.
     std::optional<std::tuple<std::uint64_t, std::size_t, std::size_t>> typing_word;
-    std::optional<std::uint32_t> read_param; // read view only
     std::vector<std::uint64_t> collapsed;    // the outline view's collapsed headings
     std::uint8_t outline_level = 0;          // 1 to 9; anything else shows all
     bool outline_first_line = false;
@@ -114,7 +113,9 @@ struct LayoutOptions {
     bool mark_grammar = false, ignore_uppercase = false, ignore_numbers = false, ignore_internet = false;
     float view_width = 800;
     float view_height = 0;
-    // The read view's line spacing override.
+    // The read view's own parameter: the line spacing it shows paragraphs
+    // at, a multiple of single spacing that takes the place of theirs when it
+    // lies from 1 to 2; read view only.
     std::optional<float> read_line_spacing;
     bool hide_deleted = false;
     bool hide_moved_from = false;
@@ -195,7 +196,9 @@ struct PageFlow {
     std::optional<std::uint32_t> restart_number;
     const scribola_doc::section::SectionProps *section_props = nullptr;
     // The section whose columns fill the page from `column_top` on, until
-    // its rules between them are drawn (none once they are).
+    // its rules between them are drawn (none once they are). They are drawn
+    // when the stretch of columns ends: a continuous section below may set
+    // other columns, and a rule down to the body's bottom would cross them.
     const scribola_doc::section::SectionProps *rule_section = nullptr;
     const FloatMap *prev_floats = nullptr;
     std::size_t section_index = 0;

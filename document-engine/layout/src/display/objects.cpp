@@ -3,10 +3,12 @@
 #include "scribola_layout/display.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core_base/text.hpp"
 #include "scribola_doc/fill.hpp"
+#include "scribola_doc/object_helpers.hpp"
 #include "scribola_doc/para.hpp"
 
 namespace scribola_layout::display {
@@ -14,6 +16,7 @@ namespace scribola_layout::display {
 namespace {
 
 using IO = scribola_doc::para::InlineObject;
+using scribola_doc::para::placement_of;
 
 // Groups nest no deeper than this when drawn; deeper members are left out
 // so that a hostile document cannot exhaust the stack.
@@ -23,30 +26,12 @@ float obj_finite(float v) {
     return std::isfinite(v) ? v : 0.0f;
 }
 
-const scribola_doc::para::Float* placement_of(const IO& obj, float& w, float& h) {
-    if (const auto* i = obj.as<IO::Image>())
-        return w = i->w, h = i->h, &i->float_;
-    if (const auto* g = obj.as<IO::Graphic>())
-        return w = g->w, h = g->h, &g->float_;
-    if (const auto* s = obj.as<IO::Shape>())
-        return w = s->w, h = s->h, &s->float_;
-    if (const auto* gr = obj.as<IO::Group>())
-        return w = gr->w, h = gr->h, &gr->float_;
-    return nullptr;
-}
-
-bool is_unicode_space(char32_t c) {
-    return c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
-
 bool blank_text(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         const auto d = core_base::text::utf8_decode(s, i);
         if (d.length == 0)
             break;
-        if (!is_unicode_space(d.c))
+        if (!core_base::text::is_white_space(d.c))
             return false;
         i += d.length;
     }
@@ -157,12 +142,7 @@ void draw_object_at(const IO& obj, const Box& box, const Spin& parent, bool hide
 Box object_frame(const IO* obj, float x, float y, float width, float height) {
     float own_w = 0, own_h = 0;
     const scribola_doc::para::Float* f = obj ? placement_of(*obj, own_w, own_h) : nullptr;
-    float ext[4] = {0, 0, 0, 0};
-    if (f)
-        for (int i = 0; i < 4; ++i) {
-            const float v = f->effect[i];
-            ext[i] = !std::isfinite(v) || v < 0 ? 0.0f : std::min(v, 1584.0f);
-        }
+    const auto ext = f ? scribola_doc::para::effect_extent(*f) : std::array<float, 4>{};
     Box in{x + ext[0], y - height + ext[1], width - ext[0] - ext[2], height - ext[1] - ext[3]};
     in.width = std::max(in.width, 0.0f), in.height = std::max(in.height, 0.0f);
     in.x = obj_finite(in.x), in.y = obj_finite(in.y), in.width = obj_finite(in.width),

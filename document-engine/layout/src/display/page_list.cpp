@@ -4,6 +4,7 @@
 #include "scribola_layout/display.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 
 #include "core_base/text.hpp"
@@ -106,7 +107,9 @@ const scribola_doc::para::InlineObject* record_object(const scribola_doc::Docume
 }
 
 // The warp and the text rectangle (the box less the text insets) of a text
-// box record whose shape bends its text.
+// box record whose shape bends its text. Looked up per record as the page is
+// walked, not gathered first: the box and a warp that can be made are what
+// decide, and only the record at hand needs them.
 std::optional<std::pair<const scribola_doc::wordart::TextWarp*, Box>>
 text_warp(const scribola_doc::Document& doc, const Placed::Object& o) {
     if (!o.text_box)
@@ -282,14 +285,23 @@ void draw_placed_list(const scribola_doc::Document& doc,
                           : 0;
             if (n == 0)
                 continue;
-            // A shape's text: its records drawn together, then bent or turned as one.
-            std::vector<Draw> text;
-            for (std::size_t k = i + 1; k <= i + n; ++k)
-                if (!is_hidden((*list)[k], options, hidden))
-                    draw_placed(doc, (*list)[k], options, Spin{}, text, alpha);
+            // A shape's text: its records drawn together, then bent or turned
+            // as one. Bending takes the lines; the shading and borders of
+            // the box's paragraphs stay flat, all of them under the bent
+            // text, so that no later paragraph's shading covers it.
+            std::vector<Draw> flat, text;
+            for (std::size_t k = i + 1; k <= i + n; ++k) {
+                const auto& item = (*list)[k];
+                if (is_hidden(item, options, hidden))
+                    continue;
+                const bool stays_flat = warped && !std::holds_alternative<Placed::Lines>(item.v);
+                draw_placed(doc, item, options, Spin{}, stays_flat ? flat : text, alpha);
+            }
             if (warped) {
                 const auto [warp, rect] = *text_warp(doc, *rec);
                 bend_box_text(text, *warp, rect);
+                flat.insert(flat.end(), std::make_move_iterator(text.begin()), std::make_move_iterator(text.end()));
+                text = std::move(flat);
             }
             if (in_line)
                 spin_wrap(object_spin(*in_line), Box{rec->x, rec->y, rec->w, rec->h},

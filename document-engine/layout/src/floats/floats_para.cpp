@@ -22,16 +22,32 @@
 
 namespace scribola_layout::floats {
 
+// The numbering state a chain's text is laid out from: its equations' count
+// and what its fields and notes ask of the pass.
+struct ChainState {
+    std::uint32_t equation_number = 0;
+    std::uint8_t uses_page_count = 0;
+    std::uint64_t notes = 0;
+    static ChainState of(const fields::FieldCtx &ctx) {
+        return {ctx.equation_number, ctx.uses_page_count, ctx.notes};
+    }
+    void set(fields::FieldCtx &ctx) const {
+        ctx.equation_number = equation_number, ctx.uses_page_count = uses_page_count, ctx.notes = notes;
+    }
+};
+
 // A chain's text laid out at one width, kept while its story's blocks and the
 // page the fields show stay the same.
 struct ChainFlows {
     struct Entry {
         std::uint32_t head = 0;
         std::uint8_t view = 0;
+        std::uint32_t depth = 0;
         float width = 0;
         fields::PageContext page;
         scribola_doc::Blocks blocks; // held, so that a changed story never matches
         std::vector<Placed> items;
+        ChainState from; // the state its layout started from
     };
     std::vector<Entry> entries;
 };
@@ -57,16 +73,28 @@ bool same_blocks(const scribola_doc::Blocks &a, const scribola_doc::Blocks &b) {
 
 // The chain's text at width `cw`, laid out once for the page being built.
 const std::vector<Placed> &chain_text(fields::FieldCtx &ctx, std::uint32_t head, const scribola_doc::Part &part,
-                                      float cw, std::uint8_t view) {
+                                      float cw, std::uint8_t view, std::uint32_t depth) {
     if (!ctx.chain_flows) ctx.chain_flows = std::make_shared<ChainFlows>();
     auto &entries = ctx.chain_flows->entries;
-    for (const auto &e : entries)
-        if (e.head == head && e.view == view && e.width == cw && e.page == ctx.page && same_blocks(e.blocks, part.blocks))
-            return e.items;
+    // The same text at another width is the same text: it numbers its
+    // equations and notes from where the chain's first layout did, and the
+    // context keeps what that first layout left.
+    const ChainFlows::Entry *first = nullptr;
+    for (const auto &e : entries) {
+        if (e.head != head || e.view != view || e.depth != depth || e.page != ctx.page ||
+            !same_blocks(e.blocks, part.blocks))
+            continue;
+        if (e.width == cw) return e.items;
+        if (!first) first = &e;
+    }
+    const ChainState now = ChainState::of(ctx);
+    const std::optional<ChainState> from = first ? std::optional(first->from) : std::nullopt;
     // A few chains at a time: the oldest go first.
     if (entries.size() >= 64) entries.erase(entries.begin());
-    ChainFlows::Entry e{head, view, cw, ctx.page, part.blocks, {}};
-    e.items = layout_float_body(ctx, scribola_doc::StoryRef::part(head), cw, part.blocks, view, 0);
+    ChainFlows::Entry e{head, view, depth, cw, ctx.page, part.blocks, {}, from.value_or(now)};
+    if (from) from->set(ctx);
+    e.items = layout_float_body(ctx, scribola_doc::StoryRef::part(head), cw, part.blocks, view, depth);
+    if (from) now.set(ctx);
     entries.push_back(std::move(e));
     return entries.back().items;
 }
@@ -103,13 +131,6 @@ std::array<float, 4> insets_of(const scribola_doc::Part &part) {
     if (part.inset)
         for (int k = 0; k < 4; ++k) in[k] = float(std::min<std::uint32_t>((*part.inset)[k], 20116800u)) / 12700.0f;
     return in;
-}
-
-float items_bottom(const std::vector<Placed> &items) {
-    float b = 0;
-    for (const auto &it : items)
-        if (!it.line_held()) b = std::max(b, pageflow::extent(it).second);
-    return b;
 }
 
 // A place in a story's text: a paragraph and a byte in it.
@@ -169,10 +190,14 @@ std::pair<std::vector<Placed>, std::optional<Cut>> share(std::vector<Placed> ite
                 }
             }
         }
+    // Cut just above the line the next box starts with, so that no line
+    // shows in two boxes.
     return {clip_text_box(std::move(out), next ? cut_y - 0.5f : height), next};
 }
 
 } // namespace
+
+bool in_chain(fields::FieldCtx &ctx, std::uint32_t story) { return chain_of(ctx, story).size() > 1; }
 
 std::vector<Anchored> register_floats(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Paragraph &p,
                                       std::size_t block, std::size_t keep, float col_x, float col_w, float anchor_y) {
@@ -295,7 +320,7 @@ text_box_rects(const scribola_doc::Document &doc, const InlineObject &object, co
 void place_inline_objects(fields::FieldCtx &ctx, std::vector<Placed> &out, scribola_doc::StoryRef story,
                           const Path &path, const scribola_doc::para::Paragraph &p, const para::ParaLayout &layout,
                           std::size_t first, std::size_t end, float x, float y, std::array<float, 2> anchor,
-                          std::uint8_t view) {
+                          std::uint8_t view, std::uint32_t depth) {
     if (!ctx.document) return;
     auto shown = [](const InlineObject &o) -> const Float * {
         const Float *f = scribola_doc::para::placement_of(o);
@@ -328,7 +353,7 @@ void place_inline_objects(fields::FieldCtx &ctx, std::vector<Placed> &out, scrib
         std::vector<Placed> items;
         if (const auto *s = obj.as<InlineObject::Shape>(); s && s->story && text_box_part(doc, *s->story)) {
             rec.text_box = true, rec.story_id = chain_of(ctx, *s->story).front();
-            items = text_box_items(ctx, *s->story, fr.box.x, fr.box.y, fr.box.width, fr.box.height, view);
+            items = text_box_items(ctx, *s->story, fr.box.x, fr.box.y, fr.box.width, fr.box.height, view, depth);
         }
         rec.span = std::uint16_t(std::min<std::size_t>(items.size(), UINT16_MAX));
         out.push_back({rec});
@@ -337,13 +362,13 @@ void place_inline_objects(fields::FieldCtx &ctx, std::vector<Placed> &out, scrib
 }
 
 std::vector<Placed> floating_box_content(fields::FieldCtx &ctx, const InlineObject &object, Placed::Object &record,
-                                         std::uint8_t view) {
+                                         std::uint8_t view, std::uint32_t depth) {
     std::vector<Placed> content;
     if (!ctx.document) return content;
     const auto &doc = *ctx.document;
     for (const auto &[story, r] : text_box_rects(doc, object, {record.x, record.y, record.w, record.h})) {
         if (!record.text_box) record.text_box = true, record.story_id = chain_of(ctx, story).front();
-        auto in_box = text_box_items(ctx, story, r[0], r[1], r[2], r[3], view);
+        auto in_box = text_box_items(ctx, story, r[0], r[1], r[2], r[3], view, depth);
         for (auto &c : in_box) content.push_back(std::move(c));
     }
     record.span = std::uint16_t(std::min<std::size_t>(content.size(), UINT16_MAX));
@@ -471,7 +496,7 @@ void stack_objects(const scribola_doc::Document &doc, std::vector<Placed> &items
 }
 
 std::vector<Placed> text_box_items(fields::FieldCtx &ctx, std::uint32_t story, float x, float y, float w, float h,
-                                   std::uint8_t view) {
+                                   std::uint8_t view, std::uint32_t depth) {
     if (!ctx.document) return {};
     const auto &doc = *ctx.document;
     const auto *part = text_box_part(doc, story);
@@ -503,7 +528,7 @@ std::vector<Placed> text_box_items(fields::FieldCtx &ctx, std::uint32_t story, f
         const float across = size->first - in[0] - in[2], along = size->second - in[1] - in[3];
         const float cw = std::max(turned ? along : across, 12.0f);
         const float ch = std::max(turned ? across : along, 0.0f);
-        auto [items, next] = share(chain_text(ctx, chain.front(), *head, cw, view), from,
+        auto [items, next] = share(chain_text(ctx, chain.front(), *head, cw, view, depth), from,
                                    bp->auto_fit && chain.size() == 1 ? 3.4e38f : ch);
         if (here) {
             mine = std::move(items);
@@ -515,7 +540,7 @@ std::vector<Placed> text_box_items(fields::FieldCtx &ctx, std::uint32_t story, f
     ctx.boxes.leave();
     if (mine.empty()) return mine;
     const auto in = insets_of(*part);
-    const float used = items_bottom(mine);
+    const float used = pageflow::items_bottom(mine);
     float off = 0;
     if (part->anchor == "center") off = std::max((content_h - used) / 2, 0.0f);
     else if (part->anchor == "bottom") off = std::max(content_h - used, 0.0f);

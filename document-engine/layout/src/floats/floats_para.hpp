@@ -34,6 +34,9 @@ struct TextBoxChainIndex {
 // Fills the index from the document unless it is built already; a document
 // without linked boxes leaves it empty.
 void text_box_chain_index(TextBoxChainIndex &index, const scribola_doc::Document &doc);
+// Whether the text box is one of a chain of linked boxes (by the context's
+// index, made on first use).
+bool in_chain(fields::FieldCtx &ctx, std::uint32_t story);
 
 // One floating object of a paragraph on its page.
 struct Anchored {
@@ -68,16 +71,18 @@ void place_anchored(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Par
 // most 1584 pt), what does not fit cut off between lines, the vertical
 // anchor applied. A box in a chain of linked boxes shows its share of the
 // chain's text. Empty when the nesting budget refuses the box. `view` is the
-// layout's view mode (the read view shows box text at one size).
+// layout's view mode (the read view shows box text at one size); `depth` the
+// table depth of the flow the box stands in, its text one level deeper.
 std::vector<Placed> text_box_items(fields::FieldCtx &ctx, std::uint32_t story, float x, float y, float w, float h,
-                                   std::uint8_t view = ViewPrint);
+                                   std::uint8_t view = ViewPrint, std::uint32_t depth = 0);
 
 // The text of the text boxes a floating object shows, laid out in the
 // object's rectangle (the record's x, y, w and h); marks the record as a
 // text box (with its chain's first story) and counts the items in its span
 // when there is one.
 std::vector<Placed> floating_box_content(fields::FieldCtx &ctx, const scribola_doc::para::InlineObject &object,
-                                         Placed::Object &record, std::uint8_t view = ViewPrint);
+                                         Placed::Object &record, std::uint8_t view = ViewPrint,
+                                         std::uint32_t depth = 0);
 
 // The records of the inline pictures, drawings, shapes and groups on lines
 // [first, end) of a paragraph placed at (x, y), each marked as standing in
@@ -88,7 +93,7 @@ std::vector<Placed> floating_box_content(fields::FieldCtx &ctx, const scribola_d
 void place_inline_objects(fields::FieldCtx &ctx, std::vector<Placed> &out, scribola_doc::StoryRef story,
                           const Path &path, const scribola_doc::para::Paragraph &p, const para::ParaLayout &layout,
                           std::size_t first, std::size_t end, float x, float y, std::array<float, 2> anchor,
-                          std::uint8_t view = ViewPrint);
+                          std::uint8_t view = ViewPrint, std::uint32_t depth = 0);
 
 // The shown members of a group drawn in the box (x, y, w, h): each member's
 // box and the member, hidden members left out; non-finite places become 0,

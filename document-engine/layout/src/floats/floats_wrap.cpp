@@ -102,6 +102,9 @@ bool wrap_covers(const FloatInfo &old, const FloatInfo &nw) {
         same = !old.contour;
     }
     const bool old_tb = old.no_beside == 1, new_tb = nw.no_beside == 1;
+    // A wrap probed with the exact line height (a floating table's) meets
+    // other lines than one probed with the line's own: they never stand in
+    // for each other.
     return same && old.exact_probe == nw.exact_probe && old.table == nw.table && (old.side == nw.side || old_tb) && inside &&
            (!new_tb || old_tb);
 }

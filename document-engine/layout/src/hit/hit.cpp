@@ -29,7 +29,9 @@ std::optional<Pos> DocLayout::hit(std::size_t page_index, StoryRef story, float 
             }
         }
     }
-    // A line of a floating table is hit only from inside that table.
+    // A line of a floating table is hit only from inside that table: the
+    // page keeps its floating tables' paths rather than a list of areas, and
+    // their bounds are read from its cell boxes.
     std::vector<hit::TableBounds> areas;
     if (story.is_body) areas = hit::table_bounds(page.floating_tables, page.items);
     const auto lines = hit::page_lines(page, story);

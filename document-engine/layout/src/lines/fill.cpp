@@ -341,6 +341,9 @@ struct Filler {
             asc = desc = 0;
             if (const auto *r = run(mark_run)) asc = fin(r->ascent), desc = fin(r->descent);
         }
+        // The line's own descent is its text's: under the exactly rule the
+        // label's runs set the baseline but not the descent the line reports.
+        const float text_desc = desc;
         float a2 = asc, extra = 0;
         if (first_line && L.label) {
             const float la = fin(L.label->ascent);
@@ -383,7 +386,7 @@ struct Filler {
             b = h - desc;
             break;
         }
-        return {fin(h), fin(b), std::max(asc, obj), desc};
+        return {fin(h), fin(b), std::max(asc, obj), text_desc};
     }
 
     enum class Outcome { Stored, Abandoned };
@@ -518,8 +521,9 @@ struct Filler {
                 end_line_before(f, j);
                 return LineStep::Ends;
             }
-            // It wrapped once already, or it starts the line: it takes no room.
-            s.pos = f.x;
+            // Having wrapped once, it takes no room; a tab that starts its
+            // line unwrapped still goes to its stop.
+            if (overflow_tab == std::int64_t(j)) s.pos = f.x;
         }
         f.met_tab = true;
         f.only_ignorable = false;
@@ -761,6 +765,8 @@ struct Filler {
         }
         float content_end = pos[trail];
         if (trail > 0) content_end -= auto_space(i0 + trail - 1);
+        // The hyphen drawn at the line's end is part of its content, also
+        // after a soft hyphen, so that alignment keeps it inside the edge.
         if (ln.hyphenated) content_end += ln.hyphen_width;
         const float free = sr - content_end;
         std::size_t after_tab = 0; // first line index after the last tab
@@ -775,7 +781,7 @@ struct Filler {
         };
         const Align al = L.props.align;
         if (jc) {
-            if (free > 0) shift = *jc == 3 ? free : *jc == 2 ? 0 : free / 2;
+            shift = *jc == 3 ? free : *jc == 2 ? 0 : free / 2;
             shift_from(0, shift);
         } else {
             if (free > 0 && (al == Align::Center || al == Align::Right)) {

@@ -45,7 +45,9 @@ float content_bottom(const PageFlow &flow) {
         float b = 0;
         if (const auto *l = std::get_if<Placed::Lines>(&item.v)) {
             if (!l->story.is_body) continue;
-            b = pageflow::extent(item).second;
+            // Turned lines reach down by their width.
+            if (const auto tb = item.turned_bounds()) b = (*tb)[1] + (*tb)[3];
+            else b = pageflow::extent(item).second;
         } else if (const auto *t = std::get_if<Placed::TableBox>(&item.v)) {
             if (!t->story.is_body) continue;
             b = t->y + t->h;
@@ -163,13 +165,9 @@ std::vector<Placed> clip_placed(std::vector<Placed> items, float limit) {
             if (!l->layout || l->end <= l->first || l->end > l->layout->lines.size()) continue;
             const auto &lines = l->layout->lines;
             if (l->direction != 0) {
-                float top = l->y;
-                if (l->direction == 2) {
-                    float ext = 0;
-                    for (auto i = l->first; i < l->end; ++i) ext = std::max(ext, lines[i].height);
-                    top -= ext;
-                }
-                if (top < L) out.push_back(std::move(item));
+                // Lines running up the page start their widest line's width above y.
+                const auto tb = item.turned_bounds();
+                if ((tb ? (*tb)[1] : l->y) < L) out.push_back(std::move(item));
                 continue;
             }
             const float top0 = lines[l->first].top;

@@ -6,9 +6,11 @@
 #include <algorithm>
 
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/object_helpers.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/section.hpp"
 #include "scribola_layout/contour.hpp"
+#include "scribola_layout/flow.hpp"
 
 namespace scribola_layout::fields {
 
@@ -18,25 +20,18 @@ using scribola_doc::para::InlineObject;
 using scribola_doc::section::NoteProps;
 using scribola_doc::section::NoteRestart;
 
-NoteWalk::Half half_of(const NoteProps &own, const NoteProps &doc, bool endnote) {
+// A section's settings of one kind of note; what it leaves unset comes from
+// the document's, and the format last from the document's format of the kind.
+NoteWalk::Half half_of(const NoteProps &own, const NoteProps &doc, scribola_doc::NumFormat format) {
     NoteWalk::Half h;
     // Numbering starts at 1 at the least and at 32767 at the most.
     h.start = std::clamp<std::uint32_t>(own.num_start.value_or(doc.num_start.value_or(1)), 1, 32767);
-    h.format = own.num_fmt.value_or(
-        doc.num_fmt.value_or(endnote ? scribola_doc::NumFormat::LowerRoman : scribola_doc::NumFormat::Decimal));
+    h.format = own.num_fmt.value_or(doc.num_fmt.value_or(format));
     h.restart = std::uint8_t(own.num_restart.value_or(doc.num_restart.value_or(NoteRestart::Continuous)));
     return h;
 }
 
 std::uint32_t up(std::uint32_t v) { return v < UINT32_MAX ? v + 1 : v; }
-
-bool float_hidden(const InlineObject &o) {
-    if (const auto *i = o.as<InlineObject::Image>()) return i->float_.hidden;
-    if (const auto *g = o.as<InlineObject::Graphic>()) return g->float_.hidden;
-    if (const auto *s = o.as<InlineObject::Shape>()) return s->float_.hidden;
-    if (const auto *g = o.as<InlineObject::Group>()) return g->float_.hidden;
-    return false;
-}
 
 void walk_para(NoteWalk &w, const scribola_doc::Document &doc, std::size_t block, const scribola_doc::Paragraph &p);
 
@@ -56,17 +51,6 @@ void walk_para(NoteWalk &w, const scribola_doc::Document &doc, std::size_t block
         if (number_note(w, block, p, k) && !p.objects[k].text_boxes().empty()) walk_boxes(w, doc, block, p.objects[k]);
 }
 
-// Whether an object stands in tracked-away text that the pass does not draw
-// inline: a deletion by the first flag, a move's old place by the second.
-bool revision_hidden(const NoteWalk &w, const scribola_doc::Paragraph &p, std::size_t at) {
-    if (!w.doc || (!w.hide_deleted && !w.hide_moved)) return false;
-    const auto &del = p.props_at(at + 1).del;
-    if (!del) return false;
-    const auto &revisions = *w.doc->revisions;
-    const bool move = *del < revisions.size() && revisions[*del].move_name.has_value();
-    return move ? w.hide_moved : w.hide_deleted;
-}
-
 } // namespace
 
 NoteWalk::NoteWalk(const scribola_doc::Document &doc, const NotePages &note_pages, bool hide_deleted_text,
@@ -75,8 +59,8 @@ NoteWalk::NoteWalk(const scribola_doc::Document &doc, const NotePages &note_page
     const auto secs = doc.sections();
     for (const auto &[last, props] : secs) {
         sections.push_back(last);
-        settings.push_back({half_of(props->footnote_pr, doc.settings->footnote_pr, false),
-                            half_of(props->endnote_pr, doc.settings->endnote_pr, true)});
+        settings.push_back({half_of(props->footnote_pr, doc.settings->footnote_pr, doc.settings->footnote_format),
+                            half_of(props->endnote_pr, doc.settings->endnote_pr, doc.settings->endnote_format)});
     }
 }
 
@@ -84,9 +68,14 @@ bool number_note(NoteWalk &w, std::size_t block, const scribola_doc::Paragraph &
     if (w.hidden_of != &para) {
         w.hidden_of = &para;
         w.hidden.assign(para.objects.size(), false);
-        const auto offsets = para.object_offsets();
-        for (std::size_t k = 0; k < para.objects.size(); ++k)
-            w.hidden[k] = float_hidden(para.objects[k]) || (k < offsets.size() && revision_hidden(w, para, offsets[k]));
+        // Hidden formatting hides no reference here: only the tracked changes
+        // the view leaves out and hidden floating objects do.
+        const auto out_of_view = w.doc ? object_visibility(*w.doc, para, nullptr, true, w.hide_deleted, w.hide_moved)
+                                       : std::vector<std::uint8_t>{};
+        for (std::size_t k = 0; k < para.objects.size(); ++k) {
+            const auto *f = scribola_doc::para::placement_of(para.objects[k]);
+            w.hidden[k] = (f && f->hidden) || (k < out_of_view.size() && out_of_view[k]);
+        }
     }
     if (object < w.hidden.size() && w.hidden[object]) return false;
     if (object >= para.objects.size()) return true;

@@ -36,6 +36,16 @@ std::pair<float, float> extent(const Placed &item) {
     return {std::min(r.from.second, r.to.second), std::max(r.from.second, r.to.second)};
 }
 
+float items_bottom(const std::vector<Placed> &items) {
+    float bottom = 0;
+    for (const auto &it : items) {
+        if (it.line_held()) continue;
+        if (const auto b = it.turned_bounds()) bottom = std::max(bottom, (*b)[1] + (*b)[3]);
+        else bottom = std::max(bottom, extent(it).second);
+    }
+    return bottom;
+}
+
 std::vector<Placed> decorations(const scribola_doc::section::SectionProps &s) { return page_border_lines(s); }
 
 void column_rules(PageFlow &flow, float bottom) {
@@ -172,12 +182,14 @@ void place_notes(PageFlow &flow) {
         if (flow.page_notes_beneath) {
             float c = flow.column_top;
             bool any = false;
-            // A table's cell boxes reach below their text by the cell's bottom
-            // margin and border; a box continuing a vertical merge is left out.
+            // The body's text: a table's cell boxes reach below their text by
+            // the cell's bottom margin and border; a box continuing a vertical
+            // merge is left out, and so is the text of a text box.
             for (std::size_t i = flow.first_item; i < page.items.size(); ++i) {
                 const auto &v = page.items[i].v;
                 const auto *box = std::get_if<Placed::TableBox>(&v);
-                if (std::holds_alternative<Placed::Lines>(v) || (box && !box->continued))
+                const auto *lines = std::get_if<Placed::Lines>(&v);
+                if ((lines && lines->story.is_body) || (box && box->story.is_body && !box->continued))
                     c = any ? std::max(c, extent(page.items[i]).second) : extent(page.items[i]).second, any = true;
             }
             n = std::min(c, limit - total);

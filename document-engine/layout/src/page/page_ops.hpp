@@ -25,6 +25,9 @@ inline float finite_or(float v, float d = 0) { return v == v && v - v == 0 ? v :
 // The top and bottom of an item as the note area and the continuous page
 // height read them.
 std::pair<float, float> extent(const Placed &item);
+// The lowest bottom of the items, turned lines by their turned bounds; an
+// object the line holds stands within its line and is left out.
+float items_bottom(const std::vector<Placed> &items);
 
 // The page values fields show at the flow's position: page, pages, section
 // pages, section and number format.

@@ -134,6 +134,8 @@ void place_outline_para(PassCtx &pass, PageFlow &flow, const scribola_doc::para:
     auto &items = flow.pages.back().items;
     // The marker first: a grey square, for headings with a white minus (a
     // plus when it has content below it) and a grey underline when collapsed.
+    // The square is a filled rectangle: a page record has no shape of its
+    // own, the objects' shapes are drawn from the document.
     const auto &first = L->lines.front();
     const float h = std::max(first.baseline - first.top, 4.0f);
     const float cx = x - 10, cy = y + 0.62f * h;
@@ -147,7 +149,8 @@ void place_outline_para(PassCtx &pass, PageFlow &flow, const scribola_doc::para:
         if (below) items.push_back({Placed::Rule{white, 1.1f, 1, 0, {cx, cy - 2.6f}, {cx, cy + 2.6f}}});
         if (block + 1 < pass.outline_hidden.size() && pass.outline_hidden[block + 1] && below) {
             const float w1 = first.positions.empty() ? 0.0f : first.positions.back();
-            items.push_back({Placed::Rule{grey, 0.75f, 8, 0, {x, y + h + 3}, {x + std::max(w1, 12.0f), y + h + 3}}});
+            const float uy = y + (first.baseline - first.top) + 3;
+            items.push_back({Placed::Rule{grey, 0.75f, 8, 0, {x, uy}, {x + std::max(w1, 12.0f), uy}}});
         }
     } else {
         items.push_back({Placed::Fill{grey, cx - 2, cy - 2, 4, 4}});

@@ -12,6 +12,7 @@
 #include "scribola_layout/table.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -93,8 +94,28 @@ SectionProps turned_section(const SectionProps &in, float top) {
     return s;
 }
 
-// Brings the pages of turned sections back into page coordinates.
+// The box of an item (left, top, right, bottom); lines by where they start.
+std::array<float, 4> item_box(const Placed &item) {
+    const auto [top, bottom] = extent(item);
+    float left = 0, right = 0;
+    if (const auto *l = std::get_if<Placed::Lines>(&item.v)) left = right = l->x;
+    else if (const auto *r = std::get_if<Placed::Rule>(&item.v))
+        left = std::min(r->from.first, r->to.first), right = std::max(r->from.first, r->to.first);
+    else if (const auto *f = std::get_if<Placed::Fill>(&item.v)) left = f->x, right = f->x + f->w;
+    else if (const auto *t = std::get_if<Placed::TableBox>(&item.v)) left = t->x, right = t->x + t->w;
+    else if (const auto *o = std::get_if<Placed::Object>(&item.v)) left = o->x, right = o->x + o->w;
+    return {left, top, right, bottom};
+}
+
+// Brings the pages of turned sections back into page coordinates. A text
+// box turns with the page, but its content only follows it: it keeps its
+// own orientation inside the box.
 void turn_pages_back(std::vector<Page> &pages, const std::vector<SectionProps> &own) {
+    struct Box {
+        scribola_doc::StoryRef story;
+        std::array<float, 4> was; // left, top, right, bottom before the turn
+        float dx = 0, dy = 0;
+    };
     for (auto &page : pages) {
         if (page.section >= own.size()) continue;
         const auto &s = own[page.section];
@@ -104,9 +125,45 @@ void turn_pages_back(std::vector<Page> &pages, const std::vector<SectionProps> &
         page.width = W, page.height = H;
         const Rect b = page.body;
         page.body = up ? Rect{b.y, H - b.x - b.width, b.height, b.width} : Rect{W - b.y - b.height, b.x, b.height, b.width};
-        for (auto &item : page.items) {
+        const auto turn = [&](Placed &item) {
             if (up) item.turn(2, 0, H);
             else item.turn(1, W, 0);
+        };
+        std::vector<Box> boxes;
+        std::vector<std::uint8_t> turned(page.items.size(), 0);
+        for (std::size_t i = 0; i < page.items.size(); ++i) {
+            const auto *o = std::get_if<Placed::Object>(&page.items[i].v);
+            if (!o || !o->text_box) continue;
+            const float x = o->x, y = o->y;
+            Box box{scribola_doc::StoryRef::part(o->story_id), {x, y, x + o->w, y + o->h}};
+            turn(page.items[i]);
+            box.dx = o->x - x, box.dy = o->y - y;
+            boxes.push_back(box);
+            turned[i] = 1;
+        }
+        for (std::size_t i = 0; i < page.items.size(); ++i) {
+            if (turned[i]) continue;
+            auto &item = page.items[i];
+            // The box of the item's own story that holds it, else the
+            // smallest that holds it, else one of its own story: lines of a
+            // box's story follow it wherever they stand.
+            const Box *in = nullptr;
+            int in_rank = 3;
+            float in_area = 0;
+            const auto *l = std::get_if<Placed::Lines>(&item.v);
+            const auto r = boxes.empty() ? std::array<float, 4>{} : item_box(item);
+            for (const auto &bx : boxes) {
+                const auto &w = bx.was;
+                const bool holds =
+                    r[0] >= w[0] - 0.5f && r[1] >= w[1] - 0.5f && r[2] <= w[2] + 0.5f && r[3] <= w[3] + 0.5f;
+                const bool mine = l && l->story == bx.story;
+                const int rank = holds && mine ? 0 : holds ? 1 : mine ? 2 : 3;
+                const float area = (w[2] - w[0]) * (w[3] - w[1]);
+                if (rank < in_rank || (rank < 3 && rank == in_rank && area < in_area))
+                    in = &bx, in_rank = rank, in_area = area;
+            }
+            if (in) item.offset(in->dx, in->dy);
+            else turn(item);
         }
     }
 }
@@ -237,6 +294,9 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
                     if (flow.page_number > 0) --flow.page_number;
                     flow.at_page_top = false;
                     flow.first_item = flow.pages.back().items.size();
+                    // The page now last drew its rules between the columns
+                    // when the dropped page opened.
+                    flow.rule_section = nullptr;
                 }
                 const std::size_t n = flow.pages.size();
                 const bool even = S == SectionStart::EvenPage, odd = S == SectionStart::OddPage;
@@ -334,7 +394,9 @@ namespace {
 
 // The body path an item of a page places content of: its lines, a cell of
 // one of its tables or one of its pictures, drawings and object boxes; none
-// for rules, fills and the content of other stories.
+// for rules, fills and the content of other stories. A note area, a text box
+// or a balloon carries its own story's paths, whose first index names no
+// body block, so its records cannot say which section a page shows.
 const Path *body_path(const Placed &item) {
     const Path *path = nullptr;
     bool body = false;
@@ -426,10 +488,8 @@ void start_pass(PassCtx &pass, const scribola_doc::Document &doc, LayoutCache &c
         f.view.typing_word = std::pair(std::get<0>(*o.typing_word),
                                        std::pair<std::uint64_t, std::uint64_t>(std::get<1>(*o.typing_word),
                                                                                std::get<2>(*o.typing_word)));
-    if (pass.view == ViewRead) {
-        f.view.read_param = o.read_param;
-        if (o.read_line_spacing) f.view.line_spacing = o.read_line_spacing, f.view.line_spacing_mode = 3;
-    }
+    if (pass.view == ViewRead && o.read_line_spacing)
+        f.view.line_spacing = o.read_line_spacing, f.view.line_spacing_mode = 3;
     f.view.proofing = o.check_spelling;
     f.view.proofing_mode = o.mark_grammar ? 1 : 0;
     f.view.proofing_options = {std::uint8_t(o.ignore_uppercase), std::uint8_t(o.ignore_numbers),

@@ -9,7 +9,9 @@ namespace scribola_layout {
 
 std::size_t LineKeyHash::operator()(const LineKey &k) const {
     // Built for every laid-out paragraph of every pass: mixed in place, no
-    // buffer to allocate.
+    // buffer to allocate. A fixed mix serves: the keys are story ids and
+    // block paths, whose count the document's size bounds, and nothing keyed
+    // leaves the process.
     std::uint64_t h = k.story.is_body ? 0x9e3779b97f4a7c15ull : 0xc2b2ae3d27d4eb4full;
     auto mix = [&](std::uint64_t v) {
         h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);

@@ -169,10 +169,21 @@ std::uint32_t Builder::style_run(const std::shared_ptr<const ResolvedChar>& prop
     r.small_caps = small_caps;
     double upem = std::max(used->units_per_em, 1.0);
     auto [asc, desc] = word::line_metrics(*used);
-    if (auto sym = word::symbol_font_metrics(p.font);
-        sym && (substituted || std::fabs((asc + desc) / upem - 1.0) <= 0.005)) {
-        asc = sym->first * upem;
-        desc = sym->second * upem;
+    if (auto sym = word::symbol_font_metrics(p.font)) {
+        // A symbol font's own metrics stand whatever face draws the run: a
+        // character it lacks, drawn by a fallback face, keeps the line of
+        // the font the properties name.
+        const Face* named = used;
+        if (face) {
+            const auto r = resolve(p.font, p.bold, p.italic);
+            named = r.face, substituted = r.substituted;
+        }
+        const double named_upem = std::max(named->units_per_em, 1.0);
+        const auto [na, nd] = word::line_metrics(*named);
+        if (substituted || (named->units_per_em > 0 && std::fabs((na + nd) / named_upem - 1.0) <= 0.005)) {
+            asc = sym->first * upem;
+            desc = sym->second * upem;
+        }
     }
     r.ascent = float(asc * size / upem);
     r.descent = float(desc * size / upem);
@@ -393,9 +404,12 @@ void choose_char_faces(ShapingPiece& s, std::vector<SegmentEnd>& ends) {
             candidate = s.thai_face;
         bool plain = chars::is_white_space(c) || chars::is_control(c) || c == 0xAD;
         if (plain || covers_memo(candidate, num)) {
-            // "none" when it is the face the properties resolve to.
+            // "none" when it is the face the properties resolve to; an East
+            // Asian or Thai face chosen above stays, or choosing it would be
+            // lost. White space and controls take "none" whatever face
+            // covers them.
             const bool resolved = candidate == s.main_face || candidate == s.complex_face;
-            key.face = resolved ? nullptr : candidate;
+            key.face = plain || resolved ? nullptr : candidate;
         } else if (k > 0 && prev.face && prev.face->covers(num)) {
             key.face = prev.face;
         } else if (!key.complex && s.run_fallback && chars::is_east_asian(shown)) {

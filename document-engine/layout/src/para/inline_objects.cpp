@@ -6,6 +6,10 @@
 // positional tabs.
 #include "para/inline_objects.hpp"
 
+#include "core_base/text.hpp"
+#include "para/chars.hpp"
+#include "para/utf8.hpp"
+
 #include "scribola_layout/fields.hpp"
 #include "scribola_layout/math.hpp"
 
@@ -35,12 +39,6 @@ Cluster object_cluster(Builder &b, std::uint64_t index, std::uint64_t start, std
 
 using scribola_doc::InlineObject;
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 // The page the context gives a field at this text offset.
 std::uint32_t page_at(const fields::FieldCtx &ctx, std::uint64_t offset) {
     for (auto it = ctx.line_pages.rbegin(); it != ctx.line_pages.rend(); ++it)
@@ -50,15 +48,14 @@ std::uint32_t page_at(const fields::FieldCtx &ctx, std::uint64_t offset) {
 
 // The bookmark a REF field with the \h switch links to; none without one.
 std::optional<std::string> ref_link(std::string_view instr) {
+    if (fields::field_name(instr) != "REF") return std::nullopt;
+    // Whether the character at i is white space; `len` gets its length.
+    std::size_t len = 1;
+    const auto white = [&](std::size_t i) { return chars::is_white_space(utf8::decode(instr, i, len)); };
     std::size_t i = 0;
-    auto ws = [&](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (i < instr.size() && ws(instr[i])) ++i;
-    if (instr.size() - i < 3) return std::nullopt;
-    const std::string_view head = instr.substr(i, 3);
-    if (!((head[0] | 0x20) == 'r' && (head[1] | 0x20) == 'e' && (head[2] | 0x20) == 'f')) return std::nullopt;
-    i += 3;
-    if (i >= instr.size() || !ws(instr[i])) return std::nullopt;
-    while (i < instr.size() && ws(instr[i])) ++i;
+    while (i < instr.size() && white(i)) i += len;
+    while (i < instr.size() && !white(i)) i += len;
+    while (i < instr.size() && white(i)) i += len;
     std::string name;
     if (i < instr.size() && instr[i] == '"') {
         const std::size_t end = instr.find('"', i + 1);
@@ -66,14 +63,14 @@ std::optional<std::string> ref_link(std::string_view instr) {
         i = end == std::string_view::npos ? instr.size() : end + 1;
     } else {
         const std::size_t start = i;
-        while (i < instr.size() && !ws(instr[i]) && instr[i] != '\\') ++i;
+        while (i < instr.size() && instr[i] != '\\' && !white(i)) i += len;
         name = std::string(instr.substr(start, i - start));
     }
     if (name.empty()) return std::nullopt;
     bool quoted = false;
     for (; i < instr.size(); ++i) {
         if (instr[i] == '"') quoted = !quoted;
-        if (quoted || instr[i] != '\\' || i + 1 >= instr.size() || (instr[i + 1] | 0x20) != 'h') continue;
+        if (quoted || instr[i] != '\\' || i + 1 >= instr.size() || instr[i + 1] != 'h') continue;
         const char after = i + 2 < instr.size() ? instr[i + 2] : ' ';
         const bool alnum = (after >= '0' && after <= '9') || ((after | 0x20) >= 'a' && (after | 0x20) <= 'z');
         if (!alnum) return name;
@@ -135,7 +132,7 @@ void field_cluster(Builder &b, ParaLayout &out, const ParaInput &in, const Inlin
             grey->shading = scribola_doc::props::Rgb{217, 217, 217};
             shown = grey;
         }
-        b.shape_unit("{ " + std::string(trim(f.instr)) + " }", start, end, shown);
+        b.shape_unit("{ " + std::string(core_base::text::trim_white_space(f.instr)) + " }", start, end, shown);
         return;
     }
     if (auto form = obj.legacy_form()) {
@@ -329,7 +326,8 @@ bool inline_object_clusters(Builder &b, ParaLayout &out, const ParaInput &in, co
     }
     if (const auto *o = obj.as<InlineObject::Opaque>()) {
         // The note separator marks: a rule's room, the footnote separator's at
-        // most 144 pt, the continuation separator's the whole line.
+        // most 144 pt, the continuation separator's the whole line; only
+        // their width, the rule is drawn where the line puts them.
         const bool sep = o->format == "docx" && o->xml == "<w:r><w:separator/></w:r>";
         if (sep || (o->format == "docx" && o->xml == "<w:r><w:continuationSeparator/></w:r>")) {
             auto fin0 = [](float v) { return std::isfinite(v) ? std::max(v, 0.0f) : 0.0f; };
@@ -339,7 +337,6 @@ bool inline_object_clusters(Builder &b, ParaLayout &out, const ParaInput &in, co
             if (sep) w = std::min(w, 144.0f);
             Cluster c = object_cluster(b, index, start, end, b.style_run(rc, nullptr, false));
             c.width = w;
-            set_box(b.boxes, b.clusters.size(), 0.01f, 0);
             b.clusters.push_back(c);
             return true;
         }

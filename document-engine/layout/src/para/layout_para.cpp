@@ -5,7 +5,6 @@
 #include <cmath>
 #include <iterator>
 #include <mutex>
-#include <numbers>
 #include <unordered_map>
 
 #include <unicode/ustring.h>
@@ -18,6 +17,7 @@
 #include "para/inline_objects.hpp"
 #include "para/utf8.hpp"
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/object_helpers.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/symbol_fonts.hpp"
 #include "scribola_fonts/word.hpp"
@@ -128,12 +128,8 @@ void object_cluster(Builder& b, const InlineObject& obj, uint64_t index, uint64_
             h *= avail / w;
             w = avail;
         }
-        float e[4];
-        for (int k = 0; k < 4; ++k) e[k] = std::clamp(finite_or(fl->effect[k], 0), 0.0f, 1584.0f);
-        float rot = std::fmod(finite_or(fl->rot, 0), 360.0f) * std::numbers::pi_v<float> / 180.0f;
-        float cw = std::fabs(std::cos(rot)), sw = std::fabs(std::sin(rot));
-        float px = std::max((cw * w + sw * h - w) * 0.5f, 0.0f);
-        float py = std::max((sw * w + cw * h - h) * 0.5f, 0.0f);
+        const auto e = scribola_doc::para::effect_extent(*fl);
+        const auto [px, py] = scribola_doc::para::spin_pad(*fl, w, h);
         c.width = w + e[0] + e[2] + 2 * px;
         set_box(b.boxes, b.clusters.size(), h + e[1] + e[3] + 2 * py, 0);
     }
@@ -294,10 +290,12 @@ struct RunFormats {
 };
 
 // A hidden run: one ignorable cluster per character, its note references
-// still counted.
+// still counted unless the run is a deletion the view hides.
 void add_hidden_clusters(ParaBuild& s, uint64_t start, uint64_t end, const ResolvedChar& rc,
                          uint32_t plain_run) {
     add_range(s.out.hidden.list(), start, end);
+    const bool deletion_hidden =
+        rc.del && out_of_view(rc, s.doc, true, s.in.hide_deletions != 0, s.in.hide_moves != 0);
     for (uint64_t i = start; i < end;) {
         size_t len;
         char32_t c = utf8::decode(s.text, i, len);
@@ -310,7 +308,7 @@ void add_hidden_clusters(ParaBuild& s, uint64_t start, uint64_t end, const Resol
         if (c == 0xFFFC) {
             if (s.object < s.p.objects.size()) {
                 const auto* note = s.p.objects[s.object].as<InlineObject::NoteRef>();
-                if (note && !rc.del) s.out.note_refs.emplace_back(s.b.clusters.size(), note->id);
+                if (note && !deletion_hidden) s.out.note_refs.emplace_back(s.b.clusters.size(), note->id);
             }
             ++s.object;
         }

@@ -101,6 +101,8 @@ Reference h_reference(const PageFlow &flow, const TableFloat &f, bool mirror) {
 }
 
 // The items of a page as boxes for the overlap test of a positioned table.
+// Lines count where their clusters stand on each line: a laid-out line keeps
+// the extents of its clusters, not the kinds of item they came from.
 bool overlaps_content(const std::vector<Placed> &items, const std::array<float, 4> &pos) {
     const float L = pos[0], R = pos[0] + pos[2], T = pos[1], B = pos[1] + pos[3];
     auto hit = [&](float x, float y, float w, float h) { return x < R && L < x + w && y < B && T < y + h; };
@@ -385,18 +387,21 @@ void flow_table(PassCtx &pass, PageFlow &flow, const scribola_doc::Table &t, std
         offset = *off;
     }
     const Margins m0 = margins(flow);
-    // Push-down below the floats in the table's way.
+    // Push-down below the floats in the table's way: the page's, its
+    // footer's among them.
     {
         const float L = m0.ml + m0.g + col_x + offset, Rt = L + tl.width;
+        const auto &footer = pageflow::footer_wraps(pass, flow);
         for (int round = 0; round < 64; ++round) {
             bool any = false;
             float low = flow.y;
-            for (const auto &f : flow.floats) {
-                if (f.y <= flow.y + eps && f.y + f.h > flow.y && f.x < Rt && f.x + f.w > L) {
-                    any = true;
-                    low = std::max(low, f.y + f.h);
+            for (const std::vector<FloatInfo> *list : {&footer, &std::as_const(flow.floats)})
+                for (const auto &f : *list) {
+                    if (f.y <= flow.y + eps && f.y + f.h > flow.y && f.x < Rt && f.x + f.w > L) {
+                        any = true;
+                        low = std::max(low, f.y + f.h);
+                    }
                 }
-            }
             if (!any) break;
             flow.y = low;
         }

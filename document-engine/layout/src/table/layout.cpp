@@ -78,6 +78,19 @@ struct Grid {
     float total = 0, x = 0;
 };
 
+// The table-level borders: the style's, each side replaced by the table's own.
+Borders table_level_borders(const Table &t, const FoldedTableStyle *st) {
+    Borders tb;
+    if (st && st->parts.borders) tb = *st->parts.borders;
+    if (t.props.borders) {
+        const auto &o = *t.props.borders;
+        for (auto [d, s] : {std::pair{&tb.top, &o.top}, {&tb.left, &o.left}, {&tb.bottom, &o.bottom},
+                            {&tb.right, &o.right}, {&tb.between, &o.between}, {&tb.inside_v, &o.inside_v}})
+            if (*s) *d = *s;
+    }
+    return tb;
+}
+
 Grid grid_of(fields::FieldCtx &ctx, const Table &t, const FoldedTableStyle *style, std::uint32_t depth,
              float available) {
     Grid g;
@@ -194,7 +207,7 @@ Grid grid_of(fields::FieldCtx &ctx, const Table &t, const FoldedTableStyle *styl
         const bool cell_sets = !t.rows.empty() && !t.rows[0].cells.empty() && t.rows[0].cells[0].props.borders &&
                                t.rows[0].cells[0].props.borders->left;
         if (cell_sets) b = t.rows[0].cells[0].props.borders->left;
-        else if (t.props.borders) b = t.props.borders->left;
+        else b = table_level_borders(t, style).left;
         g.x = indent + counted(b) / 2;
     } else {
         g.x = indent - (doc ? first_cell_left_margin(*doc, t) : 5.4f);
@@ -234,19 +247,6 @@ std::optional<Border> region_side(const RegionFormat *rf, int side, bool first_r
         if (*pick) out = *pick;
     }
     return out;
-}
-
-// The table-level borders: the style's, each side replaced by the table's own.
-Borders table_level_borders(const Table &t, const FoldedTableStyle *st) {
-    Borders tb;
-    if (st && st->parts.borders) tb = *st->parts.borders;
-    if (t.props.borders) {
-        const auto &o = *t.props.borders;
-        for (auto [d, s] : {std::pair{&tb.top, &o.top}, {&tb.left, &o.left}, {&tb.bottom, &o.bottom},
-                            {&tb.right, &o.right}, {&tb.between, &o.between}, {&tb.inside_v, &o.inside_v}})
-            if (*s) *d = *s;
-    }
-    return tb;
 }
 
 // A table being laid out: its input, grid and table-level borders, the region
@@ -570,12 +570,17 @@ float merged_cell_height(const TableBuild &s, std::size_t r, std::size_t i) {
     return ch;
 }
 
-// Horizontal text moves down by its vertical alignment; objects that follow
-// the text raise what the cell needs.
+// Horizontal text moves down by its vertical alignment; objects the text
+// wraps round raise what the cell needs, those behind or in front of it do not.
 float align_horizontal_content(CellBox &b, float ch, float content_top, float k) {
+    using scribola_doc::para::WrapMode;
+    const auto wrapped = [](std::uint8_t w) {
+        return w == std::uint8_t(WrapMode::Square) || w == std::uint8_t(WrapMode::Tight) ||
+               w == std::uint8_t(WrapMode::Through) || w == std::uint8_t(WrapMode::TopAndBottom);
+    };
     float need = b.needed;
     for (const auto &it : b.items)
-        if (const auto *o = std::get_if<Placed::Object>(&it.v); o && o->wrap_text != 0)
+        if (const auto *o = std::get_if<Placed::Object>(&it.v); o && wrapped(o->wrap_text))
             need = std::max(need, o->y + o->h - content_top + b.insets);
     const float offset = std::max((ch - need) * k, 0.0f);
     for (auto &it : b.items) it.offset(0, offset);
