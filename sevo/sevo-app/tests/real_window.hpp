@@ -1012,15 +1012,13 @@ struct Driver {
                                         const gui::Bounds& row,
                                         const std::string& thread_path) const {
         const std::size_t inboxes = request_count(server, "/api/inbox", "GET");
-        click(back);
-        if (!soon([&] { return request_count(server, "/api/inbox", "GET") > inboxes; }))
+        if (!click_until(back, [&] { return request_count(server, "/api/inbox", "GET") > inboxes; }))
             return ::testing::AssertionFailure() << "\"back\" does not show the home pane";
-        std::this_thread::sleep_for(700ms);
         const std::size_t threads = request_count(server, thread_path, "GET");
-        click(row);
-        if (!soon([&] { return request_count(server, thread_path, "GET") > threads; }))
+        if (!click_until(row, [&] { return request_count(server, thread_path, "GET") > threads; }))
             return ::testing::AssertionFailure() << "the row's click asks for no " << thread_path;
-        std::this_thread::sleep_for(500ms);
+        // The thread drawn.
+        (void)comes_to_rest(display, window);
         return ::testing::AssertionSuccess();
     }
     // The reply the chat tests write (see `type_markup` below).
