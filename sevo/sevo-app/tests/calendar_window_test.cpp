@@ -93,7 +93,8 @@ std::string first_path(const test_team::TeamServer& server, const std::string& m
 
 // What the headless window showed at each step, and where its parts stood.
 struct Learned {
-    gui::RenderedImage painted, planner, free_chip, planned, unanswered, accepted, panel, booked;
+    gui::RenderedImage painted, planner, offering, free_chip, planned, unanswered, accepted, panel,
+        kinds, slots, booked;
     gui::Bounds strip_button, title, block, thursday, times, title_field, who_field, offer, chip,
         repeat, weekly, send, new_block, cue_block, accept, panel_region, month_tab, month_chip,
         month_target, week_tab, book, kind, guest_name, guest_mail, first_slot, agenda_row,
@@ -168,6 +169,7 @@ TEST(RealWindow, TheCalendarsRoadFromPlanningToBooking) {
         w.type_text("pet");
         l.offer = h.learn("plan-offer-0", shot("sevo-calendar-headless-no-offer.png"));
         ASSERT_NE(w.text("plan-offer-0").find("Petr"), std::string::npos) << w.text("plan-offer-0");
+        l.offering = w.render();
         w.click(l.offer.center());
         l.chip = h.learn("plan-person-0", shot("sevo-calendar-headless-no-chip.png"));
         EXPECT_TRUE(until([&] { return w.text("plan-person-0").find("Volno") != std::string::npos; }))
@@ -242,6 +244,7 @@ TEST(RealWindow, TheCalendarsRoadFromPlanningToBooking) {
         l.book = h.learn("cal-book", shot("sevo-calendar-headless-no-book.png"));
         w.click(l.book.center());
         l.kind = h.learn("kind-uvod", shot("sevo-calendar-headless-no-kind.png"));
+        l.kinds = w.render();
         w.click(l.kind.center());
         l.guest_name = w.bounds("GuestName");
         w.click(l.guest_name.center());
@@ -263,6 +266,7 @@ TEST(RealWindow, TheCalendarsRoadFromPlanningToBooking) {
             ++pick;
         }
         l.first_slot = h.learn("slot-" + std::to_string(pick), shot("sevo-calendar-headless-no-slot.png"));
+        l.slots = w.render();
         w.click(l.first_slot.center());
         ASSERT_TRUE(until([&] { return h.server.booked().size() == 1; })) << "headless: nothing booked";
         const test_team::TeamServer::BookedEntry booked = h.server.booked().front();
@@ -301,17 +305,10 @@ TEST(RealWindow, TheCalendarsRoadFromPlanningToBooking) {
     const auto point = [&](gui::Point p) {
         return std::to_string(int(p.x)) + " " + std::to_string(int(p.y));
     };
+    // A drag paced as a hand drags.
     const auto move = [&](gui::Point p) {
         on_display(display, "xdotool mousemove" + win + point(p));
         std::this_thread::sleep_for(150ms);
-    };
-    const auto click = [&](const gui::Bounds& b) {
-        click_middle(display, sevo.main_window, b);
-        std::this_thread::sleep_for(400ms);
-    };
-    const auto type = [&](const char* text) {
-        on_display(display, std::string("xdotool type --delay 20 '") + text + "'");
-        std::this_thread::sleep_for(300ms);
     };
     const auto drag = [&](gui::Point from, gui::Point to) {
         move(from);
@@ -320,27 +317,39 @@ TEST(RealWindow, TheCalendarsRoadFromPlanningToBooking) {
         move({from.x + (to.x - from.x) / 3, from.y + (to.y - from.y) / 3});
         move(to);
         on_display(display, "xdotool mouseup 1");
-        std::this_thread::sleep_for(700ms);
+    };
+    // Each step acts once the window is at rest and waits for what it does:
+    // a change of the window, a request, or the headless paint of the state.
+    const auto shows = [&](const gui::Bounds& b, int button = 1) {
+        return click_shows(display, sevo.main_window, b, button);
+    };
+    const auto until = [&](const gui::Bounds& b, const std::function<bool()>& done) {
+        return click_until(display, sevo.main_window, b, done);
+    };
+    const auto type_into = [&](const gui::Bounds& field, const char* text) {
+        click_middle(display, sevo.main_window, field);
+        return comes_to_rest(display, sevo.main_window) &&
+               changes_after(display, sevo.main_window, [&] {
+                   on_display(display, std::string("xdotool type --delay 20 '") + text + "'");
+               });
     };
 
     const float x = l.thursday.center().x;
+    ASSERT_TRUE(comes_to_rest(display, sevo.main_window));
     drag({x, l.thursday.top() + 610}, {x, l.thursday.top() + 650});
-    (void)screenshot(display, artifact_folder() / "sevo-calendar-real-planner.png");
     EXPECT_TRUE(like(l.planner, "sevo-calendar-planner-times", l.times)) << "10:00 to 11:00";
-    click(l.title_field);
-    type("Porada tymu");
-    click(l.who_field);
-    type("pet");
-    std::this_thread::sleep_for(300ms);
-    click(l.offer);
-    ASSERT_TRUE(soon([&] { return request_count(server, "/api/freebusy", "GET") >= 1; }))
+    (void)screenshot(display, artifact_folder() / "sevo-calendar-real-planner.png");
+    ASSERT_TRUE(type_into(l.title_field, "Porada tymu")) << "the title field shows no title";
+    ASSERT_TRUE(type_into(l.who_field, "pet")) << "the people field shows no \"pet\"";
+    ASSERT_TRUE(like(l.offering, "sevo-calendar-offer", l.offer)) << "\"pet\" offers no Petr";
+    ASSERT_TRUE(until(l.offer, [&] { return request_count(server, "/api/freebusy", "GET") >= 1; }))
         << "petr's free and busy times are asked for";
     EXPECT_TRUE(like(l.free_chip, "sevo-calendar-free", l.chip));
-    click(l.repeat);
-    click(l.weekly);
-    click(l.send);
-    ASSERT_TRUE(soon([&] { return request_count(server, "/api/meetings", "POST") == 1; }))
+    ASSERT_TRUE(shows(l.repeat)) << "\"Opakování\" opens no menu";
+    ASSERT_TRUE(shows(l.weekly)) << "\"Týdně\" is not taken";
+    ASSERT_TRUE(until(l.send, [&] { return request_count(server, "/api/meetings", "POST") >= 1; }))
         << "the planner sends the meeting";
+    ASSERT_EQ(request_count(server, "/api/meetings", "POST"), 1u);
     const auto body = jsonkit::parse(request_bodies(server, "/api/meetings", "POST").front());
     ASSERT_TRUE(body && body->is_object());
     EXPECT_EQ(body->get("start")->as_number()->i64(), Week::at(week.thursday, 600));
@@ -360,21 +369,19 @@ TEST(RealWindow, TheCalendarsRoadFromPlanningToBooking) {
     // The invitation that comes now, accepted from its block's menu.
     const std::int64_t cued = cue(server, week);
     EXPECT_TRUE(like(l.unanswered, "sevo-calendar-unanswered", l.cue_block));
-    on_display(display, "xdotool mousemove" + win + point(l.cue_block.center()) + " click 3");
-    std::this_thread::sleep_for(500ms);
-    click(l.accept);
+    ASSERT_TRUE(shows(l.cue_block, 3)) << "the invitation's block opens no menu";
     const std::string answer_path = "/api/meetings/" + std::to_string(cued) + "/answer";
-    ASSERT_TRUE(soon([&] { return request_count(server, answer_path, "POST") == 1; }))
+    ASSERT_TRUE(until(l.accept, [&] { return request_count(server, answer_path, "POST") >= 1; }))
         << "the menu answers the invitation";
+    ASSERT_EQ(request_count(server, answer_path, "POST"), 1u);
     EXPECT_EQ(request_bodies(server, answer_path, "POST").front(),
               R"({"answer":"accepted","occurrence":null})");
     EXPECT_TRUE(like(l.accepted, "sevo-calendar-accepted", l.cue_block));
-    click(l.cue_block);
+    ASSERT_TRUE(shows(l.cue_block)) << "the block opens no panel";
     EXPECT_TRUE(like(l.panel, "sevo-calendar-panel", l.panel_region));
 
     // The month view: the planned chip two days on, at the same time of day.
-    click(l.month_tab);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(shows(l.month_tab)) << "the month view does not show";
     drag(l.month_chip.center(), l.month_target.center());
     std::string moved;
     ASSERT_TRUE(soon([&] { return !(moved = first_path(server, "PUT", "/api/meetings/")).empty(); }))
@@ -385,19 +392,17 @@ TEST(RealWindow, TheCalendarsRoadFromPlanningToBooking) {
     EXPECT_EQ(move_body->get("end")->as_number()->i64(), Week::at(week.saturday, 660));
 
     // The week, a slot booked for a guest, and that booking half an hour on.
-    click(l.week_tab);
-    click(l.book);
-    ASSERT_TRUE(soon([&] { return request_count(server, "/api/calendar/kinds", "GET") >= 2; }))
+    ASSERT_TRUE(shows(l.week_tab)) << "the week view does not show";
+    ASSERT_TRUE(until(l.book, [&] { return request_count(server, "/api/calendar/kinds", "GET") >= 2; }))
         << "the booking panel asks for the kinds";
-    std::this_thread::sleep_for(300ms);
-    click(l.kind);
-    click(l.guest_name);
-    type("Hana Hostova");
-    click(l.guest_mail);
-    type("hana@venku.cz");
-    click(l.first_slot);
-    ASSERT_TRUE(soon([&] { return request_count(server, "/api/calendar/book", "POST") == 1; }))
+    ASSERT_TRUE(like(l.kinds, "sevo-calendar-kinds", l.kind)) << "the booking panel lists no kinds";
+    ASSERT_TRUE(shows(l.kind)) << "the kind is not taken";
+    ASSERT_TRUE(type_into(l.guest_name, "Hana Hostova")) << "the guest's name is not shown";
+    ASSERT_TRUE(type_into(l.guest_mail, "hana@venku.cz")) << "the guest's address is not shown";
+    ASSERT_TRUE(like(l.slots, "sevo-calendar-slot", l.first_slot)) << "no free slot is offered";
+    ASSERT_TRUE(until(l.first_slot, [&] { return request_count(server, "/api/calendar/book", "POST") >= 1; }))
         << "the slot is booked";
+    ASSERT_EQ(request_count(server, "/api/calendar/book", "POST"), 1u);
     const auto book_body = jsonkit::parse(request_bodies(server, "/api/calendar/book", "POST").front());
     ASSERT_TRUE(book_body && book_body->is_object());
     EXPECT_EQ(*book_body->get("slug")->as_string(), "uvod");
@@ -408,11 +413,11 @@ TEST(RealWindow, TheCalendarsRoadFromPlanningToBooking) {
     const test_team::TeamServer::BookedEntry booked = server.booked().front();
     EXPECT_TRUE(like(l.booked, "sevo-calendar-booked-agenda", l.agenda_row));
     EXPECT_TRUE(like(l.booked, "sevo-calendar-booked-block", l.booked_block));
-    click(l.booked_block);
-    click(l.later);
+    ASSERT_TRUE(shows(l.booked_block)) << "the booked block opens nothing";
     const std::string later_path = path_with("/api/calendar/{}/move", booked.id);
-    ASSERT_TRUE(soon([&] { return request_count(server, later_path, "POST") == 1; }))
+    ASSERT_TRUE(until(l.later, [&] { return request_count(server, later_path, "POST") >= 1; }))
         << "+30 min moves the booking";
+    ASSERT_EQ(request_count(server, later_path, "POST"), 1u);
     EXPECT_EQ(request_bodies(server, later_path, "POST").front(),
               R"({"start":")" + when::timestamp_text(booked.start + 1800) + R"("})");
 

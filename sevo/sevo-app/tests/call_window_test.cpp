@@ -100,9 +100,12 @@ TEST(RealWindow, ARingingCallAnsweredFromItsNotificationOpensTheStageAndTheKeyLe
     })) << "the stage window is named \"" << name << "\"";
 
     // The keys act in the main window: Ctrl+Shift+H leaves the call.
-    on_display(sevo.display, "xdotool windowfocus --sync " + sevo.main_window);
-    drive.key("ctrl+shift+h");
-    ASSERT_TRUE(soon([&] { return request_count(server, presence, "POST") >= 2; }))
+    ASSERT_TRUE(until_acted(
+        [&] {
+            on_display(sevo.display, "xdotool windowfocus --sync " + sevo.main_window);
+            drive.key("ctrl+shift+h");
+        },
+        [&] { return request_count(server, presence, "POST") >= 2; }))
         << "leaving takes no presence back";
     EXPECT_EQ(request_bodies(server, presence, "POST")[1], R"({"here":false})");
     EXPECT_TRUE(soon([&] { return stage_window(sevo).empty(); })) << "the stage stays";
@@ -140,11 +143,11 @@ TEST(RealWindow, ASecondStartWithACallLinkHandsItToTheRunningProgram) {
     ASSERT_TRUE(drive.ready(server));
     Program second(sevo.display, sevo.home.path(), server.base_url(), {"--join", link});
     EXPECT_EQ(second.wait(kTestBudget), 0) << "the second start runs on";
-    std::this_thread::sleep_for(1s);
-    (void)drive.shot("sevo-handover-1-prejoin.png");
-    drive.click(join);
-    EXPECT_TRUE(soon([&] { return server.room_size(room) == 1; }))
-        << "the running program shows no pre-join screen for the link; see sevo-handover-1-prejoin.png";
+    // Clicked again while the room stays empty: the pre-join screen may
+    // come after the first click (its preview keeps the window from rest).
+    EXPECT_TRUE(until_acted([&] { drive.click(join); }, [&] { return server.room_size(room) == 1; }))
+        << "the running program shows no pre-join screen for the link; see "
+        << drive.shot("sevo-handover-1-prejoin.png");
 }
 
 } // namespace
@@ -494,7 +497,10 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
     ASSERT_TRUE(soon([&] { return server.live_sockets() == 2; })) << "Petr's realtime socket";
     // Side by side.
     on_display(display, "xdotool windowmove " + petr.main_window + " 1200 0");
-    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(soon([&] {
+        const auto place = window_place(display, petr.main_window);
+        return place && place->origin == gui::Point{1200, 0};
+    })) << "Petr's window does not move beside Jana's";
     shot("sevo-road-1-both.png");
     auto raise = [&](const std::string& window) {
         on_display(display, "xdotool windowraise " + window);
@@ -525,9 +531,12 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
         return n;
     };
 
-    // Jana's video call in the channel rings Petr.
-    click(jana.main_window, at_video);
+    // Jana's video call in the channel rings Petr: clicked again while no
+    // call is started (a busy window had not yet drawn the button).
     const std::string start_path = path_with("/api/spaces/{}/call", direct);
+    (void)until_acted([&] { click(jana.main_window, at_video); }, [&] {
+        return request_count(server, start_path, "POST") >= 1 || presence_of(jana_id, true) >= 1;
+    });
     ASSERT_TRUE(soon([&] { return presence_of(jana_id, true) >= 1; }))
         << "Jana's call reports no presence; call starts asked for: " << request_count(server, start_path, "POST")
         << "; see sevo-road-2-no-call.png" << (shot("sevo-road-2-no-call.png"), "") << [&] {
@@ -558,19 +567,24 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
         twin.draw();
         if (twin.w->find("ring-video")) {
             const gui::Bounds at_answer = twin.w->bounds("ring-video");
-            std::this_thread::sleep_for(1s);
             if (auto text = view_sheet::painted_text(*twin.w, "Volá vám s videem")) {
                 gui::Bounds line;
                 for (auto& p : twin.w->window().scene().primitives)
                     if (auto* t = std::get_if<gui::TextPrim>(&p.kind); t && t->layout == text)
                         line = gui::Bounds{t->origin, t->layout->size};
-                EXPECT_TRUE(same_as_headless(display, petr.main_window, twin.w->render(), line, "sevo-road-card"))
+                EXPECT_TRUE(comes_to_show(display, petr.main_window, twin.w->render(), line, "sevo-road-card"))
                     << "Petr's card does not read \"Volá vám s videem\"";
             } else {
                 ADD_FAILURE() << "the card draws no \"Volá vám s videem\"";
             }
             shot("sevo-road-2-card.png");
-            click(petr.main_window, at_answer);
+            // Clicked again while Petr is not in the call.
+            (void)until_acted([&] { click(petr.main_window, at_answer); }, [&] {
+                for (const auto& p : server.presence())
+                    if (p.account != jana_id && p.here)
+                        return true;
+                return false;
+            });
         } else {
             unchecked.note("the card's \"Volá vám s videem\" and \"ring-video\"",
                            "Petr's window draws no ringing card; answered from the notification");
@@ -622,11 +636,10 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
                    (!want_colour || pixels_near(*screen, *place, kPetrColour, 50) > 2000);
         });
     };
-    std::this_thread::sleep_for(2s);
-    shot("sevo-road-3-stages.png");
     EXPECT_TRUE(stage_shows(petr, true, true)) << "Petr's stage lacks Jana's bars or his own picture";
     EXPECT_TRUE(stage_shows(jana, true, false)) << "Jana's stage lacks her own bars";
     EXPECT_TRUE(stage_shows(jana, false, true)) << "Jana's stage lacks Petr's picture";
+    shot("sevo-road-3-stages.png");
 
     // Each hears the other: Jana's speakers carry 880 Hz, Petr's headphones 440 Hz.
     using call_member::loudness_of;
@@ -646,23 +659,27 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
     const double voiced = loudness_of("repro", 0.5);
     shot("sevo-road-4-before-mute.png");
     const auto before_mute = grab(display);
+    // Pressed again while Jana still hears him (a lost press; pressed twice,
+    // it would unmute).
+    const auto muted = [&] { return loudness_of("repro", 0.4) < voiced / 10; };
     if (auto at = petr_twin.at("call-mute")) {
-        click(petr.stage, *at);
+        (void)until_acted([&] { click(petr.stage, *at); }, muted);
     } else {
         unchecked.note("\"call-mute\"", "the stage draws no such button; muted with Ctrl+Shift+M");
-        key(petr.main_window, "ctrl+shift+m");
+        (void)until_acted([&] { key(petr.main_window, "ctrl+shift+m"); }, muted);
     }
-    EXPECT_TRUE(soon([&] { return loudness_of("repro", 0.4) < voiced / 10; }))
-        << "Jana still hears Petr after his mute (before: " << voiced << ")";
-    std::this_thread::sleep_for(500ms);
-    shot("sevo-road-5-muted.png");
+    EXPECT_TRUE(muted()) << "Jana still hears Petr after his mute (before: " << voiced << ")";
     // Jana's tile of Petr: a mark comes before his name. The spot where the
     // mark goes (just before the name, as her stage drawn headless lays the
     // label out) must change from the unmuted picture to the muted one.
     if (auto label = jana_twin.label_of(options.second.name); label && before_mute) {
+        int changed = 0;
+        // Looked at until the mark shows: the mute reaches Jana's window
+        // through the call's server.
+        (void)soon([&] {
         const auto place = window_place(display, jana.stage);
         const auto after = grab(display);
-        int changed = 0;
+        changed = 0;
         if (place && after)
             for (int y = int(label->top()); y < int(label->bottom()); ++y)
                 for (int x = int(label->left()) - 24; x < int(label->left()) + 16; ++x) {
@@ -676,6 +693,9 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
                             break;
                         }
                 }
+        return changed > 15;
+        });
+        shot("sevo-road-5-muted.png");
         EXPECT_GT(changed, 15) << "Jana's tile of Petr shows no mic-off mark";
     } else {
         unchecked.note("the mic-off mark on Jana's tile of Petr", "her stage draws no label of Petr");
@@ -683,7 +703,12 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
 
     // A step of clicks learnt from the stage drawn headless: each target
     // (an element id or a painted text) found and clicked there first, then
-    // at the same place on the real stage. False when a target is not drawn.
+    // at the same place on the real stage, once the real stage shows there
+    // what the headless one does (the menu the click before opened), for
+    // 20 s at most. False when a target is not drawn.
+    // The calls' pictures and talk keep the stage from coming to rest; the
+    // compared region is the target's alone, with room for the menu's edge.
+    const Tolerance menu_like{48, 0.2};
     auto steps = [&](StageTwin& twin, const Caller& c, const std::string& step,
                      const std::vector<std::string>& targets) {
         for (const auto& target : targets) {
@@ -692,17 +717,33 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
                 unchecked.note(step, "the stage draws no \"" + target + "\"");
                 return false;
             }
+            if (twin.stage) {
+                const gui::RenderedImage painted = twin.stage->render();
+                const bool shown = soon(
+                    [&] {
+                        return bool(same_as_headless(display, c.stage, painted, *at, "sevo-road-step",
+                                                     menu_like));
+                    },
+                    test_peer::within(20s));
+                // A stage that draws the spot otherwise (a badge or a
+                // reaction over it) is clicked all the same, as before.
+                if (!shown)
+                    unchecked.note(step, "the real stage did not come to show \"" + target +
+                                             "\" as the headless one");
+            }
             click(c.stage, *at);
             twin.click(*at);
-            std::this_thread::sleep_for(600ms);
         }
         return true;
     };
-    // The stage window's picture changed since `before` (a screenshot).
+    // The stage window's picture changed since `before` (a screenshot),
+    // once it does within the test's budget.
     auto changed = [&](const Caller& c, const gui::RenderedImage& before) {
-        const auto place = window_place(display, c.stage);
-        const auto now = grab(display);
-        return place && now && !same_pixels(*now, place->origin, before, *place, "sevo-road-change");
+        return soon([&] {
+            const auto place = window_place(display, c.stage);
+            const auto now = grab(display);
+            return place && now && !same_pixels(*now, place->origin, before, *place, "sevo-road-change");
+        });
     };
     auto screen_now = [&] { return grab(display).value_or(gui::RenderedImage{}); };
 
@@ -710,10 +751,9 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
     {
         const auto before = screen_now();
         if (steps(petr_twin, petr, "\"call-hand\"", {"call-hand"})) {
-            std::this_thread::sleep_for(1s);
-            shot("sevo-road-6-hand.png");
             EXPECT_TRUE(changed(jana, before)) << "Jana's stage shows no hand";
             EXPECT_TRUE(changed(petr, before)) << "Petr's stage shows no hand";
+            shot("sevo-road-6-hand.png");
             unchecked.note("the badge reads 1", "see sevo-road-6-hand.png");
         }
     }
@@ -721,19 +761,17 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
     {
         const auto before = screen_now();
         if (steps(petr_twin, petr, "the 👍 reaction", {"call-react", "👍"})) {
-            std::this_thread::sleep_for(400ms);
-            shot("sevo-road-7-reaction.png");
             EXPECT_TRUE(changed(jana, before)) << "no reaction on Jana's stage";
+            shot("sevo-road-7-reaction.png");
         }
     }
     // Jana's people pane lists both; "Mluvčí" gives the speaker the stage.
     if (steps(jana_twin, jana, "\"call-people\"", {"call-people"})) {
-        std::this_thread::sleep_for(500ms);
-        shot("sevo-road-8-people.png");
         if (auto heading = jana_twin.at("V hovoru (2)")) {
             const auto twin_paint = jana_twin.stage->render();
-            EXPECT_TRUE(same_as_headless(display, jana.stage, twin_paint, *heading, "sevo-road-people"))
+            EXPECT_TRUE(comes_to_show(display, jana.stage, twin_paint, *heading, "sevo-road-people"))
                 << "Jana's people pane does not read \"V hovoru (2)\"";
+            shot("sevo-road-8-people.png");
         } else {
             ADD_FAILURE() << "the people pane draws no \"V hovoru (2)\"";
         }
@@ -741,16 +779,16 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
     {
         const auto before = screen_now();
         if (steps(jana_twin, jana, "\"Mluvčí\"", {"call-view", "Mluvčí"})) {
-            std::this_thread::sleep_for(800ms);
-            shot("sevo-road-9-speaker.png");
             EXPECT_TRUE(changed(jana, before)) << "the speaker view changes nothing";
+            shot("sevo-road-9-speaker.png");
         }
     }
 
     // Petr unmutes and moves to his second microphone in the devices pane:
     // Jana's speakers follow to 660 Hz within a second.
-    key(petr.main_window, "ctrl+shift+m");
-    EXPECT_TRUE(soon([&] { return std::abs(peak_of("repro", 0.5) - 880) < 15; })) << "Petr's unmute is not heard";
+    const auto unmuted = [&] { return std::abs(peak_of("repro", 0.5) - 880) < 15; };
+    (void)until_acted([&] { key(petr.main_window, "ctrl+shift+m"); }, unmuted);
+    EXPECT_TRUE(unmuted()) << "Petr's unmute is not heard";
     if (steps(petr_twin, petr, "the devices pane's microphone", {"call-more", "Nastavení zařízení", "call-1", "Mikrofon D"})) {
         const auto chosen = std::chrono::steady_clock::now();
         bool follows = false;
@@ -773,7 +811,8 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
         // The strip's button, where Jana's main window drawn headless puts it.
         jana_twin.draw();
         if (jana_twin.w->find("stage-window")) {
-            click(jana.main_window, jana_twin.w->bounds("stage-window"));
+            (void)until_acted([&] { click(jana.main_window, jana_twin.w->bounds("stage-window")); },
+                              [&] { return !jana.find_stage(display).empty(); });
         } else if (jana_twin.w->find("call-more")) {
             // The stage came back full size, which hides the strip: its own
             // menu pops it out again.
@@ -783,10 +822,12 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
             jana_twin.w->click(more.center());
             jana_twin.t.run_until_parked();
             jana_twin.draw();
-            std::this_thread::sleep_for(600ms);
-            if (auto entry = element_or_text(*jana_twin.w, "Otevřít v novém okně"))
+            if (auto entry = element_or_text(*jana_twin.w, "Otevřít v novém okně")) {
+                EXPECT_TRUE(comes_to_show(display, jana.main_window, jana_twin.w->render(), *entry,
+                                          "sevo-road-menu", menu_like))
+                    << "the call screen's menu does not open";
                 click(jana.main_window, *entry);
-            else
+            } else
                 ADD_FAILURE() << "the call screen's menu has no \"Otevřít v novém okně\"";
         } else {
             ADD_FAILURE() << "the main window shows neither the strip nor the call screen";
@@ -926,17 +967,21 @@ TEST(RealWindow, ACallOfTwoOutlivesARestartedServer) {
         petr_stage = stage_of(petr.display, petr.program->pid, petr.main_window);
         return !jana_stage.empty() && !petr_stage.empty();
     })) << "stage windows: Jana's \"" << jana_stage << "\", Petr's \"" << petr_stage << "\"";
-    std::this_thread::sleep_for(1s);
     (void)shot(jana, "sevo-restart-1-in-call.png");
 
     // Jana asks to share her screen (Ctrl+Shift+E in her main window): this
     // system has no screen source, and her stage says so.
-    on_display(jana.display, "xdotool windowfocus --sync " + jana.main_window);
-    on_display(jana.display, "xdotool key ctrl+shift+e");
-    EXPECT_TRUE(soon([&] {
-        const std::string now = stage_window(jana);
-        return !now.empty() && same_as_headless(jana.display, now, refused, *no_share, "sevo-restart-share");
-    })) << "the refused share says nothing; see " << shot(jana, "sevo-restart-1-share.png");
+    // Pressed again while the stage says nothing (a lost key).
+    EXPECT_TRUE(until_acted(
+        [&] {
+            on_display(jana.display, "xdotool windowfocus --sync " + jana.main_window);
+            on_display(jana.display, "xdotool key ctrl+shift+e");
+        },
+        [&] {
+            const std::string now = stage_window(jana);
+            return !now.empty() &&
+                   same_as_headless(jana.display, now, refused, *no_share, "sevo-restart-share");
+        })) << "the refused share says nothing; see " << shot(jana, "sevo-restart-1-share.png");
 
     // The server goes away: the calls wait for it, saying so.
     server.reset();
@@ -1028,11 +1073,9 @@ TEST(RealWindow, TheCallsChatPaneShowsItsOwnConversationAndSendsToIt) {
     ASSERT_TRUE(sevo.shown());
     Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server));
-    std::this_thread::sleep_for(1s);
-    drive.click(at_video);
     std::string stage;
-    ASSERT_TRUE(soon([&] { return !(stage = stage_window(sevo)).empty(); })) << "no stage window";
-    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(drive.click_until(at_video, [&] { return !(stage = stage_window(sevo)).empty(); }))
+        << "no stage window";
 
     // The pointer rests on the spot before it clicks, as a hand does.
     auto click = [&](const gui::Bounds& b) {
@@ -1046,8 +1089,10 @@ TEST(RealWindow, TheCallsChatPaneShowsItsOwnConversationAndSendsToIt) {
         std::this_thread::sleep_for(80ms);
         on_display(sevo.display, "xdotool mouseup 1");
     };
-    click(*at_chat);
-    EXPECT_TRUE(soon([&] { return request_count(server, thread_path, "GET") >= 1; }))
+    // Clicked again while the stage, which may not have drawn its controls
+    // yet, asks for nothing (pressed twice, it would close the pane).
+    EXPECT_TRUE(until_acted([&] { click(*at_chat); },
+                            [&] { return request_count(server, thread_path, "GET") >= 1; }))
         << "the call's conversation is never asked for";
     // The pane draws something: a log and a composer, not one plain colour.
     const auto drawn = [&] {
@@ -1068,13 +1113,17 @@ TEST(RealWindow, TheCallsChatPaneShowsItsOwnConversationAndSendsToIt) {
 
     // Its composer, at the pane's foot, sends to the channel's conversation.
     // (Its left end: the tool buttons sit at its right.)
-    click(gui::Bounds{{side->origin.x + 40, side->origin.y + side->size.height - 52}, {40, 24}});
-    std::this_thread::sleep_for(300ms);
+    // Written again over what it holds while nothing is sent.
     on_display(sevo.display, "setxkbmap -display " + sevo.display.name + " cz");
-    on_display(sevo.display, "xdotool type --delay 60 'ahoj z hovoru'");
-    on_display(sevo.display, "xdotool key Return");
     const std::string messages = thread_path + "/messages";
-    EXPECT_TRUE(soon([&] { return request_count(server, messages, "POST") >= 1; }))
+    EXPECT_TRUE(until_acted(
+        [&] {
+            click(gui::Bounds{{side->origin.x + 40, side->origin.y + side->size.height - 52}, {40, 24}});
+            on_display(sevo.display, "xdotool key ctrl+a");
+            on_display(sevo.display, "xdotool type --delay 60 'ahoj z hovoru'");
+            on_display(sevo.display, "xdotool key Return");
+        },
+        [&] { return request_count(server, messages, "POST") >= 1; }))
         << "nothing is sent from the call's chat; see " << drive.shot("sevo-call-chat-3.png").string();
     const auto bodies = request_bodies(server, messages, "POST");
     if (!bodies.empty()) {
@@ -1161,12 +1210,12 @@ TEST(RealWindow, ACallNobodyAnswersEndsForTheCallerWithItsReasonAndIsMissedForTh
     on_display(display, "xdotool windowmove " + petr.main_window + " 1200 0");
     on_display(display, "xdotool windowraise " + jana.main_window);
     on_display(display, "xdotool windowfocus --sync " + jana.main_window);
-    std::this_thread::sleep_for(1s);
-    on_display(display, "xdotool mousemove --window " + jana.main_window + " " +
-                            std::to_string(int(at_video.origin.x + at_video.size.width / 2)) + " " +
-                            std::to_string(int(at_video.origin.y + at_video.size.height / 2)));
-    std::this_thread::sleep_for(300ms);
-    on_display(display, "xdotool click 1");
+    // The call button, clicked once the window is at rest under the pointer
+    // and again while no call is started.
+    const std::string start_path = path_with("/api/spaces/{}/call", direct);
+    EXPECT_TRUE(click_until(display, jana.main_window, at_video,
+                            [&] { return request_count(server, start_path, "POST") >= 1; }))
+        << "the call button starts no call";
 
     const std::int64_t jana_id = options.account.id;
     auto presence_of = [&](bool here) {

@@ -105,8 +105,9 @@ TEST(RealWindow, JoinOpensThePrejoinScreenWithLivePreviewAndMeterAndJoins) {
     EXPECT_TRUE(same_pixels(*screen, at, painted, buttons, "sevo-join-buttons"));
 
     EXPECT_EQ(server.room_size(room), 0u);
-    drive.click(join);
-    EXPECT_TRUE(soon([&] { return server.room_size(room) == 1; }))
+    // Clicked again while the room stays empty (the preview and the meter
+    // keep the window from coming to rest: no wait for that).
+    EXPECT_TRUE(until_acted([&] { drive.click(join); }, [&] { return server.room_size(room) == 1; }))
         << "the join does not reach the room; see "
         << drive.shot("sevo-join-3-joined.png").string();
     EXPECT_TRUE(soon([&] {
@@ -150,6 +151,7 @@ TEST(RealWindow, ARefusedFirstConnectionEndsTheCallWithANotice) {
     prefs.w = 1200;
     prefs.h = 760;
     gui::Bounds join;
+    gui::RenderedImage painted;
     {
         devices_harness::IdleThreads idle;
         SignedIn h(demo_options(), nullptr, prefs, true);
@@ -159,20 +161,21 @@ TEST(RealWindow, ARefusedFirstConnectionEndsTheCallWithANotice) {
         });
         h.t.run_until_parked();
         join = h.learn("pre-join", artifact_folder() / "sevo-refused-headless.png");
+        painted = h.main->render();
     }
     SignedInProgram sevo(server, "sevo-refused-window", prefs, "1280x800", {"--join", link});
     ASSERT_TRUE(sevo.shown());
     Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server));
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(comes_to_show(sevo.display, sevo.main_window, painted, join, "sevo-refused-join"))
+        << "the pre-join screen shows no join button";
     auto banner_pixels = [&] {
         const auto screen = grab(sevo.display);
         const auto place = window_place(sevo.display, sevo.main_window);
         return screen && place ? pixels_like(*screen, *place, 0xF7E9E4) : 0;
     };
     ASSERT_LT(banner_pixels(), 1000u) << "a banner before the call";
-    drive.click(join);
-    EXPECT_TRUE(soon([&] { return banner_pixels() > 5000; }))
+    EXPECT_TRUE(until_acted([&] { drive.click(join); }, [&] { return banner_pixels() > 5000; }))
         << "the refused call says nothing; see " << drive.shot("sevo-refused-1.png").string();
     (void)drive.shot("sevo-refused-2.png");
     EXPECT_FALSE(journal_lines(sevo.home.path(), "the room cannot be reached").empty())

@@ -174,8 +174,7 @@ TEST(RealWindow, PollsReasonsAndTheEditHistory) {
 
     // The poll: each click waited for until the window shows what it opened.
     const auto shows = [&](const char* what, const gui::Bounds& b) {
-        EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.click(b); }))
-            << what << " changes nothing";
+        EXPECT_TRUE(drive.click_shows(b)) << what << " changes nothing";
     };
     shows("the new post", at.start_post);
     shows("the polls", at.polls);
@@ -187,8 +186,7 @@ TEST(RealWindow, PollsReasonsAndTheEditHistory) {
     shows("another option", at.add_option);
     drive.type(options_typed[2]);
     (void)drive.shot("sevo-dialogs-poll.png");
-    drive.click(at.send_poll);
-    EXPECT_TRUE(soon([&] { return request_count(server, "/api/polls", "POST") > 0; }))
+    EXPECT_TRUE(drive.click_until(at.send_poll, [&] { return request_count(server, "/api/polls", "POST") > 0; }))
         << "the poll is posted";
     const auto polls = request_bodies(server, "/api/polls", "POST");
     ASSERT_EQ(polls.size(), 1u);
@@ -198,17 +196,19 @@ TEST(RealWindow, PollsReasonsAndTheEditHistory) {
 
     // The refused message, and its reason.
     shows("the chats", at.chats);
-    drive.click(at.chat);
-    EXPECT_TRUE(soon([&] { return request_count(server, chat_send, "GET") > 0; }))
+    EXPECT_TRUE(drive.click_until(at.chat, [&] { return request_count(server, chat_send, "GET") > 0; }))
         << "the group chat opens";
-    std::this_thread::sleep_for(700ms);
-    drive.click(at.composer);
-    std::this_thread::sleep_for(300ms);
-    drive.type("Ahoj");
-    drive.key("Return");
-    EXPECT_TRUE(soon([&] { return request_count(server, chat_send, "POST") > 0; }))
+    (void)comes_to_rest(drive.display, drive.window);
+    // Written again over what the composer holds while nothing is sent.
+    EXPECT_TRUE(until_acted(
+        [&] {
+            drive.click(at.composer);
+            drive.key("ctrl+a");
+            drive.type("Ahoj");
+            drive.key("Return");
+        },
+        [&] { return request_count(server, chat_send, "POST") > 0; }))
         << "the message is sent";
-    std::this_thread::sleep_for(700ms);
     (void)drive.shot("sevo-dialogs-refused.png");
     shows("the reason's dialog", at.give_reason);
     drive.type(reason);

@@ -125,12 +125,9 @@ TEST(RealWindow, AHalfWrittenReplySurvivesAVisitToTheTeamPage) {
 
     // Back to the first channel: the opener brings the text back.
     const std::size_t feeds = request_count(server, feed_path, "GET");
-    drive.click(at_general);
-    EXPECT_TRUE(soon([&] { return request_count(server, feed_path, "GET") > feeds; }))
+    EXPECT_TRUE(drive.click_until(at_general, [&] { return request_count(server, feed_path, "GET") > feeds; }))
         << "the first channel is shown again";
-    std::this_thread::sleep_for(700ms);
-    drive.click(at_back);
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(drive.click_shows(at_back)) << "the opener does not open the answer";
     EXPECT_FALSE(drive.shot("sevo-drafts-back.png").empty());
     // What the editor holds, through the clipboard.
     drive.key("ctrl+a ctrl+c");
@@ -147,7 +144,7 @@ TEST(RealWindow, AHalfWrittenReplySurvivesAVisitToTheTeamPage) {
 std::string reply_text(const SignedInProgram& sevo, const Driver& drive, const gui::Bounds& at) {
     on_display(sevo.display, "printf '' | xclip -selection clipboard");
     drive.click(at);
-    std::this_thread::sleep_for(500ms);
+    (void)comes_to_rest(sevo.display, drive.window);
     drive.key("ctrl+a ctrl+c");
     std::string copied;
     (void)soon([&] {

@@ -88,12 +88,10 @@ struct WithDownloads {
 // The real program's files place, then its own files once listed.
 void own_files(const Driver& drive, const test_team::TeamServer& server, const gui::Bounds& papers,
                const gui::Bounds& own) {
-    drive.click(papers);
-    std::this_thread::sleep_for(700ms);
-    drive.click(own);
-    EXPECT_TRUE(soon([&] { return request_count(server, "/api/spaces/me/drive", "GET") > 0; }))
+    EXPECT_TRUE(drive.click_shows(papers)) << "the files place does not show";
+    EXPECT_TRUE(drive.click_until(own, [&] { return request_count(server, "/api/spaces/me/drive", "GET") > 0; }))
         << "the own files are listed";
-    std::this_thread::sleep_for(700ms);
+    (void)comes_to_rest(drive.display, drive.window);
 }
 
 TEST(RealWindow, DriveBrowseUploadRenameDownload) {
@@ -143,21 +141,25 @@ TEST(RealWindow, DriveBrowseUploadRenameDownload) {
     const std::string listing = "/api/spaces/me/drive";
 
     own_files(drive, server, at.papers, at.own);
-    drive.click(at.folder);
-    EXPECT_TRUE(soon([&] { return request_count(server, listing, "GET") > 1; }))
+    EXPECT_TRUE(drive.click_until(at.folder, [&] { return request_count(server, listing, "GET") > 1; }))
         << "the folder is listed";
-    std::this_thread::sleep_for(700ms);
+    (void)comes_to_rest(drive.display, drive.window);
     (void)drive.shot("sevo-drive-folder.png");
 
     // Upload through the toolkit's chooser: its location entry takes the path.
     const fs::path chosen = sevo.home.path() / "zprava.txt";
     std::ofstream(chosen, std::ios::binary) << "nahraný obsah";
-    drive.click(at.upload);
     // The chooser is titled in the program's words, not by its identifier.
-    EXPECT_FALSE(find_window(sevo.display, "^Vybrat soubor$", 30s).empty())
-        << "no chooser titled \"Vybrat soubor\"; the display shows \""
+    std::string chooser;
+    EXPECT_TRUE(drive.click_until(at.upload, [&] {
+        return !(chooser = find_window(sevo.display, "^Vybrat soubor$", 0s)).empty();
+    })) << "no chooser titled \"Vybrat soubor\"; the display shows \""
         << on_display(sevo.display, "xdotool search --name . getwindowname %@").second << "\"";
-    std::this_thread::sleep_for(500ms);
+    // The keys once the chooser is drawn and has the keyboard.
+    if (!chooser.empty()) {
+        (void)comes_to_rest(sevo.display, chooser);
+        on_display(sevo.display, "xdotool windowfocus --sync " + chooser);
+    }
     (void)drive.shot("sevo-drive-chooser.png");
     drive.key("ctrl+l");
     drive.type(chosen.string());
@@ -169,30 +171,29 @@ TEST(RealWindow, DriveBrowseUploadRenameDownload) {
         EXPECT_EQ(posts[0].header("x-sevo-parent"), folder);
         EXPECT_EQ(posts[0].body, "nahraný obsah");
     }
-    std::this_thread::sleep_for(1000ms);
+    // The main window again, with the uploaded row.
+    EXPECT_TRUE(window_gone(sevo.display, "^Vybrat soubor$")) << "the chooser stays";
+    on_display(sevo.display, "xdotool windowfocus --sync " + drive.window);
+    (void)comes_to_rest(drive.display, drive.window);
 
     // Rename the first row from its menu.
-    drive.click(at.more);
-    std::this_thread::sleep_for(500ms);
-    drive.click(at.rename);
-    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(drive.click_shows(at.more)) << "the row's menu does not open";
+    ASSERT_TRUE(drive.click_shows(at.rename)) << "\"Přejmenovat\" opens no name field";
     drive.key("ctrl+a");
-    drive.type(kRename);
+    EXPECT_TRUE(drive.type_shows(kRename)) << "the name field shows no new name";
     (void)drive.shot("sevo-drive-rename.png");
-    drive.click(at.name_go);
-    bool renamed = soon([&] {
+    const bool renamed = drive.click_until(at.name_go, [&] {
         for (const auto& e : server.drive_entries("me"))
             if (e.name == kRename)
                 return true;
         return false;
     });
     EXPECT_TRUE(renamed) << "the row is renamed";
-    std::this_thread::sleep_for(700ms);
+    (void)comes_to_rest(drive.display, drive.window);
 
     // Download it back, byte for byte.
-    drive.click(at.get);
     fs::path saved;
-    EXPECT_TRUE(soon([&] {
+    EXPECT_TRUE(drive.click_until(at.get, [&] {
         for (const auto& entry : fs::directory_iterator(downloads))
             saved = entry.path();
         return !saved.empty();
@@ -203,10 +204,9 @@ TEST(RealWindow, DriveBrowseUploadRenameDownload) {
 
     // The root's crumb leads back.
     const std::size_t before = request_count(server, listing, "GET");
-    drive.click(at.top);
-    EXPECT_TRUE(soon([&] { return request_count(server, listing, "GET") > before; }))
+    EXPECT_TRUE(drive.click_until(at.top, [&] { return request_count(server, listing, "GET") > before; }))
         << "the crumb lists the root";
-    std::this_thread::sleep_for(500ms);
+    (void)comes_to_rest(drive.display, drive.window);
     (void)drive.shot("sevo-drive-root.png");
 
     EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
@@ -222,6 +222,8 @@ struct ShareSpots {
     gui::Bounds papers, own, share, edit, days, password, go, reason, password_again,
         go_with_reason, revoke;
     gui::Bounds more, versions, version_get, remove, bin, restore;
+    // The dialog asking a reason, the link made, the versions and the bin.
+    gui::RenderedImage asking, made, listed, binned;
 };
 
 TEST(RealWindow, DriveShareVersionsTrash) {
@@ -262,6 +264,7 @@ TEST(RealWindow, DriveShareVersionsTrash) {
         EXPECT_NE(w.text("share-check").find("Odkaz chce důvod: mimo firmu"), std::string::npos)
             << "headless";
         at.reason = learn("ConsentReason");
+        at.asking = w.render();
         click("ConsentReason");
         w.type_text(reason);
         w.draw();
@@ -278,6 +281,7 @@ TEST(RealWindow, DriveShareVersionsTrash) {
         EXPECT_TRUE(h.t.run_until([&] { return h.s().drive.share && !h.s().drive.share->links.empty(); }, test_peer::time_left()));
         w.draw();
         at.revoke = learn("share-revoke-0");
+        at.made = w.render();
         const std::string line = w.text("share-link-0");
         EXPECT_EQ(line.rfind("Upravovat, do ", 0), 0u) << "headless: " << line;
         EXPECT_TRUE(line.ends_with(", s heslem, Jana Nováková")) << "headless: " << line;
@@ -290,6 +294,7 @@ TEST(RealWindow, DriveShareVersionsTrash) {
         click(menu + "0");
         h.after("/api/spaces/me/drive/items/" + item + "/versions", "GET", 0);
         at.version_get = learn("drive-version-get-0-1");
+        at.listed = w.render();
         click("drive-more-0");
         at.remove = learn(menu + "6");
         EXPECT_EQ(w.text(menu + "6"), "Odstranit") << "headless";
@@ -305,6 +310,7 @@ TEST(RealWindow, DriveShareVersionsTrash) {
         click("drive-bin");
         h.after("/api/spaces/me/drive/trash", "GET", 0);
         at.restore = learn("drive-restore-0");
+        at.binned = w.render();
         h.t.app().quit();
     }
 
@@ -321,22 +327,22 @@ TEST(RealWindow, DriveShareVersionsTrash) {
     own_files(drive, server, at.papers, at.own);
 
     // "Sdílet", "Upravovat", "30 dní", a password, "Kopírovat odkaz": a reason is asked.
-    drive.click(at.share);
-    std::this_thread::sleep_for(700ms);
+    const auto like = [&](const gui::RenderedImage& painted, const gui::Bounds& region, const char* name) {
+        return comes_to_show(drive.display, drive.window, painted, region, name);
+    };
+    ASSERT_TRUE(drive.click_shows(at.share)) << "\"Sdílet\" opens no dialog";
     drive.click(at.edit);
     drive.click(at.days);
     drive.click(at.password);
-    drive.type(password);
-    drive.click(at.go);
-    EXPECT_TRUE(soon([&] { return request_count(server, links, "POST") > 0; }));
-    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(drive.type_shows(password)) << "the password field shows nothing typed";
+    EXPECT_TRUE(drive.click_until(at.go, [&] { return request_count(server, links, "POST") > 0; }));
+    EXPECT_TRUE(like(at.asking, at.reason, "sevo-drive-share-reason")) << "no field for the reason";
     (void)drive.shot("sevo-drive-share-reason.png");
     drive.click(at.reason);
-    drive.type(reason);
+    EXPECT_TRUE(drive.type_shows(reason)) << "the reason field shows nothing typed";
     drive.click(at.password_again);
-    drive.type(password);
-    drive.click(at.go_with_reason);
-    EXPECT_TRUE(soon([&] { return request_count(server, links, "POST") > 1; }))
+    EXPECT_TRUE(drive.type_shows(password)) << "the password field shows nothing typed";
+    EXPECT_TRUE(drive.click_until(at.go_with_reason, [&] { return request_count(server, links, "POST") > 1; }))
         << "the link goes again with the reason";
     const auto posts = request_bodies(server, links, "POST");
     ASSERT_EQ(posts.size(), 2u);
@@ -350,35 +356,29 @@ TEST(RealWindow, DriveShareVersionsTrash) {
         return on_display(sevo.display, "xclip -o -selection clipboard").second.rfind(
                    server.base_url() + "/s/", 0) == 0;
     })) << "the link is on the clipboard";
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(like(at.made, at.revoke, "sevo-drive-share-made")) << "the made link shows no \"Odebrat\"";
     (void)drive.shot("sevo-drive-share-made.png");
-    drive.click(at.revoke);
-    EXPECT_TRUE(soon([&] {
+    EXPECT_TRUE(drive.click_until(at.revoke, [&] {
         for (const auto& r : server.requests())
             if (r.method == "POST" && r.path.ends_with("/revoke"))
                 return true;
         return false;
     })) << "\"Odebrat\" revokes the link";
-    drive.key("Escape");
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(drive.key_shows("Escape")) << "Escape leaves the dialog open";
     (void)drive.shot("sevo-drive-share-closed.png");
 
     // The versions, and the first one downloaded.
-    drive.click(at.more);
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(drive.click_shows(at.more)) << "the row's menu does not open";
     // The pointer leaves the button first: its tooltip would cover the
     // first entry.
     drive.move({at.versions.origin.x + at.versions.size.width / 2,
                 at.versions.origin.y + at.versions.size.height / 2});
-    std::this_thread::sleep_for(300ms);
     (void)drive.shot("sevo-drive-share-menu.png");
-    drive.click(at.versions);
-    EXPECT_TRUE(soon([&] {
+    EXPECT_TRUE(drive.click_until(at.versions, [&] {
         return request_count(server, "/api/spaces/me/drive/items/" + item + "/versions", "GET") > 0;
     }));
-    std::this_thread::sleep_for(700ms);
-    drive.click(at.version_get);
-    EXPECT_TRUE(soon([&] {
+    EXPECT_TRUE(like(at.listed, at.version_get, "sevo-drive-share-versions")) << "no version listed";
+    EXPECT_TRUE(drive.click_until(at.version_get, [&] {
         for (const auto& r : server.requests_to("/api/spaces/me/drive/items/" + item))
             if (r.query.find("&version=1") != std::string::npos)
                 return true;
@@ -386,21 +386,18 @@ TEST(RealWindow, DriveShareVersionsTrash) {
     })) << "the version is asked for";
 
     // "Odstranit", "Koš", "Obnovit", and "Koš" again shows it back in its folder.
-    drive.click(at.more);
-    std::this_thread::sleep_for(500ms);
-    drive.click(at.remove);
-    EXPECT_TRUE(soon([&] { return server.drive_entries("me").at(0).binned; }));
-    std::this_thread::sleep_for(700ms);
-    drive.click(at.bin);
-    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(drive.click_shows(at.more)) << "the row's menu does not open";
+    EXPECT_TRUE(drive.click_until(at.remove, [&] { return server.drive_entries("me").at(0).binned; }));
+    (void)comes_to_rest(drive.display, drive.window);
+    ASSERT_TRUE(drive.click_shows(at.bin)) << "the bin does not show";
+    EXPECT_TRUE(like(at.binned, at.restore, "sevo-drive-share-bin")) << "the bin lists nothing to restore";
     (void)drive.shot("sevo-drive-share-bin.png");
-    drive.click(at.restore);
-    EXPECT_TRUE(soon([&] { return !server.drive_entries("me").at(0).binned; })) << "restored";
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(drive.click_until(at.restore, [&] { return !server.drive_entries("me").at(0).binned; }))
+        << "restored";
+    (void)comes_to_rest(drive.display, drive.window);
     const std::size_t lists = request_count(server, "/api/spaces/me/drive", "GET");
-    drive.click(at.bin);
-    EXPECT_TRUE(soon([&] { return request_count(server, "/api/spaces/me/drive", "GET") > lists; }));
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(drive.click_until(at.bin, [&] { return request_count(server, "/api/spaces/me/drive", "GET") > lists; }));
+    (void)comes_to_rest(drive.display, drive.window);
     (void)drive.shot("sevo-drive-share-back.png");
 
     EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
@@ -498,14 +495,12 @@ TEST(RealWindow, DriveSyncStateAndChatPictures) {
     agent.release();
 
     // "Z chatů", then "Obrázky": only the pictures stay.
-    drive.click(at.chats);
-    EXPECT_TRUE(soon([&] { return request_count(server, "/api/files", "GET") > 0; }));
+    EXPECT_TRUE(drive.click_until(at.chats, [&] { return request_count(server, "/api/files", "GET") > 0; }));
     EXPECT_TRUE(comes_to_show(sevo.display, drive.window, at.all, at.list, "sevo-drive-chat-files"));
-    drive.click(at.pictures);
-    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(drive.click_shows(at.pictures)) << "\"Obrázky\" changes nothing";
+    EXPECT_TRUE(comes_to_show(sevo.display, drive.window, at.only_pictures, at.list,
+                              "sevo-drive-chat-pictures"));
     (void)drive.shot("sevo-drive-chat-pictures.png");
-    EXPECT_TRUE(same_as_headless(sevo.display, drive.window, at.only_pictures, at.list,
-                                 "sevo-drive-chat-pictures"));
 
     EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
@@ -585,17 +580,14 @@ TEST(RealWindow, DriveMoveAndHistory) {
 
     own_files(drive, server, at.papers, at.own);
     // "Další", "Přesunout", into "Projekty", "Přesunout sem".
-    drive.click(at.more);
-    std::this_thread::sleep_for(500ms);
-    drive.click(at.move);
-    EXPECT_TRUE(soon([&] { return request_count(server, "/api/spaces/me/drive/places", "GET") > 0; }));
-    std::this_thread::sleep_for(700ms);
-    drive.click(at.into);
-    EXPECT_TRUE(soon([&] { return request_count(server, "/api/spaces/me/drive/places", "GET") > 1; }));
-    std::this_thread::sleep_for(700ms);
+    const std::string places = "/api/spaces/me/drive/places";
+    ASSERT_TRUE(drive.click_shows(at.more)) << "the row's menu does not open";
+    EXPECT_TRUE(drive.click_until(at.move, [&] { return request_count(server, places, "GET") > 0; }));
+    (void)comes_to_rest(drive.display, drive.window);
+    EXPECT_TRUE(drive.click_until(at.into, [&] { return request_count(server, places, "GET") > 1; }));
+    (void)comes_to_rest(drive.display, drive.window);
     (void)drive.shot("sevo-drive-move-picker.png");
-    drive.click(at.go);
-    EXPECT_TRUE(soon([&] {
+    EXPECT_TRUE(drive.click_until(at.go, [&] {
         for (const auto& e : server.drive_entries("me"))
             if (e.id == item)
                 return e.parent == folder;
@@ -604,21 +596,17 @@ TEST(RealWindow, DriveMoveAndHistory) {
     const auto moves = request_bodies(server, "/api/spaces/me/drive/items/" + item + "/move", "POST");
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0], "{\"parent\":\"" + folder + "\"}");
-    std::this_thread::sleep_for(700ms);
+    (void)comes_to_rest(drive.display, drive.window);
 
     // In the folder, its history lists the move.
-    drive.click(at.folder);
-    EXPECT_TRUE(soon([&] { return request_count(server, "/api/spaces/me/drive", "GET") > 2; }));
-    std::this_thread::sleep_for(700ms);
-    drive.click(at.more_inside);
-    std::this_thread::sleep_for(500ms);
-    drive.click(at.history);
-    EXPECT_TRUE(soon([&] {
+    EXPECT_TRUE(drive.click_until(at.folder, [&] { return request_count(server, "/api/spaces/me/drive", "GET") > 2; }));
+    (void)comes_to_rest(drive.display, drive.window);
+    ASSERT_TRUE(drive.click_shows(at.more_inside)) << "the row's menu does not open";
+    EXPECT_TRUE(drive.click_until(at.history, [&] {
         return request_count(server, "/api/spaces/me/drive/items/" + item + "/history", "GET") > 0;
     }));
-    std::this_thread::sleep_for(1000ms);
+    EXPECT_TRUE(comes_to_show(sevo.display, drive.window, at.story, at.list, "sevo-drive-history"));
     (void)drive.shot("sevo-drive-history.png");
-    EXPECT_TRUE(same_as_headless(sevo.display, drive.window, at.story, at.list, "sevo-drive-history"));
 
     EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }

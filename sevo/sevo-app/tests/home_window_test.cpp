@@ -119,19 +119,13 @@ TEST(RealWindow, HomeListLinksAndTheFinder) {
     await_answer(server, feed_path);
     on_display(display, "xdotool windowfocus --sync " + window);
     const Driver drive(sevo);
-    auto key = [&](const std::string& keys) {
-        drive.key(keys);
-        std::this_thread::sleep_for(150ms);
-    };
 
-    // "Odkaz na zprávu" of the card's message.
+    // "Odkaz na zprávu" of the card's message, from the menu of the toolbar
+    // the pointer over the post shows.
     drive.move({at_post.origin.x + at_post.size.width / 2, at_post.origin.y + 20});
-    drive.move({at_more.origin.x + at_more.size.width / 2, at_more.origin.y + at_more.size.height / 2});
-    click_middle(display, window, at_more);
-    std::this_thread::sleep_for(500ms);
-    click_middle(display, window, at_item);
+    ASSERT_TRUE(drive.click_shows(at_more)) << "the message's menu does not open";
     std::string copied;
-    EXPECT_TRUE(soon([&] {
+    EXPECT_TRUE(drive.click_until(at_item, [&] {
         copied = on_display(display, "xclip -o -selection clipboard").second;
         return copied == link;
     })) << "the clipboard holds \"" << copied << "\"";
@@ -141,25 +135,27 @@ TEST(RealWindow, HomeListLinksAndTheFinder) {
 
     // "back" shows the home pane.
     const std::size_t inboxes = asked(server, "/api/inbox");
-    click_middle(display, window, at_back);
-    EXPECT_TRUE(soon([&] { return asked(server, "/api/inbox") > inboxes; })) << "the inbox is read";
-    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(drive.click_until(at_back, [&] { return asked(server, "/api/inbox") > inboxes; }))
+        << "the inbox is read";
+    (void)comes_to_rest(display, window);
     (void)screenshot(display, artifact_folder() / "sevo-home-list.png");
 
     // The link into the finder: the thread around the message, framed in its
     // channel, whose posts are read again.
     const std::size_t feeds = asked(server, feed_path);
-    key("ctrl+k");
-    key("ctrl+v");
-    key("Return");
-    EXPECT_TRUE(soon([&] { return asked(server, thread_path, around) > 0; }))
+    ASSERT_TRUE(drive.key_shows("ctrl+k")) << "Ctrl+K opens no finder";
+    // Pasted once: twice, the link would be another text.
+    ASSERT_TRUE(changes_after(display, window, [&] { drive.key("ctrl+v"); }))
+        << "the finder shows no pasted link";
+    ASSERT_TRUE(comes_to_rest(display, window));
+    EXPECT_TRUE(until_acted([&] { drive.key("Return"); },
+                            [&] { return asked(server, thread_path, around) > 0; }))
         << "the thread is asked for around the message";
     EXPECT_TRUE(soon([&] { return asked(server, feed_path) > feeds; }))
         << "the thread's channel is shown";
-    std::this_thread::sleep_for(700ms);
     const fs::path framed = artifact_folder() / "sevo-home-framed.png";
-    ASSERT_TRUE(screenshot(display, framed));
-    EXPECT_TRUE(colours(framed, at_post).count(kFramed)) << "the linked message's post is framed";
+    EXPECT_TRUE(soon([&] { return screenshot(display, framed) && colours(framed, at_post).count(kFramed); }))
+        << "the linked message's post is framed";
 
     // "back" returns to the home pane, whose first row is the mention: its
     // click asks for its thread.

@@ -347,6 +347,41 @@ struct SignedIn : ConfigHome {
         t.run_until_parked();
         main->draw();
     }
+    // Runs the window, drawn afresh each turn, until `drawn` holds: what the
+    // answer to a request puts in the window (an element, a text, a state it
+    // sets). A request that reached the server (`after`) says nothing of its
+    // answer, which the network worker hands on later, on a busy machine
+    // after the window has parked. Within the test's budget; else the test
+    // fails naming `what`.
+    bool shows(const std::function<bool()>& drawn, const std::string& what) {
+        gui::TestWindow& w = *main;
+        const bool came = t.run_until(
+            [&] {
+                w.draw();
+                return drawn();
+            },
+            test_peer::time_left());
+        EXPECT_TRUE(came) << "headless: no " << what;
+        t.run_until_parked();
+        w.draw();
+        return came;
+    }
+    // More than `before` requests to `path` with `method`, and then the
+    // answer's `drawn` in the window.
+    bool answered(const std::string& path, const std::string& method, std::size_t before,
+                  const std::function<bool()>& drawn, const std::string& what) {
+        after(path, method, before);
+        return shows(drawn, what);
+    }
+    // The same where the answer draws element `id`, holding `text` when one
+    // is given.
+    bool answered(const std::string& path, const std::string& method, std::size_t before,
+                  const std::string& id, const std::string& text = {}) {
+        return answered(
+            path, method, before,
+            [&] { return main->find(id) && main->text(id).find(text) != std::string::npos; },
+            id + (text.empty() ? std::string() : " holding \"" + text + "\""));
+    }
     // Requests to `path` with `method` once `count` of them came, or those
     // there are after `within` (by default what is left of the test's
     // budget; a check that none comes gives a short bound of its own).

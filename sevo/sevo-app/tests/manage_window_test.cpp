@@ -155,12 +155,11 @@ TEST(RealWindow, BrowseJoinsAChannelAndATeamAndTheInfoPanelShowsTheChannel) {
     await_answer(server, "/api/spaces/" + std::to_string(d.general) + "/feed");
 
     // The panel paints the description and the faces as the headless one.
-    drive.click(at_toggle);
-    await_answer(server, "/api/spaces/" + std::to_string(d.general) + "/pinned");
-    std::this_thread::sleep_for(700ms);
+    const std::string pinned = "/api/spaces/" + std::to_string(d.general) + "/pinned";
+    EXPECT_TRUE(drive.click_until(at_toggle, [&] { return request_count(server, pinned, "GET") > 0; }))
+        << "the panel asks for no pins";
     const std::string thread_path = "/api/threads/" + std::to_string(d.welcome);
-    drive.click(at_pin);
-    EXPECT_TRUE(soon([&] { return request_count(server, thread_path, "GET") > 0; }))
+    EXPECT_TRUE(drive.click_until(at_pin, [&] { return request_count(server, thread_path, "GET") > 0; }))
         << "the pin opens no conversation";
     EXPECT_TRUE(comes_to_show(sevo.display, sevo.main_window, *info_painted, at_info,
                               "sevo-manage-info"));
@@ -169,13 +168,10 @@ TEST(RealWindow, BrowseJoinsAChannelAndATeamAndTheInfoPanelShowsTheChannel) {
     // "Vstoupit": the join goes out, and the channel opens.
     const std::string channels = "/api/domains/" + std::to_string(d.domain) + "/channels";
     drive.move(middle(at_browse));
-    drive.click(at_browse);
-    EXPECT_TRUE(soon([&] { return request_count(server, channels, "GET") > 0; }))
+    EXPECT_TRUE(drive.click_until(at_browse, [&] { return request_count(server, channels, "GET") > 0; }))
         << "the browser asks for no channels ";
-    std::this_thread::sleep_for(700ms);
     (void)drive.shot("sevo-manage-browse.png");
-    drive.click(at_support);
-    EXPECT_TRUE(soon([&] { return posts_to(server, support_members) == 1; }))
+    EXPECT_TRUE(drive.click_until(at_support, [&] { return posts_to(server, support_members) >= 1; }))
         << "no join of the channel";
     const auto joins = request_bodies(server, support_members, "POST");
     ASSERT_EQ(joins.size(), 1u);
@@ -184,20 +180,17 @@ TEST(RealWindow, BrowseJoinsAChannelAndATeamAndTheInfoPanelShowsTheChannel) {
         return request_count(server, "/api/spaces/" + std::to_string(d.support) + "/threads",
                              "GET") > 0;
     })) << "the joined channel is not shown";
-    std::this_thread::sleep_for(700ms);
+    (void)comes_to_rest(drive.display, drive.window);
     (void)drive.shot("sevo-manage-joined.png");
 
     // "Připojit se kódem": the server sees the trimmed code.
     drive.move(middle(at_browse_again));
-    drive.click(at_browse_again);
-    std::this_thread::sleep_for(700ms);
-    drive.click(at_code);
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(drive.click_shows(at_browse_again)) << "the browser does not open again";
+    ASSERT_TRUE(drive.click_shows(at_code)) << "\"Připojit se kódem\" shows no field";
     drive.click(at_field);
-    drive.type(" MARKETING-1 ");
+    EXPECT_TRUE(drive.type_shows(" MARKETING-1 ")) << "the code field shows nothing typed";
     (void)drive.shot("sevo-manage-code.png");
-    drive.click(at_go);
-    EXPECT_TRUE(soon([&] { return posts_to(server, "/api/teams/join") == 1; }))
+    EXPECT_TRUE(drive.click_until(at_go, [&] { return posts_to(server, "/api/teams/join") >= 1; }))
         << "no join by code";
     const auto codes = request_bodies(server, "/api/teams/join", "POST");
     ASSERT_EQ(codes.size(), 1u);
@@ -206,7 +199,7 @@ TEST(RealWindow, BrowseJoinsAChannelAndATeamAndTheInfoPanelShowsTheChannel) {
         return request_count(server, "/api/teams/" + std::to_string(seeded.team) + "/members",
                              "GET") > 0;
     })) << "the joined team's page is not shown";
-    std::this_thread::sleep_for(700ms);
+    (void)comes_to_rest(drive.display, drive.window);
     (void)drive.shot("sevo-manage-team.png");
 
     EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);

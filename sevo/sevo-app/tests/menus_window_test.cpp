@@ -105,18 +105,12 @@ TEST(RealWindow, ChannelRowMenuCopiesTheLinkAndArchivesAfterAsking) {
     ASSERT_TRUE(sevo.shown());
     const Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server)) << "the window is not ready";
-    const auto right_click = [&](const gui::Bounds& b) {
-        drive.move(b.center());
-        on_display(drive.display, "xdotool click 3");
-        std::this_thread::sleep_for(500ms);
-    };
 
     // "Získat odkaz na kanál" of the general channel.
-    right_click(at_general);
+    ASSERT_TRUE(drive.click_shows(at_general, 3)) << "the general channel's row menu does not open";
     (void)drive.shot("sevo-menus-menu.png");
-    drive.click(at_link);
     std::string copied;
-    EXPECT_TRUE(soon([&] {
+    EXPECT_TRUE(drive.click_until(at_link, [&] {
         copied = on_display(drive.display, "xclip -o -selection clipboard").second;
         return copied == link;
     })) << "the clipboard holds \"" << copied << "\"";
@@ -125,28 +119,26 @@ TEST(RealWindow, ChannelRowMenuCopiesTheLinkAndArchivesAfterAsking) {
     // The second channel shown, its row's "Archivovat kanál" asks first.
     const std::string feed_path = "/api/spaces/" + second + "/feed";
     const std::size_t feeds = request_count(server, feed_path, "GET");
-    drive.click(at_second);
-    ASSERT_TRUE(soon([&] { return request_count(server, feed_path, "GET") > feeds; }))
-        << "the second channel is shown";
-    std::this_thread::sleep_for(700ms);
-    right_click(at_second);
-    drive.click(at_archive);
-    EXPECT_TRUE(soon([&] {
-        return same_as_headless(drive.display, drive.window, asking, at_card, "sevo-menus-confirm");
-    })) << "the question is shown as the headless window shows it";
+    ASSERT_TRUE(drive.click_until(at_second,
+                                  [&] { return request_count(server, feed_path, "GET") > feeds; }))
+        << "the second channel is not shown";
+    ASSERT_TRUE(drive.click_shows(at_second, 3)) << "the second channel's row menu does not open";
+    ASSERT_TRUE(drive.click_shows(at_archive)) << "\"Archivovat kanál\" asks nothing";
+    EXPECT_TRUE(comes_to_show(drive.display, drive.window, asking, at_card, "sevo-menus-confirm"))
+        << "the question is shown as the headless window shows it";
     (void)drive.shot("sevo-menus-asking.png");
     EXPECT_EQ(request_count(server, archive_path, "POST"), 0u) << "nothing before the answer";
 
     // "Archivovat": the archive is posted and the pane goes back to the inbox.
     const std::size_t inboxes = request_count(server, "/api/inbox", "GET");
-    drive.click(at_go);
-    EXPECT_TRUE(soon([&] { return request_count(server, archive_path, "POST") == 1; }));
+    EXPECT_TRUE(drive.click_until(at_go, [&] { return request_count(server, archive_path, "POST") >= 1; }))
+        << "\"Archivovat\" posts nothing";
     const auto bodies = request_bodies(server, archive_path, "POST");
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_EQ(bodies[0], R"({"archived":true})");
     EXPECT_TRUE(soon([&] { return request_count(server, "/api/inbox", "GET") > inboxes; }))
         << "the pane leaves the archived channel";
-    std::this_thread::sleep_for(700ms);
+    (void)comes_to_rest(drive.display, drive.window);
     (void)drive.shot("sevo-menus-archived.png");
 
     EXPECT_EQ(quit_program(drive.display, drive.window, *sevo.program), 0);
@@ -165,21 +157,17 @@ TEST(MessageMenu, OneMenuOpensAndGoesWithItsChoice) {
     SignedIn h(options, nullptr, prefs, true);
     gui::TestWindow& w = *h.main;
     w.window().set_inspecting(true);
-    h.after(path_with("/api/spaces/{}/chat", d.chat), "GET", 0);
     h.t.advance_clock(9s);
-    // The server has the request; its answer comes through the network
-    // worker, which on a busy machine may be later than the first draw.
     std::string bubble;
-    (void)h.t.run_until(
+    ASSERT_TRUE(h.answered(
+        path_with("/api/spaces/{}/chat", d.chat), "GET", 0,
         [&] {
-            w.draw();
             for (const auto& e : w.window().inspected())
                 if (e.id.starts_with("chat-bubble-") && e.text.find("Platí!") != std::string::npos)
                     bubble = e.id;
             return !bubble.empty();
         },
-        std::chrono::seconds(5));
-    ASSERT_FALSE(bubble.empty()) << "no own message";
+        "own message \"Platí!\" in the chat's page"));
     const std::string message = bubble.substr(std::string("chat-bubble-").size());
     const std::string menu = "context-menu-text-menu-" + message;
     const auto menus = [&] {
@@ -254,17 +242,12 @@ TEST(RealWindow, ThePlannersMenuShowsAboveItsDialog) {
     const Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server));
     await_answer(server, path_with("/api/spaces/{}/feed", d.general));
-    std::this_thread::sleep_for(700ms);
-    drive.click(at_more);
-    std::this_thread::sleep_for(500ms);
-    drive.click(at_plan);
-    std::this_thread::sleep_for(1s);
-    drive.click(at_repeat);
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(drive.click_shows(at_more)) << "the meeting button's menu does not open";
+    ASSERT_TRUE(drive.click_shows(at_plan)) << "\"Naplánovat schůzku\" opens no planner";
+    ASSERT_TRUE(drive.click_shows(at_repeat)) << "\"Opakování\" opens no menu";
     drive.move(at_entry.center());
-    EXPECT_TRUE(soon([&] {
-        return same_as_headless(drive.display, drive.window, shown, at_menu, "sevo-planner-menu");
-    })) << "the menu is not drawn above the planner";
+    EXPECT_TRUE(comes_to_show(drive.display, drive.window, shown, at_menu, "sevo-planner-menu"))
+        << "the menu is not drawn above the planner";
     (void)drive.shot("sevo-planner-menu.png");
     drive.key("Escape");
     EXPECT_EQ(quit_program(drive.display, drive.window, *sevo.program), 0);

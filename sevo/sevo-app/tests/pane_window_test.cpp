@@ -175,7 +175,6 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
         return png;
     };
     auto key = [&](const std::string& keys) { drive.key(keys); };
-    auto type = [&](const std::string& text) { drive.type(text); };
 
     // The first row of the home pane: header, pinned strip and "nové" line.
     EXPECT_TRUE(drive.open_row(server, at_back, at_listed, thread_path));
@@ -192,10 +191,9 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
     EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.click(at_quote); }))
         << "the quoting answer does not open";
     drive.type_markup();
-    std::this_thread::sleep_for(300ms);
+    (void)comes_to_rest(drive.display, drive.window);
     const fs::path before_send = shot("sevo-pane-reply.png");
-    drive.click(at_send);
-    EXPECT_TRUE(soon([&] { return request_count(server, reply_path, "POST") > 0; }))
+    EXPECT_TRUE(drive.click_until(at_send, [&] { return request_count(server, reply_path, "POST") > 0; }))
         << "the reply is sent";
     {
         const auto replies = request_bodies(server, reply_path, "POST");
@@ -218,18 +216,15 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
     EXPECT_TRUE(soon([&] { return colours(no_card, at_card) != colours(shot("sevo-pane-card.png"), at_card); }))
         << "the card is drawn";
     key("Escape");
-    std::this_thread::sleep_for(400ms);
+    (void)comes_to_rest(drive.display, drive.window);
 
     // The gear opens the panel; "Pojmenovat" sends the name, which the header shows.
     const fs::path unnamed = shot("sevo-pane-unnamed.png");
     EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.click(at_gear); }))
         << "the gear opens no panel";
     drive.click(at_field);
-    std::this_thread::sleep_for(200ms);
-    type("Obědová parta");
-    std::this_thread::sleep_for(300ms);
-    drive.click(at_save);
-    EXPECT_TRUE(soon([&] { return request_count(server, name_path, "POST") > 0; }))
+    EXPECT_TRUE(drive.type_shows("Obědová parta")) << "the name field shows nothing typed";
+    EXPECT_TRUE(drive.click_until(at_save, [&] { return request_count(server, name_path, "POST") > 0; }))
         << "the name is sent";
     EXPECT_EQ(request_bodies(server, name_path, "POST"),
               std::vector<std::string>{R"({"name":"Obědová parta"})"});

@@ -123,11 +123,9 @@ TEST(RealWindow, UserMenuStatusNoteAndThePersonMenu) {
     EXPECT_EQ(sent[1], kNote);
 
     // The person menu on Petr's face in the information panel, and its "Chat".
-    std::this_thread::sleep_for(300ms);
     const std::string members = path_with("/api/spaces/{}/members", d.general);
     const std::size_t member_loads = request_count(server, members, "GET");
-    drive.click(at.info);
-    EXPECT_TRUE(soon([&] { return request_count(server, members, "GET") > member_loads; }))
+    EXPECT_TRUE(drive.click_until(at.info, [&] { return request_count(server, members, "GET") > member_loads; }))
         << "the information panel asks for no members";
     EXPECT_TRUE(comes_to_rest(drive.display, drive.window)) << "the information panel never comes to rest";
     EXPECT_TRUE(changes_after(drive.display, drive.window, [&] {
@@ -139,13 +137,12 @@ TEST(RealWindow, UserMenuStatusNoteAndThePersonMenu) {
     (void)drive.shot("sevo-people-person-menu.png");
     const std::string chat_path = path_with("/api/spaces/{}/chat", direct);
     const std::size_t chats = request_count(server, chat_path, "GET");
-    drive.click(at.chat);
-    EXPECT_TRUE(soon([&] { return request_count(server, "/api/direct", "POST") > 0; }))
+    EXPECT_TRUE(drive.click_until(at.chat, [&] { return request_count(server, "/api/direct", "POST") > 0; }))
         << "the direct chat is asked for";
     EXPECT_EQ(request_bodies(server, "/api/direct", "POST"), std::vector<std::string>{direct_body});
     EXPECT_TRUE(soon([&] { return request_count(server, chat_path, "GET") > chats; }))
         << "the direct chat opens";
-    std::this_thread::sleep_for(700ms);
+    (void)comes_to_rest(drive.display, drive.window);
     (void)drive.shot("sevo-people-direct.png");
 
     EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);

@@ -121,28 +121,30 @@ TEST(RealWindow, SpacePictureFramedAndSent) {
     ASSERT_TRUE(screenshot(display, before));
 
     // The gear opens the settings panel, whose picture opens the dialog.
-    click_middle(display, window, at_gear);
-    std::this_thread::sleep_for(600ms);
-    click_middle(display, window, at_picture);
+    ASSERT_TRUE(drive.click_shows(at_gear)) << "the gear opens no settings panel";
     const fs::path open = artifact_folder() / "sevo-photo-dialog.png";
-    EXPECT_TRUE(soon([&] {
+    ASSERT_TRUE(drive.click_until(at_picture, [&] {
         return screenshot(display, open) && colours(open, at_stage).size() > 20;
     })) << "the preview is drawn";
 
-    drive.move(grab);
-    on_display(display, "xdotool mousedown 1");
-    drive.move({grab.x + 30, grab.y - 15});
-    drive.move(dropped);
-    on_display(display, "xdotool mouseup 1");
-    std::this_thread::sleep_for(150ms);
-    drive.move(slid);
-    on_display(display, "xdotool click 1");
-    std::this_thread::sleep_for(300ms);
+    // The drag and the slider's press, each once the dialog is at rest, and
+    // each seen to move the frame: done again, they would move it further.
+    ASSERT_TRUE(comes_to_rest(display, window));
+    EXPECT_TRUE(changes_after(display, window, [&] {
+        drive.move(grab);
+        on_display(display, "xdotool mousedown 1");
+        drive.move({grab.x + 30, grab.y - 15});
+        drive.move(dropped);
+        on_display(display, "xdotool mouseup 1");
+    })) << "the drag moves nothing";
+    ASSERT_TRUE(point_at(display, window, {slid, {0, 0}}));
+    EXPECT_TRUE(changes_after(display, window, [&] { on_display(display, "xdotool click 1"); }))
+        << "the slider's press changes nothing";
+    ASSERT_TRUE(comes_to_rest(display, window));
     (void)screenshot(display, artifact_folder() / "sevo-photo-framed.png");
-    click_middle(display, window, at_save);
 
     std::string jpeg;
-    EXPECT_TRUE(soon([&] {
+    EXPECT_TRUE(drive.click_until(at_save, [&] {
         for (const auto& r : server.requests_to(picture_path))
             if (r.method == "POST")
                 jpeg = r.body;

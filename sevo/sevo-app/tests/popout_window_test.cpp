@@ -143,7 +143,8 @@ TEST(RealWindow, PopOutChatSendsIntoBothWindowsAndClosesAlone) {
     EXPECT_EQ(place->size.height, 640);
     EXPECT_TRUE(soon([&] { return request_count(server, chat_path, "GET") == gets + 1; }))
         << "the pop-out asks for the chat";
-    std::this_thread::sleep_for(700ms);
+    // Its page drawn before it is typed into.
+    EXPECT_TRUE(comes_to_rest(display, pop)) << "the pop-out does not come to rest";
 
     // A message typed there and Enter: sent once, shown in both windows.
     Driver in_pop = drive;

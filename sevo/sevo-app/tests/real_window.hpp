@@ -886,6 +886,50 @@ inline bool comes_to_rest(const VirtualDisplay& d, const std::string& window,
     }, test_peer::within(bound));
 }
 
+// The pointer to the middle of `b` (window coordinates), and the window come
+// to rest under it: what hovering there draws is drawn, so that a click made
+// now changes the window only by what the click does.
+inline bool point_at(const VirtualDisplay& d, const std::string& window, const gui::Bounds& b) {
+    on_display(d, "xdotool mousemove --window " + window + " " +
+                      std::to_string(int(b.origin.x + b.size.width / 2)) + " " +
+                      std::to_string(int(b.origin.y + b.size.height / 2)));
+    return comes_to_rest(d, window);
+}
+
+// A click on the middle of `b` as a hand makes it, for a step whose sign is
+// what the window draws (a menu, a tab, a dialog that opens): the pointer
+// there and the window at rest first, then the press of `button`, made again
+// every `again` while the window shows no change from it (a busy window that
+// had not yet drawn what lies under the pointer took it for nothing), and
+// the window at rest again after it, ready for the next step.
+inline bool click_shows(const VirtualDisplay& d, const std::string& window, const gui::Bounds& b,
+                        int button = 1, std::chrono::seconds again = 15s) {
+    return point_at(d, window, b) &&
+           until_changed(d, window, [&] { on_display(d, "xdotool click " + std::to_string(button)); },
+                         again) &&
+           comes_to_rest(d, window);
+}
+
+// The same for a click whose sign lies outside the window (a request the
+// server gets, the clipboard): `done` waited for.
+inline bool click_until(const VirtualDisplay& d, const std::string& window, const gui::Bounds& b,
+                        const std::function<bool()>& done, int button = 1,
+                        std::chrono::seconds again = 15s) {
+    return point_at(d, window, b) &&
+           until_acted([&] { on_display(d, "xdotool click " + std::to_string(button)); }, done,
+                       again);
+}
+
+// Keys (xdotool's names) pressed once the window is at rest, again while it
+// shows no change, and the window at rest after them.
+inline bool key_shows(const VirtualDisplay& d, const std::string& window, const std::string& keys,
+                      std::chrono::seconds again = 15s) {
+    return comes_to_rest(d, window) &&
+           until_changed(d, window, [&] { on_display(d, "xdotool key --delay 60 " + keys); },
+                         again) &&
+           comes_to_rest(d, window);
+}
+
 // The demo team's server options, and a window tall enough for the whole
 // demo channel unscrolled.
 inline test_team::Options demo_options() {
@@ -936,6 +980,25 @@ struct Driver {
         std::this_thread::sleep_for(150ms);
     }
     void click(const gui::Bounds& b) const { click_middle(display, window, b); }
+    // A click whose sign is what the window draws, made as click_shows
+    // makes it (with `button`).
+    bool click_shows(const gui::Bounds& b, int button = 1) const {
+        return real_window::click_shows(display, window, b, button);
+    }
+    // A click that makes `done` true, as click_until makes it.
+    bool click_until(const gui::Bounds& b, const std::function<bool()>& done, int button = 1) const {
+        return real_window::click_until(display, window, b, done, button);
+    }
+    // Keys whose sign is what the window draws, as key_shows presses them.
+    bool key_shows(const std::string& keys) const {
+        return real_window::key_shows(display, window, keys);
+    }
+    // Text typed once the window is at rest, and whether the window shows
+    // it (a change past a caret's) within the test's budget. Typed once:
+    // typing again would write it twice.
+    bool type_shows(const std::string& text) const {
+        return comes_to_rest(display, window) && changes_after(display, window, [&] { type(text); });
+    }
     // The pointer to `p` of the window, given time to hover there.
     void move(gui::Point p) const {
         on_display(display, "xdotool mousemove --window " + window + " " +
@@ -949,15 +1012,13 @@ struct Driver {
                                         const gui::Bounds& row,
                                         const std::string& thread_path) const {
         const std::size_t inboxes = request_count(server, "/api/inbox", "GET");
-        click(back);
-        if (!soon([&] { return request_count(server, "/api/inbox", "GET") > inboxes; }))
+        if (!click_until(back, [&] { return request_count(server, "/api/inbox", "GET") > inboxes; }))
             return ::testing::AssertionFailure() << "\"back\" does not show the home pane";
-        std::this_thread::sleep_for(700ms);
         const std::size_t threads = request_count(server, thread_path, "GET");
-        click(row);
-        if (!soon([&] { return request_count(server, thread_path, "GET") > threads; }))
+        if (!click_until(row, [&] { return request_count(server, thread_path, "GET") > threads; }))
             return ::testing::AssertionFailure() << "the row's click asks for no " << thread_path;
-        std::this_thread::sleep_for(500ms);
+        // The thread drawn.
+        (void)comes_to_rest(display, window);
         return ::testing::AssertionSuccess();
     }
     // The reply the chat tests write (see `type_markup` below).

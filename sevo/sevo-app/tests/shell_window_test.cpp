@@ -161,16 +161,16 @@ TEST(RealWindow, TheBannerGoingTurnsNoClickIntoAnother) {
     // asks for the inbox again.
     const std::size_t inboxes = request_count(server, "/api/inbox", "GET");
     on_display(sevo.display, "xdotool windowfocus --sync " + sevo.main_window);
-    drive.key("ctrl+r");
-    ASSERT_TRUE(soon([&] { return request_count(server, "/api/inbox", "GET") > inboxes; }))
+    ASSERT_TRUE(until_acted([&] { drive.key("ctrl+r"); },
+                            [&] { return request_count(server, "/api/inbox", "GET") > inboxes; }))
         << "Ctrl+R after the click asks for nothing";
     EXPECT_TRUE(find_window(sevo.display, pop_name, 3s).empty())
         << "the click meant for the banner opened the pop-out";
 
     // Aimed again, the button works.
     drive.move({at_pop.center().x - 40, at_pop.center().y + 200});
-    drive.click(at_pop);
-    EXPECT_FALSE(find_window(sevo.display, pop_name, kWindowShows).empty())
+    EXPECT_TRUE(until_acted([&] { drive.click(at_pop); },
+                            [&] { return !find_window(sevo.display, pop_name, 0s).empty(); }))
         << "the pop-out button aimed at opens nothing; see " << drive.shot("sevo-shell-banner-none.png");
 }
 
@@ -452,6 +452,7 @@ TEST(RealWindow, WindowsOpenInsideTheWorkAreaUnderAWindowManager) {
     const std::string pop_name = "^Ob.+d$";
 
     gui::Bounds at_pop;
+    gui::RenderedImage painted;
     {
         SignedIn h(options, nullptr, prefs, true);
         gui::TestWindow& w = *h.main;
@@ -461,6 +462,7 @@ TEST(RealWindow, WindowsOpenInsideTheWorkAreaUnderAWindowManager) {
         h.t.run_until_parked();
         w.draw();
         at_pop = h.learn("pop-out", artifact_folder() / "sevo-shell-area-headless.png");
+        painted = w.render();
         h.t.app().quit();
     }
 
@@ -497,22 +499,37 @@ TEST(RealWindow, WindowsOpenInsideTheWorkAreaUnderAWindowManager) {
     ASSERT_TRUE(soon([&] { return server.live_sockets() == 1; })) << "the realtime socket";
     ASSERT_TRUE(soon([&] { return request_count(server, chat_path, "GET") > 0; }))
         << "the group chat is asked for";
-    std::this_thread::sleep_for(9s);
     const auto shot = [&](const char* name) {
         (void)screenshot(display, artifact_folder() / name);
         return (artifact_folder() / name).string();
     };
+    // The window manager may place a new window itself first and move it
+    // where it belongs a moment later.
+    const auto comes_inside = [&](const std::string& window, const char* what) {
+        ::testing::AssertionResult last = ::testing::AssertionFailure();
+        (void)soon([&] { return bool(last = inside(display, window, area, what)); });
+        return last;
+    };
 
-    // The pop-out, 440 by 640.
-    on_display(display, "xdotool windowactivate --sync " + main);
-    click_middle(display, main, at_pop);
-    const std::string pop = find_window(display, pop_name, kWindowShows);
+    // The pop-out, 440 by 640, once its button shows where the headless
+    // window drew it (a start-up notice above the page gone).
+    EXPECT_TRUE(comes_to_show(display, main, painted, at_pop, "sevo-shell-area-pop-out"));
+    std::string pop;
+    (void)until_acted(
+        [&] {
+            on_display(display, "xdotool windowactivate --sync " + main);
+            click_middle(display, main, at_pop);
+        },
+        [&] { return !(pop = find_window(display, pop_name, 0s)).empty(); });
     ASSERT_FALSE(pop.empty()) << "no pop-out window; see " << shot("sevo-shell-area-none.png");
-    std::this_thread::sleep_for(500ms);
-    const auto pop_place = window_place(display, pop);
+    std::optional<gui::Bounds> pop_place;
+    (void)soon([&] {
+        pop_place = window_place(display, pop);
+        return pop_place && pop_place->size == gui::Size{440, 640};
+    });
     ASSERT_TRUE(pop_place);
     EXPECT_EQ(pop_place->size, (gui::Size{440, 640}));
-    EXPECT_TRUE(inside(display, pop, area, "the pop-out")) << shot("sevo-shell-area-pop.png");
+    EXPECT_TRUE(comes_inside(pop, "the pop-out")) << shot("sevo-shell-area-pop.png");
 
     // A mention while another window has the focus: the toast.
     {
@@ -520,17 +537,17 @@ TEST(RealWindow, WindowsOpenInsideTheWorkAreaUnderAWindowManager) {
         (void)server.post_as(d.petr, d.tailed, "@Jana mrkni sem");
         const std::string toast = find_window(display, "^Petr Svoboda$", kWindowShows);
         ASSERT_FALSE(toast.empty()) << "no toast; see " << shot("sevo-shell-area-no-toast.png");
-        std::this_thread::sleep_for(500ms);
-        EXPECT_TRUE(inside(display, toast, area, "the toast")) << shot("sevo-shell-area-toast.png");
+        EXPECT_TRUE(comes_inside(toast, "the toast")) << shot("sevo-shell-area-toast.png");
     }
 
     // The session refused: the sign-in window takes the main window's place.
     server.revoke(ticket);
-    on_display(display, "xdotool windowactivate --sync " + main + " key ctrl+r");
-    const std::string signin = find_window(display, "^sevo$", kWindowShows);
+    std::string signin;
+    (void)until_acted(
+        [&] { on_display(display, "xdotool windowactivate --sync " + main + " key ctrl+r"); },
+        [&] { return !(signin = find_window(display, "^sevo$", 0s)).empty(); });
     ASSERT_FALSE(signin.empty()) << "no sign-in window; see " << shot("sevo-shell-area-no-signin.png");
-    std::this_thread::sleep_for(500ms);
-    EXPECT_TRUE(inside(display, signin, area, "the sign-in window")) << shot("sevo-shell-area-signin.png");
+    EXPECT_TRUE(comes_inside(signin, "the sign-in window")) << shot("sevo-shell-area-signin.png");
 }
 
 } // namespace

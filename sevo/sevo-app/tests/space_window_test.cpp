@@ -277,33 +277,28 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
         return png;
     };
     const Driver drive(sevo);
-    auto type = [&](const std::string& text) { drive.type(text); };
 
     // The channel's posts.
     const std::size_t feeds = request_count(server, feed_path, "GET");
-    click_middle(display, window, at_row);
-    EXPECT_TRUE(soon([&] { return request_count(server, feed_path, "GET") > feeds; }))
+    EXPECT_TRUE(drive.click_until(at_row, [&] { return request_count(server, feed_path, "GET") > feeds; }))
         << "the feed is asked for";
     EXPECT_TRUE(soon([&] { return colours(shot("sevo-space-posts.png"), at_post).size() > 2u; }))
         << "the post's region is drawn";
-    EXPECT_TRUE(same_as_headless(display, window, posts_painted, at_post, "sevo-space-post"));
+    EXPECT_TRUE(comes_to_show(display, window, posts_painted, at_post, "sevo-space-post"));
 
     // "3 odpovědi" loads the thread.
-    click_middle(display, window, at_fold);
-    EXPECT_TRUE(soon([&] { return request_count(server, thread_path, "GET") > 0; }))
+    EXPECT_TRUE(drive.click_until(at_fold, [&] { return request_count(server, thread_path, "GET") > 0; }))
         << "the thread is asked for";
-    std::this_thread::sleep_for(500ms);
+    (void)comes_to_rest(display, window);
 
     // A reply with bold text and a code block, sent by the button.
     EXPECT_TRUE(changes_after(display, window, [&] { click_middle(display, window, at_answer); }))
         << "the answer's editor does not open";
     drive.type_markup();
-    std::this_thread::sleep_for(300ms);
     (void)shot("sevo-space-reply.png");
     const std::size_t feeds_before_reply = request_count(server, feed_path, "GET");
-    click_middle(display, window, at_send);
-    EXPECT_TRUE(soon([&] { return request_count(server, reply_path, "POST") > 0; })) << "the reply is sent";
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(drive.click_until(at_send, [&] { return request_count(server, reply_path, "POST") > 0; }))
+        << "the reply is sent";
     {
         const auto replies = request_bodies(server, reply_path, "POST");
         ASSERT_EQ(replies.size(), 1u);
@@ -317,8 +312,8 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     // The poll's second option; the bars fill once "poll-changed" has the
     // feed read again.
     const std::size_t feeds_before_vote = request_count(server, feed_path, "GET");
-    click_middle(display, window, at_option);
-    EXPECT_TRUE(soon([&] { return request_count(server, vote_path, "POST") > 0; })) << "the vote is sent";
+    EXPECT_TRUE(drive.click_until(at_option, [&] { return request_count(server, vote_path, "POST") > 0; }))
+        << "the vote is sent";
     EXPECT_EQ(request_bodies(server, vote_path, "POST"), std::vector<std::string>{R"({"options":[1]})"});
     EXPECT_TRUE(soon([&] { return request_count(server, feed_path, "GET") > feeds_before_vote; }));
     EXPECT_TRUE(comes_to_show(display, window, poll_painted, at_poll, "sevo-space-poll"));
@@ -327,12 +322,10 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     // the card's own fields in key order (the chip's name before the
     // field's, though the field comes first on the card).
     click_middle(display, window, at_field);
-    std::this_thread::sleep_for(200ms);
-    type("Na hory");
-    click_middle(display, window, at_chip);
-    std::this_thread::sleep_for(200ms);
-    click_middle(display, window, at_approve);
-    EXPECT_TRUE(soon([&] { return request_count(server, act_path, "POST") > 0; })) << "the action is sent";
+    EXPECT_TRUE(drive.type_shows("Na hory")) << "the card's field shows nothing typed";
+    EXPECT_TRUE(drive.click_shows(at_chip)) << "the second chip is not chosen";
+    EXPECT_TRUE(drive.click_until(at_approve, [&] { return request_count(server, act_path, "POST") > 0; }))
+        << "the action is sent";
     {
         const auto acts = request_bodies(server, act_path, "POST");
         ASSERT_EQ(acts.size(), 1u);
@@ -344,12 +337,10 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
 
     // "Připnuté" lists the pin; its click goes back to the posts and frames
     // the pinned post, as the headless window drew it.
-    click_middle(display, window, at_pins);
-    EXPECT_TRUE(soon([&] { return request_count(server, pins_path, "GET") > 0; })) << "the pins are asked for";
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(drive.click_until(at_pins, [&] { return request_count(server, pins_path, "GET") > 0; }))
+        << "the pins are asked for";
     const std::size_t welcomes = request_count(server, welcome_path, "GET");
-    click_middle(display, window, at_pin);
-    EXPECT_TRUE(soon([&] {
+    EXPECT_TRUE(drive.click_until(at_pin, [&] {
         for (const auto& r : server.requests_to(welcome_path))
             if (r.query.find("around=" + std::to_string(d.pinned)) != std::string::npos)
                 return true;
@@ -361,15 +352,12 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     // The group chat, from the chat list: a typed message is sent.
     EXPECT_TRUE(changes_after(display, window, [&] { click_middle(display, window, at_place); }))
         << "the chat list does not show";
-    click_middle(display, window, at_chat);
-    EXPECT_TRUE(soon([&] { return request_count(server, chat_path, "GET") > 0; }))
+    EXPECT_TRUE(drive.click_until(at_chat, [&] { return request_count(server, chat_path, "GET") > 0; }))
         << "the chat is asked for";
-    std::this_thread::sleep_for(500ms);
+    (void)comes_to_rest(display, window);
     click_middle(display, window, at_editor);
-    std::this_thread::sleep_for(200ms);
-    type("Ahoj všem");
-    click_middle(display, window, at_chat_send);
-    EXPECT_TRUE(soon([&] { return request_count(server, chat_path, "POST") > 0; }))
+    EXPECT_TRUE(drive.type_shows("Ahoj všem")) << "the chat's composer shows nothing typed";
+    EXPECT_TRUE(drive.click_until(at_chat_send, [&] { return request_count(server, chat_path, "POST") > 0; }))
         << "the chat message is sent";
     const auto messages = request_bodies(server, chat_path, "POST");
     ASSERT_EQ(messages.size(), 1u);
@@ -380,16 +368,24 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     const fs::path before = shot("sevo-space-chat.png");
     EXPECT_EQ(server.post_as(d.petr, d.chat, "Kdo jde taky?"), bubble)
         << "both servers went through the same writes";
-    std::this_thread::sleep_for(1s);
-    const fs::path after_post = shot("sevo-space-chat-live.png");
+    fs::path after_post;
+    EXPECT_TRUE(soon([&] {
+        after_post = shot("sevo-space-chat-live.png");
+        return colours(after_post, at_bubble).size() > 2u &&
+               colours(before, at_bubble) != colours(after_post, at_bubble);
+    })) << "the new bubble is not drawn";
     EXPECT_GT(colours(after_post, at_bubble).size(), 2u) << "the new bubble is drawn";
     EXPECT_NE(colours(before, at_bubble), colours(after_post, at_bubble))
         << "the bubble's region changed";
 
     // And their typing, as the line under the chat.
     server.type_as(d.petr, d.chat);
-    std::this_thread::sleep_for(700ms);
-    const fs::path typed = shot("sevo-space-chat-typing.png");
+    fs::path typed;
+    (void)soon([&] {
+        typed = shot("sevo-space-chat-typing.png");
+        return colours(typed, at_typing).size() > 2u &&
+               colours(after_post, at_typing) != colours(typed, at_typing);
+    });
     EXPECT_GT(colours(typed, at_typing).size(), 2u) << "the typing line is drawn";
     EXPECT_NE(colours(after_post, at_typing), colours(typed, at_typing))
         << "the typing line's region changed";

@@ -69,7 +69,7 @@ TEST(RealWindow, TeamPageRolesChannelsNameAndCode) {
     Seeded ids;
     gui::Bounds at_row, at_manage, at_tab0, at_tab1, at_tab2, at_role, at_item, at_petr, at_lists,
         at_join, at_name, at_save, at_make, at_copy;
-    gui::RenderedImage members_shown, owner_shown;
+    gui::RenderedImage members_shown, owner_shown, code_shown;
     {
         SignedIn h(options, nullptr, prefs, true);
         ids = seed(h.server);
@@ -131,6 +131,7 @@ TEST(RealWindow, TeamPageRolesChannelsNameAndCode) {
         ASSERT_TRUE(w.click("code-make"));
         h.after(path_with("/api/teams/{}/code", ids.team), "POST", 0);
         at_copy = learn("code-copy");
+        code_shown = w.render();
         h.t.app().quit();
     }
 
@@ -143,71 +144,66 @@ TEST(RealWindow, TeamPageRolesChannelsNameAndCode) {
     const std::string members = path_with(members_path.c_str(), ids.team);
 
     // The team row's "Spravovat tým" opens the page; the members tab.
-    drive.move(at_row.center());
-    on_display(drive.display, "xdotool click 3");
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(drive.click_shows(at_row, 3)) << "the team row's menu does not open";
     (void)drive.shot("sevo-team-menu.png");
-    drive.click(at_manage);
-    ASSERT_TRUE(soon([&] { return request_count(server, members, "GET") > 0; }))
+    ASSERT_TRUE(drive.click_until(at_manage, [&] { return request_count(server, members, "GET") > 0; }))
         << "the page asks for no members";
-    drive.click(at_tab0);
-    EXPECT_TRUE(soon([&] {
+    const auto members_like = [&] {
         return same_as_headless(drive.display, drive.window, members_shown, at_lists,
                                 "sevo-team-members");
-    })) << "the members tab shows \"Vlastníci (1)\" and \"Členové (2)\"";
+    };
+    (void)drive.click_until(at_tab0, [&] { return bool(members_like()); });
+    EXPECT_TRUE(members_like()) << "the members tab shows \"Vlastníci (1)\" and \"Členové (2)\"";
     (void)drive.shot("sevo-team-members.png");
 
     // "Vlastník" from Petr's role menu.
     const std::size_t loads = request_count(server, members, "GET");
-    drive.click(at_role);
-    std::this_thread::sleep_for(500ms);
-    drive.click(at_item);
-    ASSERT_TRUE(soon([&] { return request_count(server, members, "POST") == 1; }))
+    ASSERT_TRUE(drive.click_shows(at_role)) << "Petr's role menu does not open";
+    ASSERT_TRUE(drive.click_until(at_item, [&] { return request_count(server, members, "POST") >= 1; }))
         << "the role is not posted";
+    ASSERT_EQ(request_count(server, members, "POST"), 1u);
     EXPECT_EQ(request_bodies(server, members, "POST")[0],
               R"({"person":)" + std::to_string(ids.petr) + R"(,"remove":false,"role":"owner"})");
     EXPECT_TRUE(soon([&] { return request_count(server, members, "GET") > loads; }));
     drive.move({at_lists.origin.x + 4, at_lists.origin.y + at_lists.size.height - 4});
-    EXPECT_TRUE(soon([&] {
-        return same_as_headless(drive.display, drive.window, owner_shown, at_petr,
-                                "sevo-team-owner");
-    })) << "the row reads \"Vlastník\" after the reload";
+    EXPECT_TRUE(comes_to_show(drive.display, drive.window, owner_shown, at_petr, "sevo-team-owner"))
+        << "the row reads \"Vlastník\" after the reload";
     (void)drive.shot("sevo-team-owner.png");
 
     // "Připojit se" on the channels tab.
     const std::string join = path_with("/api/spaces/{}/members", ids.shifts);
-    drive.click(at_tab1);
-    std::this_thread::sleep_for(500ms);
-    drive.click(at_join);
-    ASSERT_TRUE(soon([&] { return request_count(server, join, "POST") == 1; })) << "no join";
+    ASSERT_TRUE(drive.click_shows(at_tab1)) << "the channels tab does not show";
+    ASSERT_TRUE(drive.click_until(at_join, [&] { return request_count(server, join, "POST") >= 1; }))
+        << "no join";
+    ASSERT_EQ(request_count(server, join, "POST"), 1u);
     EXPECT_EQ(request_bodies(server, join, "POST")[0], R"({"person":null,"remove":false})");
     (void)drive.shot("sevo-team-joined.png");
 
     // The settings: a new name, then a code on the clipboard.
     const std::string name_path = path_with("/api/teams/{}/name", ids.team);
-    drive.click(at_tab2);
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(drive.click_shows(at_tab2)) << "the settings tab does not show";
     drive.click(at_name);
     drive.key("ctrl+a");
-    drive.type("Provoz nonstop ");
-    drive.click(at_save);
-    ASSERT_TRUE(soon([&] { return request_count(server, name_path, "POST") == 1; }))
+    ASSERT_TRUE(drive.type_shows("Provoz nonstop ")) << "the name field shows no new name";
+    ASSERT_TRUE(drive.click_until(at_save, [&] { return request_count(server, name_path, "POST") >= 1; }))
         << "no rename";
+    ASSERT_EQ(request_count(server, name_path, "POST"), 1u);
     EXPECT_EQ(request_bodies(server, name_path, "POST")[0], R"({"name":"Provoz nonstop"})");
     const std::string code_path = path_with("/api/teams/{}/code", ids.team);
-    drive.click(at_make);
-    ASSERT_TRUE(soon([&] { return request_count(server, code_path, "POST") == 1; })) << "no code";
+    ASSERT_TRUE(drive.click_until(at_make, [&] { return request_count(server, code_path, "POST") >= 1; }))
+        << "no code";
     const auto code = code_of(server, ids.team);
     ASSERT_TRUE(code);
-    await_answer(server, "/api/me");
-    std::this_thread::sleep_for(500ms);
-    drive.click(at_copy);
+    // "Kopírovat" shows once the new code has come back.
+    ASSERT_TRUE(comes_to_show(drive.display, drive.window, code_shown, at_copy, "sevo-team-copy"))
+        << "no \"Kopírovat\" beside the new code";
     std::string copied;
-    EXPECT_TRUE(soon([&] {
+    EXPECT_TRUE(drive.click_until(at_copy, [&] {
         copied = on_display(drive.display, "xclip -o -selection clipboard").second;
         return copied == *code;
     })) << "the clipboard holds \"" << copied << "\", the code is " << *code;
     (void)drive.shot("sevo-team-code.png");
+    EXPECT_EQ(request_count(server, code_path, "POST"), 1u);
 
     EXPECT_EQ(quit_program(drive.display, drive.window, *sevo.program), 0);
 }

@@ -49,7 +49,7 @@ TEST(RealWindow, TopBarMarkAndTheBannerWhileTheSocketIsDown) {
                     w.draw();
                     return done();
                 },
-                10s);
+                test_peer::time_left());
         };
         ASSERT_TRUE(until([&] { return w.find("workspace-logo") && h.s().loaded.connected; }))
             << "headless: no logo or no connection";

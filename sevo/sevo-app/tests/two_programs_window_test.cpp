@@ -64,8 +64,16 @@ NewChatSpots learn_new_chat(const test_team::Options& options, const test_team::
     h.t.run_until_parked();
     w.draw();
     w.keystrokes("enter");
-    h.after("/api/direct", "POST", 0);
-    h.t.run_until_parked();
+    // The group chat has a composer too: the new chat's is the one once the
+    // server's answer has opened it.
+    (void)h.answered(
+        "/api/direct", "POST", 0,
+        [&] {
+            const auto& pane = h.s().nav.pane;
+            return pane.kind == sevo_app::ui::PaneKind::Space && pane.id != demo.chat &&
+                   w.find("compose-editor").has_value();
+        },
+        "new chat with Petr");
     at.composer = h.learn("compose-editor", png);
     (void)w.save_png(png);
     h.t.app().quit();
@@ -120,18 +128,26 @@ TEST(RealWindow, TwoProgramsAMentionIsNotifiedAndANewChatShowsLive) {
     ASSERT_TRUE(soon([&] { return server.live_sockets() == 2; })) << "Petr's realtime socket";
     ASSERT_TRUE(soon([&] { return requests_with(server, chat_path, "GET", petr_token) > 0; }))
         << "Petr's program asks for no group chat; see " << petr_shot("sevo-two-petr-start.png");
-    std::this_thread::sleep_for(1s);
+    // Its page drawn, and the keyboard Petr types on his window's.
+    ASSERT_TRUE(comes_to_rest(petr_display, petr_window)) << "Petr's window does not come to rest";
+    on_display(petr_display, "xdotool windowfocus --sync " + petr_window);
 
     {
         // Another window in front of Jana's, so that a mention becomes a
         // desktop notification.
         CoverWindow cover(jana.display);
         // (a) Petr types the mention into the chat's composer and sends it.
+        // Typed again over what the composer holds while nothing is sent (a
+        // window that was not yet taking keys lost them).
         const std::string text = "@Jana mrkni na rezervaci";
-        on_display(petr_display, "xdotool windowfocus --sync " + petr_window);
-        on_display(petr_display, "xdotool type --delay 30 '" + text + "'");
-        on_display(petr_display, "xdotool key Return");
-        ASSERT_TRUE(soon([&] { return requests_with(server, chat_path, "POST", petr_token) == 1; }))
+        ASSERT_TRUE(until_acted(
+            [&] {
+                on_display(petr_display, "xdotool windowfocus --sync " + petr_window);
+                on_display(petr_display, "xdotool key ctrl+a");
+                on_display(petr_display, "xdotool type --delay 30 '" + text + "'");
+                on_display(petr_display, "xdotool key Return");
+            },
+            [&] { return requests_with(server, chat_path, "POST", petr_token) >= 1; }))
             << "Petr's message is not sent; see " << petr_shot("sevo-two-petr-unsent.png");
         const auto bodies = request_bodies(server, chat_path, "POST");
         ASSERT_EQ(bodies.size(), 1u);
@@ -163,17 +179,17 @@ TEST(RealWindow, TwoProgramsAMentionIsNotifiedAndANewChatShowsLive) {
     // (b) Jana starts a 1:1 chat with Petr in her window (the palette, his
     // name, Enter) and says something there: Petr's program asks for its
     // chat list again on its own, and the list on his screen changes.
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(comes_to_rest(petr_display, petr_window)) << "Petr's window does not come to rest";
     const fs::path before = petr_shot("sevo-two-petr-before.png");
     const std::size_t petr_lists = requests_with(server, "/api/me", "GET", petr_token);
     on_display(jana.display, "xdotool windowfocus --sync " + jana.main_window);
-    drive.key("ctrl+p");
-    std::this_thread::sleep_for(500ms);
-    drive.type(options.second.name);
-    std::this_thread::sleep_for(500ms);
-    drive.key("Return");
-    ASSERT_TRUE(soon([&] { return request_count(server, "/api/direct", "POST") == 1; }))
+    ASSERT_TRUE(drive.key_shows("ctrl+p")) << "Ctrl+P opens no palette in Jana's window";
+    ASSERT_TRUE(drive.type_shows(options.second.name)) << "the palette shows no " << options.second.name;
+    ASSERT_TRUE(comes_to_rest(jana.display, jana.main_window));
+    ASSERT_TRUE(until_acted([&] { drive.key("Return"); },
+                            [&] { return request_count(server, "/api/direct", "POST") >= 1; }))
         << "Jana's program opens no chat; see " << drive.shot("sevo-two-jana-no-chat.png");
+    ASSERT_EQ(request_count(server, "/api/direct", "POST"), 1u);
     // (Asked again, the server names the chat there is.)
     net::Api jana_api(server.issue_ticket());
     auto opened = net::run_request(jana_api, server.base_url(), "jana",
@@ -184,24 +200,32 @@ TEST(RealWindow, TwoProgramsAMentionIsNotifiedAndANewChatShowsLive) {
     const std::string direct_path = path_with("/api/spaces/{}/chat", direct->space);
     ASSERT_TRUE(soon([&] { return requests_with(server, direct_path, "GET", jana_token) > 0; }))
         << "Jana's program does not open the new chat; see " << drive.shot("sevo-two-jana-opened.png");
-    std::this_thread::sleep_for(700ms);
+    // The new chat's page drawn.
+    ASSERT_TRUE(comes_to_rest(jana.display, jana.main_window));
     // Into the new chat's text box by a click: the cursor the opened chat
     // should get by itself is sometimes taken back by the closing dialog.
-    drive.click(at.composer);
-    std::this_thread::sleep_for(300ms);
-    drive.type("Ahoj Petre, mas chvilku?");
-    drive.key("Return");
-    ASSERT_TRUE(soon([&] { return requests_with(server, direct_path, "POST", jana_token) == 1; }))
+    // Written again over what the box holds while nothing is sent.
+    const std::string said = "Ahoj Petre, mas chvilku?";
+    ASSERT_TRUE(until_acted(
+        [&] {
+            drive.click(at.composer);
+            drive.key("ctrl+a");
+            drive.type(said);
+            drive.key("Return");
+        },
+        [&] { return requests_with(server, direct_path, "POST", jana_token) >= 1; }))
         << "Jana's message is not sent; see " << drive.shot("sevo-two-jana-unsent.png");
+    EXPECT_EQ(requests_with(server, direct_path, "POST", jana_token), 1u);
     EXPECT_TRUE(soon([&] { return requests_with(server, "/api/me", "GET", petr_token) > petr_lists; }))
         << "Petr's program does not follow the new chat";
-    std::this_thread::sleep_for(1s);
-    const fs::path after = petr_shot("sevo-two-petr-after.png");
     // The recent chats under the side list's heading, where the new one
-    // comes first.
+    // comes first: they change once Petr's window has drawn the new list.
     const gui::Bounds recent{{70, 200}, {230, 180}};
-    EXPECT_NE(colours(before, recent), colours(after, recent))
-        << "Petr's chat list does not change; see " << after;
+    fs::path after;
+    EXPECT_TRUE(soon([&] {
+        after = petr_shot("sevo-two-petr-after.png");
+        return colours(before, recent) != colours(after, recent);
+    })) << "Petr's chat list does not change; see " << after;
 
     EXPECT_EQ(quit_program(petr_display, petr_window, *petr), 0);
     EXPECT_EQ(quit_program(jana.display, jana.main_window, *jana.program), 0);

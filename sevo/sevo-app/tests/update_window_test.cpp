@@ -163,11 +163,12 @@ TEST(RealWindow, UpdateRoadSwapsInARelease_AndRollsBackABadOne) {
 
     Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server));
-    drive.click(me);
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(drive.click_shows(me)) << "the user menu does not open";
     (void)drive.shot("sevo-update-menu.png");
-    drive.click(restart);
-    EXPECT_EQ(sevo.program->wait(kTestBudget), 0) << "the app ends for its update";
+    int ended = -1;
+    EXPECT_TRUE(drive.click_until(restart, [&] { return (ended = sevo.program->wait(0s)) != -1; }))
+        << "the app does not end for its update";
+    EXPECT_EQ(ended, 0) << "the app ends for its update";
 
     ASSERT_TRUE(within(120s, [&] { return verdict(update) && verdict(update)->version == "0.1.82"; }))
         << journal_lines(home, "update");
@@ -184,8 +185,12 @@ TEST(RealWindow, UpdateRoadSwapsInARelease_AndRollsBackABadOne) {
     EXPECT_TRUE(within(90s, [&] { return journal_lines(home, "an update is ready").find("0.1.83") != std::string::npos; }))
         << journal_lines(home, "update");
 
-    // Ctrl+Q hands the bad one over without a restart; it goes back.
-    on_display(sevo.display, "xdotool windowfocus --sync " + again + " key --delay 60 ctrl+q");
+    // Ctrl+Q hands the bad one over without a restart; it goes back. The
+    // key is pressed again while the window stays (a busy one lost it).
+    EXPECT_TRUE(until_acted(
+        [&] { on_display(sevo.display, "xdotool windowfocus --sync " + again + " key --delay 60 ctrl+q"); },
+        [&] { return find_window(sevo.display, "^Jana", 0s).empty(); }, 20s))
+        << "Ctrl+Q does not end the updated app";
     ASSERT_TRUE(within(150s, [&] { return verdict(update) && verdict(update)->version == "0.1.83"; }))
         << journal_lines(home, "update");
     EXPECT_EQ(verdict(update)->outcome, core_pack::Outcome::RolledBack);

@@ -115,23 +115,19 @@ TEST(RealWindow, PicturesOfAChatOpenOverTheWindowStepAndDownload) {
     EXPECT_TRUE(soon([&] {
         return same_as_headless(drive.display, drive.window, chat, at_shot, "sevo-viewer-chat");
     })) << "the second picture is not where the headless window drew it";
-    drive.click(at_shot);
-    EXPECT_TRUE(soon([&] {
-        return same_as_headless(drive.display, drive.window, second, at_viewer,
-                                "sevo-viewer-second");
-    })) << "the second picture covers the window at \"2 / 3\"";
-    EXPECT_TRUE(
-        same_as_headless(drive.display, drive.window, second, at_viewer, "sevo-viewer-second"));
+    EXPECT_TRUE(drive.click_shows(at_shot)) << "a click on the second picture opens nothing";
+    EXPECT_TRUE(comes_to_show(drive.display, drive.window, second, at_viewer, "sevo-viewer-second"))
+        << "the second picture covers the window at \"2 / 3\"";
     (void)drive.shot("sevo-viewer-open.png");
 
+    // Pressed once the viewer is at rest: pressed again, a key would step on.
+    ASSERT_TRUE(comes_to_rest(drive.display, drive.window));
     drive.key("Right Right");
-    EXPECT_TRUE(soon([&] {
-        return same_as_headless(drive.display, drive.window, first, at_count, "sevo-viewer-count");
-    })) << "Right twice shows \"1 / 3\"";
+    EXPECT_TRUE(comes_to_show(drive.display, drive.window, first, at_count, "sevo-viewer-count"))
+        << "Right twice shows \"1 / 3\"";
 
-    drive.click(at_get);
     const fs::path saved = downloads.path() / "hory.jpg";
-    EXPECT_TRUE(soon([&] { return fs::exists(saved) && fs::file_size(saved) > 0; }))
+    EXPECT_TRUE(drive.click_until(at_get, [&] { return fs::exists(saved) && fs::file_size(saved) > 0; }))
         << "no " << saved;
     test_peer::TempDir sent("sevo-viewer-served");
     const fs::path served = sent.path() / "hory.jpg";
@@ -143,10 +139,11 @@ TEST(RealWindow, PicturesOfAChatOpenOverTheWindowStepAndDownload) {
     EXPECT_EQ(sha256_of(saved), sha256_of(served));
 
     drive.move(at_rest.center());
-    drive.key("Escape");
-    EXPECT_TRUE(soon([&] {
-        return same_as_headless(drive.display, drive.window, closed, at_bar, "sevo-viewer-closed");
-    })) << "Escape closes the viewer";
+    (void)until_acted([&] { drive.key("Escape"); }, [&] {
+        return bool(same_as_headless(drive.display, drive.window, closed, at_bar, "sevo-viewer-closed"));
+    });
+    EXPECT_TRUE(same_as_headless(drive.display, drive.window, closed, at_bar, "sevo-viewer-closed"))
+        << "Escape closes the viewer";
     (void)drive.shot("sevo-viewer-closed.png");
 
     EXPECT_EQ(quit_program(drive.display, drive.window, *sevo.program), 0);
