@@ -893,6 +893,13 @@ TEST(ShapeText, OutlineEffectsDirectionAndLinks) {
     EXPECT_EQ(answer("shape.textDirection", R"({"dir": "rotate90"})").find(R"({"textBox":)" + box2 + R"(,"body":{"vert":"vert")"),
               0u);
     EXPECT_EQ(t.document.parts.at(second).vert, "vert");
+    // The page's text direction turns a targeted box the same way, and the
+    // paragraph that shows it is laid out again.
+    const auto stamp = t.document.body[0]->para()->rev;
+    EXPECT_EQ(answer("layout.textDirection", "{}").find(R"({"textBox":)" + box2 + R"(,"body":{"vert":"vert270")"), 0u);
+    EXPECT_NE(t.document.body[0]->para()->rev, stamp);
+    answer("layout.textDirection", R"({"value": "horizontal"})");
+    EXPECT_EQ(t.document.parts.at(second).vert, "horz");
     EXPECT_EQ(fails_with(t, "shape.alignText", R"({"anchor": "side"})"), "bad parameters: unknown text alignment `side`");
     EXPECT_EQ(answer("shape.alignText", R"({"anchor": "middle"})").find(R"({"textBox":)" + box2 + R"(,"body":{)"), 0u);
     EXPECT_EQ(t.document.parts.at(second).anchor, "center");
