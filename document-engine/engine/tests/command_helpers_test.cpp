@@ -17,6 +17,18 @@ TEST(CommandHelpers, SortKeysMacroStepsAndInkPoints) {
     EXPECT_EQ(helpers::sort_keys(support::J("[5]"), fields).error(), "each sort key needs a `field`");
     EXPECT_EQ(helpers::sort_keys(support::J(R"([" Town"])"), fields).error(),
               "no field named ` Town` in the recipient list");
+    // White space is trimmed by characters: the last bytes of "à", "Š" and
+    // "ą" are not spaces.
+    const std::vector<std::string> accented = {"Città", "KOŠ", "Mąką"};
+    for (const char* name : {"Città", "KOŠ", "Mąką"}) {
+        const std::string json = std::string("[\"") + name + "\"]";
+        auto got = helpers::sort_keys(support::J(json), accented);
+        ASSERT_TRUE(got.ok()) << got.error();
+        EXPECT_EQ(got.value().at(0).first, name);
+    }
+    auto spaced = helpers::sort_keys(support::J(R"([" Name\u00A0"])"), fields);
+    ASSERT_TRUE(spaced.ok()) << spaced.error();
+    EXPECT_EQ(spaced.value().at(0).first, "name");
 
     const auto steps = helpers::macro_steps(support::J(R"([{"command": "edit.undo"}, 3, {"command": 1},
         {"command": "text.insert", "params": [1]}])"));

@@ -1,12 +1,10 @@
 // Charts and SmartArt graphics inserted and edited by command: the data read
-// from the arguments, the picture drawn afresh, the selection checks, and
-// the refusal when the selected object has gone.
+// from the arguments, the picture drawn afresh, and the selection checks.
 #include <memory>
 
 #include <gtest/gtest.h>
 
 #include "jsonkit/write.hpp"
-#include "objects/diagram_cmds.hpp"
 #include "scribola_engine/session.hpp"
 #include "script_support.hpp"
 #include "support.hpp"
@@ -108,22 +106,12 @@ TEST(ChartCommands, SelectionChecks) {
     auto& para = *s.document.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{0}).value();
     auto* g = para.object_at_mut(1)->as<scribola_doc::InlineObject::Graphic>();
     ASSERT_TRUE(g);
-    const auto kept = g->graphic;
     scribola_doc::graphic::Graphic plain = *g->graphic;
     plain.chart = {};
     g->graphic = plain;
     EXPECT_EQ(run_json(s, "chart.title", R"({"text": "x"})"),
               "error: not available: chart.title: this chart was made in another program: Scribola shows it but "
               "can't edit it");
-    // When the object the edit meant is no longer a chart, the edit fails and changes nothing.
-    const auto before = script::render(s.document);
-    auto r = cmd::diagram::replace_graphic(s, {Pos::body(0, 0), kept, 10, 10}, *kept, true);
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().text(), "the selected object is not a chart");
-    r = cmd::diagram::replace_graphic(s, {Pos::body(0, 1), kept, 10, 10}, *kept, false);
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().text(), "the selected object is not a SmartArt graphic");
-    EXPECT_EQ(script::render(s.document), before);
 }
 
 // The data a graphic carries decides what edits it, not the kind it says it
@@ -152,6 +140,7 @@ TEST(ChartCommands, AvailabilityFollowsTheDataBeforeTheKind) {
         {"chart data in a diagram", &chart, gr::GraphicKind::Diagram, "ok", art_pick},
         {"SmartArt items in a chart", &smart_art, gr::GraphicKind::Chart, chart_pick, "ok"},
         {"an ink graphic with chart data", &chart, gr::GraphicKind::Ink, "ok", art_pick},
+        {"an ink graphic with SmartArt items", &smart_art, gr::GraphicKind::Ink, chart_pick, "ok"},
     };
     // A session whose only object is a graphic with the case's data and kind.
     const auto with = [](const gr::Graphic& data, gr::GraphicKind kind) {
@@ -168,12 +157,17 @@ TEST(ChartCommands, AvailabilityFollowsTheDataBeforeTheKind) {
         return s;
     };
     const auto outcome = [](Session& s, std::string_view id) {
-        const std::string got = run_json(s, id, id == "chart.title" ? R"({"text": "x"})" : "{}");
+        const std::string got = run_json(s, id,
+                                         id == "chart.title"     ? R"({"text": "x"})"
+                                         : id == "picture.size" ? R"({"width": 200})"
+                                                                : "{}");
         return got.rfind("error", 0) == 0 ? got : std::string("ok");
     };
     for (const Case& c : cases) {
         EXPECT_EQ(outcome(*with(*c.data, c.kind), "chart.title"), c.chart) << c.what;
         EXPECT_EQ(outcome(*with(*c.data, c.kind), "smartArt.reset"), c.smart_art) << c.what;
+        // Either kind of data can be resized.
+        EXPECT_EQ(outcome(*with(*c.data, c.kind), "picture.size"), "ok") << c.what;
     }
 }
 

@@ -353,6 +353,7 @@ TEST(EnterRules, SampleText) {
     const Case cases[] = {
         {"=rand()", 5, r3},
         {"=rand(2, 1)", 2, r1},
+        {"=rand(\u00A02\u00A0)", 2, r3},
         {"=rand(0)", 5, r3},
         {"=rand(201)", 5, r3},
         {"=lorem(3)", 3,
@@ -483,20 +484,27 @@ TEST(EnterRules, HeadingStyleComesFromTheCatalogue) {
 }
 
 TEST(EnterRules, TrackedBorderLineKeepsTheHyphensAsADeletion) {
-    Session s(Document::from_text("x\n---"));
-    to_end(s);
-    s.document.settings.mut().track_revisions = true;
-    ASSERT_TRUE(s.run("text.newParagraph", support::NONE).ok());
-    ASSERT_EQ(s.document.body.size(), 2u);
-    const auto* above = s.document.body[0]->para();
-    ASSERT_TRUE(above->props.borders && above->props.borders->bottom);
-    // The border is recorded as a tracked formatting change of the paragraph above.
-    ASSERT_TRUE(above->props.fmt_change);
-    EXPECT_EQ(s.document.revisions->at(above->props.fmt_change->rev).kind,
-              scribola_doc::Revision::Kind::Format);
-    EXPECT_FALSE(above->props.fmt_change->old.borders);
-    const auto* typed = s.document.body[1]->para();
-    EXPECT_EQ(typed->text, "---");
-    ASSERT_FALSE(typed->runs.empty());
-    EXPECT_TRUE(typed->runs.front().props.del);
+    // The paragraph that takes the border records it as a tracked formatting
+    // change: the one above, or in the first block the emptied one itself,
+    // whose new neighbour (holding the deleted hyphens) must not copy the
+    // record.
+    for (const char* text : {"x\n---", "---"}) {
+        SCOPED_TRACE(text);
+        Session s(Document::from_text(text));
+        to_end(s);
+        s.document.settings.mut().track_revisions = true;
+        ASSERT_TRUE(s.run("text.newParagraph", support::NONE).ok());
+        ASSERT_EQ(s.document.body.size(), 2u);
+        const auto* bordered = s.document.body[0]->para();
+        ASSERT_TRUE(bordered->props.borders && bordered->props.borders->bottom);
+        ASSERT_TRUE(bordered->props.fmt_change);
+        EXPECT_EQ(s.document.revisions->at(bordered->props.fmt_change->rev).kind,
+                  scribola_doc::Revision::Kind::Format);
+        EXPECT_FALSE(bordered->props.fmt_change->old.borders);
+        EXPECT_FALSE(s.document.body[1]->para()->props.fmt_change);
+        const auto* typed = s.document.body[1]->para();
+        EXPECT_EQ(typed->text, "---");
+        ASSERT_FALSE(typed->runs.empty());
+        EXPECT_TRUE(typed->runs.front().props.del);
+    }
 }

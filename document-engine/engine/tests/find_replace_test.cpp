@@ -2,13 +2,16 @@
 // replacement pieces, and the find and replace commands on documents: marks
 // between paragraphs, tracked deletions, wildcard swaps, paragraph marks in
 // replacements, the match cap and the one-step undo of Replace All.
-#include <re2/re2.h>
 #include "test_peer/rows.hpp"
 
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "edit/expression.hpp"
 #include "edit/find_pattern.hpp"
 #include "edit/whole_matches.hpp"
 #include "edit/handlers.hpp"
@@ -74,12 +77,13 @@ TEST(FindPattern, TranslatesTheFourKindsOfFindWhat) {
         {"a|an", regex, "\\b(?:a|an)\\b"},
         {"colou?r", wild(), "colou[^\\r\\x{1D}]r"},
         {"colo*r", wild(), "colo[^\\r\\x{1D}]*?r"},
-        {"<(int)>", wild(), "\\b(int)\\b"},
+        {"<(int)>", wild(), "\\b{start}(int)\\b{end}"},
         {"(int)@", wild(), "(int)+"},
         {"[!0-9]", wild(), "[^\\r\\x{1D}0-9]"},
         {"a{2,3}", wild(), "a{2,3}"},
         {"a{2;3}", wild(), "a{2,3}"},
         {"a{ 2 , 3 }", wild(), "a{2,3}"},
+        {"a{\u00A02\u3000}", wild(), "a{2}"},
         {"a{,3}", wild(), "a{0,3}"},
         {"a{2,}", wild(), "a{2,}"},
         {"\\*", wild(), "\\*"},
@@ -109,8 +113,11 @@ TEST(FindPattern, TranslatesTheFourKindsOfFindWhat) {
               "error: the Find what text is longer than 1024 characters");
 }
 
+namespace {
+
 // Every match, empty ones too, searching on one character past an empty one,
-// as the find engine steps: by RE2 alone, or through the whole-match finder.
+// as the find engine steps: by the search's library alone, or through the
+// whole-match finder.
 using Spans = std::vector<std::pair<std::size_t, std::size_t>>;
 
 template <class Next> Spans all_matches(std::string_view t, Next&& next) {
@@ -131,6 +138,27 @@ template <class Next> Spans all_matches(std::string_view t, Next&& next) {
     return out;
 }
 
+std::unique_ptr<fp::Expression> library_of(const fp::CompiledFind& c) {
+    auto built = fp::Expression::build(c);
+    if (!built)
+        return nullptr;
+    return std::move(built.value());
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> library_match(const fp::Expression& lib, std::string_view t,
+                                                                 std::size_t at) {
+    std::string_view m;
+    auto found = lib.match(t, at, std::span<std::string_view>(&m, 1));
+    if (!found || !found.value())
+        return std::nullopt;
+    const auto start = static_cast<std::size_t>(m.data() - t.data());
+    return std::pair(start, start + m.size());
+}
+
+} // namespace
+
+// The own matcher and the JIT engine list what the search's library lists:
+// RE2, or PCRE2 for the patterns with word assertions.
 TEST(FindPattern, FastEngineListsWhatRe2Lists) {
     FindOptions literal;
     literal.special = false;
@@ -148,10 +176,14 @@ TEST(FindPattern, FastEngineListsWhatRe2Lists) {
     special_cased.matchCase = true;
     FindOptions word_cased = whole_word;
     word_cased.matchCase = true;
+    FindOptions prefix_cased = special_cased;
+    prefix_cased.matchPrefix = true;
+    FindOptions suffix_cased = special_cased;
+    suffix_cased.matchSuffix = true;
     FindOptions spaces_cased = special_cased;
     spaces_cased.ignoreSpace = true;
     using Engine = fp::WholeMatches::Engine;
-    constexpr Engine sets = Engine::Sets, jit = Engine::Jit, re2 = Engine::Re2;
+    constexpr Engine sets = Engine::Sets, jit = Engine::Jit, library = Engine::Library;
     struct Case {
         std::string_view find;
         FindOptions options;
@@ -163,6 +195,9 @@ TEST(FindPattern, FastEngineListsWhatRe2Lists) {
         {"*", wild(), sets},
         {"a*b", wild(), sets},
         {"<*>", wild(), sets},
+        {"<?", wild(), sets},
+        {"?>", wild(), sets},
+        {"<[!a-z]", wild(), sets},
         {"[a-z]@", wild(), sets},
         {"[A-Z]@", cased, sets},
         {"[!a-z]", wild(), sets},
@@ -187,7 +222,6 @@ TEST(FindPattern, FastEngineListsWhatRe2Lists) {
         {"a.b(", literal, jit},
         {"^w^p", special, jit},
         {"^^", special, jit},
-        {"sum", whole_word, jit},
         {"k", special, jit},
         {"S", special, jit},
         {"lor", literal, jit},
@@ -202,17 +236,23 @@ TEST(FindPattern, FastEngineListsWhatRe2Lists) {
         {"a.b(", literal_cased, sets},
         {"^w^p", special_cased, sets},
         {"sum", word_cased, sets},
+        {"aj", word_cased, sets},
+        {"čaj", word_cased, sets},
+        {"ku", prefix_cased, sets},
+        {"ň", suffix_cased, sets},
         {"lo, rem", spaces_cased, sets},
         {"ŘÍ", special_cased, sets},
-        // Left to RE2.
-        {"ř", special, re2},
-        {"Σ", special, re2},
-        {"<(lor)em", wild(), re2},
-        {"(a)@", wild(), re2},
-        {"^$@", wild(), re2},
-        {"<@lorem", wild(), re2},
-        {"<{2}ip", wild(), re2},
-        {"ips[a-z]+", regex, re2},
+        // Left to the library.
+        {"sum", whole_word, library},
+        {"čaj", whole_word, library},
+        {"ř", special, library},
+        {"Σ", special, library},
+        {"<(lor)em", wild(), library},
+        {"(a)@", wild(), library},
+        {"^$@", wild(), library},
+        {"<@lorem", wild(), library},
+        {"<{2}ip", wild(), library},
+        {"ips[a-z]+", regex, library},
     };
     const std::string_view texts[] = {
         "",
@@ -224,62 +264,48 @@ TEST(FindPattern, FastEngineListsWhatRe2Lists) {
         "aaaaaaaaaaaaaaaaaaaab aaaaaaaaaaaaaaaa sum summary sums",
         "\xFF invalid lorem \xC3",
         "lo, rem lo,rem l o ,\t r\u00A0e m \u0158\u00CDDIT \u0159\u00EDdit 1\r29 \u00E1\u017E\u00E9",
+        // Word edges beyond ASCII: letters, a number, a mark and a letter of
+        // another script.
+        "\u010Daj p\u00EDt \u010Daj, aj k\u016F\u0148 ku\u0148 \u00E9t\u00E9 \u2167aj c\u030Caj aj\u0416 _aj",
     };
     for (const Case& c : cases) {
         TEST_ROW(cases, c);
         auto compiled = fp::compile(c.find, c.options);
         ASSERT_TRUE(compiled) << c.find;
-        RE2::Options ro;
-        ro.set_encoding(RE2::Options::EncodingUTF8);
-        ro.set_case_sensitive(!compiled.value().case_insensitive);
-        ro.set_log_errors(false);
-        const RE2 re(compiled.value().pattern, ro);
-        ASSERT_TRUE(re.ok()) << c.find;
-        fp::WholeMatches whole(re, compiled.value().pattern, compiled.value().case_insensitive, !c.options.regex);
+        const auto lib = library_of(compiled.value());
+        ASSERT_TRUE(lib) << c.find;
+        EXPECT_EQ(lib->unicode_words(), compiled.value().word_assertions) << c.find;
+        fp::WholeMatches whole(*lib, compiled.value().pattern, compiled.value().case_insensitive, !c.options.regex);
         EXPECT_EQ(whole.engine(), c.engine) << c.find << " as " << compiled.value().pattern;
-        for (std::string_view t : texts) {
-            const Spans expected = all_matches(t, [&](std::size_t at) -> std::optional<std::pair<std::size_t, std::size_t>> {
-                re2::StringPiece m;
-                if (!re.Match(t, at, t.size(), RE2::UNANCHORED, &m, 1))
-                    return std::nullopt;
-                const auto start = static_cast<std::size_t>(m.data() - t.data());
-                return std::pair(start, start + m.size());
-            });
-            whole.begin(t);
-            EXPECT_EQ(all_matches(t, [&](std::size_t at) { return whole.next(at, t.size()); }), expected)
-                << c.find << " as " << compiled.value().pattern << " in \"" << t << "\"";
-            // Searches that stop short of the text's end go to RE2, which
-            // reads past the end for a word boundary.
-            if (t.size() > 4) {
+        for (std::string_view full : texts) {
+            // The text whole, and a piece of it as a search between cut points sees it.
+            for (std::string_view t : {full, full.size() > 4 ? full.substr(1, full.size() - 4) : full}) {
+                const Spans expected = all_matches(t, [&](std::size_t at) { return library_match(*lib, t, at); });
                 whole.begin(t);
-                re2::StringPiece m;
-                const bool found = re.Match(t, 1, t.size() - 3, RE2::UNANCHORED, &m, 1);
-                const auto got = whole.next(1, t.size() - 3);
-                ASSERT_EQ(got.has_value(), found) << c.find << " in \"" << t << "\"";
-                if (found) {
-                    EXPECT_EQ(got->first, static_cast<std::size_t>(m.data() - t.data())) << c.find;
-                }
+                EXPECT_EQ(all_matches(t, [&](std::size_t at) { return whole.next(at); }), expected)
+                    << c.find << " as " << compiled.value().pattern << " in \"" << t << "\"";
             }
         }
     }
 }
 
-TEST(FindPattern, EndlessBacktrackingFallsBackToRe2) {
+TEST(FindPattern, EndlessBacktrackingFallsBackToTheLibrary) {
     // Five one-or-more runs before one of two letters: where no match
     // starts, a backtracking engine tries every way of splitting the rest of
     // the paragraph five ways before it moves on. Both fast engines give up
     // on it, without case (the JIT engine) and with case kept (the own one).
-    auto compiled = fp::compile("?@?@?@?@?@[xy]", wild());
-    ASSERT_TRUE(compiled);
     for (const bool caseless : {true, false}) {
-        RE2::Options ro;
-        ro.set_case_sensitive(!caseless);
-        const RE2 re(compiled.value().pattern, ro);
-        fp::WholeMatches whole(re, compiled.value().pattern, caseless, true);
+        FindOptions o = wild();
+        auto compiled = fp::compile("?@?@?@?@?@[xy]", o);
+        ASSERT_TRUE(compiled);
+        compiled.value().case_insensitive = caseless;
+        const auto lib = library_of(compiled.value());
+        ASSERT_TRUE(lib);
+        fp::WholeMatches whole(*lib, compiled.value().pattern, caseless, true);
         ASSERT_TRUE(whole.fast());
         const std::string text = std::string(3000, 'a') + "\rabcdefx";
         whole.begin(text);
-        const auto m = whole.next(0, text.size());
+        const auto m = whole.next(0);
         EXPECT_FALSE(whole.fast()) << caseless;
         ASSERT_TRUE(m);
         const std::pair<std::size_t, std::size_t> expected(3001, text.size());
@@ -342,6 +368,60 @@ TEST(FindReplace, FindsAcrossMarksOnlyBetweenSiblingParagraphs) {
               R"({"count":2,"matches":[{"start":{"story":"body","path":[1],"off":0},"end":{"story":"body","path":[1],"off":1}},{"start":{"story":"body","path":[2],"off":0},"end":{"story":"body","path":[2],"off":1}}]})");
     EXPECT_EQ(run_json(s, "edit.find", R"~({"text": "(", "regex": true})~"),
               "error: bad parameters: bad pattern: missing ): (");
+}
+
+// Word starts, word ends and whole words, on both roads (listing and
+// replacing): a word character is any letter or number, not only ASCII.
+TEST(FindReplace, WordAssertionsFollowUnicodeLetters) {
+    struct Case {
+        const char* text;
+        const char* find; // the arguments of the search
+        const char* want; // the matched texts, or the error
+    };
+    const Case cases[] = {
+        {"ab cd", R"({"text": "<*>", "wildcards": true})", "ab|cd"},
+        {"ab cd", R"({"text": "<?", "wildcards": true})", "a|c"},
+        {"ab cd", R"({"text": "?>", "wildcards": true})", "b|d"},
+        {"pít čaj", R"({"text": "čaj", "wholeWord": true})", "čaj"},
+        {"čaj", R"({"text": "aj", "wholeWord": true})", ""},
+        {"čaj kůň", R"({"text": "aj", "matchSuffix": true})", "aj"},
+        {"čaj kůň", R"({"text": "aj", "matchPrefix": true})", ""},
+        {"čaj kůň", R"({"text": "ků", "matchPrefix": true})", "ků"},
+        {"čaj kůň", R"({"text": "<(č)?", "wildcards": true})", "ča"},
+        {"kůň ků", R"({"text": "k?>", "wildcards": true})", "ků"},
+        {"x", R"({"text": "(", "regex": true, "wholeWord": true})",
+         "error: bad parameters: bad pattern: missing closing parenthesis"},
+    };
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
+        Session s(Document::from_text(c.text));
+        auto r = s.run("edit.advancedFind", args(c.find));
+        std::string got;
+        if (!r) {
+            got = "error: " + r.error().text();
+        } else {
+            const std::string_view para = s.document.body[0]->para()->text;
+            for (const auto& m : r.value().get("matches")->get_array()) {
+                const auto from = m.get("start")->get("off")->get_number().u64();
+                const auto to = m.get("end")->get("off")->get_number().u64();
+                got += std::string(got.empty() ? "" : "|") + std::string(para.substr(from, to - from));
+            }
+        }
+        EXPECT_EQ(got, c.want) << c.text << " " << c.find;
+    }
+    Session s(Document::from_text("pít čaj, čajovna"));
+    script::run(s, {{.id = "edit.replaceAll", .args = R"({"text": "čaj", "with": "kávu", "wholeWord": true})",
+                     .doc = "pít kávu, čajovna", .result = R"({"replaced":1})"},
+                    {.id = "edit.replaceAll", .args = R"~({"text": "<(k?)", "with": "\\1\\1", "wildcards": true})~",
+                     .doc = "pít kákávu, čajovna", .result = R"({"replaced":1})"}});
+}
+
+// An expression's compiled program may take up to a megabyte.
+TEST(FindReplace, ExpressionsHaveASizeLimit) {
+    Session s(Document::from_text("x"));
+    EXPECT_EQ(run_json(s, "edit.find", R"({"text": "^${300}", "wildcards": true})"), R"({"count":0,"matches":[]})");
+    EXPECT_EQ(run_json(s, "edit.find", R"({"text": "^${400}", "wildcards": true})"),
+              "error: bad parameters: bad pattern: pattern too large - compile failed");
 }
 
 TEST(FindReplace, SectionBreaksAndTablesSplitTheSearchedText) {

@@ -109,10 +109,10 @@ TEST(FormConverters, InkToolsAndRibbonTabs) {
     EXPECT_FALSE(shown.get("pen")->get("width")->is_null());
 
     // The view state shows the session's tools under "draw", between
-    // "fullScreen" and "outline", from the first command on.
+    // "hideInk" and "fieldCodes", from the first command on.
     const std::string view = jsonkit::to_string(scribola_engine::session::ViewState{}.to_json(drawing));
-    EXPECT_NE(view.find(R"("fullScreen":false,"draw":{"mode":{"pen":"highlighter"})"), std::string::npos) << view;
-    EXPECT_NE(view.find(R"("inkToShape":true},"outline":)"), std::string::npos) << view;
+    EXPECT_NE(view.find(R"("hideInk":false,"draw":{"mode":{"pen":"highlighter"})"), std::string::npos) << view;
+    EXPECT_NE(view.find(R"("inkToShape":true},"fieldCodes":)"), std::string::npos) << view;
 
     namespace ribbon = scribola_engine::ribbon;
     const struct {

@@ -316,6 +316,11 @@ TEST(Lists, DefineGetAndPresets) {
     EXPECT_NE(got.find(R"("format":"decimal","text":"%1.","start":32767)"), std::string::npos) << got;
     EXPECT_NE(got.find(R"("indentAt":1584.0)"), std::string::npos) << got;
     EXPECT_NE(got.find(R"({"format":"lowerLetter","text":"%1-%2","start":1,"restartAfter":null)"), std::string::npos) << got;
+    // A font or name of white space only, Unicode spaces included, is none.
+    fv_run(s, "list.define", R"({"levels": [{"font": "\u00A0"}], "name": "\u3000 ", "apply": false})");
+    const auto& defined = s.document.numbering->abstracts.back();
+    EXPECT_FALSE(defined.levels.at(0).chr.font);
+    EXPECT_FALSE(defined.name);
     EXPECT_EQ(fv_run(s, "list.define", "{}"), "error: bad parameters: `levels` (array) is required");
     EXPECT_EQ(fv_run(s, "list.define", R"({"levels": [], "num": 999})"), "error: bad parameters: no such list");
     EXPECT_EQ(fv_run(s, "list.multilevelPreset", R"({"preset": "Headings"})"),
@@ -521,6 +526,12 @@ TEST(PasteSpecial, ListsFormsAndPastesTheChosenOne) {
     EXPECT_EQ(fv_run(s, "edit.pasteSpecial", R"({"as": "text"})"), "error: the clipboard is empty");
     script::run(s, {{.id = "edit.pasteSpecial", .args = R"({"as": "plain", "text": "c\r\nd"})", .doc = "abc | d"}});
     EXPECT_EQ(fv_run(s, "edit.pasteSpecial", R"({"as": "rtf", "rtf": "not rtf"})").rfind("error: bad RTF: ", 0), 0u);
+    // Text that is RTF or HTML after its leading white space, Unicode spaces included.
+    for (const char* text : {R"({"text": "\u00A0{\\rtf1 x}"})", R"({"text": "\u3000<b>x</b>"})"}) {
+        const std::string listed = fv_run(s, "edit.pasteSpecial", text);
+        const bool rtf = std::string(text).find("rtf") != std::string::npos;
+        EXPECT_NE(listed.find(rtf ? R"({"id":"rtf")" : R"({"id":"html")"), std::string::npos) << listed;
+    }
 }
 
 TEST(ColumnSelection, BlocksCopyClearAndTheMode) {
@@ -575,4 +586,10 @@ TEST(ColumnSelection, ExtendingOutOfACellSelectsTheCell) {
     EXPECT_EQ(range->bottom, 0u);
     EXPECT_EQ(range->left, 0u);
     EXPECT_EQ(range->right, 0u);
+    // The next step goes on into the neighbouring cell.
+    ASSERT_TRUE(s.run("caret.right", support::J(R"({"extend": true})")).ok());
+    range = s.cell_range();
+    ASSERT_TRUE(range) << script::selection(s);
+    EXPECT_EQ(range->left, 0u);
+    EXPECT_EQ(range->right, 1u);
 }

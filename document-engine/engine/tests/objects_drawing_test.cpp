@@ -51,21 +51,16 @@ void png_chunk(std::string& out, std::string_view type, std::string_view data) {
     png_be32(out, png_crc(body));
 }
 
-// An RGBA PNG whose px_at (x, y) is `at(x, y)`, stored without compression.
-template <class F> std::string rgba_png(std::uint32_t w, std::uint32_t h, F at) {
+// A PNG of the colour type and bit depth whose rows (filter byte and
+// samples) are `raw`, stored without compression.
+std::string raw_png(std::uint32_t w, std::uint32_t h, char colour, char depth, const std::string& raw) {
     std::string out = "\x89PNG\r\n\x1a\n", ihdr;
     png_be32(ihdr, w);
     png_be32(ihdr, h);
-    ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+    ihdr += depth;
+    ihdr += colour;
+    ihdr += std::string(3, '\0');
     png_chunk(out, "IHDR", ihdr);
-    std::string raw;
-    for (std::uint32_t y = 0; y < h; ++y) {
-        raw.push_back('\0');
-        for (std::uint32_t x = 0; x < w; ++x) {
-            const Px p = at(x, y);
-            raw.append(reinterpret_cast<const char*>(p.data()), 4);
-        }
-    }
     std::string z = "\x78\x01";
     std::size_t pos = 0;
     do {
@@ -87,6 +82,33 @@ template <class F> std::string rgba_png(std::uint32_t w, std::uint32_t h, F at) 
     png_chunk(out, "IDAT", z);
     png_chunk(out, "IEND", "");
     return out;
+}
+
+// An RGBA PNG whose px_at (x, y) is `at(x, y)`.
+template <class F> std::string rgba_png(std::uint32_t w, std::uint32_t h, F at) {
+    std::string raw;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        raw.push_back('\0');
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const Px p = at(x, y);
+            raw.append(reinterpret_cast<const char*>(p.data()), 4);
+        }
+    }
+    return raw_png(w, h, 6, 8, raw);
+}
+
+// A 16-bit grey PNG whose sample at (x, y) is `at(x, y)`.
+template <class F> std::string grey16_png(std::uint32_t w, std::uint32_t h, F at) {
+    std::string raw;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        raw.push_back('\0');
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const std::uint16_t v = at(x, y);
+            raw.push_back(static_cast<char>(v >> 8));
+            raw.push_back(static_cast<char>(v & 0xFF));
+        }
+    }
+    return raw_png(w, h, 0, 16, raw);
 }
 
 std::string solid_png(std::uint32_t w, std::uint32_t h, Px c) {
@@ -233,6 +255,49 @@ TEST(PictureFx, SharpenBlurBackgroundAndCompress) {
     EXPECT_EQ(drawn_at(c, Pos::body(0, 1))->as<InlineObject::Image>()->w, 100);
     runs(c, "picture.transparency", R"({"percent": 0})");
     EXPECT_EQ(shown_pixels(c).width, 200u);
+}
+
+// Blurring, sharpening, inverting, resampling and the unchanged round trip
+// keep the picture's channels and bit depth; the other steps give 8-bit RGBA.
+TEST(PictureFx, PixelStepsKeepTheDecodedForm) {
+    namespace pic = scribola_geom::picture;
+    const auto ramp = [](std::uint32_t x, std::uint32_t y) { return std::uint16_t(x * 1000 + y * 7); };
+    const std::string grey = grey16_png(40, 20, ramp);
+    struct Case {
+        const char* id;
+        const char* args;
+        pic::ColorType color;
+        std::uint32_t width;
+        int sample; // the sample at (1, 2), or -1 when not checked
+    };
+    const Case cases[] = {
+        {"picture.corrections", "{}", pic::ColorType::L16, 40, 1014},
+        {"picture.corrections", R"({"sharpen": -50})", pic::ColorType::L16, 40, -1},
+        {"picture.corrections", R"({"sharpen": 50})", pic::ColorType::L16, 40, -1},
+        {"picture.compress", R"({"maxPixels": 32})", pic::ColorType::L16, 32, -1},
+        {"picture.effects", R"({"effect": "invert"})", pic::ColorType::L16, 40, 65535 - 1014},
+        {"picture.effects", R"({"effect": "blur"})", pic::ColorType::L16, 40, -1},
+        {"picture.corrections", R"({"brightness": 10})", pic::ColorType::Rgba8, 40, -1},
+        {"picture.effects", R"({"effect": "posterize"})", pic::ColorType::Rgba8, 40, -1},
+        {"picture.style", R"({"style": "rounded"})", pic::ColorType::Rgba8, 40, -1},
+    };
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
+        Session s(picture_doc(grey));
+        pick_picture(s);
+        runs(s, c.id, c.args);
+        const auto* img = drawn_at(s, Pos::body(0, 1))->as<InlineObject::Image>();
+        const auto& bytes = *s.document.media.at(img->media);
+        auto d = pic::decode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 1 << 28);
+        ASSERT_TRUE(d.ok()) << c.id << " " << c.args;
+        EXPECT_EQ(d.value().color, c.color) << c.id << " " << c.args;
+        EXPECT_EQ(d.value().width, c.width) << c.id << " " << c.args;
+        if (c.sample >= 0) {
+            std::uint16_t v;
+            std::memcpy(&v, d.value().pixels.data() + (2 * 40 + 1) * 2, 2);
+            EXPECT_EQ(v, c.sample) << c.id << " " << c.args;
+        }
+    }
 }
 
 TEST(PictureFx, LooksAreRedrawnFromTheirBase) {
@@ -893,6 +958,13 @@ TEST(ShapeText, OutlineEffectsDirectionAndLinks) {
     EXPECT_EQ(answer("shape.textDirection", R"({"dir": "rotate90"})").find(R"({"textBox":)" + box2 + R"(,"body":{"vert":"vert")"),
               0u);
     EXPECT_EQ(t.document.parts.at(second).vert, "vert");
+    // The page's text direction turns a targeted box the same way, and the
+    // paragraph that shows it is laid out again.
+    const auto stamp = t.document.body[0]->para()->rev;
+    EXPECT_EQ(answer("layout.textDirection", "{}").find(R"({"textBox":)" + box2 + R"(,"body":{"vert":"vert270")"), 0u);
+    EXPECT_NE(t.document.body[0]->para()->rev, stamp);
+    answer("layout.textDirection", R"({"value": "horizontal"})");
+    EXPECT_EQ(t.document.parts.at(second).vert, "horz");
     EXPECT_EQ(fails_with(t, "shape.alignText", R"({"anchor": "side"})"), "bad parameters: unknown text alignment `side`");
     EXPECT_EQ(answer("shape.alignText", R"({"anchor": "middle"})").find(R"({"textBox":)" + box2 + R"(,"body":{)"), 0u);
     EXPECT_EQ(t.document.parts.at(second).anchor, "center");
@@ -900,6 +972,11 @@ TEST(ShapeText, OutlineEffectsDirectionAndLinks) {
     t.selection = {Pos::body(0, 0), Pos::body(0, 3)};
     EXPECT_EQ(fails_with(t, "shape.link", R"({"target": 0})"),
               "a text box can't link to itself or to a box its text already runs through");
+    // A box holding only white space, Unicode spaces too, counts as empty.
+    ASSERT_TRUE(t.document
+                    .insert_text(Pos{scribola_doc::StoryRef::part(second), scribola_doc::Path{0}, 0},
+                                 "\u00A0\u3000", {})
+                    .ok());
     EXPECT_EQ(answer("shape.link", R"({"target": 1})"),
               R"({"textBox":)" + std::to_string(first) + R"(,"next":)" + box2 + "}");
     EXPECT_EQ(t.document.parts.at(first).next, second);
@@ -928,17 +1005,35 @@ TEST(Arrange, BoundsMoveAndCopyOnThePage) {
     ASSERT_TRUE(d.split_paragraph(Pos::body(0, 5)).ok());
     InlineObject::Shape sh;
     sh.w = 2, sh.h = 40;
-    ASSERT_TRUE(d.insert_object(Pos::body(0, 0), sh, {}).ok());
+    scribola_doc::CharProps bold;
+    bold.bold = true;
+    ASSERT_TRUE(d.insert_object(Pos::body(0, 0), sh, bold).ok());
     Session s(std::move(d));
+    // The formatting of the run that holds the placeholder at `p`.
+    const auto held_bold = [&](const Pos& p) {
+        const auto* para = s.document.para_at(p);
+        std::size_t from = 0;
+        for (const auto& run : para->runs) {
+            if (p.off < from + run.len)
+                return run.props.bold.value_or(false);
+            from += run.len;
+        }
+        return false;
+    };
     s.selection = {Pos::body(0, 0), Pos::body(0, 3)};
     EXPECT_EQ(fails_with(s, "arrange.bounds", R"({"x": 5})"), "bad parameters: `x` and `y` go together");
-    // Moved by a text position it stays in line; too thin, it grows to 4 pt.
+    // Moved by a text position it stays in line, in its run's formatting;
+    // too thin, it grows to 4 pt.
     auto r = runs(s, "arrange.bounds", R"({"to": {"block": 1, "off": 2}})");
     EXPECT_EQ(s.selection.anchor, Pos::body(1, 2));
     EXPECT_EQ(drawn_at(s, Pos::body(1, 2))->as<InlineObject::Shape>()->w, 4);
-    // Dropped at a page point it floats, anchored in the paragraph under it.
-    r = runs(s, "arrange.bounds", R"({"x": -500, "y": 100, "width": 30})");
+    EXPECT_TRUE(held_bold(Pos::body(1, 2)));
+    // Dropped at a page point it floats, anchored in the paragraph under it,
+    // with no formatting of its own.
+    r = runs(s, "arrange.bounds", R"({"x": -500, "y": 75, "width": 30})");
     const Pos at = *cmd::parse_pos(*r.get("pos"));
+    EXPECT_EQ(at.path, scribola_doc::Path{0});
+    EXPECT_FALSE(held_bold(at));
     const auto* moved = drawn_at(s, at)->as<InlineObject::Shape>();
     ASSERT_NE(moved, nullptr);
     EXPECT_NE(moved->float_.wrap, scribola_doc::para::WrapMode::Inline);

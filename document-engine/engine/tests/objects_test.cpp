@@ -293,38 +293,6 @@ TEST(InsertObjects, PicturesFromDataSizedToTheText) {
     EXPECT_EQ(script::render(s.document), before);
 }
 
-// Bytes the host staged go in by handle exactly as the same bytes in Base64
-// do, undo included; the handle serves again until other bytes are staged,
-// then it is refused.
-TEST(InsertObjects, StagedPictureBytesMatchTheBase64Form) {
-    const std::string bytes = png(4, 2);
-    Session by_data(Document::from_text("ab")), staged(Document::from_text("ab"));
-    for (Session* s : {&by_data, &staged})
-        s->selection = session::Selection::caret(Pos::body(0, 1));
-    auto want = run(by_data, "insert.picture", args_with("data", b64(bytes), R"("width": 30)"));
-    ASSERT_TRUE(want.ok());
-    const std::string first = staged.stage_bytes({bytes.begin(), bytes.end()});
-    auto got = run(staged, "insert.picture", args_with("staged", first, R"("width": 30)"));
-    ASSERT_TRUE(got.ok()) << got.error().text();
-    EXPECT_EQ(jsonkit::to_string(got.value()), jsonkit::to_string(want.value()));
-    EXPECT_EQ(script::render(staged.document), script::render(by_data.document));
-    ASSERT_EQ(staged.document.media.size(), 1u);
-    EXPECT_EQ(*staged.document.media.begin()->second,
-              std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-
-    ASSERT_TRUE(run(staged, "insert.picture", args_with("staged", first)).ok());
-    EXPECT_EQ(staged.document.body[0]->para()->objects.size(), 2u);
-    EXPECT_EQ(staged.document.media.size(), 1u);
-    ASSERT_TRUE(run(staged, "edit.undo", "{}").ok());
-    ASSERT_TRUE(run(staged, "edit.undo", "{}").ok());
-    EXPECT_EQ(script::render(staged.document), script::render(Session(Document::from_text("ab")).document));
-
-    (void)staged.stage_bytes({1, 2, 3});
-    auto stale = run(staged, "insert.picture", args_with("staged", first));
-    ASSERT_FALSE(stale.ok());
-    EXPECT_EQ(stale.error().text(), "bad parameters: no staged bytes `" + first + "`");
-}
-
 TEST(InsertObjects, PicturePathsOnlyWhereAllowedAndOnlyRegularFiles) {
     TempDir dir;
     const std::string good = dir.file("good.png");

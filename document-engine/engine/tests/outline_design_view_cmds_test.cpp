@@ -190,6 +190,18 @@ TEST(ViewCmds, FlagCommandsToggleOrTakeABoolean) {
 
     // Focus and full-screen view switch each other off, and only on.
     Session s(Document::from_text("x"));
+    // The state's keys come in the order of its fields.
+    std::vector<std::string> keys;
+    const jsonkit::Value state = support::run_ok(s, "view.state", support::NONE);
+    for (const auto& [key, value] : state.get_object())
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "zoom", "mode", "readMode", "focusMode", "fullScreenView", "marks", "ruler",
+                        "gridlines", "tableGridlines", "navPane", "stylesPane", "styleInspector",
+                        "commentsPane", "clipboardPane", "smartArtPane", "accessibilityPane",
+                        "altTextPane", "formatShapePane", "multiPage", "singleColumn", "fit", "darkMode",
+                        "showMarkup", "trackChangesPane", "proofing", "numeral", "hideInk", "draw",
+                        "fieldCodes", "hideWhiteSpace", "outline", "designMode", "fullScreen"}));
     support::run_text(s, "view.fullScreenView", R"({"value": true})");
     support::run_text(s, "view.focus", R"({"value": true})");
     EXPECT_EQ(state_key(s, "view.state", "fullScreenView"), "false");

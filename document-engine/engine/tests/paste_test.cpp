@@ -431,7 +431,8 @@ TEST(FragmentFromDoc, SectionBreaksLoseHeadersAndOnlyTextBoxesTravel) {
     src.body = Blocks{scribola_doc::para_block(p)};
     src.parts[1] = Part{PartKind::Header, Blocks{scribola_doc::para_block(text_para("h"))}};
     src.parts[2] = Part{PartKind::Footnote, Blocks{scribola_doc::para_block(text_para("n"))}};
-    src.parts[3] = Part{PartKind::TextBox, Blocks{scribola_doc::para_block(text_para("box"))}};
+    src.parts[3] = Part{PartKind::TextBox, Blocks{scribola_doc::para_block(text_para("box")),
+                                                  scribola_doc::para_block(image_para("pic", 800, 400))}};
     // A box that no drawing of the body shows stays behind.
     src.parts[4] = Part{PartKind::TextBox, Blocks{scribola_doc::para_block(text_para("unshown"))}};
     Fragment f = paste::fragment_from_doc(s, std::move(src));
@@ -441,6 +442,8 @@ TEST(FragmentFromDoc, SectionBreaksLoseHeadersAndOnlyTextBoxesTravel) {
     EXPECT_FALSE(got.title_page);
     ASSERT_EQ(f.parts.size(), 1u);
     EXPECT_EQ(f.parts.at(3).blocks[0]->para()->text, "box");
+    // A picture in a text box keeps its size: the page's column is not the box's.
+    EXPECT_FLOAT_EQ(image_of(*f.parts.at(3).blocks[1]).w, 800);
 }
 
 // Whatever the destination already holds, every reference in the fitted

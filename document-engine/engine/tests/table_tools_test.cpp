@@ -522,6 +522,18 @@ TEST(TableSizing, AutofitDistributeAndMargins) {
     EXPECT_EQ(table_of(bare).rows[0].props.height_rule, scribola_doc::table::HeightRule::Auto);
 }
 
+TEST(TableSizing, ColumnWidthTakesPairsPastAShortRow) {
+    // Row 0 is one cell spanning two of the three grid columns: the selected
+    // pair (0, 1) names the grid column after its cells, column 2.
+    auto t = text_table({{"a", "b", "c"}, {"d", "e", "f"}}, 300);
+    t.rows[0].cells.erase(t.rows[0].cells.begin() + 1, t.rows[0].cells.end());
+    t.rows[0].cells[0].props.span = 2;
+    Session s(with_table(t));
+    s.selection = {Pos{StoryRef::body(), Path{1, 0, 0, 0}, 0}, Pos{StoryRef::body(), Path{1, 1, 1, 0}, 0}};
+    script::run(s, {{.id = "table.columnWidth", .args = R"({"width": 50})"}});
+    EXPECT_EQ(table_of(s).grid, (std::vector<float>{50, 50, 50}));
+}
+
 TEST(TableQuick, ReadyMadeTables) {
     Session s(Document::from_text("ab"));
     s.selection = Selection::caret(Pos::body(0, 1));
@@ -596,18 +608,23 @@ TEST(TablePen, CellTestsKeepOffBorders) {
         EXPECT_EQ(cmd::table_draw::crosses_vertically(c, x, y0, y1), want) << x << " " << y0 << "-" << y1;
 }
 
-TEST(TablePen, MergingKeepsTablesAndParagraphsWithText) {
-    scribola_doc::Blocks taken = {scribola_doc::para_block(scribola_doc::Paragraph::with_text("", {})),
-                                  scribola_doc::table_block(Table::new_(1, 1, 100)),
-                                  scribola_doc::para_block(scribola_doc::Paragraph::with_text("kept", {})),
-                                  scribola_doc::para_block(scribola_doc::Paragraph::with_text("", {}))};
-    scribola_doc::Blocks target = {scribola_doc::para_block(scribola_doc::Paragraph::with_text("first", {}))};
-    cmd::table_draw::keep_content_blocks(target, taken);
-    ASSERT_EQ(target.size(), 3u);
-    EXPECT_EQ(target[0]->para()->text, "first");
-    EXPECT_NE(target[1]->table(), nullptr);
-    ASSERT_NE(target[2]->para(), nullptr);
-    EXPECT_EQ(target[2]->para()->text, "kept");
+TEST(TablePen, MergingDownTakesTheLowerCellsContentWhole) {
+    support::use_test_fonts("table-pen-fonts");
+    Session s(with_table(text_table({{"top"}, {"x"}})));
+    // The lower cell holds "x", an empty paragraph and "y".
+    auto& lower = s.document.table_mut(scribola_doc::StoryRef::body(), Path{1}).value()->rows[1].cells[0].blocks;
+    lower.push_back(scribola_doc::para_block(scribola_doc::Paragraph::with_text("", {})));
+    lower.push_back(scribola_doc::para_block(scribola_doc::Paragraph::with_text("y", {})));
+    const auto cells = cells_of(s);
+    const auto top = cell_at(cells, 0, 0);
+    const std::string under = point(top.x + top.w / 2, top.y + top.h);
+    script::run(s, {{.id = "table.eraser", .args = under.c_str()}});
+    std::vector<std::string> texts;
+    for (const auto& b : table_of(s).rows[0].cells[0].blocks)
+        texts.push_back(b->para() ? b->para()->text : "[table]");
+    EXPECT_EQ(texts, (std::vector<std::string>{"top", "x", "", "y"}));
+    ASSERT_EQ(table_of(s).rows[1].cells[0].blocks.size(), 1u);
+    EXPECT_EQ(table_of(s).rows[1].cells[0].blocks[0]->para()->text, "");
 }
 
 TEST(TablePen, DrawSplitAndErase) {

@@ -6,6 +6,7 @@
 
 #include <png.h>
 
+#include <bit>
 #include <csetjmp>
 #include <cstring>
 #include <string>
@@ -39,6 +40,41 @@ void unpremultiply_row(std::uint8_t* row, std::size_t pixels) {
     }
 }
 
+// Writes a PNG of `height` rows of `bits` and `color_type`, each row filled
+// by `fill` into a buffer of `row_bytes`; false with the encoder's message in
+// `sink.error`. Fast compression with adaptive row filters.
+template <class Fill>
+bool write_png(Sink& sink, std::uint32_t width, std::uint32_t height, int bits, int color_type,
+               std::size_t row_bytes, Fill&& fill) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_error, on_warning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, nullptr);
+        sink.error = "out of memory";
+        return false;
+    }
+    std::vector<std::uint8_t> row(row_bytes);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &sink, write_bytes, flush_nothing);
+    png_set_IHDR(png, info, width, height, bits, color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+    png_write_info(png, info);
+    if (bits == 16 && std::endian::native == std::endian::little)
+        png_set_swap(png);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        fill(y, row.data());
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> Rendered::to_png() const {
@@ -52,38 +88,40 @@ std::vector<std::uint8_t> Rendered::to_png() const {
         return {};
     }
     Sink sink;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_error, on_warning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info) {
-        png_destroy_write_struct(&png, nullptr);
-        SEVO_ERROR("scribola_render", "PNG encode: out of memory");
-        return {};
-    }
     const std::size_t row_bytes = std::size_t(width) * 4;
     const std::size_t usable = pixels.size() / 4 * 4;
-    std::vector<std::uint8_t> row(row_bytes);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        SEVO_ERROR("scribola_render", "PNG encode: " + sink.error);
-        return {};
-    }
-    png_set_write_fn(png, &sink, write_bytes, flush_nothing);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
-    png_write_info(png, info);
-    for (std::uint32_t y = 0; y < height; ++y) {
+    const bool done = write_png(sink, width, height, 8, PNG_COLOR_TYPE_RGBA, row_bytes, [&](std::uint32_t y, std::uint8_t* row) {
         // Pixels past the end of a short buffer are transparent black.
         const std::size_t start = std::size_t(y) * row_bytes;
         const std::size_t have = start < usable ? std::min(row_bytes, usable - start) : 0;
-        if (have) std::memcpy(row.data(), pixels.data() + start, have);
-        std::memset(row.data() + have, 0, row_bytes - have);
-        if (premultiplied) unpremultiply_row(row.data(), width);
-        png_write_row(png, row.data());
+        if (have) std::memcpy(row, pixels.data() + start, have);
+        std::memset(row + have, 0, row_bytes - have);
+        if (premultiplied) unpremultiply_row(row, width);
+    });
+    if (!done) {
+        SEVO_ERROR("scribola_render", "PNG encode: " + sink.error);
+        return {};
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
+    return std::move(sink.bytes);
+}
+
+core_base::Result<std::vector<std::uint8_t>, std::string> encode_png(const PngSamples& in) {
+    static constexpr int COLOR_TYPES[] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
+                                          PNG_COLOR_TYPE_RGBA};
+    if (in.channels < 1 || in.channels > 4 || (in.bits != 8 && in.bits != 16))
+        return core_base::err(std::string("unsupported sample layout"));
+    if (in.width == 0 || in.height == 0 || in.width > 0x7FFFFFFF || in.height > 0x7FFFFFFF)
+        return core_base::err("bad size " + std::to_string(in.width) + "\u00d7" + std::to_string(in.height));
+    const std::size_t row_bytes = std::size_t(in.width) * in.channels * (in.bits / 8);
+    if (!in.data || in.size / in.height < row_bytes)
+        return core_base::err(std::string("fewer samples than the picture's size"));
+    Sink sink;
+    const bool done = write_png(sink, in.width, in.height, int(in.bits), COLOR_TYPES[in.channels - 1], row_bytes,
+                                [&](std::uint32_t y, std::uint8_t* row) {
+                                    std::memcpy(row, in.data + std::size_t(y) * row_bytes, row_bytes);
+                                });
+    if (!done)
+        return core_base::err(std::move(sink.error));
     return std::move(sink.bytes);
 }
 

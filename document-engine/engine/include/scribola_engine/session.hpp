@@ -448,19 +448,6 @@ public:
     std::map<std::string, PictureLook> picture_looks;
     using InkTools = session::InkTools;
     InkTools ink_tools;
-    // Picture bytes the host handed over for the picture command it runs
-    // next, named by the handle it passes as that command's "staged"
-    // argument: large pictures then skip Base64 and JSON. Only the latest
-    // stays, sharing its buffer with the media store once inserted; a
-    // repeat of that command finds it again.
-    struct StagedBytes {
-        std::string handle;
-        scribola_doc::Bytes bytes;
-    };
-    std::optional<StagedBytes> staged_bytes;
-    std::uint64_t staged_serial = 0;
-    // Keeps the bytes as the latest staged ones and answers their handle.
-    std::string stage_bytes(std::vector<std::uint8_t> bytes);
 
     // ---- character formatting and styles ----
     // The colour that "format.highlight" without a colour applies or removes;

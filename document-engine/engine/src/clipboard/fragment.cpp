@@ -178,12 +178,17 @@ void drop_header_refs(Paragraph& p) {
     p.touch();
 }
 
+// The references of pasted blocks renumbered: lists, revisions, media.
+void renumber_block(Block& b, const Renumbering& r) {
+    visit_paras_mut(b, 0, [&](Paragraph& p) { renumber_para(p, r); });
+    remap_table_revisions(b, 0, r.revision);
+}
+
 // The passes over the pasted blocks: picture widths, renumbering, table
 // changes, section breaks.
 void fit_blocks(Block& b, const Renumbering& r, float limit) {
     visit_paras_mut(b, 0, [&](Paragraph& p) { shrink_pictures(p, limit); });
-    visit_paras_mut(b, 0, [&](Paragraph& p) { renumber_para(p, r); });
-    remap_table_revisions(b, 0, r.revision);
+    renumber_block(b, r);
     visit_paras_mut(b, 0, drop_header_refs);
 }
 
@@ -227,10 +232,11 @@ scribola_doc::edit::Fragment fragment_from_doc(Session& s, Document source) {
     for (Block& b : f.blocks)
         fit_blocks(b, r, limit);
     // Text boxes take the same renumbering, so that their marks and lists
-    // point at the moved records.
+    // point at the moved records; their pictures keep the size the box
+    // gives them.
     for (auto& [id, part] : f.parts)
         for (std::size_t i = 0; i < part.blocks.size(); ++i)
-            fit_blocks(part.blocks[i].make_mut(), r, limit);
+            renumber_block(part.blocks[i].make_mut(), r);
     return f;
 }
 

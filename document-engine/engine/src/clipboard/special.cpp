@@ -64,11 +64,6 @@ std::optional<std::string> text_source(const Session& s, const jsonkit::Value& a
     return std::nullopt;
 }
 
-std::string_view trimmed_start(std::string_view t) {
-    const std::size_t a = t.find_first_not_of(" \t\r\n\v\f");
-    return a == std::string_view::npos ? std::string_view() : t.substr(a);
-}
-
 std::optional<std::string> content_as(const Session& s, const jsonkit::Value& args, Form f) {
     switch (f) {
     case Form::Rtf: {
@@ -76,7 +71,7 @@ std::optional<std::string> content_as(const Session& s, const jsonkit::Value& ar
             return r->empty() ? std::nullopt : std::optional<std::string>(*r);
         auto t = text_source(s, args);
         if (t && !t->empty()) {
-            const std::string_view rest = trimmed_start(*t);
+            const std::string_view rest = core_base::text::trim_white_space(*t);
             if (rest.size() >= 5 && rest.substr(0, 5) == "{\\rtf")
                 return t;
         }
@@ -87,7 +82,7 @@ std::optional<std::string> content_as(const Session& s, const jsonkit::Value& ar
             return h->empty() ? std::nullopt : std::optional<std::string>(*h);
         auto t = text_source(s, args);
         if (t && !t->empty()) {
-            const std::string_view rest = trimmed_start(*t);
+            const std::string_view rest = core_base::text::trim_white_space(*t);
             if (!rest.empty() && rest.front() == '<' &&
                 (rest.find("</") != std::string_view::npos || rest.find("/>") != std::string_view::npos))
                 return t;

@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <span>
 
-#include <re2/re2.h>
-
+#include "edit/expression.hpp"
 #include "edit/find_pattern.hpp"
 #include "edit/whole_matches.hpp"
 #include "edit/handlers.hpp"
@@ -230,34 +229,21 @@ core_base::Result<void, CmdError> scan(Session& s, StoryRef story, bool replacem
     auto compiled = find_pattern::compile(s.find_text, s.find_options);
     if (!compiled)
         return core_base::err(CmdError::bad_params(compiled.error()));
-    RE2::Options ro;
-    ro.set_encoding(RE2::Options::EncodingUTF8);
-    ro.set_case_sensitive(!compiled.value().case_insensitive);
-    ro.set_log_errors(false);
-    // Eight megabytes of program: far above any Find what text of 1024
-    // characters without counts, and still a bound on what one pattern costs.
-    ro.set_max_mem(8 << 20);
-    const RE2 re(compiled.value().pattern, ro);
-    if (!re.ok())
-        return core_base::err(CmdError::bad_params("bad pattern: " + re.error()));
+    auto built = find_pattern::Expression::build(compiled.value());
+    if (!built)
+        return core_base::err(CmdError::bad_params("bad pattern: " + built.error()));
+    const find_pattern::Expression& re = *built.value();
     std::vector<find_pattern::Piece> pieces;
-    if (replacements) {
-        const auto& names = re.NamedCapturingGroups();
+    if (replacements)
         pieces = find_pattern::resolve_names(
             find_pattern::parse_replace(s.replace_with, s.find_options),
-            [&](std::string_view name) -> std::optional<std::uint32_t> {
-                auto it = names.find(std::string(name));
-                if (it == names.end())
-                    return std::nullopt;
-                return static_cast<std::uint32_t>(it->second);
-            });
-    }
+            [&](std::string_view name) { return re.group_number(name); });
     // Only replacements read the groups; a bare search asks for the match
     // alone, which the expression library answers without its slower
     // submatch engines.
-    const int groups = replacements ? re.NumberOfCapturingGroups() : 0;
+    const std::uint32_t groups = replacements ? re.groups() : 0;
     started();
-    std::vector<re2::StringPiece> caps(static_cast<std::size_t>(groups) + 1);
+    std::vector<std::string_view> caps(static_cast<std::size_t>(groups) + 1);
     // A bare search lists whole matches only, which a faster engine finds
     // for most translated patterns.
     std::optional<find_pattern::WholeMatches> whole;
@@ -275,9 +261,6 @@ core_base::Result<void, CmdError> scan(Session& s, StoryRef story, bool replacem
             while (j + 1 < paths.size() && consecutive_siblings(paths[j], paths[j + 1]))
                 ++j;
         build_span(s.document, story, paths, i, j, st);
-        const re2::StringPiece text(st.view.data(), st.view.size());
-        if (whole)
-            whole->begin(st.view);
         // Matches come in text order: the segments ending before one are
         // passed over for good.
         std::size_t seg_from = 0;
@@ -287,25 +270,39 @@ core_base::Result<void, CmdError> scan(Session& s, StoryRef story, bool replacem
                 from = std::max(from, cut);
                 continue;
             }
-            std::size_t at = from;
-            while (at <= cut && count < MAX_MATCHES) {
+            // Each piece is searched as a text of its own: a word assertion
+            // at a cut sees no text across it.
+            const std::string_view piece = st.view.substr(from, cut - from);
+            if (whole)
+                whole->begin(piece);
+            std::size_t at = 0;
+            while (at <= piece.size() && count < MAX_MATCHES) {
                 std::size_t ms = 0, me = 0;
                 if (whole) {
-                    if (!whole->find(at, cut, ms, me))
+                    if (!whole->find(at, ms, me)) {
+                        if (whole->error())
+                            return core_base::err(CmdError::bad_params("bad pattern: " + *whole->error()));
                         break;
+                    }
                 } else {
-                    if (!re.Match(text, at, cut, RE2::UNANCHORED, caps.data(), groups + 1))
+                    auto m = re.match(piece, at, caps);
+                    if (!m)
+                        return core_base::err(CmdError::bad_params("bad pattern: " + m.error()));
+                    if (!m.value())
                         break;
-                    ms = static_cast<std::size_t>(caps[0].data() - st.view.data());
+                    ms = static_cast<std::size_t>(caps[0].data() - piece.data());
                     me = ms + caps[0].size();
                 }
                 if (me == ms) {
                     // An empty match is not reported; the next search starts one character on.
                     at = ms + 1;
-                    while (at < cut && core_base::text::utf8_continuation(st.view[at]))
+                    while (at < piece.size() && core_base::text::utf8_continuation(piece[at]))
                         ++at;
                     continue;
                 }
+                at = me;
+                ms += from;
+                me += from;
                 // `found` places the match's ends from the segments and
                 // tells whether both have a place; the replacement is
                 // expanded only then.
@@ -326,7 +323,6 @@ core_base::Result<void, CmdError> scan(Session& s, StoryRef story, bool replacem
                     ++seg_from;
                 if (found(std::span<const Seg>(st.segments).subspan(seg_from), ms, me, replacement))
                     ++count;
-                at = me;
             }
             from = cut;
         }
@@ -382,6 +378,10 @@ core_base::Result<void, CmdError> match_ranges_into(Session& s, StoryRef story, 
     if (done) {
         out.story = story;
         out.paths = std::move(paths);
+    } else {
+        // A search the library stopped part way has hits that name the new
+        // paths, which `out` does not take.
+        out.hits.clear();
     }
     return done;
 }

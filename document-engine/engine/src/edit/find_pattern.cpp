@@ -1,8 +1,6 @@
 // The translation of Find what texts into expressions for the expression
-// library (RE2), and the parsing and expansion of Replace with texts. RE2 runs
-// in linear time, so no pattern a user types can stall the session; it has no
-// word-start and word-end assertions, so the wildcard "<" and ">" become word
-// boundaries, which is what they are next to a word character.
+// library (edit/expression.hpp), and the parsing and expansion of Replace
+// with texts.
 #include "edit/find_pattern.hpp"
 
 #include <re2/re2.h>
@@ -160,12 +158,7 @@ CompiledFind special_codes(const std::vector<char32_t>& t, const FindOptions& o)
 
 core_base::Result<std::uint32_t, std::string> count_side(std::string_view side, std::string_view whole,
                                                         bool& empty) {
-    std::size_t a = 0, b = side.size();
-    while (a < b && (side[a] == ' ' || side[a] == '\t'))
-        ++a;
-    while (b > a && (side[b - 1] == ' ' || side[b - 1] == '\t'))
-        --b;
-    side = side.substr(a, b - a);
+    side = core_base::text::trim_white_space(side);
     empty = side.empty();
     if (empty)
         return 0u;
@@ -198,7 +191,15 @@ core_base::Result<CompiledFind, std::string> wildcards(const std::vector<char32_
         case U'*': p += "[^\\r\\x{1D}]*?"; ++i; continue;
         case U'@': p += "+"; ++i; continue;
         case U'<':
-        case U'>': p += "\\b"; ++i; continue;
+            p += "\\b{start}";
+            out.word_assertions = true;
+            ++i;
+            continue;
+        case U'>':
+            p += "\\b{end}";
+            out.word_assertions = true;
+            ++i;
+            continue;
         case U'(':
         case U')': p += static_cast<char>(c); ++i; continue;
         case U'\\':
@@ -313,6 +314,7 @@ void word_options(CompiledFind& c, const FindOptions& o) {
         c.pattern = "\\b(?:" + c.pattern + ")";
     else if (o.matchSuffix)
         c.pattern = "(?:" + c.pattern + ")\\b";
+    c.word_assertions = o.wholeWord || o.matchPrefix || o.matchSuffix;
     c.case_insensitive = !o.matchCase;
 }
 

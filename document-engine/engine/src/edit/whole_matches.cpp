@@ -1,7 +1,7 @@
 // Whole matches through a small matcher of our own for the patterns a Find
 // what text with case kept becomes (runs of one-character sets and word
-// boundaries), through PCRE2's JIT for the others it reads as RE2 does, RE2
-// everywhere else.
+// assertions), through PCRE2's JIT for the others made for RE2 that it reads
+// as RE2 does, the search's own library everywhere else.
 #include "edit/whole_matches.hpp"
 
 #include <algorithm>
@@ -9,15 +9,17 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <limits>
 #include <string>
 #include <vector>
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
-#include <re2/re2.h>
+#include <unicode/uchar.h>
 
 #include "core_base/text.hpp"
+#include "edit/expression.hpp"
 
 namespace scribola_engine::cmd::find_pattern {
 
@@ -25,7 +27,7 @@ namespace {
 
 // Backtracking steps one search may take before the pattern is judged one
 // that backtracks without end (a lazy star that fails at every start, say):
-// some milliseconds, after which RE2, in linear time, takes over.
+// some milliseconds, after which the search's own library takes over.
 constexpr std::uint32_t STEP_LIMIT = 1'000'000;
 // Steps of the own matcher per byte searched, beyond STEP_LIMIT: far above
 // what a pattern that does not backtrack without end takes.
@@ -35,17 +37,17 @@ constexpr std::uint32_t MAX_REPEAT = 1000;
 // Counted atoms the own matcher takes (it recurses once per count).
 constexpr std::ptrdiff_t MAX_COUNTED = 256;
 
-// Whether both engines give the same matches for the pattern. The
-// translation of a Find what text writes literals (escaped by RE2's
-// QuoteMeta: a backslash before every ASCII character that is not a letter,
-// digit or underscore), classes of such literals and ranges, \r \t \n \x{..},
-// \b, the lazy star, counts and groups. Both engines are leftmost-first
-// backtracking in what they report. Left to RE2: Unicode properties (the two
-// libraries follow different Unicode versions), groups (an iteration of a
-// group that matches nothing ends the loop in one engine only), a count on
-// an assertion, any escape the translation does not write and, without
-// case, a pattern beyond ASCII (the libraries' case folding of other
-// letters is not known to agree).
+// Whether RE2 and the JIT engine give the same matches for a pattern made
+// for RE2. The translation of a Find what text writes literals (escaped by
+// RE2's QuoteMeta: a backslash before every ASCII character that is not a
+// letter, digit or underscore), classes of such literals and ranges,
+// \r \t \n \x{..}, the lazy star, counts and groups. Both engines are
+// leftmost-first backtracking in what they report. Left to RE2: Unicode
+// properties (the two libraries follow different Unicode versions), groups
+// (an iteration of a group that matches nothing ends the loop in one engine
+// only), any escape the translation does not write and, without case, a
+// pattern beyond ASCII (the libraries' case folding of other letters is not
+// known to agree).
 bool read_alike(std::string_view p, bool case_insensitive) {
     for (std::size_t i = 0; i < p.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(p[i]);
@@ -68,11 +70,6 @@ bool read_alike(std::string_view p, bool case_insensitive) {
         const bool alnum = (n >= 'a' && n <= 'z') || (n >= 'A' && n <= 'Z') || (n >= '0' && n <= '9');
         if (!alnum)
             continue;
-        if (n == 'b') {
-            if (i + 1 < p.size() && (p[i + 1] == '+' || p[i + 1] == '*' || p[i + 1] == '?' || p[i + 1] == '{'))
-                return false;
-            continue;
-        }
         if (n != 'r' && n != 't' && n != 'n' && n != 'x')
             return false;
     }
@@ -116,10 +113,13 @@ struct CharSet {
 
 constexpr std::uint32_t UNBOUNDED = std::numeric_limits<std::uint32_t>::max();
 
-// One step of the pattern: a word boundary, or `min` to `max` characters of
-// a set, as many as can be (or, lazy, as few).
+// The word assertions: a boundary, a word start, a word end.
+enum class Assertion : std::uint8_t { None, Boundary, Start, End };
+
+// One step of the pattern: a word assertion, or `min` to `max` characters
+// of a set, as many as can be (or, lazy, as few).
 struct Atom {
-    bool boundary = false;
+    Assertion assertion = Assertion::None;
     bool counted = false;
     bool lazy = false;
     std::uint32_t min = 1, max = 1;
@@ -197,7 +197,7 @@ std::optional<std::uint32_t> count_number(std::string_view p, std::size_t& i) {
 }
 
 // The pattern as atoms, if it is made only of one-character sets with
-// counts, word boundaries and unrepeated (?:...) groups, as the translation
+// counts, word assertions and unrepeated (?:...) groups, as the translation
 // of a Find what text with case kept writes it.
 std::optional<std::vector<Atom>> simple_atoms(std::string_view p) {
     std::vector<Atom> atoms;
@@ -270,12 +270,20 @@ std::optional<std::vector<Atom>> simple_atoms(std::string_view p) {
             continue;
         }
         if (c == '\\' && i + 1 < p.size() && p[i + 1] == 'b') {
-            if (i + 2 < p.size() && is_quantifier(p[i + 2]))
-                return std::nullopt;
             Atom a;
-            a.boundary = true;
+            if (p.compare(i, 9, "\\b{start}") == 0) {
+                a.assertion = Assertion::Start;
+                i += 9;
+            } else if (p.compare(i, 7, "\\b{end}") == 0) {
+                a.assertion = Assertion::End;
+                i += 7;
+            } else {
+                a.assertion = Assertion::Boundary;
+                i += 2;
+            }
+            if (i < p.size() && is_quantifier(p[i]))
+                return std::nullopt;
             atoms.push_back(std::move(a));
-            i += 2;
             after_char = false;
             continue;
         }
@@ -327,18 +335,19 @@ std::optional<std::vector<Atom>> simple_atoms(std::string_view p) {
 
 } // namespace
 
-// A backtracking matcher over the atoms, leftmost-first as both other
-// engines report. A match of one-character sets needs no stack of its own
-// and no call into a library, which on a long list of short matches costs
-// more than the match itself. Its steps are budgeted for the whole search
-// (a fixed allowance and a share per byte searched), so a pattern that
-// backtracks without end hands the rest of the search to RE2 in time
-// proportional to the text.
+// A backtracking matcher over the atoms, leftmost-first as the libraries
+// report. A match of one-character sets needs no stack of its own and no
+// call into a library, which on a long list of short matches costs more
+// than the match itself. Its steps are budgeted for the whole search (a
+// fixed allowance and a share per byte searched), so a pattern that
+// backtracks without end hands the rest of the search to the library after
+// time proportional to the text.
 struct WholeMatches::Simple {
-    // An atom as the matcher reads it: a word boundary, one byte, a set of
-    // ASCII bytes (by a table of all 256, those from 0x80 up never in it),
-    // or a set that holds characters beyond ASCII.
-    enum class Kind : std::uint8_t { Boundary, Byte, Ascii, Wide };
+    // An atom as the matcher reads it: a word boundary, start or end, one
+    // byte, a set of ASCII bytes (by a table of all 256, those from 0x80 up
+    // never in it), or a set that holds characters beyond ASCII.
+    enum class Kind : std::uint8_t { Boundary, Start, End, Byte, Ascii, Wide };
+    static bool is_assertion(Kind k) { return k == Kind::Boundary || k == Kind::Start || k == Kind::End; }
     struct Step {
         Kind kind = Kind::Byte;
         bool counted = false;
@@ -355,7 +364,7 @@ struct WholeMatches::Simple {
     std::vector<Step> steps;
     std::size_t count = 0; // steps.size()
     std::vector<CharSet> wide_sets;
-    // The bytes every match starts with (after its leading word boundaries),
+    // The bytes every match starts with (after its leading word assertions),
     // from the steps that are one byte each; `lead` is where the steps after
     // them begin.
     std::string literal;
@@ -381,8 +390,12 @@ struct WholeMatches::Simple {
             for (unsigned c = 0; c < 0x80; ++c)
                 st.table[c] = a.set.has_ascii(static_cast<unsigned char>(c));
             const int bits = std::popcount(a.set.ascii[0]) + std::popcount(a.set.ascii[1]);
-            if (a.boundary) {
+            if (a.assertion == Assertion::Boundary) {
                 st.kind = Kind::Boundary;
+            } else if (a.assertion == Assertion::Start) {
+                st.kind = Kind::Start;
+            } else if (a.assertion == Assertion::End) {
+                st.kind = Kind::End;
             } else if (!a.set.ascii_only()) {
                 st.kind = Kind::Wide;
                 st.wide = static_cast<std::uint32_t>(wide_sets.size());
@@ -403,7 +416,7 @@ struct WholeMatches::Simple {
                 break;
             }
         std::size_t k = 0;
-        while (k < steps.size() && steps[k].kind == Kind::Boundary)
+        while (k < steps.size() && is_assertion(steps[k].kind))
             ++k;
         boundaries = k;
         lead = k;
@@ -425,19 +438,51 @@ struct WholeMatches::Simple {
         }
     }
 
-    // The word characters of \b: ASCII letters, digits and the underscore.
-    static constexpr std::array<bool, 256> WORD = [] {
-        std::array<bool, 256> w{};
-        for (int c = 0; c < 256; ++c)
+    // The word characters of the assertions, as PCRE2 has them with Unicode
+    // properties: letters, numbers and the low line; ASCII by table.
+    static constexpr std::array<bool, 128> WORD = [] {
+        std::array<bool, 128> w{};
+        for (int c = 0; c < 128; ++c)
             w[static_cast<std::size_t>(c)] =
                 (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         return w;
     }();
-    static bool word(unsigned char b) { return WORD[b]; }
-    [[gnu::always_inline]] bool boundary_at(std::size_t pos) const {
-        const bool before = pos > 0 && word(t[pos - 1]);
-        const bool after = pos < n && word(t[pos]);
-        return before != after;
+    static bool word_char(char32_t c) {
+        return c < 0x80 ? WORD[c] : (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
+    }
+    // Whether the character that ends at `pos` (or starts there) is a word
+    // character; the text is valid UTF-8.
+    bool word_before(std::size_t pos) const {
+        if (pos == 0)
+            return false;
+        if (t[pos - 1] < 0x80)
+            return WORD[t[pos - 1]];
+        std::size_t k = pos - 1;
+        while (k > 0 && core_base::text::utf8_continuation(t[k]))
+            --k;
+        return word_char(core_base::text::utf8_decode(std::string_view(reinterpret_cast<const char*>(t), n), k).c);
+    }
+    bool word_after(std::size_t pos) const {
+        if (pos >= n)
+            return false;
+        if (t[pos] < 0x80)
+            return WORD[t[pos]];
+        return word_char(core_base::text::utf8_decode(std::string_view(reinterpret_cast<const char*>(t), n), pos).c);
+    }
+    [[gnu::always_inline]] bool holds(Kind k, std::size_t pos) const {
+        const bool before = word_before(pos), after = word_after(pos);
+        switch (k) {
+        case Kind::Start: return !before && after;
+        case Kind::End: return before && !after;
+        default: return before != after;
+        }
+    }
+    // Whether the assertions steps[from, to) all hold at `pos`.
+    bool assertions_hold(std::size_t from, std::size_t to, std::size_t pos) const {
+        for (std::size_t i = from; i < to; ++i)
+            if (!holds(steps[i].kind, pos))
+                return false;
+        return true;
     }
     // The length of the character at `pos` if `s` takes it, else 0.
     // Every kind keeps its ASCII members in the table, so one load decides
@@ -473,8 +518,8 @@ struct WholeMatches::Simple {
     [[gnu::always_inline]] bool plain(std::size_t si, std::size_t pos, std::size_t& end) const {
         for (; si < count; ++si) {
             const Step& a = steps[si];
-            if (a.kind == Kind::Boundary) {
-                if (!boundary_at(pos))
+            if (is_assertion(a.kind)) {
+                if (!holds(a.kind, pos))
                     return false;
                 continue;
             }
@@ -498,8 +543,8 @@ struct WholeMatches::Simple {
     bool match(std::size_t si, std::size_t pos, std::size_t& end) {
         for (; si < count; ++si) {
             const Step& a = steps[si];
-            if (a.kind == Kind::Boundary) {
-                if (!boundary_at(pos))
+            if (is_assertion(a.kind)) {
+                if (!holds(a.kind, pos))
                     return false;
                 continue;
             }
@@ -587,8 +632,8 @@ struct WholeMatches::Simple {
             while (same < len && t[pos + same] == static_cast<unsigned char>(literal[same]))
                 ++same;
             if (same == len) {
-                // Word boundaries in a row all hold or fail at one place.
-                const bool ok = boundaries == 0 || boundary_at(pos);
+                // The leading word assertions all stand at the match's start.
+                const bool ok = assertions_hold(0, boundaries, pos);
                 std::size_t end = 0;
                 if (ok && match(lead, pos + len, end)) {
                     start = pos;
@@ -655,9 +700,19 @@ struct WholeMatches::Jit {
     }
 };
 
-WholeMatches::WholeMatches(const re2::RE2& re, std::string_view pattern, bool case_insensitive, bool translated)
-    : re_(re) {
-    if (!translated || !read_alike(pattern, case_insensitive))
+WholeMatches::WholeMatches(const Expression& lib, std::string_view pattern, bool case_insensitive, bool translated)
+    : lib_(lib) {
+    if (!translated)
+        return;
+    // PCRE2 reads the word assertions, and is itself a JIT engine: only the
+    // own matcher can do better.
+    if (lib.unicode_words()) {
+        if (!case_insensitive)
+            if (auto atoms = simple_atoms(pattern))
+                simple_ = std::make_unique<Simple>(*atoms);
+        return;
+    }
+    if (!read_alike(pattern, case_insensitive))
         return;
     if (!case_insensitive)
         if (auto atoms = simple_atoms(pattern)) {
@@ -688,6 +743,7 @@ WholeMatches::~WholeMatches() = default;
 
 void WholeMatches::begin(std::string_view text) {
     text_ = text;
+    error_.reset();
     // The fast paths read the text unchecked: it must be UTF-8. The model
     // keeps a paragraph's text as a plain string that any reader or edit
     // may fill, so it is checked here rather than trusted.
@@ -706,20 +762,18 @@ WholeMatches::Engine WholeMatches::engine() const {
         return Engine::Sets;
     if (jit_ && jit_->on)
         return Engine::Jit;
-    return Engine::Re2;
+    return Engine::Library;
 }
 
-bool WholeMatches::find(std::size_t at, std::size_t end, std::size_t& start, std::size_t& stop) {
-    // RE2 reads the text past `end` for a word boundary there; the other
-    // engines see only what they are given, so they take searches to the end.
-    if (simple_ && simple_->on && simple_->text_ok && end == text_.size()) {
+bool WholeMatches::find(std::size_t at, std::size_t& start, std::size_t& stop) {
+    if (simple_ && simple_->on && simple_->text_ok) {
         const bool found = simple_->next(at, start, stop);
         if (!simple_->aborted)
             return found;
-        // Out of steps: RE2 from here on.
+        // Out of steps: the library from here on.
         simple_->on = false;
     }
-    if (jit_ && jit_->on && jit_->text_ok && end == text_.size()) {
+    if (jit_ && jit_->on && jit_->text_ok) {
         const int rc = pcre2_jit_match(jit_->code, reinterpret_cast<PCRE2_SPTR>(text_.data()), text_.size(), at,
                                        PCRE2_NO_UTF_CHECK, jit_->data, jit_->context);
         if (rc == PCRE2_ERROR_NOMATCH)
@@ -730,11 +784,16 @@ bool WholeMatches::find(std::size_t at, std::size_t end, std::size_t& start, std
             stop = ov[1];
             return true;
         }
-        // The step limit, or the engine's own stack: RE2 from here on.
+        // The step limit, or the engine's own stack: the library from here on.
         jit_->on = false;
     }
-    re2::StringPiece m;
-    if (!re_.Match(text_, at, end, re2::RE2::UNANCHORED, &m, 1))
+    std::string_view m;
+    auto found = lib_.match(text_, at, std::span<std::string_view>(&m, 1));
+    if (!found) {
+        error_ = std::move(found.error());
+        return false;
+    }
+    if (!found.value())
         return false;
     start = static_cast<std::size_t>(m.data() - text_.data());
     stop = start + m.size();

@@ -62,7 +62,8 @@ std::optional<std::string> file_extension(std::string_view path) {
 }
 
 // Whether the text after a new name's last "." is the document's extension,
-// A-Z read as a-z.
+// A-Z read as a-z. A name that is the extension alone keeps it, as renaming
+// a document does, rather than taking the extension twice.
 bool has_doc_extension(std::string_view doc_ext, std::string_view ext) {
     return ext.size() == doc_ext.size() &&
            core_base::text::ascii_lower(ext) == core_base::text::ascii_lower(doc_ext);

@@ -188,22 +188,26 @@ void mark_changed(Session& s) {
     s.modified = true;
 }
 
-// Moves the object's placeholder to the target; its new position.
-core_base::Result<Pos, CmdError> move_placeholder(Session& s, const Pos& from, Pos to) {
+// Moves the object's placeholder to the target, with the formatting of the
+// run that held it or (placed on the page) with none; its new position.
+core_base::Result<Pos, CmdError> move_placeholder(Session& s, const Pos& from, Pos to, bool keep_formatting) {
     const auto* b = s.document.block(from.story, from.path);
     const auto* para = b ? b->para() : nullptr;
     const InlineObject* o = para ? para->object_at(from.off) : nullptr;
     if (!o)
         return core_base::err(CmdError::failed("object vanished"));
     InlineObject copy = *o;
-    scribola_doc::props::CharProps props = para->mark;
-    std::size_t at = 0;
-    for (const auto& run : para->runs) {
-        if (from.off < at + run.len) {
-            props = run.props;
-            break;
+    scribola_doc::props::CharProps props;
+    if (keep_formatting) {
+        props = para->mark;
+        std::size_t at = 0;
+        for (const auto& run : para->runs) {
+            if (from.off < at + run.len) {
+                props = run.props;
+                break;
+            }
+            at += run.len;
         }
-        at += run.len;
     }
     Pos end = from;
     end.off += 3;
@@ -272,7 +276,7 @@ core_base::Result<Pos, CmdError> place_on_page(Session& s, Pos pos, std::optiona
             return core_base::err(CmdError::bad_params("no text on that page to anchor to"));
         }
         if (!(by_paragraph && anchor.path == pos.path && anchor.story == pos.story)) {
-            SEVO_TRY(Pos moved, move_placeholder(s, pos, anchor));
+            SEVO_TRY(Pos moved, move_placeholder(s, pos, anchor, false));
             pos = moved;
         }
         SEVO_CHECK(set([&](Float& f) {
@@ -812,7 +816,7 @@ CmdResult arrange_bounds(Session& s, const jsonkit::Value& args) {
         const bool same = target.story == pos.story && target.path == pos.path &&
                           (target.off == pos.off || target.off == pos.off + 3);
         if (!same) {
-            SEVO_TRY(Pos moved, move_placeholder(s, pos, target));
+            SEVO_TRY(Pos moved, move_placeholder(s, pos, target, true));
             pos = moved;
         }
     }

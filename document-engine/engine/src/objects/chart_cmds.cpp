@@ -77,20 +77,13 @@ std::optional<Selected> selected_graphic(const Session& s) {
     return Selected{first.front().pos, gr->graphic, gr->w, gr->h};
 }
 
-core_base::Result<void, CmdError> replace_graphic(Session& s, const Selected& at, Graphic g, bool chart) {
-    // The object may have gone since it was selected: the edit then fails
-    // and changes nothing.
-    const std::string gone = chart ? "the selected object is not a chart" : "the selected object is not a SmartArt graphic";
-    const auto* para = s.document.para_at(at.pos);
-    const auto* obj = para ? para->object_at(at.pos.off) : nullptr;
-    const auto* gr = obj ? obj->as<sd::InlineObject::Graphic>() : nullptr;
-    if (!gr || !gr->graphic || !(chart ? bool(gr->graphic->chart) : bool(gr->graphic->smart_art)))
-        return core_base::err(CmdError::failed(gone));
+core_base::Result<void, CmdError> replace_graphic(Session& s, const Selected& at, Graphic g) {
     SEVO_TRY(auto* p, s.document.para_mut(at.pos.story, at.pos.path));
     if (auto* o = p->object_at_mut(at.pos.off))
-        if (auto* graphic = o->as<sd::InlineObject::Graphic>())
+        if (auto* graphic = o->as<sd::InlineObject::Graphic>()) {
             graphic->graphic = std::move(g);
-    p->touch();
+            p->touch();
+        }
     return {};
 }
 
@@ -192,7 +185,7 @@ template <class Change> CmdResult edit_chart(Session& s, Change&& change) {
     SEVO_CHECK(change(spec));
     auto g = diagram::chart_graphic(std::move(spec), s.document.settings->theme_colors, at->w, at->h);
     jsonkit::Value result(jsonkit::Object{{"chart", json::chart_spec_to_value(*g.chart)}});
-    SEVO_CHECK(diagram::replace_graphic(s, *at, std::move(g), true));
+    SEVO_CHECK(diagram::replace_graphic(s, *at, std::move(g)));
     return result;
 }
 

@@ -38,10 +38,8 @@ struct Selected {
     float w = 0, h = 0;
 };
 std::optional<Selected> selected_graphic(const Session& s);
-// Puts the new graphic in place of the selected one; fails, changing
-// nothing, when the object there is no longer a graphic of that kind.
-core_base::Result<void, CmdError> replace_graphic(Session& s, const Selected& at, scribola_doc::graphic::Graphic g,
-                                                  bool chart);
+// Puts the new graphic into the selected object, when it is a graphic.
+core_base::Result<void, CmdError> replace_graphic(Session& s, const Selected& at, scribola_doc::graphic::Graphic g);
 
 } // namespace scribola_engine::cmd::diagram
 

@@ -73,7 +73,7 @@ CmdError not_available(std::string text) {
     return CmdError{CmdError::Kind::Unavailable, std::move(text)};
 }
 
-// Reads the picture bytes of "staged", "data" or "path" and stores them; the new media id.
+// Reads the picture bytes of "data" or "path" and stores them; the new media id.
 core_base::Result<std::string, CmdError> new_picture_media(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(auto given, host_files::picture_arg(s, args, "bad base64"));
     if (!given)

@@ -2,11 +2,15 @@
 // modes, icon colour, transparency, background removal, downscaling, and the
 // remembered looks (artistic effect, picture style, border). Each decodes a
 // picture under the decode budget, runs its pixel step, stores the result as
-// a PNG and points the picture at it.
+// a PNG and points the picture at it. Blurring, sharpening, inverting and
+// resampling work on the picture in the form it was decoded in (its channels
+// and bit depth), so a 16-bit or grey picture stays one; the other steps
+// work on 8-bit RGBA.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <variant>
 
 #include "objects/handlers.hpp"
 #include "scribola_engine/objects.hpp"
@@ -22,25 +26,28 @@ namespace pic = scribola_geom::picture;
 
 namespace pixels {
 
-// 8-bit straight RGBA, rows top to bottom.
-struct Rgba {
+// Samples of a picture, rows top to bottom, `ch` channels a pixel (grey,
+// grey and alpha, RGB or RGBA), alpha straight.
+template <class T> struct Plane {
     std::uint32_t w = 0, h = 0;
-    std::vector<std::uint8_t> px;
-    std::uint8_t* at(std::uint32_t x, std::uint32_t y) { return px.data() + (std::size_t(y) * w + x) * 4; }
-    const std::uint8_t* at(std::uint32_t x, std::uint32_t y) const {
-        return px.data() + (std::size_t(y) * w + x) * 4;
-    }
+    std::vector<T> px;
+    unsigned ch = 4;
+    static constexpr T MAX = std::numeric_limits<T>::max();
+    T* at(std::uint32_t x, std::uint32_t y) { return px.data() + (std::size_t(y) * w + x) * ch; }
+    const T* at(std::uint32_t x, std::uint32_t y) const { return px.data() + (std::size_t(y) * w + x) * ch; }
 };
+// 8-bit straight RGBA.
+using Rgba = Plane<std::uint8_t>;
+// A picture in the form it was decoded in: 8 or 16 bits a sample.
+using Kept = std::variant<Plane<std::uint8_t>, Plane<std::uint16_t>>;
 
 constexpr std::uint64_t LARGEST_CANVAS = 67108864; // 8192 × 8192
 
 CmdError too_large() { return CmdError::failed("picture is too large to edit"); }
 
-// Any decoded colour type as 8-bit RGBA (16-bit and float samples scaled).
-Rgba to_rgba(const pic::Image& im) {
-    Rgba out{im.width, im.height, {}};
-    const std::size_t n = std::size_t(im.width) * im.height;
-    out.px.assign(n * 4, 255);
+// The decoded picture as it is; floating-point samples, which a PNG cannot
+// hold, become 8-bit RGBA.
+Kept kept_of(pic::Image im) {
     unsigned ch = 4, bytes = 1;
     switch (im.color) {
     case pic::ColorType::L8: ch = 1; break;
@@ -54,38 +61,58 @@ Rgba to_rgba(const pic::Image& im) {
     case pic::ColorType::Rgb32F: ch = 3, bytes = 4; break;
     case pic::ColorType::Rgba32F: ch = 4, bytes = 4; break;
     }
+    const std::size_t n = std::size_t(im.width) * im.height;
     if (im.pixels.size() < n * ch * bytes)
-        return out;
-    if (ch == 4 && bytes == 1) {
-        std::memcpy(out.px.data(), im.pixels.data(), n * 4);
+        return Rgba{im.width, im.height, std::vector<std::uint8_t>(n * 4, 255)};
+    if (bytes == 1) {
+        im.pixels.resize(n * ch);
+        return Plane<std::uint8_t>{im.width, im.height, std::move(im.pixels), ch};
+    }
+    if (bytes == 2) {
+        Plane<std::uint16_t> out{im.width, im.height, std::vector<std::uint16_t>(n * ch), ch};
+        std::memcpy(out.px.data(), im.pixels.data(), n * ch * 2);
         return out;
     }
-    const auto sample = [&](std::size_t i) -> std::uint8_t {
-        const std::uint8_t* s = im.pixels.data() + i * bytes;
-        if (bytes == 1)
-            return *s;
-        if (bytes == 2) {
-            std::uint16_t v;
-            std::memcpy(&v, s, 2);
-            return static_cast<std::uint8_t>((v + 128) / 257);
+    Rgba out{im.width, im.height, std::vector<std::uint8_t>(n * 4, 255)};
+    for (std::size_t i = 0; i < n; ++i)
+        for (unsigned k = 0; k < ch; ++k) {
+            float f;
+            std::memcpy(&f, im.pixels.data() + (i * ch + k) * 4, 4);
+            f = std::isfinite(f) ? std::clamp(f, 0.0f, 1.0f) : 0.0f;
+            out.px[i * 4 + k] = static_cast<std::uint8_t>(std::lround(f * 255));
         }
-        float f;
-        std::memcpy(&f, s, 4);
-        f = std::isfinite(f) ? std::clamp(f, 0.0f, 1.0f) : 0.0f;
-        return static_cast<std::uint8_t>(std::lround(f * 255));
+    return out;
+}
+
+// Any kept form as 8-bit RGBA (16-bit samples scaled).
+template <class T> Rgba rgba_of(const Plane<T>& in) {
+    const std::size_t n = std::size_t(in.w) * in.h;
+    Rgba out{in.w, in.h, std::vector<std::uint8_t>(n * 4, 255)};
+    const auto sample = [](T v) -> std::uint8_t {
+        if constexpr (sizeof(T) == 1)
+            return v;
+        else
+            return static_cast<std::uint8_t>((unsigned(v) + 128) / 257);
     };
     for (std::size_t i = 0; i < n; ++i) {
+        const T* s = in.px.data() + i * in.ch;
         std::uint8_t* d = out.px.data() + i * 4;
-        if (ch <= 2) {
-            d[0] = d[1] = d[2] = sample(i * ch);
-            if (ch == 2)
-                d[3] = sample(i * ch + 1);
+        if (in.ch <= 2) {
+            d[0] = d[1] = d[2] = sample(s[0]);
+            if (in.ch == 2)
+                d[3] = sample(s[1]);
         } else {
-            for (unsigned k = 0; k < ch; ++k)
-                d[k] = sample(i * ch + k);
+            for (unsigned k = 0; k < in.ch; ++k)
+                d[k] = sample(s[k]);
         }
     }
     return out;
+}
+
+Rgba to_rgba(Kept k) {
+    if (auto* p = std::get_if<Plane<std::uint8_t>>(&k); p && p->ch == 4)
+        return std::move(*p);
+    return std::visit([](const auto& p) { return rgba_of(p); }, k);
 }
 
 // The taps of a Gaussian of this sigma: 1 + 2 × ⌊k / 2⌋.
@@ -104,34 +131,35 @@ std::vector<float> gaussian(float sigma) {
     return w;
 }
 
-// A separable Gaussian blur of all four channels; edge pixels repeat. Rows
-// are blurred across into a ring of as many rows as the kernel has taps, and
+// A separable Gaussian blur of every channel; edge pixels repeat. Rows are
+// blurred across into a ring of as many rows as the kernel has taps, and
 // each output row sums its ring rows: both loops run along whole rows.
-Rgba blur(const Rgba& in, float sigma) {
+template <class T> Plane<T> blur(const Plane<T>& in, float sigma) {
     if (in.w == 0 || in.h == 0)
         return in;
     const auto k = gaussian(sigma);
     const int taps = int(k.size()), half = taps / 2;
-    const std::size_t row = std::size_t(in.w) * 4;
-    std::vector<float> padded((std::size_t(in.w) + 2 * std::size_t(half)) * 4);
+    const std::size_t ch = in.ch, row = std::size_t(in.w) * ch;
+    std::vector<float> padded((std::size_t(in.w) + 2 * std::size_t(half)) * ch);
     std::vector<std::vector<float>> ring(std::size_t(taps), std::vector<float>(row, 0.0f));
     const auto across = [&](std::uint32_t y, std::vector<float>& dst) {
-        const std::uint8_t* src = in.px.data() + std::size_t(y) * row;
+        const T* src = in.px.data() + std::size_t(y) * row;
         for (int x = -half; x < int(in.w) + half; ++x) {
-            const std::uint8_t* p = src + std::size_t(std::clamp(x, 0, int(in.w) - 1)) * 4;
-            float* q = padded.data() + std::size_t(x + half) * 4;
-            q[0] = p[0], q[1] = p[1], q[2] = p[2], q[3] = p[3];
+            const T* p = src + std::size_t(std::clamp(x, 0, int(in.w) - 1)) * ch;
+            float* q = padded.data() + std::size_t(x + half) * ch;
+            for (std::size_t c = 0; c < ch; ++c)
+                q[c] = p[c];
         }
         std::fill(dst.begin(), dst.end(), 0.0f);
         for (int t = 0; t < taps; ++t) {
             const float wt = k[std::size_t(t)];
-            const float* from = padded.data() + std::size_t(t) * 4;
+            const float* from = padded.data() + std::size_t(t) * ch;
             float* to = dst.data();
             for (std::size_t i = 0; i < row; ++i)
                 to[i] += wt * from[i];
         }
     };
-    Rgba out{in.w, in.h, std::vector<std::uint8_t>(in.px.size())};
+    Plane<T> out{in.w, in.h, std::vector<T>(in.px.size()), in.ch};
     const int H = int(in.h);
     // Ring slot of source row r (clamped into the picture).
     std::vector<int> slot_row(std::size_t(taps), -1);
@@ -150,24 +178,33 @@ Rgba blur(const Rgba& in, float sigma) {
             for (std::size_t i = 0; i < row; ++i)
                 acc[i] += wt * from[i];
         }
-        std::uint8_t* dst = out.px.data() + std::size_t(y) * row;
+        T* dst = out.px.data() + std::size_t(y) * row;
         for (std::size_t i = 0; i < row; ++i)
-            dst[i] = static_cast<std::uint8_t>(std::clamp(acc[i] + 0.5f, 0.0f, 255.0f));
+            dst[i] = static_cast<T>(std::clamp(acc[i] + 0.5f, 0.0f, float(Plane<T>::MAX)));
     }
     return out;
 }
 
 // Unsharp mask: a channel further than the threshold from its blurred value
 // gets the difference added once more.
-Rgba unsharp(const Rgba& in, float sigma, int threshold) {
-    Rgba soft = blur(in, sigma);
-    Rgba out = in;
+template <class T> Plane<T> unsharp(const Plane<T>& in, float sigma, int threshold) {
+    Plane<T> soft = blur(in, sigma);
+    Plane<T> out = in;
     for (std::size_t i = 0; i < out.px.size(); ++i) {
         const int v = in.px[i], diff = v - soft.px[i];
         if (std::abs(diff) > threshold)
-            out.px[i] = static_cast<std::uint8_t>(std::clamp(v + diff, 0, 255));
+            out.px[i] = static_cast<T>(std::clamp(v + diff, 0, int(Plane<T>::MAX)));
     }
     return out;
+}
+
+// Every colour channel from the channel's maximum down; alpha stays.
+template <class T> Plane<T> invert(Plane<T> im) {
+    const std::size_t colours = im.ch >= 3 ? 3 : 1;
+    for (std::size_t i = 0; i < im.px.size(); i += im.ch)
+        for (std::size_t c = 0; c < colours; ++c)
+            im.px[i + c] = static_cast<T>(Plane<T>::MAX - im.px[i + c]);
+    return im;
 }
 
 void brightness(Rgba& im, int b) {
@@ -277,8 +314,9 @@ double lanczos3(double x) {
 }
 
 // One axis of a Lanczos resample (radius 3, widened when shrinking).
-Rgba resample_axis(const Rgba& in, std::uint32_t nw, std::uint32_t nh, bool horizontal) {
-    Rgba out{nw, nh, std::vector<std::uint8_t>(std::size_t(nw) * nh * 4)};
+template <class T> Plane<T> resample_axis(const Plane<T>& in, std::uint32_t nw, std::uint32_t nh, bool horizontal) {
+    const unsigned ch = in.ch;
+    Plane<T> out{nw, nh, std::vector<T>(std::size_t(nw) * nh * ch), ch};
     const std::uint32_t src_n = horizontal ? in.w : in.h, dst_n = horizontal ? nw : nh;
     const double scale = double(src_n) / dst_n, support = 3 * std::max(scale, 1.0);
     const double fscale = std::max(scale, 1.0);
@@ -299,21 +337,21 @@ Rgba resample_axis(const Rgba& in, std::uint32_t nw, std::uint32_t nh, bool hori
         for (std::uint32_t o = 0; o < other; ++o) {
             double acc[4] = {0, 0, 0, 0};
             for (long s = lo; s <= hi; ++s) {
-                const std::uint8_t* p = horizontal ? in.at(std::uint32_t(s), o) : in.at(o, std::uint32_t(s));
+                const T* p = horizontal ? in.at(std::uint32_t(s), o) : in.at(o, std::uint32_t(s));
                 const double wt = w[std::size_t(s - lo)];
-                for (int c = 0; c < 4; ++c)
+                for (unsigned c = 0; c < ch; ++c)
                     acc[c] += wt * p[c];
             }
-            std::uint8_t* q = horizontal ? out.at(d, o) : out.at(o, d);
-            for (int c = 0; c < 4; ++c)
-                q[c] = static_cast<std::uint8_t>(std::clamp(std::lround(acc[c] / sum), 0L, 255L));
+            T* q = horizontal ? out.at(d, o) : out.at(o, d);
+            for (unsigned c = 0; c < ch; ++c)
+                q[c] = static_cast<T>(std::clamp(std::lround(acc[c] / sum), 0L, long(Plane<T>::MAX)));
         }
     }
     return out;
 }
 
-Rgba resize(const Rgba& in, std::uint32_t nw, std::uint32_t nh) {
-    Rgba mid = resample_axis(in, nw, in.h, true);
+template <class T> Plane<T> resize(const Plane<T>& in, std::uint32_t nw, std::uint32_t nh) {
+    Plane<T> mid = resample_axis(in, nw, in.h, true);
     return resample_axis(mid, nw, nh, false);
 }
 
@@ -423,30 +461,35 @@ core_base::Result<Rgba, CmdError> render_style(const Rgba& im, std::string_view 
     return pad_picture(im, m, white);
 }
 
-Rgba render_effect(const Rgba& im, std::string_view effect) {
+Kept render_effect(Kept im, std::string_view effect) {
     if (effect == "blur")
-        return blur(im, 3);
+        return std::visit([](const auto& p) -> Kept { return blur(p, 3); }, im);
     if (effect == "sharpen")
-        return unsharp(im, 2, 2);
-    Rgba out = im;
-    if (effect == "invert" || effect == "posterize") {
-        const bool inv = effect == "invert";
+        return std::visit([](const auto& p) -> Kept { return unsharp(p, 2, 2); }, im);
+    if (effect == "invert")
+        return std::visit([](auto& p) -> Kept { return invert(std::move(p)); }, im);
+    if (effect == "posterize") {
+        Rgba out = to_rgba(std::move(im));
         for (std::size_t i = 0; i < out.px.size(); i += 4)
             for (int c = 0; c < 3; ++c)
-                out.px[i + c] = inv ? std::uint8_t(255 - out.px[i + c]) : std::uint8_t((out.px[i + c] >> 6) * 85);
+                out.px[i + c] = std::uint8_t((out.px[i + c] >> 6) * 85);
         return out;
     }
-    if (effect == "pixelate" && im.w > 0 && im.h > 0) {
-        const Rgba small = nearest(im, std::max(im.w / 12, 1u), std::max(im.h / 12, 1u));
-        return nearest(small, im.w, im.h);
+    if (effect == "pixelate") {
+        Rgba out = to_rgba(std::move(im));
+        if (out.w == 0 || out.h == 0)
+            return out;
+        const Rgba small = nearest(out, std::max(out.w / 12, 1u), std::max(out.h / 12, 1u));
+        return nearest(small, out.w, out.h);
     }
-    return out;
+    return im;
 }
 
 } // namespace pixels
 
 namespace fx {
 
+using pixels::Kept;
 using pixels::Rgba;
 
 CmdError picture_unavailable(std::string text) { return CmdError{CmdError::Kind::Unavailable, std::move(text)}; }
@@ -472,7 +515,7 @@ std::string original_of(const Session& s, const std::string& id) {
     return it == s.picture_originals.end() ? id : it->second;
 }
 
-core_base::Result<Rgba, CmdError> decode_media(const Session& s, const std::string& id) {
+core_base::Result<Kept, CmdError> decode_media(const Session& s, const std::string& id) {
     auto found = s.document.media.find(id);
     if (found == s.document.media.end() || !found->second)
         return core_base::err(CmdError::failed("picture data missing"));
@@ -484,25 +527,27 @@ core_base::Result<Rgba, CmdError> decode_media(const Session& s, const std::stri
             return core_base::err(pixels::too_large());
         return core_base::err(CmdError::failed("can't decode the picture: " + decoded.error().text()));
     }
-    return pixels::to_rgba(decoded.value());
+    return pixels::kept_of(std::move(decoded.value()));
 }
 
-core_base::Result<std::vector<std::uint8_t>, CmdError> encode(Rgba im) {
-    scribola_render::Rendered r;
-    r.width = im.w;
-    r.height = im.h;
-    r.pixels = std::move(im.px);
-    r.premultiplied = false;
-    auto png = r.to_png();
-    if (png.empty())
-        return core_base::err(CmdError::failed("the picture could not be encoded as PNG"));
-    return png;
+// The picture as a PNG in its own channels and bit depth.
+core_base::Result<std::vector<std::uint8_t>, CmdError> encode(const Kept& im) {
+    auto png = std::visit(
+        [](const auto& p) {
+            return scribola_render::encode_png(scribola_render::PngSamples{
+                p.w, p.h, p.ch, unsigned(sizeof(p.px[0]) * 8), reinterpret_cast<const std::uint8_t*>(p.px.data()),
+                p.px.size() * sizeof(p.px[0])});
+        },
+        im);
+    if (!png)
+        return core_base::err(CmdError::failed(png.error()));
+    return std::move(png.value());
 }
 
 // Stores the drawn picture, remembers what it was first made from and points
 // the selected picture at it.
-CmdResult store_and_point(Session& s, const std::string& source, Rgba im) {
-    SEVO_TRY(auto png, encode(std::move(im)));
+CmdResult store_and_point(Session& s, const std::string& source, const Kept& im) {
+    SEVO_TRY(auto png, encode(im));
     const std::string id = s.document.add_media(std::move(png), "png");
     std::string origin = id;
     if (auto now = objects::selected_all(s, 1); !now.empty()) {
@@ -523,7 +568,7 @@ CmdResult store_and_point(Session& s, const std::string& source, Rgba im) {
     });
 }
 
-using Step = std::function<core_base::Result<Rgba, CmdError>(Rgba)>;
+using Step = std::function<core_base::Result<Kept, CmdError>(Kept)>;
 
 // The shared sequence of the pixel commands: from the original picture or the
 // one shown now, through the step, stored as PNG.
@@ -531,9 +576,9 @@ CmdResult rerender_picture(Session& s, bool from_original, const Step& step) {
     std::vector<objects::SelectedObject> keep;
     SEVO_TRY(const Image* img, first_picture(s, keep));
     const std::string source = from_original ? original_of(s, img->media) : img->media;
-    SEVO_TRY(Rgba im, decode_media(s, source));
-    SEVO_TRY(Rgba done, step(std::move(im)));
-    return store_and_point(s, source, std::move(done));
+    SEVO_TRY(Kept im, decode_media(s, source));
+    SEVO_TRY(Kept done, step(std::move(im)));
+    return store_and_point(s, source, done);
 }
 
 } // namespace fx
@@ -545,16 +590,22 @@ using namespace fx;
 CmdResult picture_corrections(Session& s, const jsonkit::Value& args) {
     const int b = correction(args, "brightness"), c = correction(args, "contrast"),
               sh = correction(args, "sharpen");
-    return rerender_picture(s, true, [=](Rgba im) -> core_base::Result<Rgba, CmdError> {
+    return rerender_picture(s, true, [=](Kept kept) -> core_base::Result<Kept, CmdError> {
+        const auto sharpen = [sh](const auto& p) -> Kept {
+            if (sh > 0)
+                return pixels::unsharp(p, float(sh) / 50 + 1, 2);
+            if (sh < 0)
+                return pixels::blur(p, float(-sh) / 25);
+            return p;
+        };
+        if (b == 0 && c == 0)
+            return sh == 0 ? std::move(kept) : std::visit(sharpen, kept);
+        Rgba im = pixels::to_rgba(std::move(kept));
         if (b != 0)
             pixels::brightness(im, b);
         if (c != 0)
             pixels::contrast(im, c);
-        if (sh > 0)
-            im = pixels::unsharp(im, float(sh) / 50 + 1, 2);
-        else if (sh < 0)
-            im = pixels::blur(im, float(-sh) / 25);
-        return im;
+        return sharpen(im);
     });
 }
 
@@ -562,7 +613,8 @@ CmdResult picture_color(Session& s, const jsonkit::Value& args) {
     const std::string mode(p::str(args, "mode").value_or("grayscale"));
     const auto sat = p::f32(args, "saturation");
     const double f = sat ? double(*sat) / 100 : 1.0;
-    return rerender_picture(s, true, [&](Rgba im) -> core_base::Result<Rgba, CmdError> {
+    return rerender_picture(s, true, [&](Kept kept) -> core_base::Result<Kept, CmdError> {
+        Rgba im = pixels::to_rgba(std::move(kept));
         pixels::colour_mode(im, mode, f);
         return im;
     });
@@ -573,7 +625,8 @@ CmdResult picture_icon_color(Session& s, const jsonkit::Value& args) {
     const auto colour = text ? scribola_doc::props::Rgb::parse(*text) : std::nullopt;
     if (!colour)
         return core_base::err(CmdError::bad_params("`color` (RRGGBB) is required"));
-    return rerender_picture(s, false, [&](Rgba im) -> core_base::Result<Rgba, CmdError> {
+    return rerender_picture(s, false, [&](Kept kept) -> core_base::Result<Kept, CmdError> {
+        Rgba im = pixels::to_rgba(std::move(kept));
         for (std::size_t i = 0; i < im.px.size(); i += 4) {
             im.px[i] = colour->r;
             im.px[i + 1] = colour->g;
@@ -585,7 +638,8 @@ CmdResult picture_icon_color(Session& s, const jsonkit::Value& args) {
 
 CmdResult picture_transparency(Session& s, const jsonkit::Value& args) {
     const float pct = std::clamp(p::f32(args, "percent").value_or(50), 0.0f, 100.0f);
-    return rerender_picture(s, true, [=](Rgba im) -> core_base::Result<Rgba, CmdError> {
+    return rerender_picture(s, true, [=](Kept kept) -> core_base::Result<Kept, CmdError> {
+        Rgba im = pixels::to_rgba(std::move(kept));
         const double keep = 1 - pct / 100.0;
         for (std::size_t i = 3; i < im.px.size(); i += 4)
             im.px[i] = static_cast<std::uint8_t>(std::min(std::trunc(im.px[i] * keep), 255.0));
@@ -595,7 +649,8 @@ CmdResult picture_transparency(Session& s, const jsonkit::Value& args) {
 
 CmdResult picture_remove_background(Session& s, const jsonkit::Value& args) {
     const int tol = static_cast<int>(std::clamp(p::f32(args, "tolerance").value_or(30), 0.0f, 255.0f));
-    return rerender_picture(s, false, [=](Rgba im) -> core_base::Result<Rgba, CmdError> {
+    return rerender_picture(s, false, [=](Kept kept) -> core_base::Result<Kept, CmdError> {
+        Rgba im = pixels::to_rgba(std::move(kept));
         pixels::remove_background(im, tol);
         return im;
     });
@@ -606,13 +661,17 @@ CmdResult picture_compress(Session& s, const jsonkit::Value& args) {
     if (const auto v = p::f32(args, "maxPixels"); v && *v >= 0)
         m = std::trunc(double(*v));
     const auto side = static_cast<std::uint32_t>(std::clamp(m, 32.0, 20000.0));
-    return rerender_picture(s, false, [=](Rgba im) -> core_base::Result<Rgba, CmdError> {
-        if (im.w <= side && im.h <= side)
-            return im;
-        const double ratio = std::min(double(side) / im.w, double(side) / im.h);
-        const auto nw = static_cast<std::uint32_t>(std::max(std::round(im.w * ratio), 1.0));
-        const auto nh = static_cast<std::uint32_t>(std::max(std::round(im.h * ratio), 1.0));
-        return pixels::resize(im, nw, nh);
+    return rerender_picture(s, false, [=](Kept kept) -> core_base::Result<Kept, CmdError> {
+        return std::visit(
+            [side](auto& im) -> Kept {
+                if (im.w <= side && im.h <= side)
+                    return std::move(im);
+                const double ratio = std::min(double(side) / im.w, double(side) / im.h);
+                const auto nw = static_cast<std::uint32_t>(std::max(std::round(im.w * ratio), 1.0));
+                const auto nh = static_cast<std::uint32_t>(std::max(std::round(im.h * ratio), 1.0));
+                return pixels::resize(im, nw, nh);
+            },
+            kept);
     });
 }
 
@@ -646,19 +705,19 @@ CmdResult change_look(Session& s, const std::function<void(Look&)>& change) {
             return std::nullopt;
         });
     }
-    SEVO_TRY(Rgba im, decode_media(s, look.base));
+    SEVO_TRY(Kept im, decode_media(s, look.base));
     if (look.effect)
-        im = pixels::render_effect(im, *look.effect);
+        im = pixels::render_effect(std::move(im), *look.effect);
     if (look.style) {
-        SEVO_TRY(Rgba styled, pixels::render_style(im, *look.style));
+        SEVO_TRY(Rgba styled, pixels::render_style(pixels::to_rgba(std::move(im)), *look.style));
         im = std::move(styled);
     }
     if (look.border) {
         const auto& [c, w] = *look.border;
-        SEVO_TRY(Rgba bordered, pixels::pad_picture(im, w, {c.r, c.g, c.b, 255}));
+        SEVO_TRY(Rgba bordered, pixels::pad_picture(pixels::to_rgba(std::move(im)), w, {c.r, c.g, c.b, 255}));
         im = std::move(bordered);
     }
-    SEVO_TRY(auto done, store_and_point(s, look.base, std::move(im)));
+    SEVO_TRY(auto done, store_and_point(s, look.base, im));
     if (auto now = objects::selected_all(s, 1); !now.empty())
         if (const Image* shown = now.front().object.as<Image>()) {
             look.rendered = s.document.media[shown->media];

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core_base/text.hpp"
 #include "objects/handlers.hpp"
 #include "scribola_doc/shape_effects.hpp"
 #include "scribola_engine/json/document.hpp"
@@ -301,9 +302,8 @@ CmdResult shape_link(Session& s, const jsonkit::Value& args) {
     if (target == source->story)
         return core_base::err(
             CmdError::failed("a text box can't link to itself or to a box its text already runs through"));
-    std::string text = s.document.plain_text(scribola_doc::StoryRef::part(target));
-    text.erase(std::remove_if(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); }), text.end());
-    if (!text.empty())
+    const std::string text = s.document.plain_text(scribola_doc::StoryRef::part(target));
+    if (!core_base::text::trim_white_space(text).empty())
         return core_base::err(CmdError::failed("the text box to link to must be empty"));
     s.document.parts.at(source->story).next = target;
     for (const auto& box : {*source, shape_text::BoxTarget{*at, target}})

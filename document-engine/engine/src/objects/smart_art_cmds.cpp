@@ -141,7 +141,7 @@ template <class Change> CmdResult edit_smart_art(Session& s, Change&& change) {
     SEVO_CHECK(change(spec));
     auto g = diagram::smart_art_graphic(std::move(spec), s.document.settings->theme_colors, at->w, at->h);
     jsonkit::Value result(jsonkit::Object{{"smartArt", json::smart_art_spec_to_value(*g.smart_art)}});
-    SEVO_CHECK(diagram::replace_graphic(s, *at, std::move(g), false));
+    SEVO_CHECK(diagram::replace_graphic(s, *at, std::move(g)));
     return result;
 }
 

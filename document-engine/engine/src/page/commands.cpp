@@ -818,37 +818,12 @@ CmdResult text_direction(Session& s, const jsonkit::Value& args) {
         return run_named(s, "table.textDirection",
                          jsonkit::Value(jsonkit::Object{{"value", std::string(NAMES[dir])}}));
     }
-    if (s.services.text_box_target) {
-        if (auto t = s.services.text_box_target(s)) {
-            auto it = s.document.parts.find(t->id);
-            if (it == s.document.parts.end())
-                return core_base::err(CmdError::failed("text box vanished"));
-            static constexpr std::string_view VERT[] = {"horz", "vert", "vert270"};
-            it->second.vert = std::string(VERT[dir]);
-            // The anchoring paragraph is laid out again with the box's new direction.
-            bool found = false;
-            for (const auto story : s.document.stories())
-                for (const auto& path : s.document.para_paths(story)) {
-                    const Paragraph* p = s.document.para_at(Pos{story, path, 0});
-                    if (!p)
-                        continue;
-                    for (const auto& o : p->objects) {
-                        const auto boxes = o.text_boxes();
-                        if (std::find(boxes.begin(), boxes.end(), t->id) != boxes.end()) {
-                            SEVO_TRY(auto pm, s.document.para_mut(story, path));
-                            pm->touch();
-                            found = true;
-                            break;
-                        }
-                    }
-                }
-            if (!found)
-                return core_base::err(CmdError::failed("object vanished"));
-            jsonkit::Object o;
-            o.push("textBox", t->id);
-            o.push("body", scribola_engine::json::text_box_props_to_value(it->second));
-            return jsonkit::Value(std::move(o));
-        }
+    // A targeted text box turns as the shape's own text direction turns it:
+    // the box, then the paragraph that shows it, laid out again.
+    if (s.services.text_box_target && s.services.text_box_target(s)) {
+        static constexpr std::string_view VERT[] = {"horz", "vert", "vert270"};
+        return run_named(s, "shape.textDirection",
+                         jsonkit::Value(jsonkit::Object{{"dir", std::string(VERT[dir])}}));
     }
     const auto d = static_cast<scribola_doc::props::TextDirection>(dir);
     each_section(s, [&](SectionProps& p) {

@@ -47,7 +47,7 @@ constexpr const char* LOREM_SENTENCES[3] = {
 
 // A decimal count in 1 to 200.
 std::optional<int> sample_count(std::string_view t) {
-    t = core_base::text::trim_ascii(t);
+    t = core_base::text::trim_white_space(t);
     int v = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     if (t.empty() || ec != std::errc() || end != t.data() + t.size() || v < 1 || v > 200)
@@ -85,7 +85,7 @@ std::optional<std::string> sample_text(const Session& s) {
             paras = *p;
             count = *c;
         }
-    } else if (!core_base::text::trim_ascii(inner).empty()) {
+    } else if (!core_base::text::trim_white_space(inner).empty()) {
         paras = sample_count(inner).value_or(5);
     }
     std::string out;
@@ -262,7 +262,8 @@ Status border_rule(Session& s, const Pos& at, const Border& border) {
     // revision too, not only the emptied one: the formatting-revision pass
     // after every tracked command marks each paragraph whose formatting
     // changed, and a border left untracked could not be rejected.
-    const auto set_bottom = [&](const Path& path) -> Status {
+    // Gives the border and returns the paragraph's properties from before it.
+    const auto set_bottom = [&](const Path& path) -> core_base::Result<ParaProps, CmdError> {
         const Paragraph* now = s.document.para_at(Pos{q.story, path, 0});
         const ParaProps before = now ? now->props : ParaProps{};
         SEVO_TRY(auto pm, s.document.para_mut(q.story, path));
@@ -271,24 +272,27 @@ Status border_rule(Session& s, const Pos& at, const Border& border) {
         borders.bottom = border;
         props.borders = borders;
         pm->touch();
-        track_format(s, q.story, path, before);
-        return core_base::ok;
+        return before;
     };
     const std::uint32_t i = q.path.last();
     if (i > 0) {
         const Path prev = q.path.with_last(i - 1);
         const auto* block = s.document.block(q.story, prev);
         if (block && block->para()) {
-            SEVO_CHECK(set_bottom(prev));
+            SEVO_TRY(const ParaProps before, set_bottom(prev));
+            track_format(s, q.story, prev, before);
             s.selection = Selection::caret(q);
             return core_base::ok;
         }
     }
-    SEVO_CHECK(set_bottom(q.path));
+    // The revision is recorded after the split: the new paragraph copies its
+    // properties from the bordered one and must not carry that record too.
+    SEVO_TRY(const ParaProps before, set_bottom(q.path));
     SEVO_TRY(const Pos next, cmd::new_paragraph(s, q, true));
     SEVO_TRY(auto pm, s.document.para_mut(next.story, next.path));
     pm->props.borders.reset();
     pm->touch();
+    track_format(s, q.story, q.path, before);
     s.selection = Selection::caret(next);
     return core_base::ok;
 }

@@ -28,7 +28,7 @@ std::string first_chars(std::string_view s, std::size_t n) {
 }
 
 bool blank(std::string_view s) {
-    return s.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
+    return core_base::text::trim_white_space(s).empty();
 }
 
 std::optional<std::uint32_t> list_id_arg(const jsonkit::Value& args) {

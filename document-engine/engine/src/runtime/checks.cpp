@@ -171,7 +171,7 @@ R movable_object_selected(const Session& s) {
 R sizable_object_selected(const Session& s) {
     auto o = first_object(s);
     if (o && o->kind == Kind::Graphic &&
-        !((o->graphic == GK::Chart || o->graphic == GK::SmartArt) && (o->chart_data || o->smart_art_data)))
+        !(o->chart_data || o->smart_art_data))
         return NOT_MOVABLE;
     if (!o)
         return PICK_OBJECT;

@@ -1347,6 +1347,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~({"value"?: "topLeft|topCenter|topRight|centerLeft|center|centerRight|bottomLeft|bo)~"
          R"~(ttomCenter|bottomRight" (default topLeft)})~",
      .available = checks::in_table, .run = handlers::table_cell_align, .changes_document = true},
+    // The program's own texts name no other program, so the note ends at the default.
     {.id = "table.textDirection", .label = "Text Direction",
      .location = "Table Layout › Alignment", .shortcut = "",
      .params =

@@ -244,19 +244,18 @@ jsonkit::Value ViewState::to_json(const InkTools& ink) const {
     o.push("trackChangesPane", track_changes_pane);
     o.push("proofing", proofing);
     form::value_entry_numeral(o, numeral);
-    // The session's view-state order: the view flags, then "draw" and "outline" last.
     o.push("hideInk", hide_ink);
+    form::value_entry_draw(o, ink);
     o.push("fieldCodes", field_codes);
     o.push("hideWhiteSpace", hide_white_space);
-    o.push("designMode", design_mode);
-    o.push("fullScreen", full_screen);
-    form::value_entry_draw(o, ink);
     std::vector<form::OutlineHeading> collapsed;
     collapsed.reserve(outline.collapsed.size());
     for (const auto& h : outline.collapsed)
         collapsed.emplace_back(h.index, h.key);
     o.push("outline", form::outline_view_to_value(collapsed, outline.show_level,
                                                   outline.first_line_only, outline.plain));
+    o.push("designMode", design_mode);
+    o.push("fullScreen", full_screen);
     return jsonkit::Value(std::move(o));
 }
 

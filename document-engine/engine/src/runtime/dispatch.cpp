@@ -113,7 +113,9 @@ void keep_collapsed_headings(Session& s) {
 // In the outline view a caret must not sit in text that a collapsed heading
 // hides: it goes to the nearest visible paragraph in the direction the focus
 // moved (the start of a later one, the end of an earlier one), or the other
-// way when there is none that way.
+// way when there is none that way. Always searching backwards would send a
+// caret that stepped forward past a collapsed heading back before it, so it
+// could never get past the heading.
 void caret_out_of_hidden_text(Session& s, const Pos& focus_before) {
     const Pos& f = s.selection.focus;
     if (f.path.empty())

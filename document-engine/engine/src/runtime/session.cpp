@@ -68,14 +68,6 @@ Session::Session(Document doc, std::shared_ptr<const Registry> reg)
     layout_cache = services.new_layout_cache();
 }
 
-std::string Session::stage_bytes(std::vector<std::uint8_t> bytes) {
-    // A new handle each time: a command kept for repeat that named earlier
-    // bytes cannot pick up later ones.
-    std::string handle = "staged-" + std::to_string(++staged_serial);
-    staged_bytes = StagedBytes{handle, scribola_doc::Bytes(std::move(bytes))};
-    return handle;
-}
-
 void Session::advance_history_epoch() {
     constexpr std::uint64_t MAX = UINT64_MAX;
     if (history_epoch == MAX) {

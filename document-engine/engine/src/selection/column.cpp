@@ -349,6 +349,11 @@ struct Level {
 CmdResult extended_move(Session& s, const CommandSpec& spec, const jsonkit::Value& args) {
     const Selection remembered = s.selection;
     const Selection real = s.sel_ends();
+    // The cell range shown before the move: once the selection is moved to
+    // the real ends below, none is current any more.
+    std::optional<session::CellRange> before;
+    if (const session::CellRange* current = s.cell_range())
+        before = *current;
     s.selection = real;
     auto r = spec.run(s, args);
     if (!r) {
@@ -380,9 +385,8 @@ CmdResult extended_move(Session& s, const CommandSpec& spec, const jsonkit::Valu
             if (!inside && t && rc.first < t->rows.size() && rc.second < t->rows[rc.first].cells.size()) {
                 const std::uint32_t g = t->grid_col(rc.first, rc.second);
                 const std::uint32_t span = table::effective_span(t->rows[rc.first].cells[rc.second]);
-                const session::CellRange* current = s.cell_range();
                 const bool already =
-                    current && table::is_same_row_range(F.story, table_path, rc.first, g, g + span - 1, *current);
+                    before && table::is_same_row_range(F.story, table_path, rc.first, g, g + span - 1, *before);
                 if (!already) {
                     auto sel = table::select_cell_range(s, F.story, table_path, rc.first, rc.first, g,
                                                         g + span - 1);

@@ -12,19 +12,6 @@
 
 namespace scribola_engine::cmd::helpers {
 
-namespace {
-
-std::string trimmed(std::string_view s) {
-    std::size_t a = 0, b = s.size();
-    while (a < b && core_base::text::is_white_space(static_cast<unsigned char>(s[a])))
-        ++a;
-    while (b > a && core_base::text::is_white_space(static_cast<unsigned char>(s[b - 1])))
-        --b;
-    return std::string(s.substr(a, b - a));
-}
-
-} // namespace
-
 core_base::Result<std::vector<std::pair<std::string, bool>>, std::string>
 sort_keys(const jsonkit::Value& keys, const std::vector<std::string>& fields) {
     std::vector<std::pair<std::string, bool>> out;
@@ -42,7 +29,7 @@ sort_keys(const jsonkit::Value& keys, const std::vector<std::string>& fields) {
         } else {
             return core_base::err(std::string("each sort key needs a `field`"));
         }
-        const std::string want = core_base::text::ascii_lower(trimmed(name));
+        const std::string want = core_base::text::ascii_lower(core_base::text::trim_white_space(name));
         auto it = std::find_if(fields.begin(), fields.end(),
                                [&](const std::string& f) { return core_base::text::ascii_lower(f) == want; });
         if (it == fields.end())

@@ -109,11 +109,6 @@ core_base::Result<std::vector<std::uint8_t>, CmdError> read_picture_file(const S
 core_base::Result<std::optional<scribola_doc::Bytes>, CmdError>
 picture_arg(const Session& s, const jsonkit::Value& args, std::string_view bad_base64) {
     using Found = std::optional<scribola_doc::Bytes>;
-    if (auto handle = p::str(args, "staged")) {
-        if (!s.staged_bytes || s.staged_bytes->handle != *handle)
-            return core_base::err(CmdError::bad_params("no staged bytes `" + std::string(*handle) + "`"));
-        return Found(s.staged_bytes->bytes);
-    }
     if (auto data = p::str(args, "data")) {
         auto decoded = insert::base64_decode(*data);
         if (!decoded)

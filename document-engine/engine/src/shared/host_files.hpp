@@ -38,10 +38,9 @@ inline constexpr std::string_view PICTURE_TOO_LARGE = "image is larger than 200 
 core_base::Result<std::vector<std::uint8_t>, CmdError> read_picture_file(const Session& s,
                                                                          const std::string& path);
 
-// The picture bytes of a command's "staged" (a handle of the session's staged
-// bytes, taken first), "data" (Base64) or "path" argument; nothing when none
-// is given. Undecodable data or a handle of bytes no longer staged is refused
-// with bad parameters.
+// The picture bytes of a command's "data" (Base64) or "path" argument;
+// nothing when neither is given. Undecodable data is refused with bad
+// parameters.
 core_base::Result<std::optional<scribola_doc::Bytes>, CmdError>
 picture_arg(const Session& s, const jsonkit::Value& args, std::string_view bad_base64);
 

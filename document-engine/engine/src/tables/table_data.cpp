@@ -269,7 +269,9 @@ CmdResult table_from_text(Session& s, const jsonkit::Value& args) {
         for (std::size_t c = 0; c < rows[r].size() && c < t.rows[r].cells.size(); ++c)
             t.rows[r].cells[c].blocks = {scribola_doc::para_block(std::move(rows[r][c]))};
     // The last paragraph removed keeps its properties for a paragraph after
-    // the table when nothing would follow it.
+    // the table when nothing would follow it: a story or cell cannot end
+    // with a table, and the plain paragraph the normaliser would add there
+    // would drop that formatting.
     Paragraph last_para = *s.document.block(lines.story, child(lines.parent, lines.last))->para();
     for (std::uint32_t i = lines.last + 1; i-- > lines.first;)
         SEVO_CHECK(s.document.remove_block(lines.story, child(lines.parent, i)));

@@ -181,12 +181,6 @@ bool crosses_vertically(const PlacedCell& c, float x, float y0, float y1) {
     return x > c.x + 3 && x < c.x + c.w - 3 && std::min(y1, c.y + c.h) - std::max(y0, c.y) >= c.h / 2;
 }
 
-void keep_content_blocks(scribola_doc::Blocks& target, const scribola_doc::Blocks& taken) {
-    for (const auto& blk : taken)
-        if (blk->table() || (blk->para() && !blk->para()->text.empty()))
-            target.push_back(blk);
-}
-
 std::vector<PlacedCell> placed_cells(const scribola_layout::DocLayout& layout, std::size_t page) {
     std::vector<PlacedCell> out;
     if (page >= layout.pages.size())
@@ -651,9 +645,9 @@ CmdResult table_eraser(Session& s, const jsonkit::Value& args) {
             if (ca.props.vmerge == VMerge::None)
                 t->rows[target->first.first].cells[target->first.second].props.vmerge = VMerge::Restart;
             cb.props.vmerge = VMerge::Continue;
-            scribola_doc::Blocks kept;
-            td::keep_content_blocks(kept, cb.blocks);
+            scribola_doc::Blocks taken = std::move(cb.blocks);
             cb.blocks = scribola_doc::Cell::empty().blocks;
+            const bool nothing = taken.empty() || (taken.size() == 1 && taken[0]->para() && taken[0]->para()->text.empty());
             std::size_t top_cell = target->first.second;
             std::uint32_t at = std::min<std::uint32_t>(t->rows[top_row].props.grid_before, 63);
             for (std::size_t c = 0; c < t->rows[top_row].cells.size(); ++c) {
@@ -664,11 +658,11 @@ CmdResult table_eraser(Session& s, const jsonkit::Value& args) {
                 }
                 at += cs;
             }
-            if (!kept.empty() && top_cell < t->rows[top_row].cells.size()) {
+            if (!nothing && top_cell < t->rows[top_row].cells.size()) {
                 auto& top = t->rows[top_row].cells[top_cell].blocks;
                 if (top.size() == 1 && top[0]->para() && top[0]->para()->text.empty())
                     top.clear();
-                for (const auto& blk : kept)
+                for (const auto& blk : taken)
                     top.push_back(blk);
             }
             return caret_into_cell(s, target->story, tpath, top_row, top_cell);

@@ -48,11 +48,6 @@ struct EraseTarget {
 bool crosses_horizontally(const PlacedCell& c, float y, float x0, float x1);
 bool crosses_vertically(const PlacedCell& c, float x, float y0, float y1);
 
-// What merging cells keeps of the blocks taken out of the merged ones: each
-// table and each paragraph with text, in order, appended to `target`; empty
-// paragraphs are dropped.
-void keep_content_blocks(scribola_doc::Blocks& target, const scribola_doc::Blocks& taken);
-
 std::vector<PlacedCell> placed_cells(const scribola_layout::DocLayout& layout, std::size_t page);
 std::optional<std::pair<scribola_doc::StoryRef, std::vector<std::uint32_t>>>
 cell_at_point(const std::vector<PlacedCell>& cells, float x, float y);

@@ -140,8 +140,10 @@ CmdResult table_column_width(Session& s, const jsonkit::Value& args) {
     const auto cells = table::selected_cells(s);
     SEVO_TRY(auto b, size_borrow(s));
     std::vector<std::uint32_t> cols;
+    // A pair past the last cell of a short row names the grid column after
+    // that row's cells.
     for (auto [r, c] : cells)
-        if (r < b.t->rows.size() && c < b.t->rows[r].cells.size())
+        if (r < b.t->rows.size())
             cols.push_back(table::grid_start(*b.t, r, c));
     std::sort(cols.begin(), cols.end());
     cols.erase(std::unique(cols.begin(), cols.end()), cols.end());

@@ -2,9 +2,13 @@
 // A laid-out page rendered into a raster of premultiplied RGBA pixels, the
 // dark-mode colour rules, and PNG output.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
+
+#include "core_base/result.hpp"
 
 #include "scribola_doc/rgb.hpp"
 #include "scribola_layout/display.hpp"
@@ -32,6 +36,19 @@ struct Rendered {
     // save for the caller, never an empty file).
     std::vector<std::uint8_t> to_png() const;
 };
+
+// Samples written as PNG in their own layout: 1 (grey), 2 (grey and alpha),
+// 3 (RGB) or 4 (RGBA) channels of 8 or 16 bits (16-bit samples in the
+// machine's byte order), rows from the top, straight alpha.
+struct PngSamples {
+    std::uint32_t width = 0, height = 0;
+    unsigned channels = 4, bits = 8;
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+};
+
+// The PNG file, or the encoder's message.
+core_base::Result<std::vector<std::uint8_t>, std::string> encode_png(const PngSamples& samples);
 
 struct RenderOptions {
     scribola_layout::display::DisplayOptions view;
