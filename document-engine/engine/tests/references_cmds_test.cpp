@@ -246,6 +246,11 @@ TEST(CitationCommands, ImportTakesNewSourcesOnceAndNeedsHostPaths) {
     jsonkit::Object b;
     b.push("import", (dir.path() / "other.xml").string());
     EXPECT_NE(run_error(s, "references.sources", jsonkit::Value(std::move(b))), "ok");
+    // The system's words for a missing file, in English under the Czech locale.
+    const std::string missing = (dir.path() / "missing.xml").string();
+    jsonkit::Object c;
+    c.push("import", missing);
+    EXPECT_EQ(run_error(s, "references.sources", jsonkit::Value(std::move(c))), missing + ": No such file or directory");
 }
 
 TEST(NoteCommands, NotesAreStoriesListedAndVisitedInOrder) {

@@ -702,10 +702,39 @@ TEST(ReadAloudVoices, ChosenFromTheListingByLanguage) {
     put("LC_MESSAGES", saved[1] ? keep[1].c_str() : nullptr);
     put("LANG", saved[2] ? keep[2].c_str() : nullptr);
 
-    EXPECT_EQ(speech::speak_arguments(1.0f, std::nullopt), (Strings{"-s", "175", "--stdin"}));
+    EXPECT_EQ(speech::speak_arguments(1.0f, std::nullopt), (Strings{"-s", "180", "--stdin"}));
     EXPECT_EQ(speech::speak_arguments(0.5f, std::string("de")),
-              (Strings{"-s", "88", "-v", "de", "--stdin"}));
-    EXPECT_EQ(speech::speak_arguments(3.0f, std::nullopt)[1], "525");
+              (Strings{"-s", "90", "-v", "de", "--stdin"}));
+    for (const auto& [rate, wpm] : {std::pair{2.5f, "450"}, {3.0f, "540"}, {0.7f, "126"}})
+        EXPECT_EQ(speech::speak_arguments(rate, std::nullopt)[1], wpm) << rate;
+}
+
+// A speech program that can't be started stops reading with the system's
+// words for it, in English whatever the locale.
+TEST(ReadAloudCommands, AProgramThatCannotStartStopsWithTheSystemsWords) {
+    namespace fs = std::filesystem;
+    const fs::path empty = fs::temp_directory_path() / ("no-speech-" + std::to_string(::getpid()));
+    fs::create_directories(empty);
+    const char* path = std::getenv("PATH");
+    const std::string kept = path ? path : "";
+    ::unsetenv("SCRIBOLA_SPEECH");
+    ::setenv("PATH", empty.c_str(), 1);
+    Session s(Document::from_text("One sentence."));
+    run_ok(s, "review.readAloud", NONE);
+    std::string error;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto st = run_ok(s, "readAloud.status", NONE);
+        if (const auto* e = st.get("error")->as_string()) {
+            error = *e;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::setenv("PATH", kept.c_str(), 1);
+    fs::remove_all(empty);
+    EXPECT_EQ(error, "Read Aloud couldn't start the speech program: No such file or directory");
+    EXPECT_EQ(*run_ok(s, "readAloud.status", NONE).get("state")->as_string(), "stopped");
 }
 
 TEST(ReadAloudCommands, QueueControlWithSpeechOff) {
