@@ -20,6 +20,7 @@
 #include "scribola_layout/para.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/speech.hpp"
+#include "script_support.hpp"
 #include "support.hpp"
 
 using namespace scribola_engine;
@@ -85,6 +86,14 @@ TEST(ReviewComments, IdsFillFromTheTopThenTheFirstGap) {
         auto r = run_ok(s, "review.newComment", J(R"({"text":"x"})"));
         EXPECT_EQ(r.get("id")->as_number()->u64(), c.next);
     }
+}
+
+// White space the caret stands on is left out of the anchored word, whatever
+// space it is.
+TEST(ReviewComments, CaretOnANoBreakSpaceAnchorsNothing) {
+    Session s(Document::from_text("x.\u00A0.y"));
+    s.selection = Selection::caret(Pos::body(0, 2));
+    script::run(s, {{.id = "review.newComment", .doc = "x.\uFFFC\uFFFC\u00A0.y"}});
 }
 
 TEST(ReviewComments, CaretCommentsTheWordWithoutItsSpace) {
@@ -991,6 +1000,26 @@ TEST(ToolsCommands, SearchVersionsAndHeaderSteps) {
     EXPECT_EQ(run_error(s, "file.versions", J(R"({"restore":-1})")),
               "bad parameters: restore (non-negative integer) is required");
     EXPECT_EQ(run_error(s, "hf.next", NONE), "edit a header or footer first");
+}
+
+// With text boxes the count takes the boxes the body reaches, not those of a
+// header.
+TEST(ReviewProofing, WordCountLeavesOutWhatHeadersReach) {
+    Document d = Document::from_text("one");
+    const auto boxed = [&](const char* text) {
+        scribola_doc::InlineObject::Shape sh;
+        sh.kind = scribola_doc::graphic::ShapeKind::TextBox;
+        sh.w = 100;
+        sh.h = 40;
+        sh.story = d.add_part(scribola_doc::PartKind::TextBox, {scribola_doc::para_block(Paragraph::with_text(text, {}))});
+        return scribola_doc::InlineObject(sh);
+    };
+    ASSERT_TRUE(d.insert_object(Pos::body(0, 3), boxed("two"), {}).ok());
+    Paragraph head;
+    ASSERT_TRUE(head.insert_object(0, boxed("alpha beta"), {}));
+    d.last_section.mut().headers.default_ = d.add_part(scribola_doc::PartKind::Header, {scribola_doc::para_block(head)});
+    Session s(std::move(d));
+    EXPECT_EQ(run_ok(s, "review.wordCount", J(R"({"includeTextBoxes":true})")).get("words")->as_number()->u64(), 2u);
 }
 
 TEST(ReviewProofing, WordCountThesaurusAndDictionaryWords) {
