@@ -981,10 +981,15 @@ TEST(ToolsMacros, DefineListRunAndRecord) {
 
 TEST(ToolsCommands, SearchVersionsAndHeaderSteps) {
     Session s(Document::from_text("text"));
-    auto found = run_ok(s, "tools.search", J(R"({"query":"COMMENT new"})"));
-    ASSERT_EQ(found.get("matches")->as_array()->size(), 1u);
-    EXPECT_EQ(*(*found.get("matches")->as_array())[0].get("id")->as_string(), "review.newComment");
-    EXPECT_EQ(text_of(run_ok(s, "tools.search", J(R"({"query":"   "})"))), R"({"matches":[]})");
+    // Words part at any white space.
+    for (const char* query : {R"({"query":"COMMENT new"})", R"({"query":"comment\u3000NEW"})",
+                              R"({"query":"\u00A0Comment\u00A0new\u2029"})"}) {
+        auto found = run_ok(s, "tools.search", J(query));
+        ASSERT_EQ(found.get("matches")->as_array()->size(), 1u) << query;
+        EXPECT_EQ(*(*found.get("matches")->as_array())[0].get("id")->as_string(), "review.newComment");
+    }
+    for (const char* blank : {R"({"query":"   "})", R"({"query":"\u3000"})"})
+        EXPECT_EQ(text_of(run_ok(s, "tools.search", J(blank))), R"({"matches":[]})") << blank;
     EXPECT_TRUE(s.ui_requests.empty());
     run_ok(s, "tools.search", NONE);
     EXPECT_EQ(s.ui_requests.size(), 1u);
