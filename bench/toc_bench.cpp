@@ -54,8 +54,7 @@ void BM_UpdateToc1000Headings(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateToc1000Headings)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The same after a heading was renamed: an entry changes, so the update takes
-// its second layout pass (an unchanged table is settled by the first).
+// The same after a heading was renamed: an entry changes.
 void BM_UpdateToc1000HeadingsAfterRename(benchmark::State& state) {
     Session s(headed_long_document());
     const jsonkit::Value none(jsonkit::Object{});

@@ -183,7 +183,7 @@ TEST(GuidedError, KeepsTheKindAndExplains) {
     auto g = io::safe_save::guided_save_error(denied, io::safe_save::FOLDER_REFUSED);
     EXPECT_EQ(g.code(), std::make_error_code(std::errc::permission_denied));
     EXPECT_EQ(std::string(g.what()),
-              denied.code().message() +
+              std::string("Permission denied") +
                   ". Scribola can't create files in this folder. Use Save As to save the document "
                   "in another folder, or change the folder's permissions so that you may create "
                   "files in it, then save again.");

@@ -97,7 +97,7 @@ TEST(FileCommands, AFailedSaveLeavesTheStampsAsTheyWere) {
     const auto core = *s.document.core;
     const auto zoom = s.document.settings->zoom;
     EXPECT_EQ(run_error(s, "file.save", path_args(dir.path() / "no/such/folder/x.json")),
-              (dir.path() / "no/such/folder/x.json").string() + ": " + std::strerror(ENOENT));
+              (dir.path() / "no/such/folder/x.json").string() + ": No such file or directory");
     EXPECT_TRUE(*s.document.core == core);
     EXPECT_TRUE(s.document.settings->zoom == zoom);
     EXPECT_FALSE(s.file_path);

@@ -306,7 +306,7 @@ TEST(OpenRoad, RefusesWhatIsNotARegularFile) {
     EXPECT_EQ(r.error(), fifo.string() + ": not a file");
     auto missing = io::open_path((dir.path() / "none.docx").string());
     ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(missing.error(), (dir.path() / "none.docx").string() + ": " + std::strerror(ENOENT));
+    EXPECT_EQ(missing.error(), (dir.path() / "none.docx").string() + ": No such file or directory");
     auto folder = io::open_path(dir.path().string());
     EXPECT_EQ(folder.ok() ? "" : folder.error(), dir.path().string() + ": not a file");
 }
@@ -557,7 +557,7 @@ TEST(FileUtilities, RenamingNeverReplacesAnotherFile) {
     test_peer::write_file(a, "A");
     test_peer::write_file(b, "B");
     auto refused = io::rename_file(a, b);
-    EXPECT_EQ(refused.ok() ? "" : refused.error(), std::string("Could not rename document: ") + std::strerror(EEXIST));
+    EXPECT_EQ(refused.ok() ? "" : refused.error(), std::string("Could not rename document: File exists"));
     EXPECT_EQ(test_peer::read_file(a), "A");
     EXPECT_EQ(test_peer::read_file(b), "B");
     const std::string c = (dir.path() / "c.docx").string();

@@ -42,7 +42,7 @@ TEST(FontCommands, ArgumentsAndRefusals) {
         {"font.add", R"({"data": "not base64!", "path": ")" + font + "\"}", "bad parameters: bad base64 data"},
         {"font.add", R"({"data": "R0lGODlh"})", "not a font file (TrueType, OpenType, TTC, WOFF or WOFF2)"},
         {"font.add", R"({"data": ""})", "the font file is empty"},
-        {"font.add", R"({"path": ")" + missing + "\"}", missing + ": " + std::strerror(ENOENT)},
+        {"font.add", R"({"path": ")" + missing + "\"}", missing + ": No such file or directory"},
         {"font.loadSystem", R"({"anything": 1})", R"({"pending":true})"},
         {"font.remove", R"({"family": "   "})", "bad parameters: family is required"},
         {"font.remove", "[]", "bad parameters: family is required"},

@@ -283,6 +283,30 @@ TEST(InsertTextFromFile, PastesTheFilesBodyWithoutItsHeaders) {
     EXPECT_EQ(s.document.plain_text(StoryRef::body()), "aone\ntwob");
 }
 
+// The file's pictures keep their size, even where they are wider than the text.
+TEST(InsertTextFromFile, PicturesKeepTheirSize) {
+    test_peer::TempDir dir("text-from-file-picture");
+    Document src = Document::from_text("one");
+    InlineObject::Image img;
+    img.media = "image1.png";
+    img.w = 1000;
+    img.h = 500;
+    ASSERT_TRUE(src.insert_object(Pos::body(0, 3), img, {}).ok());
+    src.media["image1.png"] = scribola_doc::Bytes(std::vector<std::uint8_t>{1, 2, 3});
+    const std::string path = (dir.path() / "source.json").string();
+    ASSERT_TRUE(scribola_engine::io::save_path_with(path, src, std::nullopt, {}).ok());
+
+    Session s(Document::from_text("ab"));
+    s.allow_host_paths = true;
+    s.selection = Selection::caret(Pos::body(0, 1));
+    const std::string args = R"({"path":")" + path + R"("})";
+    script::run(s, {{.id = "insert.textFromFile", .args = args.c_str(), .doc = "aone\uFFFCb"}});
+    const auto* placed = s.document.body[0]->para()->objects.at(0).as<InlineObject::Image>();
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->w, 1000.0f);
+    EXPECT_EQ(placed->h, 500.0f);
+}
+
 TEST(InsertField, TrackedLikeTypedText) {
     Document d = Document::from_text("ab");
     d.settings.mut().track_revisions = true;

@@ -327,7 +327,7 @@ TEST(InsertObjects, PicturePathsOnlyWhereAllowedAndOnlyRegularFiles) {
         {link, link + ": not a regular file"},
         {dir.path.string(), dir.path.string() + ": not a regular file"},
         {big, "image is larger than 200 MB"},
-        {dir.file("missing.png"), dir.file("missing.png") + ": " + std::strerror(ENOENT)},
+        {dir.file("missing.png"), dir.file("missing.png") + ": No such file or directory"},
         // At the cap the file is read (and then found to be no picture).
         {exact, "not a supported image"},
     };

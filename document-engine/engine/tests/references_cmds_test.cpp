@@ -12,6 +12,7 @@
 #include "references/list_handlers.hpp"
 #include "scribola_engine/references.hpp"
 #include "scribola_engine/session.hpp"
+#include "script_support.hpp"
 #include "support.hpp"
 #include "test_peer/support.hpp"
 
@@ -245,6 +246,11 @@ TEST(CitationCommands, ImportTakesNewSourcesOnceAndNeedsHostPaths) {
     jsonkit::Object b;
     b.push("import", (dir.path() / "other.xml").string());
     EXPECT_NE(run_error(s, "references.sources", jsonkit::Value(std::move(b))), "ok");
+    // The system's words for a missing file, in English under the Czech locale.
+    const std::string missing = (dir.path() / "missing.xml").string();
+    jsonkit::Object c;
+    c.push("import", missing);
+    EXPECT_EQ(run_error(s, "references.sources", jsonkit::Value(std::move(c))), missing + ": No such file or directory");
 }
 
 TEST(NoteCommands, NotesAreStoriesListedAndVisitedInOrder) {
@@ -280,7 +286,9 @@ TEST(NoteCommands, NoteOptionsReportAndClampTheStart) {
               R"({"footnote":{"pos":"pageBottom","numFmt":"decimal","numStart":1,"numRestart":"continuous"},)"
               R"("endnote":{"pos":"docEnd","numFmt":"lowerRoman","numStart":1,"numRestart":"continuous"},)"
               R"("footnoteFormat":"decimal","endnoteFormat":"lowerRoman"})");
-    for (auto [given, want] : {std::pair{"0", 1u}, {"-3", 1u}, {"2.9", 2u}, {"50000", 32767u}}) {
+    // A value beyond the largest finite 32-bit float counts as absent: the start stays.
+    for (auto [given, want] : {std::pair{"0", 1u}, {"-3", 1u}, {"3.402e38", 32767u}, {"2.9", 2u}, {"3.403e38", 2u},
+                               {"50000", 32767u}}) {
         const auto r = run_ok(s, "references.noteOptions", J(std::string(R"({"numStart": )") + given + "}"));
         EXPECT_EQ(r.get("footnote")->get("numStart")->get_number().u64(), want) << given;
     }
@@ -767,6 +775,57 @@ TEST(ContentControls, MarkersTakeTheFormattingOfTheirFirstCharacter) {
             EXPECT_EQ(props.italic.value_or(false), italic) << marker;
         }
     }
+}
+
+// A control made round whole paragraphs ends with the formatting of the last
+// character, even when that character is a run of its own.
+TEST(ContentControls, BlockControlsEndWithTheLastCharactersFormatting) {
+    Document d = Document::from_text("ab!");
+    ASSERT_TRUE(d.format_range(Pos::body(0, 2), Pos::body(0, 3), [](auto& c) { c.bold = true; }).ok());
+    Session s(std::move(d));
+    s.selection = Selection{Pos::body(0, 0), Pos::body(0, 3)};
+    script::run(s, {{.id = "developer.richText", .doc = "\uFFFCab<{\"bold\":true}>!\uFFFC</>"}});
+}
+
+// A name finds the first control by the place of its start marker: the outer
+// of two nested ones, a table cell's before a later paragraph's.
+TEST(ContentControls, NamesFindTheFirstControlByItsStart) {
+    using IO = InlineObject;
+    scribola_doc::ContentControl outer, inner;
+    outer.title = "x";
+    inner.tag = "x";
+    Document nested = Document::from_text("abcd");
+    for (const auto& [off, o] : {std::pair{3, IO{IO::ControlEnd{}}}, {3, IO{IO::ControlEnd{}}},
+                                 {2, IO{IO::ControlStart{inner}}}, {1, IO{IO::ControlStart{outer}}}})
+        ASSERT_TRUE(nested.insert_object(Pos::body(0, std::size_t(off)), o, {}).ok());
+    Session s(std::move(nested));
+    EXPECT_EQ(jsonkit::to_string(*run_ok(s, "developer.control", J(R"({"control": "x"})")).get("start")),
+              R"({"story":"body","path":[0],"off":1})");
+
+    Document cells = Document::from_text("pq");
+    cells.body.insert(0, scribola_doc::table_block(scribola_doc::Table::new_(1, 1, 200)));
+    scribola_doc::ContentControl in_cell, later;
+    in_cell.tag = "y";
+    later.title = "y";
+    const scribola_doc::Path cell{0, 0, 0, 0};
+    ASSERT_TRUE(cells.insert_object(Pos{StoryRef::body(), cell, 0}, IO{IO::ControlEnd{}}, {}).ok());
+    ASSERT_TRUE(cells.insert_object(Pos{StoryRef::body(), cell, 0}, IO{IO::ControlStart{in_cell}}, {}).ok());
+    ASSERT_TRUE(cells.insert_object(Pos::body(1, 1), IO{IO::ControlEnd{}}, {}).ok());
+    ASSERT_TRUE(cells.insert_object(Pos::body(1, 0), IO{IO::ControlStart{later}}, {}).ok());
+    Session t(std::move(cells));
+    EXPECT_EQ(jsonkit::to_string(*run_ok(t, "developer.control", J(R"({"control": "y"})")).get("start")),
+              R"({"story":"body","path":[0,0,0,0],"off":0})");
+}
+
+// A check box that shows its placeholder keeps the placeholder style when a
+// new symbol rewrites it.
+TEST(ContentControls, RewrittenPlaceholderKeepsThePlaceholderStyle) {
+    Session s(Document::from_text("\n"));
+    run_ok(s, "developer.checkBox", J(R"({"tag": "ok"})"));
+    const auto r = s.document.control_ranges(StoryRef::body()).at(0);
+    s.document.control_mut(r.start)->showing_placeholder = true;
+    script::run(s, {{.id = "developer.properties", .args = R"({"control": "ok", "uncheckedSymbol": "X"})",
+                     .doc = "\uFFFC<{\"style\":\"PlaceholderText\"}>X</>\uFFFC | "}});
 }
 
 TEST(ContentControls, EditingChecksListsDatesAndRemoval) {

@@ -20,6 +20,7 @@
 #include "scribola_layout/para.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/speech.hpp"
+#include "script_support.hpp"
 #include "support.hpp"
 
 using namespace scribola_engine;
@@ -85,6 +86,14 @@ TEST(ReviewComments, IdsFillFromTheTopThenTheFirstGap) {
         auto r = run_ok(s, "review.newComment", J(R"({"text":"x"})"));
         EXPECT_EQ(r.get("id")->as_number()->u64(), c.next);
     }
+}
+
+// White space the caret stands on is left out of the anchored word, whatever
+// space it is.
+TEST(ReviewComments, CaretOnANoBreakSpaceAnchorsNothing) {
+    Session s(Document::from_text("x.\u00A0.y"));
+    s.selection = Selection::caret(Pos::body(0, 2));
+    script::run(s, {{.id = "review.newComment", .doc = "x.\uFFFC\uFFFC\u00A0.y"}});
 }
 
 TEST(ReviewComments, CaretCommentsTheWordWithoutItsSpace) {
@@ -702,10 +711,39 @@ TEST(ReadAloudVoices, ChosenFromTheListingByLanguage) {
     put("LC_MESSAGES", saved[1] ? keep[1].c_str() : nullptr);
     put("LANG", saved[2] ? keep[2].c_str() : nullptr);
 
-    EXPECT_EQ(speech::speak_arguments(1.0f, std::nullopt), (Strings{"-s", "175", "--stdin"}));
+    EXPECT_EQ(speech::speak_arguments(1.0f, std::nullopt), (Strings{"-s", "180", "--stdin"}));
     EXPECT_EQ(speech::speak_arguments(0.5f, std::string("de")),
-              (Strings{"-s", "88", "-v", "de", "--stdin"}));
-    EXPECT_EQ(speech::speak_arguments(3.0f, std::nullopt)[1], "525");
+              (Strings{"-s", "90", "-v", "de", "--stdin"}));
+    for (const auto& [rate, wpm] : {std::pair{2.5f, "450"}, {3.0f, "540"}, {0.7f, "126"}})
+        EXPECT_EQ(speech::speak_arguments(rate, std::nullopt)[1], wpm) << rate;
+}
+
+// A speech program that can't be started stops reading with the system's
+// words for it, in English whatever the locale.
+TEST(ReadAloudCommands, AProgramThatCannotStartStopsWithTheSystemsWords) {
+    namespace fs = std::filesystem;
+    const fs::path empty = fs::temp_directory_path() / ("no-speech-" + std::to_string(::getpid()));
+    fs::create_directories(empty);
+    const char* path = std::getenv("PATH");
+    const std::string kept = path ? path : "";
+    ::unsetenv("SCRIBOLA_SPEECH");
+    ::setenv("PATH", empty.c_str(), 1);
+    Session s(Document::from_text("One sentence."));
+    run_ok(s, "review.readAloud", NONE);
+    std::string error;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto st = run_ok(s, "readAloud.status", NONE);
+        if (const auto* e = st.get("error")->as_string()) {
+            error = *e;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::setenv("PATH", kept.c_str(), 1);
+    fs::remove_all(empty);
+    EXPECT_EQ(error, "Read Aloud couldn't start the speech program: No such file or directory");
+    EXPECT_EQ(*run_ok(s, "readAloud.status", NONE).get("state")->as_string(), "stopped");
 }
 
 TEST(ReadAloudCommands, QueueControlWithSpeechOff) {
@@ -943,10 +981,15 @@ TEST(ToolsMacros, DefineListRunAndRecord) {
 
 TEST(ToolsCommands, SearchVersionsAndHeaderSteps) {
     Session s(Document::from_text("text"));
-    auto found = run_ok(s, "tools.search", J(R"({"query":"COMMENT new"})"));
-    ASSERT_EQ(found.get("matches")->as_array()->size(), 1u);
-    EXPECT_EQ(*(*found.get("matches")->as_array())[0].get("id")->as_string(), "review.newComment");
-    EXPECT_EQ(text_of(run_ok(s, "tools.search", J(R"({"query":"   "})"))), R"({"matches":[]})");
+    // Words part at any white space.
+    for (const char* query : {R"({"query":"COMMENT new"})", R"({"query":"comment\u3000NEW"})",
+                              R"({"query":"\u00A0Comment\u00A0new\u2029"})"}) {
+        auto found = run_ok(s, "tools.search", J(query));
+        ASSERT_EQ(found.get("matches")->as_array()->size(), 1u) << query;
+        EXPECT_EQ(*(*found.get("matches")->as_array())[0].get("id")->as_string(), "review.newComment");
+    }
+    for (const char* blank : {R"({"query":"   "})", R"({"query":"\u3000"})"})
+        EXPECT_EQ(text_of(run_ok(s, "tools.search", J(blank))), R"({"matches":[]})") << blank;
     EXPECT_TRUE(s.ui_requests.empty());
     run_ok(s, "tools.search", NONE);
     EXPECT_EQ(s.ui_requests.size(), 1u);
@@ -962,6 +1005,26 @@ TEST(ToolsCommands, SearchVersionsAndHeaderSteps) {
     EXPECT_EQ(run_error(s, "file.versions", J(R"({"restore":-1})")),
               "bad parameters: restore (non-negative integer) is required");
     EXPECT_EQ(run_error(s, "hf.next", NONE), "edit a header or footer first");
+}
+
+// With text boxes the count takes the boxes the body reaches, not those of a
+// header.
+TEST(ReviewProofing, WordCountLeavesOutWhatHeadersReach) {
+    Document d = Document::from_text("one");
+    const auto boxed = [&](const char* text) {
+        scribola_doc::InlineObject::Shape sh;
+        sh.kind = scribola_doc::graphic::ShapeKind::TextBox;
+        sh.w = 100;
+        sh.h = 40;
+        sh.story = d.add_part(scribola_doc::PartKind::TextBox, {scribola_doc::para_block(Paragraph::with_text(text, {}))});
+        return scribola_doc::InlineObject(sh);
+    };
+    ASSERT_TRUE(d.insert_object(Pos::body(0, 3), boxed("two"), {}).ok());
+    Paragraph head;
+    ASSERT_TRUE(head.insert_object(0, boxed("alpha beta"), {}));
+    d.last_section.mut().headers.default_ = d.add_part(scribola_doc::PartKind::Header, {scribola_doc::para_block(head)});
+    Session s(std::move(d));
+    EXPECT_EQ(run_ok(s, "review.wordCount", J(R"({"includeTextBoxes":true})")).get("words")->as_number()->u64(), 2u);
 }
 
 TEST(ReviewProofing, WordCountThesaurusAndDictionaryWords) {

@@ -252,7 +252,7 @@ TEST(TocCommands, PageNumbersEqualTheLaidOutPages) {
     return ::testing::AssertionSuccess();
 }
 
-TEST(TocCommands, RenamedHeadingKeepsOneLayoutOnlyWhileItsEntryKeepsItsHeight) {
+TEST(TocCommands, EveryUpdateLaysOutWithoutTheEntriesThenWithThem) {
     use_toc_fonts();
     Document d = paged_headings(4);
     // Enough entries for the table to fill more than a page.
@@ -260,7 +260,6 @@ TEST(TocCommands, RenamedHeadingKeepsOneLayoutOnlyWhileItsEntryKeepsItsHeight) {
     Session s(std::move(d));
     s.selection = session::Selection::caret(Pos::body(0, 5));
     ASSERT_TRUE(s.run("references.toc", J("{}")).ok());
-    ASSERT_TRUE(s.run("references.updateToc", J("{}")).ok());
     ASSERT_TRUE(numbers_match_pages(s));
     const auto [start, end] = *cmd::references::find_tocs(s.document);
     int layouts = 0;
@@ -276,33 +275,68 @@ TEST(TocCommands, RenamedHeadingKeepsOneLayoutOnlyWhileItsEntryKeepsItsHeight) {
     const std::uint32_t first_heading = std::uint32_t(end + 2);
     std::string long_title;
     for (int i = 0; i < 1500; ++i) long_title += " word";
-    struct Case {
-        std::string insert;
-        int layouts; // 1: the entry keeps its height, so the first layout's pages are final
-        std::string entry;
-    };
-    const Case cases[] = {
-        {"x", 1, "Chxapter 1"},
+    const std::string cases[] = {
+        "",
+        "x",
         // The entry now takes more lines than a page holds: the table grows by
-        // a page, every heading moves on, and the pages are laid out again.
-        {long_title, 2, "Ch" + long_title + "xapter 1"},
+        // a page and every heading moves on.
+        long_title,
     };
+    std::string shown = "Chapter 1";
     for (const auto& c : cases) {
         TEST_ROW(cases, c);
         layouts = 0;
         // After the bookmark that starts the heading.
-        ASSERT_TRUE(s.document.insert_text(Pos::body(first_heading, 5), c.insert, {}).ok());
+        ASSERT_TRUE(s.document.insert_text(Pos::body(first_heading, 5), c, {}).ok());
+        shown.insert(2, c);
         ASSERT_TRUE(s.run("references.updateToc", J("{}")).ok());
-        EXPECT_EQ(layouts, c.layouts) << c.insert;
-        EXPECT_EQ(entry_text(0), c.entry);
-        EXPECT_TRUE(numbers_match_pages(s)) << c.insert;
-        // Nothing left to change: the next update settles with one layout.
-        const std::string settled = toc_outline(s.document);
-        layouts = 0;
-        ASSERT_TRUE(s.run("references.updateToc", J("{}")).ok());
-        EXPECT_EQ(layouts, 1);
-        EXPECT_EQ(toc_outline(s.document), settled);
+        EXPECT_EQ(layouts, 2);
+        EXPECT_EQ(entry_text(0), shown);
+        EXPECT_TRUE(numbers_match_pages(s));
     }
+    // Without page numbers no layout is read.
+    layouts = 0;
+    ASSERT_TRUE(s.run("references.toc", J(R"({"pageNumbers": false})")).ok());
+    EXPECT_EQ(layouts, 0);
+}
+
+// An entry whose number wraps to a second line once it has two digits: the
+// numbers come from a layout with the entries the first pass made, whatever
+// numbers the table showed before.
+TEST(TocCommands, PagesDoNotDependOnTheNumbersTheTableShowedBefore) {
+    use_toc_fonts();
+    std::vector<Paragraph> paras{styled("", ""), styled("Extra", "Heading1")};
+    for (int i = 0; i < 8; ++i) {
+        Paragraph h = styled(i == 7 ? std::string(76, 'x') : "Chapter " + std::to_string(i + 1), "Heading1");
+        h.props.page_break_before = true;
+        paras.push_back(std::move(h));
+    }
+    Document d = doc_of(std::move(paras));
+    d.last_section.mut().page_h = 320;
+    d.last_section.mut().margin_top = 20;
+    d.last_section.mut().margin_bottom = 20;
+    Session s(std::move(d));
+    const auto numbers = [&] {
+        std::string out;
+        const auto [start, end] = *cmd::references::find_tocs(s.document);
+        for (auto i = start + 1; i <= end; ++i) {
+            const auto& t = s.document.body[i]->para()->text;
+            out += t.substr(t.rfind('\t') + 1) + " ";
+        }
+        return out;
+    };
+    s.selection = session::Selection::caret(Pos::body(0, 0));
+    script::run(s, {{.id = "references.toc", .args = R"({"hyperlinks": false})"}});
+    EXPECT_EQ(numbers(), "2 3 4 5 6 7 8 9 10 ");
+    // "Extra" is pushed to the second page, the long entry shows 10 on two lines.
+    // "Extra" leaves the table: without it the entries fit the first page when
+    // the long one shows 9 on one line, and the chapters start on page 2.
+    const auto [start, end] = *cmd::references::find_tocs(s.document);
+    s.selection = session::Selection::caret(Pos::body(std::uint32_t(end + 2), 0));
+    script::run(s, {{.id = "references.addText", .args = R"({"level": 0})"}, {.id = "references.updateToc"}});
+    EXPECT_EQ(numbers(), "2 3 4 5 6 7 8 9 ");
+    script::run(s, {{.id = "references.updateToc"}});
+    EXPECT_EQ(numbers(), "2 3 4 5 6 7 8 9 ");
 }
 
 TEST(TocCommands, ScriptInsertReplaceUpdateRemove) {
@@ -387,6 +421,25 @@ TEST(TocCommands, ComplexTocBecomesSimple) {
     Session s(std::move(d));
     ASSERT_TRUE(s.run("references.updateToc", J("{}")).ok());
     EXPECT_EQ(toc_outline(s.document), R"(TOCHeading:Contents[TOC \o "1-2"] | TOC2:H\t1 | Heading2:H)");
+}
+
+// The simple field that replaces a complex one takes the formatting of the run
+// holding the field's start, not of the text before it.
+TEST(TocCommands, ComplexTocTakesTheFormattingAtItsStart) {
+    use_toc_fonts();
+    Paragraph start = styled("", "");
+    (void)start.insert_text(0, "Intro ", {});
+    scribola_doc::props::CharProps bold;
+    bold.bold = true;
+    (void)start.insert_object(6, InlineObject(InlineObject::FieldStart{R"( TOC \o "1-2" \p " " )"}), bold);
+    Paragraph old = styled("Old 3", "TOC1");
+    (void)old.insert_object(5, InlineObject(InlineObject::FieldEnd{}), {});
+    Session s(doc_of({start, old, styled("H", "Heading2")}));
+    script::run(s, {
+                       {.id = "references.updateToc",
+                        .doc = R"(Intro <{"bold":true}>«TOC \o "1-2" \p " "=»</> | {"style":"TOC2"}H 1 | )"
+                               R"({"style":"Heading2"}H)"},
+                   });
 }
 
 } // namespace

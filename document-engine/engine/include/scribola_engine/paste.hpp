@@ -98,8 +98,9 @@ using RevisionMap = std::function<std::optional<std::uint32_t>(std::uint32_t)>;
 // Moves the source's media, list definitions, missing styles and revision
 // records into the session's document and gives the source's body as a
 // fragment whose references point at them. Changes the session's document
-// at once, whether or not the fragment is pasted afterwards.
-scribola_doc::edit::Fragment fragment_from_doc(Session& s, scribola_doc::Document source);
+// at once, whether or not the fragment is pasted afterwards. Pictures wider
+// than the narrowest text are shrunk to it unless `fit_pictures` is false.
+scribola_doc::edit::Fragment fragment_from_doc(Session& s, scribola_doc::Document source, bool fit_pictures = true);
 
 // Renumbers the revisions of the formatting changes of a table, its rows and
 // cells, and of the tables in its cells (to 64 levels).

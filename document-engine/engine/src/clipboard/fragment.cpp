@@ -217,7 +217,7 @@ void remap_table_revisions(Block& block, std::size_t depth, const RevisionMap& m
     }
 }
 
-scribola_doc::edit::Fragment fragment_from_doc(Session& s, Document source) {
+scribola_doc::edit::Fragment fragment_from_doc(Session& s, Document source, bool fit_pictures) {
     Document& dst = s.document;
     Renumbering r;
     move_media(dst, source, r);
@@ -228,7 +228,7 @@ scribola_doc::edit::Fragment fragment_from_doc(Session& s, Document source) {
     // The whole body, with the text boxes its drawings show (nested ones
     // too); a box nothing shows stays behind.
     scribola_doc::edit::Fragment f = source.body_fragment();
-    const float limit = picture_width_limit(dst);
+    const float limit = fit_pictures ? picture_width_limit(dst) : std::numeric_limits<float>::infinity();
     for (Block& b : f.blocks)
         fit_blocks(b, r, limit);
     // Text boxes take the same renumbering, so that their marks and lists

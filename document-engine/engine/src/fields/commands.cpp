@@ -220,7 +220,6 @@ CmdResult unlink(Session& s, const jsonkit::Value&) {
         SEVO_CHECK(controls::check_edit(s, f.pos, after(f.end ? *f.end : f.pos)));
     std::vector<std::pair<Pos, std::string>> edits;
     scribola_layout::fields::FieldCtx ctx;
-    ctx.document = std::make_shared<const scribola_doc::Document>(s.document);
     // What the page shows for the document's own fields.
     auto [file_name, file_path] = s.resolved_filenames();
     ctx.file_name = std::make_shared<const std::string>(std::move(file_name));

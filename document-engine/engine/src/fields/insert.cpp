@@ -25,7 +25,10 @@ using scribola_doc::Revision;
 using session::Selection;
 
 // Puts a field where the selection was, with the typing properties; the caret
-// goes after it.
+// goes after it. It goes in as typed text does: through the content-control
+// guard (a locked control stays locked), without the direction and revision
+// marks of the formatting it was handed, and as a tracked insertion while
+// changes are tracked.
 core_base::Result<void, CmdError> put_field(Session& s, std::string instr, std::string result) {
     scribola_doc::props::CharProps props = s.typing_props();
     SEVO_TRY(auto handed, s.services.prepare_edit(s));
@@ -188,7 +191,10 @@ CmdResult text_from_file(Session& s, const jsonkit::Value& args) {
     // Commands reach the files of the host only where the host allows it.
     SEVO_CHECK(host_files::path_allowed(s));
     SEVO_TRY(scribola_doc::Document source, open_document_file(path));
-    scribola_doc::edit::Fragment fragment = paste::fragment_from_doc(s, std::move(source));
+    // The file's body comes in as a paste does: its pictures, lists, styles
+    // and revisions move along with the text that points at them, and the
+    // guard and change tracking apply. Its pictures keep their size.
+    scribola_doc::edit::Fragment fragment = paste::fragment_from_doc(s, std::move(source), false);
     SEVO_CHECK(paste::insert(s, std::move(fragment)));
     return sel_result(s);
 }

@@ -2,6 +2,7 @@
 // Paths are resolved through the disk, so links cannot lead out of a root;
 // the tail of a path that does not exist yet (a file about to be saved) is
 // carried over from the deepest folder that does.
+#include "core_base/system_error.hpp"
 #include "scribola_engine/file_access.hpp"
 
 #include <cerrno>
@@ -24,7 +25,7 @@ std::string rejected(std::string_view what) {
 }
 
 std::string cannot_resolve(std::string_view path, int err) {
-    return rejected("cannot resolve " + std::string(path) + ": " + std::strerror(err));
+    return rejected("cannot resolve " + std::string(path) + ": " + core_base::system_error_text(err));
 }
 
 // The path made absolute without the disk: empty and "." steps dropped, ".." kept.
@@ -147,7 +148,7 @@ resolved_roots(std::optional<std::string> read_root, std::optional<std::string> 
             continue;
         char* real = ::realpath((*given)->c_str(), nullptr);
         if (!real)
-            return core_base::err(**given + ": " + std::strerror(errno));
+            return core_base::err(**given + ": " + core_base::system_error_text(errno));
         *kept = std::string(real);
         std::free(real);
     }

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core_base/system_error.hpp"
 #include "core_base/files.hpp"
 #include "core_base/thread.hpp"
 #include "core_base/uuid.hpp"
@@ -164,7 +165,7 @@ cmd::CmdResult recover(Session& s, const jsonkit::Value& args) {
 Worker::Worker(std::string store)
     : store_(std::move(store)), requests_(Requests::bounded(16)), replies_(Replies::unbounded()) {
     if (auto e = core_base::files::private_folder(store_, core_base::files::Existing::Tighten))
-        SEVO_WARN("scribola_engine::recovery", "recovery: store folder: " + e.message());
+        SEVO_WARN("scribola_engine::recovery", "recovery: store folder: " + core_base::system_error_text(e));
     thread_ = core_base::thread::spawn("scribola-recovery", [this] { serve(); });
 }
 
@@ -221,7 +222,7 @@ RecoveryReply Worker::handle(RecoveryRequest& request) {
         if (!sound_id(request.id))
             fail("no such recovery copy");
         else if (::unlink(copy_path(store_, request.id).c_str()) != 0 && errno != ENOENT)
-            fail(std::string("the recovery copy could not be removed: ") + std::strerror(errno));
+            fail("the recovery copy could not be removed: " + core_base::system_error_text(errno));
         else
             index_.erase(request.id);
         break;

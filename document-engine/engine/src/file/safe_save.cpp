@@ -14,12 +14,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core_base/system_error.hpp"
 #include "scribola_engine/io.hpp"
 
 namespace scribola_engine::io::safe_save {
 
 GuidedError guided_save_error(const std::system_error& error, std::string_view explanation) {
-    std::string m = error.code().message();
+    std::string m = core_base::system_error_text(error.code());
     m += ". ";
     m += explanation;
     // On Linux a folder refuses new files through its permissions, not through a
@@ -35,7 +36,7 @@ std::atomic<std::uint64_t> attempts{0};
 
 SaveError sys(int err) {
     const std::error_code code(err, std::generic_category());
-    return {code, code.message(), false};
+    return {code, core_base::system_error_text(code), false};
 }
 
 SaveError from_guided(const GuidedError& g) { return {g.code(), g.guided().text(), true}; }
@@ -159,7 +160,7 @@ core_base::Result<void, SaveError> write_in_place(const std::string& dest, const
         if (::unlink(dest.c_str()) != 0) {
             SaveError e = sys(err);
             e.text += "; removing the incomplete new file also failed (" +
-                      std::error_code(errno, std::generic_category()).message() + ")";
+                      core_base::system_error_text(errno) + ")";
             return core_base::err(last_step(std::move(e)));
         }
         return core_base::err(last_step(sys(err)));

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core_base/system_error.hpp"
 #include "core_base/bytes.hpp"
 #include "core_base/case_map.hpp"
 #include "core_base/text.hpp"
@@ -27,7 +28,7 @@ namespace {
 
 using cmd::host_files::ReadError;
 
-std::string sys_text(const std::string& path, int err) { return path + ": " + std::strerror(err); }
+std::string sys_text(const std::string& path, int err) { return path + ": " + core_base::system_error_text(err); }
 
 std::string not_a_file(const std::string& path) { return path + ": not a file"; }
 
@@ -46,7 +47,7 @@ std::pair<std::string, std::string> split(const std::string& path) {
 
 bool is_name(const std::string& n) { return !n.empty() && n != "." && n != ".."; }
 
-std::string rename_failed(int err) { return "Could not rename document: " + std::string(std::strerror(err)); }
+std::string rename_failed(int err) { return "Could not rename document: " + core_base::system_error_text(err); }
 
 std::vector<std::string_view> steps(std::string_view path) {
     std::vector<std::string_view> out;

@@ -342,6 +342,7 @@ CmdResult close_header(Session& s, const jsonkit::Value&) {
     if (!empty_new_parts(s).empty())
         (void)s.run("insert.removeEmptyHeaders", jsonkit::Value(jsonkit::Object{}));
     s.selection = saved && in_part ? *saved : Selection::caret(s.document.start_of(StoryRef::body()));
+    // The body may have changed while the header was edited: the saved selection can point past its end.
     s.clamp_selection();
     return sel_result(s);
 }
@@ -349,6 +350,7 @@ CmdResult close_header(Session& s, const jsonkit::Value&) {
 CmdResult remove_empty_headers(Session& s, const jsonkit::Value&) {
     if (remove_header_parts(s.document, empty_new_parts(s)))
         s.relayout();
+    // A caret left in a removed part would name a story that is gone.
     if (!s.selection.focus.story.is_body && !has_part(s.document, s.selection.focus.story.id))
         s.selection = Selection::caret(s.document.start_of(StoryRef::body()));
     return sel_result(s);

@@ -32,10 +32,16 @@ std::string_view kind_name(const scribola_doc::ControlKind& k) {
 core_base::Result<ControlRange, CmdError> find_control(Session& s, const jsonkit::Value& args) {
     const auto& d = s.document;
     if (const auto name = p::str(args, "control")) {
-        for (const auto story : {s.selection.focus.story, scribola_doc::StoryRef::body()})
-            for (const auto& r : d.control_ranges(story))
-                if (r.control.tag == *name || r.control.title == *name)
-                    return r;
+        // The ranges come in the order their end markers close (an inner
+        // control before the one round it): the first by its start marker wins.
+        for (const auto story : {s.selection.focus.story, scribola_doc::StoryRef::body()}) {
+            std::optional<ControlRange> first;
+            for (auto& r : d.control_ranges(story))
+                if ((r.control.tag == *name || r.control.title == *name) && (!first || r.start < first->start))
+                    first = std::move(r);
+            if (first)
+                return *first;
+        }
         return core_base::err(CmdError::failed("no content control is called " +
                                                jsonkit::to_string(jsonkit::Value(std::string(*name)))));
     }
@@ -155,15 +161,12 @@ CmdResult properties(Session& s, const jsonkit::Value& args) {
     if (auto v = p::boolean(args, "temporary"))
         c.temporary = *v;
     std::optional<std::string> content;
-    bool placeholder_text = false;
     if (auto t = text_arg(args, "placeholder"); t && !tx::trim_white_space(*t).empty()) {
         const std::string shown =
             c.placeholder_text.empty() ? std::string(default_placeholder(c.kind)) : c.placeholder_text;
         c.placeholder_text = *t;
-        if (c.showing_placeholder && *t != shown) {
+        if (c.showing_placeholder && *t != shown)
             content = *t;
-            placeholder_text = true;
-        }
     }
     if (auto* text = std::get_if<K::Text>(&c.kind.v)) {
         if (auto v = p::boolean(args, "multiLine"))
@@ -174,7 +177,6 @@ CmdResult properties(Session& s, const jsonkit::Value& args) {
         if (auto ch = symbol_arg(args, "uncheckedSymbol"))
             box->unchecked_char = *ch;
         content = tx::utf8_encode(box->checked ? box->checked_char : box->unchecked_char);
-        placeholder_text = false;
     } else if (auto* cb = std::get_if<K::ComboBox>(&c.kind.v)) {
         if (auto items = list_items(args))
             cb->items = *items;
@@ -187,13 +189,12 @@ CmdResult properties(Session& s, const jsonkit::Value& args) {
             if (auto parsed = parse_date(date->full_date); parsed && !c.showing_placeholder) {
                 const auto [y, m, d] = *parsed;
                 content = format_date_value(date->format, y, m, d);
-                placeholder_text = false;
             }
         }
     }
     if (content) {
         scribola_doc::CharProps props = content_props(s, r);
-        if (c.showing_placeholder && placeholder_text)
+        if (c.showing_placeholder)
             props = placeholder_props(s, props);
         SEVO_TRY(const Pos after, replace_content(s, r, *content, props));
         (void)after;

@@ -150,7 +150,7 @@ CmdResult insert(Session& s, const jsonkit::Value& args, ControlKind kind) {
         const Paragraph* lp = s.document.para_at(Pos{start.story, last_path, 0});
         scribola_doc::CharProps end_props = lp->mark;
         if (!lp->text.empty())
-            end_props = lp->props_at(lp->text.size() - 1);
+            end_props = props_holding(*lp, lp->text.size() - 1);
         else if (!lp->runs.empty())
             end_props = lp->runs.front().props;
         Pos last_end{start.story, last_path, lp->text.size()};

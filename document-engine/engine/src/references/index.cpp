@@ -460,6 +460,7 @@ core_base::Result<void, CmdError> insert_generated_list(Session& s, const std::s
             TabStop{0, scribola_doc::props::TabAlign::Right, static_cast<TabLeader>(leader)}};
         SEVO_CHECK(s.document.insert_block(StoryRef::body(), {where + 1}, scribola_doc::Block(std::move(holder))));
     }
+    // The old caret pointed where the head now stands: the caret goes to its start.
     s.selection = session::Selection::caret(Pos{StoryRef::body(), {where}, 0});
     SEVO_CHECK(references::update_generated(s));
     s.clamp_selection();

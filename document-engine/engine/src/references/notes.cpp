@@ -4,6 +4,7 @@
 // options of the document and its sections.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core_base/text.hpp"
 #include "jsonkit/write.hpp"
@@ -222,7 +223,7 @@ CmdResult options(Session& s, const jsonkit::Value& args) {
     std::optional<std::uint32_t> start;
     if (const auto* v = args.is_object() ? args.get("numStart") : nullptr; v && v->as_number()) {
         const double d = v->as_number()->f64();
-        if (std::isfinite(d) && std::fabs(d) <= 3.4e38)
+        if (std::isfinite(d) && std::fabs(d) <= double(std::numeric_limits<float>::max()))
             start = static_cast<std::uint32_t>(std::clamp(std::trunc(d), 1.0, 32767.0));
     }
     bool section_scope = false;

@@ -15,6 +15,7 @@
 #include "scribola_doc/complex_fields.hpp"
 #include "scribola_doc/numbering.hpp"
 #include "scribola_doc/resolve.hpp"
+#include "scribola_engine/controls.hpp"
 #include "scribola_engine/edit.hpp"
 #include "scribola_engine/page_layout.hpp"
 #include "scribola_engine/para_cmds.hpp"
@@ -131,8 +132,8 @@ core_base::Result<void, CmdError> normalize_complex_toc(Session& s) {
     const auto c = first_complex_toc(d);
     if (!c) return {};
     const Paragraph* sp = d.para_at(c->start);
-    scribola_doc::props::CharProps props =
-        sp && c->start.off < sp->text.size() && !sp->runs.empty() ? sp->props_at(c->start.off) : sp ? sp->mark : scribola_doc::props::CharProps{};
+    const scribola_doc::props::CharProps props =
+        sp ? controls::props_holding(*sp, c->start.off) : scribola_doc::props::CharProps{};
     SEVO_TRY(auto del, d.delete_range(c->start, Pos{c->end.story, c->end.path, c->end.off + 3}));
     Pos p = del;
     if (p.path.size() == 1 && p.path[0] > 0) {
@@ -261,17 +262,6 @@ std::string entry_key(const Paragraph& p) {
 core_base::Result<std::string, CmdError> toc_bookmark_in(Session& s, const Path& path, std::size_t k,
                                                          std::optional<std::uint64_t>& top);
 
-// Whether the swapped-in entries leave every page of `pages` (the session's
-// current layout) as it is; only page layout with its own cache can tell.
-bool entries_keep_pages(Session& s, const scribola_layout::DocLayout& pages,
-                        std::span<const scribola_layout::BlockSwap> swaps, float W) {
-    auto* cache = dynamic_cast<session::PageLayoutCache*>(s.layout_cache.get());
-    if (!cache || !s.cached_layout || !s.cached_layout->layout || session::pages_of(*s.cached_layout->layout) != &pages)
-        return false;
-    const auto options = session::page_layout_options(s.cached_layout->options);
-    return scribola_layout::keeps_placement(s.document, cache->cache, options, pages, swaps, W);
-}
-
 // A layout of a long document is freed piece by piece, which takes
 // milliseconds: the update hands its last reference to a thread that frees
 // it, so the command does not wait for it. Without that thread it is freed
@@ -335,18 +325,9 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
     const FieldCode code = FieldCode::parse(*instr);
     const TabLeader leader = leader_code == kKeepLeader ? existing_toc_leader(d.body, start, end)
                                                         : TabLeader(std::min<std::uint8_t>(leader_code, 4));
-    // The entries as they stand, first to last: the first layout is made with
-    // them in place, and when every entry comes out as it stands that layout
-    // already shows the final pages.
-    // Taken out as handles: the blocks themselves are neither copied nor
-    // rebuilt, and the table heading keeps the list from becoming empty.
-    std::vector<scribola_doc::BlockRef> standing;
     {
         SEVO_TRY(auto list, d.container_mut(StoryRef::body(), start_path));
-        const scribola_doc::Blocks& blocks = *list;
-        standing.reserve(end - start);
-        for (std::size_t i = start + 1; i <= end && i < blocks.size(); ++i) standing.push_back(blocks[i]);
-        list->erase(start + 1, start + 1 + standing.size());
+        list->erase(start + 1, std::min(end + 1, list->size()));
     }
     const float W = text_width(d, start);
     const auto entries = collect_toc_entries(s, code);
@@ -375,29 +356,23 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
     if (s.toc_memo) old_memo = std::move(s.toc_memo->entries);
     auto memo = std::make_shared<session::TocMemo>();
     memo->entries.reserve(n);
-    // Keeps an entry that stays: the previous memo's record of it moves over
-    // when it holds the same paragraph, else a copy is made.
-    auto remember = [&](const Paragraph& p) {
-        std::string key = entry_key(p);
-        if (auto it = old_memo.find(key); it != old_memo.end() && it->second == p) {
-            memo->entries.insert(old_memo.extract(it));
-            return;
-        }
-        memo->entries.emplace(std::move(key), p);
-    };
     StyleTabs style_tabs;
     s.toc_memo = memo;
-    std::size_t in_place = standing.size(); // entries now between the field's start and the rest
-    {
-        SEVO_TRY(auto list, d.container_mut(StoryRef::body(), start_path));
-        for (std::size_t k = 0; k < in_place; ++k) list->insert(start + 1 + k, std::move(standing[k]));
-    }
-    for (int pass = 0; pass < 2; ++pass) {
+    const auto numbered = [&](const TocEntry& e) {
+        return !no_pages || e.level + 1 < no_pages->first || e.level + 1 > no_pages->second;
+    };
+    // The first pass lays out without the entries, the second with the first
+    // pass's entries in place, so the numbers account for the table's own
+    // length. When no entry shows a page number the layouts would be read for
+    // nothing, and one pass makes the same entries.
+    const bool pages_read = std::any_of(entries.begin(), entries.end(), numbered);
+    std::size_t in_place = 0; // entries now between the field's start and the rest
+    for (int pass = 0; pass < (pages_read ? 2 : 1); ++pass) {
         toc_invalidate(s);
-        const auto layout = s.layout();
+        const auto layout = pages_read ? s.layout() : nullptr;
         const scribola_layout::DocLayout* pages = layout ? session::pages_of(*layout) : nullptr;
-        std::vector<Paragraph> fresh;
-        fresh.reserve(n);
+        SEVO_TRY(auto list, d.container_mut(StoryRef::body(), start_path));
+        list->erase(start + 1, start + 1 + in_place);
         std::size_t hint = 0;
         for (std::size_t k = 0; k < n; ++k) {
             const auto& e = entries[k];
@@ -410,79 +385,29 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
                     page = pages->pages[c->page].number;
                     hint = c->page;
                 }
-            const bool numbered = !no_pages || e.level + 1 < no_pages->first || e.level + 1 > no_pages->second;
+            const bool shows_page = numbered(e);
             std::string t = e.text;
-            if (numbered) t += sep + std::to_string(page);
+            if (shows_page) t += sep + std::to_string(page);
             scribola_doc::props::CharProps cp;
             if (links[k]) cp.link = *links[k];
             Paragraph para = Paragraph::with_text(t, cp);
             const std::string style = "TOC" + std::to_string(e.level + 1);
             para.props.style = style;
-            auto tabs = entry_tabs(s, style, e.text, W, numbered, sep_tab, leader, saved, style_tabs);
+            auto tabs = entry_tabs(s, style, e.text, W, shows_page, sep_tab, leader, saved, style_tabs);
             if (!tabs.empty()) para.props.tabs = std::move(tabs);
-            fresh.push_back(std::move(para));
-        }
-        // Set when the entries about to go in take the room the standing ones
-        // took: a layout with them gives the same pages, so the numbers just
-        // worked out are final and the second layout can be left out.
-        bool settled = false;
-        // With as many entries in place as there are new ones, those equal to
-        // the new ones stay where they are.
-        std::vector<const Paragraph*> was;
-        std::vector<char> kept;
-        bool same = in_place == n;
-        if (in_place == n) {
-            was.assign(n, nullptr);
-            kept.assign(n, 0);
-            for (std::size_t k = 0; k < n; ++k) {
-                const Block* b = d.block(StoryRef::body(), Path{std::uint32_t(start + 1 + k)});
-                was[k] = b ? b->para() : nullptr;
-                kept[k] = was[k] && *was[k] == fresh[k];
-                same = same && kept[k];
-            }
-        }
-        if (pass == 0 && in_place == n) {
-            std::vector<scribola_layout::BlockSwap> swaps;
-            for (std::size_t k = 0; k < n && was[k]; ++k)
-                if (!kept[k]) swaps.push_back({start + 1 + k, &fresh[k]});
-            if (same) { // the layout just made is the final one
-                for (const Paragraph* p : was) remember(*p);
-                break;
-            }
-            settled = pages && std::all_of(was.begin(), was.end(), [](const Paragraph* p) { return p; }) &&
-                      entries_keep_pages(s, *pages, swaps, W);
-        }
-        scribola_doc::Blocks* list = nullptr;
-        if (in_place == n) {
-            SEVO_TRY(auto l, d.container_mut(StoryRef::body(), Path{std::uint32_t(start + 1)}));
-            list = l;
-        } else {
-            for (std::size_t k = 0; k < in_place; ++k)
-                SEVO_CHECK(d.remove_block(StoryRef::body(), Path{std::uint32_t(start + 1)}));
-        }
-        for (std::size_t k = 0; k < n; ++k) {
-            if (list && kept[k]) {
-                remember(*was[k]);
-                continue;
-            }
-            Paragraph para = std::move(fresh[k]);
+            // An entry the last update or the first pass made already goes in
+            // as that paragraph, with the stamp the layout cache knows.
             std::string key = entry_key(para);
             if (auto it = old_memo.find(key); it != old_memo.end() && it->second == para) {
-                para = std::move(it->second); // the same content with the stamp layout knows
+                para = std::move(it->second);
                 old_memo.erase(it);
             } else if (auto jt = memo->entries.find(key); jt != memo->entries.end() && jt->second == para) {
-                para = jt->second; // unchanged since the first pass
+                para = jt->second;
             }
-            memo->entries.emplace(std::move(key), para);
-            if (list) {
-                (*list)[start + 1 + k] = scribola_doc::para_block(std::move(para));
-            } else {
-                SEVO_CHECK(d.insert_block(StoryRef::body(), Path{std::uint32_t(start + 1 + k)},
-                                          Block(std::move(para))));
-            }
+            memo->entries.insert_or_assign(std::move(key), para);
+            list->insert(start + 1 + k, scribola_doc::para_block(std::move(para)));
         }
         in_place = n;
-        if (settled) break;
     }
     toc_invalidate(s);
     return {};
@@ -829,6 +754,7 @@ CmdResult references_toc(Session& s, const jsonkit::Value& args) {
     const bool empty_args = !args.as_object() || args.as_object()->empty();
     if (found && empty_args) {
         if (auto r = rebuild_toc(s, kKeepLeader, saved); !r.ok()) return core_base::err(r.error());
+        // The selection may have stood in entries the rebuild replaced.
         s.clamp_selection();
         return sel_result(s);
     }

@@ -348,6 +348,7 @@ std::vector<jsonkit::Value> check(const scribola_doc::Document& d) {
             report_blank_run(run, out);
         }
         const auto para = d.styles->resolve_para_in(p->props);
+        // Level 9 is body text (what "Do Not Show" sets), not a heading.
         if (para.outline_level && *para.outline_level < 9 && !blank(p->plain_text())) {
             const std::uint8_t level = *para.outline_level;
             if (last_heading && level > *last_heading + 1)

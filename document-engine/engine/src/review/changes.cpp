@@ -345,6 +345,8 @@ CmdResult resolve_at(Session& s, const jsonkit::Value& args, bool accept) {
             SEVO_CHECK(resolve_cell_formats(s, start.story, q, accept));
     }
     SEVO_CHECK(moves::resolve(s, names, accept));
+    // Tracked row and cell deletions the table commands recorded are settled
+    // here too: nothing else would ever settle them.
     if (!deletions.empty())
         SEVO_CHECK(table::settle_deletions(s, start.story, &deletions, accept));
     s.selection = session::Selection::caret(start);
@@ -379,6 +381,7 @@ CmdResult resolve_all(Session& s, const jsonkit::Value& args, bool accept) {
             SEVO_CHECK(resolve_para_range(s, story, *it, 0, p->text.size(), true, true, accept));
         }
     }
+    // Tracked row and cell deletions too: nothing else would ever settle them.
     for (StoryRef story : s.document.stories())
         SEVO_CHECK(table::settle_deletions(s, story, nullptr, accept));
     fr::resolve_containers(s.document.body, accept, 0);

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "core_base/text.hpp"
 #include "review/handlers.hpp"
 #include "scribola_doc/fragment.hpp"
 #include "scribola_doc/story_walk.hpp"
@@ -246,8 +247,14 @@ CmdResult new_comment(Session& s, const jsonkit::Value& args) {
     if (start == end) {
         if (const Paragraph* p = s.document.para_at(start); p && !p->text.empty()) {
             auto [a, b] = p->word_at(start.off);
-            while (b > a && (p->text[b - 1] == ' ' || p->text[b - 1] == '\t'))
-                --b;
+            namespace tx = core_base::text;
+            while (b > a) {
+                const std::size_t k = tx::utf8_back(p->text, b, a);
+                const auto d = tx::utf8_decode(p->text, k);
+                if (!d.valid || k + d.length != b || !tx::is_white_space(d.c))
+                    break;
+                b = k;
+            }
             start.off = a;
             end.off = b;
         }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <thread>
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core_base/system_error.hpp"
 #include "core_base/text.hpp"
 #include "core_base/thread.hpp"
 #include "jsonkit/value.hpp"
@@ -30,8 +32,8 @@ namespace scribola_engine::speech {
 namespace {
 
 constexpr const char* SPEECH_PROGRAM = "espeak-ng";
-// espeak-ng speaks 175 words a minute at its normal speed.
-constexpr float NORMAL_WPM = 175.0f;
+// Words a minute at the normal rate (1).
+constexpr float NORMAL_WPM = 180.0f;
 constexpr auto POLL = std::chrono::milliseconds(30);
 
 std::mutex wave_mutex;
@@ -153,8 +155,7 @@ Outcome speak(float rate, const std::string& text, const std::optional<std::stri
     int in[2];
     if (::pipe2(in, O_CLOEXEC) != 0) {
         out.kind = Outcome::Kind::Failed;
-        out.message = std::string("Read Aloud couldn't start the speech program: ") +
-                      std::strerror(errno);
+        out.message = "Read Aloud couldn't start the speech program: " + core_base::system_error_text(errno);
         return out;
     }
     pid_t pid = 0;
@@ -163,8 +164,7 @@ Outcome speak(float rate, const std::string& text, const std::optional<std::stri
     if (rc != 0) {
         ::close(in[1]);
         out.kind = Outcome::Kind::Failed;
-        out.message =
-            std::string("Read Aloud couldn't start the speech program: ") + std::strerror(rc);
+        out.message = "Read Aloud couldn't start the speech program: " + core_base::system_error_text(rc);
         return out;
     }
     {
@@ -207,7 +207,7 @@ Outcome speak(float rate, const std::string& text, const std::optional<std::stri
         if (w < 0 && errno != EINTR) {
             forget_child();
             out.kind = Outcome::Kind::Failed;
-            out.message = std::strerror(errno);
+            out.message = core_base::system_error_text(errno);
             return out;
         }
         if (generation_of(sp) != g) {
@@ -406,11 +406,22 @@ void ReadAloud::ensure_worker() {
     sh.running = true;
     auto sp = shared_;
     const bool off = speech_off;
-    auto t = core_base::thread::try_spawn("read-aloud", [sp, off] { worker_loop(sp, off); });
+    auto t = core_base::thread::try_spawn("read-aloud", [sp, off] {
+        // The thread is detached: a failure the loop does not expect (memory,
+        // the lock) stops reading with its text instead of ending the program.
+        try {
+            worker_loop(sp, off);
+        } catch (const std::exception& e) {
+            std::lock_guard held(sp->mutex);
+            sp->shared.state = PlayState::Stopped;
+            sp->shared.running = false;
+            sp->shared.error = e.what();
+        }
+    });
     if (!t.ok()) {
         sh.running = false;
         sh.state = PlayState::Stopped;
-        sh.error = "couldn't start Read Aloud: " + t.error().text();
+        sh.error = "couldn't start Read Aloud: " + core_base::system_error_text(t.error().code);
         return;
     }
     t.value().detach();
@@ -546,6 +557,8 @@ int ReadAloud::child_pid() const {
 }
 
 ReadAloud& controller(Session& s) {
+    // Made at the first read-aloud command, not with the session: a session
+    // that never reads aloud makes no controller.
     if (!s.read_aloud)
         s.read_aloud = std::make_shared<ReadAloud>();
     return *s.read_aloud;

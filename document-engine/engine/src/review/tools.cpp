@@ -285,26 +285,29 @@ CmdResult search(Session& s, const jsonkit::Value& args) {
         s.push_ui_request(jsonkit::Value(jsonkit::Object{{"open", "commands"}}));
         return jsonkit::Value(jsonkit::Object{{"matches", jsonkit::Value(jsonkit::Array{})}});
     }
+    // Words between runs of white space (any Unicode space), lower-cased.
     std::vector<std::string> words;
-    std::size_t i = 0;
-    const std::string q(*query);
-    while (i < q.size()) {
-        while (i < q.size() && (q[i] == ' ' || q[i] == '\t' || q[i] == '\n' || q[i] == '\r'))
-            ++i;
-        std::size_t e = i;
-        while (e < q.size() && !(q[e] == ' ' || q[e] == '\t' || q[e] == '\n' || q[e] == '\r'))
-            ++e;
-        if (e > i)
-            words.push_back(core_base::text::ascii_lower(std::string_view(q).substr(i, e - i)));
-        i = e;
+    const std::string_view q = *query;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= q.size();) {
+        const auto d = i < q.size() ? core_base::text::utf8_decode(q, i) : core_base::text::Decoded{};
+        const bool gap = i == q.size() || (d.valid && core_base::text::is_white_space(d.c));
+        if (gap) {
+            if (i > from)
+                words.push_back(io::unicode_lower(q.substr(from, i - from)));
+            if (i == q.size())
+                break;
+            from = i + d.length;
+        }
+        i += std::max<std::size_t>(d.length, 1);
     }
     jsonkit::Array matches;
     if (!words.empty() && s.registry)
         for (const CommandSpec& spec : s.registry->specs()) {
             if (matches.size() >= SEARCH_LIMIT)
                 break;
-            const std::string hay = core_base::text::ascii_lower(
-                std::string(spec.label) + " " + std::string(spec.location) + " " + std::string(spec.id));
+            const std::string hay = io::unicode_lower(std::string(spec.label) + " " + std::string(spec.location) + " " +
+                                                      std::string(spec.id));
             if (!std::all_of(words.begin(), words.end(),
                              [&](const std::string& w) { return hay.find(w) != std::string::npos; }))
                 continue;

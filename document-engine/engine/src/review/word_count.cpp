@@ -67,21 +67,12 @@ std::string word_argument(const Session& s, const jsonkit::Value& args) {
     return {};
 }
 
+// The squiggles are drawn into the layout: a change of what is checked lays
+// the pages out again.
 void drop_layout(Session& s) {
     s.cached_layout.reset();
     if (s.layout_cache)
         s.layout_cache->clear();
-}
-
-bool counted_story(const scribola_doc::Document& d, scribola_doc::StoryRef s) {
-    if (s.is_body)
-        return true;
-    const auto it = d.parts.find(s.id);
-    if (it == d.parts.end())
-        return false;
-    using scribola_doc::PartKind;
-    return it->second.kind == PartKind::Footnote || it->second.kind == PartKind::Endnote ||
-           it->second.kind == PartKind::TextBox;
 }
 
 } // namespace
@@ -150,13 +141,11 @@ CmdResult word_count(Session& s, const jsonkit::Value& args) {
     if (auto b = p::boolean(args, "includeTextBoxes"))
         s.count_text_boxes = *b;
     const auto& d = s.document;
-    std::vector<scribola_doc::StoryRef> stories{scribola_doc::StoryRef::body()};
-    if (s.count_text_boxes) {
-        stories.clear();
-        for (auto st : scribola_doc::shown_stories(d))
-            if (counted_story(d, st))
-                stories.push_back(st);
-    }
+    // With text boxes: the notes and text boxes the body reaches, and those
+    // they reach in turn; never what headers and footers reach.
+    const std::vector<scribola_doc::StoryRef> stories =
+        s.count_text_boxes ? scribola_doc::walk_stories(d, {scribola_doc::StoryRef::body()}, scribola_doc::story_links)
+                           : std::vector<scribola_doc::StoryRef>{scribola_doc::StoryRef::body()};
     // A selected picture or shape counts the whole text, as a caret does.
     const bool counts_selection = !s.selection.collapsed() && checks::object_selected(s).has_value();
     std::string text;

@@ -2030,6 +2030,7 @@ constexpr CommandSpec COMMANDS[] = {
      .available = checks::always_available, .run = mailings::labels, .changes_document = true},
 
     // ---- citations ----
+    // The argument texts name the file format, not a program that writes it.
     {.id = "references.sources", .label = "Manage Sources",
      .location = "References › Citations & Bibliography", .shortcut = "",
      .params =

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core_base/system_error.hpp"
 #include "scribola_engine/objects.hpp"
 #include "scribola_engine/session.hpp"
 #include "shared/host_files.hpp"
@@ -35,15 +36,15 @@ core_base::Result<std::vector<std::uint8_t>, ReadError> read_capped(const std::s
                                                                     std::uint64_t cap) {
     using Kind = ReadError::Kind;
     if (path.empty() || path.find('\0') != std::string::npos)
-        return core_base::err(read_error(Kind::System, path, "no such file"));
+        return core_base::err(read_error(Kind::System, path, core_base::system_error_text(ENOENT)));
     Fd f;
     // Non-blocking: opening a FIFO without a writer must not hang the session.
     f.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (f.fd < 0)
-        return core_base::err(read_error(Kind::System, path, std::strerror(errno)));
+        return core_base::err(read_error(Kind::System, path, core_base::system_error_text(errno)));
     struct stat st {};
     if (::fstat(f.fd, &st) != 0)
-        return core_base::err(read_error(Kind::System, path, std::strerror(errno)));
+        return core_base::err(read_error(Kind::System, path, core_base::system_error_text(errno)));
     if (!S_ISREG(st.st_mode))
         return core_base::err(read_error(Kind::NotRegular, path, "not a regular file"));
     const auto size = static_cast<std::uint64_t>(st.st_size);
@@ -63,7 +64,7 @@ core_base::Result<std::vector<std::uint8_t>, ReadError> read_capped(const std::s
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return core_base::err(read_error(Kind::System, path, std::strerror(errno)));
+            return core_base::err(read_error(Kind::System, path, core_base::system_error_text(errno)));
         }
         if (n == 0)
             break;
