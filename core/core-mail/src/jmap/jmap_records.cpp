@@ -33,6 +33,25 @@ template <> struct jsonkit::Record<core_mail::jmap::SessionAccount> {
                                                    jsonkit::defaulted("isPersonal", &T::is_personal),
                                                    jsonkit::defaulted("isReadOnly", &T::is_read_only));
 };
+namespace core_mail::jmap {
+namespace {
+// An object of any values, kept in the server's order; null or any other
+// type is refused as a value of the wrong type.
+struct AnObject {
+    static bool read(jsonkit::Reader& r, jsonkit::Value& out) {
+        if (r.skip_ws() != '{')
+            return jsonkit::fail_invalid_type(r, "a map");
+        return jsonkit::read_value(r, out);
+    }
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, jsonkit::Value& out) {
+        if (!v.is_object())
+            return t.fail(jsonkit::invalid_type(t.describe(v), "a map"));
+        out = v;
+        return true;
+    }
+};
+} // namespace
+} // namespace core_mail::jmap
 template <> struct jsonkit::Record<core_mail::jmap::Session> {
     using T = core_mail::jmap::Session;
     static constexpr std::string_view name = "Session";
@@ -40,7 +59,7 @@ template <> struct jsonkit::Record<core_mail::jmap::Session> {
         jsonkit::required("username", &T::username), jsonkit::required("apiUrl", &T::api_url),
         jsonkit::required("downloadUrl", &T::download_url), jsonkit::required("uploadUrl", &T::upload_url),
         jsonkit::defaulted("eventSourceUrl", &T::event_source_url), jsonkit::required("state", &T::state),
-        jsonkit::defaulted("capabilities", &T::capabilities), jsonkit::defaulted("accounts", &T::accounts),
+        jsonkit::defaulted<core_mail::jmap::AnObject>("capabilities", &T::capabilities), jsonkit::defaulted("accounts", &T::accounts),
         jsonkit::defaulted("primaryAccounts", &T::primary_accounts));
 };
 namespace core_mail::jmap {
@@ -154,10 +173,7 @@ core_base::Result<std::vector<Answer>, std::string> read_answers(jsonkit::Value&
 }
 
 core_base::Result<Session, std::string> read_session(std::string_view json) {
-    auto r = text_of<Session>(json);
-    if (r && !r->capabilities.is_null() && !r->capabilities.is_object())
-        return core_base::err(std::string("invalid type: capabilities, expected a map"));
-    return r;
+    return text_of<Session>(json);
 }
 
 core_base::Result<Answers, std::string> read_response(std::string_view json) {
