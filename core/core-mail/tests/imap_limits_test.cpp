@@ -369,9 +369,8 @@ TEST_F(GivingWay, APageOfTheFolderClickedNowCutsTheStuckPageOfTheOneBefore) {
 }
 
 // The session's synchronisation, cut for the user, runs again behind the
-// user's operation: the status says the folders are being brought up to date
-// meanwhile, not that they are, and then the pass ends as usual.
-TEST_F(GivingWay, ACutSynchronisationRunsAgainAndSaysSoMeanwhile) {
+// user's operation, and then the pass ends as usual.
+TEST_F(GivingWay, ACutSynchronisationRunsAgainBehindTheUsersOperation) {
     OneStuckAnswer server;
     account::ImapSettings settings;
     settings.imap = {"127.0.0.1", server.port(), account::Security::Plain, "jana"};
@@ -398,7 +397,7 @@ TEST_F(GivingWay, ACutSynchronisationRunsAgainAndSaysSoMeanwhile) {
         else if (std::holds_alternative<session::event::Synced>(*e))
             seen.push_back("Synced");
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"Connecting", "Synced", "Ready"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Synced", "Ready"}));
     auto commands = server.commands();
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands[0], "SELECT \"Archiv\"\r\n");
@@ -495,9 +494,8 @@ TEST_F(ImapLimits, ALiteralShorterThanAnnouncedFailsThePage) {
 }
 
 // A pass held by a dripping answer, with nobody asking for anything else:
-// while it waits the status says the folders are being brought up to date,
-// and when the command is cut, what happened.
-TEST_F(ImapLimits, AStuckSynchronisationDoesNotCallTheFoldersCurrent) {
+// when the command is cut, the status says what happened.
+TEST_F(ImapLimits, AStuckSynchronisationEndsAtTheCommandLimit) {
     imap::TimeLimits fast;
     fast.command = 3s;
     imap::testing::set_time_limits(fast);
@@ -516,8 +514,7 @@ TEST_F(ImapLimits, AStuckSynchronisationDoesNotCallTheFoldersCurrent) {
             seen.push_back(st->kind == session::Status::Kind::Connecting ? "Connecting"
                            : st->kind == session::Status::Kind::Ready    ? "Ready"
                                                                          : "Trouble " + st->trouble->text());
-    EXPECT_EQ(seen, (std::vector<std::string>{
-                        "Connecting", "Trouble the mail server cannot be reached: the command did not finish"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Trouble the mail server cannot be reached: the command did not finish"}));
 }
 
 TEST_F(ImapLimits, AFloodOfUntaggedAnswersFailsTheCommandAndDropsTheConnection) {
