@@ -110,7 +110,8 @@ constexpr std::string_view kAccountRows[] = {
 };
 
 // One body of a statement on (account, id), read as a record; none when
-// there is no row or it does not read.
+// there is no row or it does not read: a damaged copy counts as not kept,
+// and is fetched again rather than failing what asked for it.
 template <class T, class Read>
 Outcome<std::optional<T>> read_one(sql::Connection& c, std::string_view statement, std::string_view account,
                                    std::string_view id, Read read) {
@@ -443,7 +444,14 @@ private:
             std::function<void()> job = std::move(jobs_.front());
             jobs_.pop_front();
             lock.unlock();
-            job();
+            // A job that throws is one write lost, not the program.
+            try {
+                job();
+            } catch (const std::exception& e) {
+                SEVO_WARN("core_mail::cache", "a write after the answer failed", {{"error", std::string(e.what())}});
+            } catch (...) {
+                SEVO_WARN("core_mail::cache", "a write after the answer failed");
+            }
             lock.lock();
             ++done_;
             finished_.notify_all();
@@ -603,6 +611,8 @@ Done Cache::apply_mailboxes(std::string_view account, const std::vector<mail::Ma
 }
 
 Done Cache::remove_account(std::string_view account) const {
+    // The writes still queued go first, so that none of them puts back a
+    // row of the account after its rows are gone.
     later_->settle();
     return blocking([&]() -> Done {
         SEVO_CHECK(on_connection(*this, [&](sql::Connection& c) -> Done {
