@@ -28,6 +28,7 @@ void signature_loaded(const gui::Entity<richtext::RichText>& editor, const std::
     // No signature: a new document, whose built-in styles headings and
     // quoting apply.
     scribola_doc::Document doc = html ? richtext_model::html::read(*html) : scribola_doc::Document::new_();
+    // The editor's own styles lie under what the HTML sets, as in a message.
     richtext_model::default_styles(doc);
     editor.update(app, [&](richtext::RichText& rt, richtext::RichText::Cx& cx) {
         rt.model.load(std::move(doc));

@@ -169,6 +169,9 @@ void Compose::clear_note(Cx& cx) {
 
 void Compose::load_body(const std::string& html, Cx& cx) {
     scribola_doc::Document doc = richtext_model::html::read(html);
+    // The editor's own styles (font, size, Czech for unmarked text) lie under
+    // what the HTML sets, so that a loaded body proofs and looks like a typed
+    // one.
     richtext_model::default_styles(doc);
     body.update(cx.app, [&](richtext::RichText& rt, richtext::RichText::Cx& rcx) {
         rt.model.load(std::move(doc));

@@ -284,6 +284,8 @@ gui::AnyElement rule_editor(RulesDialog& d, Cx& cx) {
                     .child(labelled(e.chosen == Template::MoveSubject ? "Slova v předmětu" : "Od",
                                     kit::input(d.input, "rule-text")));
     if (moves(e.chosen)) {
+        // Nested as in the folder tree, so that two folders of one name are
+        // told apart.
         auto folders = account::nested_names(d.account.read(cx.app).mailboxes);
         auto menu = [handle, folders](kit::PopupMenu& m, gui::Window&, gui::App&) {
             for (const auto& named : folders)
