@@ -1,6 +1,6 @@
-// Reads arbitrary bytes as the method responses of a JMAP answer: it reads
-// or fails with a reason, never crashes, and each answer it reads carries
-// a name and a call id that came from the input.
+// Reads arbitrary bytes as a JMAP API answer: it reads or fails with a
+// reason, never crashes, and each method response it reads carries a name
+// and a call id that came from the input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,21 +9,17 @@
 #include "core_mail/jmap.hpp"
 #include "core_mail/jmap_client.hpp"
 #include "core_mail/mail.hpp"
-#include "jsonkit/read.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view json(reinterpret_cast<const char*>(data), size);
-    auto parsed = jsonkit::parse(json);
-    if (!parsed)
-        return 0;
-    auto answers = core_mail::jmap::read_answers(*parsed);
+    auto answers = core_mail::jmap::read_response(json);
     if (!answers) {
         if (answers.error().empty())
             std::abort();
         return 0;
     }
-    std::size_t held = 0;
-    for (const auto& a : *answers)
+    std::size_t held = answers->session_state.size();
+    for (const auto& a : answers->list)
         held += a.name.size() + a.call_id.size();
     if (held > size)
         std::abort();

@@ -25,20 +25,24 @@ struct Query {
 
 // The request line's target, when it carries a query at the root ("/?...").
 std::optional<std::string> query_of(const std::string& request) {
-    std::string line = request.substr(0, request.find('\n'));
+    std::string line = core_base::text::utf8_lossy(request.substr(0, request.find('\n')));
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
+    // Split at Unicode white space, a character at a time.
     std::vector<std::string> words;
     std::size_t i = 0;
-    auto is_space = [](char c) {
-        return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+    const auto space_at = [&line](std::size_t at, std::size_t& length) {
+        const core_base::text::Decoded d = core_base::text::utf8_decode(line, at);
+        length = d.length;
+        return core_base::text::is_white_space(d.c);
     };
     while (i < line.size()) {
-        while (i < line.size() && is_space(line[i]))
-            ++i;
-        std::size_t start = i;
-        while (i < line.size() && !is_space(line[i]))
-            ++i;
+        std::size_t length = 0;
+        while (i < line.size() && space_at(i, length))
+            i += length;
+        const std::size_t start = i;
+        while (i < line.size() && !space_at(i, length))
+            i += length;
         if (i > start)
             words.push_back(line.substr(start, i - start));
     }

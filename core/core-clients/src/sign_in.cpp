@@ -15,9 +15,9 @@
 #include "jsonkit/record.hpp"
 #include "jsonkit/write.hpp"
 
-// The options answer: an object, or an array of all the fields in order.
-// Every provider field must be there; in the object form the providers and
-// the password flag may be left out, in the array form neither may.
+// The options answer: an object, or an array of the fields in order. Every
+// provider field must be there; in either form the providers and the
+// password flag may be left out.
 template <> struct jsonkit::Record<core_clients::native::Provider> {
     using T = core_clients::native::Provider;
     static constexpr std::string_view name = "Provider";
@@ -29,7 +29,6 @@ template <> struct jsonkit::Record<core_clients::native::Provider> {
 template <> struct jsonkit::Record<core_clients::native::Options> {
     using T = core_clients::native::Options;
     static constexpr std::string_view name = "Options";
-    static constexpr bool whole_array = true;
     static constexpr auto fields = std::make_tuple(jsonkit::defaulted("providers", &T::providers),
                                                    jsonkit::defaulted("password", &T::password));
 };

@@ -220,7 +220,9 @@ TEST_F(Receiver, AnswersEveryRequestAndEndsOnTheMatchingRedirect) {
     // An empty request (closed at once) is answered 404 too, and the wait goes on.
     EXPECT_EQ(visit(port, "", false).rfind("HTTP/1.1 404", 0), 0u);
 
-    std::string ok = visit(port, get("/?code=a+b%21&code=second&state=st%2B1&error=x"));
+    // The request line is split at any Unicode white space (here a
+    // no-break space), as the redirect's words are.
+    std::string ok = visit(port, "GET\xC2\xA0/?code=a+b%21&code=second&state=st%2B1&error=x HTTP/1.1\r\n\r\n");
     EXPECT_EQ(
         ok,
         "HTTP/1.1 200 OK\r\ncontent-type: text/plain; charset=utf-8\r\ncache-control: no-store\r\n"

@@ -9,8 +9,10 @@ namespace core_mail::json {
 
 template <class T, bool (*From)(jsonkit::Tree&, const jsonkit::Value&, T&)> struct TreeCodec {
     static bool read(jsonkit::Reader& r, T& out) {
+        // A key given twice is kept twice, so that the reading from the
+        // tree refuses it rather than taking the later value.
         jsonkit::Value v;
-        if (!jsonkit::read_value(r, v))
+        if (!jsonkit::read_value(r, v, true))
             return false;
         jsonkit::Tree t{jsonkit::Tree::Mode::Parsed, {}};
         if (!From(t, v, out))

@@ -66,6 +66,7 @@ template <> struct jsonkit::Record<core_mail::outbox::Pending> {
 template <> struct jsonkit::Record<core_mail::contacts::Contact> {
     using T = core_mail::contacts::Contact;
     static constexpr std::string_view name = "Contact";
+    // Phone before company, in the array form too, as the writer puts them.
     static constexpr auto fields = std::make_tuple(
         jsonkit::required("id", &T::id), jsonkit::required("name", &T::name), jsonkit::required("email", &T::email),
         jsonkit::defaulted("phone", &T::phone), jsonkit::defaulted("company", &T::company),

@@ -369,8 +369,10 @@ void AsyncMutex::unlock() {
 bool loopback_name(std::string_view host) { return host == "localhost" || host == "127.0.0.1" || host == "::1"; }
 
 void wipe(std::string& secret) {
-    if (!secret.empty())
-        OPENSSL_cleanse(secret.data(), secret.size());
+    // The whole buffer, not only the text it holds now: a string moved from
+    // or shortened keeps the old bytes in place.
+    secret.resize(secret.capacity());
+    OPENSSL_cleanse(secret.data(), secret.size());
     secret.clear();
 }
 

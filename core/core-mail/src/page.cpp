@@ -5,6 +5,7 @@
 #include "core_mail/imap.hpp"
 #include "core_mail/jmap.hpp"
 #include "core_mail/jmap_mail.hpp"
+#include "core_mail/sync.hpp"
 #include "jsonkit/readers.hpp"
 
 namespace core_mail::mail {
@@ -75,18 +76,10 @@ core_base::Result<Page, Error> jmap_page(const Jmap& backend, const ListQuery& q
     if (query_state && query_state->is_string())
         out.query_state = query_state->get_string();
 
-    const jsonkit::Value* list = get_answer.is_object() ? get_answer.get("list") : nullptr;
-    if (!list)
-        return core_base::err(Error::server("missing field `list`"));
-    if (!list->is_array())
-        return core_base::err(Error::server("list: invalid type, expected a sequence"));
-    out.summaries.reserve(list->get_array().size());
-    for (const jsonkit::Value& email : list->get_array()) {
-        auto entry = jmap::summary_from(email);
-        if (!entry)
-            return core_base::err(Error::server("list: " + entry.error()));
-        out.summaries.push_back(std::move(*entry));
-    }
+    auto summaries = read_summaries(get_answer, NoList::Null);
+    if (!summaries)
+        return core_base::err(std::move(summaries.error()));
+    out.summaries = std::move(*summaries);
     auto records_state = state(get_answer);
     if (!records_state)
         return core_base::err(std::move(records_state.error()));

@@ -16,6 +16,7 @@
 #include "core_base/credentials.hpp"
 #include "core_clients/native.hpp"
 #include "core_mail/people.hpp"
+#include "net.hpp"
 #include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
 #include "test_team/team_server.hpp"
@@ -79,6 +80,16 @@ TEST(SavedAccount, WrittenFormReadsBackAndReaderRules) {
             "user":"v"}})",
          false},
         {R"({"server":"s","name":"n"})", false},
+        // A key given twice in the endpoint, in its settings or in a server.
+        {R"({"server":"s","core":"c","name":"n","mailbox":{"endpoint":{"Jmap":"a","Jmap":"b"},"user":"u"}})", false},
+        {R"({"server":"s","core":"c","name":"n","mailbox":{"endpoint":{"Imap":{"address":"a","address":"b",
+            "imap":{"host":"h","port":993,"security":"tls","user":"u"},
+            "smtp":{"host":"h","port":465,"security":"tls","user":"u"}}},"user":"u"}})",
+         false},
+        {R"({"server":"s","core":"c","name":"n","mailbox":{"endpoint":{"Imap":{"address":"a",
+            "imap":{"host":"h","port":993,"port":143,"security":"tls","user":"u"},
+            "smtp":{"host":"h","port":465,"security":"tls","user":"u"}}},"user":"u"}})",
+         false},
     };
     for (const Case& c : cases) {
         TEST_ROW(cases, c);
@@ -209,6 +220,21 @@ TEST(AccountsFile, RememberHideAndAFileThatDoesNotRead) {
     auto warnings = test_peer::take_warnings();
     ASSERT_FALSE(warnings.empty());
     EXPECT_EQ(warnings.back().message, "the accounts were not written");
+}
+
+// A wiped secret leaves no byte of it in its buffer, also when the string
+// was moved from, which keeps a short text where it was.
+TEST(Credentials, AWipedSecretLeavesNothingBehind) {
+    for (std::string secret : {std::string("heslo"), std::string(100, 'h')}) {
+        std::string moved = std::move(secret);
+        core_mail::net::wipe(secret);
+        core_mail::net::wipe(moved);
+        for (const std::string* s : {&secret, &moved}) {
+            EXPECT_TRUE(s->empty());
+            for (std::size_t i = 0; i < s->capacity(); ++i)
+                EXPECT_EQ(s->data()[i], '\0') << i;
+        }
+    }
 }
 
 TEST(Credentials, PasswordFromTheStore) {

@@ -40,7 +40,10 @@ TEST(JmapAnswers, ListsAndIdentities) {
     auto boxes = mail::read_mailboxes(value(R"({"list":[{"id":"MB1","name":"Inbox","role":"inbox"}]})"));
     ASSERT_TRUE(boxes.ok());
     EXPECT_EQ(boxes->at(0).role, "inbox");
-    EXPECT_EQ(mail::read_mailboxes(value(R"({"list":{}})")).error().kind, Error::Kind::Server);
+    EXPECT_EQ(mail::read_mailboxes(value(R"({"list":{}})")).error().text(),
+              "the mail server: invalid type: map, expected a sequence");
+    EXPECT_EQ(mail::read_mailboxes(value(R"({"list":null})")).error().text(),
+              "the mail server: invalid type: null, expected a sequence");
     EXPECT_FALSE(mail::read_mailboxes(value(R"({"list":[{"id":"MB1","name":"a"},{"name":"b"}]})")).ok());
     EXPECT_FALSE(mail::read_summaries(value(R"({"list":[{"id":"m1"}]})")).ok());
 

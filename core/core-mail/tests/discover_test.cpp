@@ -101,9 +101,15 @@ TEST(Discover, Autoconfig) {
     // The OAuth server is passed over; a missing user name is the address.
     EXPECT_EQ(found->smtp, (Server{"smtp2.example.cz", 465, Security::Tls, "jana@example.cz"}));
 
-    std::string too_far(kAutoconfig);
-    too_far.replace(too_far.find("+993"), 4, "99300");
-    EXPECT_FALSE(discover::parse_autoconfig(too_far, "jana@example.cz"));
+    // The port is a decimal number up to 65535, however many digits it has.
+    for (const auto& [port, read] : std::vector<std::pair<std::string, std::optional<std::uint16_t>>>{
+             {"000993", 993}, {"+0065535", 65535}, {"65536", std::nullopt}, {"99300", std::nullopt},
+             {"99999999999999999999", std::nullopt}}) {
+        std::string text(kAutoconfig);
+        text.replace(text.find("+993"), 4, port);
+        auto got = discover::parse_autoconfig(text, "jana@example.cz");
+        EXPECT_EQ(got ? std::optional<std::uint16_t>(got->imap.port) : std::nullopt, read) << port;
+    }
     EXPECT_FALSE(discover::parse_autoconfig("<clientConfig/>", "jana@example.cz"));
 }
 

@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <map>
 
+#include "mail_peers.hpp"
 #include "test_mail/dnsmasq.hpp"
 
 namespace {
@@ -219,6 +223,24 @@ TEST(Discovery, WithoutAResolverOnlyTheDomainsJmapAddressFollowsTheDocuments) {
 }
 
 // c-ares against dnsmasq: SRV and MX records as a real DNS server sends them.
+// A probe's name lookup is held to the probe's limit: one that does not end
+// in time is a probe that failed, at the limit.
+TEST(Discovery, AProbesNameLookupIsWithinItsLimit) {
+    std::uint16_t port = 0;
+    const int listener = mail_peers::loopback_listener(port, 4);
+    ASSERT_GE(listener, 0);
+    auto net = discover::system_net();
+    EXPECT_TRUE(net->connects("localhost", port, std::chrono::seconds(5)));
+    discover::testing::delay_probe_lookups(std::chrono::seconds(10));
+    const auto start = std::chrono::steady_clock::now();
+    const bool opened = net->connects("localhost", port, std::chrono::seconds(1));
+    const auto took = std::chrono::steady_clock::now() - start;
+    discover::testing::delay_probe_lookups(std::chrono::milliseconds(0));
+    ::close(listener);
+    EXPECT_FALSE(opened);
+    EXPECT_LT(took, std::chrono::seconds(5));
+}
+
 TEST(Discovery, SystemLookupsAgainstADnsServer) {
     test_mail::Dnsmasq dns({"--srv-host=_imaps._tcp.example.test,mail.example.test,9993,10,5",
                             "--srv-host=_imaps._tcp.example.test,backup.example.test,993,20,5",

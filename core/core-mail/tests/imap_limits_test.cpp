@@ -369,9 +369,8 @@ TEST_F(GivingWay, APageOfTheFolderClickedNowCutsTheStuckPageOfTheOneBefore) {
 }
 
 // The session's synchronisation, cut for the user, runs again behind the
-// user's operation: the status says the folders are being brought up to date
-// meanwhile, not that they are, and then the pass ends as usual.
-TEST_F(GivingWay, ACutSynchronisationRunsAgainAndSaysSoMeanwhile) {
+// user's operation, and then the pass ends as usual.
+TEST_F(GivingWay, ACutSynchronisationRunsAgainBehindTheUsersOperation) {
     OneStuckAnswer server;
     account::ImapSettings settings;
     settings.imap = {"127.0.0.1", server.port(), account::Security::Plain, "jana"};
@@ -398,7 +397,7 @@ TEST_F(GivingWay, ACutSynchronisationRunsAgainAndSaysSoMeanwhile) {
         else if (std::holds_alternative<session::event::Synced>(*e))
             seen.push_back("Synced");
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"Connecting", "Synced", "Ready"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Synced", "Ready"}));
     auto commands = server.commands();
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands[0], "SELECT \"Archiv\"\r\n");
@@ -495,9 +494,8 @@ TEST_F(ImapLimits, ALiteralShorterThanAnnouncedFailsThePage) {
 }
 
 // A pass held by a dripping answer, with nobody asking for anything else:
-// while it waits the status says the folders are being brought up to date,
-// and when the command is cut, what happened.
-TEST_F(ImapLimits, AStuckSynchronisationDoesNotCallTheFoldersCurrent) {
+// when the command is cut, the status says what happened.
+TEST_F(ImapLimits, AStuckSynchronisationEndsAtTheCommandLimit) {
     imap::TimeLimits fast;
     fast.command = 3s;
     imap::testing::set_time_limits(fast);
@@ -516,8 +514,7 @@ TEST_F(ImapLimits, AStuckSynchronisationDoesNotCallTheFoldersCurrent) {
             seen.push_back(st->kind == session::Status::Kind::Connecting ? "Connecting"
                            : st->kind == session::Status::Kind::Ready    ? "Ready"
                                                                          : "Trouble " + st->trouble->text());
-    EXPECT_EQ(seen, (std::vector<std::string>{
-                        "Connecting", "Trouble the mail server cannot be reached: the command did not finish"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Trouble the mail server cannot be reached: the command did not finish"}));
 }
 
 TEST_F(ImapLimits, AFloodOfUntaggedAnswersFailsTheCommandAndDropsTheConnection) {
@@ -596,6 +593,56 @@ TEST_F(ImapLimits, SendingDoesNotWaitForACommandThatHoldsTheConnection) {
     ASSERT_TRUE(sent.ok()) << sent.error().text();
     EXPECT_FALSE(waited);
     EXPECT_EQ(smtp.received().size(), before + 1);
+}
+
+// The Sent copy goes as a synchronising literal: a LITERAL- server refuses a
+// non-synchronising one over 4096 bytes, and the copy would be lost.
+TEST_F(ImapLimits, TheSentCopyWaitsForTheGoAheadOfALiteralMinusServer) {
+    auto& smtp = mail_peers::smtpd();
+    ASSERT_TRUE(smtp.running()) << smtp.why();
+    std::atomic<std::size_t> appended{0};
+    ScriptedServer server([&](ScriptedServer::Conn& c, int) {
+        sign_in(c, "IMAP4rev1 LITERAL-");
+        for (;;) {
+            std::string command = c.line();
+            if (command.empty())
+                return;
+            const std::string tag = tag_of(command);
+            const std::size_t open = command.rfind('{');
+            if (command.find(" APPEND ") != std::string::npos && open != std::string::npos) {
+                const std::size_t count = std::stoul(command.substr(open + 1));
+                if (command.ends_with("+}\r\n") && count > 4096) {
+                    c.send(tag + " BAD literal too big\r\n");
+                    continue;
+                }
+                c.send("+ go\r\n");
+                appended = c.bytes(count).size();
+                (void)c.line(); // the end of the command
+                c.send(tag + " OK appended\r\n");
+            } else if (command.find(" SELECT ") != std::string::npos) {
+                c.send("* OK [UIDVALIDITY 1]\r\n" + tag + " OK [READ-WRITE] selected\r\n");
+            } else if (command.find("UID SEARCH HEADER") != std::string::npos) {
+                c.send("* SEARCH 5\r\n" + tag + " OK found\r\n");
+            } else {
+                c.send(tag + " NO not here\r\n");
+            }
+        }
+    });
+    account::ImapSettings s;
+    s.address = "jana@example.org";
+    s.name = "Jana";
+    s.imap = {"127.0.0.1", server.port(), account::Security::Plain, "jana"};
+    s.smtp = {"127.0.0.1", smtp.plain_port(), account::Security::Plain, "jana"};
+    imap::Imap imap(s, "heslo");
+    mail::Draft draft;
+    draft.to = {{"petr@example.org", std::nullopt}};
+    draft.subject = "Dlouhá zpráva";
+    draft.text = std::string(6000, 'x');
+    const std::vector<mail::Mailbox> boxes = {{"Sent", "Sent", std::nullopt, "sent", 0, 0, 0}};
+    auto sent = imap.send({"jana@example.org", "Jana", "jana@example.org"}, draft, boxes);
+    ASSERT_TRUE(sent.ok()) << sent.error().text();
+    EXPECT_EQ(*sent, "1:5:Sent");
+    EXPECT_GT(appended.load(), 6000u);
 }
 
 TEST_F(ImapLimits, ListenerEndsAnAttemptOnARefusedIdleAndTriesAgain) {

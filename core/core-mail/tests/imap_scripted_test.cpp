@@ -270,9 +270,9 @@ TEST(ImapScripted, FolderNamesAServerWroteWrongly) {
         got.emplace_back(m.id, m.name);
     const std::vector<std::pair<std::string, std::string>> want = {
         {"INBOX", "Inbox"},
-        {"&AAA", "&AAA (chybně zapsaný název)"},
+        {"&AAA", "&AAA"},
         {"Projekty", "Projekty"},
-        {"Projekty/&Jjo!", "&Jjo! (chybně zapsaný název)"},
+        {"Projekty/&Jjo!", "&Jjo!"},
         {"Projekty/R&-D &AOE-", "R&D á"},
     };
     EXPECT_EQ(got, want);

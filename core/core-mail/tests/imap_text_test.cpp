@@ -90,8 +90,10 @@ TEST(ImapTexts, ReceiveTimes) {
     // A year the clock cannot hold is refused, not wrapped into another
     // century; the edges of its range still read.
     for (const char* outside : {"17-Jul-9446 02:44:25 -0700", " 1-Jan-2262 00:00:00 +0000", "31-Dec-1677 23:59:59 +0000",
-                                "1-Jan-2147483647 00:00:00 +0000", "1-Jan--5 00:00:00 +0000"})
+                                "1-Jan-2147483647 00:00:00 +0000", "1-Jan--5 00:00:00 +0000",
+                                "31-Feb-2024 12:00:00 +0000", "31-Apr-2024 12:00:00 +0000", "29-Feb-2023 12:00:00 +0000"})
         EXPECT_FALSE(imap::internal_date(outside)) << outside;
+    EXPECT_EQ(imap::utc_text(imap::internal_date("29-Feb-2024 12:00:00 +0000").value()), "2024-02-29T12:00:00Z");
     EXPECT_EQ(imap::received(fetch("* 1 FETCH (UID 1 INTERNALDATE \"31-Dec-2261 23:59:59 -1200\")\r\n")),
               "2262-01-01T11:59:59Z");
     EXPECT_EQ(imap::received(fetch("* 1 FETCH (UID 1 INTERNALDATE \" 1-Jan-1678 00:00:00 +1400\")\r\n")),

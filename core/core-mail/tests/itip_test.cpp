@@ -72,6 +72,7 @@ TEST(Itip, TimesRulesAndRefusals) {
         {"DTSTART;TZID=W. Europe Standard Time:20240105T090000\r\n", 1704445200},
         {"DTSTART;VALUE=DATE:20240105\r\n", 1704412800, true},
         {"DTSTART:20240105\r\n", 1704412800, true},
+        {"DTSTART;VALUE=DATE-TIME:20240105\r\n", 1704412800, true},
         {"DTSTART:20240105T0900\r\n", std::nullopt},
         {"DTSTART:20240230T090000Z\r\n", std::nullopt},
         {"DTSTART:20240105T090000Z\r\nDTEND:never\r\n", std::nullopt},
@@ -147,14 +148,14 @@ TEST(Itip, ReplyIsEscapedFoldedAndAnswersTheOrganizer) {
     EXPECT_NE(all_day.find("\r\nATTENDEE;CN=Jana;ROLE=REQ-PARTICIPANT;PARTSTAT=DECLINED:mailto:j@x\r\n"),
               std::string::npos);
 
-    // No common name without a name; no zone for times written in UTC.
+    // An empty common name without a name; no zone for times written in UTC.
     const std::string nameless = itip::reply(windows->event, "", "j@x", {PartStat::Accepted}, now);
-    EXPECT_NE(nameless.find("\r\nATTENDEE;ROLE=REQ-PARTICIPANT;PARTSTAT=ACCEPTED:mailto:j@x\r\n"), std::string::npos)
+    EXPECT_NE(nameless.find("\r\nATTENDEE;CN=;ROLE=REQ-PARTICIPANT;PARTSTAT=ACCEPTED:mailto:j@x\r\n"), std::string::npos)
         << nameless;
     EXPECT_EQ(nameless.find("VTIMEZONE"), std::string::npos);
     itip::CalendarEvent unnamed = invite->event;
     unnamed.organizer->first.clear();
-    EXPECT_NE(itip::reply(unnamed, "Jana", "j@x", {}, now).find("\r\nORGANIZER:mailto:petr@example.org\r\n"),
+    EXPECT_NE(itip::reply(unnamed, "Jana", "j@x", {}, now).find("\r\nORGANIZER;CN=:mailto:petr@example.org\r\n"),
               std::string::npos);
     // A night across the end of summer time: both rules it meets.
     auto across = itip::parse(calendar("DTSTART;TZID=Europe/Prague:20241026T230000\r\n"

@@ -137,6 +137,14 @@ TEST(JmapClient, SessionResources) {
              bare + "} {}",
          })
         EXPECT_FALSE(jmap::read_session(bad).ok()) << bad;
+    // The capabilities are an object: null or a list is a value of the wrong
+    // type, told with where the reading stopped.
+    for (const char* capabilities : {"null", "[]"}) {
+        auto wrong = jmap::read_session(bare + R"(,"capabilities":)" + capabilities + "}");
+        ASSERT_FALSE(wrong.ok()) << capabilities;
+        EXPECT_TRUE(wrong.error().starts_with("invalid type: ")) << wrong.error();
+        EXPECT_NE(wrong.error().find("expected a map at line 1 column "), std::string::npos) << wrong.error();
+    }
 }
 
 TEST(JmapClient, Answers) {

@@ -62,38 +62,37 @@ TEST(JmapRecords, MailboxesReadAndStored) {
 }
 
 TEST(JmapRecords, AnswersAndAccounts) {
-    const auto answers = [](std::string_view text) {
-        auto parsed = jsonkit::parse(text);
-        EXPECT_TRUE(parsed.ok()) << text;
-        return jmap::read_answers(*parsed);
+    const auto answers = [](std::string_view list) {
+        return jmap::read_response(std::string(R"({"methodResponses":)") + std::string(list) + R"(,"sessionState":"s"})");
     };
     auto a = answers(R"([["Mailbox/get",{"list":[],"state":"s"},"0"],["error",{"type":"x"},"1"]])");
     ASSERT_TRUE(a.ok()) << a.error();
-    ASSERT_EQ(a->size(), 2u);
-    EXPECT_EQ((*a)[1].name, "error");
-    EXPECT_EQ((*a)[1].call_id, "1");
-    EXPECT_EQ((*a)[0].arguments.get("state")->get_string(), "s");
-    EXPECT_FALSE(answers(R"({"a":1})").ok());
-    // A method response of another length: too short is an invalid length,
-    // a fourth value trailing text; the reader of a whole answer says the same.
+    ASSERT_EQ(a->list.size(), 2u);
+    EXPECT_EQ(a->list[1].name, "error");
+    EXPECT_EQ(a->list[1].call_id, "1");
+    EXPECT_EQ(a->list[0].arguments.get("state")->get_string(), "s");
+    // What is not a list of [name, arguments, call id] is refused in the
+    // reader's words, with where it stopped.
     struct Case {
-        const char* triple;
+        const char* list;
         const char* error;
     } cases[] = {
-        {R"([])", "invalid length 0, expected tuple struct Answer with 3 elements"},
-        {R"(["Mailbox/get"])", "invalid length 1, expected tuple struct Answer with 3 elements"},
-        {R"(["Mailbox/get",{}])", "invalid length 2, expected tuple struct Answer with 3 elements"},
-        {R"(["Mailbox/get",{},"0",1])", "trailing characters"},
+        {R"({"a":1})", "invalid type: map, expected a sequence at line 1 column 19"},
+        {R"([[]])", "invalid length 0, expected tuple struct Answer with 3 elements at line 1 column 22"},
+        {R"([["Mailbox/get"]])", "invalid length 1, expected tuple struct Answer with 3 elements at line 1 column 35"},
+        {R"([["Mailbox/get",{}]])",
+         "invalid length 2, expected tuple struct Answer with 3 elements at line 1 column 38"},
+        {R"([["Mailbox/get",{},"0",1]])", "trailing characters at line 1 column 42"},
+        {R"([[1,{},"0"]])", "invalid type: integer `1`, expected a string at line 1 column 22"},
+        {R"([["Mailbox/get",{},7]])", "invalid type: integer `7`, expected a string at line 1 column 39"},
+        {R"([["Mailbox/get",{},"0"],"x"])",
+         "invalid type: string \"x\", expected tuple struct Answer at line 1 column 46"},
     };
     for (const auto& c : cases) {
         TEST_ROW(cases, c);
-        const auto tree = answers(std::string("[") + c.triple + "]");
-        ASSERT_FALSE(tree.ok());
-        EXPECT_EQ(tree.error().rfind(c.error, 0), 0u) << tree.error();
-        const auto whole =
-            jmap::read_response(std::string(R"({"methodResponses":[)") + c.triple + R"(],"sessionState":"s"})");
-        ASSERT_FALSE(whole.ok());
-        EXPECT_EQ(whole.error().rfind(c.error, 0), 0u) << whole.error();
+        const auto read = answers(c.list);
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error(), c.error);
     }
 
     // The session's accounts, as its reader reads them.

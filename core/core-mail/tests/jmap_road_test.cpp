@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "core_mail/backend.hpp"
 #include "core_mail/jmap_client.hpp"
@@ -15,6 +16,7 @@
 #include "jsonkit/write.hpp"
 #include "mail_peers.hpp"
 #include "test_mail/jmap.hpp"
+#include "test_peer/server.hpp"
 
 namespace {
 
@@ -551,6 +553,40 @@ TEST_F(JmapRoad, NoTemplateVariableChoosesTheServer) {
     EXPECT_TRUE(elsewhere.requests().empty()) << elsewhere.requests().front().target << " "
                                               << elsewhere.requests().front().header("authorization").value_or("");
     EXPECT_TRUE(sixty->requests().empty()) << sixty->requests().front().header("authorization").value_or("");
+}
+
+} // namespace
+
+namespace {
+
+// An upload has its 300 s for the whole exchange: a server that takes longer
+// than the other requests' silence limit to answer after the file is still
+// waited for, where an API request is given up.
+TEST(JmapUpload, AnAnswerLongInComingIsWaitedFor) {
+    test_peer::Server server;
+    const auto held = [](std::string body) {
+        return [body](const test_peer::Request&) {
+            std::this_thread::sleep_for(900ms);
+            return test_peer::Response::json(200, body);
+        };
+    };
+    server.on("POST", "/u/A/", held(R"({"accountId":"A","blobId":"B7","type":"text/plain","size":1})"));
+    server.on("POST", "/api/", held(R"({"methodResponses":[],"sessionState":"s"})"));
+    jmap::Session session;
+    session.username = "u";
+    session.api_url = server.base_url() + "/api/";
+    session.upload_url = server.base_url() + "/u/{accountId}/";
+    session.download_url = server.base_url() + "/d/{accountId}/{blobId}";
+    session.state = "s";
+    auto client = jmap::testing::Unchecked::client(session, jmap::Auth::basic("jana", "heslo"), server.base_url());
+    jmap::testing::set_stall(300ms);
+    auto uploaded = client.upload("A", "x", "text/plain");
+    auto called = client.call({std::string(jmap::kMail)}, {});
+    jmap::testing::set_stall(60s);
+    ASSERT_TRUE(uploaded.ok()) << uploaded.error().text();
+    EXPECT_EQ(*uploaded, "B7");
+    ASSERT_FALSE(called.ok());
+    EXPECT_EQ(called.error().kind, Error::Kind::Unreachable) << called.error().text();
 }
 
 } // namespace

@@ -66,24 +66,6 @@ TEST(Outbox, FailuresAtTheCacheBoundary) {
     EXPECT_EQ(mail::created_draft(std::nullopt).error().text(), "the mail server: the draft was not made");
     EXPECT_EQ(mail::created_draft(std::string("d1")).value(), "d1");
 
-    // A stored body that breaks off inside an object: the text ends where
-    // the input ended.
-    auto broken = cache::body_error(jsonkit::from_text<jsonkit::Value>("{\"id\": [1,"));
-    ASSERT_FALSE(broken);
-    EXPECT_EQ(broken.error().kind, Error::Kind::LocalCopy);
-    EXPECT_EQ(broken.error().text(), "the local copy: EOF while parsing a value at line 1 column 10");
-    // A failure without a position is the bare message.
-    auto bare = cache::body_error(core_base::Result<int, jsonkit::Error>(core_base::err(jsonkit::Error{"invalid type", 0, 0})));
-    EXPECT_EQ(bare.error().text(), "the local copy: invalid type");
-    auto read = cache::body_error(jsonkit::from_text<jsonkit::Value>("{\"id\": \"m1\"}"));
-    ASSERT_TRUE(read);
-    ASSERT_NE(read->get("id"), nullptr);
-    EXPECT_EQ(*read->get("id")->as_string(), "m1");
-
-    EXPECT_EQ(cache::store_text(core_base::Result<int, std::string>(core_base::err(std::string("database is locked"))))
-                  .error(),
-              "database is locked");
-    EXPECT_EQ(cache::store_text(core_base::Result<std::string, std::string>(std::string("row"))).value(), "row");
 }
 
 TEST(Outbox, SendsOverJmapWithPicturesAndFilesInOrder) {

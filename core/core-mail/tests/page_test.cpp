@@ -173,7 +173,11 @@ TEST(MailPage, JmapAnswersAreTakenAsTheServerMeantThem) {
              Broken{answers(R"({"ids":null})", got), Error::server("ids: invalid type: null, expected a sequence")},
              Broken{answers(R"({"total":3})", got), Error::server("missing field `ids`")},
              Broken{answers(R"({"ids":[]})", R"({"state":"e7","list":[{"id":"m1"}]})"),
-                    Error::server("list: missing field `threadId`")},
+                    Error::server("missing field `threadId`")},
+             Broken{answers(R"({"ids":[]})", R"({"state":"e7"})"),
+                    Error::server("invalid type: null, expected a sequence")},
+             Broken{answers(R"({"ids":[]})", R"({"state":"e7","list":{}})"),
+                    Error::server("invalid type: map, expected a sequence")},
              Broken{answers(R"({"ids":[]})", R"({"list":[]})"), Error::server("no state")},
              Broken{R"({"methodResponses":[["error",{"type":"unsupportedFilter"},"0"],["Email/get",{},"1"]],)"
                     R"("sessionState":"s"})",

@@ -41,6 +41,9 @@ TEST(Rules, StoredFormAndWhatReadersSkip) {
         R"({"id":"1","name":"n","enabled":true,"conditions":[],"actions":[{"Flag":null,"MarkRead":null}]})",
         R"({"id":"1","name":"n","enabled":true,"conditions":[],"actions":["flag"]})",
         R"({"id":"1","id":"2","name":"n","enabled":true,"conditions":[],"actions":[]})",
+        // A condition or an action given twice in one object.
+        R"({"id":"1","name":"n","enabled":true,"conditions":[{"FromContains":"a","FromContains":"b"}],"actions":[]})",
+        R"({"id":"1","name":"n","enabled":true,"conditions":[],"actions":[{"MoveTo":"x","MoveTo":"y"}]})",
     };
     for (const char* b : bad)
         EXPECT_FALSE(read_rule(b).ok()) << b;

@@ -79,6 +79,13 @@ TEST(Saving, DownloadsFolderFromTheDesktopElseHome) {
     std::filesystem::create_directories(h / "cfg");
     home.dir.file("cfg/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"" + (h / "abs").string() + "\"\n");
     EXPECT_EQ(mail::downloads_folder(), h / "abs");
+    // Without a home: in the temporary folder.
+    home.env.unset("XDG_CONFIG_HOME");
+    home.env.unset("HOME");
+    test_peer::TempDir tmp("sevo-tmp");
+    home.env.set("TMPDIR", tmp.path().string());
+    EXPECT_EQ(mail::downloads_folder(), tmp.path() / "Downloads");
+    EXPECT_TRUE(std::filesystem::is_directory(tmp.path() / "Downloads"));
 }
 
 TEST(Saving, AttachmentFromJmapSavedTwice) {

@@ -32,6 +32,19 @@ public:
         std::string line() {
             return test_peer::next_line(fd, buf);
         }
+        // The next `n` bytes the client sent (fewer when it closed).
+        std::string bytes(std::size_t n) {
+            while (buf.size() < n) {
+                char chunk[4096];
+                const ssize_t got = ::read(fd, chunk, sizeof chunk);
+                if (got <= 0)
+                    break;
+                buf.append(chunk, static_cast<std::size_t>(got));
+            }
+            std::string out = buf.substr(0, n);
+            buf.erase(0, out.size());
+            return out;
+        }
         // Until the client closes the connection.
         void drain() {
             while (!line().empty()) {

@@ -35,6 +35,13 @@ struct Refusing final : account::Credentials {
     }
 };
 
+// A provider that throws: a failure no pass expects.
+struct Throwing final : account::Credentials {
+    core_base::Result<account::Grant, account::Denied> grant() const override {
+        throw std::runtime_error("the keyring fell over");
+    }
+};
+
 // The test server's own account, signed in with its password.
 struct Basic final : account::Credentials {
     std::string endpoint;
@@ -152,6 +159,25 @@ TEST_F(SessionTest, ARefusedSignInWaitsAndEndsWithItsHandle) {
     for (int i = 0; i < 100 && channel.use_count() > 2; ++i)
         std::this_thread::sleep_for(20ms);
     EXPECT_EQ(channel.use_count(), 2); // the receiver and this test
+}
+
+// A failure thrown inside one account's session ends that session only: the
+// program and the other account go on, and the journal says why.
+TEST_F(SessionTest, AFailureThrownEndsOnlyItsOwnSession) {
+    (void)test_peer::take_warnings();
+    auto [thrown, thrown_events] = session::Session::start("a1", "Účet", *cache_, std::make_shared<Throwing>());
+    auto [other, other_events] = session::Session::start("a2", "Druhý", *cache_, std::make_shared<Refusing>());
+    EXPECT_TRUE(reaches(other_events, "Trouble the sign-in ran out"));
+    std::vector<test_peer::Warning> warnings;
+    EXPECT_TRUE(test_peer::eventually([&] {
+        for (auto& w : test_peer::take_warnings())
+            warnings.push_back(std::move(w));
+        return !warnings.empty();
+    })) << "no warning of the session that ended";
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].target, "core_mail::session");
+    EXPECT_EQ(warnings[0].message, "the session ended on a failure");
+    EXPECT_EQ(warnings[0].fields.at(0).second, "the keyring fell over");
 }
 
 TEST_F(SessionTest, ConnectsSynchronisesAndSendsItsQueue) {
@@ -319,8 +345,9 @@ TEST_F(SessionTest, AServerThatNeverSettlesIsAskedAgainAfterGrowingWaits) {
     auto provider = std::make_shared<Basic>();
     provider->endpoint = server_.endpoint();
     auto [s, events] = session::Session::start("a1", "Účet", *cache_, provider);
-    // The folders are not told current while the server has more.
-    EXPECT_EQ(read(events, 5), (std::vector<std::string>{"Mailboxes", "Outbox 0", "Connecting", "Connected", "Connecting"}));
+    // The pass went through: the folders are current, and what the server
+    // still has comes with the pass that follows.
+    EXPECT_EQ(read(events, 5), (std::vector<std::string>{"Mailboxes", "Outbox 0", "Connecting", "Connected", "Ready"}));
     // The pass of the sign-in and the one that follows it after its wait.
     const auto end = std::chrono::steady_clock::now() + 120s;
     while (changes_asked(server_) - before < 4 && std::chrono::steady_clock::now() < end)

@@ -141,6 +141,16 @@ TEST_F(SmtpServer, WhatMayGoLaterFromTheOutbox) {
     }
 }
 
+// An account whose user name is empty still signs in, with that name.
+TEST_F(SmtpServer, AnEmptyUserNameSignsIn) {
+    auto t = smtp::transport({"localhost", smtpd_->tls_port(), account::Security::Tls, ""}, "heslo");
+    ASSERT_TRUE(t.ok());
+    auto sent = smtp::send(*t, "jana@example.org", {"petr@example.org"}, "Subject: hi\r\n\r\nbody\r\n");
+    EXPECT_TRUE(sent.ok()) << sent.error().text();
+    EXPECT_EQ(smtp::check({"localhost", smtpd_->tls_port(), account::Security::Tls, ""}, "spatne").error(),
+              Error::sign_in_refused());
+}
+
 TEST_F(SmtpServer, CheckSignsInAndSendsNothing) {
     std::size_t before = smtpd_->received().size();
     EXPECT_TRUE(smtp::check({"localhost", smtpd_->tls_port(), account::Security::Tls, "jana"}, "heslo").ok());

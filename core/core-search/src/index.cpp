@@ -66,13 +66,32 @@ std::optional<std::string> fragment(const query::Term& term) {
 
 } // namespace
 
+namespace {
+// The columns as a bracketed list of quoted names: ["subject", "body"].
+std::string quoted_list(const std::vector<std::string>& names) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            out += ", ";
+        out += '"';
+        for (char c : names[i]) {
+            if (c == '"' || c == '\\')
+                out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    return out + "]";
+}
+} // namespace
+
 core_base::Result<Index, std::string> Index::make(std::string table, std::vector<std::string> columns,
                                                   std::shared_ptr<sql::Pool> pool) {
-    if (!plain_name(table))
-        return core_base::err(table + " cannot be an index of " + table);
+    bool refused = !plain_name(table);
     for (const std::string& c : columns)
-        if (!plain_name(c) || c == "id" || c == "scope" || c == "tags" || c == "at")
-            return core_base::err(c + " cannot be an index of " + table);
+        refused = refused || !plain_name(c) || c == "id" || c == "scope" || c == "tags" || c == "at";
+    if (refused)
+        return core_base::err(table + " cannot be an index of " + quoted_list(columns));
     Index x;
     x.table_ = std::move(table);
     x.columns_ = std::move(columns);

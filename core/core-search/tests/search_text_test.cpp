@@ -117,11 +117,21 @@ TEST(SearchFold, Highlight) {
 }
 
 TEST(SearchIndex, NamesItRefuses) {
-    for (const auto& [table, column] : std::vector<std::pair<std::string, std::string>>{
-             {"Mail", "body"}, {"", "body"}, {"mail", "id"}, {"mail", "tags"}, {"mail", "bo-dy"}, {"mail", ""}}) {
-        auto made = index::Index::make(table, {"subject", column}, nullptr);
-        ASSERT_FALSE(made.ok()) << table << " " << column;
-        EXPECT_NE(made.error().find(" cannot be an index of "), std::string::npos);
+    struct Case {
+        std::string table, column, error;
+    } cases[] = {
+        {"Mail", "body", R"(Mail cannot be an index of ["subject", "body"])"},
+        {"", "body", R"( cannot be an index of ["subject", "body"])"},
+        {"mail", "id", R"(mail cannot be an index of ["subject", "id"])"},
+        {"mail", "tags", R"(mail cannot be an index of ["subject", "tags"])"},
+        {"mail", "bo-dy", R"(mail cannot be an index of ["subject", "bo-dy"])"},
+        {"mail", "", R"(mail cannot be an index of ["subject", ""])"},
+        {"mail", "a\"b\\", R"(mail cannot be an index of ["subject", "a\"b\\"])"},
+    };
+    for (const Case& c : cases) {
+        auto made = index::Index::make(c.table, {"subject", c.column}, nullptr);
+        ASSERT_FALSE(made.ok()) << c.table << " " << c.column;
+        EXPECT_EQ(made.error(), c.error);
     }
 }
 

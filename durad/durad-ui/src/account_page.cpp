@@ -28,6 +28,7 @@ void signature_loaded(const gui::Entity<richtext::RichText>& editor, const std::
     // No signature: a new document, whose built-in styles headings and
     // quoting apply.
     scribola_doc::Document doc = html ? richtext_model::html::read(*html) : scribola_doc::Document::new_();
+    // The editor's own styles lie under what the HTML sets, as in a message.
     richtext_model::default_styles(doc);
     editor.update(app, [&](richtext::RichText& rt, richtext::RichText::Cx& cx) {
         rt.model.load(std::move(doc));
@@ -72,8 +73,10 @@ void save_signature(MailWindow& mw, MailWindow::Cx& cx) {
     const account::Account& a = account->read(cx.app);
     const auto& model = mw.signature.read(cx.app).model;
     std::string html = model.is_empty() ? std::string() : richtext_model::html::write(model.session().document, false).html;
-    auto save = runtime::Runtime::global(cx.app).spawn(
-        [cache = a.cache, id = a.id, html = std::move(html)] { return core_mail::signature::save(cache, id, html); });
+    // The engine's own text of a failure: the journal gets it, nothing shows.
+    auto save = runtime::Runtime::global(cx.app).spawn([cache = a.cache, id = a.id, html = std::move(html)] {
+        return window::detail::logged_text(core_mail::signature::save(cache, id, html));
+    });
     runtime::run<void>(cx.app, save, [](runtime::Outcome<void> outcome, gui::App&) {
         signature_kept(outcome ? std::nullopt : std::optional<std::string>(outcome.error()));
     }).detach();

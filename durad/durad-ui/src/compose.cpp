@@ -169,6 +169,9 @@ void Compose::clear_note(Cx& cx) {
 
 void Compose::load_body(const std::string& html, Cx& cx) {
     scribola_doc::Document doc = richtext_model::html::read(html);
+    // The editor's own styles (font, size, Czech for unmarked text) lie under
+    // what the HTML sets, so that a loaded body proofs and looks like a typed
+    // one.
     richtext_model::default_styles(doc);
     body.update(cx.app, [&](richtext::RichText& rt, richtext::RichText::Cx& rcx) {
         rt.model.load(std::move(doc));
@@ -341,10 +344,6 @@ void Compose::attach_files(Cx& cx) {
     });
 }
 
-namespace {
-constexpr std::string_view kNotAttached = "Soubor nelze připojit: ";
-} // namespace
-
 void Compose::attach_paths(const std::vector<std::string>& paths, Cx& cx) {
     // The files are looked at on the mail runtime, never on the UI thread
     // (a folder on a slow or gone network share would hold the window).
@@ -365,17 +364,13 @@ void Compose::attach_paths(const std::vector<std::string>& paths, Cx& cx) {
         if (!picks)
             return;
         (void)self.update(app, [&](Compose& c, Cx& ccx) {
-            std::optional<std::string> failed;
+            // A later failure replaces the note; a success leaves it, as it
+            // names another file than the one that went in.
             for (auto& picked : *picks)
                 if (picked)
                     c.attachments.push_back(std::move(*picked));
                 else
-                    failed = std::string(kNotAttached) + picked.error();
-            if (failed)
-                c.note = std::make_shared<const std::string>(std::move(*failed));
-            else if (c.note && *c.note && (*c.note)->starts_with(kNotAttached))
-                // An earlier file's failure no longer stands once files went in.
-                c.note.reset();
+                    c.note = std::make_shared<const std::string>("Soubor nelze připojit: " + picked.error());
             ccx.notify();
         });
     }).detach();

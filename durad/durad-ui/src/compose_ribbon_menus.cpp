@@ -90,6 +90,8 @@ void spacing_menu(kit::PopupMenu& menu, const Body& body, float spacing) {
         menu.entry(spacing_label(f), run(body, Command::line_spacing(f))).checked(std::fabs(spacing - f) < 0.01f);
 }
 
+// The ribbon's split button lists the three options alone; the heading
+// belongs to the editor's own context menu.
 void paste_menu(kit::PopupMenu& menu, const Body& body) {
     for (std::uint8_t option = 0; option < 3; ++option)
         menu.entry(richtext::paste_option_label(option), [body, option](gui::Window& w, gui::App& app) {
@@ -254,7 +256,7 @@ gui::AnyElement style_gallery(const std::optional<std::string>& current, const B
     auto swatch = [&](const TableStyle& s) {
         const gui::Hsla line = gui::rgb(s.line);
         auto fill = [&](std::optional<std::uint32_t> hex) { return hex ? gui::rgb(*hex) : plain; };
-        auto stripes = gui::div().flex_col().border(1).border_color(line);
+        auto stripes = gui::div().id(std::string(s.id) + "-stripes").flex_col();
         for (gui::Hsla f : {fill(s.header), fill(s.band), plain, fill(s.band)})
             stripes.child(gui::div().h(5).flex_none().bg(f).border_b(1).border_color(line));
         return gui::div()
@@ -265,8 +267,7 @@ gui::AnyElement style_gallery(const std::optional<std::string>& current, const B
             .p(2)
             .border(1)
             .rounded(kit::base(app).radius)
-            // Framed as the grid's lit cells are: one highlight border for both.
-            .border_color(kit::col(current && *current == s.id ? c.ring : c.border))
+            .border_color(kit::col(current && *current == s.id ? c.selection : c.border))
             .tooltip(s.name)
             .cursor_pointer()
             .on_click([body, id = std::string(s.id)](const gui::ClickEvent&, gui::Window& w, gui::App& a) {

@@ -108,6 +108,8 @@ void Compose::send(Cx& cx) {
             if (!connected || *outcome == Delivered::Queued)
                 c.account.read(ccx.app).send_outbox();
             else
+                // A message sent directly is filed into Sent by the server
+                // or the send; the pass brings that copy into the list.
                 c.account.read(ccx.app).synchronise();
             if (c.window) {
                 const gui::WindowId id = *c.window;

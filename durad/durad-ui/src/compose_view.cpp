@@ -185,17 +185,6 @@ gui::AnyElement Compose::render(gui::Window& window, Cx& cx) {
         look::pad_x(line, 0.75f);
         look::pad_y(line, 0.25f);
         root.child(std::move(line));
-    } else if (sending) {
-        // A server may take up to its time limit to answer: the window says
-        // at once that the message is on its way, not only by a greyed button.
-        auto line = gui::div()
-                        .id("compose-sending")
-                        .flex_none()
-                        .text_size(gui::rems(0.875f))
-                        .child(gui::text("Zpráva se odesílá…"));
-        look::pad_x(line, 0.75f);
-        look::pad_y(line, 0.25f);
-        root.child(std::move(line));
     }
     auto content = gui::div()
                        .id("compose-body")

@@ -14,8 +14,6 @@ namespace durad_ui::window {
 
 namespace {
 
-using commands::Command;
-using commands::ready;
 using Changes = std::vector<core_mail::labels::Change>;
 
 // What the message menu needs of its row, read once the row is selected.
@@ -36,7 +34,7 @@ std::optional<RowFacts> select_row(MailWindow& mw, const std::string& id, MailWi
 // was opened for: a menu left open while another row got selected does not
 // answer that other message.
 void answer_entry(kit::PopupMenu& menu, const WindowHandle& handle, const std::string& id, const char* label,
-                  const char* icon, const gui::Action& action, Command command) {
+                  const char* icon, const gui::Action& action) {
     std::shared_ptr<const gui::Action> act(action.boxed_clone());
     menu.entry(label,
                [handle, id, act](gui::Window& w, gui::App& app) {
@@ -47,8 +45,7 @@ void answer_entry(kit::PopupMenu& menu, const WindowHandle& handle, const std::s
                    if (shown && shown->summary.id == id)
                        dispatch(handle, *act, w, app);
                })
-        .icon(icon)
-        .disabled(!ready(command));
+        .icon(icon);
 }
 
 void action_entry(kit::PopupMenu& menu, const WindowHandle& handle, std::string label, const char* icon,
@@ -61,9 +58,8 @@ void action_entry(kit::PopupMenu& menu, const WindowHandle& handle, std::string 
 
 void label_entry(kit::PopupMenu& menu, const WindowHandle& handle, std::string label, Changes changes) {
     menu.entry(std::move(label), on_window(handle, [changes](MailWindow& m, gui::Window&, MailWindow::Cx& cx) {
-             commands::label_selected(m, changes, cx);
-         }))
-        .disabled(!ready(Command::Label));
+             m.label_selected(changes, cx);
+         }));
 }
 
 // An entry that is drawn but never acts.
@@ -110,18 +106,18 @@ void message_menu(const WindowHandle& handle, const std::string& id, kit::PopupM
 
 void message_entries(const WindowHandle& handle, const std::string& id, bool read, bool archivable,
                      kit::PopupMenu& menu) {
-    answer_entry(menu, handle, id, "Odpovědět", "reply", Reply{}, Command::Reply);
-    answer_entry(menu, handle, id, "Odpovědět všem", "reply-all", ReplyAll{}, Command::ReplyAll);
-    answer_entry(menu, handle, id, "Přeposlat", "forward", Forward{}, Command::Forward);
+    answer_entry(menu, handle, id, "Odpovědět", "reply", Reply{});
+    answer_entry(menu, handle, id, "Odpovědět všem", "reply-all", ReplyAll{});
+    answer_entry(menu, handle, id, "Přeposlat", "forward", Forward{});
     separate(menu);
     action_entry(menu, handle, read ? "Označit jako nepřečtené" : "Označit jako přečtené", read ? "mail" : "mail-open",
-                 ToggleRead{}, !ready(Command::ToggleRead));
+                 ToggleRead{}, false);
     menu.submenu("Zpráva k vyřízení",
                  [handle](kit::PopupMenu& sub, gui::Window&, gui::App&) { follow_up_menu(handle, sub); })
         .icon("flag");
     separate(menu);
-    action_entry(menu, handle, "Archivovat", "archive", Archive{}, !archivable || !ready(Command::Archive));
-    action_entry(menu, handle, "Odstranit", "trash", Delete{}, !ready(Command::Delete));
+    action_entry(menu, handle, "Archivovat", "archive", Archive{}, !archivable);
+    action_entry(menu, handle, "Odstranit", "trash", Delete{}, false);
 }
 
 void follow_up_menu(const WindowHandle& handle, kit::PopupMenu& menu) {
@@ -147,9 +143,8 @@ void move_menu(const WindowHandle& handle, const std::vector<std::pair<core_mail
     for (const auto& target : targets)
         menu.entry(target.second, on_window(handle, [box = target.first](MailWindow& m, gui::Window&,
                                                                           MailWindow::Cx& cx) {
-                 commands::move_to(m, box, cx);
-             }))
-            .disabled(!ready(Command::Move));
+                 m.move_to(box, cx);
+             }));
 }
 
 void filter_menu(const WindowHandle& handle, bool flagged_only, kit::PopupMenu& menu) {
@@ -161,7 +156,9 @@ void filter_menu(const WindowHandle& handle, bool flagged_only, kit::PopupMenu& 
 }
 
 void new_menu(const WindowHandle& handle, kit::PopupMenu& menu) {
-    action_entry(menu, handle, "E-mailová zpráva", "", NewMail{}, !ready(Command::NewMail));
+    // A new message, not the answer to the one shown: that would do nothing
+    // with no message open.
+    action_entry(menu, handle, "E-mailová zpráva", "", NewMail{}, false);
     inert(menu, "Schůzka");
 }
 

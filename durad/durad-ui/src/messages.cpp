@@ -68,17 +68,13 @@ runtime::Join<Page> server_search_task(runtime::Runtime& rt, mail::Backend backe
 namespace {
 // The start of the list's note when its folder could not be read.
 constexpr std::string_view kNotLoaded = "Zprávy se nepodařilo načíst. ";
-// A refresh brings at most this many of the newest entries from the server:
-// older rows the list shows were fetched by later pages, and the session's
-// passes keep them in step.
-constexpr std::uint64_t kRefreshedFromServer = 60;
 } // namespace
 
 runtime::Join<Page> refresh_task(runtime::Runtime& rt, mail::Backend backend, core_mail::cache::Cache cache,
                                  std::string account, std::string folder, std::uint64_t limit) {
     return rt.spawn([backend = std::move(backend), cache = std::move(cache), account = std::move(account),
                      folder = std::move(folder), limit]() mutable -> core_base::Result<Page, Error> {
-        auto fetched = core_mail::sync::page(backend, cache, account, folder, 0, kRefreshedFromServer);
+        auto fetched = core_mail::sync::page(backend, cache, account, folder, 0, limit);
         if (!fetched)
             return core_base::err(std::move(fetched.error()));
         // Read back from the cache, so that labels kept locally lie over
@@ -86,13 +82,7 @@ runtime::Join<Page> refresh_task(runtime::Runtime& rt, mail::Backend backend, co
         auto cached = cache.page(account, folder, 0, limit);
         if (!cached)
             return core_base::err(std::move(cached.error()));
-        // The folder's count as the server has it now, from a page of one.
-        mail::ListQuery whole;
-        whole.folder = folder;
-        auto counted = mail::page(backend, whole, 0, 1);
-        if (!counted)
-            return core_base::err(std::move(counted.error()));
-        return Page{std::move(*cached), counted->total};
+        return Page{std::move(*cached), fetched->total};
     });
 }
 

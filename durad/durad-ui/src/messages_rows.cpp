@@ -168,7 +168,8 @@ gui::AnyElement row(const MessageList& l, const mail::Summary& s, gui::App& app)
 // come from a copy of the sections, rows are read from the list itself.
 class Rows final : public kit::ListDelegate {
 public:
-    Rows(gui::Entity<MessageList> list, const MessageList& l) : list_(std::move(list)), loading_(l.loading) {
+    Rows(gui::Entity<MessageList> list, const MessageList& l)
+        : list_(std::move(list)), loading_(l.loading), has_menu_(l.context_menu != nullptr) {
         for (const Section& s : l.sections)
             spans_.push_back({s.start, s.end});
     }
@@ -228,10 +229,6 @@ public:
             box.child(std::move(inner).child(gui::text(*l.note)));
         } else if (!l.loading && l.folder) {
             box.child(gui::text(l.query ? "Nic nenalezeno" : "Žádné zprávy"));
-        } else if (l.folder) {
-            // A blank list would read as nothing there while the server
-            // still owes the page.
-            box.child(gui::text("Načítání zpráv…"));
         }
         return gui::AnyElement(std::move(box));
     }
@@ -266,6 +263,9 @@ public:
     }
 
     kit::MenuBuilder context_menu(kit::IndexPath ix) override {
+        // Without a menu of the list's owner, rows have none.
+        if (!has_menu_)
+            return {};
         return [list = list_, ix](kit::PopupMenu& menu, gui::Window& window, gui::App& app) {
             const MessageList& l = list.read(app);
             const auto at = index_of(l, ix);
@@ -288,6 +288,7 @@ private:
     gui::Entity<MessageList> list_;
     std::vector<std::pair<std::size_t, std::size_t>> spans_;
     bool loading_ = false;
+    bool has_menu_ = false;
 };
 
 } // namespace

@@ -43,6 +43,8 @@ std::string data_address(const std::string& kind, std::string base64) {
     return base64;
 }
 
+// The user reads the Czech words of a failure, as every text of the mail
+// views is the mail client's own; the engine's text goes to the journal.
 std::string shown_error(const Error& error) {
     SEVO_INFO("durad_ui::reading", "a message did not open", {{"error", error.text()}});
     return error.kind == Error::Kind::NoSuchMessage ? kNotOffline : account::words(error);
@@ -206,6 +208,7 @@ runtime::Join<void> save_attachment_to_task(runtime::Runtime& rt, mail::Backend 
     });
 }
 
+// The sent message's id goes unused: nothing of the pane reads it.
 runtime::Join<void> send_answer(runtime::Runtime& rt, mail::Backend backend, mail::Identity identity,
                                 std::vector<mail::Mailbox> mailboxes, mail::Draft reply) {
     return rt.spawn([backend = std::move(backend), identity = std::move(identity), mailboxes = std::move(mailboxes),

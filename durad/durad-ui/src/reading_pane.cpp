@@ -189,11 +189,15 @@ void ReadingPane::save_attachment(std::size_t index, Cx& cx) {
     auto file = std::move(wanted->first);
     auto backend = std::move(wanted->second);
     // The dialog starts in the downloads folder, which is looked up (and
-    // made) on the mail runtime first.
+    // made) on the mail runtime first: a slow or gone network home would
+    // otherwise hold the window.
     on_pane(cx, downloads_folder_task(runtime::Runtime::global(cx.app)),
             [file, backend](ReadingPane&, runtime::Outcome<std::filesystem::path> folder, Cx& fc) {
                 if (!folder) return;
                 auto pane = fc.weak_entity();
+                // The proposed name is made safe first: a name from the message
+                // with "/" or control characters would point the dialog at
+                // another folder, or fail.
                 fc.app.prompt_for_new_path(
                     *folder, mail::file_name(file_label(file), "priloha"),
                     [pane, file, backend](std::optional<std::filesystem::path> path, gui::App& app) {

@@ -11,14 +11,13 @@
 #include "durad_ui/actions.hpp"
 #include "durad_ui/menus.hpp"
 #include "durad_ui/ribbon.hpp"
+#include "durad_ui/rules.hpp"
 #include "menus_dispatch.hpp"
 
 namespace durad_ui::window {
 
 namespace {
 
-using commands::Command;
-using commands::ready;
 using ribbon::large;
 using ribbon::small;
 
@@ -64,11 +63,11 @@ bool has(const std::optional<core_mail::mail::Summary>& row, const char* keyword
 }
 
 // A button that runs a named action of the window, disabled when the state
-// does not allow it or the window does not act on it yet.
-kit::Button acting(kit::Button b, std::string label, const gui::Action& action, Command command, bool allowed,
+// does not allow it.
+kit::Button acting(kit::Button b, std::string label, const gui::Action& action, bool allowed,
                    const WindowHandle& handle) {
     b.tooltip(std::move(label), action);
-    if (!allowed || !ready(command))
+    if (!allowed)
         return std::move(b).disabled();
     std::shared_ptr<const gui::Action> act(action.boxed_clone());
     return std::move(b).on_click([handle, act](gui::Window& w, gui::App& app) { dispatch(handle, *act, w, app); });
@@ -107,8 +106,7 @@ gui::AnyElement home_ribbon(MailWindow& mw, bool compact, gui::Window&, MailWind
     };
 
     auto new_group = ribbon::group(
-        "Nový", home_items(acting(large("new-mail", "square-pen", "Nový e-mail"), "Nový e-mail", NewMail{},
-                                  Command::NewMail, s.any_account, handle),
+        "Nový", home_items(acting(large("new-mail", "square-pen", "Nový e-mail"), "Nový e-mail", NewMail{}, s.any_account, handle),
                            menu_button("new-items", large("new-items", "mail-plus", "Nové položky"), !s.any_online,
                                        [handle](kit::PopupMenu& m, gui::Window&, gui::App&) { new_menu(handle, m); })), app);
 
@@ -116,17 +114,16 @@ gui::AnyElement home_ribbon(MailWindow& mw, bool compact, gui::Window&, MailWind
         "Odstranit",
         home_items(ribbon::stack(placeholder("ignore", "eye-off", "Ignorovat"), placeholder("clean-up", "eraser", "Vyčistit"),
                                  placeholder("junk", "shield-alert", "Nevyžádaná pošta")),
-                   acting(large("delete", "trash", "Odstranit"), "Odstranit", Delete{}, Command::Delete, row, handle),
-                   acting(large("archive", "archive", "Archivovat"), "Archivovat", Archive{}, Command::Archive,
+                   acting(large("delete", "trash", "Odstranit"), "Odstranit", Delete{}, row, handle),
+                   acting(large("archive", "archive", "Archivovat"), "Archivovat", Archive{},
                           row && s.archive, handle)), app);
 
     auto reply_group = ribbon::group(
         "Odpovědět",
-        home_items(acting(large("reply", "reply", "Odpovědět"), "Odpovědět", Reply{}, Command::Reply, s.pane_message,
+        home_items(acting(large("reply", "reply", "Odpovědět"), "Odpovědět", Reply{}, s.pane_message,
                           handle),
-                   acting(large("reply-all", "reply-all", "Odpovědět všem"), "Odpovědět všem", ReplyAll{},
-                          Command::ReplyAll, s.pane_message, handle),
-                   acting(large("forward", "forward", "Přeposlat"), "Přeposlat", Forward{}, Command::Forward,
+                   acting(large("reply-all", "reply-all", "Odpovědět všem"), "Odpovědět všem", ReplyAll{}, s.pane_message, handle),
+                   acting(large("forward", "forward", "Přeposlat"), "Přeposlat", Forward{},
                           s.pane_message, handle),
                    ribbon::stack(placeholder("reply-meeting", "calendar", "Schůzka"),
                                  placeholder("respond-more", "ellipsis", "Další"))), app);
@@ -135,13 +132,13 @@ gui::AnyElement home_ribbon(MailWindow& mw, bool compact, gui::Window&, MailWind
         ribbon::group("Rychlé kroky", home_items(large("quick-steps", "zap", "Rychlé kroky").disabled()), app);
 
     kit::Button rules = small("rules", "list-checks", "Pravidla", compact);
-    if (!mw.current_folder || !ready(Command::Rules))
+    if (!mw.current_folder)
         rules.disabled();
     else
         rules.on_click(on_window(handle, [](MailWindow& m, gui::Window& w, MailWindow::Cx& c) {
             if (m.current_folder) {
                 const MailWindow::AccountHandle owner = m.current_folder->first;
-                commands::open_rules(m, owner, w, c);
+                rules::open_rules(w, c.app, owner);
             }
         }));
     auto move_group = ribbon::group(
@@ -156,7 +153,7 @@ gui::AnyElement home_ribbon(MailWindow& mw, bool compact, gui::Window&, MailWind
         "Značky",
         home_items(ribbon::stack_of(home_items(
             acting(small("read", has(s.row, "$seen") ? "mail" : "mail-open", "Nepřečtené/přečtené", compact),
-                   "Nepřečtené/přečtené", ToggleRead{}, Command::ToggleRead, row, handle),
+                   "Nepřečtené/přečtené", ToggleRead{}, row, handle),
             menu_button("categorize", small("categorize", "tag", "Zařadit do kategorie", compact).chevron(), !row,
                         [handle, categories = category_indexes(s.row)](kit::PopupMenu& m, gui::Window&, gui::App&) {
                             category_menu(handle, categories, m);

@@ -1,6 +1,7 @@
 // The rules dialog of one account: its rules switched on, off or removed, and
 // new ones made from templates, all stored at "OK".
 #include "durad_ui/rules.hpp"
+#include "durad_ui/window.hpp"
 
 #include <utility>
 
@@ -179,15 +180,16 @@ void RulesDialog::save(gui::Window& window, Cx& cx) {
     // the dialog opened, the list holds only what was made here: it goes
     // after the stored rules, read again now, rather than over them (which
     // would lose them) or nowhere (which would lose the new ones).
+    // The engine's own text of a failure goes to the journal.
     auto stored = runtime::Runtime::global(cx.app).spawn(
-        [cache = a.cache, id = a.id, list = rules, whole = loaded]() -> core_base::Result<void, core_mail::Error> {
+        [cache = a.cache, id = a.id, list = rules, whole = loaded]() -> core_base::Result<void, std::string> {
             if (whole)
-                return cache.set_rules(id, list);
+                return window::detail::logged_text(cache.set_rules(id, list));
             auto kept = cache.rules(id);
             if (!kept)
-                return core_base::err(std::move(kept.error()));
+                return core_base::err(kept.error().text());
             kept->insert(kept->end(), list.begin(), list.end());
-            return cache.set_rules(id, *kept);
+            return window::detail::logged_text(cache.set_rules(id, *kept));
         });
     runtime::run<void>(cx.app, stored, [](runtime::Outcome<void> outcome, gui::App&) {
         if (!outcome)
@@ -284,6 +286,8 @@ gui::AnyElement rule_editor(RulesDialog& d, Cx& cx) {
                     .child(labelled(e.chosen == Template::MoveSubject ? "Slova v předmětu" : "Od",
                                     kit::input(d.input, "rule-text")));
     if (moves(e.chosen)) {
+        // Nested as in the folder tree, so that two folders of one name are
+        // told apart.
         auto folders = account::nested_names(d.account.read(cx.app).mailboxes);
         auto menu = [handle, folders](kit::PopupMenu& m, gui::Window&, gui::App&) {
             for (const auto& named : folders)

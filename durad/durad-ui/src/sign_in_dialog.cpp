@@ -360,6 +360,8 @@ void SignIn::connect(gui::Context<SignIn>& cx) {
                 d.error = kPasswordNotKept;
                 return;
             }
+            // The typed password leaves the field once it is stored, so
+            // that no copy stays in the dialog.
             set_text(d.password_field, {}, dcx.app);
             core_mail::account::Saved saved;
             saved.server = key;
@@ -377,6 +379,7 @@ void SignIn::save_credentials(const std::string& base, std::pair<std::string, st
         error = kSessionNotKept;
         return;
     }
+    // As with a mail password: no copy stays in the dialog once stored.
     set_text(core_password_field, {}, cx.app);
     core_mail::account::Saved saved;
     saved.server = server;
@@ -391,6 +394,7 @@ void SignIn::back(gui::Context<SignIn>& cx) {
     error.reset();
     if (!std::holds_alternative<Step::Start>(step)) {
         step = Step::Start{};
+        // The field that had the focus is no longer drawn.
         focus(address_field, cx);
     } else
         cx.emit(SignInEvent{SignInEvent::Cancelled{}});

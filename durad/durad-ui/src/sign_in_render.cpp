@@ -65,6 +65,8 @@ gui::AnyElement SignIn::render(gui::Window&, gui::Context<SignIn>& cx) {
     } else if (const auto* core = std::get_if<Step::Core>(&step)) {
         form = std::move(form).child(small(server));
         for (const auto& provider : core->providers) {
+            // By the provider's name, which stays when its display name
+            // changes with the server's wording or language.
             const std::string id = "provider-" + provider.name;
             form = std::move(form).child(gui::AnyElement(
                 kit::Button(gui::ElementId(id))
@@ -87,6 +89,7 @@ gui::AnyElement SignIn::render(gui::Window&, gui::Context<SignIn>& cx) {
         form = std::move(form)
                    .child(label("Kód z ověřovací aplikace"))
                    .child(field(code_field, "code-input"))
+                   // "code", the id the sign-in's steps give this button.
                    .child(gui::AnyElement(step_button("code", "Ověřit", busy || blank(text(code_field, app)),
                                                       act(self, [](SignIn& d, auto& c) { d.verify_code(c); }))));
     } else if (const auto* mail = std::get_if<Step::Mail>(&step)) {

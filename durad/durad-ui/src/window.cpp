@@ -172,6 +172,8 @@ void MailWindow::watch_account(const AccountHandle& account, Cx& cx) {
 }
 
 void on_account_event(MailWindow& w, const MailWindow::AccountHandle& account, AccountEvent event, Cx& cx) {
+    // The folder list comes with its own Mailboxes event, so a change of
+    // status alone opens nothing.
     if (event == AccountEvent::Mailboxes)
         w.open_first_inbox(cx);
     if (event == AccountEvent::Messages && w.current_folder && w.current_folder->first == account)

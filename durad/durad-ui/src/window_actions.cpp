@@ -188,6 +188,8 @@ void MailWindow::new_mail(Cx& cx) {
 
 void MailWindow::filter_list(ListFilter filter, bool on, Cx& cx) {
     list.update(cx.app, [&](messages::MessageList& l, ListCx& lc) {
+        // The selection goes with the pane the filter empties, so that a
+        // highlighted row never stands beside an empty pane.
         l.selected.reset();
         if (filter == ListFilter::Unread)
             l.set_unread_only(on, lc);

@@ -79,8 +79,10 @@ void MailWindow::open_selected(Cx& cx) {
     auto current = current_message(cx.app);
     if (!current)
         return;
-    const auto& shown = reading.read(cx.app).shown();
-    if (shown && *shown == current->message_id)
+    // The message the pane holds, not the one last asked for: a row whose
+    // load failed is asked for again.
+    const auto& shown = reading.read(cx.app).message;
+    if (shown && shown->summary.id == current->message_id)
         return;
     reading.update(cx.app, [&](reading::ReadingPane& p, PaneCx& pc) {
         p.open(current->account, current->message_id, pc);

@@ -459,15 +459,20 @@ TEST_F(ComposeRibbon, TableTabsStyleLookAndRows) {
     }
     EXPECT_TRUE(body_focused());
 
-    // The gallery frames the current style in the border of the table
-    // picker's lit cells.
+    // The gallery frames the current style in the selection colour; the
+    // stripes inside a swatch have no frame of their own.
     auto framed = [&] {
         std::vector<std::string> out;
         for (const auto& s : cr::table_styles())
-            if (w->find(s.id)->style.border_color == kit::col(c.ring))
+            if (w->find(s.id)->style.border_color == kit::col(c.selection))
                 out.push_back(s.id);
         return out;
     };
+    for (const auto& s : cr::table_styles()) {
+        const auto stripes = w->find(std::string(s.id) + "-stripes");
+        ASSERT_TRUE(stripes) << s.id;
+        EXPECT_EQ(stripes->style.border_widths.top + stripes->style.border_widths.left, 0.f) << s.id;
+    }
     press("GridTable4AccentBlue");
     ASSERT_TRUE(format().table_style && *format().table_style);
     EXPECT_EQ(**format().table_style, "GridTable4AccentBlue");

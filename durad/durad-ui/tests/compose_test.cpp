@@ -300,10 +300,10 @@ TEST_F(ComposeFixture, SendRefusesWithoutValidRecipients) {
     EXPECT_TRUE(queued->empty());
 }
 
-// An SMTP server that takes the connection and says nothing: the window
-// tells at once that the message is on its way, and the failure once the
-// server drops the connection it held (it may have seen the message by then,
-// so the message stays in the window rather than in the outbox).
+// An SMTP server that takes the connection and says nothing: the send
+// button is disabled while the message is on its way, and the failure shows
+// once the server drops the connection it held (it may have seen the message
+// by then, so the message stays in the window rather than in the outbox).
 TEST_F(ComposeFixture, ASendUnderWayShowsAtOnceAndItsFailureAfter) {
     std::uint16_t port = 0;
     const int listener = test_peer::loopback_listener(port, 4);
@@ -320,7 +320,11 @@ TEST_F(ComposeFixture, ASendUnderWayShowsAtOnceAndItsFailureAfter) {
     set(c(e).to, "petr@example.test");
     with(e, [](Compose& m, Compose::Cx& cx) { m.send(cx); });
     EXPECT_TRUE(c(e).sending);
-    EXPECT_EQ(shown_compose->text("compose-sending"), "Zpráva se odesílá…");
+    shown_compose->draw();
+    const auto button = shown_compose->find("send");
+    ASSERT_TRUE(button);
+    EXPECT_LT(button->style.opacity, 1);
+    EXPECT_FALSE(shown_compose->find("compose-note"));
     // The server takes the connection, silent, then drops it.
     pollfd waiting{listener, POLLIN, 0};
     ASSERT_EQ(::poll(&waiting, 1, int(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -333,7 +337,6 @@ TEST_F(ComposeFixture, ASendUnderWayShowsAtOnceAndItsFailureAfter) {
     ::close(listener);
     ASSERT_TRUE(test.run_until([&] { return !c(e).sending; }, test_peer::time_left()));
     shown_compose->draw();
-    EXPECT_FALSE(shown_compose->find("compose-sending"));
     EXPECT_TRUE(note(e).starts_with("Zprávu se nepodařilo odeslat: Server neodpovídá")) << note(e);
     EXPECT_EQ(shown_compose->text("compose-note"), note(e));
     with(e, [](Compose& m, Compose::Cx&) { m.discarded = true; });
@@ -485,10 +488,10 @@ TEST_F(ComposeFixture, AttachedFilesShowWithSizesAndFailuresInTheNote) {
     e.update(app(), [&](Compose& m, Compose::Cx& cx) { m.attach_paths({file.string()}, cx); });
     EXPECT_EQ(c(e).attachments.size(), 1u);
     ASSERT_TRUE(test.run_until([&] { return c(e).attachments.size() == 2; }, test_peer::time_left()));
-    // The attach that went well takes the earlier failure's note away.
+    // The attach that went well leaves the note of the other file's failure.
     shown_compose->draw();
-    EXPECT_FALSE(c(e).note.has_value());
-    EXPECT_FALSE(shown_compose->find("compose-note").has_value());
+    EXPECT_EQ(note(e), "Soubor nelze připojit: " + folder + " není soubor.");
+    EXPECT_TRUE(shown_compose->find("compose-note").has_value());
 }
 
 // A forward offers the original's files (its inline pictures stay with its

@@ -63,7 +63,10 @@ TEST_F(HeldPage, TheListLoadsTheStatusWaitsAndTheFailedPageIsAskedAgain) {
     ASSERT_TRUE(v.test.run_until([&] { return peer.waiting() == 1; }, 120s)) << "the page was never asked for";
     v.test.run_until([&] { return text_of("status-link") == "Připojeno"; }, 120s);
     EXPECT_EQ(peer.waiting(), 1);
-    EXPECT_EQ(text_of("message-list-empty"), "Načítání zpráv…");
+    // While the page is owed the list is empty under its loading bar.
+    EXPECT_EQ(text_of("message-list-empty"), "");
+    EXPECT_TRUE(w.find("message-list-empty"));
+    EXPECT_TRUE(w.find("message-list-rows-loading"));
     EXPECT_EQ(text_of("status-sync"), "Probíhá aktualizace složek.");
     EXPECT_EQ(text_of("status-link"), "Připojeno");
 
@@ -88,7 +91,9 @@ TEST_F(HeldPage, TheListLoadsTheStatusWaitsAndTheFailedPageIsAskedAgain) {
     EXPECT_EQ(text_of(("subject-" + rows.front().id).c_str()), "Treti");
 }
 
-TEST(ListRefresh, FetchesTheNewestSixtyAndCountsWithAPageOfOne) {
+// A refresh asks the server for as many of the newest messages as the list
+// shows, and takes the folder's count from that answer.
+TEST(ListRefresh, FetchesThePageTheListShowsWithItsTotal) {
     test_mail::ImapPeer peer;
     std::vector<test_mail::ImapPeer::Message> many;
     for (std::uint32_t u = 1; u <= 100; ++u)
@@ -102,13 +107,13 @@ TEST(ListRefresh, FetchesTheNewestSixtyAndCountsWithAPageOfOne) {
     auto& rt = durad_ui::runtime::Runtime::global(v.app());
     auto page = durad_ui::messages::refresh_task(rt, backend, v.cache, "a1", "INBOX", 80).wait();
     ASSERT_TRUE(page.ok()) << page.error();
-    EXPECT_EQ(page->entries.size(), 60u);
+    EXPECT_EQ(page->entries.size(), 80u);
     EXPECT_EQ(page->total, 100u);
     std::vector<std::string> fetched;
     for (const std::string& c : peer.commands())
         if (c.find("BODY.PEEK[HEADER]") != std::string::npos)
             fetched.push_back(c.substr(0, c.find(" (")));
-    EXPECT_EQ(fetched, (std::vector<std::string>{"UID FETCH 41:100", "UID FETCH 100"}));
+    EXPECT_EQ(fetched, (std::vector<std::string>{"UID FETCH 21:100"}));
 }
 
 } // namespace

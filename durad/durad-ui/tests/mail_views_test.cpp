@@ -18,6 +18,7 @@
 #include "durad_ui/folders.hpp"
 #include "durad_ui/messages.hpp"
 #include "durad_ui/people.hpp"
+#include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
 #include "views_fixture.hpp"
 
@@ -420,4 +421,16 @@ TEST(AccountPage, SignaturesAreSavedLoadedAndKeptApart) {
         return got && !*got;
     }, kPatience));
     EXPECT_TRUE(test_peer::take_warnings().empty());
+
+    // A save that fails is told in the journal with the engine's words.
+    test_peer::sqlite_shell(v.dir.path() / "durad.db", ".timeout 2000\nDROP TABLE signatures;");
+    w.click("save-signature");
+    std::vector<test_peer::Warning> warnings;
+    EXPECT_TRUE(v.test.run_until([&] {
+        for (auto& w : test_peer::take_warnings())
+            warnings.push_back(std::move(w));
+        return !warnings.empty();
+    }, kPatience)) << "no warning of the signature not kept";
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_TRUE(warnings[0].message.starts_with("the signature was not kept: the local copy: ")) << warnings[0].message;
 }

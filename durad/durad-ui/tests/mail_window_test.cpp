@@ -195,12 +195,24 @@ TEST(MailWindowSelection, StepsOpenRowsAndDroppingMovesOn) {
     EXPECT_EQ(pane(), "m3") << "the steps stop at the last row";
     EXPECT_EQ(win.list.read(m.app()).selected, 2u);
 
-    // The row the pane shows is not opened again.
-    win.reading.update(m.app(), [](ReadingPane& p, gui::Context<ReadingPane>&) {
-        p.message = core_mail::mail::Message{};
-    });
+    // The row whose message the pane holds is not opened again; one whose
+    // load failed (the pane still holds the message before it) is.
+    const auto generation = [&] { return win.reading.read(m.app()).generation; };
+    const auto holding = [&](const char* id) {
+        win.reading.update(m.app(), [id](ReadingPane& p, gui::Context<ReadingPane>&) {
+            p.message = core_mail::mail::Message{};
+            p.message->summary.id = id;
+        });
+    };
+    holding("m3");
+    auto before = generation();
     update(m, w, [](MailWindow& mw, MailWindow::Cx& cx) { mw.open_selected(cx); });
-    EXPECT_TRUE(win.reading.read(m.app()).message) << "kept, not reloaded";
+    EXPECT_EQ(generation(), before) << "kept, not reloaded";
+    holding("m2");
+    before = generation();
+    update(m, w, [](MailWindow& mw, MailWindow::Cx& cx) { mw.open_selected(cx); });
+    EXPECT_GT(generation(), before) << "asked for again";
+    EXPECT_EQ(pane(), "m3");
 
     update(m, w, [](MailWindow& mw, MailWindow::Cx& cx) { mw.drop_message("m2", cx); });
     EXPECT_EQ(pane(), "m3") << "the row that followed";

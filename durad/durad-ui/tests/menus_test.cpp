@@ -1,7 +1,6 @@
 // The mail window's menus and its "Domů" tab on the headless platform:
 // entries, checks and disabled entries, the state the buttons follow, and
-// clicks that land on the window. Commands whose bodies the window does not
-// have yet show disabled; the expectations ask `commands::ready` for that.
+// clicks that land on the window.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,8 +16,6 @@
 
 using core_mail::mail::Summary;
 using durad_ui::window::MailWindow;
-using durad_ui::window::commands::Command;
-using durad_ui::window::commands::ready;
 using views_fixture::folder_of;
 using views_fixture::kLinkConnecting;
 using views_fixture::kLinkReady;
@@ -141,7 +138,6 @@ TEST(MailMenus, FollowUpCategoriesFilterAndNewItems) {
     MenusFixture v;
     auto a = v.with_folders("a", {folder_of("in", "inbox", 1, 0)});
     v.show({a});
-    const bool labels = ready(Command::Label);
 
     kit::PopupMenu follow;
     durad_ui::window::follow_up_menu(v.handle(), follow);
@@ -150,10 +146,10 @@ TEST(MailMenus, FollowUpCategoriesFilterAndNewItems) {
                                  {Kind::Entry, "Zítra", "", false, true, false},
                                  {Kind::Entry, "Tento týden", "", false, true, false},
                                  {Kind::Entry, "Příští týden", "", false, true, false},
-                                 {Kind::Entry, "Bez data", "", false, !labels, true},
+                                 {Kind::Entry, "Bez data", "", false, false, true},
                                  kMenuSeparator,
-                                 {Kind::Entry, "Označit jako dokončené", "", false, !labels, true},
-                                 {Kind::Entry, "Vymazat příznak", "", false, !labels, true},
+                                 {Kind::Entry, "Označit jako dokončené", "", false, false, true},
+                                 {Kind::Entry, "Vymazat příznak", "", false, false, true},
                              }));
 
     // A message in red and green: those two rows checked.
@@ -165,12 +161,12 @@ TEST(MailMenus, FollowUpCategoriesFilterAndNewItems) {
     for (std::size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(cats.items[i].label, names[i]);
         EXPECT_EQ(cats.items[i].checked, i == 0 || i == 3) << i;
-        EXPECT_EQ(cats.items[i].disabled, !labels);
+        EXPECT_FALSE(cats.items[i].disabled);
     }
 
     kit::PopupMenu fresh;
     durad_ui::window::new_menu(v.handle(), fresh);
-    EXPECT_EQ(menu_entries(fresh), (std::vector<MenuEntry>{{Kind::Entry, "E-mailová zpráva", "", false, !ready(Command::NewMail), true},
+    EXPECT_EQ(menu_entries(fresh), (std::vector<MenuEntry>{{Kind::Entry, "E-mailová zpráva", "", false, false, true},
                                                {Kind::Entry, "Schůzka", "", false, true, false}}));
 
     // "S příznakem" twice: flagged mail only, then all mail again; each
@@ -238,8 +234,8 @@ TEST(MailMenus, MessageMenuSelectsItsRowAndAnswersOnlyThatMessage) {
     }
     EXPECT_EQ(got[3].kind, Kind::Separator);
     EXPECT_EQ(got[5].kind, Kind::Submenu);
-    EXPECT_EQ(got[7].disabled, !ready(Command::Archive));
-    EXPECT_EQ(got[8].disabled, !ready(Command::Delete));
+    EXPECT_FALSE(got[7].disabled);
+    EXPECT_FALSE(got[8].disabled);
 
     // "Odpovědět" answers the menu's message only while the pane shows it.
     v.show_in_pane(listed("r1", {"$seen"}));
@@ -301,7 +297,7 @@ TEST(HomeRibbon, AccountsAndTheirLinks) {
     auto b = v.with_folders("b", {folder_of("in", "inbox", 1, 0)});
     v.show({a, b});
     v.set_status(a, kLinkConnecting);
-    EXPECT_EQ(v.disabled("new-mail"), !ready(Command::NewMail));
+    EXPECT_FALSE(v.disabled("new-mail"));
     EXPECT_TRUE(v.disabled("new-items"));
     v.set_status(b, kLinkReady);
     EXPECT_FALSE(v.disabled("new-items"));
@@ -321,7 +317,7 @@ TEST(HomeRibbon, SelectionPaneAndFolderDriveTheButtons) {
     // No folder open: no rules to open.
     EXPECT_TRUE(v.disabled("rules"));
     v.press("folders-c/proj");
-    EXPECT_EQ(v.disabled("rules"), !ready(Command::Rules));
+    EXPECT_FALSE(v.disabled("rules"));
 
     MenusFixture w;
     auto a = w.with_folders("a", {folder_of("in", "inbox", 1, 0), folder_of("arch", "archive", 0, 0),
@@ -337,9 +333,9 @@ TEST(HomeRibbon, SelectionPaneAndFolderDriveTheButtons) {
 
     // A read, flagged row: its icons; a row alone does not answer.
     w.select(0);
-    EXPECT_EQ(w.disabled("delete"), !ready(Command::Delete));
-    EXPECT_EQ(w.disabled("archive"), !ready(Command::Archive));
-    EXPECT_EQ(w.disabled("read"), !ready(Command::ToggleRead));
+    EXPECT_FALSE(w.disabled("delete"));
+    EXPECT_FALSE(w.disabled("archive"));
+    EXPECT_FALSE(w.disabled("read"));
     for (const char* id : {"move", "categorize", "flag"})
         EXPECT_FALSE(w.disabled(id)) << id;
     EXPECT_EQ(w.icon("read"), "icons/mail.svg");
@@ -347,9 +343,9 @@ TEST(HomeRibbon, SelectionPaneAndFolderDriveTheButtons) {
     for (const char* id : {"reply", "reply-all", "forward"})
         EXPECT_TRUE(w.disabled(id)) << id;
     w.show_in_pane(listed("r1"));
-    EXPECT_EQ(w.disabled("reply"), !ready(Command::Reply));
-    EXPECT_EQ(w.disabled("reply-all"), !ready(Command::ReplyAll));
-    EXPECT_EQ(w.disabled("forward"), !ready(Command::Forward));
+    EXPECT_FALSE(w.disabled("reply"));
+    EXPECT_FALSE(w.disabled("reply-all"));
+    EXPECT_FALSE(w.disabled("forward"));
 
     // Its categories are checked; the move menu leaves out the shown folder.
     w.press("categorize");
@@ -386,7 +382,7 @@ TEST(HomeRibbon, SelectionPaneAndFolderDriveTheButtons) {
     w.set_rows({listed("b1")});
     w.select(0);
     EXPECT_TRUE(w.disabled("archive"));
-    EXPECT_EQ(w.disabled("delete"), !ready(Command::Delete));
+    EXPECT_FALSE(w.disabled("delete"));
 }
 
 namespace {

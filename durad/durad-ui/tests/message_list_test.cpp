@@ -573,6 +573,11 @@ TEST(MessageList, RowsHeadersAndEmptyState) {
         EXPECT_EQ(f.l().selected, 0u);
         EXPECT_EQ(selects, 1);
     }
+    // A list given no menu opens none on a right click (it still selects).
+    EXPECT_TRUE(w.click("msg-a2", gui::MouseButton::Right));
+    f.m.test.run_until_parked();
+    EXPECT_EQ(f.l().selected, 1u);
+    EXPECT_FALSE(w.find("context-menu-message-list-rows"));
 
     // The empty states.
     f.with([&](MessageList& l, auto& cx) { l.search(std::string("nic takového"), cx); });

@@ -17,6 +17,7 @@
 #include "durad_ui/people.hpp"
 #include "durad_ui/rules.hpp"
 #include "test_peer/support.hpp"
+#include "test_peer/warnings.hpp"
 #include "views_fixture.hpp"
 
 namespace {
@@ -217,6 +218,22 @@ TEST(RulesDialogView, ListEditorAndWhatOkStores) {
     kit::close_dialog(w.window(), v.app());
     v.test.run_until([] { return false; }, 300ms);
     EXPECT_EQ(v.cache.rules("a").value(), stored);
+
+    // A store that fails is told in the journal with the engine's words.
+    open();
+    ASSERT_TRUE(v.until([&] { return w.find("rule-1").has_value(); }));
+    (void)test_peer::take_warnings();
+    v.shell("DROP TABLE rules;");
+    v.press("rules-ok");
+    std::vector<test_peer::Warning> warnings;
+    EXPECT_TRUE(v.until([&] {
+        for (auto& w : test_peer::take_warnings())
+            warnings.push_back(std::move(w));
+        return !warnings.empty();
+    })) << "no warning of the rules not kept";
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(warnings[0].target, "durad_ui::rules");
+    EXPECT_TRUE(warnings[0].message.starts_with("the rules were not kept: the local copy: ")) << warnings[0].message;
 }
 
 // People to offer: a fixed list, as the team server's directory would.

@@ -72,7 +72,8 @@ class Handler:
 
 
 def authenticator(server, session, envelope, mechanism, auth_data):
-    ok = isinstance(auth_data, LoginPassword) and auth_data.login == b"jana" and auth_data.password == b"heslo"
+    # An empty user name signs in too, so that a test sees it is sent.
+    ok = isinstance(auth_data, LoginPassword) and auth_data.login in (b"jana", b"") and auth_data.password == b"heslo"
     # Not handled: the server itself answers 535 to a refusal.
     return AuthResult(success=ok, handled=False)
 

@@ -179,7 +179,8 @@ TEST_F(MailPlace, ACacheThatDoesNotOpenIsLoggedOnceAndNotRetried) {
         test_peer::time_left()));
     ASSERT_EQ(warned.size(), 1u);
     EXPECT_EQ(warned[0].target, "sevo_app::durad");
-    EXPECT_EQ(warned[0].message.rfind("pošta: místní kopie se neotevřela: ", 0), 0u) << warned[0].message;
+    // The journal has the engine's own words.
+    EXPECT_EQ(warned[0].message.rfind("pošta: místní kopie se neotevřela: the local copy: ", 0), 0u) << warned[0].message;
     // The mail place says why it stays empty, and names the folder.
     const std::string why = "Poštu nelze spustit: do složky " + (blocked / "sevo").string() +
                             " nelze zapisovat, a tak v ní nemůže vzniknout místní kopie pošty.";

@@ -46,7 +46,9 @@ TEST(ReadOptions, ObjectOrArrayByTheRecordRules) {
          false, 0, false},
         {"{} x", false, 0, false},
         {"{\"password\":true,\"password\":false}", false, 0, false},
-        {"[[]]", false, 0, false},
+        {"[[]]", true, 0, false},
+        {"[]", true, 0, false},
+        {"[[],true,1]", false, 0, false},
         {"{\"password\":\"yes\"}", false, 0, false},
     };
     for (const auto& c : cases) {

@@ -96,7 +96,9 @@ std::string authorization_address(const Provider& provider, const std::string& r
                                   const std::string& state, const std::string& nonce,
                                   const std::string& challenge);
 
-// The text of an Other failure when no loopback listener could be opened.
+// The text of an Other failure when no loopback listener could be opened;
+// it begins the system's text so that the app's sign-in can tell this case
+// from the others.
 inline constexpr std::string_view kNoListener = "no loopback listener: ";
 
 // The browser sign-in with a proof key: (token, name). Setting `cancel`

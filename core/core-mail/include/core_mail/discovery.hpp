@@ -74,6 +74,12 @@ public:
 // name servers; tests use it for a DNS server of their own.
 std::unique_ptr<Net> system_net(std::string dns_servers = {});
 
+namespace testing {
+// Holds every probe's name lookup this long before it starts (none unless
+// set), so that a test sees the lookup kept within the probe's limit.
+void delay_probe_lookups(std::chrono::milliseconds delay);
+} // namespace testing
+
 // The settings of the address's mail servers; the only error is that the
 // text is no e-mail address.
 core_base::Result<Found, Error> find(std::string_view address, Net& net);

@@ -42,9 +42,6 @@ struct Listed {
 
 std::string attribute(std::string_view reported);
 std::string utf7_decode(std::string_view name);
-// What follows the shown name of a folder whose name is not modified UTF-7
-// (the part that is not stays as the server sent it).
-inline constexpr std::string_view kDamagedName = " (chybně zapsaný název)";
 std::vector<mail::Mailbox> folders(const std::vector<Listed>& listed);
 // The 16 hex digits that change whenever the list changes.
 std::string folder_state(const std::vector<mail::Mailbox>& list);

@@ -34,8 +34,6 @@ struct SessionAccount {
 // Reading failures are the JSON reader's texts.
 core_base::Result<mail::Summary, std::string> summary_from(const jsonkit::Value& email);
 core_base::Result<mail::Mailbox, std::string> mailbox_from(const jsonkit::Value& mailbox);
-// The "methodResponses" value of an API answer, its arguments taken over.
-core_base::Result<std::vector<Answer>, std::string> read_answers(jsonkit::Value& method_responses);
 
 struct Call {
     std::string method;

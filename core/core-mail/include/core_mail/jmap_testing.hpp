@@ -2,6 +2,7 @@
 // Test-only seam: a JMAP client made from a session record as it stands,
 // without the checks of the session read, so that a test shows what each
 // request's own check of its address does. Nothing in the program calls it.
+#include <chrono>
 #include <string_view>
 
 #include "core_mail/jmap_client.hpp"
@@ -13,5 +14,9 @@ struct Unchecked {
     // of `home` (an address).
     static Client client(Session session, Auth auth, std::string_view home);
 };
+
+// The longest gap without a byte that a request other than the upload
+// waits through (60 s unless set), so that a test holds an answer for less.
+void set_stall(std::chrono::milliseconds stall);
 
 } // namespace core_mail::jmap::testing

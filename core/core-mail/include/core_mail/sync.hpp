@@ -37,10 +37,14 @@ struct Changes {
 // The answer to call `call_id` read as Changes; a reading failure is "the
 // mail server: call {}: {}".
 core_base::Result<Changes, Error> read_changes(const jmap::Answers& answers, std::string_view call_id = "0");
-// The "list" of a /get answer (none: empty); one element that does not read
-// fails the whole list.
+// What an answer without "list" reads as: an empty list, or null, which is
+// refused as a value of the wrong type.
+enum class NoList : std::uint8_t { Empty, Null };
+// The "list" of a /get answer; one element that does not read fails the
+// whole list, with the reader's message.
 core_base::Result<std::vector<Mailbox>, Error> read_mailboxes(const jsonkit::Value& arguments);
-core_base::Result<std::vector<Summary>, Error> read_summaries(const jsonkit::Value& arguments);
+core_base::Result<std::vector<Summary>, Error> read_summaries(const jsonkit::Value& arguments,
+                                                              NoList none = NoList::Empty);
 
 // The identities the account may send as: the one of its settings for IMAP
 // (no request), Identity/get for JMAP.

@@ -75,6 +75,7 @@ template <> struct jsonkit::Record<core_mail::account::Server> {
 template <> struct jsonkit::Record<core_mail::account::Settings> {
     using T = core_mail::account::Settings;
     static constexpr std::string_view name = "Settings";
+    // The sender name may be left out: it reads as empty.
     static constexpr auto fields =
         std::make_tuple(jsonkit::required("address", &T::address), jsonkit::defaulted("name", &T::name),
                         jsonkit::required("imap", &T::imap), jsonkit::required("smtp", &T::smtp));

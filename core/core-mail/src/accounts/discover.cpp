@@ -215,16 +215,16 @@ std::string trimmed(const Element* e) {
 std::optional<std::uint16_t> port_of(std::string_view text) {
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
-    if (text.empty() || text.size() > 5)
+    if (text.empty())
         return std::nullopt;
     unsigned value = 0;
     for (const char c : text) {
         if (c < '0' || c > '9')
             return std::nullopt;
         value = value * 10 + static_cast<unsigned>(c - '0');
+        if (value > 65535)
+            return std::nullopt;
     }
-    if (value > 65535)
-        return std::nullopt;
     return static_cast<std::uint16_t>(value);
 }
 

@@ -10,7 +10,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 #include "core_mail/discovery.hpp"
 #include "http/client.hpp"
@@ -21,6 +25,8 @@ namespace core_mail::discover {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+std::atomic<std::int64_t> g_lookup_delay_ms{0};
 
 // The documents are small; a longer answer is none of them.
 constexpr std::size_t kAnswerLimit = 1024 * 1024;
@@ -135,13 +141,11 @@ public:
     }
 
     bool connects(const std::string& host, std::uint16_t port, std::chrono::seconds limit) override {
-        addrinfo hints{};
-        hints.ai_socktype = SOCK_STREAM;
-        hints.ai_family = AF_UNSPEC;
-        addrinfo* found = nullptr;
-        if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
-            return false;
+        // The limit covers the name lookup too.
         const auto deadline = Clock::now() + limit;
+        addrinfo* found = looked_up(host, port, deadline);
+        if (!found)
+            return false;
         bool opened = false;
         for (addrinfo* a = found; a && !opened; a = a->ai_next)
             opened = open_within(*a, deadline);
@@ -150,6 +154,47 @@ public:
     }
 
 private:
+    // The system's addresses of the host, or none when the lookup failed or
+    // did not end by the deadline. The system's lookup cannot be cut short:
+    // it runs on a thread of its own, which frees what it found when nobody
+    // waits for it any more.
+    static addrinfo* looked_up(const std::string& host, std::uint16_t port, Clock::time_point deadline) {
+        struct Lookup {
+            std::mutex mu;
+            std::condition_variable done_cv;
+            bool done = false;
+            bool abandoned = false;
+            addrinfo* found = nullptr;
+        };
+        auto lookup = std::make_shared<Lookup>();
+        const std::chrono::milliseconds delay(g_lookup_delay_ms.load());
+        std::thread([lookup, host, service = std::to_string(port), delay] {
+            if (delay.count() > 0)
+                std::this_thread::sleep_for(delay);
+            addrinfo hints{};
+            hints.ai_socktype = SOCK_STREAM;
+            hints.ai_family = AF_UNSPEC;
+            addrinfo* found = nullptr;
+            if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0)
+                found = nullptr;
+            std::lock_guard lock(lookup->mu);
+            if (lookup->abandoned) {
+                if (found)
+                    ::freeaddrinfo(found);
+            } else {
+                lookup->found = found;
+            }
+            lookup->done = true;
+            lookup->done_cv.notify_all();
+        }).detach();
+        std::unique_lock lock(lookup->mu);
+        if (!lookup->done_cv.wait_until(lock, deadline, [&] { return lookup->done; })) {
+            lookup->abandoned = true;
+            return nullptr;
+        }
+        return lookup->found;
+    }
+
     // The records of one name as c-ares reads them from its answer; empty
     // when the lookup or the reading failed.
     template <class Reply, class Out, class Parse, class Make>
@@ -217,5 +262,7 @@ private:
 } // namespace
 
 std::unique_ptr<Net> system_net(std::string dns_servers) { return std::make_unique<SystemNet>(std::move(dns_servers)); }
+
+void testing::delay_probe_lookups(std::chrono::milliseconds delay) { g_lookup_delay_ms = delay.count(); }
 
 } // namespace core_mail::discover

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
-#include <random>
 #include <thread>
 
 #include "core_base/thread.hpp"
@@ -40,11 +38,9 @@ bool emit(const Target& a, Event e) {
 
 Status trouble(Trouble t) { return Status{Status::Kind::Trouble, std::move(t)}; }
 
-// The status after a pass: the folders are current, or, while the server
-// has changes the pass left, still being brought up to date.
-Status settled(const sync::Outcome& outcome) {
-    return Status{outcome.more_waiting ? Status::Kind::Connecting : Status::Kind::Ready, std::nullopt};
-}
+// The status after a pass that went through; what the server still has is
+// brought by the follow-up pass.
+Status ready() { return Status{Status::Kind::Ready, std::nullopt}; }
 
 core_base::Result<std::vector<mail::Mailbox>, Error> sorted_mailboxes(const Target& a) {
     auto list = a.cache.mailboxes(a.id);
@@ -55,7 +51,9 @@ core_base::Result<std::vector<mail::Mailbox>, Error> sorted_mailboxes(const Targ
 }
 
 // What wakes the session: a command, a push notice, the end of the push
-// listener.
+// listener. Commands and notices share one queue served in arrival order,
+// so that neither starves the other; a deadline that has passed is served
+// before the queue is read again.
 struct Wake {
     enum class Kind : std::uint8_t { Command, Push, PushEnded };
     Kind kind = Kind::Command;
@@ -191,7 +189,7 @@ private:
         emit(a_, event::Connected{*backend, std::move(*mailboxes),
                                   identities ? std::move(*identities) : std::vector<mail::Identity>{},
                                   account::server_name(grant->endpoint)});
-        emit(a_, settled(*synced));
+        emit(a_, ready());
         passed(synced->more_waiting);
         if (send_queue(a_, c.backend))
             passed(true);
@@ -333,11 +331,22 @@ std::pair<Session, Events> Session::start(std::string account, std::string label
     auto task = std::make_shared<Task>(Target{std::move(account), std::move(cache), events}, std::move(label),
                                        std::move(credentials), inbox);
     // Counted from here, so that the end of the program waits for it even
-    // before it has started.
+    // before it has started. The session waits on the credential store and
+    // on blocking calls, so it has a thread of its own rather than a worker
+    // of the mail runtime.
     core_base::thread::spawn("durad-net", [task, counted = std::make_shared<live::Token>()]() mutable {
         // The session's passes give way to what the user asks for.
         const imap::BackgroundWork background;
-        task->run();
+        // A failure thrown out of a pass ends this account's session only;
+        // the program and the other accounts go on, and the account keeps
+        // the status it last told.
+        try {
+            task->run();
+        } catch (const std::exception& e) {
+            SEVO_WARN(kTarget, "the session ended on a failure", {{"error", std::string(e.what())}});
+        } catch (...) {
+            SEVO_WARN(kTarget, "the session ended on a failure");
+        }
         task.reset(); // its cache and credentials go before the count drops
         counted.reset();
     }).detach();
@@ -366,76 +375,23 @@ void publish_outbox(const Target& a) {
 
 namespace {
 
-// A pass that runs longer than this (a server slow to answer, or stuck) is
-// told as the folders being brought up to date, not as their being current.
-constexpr auto kSlowPass = std::chrono::seconds(2);
-
-// Tells the status Connecting once, when the pass is slow or gives way; the
-// timer runs on the mail runtime, and what it sends never comes after what
-// the pass sends once it has ended.
-class Underway {
-public:
-    explicit Underway(const Target& a) : st_(std::make_shared<State>(a.events)) {
-        st_->timer.expires_after(kSlowPass);
-        st_->timer.async_wait([st = st_](std::error_code ec) {
-            if (!ec)
-                st->tell();
-        });
-    }
-    ~Underway() {
-        {
-            std::lock_guard lock(st_->mu);
-            st_->over = true;
-        }
-        asio::post(st_->timer.get_executor(), [st = st_] { st->timer.cancel(); });
-    }
-    Underway(const Underway&) = delete;
-    Underway& operator=(const Underway&) = delete;
-    void tell() { st_->tell(); }
-
-private:
-    struct State {
-        explicit State(std::shared_ptr<core_base::Channel<Event>> e)
-            : events(std::move(e)), timer(net::Runtime::get().strand()) {}
-        std::shared_ptr<core_base::Channel<Event>> events;
-        asio::steady_timer timer;
-        std::mutex mu;
-        bool over = false;
-        bool told = false;
-        void tell() {
-            std::lock_guard lock(mu);
-            if (over || told)
-                return;
-            told = true;
-            events->try_send(Status{Status::Kind::Connecting, std::nullopt});
-        }
-    };
-    std::shared_ptr<State> st_;
-};
-
-// A synchronisation cut for the user's operation runs again behind it; the
-// folders are not current meanwhile, and the status says so.
-core_base::Result<sync::Outcome, Error> synchronised(const Target& a, const mail::Backend& backend,
-                                                     Underway& underway) {
+// A synchronisation cut for the user's operation runs again behind it.
+core_base::Result<sync::Outcome, Error> synchronised(const Target& a, const mail::Backend& backend) {
     auto outcome = sync::sync(backend, a.cache, a.id);
-    while (!outcome && imap::gave_way(outcome.error()) && !net::stopped()) {
-        underway.tell();
+    while (!outcome && imap::gave_way(outcome.error()) && !net::stopped())
         outcome = sync::sync(backend, a.cache, a.id);
-    }
     return outcome;
 }
 } // namespace
 
 bool sync_pass(const Target& a, const mail::Backend& backend) {
-    // What the pass came to, with the mailboxes that go with it; the
-    // slowness watch has ended before anything of it is sent.
+    // What the pass came to, with the mailboxes that go with it.
     auto done = [&]() -> core_base::Result<std::pair<sync::Outcome, std::vector<mail::Mailbox>>, Error> {
-        Underway underway(a);
-        auto outcome = synchronised(a, backend, underway);
+        auto outcome = synchronised(a, backend);
         if (!outcome)
             return core_base::err(std::move(outcome.error()));
         if (apply_rules(a, backend)) {
-            auto again = synchronised(a, backend, underway);
+            auto again = synchronised(a, backend);
             if (!again)
                 return core_base::err(std::move(again.error()));
             outcome = std::move(again);
@@ -452,7 +408,7 @@ bool sync_pass(const Target& a, const mail::Backend& backend) {
     }
     const bool left = done->first.more_waiting;
     emit(a, event::Synced{std::move(done->second), done->first});
-    emit(a, settled(done->first));
+    emit(a, ready());
     return left;
 }
 
@@ -502,7 +458,7 @@ bool send_queue(const Target& a, const mail::Backend& backend) {
     if (!went) {
         SEVO_WARN(kTarget, "the outbox did not go", {{"error", went.error().text()}});
     } else if (sent > 0) {
-        SEVO_INFO(kTarget, "the outbox went", {{"sent", std::to_string(sent)}});
+        SEVO_INFO(kTarget, "the outbox went", {{"sent", static_cast<std::uint64_t>(sent)}});
         left = sync_pass(a, backend);
     }
     publish_outbox(a);

@@ -23,6 +23,7 @@
 #include "core_base/files.hpp"
 #include "core_base/system_error.hpp"
 #include "core_base/thread.hpp"
+#include "core_mail/failures.hpp"
 #include "core_mail/text.hpp"
 #include "core_search/fold.hpp"
 #include "core_telemetry/log.hpp"
@@ -42,16 +43,6 @@ core_base::Err<Error> searching(std::string why) {
     return core_base::err(Error::local_copy("the search index: " + why));
 }
 
-template <class T> Outcome<T> db(sql::Result<T> r) {
-    if (!r)
-        return local(std::move(r).error());
-    return std::move(*r);
-}
-Done db(sql::Result<void> r) {
-    if (!r)
-        return local(std::move(r).error());
-    return core_base::ok;
-}
 
 // Waits for the work on the runtime's pool for blocking work.
 template <class F> auto blocking(F&& work) -> decltype(work()) {
@@ -119,13 +110,14 @@ constexpr std::string_view kAccountRows[] = {
 };
 
 // One body of a statement on (account, id), read as a record; none when
-// there is no row or it does not read.
+// there is no row or it does not read: a damaged copy counts as not kept,
+// and is fetched again rather than failing what asked for it.
 template <class T, class Read>
 Outcome<std::optional<T>> read_one(sql::Connection& c, std::string_view statement, std::string_view account,
                                    std::string_view id, Read read) {
-    SEVO_TRY(sql::Statement * s, db(c.prepare(statement)));
+    SEVO_TRY(sql::Statement * s, store_error(c.prepare(statement)));
     s->bind(1, account).bind(2, id);
-    SEVO_TRY(bool row, db(s->step()));
+    SEVO_TRY(bool row, store_error(s->step()));
     if (!row)
         return std::optional<T>();
     auto record = read(s->text(0));
@@ -155,11 +147,11 @@ struct Kept {
 };
 
 Outcome<std::vector<Kept>> kept_labels(sql::Connection& c, std::string_view account) {
-    SEVO_TRY(sql::Statement * s, db(c.prepare(st::kSelectLabels)));
+    SEVO_TRY(sql::Statement * s, store_error(c.prepare(st::kSelectLabels)));
     s->bind(1, account);
     std::vector<Kept> out;
     for (;;) {
-        SEVO_TRY(bool row, db(s->step()));
+        SEVO_TRY(bool row, store_error(s->step()));
         if (!row)
             return out;
         out.push_back(Kept{std::string(s->text(0)), std::string(s->text(1)), s->integer(2) != 0});
@@ -187,35 +179,35 @@ Done overlay_on(sql::Connection& c, std::string_view account, std::vector<mail::
 }
 
 Outcome<std::vector<mail::Summary>> summaries(sql::Statement& s) {
-    return db(bodies<mail::Summary>(s, [](std::string_view b) { return mail::summary_from_json(b); }));
+    return store_error(bodies<mail::Summary>(s, [](std::string_view b) { return mail::summary_from_json(b); }));
 }
 
 Outcome<std::int64_t> count_of(sql::Connection& c, std::string_view statement) {
-    SEVO_TRY(sql::Statement * s, db(c.prepare(statement)));
-    SEVO_TRY(bool row, db(s->step()));
+    SEVO_TRY(sql::Statement * s, store_error(c.prepare(statement)));
+    SEVO_TRY(bool row, store_error(s->step()));
     return row ? s->integer(0) : std::int64_t{0};
 }
 
 // A write of full-text rows owed from the entries' transaction on: its token.
 Outcome<std::int64_t> owe_rows(sql::Connection& c) {
-    SEVO_TRY(sql::Statement * s, db(c.prepare(st::kOweRows)));
-    SEVO_TRY(bool row, db(s->step()));
+    SEVO_TRY(sql::Statement * s, store_error(c.prepare(st::kOweRows)));
+    SEVO_TRY(bool row, store_error(s->step()));
     if (!row)
         return local("no token for the owed search rows");
     const std::int64_t token = s->integer(0);
-    SEVO_CHECK(db(s->run()));
+    SEVO_CHECK(store_error(s->run()));
     return token;
 }
 
 Done pay_rows(sql::Connection& c, std::int64_t token) {
-    SEVO_TRY(sql::Statement * s, db(c.prepare(st::kPayRows)));
-    return db(s->bind(1, token).run());
+    SEVO_TRY(sql::Statement * s, store_error(c.prepare(st::kPayRows)));
+    return store_error(s->bind(1, token).run());
 }
 
 // Marks the full-text row of a fetched message as holding its whole text.
 Done mark_whole(sql::Connection& c, std::string_view account, std::string_view id) {
-    SEVO_TRY(sql::Statement * s, db(c.prepare(st::kMarkIndexed)));
-    return db(s->bind(1, account).bind(2, id).run());
+    SEVO_TRY(sql::Statement * s, store_error(c.prepare(st::kMarkIndexed)));
+    return store_error(s->bind(1, account).bind(2, id).run());
 }
 
 // Every entry's full-text row written again, many to a transaction.
@@ -226,12 +218,12 @@ Done rebuild_text(const Cache& cache) {
     auto writing = cache.pool().acquire();
     if (!writing)
         return local(std::move(writing).error());
-    SEVO_TRY(sql::Statement * rows, db(reading->prepare(st::kSelectAllEntries)));
+    SEVO_TRY(sql::Statement * rows, store_error(reading->prepare(st::kSelectAllEntries)));
     constexpr int kBatch = 500;
     int in_batch = 0;
     std::optional<sql::Transaction> t;
     for (;;) {
-        SEVO_TRY(bool row, db(rows->step()));
+        SEVO_TRY(bool row, store_error(rows->step()));
         if (!row)
             break;
         const std::string account(rows->text(0));
@@ -275,9 +267,9 @@ Done index_unmarked(const Cache& cache) {
         return local(std::move(c).error());
     std::vector<std::pair<std::string, std::string>> missing;
     {
-        SEVO_TRY(sql::Statement * rows, db(c->prepare(st::kSelectUnindexed)));
+        SEVO_TRY(sql::Statement * rows, store_error(c->prepare(st::kSelectUnindexed)));
         for (;;) {
-            SEVO_TRY(bool row, db(rows->step()));
+            SEVO_TRY(bool row, store_error(rows->step()));
             if (!row)
                 break;
             missing.emplace_back(std::string(rows->text(0)), std::string(rows->text(1)));
@@ -285,7 +277,7 @@ Done index_unmarked(const Cache& cache) {
     }
     constexpr std::size_t kBatch = 100;
     for (std::size_t from = 0; from < missing.size(); from += kBatch) {
-        SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(*c)));
+        SEVO_TRY(sql::Transaction t, store_error(sql::Transaction::begin(*c)));
         for (std::size_t i = from; i < std::min(missing.size(), from + kBatch); ++i) {
             const auto& [account, id] = missing[i];
             SEVO_TRY(std::optional<mail::Summary> entry, read_entry(*c, account, id));
@@ -297,7 +289,7 @@ Done index_unmarked(const Cache& cache) {
                 return searching(std::move(put).error());
             SEVO_CHECK(mark_whole(*c, account, id));
         }
-        SEVO_CHECK(db(t.commit()));
+        SEVO_CHECK(store_error(t.commit()));
     }
     return core_base::ok;
 }
@@ -308,10 +300,10 @@ Done index_unmarked(const Cache& cache) {
 class Unsynced {
 public:
     static Outcome<Unsynced> on(sql::Connection& c) {
-        SEVO_TRY(sql::Statement * s, db(c.prepare("PRAGMA synchronous")));
-        SEVO_TRY(bool row, db(s->step()));
+        SEVO_TRY(sql::Statement * s, store_error(c.prepare("PRAGMA synchronous")));
+        SEVO_TRY(bool row, store_error(s->step()));
         const std::int64_t was = row ? s->integer(0) : 2;
-        SEVO_CHECK(db(c.exec(kLevels[1])));
+        SEVO_CHECK(store_error(c.exec(kLevels[1])));
         return Unsynced(c, was >= 0 && was <= 3 ? static_cast<int>(was) : 2);
     }
     Unsynced(Unsynced&& o) noexcept : c_(o.c_), was_(o.was_) { o.c_ = nullptr; }
@@ -339,18 +331,18 @@ Done put_whole_row(const core_search::index::Index& index, const core_search::in
     if (!c)
         return local(std::move(c).error());
     SEVO_TRY(Unsynced unsynced, Unsynced::on(*c));
-    SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(*c)));
+    SEVO_TRY(sql::Transaction t, store_error(sql::Transaction::begin(*c)));
     if (token)
         SEVO_CHECK(pay_rows(*c, *token));
-    SEVO_TRY(sql::Statement * stored, db(c->prepare(st::kHasMessage)));
-    SEVO_TRY(bool there, db(stored->bind(1, account).bind(2, id).step()));
+    SEVO_TRY(sql::Statement * stored, store_error(c->prepare(st::kHasMessage)));
+    SEVO_TRY(bool there, store_error(stored->bind(1, account).bind(2, id).step()));
     if (!there)
-        return db(t.commit());
+        return store_error(t.commit());
     auto put = index.put(*c, doc);
     if (!put)
         return searching(std::move(put).error());
     SEVO_CHECK(mark_whole(*c, account, id));
-    return db(t.commit());
+    return store_error(t.commit());
 }
 
 // Makes the database file the user's alone before the database library
@@ -379,13 +371,13 @@ Done make_private(const std::filesystem::path& file) {
 // --- writes --------------------------------------------------------------------------------
 
 Done Cache::put_mailbox(sql::Connection& c, std::string_view account, const mail::Mailbox& mailbox) {
-    SEVO_TRY(sql::Statement * s, db(c.prepare(st::kUpsertMailbox)));
-    return db(s->bind(1, account).bind(2, mailbox.id).bind(3, mail::stored_form(mailbox)).run());
+    SEVO_TRY(sql::Statement * s, store_error(c.prepare(st::kUpsertMailbox)));
+    return store_error(s->bind(1, account).bind(2, mailbox.id).bind(3, mail::stored_form(mailbox)).run());
 }
 
 Done Cache::set_state(sql::Connection& c, std::string_view account, State column, std::string_view state) {
-    SEVO_TRY(sql::Statement * s, db(c.prepare(column == State::Email ? st::kSetEmailState : st::kSetMailboxState)));
-    return db(s->bind(1, state).bind(2, account).run());
+    SEVO_TRY(sql::Statement * s, store_error(c.prepare(column == State::Email ? st::kSetEmailState : st::kSetMailboxState)));
+    return store_error(s->bind(1, state).bind(2, account).run());
 }
 
 // The work the cache does after it has answered, in the order given, on a
@@ -452,7 +444,14 @@ private:
             std::function<void()> job = std::move(jobs_.front());
             jobs_.pop_front();
             lock.unlock();
-            job();
+            // A job that throws is one write lost, not the program.
+            try {
+                job();
+            } catch (const std::exception& e) {
+                SEVO_WARN("core_mail::cache", "a write after the answer failed", {{"error", std::string(e.what())}});
+            } catch (...) {
+                SEVO_WARN("core_mail::cache", "a write after the answer failed");
+            }
             lock.lock();
             ++done_;
             finished_.notify_all();
@@ -477,16 +476,16 @@ void Cache::settle_entries() const { later_->settle_entries(); }
 Done Cache::put_entry(sql::Connection& c, std::string_view account, const mail::Summary& s, std::string& body) {
     body.clear();
     mail::write(body, s);
-    SEVO_TRY(sql::Statement * e1, db(c.prepare(st::kUpsertEntry)));
-    SEVO_CHECK(db(e1->bind(1, account).bind(2, s.id).bind(3, s.received_at).bind(4, body).run()));
-    SEVO_TRY(sql::Statement * p1, db(c.prepare(st::kUnplaceEntry)));
-    SEVO_CHECK(db(p1->bind(1, account).bind(2, s.id).run()));
+    SEVO_TRY(sql::Statement * e1, store_error(c.prepare(st::kUpsertEntry)));
+    SEVO_CHECK(store_error(e1->bind(1, account).bind(2, s.id).bind(3, s.received_at).bind(4, body).run()));
+    SEVO_TRY(sql::Statement * p1, store_error(c.prepare(st::kUnplaceEntry)));
+    SEVO_CHECK(store_error(p1->bind(1, account).bind(2, s.id).run()));
     for (const auto& [mailbox, in] : s.mailbox_ids) {
         if (!in)
             continue;
-        SEVO_TRY(sql::Statement * p2, db(c.prepare(st::kPlaceEntry)));
+        SEVO_TRY(sql::Statement * p2, store_error(c.prepare(st::kPlaceEntry)));
         p2->bind(1, account).bind(2, mailbox).bind(3, s.id).bind(4, s.received_at);
-        SEVO_CHECK(db(p2->run()));
+        SEVO_CHECK(store_error(p2->run()));
     }
     return core_base::ok;
 }
@@ -511,17 +510,17 @@ Done Cache::apply_fetched(std::string_view account, const mail::Message& message
                 if (!c)
                     return local(std::move(c).error());
                 SEVO_TRY(Unsynced unsynced, Unsynced::on(*c));
-                SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(*c)));
+                SEVO_TRY(sql::Transaction t, store_error(sql::Transaction::begin(*c)));
                 std::string body;
                 SEVO_CHECK(put_entry(*c, account, fetched->summary, body));
-                SEVO_TRY(sql::Statement * g1, db(c->prepare(st::kUpsertMessage)));
-                SEVO_CHECK(db(g1->bind(1, account).bind(2, fetched->summary.id).bind(3, mail::stored_form(*fetched)).run()));
+                SEVO_TRY(sql::Statement * g1, store_error(c->prepare(st::kUpsertMessage)));
+                SEVO_CHECK(store_error(g1->bind(1, account).bind(2, fetched->summary.id).bind(3, mail::stored_form(*fetched)).run()));
                 // Its full-text row holds the whole text again only once the
                 // later write below has run.
-                SEVO_TRY(sql::Statement * g5, db(c->prepare(st::kUnmarkIndexed)));
-                SEVO_CHECK(db(g5->bind(1, account).bind(2, fetched->summary.id).run()));
+                SEVO_TRY(sql::Statement * g5, store_error(c->prepare(st::kUnmarkIndexed)));
+                SEVO_CHECK(store_error(g5->bind(1, account).bind(2, fetched->summary.id).run()));
                 SEVO_TRY(std::int64_t token, owe_rows(*c));
-                SEVO_CHECK(db(t.commit()));
+                SEVO_CHECK(store_error(t.commit()));
                 stored->owed = token;
                 return core_base::ok;
             }();
@@ -554,7 +553,7 @@ Done Cache::apply_emails(std::string_view account, const std::vector<mail::Summa
         // flush either, and the state stored with them is lost with them.
         SEVO_CHECK(on_connection(*this, [&](sql::Connection& c) -> Done {
             SEVO_TRY(Unsynced unsynced, Unsynced::on(c));
-            SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(c)));
+            SEVO_TRY(sql::Transaction t, store_error(sql::Transaction::begin(c)));
             std::string body;
             for (const mail::Summary& s : changed)
                 SEVO_CHECK(put_entry(c, account, s, body));
@@ -563,12 +562,12 @@ Done Cache::apply_emails(std::string_view account, const std::vector<mail::Summa
                 owed = token;
             }
             for (const std::string& id : destroyed) {
-                SEVO_TRY(sql::Statement * e2, db(c.prepare(st::kDeleteEntry)));
-                SEVO_CHECK(db(e2->bind(1, account).bind(2, id).run()));
+                SEVO_TRY(sql::Statement * e2, store_error(c.prepare(st::kDeleteEntry)));
+                SEVO_CHECK(store_error(e2->bind(1, account).bind(2, id).run()));
             }
             if (state)
                 SEVO_CHECK(set_state(c, account, State::Email, *state));
-            return db(t.commit());
+            return store_error(t.commit());
         }));
         // The full-text rows, after the commit, all in one transaction that
         // does not wait for the disk (a page of a first sync is hundreds of
@@ -577,7 +576,7 @@ Done Cache::apply_emails(std::string_view account, const std::vector<mail::Summa
         if (owed)
             SEVO_CHECK(on_connection(*this, [&](sql::Connection& c) -> Done {
                 SEVO_TRY(Unsynced unsynced, Unsynced::on(c));
-                SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(c)));
+                SEVO_TRY(sql::Transaction t, store_error(sql::Transaction::begin(c)));
                 for (const mail::Summary& s : changed) {
                     SEVO_TRY(std::optional<mail::Message> message, read_message(c, account, s.id));
                     auto put = index_.put(c, text::doc(account, s, message ? &*message : nullptr));
@@ -585,7 +584,7 @@ Done Cache::apply_emails(std::string_view account, const std::vector<mail::Summa
                         return searching(std::move(put).error());
                 }
                 SEVO_CHECK(pay_rows(c, *owed));
-                return db(t.commit());
+                return store_error(t.commit());
             }));
         for (const std::string& id : destroyed) {
             auto removed = index_.remove(text::doc_id(account, id));
@@ -600,27 +599,29 @@ Done Cache::apply_mailboxes(std::string_view account, const std::vector<mail::Ma
                             std::string_view state) const {
     return blocking([&]() -> Done {
         return on_connection(*this, [&](sql::Connection& c) -> Done {
-            SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(c)));
-            SEVO_TRY(sql::Statement * m2, db(c.prepare(st::kDeleteMailboxes)));
-            SEVO_CHECK(db(m2->bind(1, account).run()));
+            SEVO_TRY(sql::Transaction t, store_error(sql::Transaction::begin(c)));
+            SEVO_TRY(sql::Statement * m2, store_error(c.prepare(st::kDeleteMailboxes)));
+            SEVO_CHECK(store_error(m2->bind(1, account).run()));
             for (const mail::Mailbox& m : list)
                 SEVO_CHECK(put_mailbox(c, account, m));
             SEVO_CHECK(set_state(c, account, State::Mailbox, state));
-            return db(t.commit());
+            return store_error(t.commit());
         });
     });
 }
 
 Done Cache::remove_account(std::string_view account) const {
+    // The writes still queued go first, so that none of them puts back a
+    // row of the account after its rows are gone.
     later_->settle();
     return blocking([&]() -> Done {
         SEVO_CHECK(on_connection(*this, [&](sql::Connection& c) -> Done {
-            SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(c)));
+            SEVO_TRY(sql::Transaction t, store_error(sql::Transaction::begin(c)));
             for (std::string_view statement : kAccountRows) {
-                SEVO_TRY(sql::Statement * s, db(c.prepare(statement)));
-                SEVO_CHECK(db(s->bind(1, account).run()));
+                SEVO_TRY(sql::Statement * s, store_error(c.prepare(statement)));
+                SEVO_CHECK(store_error(s->bind(1, account).run()));
             }
-            return db(t.commit());
+            return store_error(t.commit());
         }));
         auto removed = index_.remove_scope(account);
         if (!removed)
@@ -651,9 +652,9 @@ Cache::states(std::string_view account) const {
     using States = std::pair<std::optional<std::string>, std::optional<std::string>>;
     return blocking([&]() -> Outcome<States> {
         return on_connection(*this, [&](sql::Connection& c) -> Outcome<States> {
-            SEVO_TRY(sql::Statement * s, db(c.prepare(st::kSelectStates)));
+            SEVO_TRY(sql::Statement * s, store_error(c.prepare(st::kSelectStates)));
             s->bind(1, account);
-            SEVO_TRY(bool row, db(s->step()));
+            SEVO_TRY(bool row, store_error(s->step()));
             States out;
             if (row) {
                 if (!s->is_null(0))
@@ -670,9 +671,9 @@ Outcome<std::vector<mail::Mailbox>> Cache::mailboxes(std::string_view account) c
     return blocking([&]() -> Outcome<std::vector<mail::Mailbox>> {
         SEVO_TRY(std::vector<mail::Mailbox> list,
                  on_connection(*this, [&](sql::Connection& c) -> Outcome<std::vector<mail::Mailbox>> {
-                     SEVO_TRY(sql::Statement * s, db(c.prepare(st::kSelectMailboxes)));
+                     SEVO_TRY(sql::Statement * s, store_error(c.prepare(st::kSelectMailboxes)));
                      s->bind(1, account);
-                     return db(bodies<mail::Mailbox>(*s, [](std::string_view b) { return mail::mailbox_from_json(b); }));
+                     return store_error(bodies<mail::Mailbox>(*s, [](std::string_view b) { return mail::mailbox_from_json(b); }));
                  }));
         std::stable_sort(list.begin(), list.end(), [](const mail::Mailbox& a, const mail::Mailbox& b) {
             if (a.sort_order != b.sort_order)
@@ -686,9 +687,9 @@ Outcome<std::vector<mail::Mailbox>> Cache::mailboxes(std::string_view account) c
 Outcome<std::vector<outbox::Pending>> Cache::outbox(std::string_view account) const {
     return blocking([&]() -> Outcome<std::vector<outbox::Pending>> {
         return on_connection(*this, [&](sql::Connection& c) -> Outcome<std::vector<outbox::Pending>> {
-            SEVO_TRY(sql::Statement * s, db(c.prepare(st::kSelectQueued)));
+            SEVO_TRY(sql::Statement * s, store_error(c.prepare(st::kSelectQueued)));
             s->bind(1, account);
-            return db(bodies<outbox::Pending>(*s, [](std::string_view b) { return outbox::read_pending(b); }));
+            return store_error(bodies<outbox::Pending>(*s, [](std::string_view b) { return outbox::read_pending(b); }));
         });
     });
 }
@@ -696,11 +697,11 @@ Outcome<std::vector<outbox::Pending>> Cache::outbox(std::string_view account) co
 Outcome<std::map<std::string, Error>> Cache::refusals(std::string_view account) const {
     return blocking([&]() -> Outcome<std::map<std::string, Error>> {
         return on_connection(*this, [&](sql::Connection& c) -> Outcome<std::map<std::string, Error>> {
-            SEVO_TRY(sql::Statement * s, db(c.prepare(st::kSelectRefused)));
+            SEVO_TRY(sql::Statement * s, store_error(c.prepare(st::kSelectRefused)));
             s->bind(1, account);
             std::map<std::string, Error> out;
             for (;;) {
-                SEVO_TRY(bool row, db(s->step()));
+                SEVO_TRY(bool row, store_error(s->step()));
                 if (!row)
                     return out;
                 const std::int64_t kind = s->integer(1);
@@ -727,8 +728,8 @@ Outcome<std::vector<contacts::Contact>> Cache::contacts() const {
     return blocking([&]() -> Outcome<std::vector<contacts::Contact>> {
         SEVO_TRY(std::vector<contacts::Contact> list,
                  on_connection(*this, [&](sql::Connection& c) -> Outcome<std::vector<contacts::Contact>> {
-                     SEVO_TRY(sql::Statement * s, db(c.prepare(st::kSelectContacts)));
-                     return db(bodies<contacts::Contact>(
+                     SEVO_TRY(sql::Statement * s, store_error(c.prepare(st::kSelectContacts)));
+                     return store_error(bodies<contacts::Contact>(
                          *s, [](std::string_view b) { return contacts::contact_from_json(b); }));
                  }));
         std::vector<std::pair<std::string, contacts::Contact>> keyed;
@@ -749,7 +750,7 @@ Outcome<std::vector<mail::Summary>> Cache::page(std::string_view account, std::s
     later_->settle_entries();
     return blocking([&]() -> Outcome<std::vector<mail::Summary>> {
         return on_connection(*this, [&](sql::Connection& c) -> Outcome<std::vector<mail::Summary>> {
-            SEVO_TRY(sql::Statement * s, db(c.prepare(st::kSelectPage)));
+            SEVO_TRY(sql::Statement * s, store_error(c.prepare(st::kSelectPage)));
             s->bind(1, account).bind(2, folder).bind(3, static_cast<std::int64_t>(limit));
             s->bind(4, static_cast<std::int64_t>(offset));
             SEVO_TRY(std::vector<mail::Summary> list, summaries(*s));
@@ -763,7 +764,7 @@ Outcome<std::vector<mail::Summary>> Cache::recent(std::string_view account, std:
     later_->settle_entries();
     return blocking([&]() -> Outcome<std::vector<mail::Summary>> {
         return on_connection(*this, [&](sql::Connection& c) -> Outcome<std::vector<mail::Summary>> {
-            SEVO_TRY(sql::Statement * s, db(c.prepare(st::kSelectNewestEntries)));
+            SEVO_TRY(sql::Statement * s, store_error(c.prepare(st::kSelectNewestEntries)));
             s->bind(1, account).bind(2, static_cast<std::int64_t>(limit));
             SEVO_TRY(std::vector<mail::Summary> list, summaries(*s));
             SEVO_CHECK(overlay_on(c, account, list));
@@ -866,7 +867,7 @@ Outcome<Made> make_file(const std::filesystem::path& folder, std::function<void(
         return local(std::move(pool).error());
     Made made;
     // A file made before owed writes were recorded may owe rows unseen.
-    SEVO_CHECK(db(sql::with(**pool, [&](sql::Connection& c) -> sql::Result<void> {
+    SEVO_CHECK(store_error(sql::with(**pool, [&](sql::Connection& c) -> sql::Result<void> {
         SEVO_TRY(sql::Statement * s, c.prepare(st::kHasOwedTable));
         SEVO_TRY(bool row, s->step());
         made.recorded = row && s->integer(0) != 0;
@@ -893,11 +894,11 @@ Outcome<Cache> open_in(const std::filesystem::path& folder, std::function<void()
     std::optional<std::int64_t> last;
     if (made.recorded) {
         SEVO_CHECK(on_connection(cache, [&](sql::Connection& c) -> Done {
-            SEVO_TRY(sql::Statement * s, db(c.prepare(st::kLastOwed)));
-            SEVO_TRY(bool row, db(s->step()));
+            SEVO_TRY(sql::Statement * s, store_error(c.prepare(st::kLastOwed)));
+            SEVO_TRY(bool row, store_error(s->step()));
             if (row && !s->is_null(0))
                 last = s->integer(0);
-            return db(s->run());
+            return store_error(s->run());
         }));
         if (!last)
             return cache;
@@ -907,8 +908,8 @@ Outcome<Cache> open_in(const std::filesystem::path& folder, std::function<void()
     // begun since stay for their writers.
     if (last)
         SEVO_CHECK(on_connection(cache, [&](sql::Connection& c) -> Done {
-            SEVO_TRY(sql::Statement * s, db(c.prepare(st::kPayOwedUpTo)));
-            return db(s->bind(1, *last).run());
+            SEVO_TRY(sql::Statement * s, store_error(c.prepare(st::kPayOwedUpTo)));
+            return store_error(s->bind(1, *last).run());
         }));
     return cache;
 }
@@ -1061,7 +1062,7 @@ search(const cache::Cache& cache, std::string_view typed, const std::optional<st
         return on_connection(cache, [&](sql::Connection& c) -> core_base::Result<Found, Error> {
             // The hits and their entries are read from one state of the
             // cache, under one read lock.
-            SEVO_TRY(sql::Snapshot reading, db(sql::Snapshot::begin(c)));
+            SEVO_TRY(sql::Snapshot reading, store_error(sql::Snapshot::begin(c)));
             auto hits = cache.index().search(c, *expression, scope, tag, kHits);
             if (!hits)
                 return searching(std::move(hits).error());

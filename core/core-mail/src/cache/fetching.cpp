@@ -13,6 +13,7 @@
 #include "core_mail/mail.hpp"
 #include "core_mail/message.hpp"
 #include "core_mail/text.hpp"
+#include "core_telemetry/log.hpp"
 
 namespace core_mail::sync {
 namespace {
@@ -64,7 +65,17 @@ Fetch from_imap(const imap::Imap& backend, const std::string& id, std::map<std::
     // The mark's round trip runs while the message is read here.
     std::optional<std::thread> marking;
     const bool unseen = marked && !imap::keywords(fetched->flags).contains("$seen");
-    const auto mark = [&backend, &id] { (void)backend.set_keyword({id}, "$seen", true); };
+    const auto mark = [&backend, &id] {
+        // The mark is a side matter of the read: its failure, whatever it
+        // is, leaves the message unmarked and the read as it went.
+        try {
+            (void)backend.set_keyword({id}, "$seen", true);
+        } catch (const std::exception& e) {
+            SEVO_WARN("core_mail::cache", "a message was not marked read", {{"error", std::string(e.what())}});
+        } catch (...) {
+            SEVO_WARN("core_mail::cache", "a message was not marked read");
+        }
+    };
     if (unseen) {
         if (auto started = core_base::thread::try_spawn("durad-mark", mark))
             marking = std::move(*started);

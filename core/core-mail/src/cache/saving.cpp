@@ -49,8 +49,18 @@ core_base::Result<std::string, Error> attachment_bytes(const Backend& backend, c
 }
 
 std::filesystem::path downloads_folder() {
+    // The desktop names its downloads folder in user-dirs (there is no
+    // USERPROFILE here); without a home, the temporary folder stands in.
     const char* home_text = std::getenv("HOME");
-    std::filesystem::path home = home_text && *home_text ? home_text : "/";
+    std::filesystem::path home;
+    if (home_text && *home_text) {
+        home = home_text;
+    } else {
+        std::error_code ec;
+        home = std::filesystem::temp_directory_path(ec);
+        if (ec || home.empty())
+            home = "/tmp";
+    }
     std::filesystem::path folder = desktop_downloads(home).value_or(home / "Downloads");
     std::error_code ignored; // a folder that cannot be made fails the write after
     std::filesystem::create_directories(folder, ignored);

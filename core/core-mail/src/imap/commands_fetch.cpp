@@ -29,8 +29,6 @@ Task<core_base::Result<Fetched, Error>> fetch_message(Conn& c, const std::string
         if (fetch_uid(r) != uid)
             continue;
         Value* body = fetch_item(r, "BODY[]");
-        if (!body)
-            body = fetch_item(r, "RFC822");
         if (!body || body->type != Value::Type::String)
             co_return core_base::err(Error::no_such_message());
         Fetched out;

@@ -22,6 +22,8 @@ Task<core_base::Result<mail::Page, Error>> page_on(Conn& c, const mail::ListQuer
             co_return std::move(found).take_err();
         std::vector<std::uint32_t> uids = std::move(*found);
         std::sort(uids.rbegin(), uids.rend());
+        // A server that lists a UID twice does not make one message two rows,
+        // nor count it twice.
         uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
         mail::Page out;
         out.total = uids.size();

@@ -47,7 +47,10 @@ Task<core_base::Result<std::optional<std::string>, Error>> keep_copy(Conn& c, co
     auto name = c.arg(folder);
     if (!name)
         co_return std::move(name).take_err();
-    std::string literal = "{" + std::to_string(copy.size()) + (c.literal_plus ? "+" : "") + "}\r\n";
+    // Synchronising, whatever the server offers: a LITERAL- server takes a
+    // non-synchronising literal of at most 4096 bytes, and the run waits for
+    // the go-ahead anyway.
+    std::string literal = "{" + std::to_string(copy.size()) + "}\r\n";
     core_base::Result<Response, Error> appended = core_base::err(Error{});
     {
         const Conn::Within limit(c, limits().transfer);

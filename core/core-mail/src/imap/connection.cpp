@@ -23,6 +23,7 @@ namespace core_mail::imap {
 
 namespace {
 
+// A server could otherwise make one answer line or literal as large as memory.
 constexpr std::size_t kLongestLine = 16u << 20;
 constexpr std::uint64_t kLongestLiteral = 256u << 20;
 
@@ -47,7 +48,8 @@ std::string shown_char(char c) {
 }
 
 // A command argument as a quoted string, or as a literal when it holds
-// bytes beyond ASCII. CR, LF and NUL could end the command early and smuggle
+// bytes beyond ASCII (a quoted string carries 7-bit text only, so 8-bit
+// text must go as a literal). CR, LF and NUL could end the command early and smuggle
 // in another one: they are refused before anything is written.
 struct Arg {
     static core_base::Result<std::string, Error> of(std::string_view s, bool literal_plus, bool& sync_literal) {
@@ -95,7 +97,7 @@ Error Conn::io_error(const std::error_code& ec, bool silent) const {
     if (ended && said_bye)
         return Error::unreachable(kEndedByServer);
     if (ec == asio::error::eof || ec == asio::ssl::error::stream_truncated)
-        return Error::unreachable("the connection was lost");
+        return Error::unreachable(kConnectionLost);
     return Error::unreachable(core_base::system_error_text(ec));
 }
 
@@ -362,7 +364,7 @@ namespace {
 Task<core_base::Result<void, Error>> starttls(Conn& c) {
     auto greeting = co_await c.line();
     if (!greeting) {
-        if (greeting.error().first != "the connection was lost")
+        if (greeting.error().first != kConnectionLost)
             co_return std::move(greeting).take_err();
         // The stream ended before a whole line: what came of it is the
         // greeting, an empty one when nothing came.
@@ -380,7 +382,7 @@ Task<core_base::Result<void, Error>> starttls(Conn& c) {
     for (;;) {
         auto l = co_await c.line();
         if (!l) {
-            if (l.error().first == "the connection was lost")
+            if (l.error().first == kConnectionLost)
                 co_return core_base::err(Error::unreachable("the server closed the connection during STARTTLS"));
             co_return std::move(l).take_err();
         }
@@ -527,8 +529,14 @@ void Conn::note_untagged(const Response& r) {
         selected.reset();
 }
 
-Error idle_refused(const Response& r) {
-    // NO or BAD alike: the server answered, and refused.
+Error idle_refused(const core_base::Result<Response, Error>& answer) {
+    if (!answer)
+        return answer.error() == Error::unreachable(kConnectionLost) ? Error::unreachable("") : answer.error();
+    const Response& r = *answer;
+    if (r.status == "BAD")
+        return Error::unreachable(r.text);
+    // A NO ends the attempt too, rather than waiting on for a go-ahead that
+    // will not come.
     return Error::server(r.text.empty() ? "IDLE refused" : r.text);
 }
 

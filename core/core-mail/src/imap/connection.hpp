@@ -27,6 +27,8 @@ using Clock = std::chrono::steady_clock;
 
 // The text of a connection that the server ended with BYE.
 inline constexpr const char* kEndedByServer = "the server ended the connection";
+// The text of a stream that ended without a word.
+inline constexpr const char* kConnectionLost = "the connection was lost";
 
 // The time limits in force (tests shorten them through imap_testing.hpp).
 TimeLimits limits();
@@ -250,9 +252,10 @@ Task<core_base::Result<T, Error>> take_conn(std::shared_ptr<Inner> in,
 }
 
 std::optional<std::uint64_t> number(const Value& v);
-// The error of an IDLE that the server completed instead of going ahead
-// (NO or BAD): a refusal, not a server out of reach.
-Error idle_refused(const Response& r);
+// Why an IDLE did not get the server's go-ahead, from the answer read in its
+// place: BAD says the server cannot be reached, with its words; NO is its
+// refusal; a stream that ended is a server out of reach with no words.
+Error idle_refused(const core_base::Result<Response, Error>& answer);
 // The UIDVALIDITY that an untagged "OK [UIDVALIDITY n]" tells.
 std::optional<std::uint32_t> told_validity(const Response& r);
 

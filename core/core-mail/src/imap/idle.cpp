@@ -154,11 +154,9 @@ Task<core_base::Result<void, Error>> idle_start(Conn& c, const std::string& tag)
     if (!sent)
         co_return std::move(sent).take_err();
     auto r = co_await idle_answer(c, tag, true);
-    if (!r)
-        co_return std::move(r).take_err();
-    if (r->kind == Response::Kind::Continuation)
+    if (r && r->kind == Response::Kind::Continuation)
         co_return core_base::Ok{};
-    co_return core_base::err(idle_refused(*r));
+    co_return core_base::err(idle_refused(r));
 }
 
 Task<core_base::Result<void, Error>> idle_done(Conn& c, const std::string& tag) {

@@ -237,6 +237,11 @@ std::optional<std::chrono::system_clock::time_point> internal_date(std::string_v
     // beyond that would wrap into another century; it is no receive time.
     if (year < 1678 || year > 2261)
         return std::nullopt;
+    // A day the month does not have (31-Feb) is no date either.
+    if (!std::chrono::year_month_day{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month + 1)},
+                                     std::chrono::day{static_cast<unsigned>(day)}}
+             .ok())
+        return std::nullopt;
     std::tm tm{};
     tm.tm_year = year - 1900;
     tm.tm_mon = month;
@@ -276,11 +281,9 @@ std::string attribute(std::string_view reported) {
     return std::string(reported);
 }
 
-namespace {
-
-// The decoding, telling through `damaged` whether some of the name was not
-// modified UTF-7 (an "&" without its "-", or a run that is no base64).
-std::string utf7_read(std::string_view name, bool& damaged) {
+// A part that is not modified UTF-7 (an "&" without its "-", or a run that
+// is no base64) stays as the server sent it.
+std::string utf7_decode(std::string_view name) {
     static constexpr std::string_view kAlphabet =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+,";
     std::string out;
@@ -297,7 +300,6 @@ std::string utf7_read(std::string_view name, bool& damaged) {
         pass(name.substr(i, amp - i));
         std::size_t dash = name.find('-', amp + 1);
         if (dash == std::string_view::npos) {
-            damaged = true;
             pass(name.substr(amp));
             break;
         }
@@ -325,20 +327,12 @@ std::string utf7_read(std::string_view name, bool& damaged) {
             }
         }
         if (!ok) {
-            damaged = true;
             pass(name.substr(amp, dash - amp + 1));
             continue;
         }
         text::utf16_append(out, bytes, text::ByteOrder::Big);
     }
     return out;
-}
-
-} // namespace
-
-std::string utf7_decode(std::string_view name) {
-    bool damaged = false;
-    return utf7_read(name, damaged);
 }
 
 namespace {
@@ -449,12 +443,7 @@ std::vector<mail::Mailbox> folders(const std::vector<Listed>& listed) {
         if (m.role == "inbox") {
             m.name = "Inbox";
         } else {
-            // A name the server wrote wrongly is shown as it came, and
-            // marked, so that it does not pass for the folder's real name.
-            bool damaged = false;
-            m.name = utf7_read(last_level(f), damaged);
-            if (damaged)
-                m.name += kDamagedName;
+            m.name = utf7_decode(last_level(f));
         }
         if (f.delimiter && !f.delimiter->empty()) {
             std::string path = f.name;

@@ -27,20 +27,23 @@ JSON_READERS(core_mail::mail::Identity);
 namespace core_mail::mail {
 namespace {
 
-// The "list" of a /get answer, or an empty one.
-const jsonkit::Value& list_of(const jsonkit::Value& arguments) {
+// The "list" of a /get answer, or what stands for a missing one.
+const jsonkit::Value& list_of(const jsonkit::Value& arguments, NoList none) {
     static const jsonkit::Value empty{jsonkit::Array{}};
+    static const jsonkit::Value null;
     if (const jsonkit::Object* o = arguments.as_object())
         if (const jsonkit::Value* list = o->find("list"))
             return *list;
-    return empty;
+    return none == NoList::Empty ? empty : null;
 }
 
-template <class T, class Read> core_base::Result<std::vector<T>, Error> read_each(const jsonkit::Value& arguments, Read read) {
-    const jsonkit::Value& list = list_of(arguments);
+template <class T, class Read>
+core_base::Result<std::vector<T>, Error> read_each(const jsonkit::Value& arguments, Read read,
+                                                   NoList none = NoList::Empty) {
+    const jsonkit::Value& list = list_of(arguments, none);
     const jsonkit::Array* a = list.as_array();
     if (!a)
-        return core_base::err(Error::server("invalid type: expected a sequence of records"));
+        return core_base::err(Error::server(jsonkit::invalid_type(jsonkit::describe(list), "a sequence")));
     std::vector<T> out;
     out.reserve(a->size());
     for (const jsonkit::Value& v : *a) {
@@ -75,8 +78,8 @@ core_base::Result<std::vector<Mailbox>, Error> read_mailboxes(const jsonkit::Val
     return read_each<Mailbox>(arguments, [](const jsonkit::Value& v) { return jmap::mailbox_from(v); });
 }
 
-core_base::Result<std::vector<Summary>, Error> read_summaries(const jsonkit::Value& arguments) {
-    return read_each<Summary>(arguments, [](const jsonkit::Value& v) { return jmap::summary_from(v); });
+core_base::Result<std::vector<Summary>, Error> read_summaries(const jsonkit::Value& arguments, NoList none) {
+    return read_each<Summary>(arguments, [](const jsonkit::Value& v) { return jmap::summary_from(v); }, none);
 }
 
 core_base::Result<std::vector<Identity>, Error> read_identities(const jsonkit::Value& arguments) {

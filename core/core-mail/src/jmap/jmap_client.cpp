@@ -2,6 +2,7 @@
 // requests, and blob upload and download.
 #include "core_mail/jmap_client.hpp"
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <memory>
@@ -28,11 +29,14 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::size_t kMiB = 1024 * 1024;
+// The session, an answer and an error text are read whole into memory: the
+// caps keep a server from making one as large as memory.
 constexpr std::size_t kSessionLimit = kMiB;
 constexpr std::size_t kErrorLimit = kMiB;
 constexpr std::size_t kAnswerLimit = 64 * kMiB;
 constexpr std::size_t kDownloadLimit = 256 * kMiB;
 constexpr int kRedirects = 5;
+std::atomic<std::int64_t> g_stall_ms{60'000};
 
 bool control_byte(std::string_view text) {
     for (const char c : text) {
@@ -158,14 +162,17 @@ core_base::Result<http::Reply, Error> exchange(const http::Request& request) {
         // process's TLS set-up was replaced.
         struct Kept {
             std::shared_ptr<const http::tls::TlsConfig> tls;
+            std::chrono::milliseconds stall{};
             std::unique_ptr<http::Client> client;
         };
         thread_local Kept kept;
         auto tls = http::tls::shared_config();
-        if (!kept.client || kept.tls != tls) {
+        const std::chrono::milliseconds stall(g_stall_ms.load());
+        if (!kept.client || kept.tls != tls || kept.stall != stall) {
             kept.client.reset();
             kept.tls = tls;
-            kept.client = std::make_unique<http::Client>(tls, http::Limits{30'000ms, 60'000ms});
+            kept.stall = stall;
+            kept.client = std::make_unique<http::Client>(tls, http::Limits{30'000ms, stall});
         }
         reply = kept.client->perform(request);
     });
@@ -371,6 +378,7 @@ Client Unchecked::client(Session session, Auth auth, std::string_view home) {
     cell->home = http::url::parse(home).value_or(http::url::Parts{});
     return Client(std::make_shared<const Session>(std::move(session)), std::move(cell));
 }
+void set_stall(std::chrono::milliseconds stall) { g_stall_ms = stall.count(); }
 } // namespace testing
 
 std::optional<std::string> Client::event_source(std::string_view types, std::uint32_t ping) const {
@@ -453,7 +461,10 @@ core_base::Result<std::string, Error> Client::upload(std::string_view account, s
     replace_all(req.url, "{accountId}", encode(account));
     req.headers.emplace_back("Content-Type", std::string(type));
     req.body = bytes;
+    // The 300 s are for the whole exchange: a server may take long over a
+    // large file before it answers, with no byte on the way.
     req.time_limit = 300s;
+    req.stall = 0ms;
     req.body_limit = kErrorLimit;
     auto reply = sent(*this, req);
     if (!reply)

@@ -33,6 +33,25 @@ template <> struct jsonkit::Record<core_mail::jmap::SessionAccount> {
                                                    jsonkit::defaulted("isPersonal", &T::is_personal),
                                                    jsonkit::defaulted("isReadOnly", &T::is_read_only));
 };
+namespace core_mail::jmap {
+namespace {
+// An object of any values, kept in the server's order; null or any other
+// type is refused as a value of the wrong type.
+struct AnObject {
+    static bool read(jsonkit::Reader& r, jsonkit::Value& out) {
+        if (r.skip_ws() != '{')
+            return jsonkit::fail_invalid_type(r, "a map");
+        return jsonkit::read_value(r, out);
+    }
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, jsonkit::Value& out) {
+        if (!v.is_object())
+            return t.fail(jsonkit::invalid_type(t.describe(v), "a map"));
+        out = v;
+        return true;
+    }
+};
+} // namespace
+} // namespace core_mail::jmap
 template <> struct jsonkit::Record<core_mail::jmap::Session> {
     using T = core_mail::jmap::Session;
     static constexpr std::string_view name = "Session";
@@ -40,34 +59,77 @@ template <> struct jsonkit::Record<core_mail::jmap::Session> {
         jsonkit::required("username", &T::username), jsonkit::required("apiUrl", &T::api_url),
         jsonkit::required("downloadUrl", &T::download_url), jsonkit::required("uploadUrl", &T::upload_url),
         jsonkit::defaulted("eventSourceUrl", &T::event_source_url), jsonkit::required("state", &T::state),
-        jsonkit::defaulted("capabilities", &T::capabilities), jsonkit::defaulted("accounts", &T::accounts),
+        jsonkit::defaulted<core_mail::jmap::AnObject>("capabilities", &T::capabilities), jsonkit::defaulted("accounts", &T::accounts),
         jsonkit::defaulted("primaryAccounts", &T::primary_accounts));
 };
 namespace core_mail::jmap {
 namespace {
-// An API answer before its method responses are cut into triples.
+// An API answer with its method responses.
 struct RawResponse {
-    jsonkit::Value method_responses;
+    std::vector<Answer> method_responses;
     std::string session_state;
 };
 struct Uploaded {
     std::string blob_id;
 };
-// The answers' values as the server wrote them, a key given twice kept
-// twice, so that the record read from one refuses it.
-struct AsWritten {
-    static bool read(jsonkit::Reader& r, jsonkit::Value& out) { return jsonkit::read_value(r, out, true); }
-    static bool read(jsonkit::Tree&, const jsonkit::Value& v, jsonkit::Value& out) {
-        out = v;
+// A method response of `found` values where three belong: too few are an
+// invalid length, a fourth is text after the end of the triple.
+std::string answer_length_error(std::size_t found) {
+    return found < 3 ? jsonkit::invalid_length(found, "tuple struct Answer with 3 elements")
+                     : std::string(jsonkit::msg::trailing_characters);
+}
+// One method response, [name, arguments, call id], read from the text, so
+// that a refusal says where the reading stopped. The arguments are kept as
+// the server wrote them, a key given twice kept twice, so that the record
+// read from them refuses it.
+struct AnswerCodec {
+    static bool read(jsonkit::Reader& r, Answer& out) {
+        if (!jsonkit::begin_seq(r, "tuple struct Answer"))
+            return false;
+        bool first = true;
+        bool ok = true;
+        for (std::size_t i = 0; ok && i < 4; ++i) {
+            const jsonkit::Next n = jsonkit::seq_has_next(r, first);
+            if (n == jsonkit::Next::Failed)
+                return false;
+            if (n == jsonkit::Next::End) {
+                if (i < 3)
+                    ok = r.fail_unplaced(answer_length_error(i));
+                break;
+            }
+            switch (i) {
+            case 0: ok = jsonkit::read_string(r, out.name); break;
+            case 1: ok = jsonkit::read_value(r, out.arguments, true); break;
+            case 2: ok = jsonkit::read_string(r, out.call_id); break;
+            default: ok = r.fail_unplaced(answer_length_error(4)); break;
+            }
+        }
+        r.leave();
+        if (ok)
+            return jsonkit::end_seq(r);
+        jsonkit::detail::settle_seq(r);
+        return r.place_error();
+    }
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, Answer& out) {
+        const jsonkit::Array* a = v.as_array();
+        if (!a)
+            return t.fail(jsonkit::invalid_type(t.describe(v), "tuple struct Answer"));
+        if (a->size() != 3)
+            return t.fail(answer_length_error(a->size()));
+        if (!jsonkit::Codec<std::string>::read(t, (*a)[0], out.name) ||
+            !jsonkit::Codec<std::string>::read(t, (*a)[2], out.call_id))
+            return false;
+        out.arguments = (*a)[1];
         return true;
     }
 };
+using AnswersCodec = jsonkit::ListCodec<Answer, AnswerCodec>;
 } // namespace
 } // namespace core_mail::jmap
 template <> struct jsonkit::Record<core_mail::jmap::RawResponse> {
     using T = core_mail::jmap::RawResponse;
     static constexpr std::string_view name = "Response";
-    static constexpr auto fields = std::make_tuple(jsonkit::required<core_mail::jmap::AsWritten>("methodResponses", &T::method_responses),
+    static constexpr auto fields = std::make_tuple(jsonkit::required<core_mail::jmap::AnswersCodec>("methodResponses", &T::method_responses),
                                                    jsonkit::required("sessionState", &T::session_state));
 };
 template <> struct jsonkit::Record<core_mail::jmap::Uploaded> {
@@ -126,48 +188,15 @@ core_base::Result<mail::Mailbox, std::string> mailbox_from(const jsonkit::Value&
     return value_of<mail::Mailbox>(mailbox);
 }
 
-namespace {
-// A method response of `found` values where three belong: too few are an
-// invalid length, a fourth is text after the end of the triple.
-std::string answer_length_error(std::size_t found) {
-    return found < 3 ? jsonkit::invalid_length(found, "tuple struct Answer with 3 elements")
-                     : std::string(jsonkit::msg::trailing_characters);
-}
-} // namespace
-
-core_base::Result<std::vector<Answer>, std::string> read_answers(jsonkit::Value& value) {
-    jsonkit::Array* list = value.as_array();
-    if (!list)
-        return core_base::err(std::string("the method responses are not an array"));
-    std::vector<Answer> out;
-    out.reserve(list->size());
-    for (jsonkit::Value& item : *list) {
-        jsonkit::Array* triple = item.as_array();
-        if (triple && triple->size() != 3)
-            return core_base::err(answer_length_error(triple->size()));
-        if (!triple || !(*triple)[0].is_string() || !(*triple)[2].is_string())
-            return core_base::err(std::string("a method response is not [name, arguments, call id]"));
-        out.push_back(Answer{std::move(*(*triple)[0].as_string()), std::move((*triple)[1]),
-                             std::move(*(*triple)[2].as_string())});
-    }
-    return out;
-}
-
 core_base::Result<Session, std::string> read_session(std::string_view json) {
-    auto r = text_of<Session>(json);
-    if (r && !r->capabilities.is_null() && !r->capabilities.is_object())
-        return core_base::err(std::string("invalid type: capabilities, expected a map"));
-    return r;
+    return text_of<Session>(json);
 }
 
 core_base::Result<Answers, std::string> read_response(std::string_view json) {
     auto raw = text_of<RawResponse>(json);
     if (!raw)
         return core_base::err(std::move(raw.error()));
-    auto list = read_answers(raw->method_responses);
-    if (!list)
-        return core_base::err(std::move(list.error()));
-    return Answers{std::move(*list), std::move(raw->session_state)};
+    return Answers{std::move(raw->method_responses), std::move(raw->session_state)};
 }
 
 core_base::Result<std::string, std::string> read_uploaded(std::string_view json) {

@@ -330,11 +330,7 @@ void put_zone(std::string& out, const date::time_zone& zone, const std::string& 
     put_line(out, "END:VTIMEZONE");
 }
 
-// ";CN=…" for a name, nothing without one: an empty common name names
-// nobody.
-std::string common_name(const std::string& name) {
-    return name.empty() ? std::string() : ";CN=" + quoted_name(name);
-}
+std::string common_name(const std::string& name) { return ";CN=" + quoted_name(name); }
 
 } // namespace
 
@@ -401,7 +397,7 @@ std::optional<Invitation> parse(std::string_view text) {
             e.cancelled = ascii_iequal(trim(p.value), "CANCELLED");
         } else if (n == "DTSTART") {
             const std::string* kind = p.param("VALUE");
-            e.all_day = kind ? ascii_iequal(*kind, "DATE") : trim(p.value).size() == 8;
+            e.all_day = (kind && ascii_iequal(*kind, "DATE")) || trim(p.value).size() == 8;
             e.tzid = p.param("TZID") ? std::optional<std::string>(*p.param("TZID")) : std::nullopt;
             auto t = time_of(p);
             if (!t)

@@ -240,8 +240,6 @@ Task<core_base::Result<void, Failure>> sign_in(Session& s, const Transport& t) {
         if (!hello)
             co_return std::move(hello).take_err();
     }
-    if (t.user.empty())
-        co_return core_base::Ok{};
     core_base::Result<Reply, Failure> auth = core_base::err(Failure{});
     if (offers(*hello, "AUTH", "PLAIN")) {
         std::string secret = std::string(1, '\0') + t.user + '\0' + t.password;

@@ -32,7 +32,9 @@ inline constexpr const char* kWindowContext = "DuradWindow";
 // while the list holds the focus.
 inline constexpr const char* kListContext = "DuradList";
 
-// Makes the seventeen mail actions known to the application by name.
+// Makes the seventeen mail actions known to the application by name; done at
+// start-up rather than statically, since the registry belongs to the App.
+// All of them are known before any key map is read.
 void register_actions(gui::App& app);
 
 } // namespace durad_ui::window

@@ -25,9 +25,10 @@ namespace durad_ui::addressbook {
 // The recipient field a person is added to.
 enum class Field : std::uint8_t { To = 0, Cc = 1, Bcc = 2 };
 
-// Adds the address to the field of the compose window; the compose window
-// hands it in holding only a weak handle of itself, so that a closed window
-// is left alone.
+// Adds the address to the field of the compose window. The book hands the
+// chosen address to its opener and needs nothing of the compose window; the
+// compose window hands this in holding only a weak handle of itself, so
+// that a closed window is left alone.
 using AddRecipient = std::function<void(Field, core_mail::mail::Address, gui::App&)>;
 
 class AddressBook {

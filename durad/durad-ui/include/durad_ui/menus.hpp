@@ -57,16 +57,4 @@ gui::AnyElement home_ribbon(MailWindow& window, bool compact, gui::Window& w, Ma
 // Makes the message list's rows open the message menu on a right click.
 void install_row_menu(MailWindow& window, MailWindow::Cx& cx);
 
-// The commands of the window that the entries reach.
-namespace commands {
-enum class Command : std::uint8_t { Reply, ReplyAll, Forward, ToggleRead, Archive, Delete, NewMail, Label, Move, Rules };
-bool ready(Command command);
-// `MailWindow::label_selected`.
-void label_selected(MailWindow& window, const std::vector<core_mail::labels::Change>& changes, MailWindow::Cx& cx);
-// `MailWindow::move_to`.
-void move_to(MailWindow& window, const core_mail::mail::Mailbox& target, MailWindow::Cx& cx);
-// The rules dialog of the account.
-void open_rules(MailWindow& window, const MailWindow::AccountHandle& account, gui::Window& w, MailWindow::Cx& cx);
-} // namespace commands
-
 } // namespace durad_ui::window

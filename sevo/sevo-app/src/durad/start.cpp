@@ -94,29 +94,37 @@ void start(ui::Sevo& sevo, gui::Context<ui::Sevo>& cx) {
     // is to read.
     const std::filesystem::path folder = mail_folder();
     auto& rt = durad_ui::runtime::Runtime::global(cx.app);
-    auto join = rt.spawn([folder]() -> core_base::Result<core_mail::cache::Cache, std::string> {
+    // The cache, or the engine's text of why not and the words the mail
+    // place shows (looked for beside the folder, off the UI thread).
+    struct Opening {
+        std::optional<core_mail::cache::Cache> cache;
+        std::string failure;
+        std::string words;
+    };
+    auto join = rt.spawn([folder]() -> core_base::Result<Opening, std::string> {
         auto opened = core_mail::cache::open(folder);
         if (opened)
-            return std::move(*opened);
-        SEVO_INFO(kJournal, "the mail cache did not open", {{"error", opened.error().text()}, {"folder", folder.string()}});
-        return core_base::err(not_opened(folder));
+            return Opening{std::move(*opened), {}, {}};
+        return Opening{std::nullopt, opened.error().text(), not_opened(folder)};
     });
-    durad_ui::runtime::run<core_mail::cache::Cache>(
+    durad_ui::runtime::run<Opening>(
         cx.app, join,
         [main, server = std::move(server), token = std::move(token), user, shown](
-            durad_ui::runtime::Outcome<core_mail::cache::Cache> opened, gui::App& app) mutable {
-            if (!opened) {
-                SEVO_WARN(kJournal, "pošta: místní kopie se neotevřela: " + opened.error());
+            durad_ui::runtime::Outcome<Opening> outcome, gui::App& app) mutable {
+            if (!outcome || !outcome->cache) {
+                const std::string failure = outcome ? outcome->failure : outcome.error();
+                SEVO_WARN(kJournal, "pošta: místní kopie se neotevřela: " + failure);
                 // The mail place says why it stays without mail: a blank
                 // place with the reason only in the journal leaves the user
                 // nothing to act on (a folder that cannot be written, most
                 // often, which the journal may share).
                 (void)main.update(app, [&](ui::Sevo& s, gui::Context<ui::Sevo>& scx) {
-                    s.mail_failure = opened.error();
+                    s.mail_failure = outcome ? outcome->words : failure;
                     scx.notify();
                 });
                 return;
             }
+            std::optional<core_mail::cache::Cache>& opened = outcome->cache;
             if (app.quitting() || !shown)
                 return;
             // A file found damaged later is set aside the same way, once: the
