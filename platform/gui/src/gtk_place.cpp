@@ -136,9 +136,7 @@ namespace {
 // The window takes no input of its own accord and answers no offer of the
 // focus: the input hint off, and the take-focus protocol dropped, which the
 // toolkit would otherwise answer by taking the keyboard.
-void refuse_focus(GdkSurface* surface) {
-    ::Display* x = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
-    const XID id = gdk_x11_surface_get_xid(surface);
+void refuse_focus(::Display* x, XID id) {
     XWMHints* hints = XGetWMHints(x, id);
     XWMHints fresh{};
     XWMHints* h = hints ? hints : &fresh;
@@ -160,10 +158,29 @@ void refuse_focus(GdkSurface* surface) {
     }
 }
 
-void on_notice_mapped(GdkSurface* surface, GParamSpec*, gpointer) {
-    // The toolkit writes the hints again as it maps the window.
-    if (gdk_surface_get_mapped(surface))
-        refuse_focus(surface);
+// The notices' X windows, on the UI thread only.
+std::vector<XID>& notice_xids() {
+    static std::vector<XID> all;
+    return all;
+}
+
+// The toolkit writes the hints again as it maps the window and later (with
+// the input hint on): each time, the hint goes off again.
+gboolean on_notice_hints(GdkX11Display*, gpointer event, gpointer) {
+    const auto* e = static_cast<const XEvent*>(event);
+    if (e->type != PropertyNotify || e->xproperty.atom != XA_WM_HINTS ||
+        e->xproperty.state != PropertyNewValue)
+        return FALSE;
+    const auto& all = notice_xids();
+    if (std::find(all.begin(), all.end(), e->xproperty.window) == all.end())
+        return FALSE;
+    XWMHints* hints = XGetWMHints(e->xproperty.display, e->xproperty.window);
+    const bool takes = hints && (hints->flags & InputHint) && hints->input;
+    if (hints)
+        XFree(hints);
+    if (takes)
+        refuse_focus(e->xproperty.display, e->xproperty.window);
+    return FALSE;
 }
 
 } // namespace
@@ -192,15 +209,26 @@ void make_notice(GtkWindow* window) {
                              return;
                          gdk_x11_surface_set_skip_taskbar_hint(surface, TRUE);
                          gdk_x11_surface_set_skip_pager_hint(surface, TRUE);
-                         ::Display* x = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+                         GdkDisplay* display = gdk_surface_get_display(surface);
+                         ::Display* x = gdk_x11_display_get_xdisplay(display);
+                         const XID id = gdk_x11_surface_get_xid(surface);
                          const Atom type = XInternAtom(x, "_NET_WM_WINDOW_TYPE", False);
                          const Atom notice = XInternAtom(x, "_NET_WM_WINDOW_TYPE_NOTIFICATION", False);
-                         XChangeProperty(x, gdk_x11_surface_get_xid(surface), type, XA_ATOM, 32,
-                                         PropModeReplace,
+                         XChangeProperty(x, id, type, XA_ATOM, 32, PropModeReplace,
                                          reinterpret_cast<const unsigned char*>(&notice), 1);
-                         refuse_focus(surface);
-                         g_signal_connect(surface, "notify::mapped", G_CALLBACK(&on_notice_mapped),
-                                          nullptr);
+                         refuse_focus(x, id);
+                         static bool watching = false;
+                         if (!watching) {
+                             watching = true;
+                             g_signal_connect(display, "xevent", G_CALLBACK(&on_notice_hints), nullptr);
+                         }
+                         notice_xids().push_back(id);
+                     }),
+                     nullptr);
+    g_signal_connect(window, "unrealize", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                         GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(w));
+                         if (surface && GDK_IS_X11_SURFACE(surface))
+                             std::erase(notice_xids(), gdk_x11_surface_get_xid(surface));
                      }),
                      nullptr);
 }

@@ -65,6 +65,9 @@ void open_main_window(gui::App& app, const std::string& server,
     // The window stands where it was left, or centred, not where a window
     // manager's placement would put it.
     options.keep_place = true;
+    // The smallest window the views are laid out for (the narrow layout at
+    // its least): below it the panes leave their content no room.
+    options.min_size = gui::Size{640, 480};
     std::optional<std::string> token;
     if (!ticket.token.empty())
         token = ticket.token;
