@@ -208,35 +208,40 @@ TEST(RealWindow, AToastIsANoticeThatNeverTakesTheKeyboard) {
         return on_display(sevo.display, "xdotool getwindowfocus").second.rfind(popped, 0) == 0;
     })) << "the pop-out has not the keyboard";
 
-    // Petr writes meanwhile: a toast, which is a notice to the window manager.
+    // Petr writes meanwhile: a toast, which leaves the keyboard where it is.
     server.post_as(d.petr, chat, "Máš chvilku?");
     const std::string toast = shown_window(sevo.display, "Petr Svoboda", kWindowShows);
     ASSERT_FALSE(toast.empty()) << "no toast";
-    EXPECT_NE(property(sevo.display, toast, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_NOTIFICATION"),
-              std::string::npos)
-        << property(sevo.display, toast, "_NET_WM_WINDOW_TYPE");
-    EXPECT_TRUE(soon([&] {
-        const std::string state = property(sevo.display, toast, "_NET_WM_STATE");
-        return state.find("_NET_WM_STATE_SKIP_TASKBAR") != std::string::npos &&
-               state.find("_NET_WM_STATE_SKIP_PAGER") != std::string::npos;
-    })) << "the toast has an entry in the panel: " << property(sevo.display, toast, "_NET_WM_STATE");
-    EXPECT_NE(property(sevo.display, toast, "WM_HINTS").find("input or input focus: False"), std::string::npos)
-        << property(sevo.display, toast, "WM_HINTS");
-    EXPECT_EQ(property(sevo.display, toast, "WM_PROTOCOLS").find("WM_TAKE_FOCUS"), std::string::npos)
-        << property(sevo.display, toast, "WM_PROTOCOLS");
     EXPECT_TRUE(on_display(sevo.display, "xdotool getwindowfocus").second.rfind(popped, 0) == 0)
         << "the toast took the keyboard as it came";
 
-    // Ctrl+W closes the pop-out: the keyboard goes back to the main window.
+    // Ctrl+W closes the pop-out while the toast shows: the keyboard goes
+    // back to the main window.
     on_display(sevo.display, "xdotool key ctrl+w");
     ASSERT_TRUE(soon([&] { return shown_window(sevo.display, "Oběd", 0s).empty(); }))
         << "Ctrl+W leaves the pop-out open";
     std::string focused;
-    EXPECT_TRUE(soon([&] {
-        focused = on_display(sevo.display, "xdotool getwindowfocus").second;
-        return focused.rfind(sevo.main_window, 0) == 0;
-    })) << "the keyboard went to " << focused << " (the toast is " << toast << ")";
-    EXPECT_NE(focused.rfind(toast, 0), 0u) << "the toast took the keyboard";
+    const bool main_has_it = soon(
+        [&] {
+            focused = on_display(sevo.display, "xdotool getwindowfocus").second;
+            return focused.rfind(sevo.main_window, 0) == 0;
+        },
+        test_peer::within(5s));
+    EXPECT_TRUE(main_has_it) << "the keyboard went to " << focused << " (the toast is " << toast << ")";
+
+    // A notice to the window manager, as long as it shows (8 s).
+    EXPECT_NE(property(sevo.display, toast, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_NOTIFICATION"),
+              std::string::npos)
+        << property(sevo.display, toast, "_NET_WM_WINDOW_TYPE");
+    const std::string state = property(sevo.display, toast, "_NET_WM_STATE");
+    EXPECT_NE(state.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << "a panel entry: " << state;
+    EXPECT_NE(state.find("_NET_WM_STATE_SKIP_PAGER"), std::string::npos) << state;
+    const std::string hints = property(sevo.display, toast, "WM_HINTS");
+    EXPECT_NE(hints.find("input or input focus: False"), std::string::npos) << hints;
+    const std::string protocols = property(sevo.display, toast, "WM_PROTOCOLS");
+    EXPECT_TRUE(protocols.find("WM_DELETE_WINDOW") != std::string::npos &&
+                protocols.find("WM_TAKE_FOCUS") == std::string::npos)
+        << protocols;
 
     EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
