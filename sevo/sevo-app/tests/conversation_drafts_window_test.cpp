@@ -6,6 +6,7 @@
 // chat's draft. Where each element lies is learnt from the same window drawn
 // headless beforehand against a second server with the same team.
 #include "main_window_harness.hpp"
+#include "petrs_chat.hpp"
 
 #include "jsonkit/read.hpp"
 #include "test_peer/deadline.hpp"
@@ -27,20 +28,10 @@ using main_window_harness::SignedIn;
 
 constexpr const char* kLeft = "ABC-vylet";
 
-sevo_app::ui::WindowPrefs walk_window() {
-    sevo_app::ui::WindowPrefs prefs;
-    prefs.w = 1200;
-    prefs.h = 760;
-    return prefs;
-}
+using petrs_chat::with_petrs_chat;
 
-// The demo with a direct chat of Jana and Petr, listed by its message;
-// gives that chat.
-std::int64_t with_petrs_chat(test_team::TeamServer& server) {
-    const test_team::Demo d = server.demo();
-    const std::int64_t chat = server.add_chat(d.domain, {d.petr});
-    server.add_chat_message(chat, d.petr, "Ahoj, máš chvilku?");
-    return chat;
+sevo_app::ui::WindowPrefs walk_window() {
+    return petrs_chat::sized_window(1200, 760);
 }
 
 // The draft Jana's account keeps in the space's chat, as a client reads it.
@@ -63,13 +54,7 @@ TEST(RealWindow, AGroupChatsDraftStaysWithItAcrossARestartAndEveryWayBack) {
     std::map<std::string, gui::Bounds> at;
     {
         SignedIn h(options, nullptr, walk_window(), true);
-        const std::int64_t petr = with_petrs_chat(h.server);
-        h.entity().update(h.t.app(), [](sevo_app::ui::Sevo& s, auto&) {
-            s.queue(sevo_app::net::Request::LoadMe{});
-        });
-        ASSERT_TRUE(h.t.run_until([&] { return h.s().find_space(petr) != nullptr; },
-                                  test_peer::time_left()))
-            << "headless: the chat with Petr is not listed";
+        const std::int64_t petr = petrs_chat::listed_petrs_chat(h);
         gui::TestWindow& w = *h.main;
         w.window().set_inspecting(true);
         const auto png = artifact_folder() / "sevo-chat-drafts-headless.png";

@@ -4,6 +4,7 @@
 // calendar's controls whole, and the real window under a window manager
 // cannot be made smaller than the views fit.
 #include "main_window_harness.hpp"
+#include "petrs_chat.hpp"
 
 #include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/when.hpp"
@@ -23,15 +24,10 @@ using namespace real_window;
 using main_window_harness::SignedIn;
 namespace ui = sevo_app::ui;
 
-ui::WindowPrefs sized(float w, float h) {
-    ui::WindowPrefs prefs;
-    prefs.w = w;
-    prefs.h = h;
-    return prefs;
-}
+using petrs_chat::sized_window;
 
 TEST(NarrowWindow, TheActivityPlaceListsItsEntriesBesideAnOpenConversation) {
-    SignedIn h(demo_options(), nullptr, sized(800, 600), true);
+    SignedIn h(demo_options(), nullptr, sized_window(800, 600), true);
     gui::TestWindow& w = *h.main;
     w.window().set_inspecting(true);
     const test_team::Demo d = h.server.demo();
@@ -62,7 +58,7 @@ bool inside(const gui::Bounds& a, const gui::Bounds& outer) {
 TEST(NarrowWindow, TheMeetingDetailLeavesTheCalendarsControlsWhole) {
     for (const float width : {800.0f, 640.0f}) {
         SCOPED_TRACE(width);
-        SignedIn h(demo_options(), nullptr, sized(width, 600), true);
+        SignedIn h(demo_options(), nullptr, sized_window(width, 600), true);
         gui::TestWindow& w = *h.main;
         w.window().set_inspecting(true);
         const std::int64_t start = (sevo_app::when::now() / 3600 + 1) * 3600;
@@ -100,7 +96,7 @@ TEST(RealWindow, TheMainWindowKeepsASizeItsViewsFit) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/openbox"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
     test_team::TeamServer server(demo_options());
-    SignedInProgram sevo(server, "sevo-narrow-smallest", sized(1000, 700));
+    SignedInProgram sevo(server, "sevo-narrow-smallest", sized_window(1000, 700));
     ASSERT_TRUE(sevo.shown());
     WindowManager manager(sevo.display);
     ASSERT_TRUE(manager.running) << "openbox did not come up";

@@ -8,6 +8,7 @@
 // window, not to the toast that came meanwhile. Where each element lies is
 // learnt from the same window drawn headless beforehand.
 #include "main_window_harness.hpp"
+#include "petrs_chat.hpp"
 
 #include "notify_testing/bus.hpp"
 #include "test_peer/deadline.hpp"
@@ -27,19 +28,10 @@ namespace {
 using namespace real_window;
 using main_window_harness::SignedIn;
 
-sevo_app::ui::WindowPrefs notice_window() {
-    sevo_app::ui::WindowPrefs prefs;
-    prefs.w = 1200;
-    prefs.h = 760;
-    return prefs;
-}
+using petrs_chat::with_petrs_chat;
 
-// The demo with a direct chat of Jana and Petr; gives that chat.
-std::int64_t with_petrs_chat(test_team::TeamServer& server) {
-    const test_team::Demo d = server.demo();
-    const std::int64_t chat = server.add_chat(d.domain, {d.petr});
-    server.add_chat_message(chat, d.petr, "Ahoj");
-    return chat;
+sevo_app::ui::WindowPrefs notice_window() {
+    return petrs_chat::sized_window(1200, 760);
 }
 
 // The strip's calendar and chat, the group chat's row, its pop-out button
@@ -47,13 +39,7 @@ std::int64_t with_petrs_chat(test_team::TeamServer& server) {
 std::map<std::string, gui::Bounds> learn_spots(const test_team::Options& options) {
     std::map<std::string, gui::Bounds> at;
     SignedIn h(options, nullptr, notice_window(), true);
-    const std::int64_t petr = with_petrs_chat(h.server);
-    // Listed as the real program lists it from its start.
-    h.entity().update(h.t.app(), [](sevo_app::ui::Sevo& s, auto&) {
-        s.queue(sevo_app::net::Request::LoadMe{});
-    });
-    EXPECT_TRUE(h.t.run_until([&] { return h.s().find_space(petr) != nullptr; }, test_peer::time_left()))
-        << "headless: the chat with Petr is not listed";
+    (void)petrs_chat::listed_petrs_chat(h);
     gui::TestWindow& w = *h.main;
     w.window().set_inspecting(true);
     const auto png = artifact_folder() / "sevo-notice-opens-headless.png";
@@ -83,6 +69,37 @@ std::string shown_window(const VirtualDisplay& d, const char* name, std::chrono:
     return ::testing::AssertionFailure() << "the calendar does not open";
 }
 
+// Jana's program on the demo with a chat with Petr, the spots of its steps
+// learnt headless beforehand.
+struct Janas {
+    test_team::Options options = demo_options();
+    std::map<std::string, gui::Bounds> at = learn_spots(options);
+    test_team::TeamServer server{options};
+    test_team::Demo d = server.demo();
+    std::int64_t chat = with_petrs_chat(server);
+    std::optional<SignedInProgram> sevo;
+    std::optional<Driver> drive;
+
+    // Shown on a display of its own and ready for keys, in the calendar
+    // when asked.
+    ::testing::AssertionResult start(const char* folder, bool calendar) {
+        if (::testing::Test::HasFailure())
+            return ::testing::AssertionFailure() << "the headless run failed";
+        sevo.emplace(server, folder, notice_window());
+        if (auto shown = sevo->shown(); !shown)
+            return shown;
+        drive.emplace(*sevo);
+        if (!drive->ready(server))
+            return ::testing::AssertionFailure() << "the program is not ready for keys";
+        return calendar ? to_the_calendar(server, *drive, at.at("place-calendar"))
+                        : ::testing::AssertionSuccess();
+    }
+    std::size_t chat_pages() const {
+        return request_count(server, path_with("/api/spaces/{}/chat", chat), "GET");
+    }
+    int quit() { return quit_program(sevo->display, sevo->main_window, *sevo->program); }
+};
+
 // The chat with Petr is shown (its page asked for) and has the keys: what is
 // typed next is a message of it.
 void answers_in_the_chat(const test_team::TeamServer& server, const SignedInProgram& sevo,
@@ -107,58 +124,35 @@ TEST(RealWindow, ANotificationsClickOpensTheChatItTellsOf) {
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
     if (!std::getenv("SEVO_IN_KEYRING"))
         GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
-    const test_team::Options options = demo_options();
-    const auto at = learn_spots(options);
-    if (::testing::Test::HasFailure())
-        return;
     notify_testing::MockDaemon daemon("actions inline-reply body");
     ASSERT_TRUE(daemon.up());
-    test_team::TeamServer server(options);
-    const test_team::Demo d = server.demo();
-    const std::int64_t chat = with_petrs_chat(server);
-    SignedInProgram sevo(server, "sevo-notice-opens", notice_window());
-    ASSERT_TRUE(sevo.shown());
-    const Driver drive(sevo);
-    ASSERT_TRUE(drive.ready(server));
-    ASSERT_TRUE(to_the_calendar(server, drive, at.at("place-calendar")));
-
-    const std::size_t pages = request_count(server, path_with("/api/spaces/{}/chat", chat), "GET");
-    server.post_as(d.petr, chat, "Máš chvilku?");
+    Janas jana;
+    ASSERT_TRUE(jana.start("sevo-notice-opens", true));
+    const std::size_t pages = jana.chat_pages();
+    jana.server.post_as(jana.d.petr, jana.chat, "Máš chvilku?");
     ASSERT_TRUE(soon([&] { return !daemon.notify_calls().empty(); })) << "no notification";
     EXPECT_EQ(daemon.notify_calls().front().summary, "Petr Svoboda");
     daemon.action_invoked(1, "default");
-    answers_in_the_chat(server, sevo, drive, chat, pages, "the notification's click");
-
-    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
+    answers_in_the_chat(jana.server, *jana.sevo, *jana.drive, jana.chat, pages, "the notification's click");
+    EXPECT_EQ(jana.quit(), 0);
 }
 
 TEST(RealWindow, AToastsBodyOpensTheChatItTellsOf) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    const test_team::Options options = demo_options();
-    const auto at = learn_spots(options);
-    if (::testing::Test::HasFailure())
-        return;
-    test_team::TeamServer server(options);
-    const test_team::Demo d = server.demo();
-    const std::int64_t chat = with_petrs_chat(server);
-    SignedInProgram sevo(server, "sevo-toast-opens", notice_window());
-    ASSERT_TRUE(sevo.shown());
-    const Driver drive(sevo);
-    ASSERT_TRUE(drive.ready(server));
-    ASSERT_TRUE(to_the_calendar(server, drive, at.at("place-calendar")));
-
-    const std::size_t pages = request_count(server, path_with("/api/spaces/{}/chat", chat), "GET");
-    server.post_as(d.petr, chat, "Máš chvilku?");
-    const std::string toast = shown_window(sevo.display, "Petr Svoboda", kWindowShows);
+    Janas jana;
+    ASSERT_TRUE(jana.start("sevo-toast-opens", true));
+    const VirtualDisplay& display = jana.sevo->display;
+    const std::size_t pages = jana.chat_pages();
+    jana.server.post_as(jana.d.petr, jana.chat, "Máš chvilku?");
+    const std::string toast = shown_window(display, "Petr Svoboda", kWindowShows);
     ASSERT_FALSE(toast.empty()) << "no toast";
     // The body: the avatar and the text beside it, left of the close button.
-    EXPECT_TRUE(until_acted([&] { click_middle(sevo.display, toast, gui::bounds(12, 12, 120, 40)); },
-                            [&] { return shown_window(sevo.display, "Petr Svoboda", 0s).empty(); }))
+    EXPECT_TRUE(until_acted([&] { click_middle(display, toast, gui::bounds(12, 12, 120, 40)); },
+                            [&] { return shown_window(display, "Petr Svoboda", 0s).empty(); }))
         << "the toast stays after its body's click";
-    answers_in_the_chat(server, sevo, drive, chat, pages, "the toast's body");
-
-    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
+    answers_in_the_chat(jana.server, *jana.sevo, *jana.drive, jana.chat, pages, "the toast's body");
+    EXPECT_EQ(jana.quit(), 0);
 }
 
 // The value of a window's property as xprop prints it.
@@ -169,19 +163,16 @@ std::string property(const VirtualDisplay& d, const std::string& window, const c
 TEST(RealWindow, AToastIsANoticeThatNeverTakesTheKeyboard) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/xprop", "/usr/bin/openbox"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    const test_team::Options options = demo_options();
-    const auto at = learn_spots(options);
-    if (::testing::Test::HasFailure())
-        return;
-    test_team::TeamServer server(options);
-    const test_team::Demo d = server.demo();
-    const std::int64_t chat = with_petrs_chat(server);
-    SignedInProgram sevo(server, "sevo-toast-keys", notice_window());
-    ASSERT_TRUE(sevo.shown());
-    WindowManager manager(sevo.display);
+    Janas jana;
+    ASSERT_TRUE(jana.start("sevo-toast-keys", false));
+    WindowManager manager(jana.sevo->display);
     ASSERT_TRUE(manager.running) << "openbox did not come up";
-    const Driver drive(sevo);
-    ASSERT_TRUE(drive.ready(server));
+    const auto& at = jana.at;
+    const auto& d = jana.d;
+    const std::int64_t chat = jana.chat;
+    test_team::TeamServer& server = jana.server;
+    const SignedInProgram& sevo = *jana.sevo;
+    const Driver& drive = *jana.drive;
 
     // The group chat popped out: its window has the keyboard.
     const std::string lunch = "space-" + std::to_string(d.chat);
@@ -242,49 +233,42 @@ TEST(RealWindow, AToastIsANoticeThatNeverTakesTheKeyboard) {
     EXPECT_TRUE(protocols.find("WM_DELETE_WINDOW") != std::string::npos &&
                 protocols.find("WM_TAKE_FOCUS") == std::string::npos)
         << protocols;
-
-    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
+    EXPECT_EQ(jana.quit(), 0);
 }
 
 // The same message event twice on the socket (a server that sends it again
-// after a reconnect, say) raises one toast.
-TEST(RealWindow, AMessageDeliveredTwiceRaisesOneToast) {
+// after a reconnect, say) raises one notice: once the next message's notice
+// has come, the first one's has come once.
+TEST(RealWindow, AMessageDeliveredTwiceRaisesOneNotice) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    const test_team::Options options = demo_options();
-    const auto at = learn_spots(options);
-    if (::testing::Test::HasFailure())
-        return;
-    test_team::TeamServer server(options);
-    const test_team::Demo d = server.demo();
-    const std::int64_t chat = with_petrs_chat(server);
-    SignedInProgram sevo(server, "sevo-toast-once", notice_window());
-    ASSERT_TRUE(sevo.shown());
-    const Driver drive(sevo);
-    ASSERT_TRUE(drive.ready(server));
-    ASSERT_TRUE(to_the_calendar(server, drive, at.at("place-calendar")));
-
-    const std::size_t events = server.live_events().size();
-    server.post_as(d.petr, chat, "Máš chvilku?");
+    if (!std::getenv("SEVO_IN_KEYRING"))
+        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+    notify_testing::MockDaemon daemon("actions inline-reply body");
+    ASSERT_TRUE(daemon.up());
+    Janas jana;
+    ASSERT_TRUE(jana.start("sevo-notice-once", true));
+    const std::size_t events = jana.server.live_events().size();
+    jana.server.post_as(jana.d.petr, jana.chat, "Máš chvilku?");
     std::string event;
     ASSERT_TRUE(soon([&] {
-        const auto all = server.live_events();
+        const auto all = jana.server.live_events();
         for (std::size_t i = events; i < all.size(); ++i)
             if (all[i].find("\"message\"") != std::string::npos && all[i].find("chvilku") != std::string::npos)
                 event = all[i];
         return !event.empty();
     })) << "no message event";
-    server.push_live(event);
-    const std::string first = shown_window(sevo.display, "Petr Svoboda", kWindowShows);
-    ASSERT_FALSE(first.empty()) << "no toast";
-    // Both events have been read once the next one is: a typing notice.
-    server.type_as(d.petr, chat);
-    std::this_thread::sleep_for(1500ms);
-    const std::string all = on_display(sevo.display, "xdotool search --onlyvisible --name '^Petr Svoboda$'").second;
-    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1) << "toasts: " << all << "; see "
-                                                          << drive.shot("sevo-toast-once.png");
-
-    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
+    jana.server.push_live(event);
+    jana.server.post_as(jana.d.petr, jana.chat, "Tak nic");
+    auto notices_of = [&](const char* text) {
+        std::size_t n = 0;
+        for (const auto& call : daemon.notify_calls())
+            n += call.body.find(text) != std::string::npos;
+        return n;
+    };
+    ASSERT_TRUE(soon([&] { return notices_of("Tak nic") > 0; })) << "no notice of the next message";
+    EXPECT_EQ(notices_of("chvilku"), 1u) << "the message delivered twice";
+    EXPECT_EQ(jana.quit(), 0);
 }
 
 } // namespace
