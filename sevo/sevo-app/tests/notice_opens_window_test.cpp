@@ -119,11 +119,18 @@ void answers_in_the_chat(const test_team::TeamServer& server, const SignedInProg
         << drive.shot("sevo-notice-opens-typed.png");
 }
 
-TEST(RealWindow, ANotificationsClickOpensTheChatItTellsOf) {
+// Why the tests with a notification service cannot run here; empty when they can.
+std::string why_no_service() {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
-        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+        return std::string(p) + " is not installed (scripts/setup installs it)";
     if (!std::getenv("SEVO_IN_KEYRING"))
-        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+        return "needs the private session bus of scripts/with-keyring";
+    return {};
+}
+
+TEST(RealWindow, ANotificationsClickOpensTheChatItTellsOf) {
+    if (const std::string why = why_no_service(); !why.empty())
+        GTEST_SKIP() << why;
     notify_testing::MockDaemon daemon("actions inline-reply body");
     ASSERT_TRUE(daemon.up());
     Janas jana;
@@ -240,10 +247,8 @@ TEST(RealWindow, AToastIsANoticeThatNeverTakesTheKeyboard) {
 // after a reconnect, say) raises one notice: once the next message's notice
 // has come, the first one's has come once.
 TEST(RealWindow, AMessageDeliveredTwiceRaisesOneNotice) {
-    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
-        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    if (!std::getenv("SEVO_IN_KEYRING"))
-        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+    if (const std::string why = why_no_service(); !why.empty())
+        GTEST_SKIP() << why;
     notify_testing::MockDaemon daemon("actions inline-reply body");
     ASSERT_TRUE(daemon.up());
     Janas jana;
