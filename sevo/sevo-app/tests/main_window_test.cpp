@@ -172,9 +172,9 @@ TEST(MainWindowDispatch, ThreadRepliesKeepTheReaderOrFillThePeek) {
     EXPECT_TRUE(o.s().loaded.thread_cache.count(14));
 }
 
-// A notification's thread is asked for and opened as the open thread; the
-// pane stays where it was.
-TEST(MainWindowDispatch, ANotifiedThreadOpensAsTheOpenThread) {
+// A notification's thread is asked for and opens where it lives, whatever
+// the pane showed: its space comes with it, the thread marked.
+TEST(MainWindowDispatch, ANotifiedThreadOpensInItsSpace) {
     Offline o;
     o.me();
     o.edit([](Sevo& s, auto&) { s.nav.pane = {PaneKind::Space, 7}; });
@@ -182,11 +182,11 @@ TEST(MainWindowDispatch, ANotifiedThreadOpensAsTheOpenThread) {
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.open_notified(false, 17, cx); });
     const auto queued = o.drain();
     ASSERT_EQ(o.count<R::LoadThread>(queued), 1u);
-    EXPECT_FALSE(o.s().nav.thread_link);
+    EXPECT_EQ(o.s().nav.thread_link, 17);
     o.reply(net::Reply::Thread{conversation(17, 8)});
-    ASSERT_TRUE(o.s().nav.thread);
-    EXPECT_EQ(o.s().nav.thread->id, 17);
-    EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 7}));
+    EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 8}));
+    EXPECT_EQ(o.s().nav.thread_highlight, 17);
+    EXPECT_FALSE(o.s().nav.thread_link);
 }
 
 TEST(MainWindowDispatch, AcceptedChatMessageWaitsForTheNewestPage) {

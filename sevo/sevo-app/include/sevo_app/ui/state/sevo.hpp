@@ -536,9 +536,9 @@ public:
         // It says whether it raised anything.
         std::function<bool(Sevo&, gui::App&)> alert;
         gui::Task alert_timer;
-        // The newest messages a notice was asked for: an event the socket
-        // delivers twice raises one.
-        std::vector<std::int64_t> noticed;
+        // The newest messages (thread, message) a notice was raised for: an
+        // event the socket delivers twice raises one.
+        std::vector<std::pair<std::int64_t, std::int64_t>> noticed;
     } live_gate;
 
     // ---- the drive: its listings, the files section and the share dialog ----
