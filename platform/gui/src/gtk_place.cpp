@@ -2,6 +2,7 @@
 #include "gtk_place.hpp"
 
 #include <gdk/x11/gdkx.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
@@ -126,6 +127,108 @@ void keep_unfocused(GtkWindow* window) {
                          GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(w));
                          if (surface && GDK_IS_X11_SURFACE(surface))
                              gdk_x11_surface_set_user_time(surface, 0);
+                     }),
+                     nullptr);
+}
+
+namespace {
+
+// The window takes no input of its own accord and answers no offer of the
+// focus: the input hint off, and the take-focus protocol dropped, which the
+// toolkit would otherwise answer by taking the keyboard.
+void refuse_focus(::Display* x, XID id) {
+    XWMHints* hints = XGetWMHints(x, id);
+    XWMHints fresh{};
+    XWMHints* h = hints ? hints : &fresh;
+    h->flags |= InputHint;
+    h->input = False;
+    XSetWMHints(x, id, h);
+    if (hints)
+        XFree(hints);
+    Atom* protocols = nullptr;
+    int n = 0;
+    if (XGetWMProtocols(x, id, &protocols, &n)) {
+        const Atom take = XInternAtom(x, "WM_TAKE_FOCUS", False);
+        std::vector<Atom> kept;
+        for (int i = 0; i < n; ++i)
+            if (protocols[i] != take)
+                kept.push_back(protocols[i]);
+        XSetWMProtocols(x, id, kept.data(), int(kept.size()));
+        XFree(protocols);
+    }
+}
+
+// The notices' X windows, on the UI thread only.
+std::vector<XID>& notice_xids() {
+    static std::vector<XID> all;
+    return all;
+}
+
+// The toolkit writes the hints again as it maps the window and later (with
+// the input hint on): each time, the hint goes off again.
+gboolean on_notice_hints(GdkX11Display*, gpointer event, gpointer) {
+    const auto* e = static_cast<const XEvent*>(event);
+    if (e->type != PropertyNotify || e->xproperty.atom != XA_WM_HINTS ||
+        e->xproperty.state != PropertyNewValue)
+        return FALSE;
+    const auto& all = notice_xids();
+    if (std::find(all.begin(), all.end(), e->xproperty.window) == all.end())
+        return FALSE;
+    XWMHints* hints = XGetWMHints(e->xproperty.display, e->xproperty.window);
+    const bool takes = hints && (hints->flags & InputHint) && hints->input;
+    if (hints)
+        XFree(hints);
+    if (takes)
+        refuse_focus(e->xproperty.display, e->xproperty.window);
+    return FALSE;
+}
+
+} // namespace
+
+void make_notice(GtkWindow* window) {
+    // The user's own click (into a quick reply, say) is the one way in: the
+    // window then takes the keyboard itself, as the manager gives it none.
+    GtkEventController* press = gtk_event_controller_legacy_new();
+    gtk_event_controller_set_propagation_phase(press, GTK_PHASE_CAPTURE);
+    g_signal_connect(press, "event", G_CALLBACK(+[](GtkEventControllerLegacy* c, GdkEvent* e, gpointer) -> gboolean {
+                         if (gdk_event_get_event_type(e) != GDK_BUTTON_PRESS)
+                             return FALSE;
+                         GtkWidget* w = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(c));
+                         GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(w));
+                         if (surface && GDK_IS_X11_SURFACE(surface))
+                             XSetInputFocus(gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)),
+                                            gdk_x11_surface_get_xid(surface), RevertToParent,
+                                            gdk_event_get_time(e));
+                         return FALSE;
+                     }),
+                     nullptr);
+    gtk_widget_add_controller(GTK_WIDGET(window), press);
+    g_signal_connect(window, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                         GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(w));
+                         if (!surface || !GDK_IS_X11_SURFACE(surface))
+                             return;
+                         gdk_x11_surface_set_skip_taskbar_hint(surface, TRUE);
+                         gdk_x11_surface_set_skip_pager_hint(surface, TRUE);
+                         GdkDisplay* display = gdk_surface_get_display(surface);
+                         ::Display* x = gdk_x11_display_get_xdisplay(display);
+                         const XID id = gdk_x11_surface_get_xid(surface);
+                         const Atom type = XInternAtom(x, "_NET_WM_WINDOW_TYPE", False);
+                         const Atom notice = XInternAtom(x, "_NET_WM_WINDOW_TYPE_NOTIFICATION", False);
+                         XChangeProperty(x, id, type, XA_ATOM, 32, PropModeReplace,
+                                         reinterpret_cast<const unsigned char*>(&notice), 1);
+                         refuse_focus(x, id);
+                         static bool watching = false;
+                         if (!watching) {
+                             watching = true;
+                             g_signal_connect(display, "xevent", G_CALLBACK(&on_notice_hints), nullptr);
+                         }
+                         notice_xids().push_back(id);
+                     }),
+                     nullptr);
+    g_signal_connect(window, "unrealize", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                         GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(w));
+                         if (surface && GDK_IS_X11_SURFACE(surface))
+                             std::erase(notice_xids(), gdk_x11_surface_get_xid(surface));
                      }),
                      nullptr);
 }

@@ -17,6 +17,10 @@ void place_toplevel(GtkWindow* window, Point at);
 // Asks the window manager not to give the window the keyboard focus when it
 // maps (a user time of 0, once the surface exists).
 void keep_unfocused(GtkWindow* window);
+// A notice's window on X11: of the notification type, with no entry in the
+// panel or the pager, and never given the keyboard (not on map, nor when
+// another window closes and the window manager looks for the next one).
+void make_notice(GtkWindow* window);
 
 // The desktop's displays with their work areas, the primary one first;
 // empty without a display.

@@ -786,9 +786,12 @@ GtkWin::GtkWin(GtkPlatform &platform, Window &window, const WindowOptions &optio
     gtk_window_set_resizable(win_, options.resizable);
     if (!options.titlebar_buttons)
         gtk_window_set_deletable(win_, FALSE);
-    // A pop-up (a notice, say) has no frame and stands where it was asked to.
-    if (options.kind == WindowOptions::Kind::PopUp)
+    // A pop-up (a notice) has no frame, stands where it was asked to and is
+    // a notice to the window manager.
+    if (options.kind == WindowOptions::Kind::PopUp) {
         gtk_window_set_decorated(win_, FALSE);
+        make_notice(win_);
+    }
     if (options.bounds && (options.kind == WindowOptions::Kind::PopUp || options.keep_place))
         place_toplevel(win_, options.bounds->origin);
     area_ = GTK_WIDGET(g_object_new(sevo_area_get_type(), nullptr));

@@ -94,14 +94,31 @@ std::int64_t Model::tick() {
     return clock += 60;
 }
 
-std::int64_t Model::message_time() {
+const AccountSettings& Model::settings_of(std::int64_t person) const {
+    static const AccountSettings none;
+    const auto it = accounts.find(person);
+    return it == accounts.end() ? none : it->second;
+}
+
+const std::string& Model::draft_of(const Thread& t) const {
+    static const std::string none;
+    const auto it = t.drafts.find(me);
+    return it == t.drafts.end() ? none : it->second;
+}
+
+std::int64_t Model::now() const {
+    if (!serving || clock_set)
+        return clock;
+    const std::int64_t wall = std::chrono::duration_cast<std::chrono::seconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count();
+    return std::max(wall, last_served);
+}
+
+std::int64_t Model::record_time() {
     if (!serving || clock_set)
         return tick();
-    const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                                 std::chrono::system_clock::now().time_since_epoch())
-                                 .count();
-    last_served = std::max(now, last_served + 1);
-    return last_served;
+    return last_served = now();
 }
 
 Space& Model::space(std::int64_t id) {
@@ -208,7 +225,7 @@ std::int64_t Model::new_message(std::int64_t thread_id, std::int64_t author, std
     m.thread = thread_id;
     m.author = author;
     m.body = std::move(body);
-    m.at = message_time();
+    m.at = record_time();
     messages[id] = std::move(m);
     t.messages.push_back(id);
     return id;
@@ -321,9 +338,9 @@ void Model::announce(const Message& m) {
 }
 
 bool Model::alerts(std::int64_t person, std::int64_t author, const std::string& kind) const {
-    // Only the account keeps settings; the others have a new account's:
-    // a banner for mentions and chat messages.
-    const jsonkit::Object* settings = person == first ? &account.record : nullptr;
+    // A person who never signed in has a new account's settings: a banner
+    // for mentions and chat messages.
+    const jsonkit::Object* settings = &settings_of(person).record;
     const jsonkit::Value* notify = settings ? settings->find("notify") : nullptr;
     const jsonkit::Value* level = notify ? notify->get(kind) : nullptr;
     if (level && level->as_string() && *level->as_string() != "banner")
@@ -409,6 +426,8 @@ jsonkit::Value Model::space_json(const Space& s) const {
                       {"topic", s.topic},
                       {"private", s.is_private},
                       {"archived", archived(s)},
+                      // Nothing new goes into an archived space: no replies either.
+                      {"may_reply", !archived(s)},
                       {"pinned", s.pinned_by.contains(me)},
                       {"hidden", s.hidden_by.contains(me)},
                       {"moderated", s.moderated},
@@ -585,8 +604,8 @@ jsonkit::Value Model::people_json(std::int64_t domain) const {
                                {"label", status_label(p.status)},
                                {"note", p.note},
                                {"is_bot", false}};
-        if (id == me && !account.photo.empty())
-            person.push("photo", num(account.photo_version));
+        if (const auto& own = settings_of(id); !own.photo.empty())
+            person.push("photo", num(own.photo_version));
         out.push_back(std::move(person));
     }
     return out;
@@ -621,7 +640,7 @@ jsonkit::Value Model::feed_json(const Space& s, std::optional<std::int64_t> befo
                             {"replies", num(static_cast<std::int64_t>(t.messages.size() - 1))},
                             {"repliers", std::move(repliers)},
                             {"unread", 0},
-                            {"draft", t.draft},
+                            {"draft", draft_of(t)},
                             {"head", message_json(messages.at(t.messages.front()))}});
     }
     return jsonkit::Object{{"space", num(s.id)},
@@ -658,7 +677,7 @@ jsonkit::Value Model::chat_json(const Space& s, std::optional<std::int64_t> befo
             seen_by.push_back(who(p));
     return jsonkit::Object{
         {"space", num(s.id)},  {"more", from > 0}, {"seen_by", std::move(seen_by)},
-        {"thread", num(t.id)}, {"draft", t.draft}, {"messages", std::move(list)}};
+        {"thread", num(t.id)}, {"draft", draft_of(t)}, {"messages", std::move(list)}};
 }
 
 jsonkit::Value Model::conversation_json(const Thread& t, std::optional<std::int64_t> before,
@@ -694,7 +713,7 @@ jsonkit::Value Model::conversation_json(const Thread& t, std::optional<std::int6
                            {"domain_name", domain_names.at(s.domain)},
                            {"people", std::move(members)},
                            {"topic", s.topic},
-                           {"draft", t.draft},
+                           {"draft", draft_of(t)},
                            {"messages", std::move(list)}};
 }
 
@@ -711,7 +730,7 @@ jsonkit::Value Model::row_json(const Thread& t, const std::string& reason) const
                            {"space", num(s.id)},
                            {"space_name", s.name},
                            {"last_at", num(last.at)},
-                           {"draft", !t.draft.empty()}};
+                           {"draft", !draft_of(t).empty()}};
 }
 
 jsonkit::Value Model::thread_rows(const Space& s) const {
@@ -723,22 +742,22 @@ jsonkit::Value Model::thread_rows(const Space& s) const {
 
 jsonkit::Value Model::inbox_json() const {
     jsonkit::Array out;
-    std::set<std::int64_t> listed;
-    for (const auto& [thread, reason] : inbox) {
-        out.push_back(row_json(threads.at(thread), reason));
-        listed.insert(thread);
-    }
-    // The chats with news come first, as a counted row each.
-    if (const auto news = unread_chats.find(me); news != unread_chats.end())
-        for (auto thread : news->second) {
+    // The chats with news come first, as a counted row each, in the place
+    // of the row they had.
+    std::set<std::int64_t> news;
+    if (const auto unread = unread_chats.find(me); unread != unread_chats.end())
+        for (auto thread : unread->second) {
             const auto t = threads.find(thread);
-            if (listed.count(thread) || t == threads.end() || t->second.messages.empty() ||
-                !shown(spaces.at(t->second.space)))
+            if (t == threads.end() || t->second.messages.empty() || !shown(spaces.at(t->second.space)))
                 continue;
             auto row = row_json(t->second, "unread");
             row.as_object()->push("counts", true);
             out.insert(out.begin(), std::move(row));
+            news.insert(thread);
         }
+    for (const auto& [thread, reason] : inbox)
+        if (!news.count(thread))
+            out.push_back(row_json(threads.at(thread), reason));
     return out;
 }
 

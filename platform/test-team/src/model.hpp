@@ -121,7 +121,8 @@ struct Thread {
     std::int64_t space = 0;
     std::string title;
     std::vector<std::int64_t> messages; // the head first, then the replies
-    std::string draft;
+    // Each account's unsent text, by person.
+    std::map<std::int64_t, std::string> drafts{};
     // Who of the space has read the thread to its end, and each account's
     // first unread message.
     std::set<std::int64_t> read{};
@@ -233,8 +234,8 @@ struct Refusal {
     std::string detail;
 };
 
-// The account's own settings as the settings page changes them; the
-// server keeps them across sign-ins.
+// An account's own settings as its settings page changes them; the
+// server keeps them across sign-ins, each account's apart.
 struct AccountSettings {
     // The "settings" record of "/api/me", members as last merged.
     jsonkit::Object record;
@@ -285,7 +286,7 @@ struct Model {
     // the others: making one changes no id the records get.
     std::int64_t meeting_serial = 900000000;
     std::int64_t clock = 1766131200; // seeded records are a minute apart from here
-    // Messages written through the server (a program's request, another
+    // Records written through the server (a program's request, another
     // member speaking live) are dated by the time of day, as a server dates
     // them, unless a test set the clock: then by the clock, as seeded ones.
     bool clock_set = false;
@@ -323,15 +324,25 @@ struct Model {
     // The drives by key, made at their first use.
     std::map<std::string, drive::Drive> drives;
     Demo demo;
-    AccountSettings account;
+    // Each account's settings, by person; an account that changed none has
+    // none kept.
+    std::map<std::int64_t, AccountSettings> accounts;
+    AccountSettings& account() { return accounts[me]; }
+    const AccountSettings& account() const { return settings_of(me); }
+    const AccountSettings& settings_of(std::int64_t person) const;
+    // The unsent text the signed-in account keeps in the thread.
+    const std::string& draft_of(const Thread& t) const;
     // The booking calendar (routes_planning.cpp).
     Calendar calendar;
 
     std::int64_t next_id();
     std::int64_t tick();
-    // The time of a new message: the time of day while serving (never the
-    // same second twice, so that messages keep their order), else tick().
-    std::int64_t message_time();
+    // The time of a new record (a message, an activity entry, a drive
+    // change): the time of day while serving, else tick(). Records of one
+    // second share it; their order is that of their lists.
+    std::int64_t record_time();
+    // The moment a change made now is dated by, without moving the clock.
+    std::int64_t now() const;
 
     // ---- lookups that throw std::invalid_argument on an unknown id (seeding)
     Space& space(std::int64_t id);

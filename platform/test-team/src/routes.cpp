@@ -429,7 +429,7 @@ Response thread_draft(Call& c, model::Thread& t) {
     const auto* body = text_field(c, "body");
     if (!body)
         return fail(400, "body must be text");
-    t.draft = *body;
+    t.drafts[c.m.me] = *body;
     return done();
 }
 
@@ -570,7 +570,7 @@ Response edit(Call& c, model::Message& msg) {
         return fail(403, "only its author edits a message");
     msg.earlier.emplace_back(msg.body, msg.edited_at.value_or(msg.at));
     msg.body = *body;
-    msg.edited_at = c.m.tick();
+    msg.edited_at = c.m.record_time();
     c.m.send_live(jsonkit::Object{{"t", "message-edited"},
                                   {"id", jsonkit::Number::from_i64(msg.id)},
                                   {"body", msg.body},

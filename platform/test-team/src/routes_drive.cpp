@@ -183,7 +183,7 @@ constexpr std::pair<const char*, const char*> kLabels[] = {
     {"lab-public", "Veřejné"}, {"lab-internal", "Interní"}, {"lab-secret", "Důvěrné"}};
 
 void note(Model& m, drive::Entry& e, std::string what) {
-    e.at = m.tick();
+    e.at = m.record_time();
     e.by = m.my_name;
     e.story.emplace_back(e.at, std::move(what));
 }
@@ -277,7 +277,7 @@ Response upload(Call& c, drive::Drive& d) {
     const std::string parent = folder_arg(d, *parent_h);
     if (!is_folder(d, parent))
         return fail(404, "no such folder");
-    const std::int64_t at = c.m.tick();
+    const std::int64_t at = c.m.record_time();
     for (auto& [id, e] : d.entries)
         if (e.parent == parent && e.name == name && !e.folder && !e.binned) {
             if (held(d, e))
@@ -327,7 +327,7 @@ Response rename(Call& c, drive::Drive& d, drive::Entry& e) {
         return fail(400, "name must be text");
     if (held(d, e))
         return refuse_held();
-    remember(e, c.m.clock + 1);
+    remember(e, c.m.now());
     e.name = *name;
     note(c.m, e, "přejmenoval");
     return done();
@@ -336,15 +336,15 @@ Response rename(Call& c, drive::Drive& d, drive::Entry& e) {
 Response to_trash(Call& c, drive::Drive& d, drive::Entry& e) {
     if (held(d, e))
         return refuse_held();
-    remember(e, c.m.clock + 1);
-    e.binned = c.m.tick();
+    remember(e, c.m.now());
+    e.binned = c.m.record_time();
     e.binned_by = c.m.my_name;
     e.story.emplace_back(*e.binned, "odstranil");
     return done();
 }
 
 Response restore(Call& c, drive::Drive& d, drive::Entry& e) {
-    remember(e, c.m.clock + 1);
+    remember(e, c.m.now());
     e.binned.reset();
     if (!is_folder(d, e.parent))
         e.parent = d.top;
@@ -436,7 +436,7 @@ template <bool copy> Response move(Call& c, drive::Drive& d, drive::Entry& e) {
         return answer(200, jsonkit::Object{{"id", copy_into(c.m, d, e, parent)}});
     if (held(d, e))
         return refuse_held();
-    remember(e, c.m.clock + 1);
+    remember(e, c.m.now());
     e.parent = parent;
     note(c.m, e, "přesunul");
     return done();
@@ -458,7 +458,7 @@ Response hold(Call& c, drive::Drive& d) {
     h.id = drive::item_id('h', c.m.next_id());
     h.reason = *reason;
     h.by = c.m.my_name;
-    h.at = c.m.tick();
+    h.at = c.m.record_time();
     d.holds.push_back(std::move(h));
     return done();
 }
@@ -490,7 +490,7 @@ Response restore_library(Call& c, drive::Drive& d) {
     if (!at)
         return fail(400, "at must be a number");
     std::int64_t versions = 0, moved = 0, trashed = 0, untrashed = 0, conflicts = 0;
-    const std::int64_t now = c.m.tick();
+    const std::int64_t now = c.m.record_time();
     for (const auto& id : d.order) {
         drive::Entry& e = d.entries.at(id);
         if (held(d, e))

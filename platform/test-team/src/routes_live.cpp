@@ -58,7 +58,7 @@ void Model::add_activity_about(const Message& m, std::string kind, std::int64_t 
     item.title = t.title.empty() ? excerpt(messages.at(t.messages.front()).body) : t.title;
     item.excerpt = excerpt(m.body);
     item.id = next_id();
-    item.at = tick();
+    item.at = record_time();
     auto& entries = feed(to);
     entries.insert(entries.begin(), std::move(item));
 }

@@ -308,7 +308,7 @@ Response meeting_create(Call& c) {
         item.who = c.m.me;
         item.title = made.title;
         item.id = c.m.next_id();
-        item.at = c.m.tick();
+        item.at = c.m.record_time();
         auto& feed = c.m.feed(person);
         feed.insert(feed.begin(), std::move(item));
         c.m.send_to(person, jsonkit::Object{{"t", "meeting-invited"},

@@ -86,7 +86,7 @@ Response space_delete(model::Model& m, model::Space& s, const jsonkit::Value& bo
         return refused(400, "the body must be an object");
     if (const char* why = removal_refused(m, s))
         return refused(403, why);
-    s.deleted_at = m.tick();
+    s.deleted_at = m.record_time();
     return changed(m);
 }
 

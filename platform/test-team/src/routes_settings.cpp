@@ -33,7 +33,7 @@ bool known_notify_kind(std::string_view k) {
 // The settings record: what was never set is left out, and the client
 // takes its defaults for it.
 const jsonkit::Object& account_record(const Model& m) {
-    return m.account.record;
+    return m.account().record;
 }
 
 // {"priority": [{"who": id, "on": flag}, ...]}: each person in or out of the
@@ -43,7 +43,7 @@ std::optional<Response> merge_priority_changes(Call& c, const jsonkit::Value& v)
     if (!changes)
         return fail(400, "priority must be an array");
     jsonkit::Array list;
-    if (const auto* kept = c.m.account.record.find("priority"); kept && kept->is_array())
+    if (const auto* kept = c.m.account().record.find("priority"); kept && kept->is_array())
         list = kept->get_array();
     for (const auto& change : *changes) {
         const auto who = setting_int(change.get("who"));
@@ -58,7 +58,7 @@ std::optional<Response> merge_priority_changes(Call& c, const jsonkit::Value& v)
         else if (!*on && at != list.end())
             list.erase(at);
     }
-    c.m.account.record.set("priority", std::move(list));
+    c.m.account().record.set("priority", std::move(list));
     return std::nullopt;
 }
 
@@ -67,11 +67,11 @@ std::optional<Response> merge_priority_changes(Call& c, const jsonkit::Value& v)
 void add_account_settings(const Model& m, jsonkit::Object& me) {
     // An account that never changed a setting has no record: the client's
     // defaults stand.
-    if (!m.account.record.empty())
+    if (!m.account().record.empty())
         me.push("settings", account_record(m));
-    if (m.account.quiet_from && m.account.quiet_to) {
-        me.push("quiet_from", setting_num(*m.account.quiet_from));
-        me.push("quiet_to", setting_num(*m.account.quiet_to));
+    if (m.account().quiet_from && m.account().quiet_to) {
+        me.push("quiet_from", setting_num(*m.account().quiet_from));
+        me.push("quiet_to", setting_num(*m.account().quiet_to));
     }
 }
 
@@ -82,9 +82,9 @@ Response settings_post(Call& c) {
     const auto* body = c.body.as_object();
     if (!body || body->empty())
         return fail(400, "the body must be an object of settings");
-    const model::AccountSettings before = c.m.account;
+    const model::AccountSettings before = c.m.account();
     auto refuse = [&](const char* why) {
-        c.m.account = before;
+        c.m.account() = before;
         return fail(400, why);
     };
     for (const auto& [key, v] : *body) {
@@ -97,21 +97,21 @@ Response settings_post(Call& c) {
             jsonkit::Object merged{{"mentions", "banner"}, {"replies", "feed"},
                                    {"reactions", "feed"},  {"chat", "banner"},
                                    {"calls", "banner"}};
-            if (const auto* kept = c.m.account.record.find("notify"); kept && kept->is_object())
+            if (const auto* kept = c.m.account().record.find("notify"); kept && kept->is_object())
                 merged = kept->get_object();
             for (const auto& [kind, choice] : *kinds) {
                 if (!known_notify_kind(kind) || !known_level(choice))
                     return refuse("notify maps an event kind to banner, feed or off");
                 merged.set(kind, choice);
             }
-            c.m.account.record.set("notify", std::move(merged));
+            c.m.account().record.set("notify", std::move(merged));
         } else if (key == "receipts" || key == "sound" || key == "preview" || key == "in_calls") {
             if (!v.is_bool())
                 return refuse("a switch must be true or false");
-            c.m.account.record.set(key, v);
+            c.m.account().record.set(key, v);
         } else if (key == "priority") {
             if (auto refused = merge_priority_changes(c, v)) {
-                c.m.account = before;
+                c.m.account() = before;
                 return *refused;
             }
         } else if (key == "work") {
@@ -123,9 +123,9 @@ Response settings_post(Call& c) {
             if (!days || !from || !to || *days < 0 || *days > 127 || *from < 0 || *from >= *to ||
                 *to > 1440)
                 return refuse("work days are 0 to 127, and 0 <= from < to <= 1440");
-            c.m.account.record.set("work_days", setting_num(*days));
-            c.m.account.record.set("work_from", setting_num(*from));
-            c.m.account.record.set("work_to", setting_num(*to));
+            c.m.account().record.set("work_days", setting_num(*days));
+            c.m.account().record.set("work_from", setting_num(*from));
+            c.m.account().record.set("work_to", setting_num(*to));
         } else {
             return refuse("unknown setting");
         }
@@ -139,14 +139,14 @@ Response ooo_post(Call& c) {
     if (!body)
         return fail(400, "the body must be an object");
     if (body->empty()) {
-        c.m.account.record.erase("ooo");
+        c.m.account().record.erase("ooo");
         return answer(200, account_record(c.m));
     }
     const auto from = setting_int(body->find("from")), to = setting_int(body->find("to"));
     const auto* note = text_field(c, "note");
     if (!from || !to || !note || *to <= *from)
         return fail(400, "an out-of-office period is from < to with a note");
-    c.m.account.record.set("ooo", jsonkit::Object{{"from", setting_num(*from)}, {"to", setting_num(*to)},
+    c.m.account().record.set("ooo", jsonkit::Object{{"from", setting_num(*from)}, {"to", setting_num(*to)},
                                                   {"note", *note}});
     return answer(200, account_record(c.m));
 }
@@ -158,22 +158,22 @@ Response quiet_post(Call& c) {
     if (!from || !to)
         return fail(400, "quiet hours need from and to");
     if (from->is_null() && to->is_null()) {
-        c.m.account.quiet_from.reset();
-        c.m.account.quiet_to.reset();
+        c.m.account().quiet_from.reset();
+        c.m.account().quiet_to.reset();
         return done();
     }
     const auto f = setting_int(from), t = setting_int(to);
     if (!f || !t || *f < 0 || *f >= 1440 || *t < 0 || *t >= 1440)
         return fail(400, "quiet hours are minutes after midnight, or both null");
-    c.m.account.quiet_from = f;
-    c.m.account.quiet_to = t;
+    c.m.account().quiet_from = f;
+    c.m.account().quiet_to = t;
     return done();
 }
 
 // GET "/api/devices?who=": the account's synced devices.
 Response devices_list(Call& c) {
     jsonkit::Array out;
-    for (const auto& [id, name, enrolled] : c.m.account.devices) {
+    for (const auto& [id, name, enrolled] : c.m.account().devices) {
         jsonkit::Object d{{"id", id}, {"name", name}};
         if (enrolled)
             d.push("enrolled", setting_num(*enrolled));
@@ -184,7 +184,7 @@ Response devices_list(Call& c) {
 
 // POST "/api/devices/{}/retire".
 Response device_retire(Call& c) {
-    auto& devices = c.m.account.devices;
+    auto& devices = c.m.account().devices;
     const std::string id = std::to_string(c.id());
     const auto at = std::find_if(devices.begin(), devices.end(),
                                  [&](const auto& d) { return std::get<0>(d) == id; });
@@ -198,25 +198,26 @@ Response device_retire(Call& c) {
 // serves the account's photo. The account's windows hear of a change.
 Response profile_photo(Call& c) {
     if (c.r.method == "DELETE") {
-        if (c.m.account.photo.empty())
+        if (c.m.account().photo.empty())
             return fail(404, "no photo");
-        c.m.account.photo.clear();
+        c.m.account().photo.clear();
     } else {
         if (c.r.header("content-type") != "image/jpeg")
             return fail(415, "the photo must be sent as image/jpeg");
         if (c.r.body.size() < 4 || c.r.body.compare(0, 3, "\xFF\xD8\xFF") != 0)
             return fail(400, "the body is not a JPEG");
-        c.m.account.photo = c.r.body;
-        ++c.m.account.photo_version;
+        c.m.account().photo = c.r.body;
+        ++c.m.account().photo_version;
     }
     c.m.send_live(jsonkit::Object{{"t", "spaces-changed"}});
     return done();
 }
 
 Response person_photo(Call& c) {
-    if (c.id() != c.m.me || c.m.account.photo.empty())
+    const auto& own = c.m.settings_of(c.id());
+    if (own.photo.empty())
         return fail(404, "no photo");
-    return Response{200, {{"content-type", "image/jpeg"}}, c.m.account.photo};
+    return Response{200, {{"content-type", "image/jpeg"}}, own.photo};
 }
 
 } // namespace test_team::routes

@@ -157,7 +157,7 @@ TeamServer::TeamServer(Options options)
         s_->options.second.id = s_->model.demo.petr;
     // The demo account has signed in on two machines before.
     if (s_->options.demo)
-        s_->model.account.devices = {{"31", "Pracovní notebook", 1741132800},
+        s_->model.accounts[s_->model.first].devices = {{"31", "Pracovní notebook", 1741132800},
                                      {"32", "Telefon", std::nullopt}};
     auto s = s_;
     http_.otherwise([s](const Request& r) {

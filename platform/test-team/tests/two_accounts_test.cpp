@@ -211,13 +211,103 @@ TEST_F(TwoAccounts, MessagesAreDatedByTheTimeOfDayUntilATestSetsTheClock) {
         EXPECT_GE(at, before) << what;
         EXPECT_LE(at, after) << what;
     }
-    EXPECT_LT(first, reply) << "messages of one second keep their order";
-    EXPECT_LT(reply, live);
+    EXPECT_LE(first, reply) << "a later message is never dated earlier";
+    EXPECT_LE(reply, live);
     EXPECT_LT(seeded, before - 86400) << "the seeded chat keeps the model's clock";
+
+    // A flood of messages in a few seconds leaves the next one dated now,
+    // not a second later for each message before it.
+    for (int i = 0; i < 2300; ++i)
+        (void)server.post_as(d.eva, d.chat, "záplava " + std::to_string(i));
+    ASSERT_EQ(petr.post(chat, jsonkit::Object{{"body", "po záplavě"}}).status, 200);
+    EXPECT_LE(int_of(last_chat_message(jana, d.chat).get("at")), wall_seconds() + 1)
+        << "a message after the flood is dated by the clock";
+    // An entry of the activity feed made through the server is dated as its
+    // message is.
+    ASSERT_EQ(petr.post("/api/threads/" + std::to_string(d.welcome) + "/messages",
+                        jsonkit::Object{{"body", "@Jana Nováková podívej se"}})
+                  .status,
+              200);
+    const auto feed = jana.get("/api/activity");
+    const auto* items = feed.body.get("items");
+    ASSERT_TRUE(items && items->as_array() && !items->as_array()->empty()) << jsonkit::to_string(feed.body);
+    EXPECT_GE(int_of(items->as_array()->front().get("at")), before) << "the mention's entry";
+    // So is a file uploaded to the drive.
+    http::Request up;
+    up.method = "POST";
+    up.url = server.base_url() + "/api/spaces/me/drive/upload";
+    up.headers = {{"authorization", "Bearer " + jana.ticket}, {"x-sevo-name", "dnes.txt"}, {"x-sevo-parent", ""}};
+    up.body = "dnes";
+    auto uploaded = jana.http.perform(up);
+    ASSERT_TRUE(uploaded && uploaded->status == 200);
+    const auto drive = jana.get("/api/spaces/me/drive");
+    const auto* listed = drive.body.get("items");
+    ASSERT_TRUE(listed && listed->as_array()) << jsonkit::to_string(drive.body);
+    bool found = false;
+    for (const auto& item : *listed->as_array())
+        if (text_of(item.get("name")) == "dnes.txt") {
+            found = true;
+            EXPECT_GE(int_of(item.get("at")), before) << "the uploaded file";
+        }
+    EXPECT_TRUE(found) << jsonkit::to_string(drive.body);
 
     server.set_clock(1766131200);
     ASSERT_EQ(petr.post(chat, jsonkit::Object{{"body", "podle hodin modelu"}}).status, 200);
     EXPECT_EQ(int_of(last_chat_message(jana, d.chat).get("at")), 1766131260);
+}
+
+// Each account keeps its own unsent text in a thread and its own settings:
+// what Jana leaves half written never shows in Petr's composer, and her
+// switching the message preview off leaves Petr's on.
+TEST_F(TwoAccounts, DraftsAndSettingsAreEachAccountsOwn) {
+    const std::int64_t lunch = server.chat_thread(d.chat);
+    const std::string draft = "/api/threads/" + std::to_string(lunch) + "/draft";
+    ASSERT_EQ(jana.post(draft, jsonkit::Object{{"body", "abc"}}).status, 200);
+    const std::string chat = "/api/spaces/" + std::to_string(d.chat) + "/chat";
+    EXPECT_EQ(text_of(jana.get(chat).body.get("draft")), "abc");
+    EXPECT_EQ(text_of(petr.get(chat).body.get("draft")), "") << "Jana's draft in Petr's chat";
+    const std::string thread = "/api/threads/" + std::to_string(lunch);
+    EXPECT_EQ(text_of(petr.get(thread).body.get("draft")), "");
+    ASSERT_EQ(petr.post(draft, jsonkit::Object{{"body", "xyz"}}).status, 200);
+    EXPECT_EQ(text_of(jana.get(thread).body.get("draft")), "abc") << "Petr's draft over Jana's";
+
+    ASSERT_EQ(jana.post("/api/settings", jsonkit::Object{{"preview", false}}).status, 200);
+    const auto* janas = jana.get("/api/me").body.get("settings");
+    ASSERT_TRUE(janas) << "Jana's settings are kept";
+    EXPECT_FALSE(flag(janas->get("preview")));
+    const auto petrs = petr.get("/api/me");
+    const auto* his = petrs.body.get("settings");
+    EXPECT_TRUE(!his || !his->get("preview") || flag(his->get("preview")))
+        << "Jana's switch in Petr's settings: " << jsonkit::to_string(petrs.body);
+}
+
+// A chat already listed in the inbox (the demo's "Oběd") comes back as
+// unread, first and counted, once the other member writes in it.
+TEST_F(TwoAccounts, AListedChatWithNewsIsUnreadInTheInbox) {
+    const std::int64_t lunch = server.chat_thread(d.chat);
+    auto row_of = [&](const jsonkit::Array& rows) -> const Value* {
+        for (const auto& r : rows)
+            if (int_of(r.get("thread")) == lunch)
+                return &r;
+        return nullptr;
+    };
+    auto before = jana.list("/api/inbox");
+    ASSERT_TRUE(row_of(before)) << "the chat is listed";
+    EXPECT_EQ(text_of(row_of(before)->get("reason")), "open");
+    ASSERT_EQ(petr.post("/api/spaces/" + std::to_string(d.chat) + "/chat",
+                        jsonkit::Object{{"body", "Kdo jde?"}})
+                  .status,
+              200);
+    auto after = jana.list("/api/inbox");
+    const Value* row = row_of(after);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(text_of(row->get("reason")), "unread");
+    EXPECT_TRUE(flag(row->get("counts")));
+    EXPECT_EQ(row, &after.front()) << "the chat with news comes first";
+    EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                            [&](const Value& r) { return int_of(r.get("thread")) == lunch; }),
+              1)
+        << "listed once";
 }
 
 TEST_F(TwoAccounts, PetrsPostIsHisAndItsMentionIsJanasNewsOnHerSocket) {

@@ -200,6 +200,10 @@ TEST(Composers, DraftSavedASecondAfterTypingAndNotForProgramText) {
 
 TEST(Composers, PastedPictureUploadedThenRemoved) {
     Composers c;
+    // The thread is the test's own: the server takes the file for it.
+    c.server.http().on("POST", "/api/threads/42/attach", [](const test_peer::Request&) {
+        return test_peer::Response{200, {{"content-type", "application/json"}}, R"({"id":1})"};
+    });
     c.host->type_text("viz obrázek");
     // A picture pasted into a composer is not kept in its text, which goes
     // out as markup, but goes to the conversation as a file.
@@ -234,6 +238,30 @@ TEST(Composers, PastedPictureUploadedThenRemoved) {
             return true;
         },
         test_peer::time_left()));
+}
+
+// A pasted picture whose upload fails stays in the private folder, and the
+// error says where: the composer is empty by then, and the picture can be
+// sent again from there.
+TEST(Composers, APastedPictureWhoseUploadFailsIsKept) {
+    Composers c;
+    c.server.http().on("POST", "/api/threads/42/attach", [](const test_peer::Request&) {
+        return test_peer::Response{503, {}, "zkuste to později"};
+    });
+    c.t.platform().clipboard = gui::ClipboardItem{"", "", "GIF89a-picture", "image/gif"};
+    c.host->keystrokes("ctrl-v");
+    c.t.run_until_parked();
+    ASSERT_TRUE(c.t.run_until(
+        [&] { return c.s().loaded.error_text.has_value(); }, test_peer::time_left()))
+        << "the failed upload says nothing";
+    std::optional<std::filesystem::path> kept;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(c.config.path()))
+        if (e.path().filename().string().starts_with("vloženo-"))
+            kept = e.path();
+    ASSERT_TRUE(kept) << "the picture is gone after its upload failed";
+    EXPECT_EQ(test_peer::read_file(*kept), "GIF89a-picture");
+    EXPECT_NE(c.s().loaded.error_text->find(kept->string()), std::string::npos)
+        << *c.s().loaded.error_text;
 }
 
 TEST(Composers, EditingStepsAndFormatting) {

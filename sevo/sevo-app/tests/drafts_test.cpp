@@ -146,3 +146,42 @@ TEST(Drafts, TheSameTextSetTwiceIsExpectedTwice) {
 }
 
 } // namespace
+
+namespace {
+
+// Two threads asked for one after the other before either came: the open
+// thread's draft is not overwritten by the emptied composer, each thread
+// that comes shows its own draft, and what is typed then is the last one's.
+TEST(Drafts, ThreadsAskedForInARowKeepEachOnesDraft) {
+    Offline o;
+    o.me();
+    auto shown = [&] { return o.s().composer_markup(ComposerSlot::Conversation, o.t.app()); };
+    o.reply(net::Reply::Thread{conversation(11, 7, "první")});
+    o.drain();
+    EXPECT_EQ(shown(), "první");
+    o.edit([](Sevo& s, auto&) {
+        s.load_thread(12);
+        s.load_thread(13);
+    });
+    EXPECT_EQ(drafts_sent(o.drain()), (Sent{{11, "první"}})) << "the open thread's draft, once";
+    o.reply(net::Reply::Thread{conversation(12, 7, "druhý")});
+    EXPECT_EQ(shown(), "druhý");
+    o.reply(net::Reply::Thread{conversation(13, 7, "třetí")});
+    EXPECT_EQ(shown(), "třetí") << "the thread that came last shows its own draft";
+    for (const auto& [thread, body] : drafts_sent(o.drain())) {
+        EXPECT_NE(thread, 11) << "the first thread's draft overwritten with \"" << body << "\"";
+        EXPECT_FALSE(thread == 13 && body == "druhý") << "the second thread's draft stored as the third's";
+    }
+    o.edit([](Sevo& s, auto&) { type_into(s, ComposerSlot::Conversation, "třetí!"); });
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.flush_drafts(cx.app); });
+    EXPECT_EQ(drafts_sent(o.drain()), (Sent{{13, "třetí!"}}));
+
+    // A text left when the thread closed goes back to its thread, not to
+    // the next one that opens.
+    o.edit([](Sevo& s, auto&) { s.nav.thread.reset(); });
+    o.reply(net::Reply::Thread{conversation(14, 7)});
+    EXPECT_EQ(drafts_sent(o.drain()), (Sent{{13, "třetí!"}}));
+    EXPECT_EQ(shown(), "");
+}
+
+} // namespace

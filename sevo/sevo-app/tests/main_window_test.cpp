@@ -172,9 +172,9 @@ TEST(MainWindowDispatch, ThreadRepliesKeepTheReaderOrFillThePeek) {
     EXPECT_TRUE(o.s().loaded.thread_cache.count(14));
 }
 
-// A notification's thread is asked for and opened as the open thread; the
-// pane stays where it was.
-TEST(MainWindowDispatch, ANotifiedThreadOpensAsTheOpenThread) {
+// A notification's thread is asked for and opens where it lives, whatever
+// the pane showed: its space comes with it, the thread marked.
+TEST(MainWindowDispatch, ANotifiedThreadOpensInItsSpace) {
     Offline o;
     o.me();
     o.edit([](Sevo& s, auto&) { s.nav.pane = {PaneKind::Space, 7}; });
@@ -182,11 +182,11 @@ TEST(MainWindowDispatch, ANotifiedThreadOpensAsTheOpenThread) {
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.open_notified(false, 17, cx); });
     const auto queued = o.drain();
     ASSERT_EQ(o.count<R::LoadThread>(queued), 1u);
-    EXPECT_FALSE(o.s().nav.thread_link);
+    EXPECT_EQ(o.s().nav.thread_link, 17);
     o.reply(net::Reply::Thread{conversation(17, 8)});
-    ASSERT_TRUE(o.s().nav.thread);
-    EXPECT_EQ(o.s().nav.thread->id, 17);
-    EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 7}));
+    EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 8}));
+    EXPECT_EQ(o.s().nav.thread_highlight, 17);
+    EXPECT_FALSE(o.s().nav.thread_link);
 }
 
 TEST(MainWindowDispatch, AcceptedChatMessageWaitsForTheNewestPage) {
@@ -526,18 +526,22 @@ TEST(MainWindowFinder, LinksJumpAndOtherTextSearches) {
     auto finder = [&](std::string text) {
         o.edit([&](Sevo& s, gui::Context<Sevo>& cx) { s.set_field(FieldId::Finder, text, cx.app); });
     };
-    // A followed link changes the place only: an open overlay stays.
-    o.edit([](Sevo& s, auto&) { s.nav.overlay = Overlay{OverlayKind::Keys}; });
+    // A followed link shows its place without the overlay that was open.
+    auto overlay = [&] { o.edit([](Sevo& s, auto&) { s.nav.overlay = Overlay{OverlayKind::Keys}; }); };
+    overlay();
     finder("sevo://space/8");
     EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 8}));
     EXPECT_EQ(o.s().field_text(FieldId::Finder, o.t.app()), "");
-    ASSERT_TRUE(o.s().nav.overlay);
-    EXPECT_EQ(o.s().nav.overlay->kind, OverlayKind::Keys);
-    o.edit([](Sevo& s, auto&) { s.nav.overlay.reset(); });
+    EXPECT_FALSE(o.s().nav.overlay) << "a space's link";
+    overlay();
     finder("sevo://team/30"); // its general space is loaded
     EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 7}));
+    EXPECT_FALSE(o.s().nav.overlay) << "a team's link";
+    overlay();
     finder("sevo://thread/12/message/120");
     EXPECT_EQ(o.s().nav.scroll_mark, 120);
+    EXPECT_FALSE(o.s().nav.overlay) << "a message's link";
+    o.edit([](Sevo& s, auto&) { s.nav.overlay.reset(); });
     auto queued = o.drain();
     EXPECT_EQ(o.count<R::LoadThreadAround>(queued), 1u);
     finder("sevo://space/42");

@@ -632,6 +632,10 @@ TEST(ComposerEvents, PastedPicturesUploadFromThePrivateFolder) {
             n += e.path().filename().string().starts_with("vloženo-");
         return n;
     };
+    // The threads are the test's own: the server takes their files.
+    for (const char* thread : {"700", "500"})
+        f.server.http().on("POST", std::string("/api/threads/") + thread + "/attach",
+                           [](const test_peer::Request&) { return test_peer::Response::json(200, R"({"id":1})"); });
     // The space composer: a new thread with the picture and the text.
     f.threads_become(700, 7);
     f.show(kChannel);

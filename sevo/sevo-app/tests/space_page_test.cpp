@@ -369,7 +369,8 @@ TEST(MainArea, ColumnsByPaneAndWidth) {
         {{1200, 800}, PaneKind::Activity, false, {"activity", "activity-peek-pane"}, {"side-body"}},
         {{1060, 800}, PaneKind::Inbox, false, {"side-body", "chat-pane"}, {"activity"}},
         {{900, 800}, PaneKind::Activity, false, {"activity"}, {"activity-peek-pane"}},
-        {{900, 800}, PaneKind::Activity, true, {"activity-peek-pane"}, {"activity"}},
+        // The activity place keeps its list: its peek never fills on a narrow window.
+        {{900, 800}, PaneKind::Activity, true, {"activity"}, {"activity-peek-pane"}},
         {{900, 800}, PaneKind::Saved, true, {"chat-pane"}, {"side-body"}},
         {{900, 800}, PaneKind::Space, true, {"space-page"}, {"side-body", "chat-pane"}},
     };

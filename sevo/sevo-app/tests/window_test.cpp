@@ -213,12 +213,13 @@ TEST(RealWindow, KeysWorkAfterTheFinderKeyAndClosingTheOnlyWindowEndsTheProgram)
     ASSERT_TRUE(sevo.shown());
     const VirtualDisplay& display = sevo.display;
     const std::string& main_window = sevo.main_window;
-    // The window sets no minimum size of its own (the size hints can reach
-    // the X server a moment after the window is found on a loaded machine).
+    // The window's minimum is no more than the smallest size its views are
+    // laid out for (the size hints can reach the X server a moment after the
+    // window is found on a loaded machine).
     std::this_thread::sleep_for(500ms);
     const std::pair<int, int> hinted = min_size(display, main_window);
-    EXPECT_LT(hinted.first, 640) << "minimum size " << hinted.first << "x" << hinted.second;
-    EXPECT_LT(hinted.second, 480) << "minimum size " << hinted.first << "x" << hinted.second;
+    EXPECT_LE(hinted.first, 640) << "minimum size " << hinted.first << "x" << hinted.second;
+    EXPECT_LE(hinted.second, 480) << "minimum size " << hinted.first << "x" << hinted.second;
 
     await_answer(server, "/api/me");
     const auto asked = server.requests_to("/api/me").size();

@@ -25,6 +25,7 @@ struct WindowOptions {
     bool show = true;
     // The smallest content size the user can resize the window to; nothing: no limit.
     std::optional<Size> min_size;
+    // A pop-up is a notice: no frame, no entry in the panel, never the keyboard's.
     enum class Kind { Normal, PopUp } kind = Kind::Normal;
     // A normal window stands where `bounds` puts it rather than where the
     // window manager would place it (a pop-up always does).

@@ -19,6 +19,10 @@ CheckedReply post_checked(Api& api, const std::string& url, const jsonkit::Value
     std::string text = reply->body_error ? std::string() : core_base::text::utf8_lossy(reply->body);
     if (reply->status >= 200 && reply->status <= 299)
         return {CheckedReply::Kind::Accepted, std::move(text), {}, {}};
+    // An archived conversation takes nothing new: no second try would go
+    // through, so the answer is a refusal, which the views word themselves.
+    if (reply->status == 409)
+        return {CheckedReply::Kind::Refused, {}, "archived", {}};
 
     if (auto parsed = parse_server(text); parsed.ok()) {
         if (const auto* policy = parsed->get("policy"); policy && policy->is_string()) {

@@ -78,18 +78,13 @@ Outcome run(const Exchange& call, Request::MarkThreadSeen& r) {
 }
 
 Outcome run(const Exchange& call, Request::StartThreadWithFiles& r) {
-    // Pasted files leave the disk however the upload ends.
-    struct Cleanup {
-        Request::StartThreadWithFiles& r;
-        ~Cleanup() {
-            if (!r.remove_after)
-                return;
-            for (const auto& f : r.files) {
-                std::error_code ec;
-                std::filesystem::remove(f, ec);
-            }
-        }
-    } cleanup{r};
+    // Pasted files leave the disk once the server has them; after a failed
+    // upload they stay for another try (the composer is empty by then).
+    auto failed = [&](std::string text) {
+        if (r.remove_after && !r.files.empty())
+            text = kept_pasted(std::move(text), r.files.front());
+        return Outcome::failed(std::move(text));
+    };
     std::string title;
     if (core_clients::trim_space(r.text).empty()) {
         title = "soubor";
@@ -102,16 +97,20 @@ Outcome run(const Exchange& call, Request::StartThreadWithFiles& r) {
     auto sent = post_json(call.api, call.server + "/api/spaces/" + id(r.space) + "/threads",
                           jsonkit::Object{{"title", title}, {"body", nullptr}});
     if (!sent)
-        return Outcome::failed(std::move(sent).error());
+        return failed(std::move(sent).error());
     auto answer = parse_server(*sent);
     std::optional<std::int64_t> thread = answer ? integer_member(*answer, "id") : std::nullopt;
     if (!thread)
-        return Outcome::failed("server neřekl, kam soubor patří");
+        return failed("server neřekl, kam soubor patří");
     for (std::size_t i = 0; i < r.files.size(); ++i) {
         auto up =
             upload_file(call.api, call.server, call.who, *thread, r.files[i], i == 0 ? r.text : std::string());
         if (!up)
-            return Outcome::failed(std::move(up).error());
+            return failed(std::move(up).error());
+        if (r.remove_after) {
+            std::error_code ec;
+            std::filesystem::remove(r.files[i], ec);
+        }
     }
     return Outcome::of(Reply::ThreadStarted{r.space});
 }

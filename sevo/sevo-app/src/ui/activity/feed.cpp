@@ -184,8 +184,9 @@ void filter_activity(Sevo& sv, std::optional<std::string> filter) {
 
 gui::AnyElement render_activity(Sevo& sv, gui::Window& window, gui::Context<Sevo>& cx) {
     const gui::WeakEntity<Sevo> main = cx.weak_entity();
-    // Alone on a narrow window the column fills the area.
-    const bool alone = is_narrow(window.viewport_size().width) && !sv.nav.thread;
+    // Alone on a narrow window the column fills the area (an open
+    // conversation does not take its place there, see render_main_area).
+    const bool alone = is_narrow(window.viewport_size().width);
     auto column = gui::div()
                       .id("activity")
                       .flex_col()

@@ -179,7 +179,12 @@ void render_main_area(gui::Window& window, Sevo& sv, gui::Context<Sevo>& cx, gui
         return;
     }
     const bool narrow = is_narrow(window.viewport_size().width);
-    if (!(narrow && sv.nav.thread)) {
+    // A narrow window shows the open conversation in the list's place, but
+    // not on the activity place: a click there opens the entry's own thread
+    // elsewhere, so its peek never fills, and the conversation that happens
+    // to be open would leave nothing but an empty peek.
+    const bool content = narrow && sv.nav.thread && pane != PaneKind::Activity;
+    if (!content) {
         if (pane == PaneKind::Activity)
             parent.child(activity::render_activity(sv, window, cx));
         else

@@ -146,6 +146,9 @@ gui::AnyElement render_members_popover(std::int64_t space, const Sevo& sv, gui::
             (void)main.update(app, [&](Sevo& s2, gui::Context<Sevo>& c2) {
                 s2.queue(net::Request::SetSpaceMember{space, std::nullopt, true});
                 s2.space_page.members_popover.reset();
+                // The open conversation of the channel left goes with it (its
+                // draft kept): its composer would write where the user no
+                // longer belongs.
                 s2.close_place();
                 s2.nav.pane = Pane{};
                 c2.notify();

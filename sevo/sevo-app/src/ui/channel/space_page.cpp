@@ -33,6 +33,11 @@ using style::c;
 using style::s;
 using views::Icon;
 
+const char* archived_note(bool chat) {
+    return chat ? "Konverzace je archivovaná, nelze do ní psát."
+                : "Kanál je archivovaný, nelze do něj psát.";
+}
+
 std::uint8_t side_of(const Sevo& sv, std::int64_t space) {
     const auto& side = sv.space_page.side;
     return side && side->first == space ? side->second : std::uint8_t(2);
@@ -541,9 +546,7 @@ gui::AnyElement render_space_page(Sevo& sv, gui::Window& window, gui::Context<Se
                        .text_size(s(13))
                        .text_color(c(0x616061))
                        .child(views::icon(Icon::Archive, 0x616061, 14))
-                       .child(gui::AnyElement(std::string(
-                           f.is_chat ? "Konverzace je archivovaná, nelze do ní psát."
-                                     : "Kanál je archivovaný, nelze do něj psát."))));
+                       .child(gui::AnyElement(std::string(archived_note(f.is_chat)))));
     } else if (f.is_chat && f.side == 2) {
         body.child(chat::render_composer(sv, f.space, focused, window, cx));
     } else if (!f.is_chat && !sv.loaded.open_tab && f.side == 2 && (!f.rec || f.rec->may_start)) {

@@ -327,8 +327,9 @@ std::uint32_t token_colour(std::uint8_t kind) {
     // Keywords and strings apart where the theme would draw them alike.
     if (kind == 0 && core_kit::theme_colour(0x5F7434) == core_kit::theme_colour(0x845F16))
         colour = 0x74D13C;
-    // On the call stage's dark surface the tokens take its mapping, and its
-    // lighter red and ochre (the stage's own inks).
+    // On the call stage's dark surface the tokens take the stage's mapping,
+    // not the page theme's, whose inks are made for a light page and would
+    // not read there; its red and ochre are the stage's own lighter ones.
     if (core_kit::RAIL[0] != 0) {
         if (core_kit::RAIL[3] == 0 && core_kit::RAIL[2] == 0 && (colour == 0xA44B35 || colour == 0x845F16))
             return colour == 0xA44B35 ? 0xF2B1A0 : 0xDCAC4E;

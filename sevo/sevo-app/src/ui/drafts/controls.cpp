@@ -165,7 +165,8 @@ bool save_ooo(Sevo& s, gui::App& app) {
     const auto period = settings::ooo_period(s, app);
     if (!period)
         return false;
-    // Like every typed text, the note goes out without the spaces around it.
+    // Like every typed text, the note goes out without the spaces around it,
+    // so that a note of blanks is no note.
     s.queue(net::Request::SetOutOfOffice{net::Request::OooPeriod{
         period->from, period->to,
         std::string(core_clients::trim_space(s.field_text(FieldId::OooNote, app)))}});

@@ -185,7 +185,10 @@ gui::AnyElement render_papers(Sevo& sv, gui::Context<Sevo>& cx) {
         body.child(nit::empty_state("Žádné soubory", Icon::File, 16));
         return gui::AnyElement(std::move(body));
     }
-    // Only the rows in view are built, from the state as this frame's layout finds it.
+    // Only the rows in view are built, from the state as this frame's layout
+    // finds it, and only they scroll: a list built row by row as it comes
+    // into view scrolls by itself, so the filters stay above it instead of
+    // scrolling away with a body that would have to hold every row.
     body.child(gui::uniform_list("papers-rows", count,
                                  [weak, count](std::size_t begin, std::size_t end, gui::Window&,
                                                gui::App& app) {

@@ -209,7 +209,8 @@ gui::AnyElement render_week(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
 namespace sevo_app::ui::meeting {
 
 gui::AnyElement render_calendar_pane(Sevo& sv, gui::Window& w, gui::Context<Sevo>& cx) {
-    auto main = gui::div().flex_col().flex_1().min_w(gui::px(0)).h_full();
+    // What does not fit beside a meeting's panel is cut, not drawn over it.
+    auto main = gui::div().id("calendar-main").flex_col().flex_1().min_w(gui::px(0)).h_full().overflow_hidden();
     main.child(render_calendar_bar(sv, w, cx));
     if (sv.local.calendar_view == CalendarView::Month)
         main.child(render_calendar(sv, cx, w.viewport_size().width));

@@ -3,6 +3,7 @@
 // as sent) until the conversation that now holds the real message has been
 // loaded again, so the message never vanishes between the two.
 #include "sevo_app/ui/state/sevo.hpp"
+#include "sevo_app/ui/channel/space_page.hpp"
 
 #include <algorithm>
 
@@ -216,10 +217,20 @@ void Sevo::set_unsent_error(std::int64_t key, std::string text) {
 
 void Sevo::set_unsent_refusal(std::int64_t key, std::string message,
                               std::optional<std::string> policy) {
-    if (Unsent* u = first_with(composing.unsent, key)) {
-        u->error = std::move(message);
-        u->policy = std::move(policy);
+    Unsent* u = first_with(composing.unsent, key);
+    if (!u)
+        return;
+    if (policy && net::send_policy(*policy) == net::SendPolicy::Archived) {
+        // Said as the page says it; the page learns of it with the user's record.
+        bool chat = u->space && is_direct(*u->space);
+        for (const auto& [space, thread] : composing.chat_threads)
+            chat = chat || (u->thread == thread && is_direct(space));
+        if (message.empty())
+            message = channel::archived_note(chat);
+        queue(net::Request::LoadMe{});
     }
+    u->error = std::move(message);
+    u->policy = std::move(policy);
 }
 
 } // namespace sevo_app::ui

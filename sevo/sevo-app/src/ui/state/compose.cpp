@@ -118,9 +118,12 @@ void Sevo::keep_local_draft(gui::App& app) {
 
 void Sevo::save_draft(gui::App& app) {
     composing.draft_dirty = false;
-    if (nav.editing_slot != ComposerSlot::Conversation && nav.thread)
-        queue(net::Request::SaveDraft{nav.thread->id,
-                                      composer_markup(ComposerSlot::Conversation, app)});
+    // The text goes to the thread it belongs to, not to the open one: a
+    // second thread asked for before the first came would otherwise store
+    // the emptied composer over the open thread's draft.
+    const auto owner = std::exchange(composing.draft_thread, std::nullopt);
+    if (nav.editing_slot != ComposerSlot::Conversation && owner)
+        queue(net::Request::SaveDraft{*owner, composer_markup(ComposerSlot::Conversation, app)});
     composing.quote.reset();
     leave_editing(app);
     set_composer_text(ComposerSlot::Conversation, {}, app);
@@ -138,8 +141,8 @@ void Sevo::flush_drafts(gui::App& app) {
         queue(net::Request::UpdateTab{*loaded.notes_tab, std::nullopt, std::nullopt,
                                       composer_markup(ComposerSlot::Notes, app)});
     if (std::exchange(composing.draft_dirty, false) &&
-        nav.editing_slot != ComposerSlot::Conversation && nav.thread)
-        queue(net::Request::SaveDraft{nav.thread->id,
+        nav.editing_slot != ComposerSlot::Conversation && composing.draft_thread)
+        queue(net::Request::SaveDraft{*composing.draft_thread,
                                       composer_markup(ComposerSlot::Conversation, app)});
 }
 
@@ -156,7 +159,12 @@ void Sevo::composer_changed(ComposerSlot slot, std::optional<std::int64_t> typin
     }
     loaded.notice.reset();
     switch (slot) {
-    case ComposerSlot::Conversation: composing.draft_dirty = true; break;
+    case ComposerSlot::Conversation:
+        // Typed where no draft was put in: the text is the shown thread's.
+        if (!composing.draft_thread && nav.thread)
+            composing.draft_thread = nav.thread->id;
+        composing.draft_dirty = true;
+        break;
     case ComposerSlot::Thread:
         // Only a direct chat keeps a draft of the space composer on the server.
         if (nav.pane.kind == PaneKind::Space && is_direct(nav.pane.id))
@@ -297,7 +305,9 @@ void Sevo::on_finder_event(gui::Context<Sevo>& cx) {
         }
     }
     if (jumped) {
-        // A link is followed once.
+        // A link is followed once, and the place it leads to is shown
+        // without what lay over the window.
+        nav.overlay.reset();
         set_field(FieldId::Finder, {}, cx.app);
     } else if (core_base::text::utf8_count(text) > 1) {
         nav.pane = {PaneKind::Search, 0};

@@ -72,6 +72,11 @@ std::optional<gui::Task> retry_shown_page(Sevo& s, gui::Context<Sevo>& cx) {
 } // namespace
 
 void Sevo::apply_reply(net::Reply reply, gui::Context<Sevo>& cx) {
+    // A reply that comes between a change of pane and the frame that shows
+    // it finds the pane left behind already: the page of the pane entered
+    // puts its draft into the emptied composer, and the pane left saves
+    // what it held, not the new page's draft.
+    follow_pane(cx.app);
     Arms arms{*this, cx};
     visit_reply(reply, arms, net::Reply::Kinds{});
     cx.notify();

@@ -328,16 +328,35 @@ void Sevo::apply_live(const net::Live& event, gui::Context<Sevo>& cx) {
     }
 }
 
+namespace {
+
+// Whether the message is new to the notices; the last few are remembered.
+bool live_first_notice(Sevo& s, std::int64_t thread, std::int64_t message) {
+    constexpr std::size_t kRemembered = 64;
+    auto& seen = s.live_gate.noticed;
+    const std::pair key{thread, message};
+    if (std::find(seen.begin(), seen.end(), key) != seen.end())
+        return false;
+    if (seen.size() >= kRemembered)
+        seen.erase(seen.begin());
+    seen.push_back(key);
+    return true;
+}
+
+} // namespace
+
 void LiveArms::operator()(const net::live::Message& e) {
     std::erase_if(s.loaded.typing, [&](const TypingEntry& t) { return t.thread == e.thread; });
     if (e.author.id == my_id)
         s.drop_arrived_unsent(e.thread, e.body);
     if (live_alerts(s, e.notify)) {
-        if (e.author.id != my_id && !live_call_announcement(e) && !toast::is_in_view(s, e.thread))
-            live_notice(s, cx, {0, e.thread, e.author.name, toast::conversation_title(s, e.thread),
-                                toast::preview_text(e.body), false, true});
-        else
+        if (e.author.id != my_id && !live_call_announcement(e) && !toast::is_in_view(s, e.thread)) {
+            if (live_first_notice(s, e.thread, e.id))
+                live_notice(s, cx, {0, e.thread, e.author.name, toast::conversation_title(s, e.thread),
+                                    toast::preview_text(e.body), false, true});
+        } else {
             live_attention(s, cx);
+        }
     }
     if (s.nav.thread && s.nav.thread->id == e.thread &&
         std::none_of(s.nav.thread->messages.begin(), s.nav.thread->messages.end(),

@@ -120,7 +120,9 @@ void Sevo::find_step(int step, gui::Context<Sevo>& cx) {
 }
 
 void Sevo::focus_finder(gui::Window& window, gui::App& app) {
-    // Only where the window draws the finder: the keys follow the focus.
+    // Only where the window draws the finder (a pane or dialog may hide the
+    // top bar): the keys follow the focus, and a focus on a field not drawn
+    // would leave them nowhere.
     const gui::FocusHandle& finder = field(FieldId::Finder).read(app).focus;
     if (window.drew_focusable(finder))
         window.focus(finder);

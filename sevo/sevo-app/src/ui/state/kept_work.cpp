@@ -50,8 +50,8 @@ void keep_work(Sevo& s, gui::App& app) {
         work.unsent.push_back(std::move(u));
     }
     s.composing.unsent.clear();
-    if (s.nav.thread && !s.composer_empty(ComposerSlot::Conversation, app))
-        work.replies[s.nav.thread->id] = s.composer_markup(ComposerSlot::Conversation, app);
+    if (s.composing.draft_thread && !s.composer_empty(ComposerSlot::Conversation, app))
+        work.replies[*s.composing.draft_thread] = s.composer_markup(ComposerSlot::Conversation, app);
     if (s.nav.pane.kind == PaneKind::Space && !s.composer_empty(ComposerSlot::Thread, app))
         work.inputs[s.nav.pane.id] = s.composer_markup(ComposerSlot::Thread, app);
     work.drafts = s.composing.drafts;

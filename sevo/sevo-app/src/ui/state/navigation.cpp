@@ -4,6 +4,7 @@
 // cascade with the finder, the find bar and formatting.
 #include "sevo_app/ui/state/sevo.hpp"
 
+#include "core_clients/utf8.hpp"
 #include "sevo_app/net/kinds.hpp"
 #include "sevo_app/net/meeting_body.hpp"
 #include "sevo_app/ui/meeting/planning.hpp"
@@ -85,6 +86,85 @@ void Sevo::close_place() {
         keep_local_draft(*app_);
     nav.place.reset();
     set_composer_text(ComposerSlot::SpaceChat, {}, *app_);
+}
+
+void Sevo::follow_pane(gui::App& app) {
+    const bool changed =
+        nav.pane.kind != window_sync.seen_pane.kind ||
+        ((nav.pane.kind == PaneKind::Space || nav.pane.kind == PaneKind::Team) &&
+         nav.pane.id != window_sync.seen_pane.id);
+    if (!changed)
+        return;
+    const Pane left = window_sync.seen_pane;
+    window_sync.seen_pane = nav.pane;
+    composing.quote.reset();
+    // A post being edited is no draft: read that before the edit ends.
+    const bool editing_post = nav.editing_slot == ComposerSlot::Thread;
+    leave_editing(app);
+    if (left.kind == PaneKind::Space) {
+        if (std::exchange(composing.notes_dirty, false) && loaded.notes_tab)
+            queue(net::Request::UpdateTab{*loaded.notes_tab, std::nullopt, std::nullopt,
+                                          composer_markup(ComposerSlot::Notes, app)});
+        if (nav.place) {
+            keep_local_draft(app);
+            nav.place.reset();
+            set_composer_text(ComposerSlot::SpaceChat, {}, app);
+        }
+        if (!editing_post) {
+            auto chat = composing.chat_threads.find(left.id);
+            // The composer holds the chat's draft once its page came, or
+            // what the user typed meanwhile; a chat left before its page
+            // came keeps the draft the server holds.
+            const auto& shown = nav.space_conversation;
+            const bool drafted = (shown && shown->space == left.id && shown->chat) ||
+                                 !composer_empty(ComposerSlot::Thread, app);
+            if (is_direct(left.id)) {
+                if (chat != composing.chat_threads.end() && drafted)
+                    queue(net::Request::SaveDraft{chat->second,
+                                                  composer_markup(ComposerSlot::Thread, app)});
+            } else {
+                const std::string& subject = field_text(FieldId::Subject, app);
+                const std::string body = composer_markup(ComposerSlot::Thread, app);
+                if (nav.new_post_open && !(core_clients::trim_space(subject).empty() &&
+                                           core_clients::trim_space(body).empty()))
+                    view_state.post_drafts[left.id] = {subject, body, nav.post_with_subject};
+                else
+                    view_state.post_drafts.erase(left.id);
+            }
+        }
+        nav.new_post_open = nav.post_with_subject = composing.post_dirty = false;
+        view_state.post_quote.reset();
+        conversation_view.reply_target.reset();
+        set_composer_text(ComposerSlot::Thread, {}, app);
+        set_field(FieldId::Subject, {}, app);
+        loaded.open_tab.reset();
+        loaded.notes_tab.reset();
+        // The chat page held of the space left belongs to no pane now:
+        // kept, it would make the next visit's page look like a refresh,
+        // which puts no draft into the composer, and leaving once more
+        // would then store the empty composer over the chat's draft.
+        if (nav.space_conversation && nav.space_conversation->space == left.id &&
+            nav.space_conversation->chat)
+            nav.space_conversation.reset();
+    }
+    if (nav.pane.kind != PaneKind::Space)
+        return;
+    bool restored = false;
+    const bool direct = std::exchange(window_sync.opened_chat, false) || is_direct(nav.pane.id);
+    if (!direct) {
+        if (auto it = view_state.post_drafts.find(nav.pane.id); it != view_state.post_drafts.end()) {
+            set_field(FieldId::Subject, it->second.subject, app);
+            set_composer_text(ComposerSlot::Thread, it->second.body, app);
+            nav.new_post_open = true;
+            nav.post_with_subject = it->second.with_subject;
+            restored = true;
+        }
+        queue(net::Request::LoadTabs{nav.pane.id});
+    }
+    if (loaded.space_details)
+        refresh_space_info(nav.pane.id);
+    if (!loaded.me || loaded.me->domains.empty() || direct || restored)
+        window_sync.focus_composer = true;
 }
 
 void Sevo::set_section(bool channels) {

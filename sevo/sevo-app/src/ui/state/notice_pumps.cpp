@@ -85,6 +85,9 @@ void Sevo::open_notified(bool meeting, std::int64_t id, gui::Context<Sevo>& cx) 
     }
     save_draft(cx.app);
     nav.scroll_mark.reset();
+    // The thread opens where it lives, whatever the pane shows now: its
+    // space (a chat, or the channel with the thread marked) comes with it.
+    nav.thread_link = id;
     queue(net::Request::LoadThread{id});
     home::read_thread_activity(*this, id);
     cx.notify();

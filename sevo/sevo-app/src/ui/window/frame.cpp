@@ -27,10 +27,6 @@ namespace sevo_app::ui {
 
 namespace {
 
-bool blank(const std::string& t) {
-    return t.find_first_not_of(" \t\r\n") == std::string::npos;
-}
-
 // The banner comes and goes under the top bar by itself, and everything
 // below it moves by its height: what lay under the pointer is no longer
 // what the user aimed at. The first press there, before the pointer moves
@@ -153,91 +149,17 @@ void sync_frame(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
     devices::sync_device_views(s, cx);
     s.sync_device_workers(cx);
 
-    // 5. A new pane: drafts of the space left, the draft of the space entered.
-    const bool changed =
-        s.nav.pane.kind != s.window_sync.seen_pane.kind ||
-        ((s.nav.pane.kind == PaneKind::Space || s.nav.pane.kind == PaneKind::Team) &&
-         s.nav.pane.id != s.window_sync.seen_pane.id);
-    if (changed) {
-        const Pane left = s.window_sync.seen_pane;
-        s.window_sync.seen_pane = s.nav.pane;
-        s.composing.quote.reset();
-        // A post being edited is no draft: read that before the edit ends.
-        const bool editing_post = s.nav.editing_slot == ComposerSlot::Thread;
-        s.leave_editing(cx.app);
-        if (left.kind == PaneKind::Space) {
-            if (std::exchange(s.composing.notes_dirty, false) && s.loaded.notes_tab)
-                s.queue(net::Request::UpdateTab{*s.loaded.notes_tab, std::nullopt, std::nullopt,
-                                                s.composer_markup(ComposerSlot::Notes, cx.app)});
-            if (s.nav.place) {
-                s.keep_local_draft(cx.app);
-                s.nav.place.reset();
-                s.set_composer_text(ComposerSlot::SpaceChat, {}, cx.app);
-            }
-            if (!editing_post) {
-                auto chat = s.composing.chat_threads.find(left.id);
-                // The composer holds the chat's draft once its page came, or
-                // what the user typed meanwhile; a chat left before its page
-                // came keeps the draft the server holds.
-                const auto& shown = s.nav.space_conversation;
-                const bool drafted = (shown && shown->space == left.id && shown->chat) ||
-                                     !s.composer_empty(ComposerSlot::Thread, cx.app);
-                if (s.is_direct(left.id)) {
-                    if (chat != s.composing.chat_threads.end() && drafted)
-                        s.queue(net::Request::SaveDraft{
-                            chat->second, s.composer_markup(ComposerSlot::Thread, cx.app)});
-                } else {
-                    const std::string& subject = s.field_text(FieldId::Subject, cx.app);
-                    const std::string body = s.composer_markup(ComposerSlot::Thread, cx.app);
-                    if (s.nav.new_post_open && (!blank(subject) || !blank(body)))
-                        s.view_state.post_drafts[left.id] = {subject, body,
-                                                             s.nav.post_with_subject};
-                    else
-                        s.view_state.post_drafts.erase(left.id);
-                }
-            }
-            s.nav.new_post_open = s.nav.post_with_subject = s.composing.post_dirty = false;
-            s.view_state.post_quote.reset();
-            s.conversation_view.reply_target.reset();
-            s.set_composer_text(ComposerSlot::Thread, {}, cx.app);
-            s.set_field(FieldId::Subject, {}, cx.app);
-            s.loaded.open_tab.reset();
-            s.loaded.notes_tab.reset();
-            // The chat page held of the space left belongs to no pane now:
-            // kept, it would make the next visit's page look like a refresh,
-            // which puts no draft into the composer, and leaving once more
-            // would then store the empty composer over the chat's draft.
-            if (s.nav.space_conversation && s.nav.space_conversation->space == left.id &&
-                s.nav.space_conversation->chat)
-                s.nav.space_conversation.reset();
-        }
-        if (s.nav.pane.kind == PaneKind::Space) {
-            bool restored = false;
-            const bool direct =
-                std::exchange(s.window_sync.opened_chat, false) || s.is_direct(s.nav.pane.id);
-            if (!direct) {
-                if (auto it = s.view_state.post_drafts.find(s.nav.pane.id);
-                    it != s.view_state.post_drafts.end()) {
-                    s.set_field(FieldId::Subject, it->second.subject, cx.app);
-                    s.set_composer_text(ComposerSlot::Thread, it->second.body, cx.app);
-                    s.nav.new_post_open = true;
-                    s.nav.post_with_subject = it->second.with_subject;
-                    restored = true;
-                }
-                s.queue(net::Request::LoadTabs{s.nav.pane.id});
-            }
-            if (s.loaded.space_details)
-                s.refresh_space_info(s.nav.pane.id);
-            if (!s.loaded.me || s.loaded.me->domains.empty() || direct || restored) {
-                // Once this frame has drawn the composer: a focus on nothing
-                // drawn would leave the window's keys no way to its listeners.
-                const gui::FocusHandle target = s.composer_focus(ComposerSlot::Thread, cx.app);
-                window.on_next_frame([target](gui::Window& w, gui::App&) {
-                    if (w.drew_focusable(target))
-                        w.focus(target);
-                });
-            }
-        }
+    // 5. A new pane: drafts of the space left, the draft of the space
+    // entered (unless a reply has followed the change before this frame).
+    s.follow_pane(cx.app);
+    if (std::exchange(s.window_sync.focus_composer, false)) {
+        // Once this frame has drawn the composer: a focus on nothing
+        // drawn would leave the window's keys no way to its listeners.
+        const gui::FocusHandle target = s.composer_focus(ComposerSlot::Thread, cx.app);
+        window.on_next_frame([target](gui::Window& w, gui::App&) {
+            if (w.drew_focusable(target))
+                w.focus(target);
+        });
     }
 
     // 6. History: one step per change of pane between frames.

@@ -33,9 +33,12 @@ Region calls_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
 }
 Region calendar(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     // The agenda's column (the side list of the calendar pane), then the
-    // calendar itself.
+    // calendar itself. A narrow window leaves the row to the calendar: the
+    // agenda would take half of it and leave the grid (beside a meeting's
+    // panel) no room, and the grid shows the same meetings.
     auto row = gui::div().flex_row().flex_1().h_full().min_w(gui::px(0));
-    row.child(home::render_side_body(s, w, cx));
+    if (!is_narrow(w.viewport_size().width))
+        row.child(home::render_side_body(s, w, cx));
     row.child(meeting::render_calendar_pane(s, w, cx));
     return gui::AnyElement(std::move(row));
 }

@@ -187,6 +187,9 @@ void on_escape(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
         s.composing.quote.reset();
         return done();
     }
+    // A chat's reply target is the quote of the space composer by another
+    // road: Escape drops it at the quote's step, as nothing else would short
+    // of a send.
     if (s.view_state.post_quote || s.conversation_view.reply_target) {
         s.view_state.post_quote.reset();
         s.conversation_view.reply_target.reset();

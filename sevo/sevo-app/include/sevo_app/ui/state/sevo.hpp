@@ -414,6 +414,10 @@ public:
         // once when its thread or space comes.
         std::unordered_map<std::int64_t, std::string> kept_replies, kept_inputs;
         std::unordered_map<std::int64_t, std::int64_t> chat_threads;
+        // The thread whose draft the conversation composer holds: the one
+        // its text was put in for or typed in, which a thread asked for and
+        // not come yet has not replaced. None once saved and emptied.
+        std::optional<std::int64_t> draft_thread;
         bool draft_dirty = false, post_dirty = false, notes_dirty = false, chat_dirty = false;
         std::vector<std::string> expected_texts;
         // A side panel's or dialog's title and width, written by `panel_body`
@@ -533,6 +537,9 @@ public:
         // It says whether it raised anything.
         std::function<bool(Sevo&, gui::App&)> alert;
         gui::Task alert_timer;
+        // The newest messages (thread, message) a notice was raised for: an
+        // event the socket delivers twice raises one.
+        std::vector<std::pair<std::int64_t, std::int64_t>> noticed;
     } live_gate;
 
     // ---- the drive: its listings, the files section and the share dialog ----
@@ -845,6 +852,8 @@ public:
         // loaded list may not hold yet: its composer takes the focus as any
         // chat's does.
         bool opened_chat = false;
+        // The pane just entered wants its composer focused once drawn.
+        bool focus_composer = false;
     } window_sync;
 
     // ---- notifications, devices and updates (their pumps) ----
@@ -1020,6 +1029,11 @@ public:
     bool take_expected_text(const std::string& markup);
     void set_composer_text(ComposerSlot slot, std::string markup, gui::App& app);
     void keep_local_draft(gui::App& app);
+    // What a change of pane leaves and takes up: the drafts of the space
+    // left, the draft of the one entered. Run by the next frame, or by the
+    // next reply when it comes first, so that the reply finds the composers
+    // of the pane it answers for.
+    void follow_pane(gui::App& app);
     void save_draft(gui::App& app);
     void flush_drafts(gui::App& app);
     // Started when a call starts (`generation`, `calling.generation` then):

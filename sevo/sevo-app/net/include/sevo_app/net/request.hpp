@@ -118,7 +118,7 @@ struct Request {
         std::int64_t space = 0;
         std::string text;
         std::vector<std::filesystem::path> files;
-        bool remove_after = false; // pasted files, removed once their upload has ended
+        bool remove_after = false; // pasted files, removed once the server has them
     };
     struct SendMessage {
         std::int64_t thread = 0;
@@ -136,7 +136,7 @@ struct Request {
         std::int64_t thread = 0;
         std::filesystem::path path;
         std::string text;
-        bool remove_after = false; // a pasted file, removed once its upload has ended
+        bool remove_after = false; // a pasted file, removed once the server has it
     };
     struct OpenFile {
         std::int64_t file = 0;

@@ -1,0 +1,86 @@
+// An archived channel, headless against the loopback team server with its
+// demo: its posts offer no "Odpovědět", and a reply written while the
+// channel was archived elsewhere is refused as the page words it, with no
+// "Zkusit znovu".
+#include "main_window_harness.hpp"
+
+#include "sevo_app/net/worker.hpp"
+#include "test_peer/deadline.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using main_window_harness::SignedIn;
+namespace net = sevo_app::net;
+namespace ui = sevo_app::ui;
+
+TEST(ArchivedChannel, OffersNoReplyAndARefusedReplySaysWhy) {
+    test_team::Options options;
+    options.demo = true;
+    ui::WindowPrefs prefs;
+    prefs.w = 1216;
+    prefs.h = 900;
+    SignedIn h(options, nullptr, prefs, true);
+    gui::TestWindow& w = *h.main;
+    w.window().set_inspecting(true);
+    const test_team::Demo d = h.server.demo();
+    const auto png = std::filesystem::temp_directory_path() / "sevo-archived-channel.png";
+
+    // The second channel shown, its post's reply composer open and written in.
+    h.entity().update(h.t.app(), [&](ui::Sevo& s, auto&) {
+        s.nav.pane = {ui::PaneKind::Space, d.second};
+        s.load_conversation(d.second);
+    });
+    std::int64_t thread = 0;
+    ASSERT_TRUE(h.t.run_until(
+        [&] {
+            const auto& sc = h.s().nav.space_conversation;
+            if (sc && sc->space == d.second && sc->feed && !sc->feed->items.empty())
+                thread = sc->feed->items.front().thread;
+            return thread != 0;
+        },
+        test_peer::time_left()))
+        << "the channel's posts do not come";
+    const std::string answer = "answer-" + std::to_string(thread);
+    (void)h.learn(answer, png);
+    ASSERT_TRUE(w.click(answer));
+    (void)h.learn("reply-send", png);
+    w.type_text("Souhlasím");
+    h.t.run_until_parked();
+
+    // Archived by its owner elsewhere, before this window hears of it: the
+    // reply is refused as the page says it, with nothing to try again.
+    net::Api owner(h.server.issue_ticket());
+    const net::Outcome archived =
+        net::run_request(owner, h.server.base_url(), "jana", net::Request::ArchiveSpace{d.second, true});
+    ASSERT_NE(archived.kind, net::Outcome::Kind::Failure) << archived.failure;
+    h.entity().update(h.t.app(), [](ui::Sevo& s, gui::Context<ui::Sevo>& cx) { s.send_space_chat(cx); });
+    ASSERT_TRUE(h.t.run_until(
+        [&] {
+            const auto& unsent = h.s().composing.unsent;
+            return !unsent.empty() && unsent.front().error.has_value();
+        },
+        test_peer::time_left()))
+        << "the refused reply says nothing";
+    const ui::Unsent& refused = h.s().composing.unsent.front();
+    EXPECT_EQ(*refused.error, "Kanál je archivovaný, nelze do něj psát.");
+    w.draw();
+    EXPECT_FALSE(w.find("retry-" + std::to_string(refused.local))) << "a refusal offers \"Zkusit znovu\"";
+
+    // Once the window knows, the page says it and no post offers a reply.
+    ASSERT_TRUE(h.t.run_until(
+        [&] {
+            w.draw();
+            return w.find("space-archived").has_value();
+        },
+        test_peer::time_left()))
+        << "the page does not say the channel is archived";
+    (void)w.save_png(png);
+    EXPECT_FALSE(w.find(answer)) << "an archived channel's post offers \"Odpovědět\"; see " << png;
+    h.t.app().quit();
+}
+
+} // namespace

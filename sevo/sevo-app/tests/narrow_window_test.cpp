@@ -1,0 +1,119 @@
+// The main window narrow, against the loopback team server with its demo
+// team: at 800 px the activity place lists its entries although a
+// conversation is open, the meeting detail beside the calendar leaves the
+// calendar's controls whole, and the real window under a window manager
+// cannot be made smaller than the views fit.
+#include "main_window_harness.hpp"
+#include "petrs_chat.hpp"
+
+#include "sevo_app/ui/meeting/planning.hpp"
+#include "sevo_app/when.hpp"
+#include "test_peer/deadline.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+// Xlib's macros come last.
+#include "real_window.hpp"
+
+namespace {
+
+using namespace real_window;
+using main_window_harness::SignedIn;
+namespace ui = sevo_app::ui;
+
+using petrs_chat::sized_window;
+
+TEST(NarrowWindow, TheActivityPlaceListsItsEntriesBesideAnOpenConversation) {
+    SignedIn h(demo_options(), nullptr, sized_window(800, 600), true);
+    gui::TestWindow& w = *h.main;
+    w.window().set_inspecting(true);
+    const test_team::Demo d = h.server.demo();
+    h.server.post_as(d.petr, d.tailed, "@Jana podívej se");
+    const auto png = artifact_folder() / "sevo-narrow-activity.png";
+    // A conversation open, as one is after the inbox or a notice opened it.
+    h.entity().update(h.t.app(), [&](ui::Sevo& s, auto&) { s.load_thread(d.tailed); });
+    ASSERT_TRUE(h.t.run_until([&] { return h.s().nav.thread.has_value(); }, test_peer::time_left()))
+        << "no conversation opens";
+    (void)h.learn("place-activity", png);
+    ASSERT_TRUE(w.click("place-activity"));
+    h.after("/api/activity", "GET", 0);
+    const gui::Bounds entry = h.learn("activity-0", png);
+    (void)w.save_png(png);
+    EXPECT_GT(entry.size.width, 300) << "the list at the window's width; see " << png;
+    EXPECT_FALSE(w.find("activity-peek-pane")) << "the empty peek in the list's place; see " << png;
+    h.t.app().quit();
+}
+
+bool inside(const gui::Bounds& a, const gui::Bounds& outer) {
+    return a.origin.x >= outer.origin.x - 0.5f &&
+           a.origin.x + a.size.width <= outer.origin.x + outer.size.width + 0.5f;
+}
+
+// A meeting's panel beside the calendar on a narrow window: the calendar
+// keeps a usable width beside it, and at 800 px every control of its bar
+// lies inside it, none under the panel.
+TEST(NarrowWindow, TheMeetingDetailLeavesTheCalendarsControlsWhole) {
+    for (const float width : {800.0f, 640.0f}) {
+        SCOPED_TRACE(width);
+        SignedIn h(demo_options(), nullptr, sized_window(width, 600), true);
+        gui::TestWindow& w = *h.main;
+        w.window().set_inspecting(true);
+        const std::int64_t start = (sevo_app::when::now() / 3600 + 1) * 3600;
+        const std::int64_t meeting = h.server.invite_as(h.server.demo().petr, "Plánování", start, start + 3600);
+        const auto png = artifact_folder() / ("sevo-narrow-meeting-" + std::to_string(int(width)) + ".png");
+        (void)h.learn("place-calendar", png);
+        ASSERT_TRUE(w.click("place-calendar"));
+        h.after("/api/meetings", "GET", 0);
+        // The meeting chosen, as its block's click or its notice chooses it.
+        h.entity().update(h.t.app(), [&](ui::Sevo& s, auto&) {
+            ui::meeting::select_item(s, ui::meeting::occurrence_key(meeting, 0));
+        });
+        const gui::Bounds panel = h.learn("sevo-meeting-panel", png);
+        (void)w.save_png(png);
+        const gui::Bounds calendar = w.bounds("calendar-main");
+        EXPECT_GE(calendar.size.width, 240) << "the calendar beside the panel; see " << png;
+        EXPECT_LE(calendar.origin.x + calendar.size.width, panel.origin.x + 0.5f) << "see " << png;
+        if (width < 800) {
+            h.t.app().quit();
+            continue;
+        }
+        for (const char* id : {"cal-title", "cal-prev", "cal-today", "cal-next", "cal-views", "cal-new"}) {
+            const gui::Bounds b = w.bounds(id);
+            EXPECT_GT(b.size.width, 0) << id;
+            EXPECT_TRUE(inside(b, calendar)) << id << " runs out of the calendar; see " << png;
+            EXPECT_LE(b.origin.x + b.size.width, panel.origin.x + 0.5f) << id << " under the panel; see " << png;
+        }
+        h.t.app().quit();
+    }
+}
+
+// The real window under a window manager cannot be made smaller than the
+// views are laid out for.
+TEST(RealWindow, TheMainWindowKeepsASizeItsViewsFit) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/openbox"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    test_team::TeamServer server(demo_options());
+    SignedInProgram sevo(server, "sevo-narrow-smallest", sized_window(1000, 700));
+    ASSERT_TRUE(sevo.shown());
+    WindowManager manager(sevo.display);
+    ASSERT_TRUE(manager.running) << "openbox did not come up";
+    ASSERT_TRUE(Driver(sevo).ready(server));
+    std::optional<gui::Bounds> place;
+    // The manager asked for 400 × 300 gives no less than the window's least.
+    EXPECT_TRUE(until_acted(
+        [&] { on_display(sevo.display, "xdotool windowsize " + sevo.main_window + " 400 300"); },
+        [&] {
+            place = window_place(sevo.display, sevo.main_window);
+            return place && place->size.width < 1000;
+        }))
+        << "the window was not resized at all";
+    ASSERT_TRUE(place);
+    EXPECT_GE(place->size.width, 640) << "see " << Driver(sevo).shot("sevo-narrow-smallest.png");
+    EXPECT_GE(place->size.height, 480);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
+}
+
+} // namespace
