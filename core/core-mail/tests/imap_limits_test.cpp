@@ -32,6 +32,16 @@ using namespace core_mail;
 using namespace std::chrono_literals;
 using namespace scripted_imap;
 
+// Jana's account on the scripted IMAP server, sending through the SMTP peer.
+account::ImapSettings sending_settings(std::uint16_t imap_port, std::uint16_t smtp_port) {
+    account::ImapSettings s;
+    s.address = "jana@example.org";
+    s.name = "Jana";
+    s.imap = {"127.0.0.1", imap_port, account::Security::Plain, "jana"};
+    s.smtp = {"127.0.0.1", smtp_port, account::Security::Plain, "jana"};
+    return s;
+}
+
 class ImapLimits : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -565,12 +575,7 @@ TEST_F(ImapLimits, SendingDoesNotWaitForACommandThatHoldsTheConnection) {
             c.send(tag_of(command) + " NO not here\r\n");
         }
     });
-    account::ImapSettings s;
-    s.address = "jana@example.org";
-    s.name = "Jana";
-    s.imap = {"127.0.0.1", server.port(), account::Security::Plain, "jana"};
-    s.smtp = {"127.0.0.1", smtp.plain_port(), account::Security::Plain, "jana"};
-    imap::Imap imap(s, "heslo");
+    imap::Imap imap(sending_settings(server.port(), smtp.plain_port()), "heslo");
     std::atomic<bool> selected{false};
     std::thread stuck([&] {
         (void)imap.select("INBOX");
@@ -628,12 +633,7 @@ TEST_F(ImapLimits, TheSentCopyWaitsForTheGoAheadOfALiteralMinusServer) {
             }
         }
     });
-    account::ImapSettings s;
-    s.address = "jana@example.org";
-    s.name = "Jana";
-    s.imap = {"127.0.0.1", server.port(), account::Security::Plain, "jana"};
-    s.smtp = {"127.0.0.1", smtp.plain_port(), account::Security::Plain, "jana"};
-    imap::Imap imap(s, "heslo");
+    imap::Imap imap(sending_settings(server.port(), smtp.plain_port()), "heslo");
     mail::Draft draft;
     draft.to = {{"petr@example.org", std::nullopt}};
     draft.subject = "Dlouhá zpráva";

@@ -70,13 +70,28 @@ std::string image_magick() {
     return {};
 }
 
+// An 8-bit RGB or RGBA picture as 8-bit RGBA (RGB opaque): an edit keeps the
+// picture's own channels, ImageMagick was asked for RGBA.
+scribola_geom::picture::Image as_rgba8(scribola_geom::picture::Image i) {
+    using scribola_geom::picture::ColorType;
+    EXPECT_TRUE(i.color == ColorType::Rgb8 || i.color == ColorType::Rgba8) << int(i.color);
+    if (i.color != ColorType::Rgb8)
+        return i;
+    std::vector<std::uint8_t> rgba;
+    rgba.reserve(i.pixels.size() / 3 * 4);
+    for (std::size_t p = 0; p + 2 < i.pixels.size(); p += 3)
+        rgba.insert(rgba.end(), {i.pixels[p], i.pixels[p + 1], i.pixels[p + 2], 255});
+    i.pixels = std::move(rgba);
+    i.color = ColorType::Rgba8;
+    return i;
+}
+
 // The largest difference of any channel of two pictures of one size, both
 // read as 8-bit RGBA.
-int largest_difference(const scribola_geom::picture::Image& a, const scribola_geom::picture::Image& b) {
+int largest_difference(const scribola_geom::picture::Image& a_read, const scribola_geom::picture::Image& b_read) {
+    const auto a = as_rgba8(a_read), b = as_rgba8(b_read);
     EXPECT_EQ(a.width, b.width);
     EXPECT_EQ(a.height, b.height);
-    EXPECT_EQ(a.color, scribola_geom::picture::ColorType::Rgba8);
-    EXPECT_EQ(b.color, scribola_geom::picture::ColorType::Rgba8);
     int worst = 0;
     for (std::size_t i = 0; i < std::min(a.pixels.size(), b.pixels.size()); ++i)
         worst = std::max(worst, std::abs(int(a.pixels[i]) - int(b.pixels[i])));

@@ -312,6 +312,8 @@ TEST(TocCommands, PagesDoNotDependOnTheNumbersTheTableShowedBefore) {
         paras.push_back(std::move(h));
     }
     Document d = doc_of(std::move(paras));
+    // A face every font set the tests use has: the test stands on its metrics.
+    d.styles.mut().default_chr.font = "Liberation Sans";
     d.last_section.mut().page_h = 320;
     d.last_section.mut().margin_top = 20;
     d.last_section.mut().margin_bottom = 20;

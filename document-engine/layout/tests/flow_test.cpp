@@ -63,6 +63,20 @@ float gap(const BlockFlow &f) {
     return ls[1]->y - (ls[0]->y + ls[0]->layout->height);
 }
 
+// The record of the one floating picture a paragraph gets, flowed in a box
+// 300 wide.
+std::optional<Placed::Object> flowed_float(FlowEnv &e, Paragraph p, const InlineObject::Image &img) {
+    p.text += "\xEF\xBF\xBC";
+    p.runs.back().len += 3;
+    p.objects.push_back(InlineObject(img));
+    Blocks b{BlockRef(Block(p))};
+    const auto f = flow_blocks(e.ctx, StoryRef::part(3), b, {}, false, 300, nullptr, 0, AnchorArea{nullptr, 0, 0, 0, 2});
+    std::optional<Placed::Object> rec;
+    for (const auto &it : f.placed)
+        if (const auto *o = std::get_if<Placed::Object>(&it.v)) rec = *o;
+    return rec;
+}
+
 } // namespace
 
 TEST(BlockFlow, SpacingBetweenParagraphs) {
@@ -191,14 +205,7 @@ TEST(BlockFlow, FloatingPicturesInABoxGoByTheirAnchors) {
         img.float_.h_align = c.align;
         img.float_.v_rel = c.v_rel;
         img.float_.x = 30, img.float_.y = 5;
-        p.text += "\xEF\xBF\xBC";
-        p.runs.back().len += 3;
-        p.objects.push_back(InlineObject(img));
-        Blocks b{BlockRef(Block(p))};
-        const auto f = flow_blocks(e.ctx, StoryRef::part(3), b, {}, false, 300, nullptr, 0, AnchorArea{nullptr, 0, 0, 0, 2});
-        const Placed::Object *rec = nullptr;
-        for (const auto &it : f.placed)
-            if (const auto *o = std::get_if<Placed::Object>(&it.v)) rec = o;
+        const auto rec = flowed_float(e, p, img);
         ASSERT_TRUE(rec);
         EXPECT_NEAR(rec->x, c.x, 0.01);
         EXPECT_NEAR(rec->y, c.y, 0.01);
@@ -216,14 +223,7 @@ TEST(BlockFlow, RecordsOfFloatingObjectsKeepTheirWrap) {
         InlineObject::Image img;
         img.w = 100, img.h = 60;
         img.float_.wrap = wrap;
-        p.text += "\xEF\xBF\xBC";
-        p.runs.back().len += 3;
-        p.objects.push_back(InlineObject(img));
-        Blocks b{BlockRef(Block(p))};
-        const auto f = flow_blocks(e.ctx, StoryRef::part(3), b, {}, false, 300, nullptr, 0, AnchorArea{nullptr, 0, 0, 0, 2});
-        const Placed::Object *rec = nullptr;
-        for (const auto &it : f.placed)
-            if (const auto *o = std::get_if<Placed::Object>(&it.v)) rec = o;
+        const auto rec = flowed_float(e, p, img);
         ASSERT_TRUE(rec);
         EXPECT_EQ(rec->wrap_text, std::uint8_t(wrap));
     }

@@ -63,7 +63,9 @@ inline const std::string& hunspell_version() {
     static const std::string text = [] {
         TempDir dir("hunspell-version");
         auto out = dir.path() / "version.txt";
-        std::string cmd = "hunspell -v > '" + out.string() + "' 2>/dev/null";
+        // In the C locale: the version text is translated, and the records'
+        // keys were made of the English one.
+        std::string cmd = "LC_ALL=C hunspell -v > '" + out.string() + "' 2>/dev/null";
         return std::system(cmd.c_str()) == 0 ? read_file(out) : std::string();
     }();
     return text;
@@ -110,7 +112,8 @@ hunspell_output(const std::string& name, const std::string& dict, const std::str
     TempDir dir("hunspell-peer");
     auto in = dir.file("input.txt", input);
     auto out = dir.path() / "output.txt";
-    std::string cmd = "hunspell -d /usr/share/hunspell/" + dict + " " + args + " < '" +
+    // As the records were made, in the C locale.
+    std::string cmd = "LC_ALL=C hunspell -d /usr/share/hunspell/" + dict + " " + args + " < '" +
                       in.string() + "' > '" + out.string() + "' 2>/dev/null";
     if (std::system(cmd.c_str()) != 0) {
         std::printf("%s: hunspell failed: %s\n", name.c_str(), cmd.c_str());

@@ -845,12 +845,20 @@ inline long changed_pixels(const gui::RenderedImage& a, const gui::RenderedImage
 }
 constexpr long kCaretPixels = 120;
 
+// The window's place, asked for until the display answers (a loaded machine
+// can leave a connection unanswered for a moment) within the test's budget.
+inline std::optional<gui::Bounds> readable_place(const VirtualDisplay& d, const std::string& window) {
+    std::optional<gui::Bounds> place;
+    (void)test_peer::eventually([&] { return (place = window_place(d, window)).has_value(); });
+    return place;
+}
+
 // Whether what `window` shows changes by more than a blinking caret once
 // `act` (a click, a key) is done, within the test's budget: for a step whose
 // only sign is what the window draws (a dialog that opens, a question).
 inline bool changes_after(const VirtualDisplay& d, const std::string& window,
                           const std::function<void()>& act) {
-    const auto place = window_place(d, window);
+    const auto place = readable_place(d, window);
     const auto before = grab(d);
     act();
     return place && before && test_peer::eventually([&] {
@@ -863,7 +871,7 @@ inline bool changes_after(const VirtualDisplay& d, const std::string& window,
 // opens a bar, say): pressed again every `again` while nothing changes.
 inline bool until_changed(const VirtualDisplay& d, const std::string& window,
                           const std::function<void()>& act, std::chrono::seconds again = std::chrono::seconds(15)) {
-    const auto place = window_place(d, window);
+    const auto place = readable_place(d, window);
     const auto before = grab(d);
     return place && before && until_acted(act, [&] {
         const auto now = grab(d);
@@ -877,8 +885,12 @@ inline bool until_changed(const VirtualDisplay& d, const std::string& window,
 // step that shows a while that it works before its outcome.
 inline bool comes_to_rest(const VirtualDisplay& d, const std::string& window,
                           std::chrono::seconds bound = test_peer::kTestBudget) {
-    const auto place = window_place(d, window);
-    return place && test_peer::eventually([&] {
+    // The place is read again each time: a display that a loaded machine
+    // leaves unanswered for a moment is not a window that never rests.
+    return test_peer::eventually([&] {
+        const auto place = window_place(d, window);
+        if (!place)
+            return false;
         const auto a = grab(d);
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         const auto b = grab(d);
