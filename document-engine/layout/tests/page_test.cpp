@@ -606,6 +606,26 @@ TEST(PageLayout, TurnedSectionsComeBackUpright) {
     EXPECT_EQ(text->direction, 0);
     EXPECT_FLOAT_EQ(text->x, rec->x + 7.2f);
     EXPECT_FLOAT_EQ(text->y, rec->y + 3.6f);
+
+    // A box over the start of the body's line, at the column's left and the
+    // paragraph's top, leaves the body's line turned with the page.
+    shape.float_.h_rel = scribola_doc::wrap::RelativeFrom::Column;
+    shape.float_.v_rel = scribola_doc::wrap::RelativeFrom::Paragraph;
+    shape.float_.x = 0, shape.float_.y = 0;
+    Paragraph over = page_para(1);
+    ASSERT_TRUE(over.insert_object(0, scribola_doc::InlineObject(shape), round_page::chars()));
+    e.doc.body = {};
+    e.add(std::move(over));
+    d = e.run();
+    ASSERT_EQ(d.pages.size(), 1u);
+    const Placed::Lines *body = nullptr;
+    text = nullptr;
+    for (const auto &it : d.pages[0].items)
+        if (const auto *t = std::get_if<Placed::Lines>(&it.v))
+            (t->story == StoryRef::part(story) ? text : body) = t;
+    ASSERT_TRUE(body && text);
+    EXPECT_EQ(body->direction, 1) << "the body's line is turned";
+    EXPECT_EQ(text->direction, 0) << "the box's text stays upright";
 }
 
 // A turned section's body starts below the body top its default header

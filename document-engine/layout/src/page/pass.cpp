@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -94,12 +95,21 @@ SectionProps turned_section(const SectionProps &in, float top) {
     return s;
 }
 
-// The box of an item (left, top, right, bottom); lines by where they start.
+// The box of an item (left, top, right, bottom); lines by the span their
+// lines may fill, so that body text a box stands over is not taken for the
+// box's own.
 std::array<float, 4> item_box(const Placed &item) {
     const auto [top, bottom] = extent(item);
     float left = 0, right = 0;
-    if (const auto *l = std::get_if<Placed::Lines>(&item.v)) left = right = l->x;
-    else if (const auto *r = std::get_if<Placed::Rule>(&item.v))
+    if (const auto *l = std::get_if<Placed::Lines>(&item.v)) {
+        left = right = l->x;
+        if (l->layout && l->first < l->end && l->end <= l->layout->lines.size()) {
+            left = std::numeric_limits<float>::max(), right = std::numeric_limits<float>::lowest();
+            for (auto i = l->first; i < l->end; ++i)
+                left = std::min(left, l->x + l->layout->lines[i].x_start),
+                right = std::max(right, l->x + l->layout->lines[i].x_end);
+        }
+    } else if (const auto *r = std::get_if<Placed::Rule>(&item.v))
         left = std::min(r->from.first, r->to.first), right = std::max(r->from.first, r->to.first);
     else if (const auto *f = std::get_if<Placed::Fill>(&item.v)) left = f->x, right = f->x + f->w;
     else if (const auto *t = std::get_if<Placed::TableBox>(&item.v)) left = t->x, right = t->x + t->w;
