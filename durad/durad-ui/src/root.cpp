@@ -113,7 +113,7 @@ gui::AnyElement MailWindow::render(gui::Window& window, Cx& cx) {
             on<PreviousMessage>(handle, [](MailWindow& m, gui::Window&, Cx& wcx) { on_open_selected(m, -1, wcx); }))
         .on_action<GoToInbox>(on<GoToInbox>(handle, [](MailWindow& m, gui::Window&, Cx& wcx) { m.go_to_inbox(wcx); }))
         .on_action<FindMail>(on<FindMail>(handle, [](MailWindow& m, gui::Window& w, Cx& wcx) {
-            m.search.read(wcx.app).focus(w);
+            m.search.update(wcx.app, [&w](kit::InputState& s, gui::Context<kit::InputState>& sc) { s.focus(w, sc); });
         }))
         .on_action<SendReceive>(
             on<SendReceive>(handle, [](MailWindow& m, gui::Window&, Cx& wcx) { m.send_receive(wcx.app); }));

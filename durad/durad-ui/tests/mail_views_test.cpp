@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -318,6 +320,24 @@ TEST(MailWindowActions, InboxJumpAndFind) {
     EXPECT_TRUE(w.dispatch(durad_ui::window::FindMail{}));
     v.redraw();
     EXPECT_TRUE(v.window().search.read(v.app()).focus_handle().is_focused(w.window()));
+
+    // Asked for again while it has the focus, in the half second its caret
+    // is hidden, the field shows the caret at once.
+    const gui::Bounds field = w.bounds("search");
+    const auto drawn = [&] {
+        const auto image = w.render();
+        std::vector<std::uint32_t> out;
+        for (int y = int(field.origin.y); y < int(field.origin.y + field.size.height); ++y)
+            for (int x = int(field.origin.x); x < int(field.origin.x + field.size.width); ++x)
+                out.push_back(image.at(x, y));
+        return out;
+    };
+    v.test.advance_clock(std::chrono::milliseconds(600));
+    v.redraw();
+    const auto hidden = drawn();
+    EXPECT_TRUE(w.dispatch(durad_ui::window::FindMail{}));
+    v.redraw();
+    EXPECT_TRUE(drawn() != hidden) << "the caret was not drawn";
 }
 
 TEST(AccountPage, ButtonsStatesAndRemoval) {

@@ -108,6 +108,12 @@ public:
 
     const gui::FocusHandle& focus_handle() const { return focus_; }
     void focus(gui::Window& window) const { focus_.focus(window); }
+    // The same, and the caret shows at once even where the field had the
+    // focus already (a field that gets it restarts its blink as it draws).
+    void focus(gui::Window& window, gui::Context<InputState>& cx) {
+        focus_.focus(window);
+        moved(cx);
+    }
 
     // Editing steps, as the key bindings run them.
     void backspace(gui::Context<InputState>& cx);
