@@ -12,6 +12,7 @@
 
 #include "durad_ui/account.hpp"
 #include "durad_ui/runtime.hpp"
+#include "durad_ui/ui.hpp"
 #include "view_parts.hpp"
 #include "on_entity.hpp"
 
@@ -39,7 +40,7 @@ void AddressBook::search(Cx& cx) {
     const std::uint64_t generation = ++searches;
     const account::Account& a = account.read(cx.app);
     auto join = runtime::Runtime::global(cx.app).spawn(
-        [directory = a.directory, cache = a.cache, id = a.id, query = input.read(cx.app).value()] {
+        [directory = a.directory, cache = a.cache, id = a.id, query = ui::input_text(input.read(cx.app))] {
             return core_base::Result<std::vector<Person>, std::string>(
                 core_mail::people::find(directory, cache, id, query));
         });

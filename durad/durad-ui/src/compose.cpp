@@ -31,6 +31,7 @@
 #include "core_telemetry/log.hpp"
 #include "durad_ui/account.hpp"
 #include "durad_ui/recipients.hpp"
+#include "durad_ui/ui.hpp"
 #include "gui/window.hpp"
 
 namespace durad_ui::compose {
@@ -262,7 +263,7 @@ Compose Compose::create(gui::Entity<account::Account> account, Kind kind,
             if (!file.cid)
                 c.forwarded.push_back(file);
     for (const auto* input : {&c.to, &c.cc, &c.bcc, &c.subject})
-        c.opened_texts.push_back(input->read(app).value());
+        c.opened_texts.push_back(ui::input_text(input->read(app)));
 
     c.subscriptions.push_back(cx.observe(c.body, [](Compose&, Cx& ocx) { ocx.notify(); }));
     c.subscriptions.push_back(cx.subscribe<richtext::RichTextEvent>(
@@ -473,7 +474,7 @@ bool Compose::has_unsent_changes(gui::App& app) const {
         return true;
     std::size_t i = 0;
     for (const auto* input : {&to, &cc, &bcc, &subject}) {
-        if (i >= opened_texts.size() || input->read(app).value() != opened_texts[i])
+        if (i >= opened_texts.size() || ui::input_text(input->read(app)) != opened_texts[i])
             return true;
         ++i;
     }

@@ -12,6 +12,7 @@
 #include "durad_ui/account.hpp"
 #include "durad_ui/compose.hpp"
 #include "durad_ui/recipients.hpp"
+#include "durad_ui/ui.hpp"
 #include "gui/window.hpp"
 
 namespace durad_ui::compose {
@@ -50,7 +51,7 @@ void Compose::send(Cx& cx) {
                 set_note("Adresa " + a.email + " není platná.", cx);
                 return;
             }
-    draft.subject = subject.read(app).value();
+    draft.subject = ui::input_text(subject.read(app));
     // Line breaks in a name or the subject would make header lines of their own.
     bool broken = breaks_header(draft.subject);
     for (const auto* list : {&draft.to, &draft.cc, &draft.bcc})
@@ -142,8 +143,9 @@ void Compose::check_names(Cx& cx) {
     std::vector<Entry> entries;
     for (Field f : {Field::To, Field::Cc, Field::Bcc}) {
         const kit::InputState& s = field(f).read(app);
-        for (recipients::Piece& p : recipients::typed(s.value(), chip_ranges(s)))
-            entries.push_back({f, s.value(), std::move(p)});
+        const std::string text = ui::input_text(s);
+        for (recipients::Piece& p : recipients::typed(text, chip_ranges(s)))
+            entries.push_back({f, text, std::move(p)});
     }
     if (entries.empty())
         return;
@@ -180,10 +182,10 @@ void Compose::check_names(Cx& cx) {
                     if (const auto* person = std::get_if<core_mail::people::Person>(&r)) {
                         std::string& wanted = expected[std::size_t(e.field)];
                         c.field(e.field).update(ccx.app, [&](kit::InputState& s, gui::Context<kit::InputState>& scx) {
-                            if (s.value() != wanted)
+                            if (ui::input_text(s) != wanted)
                                 return;
                             s.insert_token({e.piece.start, e.piece.end}, recipients::token(*person), scx);
-                            wanted = s.value();
+                            wanted = ui::input_text(s);
                         });
                     } else if (std::holds_alternative<std::vector<core_mail::people::Person>>(r)) {
                         messages.push_back("„" + e.piece.text + "“ odpovídá více kontaktům.");
@@ -207,7 +209,7 @@ void Compose::add_recipient(Field f, const std::string& name, const std::string&
     if (f == Field::Bcc)
         show_bcc = true;
     field(f).update(cx.app, [&](kit::InputState& s, gui::Context<kit::InputState>& scx) {
-        const std::string_view whole = s.value();
+        const std::string whole = ui::input_text(s);
         std::size_t end = whole.size();
         const std::string_view trimmed_all = core_base::text::trim_white_space(whole);
         // Only the end is trimmed: the text before stays where its chips are.

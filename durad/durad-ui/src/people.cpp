@@ -16,6 +16,7 @@
 #include "durad_ui/account.hpp"
 #include "durad_ui/messages.hpp"
 #include "durad_ui/runtime.hpp"
+#include "durad_ui/ui.hpp"
 #include "view_parts.hpp"
 #include "on_entity.hpp"
 
@@ -29,7 +30,7 @@ using Input = gui::Entity<kit::InputState>;
 namespace {
 
 std::string trimmed(const Input& input, gui::App& app) {
-    return std::string(core_base::text::trim_white_space(input.read(app).value()));
+    return std::string(core_base::text::trim_white_space(ui::input_text(input.read(app))));
 }
 
 bool valid_address(const std::string& email) {
@@ -77,7 +78,7 @@ void PeopleView::reload(Cx& cx) {
     const std::uint64_t g = ++generation;
     const account::Account& a = account->read(cx.app);
     auto load = runtime::Runtime::global(cx.app).spawn(
-        [cache = a.cache, id = a.id, directory = a.directory, query = search_input(cx).read(cx.app).value()] {
+        [cache = a.cache, id = a.id, directory = a.directory, query = ui::input_text(search_input(cx).read(cx.app))] {
             return contacts::list(cache, id, query, directory);
         });
     detail::on_entity<std::vector<contacts::Entry>>(cx, load, [g](PeopleView& v, auto outcome, Cx& c) {

@@ -10,6 +10,7 @@
 
 #include "core_base/text.hpp"
 #include "core_mail/people.hpp"
+#include "durad_ui/ui.hpp"
 
 namespace durad_ui::recipients {
 
@@ -64,7 +65,7 @@ std::vector<core_mail::mail::Address> addresses(const kit::InputState& field) {
         out.push_back(std::move(a));
         ranges.emplace_back(t.range.start, t.range.end);
     }
-    for (const Piece& p : typed(field.value(), std::move(ranges)))
+    for (const Piece& p : typed(ui::input_text(field), std::move(ranges)))
         for (core_mail::mail::Address& a : core_mail::mail::Address::parse_list(p.text))
             out.push_back(std::move(a));
     return out;

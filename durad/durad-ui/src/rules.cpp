@@ -17,6 +17,7 @@
 #include "core_mail/cache.hpp"
 #include "core_telemetry/log.hpp"
 #include "durad_ui/account.hpp"
+#include "durad_ui/ui.hpp"
 #include "view_parts.hpp"
 #include "on_entity.hpp"
 
@@ -160,7 +161,7 @@ std::optional<mr::Rule> RulesDialog::pending(gui::App& app) const {
     std::optional<std::string> folder;
     if (editor->folder)
         folder = editor->folder->id;
-    return new_rule(static_cast<std::uint8_t>(editor->chosen), input.read(app).value(), folder);
+    return new_rule(static_cast<std::uint8_t>(editor->chosen), ui::input_text(input.read(app)), folder);
 }
 
 void RulesDialog::finish(Cx& cx) {

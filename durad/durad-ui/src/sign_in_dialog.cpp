@@ -12,6 +12,7 @@
 #include "durad_ui/accounts.hpp"
 #include "durad_ui/runtime.hpp"
 #include "durad_ui/sign_in.hpp"
+#include "durad_ui/ui.hpp"
 #include "http/client.hpp"
 #include "http/tls_config.hpp"
 
@@ -166,7 +167,7 @@ SignIn::~SignIn() {
         cancel->store(true);
 }
 
-std::string SignIn::text(const Field& field, gui::App& app) const { return field.read(app).value(); }
+std::string SignIn::text(const Field& field, gui::App& app) const { return ui::input_text(field.read(app)); }
 
 void SignIn::begin(gui::Context<SignIn>& cx) {
     busy = true;

@@ -9,6 +9,7 @@
 #include "core_telemetry/log.hpp"
 #include "durad_ui/compose.hpp"
 #include "durad_ui/menus.hpp"
+#include "durad_ui/ui.hpp"
 #include "kit/input.hpp"
 #include "richtext/editor.hpp"
 
@@ -40,7 +41,7 @@ using Cx = MailWindow::Cx;
 // The search field: an empty text ends the search, one character is not
 // enough to start one (Enter searches for whatever is typed).
 void on_search_input(MailWindow& w, const kit::InputEvent& e, Cx& cx) {
-    const std::string text = w.search.read(cx.app).value();
+    const std::string text = ui::input_text(w.search.read(cx.app));
     std::optional<std::string> wanted;
     if (e.kind == kit::InputEvent::Kind::PressEnter) {
         wanted = text;
