@@ -185,8 +185,10 @@ gui::AnyElement account_page(MailWindow& mw, gui::Window&, MailWindow::Cx& cx) {
                                .child(std::move(list)));
     look::pad(page, 2);
     if (chosen) {
+        // The signature is formatted with the editor's own keys; the page
+        // keeps no formatting buttons of its own.
         auto editor = gui::div()
-                          .id("signature-box")
+                          .id("signature-editor")
                           .min_h(140)
                           .border(1)
                           .border_color(kit::col(c.border))

@@ -371,6 +371,7 @@ TEST(AccountPage, ButtonsStatesAndRemoval) {
     v2.press("account-1");
     EXPECT_EQ(v2.window().selected_account, 1u);
     ASSERT_TRUE(w.find("save-signature"));
+    EXPECT_TRUE(w.find("signature-editor"));
     v2.press("account-remove");
     ASSERT_EQ(kit::dialog_count(w.window(), v2.app()), 1u);
     EXPECT_NE(w.text("dialog-0").find("Odebrat účet b?"), std::string::npos);
