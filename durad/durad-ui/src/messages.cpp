@@ -74,6 +74,9 @@ runtime::Join<Page> refresh_task(runtime::Runtime& rt, mail::Backend backend, co
                                  std::string account, std::string folder, std::uint64_t limit) {
     return rt.spawn([backend = std::move(backend), cache = std::move(cache), account = std::move(account),
                      folder = std::move(folder), limit]() mutable -> core_base::Result<Page, Error> {
+        // As many of the newest as the list shows, so that a long list is
+        // brought up to date whole; the folder's count comes with that same
+        // answer.
         auto fetched = core_mail::sync::page(backend, cache, account, folder, 0, limit);
         if (!fetched)
             return core_base::err(std::move(fetched.error()));
