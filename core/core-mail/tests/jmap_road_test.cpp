@@ -559,19 +559,21 @@ TEST_F(JmapRoad, NoTemplateVariableChoosesTheServer) {
 
 namespace {
 
-// An upload has its 300 s for the whole exchange: a server that takes longer
-// than the other requests' silence limit to answer after the file is still
-// waited for, where an API request is given up.
-TEST(JmapUpload, AnAnswerLongInComingIsWaitedFor) {
+// An upload and a download have their 300 s for the whole exchange: a
+// server that takes longer than the other requests' silence limit to answer
+// is still waited for, where an API request is given up.
+TEST(JmapBlobs, AnAnswerLongInComingIsWaitedFor) {
     test_peer::Server server;
-    const auto held = [](std::string body) {
-        return [body](const test_peer::Request&) {
+    const auto held = [](test_peer::Response answer) {
+        return [answer](const test_peer::Request&) {
             std::this_thread::sleep_for(900ms);
-            return test_peer::Response::json(200, body);
+            return answer;
         };
     };
-    server.on("POST", "/u/A/", held(R"({"accountId":"A","blobId":"B7","type":"text/plain","size":1})"));
-    server.on("POST", "/api/", held(R"({"methodResponses":[],"sessionState":"s"})"));
+    server.on("POST", "/u/A/",
+              held(test_peer::Response::json(200, R"({"accountId":"A","blobId":"B7","type":"text/plain","size":1})")));
+    server.on("POST", "/api/", held(test_peer::Response::json(200, R"({"methodResponses":[],"sessionState":"s"})")));
+    server.on("GET", "/d/A/B7", held(test_peer::Response::text(200, "x")));
     jmap::Session session;
     session.username = "u";
     session.api_url = server.base_url() + "/api/";
@@ -581,10 +583,13 @@ TEST(JmapUpload, AnAnswerLongInComingIsWaitedFor) {
     auto client = jmap::testing::Unchecked::client(session, jmap::Auth::basic("jana", "heslo"), server.base_url());
     jmap::testing::set_stall(300ms);
     auto uploaded = client.upload("A", "x", "text/plain");
+    auto downloaded = client.download("A", "B7", "x", "text/plain");
     auto called = client.call({std::string(jmap::kMail)}, {});
     jmap::testing::set_stall(60s);
     ASSERT_TRUE(uploaded.ok()) << uploaded.error().text();
     EXPECT_EQ(*uploaded, "B7");
+    ASSERT_TRUE(downloaded.ok()) << downloaded.error().text();
+    EXPECT_EQ(*downloaded, "x");
     ASSERT_FALSE(called.ok());
     EXPECT_EQ(called.error().kind, Error::Kind::Unreachable) << called.error().text();
 }

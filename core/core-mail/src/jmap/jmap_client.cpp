@@ -489,8 +489,11 @@ http::Request download_request(const Session& session, std::string_view account,
     replace_all(req.url, "{type}", encode(type));
     // The whole body is held in memory: the cap keeps a server from making
     // it as large as it likes.
-    req.time_limit = 300s;
     req.body_limit = kDownloadLimit;
+    // The 300 s are for the whole exchange: a server may take long over a
+    // large blob before it answers.
+    req.time_limit = 300s;
+    req.stall = 0ms;
     req.error_body_limit = kErrorLimit;
     return req;
 }
