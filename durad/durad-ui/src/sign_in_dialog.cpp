@@ -133,7 +133,7 @@ SignIn SignIn::make(std::string service, bool can_cancel, std::optional<std::str
     auto listen = [&](const Field& f, Action action) {
         d.subscriptions.push_back(cx.subscribe<kit::InputEvent>(
             f, [action](SignIn& s, const kit::InputEvent& e, gui::Context<SignIn>& scx) {
-                if (e.kind == kit::InputEvent::Kind::PressEnter && action)
+                if (e.kind == kit::InputEvent::Kind::PressEnter)
                     (s.*action)(scx);
                 else if (e.kind == kit::InputEvent::Kind::Change)
                     scx.notify();
@@ -143,12 +143,8 @@ SignIn SignIn::make(std::string service, bool can_cancel, std::optional<std::str
     listen(d.core_name_field, &SignIn::sign_in_password);
     listen(d.core_password_field, &SignIn::sign_in_password);
     listen(d.code_field, &SignIn::verify_code);
-    // Of the mail-server settings, Enter in the password connects; in the
-    // others it does nothing, their changes only redraw.
+    // Enter in the password connects.
     listen(d.password_field, &SignIn::connect);
-    for (const Field* f : {&d.user_field, &d.imap_host_field, &d.imap_port_field, &d.smtp_host_field,
-                           &d.smtp_port_field})
-        listen(*f, nullptr);
 
     d.service = std::move(service);
     d.can_cancel = can_cancel;
