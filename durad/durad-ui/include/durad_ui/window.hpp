@@ -103,6 +103,8 @@ public:
     // The e-mail signature's editor on the account page.
     gui::Entity<richtext::RichText> signature;
     // Installed by the app: start signing in to a new account, and remove one.
+    // The first is named to pair with the second: the window asks for an
+    // account to be added or removed, and the app decides how.
     std::shared_ptr<const std::function<void(gui::App&)>> on_add_account;
     std::shared_ptr<const std::function<void(AccountHandle, gui::App&)>> on_remove_account;
     // 1 is the tab "Domů".
