@@ -239,6 +239,16 @@ TEST_F(ReadingRoad, NewsletterPicturesAndItsPdf) {
     ASSERT_TRUE(w.click("save-att-1"));
     m_.test.run_until([] { return false; }, 300ms);
     EXPECT_EQ(pane_.read(m_.app()).notice, "dřív");
+
+    // A folder that does not exist is not made: the save fails, saying why.
+    const auto missing = home_.path() / "chybi";
+    m_.test.platform().answer_new_path = [&](const std::filesystem::path&, const std::string&) {
+        return std::optional<std::filesystem::path>(missing / "x.pdf");
+    };
+    pane_.update(m_.app(), [](ReadingPane& p, ReadingPane::Cx& cx) { p.save_attachment(1, cx); });
+    ASSERT_TRUE(m_.test.run_until([&] { return pane_.read(m_.app()).notice != "dřív"; }, test_peer::time_left()));
+    EXPECT_EQ(pane_.read(m_.app()).notice, "Přílohu se nepodařilo uložit: Soubor nebo složka neexistuje.");
+    EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 // A file whose name is longer than a file system takes is saved, and
