@@ -219,7 +219,8 @@ gui::AnyElement table_picker(const State& state, const Host& host, gui::App& app
                     .size(16)
                     .border(1)
                     .bg(kit::col(lit ? c.selection : c.background))
-                    .border_color(kit::col(lit ? c.ring : c.border))
+                    // Lit cells and the current table style share one highlight border.
+                    .border_color(kit::col(lit ? c.selection : c.border))
                     .on_mouse_move([change, here, r, col](const gui::MouseMoveEvent&, gui::Window&, gui::App& a) {
                         // Moving within the cell that is already lit draws nothing again.
                         if (here)
@@ -256,7 +257,7 @@ gui::AnyElement style_gallery(const std::optional<std::string>& current, const B
     auto swatch = [&](const TableStyle& s) {
         const gui::Hsla line = gui::rgb(s.line);
         auto fill = [&](std::optional<std::uint32_t> hex) { return hex ? gui::rgb(*hex) : plain; };
-        auto stripes = gui::div().id(std::string(s.id) + "-stripes").flex_col();
+        auto stripes = gui::div().id(std::string(s.id) + "-stripes").flex_col().border(1).border_color(line);
         for (gui::Hsla f : {fill(s.header), fill(s.band), plain, fill(s.band)})
             stripes.child(gui::div().h(5).flex_none().bg(f).border_b(1).border_color(line));
         return gui::div()

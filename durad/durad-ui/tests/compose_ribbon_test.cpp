@@ -414,7 +414,7 @@ TEST_F(ComposeRibbon, TablePickerHighlightsAndInserts) {
     redraw();
     EXPECT_EQ(h().changes, changes + 1);
     EXPECT_EQ(lit_cells(), 12);
-    EXPECT_EQ(w->find("table-cell-52")->style.border_color, kit::col(kit::colors(t.app()).ring));
+    EXPECT_EQ(w->find("table-cell-52")->style.border_color, kit::col(kit::colors(t.app()).selection));
     EXPECT_EQ(w->text("table-picker-caption"), "Tabulka 4 × 3");
     w->mouse_move(w->bounds("table-cell-138").center()); // row 8, column 10
     redraw();
@@ -460,7 +460,7 @@ TEST_F(ComposeRibbon, TableTabsStyleLookAndRows) {
     EXPECT_TRUE(body_focused());
 
     // The gallery frames the current style in the selection colour; the
-    // stripes inside a swatch have no frame of their own.
+    // stripes are framed in the style's line colour.
     auto framed = [&] {
         std::vector<std::string> out;
         for (const auto& s : cr::table_styles())
@@ -471,7 +471,8 @@ TEST_F(ComposeRibbon, TableTabsStyleLookAndRows) {
     for (const auto& s : cr::table_styles()) {
         const auto stripes = w->find(std::string(s.id) + "-stripes");
         ASSERT_TRUE(stripes) << s.id;
-        EXPECT_EQ(stripes->style.border_widths.top + stripes->style.border_widths.left, 0.f) << s.id;
+        EXPECT_EQ(stripes->style.border_widths.top, 1.f) << s.id;
+        EXPECT_EQ(stripes->style.border_color, gui::rgb(s.line)) << s.id;
     }
     press("GridTable4AccentBlue");
     ASSERT_TRUE(format().table_style && *format().table_style);
