@@ -199,6 +199,9 @@ TEST(FileCommands, UserNamesAndPasswords) {
     auto r = run_ok(s, "file.setAuthor", J(R"({"name": "  Jana\u0007 Nov\u0085\u00e1 "})"));
     EXPECT_EQ(s.author(), "Jana Nov\u00e1");
     EXPECT_EQ(*r.get("name")->as_string(), "Jana Nov\u00e1");
+    // A control character dropped at the start leaves the space after it.
+    run_ok(s, "file.setAuthor", J(R"({"name": "\u0007 Ann "})"));
+    EXPECT_EQ(s.author(), " Ann");
     run_ok(s, "file.setAuthor", J(R"({"name": ")" + std::string(300, 'a') + "\"}"));
     EXPECT_EQ(s.author().size(), 255u);
 
@@ -383,7 +386,7 @@ TEST(Recovery, WithoutAWorker) {
     EXPECT_EQ(jsonkit::to_string(run_ok(s, "file.recover", support::NONE)),
               R"({"enabled":false,"busy":false,"documents":[],"error":null})");
     EXPECT_EQ(run_error(s, "file.recover", J(R"({"refresh": true})")),
-              "not available: file.recover: local recovery requires the desktop host");
+              "not available: local recovery requires the desktop host");
     EXPECT_EQ(run_error(s, "file.recover", J(R"({"restore": "a", "discard": "b"})")),
               "bad parameters: choose restore or discard");
     EXPECT_TRUE(s.release_recovery_copy().ok());

@@ -217,25 +217,14 @@ TEST(SessionHost, APasswordDocumentOpensOnlyWithItAndLeavesNoCopy) {
     EXPECT_EQ(test_peer::read_file(file).find("heslo-v-hostu"), std::string::npos);
 }
 
-TEST(SessionHost, TheNextHostStartsFromTheOptionsOfAKilledOne) {
-    TempDir dir("files-host-options");
-    const std::string settings = (dir.path() / "settings").string();
+TEST(SessionHost, PersonalTemplatesComeFromTheAppsOwnFolder) {
+    TempDir dir("files-host-templates");
     const std::string own = (dir.path() / "Templates").string();
     fs::create_directories(own);
     test_peer::write_file(fs::path(own) / "Invoice.dotx", "");
-    {
-        Host h({"--settings", settings, "--templates", own});
-        if (!h.started())
-            GTEST_SKIP() << "SCRIBOLA_TEST_HOST is not set";
-        const std::string set = h.ask(R"(file.options {"author": "Jana Nováková", "units": "points", "overtype": true})");
-        EXPECT_NE(set.find(R"("author":"Jana Nováková")"), std::string::npos) << set;
-        h.kill();
-    }
-    Host h({"--settings", settings, "--templates", own});
-    const std::string now = h.ask(R"(file.options {"pane": "general"})");
-    for (const char* kept : {R"("author":"Jana Nováková")", R"("units":"points")", R"("overtype":true)",
-                             R"("opened":true)"})
-        EXPECT_NE(now.find(kept), std::string::npos) << kept << " in " << now;
+    Host h({"--templates", own});
+    if (!h.started())
+        GTEST_SKIP() << "SCRIBOLA_TEST_HOST is not set";
     const std::string listed = h.ask("file.listTemplates {}");
     EXPECT_NE(listed.find(R"("label":"Invoice")"), std::string::npos) << listed;
 }

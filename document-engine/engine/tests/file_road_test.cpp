@@ -102,6 +102,8 @@ TEST(AutomationRoots, CheckPathsAgainstTheirRoot) {
          "automation path rejected: outside the write root " + root + ": " + root + "shop/file"},
         {&roots, root + "/in/../../x", false,
          "automation path rejected: outside the read root " + root + ": " + root + "/in/../../x"},
+        {&roots, root + "/in/a.txt/x", true,
+         "automation path rejected: cannot resolve " + root + "/in/a.txt/x: Not a directory"},
     };
     for (const auto& c : cases) {
         TEST_ROW(cases, c);
@@ -118,6 +120,8 @@ TEST(AutomationRoots, FillTheThreadSlotForOneRequest) {
     const std::string root = fs::canonical(dir.path()).string();
     const std::string inside = root + "/a.json";
     EXPECT_TRUE(fa::check_write("").ok()); // an empty slot passes everything
+    auto missing = fa::resolved_roots("/nonexistent-root", std::nullopt);
+    EXPECT_EQ(missing.ok() ? "resolved" : missing.error(), "/nonexistent-root: No such file or directory");
     {
         auto roots = fa::resolved_roots(root, std::nullopt);
         ASSERT_TRUE(roots.ok());
@@ -326,14 +330,47 @@ std::size_t pictures_in(const Document& d) {
     return n;
 }
 
+const std::string PNG_1X1(
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00"
+    "\x01\x08\x06\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\xda\x63\x64\xf8"
+    "\xcf\x50\x0f\x00\x03\x86\x01\x80\x5a\x34\x7d\x6b\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60"
+    "\x82",
+    70);
+
+// Opened by its extension, an RTF file's pictures are fitted to the text
+// width; found by its content under another name, they keep their size.
+TEST(OpenRoad, RtfFoundByItsContentKeepsItsPicturesSize) {
+    std::string hex;
+    for (unsigned char b : PNG_1X1) {
+        static const char* digits = "0123456789abcdef";
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    // A page 300 pt wide with 36 pt margins, and a picture 400 pt wide.
+    const std::string rtf = "{\\rtf1\\paperw6000\\margl720\\margr720 {\\pict\\pngblip\\picwgoal8000\\pichgoal2000 " +
+                            hex + "}}";
+    struct Case {
+        const char* name;
+        bool fitted;
+    } cases[] = {{"wide.rtf", true}, {"wide.docx", false}};
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        auto r = io::open_bytes(c.name, rtf);
+        ASSERT_TRUE(r.ok()) << r.error();
+        const scribola_doc::InlineObject::Image* image = nullptr;
+        for (const auto& block : r.value().body)
+            if (const auto* p = block->para())
+                for (const auto& o : p->objects)
+                    if (!image)
+                        image = o.as<scribola_doc::InlineObject::Image>();
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->w, c.fitted ? 228.0f : 400.0f);
+    }
+}
+
 TEST(OpenRoad, AWebPageShowsThePicturesBesideItAndNoneFromElsewhere) {
     TempDir dir("files-html");
-    const std::string png_1x1(
-        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00"
-        "\x01\x08\x06\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\xda\x63\x64\xf8"
-        "\xcf\x50\x0f\x00\x03\x86\x01\x80\x5a\x34\x7d\x6b\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60"
-        "\x82",
-        70);
+    const std::string& png_1x1 = PNG_1X1;
     const fs::path page = dir.path() / "page";
     fs::create_directories(page / "img");
     test_peer::write_file(page / "img" / "a b.png", png_1x1);

@@ -118,6 +118,13 @@ TEST(ChangeCase, TurkicTagsOfEveryFormDotTheI) {
     }
 }
 
+TEST(ChangeCase, TheDottedCapitalILowersToAPlainIInEveryLanguage) {
+    Session s(Document::from_text("K\u0130M"));
+    fv_select(s, 0, 0, 0, 4);
+    fv_run(s, "format.changeCase", R"({"mode": "lower"})");
+    EXPECT_EQ(s.document.para_at(Pos::body(0, 0))->text, "kim");
+}
+
 TEST(ChangeCase, EnclosedCharactersComeAndGo) {
     Session s(Document::from_text("a12b"));
     fv_select(s, 0, 1, 0, 3);

@@ -1,10 +1,7 @@
-// The options command through the session, and the settings a host keeps in
-// its settings folder between sessions.
+// The options command through the session.
 #include "test_peer/rows.hpp"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -48,12 +45,12 @@ TEST(Options, WithoutSettingsTheDialogOpensAndNothingChanges) {
     for (const char* args : {"{}", "[1, 2]", "7", R"({"pane": 7})", R"({"addWords": []})",
                              R"({"author": null, "marks": {"tabs": null, "other": 1}})"}) {
         Session s(Document::from_text(""));
-        const std::string before = jsonkit::to_string(options::saved_form(s));
+        const std::string before = jsonkit::to_string(options::current(s));
         auto out = run_ok(s, J(args));
         EXPECT_EQ(str(out, "opened"), "true") << args;
         ASSERT_EQ(s.ui_requests.size(), 1u) << args;
         EXPECT_EQ(jsonkit::to_string(s.ui_requests.back()), R"({"open":"options","pane":"general"})");
-        EXPECT_EQ(jsonkit::to_string(options::saved_form(s)), before) << args;
+        EXPECT_EQ(jsonkit::to_string(options::current(s)), before) << args;
     }
     Session s(Document::from_text(""));
     run_ok(s, J(R"({"pane": "proofing"})"));
@@ -137,11 +134,11 @@ TEST(Options, AWrongSettingChangesNothing) {
     for (const Case& c : cases) {
         TEST_ROW(cases, c);
         Session s(Document::from_text(""));
-        const std::string before = jsonkit::to_string(options::saved_form(s));
+        const std::string before = jsonkit::to_string(options::current(s));
         auto r = s.run("file.options", J(c.args));
         ASSERT_FALSE(r.ok()) << c.args;
         EXPECT_EQ(r.error().text(), c.error) << c.args;
-        EXPECT_EQ(jsonkit::to_string(options::saved_form(s)), before) << c.args;
+        EXPECT_EQ(jsonkit::to_string(options::current(s)), before) << c.args;
         EXPECT_TRUE(s.ui_requests.empty()) << c.args;
     }
 }
@@ -230,43 +227,6 @@ TEST(Options, AnAutomationNamesOnlyFoldersInsideItsReadRoot) {
     EXPECT_FALSE(s.prefs.user_templates_folder);
     run_ok(s, J(R"({"userTemplatesFolder": ")" + (dir.path() / "granted/templates").string() + R"("})"));
     EXPECT_TRUE(s.prefs.user_templates_folder);
-}
-
-// The engine writes no settings file: the options stay in the session. A
-// host that keeps them saves and reads its own folder with the host helpers.
-TEST(Options, TheEngineKeepsNoSettingsFileTheHostFolderDoes) {
-    test_peer::TempDir dir("options-kept");
-    fs::create_directories(dir.path() / "templates");
-    const std::string settings = (dir.path() / "settings").string();
-    std::string first;
-    {
-        Session s(Document::from_text(""));
-        run_ok(s, J(R"({"author": "Petr", "initials": "PK", "units": "points", "region": "cs-CZ",
-            "typingReplacesSelection": false, "marks": {"tabs": true}, "checkSpelling": false,
-            "userTemplatesFolder": ")" + (dir.path() / "templates").string() + R"("})"));
-        first = jsonkit::to_string(options::current(s));
-        EXPECT_EQ(test_peer::names_in(dir.path()), (std::vector<std::string>{"templates"}));
-        options::save_settings(s, settings);
-    }
-    struct stat st {};
-    ASSERT_EQ(::stat((settings + "/options.json").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    ASSERT_EQ(::stat(settings.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-
-    Session next(Document::from_text(""));
-    options::load_settings(next, settings);
-    EXPECT_EQ(jsonkit::to_string(options::current(next)), first);
-    EXPECT_TRUE(next.ui_requests.empty());
-    EXPECT_FALSE(next.view.proofing);
-
-    // A folder removed since costs only itself.
-    fs::remove(dir.path() / "templates");
-    Session later(Document::from_text(""));
-    options::load_settings(later, settings);
-    EXPECT_EQ(later.prefs.author, "Petr");
-    EXPECT_EQ(later.prefs.units, std::optional<std::uint8_t>(3));
-    EXPECT_FALSE(later.prefs.user_templates_folder);
 }
 
 } // namespace options_test

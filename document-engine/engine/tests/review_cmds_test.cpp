@@ -493,6 +493,25 @@ TEST(ReviewCompare, ArgumentsAuthorAndUntitled) {
     EXPECT_EQ(s.document.revisions->back().author, "Eva");
 }
 
+// The original read from a file replaces the session's document inside the
+// compare's own undo step.
+TEST(ReviewCompare, UndoBringsBackTheDocumentAnOriginalReplaced) {
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / ("compare-original-" + std::to_string(::getpid()) + ".docx");
+    auto saved = io::save_path_with(file.string(), Document::from_text("from the file"), std::nullopt, {});
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    Session s(Document::from_text("in the session"));
+    s.allow_host_paths = true;
+    jsonkit::Object args;
+    args.push("text", jsonkit::Value("x"));
+    args.push("original", jsonkit::Value(file.string()));
+    run_ok(s, "review.compare", jsonkit::Value(std::move(args)));
+    EXPECT_EQ(all_marked(s), "[from the file]{x}");
+    run_ok(s, "edit.undo", NONE);
+    EXPECT_EQ(all_marked(s), "in the session");
+    fs::remove(file);
+}
+
 // ---- Restrict Editing ----
 
 TEST(ReviewRestrict, StartAndStopWithAPassword) {
@@ -1244,6 +1263,30 @@ TEST(ToolsInspector, TextHiddenByATableStyleIsReportedAndLeft) {
     EXPECT_EQ(s.document.body.size(), 4u);
 }
 
+// An object kept from the source file counts as hidden by its own run, not
+// by the text before it.
+TEST(ToolsInspector, AnObjectIsHiddenByItsOwnRun) {
+    struct Case {
+        bool text_hidden, object_hidden, listed;
+    } cases[] = {{false, true, false}, {true, false, true}};
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        Document d = Document::from_text("");
+        scribola_doc::CharProps text_props, object_props;
+        text_props.hidden = c.text_hidden;
+        object_props.hidden = c.object_hidden;
+        ASSERT_TRUE(d.insert_text(Pos::body(0, 0), "ab", text_props).ok());
+        scribola_doc::InlineObject::Opaque kept;
+        kept.format = "w:object";
+        kept.xml = "<w:r><w:rPr><w:vanish/></w:rPr></w:r>";
+        ASSERT_TRUE(d.insert_object(Pos::body(0, 2), scribola_doc::InlineObject(kept), object_props).ok());
+        Session s(std::move(d));
+        const auto r = run_ok(s, "file.inspect", NONE);
+        EXPECT_EQ(r.get("found")->get("unsupported")->as_array()->size(), c.listed ? 1u : 0u)
+            << text_of(*r.get("found"));
+    }
+}
+
 TEST(ToolsCommands, SectionViewAndThemeSwitches) {
     Session s(Document::from_text("text"));
     EXPECT_EQ(text_of(run_ok(s, "hf.position", J(R"({"header":500,"footer":-3})"))),
@@ -1252,8 +1295,12 @@ TEST(ToolsCommands, SectionViewAndThemeSwitches) {
     EXPECT_EQ(text_of(run_ok(s, "layout.linkToPrevious", NONE)), R"({"linked":true})");
     EXPECT_FALSE(s.document.last_section->headers.default_.has_value());
     run_ok(s, "design.effects", J(R"({"name":"Glow"})"));
-    run_ok(s, "design.effects", NONE);
+    const auto effects = run_ok(s, "design.effects", NONE);
     EXPECT_EQ(s.document.settings->theme_name, "Drevik (Subtle)");
+    EXPECT_TRUE(effects.get("anchor") && effects.get("focus")) << text_of(effects);
+    s.document.settings.mut().theme_name = "";
+    run_ok(s, "design.effects", NONE);
+    EXPECT_EQ(s.document.settings->theme_name, " (Subtle)");
     EXPECT_EQ(text_of(run_ok(s, "view.sideToSide", NONE)), R"({"pageMovement":"sideToSide"})");
     EXPECT_TRUE(s.side_to_side);
     EXPECT_EQ(s.view.fit, "multiplePages");
@@ -1388,6 +1435,71 @@ TEST(ToolsCommands, CellMarginsOfTheTableAtTheCaret) {
     ASSERT_NE(t, nullptr);
     ASSERT_TRUE(t->props.cell_margins.has_value());
     EXPECT_EQ(*t->props.cell_margins, (std::array<float, 4>{3, 5.4f, 0, 144}));
+    // A side not given is held to the same bounds.
+    std::uint32_t at = 0;
+    while (!s.document.body[at]->table())
+        ++at;
+    auto table = s.document.table_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{at});
+    ASSERT_TRUE(table.ok());
+    table.value()->props.cell_margins = std::array<float, 4>{0, 200, 0, 0};
+    run_ok(s, "table.cellMargins", J(R"({"top":2})"));
+    EXPECT_EQ(*s.document.body[at]->table()->props.cell_margins, (std::array<float, 4>{2, 144, 0, 0}));
+}
+
+// F8 grows the selection one step: word, sentence, paragraph, whole story.
+TEST(ToolsCommands, ExtendSelectionLadder) {
+    struct Case {
+        std::size_t from, to; // selected in the first paragraph
+        Pos want_from, want_to;
+    } cases[] = {
+        {1, 1, Pos::body(0, 0), Pos::body(0, 4)},  // a caret: its word
+        {1, 2, Pos::body(0, 0), Pos::body(0, 9)},  // part of a word: the sentence
+        {0, 3, Pos::body(0, 0), Pos::body(0, 9)},  // a word: the sentence
+        {0, 9, Pos::body(0, 0), Pos::body(1, 0)},  // the sentence: the paragraph with its mark
+        {0, 12, Pos::body(0, 0), Pos::body(1, 4)}, // the whole paragraph: the whole story
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        Session s(Document::from_text("abc def. ghi\nnext"));
+        s.selection = Selection{Pos::body(0, c.from), Pos::body(0, c.to)};
+        run_ok(s, "select.extend", NONE);
+        const auto [a, b] = s.selection.ordered();
+        EXPECT_EQ(a, c.want_from);
+        EXPECT_EQ(b, c.want_to) << b.path[0] << ":" << b.off;
+    }
+    // A whole paragraph in a table cell: the whole story, not the cell.
+    Session t(Document::from_text(""));
+    run_ok(t, "insert.table", J(R"({"rows":1,"cols":1})"));
+    run_ok(t, "text.insert", J(R"({"text":"cell"})"));
+    Pos start = t.selection.focus;
+    start.off = 0;
+    t.selection = Selection{start, t.selection.focus};
+    run_ok(t, "select.extend", NONE);
+    const auto [a, b] = t.selection.ordered();
+    EXPECT_EQ(a, t.document.start_of(scribola_doc::StoryRef::body()));
+    EXPECT_EQ(b, t.document.end_of(scribola_doc::StoryRef::body()));
+    // One press records itself and the one step it took, not the steps it
+    // tried first.
+    Session r(Document::from_text("abc def. ghi"));
+    r.selection = Selection{Pos::body(0, 0), Pos::body(0, 4)};
+    run_ok(r, "tools.recordMacro", J(R"({"name":"F8"})"));
+    run_ok(r, "select.extend", NONE);
+    EXPECT_EQ(text_of(run_ok(r, "tools.recordMacro", NONE)), R"({"recording":false,"saved":"F8","steps":2})");
+    const std::string recorded = text_of(run_ok(r, "tools.macros", NONE));
+    EXPECT_NE(recorded.find("select.sentence"), std::string::npos) << recorded;
+    EXPECT_EQ(recorded.find("select.word"), std::string::npos) << recorded;
+}
+
+// Restoring a version keeps the restriction settings as they are now,
+// the allowed styles with them.
+TEST(ToolsCommands, RestoredVersionKeepsTheStylesLockedNow) {
+    Session s(Document::from_text("text"));
+    run_ok(s, "review.restrict", J(R"({"lockedStyles":["Heading1"]})"));
+    run_ok(s, "file.versions", J(R"({"save":"one"})"));
+    run_ok(s, "review.restrict", J(R"({"lockedStyles":["Heading2"]})"));
+    run_ok(s, "file.versions", J(R"({"restore":0})"));
+    EXPECT_FALSE(s.document.styles->get("Heading1")->locked);
+    EXPECT_TRUE(s.document.styles->get("Heading2")->locked);
 }
 
 TEST(ToolsCommands, ListDefinitionsNumberingValuesAndSpreadsheets) {

@@ -522,6 +522,18 @@ TEST(TableSizing, AutofitDistributeAndMargins) {
     EXPECT_EQ(table_of(bare).rows[0].props.height_rule, scribola_doc::table::HeightRule::Auto);
 }
 
+TEST(TableBorders, ThePainterRunsTheBordersCommand) {
+    Session outside(Document::from_text("x"));
+    EXPECT_EQ(support::run_error(outside, "table.borderPainter", support::NONE),
+              "not available: table.borders: the cursor isn't in a table");
+    Session s(with_table(text_table({{"a", "b"}})));
+    at(s, 0, 0);
+    script::run(s, {{.id = "table.borderPainter", .args = R"({"width": "x", "color": 7})"}});
+    ASSERT_TRUE(table_of(s).props.borders && table_of(s).props.borders->top);
+    EXPECT_EQ(*table_of(s).props.borders->top,
+              (scribola_doc::props::Border{scribola_doc::props::BorderStyle::Single, 0.5f, std::nullopt, 0}));
+}
+
 TEST(TableSizing, ColumnWidthTakesPairsPastAShortRow) {
     // Row 0 is one cell spanning two of the three grid columns: the selected
     // pair (0, 1) names the grid column after its cells, column 2.

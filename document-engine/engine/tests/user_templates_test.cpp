@@ -189,6 +189,31 @@ TEST(PersonalTemplates, TheTitleReadLeavesTheRestOfThePackageUnread) {
     EXPECT_FALSE(scribola_engine::io::package_title(path.string(), size - 1, 65536));
 }
 
+TEST(PersonalTemplates, TitlesAreTrimmedOfAnyWhiteSpace) {
+    struct Case {
+        const char* stored;
+        std::optional<std::string> title;
+    } cases[] = {
+        {"\u00A0Letter\u2003", "Letter"},
+        {"\u00A0\u00A0", std::nullopt},
+        {" \t ", std::nullopt},
+    };
+    test_peer::TempDir dir("templates-title-trim");
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        const fs::path path = dir.path() / "T.dotx";
+        core_zip::Writer zip;
+        ASSERT_TRUE(zip.add("docProps/core.xml",
+                            std::string("<cp:coreProperties xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+                                        "<dc:title>") +
+                                c.stored + "</dc:title></cp:coreProperties>")
+                        .ok());
+        ASSERT_TRUE(zip.finish().ok());
+        test_peer::write_file(path, zip.take());
+        EXPECT_EQ(scribola_engine::io::package_title(path.string(), 1u << 20, 65536), c.title);
+    }
+}
+
 TEST(PersonalTemplates, TheFolderFromTheOptionsOrTheAppsOwn) {
     test_peer::TempDir dir("templates-saved");
     touch(dir.path() / "chosen/Chosen.dotx");

@@ -472,8 +472,8 @@ public:
     // The host's recovery worker, when the host attached one.
     std::shared_ptr<recovery::RecoveryLink> recovery_link;
     // ---- options and personal templates (file/options.cpp, file/user_templates.cpp) ----
-    // The app's own Templates folder, which the personal templates are listed
-    // from when none was chosen in the options.
+    // The app's own Templates folder: the personal templates are listed from it
+    // when none was chosen in the options, as their "auto" setting promises.
     std::optional<std::string> own_templates_dir;
 
     // ---- settings and host-side state ----

@@ -19,6 +19,15 @@ namespace scribola_engine {
 
 namespace autocorrect {
 
+std::string lower_char(char32_t c, bool turkic) {
+    // The dotted capital I lowers to a plain i in every language.
+    if (c == 0x130)
+        return "i";
+    std::string out;
+    core_base::text::append_case_mapped(out, c, core_base::text::Case::Lower, turkic ? "tr" : "");
+    return out;
+}
+
 namespace {
 
 using core_base::text::utf8_decode;
@@ -34,12 +43,10 @@ std::string map_case(std::string_view s, bool to_upper, bool turkic) {
             const char b = static_cast<char>(c);
             out += to_upper ? (b >= 'a' && b <= 'z' ? char(b - 32) : b)
                             : (b >= 'A' && b <= 'Z' ? char(b + 32) : b);
-        } else if (!to_upper && c == 0x130) {
-            out += 'i';
+        } else if (!to_upper) {
+            out += lower_char(c, turkic);
         } else {
-            core_base::text::append_case_mapped(
-                out, c, to_upper ? core_base::text::Case::Upper : core_base::text::Case::Lower,
-                turkic ? "tr" : "");
+            core_base::text::append_case_mapped(out, c, core_base::text::Case::Upper, turkic ? "tr" : "");
         }
     }
     return out;

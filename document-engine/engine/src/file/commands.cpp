@@ -118,10 +118,12 @@ io::ExportOptions export_options(const Session& s, const jsonkit::Value& args) {
 
 core_base::Result<std::string, CmdError> normalize_author(std::string_view name) {
     const std::string kept = io::without_control_characters(paste::trim_unicode(name), 255);
-    std::string out(paste::trim_unicode(kept));
-    if (out.empty())
+    // Only the end is trimmed again: white space that a dropped control
+    // character stood before stays at the start.
+    const std::string_view t = paste::trim_unicode(kept);
+    if (t.empty())
         return core_base::err(CmdError::bad_params("`name` must not be blank"));
-    return out;
+    return std::string(kept.data(), std::size_t(t.data() + t.size() - kept.data()));
 }
 
 CmdResult new_document(Session& s, const jsonkit::Value& args) {
@@ -268,6 +270,8 @@ CmdResult save(Session& s, const jsonkit::Value& args) {
         s.file_path = *target;
         s.modified = false;
         s.relayout();
+        // Saved where it lives, the document's recovery copy could only offer
+        // back an older state.
         recovery::host::discard_own_copy(s);
     }
     jsonkit::Object o;
@@ -427,6 +431,7 @@ CmdResult export_png(Session& s, const jsonkit::Value& args) {
         return core_base::err(CmdError::bad_params("path must end in .png"));
     const auto rendered = scribola_render::render_page(s.document, pages->pages[page - 1], {}, scale);
     const auto png = rendered.to_png();
+    // An encoder that gives nothing would otherwise leave an empty .png behind.
     if (png.empty())
         return core_base::err(CmdError::failed(target + ": the page could not be encoded"));
     if (auto w = io::write_file(target, std::string_view(reinterpret_cast<const char*>(png.data()),

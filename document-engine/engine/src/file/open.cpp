@@ -211,8 +211,13 @@ FileResult<Opened> open_by_content(std::string_view name, std::string_view ext,
             return core_base::err(cannot_open(name, r.error().text()));
         return Opened{std::move(r).value(), false};
     }
-    if (starts(bytes, RTF_MAGIC))
-        return by_kind("rtf", bytes, defaults, named(name, "can't open RTF documents"));
+    if (starts(bytes, RTF_MAGIC)) {
+        // Known by its content, the document is taken as the RTF reader gives
+        // it: its pictures keep their size.
+        if (auto side = containers::import_side_format("rtf", bytes, defaults))
+            return plain(std::move(*side));
+        return core_base::err(named(name, "can't open RTF documents"));
+    }
     if (looks_like_word_xml(bytes)) {
         auto r = containers::read_xml(bytes);
         if (!r.ok())

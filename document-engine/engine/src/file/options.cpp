@@ -1,8 +1,6 @@
 // The options command: one command both reads the session's settings and
 // changes them. Every given setting is checked before any is applied, so a
-// wrong one leaves all of them as they were. The settings live in the
-// session; when the host names a settings folder they are also kept there,
-// so that the next session of the same user starts from them.
+// wrong one leaves all of them as they were. The settings live in the session.
 #include "file/options.hpp"
 
 #include <sys/stat.h>
@@ -10,12 +8,8 @@
 #include <array>
 #include <cstdlib>
 
-#include "core_base/files.hpp"
 #include "core_base/text.hpp"
-#include "core_telemetry/log.hpp"
 #include "file/handlers.hpp"
-#include "jsonkit/read.hpp"
-#include "jsonkit/write.hpp"
 #include "scribola_engine/file_access.hpp"
 #include "scribola_engine/io.hpp"
 #include "scribola_engine/paste.hpp"
@@ -43,7 +37,6 @@ constexpr std::size_t WORDS_AT_MOST = 1000;
 constexpr std::size_t WORD_CHARS = 64;
 constexpr std::size_t INITIALS_CHARS = 9;
 constexpr std::size_t FOLDER_CHARS = 4096;
-constexpr std::string_view SETTINGS_FILE = "options.json";
 
 // The session's switches in the order of their keys.
 template <class P> auto switch_slots(P& p) {
@@ -217,10 +210,6 @@ core_base::Result<Pending, CmdError> check(const jsonkit::Value& args) {
     return p;
 }
 
-std::string settings_path(const std::string& folder) {
-    return folder + (folder.empty() || folder.back() != '/' ? "/" : "") + std::string(SETTINGS_FILE);
-}
-
 } // namespace
 
 core_base::Result<std::optional<std::string>, CmdError>
@@ -377,54 +366,6 @@ CmdResult apply(Session& s, const jsonkit::Value& args) {
     jsonkit::Value out = current(s);
     out.get_object().push("opened", opened);
     return out;
-}
-
-jsonkit::Value saved_form(const Session& s) {
-    const session::Prefs& p = s.prefs;
-    jsonkit::Object o;
-    o.push("author", p.author);
-    o.push("initials", p.initials);
-    o.push("units", p.units && *p.units < UNITS.size() ? std::string(UNITS[*p.units]) : "auto");
-    o.push("region", p.region.value_or("auto"));
-    o.push("dictionariesFolder", p.dictionaries_folder.value_or("auto"));
-    o.push("userTemplatesFolder", p.user_templates_folder.value_or("auto"));
-    const auto switches = switch_slots(p);
-    for (std::size_t i = 0; i < switches.size(); ++i)
-        o.push(std::string(SWITCHES[i]), *switches[i]);
-    o.push("marks", marks_json(p.marks));
-    o.push("checkSpelling", s.view.proofing);
-    return jsonkit::Value(std::move(o));
-}
-
-void save_settings(const Session& s, const std::string& folder) {
-    std::string problem;
-    if (auto e = core_base::files::private_folder(folder))
-        problem = e.message();
-    else if (auto r = io::safe_save::write(settings_path(folder),
-                                           jsonkit::to_string(saved_form(s)), 0600);
-             !r.ok())
-        problem = r.error().text;
-    if (!problem.empty())
-        SEVO_WARN("scribola_engine::options", "options: save failed: " + problem);
-}
-
-void load_settings(Session& s, const std::string& folder) {
-    const auto bytes = core_base::files::read_whole(settings_path(folder));
-    if (!bytes)
-        return;
-    auto saved = jsonkit::parse(*bytes);
-    if (!saved.ok() || !saved.value().is_object()) {
-        SEVO_WARN("scribola_engine::options", "options: the saved settings don't read");
-        return;
-    }
-    // Applying them does not ask for the dialog.
-    const std::size_t requests = s.ui_requests.size();
-    for (const auto& [key, value] : saved.value().get_object())
-        if (auto r = apply(s, jsonkit::Value(jsonkit::Object{{key, value}})); !r.ok())
-            SEVO_WARN("scribola_engine::options",
-                      "options: the saved `" + key + "` is left out: " + r.error().text());
-    while (s.ui_requests.size() > requests)
-        s.ui_requests.pop_back();
 }
 
 } // namespace scribola_engine::cmd::options

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "scribola_engine/cmd.hpp"
-#include "scribola_engine/options.hpp"
 
 namespace scribola_engine::cmd::options {
 

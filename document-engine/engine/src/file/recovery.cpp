@@ -132,7 +132,7 @@ cmd::CmdResult recover(Session& s, const jsonkit::Value& args) {
     };
     if (restore || discard) {
         if (!link)
-            return core_base::err(cmd::CmdError::unavailable(s.running_command, NO_HOST));
+            return core_base::err(cmd::CmdError(cmd::CmdError::Kind::Unavailable, std::string(NO_HOST)));
         const jsonkit::Value* v = restore ? restore : discard;
         if (!v->as_string())
             return core_base::err(cmd::CmdError::bad_params(restore ? "restore must be a recovery id"
@@ -152,7 +152,7 @@ cmd::CmdResult recover(Session& s, const jsonkit::Value& args) {
     }
     if (const jsonkit::Value* refresh = args.get("refresh")) {
         if (!link)
-            return core_base::err(cmd::CmdError::unavailable(s.running_command, NO_HOST));
+            return core_base::err(cmd::CmdError(cmd::CmdError::Kind::Unavailable, std::string(NO_HOST)));
         if (!refresh->as_bool() || !*refresh->as_bool())
             return core_base::err(cmd::CmdError::bad_params("refresh must be true"));
         SEVO_CHECK(sent(link->send(RecoveryRequest{})));

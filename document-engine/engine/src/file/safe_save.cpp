@@ -60,7 +60,9 @@ mode_t creation_mask() {
     return 022;
 }
 
-// A destination that is a symbolic link: the file it finally points at.
+// A destination that is a symbolic link: the file it finally points at. The
+// new file is renamed over the destination; renamed over a link, it would
+// replace the link and leave the linked file as it was.
 std::string through_links(std::string path) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};

@@ -230,12 +230,11 @@ std::optional<std::string> package_title(const std::string& path, std::uint64_t 
         const auto* title = root.value().child("dc:title");
         if (!title)
             return std::nullopt;
-        std::string text = title->text();
-        const std::size_t first = text.find_first_not_of(" \t\r\n");
-        if (first == std::string::npos)
+        const std::string text = title->text();
+        const auto t = core_base::text::trim_white_space(text);
+        if (t.empty())
             return std::nullopt;
-        const std::size_t last = text.find_last_not_of(" \t\r\n");
-        return text.substr(first, last - first + 1);
+        return std::string(t);
     }
     return std::nullopt;
 }

@@ -85,9 +85,7 @@ std::string lower(const std::vector<Live>& chars, std::size_t i) {
         if (prev_letter && !next_letter)
             return "\u03C2";
     }
-    std::string out;
-    core_base::text::append_case_mapped(out, c, Case::Lower, chars[i].turkic ? "tr" : "");
-    return out;
+    return autocorrect::lower_char(c, chars[i].turkic);
 }
 
 struct Change {

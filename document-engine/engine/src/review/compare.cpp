@@ -5,6 +5,7 @@
 #include "core_base/case_map.hpp"
 #include "core_base/text.hpp"
 #include "review/compare.hpp"
+#include "review/tools.hpp"
 #include "scribola_engine/diff.hpp"
 #include "scribola_engine/fmt_revisions.hpp"
 #include "scribola_engine/io.hpp"
@@ -287,7 +288,7 @@ CmdResult compare(Session& s, const jsonkit::Value& args) {
             return core_base::err(CmdError::failed(opened.error()));
         Document d = std::move(opened).value();
         d.ensure_nonempty();
-        s.set_document(std::move(d));
+        tools::replace_document(s, std::move(d));
     }
     CompareSwitches sw;
     if (auto level = p::str(args, "level"))

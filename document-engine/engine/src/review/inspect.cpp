@@ -11,6 +11,7 @@
 #include "scribola_doc/resolve.hpp"
 #include "scribola_doc/styles.hpp"
 #include "scribola_doc/table.hpp"
+#include "scribola_engine/controls.hpp"
 #include "scribola_engine/session.hpp"
 
 namespace scribola_engine::cmd::tools {
@@ -185,7 +186,7 @@ jsonkit::Array unsupported_hidden(const Document& d) {
                 continue;
             for (std::size_t off : p->object_offsets()) {
                 const auto* q = p->object_at(off) ? p->object_at(off)->as<InlineObject::Opaque>() : nullptr;
-                if (!q || q->xml.find("vanish") == std::string::npos || hidden_props(d, *p, p->props_at(off)))
+                if (!q || q->xml.find("vanish") == std::string::npos || hidden_props(d, *p, controls::props_holding(*p, off)))
                     continue;
                 jsonkit::Object o;
                 o.push("story", jsonkit::Value(story_name(d, story)));
@@ -270,7 +271,6 @@ core_base::Result<jsonkit::Array, CmdError> remove_hidden(Session& s) {
         scribola_doc::blocks_text(part->second.blocks, text, 0, scribola_doc::TextMode::All);
         if (!text.empty() && text.back() == '\n')
             text.pop_back();
-        std::erase(text, '\0');
         for (std::size_t k; (k = text.find("\xEF\xBF\xBC")) != std::string::npos;)
             text.erase(k, 3);
         text = std::string(core_base::text::trim_white_space(text));

@@ -108,6 +108,15 @@ CmdResult macros(Session& s, const jsonkit::Value& args) {
     return jsonkit::Value(std::move(all));
 }
 
+void replace_document(Session& s, scribola_doc::Document doc) {
+    s.document = std::move(doc);
+    s.pending_typing_props.reset();
+    if (s.generation != UINT64_MAX)
+        ++s.generation;
+    s.clamp_selection();
+    s.relayout();
+}
+
 CmdResult versions(Session& s, const jsonkit::Value& args) {
     std::optional<session::SavedVersion> restore;
     if (const jsonkit::Value* r = args.is_object() ? args.get("restore") : nullptr; r && !r->is_null()) {
@@ -134,14 +143,15 @@ CmdResult versions(Session& s, const jsonkit::Value& args) {
         auto& st = doc.settings.mut();
         st.protection = s.document.settings->protection;
         st.protect_formatting = s.document.settings->protect_formatting;
+        // The password's verifier goes with the protection it checks.
         st.protect_hash = s.document.settings->protect_hash;
-        s.document = std::move(doc);
-        s.pending_typing_props.reset();
-        if (s.generation != UINT64_MAX)
-            ++s.generation;
+        // The allowed styles belong to the restriction settings too.
+        for (auto& style : doc.styles.mut().styles) {
+            const auto* now = s.document.styles->get(style.id);
+            style.locked = now && now->locked;
+        }
+        replace_document(s, std::move(doc));
         s.modified = true;
-        s.clamp_selection();
-        s.relayout();
     }
     jsonkit::Array out;
     for (std::size_t i = 0; i < s.versions.size(); ++i) {
@@ -259,24 +269,25 @@ CmdResult insert_object(Session& s, const jsonkit::Value& args) {
     return s.run("insert.textFromFile", jsonkit::Value(jsonkit::Object{{"path", std::string(path)}}));
 }
 
-CmdResult editor(Session& s, const jsonkit::Value&) {
-    return s.run("review.spelling", jsonkit::Value(jsonkit::Object{}));
+CmdResult editor(Session& s, const jsonkit::Value& args) {
+    return s.run("review.spelling", args);
 }
 
+// F8: the word at a caret, then the sentence, then the paragraph, then the
+// whole story.
 CmdResult extend_selection(Session& s, const jsonkit::Value&) {
-    const auto before = s.selection;
-    for (const char* id : {"select.word", "select.sentence", "select.paragraph", "select.all"}) {
-        auto r = s.run(id, jsonkit::Value(jsonkit::Object{}));
-        if (!r.ok())
-            return r;
-        const auto [a, b] = s.selection.ordered();
-        const auto [x, y] = before.ordered();
-        // The first step that reaches beyond the selection is taken.
-        if (a < x || y < b)
-            return r;
-        s.selection = before;
+    const jsonkit::Value none(jsonkit::Object{});
+    const auto [a, b] = s.selection.ordered();
+    if (a == b)
+        return s.run("select.word", none);
+    if (a.story == b.story && a.path == b.path) {
+        const scribola_doc::Paragraph* p = s.document.para_at(a);
+        if (p && (a.off > 0 || b.off < p->text.size())) {
+            const auto [x, y] = p->sentence_at(a.off);
+            return s.run(x == a.off && y == b.off ? "select.paragraph" : "select.sentence", none);
+        }
     }
-    return sel_result(s);
+    return s.run("select.all", jsonkit::Value(jsonkit::Object{{"whole", true}}));
 }
 
 CmdResult search(Session& s, const jsonkit::Value& args) {
@@ -416,11 +427,9 @@ CmdResult design_effects(Session& s, const jsonkit::Value& args) {
     std::string theme = s.document.settings->theme_name;
     if (const auto cut = theme.find(" ("); cut != std::string::npos)
         theme.resize(cut);
-    if (theme.empty())
-        theme = "Drevik";
     const std::string effects(p::str(args, "name").value_or("Subtle"));
     s.document.settings.mut().theme_name = theme + " (" + effects + ")";
-    return jsonkit::Value(jsonkit::Object{{"theme", s.document.settings->theme_name}});
+    return sel_result(s);
 }
 
 CmdResult immersive(Session& s, const jsonkit::Value&) {

@@ -5,6 +5,10 @@
 #include "scribola_engine/cmd.hpp"
 
 namespace scribola_engine::cmd::tools {
+// Puts another document in the session's place and keeps the undo history,
+// so the step the running command opened brings the earlier document back
+// (Session::set_document would wipe it).
+void replace_document(Session& s, scribola_doc::Document doc);
 CmdResult repeat(Session& s, const jsonkit::Value& args);           // edit.repeat
 CmdResult record_macro(Session& s, const jsonkit::Value& args);     // tools.recordMacro
 CmdResult macros(Session& s, const jsonkit::Value& args);           // tools.macros

@@ -227,6 +227,8 @@ cmd::CmdResult Session::run(std::string_view id, const jsonkit::Value& args) {
     cmd::CmdResult result = run_handler(r);
     keep_to_editable_regions(r, result);
     if (!result) {
+        // A command that fails changes nothing: what it did before failing is
+        // undone here, so no half-done change is left behind.
         roll_back(r);
         last_error = result.error().text();
         return result;

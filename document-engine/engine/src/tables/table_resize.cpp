@@ -201,7 +201,10 @@ CmdResult table_cell_margins(Session& s, const jsonkit::Value& args) {
     static constexpr std::string_view keys[4] = {"top", "left", "bottom", "right"};
     for (std::size_t i = 0; i < 4; ++i)
         if (auto v = p::f32(args, keys[i]); v && std::isfinite(*v))
-            m[i] = std::clamp(*v, 0.0f, 144.0f);
+            m[i] = *v;
+    // The sides kept are held to the same bounds as the ones given.
+    for (float& v : m)
+        v = std::clamp(v, 0.0f, 144.0f);
     SEVO_TRY(auto b, size_borrow(s));
     b.t->props.cell_margins = m;
     return size_done(s, b.at);
@@ -209,12 +212,14 @@ CmdResult table_cell_margins(Session& s, const jsonkit::Value& args) {
 
 CmdResult table_border_painter(Session& s, const jsonkit::Value& args) {
     jsonkit::Object forwarded;
-    forwarded.set("kind", jsonkit::Value(std::string(p::str(args, "kind").value_or("all"))));
-    if (const jsonkit::Value* w = args.get("width"))
-        forwarded.set("width", *w);
-    if (const jsonkit::Value* c = args.get("color"))
-        forwarded.set("color", *c);
-    return table_borders(s, jsonkit::Value(std::move(forwarded)));
+    forwarded.push("kind", jsonkit::Value(std::string(p::str(args, "kind").value_or("all"))));
+    forwarded.push("width", jsonkit::Value(double(p::f32(args, "width").value_or(0.5f))));
+    if (const auto color = p::str(args, "color"))
+        forwarded.push("color", jsonkit::Value(std::string(*color)));
+    else
+        forwarded.push("color", jsonkit::Value());
+    // Through the dispatcher, so that the borders command's own checks apply.
+    return s.run("table.borders", jsonkit::Value(std::move(forwarded)));
 }
 
 } // namespace scribola_engine::cmd::handlers

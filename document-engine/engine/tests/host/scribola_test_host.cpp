@@ -5,9 +5,8 @@
 // Arguments: --store <folder> (the recovery store; without it no worker),
 // --copy-after-ms <n> (a recovery copy this long after a change, default
 // 2000), --read-root <folder> and --write-root <folder> (automation roots
-// for every request), --settings <folder> (where this host keeps the options
-// and reads them back at the start), --templates <folder> (the app's own Templates
-// folder), --fonts <folder> (where added fonts are kept).
+// for every request), --templates <folder> (the app's own Templates folder),
+// --fonts <folder> (where added fonts are kept).
 //
 // Each input line is "<command id> <JSON arguments>" and answers one line:
 // the result as compact JSON, or "error: " and the error's text. Lines that
@@ -33,7 +32,6 @@
 #include "jsonkit/write.hpp"
 #include "scribola_engine/file_access.hpp"
 #include "scribola_engine/io.hpp"
-#include "scribola_engine/options.hpp"
 #include "scribola_engine/recovery.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_fonts/fontdb.hpp"
@@ -94,7 +92,7 @@ struct Copies {
 int main(int argc, char** argv) {
     // Write limits in tests end a write with an error, not the process.
     std::signal(SIGXFSZ, SIG_IGN);
-    std::optional<std::string> store, read_root, write_root, settings, templates, fonts;
+    std::optional<std::string> store, read_root, write_root, templates, fonts;
     Copies copies;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
@@ -106,8 +104,6 @@ int main(int argc, char** argv) {
             read_root = argv[i + 1];
         else if (key == "--write-root")
             write_root = argv[i + 1];
-        else if (key == "--settings")
-            settings = argv[i + 1];
         else if (key == "--templates")
             templates = argv[i + 1];
         else if (key == "--fonts")
@@ -131,11 +127,6 @@ int main(int argc, char** argv) {
     s.services.export_html = scribola_formats::html::export_fragment;
     s.services.linear_to_mathml = scribola_formats::mathml::linear_to_mathml;
     s.own_templates_dir = templates;
-    // Keeping the options between sessions is this host's own business: the
-    // engine writes no settings file, so the host reads its folder at the
-    // start and writes it after every change of the options.
-    if (settings)
-        scribola_engine::cmd::options::load_settings(s, *settings);
     if (store) {
         worker = std::make_unique<recovery::Worker>(*store);
         s.recovery_link = worker->link();
@@ -199,12 +190,6 @@ int main(int argc, char** argv) {
                 if (roots)
                     scope.emplace(roots);
                 auto r = s.run(id, args.value());
-                // A "file.options" that changed settings (not one that only
-                // opened the dialog) is written to the host's folder.
-                const jsonkit::Value* opened =
-                    settings && id == "file.options" && r.ok() ? r.value().get("opened") : nullptr;
-                if (opened && opened->is_bool() && !opened->get_bool())
-                    scribola_engine::cmd::options::save_settings(s, *settings);
                 copies.tick(s);
                 answer(r.ok() ? jsonkit::to_string(r.value()) : "error: " + r.error().text());
             }
