@@ -419,8 +419,8 @@ TEST_F(ComposeRoad, ASendIntoAnUnnoticedCutStaysInItsWindow) {
     auto window = compose_window("Nepojmenovaná - Zpráva (HTML)");
     ASSERT_TRUE(window);
     window->type_text("petr@example.test");
-    window->keystrokes("ctrl-enter");
     auto compose = *std::static_pointer_cast<gui::Entity<durad_ui::compose::Compose>>(window->window().root_holder());
+    window->keystrokes("ctrl-enter");
     const auto note = [&] {
         const auto& n = compose.read(test.app()).note;
         return n ? **n : std::string();

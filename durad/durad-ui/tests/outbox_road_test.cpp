@@ -129,9 +129,11 @@ protected:
         compose->window().set_active(true);
         compose->draw();
         compose->type_text(to);
-        compose->keystrokes("ctrl-enter");
+        // Taken before the send: a refused port fails it at once, and the
+        // window can be gone by the time the keys have been handled.
         const gui::WindowId id = compose->id();
         auto entity = *std::static_pointer_cast<gui::Entity<durad_ui::compose::Compose>>(compose->window().root_holder());
+        compose->keystrokes("ctrl-enter");
         const bool closed = v_.test.run_until(
             [&] {
                 // A send that failed leaves the window open with a note.
