@@ -251,9 +251,15 @@ TEST(Composers, APastedPictureWhoseUploadFailsIsKept) {
     c.t.platform().clipboard = gui::ClipboardItem{"", "", "GIF89a-picture", "image/gif"};
     c.host->keystrokes("ctrl-v");
     c.t.run_until_parked();
+    // The upload's own error, which names the kept file: the fixture's other
+    // requests may fail first on a busy machine ("no such space").
     ASSERT_TRUE(c.t.run_until(
-        [&] { return c.s().loaded.error_text.has_value(); }, test_peer::time_left()))
-        << "the failed upload says nothing";
+        [&] {
+            const auto& e = c.s().loaded.error_text;
+            return e && e->find("vloženo-") != std::string::npos;
+        },
+        test_peer::time_left()))
+        << "the failed upload says nothing: " << c.s().loaded.error_text.value_or("");
     std::optional<std::filesystem::path> kept;
     for (const auto& e : std::filesystem::recursive_directory_iterator(c.config.path()))
         if (e.path().filename().string().starts_with("vloženo-"))
