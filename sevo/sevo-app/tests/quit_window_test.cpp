@@ -204,12 +204,15 @@ INSTANTIATE_TEST_SUITE_P(RealWindow, QuitFromTheTeamPlaces, ::testing::ValuesIn(
 struct SilentPort {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     std::uint16_t port = 0;
-    SilentPort() {
+    // `listening` false: the port is held but refuses every connection, and
+    // no other program can take it meanwhile (a port found free and let go
+    // was once taken by another test, whose reset is not a refusal).
+    explicit SilentPort(bool listening = true) {
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof a;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, 16) == 0 &&
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && (!listening || ::listen(fd, 16) == 0) &&
             ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
             port = ntohs(a.sin_port);
     }
@@ -288,13 +291,13 @@ TEST_P(QuitFromTheMailPlace, EndsTheProgramWithinSeconds) {
         ASSERT_TRUE(seeded_mail_account::keep_password(saved));
     }
     const MailPlaces at = learn_mail_places(options, mail.jana());
-    const std::uint16_t refusing = test_mail::free_port();
+    const SilentPort refusing(false);
 
     {
         SilentPort silent;
         test_peer::Relay imap(dovecot.tls_port());
         const std::uint16_t smtp = row.state == MailState::HeldSend ? silent.port
-                                   : row.state == MailState::Outbox ? refusing
+                                   : row.state == MailState::Outbox ? refusing.port
                                                                 : mail.smtpd.starttls_port();
         const account::Saved saved = jana_at(imap.port(), smtp);
         ASSERT_TRUE(seeded_mail_account::keep_password(saved));
