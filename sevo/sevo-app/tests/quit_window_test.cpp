@@ -16,13 +16,17 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Xlib's macros come last.
@@ -256,7 +260,7 @@ MailPlaces learn_mail_places(const test_team::Options& options, const account::S
     return at;
 }
 
-enum class MailState { Search, Compose, Outbox, HeldSend, SilentImap };
+enum class MailState { Search, Compose, Outbox, HeldSend, FailedSend, SilentImap };
 struct MailRow {
     const char* name;
     MailState state;
@@ -270,6 +274,9 @@ const MailRow kMailRows[] = {
     {"OutboxWaitingByMenu", MailState::Outbox, true},
     {"OutboxWaitingByKey", MailState::Outbox, false},
     {"SmtpServerThatNeverGreets", MailState::HeldSend, false},
+    // The send failed with a reset, which is not queued: the compose window
+    // stays with its note.
+    {"ComposeWindowAfterAFailedSend", MailState::FailedSend, false},
     {"ImapServerFallenSilent", MailState::SilentImap, false},
 };
 
@@ -296,7 +303,35 @@ TEST_P(QuitFromTheMailPlace, EndsTheProgramWithinSeconds) {
     {
         SilentPort silent;
         test_peer::Relay imap(dovecot.tls_port());
-        const std::uint16_t smtp = row.state == MailState::HeldSend ? silent.port
+        // A server that takes each connection and resets it.
+        SilentPort resetting;
+        std::atomic<bool> resets{true};
+        std::thread resetter;
+        if (row.state == MailState::FailedSend)
+            resetter = std::thread([&] {
+                while (resets) {
+                    pollfd p{resetting.fd, POLLIN, 0};
+                    if (::poll(&p, 1, 100) <= 0)
+                        continue;
+                    const int c = ::accept(resetting.fd, nullptr, nullptr);
+                    if (c < 0)
+                        continue;
+                    const linger now{1, 0};
+                    ::setsockopt(c, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+                    ::close(c);
+                }
+            });
+        struct Join {
+            std::atomic<bool>& on;
+            std::thread& t;
+            ~Join() {
+                on = false;
+                if (t.joinable())
+                    t.join();
+            }
+        } join{resets, resetter};
+        const std::uint16_t smtp = row.state == MailState::HeldSend     ? silent.port
+                                   : row.state == MailState::FailedSend ? resetting.port
                                    : row.state == MailState::Outbox ? refusing.port
                                                                 : mail.smtpd.starttls_port();
         const account::Saved saved = jana_at(imap.port(), smtp);
@@ -339,6 +374,16 @@ TEST_P(QuitFromTheMailPlace, EndsTheProgramWithinSeconds) {
             drive.key("alt+s");
             EXPECT_TRUE(soon([&] { return silent.taken(); })) << "the send did not connect";
             break;
+        case MailState::FailedSend: {
+            (void)compose();
+            drive.key("alt+s");
+            // The send's failure is in the journal; the window stays.
+            EXPECT_TRUE(soon([&] {
+                return what_the_program_does(sevo.program->pid, sevo.home.path()).find("a message was not sent") !=
+                       std::string::npos;
+            })) << "the send did not fail";
+            break;
+        }
         case MailState::SilentImap:
             imap.fall_silent();
             on_display(sevo.display, "xdotool windowfocus --sync " + sevo.main_window);
