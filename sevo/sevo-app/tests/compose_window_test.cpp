@@ -37,7 +37,7 @@ std::string flags_in(const test_mail::Dovecot& dovecot, const std::string& folde
 
 
 struct Places {
-    gui::Bounds mail_place, sent, status_bar;
+    gui::Bounds mail_place, sent;
 };
 
 // Where the mail place's button and the Sent folder lie, from the same
@@ -49,7 +49,6 @@ Places learn_places(const test_team::Options& options, const account::Saved& sav
     EXPECT_TRUE(headless.until([&] { return jana_mail::connected(headless.h) && headless.rows() == 1; }))
         << "the inbox did not show headless";
     at.sent = headless.h.learn("folders-" + saved.server + "/Sent", headless.png);
-    at.status_bar = headless.h.learn("status-bar", headless.png);
     headless.h.t.app().quit();
     return at;
 }
@@ -83,7 +82,7 @@ TEST(RealWindow, RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
     const Driver& drive = real.drive;
 
     // The reply, typed with a bold word and sent with Alt+S.
-    EXPECT_TRUE(jana_mail::first_key(drive, "ctrl+period", at.status_bar, [&] {
+    EXPECT_TRUE(jana_mail::first_key(drive, "ctrl+period", [&] {
         return flags_in(dovecot, "INBOX").find("\\Seen") != std::string::npos;
     })) << "the message did not open: " << flags_in(dovecot, "INBOX");
     // Patterns of xdotool's search: the titles up to their brackets.
@@ -186,7 +185,7 @@ TEST(RealWindow, AForwardCarriesItsFileAndAnUnsentMessageIsNotClosedUnasked) {
 
     // Ctrl+F forwards the open message: the test waits until it is open
     // (a key a busy window did not take is pressed again).
-    EXPECT_TRUE(jana_mail::first_key(drive, "ctrl+period", at.status_bar, [&] {
+    EXPECT_TRUE(jana_mail::first_key(drive, "ctrl+period", [&] {
         return flags_in(dovecot, "INBOX").find("\\Seen") != std::string::npos;
     })) << "the message did not open: " << flags_in(dovecot, "INBOX");
     const std::string forward = "^Přeposlání - Zpráva ";

@@ -178,20 +178,10 @@ struct RealMailPlace {
 // window may not list the inbox yet when the cache first holds it, and a key
 // for the list then acts on nothing: it is pressed again while `done`, which
 // the key acting makes true, does not hold (real_window::until_acted). The
-// mail window takes the keyboard as it starts; on a loaded machine it has
-// been seen without it, so each press after the first comes after a click
-// on the mail window's `status_bar` (as the headless window drew it), which
-// gives it the keyboard as a user's click would.
+// mail window has the keyboard from its start: no click gives it.
 inline bool first_key(const real_window::Driver& drive, const std::string& key,
-                      const gui::Bounds& status_bar, const std::function<bool()>& done) {
-    bool first = true;
-    return real_window::until_acted(
-        [&] {
-            if (!std::exchange(first, false))
-                drive.click(status_bar);
-            drive.key(key);
-        },
-        done);
+                      const std::function<bool()>& done) {
+    return real_window::until_acted([&] { drive.key(key); }, done);
 }
 
 // The compose window whose title matches, focused; empty when none shows.

@@ -39,7 +39,7 @@ std::string link_fixture() {
 }
 
 struct LinkPlaces {
-    gui::Bounds mail_place, web_link, file_link, red_line, status_bar;
+    gui::Bounds mail_place, web_link, file_link, red_line;
     std::string status;
 };
 
@@ -78,7 +78,6 @@ LinkPlaces learn_link_places(const test_team::Options& options, const account::S
         << "the mail account did not connect, or the status reads \""
         << (w.find("status-link") ? w.text("status-link") : "") << "\"";
     at.status = w.find("status-link") ? w.text("status-link") : "";
-    at.status_bar = h.learn("status-bar", png);
     const std::string id = mail_helpers::shown_mail_window(h)->list.read(h.t.app()).rows[0].id;
     EXPECT_TRUE(w.dispatch(durad_ui::window::NextMessage{}));
     const std::string body = "body-" + id;
@@ -127,7 +126,7 @@ TEST(RealWindow, MailLinksReachTheOpenerAndTheStatusCountsEveryAccount) {
     const Driver drive(*sevo);
     ASSERT_TRUE(jana_mail::open_mail_place(*sevo, drive, server, env, saved, at.mail_place,
                                            jana_mail::emails(saved, "1"), true));
-    EXPECT_TRUE(jana_mail::first_key(drive, "ctrl+period", at.status_bar, [&] {
+    EXPECT_TRUE(jana_mail::first_key(drive, "ctrl+period", [&] {
         return colours(drive.shot("sevo-mail-link-message.png"), at.red_line).count(0xc00000) > 0;
     })) << "the red line is not red";
 

@@ -90,6 +90,17 @@ struct MailPlace : SignedIn, ::testing::Test {
             ids.push_back(a.read(t.app()).id);
         return ids;
     }
+    // Whether a new message's window opens within the test's time.
+    bool compose_window_opens() {
+        return t.run_until(
+            [&] {
+                for (gui::WindowId w : t.app().windows())
+                    if (t.app().window(w)->title() == "Nepojmenovaná - Zpráva (HTML)")
+                        return true;
+                return false;
+            },
+            test_peer::time_left());
+    }
     // Runs the mail client's own update.
     template <class F> void with_mail(F f) {
         s().mail->update(t.app(), [&](durad::Durad& d, gui::Context<durad::Durad>& cx) { f(d, cx); });
@@ -151,15 +162,29 @@ TEST_F(MailPlace, CtrlNWhileTheMailStartsBeginsAMessage) {
     ASSERT_FALSE(s().mail);
     main->keystrokes("ctrl-n");
     ASSERT_TRUE(started());
-    EXPECT_TRUE(t.run_until(
+    EXPECT_TRUE(compose_window_opens()) << "no compose window";
+}
+
+// The mail window's keys live in its own context: where the focus comes
+// back to the main view in the mail place (the user menu closed with
+// Escape), it comes to the mail window, and Ctrl+N begins a message.
+TEST_F(MailPlace, CtrlNBeginsAMessageAfterTheUserMenuCloses) {
+    visit_mail();
+    ASSERT_TRUE(started());
+    ASSERT_TRUE(t.run_until(
         [&] {
-            for (gui::WindowId w : t.app().windows())
-                if (t.app().window(w)->title() == "Nepojmenovaná - Zpráva (HTML)")
-                    return true;
-            return false;
+            main->draw();
+            return main->find("mail-window").has_value() && main->find("me").has_value();
         },
-        test_peer::time_left()))
-        << "no compose window";
+        test_peer::time_left()));
+    ASSERT_TRUE(main->click("me"));
+    main->draw();
+    ASSERT_TRUE(main->find("user-menu")) << "the user menu did not open";
+    main->keystrokes("escape");
+    main->draw();
+    ASSERT_FALSE(main->find("user-menu")) << "Escape left the user menu open";
+    main->keystrokes("ctrl-n");
+    EXPECT_TRUE(compose_window_opens()) << "no compose window";
 }
 
 TEST_F(MailPlace, ACacheThatDoesNotOpenIsLoggedOnceAndNotRetried) {

@@ -89,7 +89,7 @@ std::string held(const test_mail::Dovecot& dovecot, const std::string& folder) {
 
 
 struct Places {
-    gui::Bounds mail_place, show_pictures, pdf, accept, status_bar;
+    gui::Bounds mail_place, show_pictures, pdf, accept;
 };
 
 // The same window headless, on the same servers: the newsletter and then
@@ -110,7 +110,6 @@ Places learn_places(const test_team::Options& options, const account::Saved& sav
     const auto& rows = mail_helpers::shown_mail_window(h)->list.read(h.t.app()).rows;
     const std::string newsletter = rows[0].id;
     EXPECT_EQ(rows[0].subject, "Novinky");
-    at.status_bar = h.learn("status-bar", png);
     EXPECT_TRUE(w.dispatch(durad_ui::window::NextMessage{}));
     at.show_pictures = h.learn("show-pictures", png);
     at.pdf = h.learn("att-" + newsletter + "-1-name", png);
@@ -174,7 +173,7 @@ TEST(RealWindow, MailIsReadFlaggedMovedFoundOpenedAndAnswered) {
                                            jana_mail::emails(saved, "4")));
 
     // The newsletter: read, its pictures held back and its script never run.
-    EXPECT_TRUE(jana_mail::first_key(drive, "ctrl+period", at.status_bar, [&] {
+    EXPECT_TRUE(jana_mail::first_key(drive, "ctrl+period", [&] {
         return held(dovecot, "INBOX").find("Novinky FLAGS (\\Seen)") != std::string::npos;
     })) << held(dovecot, "INBOX");
     std::this_thread::sleep_for(1s);

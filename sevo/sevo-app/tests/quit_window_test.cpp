@@ -60,6 +60,21 @@ bool viewable(const VirtualDisplay& d, const std::string& window) {
     return shown;
 }
 
+// Whether the program ends within `within`, which counts even when the
+// test's budget is spent: a quit after an earlier failure still gets its
+// time, so that a program caught on its way out is not taken for one that
+// does not end.
+bool ends_within(Program& program, Clock::duration within) {
+    const auto end = Clock::now() + within;
+    for (;;) {
+        if (program.wait(0s) != -1)
+            return true;
+        if (Clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
 // Does `quit` and waits for the program to end; gives how long it took
 // after the quit that ended it, or nothing when it runs on at the end of
 // the test's budget. The quit is done again only while `window` (the main
@@ -71,7 +86,7 @@ std::optional<Clock::duration> time_to_end(Program& program, const VirtualDispla
     for (;;) {
         const auto pressed = Clock::now();
         quit();
-        if (program.wait(std::chrono::duration_cast<std::chrono::seconds>(kQuitAgain)) != -1)
+        if (ends_within(program, kQuitAgain))
             return Clock::now() - pressed;
         if (!viewable(d, window)) {
             if (program.wait(kTestBudget) != -1)

@@ -39,7 +39,7 @@ void cancel_naming(Sevo& sv, gui::Window& window, gui::App& app) {
     sv.view_state.new_team_in.reset();
     sv.view_state.rename_team.reset();
     sv.set_field(FieldId::Title, {}, app);
-    window.focus(sv.nav.focus);
+    window.focus(sv.home_focus(app));
 }
 
 std::optional<gui::AnyElement> render_naming(Sevo& sv, gui::Window&, gui::WeakEntity<Sevo> weak) {

@@ -191,7 +191,7 @@ void choose_palette_entry(Sevo& sv, const PaletteEntry& e, gui::Window& window,
         sv.queue(net::Request::OpenDirect{e.id, e.domain});
         break;
     }
-    window.focus(sv.nav.focus);
+    window.focus(sv.home_focus(cx.app));
     cx.notify();
 }
 

@@ -60,7 +60,7 @@ void Sevo::submit_name_dialog(gui::Window& window, gui::Context<Sevo>& cx) {
     }
     // The three dialogs end also when nothing was sent.
     set_field(FieldId::Title, {}, cx.app);
-    window.focus(nav.focus);
+    window.focus(home_focus(cx.app));
     cx.notify();
 }
 

@@ -22,4 +22,10 @@ void Sevo::take_mail(gui::Entity<durad::Durad> started, gui::Context<Sevo>& cx) 
     cx.notify();
 }
 
+gui::FocusHandle Sevo::home_focus(gui::App& app) const {
+    if (nav.pane.kind == PaneKind::Mail && mail)
+        return mail->read(app).window.read(app).focus;
+    return nav.focus;
+}
+
 } // namespace sevo_app::ui

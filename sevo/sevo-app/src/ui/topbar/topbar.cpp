@@ -176,7 +176,7 @@ gui::AnyElement user_menu_layer(Sevo& sv, gui::Window& window, gui::Context<Sevo
             if (!open)
                 (void)main.update(app, &user_menu_dismissed);
         },
-        sv.nav.focus, window, cx.app);
+        sv.home_focus(cx.app), window, cx.app);
 }
 
 } // namespace

@@ -88,12 +88,15 @@ void focus_dialog_field(gui::Window& window, gui::WeakEntity<Sevo> weak, int tri
     });
 }
 
-void keep_focus(const Sevo& s, gui::Window& window, const std::optional<gui::FocusHandle>& own) {
+void keep_focus(const Sevo& s, gui::Window& window, const std::optional<gui::FocusHandle>& own, gui::App& app) {
     if ((s.nav.overlay && !s.nav.overlay->is_panel()) || naming_open(s))
         return;
-    if (window.contains_focus(s.nav.focus) || (own && window.contains_focus(*own)))
+    const gui::FocusHandle home = s.home_focus(app);
+    // A home given the focus that no frame has drawn yet (the mail window
+    // just made) keeps it: the next frame draws it.
+    if (window.focused() == home.id() || window.contains_focus(home) || (own && window.contains_focus(*own)))
         return;
-    window.focus(s.nav.focus);
+    window.focus(home);
 }
 
 } // namespace sevo_app::ui

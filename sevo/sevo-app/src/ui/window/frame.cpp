@@ -70,7 +70,7 @@ void modal_focus_update(gui::WindowId id, ModalState state, gui::App& app) {
         // The layer hands the focus back to what had it; with nothing to
         // take it, the main view does.
         if (!window->focused())
-            window->focus(entity.read(app).nav.focus);
+            window->focus(entity.read(app).home_focus(app));
         return;
     }
     // The overlay layer draws the whole card afresh each frame, so a dialog
@@ -102,7 +102,7 @@ void modal_focus_update(gui::WindowId id, ModalState state, gui::App& app) {
             s.photo_edit.photo.reset();
             s.report.screenshot.reset();
             s.window_sync.modal_state = ModalState::Closed;
-            w.focus(s.nav.focus);
+            w.focus(s.home_focus(cx.app));
             cx.notify();
         });
     };
@@ -170,7 +170,7 @@ void sync_frame(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
         const gui::WindowId id = window.id();
         cx.defer([id](Sevo& s, gui::Context<Sevo>& c) {
             if (gui::Window* w = c.app.window(id))
-                keep_focus(s, *w, s.field(FieldId::Finder).read(c.app).focus);
+                keep_focus(s, *w, s.field(FieldId::Finder).read(c.app).focus, c.app);
         });
     }
 
@@ -218,7 +218,7 @@ void sync_frame(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
     // drawn yet) has no path: the shortcuts would do nothing until a click,
     // so the main view takes the focus back.
     if (const std::optional<std::uint64_t> focused = window.focused())
-        window.on_next_frame([focused, home = s.nav.focus](gui::Window& w, gui::App&) {
+        window.on_next_frame([focused, home = s.home_focus(cx.app)](gui::Window& w, gui::App&) {
             if (w.focused() == focused && !w.focused_handle())
                 w.focus(home);
         });

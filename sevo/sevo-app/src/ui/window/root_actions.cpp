@@ -153,7 +153,7 @@ void on_escape(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
     s.view_state.forward_pending.reset();
     s.view_state.group_picks.reset();
     auto done = [&] { cx.notify(); };
-    auto focus_root = [&] { window.focus(s.nav.focus); };
+    auto focus_root = [&] { window.focus(s.home_focus(cx.app)); };
     if (s.view_state.viewer) {
         s.close_viewer(cx);
         return focus_root();

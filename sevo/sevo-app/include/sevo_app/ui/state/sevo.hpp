@@ -1287,6 +1287,10 @@ public:
     // Takes the started mail client (dropping one before) and gives its
     // window the focus.
     void take_mail(gui::Entity<durad::Durad> started, gui::Context<Sevo>& cx);
+    // What takes the keyboard when nothing in particular has it: the mail
+    // window in the mail place once it is there (its keys live in its own
+    // context), else the main view.
+    gui::FocusHandle home_focus(gui::App& app) const;
 
     // ---- toast windows ----
     struct ToastWindows {

@@ -24,9 +24,10 @@ int dialog_shown(const Sevo& s);
 // in all; then it gives up silently.
 void focus_dialog_field(gui::Window& window, gui::WeakEntity<Sevo> weak, int tries);
 
-// The main view takes the focus unless an open dialog or naming dialog
-// holds it, the focus lies inside the main view already, or it is on
-// `own`, the handle of whoever asks.
-void keep_focus(const Sevo& s, gui::Window& window, const std::optional<gui::FocusHandle>& own);
+// The main view (Sevo::home_focus: the mail window in the mail place)
+// takes the focus unless an open dialog or naming dialog holds it, the
+// focus lies inside that view already, or it is on `own`, the handle of
+// whoever asks.
+void keep_focus(const Sevo& s, gui::Window& window, const std::optional<gui::FocusHandle>& own, gui::App& app);
 
 } // namespace sevo_app::ui
