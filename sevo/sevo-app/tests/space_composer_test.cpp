@@ -135,11 +135,13 @@ struct Fixture : main_window_harness::SignedIn {
     // stands where the editor's last paint put it: after a frame of the
     // main window (a late answer redraws both, in either order) the host's
     // next frame places it from the main window's bounds. Two frames of the
-    // host put it back in the host's own place.
+    // host put it back in the host's own place; nothing runs between them
+    // or after them, so that an answer that comes meanwhile cannot draw the
+    // main window last.
     void settle() {
         t.run_until_parked();
-        host->draw();
-        host->draw();
+        host->window().draw();
+        host->window().draw();
     }
     // A press in one step (move, down, up), so that no answer redraws the
     // windows between the frame it aims at and the press.
