@@ -57,6 +57,10 @@ void ReadingPane::open(gui::Entity<account::Account> shown, std::string id, Cx& 
     on_pane(cx, join, [g](ReadingPane& p, runtime::Outcome<Opened> outcome, Cx& pc) {
         if (p.generation != g) return; // another message was asked for since
         if (!outcome) {
+            // The message shown before goes: the selected row is the one
+            // that failed, and its error is what the pane draws (a reply
+            // or an answer then has no other message to act on).
+            p.drop_shown();
             p.error = std::move(outcome.error());
             pc.notify();
             return;
@@ -76,8 +80,7 @@ void ReadingPane::open(gui::Entity<account::Account> shown, std::string id, Cx& 
     });
 }
 
-void ReadingPane::clear(Cx& cx) {
-    ++generation;
+void ReadingPane::drop_shown() {
     // Everything made of the message goes with it: its body and pictures
     // can be most of what a large message held.
     message.reset();
@@ -91,6 +94,11 @@ void ReadingPane::clear(Cx& cx) {
     answer.reset();
     notice.reset();
     refusal.reset();
+}
+
+void ReadingPane::clear(Cx& cx) {
+    ++generation;
+    drop_shown();
     account.reset();
     message_id.reset();
     error.reset();

@@ -352,6 +352,23 @@ TEST(ReadingPaneLoad, StaleLoadsAreDropped) {
     EXPECT_FALSE(f.p().account);
 }
 
+// A load that fails after another message was shown leaves the pane to its
+// error: the message before is no longer shown, nor answered, as if it were
+// the one the row asks for.
+TEST(ReadingPaneLoad, AFailedLoadReplacesTheMessageShownBefore) {
+    PaneFixture f;
+    auto a = f.m.quiet("a");
+    f.with([&](ReadingPane& p, auto& cx) {
+        p.message = core_mail::mail::Message{};
+        p.html = "<p>předchozí</p>";
+        p.open(a, "outbox:none", cx);
+    });
+    ASSERT_TRUE(f.m.test.run_until([&] { return f.p().error.has_value(); }, test_peer::time_left()));
+    EXPECT_FALSE(f.p().message);
+    EXPECT_TRUE(f.p().html.empty());
+    EXPECT_EQ(f.p().shown(), std::optional<std::string>("outbox:none"));
+}
+
 // A closed message leaves nothing of itself behind: body, pictures, notice.
 TEST(ReadingPaneLoad, AClearReleasesWhatTheMessageHeld) {
     PaneFixture f;

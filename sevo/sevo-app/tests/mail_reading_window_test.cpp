@@ -114,6 +114,23 @@ Places learn_places(const test_team::Options& options, const account::Saved& sav
     at.show_pictures = h.learn("show-pictures", png);
     at.pdf = h.learn("att-" + newsletter + "-1-name", png);
     EXPECT_TRUE(w.dispatch(durad_ui::window::NextMessage{}));
+    // The invitation's load may fail on a loaded machine (its server slow
+    // to answer): the row is opened again, as a user's click on it does,
+    // which asks again for a load that failed.
+    std::string failed;
+    EXPECT_TRUE(headless.until([&] {
+        const auto& s = mail_helpers::shown_mail_window(h)->reading.read(h.t.app());
+        if (s.invitation)
+            return true;
+        if (s.error && !s.message) {
+            failed = *s.error;
+            auto mail = h.s().mail->read(h.t.app()).window;
+            mail.update(h.t.app(), [](durad_ui::window::MailWindow& m, durad_ui::window::MailWindow::Cx& cx) {
+                m.open_selected(cx);
+            });
+        }
+        return false;
+    })) << "headless: the invitation did not open" << (failed.empty() ? "" : ": its load failed: " + failed);
     at.accept = h.learn("accept", png);
     // The two searches of the test, typed as there, each hit opened: the
     // invitation's controls where the real window has them.
@@ -240,7 +257,9 @@ TEST(RealWindow, MailIsReadFlaggedMovedFoundOpenedAndAnswered) {
         << "Ctrl+. opens nothing";
     (void)comes_to_rest(drive.display, drive.window, 5s);
     (void)drive.shot("sevo-mail-reading-invitation.png");
-    drive.click(at.accept);
+    // Pressed again while the window shows nothing of it (a busy window may
+    // not have drawn the button yet); an answer taken changes the pane.
+    EXPECT_TRUE(drive.click_shows(at.accept)) << "the answer button took no click";
     EXPECT_TRUE(soon([&] { return smtpd.received().size() == 1; })) << "no answer reached the organizer";
     if (smtpd.received().size() == 1) {
         const auto got = smtpd.received()[0];

@@ -164,6 +164,9 @@ public:
 
     void open(gui::Entity<account::Account> account, std::string id, Cx& cx);
     void clear(Cx& cx);
+    // Drops what the shown message brought (body, pictures, invitation,
+    // answer, notices), keeping which message was asked for last.
+    void drop_shown();
     // The id of the message the pane was asked to show, if any.
     const std::optional<std::string>& shown() const { return message_id; }
     // Makes `html` and `held_back` again from the shown message (after the
