@@ -1,6 +1,6 @@
 """An SMTP server for tests on loopback, on aiosmtpd.
 
-    smtpd.py OUT_DIR CERT KEY TLS_PORT STARTTLS_PORT PLAIN_PORT
+    smtpd.py OUT_DIR CERT KEY
 
 Three listeners: implicit TLS, STARTTLS required, and plain. All want a
 sign-in (PLAIN or LOGIN) as "jana" with the password "heslo" (535 else,
@@ -13,9 +13,11 @@ then "554 ..." answers the first attempt with the one and every later one
 with the other); every attempt for such a recipient is logged to
 "answer.log" beside it. Each accepted message is written to OUT_DIR as NNN.eml,
 its envelope beside it as NNN.env (the sender, then one recipient a line).
-Prints "ready" once every listener answers, then serves until killed.
+Prints "ready TLS_PORT STARTTLS_PORT PLAIN_PORT" once every listener
+answers, then serves until killed.
 """
 import os
+import socket
 import ssl
 import sys
 import time
@@ -23,7 +25,7 @@ import time
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
 
-out, cert, key, tls_port, starttls_port, plain_port = sys.argv[1:7]
+out, cert, key = sys.argv[1:4]
 
 
 def switched(address):
@@ -78,6 +80,20 @@ def authenticator(server, session, envelope, mechanism, auth_data):
     return AuthResult(success=ok, handled=False)
 
 
+class BoundController(Controller):
+    """Serves on a socket bound before: the system picks its port, so no
+    other server on the machine can take the port between its choice and
+    the bind, as it could when the caller picked a free one for us."""
+
+    def __init__(self, *args, **kwargs):
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.sock.bind(("127.0.0.1", 0))
+        super().__init__(*args, hostname="127.0.0.1", port=self.sock.getsockname()[1], **kwargs)
+
+    def _create_server(self):
+        return self.loop.create_server(self._factory_invoker, sock=self.sock, ssl=self.ssl_context)
+
+
 context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
 context.load_cert_chain(cert, key)
 # A loaded machine (the whole suite at once) can take longer than the
@@ -85,14 +101,12 @@ context.load_cert_chain(cert, key)
 # "ready" with no limit of its own, so the listeners may take their time.
 common = dict(authenticator=authenticator, auth_required=True, ready_timeout=60)
 servers = [
-    Controller(Handler(), hostname="127.0.0.1", port=int(tls_port), ssl_context=context,
-               server_hostname="localhost", auth_require_tls=False, **common),
-    Controller(Handler(), hostname="127.0.0.1", port=int(starttls_port), tls_context=context,
-               require_starttls=True, **common),
-    Controller(Handler(), hostname="127.0.0.1", port=int(plain_port), auth_require_tls=False, **common),
+    BoundController(Handler(), ssl_context=context, server_hostname="localhost", auth_require_tls=False, **common),
+    BoundController(Handler(), tls_context=context, require_starttls=True, **common),
+    BoundController(Handler(), auth_require_tls=False, **common),
 ]
 for s in servers:
     s.start()
-print("ready", flush=True)
+print("ready", *(s.port for s in servers), flush=True)
 while True:
     time.sleep(3600)

@@ -37,45 +37,56 @@ bool udp_taken(std::uint16_t port) {
 } // namespace
 
 Dnsmasq::Dnsmasq(std::vector<std::string> records, std::uint16_t port) {
-    port_ = port ? port : free_port();
     const auto log = dir_.path() / "log";
-    std::vector<std::string> args = {"/usr/sbin/dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null",
-                                     "--no-resolv", "--no-hosts", "--listen-address=127.0.0.1",
-                                     "--bind-interfaces", "--port=" + std::to_string(port_),
-                                     "--pid-file=" + (dir_.path() / "pid").string(),
-                                     "--log-facility=" + log.string()};
-    if (::geteuid() == 0)
-        args.push_back("--user=root"); // else it changes to a user that cannot write its files here
-    for (auto& r : records)
-        args.push_back(std::move(r));
-    const pid_t test = ::getpid();
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        test_peer::end_with_parent(test, SIGTERM);
-        detail::exec_args(args);
-    }
-    if (pid < 0) {
-        why_ = "cannot start dnsmasq";
-        return;
-    }
-    // At once on an idle machine; a loaded one may take its time.
+    // A port picked free here is bound by dnsmasq a moment later, and on a
+    // busy machine another test's server can take it meanwhile: such a
+    // start is tried again on a new port. A port the caller names is its own.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (std::chrono::steady_clock::now() < until) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
-            std::ostringstream said;
-            said << std::ifstream(log).rdbuf();
-            why_ = "dnsmasq ended (is dnsmasq-base there?): " + said.str();
+    std::string ended;
+    for (int attempt = 1; attempt <= (port ? 1 : 3); ++attempt) {
+        port_ = port ? port : free_port();
+        std::vector<std::string> args = {"/usr/sbin/dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null",
+                                         "--no-resolv", "--no-hosts", "--listen-address=127.0.0.1",
+                                         "--bind-interfaces", "--port=" + std::to_string(port_),
+                                         "--pid-file=" + (dir_.path() / "pid").string(),
+                                         "--log-facility=" + log.string()};
+        if (::geteuid() == 0)
+            args.push_back("--user=root"); // else it changes to a user that cannot write its files here
+        args.insert(args.end(), records.begin(), records.end());
+        const pid_t test = ::getpid();
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            test_peer::end_with_parent(test, SIGTERM);
+            detail::exec_args(args);
+        }
+        if (pid < 0) {
+            why_ = "cannot start dnsmasq";
             return;
         }
-        if (udp_taken(port_)) {
-            pid_ = pid;
+        // At once on an idle machine; a loaded one may take its time.
+        bool gone = false;
+        while (!gone && std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                std::ostringstream said;
+                said << std::ifstream(log).rdbuf();
+                ended += "; attempt " + std::to_string(attempt) + " (" + detail::ended_how(status) + "): " + said.str();
+                gone = true;
+            } else if (udp_taken(port_)) {
+                pid_ = pid;
+                return;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        if (!gone) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+            why_ = "dnsmasq did not start listening" + ended;
             return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
-    why_ = "dnsmasq did not start listening";
+    why_ = "dnsmasq ended (is dnsmasq-base there?)" + ended;
 }
 
 Dnsmasq::~Dnsmasq() {

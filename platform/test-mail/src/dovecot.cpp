@@ -16,6 +16,8 @@
 #include <sstream>
 #include <thread>
 
+#include "exec.hpp"
+
 namespace test_mail {
 
 std::uint16_t free_port() {
@@ -77,9 +79,6 @@ Dovecot::Dovecot(const test_peer::TestCa& ca, Options options) {
     gid_t mail_gid = root ? 65534 : ::getegid();
     if (root && ::chown((d / "mail").c_str(), mail_uid, mail_gid) != 0)
         why_ = "cannot hand the mail folder over";
-    tls_port_ = free_port();
-    starttls_port_ = free_port();
-    plain_port_ = free_port();
     std::string login_user = root ? "dovenull" : user_name();
     std::string internal_user = root ? "dovecot" : user_name();
     std::string conf;
@@ -104,47 +103,66 @@ Dovecot::Dovecot(const test_peer::TestCa& ca, Options options) {
             "  mailbox Junk {\n    auto = create\n  }\n}\n";
     if (!options.capabilities.empty())
         conf += "protocol imap {\n  imap_capability = " + options.capabilities + "\n}\n";
-    conf += "service imap-login {\n"
-            "  inet_listener imap {\n    address = 127.0.0.1\n    port = " + std::to_string(starttls_port_) + "\n  }\n"
-            "  inet_listener imaps {\n    address = 127.0.0.1\n    port = " + std::to_string(tls_port_) +
-            "\n    ssl = yes\n  }\n"
-            "  inet_listener plain {\n    address = 127.0.0.1\n    port = " + std::to_string(plain_port_) + "\n  }\n"
-            "  chroot =\n}\n";
     // Repeated failures from one address would otherwise wait longer each
     // time: the tests fail on purpose, so the penalty has no way in.
     conf += "service anvil {\n  chroot =\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n";
-    dir_.file("dovecot.conf", conf);
     if (!why_.empty())
         return;
 
-    std::string config = (d / "dovecot.conf").string();
-    const pid_t test = ::getpid();
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        test_peer::end_with_parent(test, SIGTERM); // its own processes end with it
-        ::execlp("dovecot", "dovecot", "-F", "-c", config.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    if (pid < 0) {
-        why_ = "cannot start dovecot";
-        return;
-    }
-    pid_ = pid;
-    // A second on an idle machine; a loaded one has needed far longer.
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (std::chrono::steady_clock::now() < until) {
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            why_ = "dovecot ended: " + test_peer::read_file(d / "dovecot.log");
+    // Its ports are picked free and then given to Dovecot, which binds them
+    // a moment later: on a busy machine another test's server can take one
+    // meanwhile, and this one ends at once. Such a start is tried again on
+    // new ports; one that fails each time says how every attempt ended.
+    const std::string config = (d / "dovecot.conf").string();
+    const std::string errors = (d / "stderr").string();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    std::string ended;
+    for (int attempt = 1; attempt <= 3 && pid_ < 0; ++attempt) {
+        tls_port_ = free_port();
+        starttls_port_ = free_port();
+        plain_port_ = free_port();
+        std::string listeners;
+        listeners += "service imap-login {\n"
+                     "  inet_listener imap {\n    address = 127.0.0.1\n    port = " + std::to_string(starttls_port_) + "\n  }\n"
+                     "  inet_listener imaps {\n    address = 127.0.0.1\n    port = " + std::to_string(tls_port_) +
+                     "\n    ssl = yes\n  }\n"
+                     "  inet_listener plain {\n    address = 127.0.0.1\n    port = " + std::to_string(plain_port_) + "\n  }\n"
+                     "  chroot =\n}\n";
+        dir_.file("dovecot.conf", conf + listeners);
+        std::filesystem::remove(d / "dovecot.log");
+        const pid_t test = ::getpid();
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            test_peer::end_with_parent(test, SIGTERM); // its own processes end with it
+            detail::stderr_to(errors.c_str());
+            ::execlp("dovecot", "dovecot", "-F", "-c", config.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        if (pid < 0) {
+            why_ = "cannot start dovecot";
             return;
         }
-        if (answers(tls_port_) && answers(starttls_port_) && answers(plain_port_))
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        pid_ = pid;
+        // A second on an idle machine; a loaded one has needed far longer.
+        while (std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                ended += "; attempt " + std::to_string(attempt) + ": dovecot ended (" + detail::ended_how(status) +
+                         "): " + test_peer::read_file(d / "dovecot.log") + test_peer::read_file(errors);
+                break;
+            }
+            if (answers(tls_port_) && answers(starttls_port_) && answers(plain_port_))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (pid_ > 0 && std::chrono::steady_clock::now() >= until) {
+            why_ = "dovecot did not listen: " + test_peer::read_file(d / "dovecot.log") + ended;
+            return;
+        }
     }
-    if (std::chrono::steady_clock::now() >= until) {
-        why_ = "dovecot did not listen: " + test_peer::read_file(d / "dovecot.log");
+    if (pid_ < 0) {
+        why_ = "dovecot did not start" + ended;
         return;
     }
     // Listening, it may still refuse a sign-in for a while on a loaded

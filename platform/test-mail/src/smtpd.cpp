@@ -25,21 +25,22 @@ Smtpd::Smtpd(const test_peer::TestCa& ca) {
     auto cert = dir_.file("cert.pem", identity.cert_pem);
     auto key = dir_.file("key.pem", identity.key_pem);
     std::filesystem::create_directories(dir_.path() / "out");
-    tls_port_ = free_port();
-    starttls_port_ = free_port();
-    plain_port_ = free_port();
+    // The script binds its listeners where the system puts them and says
+    // which ports they got: ports picked free here could be taken by
+    // another test's server before the script bound them.
     int pipe_fds[2];
     if (::pipe(pipe_fds) != 0) {
         why_ = "no pipe";
         return;
     }
+    const std::string errors = (dir_.path() / "stderr").string();
     std::vector<std::string> args = {"/usr/bin/python3", script, (dir_.path() / "out").string(), cert.string(),
-                                     key.string(), std::to_string(tls_port_), std::to_string(starttls_port_),
-                                     std::to_string(plain_port_)};
+                                     key.string()};
     const pid_t test = ::getpid();
     pid_t pid = ::fork();
     if (pid == 0) {
         test_peer::end_with_parent(test, SIGTERM);
+        detail::stderr_to(errors.c_str());
         ::dup2(pipe_fds[1], 1);
         ::close(pipe_fds[0]);
         ::close(pipe_fds[1]);
@@ -57,12 +58,22 @@ Smtpd::Smtpd(const test_peer::TestCa& ca) {
     while (::read(pipe_fds[0], &c, 1) == 1 && c != '\n')
         said += c;
     ::close(pipe_fds[0]);
-    if (said != "ready") {
-        why_ = "the SMTP server did not start (is python3-aiosmtpd there?)";
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+    std::istringstream words(said);
+    std::string ready;
+    unsigned tls = 0, starttls = 0, plain = 0;
+    if (words >> ready >> tls >> starttls >> plain && ready == "ready" && tls && starttls && plain &&
+        tls < 65536 && starttls < 65536 && plain < 65536) {
+        tls_port_ = static_cast<std::uint16_t>(tls);
+        starttls_port_ = static_cast<std::uint16_t>(starttls);
+        plain_port_ = static_cast<std::uint16_t>(plain);
+        return;
     }
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    why_ = "the SMTP server did not start (is python3-aiosmtpd there?): " + detail::ended_how(status) + ", " +
+           test_peer::read_file(errors);
 }
 
 Smtpd::~Smtpd() {
