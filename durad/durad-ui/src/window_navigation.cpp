@@ -80,10 +80,12 @@ void MailWindow::open_selected(Cx& cx) {
     auto current = current_message(cx.app);
     if (!current)
         return;
-    // The message the pane holds, not the one last asked for: a row whose
-    // load failed is asked for again.
-    const auto& shown = reading.read(cx.app).message;
-    if (shown && shown->summary.id == current->message_id)
+    // Nothing to do only while the pane holds this message and asks for no
+    // other: a row whose load failed is asked for again, and so is one the
+    // pane still shows while the load of another row runs (back to it
+    // quickly, that other load would land under this row's selection).
+    const reading::ReadingPane& pane = reading.read(cx.app);
+    if (pane.message && pane.message->summary.id == current->message_id && pane.message_id == current->message_id)
         return;
     reading.update(cx.app, [&](reading::ReadingPane& p, PaneCx& pc) {
         p.open(current->account, current->message_id, pc);

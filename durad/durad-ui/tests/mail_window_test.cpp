@@ -195,8 +195,9 @@ TEST(MailWindowSelection, StepsOpenRowsAndDroppingMovesOn) {
     EXPECT_EQ(pane(), "m3") << "the steps stop at the last row";
     EXPECT_EQ(win.list.read(m.app()).selected, 2u);
 
-    // The row whose message the pane holds is not opened again; one whose
-    // load failed (the pane still holds the message before it) is.
+    // The row whose message the pane holds and last asked for is not
+    // opened again; one whose load failed (the pane still holds the message
+    // before it) is.
     const auto generation = [&] { return win.reading.read(m.app()).generation; };
     const auto holding = [&](const char* id) {
         win.reading.update(m.app(), [id](ReadingPane& p, gui::Context<ReadingPane>&) {
@@ -208,6 +209,13 @@ TEST(MailWindowSelection, StepsOpenRowsAndDroppingMovesOn) {
     auto before = generation();
     update(m, w, [](MailWindow& mw, MailWindow::Cx& cx) { mw.open_selected(cx); });
     EXPECT_EQ(generation(), before) << "kept, not reloaded";
+    // Still shown while the load of another row runs: back on it, the row
+    // is asked for again, or that other load would land under its selection.
+    win.reading.update(m.app(), [](ReadingPane& p, gui::Context<ReadingPane>&) { p.message_id = "m2"; });
+    before = generation();
+    update(m, w, [](MailWindow& mw, MailWindow::Cx& cx) { mw.open_selected(cx); });
+    EXPECT_GT(generation(), before) << "the other row's load would have shown";
+    EXPECT_EQ(pane(), "m3");
     holding("m2");
     before = generation();
     update(m, w, [](MailWindow& mw, MailWindow::Cx& cx) { mw.open_selected(cx); });
