@@ -8,9 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
 #include "exec.hpp"
 #include "test_peer/support.hpp"
@@ -63,28 +60,19 @@ Dnsmasq::Dnsmasq(std::vector<std::string> records, std::uint16_t port) {
             why_ = "cannot start dnsmasq";
             return;
         }
-        // At once on an idle machine; a loaded one may take its time.
-        bool gone = false;
-        while (!gone && std::chrono::steady_clock::now() < until) {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                std::ostringstream said;
-                said << std::ifstream(log).rdbuf();
-                ended += "; attempt " + std::to_string(attempt) + " (" + detail::ended_how(status) + "): " + said.str();
-                gone = true;
-            } else if (udp_taken(port_)) {
-                pid_ = pid;
-                return;
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
+        const detail::Start start = detail::await_start(pid, [&] { return udp_taken(port_); }, until);
+        if (start.kind == detail::Start::Kind::Ready) {
+            pid_ = pid;
+            return;
         }
-        if (!gone) {
+        if (start.kind == detail::Start::Kind::Late) {
             ::kill(pid, SIGTERM);
             ::waitpid(pid, nullptr, 0);
             why_ = "dnsmasq did not start listening" + ended;
             return;
         }
+        ended += "; attempt " + std::to_string(attempt) + " (" + detail::ended_how(start.status) +
+                 "): " + test_peer::read_file(log);
     }
     why_ = "dnsmasq ended (is dnsmasq-base there?)" + ended;
 }

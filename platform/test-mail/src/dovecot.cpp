@@ -142,21 +142,16 @@ Dovecot::Dovecot(const test_peer::TestCa& ca, Options options) {
             why_ = "cannot start dovecot";
             return;
         }
-        pid_ = pid;
         // A second on an idle machine; a loaded one has needed far longer.
-        while (std::chrono::steady_clock::now() < until) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                ended += "; attempt " + std::to_string(attempt) + ": dovecot ended (" + detail::ended_how(status) +
-                         "): " + test_peer::read_file(d / "dovecot.log") + test_peer::read_file(errors);
-                break;
-            }
-            if (answers(tls_port_) && answers(starttls_port_) && answers(plain_port_))
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const detail::Start start = detail::await_start(
+            pid, [&] { return answers(tls_port_) && answers(starttls_port_) && answers(plain_port_); }, until);
+        if (start.kind == detail::Start::Kind::Ended) {
+            ended += "; attempt " + std::to_string(attempt) + ": dovecot ended (" + detail::ended_how(start.status) +
+                     "): " + test_peer::read_file(d / "dovecot.log") + test_peer::read_file(errors);
+            continue;
         }
-        if (pid_ > 0 && std::chrono::steady_clock::now() >= until) {
+        pid_ = pid; // the destructor ends it, also one that did not listen
+        if (start.kind == detail::Start::Kind::Late) {
             why_ = "dovecot did not listen: " + test_peer::read_file(d / "dovecot.log") + ended;
             return;
         }
