@@ -292,7 +292,7 @@ TEST(CalendarRows, PressingOutTimeOnTheGridAndMarkingTheDetailsColumn) {
     // The release opens the planner on the half hours it covers.
     sheet.mouse_up({50, 690});
     EXPECT_FALSE(sel().on);
-    const auto zone = sevo_app::ui::meeting::zone_of(o.s());
+    const auto zone = o.s().local.zone();
     ASSERT_TRUE(o.s().nav.overlay);
     EXPECT_EQ(o.s().nav.overlay->kind, sevo_app::ui::OverlayKind::NewMeeting);
     EXPECT_EQ(o.s().forms.plan_span,

@@ -105,9 +105,9 @@ TEST(CalendarToolbar, TitlesAndStepsByTheView) {
     };
     EXPECT_EQ(p.w->text("cal-title"), "leden 2026");
     EXPECT_EQ(step("cal-next"), "únor 2026");
-    EXPECT_EQ(when::local(meeting::zone_of(p.s()), p.s().local.calendar_time).day, 28);
+    EXPECT_EQ(when::local(p.s().local.zone(), p.s().local.calendar_time).day, 28);
     EXPECT_EQ(step("cal-next"), "březen 2026");
-    EXPECT_EQ(when::local(meeting::zone_of(p.s()), p.s().local.calendar_time).day, 28);
+    EXPECT_EQ(when::local(p.s().local.zone(), p.s().local.calendar_time).day, 28);
     // The week of the spring change: back exactly seven local dates.
     p.edit([](Sevo& s, auto&) {
         s.local.calendar_view = CalendarView::Week;
@@ -286,7 +286,7 @@ TEST(CalendarSelection, ASpanBecomesThePlannersTimeOnTheDayItWasMade) {
         ZoneAndClock zone(c.tz, nullptr);
         Offline o;
         const std::int64_t noon = zoneinfo_instant(c.tz, c.y, c.mo, c.d, 12, 0);
-        const std::int64_t day = meeting::day_number(meeting::zone_of(o.s()), noon);
+        const std::int64_t day = meeting::day_number(o.s().local.zone(), noon);
         o.edit([&](Sevo& s, auto&) {
             s.view_state.grid_selection = {true, day, c.anchor, c.current};
             meeting::finish_slot_selection(s, day + 1); // another day's column: nothing
@@ -299,7 +299,7 @@ TEST(CalendarSelection, ASpanBecomesThePlannersTimeOnTheDayItWasMade) {
         EXPECT_EQ(planned->first, zoneinfo_instant(c.tz, c.y, c.mo, c.d, c.from_h, c.from_m))
             << c.tz << " " << c.d << "." << c.mo << " " << c.anchor;
         const bool next = c.to_h == 0 && c.to_m == 0;
-        EXPECT_EQ(planned->second, next ? meeting::day_minute(meeting::zone_of(o.s()), day + 1, 0)
+        EXPECT_EQ(planned->second, next ? meeting::day_minute(o.s().local.zone(), day + 1, 0)
                                         : zoneinfo_instant(c.tz, c.y, c.mo, c.d, c.to_h, c.to_m))
             << c.tz << " " << c.d << "." << c.mo << " " << c.current;
     }
@@ -482,7 +482,7 @@ TEST(CalendarDays, TheGridShowsTheDaysOfItsView) {
         const auto days = meeting::grid_days(o.s());
         std::vector<int> dates;
         for (std::int64_t d : days) {
-            const auto l = sevo_app::when::local(meeting::zone_of(o.s()), d);
+            const auto l = sevo_app::when::local(o.s().local.zone(), d);
             EXPECT_EQ(l.hour * 60 + l.minute, 0) << c.name << ": a local midnight";
             dates.push_back(l.day);
         }
@@ -509,7 +509,7 @@ TEST(CalendarWeek, TheDropPreviewIsAsLongAsTheDraggedMeeting) {
     p.edit([](Sevo& s, auto&) { s.local.time_scale = 30; }); // a pixel a minute
     p.agenda({entry(1, monday + 9 * 3600, monday + 10 * 3600 + 30 * 60),
               entry(2, monday + 13 * 3600, monday + 13 * 3600 + 20 * 60)});
-    const std::int64_t day = meeting::day_number(meeting::zone_of(p.s()), monday);
+    const std::int64_t day = meeting::day_number(p.s().local.zone(), monday);
     struct Case {
         std::optional<std::int64_t> meeting;
         float minutes;

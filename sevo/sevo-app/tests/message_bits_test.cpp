@@ -6,6 +6,9 @@
 #include "main_window_harness.hpp"
 
 #include "test_peer/rows.hpp"
+#include "test_peer/support.hpp"
+
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -40,11 +43,26 @@ TEST(MessageBits, NamesListShowsSixThenCountsTheRest) {
     EXPECT_EQ(sui::names_text(people(8)), "P1, P2, P3, P4, P5 a 3 další");
 }
 
-TEST(MessageBits, MeetingTimesInTheEntitysZone) {
+// The system's zone for one test; the offset read at start stays winter's.
+// The members go in reverse: TZ is put back before the last tzset.
+struct TzSetAtEnd {
+    ~TzSetAtEnd() { tzset(); }
+};
+struct InPrague {
+    TzSetAtEnd at_end;
+    test_peer::EnvGuard env{{"TZ", std::string("Europe/Prague")}};
+    InPrague() { tzset(); }
+};
+
+TEST(MessageBits, MeetingTimesFollowTheSystemsRules) {
+    const InPrague prague;
     Main m;
     m.edit([](sui::Sevo& s) { s.local.utc_offset = sevo_app::when::Offset::of(3600); });
     // Wednesday 5 March 2025, 00:00 at UTC+1.
     const std::int64_t wed = 1741129200, h = 3600;
+    // Tuesday 1 July 2025, 9:00 in summer time (UTC+2), and Sunday 30 March
+    // 2025, 1:00 in winter time, an hour before the clocks go forward.
+    const std::int64_t july = 1751353200, change = 1743292800;
     struct Case {
         std::int64_t start, end;
         bool all_day;
@@ -52,6 +70,8 @@ TEST(MessageBits, MeetingTimesInTheEntitysZone) {
     };
     const Case cases[] = {
         {wed + 9 * h, wed + 10 * h + 1800, false, "st 5. 3. 2025, 9:00–10:30"},
+        {july, july + h, false, "út 1. 7. 2025, 9:00–10:00"},
+        {change, change + 2 * h, false, "ne 30. 3. 2025, 1:00–4:00"},
         {wed + 9 * h + 300, wed + 10 * h, false, "st 5. 3. 2025, 9:05–10:00"},
         {wed + 23 * h + 1800, wed + 24 * h + 1800, false, "st 5. 3. 2025, 23:30–0:30"},
         {wed, wed + 24 * h, true, "st 5. 3. 2025, celý den"},

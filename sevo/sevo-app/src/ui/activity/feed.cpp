@@ -222,7 +222,7 @@ gui::AnyElement render_activity(Sevo& sv, gui::Window& window, gui::Context<Sevo
     const auto& items = sv.loaded.activity.items;
     if (items.empty())
         body.child(nit::empty_state("Nic nového", Icon::BellAlias, 54));
-    const when::Zone zone{true, sv.local.utc_offset};
+    const when::Zone zone = sv.local.zone();
     // Of a long feed only the entries near the view are built.
     auto rows = gui::div()
                     .id("activity-body")

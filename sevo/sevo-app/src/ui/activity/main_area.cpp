@@ -86,7 +86,7 @@ gui::AnyElement peek_pane(Sevo& sv, gui::Context<Sevo>& cx) {
                       .child(std::move(title))
                       .child(std::move(open));
 
-    const when::Zone zone = chat::log_zone(sv);
+    const when::Zone zone = sv.local.zone();
     const chat::EmojiMap emoji = chat::custom_emoji(sv, conv.domain);
     auto list = gui::div()
                     .id("activity-peek")

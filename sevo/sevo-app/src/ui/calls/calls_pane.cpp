@@ -190,7 +190,7 @@ gui::AnyElement render_calls(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
     auto body = gui::div().id("calls-body").flex_col().flex_1().min_h(gui::px(0)).overflow_y_scroll();
     if (sv.loaded.calls_list.empty())
         body.child(nit::empty_state("Žádné hovory", Icon::Phone, 50));
-    const when::Zone zone{true, sv.local.utc_offset};
+    const when::Zone zone = sv.local.zone();
     auto rows = gui::div().flex_col();
     for (const net::CallRecord& r : sv.loaded.calls_list)
         rows.child(call_row(sv, r, zone, main));

@@ -19,10 +19,6 @@ using views::Icon;
 
 namespace {
 
-when::Zone zone_of(const Sevo& sv) {
-    return when::Zone{true, sv.local.utc_offset};
-}
-
 gui::Div list_frame(const char* id) {
     return gui::div()
         .id(id)
@@ -71,7 +67,7 @@ gui::AnyElement space_list(const char* id, const std::unordered_map<std::int64_t
 
 gui::AnyElement render_pinned_list(const Sevo& sv, std::int64_t space, gui::Context<Sevo>& cx) {
     const gui::WeakEntity<Sevo> main = cx.weak_entity();
-    const when::Zone zone = zone_of(sv);
+    const when::Zone zone = sv.local.zone();
     return space_list("pins-page", sv.loaded.pinned, space, "Nic připnutého", Icon::Pin,
                       [&](const net::Pinned& p) {
         Item row = row_frame(gui::ElementId("pin", p.message));
@@ -107,7 +103,7 @@ gui::AnyElement render_pinned_list(const Sevo& sv, std::int64_t space, gui::Cont
 
 gui::AnyElement render_file_list(const Sevo& sv, std::int64_t space, gui::Context<Sevo>& cx) {
     const gui::WeakEntity<Sevo> main = cx.weak_entity();
-    const when::Zone zone = zone_of(sv);
+    const when::Zone zone = sv.local.zone();
     return space_list("files-page", sv.loaded.space_files, space, "Žádné soubory", Icon::File,
                       [&](const net::Filed& f) {
         Item row = row_frame(gui::ElementId("filed", f.file));

@@ -112,7 +112,7 @@ bool call_joinable(const net::CallTile& call) {
 gui::AnyElement call_card(const Sevo& sv, const net::CallTile& call, gui::Context<Sevo>& cx) {
     const CallLook look = call_look(call);
     const Icon icon = net::call_kind(call.kind) == net::CallKind::Audio ? Icon::Phone : Icon::Video;
-    const std::string subtitle = call_subtitle(call, view_zone(sv));
+    const std::string subtitle = call_subtitle(call, sv.local.zone());
     const bool join = call_joinable(call);
     if (sv.local.compact && !join)
         return gui::div()
@@ -196,7 +196,7 @@ gui::AnyElement meeting_card(const Sevo& sv, const net::Msg& m, const net::Meeti
         white_card(16)
             .max_w(s(460))
             .child(card_header(Icon::Calendar, meeting.cancelled ? kMuted : kGreen, meeting.title))
-            .child(line(ui::meeting_time_text(view_zone(sv), meeting.start, meeting.end,
+            .child(line(ui::meeting_time_text(sv.local.zone(), meeting.start, meeting.end,
                                                  meeting.all_day),
                         12, kMuted));
     if (!meeting.mine)

@@ -288,7 +288,7 @@ gui::AnyElement render_entry(const Sevo& sv, const net::Msg& m, const EntryFacts
     float clear = 0;
     if (!own_layout && !f.grouped) {
         gui::TextSystem& system = cx.app.text_system();
-        const when::Zone zone = log_zone(sv);
+        const when::Zone zone = sv.local.zone();
         clear = line_width(system,
                            f.i == 0 ? when::date_time_text(zone, m.at) : when::time_text(zone, m.at),
                            s(12), 400);

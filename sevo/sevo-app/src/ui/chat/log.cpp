@@ -53,13 +53,9 @@ constexpr std::size_t kWindowedFrom = 60;
 
 } // namespace
 
-when::Zone log_zone(const Sevo& sv) {
-    return when::Zone{true, sv.local.utc_offset};
-}
-
 gui::AnyElement message_time(std::size_t index, const Sevo& sv, const net::Msg& m,
                              bool always_visible) {
-    const when::Zone zone = log_zone(sv);
+    const when::Zone zone = sv.local.zone();
     auto label = gui::div()
                      .flex_none()
                      .whitespace_nowrap()
@@ -124,7 +120,7 @@ gui::AnyElement day_divider(const Sevo& sv, std::int64_t at) {
                    .flex_none()
                    .text_size(s(12))
                    .text_color(rail::contrast_or(0x616061, 0xD8D8D8))
-                   .child(gui::AnyElement(when::date_text(log_zone(sv), at))))
+                   .child(gui::AnyElement(when::date_text(sv.local.zone(), at))))
         .child(rule());
 }
 
@@ -184,7 +180,7 @@ gui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
         }
     const auto domain = space_domain(sv, chat.space);
     const EmojiMap emoji = domain ? custom_emoji(sv, *domain) : EmojiMap{};
-    const when::Zone zone = log_zone(sv);
+    const when::Zone zone = sv.local.zone();
     const float viewport = window.viewport_size().width;
 
     for (std::size_t i = first; i < end; ++i) {

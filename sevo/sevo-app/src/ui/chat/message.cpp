@@ -21,10 +21,6 @@ namespace sevo_app::ui::chat {
 using style::c;
 using style::s;
 
-when::Zone view_zone(const Sevo& sv) {
-    return when::Zone{false, sv.local.utc_offset};
-}
-
 namespace {
 
 bool carries_card(const net::Msg& m) {

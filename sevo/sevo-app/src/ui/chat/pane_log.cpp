@@ -38,7 +38,7 @@ gui::AnyElement pane_day(const Sevo& sv, std::int64_t at, bool rules) {
                       .flex_none()
                       .text_size(s(12))
                       .text_color(contrast_or(0x616061, 0xD8D8D8))
-                      .child(gui::AnyElement(when::date_text(log_zone(sv), at))));
+                      .child(gui::AnyElement(when::date_text(sv.local.zone(), at))));
     if (rules)
         row.add_child(pane_rule(rule));
     return row;
@@ -156,7 +156,7 @@ gui::AnyElement pane_row(const Sevo& sv, const net::Msg& m, const RowFacts& f,
                              .flex_none()
                              .text_size(s(12))
                              .text_color(contrast_or(0x616061, 0xD8D8D8))
-                             .child(gui::AnyElement(when::time_text(log_zone(sv), m.at))));
+                             .child(gui::AnyElement(when::time_text(sv.local.zone(), m.at))));
         content.add_child(std::move(header));
     }
     content.add_child(render_message(sv, m, emoji, true, cx));
@@ -245,7 +245,7 @@ gui::AnyElement render_pane_log(const Sevo& sv, const net::Conversation& conv,
     add_spacer(log, memo, built.span.above);
 
     const EmojiMap emoji = custom_emoji(sv, conv.domain);
-    const when::Zone zone = log_zone(sv);
+    const when::Zone zone = sv.local.zone();
     for (std::size_t i = first; i < end; ++i) {
         const net::Msg& m = messages[i];
         const net::Msg* previous = i > 0 ? &messages[i - 1] : nullptr;

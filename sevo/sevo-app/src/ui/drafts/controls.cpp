@@ -151,7 +151,7 @@ void mute_everyone(Sevo& s, gui::App& app) {
 }
 
 void open_booking(Sevo& s) {
-    const when::Local day = when::local({true, s.local.utc_offset}, s.local.calendar_time);
+    const when::Local day = when::local(s.local.zone(), s.local.calendar_time);
     char text[16];
     std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(day.year), unsigned(day.month),
                   unsigned(day.day));

@@ -13,7 +13,7 @@ namespace sevo_app::ui::files {
 namespace {
 
 when::Local local_of(const Sevo& s, std::int64_t t) {
-    return when::local(when::Zone{true, s.local.utc_offset}, t);
+    return when::local(s.local.zone(), t);
 }
 
 } // namespace

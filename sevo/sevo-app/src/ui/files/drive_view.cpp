@@ -25,10 +25,9 @@ namespace {
 
 constexpr std::uint32_t kMuted = 0x616061, kAlert = 0xA44B35;
 
-when::Zone zone_of(const Sevo& sv) { return when::Zone{true, sv.local.utc_offset}; }
 
 std::string ago(const Sevo& sv, const std::optional<std::int64_t>& t) {
-    return t ? when::ago(zone_of(sv), *t) : std::string();
+    return t ? when::ago(sv.local.zone(), *t) : std::string();
 }
 
 gui::AnyElement text_of(std::string t) { return gui::AnyElement(gui::text(std::move(t))); }

@@ -29,7 +29,7 @@ gui::AnyElement recent_body(Sevo& sv, gui::Context<Sevo>& cx) {
     std::vector<gui::AnyElement> rows;
     if (sv.loaded.drive_home) {
         const auto& recent = sv.loaded.drive_home->recent;
-        const when::Zone zone{true, sv.local.utc_offset};
+        const when::Zone zone = sv.local.zone();
         for (std::size_t i = 0; i < recent.size(); ++i) {
             const net::Recent& r = recent[i];
             const auto n = std::int64_t(i);

@@ -118,7 +118,7 @@ gui::AnyElement filter_button(bool places, std::string label, bool set,
 
 gui::AnyElement paper_row(const Sevo& sv, const net::Filed& f, const gui::WeakEntity<Sevo>& weak) {
     const bool picture = file_kind(f.name, f.mime) == 0;
-    const when::Zone zone{true, sv.local.utc_offset};
+    const when::Zone zone = sv.local.zone();
     Item open = style::clickable_b(gui::ElementId("paper-open", f.file));
     open.pointing();
     open.child(gui::AnyElement(gui::text(f.name)));

@@ -32,7 +32,7 @@ std::string link_line(const Sevo& sv, const net::DriveLink& link) {
     if (!link.expires) {
         line += ", bez omezení";
     } else {
-        const auto l = when::local(when::Zone{true, sv.local.utc_offset}, *link.expires);
+        const auto l = when::local(sv.local.zone(), *link.expires);
         line += ", do " + std::to_string(l.day) + ". " + std::to_string(l.month) + ".";
     }
     if (link.password)

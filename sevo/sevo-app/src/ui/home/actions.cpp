@@ -198,7 +198,7 @@ void set_status_note(Sevo& s, std::string note, std::optional<std::int64_t> unti
 
 void save_status_note(Sevo& s, std::int64_t now, gui::App& app) {
     set_status_note(s, std::string(core_clients::trim_space(s.field_text(FieldId::StatusNote, app))),
-                    note_end(s.home.note_expiry, now, meeting::zone_of(s)));
+                    note_end(s.home.note_expiry, now, s.local.zone()));
 }
 
 void clear_status_note(Sevo& s) {
@@ -233,7 +233,7 @@ void calendar_today(Sevo& s, std::int64_t now) {
     s.local.calendar_time = now;
     // From the day's true midnight, so that the clock's own time counts on
     // a day the offset changes.
-    const float minutes = float(now - when::to_timestamp(meeting::zone_of(s), now, 0)) / 60.0f;
+    const float minutes = float(now - when::to_timestamp(s.local.zone(), now, 0)) / 60.0f;
     const float scale = float(meeting::time_scale(s));
     const float zoom = float(style::scale);
     const float offset = zoom * std::max(minutes * (30.0f / scale) - 120.0f, 0.0f) / -100.0f;
@@ -262,7 +262,7 @@ void move_entry_by(Sevo& s, std::int64_t entry, std::int64_t start, std::int64_t
 }
 
 void move_entry_to_tomorrow(Sevo& s, std::int64_t entry, std::int64_t start) {
-    s.save_meeting(entry, when::same_time_days_on(meeting::zone_of(s), start, 1));
+    s.save_meeting(entry, when::same_time_days_on(s.local.zone(), start, 1));
 }
 
 void filter_calls(Sevo& s, std::optional<std::string> filter) {

@@ -232,7 +232,7 @@ gui::AnyElement render_side_body(Sevo& sv, gui::Window& window, gui::Context<Sev
         if (pane == PaneKind::Space)
             context.own_space = sv.nav.pane.id;
         context.compact = sv.local.compact;
-        context.zone = when::Zone{true, sv.local.utc_offset};
+        context.zone = sv.local.zone();
         context.main = main;
         // Only the rows in view are copied, when the list asks for them in
         // this frame's layout; the order is the list's for this render.

@@ -73,7 +73,7 @@ gui::AnyElement pin_row(const Sevo& sv, const net::Pinned& p, gui::WeakEntity<Se
             .text_size(s(12))
             .text_color(c(0x616061))
             .child(gui::AnyElement(p.author.name + ", " +
-                                   when::ago(when::Zone{true, sv.local.utc_offset}, p.at)))));
+                                   when::ago(sv.local.zone(), p.at)))));
     row.on_click(
         on_sevo(weak, [thread = p.thread, message = p.message](Sevo& s2, gui::Window&, auto&) {
             s2.open_thread_at(thread, message);

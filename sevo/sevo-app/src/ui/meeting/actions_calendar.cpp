@@ -18,7 +18,7 @@ void finish_slot_selection(Sevo& sv, std::int64_t day) {
     const std::int64_t from = std::clamp<std::int64_t>(low / 30 * 30, 0, 1410);
     const std::int64_t to = std::clamp<std::int64_t>(high / 30 * 30 + 30, 30, 1440);
     // The clock's minutes of that day, each with the offset in force then.
-    const when::Zone zone = zone_of(sv);
+    const when::Zone zone = sv.local.zone();
     open_meeting_editor(sv, std::nullopt, {}, day_minute(zone, day, from), day_minute(zone, day, to),
                         sv.app());
 }

@@ -165,7 +165,7 @@ gui::AnyElement render_agenda(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
             column.child(gui::AnyElement(section_label("Nic naplánovaného")));
         return gui::AnyElement(std::move(column));
     }
-    const when::Zone zone = zone_of(sv);
+    const when::Zone zone = sv.local.zone();
     // What the side list shows (as its last frame laid it out), a screen
     // more on each side; before any frame, a tall window's worth.
     const gui::ScrollHandle& scroll = sv.local.agenda_scroll;

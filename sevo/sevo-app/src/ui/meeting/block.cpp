@@ -58,7 +58,7 @@ std::string route_address(std::string_view place) {
 gui::AnyElement render_meeting_block(const Sevo& sv, const net::Meeting& m, float height,
                                      float width, gui::Context<Sevo>& cx) {
     const gui::WeakEntity<Sevo> weak = cx.weak_entity();
-    const when::Zone zone = zone_of(sv);
+    const when::Zone zone = sv.local.zone();
     const net::Occurrence* o = occurrence_of(sv, m.id);
     const std::string answer = !o || o->mine ? std::string("accepted") : o->answer;
     const bool declined = answer == "declined", tentative = answer == "tentative";

@@ -59,7 +59,7 @@ kit::Button booked_button(const char* id, const char* label) {
 
 std::vector<gui::AnyElement> render_booked(Sevo& sv, const net::Meeting& m, gui::Context<Sevo>& cx) {
     const auto weak = cx.weak_entity();
-    const when::Zone zone = zone_of(sv);
+    const when::Zone zone = sv.local.zone();
     std::vector<gui::AnyElement> out;
     out.push_back(gui::AnyElement(gui::div().text_size(s(20)).font_weight(600).child(gui::AnyElement(m.title))));
     out.push_back(gui::AnyElement(booked_text(when::date_text(zone, m.start) + ", " + clock_text(zone, m.start) +
@@ -141,7 +141,7 @@ std::vector<gui::AnyElement> render_booked(Sevo& sv, const net::Meeting& m, gui:
     buttons.child(gui::AnyElement(booked_button("cal-copy", "Kopie za týden").on_click(
         booked_click(weak, [m](Sevo& s2, gui::App&) {
             s2.queue(net::Request::BookSlot{
-                m.slug, when::timestamp_text(when::same_time_days_on(zone_of(s2), m.start, 7)), m.with,
+                m.slug, when::timestamp_text(when::same_time_days_on(s2.local.zone(), m.start, 7)), m.with,
                 m.email, ""});
         }))));
     out.push_back(gui::AnyElement(std::move(buttons)));

@@ -50,7 +50,7 @@ gui::AnyElement render_booking(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
     panel.child(gui::div().font_family(".SystemUIFont").font_weight(600).text_size(s(20)).child(
         gui::AnyElement(std::string("Nová schůzka"))));
     panel.child(gui::div().text_size(s(12)).text_color(c(0x616061)).child(
-        gui::AnyElement(when::date_text(zone_of(sv), sv.local.calendar_time))));
+        gui::AnyElement(when::date_text(sv.local.zone(), sv.local.calendar_time))));
     panel.child(booking_label("Druh"));
     const std::vector<net::Kind> none;
     const auto& kinds = sv.loaded.calendar_kinds ? sv.loaded.calendar_kinds->kinds : none;
@@ -91,7 +91,7 @@ gui::AnyElement render_booking(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
             kit::Button b = style::secondary_button_id(gui::ElementId("slot", std::int64_t(i)));
             b.overrides().font_weight = 400;
             b.refine([](gui::StyleEdit& e) { e.px_(s(8)); });
-            b.label(clock_text(zone_of(sv), slot_time(slots[i])));
+            b.label(clock_text(sv.local.zone(), slot_time(slots[i])));
             b.disabled(!complete);
             if (complete)
                 b.on_click(booking_click(weak, [slot = slots[i]](Sevo& s2, gui::App& a) {

@@ -161,7 +161,7 @@ std::vector<Lane> lay_out_lanes(const std::vector<net::Meeting>& meetings) {
 gui::AnyElement render_week_day(Sevo& sv, std::int64_t midnight, float column_width,
                                 gui::Context<Sevo>& cx) {
     const gui::WeakEntity<Sevo> weak = cx.weak_entity();
-    const when::Zone zone = zone_of(sv);
+    const when::Zone zone = sv.local.zone();
     const std::int64_t day = day_number(zone, midnight);
     const float ppm = 30.0f / float(time_scale(sv));
     const std::int64_t step = time_scale(sv);

@@ -45,7 +45,7 @@ template <class Step> auto grid_click(const gui::WeakEntity<Sevo>& weak, Step st
 
 gui::AnyElement render_week(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
     const gui::WeakEntity<Sevo> weak = cx.weak_entity();
-    const when::Zone zone = zone_of(sv);
+    const when::Zone zone = sv.local.zone();
     const std::vector<std::int64_t> days = grid_days(sv);
     const std::int64_t today = day_number(zone, when::now());
     const bool day_view = sv.local.calendar_view == CalendarView::Day;

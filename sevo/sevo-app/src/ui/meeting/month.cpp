@@ -55,7 +55,7 @@ gui::AnyElement month_chip(const Sevo& sv, const net::Meeting& m, float title_wi
     const gui::Hsla background = m.cancelled ? style::fade(colour::line, 0.7f) : c(selected ? colour::green : colour::light);
     const std::uint32_t title_colour = selected ? colour::card : m.cancelled ? colour::grey : colour::ink;
     std::string title = m.cancelled ? m.with + " (zrušeno)" : m.with;
-    std::string time = when::time_text(zone_of(sv), m.start);
+    std::string time = when::time_text(sv.local.zone(), m.start);
     const float start = title_start(text, time);
     auto element = gui::div()
                        .id(gui::ElementId("chip", m.id))
@@ -105,7 +105,7 @@ gui::AnyElement month_chip(const Sevo& sv, const net::Meeting& m, float title_wi
 
 gui::AnyElement render_calendar(Sevo& sv, gui::Context<Sevo>& cx, float window_width) {
     const gui::WeakEntity<Sevo> weak = cx.weak_entity();
-    const when::Zone zone = zone_of(sv);
+    const when::Zone zone = sv.local.zone();
     const std::int64_t now = when::now();
     const float w = window_width * 100.0f / float(style::scale) - 64.0f -
                     (sv.planning.calendar_pick ? 330.0f : 0.0f);

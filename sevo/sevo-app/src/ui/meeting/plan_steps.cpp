@@ -15,10 +15,6 @@
 
 namespace sevo_app::ui::meeting {
 
-when::Zone zone_of(const Sevo& s) {
-    return when::Zone{true, s.local.utc_offset};
-}
-
 std::string day_text(when::Zone zone, std::int64_t t) {
     const when::Local l = when::local(zone, t);
     return std::to_string(l.day) + ". " + std::to_string(l.month) + ". " + std::to_string(l.year);
@@ -34,7 +30,7 @@ std::string clock_text(when::Zone zone, std::int64_t t) {
 std::optional<std::pair<std::int64_t, std::int64_t>> plan_time(const Sevo& s, gui::App& app) {
     if (!s.planning.plan)
         return std::nullopt;
-    const when::Zone zone = zone_of(s);
+    const when::Zone zone = s.local.zone();
     const auto first = when::parse_date(zone, s.field_text(FieldId::PlanDay, app));
     const auto last = when::parse_date(zone, s.field_text(FieldId::PlanEndDay, app));
     if (!first || !last)
@@ -81,7 +77,7 @@ void load_freebusy(Sevo& s, gui::App& app) {
     for (const auto& p : s.planning.plan->people)
         key.ids.push_back(p.id);
     std::sort(key.ids.begin(), key.ids.end());
-    std::tie(key.from, key.to) = freebusy_window(zone_of(s), range->first, range->second);
+    std::tie(key.from, key.to) = freebusy_window(s.local.zone(), range->first, range->second);
     if (s.planning.freebusy_key == key)
         return;
     s.planning.freebusy_key = key;
@@ -108,7 +104,7 @@ std::optional<std::string> busy_status(const Sevo& s, std::int64_t person, gui::
     const auto found = s.loaded.freebusy.find(person);
     if (found == s.loaded.freebusy.end())
         return std::nullopt;
-    const auto labels = busy_labels(found->second, range->first, range->second, zone_of(s));
+    const auto labels = busy_labels(found->second, range->first, range->second, s.local.zone());
     if (labels.empty())
         return std::string("Volno");
     std::string text = "Obsazeno ";
@@ -202,7 +198,7 @@ std::vector<std::pair<std::int64_t, std::string>> offered_channels(const Sevo& s
 
 void open_meeting_editor(Sevo& s, std::optional<std::int64_t> channel, std::vector<net::Who> people,
                          std::int64_t start, std::int64_t end, gui::App& app) {
-    const when::Zone zone = zone_of(s);
+    const when::Zone zone = s.local.zone();
     s.clear_field(FieldId::PlanTitle, app);
     s.clear_field(FieldId::PlanWho, app);
     s.clear_field(FieldId::PlanBody, app);
@@ -233,7 +229,7 @@ bool send_meeting_plan(Sevo& s, gui::App& app) {
         return false;
     const std::string body(core_clients::trim_space(s.field_text(FieldId::PlanBody, app)));
     const Plan& plan = *s.planning.plan;
-    const when::Offset at = when::local_offset(zone_of(s), range->first);
+    const when::Offset at = when::local_offset(s.local.zone(), range->first);
     const net::MeetingZone zone{std::int64_t(at.hours) * 60 + at.minutes, when::local_zone_name()};
     net::MeetingForm form;
     form.people = plan.people;
@@ -310,7 +306,7 @@ void choose_plan_channel(Sevo& s, std::optional<std::int64_t> channel) {
 
 void on_plan_start_edited(Sevo& s, gui::App& app) {
     if (s.planning.plan && s.forms.plan_span && !s.planning.plan->all_day) {
-        const when::Zone zone = zone_of(s);
+        const when::Zone zone = s.local.zone();
         const auto day = when::parse_date(zone, s.field_text(FieldId::PlanDay, app));
         const auto minutes = parse_clock(s.field_text(FieldId::PlanTime, app));
         if (day && minutes) {
@@ -354,7 +350,7 @@ void act_on_meeting(Sevo& s, const net::Occurrence& o, const Action& action, boo
     const bool series = whole_series && o.series_start < o.series_end;
     const std::int64_t start = series ? o.series_start : o.start;
     const std::int64_t end = series ? o.series_end : o.end;
-    const when::Zone zone = zone_of(s);
+    const when::Zone zone = s.local.zone();
     s.set_field(FieldId::PlanTitle, series ? o.series_title : o.title, app);
     s.set_field(FieldId::PlanBody, series ? o.series_body : o.body, app);
     s.clear_field(FieldId::PlanWho, app);

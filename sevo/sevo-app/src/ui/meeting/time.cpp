@@ -41,7 +41,7 @@ std::int64_t day_minute(when::Zone zone, std::int64_t day, std::int64_t minute) 
 std::span<const net::Meeting> items_on(const Sevo& s, std::int64_t t) {
     if (!s.loaded.agenda || !placeable(t))
         return {};
-    const when::Zone zone = zone_of(s);
+    const when::Zone zone = s.local.zone();
     const std::int64_t day = day_number(zone, t);
     // The items are sorted by start: the day's lie between its midnight and
     // the next one.
@@ -59,7 +59,7 @@ std::vector<net::Meeting> meetings_on(const Sevo& s, std::int64_t t) {
 }
 
 std::vector<std::int64_t> grid_days(const Sevo& s) {
-    const when::Zone zone = zone_of(s);
+    const when::Zone zone = s.local.zone();
     const std::int64_t shown = s.local.calendar_time;
     if (s.local.calendar_view == CalendarView::Day)
         return {when::to_timestamp(zone, shown, 0)};

@@ -43,7 +43,7 @@ std::string whole_degrees(double v) {
 std::optional<gui::AnyElement> weather_row(const Sevo& sv) {
     if (sv.local.calendar_view != CalendarView::Day || !sv.loaded.weather)
         return std::nullopt;
-    const when::Zone zone = zone_of(sv);
+    const when::Zone zone = sv.local.zone();
     const when::Local l = when::local(zone, sv.local.calendar_time);
     char key[16];
     std::snprintf(key, sizeof key, "%04d-%02u-%02u", int(l.year), unsigned(l.month), unsigned(l.day));
@@ -118,7 +118,7 @@ std::string_view month_name(unsigned month) {
 }
 
 std::string calendar_title(const Sevo& sv) {
-    const when::Zone zone = zone_of(sv);
+    const when::Zone zone = sv.local.zone();
     const when::Local shown = when::local(zone, sv.local.calendar_time);
     switch (sv.local.calendar_view) {
     case CalendarView::Month:
@@ -150,7 +150,7 @@ std::string calendar_status(const Sevo& sv) {
 }
 
 void step_calendar(Sevo& sv, int step) {
-    const when::Zone zone = zone_of(sv);
+    const when::Zone zone = sv.local.zone();
     std::int64_t& shown = sv.local.calendar_time;
     switch (sv.local.calendar_view) {
     case CalendarView::Month: shown = when::add_months(zone, shown, step); break;

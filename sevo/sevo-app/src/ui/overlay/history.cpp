@@ -18,7 +18,7 @@ using style::s;
 
 std::string version_header(const Sevo& sv, std::int64_t at, bool current) {
     // The zone the conversation's own times are shown in.
-    const when::Local l = when::local(when::Zone{true, sv.local.utc_offset}, at);
+    const when::Local l = when::local(sv.local.zone(), at);
     return std::to_string(l.day) + ". " + std::to_string(l.month) + ". " +
            std::to_string(l.hour) + ":" + (l.minute < 10 ? "0" : "") + std::to_string(l.minute) +
            (current ? ", teď" : "");

@@ -31,7 +31,7 @@ std::optional<gui::AnyElement> render_restore_library(Sevo& sv, gui::App& app,
                     files::set_restore_age(x, back);
                 }))));
     const std::int64_t at = when::now() - sv.local.restore_age;
-    const auto day = when::local(when::Zone{true, sv.local.utc_offset}, at);
+    const auto day = when::local(sv.local.zone(), at);
     const std::string moment = files::day_text(sv, at) + " " + std::to_string(day.year) + ", " +
                                files::clock_text(sv, at);
 

@@ -120,7 +120,7 @@ gui::AnyElement render_posts_feed(Sevo& sv, gui::Window& window, gui::Context<Se
 
     const auto domain = chat::space_domain(sv, feed.space);
     const chat::EmojiMap emoji = domain ? chat::custom_emoji(sv, *domain) : chat::EmojiMap{};
-    const when::Zone zone = chat::log_zone(sv);
+    const when::Zone zone = sv.local.zone();
     for (std::size_t i = span.first; i < span.end; ++i) {
         const net::FeedItem& post = feed.items[i];
         auto column = gui::div().flex_col().gap(gap);

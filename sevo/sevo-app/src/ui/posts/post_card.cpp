@@ -169,7 +169,7 @@ void toggle_thread(Sevo& sv, std::int64_t thread) {
 gui::AnyElement render_post_byline(const Sevo& sv, const net::Msg& m, bool announced,
                                     bool with_date, float name_size,
                                     const gui::WeakEntity<Sevo>& main) {
-    const when::Zone zone = chat::log_zone(sv);
+    const when::Zone zone = sv.local.zone();
     auto name = gui::div()
                     .id(gui::ElementId("said-by", m.id))
                     .flex_none()

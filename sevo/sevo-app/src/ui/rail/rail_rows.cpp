@@ -258,7 +258,7 @@ gui::AnyElement chat_row(Sevo& s, const net::Space& space, const InboxCounts& co
     }
 
     const std::optional<std::string> label =
-        space.last ? std::optional(time_label(when::Zone{true, s.local.utc_offset}, space.last->at,
+        space.last ? std::optional(time_label(s.local.zone(), space.last->at,
                                               when::now()))
                    : std::nullopt;
     const float label_width = label ? 6.5f * float(core_base::text::utf8_count(*label)) + 6.0f : 0.0f;

@@ -45,7 +45,6 @@ namespace {
 
 constexpr std::uint32_t kMuted = 0x615F61;
 
-when::Zone zone_of(const Sevo& sv) { return when::Zone{true, sv.local.utc_offset}; }
 
 std::string field_query(const Sevo& sv, gui::App& app) {
     return std::string(core_clients::trim_space(sv.field_text(FieldId::Finder, app)));
@@ -364,7 +363,7 @@ std::optional<std::int64_t> date_bound(DateFilter filter, when::Zone zone, std::
 
 void run_search(Sevo& sv, std::string query) {
     auto& f = sv.searching;
-    f.after = date_bound(f.date, zone_of(sv), when::now());
+    f.after = date_bound(f.date, sv.local.zone(), when::now());
     sv.queue(net::Request::SearchTab{
         net::SearchQuery{f.place, f.after, f.from, f.files, f.mentions, std::move(query),
                          tab_name(f.tab)}});
@@ -408,7 +407,7 @@ gui::AnyElement render_search(Sevo& sv, gui::Window& window, gui::Context<Sevo>&
         return gui::AnyElement(std::move(page));
     }
     const Weak weak = cx.weak_entity();
-    const when::Zone zone = zone_of(sv);
+    const when::Zone zone = sv.local.zone();
     const net::SearchResults& r = found->results;
     std::size_t count = 0;
     std::function<gui::AnyElement(std::size_t)> row;

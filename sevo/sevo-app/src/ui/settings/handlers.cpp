@@ -131,7 +131,7 @@ void collect_diagnostics(Sevo& s) {
 }
 
 void prefill_ooo(Sevo& s, gui::App& app) {
-    const when::Zone zone = chat::log_zone(s);
+    const when::Zone zone = s.local.zone();
     std::int64_t from = when::now();
     std::int64_t to = from + 604800;
     std::string note;

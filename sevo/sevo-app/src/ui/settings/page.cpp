@@ -200,7 +200,7 @@ std::optional<OooPeriod> read_period(when::Zone zone, std::string_view from, std
 }
 
 std::optional<OooPeriod> ooo_period(const Sevo& sv, gui::App& app) {
-    return read_period(chat::log_zone(sv), sv.field_text(FieldId::OooFrom, app),
+    return read_period(sv.local.zone(), sv.field_text(FieldId::OooFrom, app),
                        sv.field_text(FieldId::OooTo, app));
 }
 

@@ -177,7 +177,7 @@ gui::AnyElement synced_section(Sevo& sv, gui::Window&, gui::WeakEntity<Sevo> wea
         return gui::AnyElement(group(
             "Moje zařízení",
             gui::AnyElement(text_at(14, "Žádná zařízení").id("devices-empty").text_color(muted()))));
-    const when::Zone zone = chat::log_zone(sv);
+    const when::Zone zone = sv.local.zone();
     auto rows = gui::div().flex_col();
     for (std::size_t i = 0; i < listed->size(); ++i) {
         const net::SyncDevice& d = (*listed)[i];

@@ -104,7 +104,7 @@ std::string names_text(std::span<const sevo_core::who::Who> people) {
 
 std::string meeting_time_text(const Sevo& main, std::int64_t start, std::int64_t end,
                               bool all_day) {
-    return meeting_time_text(when::Zone{false, main.local.utc_offset}, start, end, all_day);
+    return meeting_time_text(main.local.zone(), start, end, all_day);
 }
 
 std::string meeting_time_text(when::Zone zone, std::int64_t start, std::int64_t end, bool all_day) {

@@ -370,7 +370,7 @@ void Sevo::refresh_space_info(std::int64_t space) {
 void Sevo::show_day(std::int64_t t, std::int64_t now) {
     local.calendar_time = t;
     local.calendar_view = CalendarView::Day;
-    const when::Zone zone = meeting::zone_of(*this);
+    const when::Zone zone = local.zone();
     const std::vector<net::Meeting> day = meeting::meetings_on(*this, t);
     const std::int64_t reference = day.empty() ? now : day.front().start;
     const std::int64_t midnight = when::to_timestamp(zone, t, 0);
@@ -450,7 +450,7 @@ void Sevo::save_meeting(std::int64_t entry, std::int64_t start) {
 }
 
 void Sevo::move_meeting(std::int64_t meeting, std::int64_t start, std::int64_t on_day) {
-    const when::Zone zone = meeting::zone_of(*this);
+    const when::Zone zone = local.zone();
     const std::int64_t days =
         meeting::day_number(zone, on_day) - meeting::day_number(zone, start);
     if (days == 0)
@@ -464,7 +464,7 @@ void Sevo::meeting_drop(std::int64_t meeting, std::int64_t start, std::int64_t d
                         gui::Context<Sevo>& cx) {
     const DragSlot tracked = view_state.drag_slot;
     view_state.drag_slot = {};
-    const when::Zone zone = meeting::zone_of(*this);
+    const when::Zone zone = local.zone();
     if (tracked.on && tracked.day == day) {
         const std::int64_t minute = std::clamp<std::int64_t>(tracked.minute, 0, 1425);
         const std::int64_t moved = meeting::day_minute(zone, day, minute);
@@ -488,7 +488,7 @@ void Sevo::meeting_drag_move(std::int64_t meeting, std::int64_t start, std::int6
         // day's column follows the pointer.
         const std::int32_t pressed =
             std::exchange(view_state.drag_grab, std::nullopt).value_or(minute);
-        const when::Zone zone = meeting::zone_of(*this);
+        const when::Zone zone = local.zone();
         slot.grab = meeting::day_number(zone, start) == day
                         ? pressed - std::int32_t((start - meeting::day_minute(zone, day, 0)) / 60)
                         : 0;
@@ -514,7 +514,7 @@ void Sevo::calendar_wheel(float dy, gui::Context<Sevo>& cx) {
     }
     float& left = view_state.calendar_wheel;
     left += dy;
-    const when::Zone zone{true, local.utc_offset};
+    const when::Zone zone = local.zone();
     const std::int64_t days = view == CalendarView::Day ? 1 : 7;
     bool stepped = false;
     while (std::fabs(left) >= 50) {

@@ -215,7 +215,7 @@ void user_menu_dismissed(Sevo& sv, gui::Context<Sevo>& cx) {
 void set_status(Sevo& sv, StatusKind kind) {
     std::optional<std::int64_t> until;
     if (sv.top_bar.clear_after)
-        until = settings::clear_after_until(ClearAfter(*sv.top_bar.clear_after), chat::log_zone(sv));
+        until = settings::clear_after_until(ClearAfter(*sv.top_bar.clear_after), sv.local.zone());
     sv.loaded.my_status = kind;
     const std::string key(status_key(kind));
     if (sv.loaded.me) {
@@ -227,7 +227,7 @@ void set_status(Sevo& sv, StatusKind kind) {
 
 void clear_after(Sevo& sv, ClearAfter choice) {
     const std::optional<std::int64_t> until =
-        settings::clear_after_until(choice, chat::log_zone(sv));
+        settings::clear_after_until(choice, sv.local.zone());
     if (until)
         sv.top_bar.clear_after = std::uint8_t(choice);
     else

@@ -106,7 +106,7 @@ void attach_month_day(gui::Div& cell, std::int64_t day, const gui::WeakEntity<Se
         (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
             // No time tracked on a month's cell: the day at the meeting's own time.
             s.view_state.drag_slot = {};
-            const when::Zone zone = meeting::zone_of(s);
+            const when::Zone zone = s.local.zone();
             s.move_meeting(drag.meeting, drag.start, meeting::day_minute(zone, day, 0));
             // Moved to another day: its panel opens on it; its own day changes nothing.
             if (meeting::day_number(zone, drag.start) != day)

@@ -73,9 +73,6 @@ gui::AnyElement message_time(std::size_t index, const Sevo& s, const net::Msg& m
                              bool always_visible);
 
 // ---- the log's decisions, for its tests ----
-// The zone of the log's dates: the system's rules, the entity's offset as
-// the fallback.
-when::Zone log_zone(const Sevo& s);
 // Same author, same local day and less than 300 s after the previous one
 // (an earlier time groups too).
 bool groups_with(const net::Msg& previous, const net::Msg& m, when::Zone zone);

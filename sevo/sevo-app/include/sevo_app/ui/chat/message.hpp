@@ -74,9 +74,6 @@ std::string game_status(const net::GameCard& game);
 std::optional<std::string> repeat_text(const std::string& rule);
 
 
-// The zone the views show times in: the entity's offset at every instant.
-when::Zone view_zone(const Sevo& s);
-
 // The edited mark's click: closes the history of this message, or opens it
 // empty and asks for the versions.
 void toggle_history(Sevo& s, std::int64_t message);

@@ -29,8 +29,6 @@ using Plan = Sevo::MeetingPlan;
 using Scope = Sevo::PlanScope;
 
 // ---- times ----
-// The user's zone as the calendar reads it.
-when::Zone zone_of(const Sevo& s);
 // "5. 3. 2025" and "9:05" of `t` in the zone.
 std::string day_text(when::Zone zone, std::int64_t t);
 std::string clock_text(when::Zone zone, std::int64_t t);
