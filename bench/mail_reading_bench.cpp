@@ -243,7 +243,7 @@ void ours_save_large_attachment(benchmark::State& state) {
         auto saved = mail::save_attachment(backend, file);
         const double took = since(started);
         if (!saved) {
-            state.SkipWithError(saved.error().c_str());
+            state.SkipWithError(saved.error().text().c_str());
             return;
         }
         saved_size = std::filesystem::file_size(*saved);

@@ -19,13 +19,12 @@ namespace core_mail::net {
 
 Runtime& Runtime::get() {
     // Never destroyed: operations may still be finishing as the process ends.
-    // Nor is the guard that keeps its threads running: were it destroyed
+    // Nor is the guard in it that keeps its threads running: were it destroyed
     // with the statics at exit, the threads would end then, and a thread
     // that used TLS runs OpenSSL's thread clean-up as it ends, which crashes
     // once OpenSSL's own exit clean-up has run.
     static Runtime* r = [] {
         auto* rt = new Runtime;
-        (void)new auto(asio::make_work_guard(rt->io));
         for (int i = 0; i < 2; ++i)
             core_base::thread::spawn("durad-net", [rt] { rt->io.run(); }).detach();
         return rt;

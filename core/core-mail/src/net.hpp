@@ -35,6 +35,8 @@ template <class T> using Task = asio::awaitable<T>;
 // resolution), made on first use and kept for the process's life.
 struct Runtime {
     asio::io_context io;
+    // Keeps the threads running while no operation is queued.
+    asio::executor_work_guard<asio::io_context::executor_type> keep_running = asio::make_work_guard(io);
     asio::thread_pool blocking{2};
     static Runtime& get();
     Strand strand() { return asio::make_strand(io); }

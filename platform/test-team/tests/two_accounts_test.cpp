@@ -272,7 +272,8 @@ TEST_F(TwoAccounts, DraftsAndSettingsAreEachAccountsOwn) {
     EXPECT_EQ(text_of(jana.get(thread).body.get("draft")), "abc") << "Petr's draft over Jana's";
 
     ASSERT_EQ(jana.post("/api/settings", jsonkit::Object{{"preview", false}}).status, 200);
-    const auto* janas = jana.get("/api/me").body.get("settings");
+    const auto janas_me = jana.get("/api/me");
+    const auto* janas = janas_me.body.get("settings");
     ASSERT_TRUE(janas) << "Jana's settings are kept";
     EXPECT_FALSE(flag(janas->get("preview")));
     const auto petrs = petr.get("/api/me");

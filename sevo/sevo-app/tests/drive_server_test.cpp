@@ -258,7 +258,9 @@ TEST(DriveServer, DialogRequestsMoveCopyLabelHoldAndRestore) {
     ASSERT_EQ(keeping.holds.size(), 2u);
     EXPECT_TRUE(keeping.holds[1].whole);
     EXPECT_FALSE(h.run(R::TrashItem{me, "", b}).failure.empty()) << "the whole place is held";
-    for (const auto& hold : keeping.holds)
+    // Each answer replaces the list the loop would walk: walk a copy.
+    const auto held = keeping.holds;
+    for (const auto& hold : held)
         keeping = h.take<net::Reply::Keeping>(R::LiftHold{me, hold.id}).keeping;
     EXPECT_TRUE(keeping.holds.empty());
     EXPECT_EQ(h.take<net::Reply::Keeping>(R::SetRetention{3650, me}).keeping.retention, 3650);

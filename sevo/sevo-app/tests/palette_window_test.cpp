@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -188,8 +187,7 @@ TEST(RealWindow, PaletteForwardingAndTheNewGroupChat) {
 std::vector<std::int64_t> add_lines(test_team::TeamServer& server, std::int64_t team) {
     std::vector<std::int64_t> ids;
     for (int i = 1; i <= 80; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "linka %02d", i);
+        const std::string name = (i < 10 ? "linka 0" : "linka ") + std::to_string(i);
         ids.push_back(server.add_channel(team, name));
     }
     return ids;

@@ -50,7 +50,11 @@ std::uint32_t read_copies(const jsonkit::Value& args) {
 core_base::Result<std::uint64_t, std::string> page_number(std::string_view part,
                                                           std::string_view digits,
                                                           std::size_t count) {
-    const std::string bad = "`" + std::string(part) + "` isn't a page or a range like 2-4";
+    // Built by appending: GCC 12 at -O2 takes the inlined `"`" + std::string(part)` for a
+    // copy of an unbounded size (-Wstringop-overflow) and stops the optimised build.
+    std::string bad = "`";
+    bad.append(part);
+    bad += "` isn't a page or a range like 2-4";
     if (digits.empty())
         return core_base::err(bad);
     std::uint64_t n = 0;

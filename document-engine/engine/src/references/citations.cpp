@@ -700,7 +700,9 @@ CmdResult citation_style(Session& s, const jsonkit::Value& args) {
         for (const auto& x : styles()) {
             if (list.size() > 1)
                 list += ", ";
-            list += "\"" + std::string(x.name) + "\"";
+            list += '"';
+            list += x.name;
+            list += '"';
         }
         return core_base::err(CmdError::bad_params("style must be one of " + list + "]"));
     }
