@@ -4,7 +4,7 @@
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/chat/composer.hpp"
 
-#include "core_clients/utf8.hpp"
+#include "core_base/text.hpp"
 #include "richtext/editor.hpp"
 #include "sevo_app/ui/chat/actions.hpp"
 #include "sevo_app/ui/chat/row_builders.hpp"
@@ -60,7 +60,7 @@ bool composer_in_direct_chat(const Sevo& sv, std::int64_t space) {
 }
 
 bool blank_subject(std::string_view text) {
-    return core_clients::trim_space(text).empty();
+    return core_base::text::trim_white_space(text).empty();
 }
 
 } // namespace
@@ -135,7 +135,7 @@ gui::AnyElement composer_priority_menu(const Sevo& sv, const Weak& weak) {
 }
 
 gui::AnyElement composer_later_menu(const Sevo& sv, std::int64_t space, const Weak& weak) {
-    const when::Zone zone = sv.local.zone();
+    const when::Zone zone = sv.local.fixed_zone();
     auto trigger = square_button(
         "compose-later", {Icon::ChevDown, 0x616061, 14, std::nullopt, "Odeslat později", 18});
     return kit::DropdownMenu(gui::ElementId("compose-later-menu"))

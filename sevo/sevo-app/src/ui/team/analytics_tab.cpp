@@ -53,7 +53,7 @@ gui::AnyElement render_team_analytics(const Sevo& sv, const net::Team& team) {
     head.child(gui::div().flex_none().w(s(200)).child(
         gui::AnyElement(std::string("Zprávy za týden"))));
     for (std::string& label :
-         week_labels(sv.local.zone(), when::now(), columns))
+         week_labels(sv.local.fixed_zone(), when::now(), columns))
         head.child(gui::div().flex_none().w(s(64)).child(gui::AnyElement(std::move(label))));
 
     auto tab = gui::div().id("team-analytics").flex_col().child(std::move(head));

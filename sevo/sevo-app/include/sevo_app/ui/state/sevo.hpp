@@ -585,11 +585,16 @@ public:
         CalendarView calendar_view = CalendarView::WorkWeek;
         std::uint32_t time_scale = 30;
         when::Offset utc_offset;
-        // The zone every local date and time of the views is shown in: the
-        // system's rules, so that a time across a change of summer time reads
-        // as the calendar grid shows it; the offset read at start where the
-        // system gives no answer.
+        // The zone the views show local dates and times in: the system's
+        // rules, so that a time across a change of summer time reads as the
+        // calendar grid shows it; the offset read at start where the system
+        // gives no answer.
         when::Zone zone() const { return when::Zone{true, utc_offset}; }
+        // The offset read at start alone, for what is reckoned with the
+        // user's UTC offset itself: the send-later times, the invitation
+        // toast's start, the team's week labels and its channels' last
+        // activity.
+        when::Zone fixed_zone() const { return when::Zone{false, utc_offset}; }
         devices::DeviceChoice device_choice;
         // Raised each time the microphone or the camera is chosen.
         std::uint64_t mic_changes = 0, camera_changes = 0;
