@@ -172,16 +172,17 @@ int open_private(const std::filesystem::path& file, int flags) {
     return fd;
 }
 
+std::optional<std::filesystem::path> env_folder(const char* name) {
+    const char* v = std::getenv(name);
+    if (!v || *v != '/')
+        return std::nullopt;
+    return std::filesystem::path(v);
+}
+
 std::optional<std::filesystem::path> cache_folder() {
-    auto absolute = [](const char* name) -> std::optional<std::filesystem::path> {
-        const char* v = std::getenv(name);
-        if (!v || *v != '/')
-            return std::nullopt;
-        return std::filesystem::path(v);
-    };
-    if (auto xdg = absolute("XDG_CACHE_HOME"))
+    if (auto xdg = env_folder("XDG_CACHE_HOME"))
         return *xdg / "sevo";
-    if (auto home = absolute("HOME"))
+    if (auto home = env_folder("HOME"))
         return *home / ".cache" / "sevo";
     return std::nullopt;
 }

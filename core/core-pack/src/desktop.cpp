@@ -14,20 +14,16 @@ namespace core_pack::desktop {
 
 namespace {
 
-// A variable that names an absolute path: an empty or relative one would
+// Only variables that name an absolute path: an empty or relative one would
 // put the data wherever the program was started.
-const char* env(const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v == '/' ? v : nullptr;
-}
-
 std::filesystem::path base() {
-    if (const char* v = env("LOCALAPPDATA"))
-        return v;
-    if (const char* v = env("XDG_DATA_HOME"))
-        return v;
-    if (const char* v = env("HOME"))
-        return std::filesystem::path(v) / ".local" / "share";
+    using core_base::files::env_folder;
+    if (auto v = env_folder("LOCALAPPDATA"))
+        return *v;
+    if (auto v = env_folder("XDG_DATA_HOME"))
+        return *v;
+    if (auto v = env_folder("HOME"))
+        return *v / ".local" / "share";
     std::error_code ec;
     auto tmp = std::filesystem::temp_directory_path(ec);
     return ec ? std::filesystem::path("/tmp") : tmp;

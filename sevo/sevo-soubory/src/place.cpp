@@ -12,13 +12,6 @@ namespace soubory::place {
 
 namespace {
 
-std::optional<std::string> env(const char* name) {
-    const char* v = std::getenv(name);
-    if (!v)
-        return std::nullopt;
-    return std::string(v);
-}
-
 std::filesystem::path temp_dir() {
     std::error_code ec;
     auto p = std::filesystem::temp_directory_path(ec);
@@ -42,12 +35,15 @@ std::int64_t local_offset_now() {
 
 std::filesystem::path dir() {
     std::filesystem::path base;
-    if (auto v = env("APPDATA"))
+    // An empty or relative value is passed over: the folder would follow the
+    // working folder, and the tightening below would take the rights of a
+    // "sevo" folder of whatever the program was started beside.
+    if (auto v = core_base::files::env_folder("APPDATA"))
         base = *v;
-    else if (auto v = env("XDG_CONFIG_HOME"))
+    else if (auto v = core_base::files::env_folder("XDG_CONFIG_HOME"))
         base = *v;
-    else if (auto v = env("HOME"))
-        base = std::filesystem::path(*v) / ".config";
+    else if (auto v = core_base::files::env_folder("HOME"))
+        base = *v / ".config";
     else
         base = temp_dir();
     auto folder = base / "sevo";
@@ -59,9 +55,9 @@ std::filesystem::path dir() {
 
 std::filesystem::path default_root() {
     std::filesystem::path base;
-    if (auto v = env("USERPROFILE"))
+    if (auto v = core_base::files::env_folder("USERPROFILE"))
         base = *v;
-    else if (auto v = env("HOME"))
+    else if (auto v = core_base::files::env_folder("HOME"))
         base = *v;
     else
         base = temp_dir();

@@ -62,6 +62,23 @@ TEST(Place, ConfigFolderByTheFirstVariableSetAndCreated) {
         EXPECT_EQ(soubory::place::dir(), fs::temp_directory_path() / "sevo");
     }
     {
+        // An empty or relative value is passed over: a "sevo" folder beside
+        // where the program was started keeps its rights and gets no files.
+        const fs::path started = base / "started";
+        fs::create_directories(started / "sevo");
+        fs::permissions(started / "sevo", fs::perms(0755));
+        const fs::path was = fs::current_path();
+        fs::current_path(started);
+        for (const char* value : {"", "sevo-cfg", "./x"}) {
+            SCOPED_TRACE(value);
+            Env env({{"HOME", (base / "h").c_str()}, {"XDG_CONFIG_HOME", value}, {"APPDATA", ""}});
+            EXPECT_EQ(soubory::place::dir(), base / "h" / ".config" / "sevo");
+        }
+        fs::current_path(was);
+        EXPECT_EQ(fs::status(started / "sevo").permissions() & fs::perms::all, fs::perms(0755));
+        EXPECT_FALSE(fs::exists(started / "sevo-cfg"));
+    }
+    {
         Env env({{"HOME", "/Users/a"}});
         EXPECT_EQ(soubory::place::default_root(), fs::path("/Users/a/sevo"));
         EXPECT_FALSE(fs::exists("/Users/a/sevo"));

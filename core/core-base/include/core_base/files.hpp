@@ -72,6 +72,11 @@ std::optional<Mapped> map_read_only(const std::filesystem::path& file, const Map
 // descriptor, or -1 with errno set.
 int open_private(const std::filesystem::path& file, int flags);
 
+// The folder an environment variable names, when it names an absolute path.
+// As the base-directory rules have it, an empty or relative value is passed
+// over: it would follow the working folder, wherever the program was started.
+std::optional<std::filesystem::path> env_folder(const char* name);
+
 // The program's cache folder, for what it can make again when lost: "sevo"
 // under $XDG_CACHE_HOME, else under $HOME/.cache. A relative value of either
 // is passed over, since it would follow the working folder; nothing when

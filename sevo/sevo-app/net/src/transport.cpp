@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "core_base/build.hpp"
+#include "core_base/files.hpp"
 #include "core_base/text.hpp"
 #include "core_clients/percent.hpp"
 #include "core_clients/utf8.hpp"
@@ -323,8 +324,8 @@ xdg_download_folder(const std::optional<std::filesystem::path>& home) {
         if (auto p = xdg_folder(v, home); p && is_folder(*p))
             return p;
     std::filesystem::path config;
-    if (const char* v = std::getenv("XDG_CONFIG_HOME"); v && *v == '/')
-        config = v;
+    if (auto v = core_base::files::env_folder("XDG_CONFIG_HOME"))
+        config = *v;
     else if (home)
         config = *home / ".config";
     else
