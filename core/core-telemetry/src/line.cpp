@@ -264,12 +264,12 @@ bool top_level(std::string_view name) {
 void write_line(std::string& out, Lifted& lifted, const void* layer, std::string_view app,
                 std::string_view host, const pipeline::Event& event, std::string_view time) {
     lifted.clear();
-    const log::SpanData* chain[64];
-    std::size_t depth = 0;
-    for (const log::SpanData* s = event.span; s && depth < std::size(chain); s = s->parent.get())
-        chain[depth++] = s;
-    while (depth > 0) {
-        const log::SpanData* s = chain[--depth];
+    // Every ancestor counts, however deep the spans nest: outermost first.
+    std::vector<const log::SpanData*> chain;
+    for (const log::SpanData* s = event.span; s; s = s->parent.get())
+        chain.push_back(s);
+    for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
+        const log::SpanData* s = *at;
         std::shared_lock lock(s->mu);
         if (auto record = s->extension<Fields>(layer))
             for (const auto& [name, value] : record->object()) {

@@ -111,6 +111,31 @@ TEST(JournalLine, SpanValuesAreLiftedInnerFirstInPlace) {
     EXPECT_EQ(lines[5], HEAD + R"("trace_id":"t1","message":"d","target":"core_x"})");
 }
 
+namespace {
+
+// However deep the spans nest, the outermost one's values reach the line.
+void nest_spans(int depth) {
+    if (depth == 0) {
+        SEVO_INFO("core_x", "deep");
+        return;
+    }
+    auto span = SEVO_SPAN("core_x", "level", {{"user", "u"}});
+    auto entered = span.enter();
+    nest_spans(depth - 1);
+}
+
+} // namespace
+
+TEST(JournalLine, TheOutermostOfManySpansIsLifted) {
+    support::Harness h;
+    auto outer = SEVO_SPAN("core_x", "outer", {{"trace_id", "t0"}});
+    auto in_outer = outer.enter();
+    nest_spans(100);
+    auto lines = h.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], HEAD + R"("trace_id":"t0","message":"deep","target":"core_x"})");
+}
+
 TEST(JournalLine, FilteredEventsAndSpansLeaveNothing) {
     support::Harness h("info");
     SEVO_DEBUG("core_x", "dropped");
