@@ -222,6 +222,14 @@ TEST(SpaceComposer, ControlsFollowTheSpaceKind) {
     EXPECT_FALSE(f.found("compose-later"));
     (void)f.click("channel-send");
     EXPECT_FALSE(f.s().composer_empty(ComposerSlot::Thread, f.t.app()));
+    // Enter in the editor keeps the button's rule: a title of a no-break
+    // space alone is blank too.
+    f.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.set_field(FieldId::Subject, "\u00a0", cx.app); });
+    EXPECT_FALSE(f.found("compose-later")) << "the button takes the title for blank";
+    f.host->window().focus(f.s().composer_focus(ComposerSlot::Thread, f.t.app()));
+    f.keys("enter");
+    EXPECT_EQ(f.settled_count("/api/spaces/7/threads", "POST"), 0u) << "Enter posted a blank title";
+    EXPECT_FALSE(f.s().composer_empty(ComposerSlot::Thread, f.t.app()));
     f.edit([](Sevo& s, gui::Context<Sevo>& cx) {
         s.set_field(FieldId::Subject, " Porada ", cx.app);
         s.nav.new_post_open = true;

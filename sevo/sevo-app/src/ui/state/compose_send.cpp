@@ -192,7 +192,7 @@ void Sevo::send_conversation(gui::Context<Sevo>& cx) {
 
 void Sevo::post_new_thread(std::int64_t space, gui::Context<Sevo>& cx) {
     const net::Space* found = find_space(space);
-    if (loaded.me && found && net::space_kind(found->kind) == net::SpaceKind::Direct) {
+    if (found && net::space_kind(found->kind) == net::SpaceKind::Direct) {
         if (composer_empty(ComposerSlot::Thread, cx.app))
             return;
         if (auto taken = take_for_send(*this, ComposerSlot::Thread, cx.app)) {
@@ -210,7 +210,7 @@ void Sevo::post_new_thread(std::int64_t space, gui::Context<Sevo>& cx) {
     if (found && !found->may_start)
         return;
     const std::string subject =
-        std::string(core_base::text::trim_set(field_text(FieldId::Subject, cx.app), " \t\r\n"));
+        std::string(core_base::text::trim_white_space(field_text(FieldId::Subject, cx.app)));
     if (composer_empty(ComposerSlot::Thread, cx.app) || (nav.post_with_subject && subject.empty()))
         return;
     composing.expected_texts.emplace_back();
@@ -239,7 +239,7 @@ void Sevo::post_answered(bool went, gui::App& app) {
     if (went)
         return;
     const bool composer_free = composer_empty(ComposerSlot::Thread, app) &&
-                               core_base::text::trim_set(field_text(FieldId::Subject, app), " \t\r\n").empty();
+                               core_base::text::trim_white_space(field_text(FieldId::Subject, app)).empty();
     if (shows_space(space) && composer_free) {
         set_field(FieldId::Subject, post.subject, app);
         set_composer_text(ComposerSlot::Thread, post.body, app);
