@@ -119,8 +119,8 @@ template <class F> kit::Handler on_main(const Weak& main, F f) {
 
 void add_entry(kit::PopupMenu& m, Icon icon, std::uint32_t colour, std::string label,
                kit::Handler pick) {
-    kit::MenuItem item = menu_item(icon_mark(icon, colour), std::move(label),
-                                   colour == 0xA44B35 ? colour : 0x1D1C1D, std::nullopt, true);
+    kit::MenuItem item =
+        menu_item(icon_mark(icon, colour), std::move(label), 0x1D1C1D, std::nullopt, true);
     m.custom(std::move(item.custom), std::move(pick));
 }
 

@@ -159,7 +159,7 @@ gui::AnyElement status_dot(const std::string& id, std::uint8_t tone) {
                    .h(s(8))
                    .flex_none()
                    .rounded(s(9999))
-                   .border(1)
+                   .border(s(1))
                    .border_color(c(look.colour));
     if (look.filled)
         dot = std::move(dot).bg(c(look.colour));
@@ -179,6 +179,9 @@ ChartAxis chart_axis(const std::vector<std::vector<std::optional<double>>>& seri
     double hi = 0, lo = 0;
     for (const auto& points : series)
         for (const auto& p : points)
+            // An infinite value (a number past the double range in the card's
+            // JSON reads as one) has no place on an axis: counted, it leaves
+            // the axis no finite top and every point unplaceable. NaN, too.
             if (p && std::isfinite(*p)) {
                 hi = std::max(hi, *p);
                 lo = std::min(lo, *p);

@@ -34,7 +34,8 @@ void cancel_booking(Sevo& s) {
 bool book_slot(Sevo& s, const std::string& slot, gui::App& app) {
     if (!s.view_state.booking_day || s.planning.booking_slug.empty())
         return false;
-    // The name and the address go trimmed, and only into the request's body.
+    // The name and the address go trimmed, as the calendar's steps take every
+    // typed text (a name of blanks is none), and only into the request's body.
     std::string name(core_clients::trim_space(s.field_text(FieldId::GuestName, app)));
     std::string mail(core_clients::trim_space(s.field_text(FieldId::GuestMail, app)));
     if (name.empty() || mail.find('@') == std::string::npos)

@@ -224,6 +224,8 @@ bool send_meeting_plan(Sevo& s, gui::App& app) {
     const auto range = plan_time(s, app);
     if (!domain || !range)
         return false;
+    // Trimmed, as the calendar's controls take the title and the description:
+    // a title of blanks is no title.
     const std::string title(core_clients::trim_space(s.field_text(FieldId::PlanTitle, app)));
     if (title.empty())
         return false;

@@ -44,7 +44,7 @@ gui::AnyElement place_crumbs(const net::Places& places, const net::DrivePlace& d
         const net::Crumb& crumb = places.path[i];
         row.child(gui::AnyElement(views::icon(views::Icon::ChevRight, 0x616061, 12)));
         row.child(gui::AnyElement(place_crumb(weak, drive,
-                                              gui::ElementId("place-crumb", std::int64_t(i)),
+                                              gui::ElementId("place-crumb-" + std::to_string(i)),
                                               crumb.name, crumb.id, i + 1 == places.path.size())));
     }
     return gui::AnyElement(std::move(row));
