@@ -503,6 +503,10 @@ TEST(DrawingWriter, FramesIdsAndPlacement) {
     EXPECT_NE(xml.find("distL=\"20116800\" distR=\"20116800\" simplePos=\"0\" relativeHeight=\"7\" behindDoc=\"1\""),
               std::string::npos);
     EXPECT_NE(xml.find("relativeHeight=\"8\" behindDoc=\"0\""), std::string::npos);
+    // With no height before it, an anchored picture stacks from the writers' start.
+    auto first = picture(10, 10);
+    first.as<InlineObject::Image>()->float_.wrap = WrapMode::Square;
+    EXPECT_NE(document_part(doc_of({first})).find("relativeHeight=\"251658241\""), std::string::npos);
     EXPECT_NE(xml.find("<wp:positionH relativeFrom=\"column\"><wp:align>right</wp:align></wp:positionH>"
                        "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>"),
               std::string::npos);

@@ -133,38 +133,13 @@ std::string_view ink_tool_name(scribola_doc::freeform::InkTool t) {
     }
 }
 
-void collect_shape_ids(const scribola_doc::Blocks& blocks, std::set<std::uint32_t>& ids, int depth) {
-    if (depth > 64)
-        return;
-    for (const auto& b : blocks) {
-        if (const auto* p = b->para()) {
-            for (const auto& o : p->objects) {
-                if (const auto* s = o.as<InlineObject::Shape>(); s && s->extra.id)
-                    ids.insert(s->extra.id);
-                if (const auto* g = o.as<InlineObject::Group>())
-                    for (const auto& c : g->children)
-                        if (const auto* s = c.obj.as<InlineObject::Shape>(); s && s->extra.id)
-                            ids.insert(s->extra.id);
-            }
-        } else if (const auto* t = b->table()) {
-            for (const auto& r : t->rows)
-                for (const auto& c : r.cells)
-                    collect_shape_ids(c.blocks, ids, depth + 1);
-        }
-    }
-}
-
 void seed(WriteCtx& ctx) {
     auto& d = ctx.drawing;
     if (d.seeded)
         return;
     d.seeded = true;
-    std::set<std::uint32_t> ids;
-    collect_shape_ids(ctx.doc->body, ids, 0);
-    for (const auto& [id, part] : ctx.doc->parts)
-        collect_shape_ids(part.blocks, ids, 0);
     // Counter values come after the ids the document's shapes already hold.
-    d.drawing_ids = ids.empty() ? 0 : *ids.rbegin();
+    d.drawing_ids = ctx.doc->next_shape_id() - 1;
 }
 
 // The next free drawing id. Ids already taken by the document's shapes are

@@ -25,7 +25,9 @@ struct DrawingState {
     bool seeded = false;
     std::uint32_t drawing_ids = 0;
     std::set<std::uint32_t> used_drawing_ids;
-    std::uint32_t relative_heights = 0;
+    // Anchored objects without a stacking height of their own are stacked
+    // from here up, the start the format's writers commonly take.
+    std::uint32_t relative_heights = 251658240;
     std::set<std::uint32_t> written_text_boxes;
     scribola_doc::BoxBudget box_budget;
     // Linked text boxes: part id to (box id, place in its chain).
