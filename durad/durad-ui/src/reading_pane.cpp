@@ -113,6 +113,21 @@ void ReadingPane::refresh_html() {
                                                    : kit::HtmlPictures::Loader());
 }
 
+void ReadingPane::refresh_refusal(Cx& cx) {
+    if (!account || !message || !message_id || !message_id->starts_with("outbox:")) return;
+    const account::Account& a = account->read(cx.app);
+    const std::uint64_t g = generation;
+    auto join = runtime::Runtime::global(cx.app).spawn(
+        [cache = a.cache, owner = a.id, id = *message_id]() -> runtime::Outcome<std::optional<std::string>> {
+            return refusal_of(cache, owner, id);
+        });
+    on_pane(cx, join, [g](ReadingPane& p, runtime::Outcome<std::optional<std::string>> read, Cx& pc) {
+        if (p.generation != g || !p.message || !read || *read == p.refusal) return;
+        p.refusal = std::move(*read);
+        pc.notify();
+    });
+}
+
 // The attachment at the index and the connection to fetch it through;
 // nothing without it, and offline the notice says so.
 std::optional<std::pair<mail::Attachment, mail::Backend>> ReadingPane::fetchable(std::size_t index, Cx& cx) {

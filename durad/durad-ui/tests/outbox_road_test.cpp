@@ -352,4 +352,37 @@ TEST_F(StatusRoad, TheStatusBarFollowsTheServerWithoutAUserAction) {
         << v_.shown->text("status-sync");
 }
 
+// A queued message open in the reading pane when its server refuses it for
+// good shows the refusal there and then, without being opened again.
+using RefusalRoad = RoadOf<11>;
+
+TEST_F(RefusalRoad, TheRefusalComesIntoThePaneThatShowsTheMessage) {
+    ASSERT_NO_FATAL_FAILURE(connect());
+    smtpd().answer_switched({"451 4.3.0 try again later"});
+    ASSERT_NO_FATAL_FAILURE(queue_one());
+
+    // Opened from the outbox while it waits: no refusal yet.
+    v_.change([&](MailWindow& m, MailWindow::Cx& cx) { m.open_folder(*account, a().outbox(), cx); });
+    ASSERT_TRUE(v_.test.run_until([&] { return v_.window().list.read(v_.app()).rows.size() == 1; },
+                                  test_peer::time_left()));
+    const std::string id = v_.window().list.read(v_.app()).rows[0].id;
+    select_first();
+    ASSERT_TRUE(v_.test.run_until(
+        [&] {
+            const auto& pane = v_.window().reading.read(v_.app());
+            return pane.message && pane.message->summary.id == id;
+        },
+        test_peer::time_left()))
+        << "the pane did not open the message";
+    v_.redraw();
+    EXPECT_FALSE(v_.shown->find("reading-refusal"));
+
+    // Refused on the next attempt: the open pane says so.
+    smtpd().answer_switched({"554 5.7.1 not accepted here"});
+    ASSERT_NO_FATAL_FAILURE(send_receive());
+    EXPECT_TRUE(pane_tells_refusal()) << "the open pane does not say it was refused";
+    EXPECT_EQ(v_.shown->text("reading-refusal"), "Zprávu nelze odeslat: Server odpověděl 554: 5.7.1 not accepted here");
+    EXPECT_EQ(v_.window().reading.read(v_.app()).message->summary.id, id);
+}
+
 } // namespace outbox_road
