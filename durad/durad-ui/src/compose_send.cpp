@@ -82,6 +82,10 @@ void Compose::send(Cx& cx) {
         return;
     }
     core_mail::outbox::Pending pending = std::move(*made);
+    // A message tried again keeps the id, and so the Message-ID, of its
+    // first attempt.
+    if (unsent)
+        pending.id = unsent->id;
 
     const account::Account& a = account.read(app);
     std::optional<core_mail::mail::Identity> identity;

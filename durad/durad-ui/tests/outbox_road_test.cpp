@@ -385,4 +385,40 @@ TEST_F(RefusalRoad, TheRefusalComesIntoThePaneThatShowsTheMessage) {
     EXPECT_EQ(v_.window().reading.read(v_.app()).message->summary.id, id);
 }
 
+// Every attempt of one queued message, from the compose window's to the one
+// that goes, carries the same Message-ID, so that a server that took an
+// attempt whose answer was lost can tell the next one for a repeat.
+using MessageIdRoad = RoadOf<12>;
+
+TEST_F(MessageIdRoad, AQueuedMessageKeepsItsMessageIdFromItsFirstAttemptToItsLast) {
+    ASSERT_NO_FATAL_FAILURE(connect());
+    // The server takes the whole message each time, then answers 451.
+    smtpd().answer_switched({"DATA 451 4.3.0 try again later"});
+    ASSERT_NO_FATAL_FAILURE(queue_one());
+    for (std::size_t tried = 2; tried <= 3; ++tried) {
+        ASSERT_NO_FATAL_FAILURE(send_receive());
+        ASSERT_TRUE(v_.test.run_until([&] { return smtpd().switched_message_ids(recipient()).size() >= tried; },
+                                      test_peer::time_left()))
+            << "attempt " << tried << " did not come";
+    }
+    smtpd().answer_switched({});
+    ASSERT_NO_FATAL_FAILURE(send_receive());
+    ASSERT_TRUE(arrives(recipient(), 1)) << "the message did not go";
+
+    const std::vector<std::string> ids = smtpd().switched_message_ids(recipient());
+    ASSERT_GE(ids.size(), 4u);
+    ASSERT_TRUE(ids.front().starts_with("<") && ids.front().ends_with("@example.org>")) << ids.front();
+    for (const std::string& id : ids)
+        EXPECT_EQ(id, ids.front());
+    std::size_t delivered = 0;
+    for (const auto& r : smtpd().received())
+        if (std::count(r.to.begin(), r.to.end(), recipient())) {
+            ++delivered;
+            EXPECT_NE(core_base::text::ascii_lower(r.bytes).find("message-id: " + core_base::text::ascii_lower(ids.front()) + "\r\n"),
+                      std::string::npos)
+                << r.bytes.substr(0, 600);
+        }
+    EXPECT_EQ(delivered, 1u);
+}
+
 } // namespace outbox_road
