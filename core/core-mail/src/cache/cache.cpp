@@ -632,9 +632,11 @@ Done Cache::remove_account(std::string_view account) const {
 
 Done Cache::reindex() const {
     return blocking([&]() -> Done {
+        // A count that fails is the database's failure, as a read of the
+        // entries would be; "the search index" names a document not put.
         auto rows = index_.count();
         if (!rows)
-            return searching(std::move(rows).error());
+            return local(std::move(rows).error());
         SEVO_TRY(std::int64_t entries,
                  on_connection(*this, [&](sql::Connection& c) { return count_of(c, st::kCountEntries); }));
         // Fewer rows than entries: a write of the rows failed or was cut
