@@ -59,11 +59,13 @@ inline constexpr std::string_view kDeleteEntries = "DELETE FROM emails WHERE acc
 inline constexpr std::string_view kSelectEntry = "SELECT body FROM emails WHERE account = ? AND id = ?";
 inline constexpr std::string_view kSelectNewestEntries = "SELECT body FROM emails WHERE account = ? ORDER BY received_at DESC LIMIT ?";
 inline constexpr std::string_view kSelectAllEntries = "SELECT account, body FROM emails";
-// The entries whose body names one address: the pattern escapes "%", "_"
-// and "\" and the statement says so, because a wildcard left in an address
-// (a "_" is common in one) would match other people's mail.
-inline constexpr std::string_view kSearchEntries = "SELECT body FROM emails WHERE account = ? AND lower(body) LIKE ? ESCAPE '\\' "
-                                       "ORDER BY received_at DESC LIMIT ?";
+// The entries whose body may name one address, newest first, for the
+// program to lower and look through: the database's LIKE folds ASCII
+// letters alone, where an address takes any capital. The pattern escapes
+// "%", "_" and "\" and the statement says so, because a wildcard left in an
+// address (a "_" is common in one) would match other people's mail.
+inline constexpr std::string_view kSearchEntries = "SELECT body FROM emails WHERE account = ? AND body LIKE ? ESCAPE '\\' "
+                                       "ORDER BY received_at DESC";
 // How many entries there are, against the full-text rows at start.
 inline constexpr std::string_view kCountEntries = "SELECT COUNT(*) FROM emails";
 // Where entries are placed.
