@@ -139,7 +139,12 @@ inline constexpr std::string_view kDeleteContact = "DELETE FROM contacts WHERE i
 inline constexpr std::string_view kSelectContacts = "SELECT body FROM contacts";
 } // namespace statements
 
-// The full-text table and its text columns, in order.
+// The full-text table and its text columns, in order. The search index
+// keeps a plain table beside it, "mail_text_keys" (a row's id, account,
+// folders and time under the text row's number), and its statements go
+// through it: the text table's own columns are not indexed, so a row found
+// by its id or account, a count, or hits filtered by account and folder and
+// ordered by time would otherwise read every stored text.
 inline constexpr std::string_view kTextTable = "mail_text";
 inline constexpr std::string_view kTextColumns[] = {"subject", "sender", "recipients", "body", "files"};
 
