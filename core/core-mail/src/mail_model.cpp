@@ -104,16 +104,6 @@ bool turns_direction(char32_t c) {
 
 } // namespace
 
-std::string without_direction_marks(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    each_char(text, [&](char32_t c, std::string_view bytes) {
-        if (!turns_direction(c))
-            out.append(bytes);
-    });
-    return out;
-}
-
 std::string file_name(std::string_view proposed, std::string_view fallback) {
     std::string replaced;
     replaced.reserve(proposed.size());
@@ -144,6 +134,10 @@ std::string file_name(std::string_view proposed, std::string_view fallback) {
     while (stem > 0 && core_base::text::utf8_continuation(static_cast<unsigned char>(kept[stem])))
         --stem;
     return std::string(kept.substr(0, stem)).append(extension);
+}
+
+std::string shown_file_name(const std::optional<std::string>& name, std::string_view fallback) {
+    return name ? file_name(*name, fallback) : std::string(fallback);
 }
 
 std::filesystem::path numbered(const std::filesystem::path& path, std::uint64_t n) {

@@ -8,6 +8,7 @@
 #include "core_mail/cache.hpp"
 #include "core_mail/people.hpp"
 #include "core_mail/rules.hpp"
+#include "test_peer/rows.hpp"
 #include "test_peer/support.hpp"
 #include "test_team/team_server.hpp"
 
@@ -118,6 +119,27 @@ TEST_F(Stored, LatestMailsOfOneAddress) {
     EXPECT_EQ(ids(cache.mails_with("a1", "100%@example.test").value()), (std::vector<std::string>{"pct"}));
     EXPECT_EQ(ids(cache.mails_with("a1", "%").value()), (std::vector<std::string>{}));
     EXPECT_EQ(ids(cache.mails_with("a1", "").value()), (std::vector<std::string>{}));
+}
+
+// An address is found whatever the case of its letters beyond ASCII, as of
+// those within it; a letter without its mark is another address.
+TEST_F(Stored, LatestMailsOfAnAddressWithCapitalsBeyondAscii) {
+    ASSERT_NO_FATAL_FAILURE(seed("a1", {mail_from("z1", "Žofie.Řehoř@Example.test", "Žofie", "2026-12-10T10:00:00Z"),
+                                        mail_from("z2", "žofie.řehoř@example.test", "Žofie", "2026-12-11T10:00:00Z"),
+                                        mail_from("z3", "zofie.rehor@example.test", "Zofie", "2026-12-12T10:00:00Z")}));
+    const struct {
+        const char* name;
+        std::vector<std::string> found;
+    } rows[] = {
+        {"žofie.řehoř@example.test", {"z2", "z1"}},
+        {"ŽOFIE.ŘEHOŘ@EXAMPLE.TEST", {"z2", "z1"}},
+        {"Žofie.Řehoř@example.test", {"z2", "z1"}},
+        {"zofie.rehor@example.test", {"z3"}},
+    };
+    for (const auto& r : rows) {
+        TEST_ROW(rows, r);
+        EXPECT_EQ(ids(cache.mails_with("a1", r.name).value()), r.found);
+    }
 }
 
 TEST_F(Stored, PeopleListFromContactsDirectoryAndMail) {

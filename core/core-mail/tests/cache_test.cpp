@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "test_peer/locale.hpp"
+#include "test_peer/rows.hpp"
 #include "test_peer/support.hpp"
 
 namespace {
@@ -581,6 +582,34 @@ TEST(MailCache, SearchRowsRebuiltAtStart) {
     o.shell("DROP TABLE rows_owed;");
     o.reopen();
     EXPECT_EQ(o.shell("SELECT COUNT(*) FROM mail_text;"), "600\n");
+}
+
+// A re-index that fails says where: the count of the search rows is the
+// local copy's own failure, a row that could not be written the search
+// index's.
+TEST(MailCache, AReindexThatFailsSaysWhere) {
+    const struct {
+        const char* name;
+        std::string broken;
+        std::string failure;
+    } rows[] = {
+        {"count", "DROP TABLE mail_text_keys;", "the local copy: no such table: mail_text_keys"},
+        {"put", "DELETE FROM mail_text_keys; DROP TABLE mail_text; CREATE TABLE mail_text (x);",
+         "the local copy: the search index: table mail_text has no column named id"},
+    };
+    for (const auto& r : rows) {
+        TEST_ROW(rows, r);
+        Opened o;
+        o.account("a");
+        ASSERT_TRUE(o.cache->apply_emails("a", {entry("m1", "2024-01-01T00:00:00Z", {{"inbox", true}}, "dopis")}, {},
+                                          std::nullopt)
+                        .ok());
+        o.cache->settle();
+        o.shell(r.broken);
+        auto done = o.cache->reindex();
+        ASSERT_FALSE(done.ok());
+        EXPECT_EQ(done.error().text(), r.failure);
+    }
 }
 
 // A message fetched whole: its entry and stored form commit together, its

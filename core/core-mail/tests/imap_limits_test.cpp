@@ -674,6 +674,11 @@ TEST_F(ImapLimits, ListenerEndsAnAttemptOnARefusedIdleAndTriesAgain) {
     });
     auto imap = backend(server.port());
     auto notices = imap.listen();
+    // The refusal wakes the session, whose own pass then finds out what the
+    // server does; the connection made again tells of news at once.
+    auto refused = notices.next_for(10s);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(*refused, (push::Changed{true, true}));
     auto got = notices.next_for(10s);
     ASSERT_TRUE(got);
     EXPECT_EQ(*got, (push::Changed{true, true}));

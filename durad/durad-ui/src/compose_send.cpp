@@ -9,6 +9,8 @@
 #include <scribola_engine/session.hpp>
 
 #include "core_base/text.hpp"
+#include "core_mail/outbox.hpp"
+#include "core_telemetry/log.hpp"
 #include "durad_ui/account.hpp"
 #include "durad_ui/compose.hpp"
 #include "durad_ui/recipients.hpp"
@@ -33,34 +35,25 @@ core_mail::outbox::Inline picture_of(const richtext_model::html::Attachment& a) 
 
 } // namespace
 
-void Compose::send(Cx& cx) {
-    if (sending)
-        return;
-    gui::App& app = cx.app;
+core_base::Result<core_mail::outbox::Pending, std::string> Compose::written(gui::App& app) const {
     core_mail::mail::Draft draft;
     draft.to = recipients::addresses(to.read(app));
     draft.cc = recipients::addresses(cc.read(app));
     draft.bcc = recipients::addresses(bcc.read(app));
-    if (draft.to.empty() && draft.cc.empty() && draft.bcc.empty()) {
-        set_note("Zadejte alespoň jednoho příjemce.", cx);
-        return;
-    }
+    if (draft.to.empty() && draft.cc.empty() && draft.bcc.empty())
+        return core_base::err(std::string("Zadejte alespoň jednoho příjemce."));
     for (const auto* list : {&draft.to, &draft.cc, &draft.bcc})
         for (const core_mail::mail::Address& a : *list)
-            if (!a.valid() || breaks_header(a.email)) {
-                set_note("Adresa " + a.email + " není platná.", cx);
-                return;
-            }
+            if (!a.valid() || breaks_header(a.email))
+                return core_base::err("Adresa " + a.email + " není platná.");
     draft.subject = ui::input_text(subject.read(app));
     // Line breaks in a name or the subject would make header lines of their own.
     bool broken = breaks_header(draft.subject);
     for (const auto* list : {&draft.to, &draft.cc, &draft.bcc})
         for (const core_mail::mail::Address& a : *list)
             broken = broken || (a.name && breaks_header(*a.name));
-    if (broken) {
-        set_note("Předmět ani jména příjemců nesmějí obsahovat konec řádku.", cx);
-        return;
-    }
+    if (broken)
+        return core_base::err(std::string("Předmět ani jména příjemců nesmějí obsahovat konec řádku."));
     if ((mode == Kind::Reply || mode == Kind::ReplyAll) && original) {
         const std::vector<std::string> ids = original->message_id.value_or(std::vector<std::string>{});
         draft.in_reply_to = ids;
@@ -76,7 +69,23 @@ void Compose::send(Cx& cx) {
     std::vector<core_mail::outbox::Inline> pictures;
     for (const auto& a : written.attachments)
         pictures.push_back(picture_of(a));
-    core_mail::outbox::Pending pending = core_mail::outbox::Pending::make(std::move(draft), attachments, pictures);
+    return core_mail::outbox::Pending::make(std::move(draft), attachments, pictures);
+}
+
+void Compose::send(Cx& cx) {
+    if (sending)
+        return;
+    gui::App& app = cx.app;
+    auto made = written(app);
+    if (!made) {
+        set_note(std::move(made.error()), cx);
+        return;
+    }
+    core_mail::outbox::Pending pending = std::move(*made);
+    // A message tried again keeps the id, and so the Message-ID, of its
+    // first attempt.
+    if (unsent)
+        pending.id = unsent->id;
 
     const account::Account& a = account.read(app);
     std::optional<core_mail::mail::Identity> identity;
@@ -90,14 +99,14 @@ void Compose::send(Cx& cx) {
     sending = true;
     note.reset();
     cx.notify();
-    auto join = deliver(runtime::Runtime::global(app), Delivery{a.backend, identity, std::move(pending), a.mailboxes,
-                                                               a.cache, a.id});
-    runtime::run<Delivered>(app, join, [self = cx.weak_entity(), connected](runtime::Outcome<Delivered> outcome,
-                                                                           gui::App& ap) {
+    auto join = deliver(runtime::Runtime::global(app), Delivery{a.backend, identity, pending, a.mailboxes, a.cache, a.id});
+    runtime::run<Delivered>(app, join, [self = cx.weak_entity(), connected, pending](runtime::Outcome<Delivered> outcome,
+                                                                                    gui::App& ap) {
         (void)self.update(ap, [&](Compose& c, Cx& ccx) {
             if (!outcome) {
                 c.sending = false;
                 c.set_note("Zprávu se nepodařilo odeslat: " + outcome.error(), ccx);
+                c.keep_at_quit(pending, ccx);
                 // A send through the connection that failed may be the first
                 // sign that the connection is gone: the session's pass finds
                 // out, and the window's status follows.
@@ -118,6 +127,32 @@ void Compose::send(Cx& cx) {
             }
         });
     }).detach();
+}
+
+void Compose::keep_at_quit(core_mail::outbox::Pending failed, Cx& cx) {
+    const bool hooked = unsent.has_value();
+    unsent = std::move(failed);
+    if (hooked)
+        return;
+    cx.app.on_quit([self = cx.weak_entity()](gui::App& app) {
+        auto held = self.upgrade();
+        if (!held)
+            return; // sent, queued or discarded since: its window is gone
+        const Compose& c = held->read(app);
+        // A send under way decides for itself: it is sent, queued or fails.
+        if (c.discarded || c.sending || !c.unsent)
+            return;
+        // What the window holds now, under the id of the send that failed;
+        // what failed when the window holds no message that could go.
+        auto now = c.written(app);
+        core_mail::outbox::Pending kept = now ? std::move(*now) : *c.unsent;
+        kept.id = c.unsent->id;
+        const account::Account& a = c.account.read(app);
+        if (auto queued = core_mail::outbox::queue(a.cache, a.id, kept); !queued)
+            SEVO_WARN("durad_ui::compose", "a message whose send failed was lost at the end: " + queued.error().text());
+        else
+            SEVO_INFO("durad_ui::compose", "a message whose send failed waits in the outbox");
+    });
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include <richtext/editor.hpp>
 
 #include "core_base/text.hpp"
+#include "core_mail/mail.hpp"
 #include "durad_ui/address_book.hpp"
 #include "durad_ui/chips.hpp"
 #include "durad_ui/compose.hpp"
@@ -152,13 +153,13 @@ gui::AnyElement Compose::render(gui::Window& window, Cx& cx) {
         for (std::size_t i = 0; i < forwarded.size(); ++i)
             files.child(kit::AttachmentCard(gui::ElementId("forwarded", std::int64_t(i)))
                             .icon("paperclip")
-                            .name(forwarded[i].name ? *forwarded[i].name : std::string("příloha"))
+                            .name(core_mail::mail::shown_file_name(forwarded[i].name, "příloha"))
                             .description(chips::size(forwarded[i].size))
                             .on_remove(in_compose(self, [i](Compose& m, gui::Window&, Cx& mcx) { m.remove_forwarded(i, mcx); })));
         for (std::size_t i = 0; i < attachments.size(); ++i)
             files.child(kit::AttachmentCard(gui::ElementId("attached", std::int64_t(i)))
                             .icon("paperclip")
-                            .name(attachments[i].name)
+                            .name(core_mail::mail::shown_file_name(attachments[i].name, "příloha"))
                             .description(chips::size(attachments[i].size))
                             .on_remove(in_compose(self, [i](Compose& m, gui::Window&, Cx& mcx) { m.remove_attachment(i, mcx); })));
         auto row = gui::div()

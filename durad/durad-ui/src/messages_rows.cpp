@@ -229,6 +229,10 @@ public:
             box.child(std::move(inner).child(gui::text(*l.note)));
         } else if (!l.loading && l.folder) {
             box.child(gui::text(l.query ? "Nic nenalezeno" : "Žádné zprávy"));
+        } else if (l.folder && !l.query) {
+            // A page the server holds can take a minute: an empty list under
+            // the thin loading bar alone reads as a folder with nothing in it.
+            box.child(gui::text("Načítání zpráv…"));
         }
         return gui::AnyElement(std::move(box));
     }

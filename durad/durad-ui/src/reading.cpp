@@ -60,13 +60,19 @@ runtime::Outcome<Opened> queued(const core_mail::cache::Cache& cache, const std:
     Opened opened{pending.message(), {}, false, std::nullopt};
     for (const auto& picture : pending.pictures)
         opened.pictures[picture.cid] = data_address(picture.kind, picture.bytes);
-    if (auto refused = cache.refusals(account))
-        if (auto why = refused->find(id); why != refused->end())
-            opened.refusal = account::refusal_text(why->second);
+    opened.refusal = refusal_of(cache, account, id);
     return opened;
 }
 
 } // namespace
+
+std::optional<std::string> refusal_of(const core_mail::cache::Cache& cache, const std::string& account,
+                                      const std::string& id) {
+    if (auto refused = cache.refusals(account))
+        if (auto why = refused->find(id); why != refused->end())
+            return account::refusal_text(why->second);
+    return std::nullopt;
+}
 
 runtime::Outcome<Opened> load_message(const std::optional<mail::Backend>& backend,
                                       const core_mail::cache::Cache& cache, const std::string& account,

@@ -26,12 +26,9 @@ using Cx = ReadingPane::Cx;
 
 constexpr const char* kOffline = "Příloha se stáhne po připojení.";
 
-// An attachment's name in every text that names it: without the marks that
-// turn the direction of text, which could disguise it and turn the sentence
-// around it.
-std::string file_label(const mail::Attachment& a) {
-    return a.name ? mail::without_direction_marks(*a.name) : std::string("priloha");
-}
+// An attachment's name in every text that names it, as its card and the
+// save dialog show it.
+std::string file_label(const mail::Attachment& a) { return mail::shown_file_name(a.name, "priloha"); }
 
 // The result of an operation back on the pane, unless the pane is gone.
 template <class T, class F> void on_pane(Cx& cx, const runtime::Join<T>& join, F apply) {
@@ -114,6 +111,21 @@ void ReadingPane::refresh_html() {
     // cleaned text holds none before.
     images = kit::HtmlPictures::make(show_pictures ? kit::HtmlPictures::Loader(&remote_picture)
                                                    : kit::HtmlPictures::Loader());
+}
+
+void ReadingPane::refresh_refusal(Cx& cx) {
+    if (!account || !message || !message_id || !message_id->starts_with("outbox:")) return;
+    const account::Account& a = account->read(cx.app);
+    const std::uint64_t g = generation;
+    auto join = runtime::Runtime::global(cx.app).spawn(
+        [cache = a.cache, owner = a.id, id = *message_id]() -> runtime::Outcome<std::optional<std::string>> {
+            return refusal_of(cache, owner, id);
+        });
+    on_pane(cx, join, [g](ReadingPane& p, runtime::Outcome<std::optional<std::string>> read, Cx& pc) {
+        if (p.generation != g || !p.message || !read || *read == p.refusal) return;
+        p.refusal = std::move(*read);
+        pc.notify();
+    });
 }
 
 // The attachment at the index and the connection to fetch it through;
@@ -203,11 +215,11 @@ void ReadingPane::save_attachment(std::size_t index, Cx& cx) {
             [file, backend](ReadingPane&, runtime::Outcome<std::filesystem::path> folder, Cx& fc) {
                 if (!folder) return;
                 auto pane = fc.weak_entity();
-                // The proposed name is made safe first: a name from the message
+                // The proposed name is the safe one: a name from the message
                 // with "/" or control characters would point the dialog at
                 // another folder, or fail.
                 fc.app.prompt_for_new_path(
-                    *folder, mail::file_name(file_label(file), "priloha"),
+                    *folder, file_label(file),
                     [pane, file, backend](std::optional<std::filesystem::path> path, gui::App& app) {
                         if (!path) return; // dismissed
                         (void)pane.update(app, [&](ReadingPane&, Cx& pc) {

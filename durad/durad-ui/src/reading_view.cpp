@@ -1,6 +1,7 @@
 // What the reading pane draws: header, attachment cards, invitation, the
 // pictures bar, its notice and the body, top to bottom.
 #include "core_base/text.hpp"
+#include "core_mail/mail.hpp"
 #include "core_mail/records.hpp"
 #include "durad_ui/chips.hpp"
 #include "durad_ui/reading.hpp"
@@ -77,7 +78,7 @@ gui::AnyElement ReadingPane::render(gui::Window&, Cx& cx) {
         any_file = true;
         files.child(kit::AttachmentCard("att-" + id + "-" + std::to_string(i))
                         .icon("paperclip")
-                        .name(a.name ? *a.name : "příloha")
+                        .name(mail::shown_file_name(a.name, "příloha"))
                         .description(chips::size(a.size))
                         .on_open([self, i](gui::Window& w, gui::App& app) {
                             (void)self.update(app, [&](ReadingPane& p, Cx& pc) { p.open_attachment(i, w, pc); });

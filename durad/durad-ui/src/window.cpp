@@ -179,6 +179,11 @@ void on_account_event(MailWindow& w, const MailWindow::AccountHandle& account, A
         w.open_first_inbox(cx);
     if (event == AccountEvent::Messages && w.current_folder && w.current_folder->first == account)
         w.list.update(cx.app, [](messages::MessageList& l, gui::Context<messages::MessageList>& lc) { l.refresh(lc); });
+    // The outbox's news (a refusal kept) reaches a queued message's pane too.
+    if (event == AccountEvent::Messages && w.reading.read(cx.app).account == account)
+        w.reading.update(cx.app, [](reading::ReadingPane& p, gui::Context<reading::ReadingPane>& pc) {
+            p.refresh_refusal(pc);
+        });
     w.refresh_note(cx);
     cx.notify();
 }

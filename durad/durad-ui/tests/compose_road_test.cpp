@@ -78,6 +78,7 @@ protected:
     }
     // The account goes before the servers, as on the JMAP road below.
     ~ComposeRoad() override {
+        core_mail::imap::testing::set_time_limits({});
         account.reset();
         test.run_until_parked();
         std::this_thread::sleep_for(200ms);
@@ -115,6 +116,29 @@ protected:
                 return shown;
             }
         return std::nullopt;
+    }
+
+    // A new message to Petr sent as the network goes silent while the
+    // account still counts as connected. Commands that get no answer give
+    // up within seconds here; the quiet push connection alone would not
+    // notice for minutes.
+    void send_into_a_silent_network(std::optional<gui::TestWindow>& window,
+                                    std::optional<gui::Entity<durad_ui::compose::Compose>>& compose) {
+        core_mail::imap::TimeLimits quick;
+        quick.command = quick.silence = 3s;
+        core_mail::imap::testing::set_time_limits(quick);
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_TRUE(test.run_until([&] {
+            return account->read(test.app()).status.kind == core_mail::session::Status::Kind::Ready;
+        }, test_peer::time_left()));
+        imap_relay_.fall_silent();
+        smtp_relay_.fall_silent();
+        durad_ui::compose::open(*account, durad_ui::compose::Kind::New, std::nullopt, std::nullopt, test.app());
+        window = compose_window("Nepojmenovaná - Zpráva (HTML)");
+        ASSERT_TRUE(window);
+        window->type_text("petr@example.test");
+        compose = *std::static_pointer_cast<gui::Entity<durad_ui::compose::Compose>>(window->window().root_holder());
+        window->keystrokes("ctrl-enter");
     }
 
     test_mail::Dovecot dovecot_{mail_test_ca()};
@@ -400,27 +424,10 @@ TEST_F(ComposeRoad, AForwardSendsTheOriginalsFileOn) {
 // fails and queues nothing, the message stays in its window with the
 // reason, and the account learns that its connection is gone.
 TEST_F(ComposeRoad, ASendIntoAnUnnoticedCutStaysInItsWindow) {
-    // Commands that get no answer give up within seconds here; the quiet
-    // push connection alone would not notice for minutes.
-    core_mail::imap::TimeLimits quick;
-    quick.command = quick.silence = 3s;
-    core_mail::imap::testing::set_time_limits(quick);
-    struct Back {
-        ~Back() { core_mail::imap::testing::set_time_limits({}); }
-    } back;
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(test.run_until([&] {
-        return account->read(test.app()).status.kind == core_mail::session::Status::Kind::Ready;
-    }, test_peer::time_left()));
-    imap_relay_.fall_silent();
-    smtp_relay_.fall_silent();
-
-    durad_ui::compose::open(*account, durad_ui::compose::Kind::New, std::nullopt, std::nullopt, test.app());
-    auto window = compose_window("Nepojmenovaná - Zpráva (HTML)");
-    ASSERT_TRUE(window);
-    window->type_text("petr@example.test");
-    auto compose = *std::static_pointer_cast<gui::Entity<durad_ui::compose::Compose>>(window->window().root_holder());
-    window->keystrokes("ctrl-enter");
+    std::optional<gui::TestWindow> window;
+    std::optional<gui::Entity<durad_ui::compose::Compose>> sent;
+    ASSERT_NO_FATAL_FAILURE(send_into_a_silent_network(window, sent));
+    auto compose = *sent;
     const auto note = [&] {
         const auto& n = compose.read(test.app()).note;
         return n ? **n : std::string();
@@ -440,6 +447,35 @@ TEST_F(ComposeRoad, ASendIntoAnUnnoticedCutStaysInItsWindow) {
     EXPECT_TRUE(queued->empty());
     EXPECT_TRUE(smtpd_.received().empty());
     compose.update(test.app(), [](durad_ui::compose::Compose& c, durad_ui::compose::Compose::Cx&) { c.discarded = true; });
+}
+
+// A quit while a compose window holds a message whose send failed puts what
+// the window holds then into the outbox, to go with the account's next
+// pass, rather than close it with its text unsaid.
+TEST_F(ComposeRoad, AQuitKeepsTheMessageOfAFailedSendInTheOutbox) {
+    std::optional<gui::TestWindow> window;
+    std::optional<gui::Entity<durad_ui::compose::Compose>> sent;
+    ASSERT_NO_FATAL_FAILURE(send_into_a_silent_network(window, sent));
+    auto compose = *sent;
+    ASSERT_TRUE(test.run_until([&] { return compose.read(test.app()).note.has_value(); }, test_peer::time_left()));
+    ASSERT_TRUE(test.app().window(window->id())) << "the window closed";
+    // Written on after the failure.
+    compose.update(test.app(), [](durad_ui::compose::Compose& c, durad_ui::compose::Compose::Cx& cx) {
+        c.load_body("<p>Ahoj Petře, posílám to znovu.</p>", cx);
+    });
+    test.run_until_parked();
+    const std::string owner = account->read(test.app()).id;
+    ASSERT_TRUE(cache->outbox(owner)->empty());
+
+    test.app().quit();
+    auto queued = cache->outbox(owner);
+    ASSERT_TRUE(queued.ok()) << queued.error().text();
+    ASSERT_EQ(queued->size(), 1u) << "the message was lost";
+    const core_mail::mail::Draft& kept = queued->front().draft;
+    ASSERT_EQ(kept.to.size(), 1u);
+    EXPECT_EQ(kept.to[0].email, "petr@example.test");
+    EXPECT_NE(kept.text.find("Ahoj Petře, posílám to znovu."), std::string::npos) << kept.text;
+    EXPECT_TRUE(smtpd_.received().empty());
 }
 
 // A team-server account: its mail over JMAP, its people from the team

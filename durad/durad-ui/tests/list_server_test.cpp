@@ -63,9 +63,9 @@ TEST_F(HeldPage, TheListLoadsTheStatusWaitsAndTheFailedPageIsAskedAgain) {
     ASSERT_TRUE(v.test.run_until([&] { return peer.waiting() == 1; }, 120s)) << "the page was never asked for";
     v.test.run_until([&] { return text_of("status-link") == "Připojeno"; }, 120s);
     EXPECT_EQ(peer.waiting(), 1);
-    // While the page is owed the list is empty under its loading bar.
-    EXPECT_EQ(text_of("message-list-empty"), "");
-    EXPECT_TRUE(w.find("message-list-empty"));
+    // While the page is owed the list says that it loads, under its
+    // loading bar, for as long as the server holds it.
+    EXPECT_EQ(text_of("message-list-empty"), "Načítání zpráv…");
     EXPECT_TRUE(w.find("message-list-rows-loading"));
     EXPECT_EQ(text_of("status-sync"), "Probíhá aktualizace složek.");
     EXPECT_EQ(text_of("status-link"), "Připojeno");

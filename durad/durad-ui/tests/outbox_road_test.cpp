@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core_base/credentials.hpp"
+#include "core_base/text.hpp"
 #include "core_mail/account.hpp"
 #include "core_mail/cache.hpp"
 #include "core_mail/imap_testing.hpp"
@@ -57,8 +58,10 @@ struct Case {
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class OutboxRoad : public ::testing::TestWithParam<Case> {
+// The account of one user of Dovecot, behind relays, in the mail window.
+class ServersRoad : public ::testing::Test {
 protected:
+    explicit ServersRoad(std::size_t user) : user_(user) {}
     void SetUp() override {
         ASSERT_TRUE(dovecot().running()) << dovecot().why();
         ASSERT_TRUE(smtpd().running()) << smtpd().why();
@@ -87,7 +90,7 @@ protected:
     }
 
     // A user of this case's own: its messages and its address are apart.
-    std::string user() const { return test_mail::Dovecot::kUsers[GetParam().user]; }
+    std::string user() const { return test_mail::Dovecot::kUsers[user_]; }
     std::string recipient() const { return "switch-" + user() + "@example.test"; }
 
     core_mail::account::Saved saved() const {
@@ -149,6 +152,31 @@ protected:
         return closed;
     }
 
+    // A message to this case's recipient written and sent while its server
+    // does not take it: it waits in the outbox.
+    void queue_one() {
+        ASSERT_TRUE(write_to(recipient())) << "the compose window did not close";
+        ASSERT_TRUE(v_.test.run_until([&] { return a().outbox_count == 1; }, test_peer::time_left()))
+            << "the message was not queued";
+    }
+
+    // The first row of the list selected, as a click does: the pane opens it.
+    void select_first() {
+        v_.window().list.update(v_.app(), [&](durad_ui::messages::MessageList& l, auto& lc) {
+            l.selected = 0;
+            lc.emit(durad_ui::messages::ListEvent{durad_ui::messages::ListEvent::Kind::Select});
+        });
+    }
+    // Whether the reading pane comes to say that the message was refused.
+    bool pane_tells_refusal() {
+        return v_.test.run_until(
+            [&] {
+                v_.redraw();
+                return v_.shown->find("reading-refusal").has_value();
+            },
+            test_peer::time_left());
+    }
+
     // F9 in the mail window.
     void send_receive() {
         v_.shown->window().set_active(true);
@@ -191,9 +219,27 @@ protected:
             << "the outbox shows no refusal";
     }
 
+    // What the status bar says of the connection.
+    std::string link() {
+        v_.redraw();
+        return v_.shown->text("status-link");
+    }
+
+    std::size_t user_;
     views_fixture::ViewsFixture v_;
     test_peer::Relay imap_relay_{dovecot().tls_port()}, smtp_relay_{smtpd().starttls_port()};
     std::optional<gui::Entity<durad_ui::account::Account>> account;
+};
+
+class OutboxRoad : public ServersRoad, public ::testing::WithParamInterface<Case> {
+protected:
+    OutboxRoad() : ServersRoad(GetParam().user) {}
+};
+
+// The road of one case of its own, for the user of that number.
+template <std::size_t User> class RoadOf : public ServersRoad {
+protected:
+    RoadOf() : ServersRoad(User) {}
 };
 
 TEST_P(OutboxRoad, AWaitingMessageGoesOnceOrShowsItsRefusal) {
@@ -211,9 +257,7 @@ TEST_P(OutboxRoad, AWaitingMessageGoesOnceOrShowsItsRefusal) {
     }
 
     // Written and sent: it waits in the outbox.
-    ASSERT_TRUE(write_to(recipient())) << "the compose window did not close";
-    ASSERT_TRUE(v_.test.run_until([&] { return a().outbox_count == 1; }, test_peer::time_left()))
-        << "the message was not queued";
+    ASSERT_NO_FATAL_FAILURE(queue_one());
     EXPECT_EQ(arrived(recipient()), 0u);
     if (refused) {
         // The second attempt, right after the queueing, is refused for good.
@@ -268,17 +312,8 @@ TEST_P(OutboxRoad, AWaitingMessageGoesOnceOrShowsItsRefusal) {
         const std::string id = list.rows[0].id;
         const std::string row = v_.shown->text("refusal-" + id);
         EXPECT_EQ(row, "Zprávu nelze odeslat: Server odpověděl 554: 5.7.1 not accepted here");
-        v_.window().list.update(v_.app(), [&](durad_ui::messages::MessageList& l, auto& lc) {
-            l.selected = 0;
-            lc.emit(durad_ui::messages::ListEvent{durad_ui::messages::ListEvent::Kind::Select});
-        });
-        EXPECT_TRUE(v_.test.run_until(
-            [&] {
-                v_.redraw();
-                return v_.shown->find("reading-refusal").has_value();
-            },
-            test_peer::time_left()))
-            << "the pane does not say it was refused";
+        select_first();
+        EXPECT_TRUE(pane_tells_refusal()) << "the pane does not say it was refused";
         EXPECT_EQ(v_.shown->text("reading-refusal"), row);
     }
 }
@@ -295,5 +330,95 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"RefusedAfterLaterThenF9", Failure::LaterThenRefused, Trigger::SendReceive, 8},
                       Case{"RefusedAfterLaterThenAnotherSend", Failure::LaterThenRefused, Trigger::AnotherSend, 9}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// With its IMAP server gone the account says so by itself, once the engine
+// finds the server cannot be reached, and says it is connected again once
+// the server is back: no click, no F9.
+using StatusRoad = RoadOf<10>;
+
+TEST_F(StatusRoad, TheStatusBarFollowsTheServerWithoutAUserAction) {
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_TRUE(v_.test.run_until([&] { return link() == "Připojeno"; }, test_peer::time_left())) << link();
+    imap_relay_.refuse();
+    EXPECT_TRUE(v_.test.run_until([&] { return link() == "Odpojeno"; }, test_peer::time_left())) << link();
+    imap_relay_.restore();
+    EXPECT_TRUE(v_.test.run_until([&] { return link() == "Připojeno"; }, test_peer::time_left())) << link();
+    EXPECT_TRUE(v_.test.run_until(
+        [&] {
+            v_.redraw();
+            return v_.shown->text("status-sync") == "Všechny složky jsou aktuální.";
+        },
+        test_peer::time_left()))
+        << v_.shown->text("status-sync");
+}
+
+// A queued message open in the reading pane when its server refuses it for
+// good shows the refusal there and then, without being opened again.
+using RefusalRoad = RoadOf<11>;
+
+TEST_F(RefusalRoad, TheRefusalComesIntoThePaneThatShowsTheMessage) {
+    ASSERT_NO_FATAL_FAILURE(connect());
+    smtpd().answer_switched({"451 4.3.0 try again later"});
+    ASSERT_NO_FATAL_FAILURE(queue_one());
+
+    // Opened from the outbox while it waits: no refusal yet.
+    v_.change([&](MailWindow& m, MailWindow::Cx& cx) { m.open_folder(*account, a().outbox(), cx); });
+    ASSERT_TRUE(v_.test.run_until([&] { return v_.window().list.read(v_.app()).rows.size() == 1; },
+                                  test_peer::time_left()));
+    const std::string id = v_.window().list.read(v_.app()).rows[0].id;
+    select_first();
+    ASSERT_TRUE(v_.test.run_until(
+        [&] {
+            const auto& pane = v_.window().reading.read(v_.app());
+            return pane.message && pane.message->summary.id == id;
+        },
+        test_peer::time_left()))
+        << "the pane did not open the message";
+    v_.redraw();
+    EXPECT_FALSE(v_.shown->find("reading-refusal"));
+
+    // Refused on the next attempt: the open pane says so.
+    smtpd().answer_switched({"554 5.7.1 not accepted here"});
+    ASSERT_NO_FATAL_FAILURE(send_receive());
+    EXPECT_TRUE(pane_tells_refusal()) << "the open pane does not say it was refused";
+    EXPECT_EQ(v_.shown->text("reading-refusal"), "Zprávu nelze odeslat: Server odpověděl 554: 5.7.1 not accepted here");
+    EXPECT_EQ(v_.window().reading.read(v_.app()).message->summary.id, id);
+}
+
+// Every attempt of one queued message, from the compose window's to the one
+// that goes, carries the same Message-ID, so that a server that took an
+// attempt whose answer was lost can tell the next one for a repeat.
+using MessageIdRoad = RoadOf<12>;
+
+TEST_F(MessageIdRoad, AQueuedMessageKeepsItsMessageIdFromItsFirstAttemptToItsLast) {
+    ASSERT_NO_FATAL_FAILURE(connect());
+    // The server takes the whole message each time, then answers 451.
+    smtpd().answer_switched({"DATA 451 4.3.0 try again later"});
+    ASSERT_NO_FATAL_FAILURE(queue_one());
+    for (std::size_t tried = 2; tried <= 3; ++tried) {
+        ASSERT_NO_FATAL_FAILURE(send_receive());
+        ASSERT_TRUE(v_.test.run_until([&] { return smtpd().switched_message_ids(recipient()).size() >= tried; },
+                                      test_peer::time_left()))
+            << "attempt " << tried << " did not come";
+    }
+    smtpd().answer_switched({});
+    ASSERT_NO_FATAL_FAILURE(send_receive());
+    ASSERT_TRUE(arrives(recipient(), 1)) << "the message did not go";
+
+    const std::vector<std::string> ids = smtpd().switched_message_ids(recipient());
+    ASSERT_GE(ids.size(), 4u);
+    ASSERT_TRUE(ids.front().starts_with("<") && ids.front().ends_with("@example.org>")) << ids.front();
+    for (const std::string& id : ids)
+        EXPECT_EQ(id, ids.front());
+    std::size_t delivered = 0;
+    for (const auto& r : smtpd().received())
+        if (std::count(r.to.begin(), r.to.end(), recipient())) {
+            ++delivered;
+            EXPECT_NE(core_base::text::ascii_lower(r.bytes).find("message-id: " + core_base::text::ascii_lower(ids.front()) + "\r\n"),
+                      std::string::npos)
+                << r.bytes.substr(0, 600);
+        }
+    EXPECT_EQ(delivered, 1u);
+}
 
 } // namespace outbox_road

@@ -26,6 +26,7 @@
 #include "test_mail/dovecot.hpp"
 #include "test_mail/smtpd.hpp"
 #include "test_peer/deadline.hpp"
+#include "test_peer/rows.hpp"
 #include "test_peer/server.hpp"
 
 namespace {
@@ -117,6 +118,17 @@ protected:
         return out.value_or("");
     }
 
+    // The text drawn in the window that holds the words (a question's),
+    // else nothing.
+    static std::string drawn_with(gui::TestWindow& w, std::string_view words) {
+        w.draw();
+        for (const auto& p : w.window().scene().primitives)
+            if (const auto* t = std::get_if<gui::TextPrim>(&p.kind))
+                if (t->layout && t->layout->text.find(words) != std::string::npos)
+                    return t->layout->text;
+        return std::string();
+    }
+
     void open(const mail_fixture::Mail::AccountHandle& a, const std::string& id) {
         pane_.update(m_.app(), [&](ReadingPane& p, ReadingPane::Cx& cx) { p.open(a, id, cx); });
         ASSERT_TRUE(m_.test.run_until(
@@ -190,11 +202,12 @@ TEST_F(ReadingRoad, NewsletterPicturesAndItsPdf) {
     EXPECT_FALSE(requests[0].header("Referer"));
     EXPECT_FALSE(requests[0].header("Authorization"));
 
-    // The PDF: opened from the downloads folder under a safe name, twice.
+    // The PDF: named as it is saved, and opened from the downloads folder
+    // under that name, twice.
     const std::string card = "att-" + id + "-1";
-    ASSERT_EQ(w.text(card + "-name"), "zpráva/1:2.pdf");
+    ASSERT_EQ(w.text(card + "-name"), "zpráva_1_2.pdf");
     ASSERT_TRUE(w.click(card + "-name"));
-    EXPECT_EQ(pane_.read(m_.app()).notice, "Stahuje se zpráva/1:2.pdf");
+    EXPECT_EQ(pane_.read(m_.app()).notice, "Stahuje se zpráva_1_2.pdf");
     ASSERT_TRUE(m_.test.run_until([&] { return m_.test.platform().opened_files.size() == 1; }, test_peer::time_left()));
     ASSERT_TRUE(w.click(card + "-name"));
     ASSERT_TRUE(m_.test.run_until([&] { return m_.test.platform().opened_files.size() == 2; }, test_peer::time_left()));
@@ -320,12 +333,7 @@ TEST_F(ReadingRoad, ANameThatTurnsItsTextAroundIsNamedWithoutTheTurn) {
     const std::string card = "att-" + id + "-0";
     ASSERT_TRUE(w.click(card + "-name"));
     m_.test.run_until_parked();
-    std::string asked;
-    for (const auto& p : w.window().scene().primitives)
-        if (const auto* t = std::get_if<gui::TextPrim>(&p.kind))
-            if (t->layout && t->layout->text.find(" je skript") != std::string::npos)
-                asked = t->layout->text;
-    EXPECT_EQ(asked, "„smlouvafdp.sh“ je skript (.sh), ne dokument: otevřením by se spustil program. Uložit ho do "
+    EXPECT_EQ(drawn_with(w, " je skript"), "„smlouvafdp.sh“ je skript (.sh), ne dokument: otevřením by se spustil program. Uložit ho do "
                      "složky Stažené soubory?");
     ASSERT_TRUE(w.click("dialog-0-ok"));
     const auto saved = home_.path() / "Downloads" / "smlouvafdp.sh";
@@ -333,6 +341,71 @@ TEST_F(ReadingRoad, ANameThatTurnsItsTextAroundIsNamedWithoutTheTurn) {
                                   test_peer::time_left()))
         << pane_.read(m_.app()).notice.value_or("");
     EXPECT_EQ(slurp(saved), "#!/bin/sh\necho hotovo\n");
+}
+
+// A name that would read as another file (a mark that turns its text
+// around, an escape before a second extension, line breaks that spread it
+// over the card as if a header followed, a NUL) is spelt one way wherever
+// it is shown: on its card, in the question or notice a click gives, and
+// in the save dialog.
+TEST_F(ReadingRoad, EachNameIsSpeltOneWayOnItsCardTheQuestionAndTheSaveDialog) {
+    ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
+    const struct {
+        const char* name;
+        std::string sent;   // the name the message gives, as Python writes it
+        std::string shown;  // on the card, in the question and in the dialog
+        bool asks;          // whether a click asks first (a program) or downloads
+    } rows[] = {
+        {"RLO", "smlouva\\u202efdp.sh", "smlouvafdp.sh", true},
+        {"ESC", "faktura\\x1b.pdf.exe", "faktura_.pdf.exe", true},
+        {"CR LF", "zprava.exe\\r\\nContent-Type: text/plain", "zprava.exe__Content-Type_ text_plain", false},
+        // The name ends at its NUL as the message is read: what follows is
+        // in no place, the file saved included.
+        {"NUL", "obraz.png\\x00.exe", "obraz.png", false},
+    };
+    std::string parts;
+    for (const auto& r : rows)
+        parts += "p = MIMEApplication(b'data', 'octet-stream')\n"
+                 "p.add_header('Content-Disposition', 'attachment', filename=('utf-8', '', '" + r.sent + "'))\n"
+                 "msg.attach(p)\n";
+    append("from email.mime.multipart import MIMEMultipart\n"
+           "from email.mime.text import MIMEText\n"
+           "from email.mime.application import MIMEApplication\n"
+           "msg = MIMEMultipart('mixed')\n"
+           "msg['From'] = 'Petr <petr@example.org>'\nmsg['To'] = 'jana@example.org'\nmsg['Subject'] = 'Jmena'\n"
+           "msg.attach(MIMEText('Soubory.', 'plain'))\n" + parts);
+    auto a = connected();
+    const std::string id = id_of(*a.read(m_.app()).backend, "Jmena");
+    auto w = m_.test.open_window<PaneRoot>({900, 800}, [&](gui::Window&, gui::Context<PaneRoot>&) { return PaneRoot{pane_}; });
+    open(a, id);
+    m_.test.run_until_parked();
+    std::vector<std::string> proposed;
+    m_.test.platform().answer_new_path = [&](const std::filesystem::path&, const std::string& name) {
+        proposed.push_back(name);
+        return std::optional<std::filesystem::path>();
+    };
+    const auto asked = [&] { return drawn_with(w, "otevřením by se spustil program"); };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const auto& r = rows[i];
+        TEST_ROW(rows, r);
+        const std::string card = "att-" + id + "-" + std::to_string(i);
+        w.draw();
+        EXPECT_EQ(w.text(card + "-name"), r.shown);
+        pane_.update(m_.app(), [](ReadingPane& p, auto&) { p.notice.reset(); });
+        ASSERT_TRUE(w.click(card + "-name"));
+        if (r.asks) {
+            m_.test.run_until_parked();
+            EXPECT_EQ(asked().rfind("„" + r.shown + "“ je ", 0), 0u) << asked();
+            ASSERT_TRUE(w.click("dialog-0-cancel"));
+        } else {
+            // Said as the download starts.
+            EXPECT_EQ(pane_.read(m_.app()).notice, "Stahuje se " + r.shown);
+        }
+        proposed.clear();
+        pane_.update(m_.app(), [i](ReadingPane& p, ReadingPane::Cx& cx) { p.save_attachment(i, cx); });
+        ASSERT_TRUE(m_.test.run_until([&] { return !proposed.empty(); }, test_peer::time_left()));
+        EXPECT_EQ(proposed[0], r.shown);
+    }
 }
 
 // A launcher under a document's name, and a script under a PDF's name and
@@ -361,14 +434,7 @@ TEST_F(ReadingRoad, ProgramsAreSavedNotOpened) {
     const std::string launcher = "att-" + id + "-0", script = "att-" + id + "-1";
     ASSERT_EQ(w.text(launcher + "-name"), "faktura.pdf.desktop");
     const auto downloads = home_.path() / "Downloads";
-    auto dialog_text = [&] {
-        w.draw();
-        for (const auto& p : w.window().scene().primitives)
-            if (const auto* t = std::get_if<gui::TextPrim>(&p.kind))
-                if (t->layout && t->layout->text.find("„faktura.pdf.desktop“") != std::string::npos)
-                    return t->layout->text;
-        return std::string();
-    };
+    auto dialog_text = [&] { return drawn_with(w, "„faktura.pdf.desktop“"); };
 
     // Asked first; dismissed, nothing is fetched.
     ASSERT_TRUE(w.click(launcher + "-name"));

@@ -11,11 +11,16 @@ answered as the file "answer" beside OUT_DIR says, when it is there: its
 first line, taken off the file while more lines follow (so "451 ...",
 then "554 ..." answers the first attempt with the one and every later one
 with the other); every attempt for such a recipient is logged to
-"answer.log" beside it. Each accepted message is written to OUT_DIR as NNN.eml,
+"answer.log" beside it. A line that starts with "DATA " takes the recipient
+and gives the rest of the line as the answer to the message itself, so that
+the server has seen the message it refuses; every message offered to such
+a recipient is logged to "answer.ids" beside the log, as the recipient and
+the message's Message-ID on a line. Each accepted message is written to OUT_DIR as NNN.eml,
 its envelope beside it as NNN.env (the sender, then one recipient a line).
 Prints "ready TLS_PORT STARTTLS_PORT PLAIN_PORT" once every listener
 answers, then serves until killed.
 """
+import email
 import os
 import socket
 import ssl
@@ -46,11 +51,23 @@ def switched(address):
     return lines[0]
 
 
+def offered(envelope):
+    """Logs the Message-ID of a message offered to switched recipients."""
+    control = os.path.join(os.path.dirname(os.path.abspath(out)), "answer")
+    message_id = email.message_from_bytes(envelope.original_content).get("Message-ID") or ""
+    with open(control + ".ids", "a") as f:
+        for r in envelope.rcpt_tos:
+            if r.startswith("switch"):
+                f.write(r + " " + message_id + "\n")
+
+
 class Handler:
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address.startswith("switch"):
             answer = switched(address)
-            if answer:
+            if answer and answer.startswith("DATA "):
+                envelope.data_answer = answer[len("DATA "):]
+            elif answer:
                 return answer
         if address.startswith("reject"):
             return "550 mailbox unavailable"
@@ -63,6 +80,10 @@ class Handler:
         if any(r.startswith("drop") for r in envelope.rcpt_tos):
             server.transport.close()
             return "421 closing"
+        offered(envelope)
+        answer = getattr(envelope, "data_answer", None)
+        if answer:
+            return answer
         n = len([f for f in os.listdir(out) if f.endswith(".eml")])
         base = os.path.join(out, "%03d" % n)
         with open(base + ".env", "w") as f:

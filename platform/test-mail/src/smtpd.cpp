@@ -123,6 +123,15 @@ std::size_t Smtpd::switched_attempts(const std::string& address) const {
     return n;
 }
 
+std::vector<std::string> Smtpd::switched_message_ids(const std::string& address) const {
+    std::istringstream log(test_peer::read_file(dir_.path() / "answer.ids"));
+    std::vector<std::string> out;
+    for (std::string line; std::getline(log, line);)
+        if (line.size() > address.size() && line.starts_with(address) && line[address.size()] == ' ')
+            out.push_back(line.substr(address.size() + 1));
+    return out;
+}
+
 std::string calendar_answer(const std::string& path) {
     const auto read = test_peer::python("import sys, email, icalendar\n"
                                         "msg = email.message_from_binary_file(open(sys.argv[1], 'rb'))\n"

@@ -205,7 +205,7 @@ TEST_F(MailPlace, ACacheThatDoesNotOpenIsLoggedOnceAndNotRetried) {
     ASSERT_EQ(warned.size(), 1u);
     EXPECT_EQ(warned[0].target, "sevo_app::durad");
     // The journal has the engine's own words.
-    EXPECT_EQ(warned[0].message.rfind("pošta: místní kopie se neotevřela: the local copy: ", 0), 0u) << warned[0].message;
+    EXPECT_EQ(warned[0].message.rfind("mail: the local copy did not open: the local copy: ", 0), 0u) << warned[0].message;
     // The mail place says why it stays empty, and names the folder.
     const std::string why = "Poštu nelze spustit: do složky " + (blocked / "sevo").string() +
                             " nelze zapisovat, a tak v ní nemůže vzniknout místní kopie pošty.";

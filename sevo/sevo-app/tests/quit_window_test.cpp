@@ -290,7 +290,7 @@ const MailRow kMailRows[] = {
     {"OutboxWaitingByKey", MailState::Outbox, false},
     {"SmtpServerThatNeverGreets", MailState::HeldSend, false},
     // The send failed with a reset, which is not queued: the compose window
-    // stays with its note.
+    // stays with its note, and the quit puts the message in the outbox.
     {"ComposeWindowAfterAFailedSend", MailState::FailedSend, false},
     {"ImapServerFallenSilent", MailState::SilentImap, false},
 };
@@ -417,6 +417,11 @@ TEST_P(QuitFromTheMailPlace, EndsTheProgramWithinSeconds) {
         });
         (void)core_base::credentials::remove(std::string(sevo_app::durad::kService), saved.server);
         expect_quick(took, sevo.home.path(), sevo.program->pid);
+        // The message of the send that failed waits in the outbox.
+        if (row.state == MailState::FailedSend) {
+            EXPECT_NE(mail_helpers::sqlite(db, "SELECT body FROM outbox").find("petr@example.test"), std::string::npos)
+                << "the message was lost at the quit: " << mail_helpers::sqlite(db, "SELECT count(*) FROM outbox");
+        }
     }
 }
 

@@ -59,11 +59,13 @@ inline constexpr std::string_view kDeleteEntries = "DELETE FROM emails WHERE acc
 inline constexpr std::string_view kSelectEntry = "SELECT body FROM emails WHERE account = ? AND id = ?";
 inline constexpr std::string_view kSelectNewestEntries = "SELECT body FROM emails WHERE account = ? ORDER BY received_at DESC LIMIT ?";
 inline constexpr std::string_view kSelectAllEntries = "SELECT account, body FROM emails";
-// The entries whose body names one address: the pattern escapes "%", "_"
-// and "\" and the statement says so, because a wildcard left in an address
-// (a "_" is common in one) would match other people's mail.
-inline constexpr std::string_view kSearchEntries = "SELECT body FROM emails WHERE account = ? AND lower(body) LIKE ? ESCAPE '\\' "
-                                       "ORDER BY received_at DESC LIMIT ?";
+// The entries whose body may name one address, newest first, for the
+// program to lower and look through: the database's LIKE folds ASCII
+// letters alone, where an address takes any capital. The pattern escapes
+// "%", "_" and "\" and the statement says so, because a wildcard left in an
+// address (a "_" is common in one) would match other people's mail.
+inline constexpr std::string_view kSearchEntries = "SELECT body FROM emails WHERE account = ? AND body LIKE ? ESCAPE '\\' "
+                                       "ORDER BY received_at DESC";
 // How many entries there are, against the full-text rows at start.
 inline constexpr std::string_view kCountEntries = "SELECT COUNT(*) FROM emails";
 // Where entries are placed.
@@ -137,7 +139,12 @@ inline constexpr std::string_view kDeleteContact = "DELETE FROM contacts WHERE i
 inline constexpr std::string_view kSelectContacts = "SELECT body FROM contacts";
 } // namespace statements
 
-// The full-text table and its text columns, in order.
+// The full-text table and its text columns, in order. The search index
+// keeps a plain table beside it, "mail_text_keys" (a row's id, account,
+// folders and time under the text row's number), and its statements go
+// through it: the text table's own columns are not indexed, so a row found
+// by its id or account, a count, or hits filtered by account and folder and
+// ordered by time would otherwise read every stored text.
 inline constexpr std::string_view kTextTable = "mail_text";
 inline constexpr std::string_view kTextColumns[] = {"subject", "sender", "recipients", "body", "files"};
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,9 +47,12 @@ bool is_calendar(std::string_view kind);
 // the file system would find too long is shortened; the fallback when nothing
 // is left.
 std::string file_name(std::string_view proposed, std::string_view fallback);
-// The text without the marks that turn the direction of text around, for a
-// name shown in a sentence.
-std::string without_direction_marks(std::string_view text);
+// A file's name wherever it is shown (its card, a question or a notice that
+// names it, the name the save dialog proposes): the one spelling it is saved
+// under, so that a name cannot read as another file in one place (a mark
+// that turns its text around, an escape, a line break) while another shows
+// it whole. The fallback for a file without a name, or with nothing left.
+std::string shown_file_name(const std::optional<std::string>& name, std::string_view fallback);
 
 // The path itself when nothing is there, else the first free
 // "stem (n).ext" beside it, n from 2.

@@ -5,6 +5,7 @@
 // one Date.
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,8 +30,13 @@ struct Written {
 // An attachment and its bytes.
 using File = std::pair<mail::Attachment, std::string>;
 
+// With the draft's Message-ID, else a new one.
 core_base::Result<Written, Error> write(const mail::Identity& identity, const mail::Draft& draft,
                                         const std::vector<File>& files);
+
+// "{unique}@{domain}": the domain of the sender's address (after its last
+// "@"), "localhost" when it has none.
+std::string message_id(std::string_view unique, std::string_view sender);
 
 core_base::Result<Outgoing, Error> build(const mail::Identity& identity, const mail::Draft& draft,
                                          const std::vector<File>& files, const std::string& message_id,

@@ -118,6 +118,9 @@ struct Draft {
     std::vector<std::string> references{};
     std::vector<Attachment> attachments{};
     std::optional<std::string> replying_to{};
+    // The Message-ID an SMTP send writes, without angle brackets; none: a
+    // new one. Not stored: a queued message's is made again from its id.
+    std::optional<std::string> message_id{};
     bool operator==(const Draft&) const = default;
 };
 

@@ -383,7 +383,9 @@ core_base::Result<Grant, Denied> mail_token(const std::string& core, std::string
     request.url = core + "/mail/token";
     request.headers.emplace_back("Authorization", "Bearer " + bearer);
     request.time_limit = std::chrono::seconds(20);
-    // The answer is three short values.
+    // The answer is three short values, read whole into memory: a larger
+    // one is no token answer, and an endless one (a wrong or broken server
+    // at the address) would fill the memory of the program before it failed.
     request.body_limit = 1 << 20;
     net::wipe(bearer);
     auto reply = jmap::exchange(request);

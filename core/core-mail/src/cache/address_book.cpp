@@ -23,26 +23,47 @@ template <class F> auto on_pool(const cache::Cache& cache, F&& work) {
     return cache::store_error(std::move(*out));
 }
 
-// The LIKE pattern that finds the address as the "email" of an address in a
-// stored summary: the address JSON-escaped as the summary writes it, then
-// the pattern's own characters escaped, so "%" and "_" stand for themselves:
-// left as wildcards, an address with a "_" would also find the mail of
-// everyone whose address differs from it in that one place.
-std::string email_pattern(std::string_view address) {
+// The address as the "email" member of a stored summary names it, lower-
+// cased: the text that a lower-cased body holds where the address is named.
+std::string email_member(std::string_view address) {
     const std::string lowered = lower(core_base::text::trim_white_space(address));
-    std::string json;
+    std::string out = "\"email\":\"";
     for (char c : lowered) {
         if (c == '"' || c == '\\')
-            json += '\\';
-        json += c;
+            out += '\\';
+        out += c;
     }
-    std::string out = "%\"email\":\"";
-    for (char c : json) {
+    out += '"';
+    return out;
+}
+
+// The LIKE pattern that the database narrows the entries with: every body
+// that, lower-cased as the program lowers text, holds the member. The
+// database folds the case of ASCII letters alone, so a character beyond
+// ASCII matches anything there ("%"), and so do "i" and "k" ("_"), which a
+// capital beyond ASCII lowers to (U+0130, the Kelvin sign). The pattern's own
+// characters are escaped, so "%" and "_" of the address stand for
+// themselves: left as wildcards, an address with a "_" would also find the
+// mail of everyone whose address differs from it in that one place.
+std::string email_pattern(std::string_view member) {
+    std::string out = "%";
+    for (std::size_t i = 0; i < member.size(); ++i) {
+        const char c = member[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            if (out.back() != '%')
+                out += '%';
+            continue;
+        }
+        if (c == 'i' || c == 'k') {
+            out += '_';
+            continue;
+        }
         if (c == '%' || c == '_' || c == '\\')
             out += '\\';
         out += c;
     }
-    out += "\"%";
+    if (out.back() != '%')
+        out += '%';
     return out;
 }
 
@@ -80,10 +101,26 @@ core_base::Result<void, Error> Cache::set_rules(std::string_view account, const 
 core_base::Result<std::vector<mail::Summary>, Error> Cache::mails_with(std::string_view account,
                                                                        std::string_view address) const {
     settle_entries();
+    // The newest ten whose body names the address, both lowered by the one
+    // lower-casing: the database's own lowers ASCII letters only, and would
+    // miss "Žofie@…" for "žofie@…".
+    constexpr std::size_t kNewest = 10;
+    const std::string member = abd::email_member(address);
     auto found = abd::on_pool(*this, [&](sql::Connection& c) -> sql::Result<std::vector<mail::Summary>> {
         SEVO_TRY(sql::Statement * s, c.prepare(statements::kSearchEntries));
-        s->bind(1, account).bind(2, abd::email_pattern(address)).bind(3, std::int64_t{10});
-        return bodies<mail::Summary>(*s, [](std::string_view b) { return mail::summary_from_json(b); });
+        s->bind(1, account).bind(2, abd::email_pattern(member));
+        std::vector<mail::Summary> out;
+        while (out.size() < kNewest) {
+            SEVO_TRY(bool row, s->step());
+            if (!row)
+                break;
+            const std::string_view body = s->text(0);
+            if (lower(body).find(member) == std::string::npos)
+                continue;
+            if (auto entry = mail::summary_from_json(body))
+                out.push_back(std::move(*entry));
+        }
+        return out;
     });
     if (!found)
         return found;

@@ -72,7 +72,11 @@ constexpr std::string_view kSchema[] = {
     "body TEXT NOT NULL, PRIMARY KEY (account, id))",
     "CREATE TABLE IF NOT EXISTS outbox_refused (account TEXT NOT NULL, id TEXT NOT NULL, kind INTEGER NOT NULL, "
     "first TEXT NOT NULL, second TEXT NOT NULL, status INTEGER NOT NULL, PRIMARY KEY (account, id))",
-    // A refusal goes with its message, however the message leaves.
+    // The server's refusal of a queued message for good, kept beside it so
+    // that the message is not offered again and shows why. It goes with its
+    // message, however the message leaves (sent, removed by the user, its
+    // account removed, a statement of another caller): a refusal left behind
+    // would still be counted for the account, for a message no longer there.
     "CREATE TRIGGER IF NOT EXISTS outbox_refusal_gone AFTER DELETE ON outbox BEGIN "
     "DELETE FROM outbox_refused WHERE account = old.account AND id = old.id; END",
     "CREATE TABLE IF NOT EXISTS accounts (id TEXT PRIMARY KEY, label TEXT NOT NULL, url TEXT NOT NULL, "
@@ -86,7 +90,10 @@ constexpr std::string_view kSchema[] = {
     "received_at TEXT NOT NULL, PRIMARY KEY (account, mailbox, email), FOREIGN KEY (account, email) "
     "REFERENCES emails(account, id) ON DELETE CASCADE)",
     "CREATE INDEX IF NOT EXISTS placed_by_time ON placed(account, mailbox, received_at DESC);",
-    // A message's places are dropped by its id, and go with its entry.
+    // A message's places are dropped by its id at every change of it, and go
+    // with its entry by the cascade, which looks them up by (account, email):
+    // the primary key leads with the folder, so without this index each of
+    // those would read every place of the account.
     "CREATE INDEX IF NOT EXISTS placed_by_email ON placed(account, email);",
     "CREATE TABLE IF NOT EXISTS messages (account TEXT NOT NULL, id TEXT NOT NULL, body TEXT NOT NULL, "
     "PRIMARY KEY (account, id), FOREIGN KEY (account, id) REFERENCES emails(account, id) ON DELETE CASCADE)",
@@ -632,9 +639,11 @@ Done Cache::remove_account(std::string_view account) const {
 
 Done Cache::reindex() const {
     return blocking([&]() -> Done {
+        // A count that fails is the database's failure, as a read of the
+        // entries would be; "the search index" names a document not put.
         auto rows = index_.count();
         if (!rows)
-            return searching(std::move(rows).error());
+            return local(std::move(rows).error());
         SEVO_TRY(std::int64_t entries,
                  on_connection(*this, [&](sql::Connection& c) { return count_of(c, st::kCountEntries); }));
         // Fewer rows than entries: a write of the rows failed or was cut

@@ -243,6 +243,12 @@ Task<void> idle_loop(std::shared_ptr<Listener> l) {
         if (!failed || net::stopped())
             break;
         SEVO_INFO("core_mail::imap", "mail idle: " + failed->text());
+        // The session is woken as for news: its own pass then finds the
+        // server gone, and the account says so, rather than showing itself
+        // connected until the user asks for mail. The failure itself stays
+        // here; the pass tells what it meets.
+        if (!co_await deliver(*l))
+            break;
         if (!co_await sleep(*l, delay))
             break;
         delay = std::min<Clock::duration>(delay * 2, limits().longest_retry);

@@ -13,6 +13,7 @@
 
 #include "core_mail/failures.hpp"
 #include "core_mail/jmap_mail.hpp"
+#include "core_mail/outgoing.hpp"
 #include "blocking.hpp"
 #include "cache/cache_rows.hpp"
 #include "core_base/system_error.hpp"
@@ -243,6 +244,14 @@ bool refused_for_good(const Error& error) {
 core_base::Result<std::string, Error> send(const mail::Backend& backend, const mail::Identity& identity,
                                            const std::vector<mail::Mailbox>& mailboxes, const Pending& message) {
     mail::Draft d = message.draft;
+    // Every attempt of one message carries the same Message-ID, made of its
+    // id in the outbox: a receiver that took an attempt whose answer never
+    // came back (a 4yz after the data, a lost connection) can tell the next
+    // one for a repeat.
+    std::string unique = message.id.starts_with("outbox:") ? message.id.substr(7) : message.id;
+    std::erase_if(unique, [](char c) { return !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')); });
+    if (!unique.empty())
+        d.message_id = smtp::message_id(unique, identity.email);
     for (const Picture& p : message.pictures) {
         auto bytes = decode(p.bytes);
         if (!bytes)

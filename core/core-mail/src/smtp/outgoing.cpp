@@ -308,11 +308,14 @@ core_base::Result<Outgoing, Error> build(const mail::Identity& identity, const m
     return out;
 }
 
+std::string message_id(std::string_view unique, std::string_view sender) {
+    const std::size_t at = sender.rfind('@');
+    return std::string(unique).append("@").append(at == std::string_view::npos ? "localhost" : sender.substr(at + 1));
+}
+
 core_base::Result<Written, Error> write(const mail::Identity& identity, const mail::Draft& draft,
                                         const std::vector<File>& files) {
-    std::size_t at = identity.email.rfind('@');
-    std::string domain = at == std::string::npos ? "localhost" : identity.email.substr(at + 1);
-    std::string message_id = core_base::uuid::v7() + "@" + domain;
+    std::string message_id = draft.message_id ? *draft.message_id : smtp::message_id(core_base::uuid::v7(), identity.email);
     auto date = std::chrono::system_clock::now();
     auto sent = build(identity, draft, files, message_id, date, false);
     if (!sent)

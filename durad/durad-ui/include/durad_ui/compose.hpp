@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core_base/result.hpp"
 #include "core_mail/backend.hpp"
 #include "core_mail/cache.hpp"
 #include "core_mail/files.hpp"
@@ -100,13 +101,23 @@ public:
     std::vector<std::string> opened_texts;
     // The user chose to close the window with its message unsent.
     bool discarded = false;
+    // The message of the last send that failed: the window then holds a
+    // message the user meant to go, which a quit puts in the outbox rather
+    // than lose.
+    std::optional<core_mail::outbox::Pending> unsent;
 
     void set_note(std::string text, Cx& cx);
     void clear_note(Cx& cx);
 
+    // The message the window holds, as a queued record: the recipients
+    // checked, the body written; else the note that says what is wrong.
+    core_base::Result<core_mail::outbox::Pending, std::string> written(gui::App& app) const;
     // The send: recipients checked, the body written, the record handed to
     // the mail runtime; the window closes when it went (or was queued).
     void send(Cx& cx);
+    // After a send that failed: the message is kept, and the application's
+    // quit puts what the window then holds into the account's outbox.
+    void keep_at_quit(core_mail::outbox::Pending failed, Cx& cx);
     // The typed names of the three fields looked up and made chips.
     void check_names(Cx& cx);
     // A picked person appended to a field as a chip.

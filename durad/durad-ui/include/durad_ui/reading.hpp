@@ -45,6 +45,11 @@ runtime::Outcome<Opened> load_message(const std::optional<core_mail::mail::Backe
                                       const core_mail::cache::Cache& cache, const std::string& account,
                                       const std::string& id);
 
+// Why the server refused the queued message for good, in the user's words;
+// nothing while it waits to go (or when that cannot be read).
+std::optional<std::string> refusal_of(const core_mail::cache::Cache& cache, const std::string& account,
+                                      const std::string& id);
+
 runtime::Join<Opened> load_message_task(runtime::Runtime& rt, std::optional<core_mail::mail::Backend> backend,
                                         core_mail::cache::Cache cache, std::string account, std::string id);
 
@@ -173,6 +178,10 @@ public:
     // pictures switch changed, say); nothing without a message. Its callers
     // redraw.
     void refresh_html();
+    // The shown queued message's refusal read again, as its account's
+    // outbox changed: an answer that came while it is shown is drawn
+    // without opening it again. Nothing for any other message.
+    void refresh_refusal(Cx& cx);
 
     // The click of an attachment card, of its "Uložit jako…" button, and of
     // an answer button; the index counts every attachment of the message.

@@ -42,8 +42,13 @@ public:
     // replies in turn, the last one for good ("451 4.3.0 later", then
     // "554 5.7.1 refused"); none accepts them.
     void answer_switched(const std::vector<std::string>& replies) const;
-    // How often a recipient starting with "switch" was offered.
+    // How often a recipient starting with "switch" was offered. A reply
+    // that starts with "DATA " takes the recipient and answers the message
+    // with the rest ("DATA 451 4.3.0 later"): the server has seen it then.
     std::size_t switched_attempts(const std::string& address) const;
+    // The Message-ID of each message the server was given for the recipient
+    // (one starting with "switch"), accepted or refused, in order.
+    std::vector<std::string> switched_message_ids(const std::string& address) const;
 
 private:
     test_peer::TempDir dir_{"sevo-smtpd"};

@@ -113,7 +113,11 @@ void start(ui::Sevo& sevo, gui::Context<ui::Sevo>& cx) {
             durad_ui::runtime::Outcome<Opening> outcome, gui::App& app) mutable {
             if (!outcome || !outcome->cache) {
                 const std::string failure = outcome ? outcome->failure : outcome.error();
-                SEVO_WARN(kJournal, "pošta: místní kopie se neotevřela: " + failure);
+                // In the journal's own language, as the engine's words that
+                // follow: the user reads the Czech reason in the mail place,
+                // and the line, which goes to standard error when the journal
+                // itself cannot be written, reads as one sentence.
+                SEVO_WARN(kJournal, "mail: the local copy did not open: " + failure);
                 // The mail place says why it stays without mail: a blank
                 // place with the reason only in the journal leaves the user
                 // nothing to act on (a folder that cannot be written, most
