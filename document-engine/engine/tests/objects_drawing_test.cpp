@@ -707,6 +707,14 @@ TEST(Ink, StrokesToolsLassoAndConversion) {
     EXPECT_FALSE(shape->freeform.has_value());
     runs(s, "edit.undo");
     EXPECT_TRUE(drawn_at(s, at)->as<InlineObject::Shape>()->freeform->ink.has_value());
+    // Ink hidden after the lasso caught it: a stroke alone still converts
+    // (only the arrow pairing passes over hidden ink).
+    runs(s, "draw.lasso", R"({"page": 0, "points": [[50, 50], [400, 50], [400, 300], [50, 300]]})");
+    runs(s, "review.hideInk", R"({"value": true})");
+    const auto hidden = runs(s, "draw.convertInk");
+    EXPECT_EQ((*hidden.get("converted")->as_array())[0].get("shape")->get_string(), "rectangle");
+    runs(s, "edit.undo");
+    runs(s, "review.hideInk");
 
     // Hidden ink is not erased; shown_pixels ink is.
     runs(s, "review.hideInk", R"({"value": true})");

@@ -199,10 +199,10 @@ void propose_replacements(Candidates& pool, const std::string& lower,
     }
 }
 
-std::u32string try_letters(const AffixDict& dict, std::u32string_view fallback) {
+std::u32string try_letters(const AffixDict& dict, std::u32string_view fallback, std::size_t most) {
     std::u32string alphabet;
     for (char32_t c : uni::chars(dict.try_chars)) {
-        if (alphabet.size() >= 128)
+        if (alphabet.size() >= most)
             break;
         if (is_lower_letter(c))
             alphabet.push_back(c);

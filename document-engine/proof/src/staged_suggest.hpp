@@ -152,8 +152,10 @@ void keep_case_change(Candidates& pool, const std::string& lower, std::string_vi
 void propose_replacements(Candidates& pool, const std::string& lower,
                           const std::vector<std::pair<std::string, std::string>>& pairs,
                           uint32_t cost);
-// The lower-case letters of TRY in its order; the fallback when it has none.
-std::u32string try_letters(const AffixDict& dict, std::u32string_view fallback);
+// The lower-case letters of TRY in its order, at most `most` of them; the
+// fallback when it has none.
+std::u32string try_letters(const AffixDict& dict, std::u32string_view fallback,
+                           std::size_t most = std::u32string::npos);
 
 // Edited copies of the word proposed to the pool, built in reused buffers.
 class Edits {

@@ -127,7 +127,9 @@ void offer_keyboard_neighbours(Edits& edits, const std::u32string& chars, const 
 
 // The letters inserted and substituted: the lower-case letters of TRY.
 std::u32string edit_alphabet(const AffixDict& dict, const Flavour& flavour) {
-    std::u32string alphabet = staged::try_letters(dict, flavour.common ? U"" : flavour.builtin_alphabet);
+    // The Czech routine takes at most 128 letters; the others take them all.
+    std::u32string alphabet = flavour.common ? staged::try_letters(dict, U"", 128)
+                                             : staged::try_letters(dict, flavour.builtin_alphabet);
     if (flavour.common) {
         std::sort(alphabet.begin(), alphabet.end());
         alphabet.erase(std::unique(alphabet.begin(), alphabet.end()), alphabet.end());

@@ -177,7 +177,7 @@ scribola_doc::Shared<Freeform> freeform_shape(std::vector<ink::InkPoint> pts, bo
         path.pts.push_back({p[0], p[1]});
     path.closed = closed;
     f.paths.push_back(std::move(path));
-    return scribola_doc::Shared<Freeform>(std::move(f));
+    return scribola_doc::Shared<Freeform>(f.sanitized());
 }
 
 core_base::Result<void, CmdError> apply_shape(Session& s, const Pos& pos, const ink::InkShape& shape) {
@@ -837,7 +837,7 @@ CmdResult draw_convert_ink(Session& s, const jsonkit::Value&) {
         bool in_arrow = false;
         for (std::size_t i = 0; i < pieces.size(); ++i)
             in_arrow = in_arrow || (used[i] && pieces[i].pos == p);
-        if (in_arrow || s.view.hide_ink)
+        if (in_arrow)
             continue;
         SEVO_TRY(auto name, convert_stroke(s, p));
         if (name)
