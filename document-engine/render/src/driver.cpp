@@ -6,11 +6,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <new>
 
 #include <core_base/thread.hpp>
 
 #include <thread>
+#include <vector>
 
 #include <core_base/text.hpp>
 
@@ -288,14 +290,28 @@ Rendered render_region(const scribola_doc::Document& doc, const scribola_layout:
         bt[5] -= top;
         draw_rows(out.pixels.data() + std::size_t(top) * w * 4, w, bh, doc, page, layers, bt, bg, picture, options);
     };
+    // A band that fails (memory, mostly) hands its exception to this thread,
+    // which throws it once every band has ended, as a page drawn in one
+    // piece would: thrown on a band's own thread it would end the process.
+    std::vector<std::exception_ptr> failed(bands);
+    auto guarded = [&](std::uint32_t b) {
+        try {
+            draw_band(b * rows);
+        } catch (...) {
+            failed[b] = std::current_exception();
+        }
+    };
     std::vector<std::thread> workers;
     for (std::uint32_t b = 1; b < bands && b * rows < h; ++b) {
-        auto started = core_base::thread::try_spawn("scribola-render", [&, b] { draw_band(b * rows); });
+        auto started = core_base::thread::try_spawn("scribola-render", [&guarded, b] { guarded(b); });
         if (started) workers.push_back(std::move(*started));
-        else draw_band(b * rows);
+        else guarded(b);
     }
-    draw_band(0);
+    guarded(0);
     for (auto& worker : workers) worker.join();
+    for (const auto& e : failed)
+        if (e)
+            std::rethrow_exception(e);
     return out;
 }
 
