@@ -204,7 +204,8 @@ void RichText::move_vertical(float lines, bool extend, Cx &cx) {
     else
         y = lines * c.height + c.y + c.height / 2;
     Pos target;
-    if (y < 0) {
+    // A layout without paragraphs has no last one to go to: the start stands.
+    if (y < 0 || layout->paras.empty()) {
         target = Pos{scribola_doc::StoryRef::body(),
                      layout->paras.empty() ? scribola_doc::Path{0}
                                            : scribola_doc::Path(layout->paras.front().path),
