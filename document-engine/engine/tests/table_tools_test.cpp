@@ -222,24 +222,24 @@ TEST(TableSort, OrderAndHeaders) {
     script::run(s, {{.id = "table.sort", .doc = "Before | T[9 / 10 / 100 / apple] | After"},
                     {.id = "table.sort", .args = R"({"descending": true})",
                      .doc = "Before | T[apple / 100 / 10 / 9] | After"}});
-    // Equal numbers ("2.0" and "2") keep their order in both directions; a
-    // header row marked as such stays.
+    // Equal numbers ("2.0" and "2") go by their texts' collation keys, "2"
+    // first ascending and last descending; a header row marked as such stays.
     auto t = text_table({{"Name", "n"}, {"a", "2.0"}, {"b", "2"}, {"c", "1"}});
     t.rows[0].props.header = true;
     Session h(with_table(t));
     at(h, 1, 0);
     script::run(h, {{.id = "table.sort", .args = R"({"column": 1})",
-                     .doc = "Before | T[Name ; n / c ; 1 / a ; 2.0 / b ; 2] | After"},
+                     .doc = "Before | T[Name ; n / c ; 1 / b ; 2 / a ; 2.0] | After"},
                     {.id = "table.sort", .args = R"({"column": 1, "descending": true})",
                      .doc = "Before | T[Name ; n / a ; 2.0 / b ; 2 / c ; 1] | After"},
                     {.id = "table.sort", .args = R"({"header": false})",
                      .doc = "Before | T[a ; 2.0 / b ; 2 / c ; 1 / Name ; n] | After"}});
-    // The same from the other order: "2" stays before "2.0" descending too.
+    // The same from the other order: descending, "2.0" comes before "2".
     auto u = text_table({{"b", "2"}, {"a", "2.0"}, {"c", "3"}});
     Session e(with_table(u));
     at(e, 0, 0);
     script::run(e, {{.id = "table.sort", .args = R"({"column": 1, "descending": true})",
-                     .doc = "Before | T[c ; 3 / b ; 2 / a ; 2.0] | After"}});
+                     .doc = "Before | T[c ; 3 / a ; 2.0 / b ; 2] | After"}});
     // A row without the sort column's cell sorts as empty text, after the numbers.
     auto ragged = text_table({{"x", "b"}, {"y", "3"}, {"z", "a"}});
     ragged.rows[0].cells.pop_back();

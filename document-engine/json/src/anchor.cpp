@@ -38,6 +38,9 @@ struct OutlinePointCodec {
 using OutlinePoints = jsonkit::ListCodec<wrap::IPoint, OutlinePointCodec>;
 } // namespace
 
+// "edited" first and whole-number points, as the floating placement is
+// written and as the model holds its outline: one record for both roads, so
+// that what is written reads back.
 template <> struct jsonkit::Record<wrap::WrapPolygon> {
     static constexpr std::string_view name = "WrapPolygon";
     static constexpr auto fields = std::make_tuple(

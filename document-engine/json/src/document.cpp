@@ -549,8 +549,7 @@ bool write_byte_map(PrettyWriter& w, const std::map<std::string, doc::Bytes>& ma
             continue;
         }
         const std::vector<std::uint8_t>& b = *bytes;
-        w.string(core_base::text::base64(
-            std::string_view(reinterpret_cast<const char*>(b.data()), b.size())));
+        w.base64_string(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
     }
     return w.end_object();
 }

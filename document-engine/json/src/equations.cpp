@@ -238,6 +238,8 @@ bool jsonkit::Codec<MNode>::read(Reader& r, MNode& out) {
     return d.text(d, r, &out);
 }
 
+// "nodes" is left out when empty and "linear" is a flag written only when set:
+// the model's linear form is a flag, as the block writers give it.
 template <> struct jsonkit::Record<math::Math> {
     using M = math::Math;
     static constexpr std::string_view name = "Math";

@@ -41,6 +41,8 @@ struct ImageForm {
     PlacementSlot float_;
     std::array<float, 4> crop{};
     OleSlot ole;
+    // The address of a linked picture: an eighth member, read and written,
+    // so that a document saved and opened again keeps its links.
     std::string link;
 };
 

@@ -16,6 +16,7 @@
 #endif
 
 #include "core_base/panic.hpp"
+#include "core_base/text.hpp"
 #include "jsonkit/escape.hpp"
 #include "jsonkit/value.hpp"
 #include "jsonkit/write.hpp"
@@ -707,6 +708,18 @@ void PrettyWriter::string(std::string_view s) {
         }
     }
     escaped_string(s);
+}
+
+void PrettyWriter::base64_string(std::string_view bytes) {
+    put("\"", 1);
+    // Whole groups of three bytes a slice, so that padding comes only at the
+    // end; Base64 needs no escape.
+    constexpr std::size_t kSlice = 3 * 16384;
+    for (std::size_t i = 0; i < bytes.size(); i += kSlice) {
+        const std::string part = core_base::text::base64(bytes.substr(i, kSlice));
+        put(part.data(), part.size());
+    }
+    put("\"", 1);
 }
 
 void PrettyWriter::escaped_string(std::string_view s) {

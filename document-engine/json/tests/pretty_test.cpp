@@ -2,6 +2,8 @@
 // a reader would refuse.
 #include "scribola_engine/json/pretty.hpp"
 
+#include "core_base/text.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -575,6 +577,19 @@ TEST(PrettyWriter, EntriesAcrossBlockEndsAtEveryOffset) {
 
 // Long texts: strings longer than any block, and a text of many blocks,
 // read whole through output() at any point and through take() once.
+// Bytes as Base64, a slice at a time: the same text as the whole at once,
+// for lengths on and beside the slices' edges.
+TEST(PrettyWriter, Base64StringsAcrossTheirSlices) {
+    for (std::size_t n : {0u, 1u, 2u, 3u, 49151u, 49152u, 49153u, 100001u}) {
+        std::string bytes(n, '\0');
+        for (std::size_t i = 0; i < n; ++i)
+            bytes[i] = static_cast<char>(i * 7 + n);
+        sj::PrettyWriter w;
+        w.base64_string(bytes);
+        EXPECT_EQ(w.take(), "\"" + core_base::text::base64(bytes) + "\"") << n;
+    }
+}
+
 TEST(PrettyWriter, LongTextsAndTheTextSoFar) {
     sj::PrettyWriter w;
     Reference r;

@@ -104,6 +104,8 @@ bool internal::parse_number_rest(Reader& r, Number& out) {
         if (!negative) {
             out = Number::from_u64(significand);
         } else if (significand == 0) {
+            // Minus zero has no integer form: written as -0 it is a float, and
+            // an integer field refuses it as such.
             out = Number::from_f64(-0.0);
         } else if (significand <= static_cast<std::uint64_t>(INT64_MAX) + 1) {
             out = Number::from_i64(static_cast<std::int64_t>(0 - significand));

@@ -542,10 +542,10 @@ std::uint64_t text_prefix(std::string_view key) {
     return out;
 }
 
-// Numbers before texts; numbers by value in the total order of floats; texts
-// by their collation bytes (a shorter prefix first). Equal numbers ("2" and
-// "2.0") and equal texts are equal keys: the stable sort keeps their order in
-// both directions.
+// Numbers before texts; numbers by value in the total order of floats, and
+// equal numbers ("2.0" and "2") by their texts' collation bytes; texts by
+// their collation bytes (a shorter prefix first). Equal keys keep their order
+// in both directions (the sort is stable).
 struct SortOrder {
     const std::string& bytes;
     const std::vector<std::pair<std::uint32_t, std::uint32_t>>& spans; // (start, length) in `bytes`
@@ -555,7 +555,7 @@ struct SortOrder {
             return b.text;
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix;
-        return a.text && key(a.index) < key(b.index);
+        return key(a.index) < key(b.index);
     }
     std::string_view key(std::uint32_t i) const {
         return std::string_view(bytes).substr(spans[i].first, spans[i].second);
@@ -617,15 +617,13 @@ CmdResult table_sort(Session& s, const jsonkit::Value& args) {
             row_lang ? std::optional<std::string_view>(*row_lang) : std::nullopt;
         SortItem& item = items[i];
         item.index = i;
+        const std::size_t start = bytes.size();
+        scribola_doc::collate::append_sort_bytes(bytes, text, lv.value_or(""));
+        spans[i] = {std::uint32_t(start), std::uint32_t(bytes.size() - start)};
         if (auto v = table_formula::parse_number(text, lv); v && std::isfinite(*v)) {
-            // A number's key is its value alone.
             item.text = false;
             item.prefix = number_prefix(*v);
-            spans[i] = {std::uint32_t(bytes.size()), 0};
         } else {
-            const std::size_t start = bytes.size();
-            scribola_doc::collate::append_sort_bytes(bytes, text, lv.value_or(""));
-            spans[i] = {std::uint32_t(start), std::uint32_t(bytes.size() - start)};
             item.text = true;
             item.prefix = text_prefix(std::string_view(bytes).substr(start));
         }

@@ -61,6 +61,9 @@ public:
     void u64(std::uint64_t n);
     void i64(std::int64_t n);
     void string(std::string_view s);
+    // The bytes as a Base64 string, encoded a slice at a time straight into
+    // the text: a large picture is never held whole a second time as text.
+    void base64_string(std::string_view bytes);
     // Null when not finite.
     void f32(float f);
     void f64(double d);

@@ -4,10 +4,8 @@
 // settings, the names of view modes and numeral styles, and lists and texts.
 // Records that also belong to the document file take the shape the file
 // gives them (their converters stand with their families); numbers are the
-// model's floats widened to double, null when not finite.
-//
-// Not here yet: ink tool settings and custom ribbon tabs, whose records the
-// session does not hold.
+// model's floats widened to double, null when not finite. The ink tools'
+// and the custom ribbon tabs' converters stand with the runtime's others.
 #include <cstdint>
 #include <optional>
 #include <span>
