@@ -138,9 +138,9 @@ html::CellLookFn html_look() {
               std::size_t row, std::size_t cell) {
         auto l = cell_look(doc, t, row, cell);
         html::BakedLook out;
-        const auto &b = l.borders;
-        if (b.top || b.left || b.bottom || b.right)
-            out.borders = b;
+        // The look's four sides replace the cell's, drawn ones or not: a
+        // table whose style draws no lines is written without them.
+        out.borders = l.borders;
         out.shading = l.shading;
         out.chr = std::move(l.char_props);
         return out;

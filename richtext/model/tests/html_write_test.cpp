@@ -231,6 +231,9 @@ TEST(HtmlWrite, MailBodyCarriesTheTableStyleLook) {
         EXPECT_EQ(n, 2u) << h;
         EXPECT_EQ(rest.find("background-color"), std::string::npos) << h;
         EXPECT_EQ(rest.find("<b>"), std::string::npos) << h;
+        // The style draws no lines, so neither do its cells.
+        EXPECT_NE(h.find("<td style=\"border:none;padding:2px 6px;vertical-align:top"), std::string::npos) << h;
+        EXPECT_EQ(h.find("#bfbfbf"), std::string::npos) << h;
     }
     EXPECT_EQ(*doc.body[0]->table(), before);
 }

@@ -225,6 +225,8 @@ void RichText::move_vertical(float lines, bool extend, Cx &cx) {
 
 float RichText::page_lines() const {
     float line = layout && !layout->paras.empty() ? layout->paras.front().line_height : 20.f;
+    // A line spacing of 0 gives a line no height: a page of it would be
+    // endlessly many lines, and Page Down a jump past every end.
     if (line <= 0)
         line = 20;
     float page = bounds ? max_height.value_or(bounds->h) : max_height.value_or(15 * line);
@@ -286,28 +288,40 @@ void RichText::refresh_spelling() {
 
 std::shared_ptr<const gui::ImageData> RichText::picture_image(const std::string &name, float w,
                                                              float h, Cx &cx) {
-    auto it = pictures.find(name);
-    if (it == pictures.end()) {
+    // Never decoded larger than drawn (twice that for dense screens).
+    const gui::Size fit{std::max(1.f, w * 2), std::max(1.f, h * 2)};
+    auto decode = [&](gui::Size to) -> std::shared_ptr<gui::PendingImage> {
         const auto &media = model.session().document.media;
         auto m = media.find(name);
-        PictureSlot slot;
         // A picture of a type nothing here decodes is left undrawn at once.
-        if (m != media.end() && decodable(richtext_model::image_ext(name, *m->second))) {
-            gui::DecodeOptions opts;
-            // Never decoded larger than drawn (twice that for dense screens).
-            opts.fit = gui::Size{std::max(1.f, w * 2), std::max(1.f, h * 2)};
-            auto weak = cx.weak_entity();
-            slot.pending = gui::decode_image(
-                cx.app, std::string(m->second->begin(), m->second->end()), opts,
-                [weak](gui::App &app) {
-                    (void)weak.update(app, [](RichText &, Cx &c) { c.notify(); });
-                });
-        }
-        it = pictures.emplace(name, std::move(slot)).first;
+        if (m == media.end() || !decodable(richtext_model::image_ext(name, *m->second)))
+            return nullptr;
+        gui::DecodeOptions opts;
+        opts.fit = to;
+        auto weak = cx.weak_entity();
+        return gui::decode_image(cx.app, std::string(m->second->begin(), m->second->end()), opts,
+                                 [weak](gui::App &app) {
+                                     (void)weak.update(app, [](RichText &, Cx &c) { c.notify(); });
+                                 });
+    };
+    auto it = pictures.find(name);
+    if (it == pictures.end())
+        it = pictures.emplace(name, PictureSlot{decode(fit), fit, nullptr, {}}).first;
+    PictureSlot &slot = it->second;
+    // Drawn larger than it was decoded for (resized, or the editor widened):
+    // decoded again for the new size, the old picture shown meanwhile.
+    if (slot.pending && (fit.width > slot.fit.width || fit.height > slot.fit.height) &&
+        !(slot.larger && fit.width <= slot.larger_fit.width && fit.height <= slot.larger_fit.height)) {
+        slot.larger = decode(fit);
+        slot.larger_fit = fit;
     }
-    if (!it->second.pending || !it->second.pending->ready())
+    if (slot.larger && slot.larger->ready()) {
+        slot.pending = std::move(slot.larger);
+        slot.fit = slot.larger_fit;
+    }
+    if (!slot.pending || !slot.pending->ready())
         return nullptr;
-    return it->second.pending->image();
+    return slot.pending->image();
 }
 
 void RichText::set_scroll(float offset) {

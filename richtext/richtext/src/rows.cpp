@@ -213,7 +213,8 @@ Row assemble(const RowInput &in, const std::vector<Seg> &segs, const std::vector
             continue;
         }
         std::size_t seg = std::get<Word>(items[pl.item]).seg;
-        bool space_before = pl.start > 0 && white_at(in.shown, pl.start - 1);
+        // The character that ends where the word starts, however many bytes.
+        bool space_before = pl.start > 0 && ends_white(in.shown.substr(0, pl.start));
         // Inside justified rows every space boundary starts a fragment, so the
         // extra room can go there.
         if (pending && pending->seg == seg && pending->end == pl.start &&

@@ -453,6 +453,39 @@ TEST(Editor, PicturesOfAnUnreadableTypeAreNotDecoded) {
     EXPECT_FALSE(pictures.at(other).pending) << "bytes of no known type are not";
 }
 
+// A picture drawn larger than it was first decoded for (resized, or the
+// editor widened) is decoded again for its new size, not blown up.
+TEST(Editor, APictureDrawnLargerIsDecodedAgain) {
+    using Image = scribola_doc::InlineObject::Image;
+    Editor e;
+    gui::ImageData big{1000, 1000, gui::ImageData::Format::Rgba8,
+                       std::vector<std::uint8_t>(std::size_t(1000) * 1000 * 4, 200)};
+    const std::string png = gui::encode_png(big);
+    auto doc = e.model().session().document;
+    const std::string name = doc.add_media(std::vector<std::uint8_t>(png.begin(), png.end()), "png");
+    ASSERT_TRUE(doc.body[0].make_mut().para()->insert_object(0, Image{name, 50, 50}, {}).ok());
+    e.update([&](RichText &rt, auto &cx) {
+        rt.model.load(doc);
+        rt.reset(cx);
+    });
+    // The width of the picture given for a drawing `w` wide, once it is at
+    // least `least` wide or the wait is over.
+    auto decoded_width = [&](float w, std::uint32_t least) -> std::uint32_t {
+        std::shared_ptr<const gui::ImageData> image;
+        (void)e.t.run_until(
+            [&] {
+                e.update([&](RichText &rt, auto &cx) { image = rt.picture_image(name, w, w, cx); });
+                return image && image->width >= least;
+            },
+            std::chrono::seconds(30));
+        return image ? image->width : 0;
+    };
+    const std::uint32_t first = decoded_width(50, 1);
+    EXPECT_LT(first, 600u) << "the first drawing is small";
+    EXPECT_EQ(decoded_width(300, 600), 600u) << "drawn at 300, the picture stayed the first decode";
+    EXPECT_EQ(decoded_width(50, 1), 600u) << "a smaller drawing keeps the larger decode";
+}
+
 TEST(Editor, PictureSelectAndResizeByHandle) {
     Editor e;
     e.update([](RichText &rt, auto &cx) {

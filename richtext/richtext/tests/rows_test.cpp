@@ -159,6 +159,11 @@ TEST(Rows, AlignmentAndJustification) {
     ASSERT_GE(first.frags.size(), 2u) << "justified rows break fragments at spaces";
     const auto &last_frag = std::get<TextFrag>(first.frags.back());
     EXPECT_NEAR(last_frag.x + last_frag.line->x_for_index(3), W, 0.5f);
+    // A no-break space is white space too: the word after it starts a
+    // fragment of its own, so that its gap takes its share of the room.
+    const std::string nbsp = "aaa\u00A0bbb ccc ddd eee fff\nggg hhh";
+    auto n = build(nbsp, width_of("aaa\u00A0bbb ccc", 16) + 4, {Align::Justify});
+    EXPECT_EQ(n.rows[0].frags.size(), 3u) << "the word after a no-break space joined the one before";
     for (const Row &r : j.rows) {
         bool ends_by_break = r.end < text.size() && text[r.end] == '\n';
         if (ends_by_break || &r == &j.rows.back()) {

@@ -21,6 +21,10 @@ struct SelectedRange {
     bool reversed = false;
 };
 
+// What an input method asks of the text it writes into. The length of the
+// text and a paste are not among the questions, and "text for a range" gives
+// the text alone: the toolkit's input methods send their preedit and their
+// commit and never ask for more, and a paste comes as the Paste key action.
 class InputHandler {
 public:
     virtual ~InputHandler() = default;

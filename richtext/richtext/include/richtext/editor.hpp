@@ -78,9 +78,14 @@ struct Laid {
     float height = 0;
 };
 
-// A picture's decoding, shared by the frames that draw it.
+// A picture's decoding, shared by the frames that draw it: decoded to fit
+// `fit`; drawn larger later, it is decoded again (`larger`), and the smaller
+// one is shown until that is ready.
 struct PictureSlot {
     std::shared_ptr<gui::PendingImage> pending;
+    gui::Size fit;
+    std::shared_ptr<gui::PendingImage> larger;
+    gui::Size larger_fit;
 };
 
 class RichText {
