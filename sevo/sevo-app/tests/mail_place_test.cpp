@@ -546,9 +546,9 @@ TEST_F(MailPlace, RemovingThroughTheHookLeavesTheWindowEvenWhenForgettingFails) 
     EXPECT_TRUE(t.run_until([&] { return shown_ids().empty(); }, test_peer::time_left()));
     // A session that meets the dropped table on its way out may warn as well.
     auto warned = test_peer::take_warnings();
-    std::erase_if(warned, [](const auto& w) { return w.message.rfind("pošta: ", 0) != 0; });
+    std::erase_if(warned, [](const auto& w) { return w.message.rfind("mail: ", 0) != 0; });
     ASSERT_EQ(warned.size(), 1u);
-    EXPECT_EQ(warned[0].message.rfind("pošta: účet se neodebral: the local copy: ", 0), 0u) << warned[0].message;
+    EXPECT_EQ(warned[0].message.rfind("mail: the account was not removed: the local copy: ", 0), 0u) << warned[0].message;
     EXPECT_TRUE(account::is_hidden(accounts(), server.base_url()));
 }
 

@@ -155,7 +155,7 @@ void Durad::spawn_account_task(const gui::Entity<durad_ui::account::Account>& ac
     durad_ui::runtime::run<bool>(cx.app, join,
                                  [mail = window, account, id](durad_ui::runtime::Outcome<bool> outcome, gui::App& app) {
                                      if (!outcome)
-                                         SEVO_WARN(kJournal, "pošta: účet se neodebral: " + outcome.error());
+                                         SEVO_WARN(kJournal, "mail: the account was not removed: " + outcome.error());
                                      mail.update(app, [&](durad_ui::window::MailWindow& w,
                                                           gui::Context<durad_ui::window::MailWindow>& wcx) {
                                          w.remove_account(id, wcx);

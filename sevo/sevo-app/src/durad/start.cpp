@@ -62,7 +62,7 @@ std::string own_name(core_mail::cache::Own part) {
 
 // The journal event and the main window's notice of a damaged cache set aside.
 void tell_recovered(ui::Sevo& s, const core_mail::cache::Recovery& r) {
-    SEVO_WARN(kJournal, "pošta: místní kopie byla poškozená a je odložená jako " + r.aside.string());
+    SEVO_WARN(kJournal, "mail: the local copy was damaged and is set aside as " + r.aside.string());
     std::string notice = "Místní kopie pošty byla poškozená, proto vznikla nová a pošta se znovu načte ze serveru. "
                          "Poškozený soubor zůstal jako " +
                          r.aside.string() + ".";
