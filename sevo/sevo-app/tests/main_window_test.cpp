@@ -742,6 +742,8 @@ TEST(MainWindowActions, EscapePeelsOneThingPerPress) {
     EXPECT_FALSE(o.s().nav.overlay);
     escape();
     EXPECT_FALSE(o.s().nav.place);
+    // A finder that holds only white space (a no-break space too) is empty.
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.set_field(FieldId::Finder, "\u00a0", cx.app); });
     escape();
     EXPECT_FALSE(o.s().nav.thread);
     escape(); // nothing left: only a new frame

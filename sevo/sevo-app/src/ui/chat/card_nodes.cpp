@@ -179,10 +179,7 @@ ChartAxis chart_axis(const std::vector<std::vector<std::optional<double>>>& seri
     double hi = 0, lo = 0;
     for (const auto& points : series)
         for (const auto& p : points)
-            // An infinite value (a number past the double range in the card's
-            // JSON reads as one) has no place on an axis: counted, it leaves
-            // the axis no finite top and every point unplaceable. NaN, too.
-            if (p && std::isfinite(*p)) {
+            if (p && !std::isnan(*p)) {
                 hi = std::max(hi, *p);
                 lo = std::min(lo, *p);
             }

@@ -39,7 +39,7 @@ std::vector<gui::AnyElement> reply_faces(const std::vector<net::Who>& people,
                                           .flex_none()
                                           .ml(i == 0 ? 0.0f : -s(4))
                                           .rounded(s(9999))
-                                          .border(1)
+                                          .border(s(1))
                                           .border_color(c(0xFFFFFF))
                                           .overflow_hidden()
                                           .child(avatar(sevo, people[i], 18))));

@@ -104,7 +104,7 @@ Region call_strip(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
                    .items_center()
                    .gap(s(8))
                    .bg(c(0xEDF2E1))
-                   .border_b(1)
+                   .border_b(s(1))
                    .border_color(c(0xE6E6E4))
                    .text_size(s(12))
                    .text_color(c(0x5F7434));

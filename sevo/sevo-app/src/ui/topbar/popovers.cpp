@@ -72,7 +72,7 @@ Region banner(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
                     .items_center()
                     .justify_between()
                     .bg(c(0xF7E9E4))
-                    .border_b(1)
+                    .border_b(s(1))
                     .border_color(c(0xE6E6E4))
                     .text_color(c(0xA44B35))
                     .text_size(s(14))

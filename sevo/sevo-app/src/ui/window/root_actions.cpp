@@ -228,7 +228,7 @@ void on_escape(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
         return done();
     }
     const std::string finder = s.field_text(FieldId::Finder, cx.app);
-    if (finder.find_first_not_of(" \t\r\n") != std::string::npos) {
+    if (!core_clients::trim_space(finder).empty()) {
         s.set_field(FieldId::Finder, {}, cx.app);
         if (!s.nav.back_stack.empty() && s.nav.back_stack.back().kind != PaneKind::Inbox &&
             s.nav.back_stack.back().kind != PaneKind::Search)
