@@ -341,6 +341,10 @@ void apply_para_sprm(ParaProps& t, const Sprm& s) {
     case 0x2407:
         keep_flag(t.page_break_before);
         break;
+    case 0x2431:
+        if (!op.empty())
+            t.widow_control = bin::u8(op, 0) != 0;
+        break;
     case 0x2640:
         if (!op.empty())
             t.outline_level = std::min<std::uint8_t>(bin::u8(op, 0), 8);

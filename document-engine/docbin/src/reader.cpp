@@ -96,7 +96,7 @@ struct Reader {
         c.bookmarks = main ? &bookmarks : &no_marks;
         c.shapes = with_shapes ? &shapes : &no_shapes;
         c.section_ends = main ? &section_ends : &no_ends;
-        c.locked_fields = main ? &locked_fields : &no_ends;
+        c.locked_fields = &locked_fields;
         c.budget = &budget;
         return c;
     }
@@ -381,24 +381,35 @@ void read_note_stories(Reader& r, Document& doc, const StoryBases& bases) {
                      [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
 }
 
+// The fields of every story whose results are locked, by the place of
+// their end: read before any story, the text boxes' and headers' included.
+void gather_locked_fields(Reader& r, const StoryBases& bases) {
+    // Each story's fields: each field character with its flags, at places
+    // counted from the story's start; an end whose flags lock the field
+    // keeps its result (a date written once, in a header too).
+    const std::pair<std::size_t, std::uint32_t> field_tables[] = {
+        {32, 0}, {34, bases.hdd}, {36, bases.ftn}, {38, bases.atn},
+        {96, bases.edn}, {114, bases.txbx}, {118, bases.hdr_txbx}};
+    for (const auto& [word, base] : field_tables)
+        if (auto fld = r.pair(word); fld && fld->second >= 4) {
+            const std::string_view plc = std::string_view(r.table).substr(fld->first, fld->second);
+            const std::size_t n = (plc.size() - 4) / 6;
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint8_t ch = bin::u8(plc, 4 * (n + 1) + 2 * i),
+                                   flags = bin::u8(plc, 4 * (n + 1) + 2 * i + 1);
+                if ((ch & 0x1F) == 0x15 && (flags & 0x10))
+                    r.locked_fields.push_back(bin::sat_add(bin::u32(plc, 4 * i), base));
+            }
+        }
+    std::sort(r.locked_fields.begin(), r.locked_fields.end());
+}
+
 // The bookmarks and section ends the main story marks as it is read.
 void gather_main_story_marks(Reader& r, const std::vector<sections::Section>& sections) {
     r.bookmarks = notes::parse_bookmarks(r.table, r.fib);
     for (const auto& s : sections)
         r.section_ends.push_back(s.end);
     std::sort(r.section_ends.begin(), r.section_ends.end());
-    // The main text's fields: each field character with its flags; an end
-    // whose flags lock the field keeps its result.
-    if (auto fld = r.pair(32); fld && fld->second >= 4) {
-        const std::string_view plc = std::string_view(r.table).substr(fld->first, fld->second);
-        const std::size_t n = (plc.size() - 4) / 6;
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint8_t ch = bin::u8(plc, 4 * (n + 1) + 2 * i), flags = bin::u8(plc, 4 * (n + 1) + 2 * i + 1);
-            if ((ch & 0x1F) == 0x15 && (flags & 0x10))
-                r.locked_fields.push_back(bin::u32(plc, 4 * i));
-        }
-        std::sort(r.locked_fields.begin(), r.locked_fields.end());
-    }
 }
 
 // A section's properties with the headers and footers read for it.
@@ -479,6 +490,7 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
     r.budget = std::min<std::uint64_t>(2 * std::uint64_t(r.wd.size()), BUDGET_CAP);
     officeart::DrawingGroup group = read_group_of_drawings(r);
     const StoryBases bases = story_bases(fib);
+    gather_locked_fields(r, bases);
     read_text_box_stories(r, doc, bases);
     read_drawn_objects(r, doc, group, bases.hdd);
     read_header_footer_stories(r, doc, sections, header_ranges, bases.hdd);

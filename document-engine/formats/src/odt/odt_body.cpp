@@ -308,6 +308,9 @@ bool Conv::text_start(const Ev &ev, std::string_view local) {
             ensure_para();
             para_->inlines.push_back(model::Anchor{std::string(*n)});
         }
+    } else if (local == "placeholder") {
+        if (!in_caption_ && !field_)
+            placeholder_.emplace();
     } else if (local == "page-number" || local == "page-count") {
         if (in_caption_ || field_)
             return true;
@@ -591,6 +594,17 @@ void Conv::end(const Ev &ev) {
         cell_end();
     } else if (local == "title" || local == "desc") {
         in_caption_ = false;
+    } else if (local == "placeholder") {
+        if (!placeholder_)
+            return;
+        // The file writes the prompt between angle brackets, which mark it
+        // as a placeholder on screen and are no part of what it shows.
+        std::string shown = std::move(*placeholder_);
+        placeholder_.reset();
+        if (shown.size() >= 2 && shown.front() == '<' && shown.back() == '>')
+            shown = shown.substr(1, shown.size() - 2);
+        ensure_para();
+        text(shown);
     } else if (local == "page-number" || local == "page-count") {
         if (!field_)
             return;
@@ -659,6 +673,10 @@ void Conv::end(const Ev &ev) {
 void Conv::text(std::string_view t) {
     if (field_) {
         append_capped_to(field_->result, t, MAX_FIELD_CHARS);
+        return;
+    }
+    if (placeholder_) {
+        append_capped_to(*placeholder_, t, MAX_INFO_CHARS);
         return;
     }
     if (in_caption_) {

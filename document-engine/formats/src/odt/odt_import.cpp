@@ -57,9 +57,51 @@ bool is_header(Slot s) { return s == Slot::Header || s == Slot::HeaderLeft || s 
 
 // Converts the collected headers and footers and files their numbers in the
 // master pages' setups.
+// About how tall a header's or footer's text stands: a line of each
+// paragraph in its largest size, at the single spacing of common fonts
+// (1.15 of the size) or the paragraph's own, with the paragraph's spacing;
+// a table a line a row.
+float text_height(const std::vector<model::FBlock> &blocks, float base_size) {
+    float h = 0;
+    for (const auto &b : blocks) {
+        if (const auto *t = b.table()) {
+            h += static_cast<float>(t->rows.size()) * base_size * 1.15f;
+            continue;
+        }
+        const model::Para &p = *b.para();
+        float size = 0;
+        std::size_t lines = 1;
+        for (const auto &i : p.inlines)
+            if (const auto *t = std::get_if<model::Text>(&i)) {
+                size = std::max(size, t->fmt.size.value_or(base_size));
+                lines += static_cast<std::size_t>(std::count(t->text.begin(), t->text.end(), '\n'));
+            }
+        if (size <= 0)
+            size = p.mark && p.mark->size ? *p.mark->size : base_size;
+        float line = size * 1.15f;
+        if (p.line_spacing) {
+            if (p.line_spacing->rule == model::LineSpacing::Rule::Exactly)
+                line = p.line_spacing->value;
+            else if (p.line_spacing->rule == model::LineSpacing::Rule::AtLeast)
+                line = std::max(line, p.line_spacing->value);
+            else
+                line *= p.line_spacing->value;
+        }
+        h += line * static_cast<float>(std::min<std::size_t>(lines, 64)) + p.space_before.value_or(0) +
+             p.space_after.value_or(0);
+    }
+    return std::min(h, 1584.0f);
+}
+
 std::vector<PartOut> convert_parts(PageParts &pp, Styles &st, PictureLoader &loader,
                                    bool &any_left) {
     std::vector<PartOut> parts;
+    // How much more than its least height each master page's header and
+    // footer text takes.
+    std::unordered_map<std::string, std::pair<float, float>> grown;
+    float base_size = st.defaults.size.value_or(12.0f);
+    if (auto it = st.styles.find("Standard"); it != st.styles.end() && !it->second.automatic && it->second.size)
+        base_size = *it->second.size;
     std::vector<xml::Attr> attrs;
     for (auto &part : pp.parts) {
         Conv conv(st, std::nullopt, &loader);
@@ -74,6 +116,11 @@ std::vector<PartOut> convert_parts(PageParts &pp, Styles &st, PictureLoader &loa
         const bool header = is_header(part.slot);
         parts.push_back({header ? sd::PartKind::Header : sd::PartKind::Footer, conv.finish()});
         const auto number = static_cast<std::uint32_t>(parts.size());
+        if (auto room = st.rooms.find(part.master); room != st.rooms.end())
+            if (const auto &r = header ? room->second.first : room->second.second) {
+                float &more = header ? grown[part.master].first : grown[part.master].second;
+                more = std::max(more, text_height(parts.back().blocks, base_size) - r->min_height);
+            }
         auto it = st.masters.find(part.master);
         if (it == st.masters.end())
             continue;
@@ -96,6 +143,15 @@ std::vector<PartOut> convert_parts(PageParts &pp, Styles &st, PictureLoader &loa
             break;
         }
     }
+    // The body keeps clear of the header's and footer's text as the file's
+    // page shows it, below or above their least height.
+    for (const auto &[master, more] : grown)
+        if (auto it = st.masters.find(master); it != st.masters.end()) {
+            SectionProps &p = it->second;
+            const float cap = std::max(p.page_w, p.page_h);
+            p.margin_top = std::min(p.margin_top + std::max(more.first, 0.0f), cap);
+            p.margin_bottom = std::min(p.margin_bottom + std::max(more.second, 0.0f), cap);
+        }
     // A master page without a header of its own shows an empty one rather
     // than the previous section's; with left pages every master has one.
     for (const bool header : {true, false}) {
@@ -176,10 +232,14 @@ namespace {
 
 // The file's paragraph defaults: the default paragraph style with the
 // "Standard" style over it.
+// The "Standard" style the file defines, when it does.
+const StyleInfo *standard_style(const Styles &st) {
+    auto it = st.styles.find("Standard");
+    return it != st.styles.end() && !it->second.automatic ? &it->second : nullptr;
+}
+
 model::FStyle base_of(const Styles &st) {
-    const StyleInfo *standard = nullptr;
-    if (auto it = st.styles.find("Standard"); it != st.styles.end() && !it->second.automatic)
-        standard = &it->second;
+    const StyleInfo *standard = standard_style(st);
     model::FStyle base;
     for (const StyleInfo *s : {standard, &st.defaults}) {
         if (!s)
@@ -252,6 +312,7 @@ struct Package {
     std::optional<model::FStyle> base;
     SectionProps first, last;
     std::optional<std::string> default_font;
+    bool widow_control = false;
     std::optional<bool> track_changes;
     std::vector<PartOut> parts;
     bool any_left = false;
@@ -330,6 +391,11 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
         out.default_font = it->second.font;
     else
         out.default_font = st.default_font;
+    for (const StyleInfo *s : std::initializer_list<const StyleInfo *>{standard_style(st), &st.defaults})
+        if (s && s->widow_control) {
+            out.widow_control = *s->widow_control;
+            break;
+        }
     return out;
 }
 
@@ -371,6 +437,9 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
     sd::Document doc = model::to_doc_in(fdoc, pkg.first);
     if (pkg.default_font)
         doc.styles.mut().default_chr.font = *pkg.default_font;
+    // A file whose paragraphs keep no lines together lets pages break
+    // anywhere: the format's initial value, unlike the document's own.
+    doc.styles.mut().default_para.widow_control = pkg.widow_control;
     doc.last_section.mut() = std::move(pkg.last);
     // The master pages name their headers and footers by place; the notes
     // and text boxes of the body already hold the first part ids.

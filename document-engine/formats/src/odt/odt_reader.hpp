@@ -99,6 +99,9 @@ struct StyleInfo {
     // Paragraph spacing, indents (points) and line height.
     std::optional<float> margin_top, margin_bottom, margin_left, margin_right, text_indent;
     std::optional<model::LineSpacing> line_height;
+    // Whether a page may leave a single line of the paragraph behind or
+    // take one alone ("fo:widows", "fo:orphans": fewer than two lets it).
+    std::optional<bool> widow_control;
     // The paragraph's background.
     std::optional<model::Rgb> para_background;
     // A graphic style: the fill and the outline of a frame or shape, the
@@ -115,6 +118,12 @@ struct StyleInfo {
 using StyleMap = std::unordered_map<std::string, StyleInfo>;
 using ListLevels = std::array<bool, 10>;
 
+// A header's or footer's room on the page: its least height and the space
+// between it and the body.
+struct HeaderRoom {
+    float min_height = 0, spacing = 0;
+};
+
 struct Styles {
     std::optional<std::string> default_font;
     // The text and paragraph properties of the default paragraph style.
@@ -126,6 +135,8 @@ struct Styles {
     std::optional<SectionProps> first_page;
     std::optional<std::string> first_master;
     std::unordered_map<std::string, SectionProps> masters;
+    // The header and footer rooms of each master page that has them.
+    std::unordered_map<std::string, std::pair<std::optional<HeaderRoom>, std::optional<HeaderRoom>>> rooms;
 };
 
 // The style pass over one part; `content` is set for content.xml.
@@ -137,8 +148,13 @@ struct PageLayouts {
         std::vector<std::pair<std::string, std::string>> attrs;
         std::optional<Columns> columns;
         std::vector<ColumnPart> column_parts;
+        // The page's header and footer, when it has them: their least
+        // height and the room between them and the body (points).
+        std::optional<HeaderRoom> header, footer;
     };
     std::optional<std::string> current;
+    // Inside the layout's header style (1) or footer style (2).
+    int in_hf = 0;
     std::unordered_map<std::string, Layout> layouts;
     std::vector<std::pair<std::string, std::string>> masters; // (master, layout)
 };
@@ -374,6 +390,8 @@ class Conv {
     std::vector<Story> stories_;
     std::size_t stories_read_ = 0;
     std::optional<model::Field> field_;
+    // The text a placeholder shows, gathered until its end.
+    std::optional<std::string> placeholder_;
     std::optional<std::pair<std::string, Region>> open_region_;
     std::optional<Deletion> deletion_;
     std::unordered_map<std::string, Region> regions_;

@@ -432,6 +432,10 @@ struct StylePass {
             if (auto l = parse_len(*v); l && *l >= 0 && *l <= 1584)
                 s.line_height = model::LineSpacing::at_least(*l);
         }
+        for (const char *name : {"fo:widows", "fo:orphans"})
+            if (auto v = attr(a, name))
+                if (auto n = parse_u64(trimmed(*v)))
+                    s.widow_control = s.widow_control.value_or(false) || *n >= 2;
     }
 
     void para_props(std::span<const xml::Attr> a) {
@@ -738,11 +742,28 @@ void read_master_pages(PageLayouts &s, const Ev &ev) {
     if (ev.kind == Ev::Kind::End) {
         if (local == "page-layout")
             s.current.reset();
+        if (local == "header-style" || local == "footer-style")
+            s.in_hf = 0;
         return;
     }
     if (ev.kind != Ev::Kind::Start)
         return;
-    if (local == "page-layout" && has_prefix(ev.name, "style")) {
+    if (local == "header-style" || local == "footer-style") {
+        s.in_hf = local == "header-style" ? 1 : 2;
+    } else if (local == "header-footer-properties") {
+        if (!s.current || !s.in_hf)
+            return;
+        auto it = s.layouts.find(*s.current);
+        if (it == s.layouts.end())
+            return;
+        auto len = [&](std::string_view n) {
+            auto v = attr(ev.attrs, n);
+            auto x = v ? parse_len(*v) : std::nullopt;
+            return x && *x >= 0 ? std::min(*x, 1584.0f) : 0.0f;
+        };
+        HeaderRoom room{len("fo:min-height"), len(s.in_hf == 1 ? "fo:margin-bottom" : "fo:margin-top")};
+        (s.in_hf == 1 ? it->second.header : it->second.footer) = room;
+    } else if (local == "page-layout" && has_prefix(ev.name, "style")) {
         auto n = attr(ev.attrs, "style:name");
         s.current = n ? std::optional<std::string>(std::string(*n)) : std::nullopt;
     } else if (local == "page-layout-properties") {
@@ -826,6 +847,18 @@ SectionProps page_setup(const PageLayouts::Layout &l) {
         p.columns = *l.columns;
         set_column_widths(p.columns, l.column_parts, p.page_w - p.margin_left - p.margin_right - p.gutter);
     }
+    // The page's margin is where its header or footer starts, and the body
+    // keeps their least height and their spacing clear of them: the header
+    // distance is the margin, and the body's margin grows by that room
+    // (the header's text, once known, may take more: see the parts).
+    if (l.header) {
+        p.header = p.margin_top;
+        p.margin_top = std::min(p.margin_top + l.header->min_height + l.header->spacing, cap);
+    }
+    if (l.footer) {
+        p.footer = p.margin_bottom;
+        p.margin_bottom = std::min(p.margin_bottom + l.footer->min_height + l.footer->spacing, cap);
+    }
     return p;
 }
 
@@ -837,6 +870,8 @@ void build_masters(const PageLayouts &state, Styles &styles) {
         if (it == state.layouts.end())
             continue;
         SectionProps p = page_setup(it->second);
+        if ((it->second.header || it->second.footer) && !styles.rooms.count(name))
+            styles.rooms.emplace(name, std::pair{it->second.header, it->second.footer});
         if (!styles.first_master) {
             styles.first_page = p;
             styles.first_master = name;
