@@ -264,6 +264,10 @@ int heading_level(std::string_view name);
 namespace table {
 struct RowRecord {
     bool header = false, cant_split = false;
+    // The table keeps its column widths (no fitting to its text), and the
+    // width it asks for: points, or a share of the text width in percent.
+    std::optional<bool> fixed;
+    std::optional<float> width, width_pct;
     std::optional<scribola_doc::props::Align> align;
     std::optional<float> indent;
     std::optional<std::pair<float, scribola_doc::table::HeightRule>> height;

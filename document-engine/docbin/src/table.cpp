@@ -314,6 +314,22 @@ void row_sprm(const fmt::Sprm& s, ParaOut& out, RowLeft& left) {
         break;
     }
     case 0x3404: out.row_mut().header = bin::u8(op, 0) != 0; break;
+    case 0x3615:
+        if (!op.empty())
+            out.row_mut().fixed = bin::u8(op, 0) == 0;
+        break;
+    case 0xF614:
+        // The kind of width (auto, none, fiftieths of a percent, twips) and
+        // its value.
+        if (op.size() >= 3) {
+            const std::uint8_t fts = bin::u8(op, 0);
+            const std::uint16_t w = bin::u16(op, 1);
+            if (fts == 2 && w > 0)
+                out.row_mut().width_pct = std::min(float(w) / 50.0f, 600.0f);
+            else if (fts == 3 && w > 0)
+                out.row_mut().width = std::min(float(w) / 20.0f, 1584.0f);
+        }
+        break;
     case 0x3403:
     case 0x3466: out.row_mut().cant_split = bin::u8(op, 0) != 0; break;
     case 0x5400:
@@ -376,6 +392,8 @@ struct TableState {
     std::optional<Align> align;
     std::optional<float> indent;
     std::array<std::optional<float>, 4> padding{};
+    std::optional<bool> fixed;
+    std::optional<float> width, width_pct;
 };
 
 bool empty_para(const scribola_doc::BlockRef& b) {
@@ -538,6 +556,12 @@ void close_table(TableState& t, scribola_doc::Blocks& out) {
             table.props.borders = t.borders;
             table.props.align = t.align;
             table.props.indent = t.indent;
+            // A table that does not ask to fit its text keeps the widths
+            // the file gives its columns, as the format's own readers lay
+            // it out; the row's autofit modifier says when it does fit.
+            table.props.fixed = t.fixed.value_or(true);
+            table.props.width = t.width;
+            table.props.width_pct = t.width_pct;
             if (std::any_of(t.padding.begin(), t.padding.end(), [](const auto& v) { return v.has_value(); })) {
                 // A side the file leaves out keeps the usual padding.
                 const std::array<float, 4> usual{0, 5.4f, 0, 5.4f};
@@ -588,6 +612,12 @@ void BlockMaker::add(ParaOut item) {
         t.align = item.row().align;
     if (!t.indent && item.row().indent)
         t.indent = item.row().indent;
+    if (!t.fixed && item.row().fixed)
+        t.fixed = item.row().fixed;
+    if (!t.width && !t.width_pct) {
+        t.width = item.row().width;
+        t.width_pct = item.row().width_pct;
+    }
     for (std::size_t side = 0; side < 4; ++side)
         if (!t.padding[side] && item.row().padding[side])
             t.padding[side] = item.row().padding[side];
