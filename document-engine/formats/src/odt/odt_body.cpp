@@ -5,6 +5,7 @@
 // text sections and tracked changes keep their state on stacks, and every
 // stack and count is bounded.
 #include <algorithm>
+#include <cmath>
 
 #include "core_base/text.hpp"
 #include "odt/odt_reader.hpp"
@@ -117,6 +118,15 @@ model::FTable TableB::finish() {
     bool all = !widths.empty();
     for (float w : widths)
         all = all && w > 0;
+    // Columns that give only their shares of the table share out its width.
+    float shares = 0;
+    for (float r : rel_widths)
+        shares = r > 0 && shares >= 0 ? shares + r : -1;
+    if (!all && width && shares > 0 && rel_widths.size() == widths.size()) {
+        for (std::size_t i = 0; i < widths.size(); ++i)
+            widths[i] = *width * rel_widths[i] / shares;
+        all = true;
+    }
     if (all)
         t.widths = std::move(widths);
     return t;
@@ -377,9 +387,11 @@ bool Conv::table_part_start(const Ev &ev, std::string_view local) {
     if (local == "table" && has_prefix(ev.name, "table")) {
         table_start(ev);
     } else if (local == "table-column") {
-        float w = 0;
-        if (auto s = attr(a, "table:style-name"))
+        float w = 0, rel = 0;
+        if (auto s = attr(a, "table:style-name")) {
             w = chain_column_width(styles_.styles, *s).value_or(0);
+            rel = chain_rel_column_width(styles_.styles, *s).value_or(0);
+        }
         std::uint64_t repeat = 1;
         if (auto v = attr(a, "table:number-columns-repeated"))
             if (auto n = parse_u64(*v); n && *n >= 2)
@@ -388,6 +400,7 @@ bool Conv::table_part_start(const Ev &ev, std::string_view local) {
             auto &widths = tables_.back().widths;
             std::uint64_t room = MAX_CELLS - std::min(widths.size(), MAX_CELLS);
             widths.insert(widths.end(), static_cast<std::size_t>(std::min(repeat, room)), w);
+            tables_.back().rel_widths.resize(widths.size(), rel);
         }
     } else if (local == "table-row") {
         if (!tables_.empty()) {
@@ -964,8 +977,26 @@ void Conv::table_start(const Ev &ev) {
         skip();
         return;
     }
+    // The table's width: its own, or, at the top, the width between the
+    // page's margins.
+    std::optional<float> width;
+    if (auto s = attr(ev.attrs, "table:style-name"))
+        width = chain_find_table_width(*s);
+    if (!width && tables_.empty() && cells_.empty() && !frame_open() && stories_.empty()) {
+        const float w = page_style_.page_w - page_style_.margin_left - page_style_.margin_right - page_style_.gutter;
+        if (std::isfinite(w) && w > 0)
+            width = w;
+    }
     tables_.emplace_back();
     tables_.back().break_before = break_before;
+    tables_.back().width = width;
+}
+
+std::optional<float> Conv::chain_find_table_width(std::string_view style) const {
+    for (const auto &[name, s] : style_chain(styles_.styles, style))
+        if (s->table_width)
+            return s->table_width;
+    return std::nullopt;
 }
 
 void Conv::table_end() {
@@ -1019,6 +1050,12 @@ void Conv::cell_end() {
     if (!cells_.empty()) {
         c = std::move(cells_.back());
         cells_.pop_back();
+    }
+    if (!content.empty()) {
+        if (auto *first = content.front().para(); first && !cell_space_start_)
+            first->space_before = 0.0f;
+        if (auto *last = content.back().para(); last && !cell_space_end_)
+            last->space_after = 0.0f;
     }
     c.blocks = std::move(content);
     if (!tables_.empty() && tables_.back().row.size() < MAX_CELLS)

@@ -3,6 +3,7 @@
 // headers and footers, the body), and the result made a document.
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "core_base/text.hpp"
 #include "odt/odt_reader.hpp"
@@ -94,7 +95,7 @@ float text_height(const std::vector<model::FBlock> &blocks, float base_size) {
 }
 
 std::vector<PartOut> convert_parts(PageParts &pp, Styles &st, PictureLoader &loader,
-                                   bool &any_left) {
+                                   const LayoutSettings &settings, bool &any_left) {
     std::vector<PartOut> parts;
     // How much more than its least height each master page's header and
     // footer text takes.
@@ -106,6 +107,7 @@ std::vector<PartOut> convert_parts(PageParts &pp, Styles &st, PictureLoader &loa
     for (auto &part : pp.parts) {
         Conv conv(st, std::nullopt, &loader);
         conv.set_in_text();
+        conv.set_cell_spacing(settings.cell_space_start, settings.cell_space_end);
         for (const auto &se : part.events) {
             attrs.clear();
             for (const auto &[n, v] : se.attrs)
@@ -305,6 +307,34 @@ std::vector<model::FStyle> kind_styles(const Styles &st) {
     return out;
 }
 
+} // namespace
+
+LayoutSettings read_settings(std::string_view settings_xml) {
+    LayoutSettings out;
+    std::optional<std::string> item;
+    std::string value;
+    pump(settings_xml, [&](const Ev &ev) {
+        if (ev.kind == Ev::Kind::Start && local_name(ev.name) == "config-item") {
+            auto n = attr(ev.attrs, "config:name");
+            item = n ? std::optional<std::string>(std::string(*n)) : std::nullopt;
+            value.clear();
+        } else if (ev.kind == Ev::Kind::Text && item) {
+            if (value.size() < 16)
+                value += ev.text;
+        } else if (ev.kind == Ev::Kind::End && item) {
+            const bool off = core_base::text::trim_white_space(value) == "false";
+            if (*item == "AddParaTableSpacingAtStart")
+                out.cell_space_start = !off;
+            else if (*item == "AddParaSpacingToTableCells")
+                out.cell_space_end = !off;
+            item.reset();
+        }
+    });
+    return out;
+}
+
+namespace {
+
 struct Package {
     std::vector<model::FBlock> blocks;
     model::FMeta meta;
@@ -338,6 +368,11 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
         return core_base::err("ODT: content.xml is " + content.error());
     auto styles_xml = read_entry(a, "styles.xml");
     auto meta_xml = read_entry(a, "meta.xml");
+    // A file written without these settings counts every paragraph's spacing.
+    const LayoutSettings settings = [&] {
+        auto x = read_entry(a, "settings.xml");
+        return x ? read_settings(*x) : LayoutSettings{};
+    }();
 
     Package out;
     Styles st;
@@ -361,7 +396,7 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     if (styles_xml) {
         PageParts pp;
         pump(*styles_xml, [&](const Ev &ev) { page_parts(pp, st, ev); });
-        out.parts = convert_parts(pp, st, loader, out.any_left);
+        out.parts = convert_parts(pp, st, loader, settings, out.any_left);
     }
     if (st.first_master && !st.masters.empty())
         if (auto it = st.masters.find(*st.first_master); it != st.masters.end())
@@ -371,6 +406,7 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     // changed bytes is reported as damaged, not opened as if it were the
     // whole text.
     Conv conv(st, st.first_page, &loader);
+    conv.set_cell_spacing(settings.cell_space_start, settings.cell_space_end);
     if (std::string damage = pump(*content, [&](const Ev &ev) { conv.feed(ev); }); !damage.empty())
         return core_base::err("ODT: content.xml is damaged (" + damage + ")");
     out.blocks = conv.finish();
@@ -397,6 +433,20 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
             break;
         }
     return out;
+}
+
+// The tables keep the widths the file gives their columns: the format's
+// tables never grow a column round its text.
+void fix_table_widths(sd::Blocks &blocks, std::size_t depth) {
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (!std::as_const(blocks)[i]->is_table() || depth > 8)
+            continue;
+        sd::Table &t = *blocks[i].make_mut().table();
+        t.props.fixed = true;
+        for (auto &row : t.rows)
+            for (auto &cell : row.cells)
+                fix_table_widths(cell.blocks, depth + 1);
+    }
 }
 
 // Header and footer numbers (1 for the first part read) as the part ids
@@ -451,6 +501,9 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
         ids.push_back(id.ok() ? id.value() : 0);
     }
     renumber_parts(doc, ids);
+    fix_table_widths(doc.body, 0);
+    for (auto &[id, part] : doc.parts)
+        fix_table_widths(part.blocks, 0);
     if (pkg.any_left)
         doc.settings.mut().even_odd_headers = true;
     if (pkg.track_changes)

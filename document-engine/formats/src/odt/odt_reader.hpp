@@ -88,6 +88,9 @@ struct StyleInfo {
     std::optional<bool> keep_with_next;
     PageNumber page_number;
     std::optional<float> column_width;
+    // A column's width as a share of the table's ("1234*"), and a table's
+    // own width (points).
+    std::optional<float> rel_column_width, table_width;
     std::optional<model::Rgb> cell_background;
     std::optional<model::VAlign> cell_valign;
     // The cell's padding: top, left, bottom, right.
@@ -191,6 +194,7 @@ void page_parts(PageParts &state, const Styles &styles, const Ev &ev);
 std::vector<std::pair<std::string_view, const StyleInfo *>> style_chain(const StyleMap &map,
                                                                        std::string_view name);
 std::optional<float> chain_column_width(const StyleMap &map, std::string_view name);
+std::optional<float> chain_rel_column_width(const StyleMap &map, std::string_view name);
 std::optional<model::Rgb> chain_cell_background(const StyleMap &map, std::string_view name);
 std::optional<model::VAlign> chain_cell_valign(const StyleMap &map, std::string_view name);
 std::optional<std::array<float, 4>> chain_cell_padding(const StyleMap &map, std::string_view name);
@@ -257,6 +261,10 @@ struct TableB {
     std::vector<std::vector<model::Cell>> rows;
     std::vector<model::Cell> row;
     std::vector<float> widths;
+    // The columns' shares of the table's width, and the width they share
+    // out when the columns give no length of their own.
+    std::vector<float> rel_widths;
+    std::optional<float> width;
     std::uint32_t pending_covered = 0;
     // The table starts a page: its first paragraph breaks before it.
     bool break_before = false;
@@ -272,6 +280,12 @@ class Conv {
     std::vector<model::FBlock> finish();
 
     void set_in_text() { in_text_ = true; }
+    // Whether a cell's first paragraph keeps its spacing above and its last
+    // one its spacing below (the file's settings can leave them out).
+    void set_cell_spacing(bool at_start, bool at_end) {
+        cell_space_start_ = at_start;
+        cell_space_end_ = at_end;
+    }
     // After finish: the pending section properties and the track-changes
     // setting, and whether the body ended right after a section change.
     const SectionProps &pending_section() const { return pending_; }
@@ -354,6 +368,7 @@ class Conv {
     bool apply_section(SectionProps props);
 
     void table_start(const Ev &ev);
+    std::optional<float> chain_find_table_width(std::string_view style) const;
     void table_end();
     void cell_start(const Ev &ev);
     void cell_end();
@@ -406,6 +421,13 @@ class Conv {
     bool trailing_space_ = false, merge_next_ = false, in_text_ = false, in_caption_ = false,
          in_tracked_ = false;
     std::optional<bool> track_changes_;
+    bool cell_space_start_ = true, cell_space_end_ = true;
 };
+
+// The settings of settings.xml the layout of the text depends on.
+struct LayoutSettings {
+    bool cell_space_start = true, cell_space_end = true;
+};
+LayoutSettings read_settings(std::string_view settings_xml);
 
 } // namespace scribola_formats::odt

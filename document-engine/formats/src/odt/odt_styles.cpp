@@ -599,6 +599,9 @@ struct StylePass {
             in_auto = true;
         } else if (local == "table-properties") {
             if (style) {
+                if (auto v = attr(a, "style:width"))
+                    if (auto w = parse_len(*v); w && *w > 0 && *w <= 1584)
+                        style->second.table_width = *w;
                 if (auto v = attr(a, "style:page-number"))
                     style->second.page_number = page_number_of(*v);
                 if (auto v = attr(a, "fo:break-before"); v && text::ascii_iequal(trimmed(*v), "page"))
@@ -662,10 +665,18 @@ struct StylePass {
         } else if (local == "list-level-properties" || local == "list-level-label-alignment") {
             list_level_props(local, a);
         } else if (local == "table-column-properties") {
-            if (style)
-                if (auto v = attr(a, "style:column-width"))
-                    if (auto w = parse_len(*v))
-                        style->second.column_width = *w;
+            if (!style)
+                return;
+            if (auto v = attr(a, "style:column-width"))
+                if (auto w = parse_len(*v))
+                    style->second.column_width = *w;
+            if (auto v = attr(a, "style:rel-column-width")) {
+                std::string_view t = trimmed(*v);
+                if (!t.empty() && t.back() == '*')
+                    t.remove_suffix(1);
+                if (auto r = parse_float(t); r && *r > 0 && std::isfinite(*r))
+                    style->second.rel_column_width = *r;
+            }
         }
     }
 
@@ -1045,6 +1056,9 @@ template <class T, class F> std::optional<T> chain_find(const StyleMap &map, std
 
 std::optional<float> chain_column_width(const StyleMap &map, std::string_view name) {
     return chain_find<float>(map, name, [](const StyleInfo &s) { return s.column_width; });
+}
+std::optional<float> chain_rel_column_width(const StyleMap &map, std::string_view name) {
+    return chain_find<float>(map, name, [](const StyleInfo &s) { return s.rel_column_width; });
 }
 std::optional<std::array<float, 4>> chain_cell_padding(const StyleMap &map, std::string_view name) {
     return chain_find<std::array<float, 4>>(map, name, [](const StyleInfo &s) { return s.cell_padding; });
