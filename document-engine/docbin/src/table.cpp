@@ -632,7 +632,8 @@ void BlockMaker::add(ParaOut item) {
         }
         close_row(t, item.row());
     } else if (item.cell_end) {
-        if (has_text)
+        // An empty cell keeps its mark's paragraph: its style sizes the row.
+        if (has_text || t.pending.empty())
             t.pending.push_back(scribola_doc::para_block(std::move(item.paragraph)));
         close_cell(t);
     } else {

@@ -203,7 +203,7 @@ const std::vector<Construct>& constructs() {
         {"own-letter", {{".doc", Words}}},
         {"own-report", {{".doc", Words}, {".odt", Words}}},
         {"own-manual-public", {{".doc", Words}, {".odt", Words}}},
-        {"own-manual-re2", {}},
+        {"own-manual-re2", {{".doc", Words}, {".odt", Words}}},
         {"own-manual-dnsmasq", {{".doc", Words}, {".odt", Words}}},
         {"own-manual-zlib", {{".doc", Words}, {".odt", Words}}},
         {"own-manual-passwd", {{".doc", Words}}},

@@ -115,6 +115,8 @@ model::RevMark Region::mark() const {
 model::FTable TableB::finish() {
     model::FTable t;
     t.rows = std::move(rows);
+    // The format's tables draw the lines their cells give, and no others.
+    t.borderless = true;
     bool all = !widths.empty();
     for (float w : widths)
         all = all && w > 0;
@@ -1024,6 +1026,7 @@ void Conv::cell_start(const Ev &ev) {
         c.shading = chain_cell_background(styles_.styles, *s);
         c.valign = chain_cell_valign(styles_.styles, *s);
         c.padding = chain_cell_padding(styles_.styles, *s);
+        c.borders = chain_cell_borders(styles_.styles, *s);
     }
     if (!tables_.empty())
         tables_.back().pending_covered = c.colspan - 1;

@@ -93,6 +93,7 @@ struct StyleInfo {
     std::optional<float> rel_column_width, table_width;
     std::optional<model::Rgb> cell_background;
     std::optional<model::VAlign> cell_valign;
+    std::optional<model::Borders> cell_borders;
     // The cell's padding: top, left, bottom, right.
     std::optional<std::array<float, 4>> cell_padding;
     std::optional<Columns> columns;
@@ -195,6 +196,7 @@ std::vector<std::pair<std::string_view, const StyleInfo *>> style_chain(const St
                                                                        std::string_view name);
 std::optional<float> chain_column_width(const StyleMap &map, std::string_view name);
 std::optional<float> chain_rel_column_width(const StyleMap &map, std::string_view name);
+std::optional<model::Borders> chain_cell_borders(const StyleMap &map, std::string_view name);
 std::optional<model::Rgb> chain_cell_background(const StyleMap &map, std::string_view name);
 std::optional<model::VAlign> chain_cell_valign(const StyleMap &map, std::string_view name);
 std::optional<std::array<float, 4>> chain_cell_padding(const StyleMap &map, std::string_view name);

@@ -154,6 +154,35 @@ std::string_view trimmed(std::string_view s) { return text::trim_white_space(s);
 
 bool is_none(std::string_view v) { return text::ascii_iequal(trimmed(v), "none"); }
 
+// A border as the file writes it ("0.5pt solid #000000", "none"): its
+// width, line and colour; none draws no line.
+scribola_doc::props::Border border_of(std::string_view v) {
+    scribola_doc::props::Border b;
+    std::string_view rest = trimmed(v);
+    bool line = false;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find(' '), rest.size());
+        const std::string_view word = rest.substr(0, end);
+        rest = trimmed(rest.substr(end));
+        if (word.empty())
+            continue;
+        if (word.front() == '#') {
+            b.color = model::parse_color(word);
+        } else if (auto w = parse_len(word); w && std::isdigit(static_cast<unsigned char>(word.front()))) {
+            b.width = std::clamp(*w, 0.0f, 12.0f);
+        } else if (text::ascii_iequal(word, "double")) {
+            b.style = scribola_doc::props::BorderStyle::Double;
+            line = true;
+        } else if (!text::ascii_iequal(word, "none") && !text::ascii_iequal(word, "hidden")) {
+            b.style = scribola_doc::props::BorderStyle::Single;
+            line = true;
+        }
+    }
+    if (!line || b.width <= 0)
+        return scribola_doc::props::Border{};
+    return b;
+}
+
 // The first family of a list, without quotes.
 std::string first_family(std::string_view v) {
     auto comma = v.find(',');
@@ -641,6 +670,24 @@ struct StylePass {
                     style->second.cell_padding = pad;
                 }
             }
+            {
+                // One border for every side, then each side's own.
+                std::array<std::optional<scribola_doc::props::Border>, 4> sides{};
+                if (auto v = attr(a, "fo:border"))
+                    sides.fill(border_of(*v));
+                const char *names[] = {"fo:border-top", "fo:border-left", "fo:border-bottom", "fo:border-right"};
+                for (std::size_t i = 0; i < 4; ++i)
+                    if (auto v = attr(a, names[i]))
+                        sides[i] = border_of(*v);
+                if (std::any_of(sides.begin(), sides.end(), [](const auto &x) { return x.has_value(); })) {
+                    model::Borders b;
+                    b.top = sides[0];
+                    b.left = sides[1];
+                    b.bottom = sides[2];
+                    b.right = sides[3];
+                    style->second.cell_borders = b;
+                }
+            }
             if (auto v = attr(a, "style:vertical-align")) {
                 std::string_view t = trimmed(*v);
                 style->second.cell_valign =
@@ -1056,6 +1103,9 @@ template <class T, class F> std::optional<T> chain_find(const StyleMap &map, std
 
 std::optional<float> chain_column_width(const StyleMap &map, std::string_view name) {
     return chain_find<float>(map, name, [](const StyleInfo &s) { return s.column_width; });
+}
+std::optional<model::Borders> chain_cell_borders(const StyleMap &map, std::string_view name) {
+    return chain_find<model::Borders>(map, name, [](const StyleInfo &s) { return s.cell_borders; });
 }
 std::optional<float> chain_rel_column_width(const StyleMap &map, std::string_view name) {
     return chain_find<float>(map, name, [](const StyleInfo &s) { return s.rel_column_width; });
