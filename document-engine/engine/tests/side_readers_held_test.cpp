@@ -206,6 +206,8 @@ const std::vector<Construct>& constructs() {
         {"own-manual-re2", {{".doc", Words}, {".odt", Words}}},
         {"own-manual-dnsmasq", {{".doc", Words}, {".odt", Words}}},
         {"own-manual-zlib", {{".doc", Words}, {".odt", Words}}},
+        // The .odt's horizontal lines are drawn as the built-in rule, a
+        // little taller than the file's own: that copy is not held.
         {"own-manual-passwd", {{".doc", Words}}},
         // A letter left with its placeholder: the office suite writes the
         // prompt into the .doc as plain text between its angle brackets,

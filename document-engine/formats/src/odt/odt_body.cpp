@@ -864,7 +864,8 @@ void Conv::end_para() {
     para_.reset();
     if (!spans_.empty()) {
         // A paragraph without text is as tall as its style's text.
-        if (p.inlines.empty() && p.kind == ParaKind::Normal && !(spans_.back() == Fmt{}))
+        if (p.inlines.empty() && (p.kind == ParaKind::Normal || p.kind == ParaKind::Rule) &&
+            !(spans_.back() == Fmt{}))
             p.mark = spans_.back();
         spans_.pop_back();
     }
