@@ -439,6 +439,14 @@ void close_row(TableState& t, const RowRecord& rec) {
             p.borders = *b;
         if (auto w = last_of(rec.widths, i))
             p.width = *w;
+        // The row's own default, which the office suite writes row by row,
+        // then the cell's.
+        for (std::size_t side = 0; side < 4; ++side)
+            if (rec.padding[side]) {
+                if (!p.partial_margins)
+                    p.partial_margins.emplace();
+                (*p.partial_margins)[side] = rec.padding[side];
+            }
         for (const auto& [k, pad] : rec.cell_padding)
             if (k == i) {
                 if (!p.partial_margins)

@@ -197,7 +197,7 @@ const std::vector<Construct>& constructs() {
         // Documents the office suite makes of its own (held_office_own.py):
         // its templates filled in and HTML manuals it imported, each saved
         // by it as .docx, .doc and .odt.
-        {"own-agenda", {{".odt", Words}}},
+        {"own-agenda", {{".doc", Words}, {".odt", Words}}},
         {"own-agenda-blue", {{".doc", Words}, {".odt", Words}}},
         {"own-fax", {}},
         {"own-letter", {{".doc", Words}}},
