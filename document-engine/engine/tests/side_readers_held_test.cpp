@@ -199,16 +199,19 @@ const std::vector<Construct>& constructs() {
         // by it as .docx, .doc and .odt.
         {"own-agenda", {{".doc", Words}, {".odt", Words}}},
         {"own-agenda-blue", {{".doc", Words}, {".odt", Words}}},
+        // The .docx's "Important!" box is as tall as the frame's least
+        // height and says it keeps that height, so its second line is cut
+        // there, where the .doc and .odt let the frame grow; and the office
+        // suite writes the .odt's "next page" text into the .docx and the
+        // .doc as a page number. No copy is held to it.
         {"own-fax", {}},
-        {"own-letter", {{".doc", Words}}},
+        {"own-letter", {{".doc", Words}, {".odt", Words}}},
         {"own-report", {{".doc", Words}, {".odt", Words}}},
         {"own-manual-public", {{".doc", Words}, {".odt", Words}}},
         {"own-manual-re2", {{".doc", Words}, {".odt", Words}}},
         {"own-manual-dnsmasq", {{".doc", Words}, {".odt", Words}}},
         {"own-manual-zlib", {{".doc", Words}, {".odt", Words}}},
-        // The .odt's horizontal lines are drawn as the built-in rule, a
-        // little taller than the file's own: that copy is not held.
-        {"own-manual-passwd", {{".doc", Words}}},
+        {"own-manual-passwd", {{".doc", Words}, {".odt", Words}}},
         // A letter left with its placeholder: the office suite writes the
         // prompt into the .doc as plain text between its angle brackets,
         // so that copy is not held.

@@ -373,7 +373,8 @@ TEST(OdtImport, AFrameThatGrowsWithItsTextIsAFrameOfTheDocument) {
         "<text:p><draw:frame draw:style-name=\"fr1\" text:anchor-type=\"paragraph\" svg:x=\"0.5in\" svg:y=\"1pt\" "
         "svg:width=\"200pt\"><draw:text-box fo:min-height=\"0in\"><text:p text:style-name=\"P1\">a</text:p>"
         "<text:p>b</text:p><text:p>c</text:p></draw:text-box></draw:frame>After one.</text:p>"
-        // A least height, a fill of its own and no border.
+        // A least height, a fill of its own and no border: a box of that
+        // height whose text may grow out of it.
         "<text:p><draw:frame draw:style-name=\"fr2\" text:anchor-type=\"paragraph\" svg:width=\"1in\">"
         "<draw:text-box fo:min-height=\"1in\"><text:p>d</text:p></draw:text-box></draw:frame>After two.</text:p>"
         // A frame of a fixed height stays a box of that height.
@@ -392,7 +393,7 @@ TEST(OdtImport, AFrameThatGrowsWithItsTextIsAFrameOfTheDocument) {
     std::vector<std::string> got;
     for (std::size_t i = 0; i < d.body.size(); ++i)
         got.push_back(d.body[i]->para()->text);
-    ASSERT_EQ(got, (std::vector<std::string>{"a", "b", "c", "After one.", "d", "After two.",
+    ASSERT_EQ(got, (std::vector<std::string>{"a", "b", "c", "After one.", "\xEF\xBF\xBC" "After two.",
                                              "\xEF\xBF\xBC" "After three.", "f\xEF\xBF\xBC",
                                              "h\xEF\xBF\xBC", "j", "After four."}));
     for (std::size_t i = 0; i < 3; ++i) {
@@ -418,34 +419,124 @@ TEST(OdtImport, AFrameThatGrowsWithItsTextIsAFrameOfTheDocument) {
         EXPECT_EQ(props.shading, i == 0 ? std::optional(Rgb{0xff, 0xf2, 0xcc}) : std::nullopt);
     }
     EXPECT_FALSE(d.body[3]->para()->props.frame);
-    const auto &two = d.body[4]->para()->props;
-    ASSERT_TRUE(two.frame);
-    EXPECT_EQ(two.frame->h, 72.0f);
-    EXPECT_FALSE(two.frame->h_exact);
-    EXPECT_FALSE(two.borders);
-    EXPECT_EQ(two.shading, (Rgb{0xff, 0xf2, 0xcc}));
     auto shape_in = [&](std::size_t i) -> const sd::InlineObject::Shape * {
         const auto &p = *d.body[i]->para();
         return p.objects.empty() ? nullptr : p.objects[0].as<sd::InlineObject::Shape>();
     };
-    const auto *fixed = shape_in(6);
+    const auto *least = shape_in(4);
+    ASSERT_TRUE(least);
+    EXPECT_FALSE(d.body[4]->para()->props.frame);
+    EXPECT_EQ(least->w, 72.0f);
+    EXPECT_EQ(least->h, 72.0f);
+    EXPECT_NE(least->float_.wrap, sd::para::WrapMode::Inline);
+    EXPECT_EQ(least->fill, (sd::drawing::Fill{sd::fill::SolidFill{Rgb{0xff, 0xf2, 0xcc}, 0}}));
+    EXPECT_FALSE(least->stroke);
+    EXPECT_TRUE(d.parts.at(*least->story).auto_fit);
+    // A frame's text starts at its edge where its style gives no padding.
+    EXPECT_EQ(d.parts.at(*least->story).inset, (std::array<std::uint32_t, 4>{0, 0, 0, 0}));
+    const auto *fixed = shape_in(5);
     ASSERT_TRUE(fixed);
     EXPECT_EQ(fixed->h, 36.0f);
     EXPECT_FALSE(d.parts.at(*fixed->story).auto_fit);
-    const auto *in_line = shape_in(7);
+    const auto *in_line = shape_in(6);
     ASSERT_TRUE(in_line);
     EXPECT_EQ(in_line->h, 0.0f);
     EXPECT_TRUE(d.parts.at(*in_line->story).auto_fit);
-    const auto *drawn = shape_in(8);
+    const auto *drawn = shape_in(7);
     ASSERT_TRUE(drawn);
     EXPECT_EQ(drawn->h, 36.0f);
     EXPECT_TRUE(d.parts.at(*drawn->story).auto_fit);
-    const auto &aligned = d.body[9]->para()->props;
+    const auto &aligned = d.body[8]->para()->props;
     ASSERT_TRUE(aligned.frame);
     EXPECT_EQ(aligned.frame->h_anchor, "margin");
     EXPECT_EQ(aligned.frame->v_anchor, "page");
     EXPECT_EQ(aligned.frame->x_align, "center");
     EXPECT_EQ(aligned.frame->y_align, "bottom");
+}
+
+// A letter of the office suite's templates: its frames stand on the page
+// before its first paragraph, whose style names the first page's master
+// page. The frames are boxes at their place with the text running over
+// them, held by that paragraph; the first page is the master page's, with
+// no page before it; the empty paragraphs after keep their lines.
+TEST(OdtImport, ATemplatesFramesOnThePageStandOnItsFirstPage) {
+    auto png = ffx::png_header(40, 20);
+    const std::string automatic =
+        "<style:style style:name=\"fr1\" style:family=\"graphic\"><style:graphic-properties "
+        "style:run-through=\"foreground\" style:wrap=\"run-through\" style:vertical-rel=\"page\" "
+        "style:horizontal-rel=\"page\"/></style:style>"
+        "<style:style style:name=\"P1\" style:family=\"paragraph\" style:master-page-name=\"First\"/>";
+    const std::string body =
+        "<draw:frame draw:style-name=\"fr1\" text:anchor-type=\"page\" text:anchor-page-number=\"1\" svg:x=\"1in\" "
+        "svg:y=\"2in\" svg:width=\"3in\"><draw:text-box fo:min-height=\"1in\"><text:p>Adresa</text:p>"
+        "</draw:text-box></draw:frame>"
+        "<draw:frame text:anchor-type=\"page\" svg:x=\"4in\" svg:y=\"1in\" svg:width=\"1in\" svg:height=\"1in\">"
+        "<draw:text-box><text:p><draw:frame text:anchor-type=\"paragraph\" svg:width=\"0.5in\" "
+        "svg:height=\"0.5in\"><draw:image xlink:href=\"Pictures/logo.wmf\"/><draw:image "
+        "xlink:href=\"Pictures/logo.png\"/></draw:frame></text:p></draw:text-box></draw:frame>"
+        "<text:p text:style-name=\"P1\"/><text:p/><text:p>Text</text:p>";
+    const std::string styles = styles_xml(
+        "", "<style:page-layout style:name=\"pm1\"><style:page-layout-properties fo:margin-top=\"1in\"/>"
+            "</style:page-layout><style:page-layout style:name=\"pm2\"><style:page-layout-properties "
+            "fo:margin-top=\"2in\"/></style:page-layout>",
+        "<style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"/>"
+        "<style:master-page style:name=\"First\" style:page-layout-name=\"pm2\"/>");
+    sd::Document d = imported(package(content_xml(body, automatic), styles,
+                                      {{"Pictures/logo.wmf", std::string("\xD7\xCD\xC6\x9A", 4) + "metafile"},
+                                       {"Pictures/logo.png", std::string(png.begin(), png.end())}}));
+    ASSERT_EQ(d.body.size(), 3u);
+    EXPECT_EQ(d.last_section->margin_top, 144.0f);
+    const auto &first = *d.body[0]->para();
+    EXPECT_FALSE(first.section);
+    EXPECT_FALSE(first.props.frame);
+    ASSERT_EQ(first.objects.size(), 2u);
+    EXPECT_EQ(d.body[2]->para()->text, "Text");
+    const auto *address = first.objects[0].as<sd::InlineObject::Shape>();
+    ASSERT_TRUE(address && address->story);
+    EXPECT_EQ(address->w, 216.0f);
+    EXPECT_EQ(address->h, 72.0f);
+    EXPECT_EQ(address->float_.wrap, sd::para::WrapMode::InFrontOfText);
+    EXPECT_EQ(address->float_.h_rel, sd::para::RelativeFrom::Page);
+    EXPECT_EQ(address->float_.x, 72.0f);
+    EXPECT_EQ(address->float_.y, 144.0f);
+    const auto &story = d.parts.at(*address->story);
+    EXPECT_TRUE(story.auto_fit);
+    EXPECT_EQ(story.blocks[0]->para()->text, "Adresa");
+    // The logo's metafile gives way to the picture written after it.
+    const auto *logo = first.objects[1].as<sd::InlineObject::Shape>();
+    ASSERT_TRUE(logo && logo->story);
+    const auto &logo_para = *d.parts.at(*logo->story).blocks[0]->para();
+    ASSERT_EQ(logo_para.objects.size(), 1u);
+    const auto *picture = logo_para.objects[0].as<sd::InlineObject::Image>();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(d.media.at(picture->media)->front(), 0x89);
+}
+
+// A "Standard" style in a fixed-pitch family sets the document's text in
+// one; a horizontal line is drawn with the file's own double line and the
+// room the style leaves below it.
+TEST(OdtImport, TheFilesStandardFontAndHorizontalLine) {
+    const std::string styles = styles_xml(
+        "<style:default-style style:family=\"paragraph\"><style:text-properties "
+        "style:font-name=\"Liberation Serif\"/></style:default-style>"
+        "<style:style style:name=\"Standard\" style:family=\"paragraph\"><style:text-properties "
+        "style:font-name=\"Liberation Mono\" fo:font-family=\"'Liberation Mono'\" style:font-pitch=\"fixed\"/>"
+        "</style:style>"
+        "<style:style style:name=\"Horizontal_20_Line\" style:family=\"paragraph\" "
+        "style:parent-style-name=\"Standard\"><style:paragraph-properties "
+        "style:border-line-width-bottom=\"0.0008in 0.0016in 0.0008in\" fo:padding=\"0in\" "
+        "fo:border-bottom=\"0.14pt double #808080\"/></style:style>");
+    sd::Document d = imported(package(content_xml("<text:p>a</text:p><text:p text:style-name=\"Horizontal_20_Line\"/>"),
+                                      styles));
+    EXPECT_EQ(d.styles->default_chr.font, std::optional<std::string>("Courier New"));
+    ASSERT_EQ(d.body.size(), 2u);
+    const auto &rule = d.body[1]->para()->props;
+    ASSERT_TRUE(rule.borders && rule.borders->bottom);
+    EXPECT_EQ(rule.borders->bottom->style, sd::props::BorderStyle::Double);
+    EXPECT_NEAR(rule.borders->bottom->width, 0.2304, 0.001);
+    EXPECT_EQ(rule.borders->bottom->color, (Rgb{0x80, 0x80, 0x80}));
+    EXPECT_EQ(rule.borders->bottom->space, 0.0f);
+    EXPECT_FALSE(d.body[0]->para()->props.borders);
 }
 
 TEST(OdtImport, NotesBecomeNotePartsAndHeadersKeepTheirMasterPages) {

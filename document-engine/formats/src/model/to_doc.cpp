@@ -128,7 +128,11 @@ void para_props_into(ConvertCtx *ctx, sp::ParaProps &out, const Para &p, bool li
         sp::Borders b;
         sp::Border none{sp::BorderStyle::None, 0, std::nullopt, 0};
         b.top = b.left = b.right = b.between = b.inside_v = none;
-        b.bottom = sp::Border{sp::BorderStyle::Single, 0.75f, sp::Rgb{0xA0, 0xA0, 0xA0}, 1};
+        // The file's own line when it gives one, else a thin grey rule.
+        if (p.borders && p.borders->bottom && p.borders->bottom->style != sp::BorderStyle::None)
+            b.bottom = p.borders->bottom;
+        else
+            b.bottom = sp::Border{sp::BorderStyle::Single, 0.75f, sp::Rgb{0xA0, 0xA0, 0xA0}, 1};
         out.borders = b;
     } else if (p.borders) {
         out.borders = p.borders;
@@ -707,27 +711,6 @@ void convert_table(ConvertCtx &ctx, const FTable &t, std::size_t depth, sd::Bloc
     (void)depth;
 }
 
-// A paragraph that only holds frames placed on the page: the file puts them
-// on the page outside any paragraph, and the reader's holder for them takes
-// no line of its own.
-bool only_page_frames(const ConvertCtx &ctx, const Para &p) {
-    bool any = false;
-    for (const Inline &item : p.inlines) {
-        if (const auto *b = std::get_if<TextBox>(&item); b && b->on_page && as_framed_paragraphs(ctx, *b)) {
-            any = true;
-            continue;
-        }
-        if (const auto *pic = std::get_if<Picture>(&item); pic && pic->floating && pic->floating->on_page) {
-            any = true;
-            continue;
-        }
-        const auto *t = std::get_if<Text>(&item);
-        if (!t || t->text.find_first_not_of(" \t\n") != std::string::npos)
-            return false;
-    }
-    return any && !p.section && !p.page_break_before;
-}
-
 sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, std::size_t depth) {
     sd::Blocks out;
     std::vector<Inline> carried;
@@ -739,8 +722,8 @@ sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, st
             ++i;
             continue;
         }
-        // Pictures placed on the page go to the paragraph after their
-        // holder, which takes no line of its own.
+        // Pictures and text boxes placed on the page go to the paragraph
+        // after their holder, which takes no line of its own.
         std::optional<Para> with_carried;
         if (!carried.empty()) {
             with_carried = *b.para();
@@ -750,12 +733,15 @@ sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, st
         const Para &p = with_carried ? *with_carried : *b.para();
         framed_paragraphs(ctx, p, depth, out);
         if (!p.list) {
-            if (!only_page_frames(ctx, p))
+            // (Only a holder passes them on: a paragraph of its own keeps them.)
+            if (!only_placed_on_page(*b.para()))
                 out.push_back(para_block_of(ctx, p, false, 0));
             else
-                for (const Inline &item : p.inlines)
-                    if (std::holds_alternative<Picture>(item))
+                for (const Inline &item : p.inlines) {
+                    const auto *box = std::get_if<TextBox>(&item);
+                    if (std::holds_alternative<Picture>(item) || (box && !as_framed_paragraphs(ctx, *box)))
                         carried.push_back(item);
+                }
             // A holder with no plain paragraph after it keeps its pictures.
             if (!carried.empty() &&
                 (i + 1 == blocks.size() || !blocks[i + 1].para() || blocks[i + 1].para()->list)) {

@@ -443,8 +443,10 @@ bool Conv::frame_part_start(const Ev &ev, std::string_view local) {
         // A frame that grows with its text gives the least height here.
         if (auto v = attr(a, "fo:min-height")) {
             frame_->min_height = true;
+            const std::optional<float> least = parse_len(*v);
+            frame_->least_height = least && *least >= 1;
             if (!frame_->height)
-                frame_->height = parse_len(*v);
+                frame_->height = least;
         }
         begin_story(Story::Kind::TextBox, false);
     } else if (local == "custom-shape") {
@@ -467,7 +469,10 @@ bool Conv::frame_part_start(const Ev &ev, std::string_view local) {
         begin_story(Story::Kind::Note, cls && *cls == "endnote");
     } else if (local == "image") {
         auto href = attr(a, "xlink:href");
-        if (!href || !frame_ || frame_->picture || frame_->formula)
+        // A picture of a kind that cannot be shown (a metafile) gives way to
+        // the frame's next image, the replacement the office suite writes
+        // after it.
+        if (!href || !frame_ || (frame_->picture && model::sniff_image(**frame_->picture)) || frame_->formula)
             return true;
         if (auto outside = outside_package(*href)) {
             frame_->link = std::move(*outside);
@@ -764,12 +769,21 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
             }
         }
         bool rule = false;
+        std::optional<scribola_doc::props::Border> rule_line;
         for (const auto &[n, s] : chain) {
             if (!p.align && s->align)
                 p.align = s->align;
             if (!p.shading && s->para_background)
                 p.shading = s->para_background;
             rule = rule || s->border_bottom;
+            if (!rule_line)
+                rule_line = s->bottom_line;
+        }
+        // A horizontal line is drawn with the file's own line, which sets
+        // how much room it takes below the paragraph.
+        if (rule && rule_line) {
+            p.borders = model::Borders{};
+            p.borders->bottom = rule_line;
         }
         for (const auto &[n, s] : chain) {
             if (!s->automatic)
@@ -899,6 +913,7 @@ void Conv::push_para(Para p) {
             auto *t = std::get_if<model::Text>(&i);
             if (!t || !t->text.empty()) {
                 p.kind = ParaKind::Normal;
+                p.borders.reset();
                 break;
             }
         }
@@ -946,7 +961,13 @@ bool Conv::apply_section(SectionProps props) {
     if (!top_level())
         return false;
     auto &body = containers_.front();
-    if (body.size() == after_break_) {
+    // What the file places on the page before the section's first
+    // paragraph stands on its first page.
+    const bool nothing_yet = std::all_of(body.begin() + static_cast<std::ptrdiff_t>(std::min(after_break_, body.size())),
+                                         body.end(), [](const FBlock &b) {
+                                             return b.para() && model::only_placed_on_page(*b.para());
+                                         });
+    if (nothing_yet) {
         auto restart = pending_.page_num_start;
         pending_ = std::move(props);
         if (!pending_.page_num_start)
@@ -1326,15 +1347,21 @@ model::TextBox Conv::frame_box(const Frame &f) const {
         box.stroke = g.stroke_color.value_or(model::Rgb{0, 0, 0});
         box.stroke_width = g.stroke_width.value_or(0.75f);
     }
-    if (g.padding)
-        box.inset = std::array<float, 4>{*g.padding, *g.padding, *g.padding, *g.padding};
+    // A frame's text starts at its edge unless its style gives padding.
+    if (g.padding || !f.shape) {
+        const float pad = g.padding.value_or(0.0f);
+        box.inset = std::array<float, 4>{pad, pad, pad, pad};
+    }
     if (g.wrap)
         box.wrap = *g.wrap;
     // A text frame without a height of its own, or one its text box gives
     // a least height, grows with its text; a drawn shape only when its
     // style says so.
     box.grows = g.auto_grow.value_or(f.min_height || (!f.height && !f.shape));
-    box.frame = !f.shape;
+    // A frame whose height its text alone gives is a frame of paragraphs;
+    // one with a least height of its own is a box of that height, its
+    // text a story of its own, as the office suite keeps it in a .docx.
+    box.frame = !f.shape && !f.least_height;
     // Where the frame stands: against the page or its text area, the
     // paragraph or its line; aligned, or at its offset.
     using RF = scribola_doc::wrap::RelativeFrom;

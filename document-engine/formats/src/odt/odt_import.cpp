@@ -252,6 +252,10 @@ model::FStyle base_of(const Styles &st) {
         if (!base.fmt.color)
             base.fmt.color = s->color;
     }
+    // A "Standard" style in a fixed-pitch family sets every paragraph's
+    // text in one.
+    if (standard && standard->mono.value_or(false))
+        base.fmt.code = true;
     base.para.indent_left = base.para.indent_right = base.para.indent_first = std::nullopt;
     // What neither says is the format's own initial value: no spacing,
     // single lines.
@@ -422,10 +426,9 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     out.track_changes = conv.track_changes();
     out.styles = kind_styles(st);
     out.base = base_of(st);
-    if (auto it = st.styles.find("Standard");
-        it != st.styles.end() && !it->second.automatic && it->second.font)
-        out.default_font = it->second.font;
-    else
+    if (const StyleInfo *standard = standard_style(st); standard && standard->font)
+        out.default_font = standard->font;
+    else if (!out.base->fmt.code)
         out.default_font = st.default_font;
     for (const StyleInfo *s : std::initializer_list<const StyleInfo *>{standard_style(st), &st.defaults})
         if (s && s->widow_control) {

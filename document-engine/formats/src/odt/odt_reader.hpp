@@ -85,6 +85,9 @@ struct StyleInfo {
     std::optional<bool> bold, italic, underline, strike, sup, sub, mono;
     std::optional<model::Align> align;
     bool break_before = false, border_bottom = false;
+    // That bottom border's line and the room between it and the text, as
+    // the file draws a horizontal line.
+    std::optional<scribola_doc::props::Border> bottom_line;
     std::optional<bool> keep_with_next;
     PageNumber page_number;
     std::optional<float> column_width;
@@ -326,6 +329,8 @@ class Conv {
         bool floating = false, on_page = false;
         // The text box inside gives the least height: the frame grows.
         bool min_height = false, shape = false;
+        // That least height is above nothing.
+        bool least_height = false;
         std::optional<std::string> style;
     };
     // What the text around a note or a text box sets aside while the

@@ -483,8 +483,35 @@ struct StylePass {
         }
         if (auto v = attr(a, "style:page-number"))
             s.page_number = page_number_of(*v);
-        if (auto v = attr(a, "fo:border-bottom"); v && !is_none(*v))
+        if (auto v = attr(a, "fo:border-bottom"); v && !is_none(*v)) {
             s.border_bottom = true;
+            scribola_doc::props::Border line = border_of(*v);
+            // A double line is as wide as its two lines and the gap between
+            // them ("0.0008in 0.0016in 0.0008in").
+            if (auto w = attr(a, "style:border-line-width-bottom");
+                w && line.style == scribola_doc::props::BorderStyle::Double) {
+                float sum = 0;
+                int parts = 0;
+                for (std::string_view rest = trimmed(*w); !rest.empty() && parts < 3; ++parts) {
+                    const std::size_t end = std::min(rest.find(' '), rest.size());
+                    const auto part = parse_len(rest.substr(0, end));
+                    if (!part || *part < 0)
+                        break;
+                    sum += *part;
+                    rest = trimmed(rest.substr(end));
+                }
+                if (parts == 3)
+                    line.width = std::clamp(sum, 0.0f, 12.0f);
+            }
+            for (const char *name : {"fo:padding-bottom", "fo:padding"})
+                if (auto pad = attr(a, name)) {
+                    if (auto x = parse_len(*pad); x && *x >= 0)
+                        line.space = std::min(*x, 31.0f);
+                    break;
+                }
+            if (line.style != scribola_doc::props::BorderStyle::None)
+                s.bottom_line = line;
+        }
         if (auto v = attr(a, "fo:background-color"))
             if (auto c = model::parse_color(*v))
                 s.para_background = *c;
