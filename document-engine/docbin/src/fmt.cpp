@@ -300,7 +300,10 @@ void change_tabs(std::optional<std::vector<TabStop>>& tabs, std::string_view op,
 
 // A paragraph frame's setting, on the frame the paragraph has or on a new
 // one: a frame set against the column and the top margin (what an
-// operand of 0 says), as large as its text.
+// operand of 0 says), as large as its text. The frame modifiers are read
+// although they are not among the paragraph properties the reader is bound
+// to take: the positioned blocks of templates (an address, a letterhead)
+// would otherwise lose their place and size and run in the text.
 void change_frame(ParaProps& t, const std::function<void(TextFrame&)>& change) {
     TextFrame f;
     if (t.frame) {

@@ -53,7 +53,9 @@ struct FieldState {
 // Fields open at once; begins beyond them are counted, and their
 // separators and ends consumed, so that the others stay paired.
 constexpr std::size_t MOST_OPEN_FIELDS = 32;
-// Result pieces one field collects; later ones are dropped.
+// Result pieces one field collects; later ones are dropped. Each piece
+// carries a formatting record of its own, so a hostile file holding tens of
+// millions of characters inside one field would otherwise take gigabytes.
 constexpr std::size_t MOST_FIELD_ITEMS = 100000;
 
 class Builder {
@@ -455,7 +457,7 @@ void Builder::field_end(std::uint32_t cp) {
         return;
     std::optional<std::string> target;
     if (code.size() >= 9 && text::ascii_iequal(std::string_view(code).substr(0, 9), "HYPERLINK") &&
-        (code.size() == 9 || text::is_white_space(static_cast<unsigned char>(code[9])))) {
+        (code.size() == 9 || text::is_white_space(text::utf8_decode(code, 9).c))) {
         const auto tokens = link_tokens(text::trim_white_space(std::string_view(code).substr(9)));
         std::optional<std::string> address, location;
         for (std::size_t k = 0; k < tokens.size(); ++k) {

@@ -238,7 +238,9 @@ void read_cell_widths(std::string_view op, ParaOut& out) {
 
 // sprmTCellPadding (the cells [first, lim)) and sprmTCellPaddingDefault (the
 // row): the sides as bits (top, left, bottom, right), the unit (3: twips)
-// and the width.
+// and the width. Read although they are no table property the reader is
+// otherwise bound to take: a cell's padding is the room round its text, and
+// a table without it lays its rows out shorter or taller than the file does.
 void read_padding(bool row_default, std::string_view op, ParaOut& out) {
     if (op.size() < 7 || bin::u8(op, 4) != 3)
         return;
@@ -457,7 +459,9 @@ void close_row(TableState& t, const RowRecord& rec) {
             }
         if (auto w = last_of(rec.widths_pct, i))
             p.width_pct = *w;
-        // A cell is as wide as its edges are apart, unless it says otherwise.
+        // A cell is as wide as its edges are apart, unless it says otherwise:
+        // files that give edges but no widths would otherwise lose their
+        // columns' widths.
         if (!p.width && !p.width_pct && i + 1 < rec.edges.size() && rec.edges[i + 1] > rec.edges[i])
             p.width = std::min(rec.edges[i + 1] - rec.edges[i], 1584.0f);
         if (auto s = last_of(rec.shading, i))
@@ -473,6 +477,8 @@ void close_row(TableState& t, const RowRecord& rec) {
         if (first >= lim || lim - first < 2)
             continue;
         auto& target = cells[first];
+        // The merged cell takes the width of every cell it stands for, so
+        // the row keeps its width.
         for (std::size_t k = std::size_t(first) + 1; k < lim; ++k)
             if (target.props.width && cells[k].props.width)
                 *target.props.width += *cells[k].props.width;
