@@ -131,11 +131,11 @@ TEST(OdtPackage, WithoutStylesALetterPageAndOneEmptyParagraph) {
 // A content.xml that is there but cannot be read whole is refused with what
 // is wrong with it: its XML cut short or changed, its entry broken, in a
 // compression method the reader lacks, or declared past the limit.
-TEST(OdtPackage, AContentXmlThatCannotBeReadSaysWhy) {
+// A content.xml that cannot be read counts as missing; one whose XML breaks
+// keeps the blocks read before the break, and so does a broken styles.xml
+// its styles.
+TEST(OdtPackage, AnUnreadableContentIsMissingAndBrokenXmlKeepsWhatCameBefore) {
     const std::string body = content_xml("<text:p>one</text:p><text:p>two</text:p><text:p>three</text:p>");
-    std::string cut = body.substr(0, body.find("thr") + 3);
-    std::string changed = body;
-    changed.replace(changed.find("</text:p>"), 9, "</text:q>");
     const std::string whole = package(body);
     std::size_t central = 0; // content.xml's directory entry
     while ((central = whole.find("PK\x01\x02", central + 1)) != std::string::npos &&
@@ -148,36 +148,37 @@ TEST(OdtPackage, AContentXmlThatCannotBeReadSaysWhy) {
             z[central + at + k] = static_cast<char>((v >> (8 * k)) & 0xFF);
         return z;
     };
-    struct Case {
+    struct Unreadable {
         const char *what;
         std::string bytes;
-        std::string error; // the text, or its start when it ends in "("
     };
-    for (const Case &c : std::vector<Case>{
-             {"cut short", package(cut), "ODT: content.xml is damaged ("},
-             {"a changed end tag", package(changed), "ODT: content.xml is damaged ("},
-             {"a failed checksum", with(16, static_cast<unsigned char>(whole[central + 16] ^ 1), 1),
-              "ODT: content.xml is damaged (invalid Zip archive: Invalid checksum)"},
-             {"bzip2", with(10, 12, 2),
-              "ODT: content.xml is unreadable (unsupported Zip archive: Compression method not supported)"},
-             {"declared past 256 MiB", with(24, 268'435'457, 4), "ODT: content.xml is too large (268435457 bytes)"},
+    for (const Unreadable &c : std::vector<Unreadable>{
+             {"a failed checksum", with(16, static_cast<unsigned char>(whole[central + 16] ^ 1), 1)},
+             {"bzip2", with(10, 12, 2)},
+             {"declared past 256 MiB", with(24, 268'435'457, 4)},
          }) {
         auto r = odt::import(c.bytes);
         ASSERT_FALSE(r.ok()) << c.what;
-        if (c.error.back() == '(')
-            EXPECT_EQ(r.error().substr(0, c.error.size()), c.error) << c.what << ": " << r.error();
-        else
-            EXPECT_EQ(r.error(), c.error) << c.what;
+        EXPECT_EQ(r.error(), "ODT: content.xml is missing") << c.what;
     }
-    EXPECT_TRUE(odt::import(whole).ok());
-    // Where the XML breaks is said once.
-    const auto cut_error = odt::import(package(cut)).error();
-    EXPECT_EQ(cut_error.find(" at byte "), cut_error.rfind(" at byte ")) << cut_error;
-    // A styles.xml cut short is refused as well: the text would take a look
-    // the file does not have.
-    auto styles_cut = odt::import(package(body, styles_xml("<style:style").substr(0, 40)));
-    ASSERT_FALSE(styles_cut.ok());
-    EXPECT_EQ(styles_cut.error().substr(0, 28), "ODT: styles.xml is damaged (") << styles_cut.error();
+    std::string changed = body;
+    changed.replace(changed.find("</text:p>", changed.find("two")), 9, "</text:q>");
+    struct Broken {
+        const char *what;
+        std::string bytes;
+        std::vector<std::string> texts;
+    };
+    for (const Broken &c : std::vector<Broken>{
+             {"cut short", package(body.substr(0, body.find("thr") + 3)), {"one", "two", "thr"}},
+             {"a changed end tag", package(changed), {"one", "two"}},
+             {"styles cut short", package(body, styles_xml("<style:style").substr(0, 40)), {"one", "two", "three"}},
+         }) {
+        sd::Document d = imported(c.bytes);
+        std::vector<std::string> got;
+        for (std::size_t i = 0; i < d.body.size(); ++i)
+            got.push_back(d.body[i]->para()->text);
+        EXPECT_EQ(got, c.texts) << c.what;
+    }
 }
 
 // Sets the uncompressed size that both headers of the only entry declare.
@@ -209,9 +210,7 @@ TEST(OdtPackage, AnEntryWhoseBytesPassTheCapIsAbsentNotCut) {
     auto a = odt::Archive::open(zip, why);
     ASSERT_TRUE(a) << why;
     EXPECT_FALSE(odt::read_entry(*a, "big", 50));
-    EXPECT_EQ(odt::read_entry_or_why(*a, "big", 50).error(), "too large (over 50 bytes)");
-    EXPECT_EQ(odt::read_entry_or_why(*a, "big", 9).error(), "too large (10 bytes)");
-    EXPECT_EQ(odt::read_entry_or_why(*a, "none", 50).error(), "missing");
+    EXPECT_FALSE(odt::read_entry(*a, "big", 9));
 }
 
 TEST(OdtLengths, Units) {
@@ -1285,6 +1284,16 @@ TEST(OdtWriterInlines, SpacesTabsSpansAndLinks) {
     EXPECT_EQ(w.pictures[0].mime, "image/jpeg");
     EXPECT_NE(out.find("svg:width=\"10pt\" svg:height=\"20pt\""), std::string::npos);
     EXPECT_NE(out.find("<svg:desc>A &amp; B</svg:desc>"), std::string::npos);
+    // A linked picture's frame has a name of its own too.
+    odt::Writer both;
+    std::string frames;
+    Picture linked = pic;
+    linked.link = "obrazky/a.png";
+    odt::write_inlines(both, {linked, pic}, frames);
+    EXPECT_NE(frames.find("draw:name=\"Image1\""), std::string::npos) << frames;
+    EXPECT_NE(frames.find("draw:name=\"Image2\""), std::string::npos) << frames;
+    ASSERT_EQ(both.pictures.size(), 1u);
+    EXPECT_EQ(both.pictures[0].path, "Pictures/image1.jpg");
 }
 
 TEST(OdtWriterBlocks, HeadingLevelsOutOfRange) {

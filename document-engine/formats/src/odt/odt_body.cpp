@@ -3,7 +3,9 @@
 // alignment, spacing and base formatting from their style chain; lists,
 // tables, frames, notes and text boxes (each read as a story of its own),
 // text sections and tracked changes keep their state on stacks, and every
-// stack and count is bounded.
+// stack and count is bounded. Notes, text boxes and the text of drawn
+// shapes are read rather than passed over: their text is the user's, and a
+// document saved again would lose it.
 #include <algorithm>
 #include <cmath>
 
@@ -324,6 +326,8 @@ bool Conv::text_start(const Ev &ev, std::string_view local) {
         if (!in_caption_ && !field_)
             placeholder_.emplace();
     } else if (local == "page-number" || local == "page-count") {
+        // A live field, so that a header's page number counts the pages
+        // rather than repeat the number the file last showed.
         if (in_caption_ || field_)
             return true;
         Fmt f = cur_fmt();
@@ -1047,6 +1051,8 @@ void Conv::cell_start(const Ev &ev) {
     if (auto s = attr(ev.attrs, "table:style-name")) {
         c.shading = chain_cell_background(styles_.styles, *s);
         c.valign = chain_cell_valign(styles_.styles, *s);
+        // The room the cell's style leaves round its text: without it the
+        // rows would be shorter than the file lays them out.
         c.padding = chain_cell_padding(styles_.styles, *s);
         c.borders = chain_cell_borders(styles_.styles, *s);
     }

@@ -31,21 +31,16 @@ std::string_view as_text(const std::vector<std::uint8_t> &v) {
     return {reinterpret_cast<const char *>(v.data()), v.size()};
 }
 
-// Reads entry i under the cap, or says why not: it cannot be opened or
-// read, it declares more, or more comes out of it than the cap, so an
+// Reads entry i under the cap: nothing when it cannot be opened or read,
+// when it declares more, or when more comes out of it than the cap, so an
 // entry is never cut short and parsed as if whole.
-core_base::Result<std::vector<std::uint8_t>, std::string> read_capped(const Archive &a, std::size_t i,
-                                                                      std::uint64_t cap) {
+std::optional<std::vector<std::uint8_t>> read_capped(const Archive &a, std::size_t i, std::uint64_t cap) {
     const auto &e = a.zip.entries()[i];
-    if (auto opened = a.zip.open_entry(i); !opened.ok())
-        return core_base::err("unreadable (" + opened.error().message + ")");
-    if (e.size > cap)
-        return core_base::err("too large (" + std::to_string(e.size) + " bytes)");
+    if (e.size > cap || !a.zip.open_entry(i).ok())
+        return std::nullopt;
     auto r = a.zip.read(i, cap, static_cast<std::size_t>(std::min<std::uint64_t>(e.size, cap)));
-    if (!r.ok())
-        return core_base::err("damaged (" + r.error().message + ")");
-    if (r.value().over)
-        return core_base::err("too large (over " + std::to_string(cap) + " bytes)");
+    if (!r.ok() || r.value().over)
+        return std::nullopt;
     return std::move(r.value().data);
 }
 
@@ -184,22 +179,14 @@ std::vector<PartOut> convert_parts(PageParts &pp, Styles &st, PictureLoader &loa
 
 } // namespace
 
-core_base::Result<std::string, std::string> read_entry_or_why(const Archive &a, std::string_view name,
-                                                              std::uint64_t cap) {
+std::optional<std::string> read_entry(const Archive &a, std::string_view name, std::uint64_t cap) {
     auto it = a.index.find(std::string(name));
     if (it == a.index.end())
-        return core_base::err(std::string("missing"));
-    auto bytes = read_capped(a, it->second, cap);
-    if (!bytes.ok())
-        return std::move(bytes).take_err();
-    return std::string(as_text(bytes.value()));
-}
-
-std::optional<std::string> read_entry(const Archive &a, std::string_view name, std::uint64_t cap) {
-    auto read = read_entry_or_why(a, name, cap);
-    if (!read.ok())
         return std::nullopt;
-    return std::move(read).value();
+    auto bytes = read_capped(a, it->second, cap);
+    if (!bytes)
+        return std::nullopt;
+    return std::string(as_text(*bytes));
 }
 
 std::optional<model::PictureBytes> PictureLoader::load(std::string_view name) {
@@ -365,11 +352,9 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
             if (v.rfind("application/vnd.oasis.opendocument.text", 0) != 0)
                 return core_base::err("ODT: not a text document (" + v + ")");
         }
-    // A content.xml that is there but cannot be read says what is wrong
-    // with it, not that it is missing.
-    auto content = read_entry_or_why(a, "content.xml");
-    if (!content.ok())
-        return core_base::err("ODT: content.xml is " + content.error());
+    auto content = read_entry(a, "content.xml");
+    if (!content)
+        return core_base::err(std::string("ODT: content.xml is missing"));
     auto styles_xml = read_entry(a, "styles.xml");
     auto meta_xml = read_entry(a, "meta.xml");
     // A file written without these settings counts every paragraph's spacing.
@@ -383,14 +368,10 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     if (styles_xml) {
         read_styles(st, *styles_xml, false);
         PageLayouts layouts;
-        // Styles cut short or changed would lay the text out in a look the
-        // file does not have: refused as a damaged body is.
-        if (std::string damage = pump(*styles_xml, [&](const Ev &ev) { read_master_pages(layouts, ev); });
-            !damage.empty())
-            return core_base::err("ODT: styles.xml is damaged (" + damage + ")");
+        pump(*styles_xml, [&](const Ev &ev) { read_master_pages(layouts, ev); });
         build_masters(layouts, st);
     }
-    read_styles(st, content.value(), true);
+    read_styles(st, *content, true);
     if (meta_xml) {
         MetaTexts m;
         pump(*meta_xml, [&](const Ev &ev) { read_meta(m, ev); });
@@ -406,13 +387,10 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
         if (auto it = st.masters.find(*st.first_master); it != st.masters.end())
             st.first_page = it->second;
 
-    // The body must be read to its end: a content.xml cut short or with
-    // changed bytes is reported as damaged, not opened as if it were the
-    // whole text.
+    // A body whose XML breaks keeps what was read before the break.
     Conv conv(st, st.first_page, &loader);
     conv.set_cell_spacing(settings.cell_space_start, settings.cell_space_end);
-    if (std::string damage = pump(*content, [&](const Ev &ev) { conv.feed(ev); }); !damage.empty())
-        return core_base::err("ODT: content.xml is damaged (" + damage + ")");
+    pump(*content, [&](const Ev &ev) { conv.feed(ev); });
     out.blocks = conv.finish();
     out.first = st.first_page.value_or(SectionProps{});
     out.last = conv.pending_section();

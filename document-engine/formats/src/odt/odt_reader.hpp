@@ -72,6 +72,12 @@ struct PageNumber {
     std::uint32_t value = 0;
 };
 
+// What a style says. Beyond a paragraph's kind and its text's look, a style
+// keeps its spacing, indents and line height, its background, a frame's
+// fill, outline, padding, growth, wrap and place, a cell's padding, a
+// table's page break, sizes given as shares and the list levels' labels:
+// the file's paragraph spacing, the look of its frames and its list labels
+// would otherwise be lost.
 struct StyleInfo {
     std::optional<std::string> parent, display_name, master_page;
     std::optional<std::uint8_t> outline_level;
@@ -133,7 +139,9 @@ struct HeaderRoom {
 
 struct Styles {
     std::optional<std::string> default_font;
-    // The text and paragraph properties of the default paragraph style.
+    // The text and paragraph properties of the default paragraph style: its
+    // size, colour and spacing are what every paragraph of the file starts
+    // from, not only its font.
     StyleInfo defaults;
     StyleMap styles;
     std::unordered_map<std::string, ListLevels> list_styles;
@@ -219,8 +227,8 @@ void append_inlines(model::Para &p, std::vector<model::Inline> items);
 std::optional<model::Picture> frame_picture(std::optional<float> width, std::optional<float> height,
                                             std::string_view alt, model::PictureBytes bytes);
 
-// The equation of an embedded formula object's content.xml. Formulas are
-// not read in this build, so an object frame keeps its replacement picture.
+// The equation of an embedded formula object's content.xml (its MathML), or
+// nothing, when the frame keeps its replacement picture.
 std::optional<model::Equation> read_formula(std::string_view content_xml);
 
 // The open package: its archive and its entries by name.
@@ -233,13 +241,6 @@ struct Archive {
 // or it holds more than `cap` bytes (declared or real).
 std::optional<std::string> read_entry(const Archive &a, std::string_view name,
                                       std::uint64_t cap = ENTRY_LIMIT);
-// The same, or why there is nothing: "missing", "too large ({} bytes)"
-// (declared), "too large (over {} bytes)" (inflated past the cap),
-// "unreadable ({})" (the entry cannot be opened: encrypted, an unsupported
-// compression method) or "damaged ({})" (a broken stream, a failed
-// checksum), with the archive reader's reason.
-core_base::Result<std::string, std::string> read_entry_or_why(const Archive &a, std::string_view name,
-                                                              std::uint64_t cap = ENTRY_LIMIT);
 
 // Package entries by name, within one budget for the whole document.
 class PictureLoader {
