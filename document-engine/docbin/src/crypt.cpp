@@ -426,7 +426,7 @@ std::uint8_t xor_ror(std::uint8_t a, std::uint8_t b) {
 }
 
 Secret xor_array(std::string_view pw) {
-    const std::uint16_t key = xor_key(pw);
+    const std::uint16_t key = xor_key16(pw);
     const auto hi = static_cast<std::uint8_t>(key >> 8), lo = static_cast<std::uint8_t>(key & 0xFF);
     Secret out;
     out.bytes().assign(16, '\0');
@@ -517,13 +517,13 @@ Result<Key> cryptoapi_key(std::string_view t, std::string_view password) {
     const std::uint32_t flags = bin::u32(t, 4);
     if (flags & 0x10)
         return core_base::err(
-            DocbinError::encrypted("the document uses an external encryption provider"));
+            encrypted_error("the document uses an external encryption provider"));
     if (flags & 0x20)
-        return core_base::err(DocbinError::encrypted(
+        return core_base::err(encrypted_error(
             "this Word 97-2003 file claims AES encryption, which is only defined for the newer "
             "encrypted-package format; it can't be opened"));
     if (!(flags & 0x04))
-        return core_base::err(DocbinError::encrypted("unknown encryption header"));
+        return core_base::err(encrypted_error("unknown encryption header"));
     if (t.size() < 12)
         return truncated();
     const std::uint32_t header = bin::u32(t, 8);
@@ -533,21 +533,21 @@ Result<Key> cryptoapi_key(std::string_view t, std::string_view password) {
     std::uint32_t bits = bin::u32(t, 28);
     if (alg != 0 && alg != 0x6801)
         return core_base::err(
-            DocbinError::encrypted("encryption algorithm 0x" + bin::hex_upper(alg, 0)));
+            encrypted_error("encryption algorithm 0x" + bin::hex_upper(alg, 0)));
     if (hash_alg != 0 && hash_alg != 0x8004)
         return core_base::err(
-            DocbinError::encrypted("hash algorithm 0x" + bin::hex_upper(hash_alg, 0)));
+            encrypted_error("hash algorithm 0x" + bin::hex_upper(hash_alg, 0)));
     if (bits == 0)
         bits = 40;
     if (bits < 40 || bits > 128 || bits % 8 != 0)
-        return core_base::err(DocbinError::encrypted("a " + std::to_string(bits) + "-bit key"));
+        return core_base::err(encrypted_error("a " + std::to_string(bits) + "-bit key"));
     const std::uint64_t v = 12 + std::uint64_t(header);
     if (!bin::fits(t, v, 4) || bin::u32(t, v) != 16)
         return core_base::err(DocbinError::malformed("the encryption salt has a bad size"));
     if (!bin::fits(t, v, 36))
         return truncated();
     if (!bin::fits(t, v, 40) || bin::u32(t, v + 36) != 20)
-        return core_base::err(DocbinError::encrypted("a verifier hash that is not SHA-1"));
+        return core_base::err(encrypted_error("a verifier hash that is not SHA-1"));
     if (!bin::fits(t, v, 60))
         return truncated();
     const Secret pw = utf16le(password);
@@ -571,7 +571,7 @@ Result<Key> cryptoapi_key(std::string_view t, std::string_view password) {
 
 } // namespace
 
-std::uint16_t xor_key(std::string_view pw) {
+std::uint16_t xor_key16(std::string_view pw) {
     if (pw.empty() || pw.size() > 15)
         return 0;
     std::uint16_t key = INITIAL_CODE[pw.size() - 1];
@@ -587,6 +587,12 @@ std::uint16_t xor_key(std::string_view pw) {
     }
     return key;
 }
+
+std::uint32_t xor_key(std::string_view pw) {
+    return (std::uint32_t(xor_key16(pw)) << 16) | xor_verifier(pw);
+}
+
+DocbinError encrypted_error(std::string text) { return DocbinError::encrypted(std::move(text)); }
 
 std::uint16_t xor_verifier(std::string_view pw) {
     std::uint16_t v = 0;
@@ -618,9 +624,7 @@ Result<Key> open_encryption(std::uint16_t fib_flags, std::uint32_t lkey, std::st
                             std::string_view password) {
     if (fib_flags & 0x8000) {
         for (const Secret& form : xor_forms(password)) {
-            const std::uint32_t stored =
-                (std::uint32_t(xor_key(form.bytes())) << 16) | xor_verifier(form.bytes());
-            if (stored == lkey) {
+            if (xor_key(form.bytes()) == lkey) {
                 Key key;
                 key.kind = Key::Kind::Xor;
                 key.material = xor_array(form.bytes());
@@ -636,7 +640,7 @@ Result<Key> open_encryption(std::uint16_t fib_flags, std::uint32_t lkey, std::st
         return rc4_key(table, password);
     if ((major == 2 || major == 3 || major == 4) && minor == 2)
         return cryptoapi_key(table, password);
-    return core_base::err(DocbinError::encrypted(
+    return core_base::err(encrypted_error(
         "unknown encryption version " + std::to_string(major) + "." + std::to_string(minor)));
 }
 

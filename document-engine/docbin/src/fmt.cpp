@@ -300,7 +300,10 @@ void change_tabs(std::optional<std::vector<TabStop>>& tabs, std::string_view op,
 
 // A paragraph frame's setting, on the frame the paragraph has or on a new
 // one: a frame set against the column and the top margin (what an
-// operand of 0 says), as large as its text.
+// operand of 0 says), as large as its text. The frame modifiers are read
+// although they are not among the paragraph properties the reader is bound
+// to take: the positioned blocks of templates (an address, a letterhead)
+// would otherwise lose their place and size and run in the text.
 void change_frame(ParaProps& t, const std::function<void(TextFrame&)>& change) {
     TextFrame f;
     if (t.frame) {
@@ -340,6 +343,10 @@ void apply_para_sprm(ParaProps& t, const Sprm& s) {
         break;
     case 0x2407:
         keep_flag(t.page_break_before);
+        break;
+    case 0x2431:
+        if (!op.empty())
+            t.widow_control = bin::u8(op, 0) != 0;
         break;
     case 0x2640:
         if (!op.empty())

@@ -264,6 +264,10 @@ int heading_level(std::string_view name);
 namespace table {
 struct RowRecord {
     bool header = false, cant_split = false;
+    // The table keeps its column widths (no fitting to its text), and the
+    // width it asks for: points, or a share of the text width in percent.
+    std::optional<bool> fixed;
+    std::optional<float> width, width_pct;
     std::optional<scribola_doc::props::Align> align;
     std::optional<float> indent;
     std::optional<std::pair<float, scribola_doc::table::HeightRule>> height;
@@ -536,8 +540,13 @@ bin::Stream decrypted(const Key& key, bin::Stream stream, std::size_t start);
 // The same, always with the thread while it can be started.
 bin::Stream decrypted_ahead(const Key& key, bin::Stream stream, std::size_t start);
 Secret block_key(const Key& key, std::uint32_t block);
-std::uint16_t xor_key(std::string_view password);
+// The key and the verifier of XOR obfuscation for a password of single
+// bytes, as lKey stores them (the key in the high 16 bits); the two halves.
+std::uint32_t xor_key(std::string_view password);
+std::uint16_t xor_key16(std::string_view password);
 std::uint16_t xor_verifier(std::string_view password);
+// The error of a document encrypted in a way that cannot be opened.
+DocbinError encrypted_error(std::string text);
 Secret md5(std::string_view data);
 Secret sha1(std::string_view data);
 Secret utf16le(std::string_view password);

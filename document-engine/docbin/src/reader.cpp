@@ -33,10 +33,8 @@ std::optional<std::uint64_t> stream_size(const core_cfb::File& f, std::string_vi
 
 // A stream read whole, or absent; an oversized one fails with its length.
 // One the file lists but whose sectors cannot be followed (a chain that loops
-// or runs off the file) counts as absent, except where `say_why`: the text
-// stream is then reported with the compound-file reader's reason, since
-// calling it missing would send the user after the wrong fault.
-Result<Stream> fetch(const core_cfb::File& f, std::string_view name, std::string_view label, bool say_why = false) {
+// or runs off the file) counts as absent.
+Result<Stream> fetch(const core_cfb::File& f, std::string_view name, std::string_view label) {
     Stream s;
     const auto size = stream_size(f, name);
     if (!size)
@@ -45,11 +43,8 @@ Result<Stream> fetch(const core_cfb::File& f, std::string_view name, std::string
         return core_base::err(DocbinError::limit(std::string(label) + " stream is " +
                                                  std::to_string(*size) + " bytes"));
     auto r = f.read(name, STREAM_LIMIT);
-    if (!r.ok()) {
-        if (!say_why || r.error().kind == core_cfb::Error::Kind::NotFound)
-            return s;
-        return core_base::err(DocbinError::malformed(std::string(label) + " stream: " + r.error().message));
-    }
+    if (!r.ok())
+        return s;
     s.present = true;
     s.bytes = std::move(r).value();
     return s;
@@ -96,7 +91,7 @@ struct Reader {
         c.bookmarks = main ? &bookmarks : &no_marks;
         c.shapes = with_shapes ? &shapes : &no_shapes;
         c.section_ends = main ? &section_ends : &no_ends;
-        c.locked_fields = main ? &locked_fields : &no_ends;
+        c.locked_fields = &locked_fields;
         c.budget = &budget;
         return c;
     }
@@ -142,7 +137,7 @@ Result<void> read_text_stream(const core_cfb::File& file, Reader& r) {
     if (!runs.empty()) {
         r.wd = bin::Stream(std::move(runs));
     } else {
-        SEVO_TRY(Stream s, fetch(file, "WordDocument", "WordDocument", true));
+        SEVO_TRY(Stream s, fetch(file, "WordDocument", "WordDocument"));
         if (!s.present)
             return core_base::err(DocbinError::not_word("no WordDocument stream"));
         r.wd = bin::Stream(std::move(s.bytes));
@@ -269,18 +264,19 @@ void read_text_box_stories(Reader& r, Document& doc, const StoryBases& bases) {
         const auto p = r.pair(word);
         if (!p)
             continue;
-        const std::string_view plc = std::string_view(r.table).substr(p->first, p->second);
         const std::uint32_t lcb = p->second;
-        if (lcb < 4 || lcb - 4 < 26)
+        const auto items = plc_items(r.table, p->first, lcb, 22);
+        if (items.empty())
             continue;
-        const std::uint64_t n = std::min<std::uint64_t>((lcb - 4) / 26, 10000);
+        const std::string_view plc = std::string_view(r.table).substr(p->first, lcb);
         std::uint32_t last_end = 0;
-        for (std::uint64_t i = 0; i < n; ++i) {
-            const std::uint64_t data_at = 4 * (n + 1) + 22 * i;
-            if (4 * (i + 2) > lcb || !bin::fits(plc, data_at, 18))
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const auto& [start, data] = items[i];
+            // The entry ends where the next one starts.
+            if (4 * (std::uint64_t(i) + 2) > lcb || data.size() < 18)
                 continue;
-            const std::uint32_t start = bin::u32(plc, 4 * i), next = bin::u32(plc, 4 * (i + 1));
-            const std::uint32_t lid = bin::u32(plc, data_at + 14);
+            const std::uint32_t next = bin::u32(plc, 4 * (i + 1));
+            const std::uint32_t lid = bin::u32(data, 14);
             if (lid == 0 || start >= next || start < last_end)
                 continue;
             last_end = next;
@@ -381,24 +377,35 @@ void read_note_stories(Reader& r, Document& doc, const StoryBases& bases) {
                      [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
 }
 
+// The fields of every story whose results are locked, by the place of
+// their end: read before any story, the text boxes' and headers' included.
+void gather_locked_fields(Reader& r, const StoryBases& bases) {
+    // Each story's fields: each field character with its flags, at places
+    // counted from the story's start; an end whose flags lock the field
+    // keeps its result (a date written once, in a header too).
+    const std::pair<std::size_t, std::uint32_t> field_tables[] = {
+        {32, 0}, {34, bases.hdd}, {36, bases.ftn}, {38, bases.atn},
+        {96, bases.edn}, {114, bases.txbx}, {118, bases.hdr_txbx}};
+    for (const auto& [word, base] : field_tables)
+        if (auto fld = r.pair(word); fld && fld->second >= 4) {
+            const std::string_view plc = std::string_view(r.table).substr(fld->first, fld->second);
+            const std::size_t n = (plc.size() - 4) / 6;
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint8_t ch = bin::u8(plc, 4 * (n + 1) + 2 * i),
+                                   flags = bin::u8(plc, 4 * (n + 1) + 2 * i + 1);
+                if ((ch & 0x1F) == 0x15 && (flags & 0x10))
+                    r.locked_fields.push_back(bin::sat_add(bin::u32(plc, 4 * i), base));
+            }
+        }
+    std::sort(r.locked_fields.begin(), r.locked_fields.end());
+}
+
 // The bookmarks and section ends the main story marks as it is read.
 void gather_main_story_marks(Reader& r, const std::vector<sections::Section>& sections) {
     r.bookmarks = notes::parse_bookmarks(r.table, r.fib);
     for (const auto& s : sections)
         r.section_ends.push_back(s.end);
     std::sort(r.section_ends.begin(), r.section_ends.end());
-    // The main text's fields: each field character with its flags; an end
-    // whose flags lock the field keeps its result.
-    if (auto fld = r.pair(32); fld && fld->second >= 4) {
-        const std::string_view plc = std::string_view(r.table).substr(fld->first, fld->second);
-        const std::size_t n = (plc.size() - 4) / 6;
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint8_t ch = bin::u8(plc, 4 * (n + 1) + 2 * i), flags = bin::u8(plc, 4 * (n + 1) + 2 * i + 1);
-            if ((ch & 0x1F) == 0x15 && (flags & 0x10))
-                r.locked_fields.push_back(bin::u32(plc, 4 * i));
-        }
-        std::sort(r.locked_fields.begin(), r.locked_fields.end());
-    }
 }
 
 // A section's properties with the headers and footers read for it.
@@ -479,6 +486,7 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
     r.budget = std::min<std::uint64_t>(2 * std::uint64_t(r.wd.size()), BUDGET_CAP);
     officeart::DrawingGroup group = read_group_of_drawings(r);
     const StoryBases bases = story_bases(fib);
+    gather_locked_fields(r, bases);
     read_text_box_stories(r, doc, bases);
     read_drawn_objects(r, doc, group, bases.hdd);
     read_header_footer_stories(r, doc, sections, header_ranges, bases.hdd);

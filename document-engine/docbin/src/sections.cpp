@@ -48,6 +48,9 @@ std::vector<Section> read_sections(const bin::Stream& wd, std::string_view table
         return out;
     const std::size_t n = std::min<std::size_t>((lcb - 4) / 16, 1024);
     const std::string_view plc = table.substr(fc, lcb);
+    // The SEDs stand behind all the CPs the PLC holds, also when more
+    // sections than are read: behind only the ones read, a file of more
+    // sections would have its SEDs read from inside the CP array.
     const std::size_t all = (lcb - 4) / 16;
     for (std::size_t i = 0; i < n; ++i) {
         Section s;

@@ -53,7 +53,9 @@ struct FieldState {
 // Fields open at once; begins beyond them are counted, and their
 // separators and ends consumed, so that the others stay paired.
 constexpr std::size_t MOST_OPEN_FIELDS = 32;
-// Result pieces one field collects; later ones are dropped.
+// Result pieces one field collects; later ones are dropped. Each piece
+// carries a formatting record of its own, so a hostile file holding tens of
+// millions of characters inside one field would otherwise take gigabytes.
 constexpr std::size_t MOST_FIELD_ITEMS = 100000;
 
 class Builder {
@@ -70,6 +72,9 @@ private:
     void push_object(InlineObject obj);
     void end_paragraph(std::uint32_t mark, bool cell_end);
     const CharProps& props_at(std::uint32_t cp, std::size_t piece, char32_t* c);
+    // The id of the character style a run names by its index (none for the
+    // default paragraph font or an index that names no character style).
+    scribola_doc::OptText char_style(std::uint16_t istd);
     void place_char(char32_t c, std::uint32_t cp, std::size_t piece);
     void field_begin();
     void field_separator();
@@ -227,6 +232,9 @@ const CharProps& Builder::props_at(std::uint32_t cp, std::size_t piece, char32_t
         fmt::for_each_sprm(grpprl, [&](const fmt::Sprm& s) {
             if (s.code == 0x6A09 && s.operand.size() >= 4)
                 symbol_ = true;
+            // The run's character style, by its index in the style sheet.
+            else if (s.code == 0x4A30 && s.operand.size() >= 2)
+                cached_.style = char_style(bin::u16(s.operand, 0));
         });
         key_ = {grpprl.data(), grpprl.size(), pcd.prm, true, piece, span};
     }
@@ -248,6 +256,17 @@ const CharProps& Builder::props_at(std::uint32_t cp, std::size_t piece, char32_t
         return *target;
     }
     return cached_;
+}
+
+scribola_doc::OptText Builder::char_style(std::uint16_t istd) {
+    // 10 is the default paragraph font, which gives a run nothing.
+    if (istd == 10 || istd >= ctx_.styles->size() || (*ctx_.styles)[istd].name.empty() ||
+        (*ctx_.styles)[istd].stk != 2)
+        return std::nullopt;
+    auto it = style_ids_.find(istd);
+    if (it == style_ids_.end())
+        it = style_ids_.emplace(istd, scribola_doc::OptText(stsh::canonical_name((*ctx_.styles)[istd].name))).first;
+    return it->second;
 }
 
 void Builder::place_char(char32_t c, std::uint32_t cp, std::size_t piece) {
@@ -438,7 +457,7 @@ void Builder::field_end(std::uint32_t cp) {
         return;
     std::optional<std::string> target;
     if (code.size() >= 9 && text::ascii_iequal(std::string_view(code).substr(0, 9), "HYPERLINK") &&
-        (code.size() == 9 || text::is_white_space(static_cast<unsigned char>(code[9])))) {
+        (code.size() == 9 || text::is_white_space(text::utf8_decode(code, 9).c))) {
         const auto tokens = link_tokens(text::trim_white_space(std::string_view(code).substr(9)));
         std::optional<std::string> address, location;
         for (std::size_t k = 0; k < tokens.size(); ++k) {

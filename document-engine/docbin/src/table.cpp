@@ -238,7 +238,9 @@ void read_cell_widths(std::string_view op, ParaOut& out) {
 
 // sprmTCellPadding (the cells [first, lim)) and sprmTCellPaddingDefault (the
 // row): the sides as bits (top, left, bottom, right), the unit (3: twips)
-// and the width.
+// and the width. Read although they are no table property the reader is
+// otherwise bound to take: a cell's padding is the room round its text, and
+// a table without it lays its rows out shorter or taller than the file does.
 void read_padding(bool row_default, std::string_view op, ParaOut& out) {
     if (op.size() < 7 || bin::u8(op, 4) != 3)
         return;
@@ -314,6 +316,22 @@ void row_sprm(const fmt::Sprm& s, ParaOut& out, RowLeft& left) {
         break;
     }
     case 0x3404: out.row_mut().header = bin::u8(op, 0) != 0; break;
+    case 0x3615:
+        if (!op.empty())
+            out.row_mut().fixed = bin::u8(op, 0) == 0;
+        break;
+    case 0xF614:
+        // The kind of width (auto, none, fiftieths of a percent, twips) and
+        // its value.
+        if (op.size() >= 3) {
+            const std::uint8_t fts = bin::u8(op, 0);
+            const std::uint16_t w = bin::u16(op, 1);
+            if (fts == 2 && w > 0)
+                out.row_mut().width_pct = std::min(float(w) / 50.0f, 600.0f);
+            else if (fts == 3 && w > 0)
+                out.row_mut().width = std::min(float(w) / 20.0f, 1584.0f);
+        }
+        break;
     case 0x3403:
     case 0x3466: out.row_mut().cant_split = bin::u8(op, 0) != 0; break;
     case 0x5400:
@@ -376,6 +394,8 @@ struct TableState {
     std::optional<Align> align;
     std::optional<float> indent;
     std::array<std::optional<float>, 4> padding{};
+    std::optional<bool> fixed;
+    std::optional<float> width, width_pct;
 };
 
 bool empty_para(const scribola_doc::BlockRef& b) {
@@ -421,6 +441,14 @@ void close_row(TableState& t, const RowRecord& rec) {
             p.borders = *b;
         if (auto w = last_of(rec.widths, i))
             p.width = *w;
+        // The row's own default, which the office suite writes row by row,
+        // then the cell's.
+        for (std::size_t side = 0; side < 4; ++side)
+            if (rec.padding[side]) {
+                if (!p.partial_margins)
+                    p.partial_margins.emplace();
+                (*p.partial_margins)[side] = rec.padding[side];
+            }
         for (const auto& [k, pad] : rec.cell_padding)
             if (k == i) {
                 if (!p.partial_margins)
@@ -431,7 +459,9 @@ void close_row(TableState& t, const RowRecord& rec) {
             }
         if (auto w = last_of(rec.widths_pct, i))
             p.width_pct = *w;
-        // A cell is as wide as its edges are apart, unless it says otherwise.
+        // A cell is as wide as its edges are apart, unless it says otherwise:
+        // files that give edges but no widths would otherwise lose their
+        // columns' widths.
         if (!p.width && !p.width_pct && i + 1 < rec.edges.size() && rec.edges[i + 1] > rec.edges[i])
             p.width = std::min(rec.edges[i + 1] - rec.edges[i], 1584.0f);
         if (auto s = last_of(rec.shading, i))
@@ -447,6 +477,8 @@ void close_row(TableState& t, const RowRecord& rec) {
         if (first >= lim || lim - first < 2)
             continue;
         auto& target = cells[first];
+        // The merged cell takes the width of every cell it stands for, so
+        // the row keeps its width.
         for (std::size_t k = std::size_t(first) + 1; k < lim; ++k)
             if (target.props.width && cells[k].props.width)
                 *target.props.width += *cells[k].props.width;
@@ -538,6 +570,12 @@ void close_table(TableState& t, scribola_doc::Blocks& out) {
             table.props.borders = t.borders;
             table.props.align = t.align;
             table.props.indent = t.indent;
+            // A table that does not ask to fit its text keeps the widths
+            // the file gives its columns, as the format's own readers lay
+            // it out; the row's autofit modifier says when it does fit.
+            table.props.fixed = t.fixed.value_or(true);
+            table.props.width = t.width;
+            table.props.width_pct = t.width_pct;
             if (std::any_of(t.padding.begin(), t.padding.end(), [](const auto& v) { return v.has_value(); })) {
                 // A side the file leaves out keeps the usual padding.
                 const std::array<float, 4> usual{0, 5.4f, 0, 5.4f};
@@ -588,6 +626,12 @@ void BlockMaker::add(ParaOut item) {
         t.align = item.row().align;
     if (!t.indent && item.row().indent)
         t.indent = item.row().indent;
+    if (!t.fixed && item.row().fixed)
+        t.fixed = item.row().fixed;
+    if (!t.width && !t.width_pct) {
+        t.width = item.row().width;
+        t.width_pct = item.row().width_pct;
+    }
     for (std::size_t side = 0; side < 4; ++side)
         if (!t.padding[side] && item.row().padding[side])
             t.padding[side] = item.row().padding[side];
@@ -602,7 +646,8 @@ void BlockMaker::add(ParaOut item) {
         }
         close_row(t, item.row());
     } else if (item.cell_end) {
-        if (has_text)
+        // An empty cell keeps its mark's paragraph: its style sizes the row.
+        if (has_text || t.pending.empty())
             t.pending.push_back(scribola_doc::para_block(std::move(item.paragraph)));
         close_cell(t);
     } else {

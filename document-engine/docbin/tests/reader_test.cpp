@@ -70,9 +70,9 @@ TEST(Reader, FailuresInTheOrderOfTheChecks) {
               DocbinError::malformed("the FIB has no piece table (Clx)"));
 }
 
-// A WordDocument stream the file lists but whose sectors cannot be read is
-// reported with the compound-file reader's reason, not as absent.
-TEST(Reader, UnreadableTextStreamSaysWhy) {
+// A WordDocument stream the file lists but whose sectors cannot be read
+// counts as absent: the file is no Word document.
+TEST(Reader, UnreadableTextStreamCountsAsAbsent) {
     MiniDoc doc;
     doc.text = "Hello\r";
     std::string wd = doc.word_document();
@@ -91,21 +91,18 @@ TEST(Reader, UnreadableTextStreamSaysWhy) {
         const char* what;
         std::size_t at;
         std::uint32_t value;
-        DocbinError want;
     };
     for (const Case& c : std::vector<Case>{
-             {"a FAT that loops", fat_at + start * 4, start,
-              DocbinError::malformed("WordDocument stream: a sector chain loops")},
-             {"a chain past the file", fat_at + start * 4, 0x00FFFFFF,
-              DocbinError::malformed("WordDocument stream: a sector chain runs past the file")},
-             {"a chain that ends early", fat_at + start * 4, 0xFFFFFFFE,
-              DocbinError::malformed("WordDocument stream: a stream is shorter than its size")},
+             {"a FAT that loops", fat_at + start * 4, start},
+             {"a chain past the file", fat_at + start * 4, 0x00FFFFFF},
+             {"a chain that ends early", fat_at + start * 4, 0xFFFFFFFE},
          }) {
         std::string bad = good;
         docbin_test::put32(bad, c.at, c.value);
         auto r = read_with_password(bad, std::nullopt);
         ASSERT_FALSE(r.ok()) << c.what;
-        EXPECT_EQ(r.error(), c.want) << c.what << ": " << r.error().text();
+        EXPECT_EQ(r.error(), DocbinError::not_word("no WordDocument stream")) << c.what << ": " << r.error().text();
+        EXPECT_EQ(r.error().text(), "not a Word 97-2003 document: no WordDocument stream") << c.what;
     }
     // A size of about 1 TB is refused when the file is opened, and says so.
     std::string huge = good;
@@ -221,6 +218,18 @@ TEST(Reader, SpecialCharactersAndFields) {
     ASSERT_NE(outer, nullptr);
     EXPECT_EQ(outer->instr, "OUTER  INNER i");
     EXPECT_EQ(outer->result, "o");
+}
+
+// "HYPERLINK" followed by any white space, a no-break space too, is a link.
+TEST(Reader, HyperlinkAfterANoBreakSpace) {
+    MiniDoc doc;
+    doc.text = "\x13HYPERLINK\xA0\"http://a.example/\"\x14x\x15\r";
+    const auto d = read_ok(doc.bytes());
+    ASSERT_EQ(d.body.size(), 1u);
+    const auto* p = d.body[0]->para();
+    EXPECT_EQ(p->text, "x");
+    EXPECT_TRUE(p->objects.empty());
+    EXPECT_EQ(p->runs.front().props.link, "http://a.example/");
 }
 
 // A field nested in another's result shows as its own result, never its
@@ -446,18 +455,18 @@ TEST(Crypt, KeysAndStreamDecryption) {
         }
 
     // XOR obfuscation: the stored key and verifier select the password; a byte that is 0
-    // or equal to the key byte is stored as it is.
-    const std::uint32_t lkey =
-        (std::uint32_t(crypt::xor_key("secret")) << 16) | crypt::xor_verifier("secret");
+    // or equal to the key byte is stored as it is. The key of a password is
+    // the value lKey holds.
+    const std::uint32_t lkey = crypt::xor_key("secret");
+    EXPECT_EQ(lkey >> 16, crypt::xor_key16("secret"));
+    EXPECT_EQ(lkey & 0xFFFF, crypt::xor_verifier("secret"));
     EXPECT_EQ(crypt::open_encryption(0x8000, lkey, "", "wrong").error(),
               DocbinError::wrong_password());
     EXPECT_EQ(crypt::open_encryption(0x8000, lkey, "", "").error(), DocbinError::wrong_password());
     auto x = crypt::open_encryption(0x8000, lkey, "", "secret");
     ASSERT_TRUE(x.ok());
     // Only the first 15 characters count.
-    const std::uint32_t long_key = (std::uint32_t(crypt::xor_key("abcdefghijklmno")) << 16) |
-                                   crypt::xor_verifier("abcdefghijklmno");
-    EXPECT_TRUE(crypt::open_encryption(0x8000, long_key, "", "abcdefghijklmnopqrst").ok());
+    EXPECT_TRUE(crypt::open_encryption(0x8000, crypt::xor_key("abcdefghijklmno"), "", "abcdefghijklmnopqrst").ok());
     std::string stream = std::string("\0", 1) + "abcdefghijklmnopq";
     const std::string& a = x->material.bytes();
     stream[2] = a[2];

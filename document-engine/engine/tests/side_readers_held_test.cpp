@@ -7,7 +7,9 @@
 // their paragraph and on the page, cell padding that differs on each side,
 // a date kept as typed, a linked picture whose file is missing, a table of
 // contents of fifty entries, a report whose title stands in a section of its
-// own and sections of one to three columns. Some
+// own and sections of one to three columns, and documents the office suite
+// makes of its own: agendas, a fax, letters and a report from its templates
+// and manuals it imported from HTML. Some
 // files come in the form other writers give them too (frames anchored to the
 // page, also with the text running through them over a picture, list levels
 // of the older form, a note style with no size of its own), and our own .rtf
@@ -192,6 +194,28 @@ const std::vector<Construct>& constructs() {
         // of unequal widths. The .doc reader takes a section's column count
         // alone, so the office suite's .doc of it is not held.
         {"columns", {{".odt", Words | Places}, {".rtf", Words | Places}}},
+        // Documents the office suite makes of its own (held_office_own.py):
+        // its templates filled in and HTML manuals it imported, each saved
+        // by it as .docx, .doc and .odt.
+        {"own-agenda", {{".doc", Words}, {".odt", Words}}},
+        {"own-agenda-blue", {{".doc", Words}, {".odt", Words}}},
+        // The .docx's "Important!" box is as tall as the frame's least
+        // height and says it keeps that height, so its second line is cut
+        // there, where the .doc and .odt let the frame grow; and the office
+        // suite writes the .odt's "next page" text into the .docx and the
+        // .doc as a page number. No copy is held to it.
+        {"own-fax", {}},
+        {"own-letter", {{".doc", Words}, {".odt", Words}}},
+        {"own-report", {{".doc", Words}, {".odt", Words}}},
+        {"own-manual-public", {{".doc", Words}, {".odt", Words}}},
+        {"own-manual-re2", {{".doc", Words}, {".odt", Words}}},
+        {"own-manual-dnsmasq", {{".doc", Words}, {".odt", Words}}},
+        {"own-manual-zlib", {{".doc", Words}, {".odt", Words}}},
+        {"own-manual-passwd", {{".doc", Words}, {".odt", Words}}},
+        // A letter left with its placeholder: the office suite writes the
+        // prompt into the .doc as plain text between its angle brackets,
+        // so that copy is not held.
+        {"own-letter-prompt", {{".odt", Words}}},
     };
     return all;
 }
@@ -244,6 +268,12 @@ void expect_docx_shows(std::string_view name, const Shown& docx) {
         // The entries fill page 1, one a line, as far as it holds them.
         const auto& p = docx.pages.at(0);
         EXPECT_EQ(std::count(p.begin(), p.end(), "Kapitola"), 44);
+    }
+    if (name == "own-letter-prompt") {
+        // The placeholder shows its prompt, without the brackets that mark it.
+        const auto& p = docx.pages.at(0);
+        EXPECT_NE(std::find(p.begin(), p.end(), "Enter"), p.end());
+        EXPECT_EQ(std::find(p.begin(), p.end(), "<Enter"), p.end());
     }
     if (name == "linked-picture") {
         EXPECT_EQ(docx.linked, (std::vector<Linked>{{"chybi/obrazek.png", 216.0f, 288.0f}}));

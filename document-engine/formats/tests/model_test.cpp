@@ -606,3 +606,114 @@ TEST(ModelToDoc, TextBoxesAndFieldsBecomeShapesWithStoriesAndFields) {
     EXPECT_EQ(field->result, "7");
     EXPECT_EQ(out.runs.back().props.bold, true);
 }
+
+// A paragraph keeps with the next one when it says so; a formatting change
+// of a paragraph that was in a list keeps that list in what it was; a code
+// paragraph's runs leave the font to its style; a ruby with only one of its
+// texts is that text.
+TEST(ModelToDoc, ParagraphKeepsItsOldListCodeItsStyleFontAndRubyItsText) {
+    FDoc f;
+    Para keep;
+    keep.keep_next = true;
+    keep.push_text("k", {});
+    f.blocks.emplace_back(keep);
+    Para changed;
+    changed.push_text("c", {});
+    changed.change = ParaChange{RevMark{"A", "2026-01-01T00:00:00Z", {}}, Para{}};
+    changed.change->old.list = ListInfo{1, 0, true};
+    f.blocks.emplace_back(changed);
+    Para code;
+    code.kind = ParaKind::Code;
+    Fmt mono;
+    mono.code = true;
+    code.push_text("x = 1", mono);
+    f.blocks.emplace_back(code);
+    struct Ruby {
+        const char *base, *text, *shown;
+        std::size_t objects;
+    } rubies[] = {{"\xE6\xBC\xA2", "", "\xE6\xBC\xA2", 0}, {"", "kan", "kan", 0},
+                  {"\xEF\xBF\xBC", "", "", 0}, {"\xE6\xBC\xA2", "kan", "\xEF\xBF\xBC", 1}};
+    for (const auto &r : rubies) {
+        Para p;
+        p.inlines.emplace_back(model::Ruby{r.base, r.text, {}});
+        f.blocks.emplace_back(p);
+    }
+    auto d = to_doc_in(f, {});
+    ASSERT_EQ(d.body.size(), 3u + std::size(rubies));
+    EXPECT_TRUE(d.body[0]->para()->props.keep_next);
+    const auto &old = d.body[1]->para()->props.fmt_change;
+    ASSERT_TRUE(old);
+    EXPECT_TRUE(old->old.numbering);
+    const auto *c = d.body[2]->para();
+    ASSERT_EQ(c->props.style, "Code");
+    for (const auto &run : c->runs)
+        EXPECT_FALSE(run.props.font) << *run.props.font;
+    for (std::size_t i = 0; i < std::size(rubies); ++i) {
+        TEST_ROW(rubies, rubies[i]);
+        const auto *p = d.body[3 + i]->para();
+        EXPECT_EQ(p->text, rubies[i].shown);
+        EXPECT_EQ(p->objects.size(), rubies[i].objects);
+    }
+}
+
+// Equal pictures share one entry of the media store.
+TEST(ModelToDoc, EqualPicturesShareOneStoreEntry) {
+    auto png = ffx::png_header(4, 4);
+    Picture pic;
+    pic.format = "png";
+    pic.data = PictureBytes(std::vector<std::uint8_t>(png.begin(), png.end()));
+    pic.width = pic.height = 10;
+    Para p;
+    p.inlines.emplace_back(pic);
+    p.inlines.emplace_back(pic);
+    FDoc f;
+    f.blocks.emplace_back(p);
+    auto d = to_doc_in(f, {});
+    EXPECT_EQ(d.media.size(), 1u);
+    ASSERT_EQ(d.body[0]->para()->objects.size(), 2u);
+}
+
+// A cell past the grid keeps its text; a table without a style of its own
+// gets no borders of its own either; the table's width leaves the gutter out.
+TEST(ModelToDoc, TableCellsPastTheGridAndTheWidthBetweenTheMargins) {
+    FTable t;
+    Cell wide = text_cell("a");
+    wide.colspan = 62;
+    t.rows = {{wide, text_cell("b"), text_cell("c")}};
+    t.borderless = true;
+    FDoc f;
+    f.blocks.emplace_back(t);
+    scribola_doc::SectionProps s;
+    s.page_w = 612;
+    s.margin_left = s.margin_right = 72;
+    s.gutter = 36;
+    auto d = to_doc_in(f, s);
+    const auto *table = only_table(d);
+    ASSERT_TRUE(table);
+    const auto &cells = table->rows.at(0).cells;
+    ASSERT_EQ(cells.size(), 3u);
+    EXPECT_EQ(cells[2].blocks[0]->para()->text, "c");
+    EXPECT_EQ(cells[2].props.span, 1u);
+    EXPECT_EQ(cells[2].props.width, 0.0f);
+    EXPECT_FALSE(table->props.borders);
+    float grid = 0;
+    for (float w : table->grid)
+        grid += w;
+    EXPECT_NEAR(grid, 432.0f, 0.01);
+}
+
+// A header's change of the author and date the body's change has takes the
+// same revision.
+TEST(ModelToDoc, APartsChangeTakesTheDocumentsRevision) {
+    auto doc = scribola_doc::Document::new_();
+    doc.revisions.mut().push_back(
+        scribola_doc::Revision{scribola_doc::Revision::Kind::Insert, "A", "2026-01-01T00:00:00Z", std::nullopt});
+    Para p;
+    Fmt inserted;
+    inserted.ins = RevMark{"A", "2026-01-01T00:00:00Z", {}};
+    p.push_text("h", inserted);
+    auto blocks = part_blocks(doc, {FBlock(p)});
+    EXPECT_EQ(doc.revisions->size(), 1u);
+    ASSERT_FALSE(blocks[0]->para()->runs.empty());
+    EXPECT_EQ(blocks[0]->para()->runs[0].props.ins, std::optional<std::uint32_t>(0));
+}

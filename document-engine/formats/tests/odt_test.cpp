@@ -131,11 +131,11 @@ TEST(OdtPackage, WithoutStylesALetterPageAndOneEmptyParagraph) {
 // A content.xml that is there but cannot be read whole is refused with what
 // is wrong with it: its XML cut short or changed, its entry broken, in a
 // compression method the reader lacks, or declared past the limit.
-TEST(OdtPackage, AContentXmlThatCannotBeReadSaysWhy) {
+// A content.xml that cannot be read counts as missing; one whose XML breaks
+// keeps the blocks read before the break, and so does a broken styles.xml
+// its styles.
+TEST(OdtPackage, AnUnreadableContentIsMissingAndBrokenXmlKeepsWhatCameBefore) {
     const std::string body = content_xml("<text:p>one</text:p><text:p>two</text:p><text:p>three</text:p>");
-    std::string cut = body.substr(0, body.find("thr") + 3);
-    std::string changed = body;
-    changed.replace(changed.find("</text:p>"), 9, "</text:q>");
     const std::string whole = package(body);
     std::size_t central = 0; // content.xml's directory entry
     while ((central = whole.find("PK\x01\x02", central + 1)) != std::string::npos &&
@@ -148,36 +148,37 @@ TEST(OdtPackage, AContentXmlThatCannotBeReadSaysWhy) {
             z[central + at + k] = static_cast<char>((v >> (8 * k)) & 0xFF);
         return z;
     };
-    struct Case {
+    struct Unreadable {
         const char *what;
         std::string bytes;
-        std::string error; // the text, or its start when it ends in "("
     };
-    for (const Case &c : std::vector<Case>{
-             {"cut short", package(cut), "ODT: content.xml is damaged ("},
-             {"a changed end tag", package(changed), "ODT: content.xml is damaged ("},
-             {"a failed checksum", with(16, static_cast<unsigned char>(whole[central + 16] ^ 1), 1),
-              "ODT: content.xml is damaged (invalid Zip archive: Invalid checksum)"},
-             {"bzip2", with(10, 12, 2),
-              "ODT: content.xml is unreadable (unsupported Zip archive: Compression method not supported)"},
-             {"declared past 256 MiB", with(24, 268'435'457, 4), "ODT: content.xml is too large (268435457 bytes)"},
+    for (const Unreadable &c : std::vector<Unreadable>{
+             {"a failed checksum", with(16, static_cast<unsigned char>(whole[central + 16] ^ 1), 1)},
+             {"bzip2", with(10, 12, 2)},
+             {"declared past 256 MiB", with(24, 268'435'457, 4)},
          }) {
         auto r = odt::import(c.bytes);
         ASSERT_FALSE(r.ok()) << c.what;
-        if (c.error.back() == '(')
-            EXPECT_EQ(r.error().substr(0, c.error.size()), c.error) << c.what << ": " << r.error();
-        else
-            EXPECT_EQ(r.error(), c.error) << c.what;
+        EXPECT_EQ(r.error(), "ODT: content.xml is missing") << c.what;
     }
-    EXPECT_TRUE(odt::import(whole).ok());
-    // Where the XML breaks is said once.
-    const auto cut_error = odt::import(package(cut)).error();
-    EXPECT_EQ(cut_error.find(" at byte "), cut_error.rfind(" at byte ")) << cut_error;
-    // A styles.xml cut short is refused as well: the text would take a look
-    // the file does not have.
-    auto styles_cut = odt::import(package(body, styles_xml("<style:style").substr(0, 40)));
-    ASSERT_FALSE(styles_cut.ok());
-    EXPECT_EQ(styles_cut.error().substr(0, 28), "ODT: styles.xml is damaged (") << styles_cut.error();
+    std::string changed = body;
+    changed.replace(changed.find("</text:p>", changed.find("two")), 9, "</text:q>");
+    struct Broken {
+        const char *what;
+        std::string bytes;
+        std::vector<std::string> texts;
+    };
+    for (const Broken &c : std::vector<Broken>{
+             {"cut short", package(body.substr(0, body.find("thr") + 3)), {"one", "two", "thr"}},
+             {"a changed end tag", package(changed), {"one", "two"}},
+             {"styles cut short", package(body, styles_xml("<style:style").substr(0, 40)), {"one", "two", "three"}},
+         }) {
+        sd::Document d = imported(c.bytes);
+        std::vector<std::string> got;
+        for (std::size_t i = 0; i < d.body.size(); ++i)
+            got.push_back(d.body[i]->para()->text);
+        EXPECT_EQ(got, c.texts) << c.what;
+    }
 }
 
 // Sets the uncompressed size that both headers of the only entry declare.
@@ -209,9 +210,7 @@ TEST(OdtPackage, AnEntryWhoseBytesPassTheCapIsAbsentNotCut) {
     auto a = odt::Archive::open(zip, why);
     ASSERT_TRUE(a) << why;
     EXPECT_FALSE(odt::read_entry(*a, "big", 50));
-    EXPECT_EQ(odt::read_entry_or_why(*a, "big", 50).error(), "too large (over 50 bytes)");
-    EXPECT_EQ(odt::read_entry_or_why(*a, "big", 9).error(), "too large (10 bytes)");
-    EXPECT_EQ(odt::read_entry_or_why(*a, "none", 50).error(), "missing");
+    EXPECT_FALSE(odt::read_entry(*a, "big", 9));
 }
 
 TEST(OdtLengths, Units) {
@@ -373,7 +372,8 @@ TEST(OdtImport, AFrameThatGrowsWithItsTextIsAFrameOfTheDocument) {
         "<text:p><draw:frame draw:style-name=\"fr1\" text:anchor-type=\"paragraph\" svg:x=\"0.5in\" svg:y=\"1pt\" "
         "svg:width=\"200pt\"><draw:text-box fo:min-height=\"0in\"><text:p text:style-name=\"P1\">a</text:p>"
         "<text:p>b</text:p><text:p>c</text:p></draw:text-box></draw:frame>After one.</text:p>"
-        // A least height, a fill of its own and no border.
+        // A least height, a fill of its own and no border: a box of that
+        // height whose text may grow out of it.
         "<text:p><draw:frame draw:style-name=\"fr2\" text:anchor-type=\"paragraph\" svg:width=\"1in\">"
         "<draw:text-box fo:min-height=\"1in\"><text:p>d</text:p></draw:text-box></draw:frame>After two.</text:p>"
         // A frame of a fixed height stays a box of that height.
@@ -392,7 +392,7 @@ TEST(OdtImport, AFrameThatGrowsWithItsTextIsAFrameOfTheDocument) {
     std::vector<std::string> got;
     for (std::size_t i = 0; i < d.body.size(); ++i)
         got.push_back(d.body[i]->para()->text);
-    ASSERT_EQ(got, (std::vector<std::string>{"a", "b", "c", "After one.", "d", "After two.",
+    ASSERT_EQ(got, (std::vector<std::string>{"a", "b", "c", "After one.", "\xEF\xBF\xBC" "After two.",
                                              "\xEF\xBF\xBC" "After three.", "f\xEF\xBF\xBC",
                                              "h\xEF\xBF\xBC", "j", "After four."}));
     for (std::size_t i = 0; i < 3; ++i) {
@@ -418,34 +418,124 @@ TEST(OdtImport, AFrameThatGrowsWithItsTextIsAFrameOfTheDocument) {
         EXPECT_EQ(props.shading, i == 0 ? std::optional(Rgb{0xff, 0xf2, 0xcc}) : std::nullopt);
     }
     EXPECT_FALSE(d.body[3]->para()->props.frame);
-    const auto &two = d.body[4]->para()->props;
-    ASSERT_TRUE(two.frame);
-    EXPECT_EQ(two.frame->h, 72.0f);
-    EXPECT_FALSE(two.frame->h_exact);
-    EXPECT_FALSE(two.borders);
-    EXPECT_EQ(two.shading, (Rgb{0xff, 0xf2, 0xcc}));
     auto shape_in = [&](std::size_t i) -> const sd::InlineObject::Shape * {
         const auto &p = *d.body[i]->para();
         return p.objects.empty() ? nullptr : p.objects[0].as<sd::InlineObject::Shape>();
     };
-    const auto *fixed = shape_in(6);
+    const auto *least = shape_in(4);
+    ASSERT_TRUE(least);
+    EXPECT_FALSE(d.body[4]->para()->props.frame);
+    EXPECT_EQ(least->w, 72.0f);
+    EXPECT_EQ(least->h, 72.0f);
+    EXPECT_NE(least->float_.wrap, sd::para::WrapMode::Inline);
+    EXPECT_EQ(least->fill, (sd::drawing::Fill{sd::fill::SolidFill{Rgb{0xff, 0xf2, 0xcc}, 0}}));
+    EXPECT_FALSE(least->stroke);
+    EXPECT_TRUE(d.parts.at(*least->story).auto_fit);
+    // A frame's text starts at its edge where its style gives no padding.
+    EXPECT_EQ(d.parts.at(*least->story).inset, (std::array<std::uint32_t, 4>{0, 0, 0, 0}));
+    const auto *fixed = shape_in(5);
     ASSERT_TRUE(fixed);
     EXPECT_EQ(fixed->h, 36.0f);
     EXPECT_FALSE(d.parts.at(*fixed->story).auto_fit);
-    const auto *in_line = shape_in(7);
+    const auto *in_line = shape_in(6);
     ASSERT_TRUE(in_line);
     EXPECT_EQ(in_line->h, 0.0f);
     EXPECT_TRUE(d.parts.at(*in_line->story).auto_fit);
-    const auto *drawn = shape_in(8);
+    const auto *drawn = shape_in(7);
     ASSERT_TRUE(drawn);
     EXPECT_EQ(drawn->h, 36.0f);
     EXPECT_TRUE(d.parts.at(*drawn->story).auto_fit);
-    const auto &aligned = d.body[9]->para()->props;
+    const auto &aligned = d.body[8]->para()->props;
     ASSERT_TRUE(aligned.frame);
     EXPECT_EQ(aligned.frame->h_anchor, "margin");
     EXPECT_EQ(aligned.frame->v_anchor, "page");
     EXPECT_EQ(aligned.frame->x_align, "center");
     EXPECT_EQ(aligned.frame->y_align, "bottom");
+}
+
+// A letter of the office suite's templates: its frames stand on the page
+// before its first paragraph, whose style names the first page's master
+// page. The frames are boxes at their place with the text running over
+// them, held by that paragraph; the first page is the master page's, with
+// no page before it; the empty paragraphs after keep their lines.
+TEST(OdtImport, ATemplatesFramesOnThePageStandOnItsFirstPage) {
+    auto png = ffx::png_header(40, 20);
+    const std::string automatic =
+        "<style:style style:name=\"fr1\" style:family=\"graphic\"><style:graphic-properties "
+        "style:run-through=\"foreground\" style:wrap=\"run-through\" style:vertical-rel=\"page\" "
+        "style:horizontal-rel=\"page\"/></style:style>"
+        "<style:style style:name=\"P1\" style:family=\"paragraph\" style:master-page-name=\"First\"/>";
+    const std::string body =
+        "<draw:frame draw:style-name=\"fr1\" text:anchor-type=\"page\" text:anchor-page-number=\"1\" svg:x=\"1in\" "
+        "svg:y=\"2in\" svg:width=\"3in\"><draw:text-box fo:min-height=\"1in\"><text:p>Adresa</text:p>"
+        "</draw:text-box></draw:frame>"
+        "<draw:frame text:anchor-type=\"page\" svg:x=\"4in\" svg:y=\"1in\" svg:width=\"1in\" svg:height=\"1in\">"
+        "<draw:text-box><text:p><draw:frame text:anchor-type=\"paragraph\" svg:width=\"0.5in\" "
+        "svg:height=\"0.5in\"><draw:image xlink:href=\"Pictures/logo.wmf\"/><draw:image "
+        "xlink:href=\"Pictures/logo.png\"/></draw:frame></text:p></draw:text-box></draw:frame>"
+        "<text:p text:style-name=\"P1\"/><text:p/><text:p>Text</text:p>";
+    const std::string styles = styles_xml(
+        "", "<style:page-layout style:name=\"pm1\"><style:page-layout-properties fo:margin-top=\"1in\"/>"
+            "</style:page-layout><style:page-layout style:name=\"pm2\"><style:page-layout-properties "
+            "fo:margin-top=\"2in\"/></style:page-layout>",
+        "<style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"/>"
+        "<style:master-page style:name=\"First\" style:page-layout-name=\"pm2\"/>");
+    sd::Document d = imported(package(content_xml(body, automatic), styles,
+                                      {{"Pictures/logo.wmf", std::string("\xD7\xCD\xC6\x9A", 4) + "metafile"},
+                                       {"Pictures/logo.png", std::string(png.begin(), png.end())}}));
+    ASSERT_EQ(d.body.size(), 3u);
+    EXPECT_EQ(d.last_section->margin_top, 144.0f);
+    const auto &first = *d.body[0]->para();
+    EXPECT_FALSE(first.section);
+    EXPECT_FALSE(first.props.frame);
+    ASSERT_EQ(first.objects.size(), 2u);
+    EXPECT_EQ(d.body[2]->para()->text, "Text");
+    const auto *address = first.objects[0].as<sd::InlineObject::Shape>();
+    ASSERT_TRUE(address && address->story);
+    EXPECT_EQ(address->w, 216.0f);
+    EXPECT_EQ(address->h, 72.0f);
+    EXPECT_EQ(address->float_.wrap, sd::para::WrapMode::InFrontOfText);
+    EXPECT_EQ(address->float_.h_rel, sd::para::RelativeFrom::Page);
+    EXPECT_EQ(address->float_.x, 72.0f);
+    EXPECT_EQ(address->float_.y, 144.0f);
+    const auto &story = d.parts.at(*address->story);
+    EXPECT_TRUE(story.auto_fit);
+    EXPECT_EQ(story.blocks[0]->para()->text, "Adresa");
+    // The logo's metafile gives way to the picture written after it.
+    const auto *logo = first.objects[1].as<sd::InlineObject::Shape>();
+    ASSERT_TRUE(logo && logo->story);
+    const auto &logo_para = *d.parts.at(*logo->story).blocks[0]->para();
+    ASSERT_EQ(logo_para.objects.size(), 1u);
+    const auto *picture = logo_para.objects[0].as<sd::InlineObject::Image>();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(d.media.at(picture->media)->front(), 0x89);
+}
+
+// A "Standard" style in a fixed-pitch family sets the document's text in
+// one; a horizontal line is drawn with the file's own double line and the
+// room the style leaves below it.
+TEST(OdtImport, TheFilesStandardFontAndHorizontalLine) {
+    const std::string styles = styles_xml(
+        "<style:default-style style:family=\"paragraph\"><style:text-properties "
+        "style:font-name=\"Liberation Serif\"/></style:default-style>"
+        "<style:style style:name=\"Standard\" style:family=\"paragraph\"><style:text-properties "
+        "style:font-name=\"Liberation Mono\" fo:font-family=\"'Liberation Mono'\" style:font-pitch=\"fixed\"/>"
+        "</style:style>"
+        "<style:style style:name=\"Horizontal_20_Line\" style:family=\"paragraph\" "
+        "style:parent-style-name=\"Standard\"><style:paragraph-properties "
+        "style:border-line-width-bottom=\"0.0008in 0.0016in 0.0008in\" fo:padding=\"0in\" "
+        "fo:border-bottom=\"0.14pt double #808080\"/></style:style>");
+    sd::Document d = imported(package(content_xml("<text:p>a</text:p><text:p text:style-name=\"Horizontal_20_Line\"/>"),
+                                      styles));
+    EXPECT_EQ(d.styles->default_chr.font, std::optional<std::string>("Courier New"));
+    ASSERT_EQ(d.body.size(), 2u);
+    const auto &rule = d.body[1]->para()->props;
+    ASSERT_TRUE(rule.borders && rule.borders->bottom);
+    EXPECT_EQ(rule.borders->bottom->style, sd::props::BorderStyle::Double);
+    EXPECT_NEAR(rule.borders->bottom->width, 0.2304, 0.001);
+    EXPECT_EQ(rule.borders->bottom->color, (Rgb{0x80, 0x80, 0x80}));
+    EXPECT_EQ(rule.borders->bottom->space, 0.0f);
+    EXPECT_FALSE(d.body[0]->para()->props.borders);
 }
 
 TEST(OdtImport, NotesBecomeNotePartsAndHeadersKeepTheirMasterPages) {
@@ -1194,6 +1284,16 @@ TEST(OdtWriterInlines, SpacesTabsSpansAndLinks) {
     EXPECT_EQ(w.pictures[0].mime, "image/jpeg");
     EXPECT_NE(out.find("svg:width=\"10pt\" svg:height=\"20pt\""), std::string::npos);
     EXPECT_NE(out.find("<svg:desc>A &amp; B</svg:desc>"), std::string::npos);
+    // A linked picture's frame has a name of its own too.
+    odt::Writer both;
+    std::string frames;
+    Picture linked = pic;
+    linked.link = "obrazky/a.png";
+    odt::write_inlines(both, {linked, pic}, frames);
+    EXPECT_NE(frames.find("draw:name=\"Image1\""), std::string::npos) << frames;
+    EXPECT_NE(frames.find("draw:name=\"Image2\""), std::string::npos) << frames;
+    ASSERT_EQ(both.pictures.size(), 1u);
+    EXPECT_EQ(both.pictures[0].path, "Pictures/image1.jpg");
 }
 
 TEST(OdtWriterBlocks, HeadingLevelsOutOfRange) {

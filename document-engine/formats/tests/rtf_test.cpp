@@ -67,6 +67,8 @@ TEST(RtfTokens, StartsGroupsAndText) {
         {"{\\rtf1 \\u56832?}", "\xEF\xBF\xBD|"},
         {"{\\rtf1 \\tab\\emdash\\lquote\\bullet}", "\t\xE2\x80\x94\xE2\x80\x98\xE2\x80\xA2|"},
         {"{\\rtf1 {\\footnote note}{\\*\\bkmkend b}{\\pntext 1.}body}", "body|"},
+        // Words no list of skipped groups names: their text is read.
+        {"{\\rtf1 {\\xmlopen abc}{\\wgrffmtfilter d}}", "abcd|"},
     };
     for (const auto &c : cases) {
         TEST_ROW(cases, c);
@@ -304,6 +306,14 @@ TEST(RtfWords, ParagraphFormattingAndStyles) {
     Para border = p("\\brdrt\\brdrs\\brdrw1000\\brdrcf0 x\\par");
     ASSERT_TRUE(border.borders);
     EXPECT_EQ(border.borders->top->width, 6.0f);
+
+    // A full style table takes no other entry, not even one for a number it
+    // has: style 5 stays the heading it was first.
+    std::string full = "{\\rtf1{\\stylesheet{\\s5 heading 1;}";
+    for (int i = 6; i < 4101; ++i)
+        full += "{\\s" + std::to_string(i) + " s" + std::to_string(i) + ";}";
+    full += "{\\s5 plain;}}\\s5 x\\par}";
+    EXPECT_EQ(ffx::paras(parsed(full).body).at(0)->kind, ParaKind::Heading);
 }
 
 TEST(RtfWords, ListsFontsAndCodePages) {
@@ -342,6 +352,8 @@ TEST(RtfWords, ListsFontsAndCodePages) {
     } cases[] = {
         {"{\\rtf1{\\fonttbl{\\f1\\fcharset128 MS Mincho;}}\\f1 \\'82\\'a0}", "\xE3\x81\x82|"},
         {"{\\rtf1\\ansicpg1251 \\'c0}", "\xD0\x90|"},
+        // A code page the engine has no table of is no code page of the text.
+        {"{\\rtf1\\ansicpg20866 \\'e1}", "\xC3\xA1|"},
         {"{\\rtf1 \\'e9}", "\xC3\xA9|"},
         {"{\\rtf1 \\'+fx\\'-fy\\'++z}", "\x0Fx-fy++z|"},
         {"{\\rtf1\\ansicpg1250 \\'8a\\'f8}", "\xC5\xA0\xC5\x99|"},

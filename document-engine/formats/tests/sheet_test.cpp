@@ -190,6 +190,36 @@ TEST(SheetReaders, XlsxSheetsCellsAndDates) {
     EXPECT_EQ(rows_text(second.value().rows), "7\n");
 }
 
+// Content nested deeper than 256 elements is passed over and what follows
+// it is read, in a worksheet and in a spreadsheet's content alike.
+TEST(SheetReaders, ContentNestedPastTheDepthLimitIsPassedOver) {
+    std::string open, close;
+    for (int i = 0; i < 300; ++i) {
+        open += "<x>";
+        close += "</x>";
+    }
+    const std::string x = xlsx_fixture(
+        false, "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>top</t></is></c></row>" +
+                   open + "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>deep</t></is></c></row>" + close +
+                   "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>after</t></is></c></row></sheetData></worksheet>");
+    auto xr = sheet::read_rows(x, sheet::SheetRef::index(0));
+    ASSERT_TRUE(xr.ok()) << xr.error();
+    EXPECT_EQ(rows_text(xr.value().rows), "top\nafter\n");
+    auto cell = [](const char *text) {
+        return std::string("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>") + text +
+               "</text:p></table:table-cell></table:table-row>";
+    };
+    const std::string content =
+        "<office:document-content xmlns:office=\"o\" xmlns:table=\"t\" xmlns:text=\"x\"><office:body>"
+        "<office:spreadsheet><table:table table:name=\"A\">" + cell("top") + open + cell("deep") + close +
+        cell("after") + "</table:table></office:spreadsheet></office:body></office:document-content>";
+    const std::string o =
+        zip_of({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}});
+    auto orows = sheet::read_rows(o, sheet::SheetRef::index(0));
+    ASSERT_TRUE(orows.ok()) << orows.error();
+    EXPECT_EQ(rows_text(orows.value().rows), "top\nafter\n");
+}
+
 TEST(SheetReaders, OdsCellsRepeatsAndKinds) {
     const std::string o = ods_fixture();
     EXPECT_EQ(sheet::detect(o), sheet::SheetKind::Ods);
@@ -542,18 +572,20 @@ TEST(SheetReaders, RowAndCellReferencesGiveEachCellItsPlace) {
 
 // The xls store counts every cell it stores, one written over included, so
 // a sheet that writes the same cell again and again meets the cell limit.
+// A cell counts against the cell limit once, however often it is written.
 TEST(SheetReaders, XlsStoresCountAgainstTheCellLimit) {
     sheet::RowGrid rows(true);
     sheet::xls::CellStore store{rows};
     store.put(0, 0, "a");
     store.put(0, 0, "b");
-    EXPECT_EQ(store.cells, 2u);
-    store.cells = 1999999;
+    EXPECT_EQ(store.cells, 1u);
+    store.cells = 1999998;
     store.put(0, 1, "c");
     store.put(0, 1, "d");
-    store.put(1, 0, "e");
+    store.put(0, 2, "e");
+    store.put(1, 0, "f");
     EXPECT_EQ(store.cells, 2000000u);
-    EXPECT_EQ(rows_text(rows.finish()), "b|c\n");
+    EXPECT_EQ(rows_text(rows.finish()), "b|d|e\n");
 }
 
 // A text refused for the byte budget is not stored and opens no row.

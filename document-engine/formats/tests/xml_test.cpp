@@ -213,6 +213,29 @@ TEST(XmlReader, DepthIsBoundedAndTracked) {
         ++starts;
     EXPECT_EQ(e, Event::Error);
     EXPECT_EQ(starts, 256);
+    // Where the reader is told to, it passes over what is nested deeper,
+    // text, CDATA and empty elements too, and reads on after it; streamed
+    // in small chunks alike.
+    std::string over;
+    for (int i = 0; i < 255; ++i)
+        over += "<e>";
+    over += "<last>in<f><g>x<![CDATA[<y>]]><h/></g></f>out</last>";
+    for (int i = 0; i < 255; ++i)
+        over += "</e>";
+    const Options pass{.pass_over_deep = true};
+    const std::string want = "[last]\"in\"\"out\"[/last]";
+    for (std::size_t chunk : {std::size_t(0), std::size_t(7)}) {
+        SCOPED_TRACE(chunk);
+        Chunks in;
+        in.rest = over;
+        in.chunk = chunk ? chunk : over.size();
+        Reader p(in, pass);
+        const std::string got = trace_of(p);
+        EXPECT_NE(got.find(want), std::string::npos) << got.substr(0, 200);
+        EXPECT_EQ(got.find("!"), std::string::npos) << got.substr(got.size() - 200);
+        EXPECT_EQ(got.find("[f]"), std::string::npos);
+    }
+    EXPECT_EQ(trace(over).find(want), std::string::npos);
 }
 
 TEST(XmlReader, AccessorsOfOneElement) {

@@ -139,7 +139,9 @@ struct Note {
 // text wrapping round it as `wrap` says. A box that grows is as tall as its
 // text, `height` being the least it has; `inset` is the room between its
 // outline and its text (left, top, right, bottom), when the file gives it.
-// A frame is a box of text rather than a drawn shape with text in it.
+// A frame is a box of text rather than a drawn shape with text in it, one
+// whose height its text alone gives (a frame with a least height of its own
+// is a box of that height like any other).
 // What the place is measured from, and an alignment in place of an
 // offset, when the file says.
 struct TextBox {
@@ -287,6 +289,10 @@ struct FBlock {
 // Whether the blocks show anything but white space: a table, or a
 // paragraph with an item other than a blank text run.
 bool shows_something(const std::vector<FBlock> &blocks);
+// Whether the paragraph holds nothing but text boxes and pictures placed on
+// the page, and blank text: the holder a reader makes for what the file
+// places on the page outside any paragraph, which takes no line of its own.
+bool only_placed_on_page(const Para &p);
 
 // A style the file defines for one kind of paragraph (a heading level, the
 // title, a quotation): its formatting and its paragraph's spacing,

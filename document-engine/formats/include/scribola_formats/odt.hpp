@@ -15,10 +15,9 @@ class Document;
 namespace scribola_formats::odt {
 
 // The package's bytes as a document, or one of the messages "ODT: not a
-// valid package (…)", "ODT: not a text document (…)", "ODT: content.xml
-// is missing", "ODT: content.xml is too large (…)", "ODT: content.xml is
-// unreadable (…)" and "ODT: content.xml is damaged (…)" (its entry or its
-// XML broken).
+// valid package (…)", "ODT: not a text document (…)" and "ODT: content.xml
+// is missing" (also when it cannot be read: encrypted, damaged or too
+// large). XML that breaks keeps what was read before the break.
 core_base::Result<scribola_doc::Document, std::string> import(std::string_view bytes);
 // The document as an ODT package, or "ODT: " and the archive's message.
 core_base::Result<std::string, std::string> export_(const scribola_doc::Document &doc);

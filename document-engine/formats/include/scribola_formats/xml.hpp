@@ -43,6 +43,10 @@ struct Options {
     // Attributes of one tag kept, at most; later ones are still checked but
     // not kept, so a tag's cost in memory stays bounded.
     std::size_t max_attributes = std::numeric_limits<std::size_t>::max();
+    // Elements nested deeper than MAX_DEPTH are passed over with their
+    // content (their end tags matched by count, not by name) instead of
+    // ending the input with an error.
+    bool pass_over_deep = false;
 };
 
 // Input that arrives in chunks (a part being inflated), for a reader that
@@ -122,6 +126,10 @@ class Reader {
     std::string error_;
     std::size_t error_at_ = 0;
     bool empty_ = false;
+    // Elements open past MAX_DEPTH, being passed over; and whether the tag
+    // just read was one of them, which gives no event.
+    std::size_t deep_ = 0;
+    bool passed_ = false;
     bool pending_end_ = false;
     bool cdata_ = false;
     bool root_seen_ = false;

@@ -78,6 +78,22 @@ bool shows_something(const std::vector<FBlock> &blocks) {
     return false;
 }
 
+bool only_placed_on_page(const Para &p) {
+    bool any = false;
+    for (const Inline &item : p.inlines) {
+        const auto *b = std::get_if<TextBox>(&item);
+        const auto *pic = std::get_if<Picture>(&item);
+        if ((b && b->floating && b->on_page) || (pic && pic->floating && pic->floating->on_page)) {
+            any = true;
+            continue;
+        }
+        const auto *t = std::get_if<Text>(&item);
+        if (!t || t->text.find_first_not_of(" \t\n\r") != std::string::npos)
+            return false;
+    }
+    return any && !p.section && !p.page_break_before;
+}
+
 std::string Para::text() const {
     std::string out;
     for (const Inline &i : inlines) {

@@ -41,7 +41,6 @@ struct ConvertCtx {
     // Equal revision marks share one entry of the revision table.
     std::map<std::tuple<int, std::string, std::string, std::optional<std::uint32_t>>, std::uint32_t>
         revisions;
-    std::size_t pictures = 0;
     // The two kinds of list levels, made once per document, and the next
     // free list ids once the numbering has been looked at.
     std::optional<std::vector<sd::Numbering::Level>> numbered, bullets;
@@ -81,6 +80,18 @@ const sp::CharProps &plain_props() {
 bool is_plain(const Fmt &f) {
     return !f.link && !f.font && !f.ins && !f.del && !f.size && !f.change && !f.color && !f.background &&
            !f.bold && !f.italic && !f.underline && !f.strike && !f.code && !f.sup && !f.sub;
+}
+
+// The document's revisions under their keys, so that a change of the same
+// author and date as one already there (a header's beside the body's) takes
+// that one's number; the first of equal ones counts, moves not at all.
+void index_revisions(ConvertCtx &ctx) {
+    const auto &revisions = *ctx.doc->revisions;
+    for (std::size_t i = 0; i < revisions.size(); ++i)
+        if (!revisions[i].move_name)
+            ctx.revisions.emplace(std::make_tuple(static_cast<int>(revisions[i].kind), revisions[i].author,
+                                                  revisions[i].date, std::optional<std::uint32_t>{}),
+                                  static_cast<std::uint32_t>(i));
 }
 
 std::uint32_t revision_of(ConvertCtx &ctx, sd::Revision::Kind kind, const RevMark &m) {
@@ -128,7 +139,11 @@ void para_props_into(ConvertCtx *ctx, sp::ParaProps &out, const Para &p, bool li
         sp::Borders b;
         sp::Border none{sp::BorderStyle::None, 0, std::nullopt, 0};
         b.top = b.left = b.right = b.between = b.inside_v = none;
-        b.bottom = sp::Border{sp::BorderStyle::Single, 0.75f, sp::Rgb{0xA0, 0xA0, 0xA0}, 1};
+        // The file's own line when it gives one, else a thin grey rule.
+        if (p.borders && p.borders->bottom && p.borders->bottom->style != sp::BorderStyle::None)
+            b.bottom = p.borders->bottom;
+        else
+            b.bottom = sp::Border{sp::BorderStyle::Single, 0.75f, sp::Rgb{0xA0, 0xA0, 0xA0}, 1};
         out.borders = b;
     } else if (p.borders) {
         out.borders = p.borders;
@@ -151,6 +166,8 @@ void para_props_into(ConvertCtx *ctx, sp::ParaProps &out, const Para &p, bool li
         out.frame = *p.frame;
     if (p.page_break_before)
         out.page_break_before = true;
+    if (p.keep_next)
+        out.keep_next = true;
 }
 
 sp::ParaProps para_props_of(const Para &p, bool list_allowed, std::uint32_t list_id) {
@@ -244,15 +261,6 @@ sp::CharProps char_props_in(ConvertCtx &ctx, const Fmt &f) {
             revision_of(ctx, sd::Revision::Kind::Format, f.change->mark),
             char_props(f.change->old)};
     return c;
-}
-
-std::string picture_name(ConvertCtx &ctx, const std::string &format) {
-    for (;;) {
-        std::string name = "image" + std::to_string(++ctx.pictures) + "." +
-                           (format.empty() ? std::string("bin") : format);
-        if (!ctx.doc->media.count(name))
-            return name;
-    }
 }
 
 sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, std::size_t depth);
@@ -429,6 +437,24 @@ void framed_paragraphs(ConvertCtx &ctx, const Para &p, std::size_t depth, sd::Bl
     }
 }
 
+std::uint32_t new_list(ConvertCtx &ctx, const std::vector<const Para *> &items);
+
+// The width between the page's margins, the gutter left out, and at least
+// 72 points.
+float text_width_of(const SectionProps &s) {
+    const float w = s.page_w - s.margin_left - s.margin_right - s.gutter;
+    return std::isfinite(w) ? std::max(w, 72.0f) : 468.0f;
+}
+
+// A code paragraph's style gives its font: a run's own "Courier New", which
+// every monospaced run carries, is left to it.
+void drop_code_font(sp::CharProps &c) {
+    if (c.font == std::string_view("Courier New"))
+        c.font = sd::OptText{};
+    if (c.rare->fmt_change && c.rare->fmt_change->old.font == std::string_view("Courier New"))
+        c.rare.mut().fmt_change->old.font = sd::OptText{};
+}
+
 void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_allowed,
                   std::uint32_t list_id) {
     para_props_into(&ctx, out.props, p, list_allowed, list_id);
@@ -436,10 +462,26 @@ void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_
         out.mark.ins = revision_of(ctx, sd::Revision::Kind::Insert, *p.ins);
     if (p.del)
         out.mark.del = revision_of(ctx, sd::Revision::Kind::Delete, *p.del);
-    if (p.change)
+    if (p.change) {
+        // A paragraph that was in a list keeps that list: the one it is in
+        // when the kind is the same, else a list of its own.
+        const Para &old = p.change->old;
+        std::uint32_t old_list = 0;
+        if (old.list)
+            old_list = list_allowed && p.list && p.list->ordered == old.list->ordered
+                           ? list_id
+                           : new_list(ctx, std::vector<const Para *>{&old});
         out.props.fmt_change = sp::PropChange<sp::ParaProps>{
             revision_of(ctx, sd::Revision::Kind::Format, p.change->mark),
-            para_props_of(p.change->old, false, 0)};
+            para_props_of(old, old.list.has_value(), old_list)};
+    }
+    const bool code = p.kind == ParaKind::Code;
+    auto run_props = [&](const Fmt &f) {
+        sp::CharProps c = char_props_in(ctx, f);
+        if (code)
+            drop_code_font(c);
+        return c;
+    };
     if (p.section)
         out.section = *p.section;
     if (p.mark && p.inlines.empty())
@@ -463,7 +505,7 @@ void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_
                 if (plain)
                     fill.extend_plain(out.text.size());
                 else
-                    fill.extend(out.text.size(), char_props_in(ctx, t->fmt));
+                    fill.extend(out.text.size(), run_props(t->fmt));
                 continue;
             }
             if (out.text.empty())
@@ -471,16 +513,15 @@ void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_
             if (plain)
                 fill.plain_text(t->text);
             else
-                fill.text(t->text, char_props_in(ctx, t->fmt));
+                fill.text(t->text, run_props(t->fmt));
         } else if (auto *pic = std::get_if<Picture>(&item)) {
             if (!pic->data && pic->link.empty())
                 continue;
             sd::InlineObject::Image img;
-            if (pic->data) {
-                std::string name = picture_name(ctx, pic->format);
-                ctx.doc->media.emplace(name, sd::Bytes(*pic->data));
-                img.media = name;
-            }
+            // Equal pictures share one entry of the store.
+            if (pic->data)
+                img.media = ctx.doc->add_media(pic->data, pic->format.empty() ? std::string_view("bin")
+                                                                               : std::string_view(pic->format));
             img.link = pic->link;
             // A size the file got wrong still gives a frame one can see and grab.
             auto side = [](float v) { return std::isfinite(v) ? std::clamp(v, 1.0f, 1584.0f) : 72.0f; };
@@ -505,9 +546,15 @@ void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_
             eq.display = e->display;
             fill.object(sd::InlineObject(std::move(eq)), nullptr);
         } else if (auto *r = std::get_if<Ruby>(&item)) {
-            sp::CharProps base = char_props_in(ctx, r->fmt);
-            float size = r->fmt.size.value_or(10.5f);
-            fill.object(ruby_object(r->base, r->text, size), &base);
+            std::string base = clean_text(r->base), annotation = clean_text(r->text);
+            const sp::CharProps props = run_props(r->fmt);
+            if (!base.empty() && !annotation.empty()) {
+                float size = r->fmt.size.value_or(10.5f);
+                fill.object(ruby_object(std::move(base), std::move(annotation), size), &props);
+            } else if (!base.empty() || !annotation.empty()) {
+                // Text over nothing, or nothing over text, is plain text.
+                fill.text(base.empty() ? annotation : base, props);
+            }
         } else if (auto *n = std::get_if<Note>(&item)) {
             if (auto ref = note_object(ctx, *n)) {
                 const sp::CharProps props = note_ref_props(n->endnote);
@@ -657,13 +704,8 @@ void convert_table(ConvertCtx &ctx, const FTable &t, std::size_t depth, sd::Bloc
                 table.grid.push_back(std::clamp(w, 6.0f, 1584.0f));
         }
     }
-    if (t.borderless) {
-        sp::Border none{sp::BorderStyle::None, 0, std::nullopt, 0};
-        sp::Borders b;
-        b.top = b.left = b.bottom = b.right = b.between = b.inside_v = none;
-        table.props.borders = b;
+    if (t.borderless)
         table.props.style.reset();
-    }
     table.props.cell_margins = t.padding;
     table.rows.clear();
     table.rows.reserve(kept.size());
@@ -671,18 +713,24 @@ void convert_table(ConvertCtx &ctx, const FTable &t, std::size_t depth, sd::Bloc
         sd::Row row;
         row.cells.reserve(std::min<std::size_t>(cells->size(), 63));
         bool all_header = true;
+        const auto columns = static_cast<std::uint32_t>(table.grid.size());
         std::uint32_t g = 0;
         for (const Cell &c : *cells) {
-            if (g >= 63)
+            if (row.cells.size() >= 63)
                 break;
             // Its blocks come below, ending with a paragraph as every cell's do.
             sd::Cell cell;
-            std::uint32_t span = std::min<std::uint32_t>(std::clamp<std::uint32_t>(c.colspan, 1, 63), 63 - g);
+            // A cell past the grid keeps its place and content: one column
+            // wide, with no width at the grid's end and a width of its own
+            // beyond it.
+            const std::uint32_t left = g < columns ? columns - g : 0;
+            const std::uint32_t span =
+                std::max<std::uint32_t>(std::min(std::clamp<std::uint32_t>(c.colspan, 1, 63), left), 1);
             cell.props.span = span;
             float w = 0;
-            for (std::uint32_t k = g; k < g + span && k < table.grid.size(); ++k)
+            for (std::uint32_t k = g; k < g + span && k < columns; ++k)
                 w += table.grid[k];
-            cell.props.width = w;
+            cell.props.width = g == columns ? 0.0f : g > columns ? 72.0f : w;
             g += span;
             cell.props.shading = c.shading;
             cell.props.borders = c.borders;
@@ -707,27 +755,6 @@ void convert_table(ConvertCtx &ctx, const FTable &t, std::size_t depth, sd::Bloc
     (void)depth;
 }
 
-// A paragraph that only holds frames placed on the page: the file puts them
-// on the page outside any paragraph, and the reader's holder for them takes
-// no line of its own.
-bool only_page_frames(const ConvertCtx &ctx, const Para &p) {
-    bool any = false;
-    for (const Inline &item : p.inlines) {
-        if (const auto *b = std::get_if<TextBox>(&item); b && b->on_page && as_framed_paragraphs(ctx, *b)) {
-            any = true;
-            continue;
-        }
-        if (const auto *pic = std::get_if<Picture>(&item); pic && pic->floating && pic->floating->on_page) {
-            any = true;
-            continue;
-        }
-        const auto *t = std::get_if<Text>(&item);
-        if (!t || t->text.find_first_not_of(" \t\n") != std::string::npos)
-            return false;
-    }
-    return any && !p.section && !p.page_break_before;
-}
-
 sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, std::size_t depth) {
     sd::Blocks out;
     std::vector<Inline> carried;
@@ -739,8 +766,8 @@ sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, st
             ++i;
             continue;
         }
-        // Pictures placed on the page go to the paragraph after their
-        // holder, which takes no line of its own.
+        // Pictures and text boxes placed on the page go to the paragraph
+        // after their holder, which takes no line of its own.
         std::optional<Para> with_carried;
         if (!carried.empty()) {
             with_carried = *b.para();
@@ -750,12 +777,15 @@ sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, st
         const Para &p = with_carried ? *with_carried : *b.para();
         framed_paragraphs(ctx, p, depth, out);
         if (!p.list) {
-            if (!only_page_frames(ctx, p))
+            // (Only a holder passes them on: a paragraph of its own keeps them.)
+            if (!only_placed_on_page(*b.para()))
                 out.push_back(para_block_of(ctx, p, false, 0));
             else
-                for (const Inline &item : p.inlines)
-                    if (std::holds_alternative<Picture>(item))
+                for (const Inline &item : p.inlines) {
+                    const auto *box = std::get_if<TextBox>(&item);
+                    if (std::holds_alternative<Picture>(item) || (box && !as_framed_paragraphs(ctx, *box)))
                         carried.push_back(item);
+                }
             // A holder with no plain paragraph after it keeps its pictures.
             if (!carried.empty() &&
                 (i + 1 == blocks.size() || !blocks[i + 1].para() || blocks[i + 1].para()->list)) {
@@ -952,10 +982,9 @@ sd::Document to_doc(const FDoc &fdoc, SectionProps section, bool take_texts) {
         use_file_style(doc.styles.mut(), fs);
     ConvertCtx ctx;
     ctx.doc = &doc;
+    index_revisions(ctx);
     ctx.take_texts = take_texts;
-    const SectionProps &s = doc.last_section;
-    float w = s.page_w - s.margin_left - s.margin_right;
-    ctx.text_width = std::isfinite(w) && w > 36 ? w : 468;
+    ctx.text_width = text_width_of(doc.last_section);
     doc.body = convert_blocks(ctx, fdoc.blocks, 0);
     doc.core.mut().title = fdoc.meta.title;
     doc.core.mut().creator = fdoc.meta.author;
@@ -980,11 +1009,8 @@ sd::Document to_doc_in(FDoc &&fdoc, SectionProps section) {
 sd::Blocks part_blocks(sd::Document &doc, const std::vector<FBlock> &blocks) {
     ConvertCtx ctx;
     ctx.doc = &doc;
-    const SectionProps &s = doc.last_section;
-    float w = s.page_w - s.margin_left - s.margin_right;
-    ctx.text_width = std::isfinite(w) && w > 36 ? w : 468;
-    // Pictures already in the store keep their names.
-    ctx.pictures = doc.media.size();
+    index_revisions(ctx);
+    ctx.text_width = text_width_of(doc.last_section);
     sd::Blocks out = convert_blocks(ctx, blocks, 0);
     if (out.empty())
         out.push_back(sd::para_block(sd::Paragraph()));

@@ -3,8 +3,11 @@
 // alignment, spacing and base formatting from their style chain; lists,
 // tables, frames, notes and text boxes (each read as a story of its own),
 // text sections and tracked changes keep their state on stacks, and every
-// stack and count is bounded.
+// stack and count is bounded. Notes, text boxes and the text of drawn
+// shapes are read rather than passed over: their text is the user's, and a
+// document saved again would lose it.
 #include <algorithm>
+#include <cmath>
 
 #include "core_base/text.hpp"
 #include "odt/odt_reader.hpp"
@@ -114,9 +117,20 @@ model::RevMark Region::mark() const {
 model::FTable TableB::finish() {
     model::FTable t;
     t.rows = std::move(rows);
+    // The format's tables draw the lines their cells give, and no others.
+    t.borderless = true;
     bool all = !widths.empty();
     for (float w : widths)
         all = all && w > 0;
+    // Columns that give only their shares of the table share out its width.
+    float shares = 0;
+    for (float r : rel_widths)
+        shares = r > 0 && shares >= 0 ? shares + r : -1;
+    if (!all && width && shares > 0 && rel_widths.size() == widths.size()) {
+        for (std::size_t i = 0; i < widths.size(); ++i)
+            widths[i] = *width * rel_widths[i] / shares;
+        all = true;
+    }
     if (all)
         t.widths = std::move(widths);
     return t;
@@ -308,7 +322,12 @@ bool Conv::text_start(const Ev &ev, std::string_view local) {
             ensure_para();
             para_->inlines.push_back(model::Anchor{std::string(*n)});
         }
+    } else if (local == "placeholder") {
+        if (!in_caption_ && !field_)
+            placeholder_.emplace();
     } else if (local == "page-number" || local == "page-count") {
+        // A live field, so that a header's page number counts the pages
+        // rather than repeat the number the file last showed.
         if (in_caption_ || field_)
             return true;
         Fmt f = cur_fmt();
@@ -374,9 +393,11 @@ bool Conv::table_part_start(const Ev &ev, std::string_view local) {
     if (local == "table" && has_prefix(ev.name, "table")) {
         table_start(ev);
     } else if (local == "table-column") {
-        float w = 0;
-        if (auto s = attr(a, "table:style-name"))
+        float w = 0, rel = 0;
+        if (auto s = attr(a, "table:style-name")) {
             w = chain_column_width(styles_.styles, *s).value_or(0);
+            rel = chain_rel_column_width(styles_.styles, *s).value_or(0);
+        }
         std::uint64_t repeat = 1;
         if (auto v = attr(a, "table:number-columns-repeated"))
             if (auto n = parse_u64(*v); n && *n >= 2)
@@ -385,6 +406,7 @@ bool Conv::table_part_start(const Ev &ev, std::string_view local) {
             auto &widths = tables_.back().widths;
             std::uint64_t room = MAX_CELLS - std::min(widths.size(), MAX_CELLS);
             widths.insert(widths.end(), static_cast<std::size_t>(std::min(repeat, room)), w);
+            tables_.back().rel_widths.resize(widths.size(), rel);
         }
     } else if (local == "table-row") {
         if (!tables_.empty()) {
@@ -425,8 +447,10 @@ bool Conv::frame_part_start(const Ev &ev, std::string_view local) {
         // A frame that grows with its text gives the least height here.
         if (auto v = attr(a, "fo:min-height")) {
             frame_->min_height = true;
+            const std::optional<float> least = parse_len(*v);
+            frame_->least_height = least && *least >= 1;
             if (!frame_->height)
-                frame_->height = parse_len(*v);
+                frame_->height = least;
         }
         begin_story(Story::Kind::TextBox, false);
     } else if (local == "custom-shape") {
@@ -449,7 +473,10 @@ bool Conv::frame_part_start(const Ev &ev, std::string_view local) {
         begin_story(Story::Kind::Note, cls && *cls == "endnote");
     } else if (local == "image") {
         auto href = attr(a, "xlink:href");
-        if (!href || !frame_ || frame_->picture || frame_->formula)
+        // A picture of a kind that cannot be shown (a metafile) gives way to
+        // the frame's next image, the replacement the office suite writes
+        // after it.
+        if (!href || !frame_ || (frame_->picture && model::sniff_image(**frame_->picture)) || frame_->formula)
             return true;
         if (auto outside = outside_package(*href)) {
             frame_->link = std::move(*outside);
@@ -591,6 +618,17 @@ void Conv::end(const Ev &ev) {
         cell_end();
     } else if (local == "title" || local == "desc") {
         in_caption_ = false;
+    } else if (local == "placeholder") {
+        if (!placeholder_)
+            return;
+        // The file writes the prompt between angle brackets, which mark it
+        // as a placeholder on screen and are no part of what it shows.
+        std::string shown = std::move(*placeholder_);
+        placeholder_.reset();
+        if (shown.size() >= 2 && shown.front() == '<' && shown.back() == '>')
+            shown = shown.substr(1, shown.size() - 2);
+        ensure_para();
+        text(shown);
     } else if (local == "page-number" || local == "page-count") {
         if (!field_)
             return;
@@ -659,6 +697,10 @@ void Conv::end(const Ev &ev) {
 void Conv::text(std::string_view t) {
     if (field_) {
         append_capped_to(field_->result, t, MAX_FIELD_CHARS);
+        return;
+    }
+    if (placeholder_) {
+        append_capped_to(*placeholder_, t, MAX_INFO_CHARS);
         return;
     }
     if (in_caption_) {
@@ -731,12 +773,21 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
             }
         }
         bool rule = false;
+        std::optional<scribola_doc::props::Border> rule_line;
         for (const auto &[n, s] : chain) {
             if (!p.align && s->align)
                 p.align = s->align;
             if (!p.shading && s->para_background)
                 p.shading = s->para_background;
             rule = rule || s->border_bottom;
+            if (!rule_line)
+                rule_line = s->bottom_line;
+        }
+        // A horizontal line is drawn with the file's own line, which sets
+        // how much room it takes below the paragraph.
+        if (rule && rule_line) {
+            p.borders = model::Borders{};
+            p.borders->bottom = rule_line;
         }
         for (const auto &[n, s] : chain) {
             if (!s->automatic)
@@ -831,7 +882,8 @@ void Conv::end_para() {
     para_.reset();
     if (!spans_.empty()) {
         // A paragraph without text is as tall as its style's text.
-        if (p.inlines.empty() && p.kind == ParaKind::Normal && !(spans_.back() == Fmt{}))
+        if (p.inlines.empty() && (p.kind == ParaKind::Normal || p.kind == ParaKind::Rule) &&
+            !(spans_.back() == Fmt{}))
             p.mark = spans_.back();
         spans_.pop_back();
     }
@@ -865,6 +917,7 @@ void Conv::push_para(Para p) {
             auto *t = std::get_if<model::Text>(&i);
             if (!t || !t->text.empty()) {
                 p.kind = ParaKind::Normal;
+                p.borders.reset();
                 break;
             }
         }
@@ -912,7 +965,13 @@ bool Conv::apply_section(SectionProps props) {
     if (!top_level())
         return false;
     auto &body = containers_.front();
-    if (body.size() == after_break_) {
+    // What the file places on the page before the section's first
+    // paragraph stands on its first page.
+    const bool nothing_yet = std::all_of(body.begin() + static_cast<std::ptrdiff_t>(std::min(after_break_, body.size())),
+                                         body.end(), [](const FBlock &b) {
+                                             return b.para() && model::only_placed_on_page(*b.para());
+                                         });
+    if (nothing_yet) {
         auto restart = pending_.page_num_start;
         pending_ = std::move(props);
         if (!pending_.page_num_start)
@@ -946,8 +1005,26 @@ void Conv::table_start(const Ev &ev) {
         skip();
         return;
     }
+    // The table's width: its own, or, at the top, the width between the
+    // page's margins.
+    std::optional<float> width;
+    if (auto s = attr(ev.attrs, "table:style-name"))
+        width = chain_find_table_width(*s);
+    if (!width && tables_.empty() && cells_.empty() && !frame_open() && stories_.empty()) {
+        const float w = page_style_.page_w - page_style_.margin_left - page_style_.margin_right - page_style_.gutter;
+        if (std::isfinite(w) && w > 0)
+            width = w;
+    }
     tables_.emplace_back();
     tables_.back().break_before = break_before;
+    tables_.back().width = width;
+}
+
+std::optional<float> Conv::chain_find_table_width(std::string_view style) const {
+    for (const auto &[name, s] : style_chain(styles_.styles, style))
+        if (s->table_width)
+            return s->table_width;
+    return std::nullopt;
 }
 
 void Conv::table_end() {
@@ -974,7 +1051,10 @@ void Conv::cell_start(const Ev &ev) {
     if (auto s = attr(ev.attrs, "table:style-name")) {
         c.shading = chain_cell_background(styles_.styles, *s);
         c.valign = chain_cell_valign(styles_.styles, *s);
+        // The room the cell's style leaves round its text: without it the
+        // rows would be shorter than the file lays them out.
         c.padding = chain_cell_padding(styles_.styles, *s);
+        c.borders = chain_cell_borders(styles_.styles, *s);
     }
     if (!tables_.empty())
         tables_.back().pending_covered = c.colspan - 1;
@@ -1001,6 +1081,12 @@ void Conv::cell_end() {
     if (!cells_.empty()) {
         c = std::move(cells_.back());
         cells_.pop_back();
+    }
+    if (!content.empty()) {
+        if (auto *first = content.front().para(); first && !cell_space_start_)
+            first->space_before = 0.0f;
+        if (auto *last = content.back().para(); last && !cell_space_end_)
+            last->space_after = 0.0f;
     }
     c.blocks = std::move(content);
     if (!tables_.empty() && tables_.back().row.size() < MAX_CELLS)
@@ -1267,15 +1353,21 @@ model::TextBox Conv::frame_box(const Frame &f) const {
         box.stroke = g.stroke_color.value_or(model::Rgb{0, 0, 0});
         box.stroke_width = g.stroke_width.value_or(0.75f);
     }
-    if (g.padding)
-        box.inset = std::array<float, 4>{*g.padding, *g.padding, *g.padding, *g.padding};
+    // A frame's text starts at its edge unless its style gives padding.
+    if (g.padding || !f.shape) {
+        const float pad = g.padding.value_or(0.0f);
+        box.inset = std::array<float, 4>{pad, pad, pad, pad};
+    }
     if (g.wrap)
         box.wrap = *g.wrap;
     // A text frame without a height of its own, or one its text box gives
     // a least height, grows with its text; a drawn shape only when its
     // style says so.
     box.grows = g.auto_grow.value_or(f.min_height || (!f.height && !f.shape));
-    box.frame = !f.shape;
+    // A frame whose height its text alone gives is a frame of paragraphs;
+    // one with a least height of its own is a box of that height, its
+    // text a story of its own, as the office suite keeps it in a .docx.
+    box.frame = !f.shape && !f.least_height;
     // Where the frame stands: against the page or its text area, the
     // paragraph or its line; aligned, or at its offset.
     using RF = scribola_doc::wrap::RelativeFrom;

@@ -3,6 +3,7 @@
 // headers and footers, the body), and the result made a document.
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "core_base/text.hpp"
 #include "odt/odt_reader.hpp"
@@ -30,21 +31,16 @@ std::string_view as_text(const std::vector<std::uint8_t> &v) {
     return {reinterpret_cast<const char *>(v.data()), v.size()};
 }
 
-// Reads entry i under the cap, or says why not: it cannot be opened or
-// read, it declares more, or more comes out of it than the cap, so an
+// Reads entry i under the cap: nothing when it cannot be opened or read,
+// when it declares more, or when more comes out of it than the cap, so an
 // entry is never cut short and parsed as if whole.
-core_base::Result<std::vector<std::uint8_t>, std::string> read_capped(const Archive &a, std::size_t i,
-                                                                      std::uint64_t cap) {
+std::optional<std::vector<std::uint8_t>> read_capped(const Archive &a, std::size_t i, std::uint64_t cap) {
     const auto &e = a.zip.entries()[i];
-    if (auto opened = a.zip.open_entry(i); !opened.ok())
-        return core_base::err("unreadable (" + opened.error().message + ")");
-    if (e.size > cap)
-        return core_base::err("too large (" + std::to_string(e.size) + " bytes)");
+    if (e.size > cap || !a.zip.open_entry(i).ok())
+        return std::nullopt;
     auto r = a.zip.read(i, cap, static_cast<std::size_t>(std::min<std::uint64_t>(e.size, cap)));
-    if (!r.ok())
-        return core_base::err("damaged (" + r.error().message + ")");
-    if (r.value().over)
-        return core_base::err("too large (over " + std::to_string(cap) + " bytes)");
+    if (!r.ok() || r.value().over)
+        return std::nullopt;
     return std::move(r.value().data);
 }
 
@@ -57,13 +53,56 @@ bool is_header(Slot s) { return s == Slot::Header || s == Slot::HeaderLeft || s 
 
 // Converts the collected headers and footers and files their numbers in the
 // master pages' setups.
+// About how tall a header's or footer's text stands: a line of each
+// paragraph in its largest size, at the single spacing of common fonts
+// (1.15 of the size) or the paragraph's own, with the paragraph's spacing;
+// a table a line a row.
+float text_height(const std::vector<model::FBlock> &blocks, float base_size) {
+    float h = 0;
+    for (const auto &b : blocks) {
+        if (const auto *t = b.table()) {
+            h += static_cast<float>(t->rows.size()) * base_size * 1.15f;
+            continue;
+        }
+        const model::Para &p = *b.para();
+        float size = 0;
+        std::size_t lines = 1;
+        for (const auto &i : p.inlines)
+            if (const auto *t = std::get_if<model::Text>(&i)) {
+                size = std::max(size, t->fmt.size.value_or(base_size));
+                lines += static_cast<std::size_t>(std::count(t->text.begin(), t->text.end(), '\n'));
+            }
+        if (size <= 0)
+            size = p.mark && p.mark->size ? *p.mark->size : base_size;
+        float line = size * 1.15f;
+        if (p.line_spacing) {
+            if (p.line_spacing->rule == model::LineSpacing::Rule::Exactly)
+                line = p.line_spacing->value;
+            else if (p.line_spacing->rule == model::LineSpacing::Rule::AtLeast)
+                line = std::max(line, p.line_spacing->value);
+            else
+                line *= p.line_spacing->value;
+        }
+        h += line * static_cast<float>(std::min<std::size_t>(lines, 64)) + p.space_before.value_or(0) +
+             p.space_after.value_or(0);
+    }
+    return std::min(h, 1584.0f);
+}
+
 std::vector<PartOut> convert_parts(PageParts &pp, Styles &st, PictureLoader &loader,
-                                   bool &any_left) {
+                                   const LayoutSettings &settings, bool &any_left) {
     std::vector<PartOut> parts;
+    // How much more than its least height each master page's header and
+    // footer text takes.
+    std::unordered_map<std::string, std::pair<float, float>> grown;
+    float base_size = st.defaults.size.value_or(12.0f);
+    if (auto it = st.styles.find("Standard"); it != st.styles.end() && !it->second.automatic && it->second.size)
+        base_size = *it->second.size;
     std::vector<xml::Attr> attrs;
     for (auto &part : pp.parts) {
         Conv conv(st, std::nullopt, &loader);
         conv.set_in_text();
+        conv.set_cell_spacing(settings.cell_space_start, settings.cell_space_end);
         for (const auto &se : part.events) {
             attrs.clear();
             for (const auto &[n, v] : se.attrs)
@@ -74,6 +113,11 @@ std::vector<PartOut> convert_parts(PageParts &pp, Styles &st, PictureLoader &loa
         const bool header = is_header(part.slot);
         parts.push_back({header ? sd::PartKind::Header : sd::PartKind::Footer, conv.finish()});
         const auto number = static_cast<std::uint32_t>(parts.size());
+        if (auto room = st.rooms.find(part.master); room != st.rooms.end())
+            if (const auto &r = header ? room->second.first : room->second.second) {
+                float &more = header ? grown[part.master].first : grown[part.master].second;
+                more = std::max(more, text_height(parts.back().blocks, base_size) - r->min_height);
+            }
         auto it = st.masters.find(part.master);
         if (it == st.masters.end())
             continue;
@@ -96,6 +140,15 @@ std::vector<PartOut> convert_parts(PageParts &pp, Styles &st, PictureLoader &loa
             break;
         }
     }
+    // The body keeps clear of the header's and footer's text as the file's
+    // page shows it, below or above their least height.
+    for (const auto &[master, more] : grown)
+        if (auto it = st.masters.find(master); it != st.masters.end()) {
+            SectionProps &p = it->second;
+            const float cap = std::max(p.page_w, p.page_h);
+            p.margin_top = std::min(p.margin_top + std::max(more.first, 0.0f), cap);
+            p.margin_bottom = std::min(p.margin_bottom + std::max(more.second, 0.0f), cap);
+        }
     // A master page without a header of its own shows an empty one rather
     // than the previous section's; with left pages every master has one.
     for (const bool header : {true, false}) {
@@ -126,22 +179,14 @@ std::vector<PartOut> convert_parts(PageParts &pp, Styles &st, PictureLoader &loa
 
 } // namespace
 
-core_base::Result<std::string, std::string> read_entry_or_why(const Archive &a, std::string_view name,
-                                                              std::uint64_t cap) {
+std::optional<std::string> read_entry(const Archive &a, std::string_view name, std::uint64_t cap) {
     auto it = a.index.find(std::string(name));
     if (it == a.index.end())
-        return core_base::err(std::string("missing"));
-    auto bytes = read_capped(a, it->second, cap);
-    if (!bytes.ok())
-        return std::move(bytes).take_err();
-    return std::string(as_text(bytes.value()));
-}
-
-std::optional<std::string> read_entry(const Archive &a, std::string_view name, std::uint64_t cap) {
-    auto read = read_entry_or_why(a, name, cap);
-    if (!read.ok())
         return std::nullopt;
-    return std::move(read).value();
+    auto bytes = read_capped(a, it->second, cap);
+    if (!bytes)
+        return std::nullopt;
+    return std::string(as_text(*bytes));
 }
 
 std::optional<model::PictureBytes> PictureLoader::load(std::string_view name) {
@@ -176,10 +221,14 @@ namespace {
 
 // The file's paragraph defaults: the default paragraph style with the
 // "Standard" style over it.
+// The "Standard" style the file defines, when it does.
+const StyleInfo *standard_style(const Styles &st) {
+    auto it = st.styles.find("Standard");
+    return it != st.styles.end() && !it->second.automatic ? &it->second : nullptr;
+}
+
 model::FStyle base_of(const Styles &st) {
-    const StyleInfo *standard = nullptr;
-    if (auto it = st.styles.find("Standard"); it != st.styles.end() && !it->second.automatic)
-        standard = &it->second;
+    const StyleInfo *standard = standard_style(st);
     model::FStyle base;
     for (const StyleInfo *s : {standard, &st.defaults}) {
         if (!s)
@@ -190,6 +239,10 @@ model::FStyle base_of(const Styles &st) {
         if (!base.fmt.color)
             base.fmt.color = s->color;
     }
+    // A "Standard" style in a fixed-pitch family sets every paragraph's
+    // text in one.
+    if (standard && standard->mono.value_or(false))
+        base.fmt.code = true;
     base.para.indent_left = base.para.indent_right = base.para.indent_first = std::nullopt;
     // What neither says is the format's own initial value: no spacing,
     // single lines.
@@ -245,6 +298,34 @@ std::vector<model::FStyle> kind_styles(const Styles &st) {
     return out;
 }
 
+} // namespace
+
+LayoutSettings read_settings(std::string_view settings_xml) {
+    LayoutSettings out;
+    std::optional<std::string> item;
+    std::string value;
+    pump(settings_xml, [&](const Ev &ev) {
+        if (ev.kind == Ev::Kind::Start && local_name(ev.name) == "config-item") {
+            auto n = attr(ev.attrs, "config:name");
+            item = n ? std::optional<std::string>(std::string(*n)) : std::nullopt;
+            value.clear();
+        } else if (ev.kind == Ev::Kind::Text && item) {
+            if (value.size() < 16)
+                value += ev.text;
+        } else if (ev.kind == Ev::Kind::End && item) {
+            const bool off = core_base::text::trim_white_space(value) == "false";
+            if (*item == "AddParaTableSpacingAtStart")
+                out.cell_space_start = !off;
+            else if (*item == "AddParaSpacingToTableCells")
+                out.cell_space_end = !off;
+            item.reset();
+        }
+    });
+    return out;
+}
+
+namespace {
+
 struct Package {
     std::vector<model::FBlock> blocks;
     model::FMeta meta;
@@ -252,6 +333,7 @@ struct Package {
     std::optional<model::FStyle> base;
     SectionProps first, last;
     std::optional<std::string> default_font;
+    bool widow_control = false;
     std::optional<bool> track_changes;
     std::vector<PartOut> parts;
     bool any_left = false;
@@ -270,27 +352,26 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
             if (v.rfind("application/vnd.oasis.opendocument.text", 0) != 0)
                 return core_base::err("ODT: not a text document (" + v + ")");
         }
-    // A content.xml that is there but cannot be read says what is wrong
-    // with it, not that it is missing.
-    auto content = read_entry_or_why(a, "content.xml");
-    if (!content.ok())
-        return core_base::err("ODT: content.xml is " + content.error());
+    auto content = read_entry(a, "content.xml");
+    if (!content)
+        return core_base::err(std::string("ODT: content.xml is missing"));
     auto styles_xml = read_entry(a, "styles.xml");
     auto meta_xml = read_entry(a, "meta.xml");
+    // A file written without these settings counts every paragraph's spacing.
+    const LayoutSettings settings = [&] {
+        auto x = read_entry(a, "settings.xml");
+        return x ? read_settings(*x) : LayoutSettings{};
+    }();
 
     Package out;
     Styles st;
     if (styles_xml) {
         read_styles(st, *styles_xml, false);
         PageLayouts layouts;
-        // Styles cut short or changed would lay the text out in a look the
-        // file does not have: refused as a damaged body is.
-        if (std::string damage = pump(*styles_xml, [&](const Ev &ev) { read_master_pages(layouts, ev); });
-            !damage.empty())
-            return core_base::err("ODT: styles.xml is damaged (" + damage + ")");
+        pump(*styles_xml, [&](const Ev &ev) { read_master_pages(layouts, ev); });
         build_masters(layouts, st);
     }
-    read_styles(st, content.value(), true);
+    read_styles(st, *content, true);
     if (meta_xml) {
         MetaTexts m;
         pump(*meta_xml, [&](const Ev &ev) { read_meta(m, ev); });
@@ -300,18 +381,16 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     if (styles_xml) {
         PageParts pp;
         pump(*styles_xml, [&](const Ev &ev) { page_parts(pp, st, ev); });
-        out.parts = convert_parts(pp, st, loader, out.any_left);
+        out.parts = convert_parts(pp, st, loader, settings, out.any_left);
     }
     if (st.first_master && !st.masters.empty())
         if (auto it = st.masters.find(*st.first_master); it != st.masters.end())
             st.first_page = it->second;
 
-    // The body must be read to its end: a content.xml cut short or with
-    // changed bytes is reported as damaged, not opened as if it were the
-    // whole text.
+    // A body whose XML breaks keeps what was read before the break.
     Conv conv(st, st.first_page, &loader);
-    if (std::string damage = pump(*content, [&](const Ev &ev) { conv.feed(ev); }); !damage.empty())
-        return core_base::err("ODT: content.xml is damaged (" + damage + ")");
+    conv.set_cell_spacing(settings.cell_space_start, settings.cell_space_end);
+    pump(*content, [&](const Ev &ev) { conv.feed(ev); });
     out.blocks = conv.finish();
     out.first = st.first_page.value_or(SectionProps{});
     out.last = conv.pending_section();
@@ -325,12 +404,30 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     out.track_changes = conv.track_changes();
     out.styles = kind_styles(st);
     out.base = base_of(st);
-    if (auto it = st.styles.find("Standard");
-        it != st.styles.end() && !it->second.automatic && it->second.font)
-        out.default_font = it->second.font;
-    else
+    if (const StyleInfo *standard = standard_style(st); standard && standard->font)
+        out.default_font = standard->font;
+    else if (!out.base->fmt.code)
         out.default_font = st.default_font;
+    for (const StyleInfo *s : std::initializer_list<const StyleInfo *>{standard_style(st), &st.defaults})
+        if (s && s->widow_control) {
+            out.widow_control = *s->widow_control;
+            break;
+        }
     return out;
+}
+
+// The tables keep the widths the file gives their columns: the format's
+// tables never grow a column round its text.
+void fix_table_widths(sd::Blocks &blocks, std::size_t depth) {
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (!std::as_const(blocks)[i]->is_table() || depth > 8)
+            continue;
+        sd::Table &t = *blocks[i].make_mut().table();
+        t.props.fixed = true;
+        for (auto &row : t.rows)
+            for (auto &cell : row.cells)
+                fix_table_widths(cell.blocks, depth + 1);
+    }
 }
 
 // Header and footer numbers (1 for the first part read) as the part ids
@@ -371,6 +468,9 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
     sd::Document doc = model::to_doc_in(fdoc, pkg.first);
     if (pkg.default_font)
         doc.styles.mut().default_chr.font = *pkg.default_font;
+    // A file whose paragraphs keep no lines together lets pages break
+    // anywhere: the format's initial value, unlike the document's own.
+    doc.styles.mut().default_para.widow_control = pkg.widow_control;
     doc.last_section.mut() = std::move(pkg.last);
     // The master pages name their headers and footers by place; the notes
     // and text boxes of the body already hold the first part ids.
@@ -382,6 +482,9 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
         ids.push_back(id.ok() ? id.value() : 0);
     }
     renumber_parts(doc, ids);
+    fix_table_widths(doc.body, 0);
+    for (auto &[id, part] : doc.parts)
+        fix_table_widths(part.blocks, 0);
     if (pkg.any_left)
         doc.settings.mut().even_odd_headers = true;
     if (pkg.track_changes)

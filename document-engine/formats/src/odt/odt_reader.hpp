@@ -72,6 +72,12 @@ struct PageNumber {
     std::uint32_t value = 0;
 };
 
+// What a style says. Beyond a paragraph's kind and its text's look, a style
+// keeps its spacing, indents and line height, its background, a frame's
+// fill, outline, padding, growth, wrap and place, a cell's padding, a
+// table's page break, sizes given as shares and the list levels' labels:
+// the file's paragraph spacing, the look of its frames and its list labels
+// would otherwise be lost.
 struct StyleInfo {
     std::optional<std::string> parent, display_name, master_page;
     std::optional<std::uint8_t> outline_level;
@@ -85,11 +91,18 @@ struct StyleInfo {
     std::optional<bool> bold, italic, underline, strike, sup, sub, mono;
     std::optional<model::Align> align;
     bool break_before = false, border_bottom = false;
+    // That bottom border's line and the room between it and the text, as
+    // the file draws a horizontal line.
+    std::optional<scribola_doc::props::Border> bottom_line;
     std::optional<bool> keep_with_next;
     PageNumber page_number;
     std::optional<float> column_width;
+    // A column's width as a share of the table's ("1234*"), and a table's
+    // own width (points).
+    std::optional<float> rel_column_width, table_width;
     std::optional<model::Rgb> cell_background;
     std::optional<model::VAlign> cell_valign;
+    std::optional<model::Borders> cell_borders;
     // The cell's padding: top, left, bottom, right.
     std::optional<std::array<float, 4>> cell_padding;
     std::optional<Columns> columns;
@@ -99,6 +112,9 @@ struct StyleInfo {
     // Paragraph spacing, indents (points) and line height.
     std::optional<float> margin_top, margin_bottom, margin_left, margin_right, text_indent;
     std::optional<model::LineSpacing> line_height;
+    // Whether a page may leave a single line of the paragraph behind or
+    // take one alone ("fo:widows", "fo:orphans": fewer than two lets it).
+    std::optional<bool> widow_control;
     // The paragraph's background.
     std::optional<model::Rgb> para_background;
     // A graphic style: the fill and the outline of a frame or shape, the
@@ -115,9 +131,17 @@ struct StyleInfo {
 using StyleMap = std::unordered_map<std::string, StyleInfo>;
 using ListLevels = std::array<bool, 10>;
 
+// A header's or footer's room on the page: its least height and the space
+// between it and the body.
+struct HeaderRoom {
+    float min_height = 0, spacing = 0;
+};
+
 struct Styles {
     std::optional<std::string> default_font;
-    // The text and paragraph properties of the default paragraph style.
+    // The text and paragraph properties of the default paragraph style: its
+    // size, colour and spacing are what every paragraph of the file starts
+    // from, not only its font.
     StyleInfo defaults;
     StyleMap styles;
     std::unordered_map<std::string, ListLevels> list_styles;
@@ -126,6 +150,8 @@ struct Styles {
     std::optional<SectionProps> first_page;
     std::optional<std::string> first_master;
     std::unordered_map<std::string, SectionProps> masters;
+    // The header and footer rooms of each master page that has them.
+    std::unordered_map<std::string, std::pair<std::optional<HeaderRoom>, std::optional<HeaderRoom>>> rooms;
 };
 
 // The style pass over one part; `content` is set for content.xml.
@@ -137,8 +163,13 @@ struct PageLayouts {
         std::vector<std::pair<std::string, std::string>> attrs;
         std::optional<Columns> columns;
         std::vector<ColumnPart> column_parts;
+        // The page's header and footer, when it has them: their least
+        // height and the room between them and the body (points).
+        std::optional<HeaderRoom> header, footer;
     };
     std::optional<std::string> current;
+    // Inside the layout's header style (1) or footer style (2).
+    int in_hf = 0;
     std::unordered_map<std::string, Layout> layouts;
     std::vector<std::pair<std::string, std::string>> masters; // (master, layout)
 };
@@ -175,6 +206,8 @@ void page_parts(PageParts &state, const Styles &styles, const Ev &ev);
 std::vector<std::pair<std::string_view, const StyleInfo *>> style_chain(const StyleMap &map,
                                                                        std::string_view name);
 std::optional<float> chain_column_width(const StyleMap &map, std::string_view name);
+std::optional<float> chain_rel_column_width(const StyleMap &map, std::string_view name);
+std::optional<model::Borders> chain_cell_borders(const StyleMap &map, std::string_view name);
 std::optional<model::Rgb> chain_cell_background(const StyleMap &map, std::string_view name);
 std::optional<model::VAlign> chain_cell_valign(const StyleMap &map, std::string_view name);
 std::optional<std::array<float, 4>> chain_cell_padding(const StyleMap &map, std::string_view name);
@@ -194,8 +227,8 @@ void append_inlines(model::Para &p, std::vector<model::Inline> items);
 std::optional<model::Picture> frame_picture(std::optional<float> width, std::optional<float> height,
                                             std::string_view alt, model::PictureBytes bytes);
 
-// The equation of an embedded formula object's content.xml. Formulas are
-// not read in this build, so an object frame keeps its replacement picture.
+// The equation of an embedded formula object's content.xml (its MathML), or
+// nothing, when the frame keeps its replacement picture.
 std::optional<model::Equation> read_formula(std::string_view content_xml);
 
 // The open package: its archive and its entries by name.
@@ -208,13 +241,6 @@ struct Archive {
 // or it holds more than `cap` bytes (declared or real).
 std::optional<std::string> read_entry(const Archive &a, std::string_view name,
                                       std::uint64_t cap = ENTRY_LIMIT);
-// The same, or why there is nothing: "missing", "too large ({} bytes)"
-// (declared), "too large (over {} bytes)" (inflated past the cap),
-// "unreadable ({})" (the entry cannot be opened: encrypted, an unsupported
-// compression method) or "damaged ({})" (a broken stream, a failed
-// checksum), with the archive reader's reason.
-core_base::Result<std::string, std::string> read_entry_or_why(const Archive &a, std::string_view name,
-                                                              std::uint64_t cap = ENTRY_LIMIT);
 
 // Package entries by name, within one budget for the whole document.
 class PictureLoader {
@@ -241,6 +267,10 @@ struct TableB {
     std::vector<std::vector<model::Cell>> rows;
     std::vector<model::Cell> row;
     std::vector<float> widths;
+    // The columns' shares of the table's width, and the width they share
+    // out when the columns give no length of their own.
+    std::vector<float> rel_widths;
+    std::optional<float> width;
     std::uint32_t pending_covered = 0;
     // The table starts a page: its first paragraph breaks before it.
     bool break_before = false;
@@ -256,6 +286,12 @@ class Conv {
     std::vector<model::FBlock> finish();
 
     void set_in_text() { in_text_ = true; }
+    // Whether a cell's first paragraph keeps its spacing above and its last
+    // one its spacing below (the file's settings can leave them out).
+    void set_cell_spacing(bool at_start, bool at_end) {
+        cell_space_start_ = at_start;
+        cell_space_end_ = at_end;
+    }
     // After finish: the pending section properties and the track-changes
     // setting, and whether the body ended right after a section change.
     const SectionProps &pending_section() const { return pending_; }
@@ -294,6 +330,8 @@ class Conv {
         bool floating = false, on_page = false;
         // The text box inside gives the least height: the frame grows.
         bool min_height = false, shape = false;
+        // That least height is above nothing.
+        bool least_height = false;
         std::optional<std::string> style;
     };
     // What the text around a note or a text box sets aside while the
@@ -338,6 +376,7 @@ class Conv {
     bool apply_section(SectionProps props);
 
     void table_start(const Ev &ev);
+    std::optional<float> chain_find_table_width(std::string_view style) const;
     void table_end();
     void cell_start(const Ev &ev);
     void cell_end();
@@ -374,6 +413,8 @@ class Conv {
     std::vector<Story> stories_;
     std::size_t stories_read_ = 0;
     std::optional<model::Field> field_;
+    // The text a placeholder shows, gathered until its end.
+    std::optional<std::string> placeholder_;
     std::optional<std::pair<std::string, Region>> open_region_;
     std::optional<Deletion> deletion_;
     std::unordered_map<std::string, Region> regions_;
@@ -388,6 +429,13 @@ class Conv {
     bool trailing_space_ = false, merge_next_ = false, in_text_ = false, in_caption_ = false,
          in_tracked_ = false;
     std::optional<bool> track_changes_;
+    bool cell_space_start_ = true, cell_space_end_ = true;
 };
+
+// The settings of settings.xml the layout of the text depends on.
+struct LayoutSettings {
+    bool cell_space_start = true, cell_space_end = true;
+};
+LayoutSettings read_settings(std::string_view settings_xml);
 
 } // namespace scribola_formats::odt

@@ -154,6 +154,35 @@ std::string_view trimmed(std::string_view s) { return text::trim_white_space(s);
 
 bool is_none(std::string_view v) { return text::ascii_iequal(trimmed(v), "none"); }
 
+// A border as the file writes it ("0.5pt solid #000000", "none"): its
+// width, line and colour; none draws no line.
+scribola_doc::props::Border border_of(std::string_view v) {
+    scribola_doc::props::Border b;
+    std::string_view rest = trimmed(v);
+    bool line = false;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find(' '), rest.size());
+        const std::string_view word = rest.substr(0, end);
+        rest = trimmed(rest.substr(end));
+        if (word.empty())
+            continue;
+        if (word.front() == '#') {
+            b.color = model::parse_color(word);
+        } else if (auto w = parse_len(word); w && std::isdigit(static_cast<unsigned char>(word.front()))) {
+            b.width = std::clamp(*w, 0.0f, 12.0f);
+        } else if (text::ascii_iequal(word, "double")) {
+            b.style = scribola_doc::props::BorderStyle::Double;
+            line = true;
+        } else if (!text::ascii_iequal(word, "none") && !text::ascii_iequal(word, "hidden")) {
+            b.style = scribola_doc::props::BorderStyle::Single;
+            line = true;
+        }
+    }
+    if (!line || b.width <= 0)
+        return scribola_doc::props::Border{};
+    return b;
+}
+
 // The first family of a list, without quotes.
 std::string first_family(std::string_view v) {
     auto comma = v.find(',');
@@ -432,6 +461,10 @@ struct StylePass {
             if (auto l = parse_len(*v); l && *l >= 0 && *l <= 1584)
                 s.line_height = model::LineSpacing::at_least(*l);
         }
+        for (const char *name : {"fo:widows", "fo:orphans"})
+            if (auto v = attr(a, name))
+                if (auto n = parse_u64(trimmed(*v)))
+                    s.widow_control = s.widow_control.value_or(false) || *n >= 2;
     }
 
     void para_props(std::span<const xml::Attr> a) {
@@ -450,8 +483,35 @@ struct StylePass {
         }
         if (auto v = attr(a, "style:page-number"))
             s.page_number = page_number_of(*v);
-        if (auto v = attr(a, "fo:border-bottom"); v && !is_none(*v))
+        if (auto v = attr(a, "fo:border-bottom"); v && !is_none(*v)) {
             s.border_bottom = true;
+            scribola_doc::props::Border line = border_of(*v);
+            // A double line is as wide as its two lines and the gap between
+            // them ("0.0008in 0.0016in 0.0008in").
+            if (auto w = attr(a, "style:border-line-width-bottom");
+                w && line.style == scribola_doc::props::BorderStyle::Double) {
+                float sum = 0;
+                int parts = 0;
+                for (std::string_view rest = trimmed(*w); !rest.empty() && parts < 3; ++parts) {
+                    const std::size_t end = std::min(rest.find(' '), rest.size());
+                    const auto part = parse_len(rest.substr(0, end));
+                    if (!part || *part < 0)
+                        break;
+                    sum += *part;
+                    rest = trimmed(rest.substr(end));
+                }
+                if (parts == 3)
+                    line.width = std::clamp(sum, 0.0f, 12.0f);
+            }
+            for (const char *name : {"fo:padding-bottom", "fo:padding"})
+                if (auto pad = attr(a, name)) {
+                    if (auto x = parse_len(*pad); x && *x >= 0)
+                        line.space = std::min(*x, 31.0f);
+                    break;
+                }
+            if (line.style != scribola_doc::props::BorderStyle::None)
+                s.bottom_line = line;
+        }
         if (auto v = attr(a, "fo:background-color"))
             if (auto c = model::parse_color(*v))
                 s.para_background = *c;
@@ -595,6 +655,9 @@ struct StylePass {
             in_auto = true;
         } else if (local == "table-properties") {
             if (style) {
+                if (auto v = attr(a, "style:width"))
+                    if (auto w = parse_len(*v); w && *w > 0 && *w <= 1584)
+                        style->second.table_width = *w;
                 if (auto v = attr(a, "style:page-number"))
                     style->second.page_number = page_number_of(*v);
                 if (auto v = attr(a, "fo:break-before"); v && text::ascii_iequal(trimmed(*v), "page"))
@@ -634,6 +697,24 @@ struct StylePass {
                     style->second.cell_padding = pad;
                 }
             }
+            {
+                // One border for every side, then each side's own.
+                std::array<std::optional<scribola_doc::props::Border>, 4> sides{};
+                if (auto v = attr(a, "fo:border"))
+                    sides.fill(border_of(*v));
+                const char *names[] = {"fo:border-top", "fo:border-left", "fo:border-bottom", "fo:border-right"};
+                for (std::size_t i = 0; i < 4; ++i)
+                    if (auto v = attr(a, names[i]))
+                        sides[i] = border_of(*v);
+                if (std::any_of(sides.begin(), sides.end(), [](const auto &x) { return x.has_value(); })) {
+                    model::Borders b;
+                    b.top = sides[0];
+                    b.left = sides[1];
+                    b.bottom = sides[2];
+                    b.right = sides[3];
+                    style->second.cell_borders = b;
+                }
+            }
             if (auto v = attr(a, "style:vertical-align")) {
                 std::string_view t = trimmed(*v);
                 style->second.cell_valign =
@@ -658,10 +739,18 @@ struct StylePass {
         } else if (local == "list-level-properties" || local == "list-level-label-alignment") {
             list_level_props(local, a);
         } else if (local == "table-column-properties") {
-            if (style)
-                if (auto v = attr(a, "style:column-width"))
-                    if (auto w = parse_len(*v))
-                        style->second.column_width = *w;
+            if (!style)
+                return;
+            if (auto v = attr(a, "style:column-width"))
+                if (auto w = parse_len(*v))
+                    style->second.column_width = *w;
+            if (auto v = attr(a, "style:rel-column-width")) {
+                std::string_view t = trimmed(*v);
+                if (!t.empty() && t.back() == '*')
+                    t.remove_suffix(1);
+                if (auto r = parse_float(t); r && *r > 0 && std::isfinite(*r))
+                    style->second.rel_column_width = *r;
+            }
         }
     }
 
@@ -738,11 +827,28 @@ void read_master_pages(PageLayouts &s, const Ev &ev) {
     if (ev.kind == Ev::Kind::End) {
         if (local == "page-layout")
             s.current.reset();
+        if (local == "header-style" || local == "footer-style")
+            s.in_hf = 0;
         return;
     }
     if (ev.kind != Ev::Kind::Start)
         return;
-    if (local == "page-layout" && has_prefix(ev.name, "style")) {
+    if (local == "header-style" || local == "footer-style") {
+        s.in_hf = local == "header-style" ? 1 : 2;
+    } else if (local == "header-footer-properties") {
+        if (!s.current || !s.in_hf)
+            return;
+        auto it = s.layouts.find(*s.current);
+        if (it == s.layouts.end())
+            return;
+        auto len = [&](std::string_view n) {
+            auto v = attr(ev.attrs, n);
+            auto x = v ? parse_len(*v) : std::nullopt;
+            return x && *x >= 0 ? std::min(*x, 1584.0f) : 0.0f;
+        };
+        HeaderRoom room{len("fo:min-height"), len(s.in_hf == 1 ? "fo:margin-bottom" : "fo:margin-top")};
+        (s.in_hf == 1 ? it->second.header : it->second.footer) = room;
+    } else if (local == "page-layout" && has_prefix(ev.name, "style")) {
         auto n = attr(ev.attrs, "style:name");
         s.current = n ? std::optional<std::string>(std::string(*n)) : std::nullopt;
     } else if (local == "page-layout-properties") {
@@ -826,6 +932,18 @@ SectionProps page_setup(const PageLayouts::Layout &l) {
         p.columns = *l.columns;
         set_column_widths(p.columns, l.column_parts, p.page_w - p.margin_left - p.margin_right - p.gutter);
     }
+    // The page's margin is where its header or footer starts, and the body
+    // keeps their least height and their spacing clear of them: the header
+    // distance is the margin, and the body's margin grows by that room
+    // (the header's text, once known, may take more: see the parts).
+    if (l.header) {
+        p.header = p.margin_top;
+        p.margin_top = std::min(p.margin_top + l.header->min_height + l.header->spacing, cap);
+    }
+    if (l.footer) {
+        p.footer = p.margin_bottom;
+        p.margin_bottom = std::min(p.margin_bottom + l.footer->min_height + l.footer->spacing, cap);
+    }
     return p;
 }
 
@@ -837,6 +955,8 @@ void build_masters(const PageLayouts &state, Styles &styles) {
         if (it == state.layouts.end())
             continue;
         SectionProps p = page_setup(it->second);
+        if ((it->second.header || it->second.footer) && !styles.rooms.count(name))
+            styles.rooms.emplace(name, std::pair{it->second.header, it->second.footer});
         if (!styles.first_master) {
             styles.first_page = p;
             styles.first_master = name;
@@ -1010,6 +1130,12 @@ template <class T, class F> std::optional<T> chain_find(const StyleMap &map, std
 
 std::optional<float> chain_column_width(const StyleMap &map, std::string_view name) {
     return chain_find<float>(map, name, [](const StyleInfo &s) { return s.column_width; });
+}
+std::optional<model::Borders> chain_cell_borders(const StyleMap &map, std::string_view name) {
+    return chain_find<model::Borders>(map, name, [](const StyleInfo &s) { return s.cell_borders; });
+}
+std::optional<float> chain_rel_column_width(const StyleMap &map, std::string_view name) {
+    return chain_find<float>(map, name, [](const StyleInfo &s) { return s.rel_column_width; });
 }
 std::optional<std::array<float, 4>> chain_cell_padding(const StyleMap &map, std::string_view name) {
     return chain_find<std::array<float, 4>>(map, name, [](const StyleInfo &s) { return s.cell_padding; });

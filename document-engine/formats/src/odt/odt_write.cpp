@@ -319,7 +319,7 @@ void write_inlines(Writer &w, const std::vector<Inline> &raw, std::string &out) 
                 p->link.empty() ? "Pictures/image" + std::to_string(n) + "." + ext : package_ref(p->link);
             if (p->link.empty())
                 w.pictures.push_back({path, p->data, std::string(model::mime_of(p->format))});
-            out += "<draw:frame draw:name=\"Image" + std::to_string(n) +
+            out += "<draw:frame draw:name=\"Image" + std::to_string(++w.frames) +
                    "\" text:anchor-type=\"as-char\" svg:width=\"" + pt(p->width) +
                    "\" svg:height=\"" + pt(p->height) + "\" draw:z-index=\"0\"><draw:image xlink:href=\"" +
                    xml_esc(path) +
@@ -962,6 +962,7 @@ core_base::Result<std::string, std::string> export_(const scribola_doc::Document
     Writer mw;
     mw.prefix = "M";
     mw.picture_base = w.pictures.size();
+    mw.frames = w.frames;
     std::vector<std::string> masters;
     scribola_doc::section::HeaderSet heads, foots;
     auto inherit = [](scribola_doc::section::HeaderSet &into, const scribola_doc::section::HeaderSet &s) {

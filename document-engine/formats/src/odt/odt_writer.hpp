@@ -56,6 +56,9 @@ struct Writer {
     // their pictures are numbered after the body's.
     std::string prefix;
     std::size_t picture_base = 0;
+    // The frames written so far, linked pictures' too: each frame's name
+    // is its own. The master pages' frames count on after the body's.
+    std::size_t frames = 0;
 };
 
 // Escaped for content and attribute values; characters XML cannot carry

@@ -9,6 +9,7 @@
 #include <unicode/ucnv.h>
 
 #include "core_base/text.hpp"
+#include "scribola_doc/encoding.hpp"
 #include "shared/encodings.hpp"
 #include "rtf/rtf_reader.hpp"
 #include "scribola_formats/html.hpp"
@@ -20,42 +21,14 @@ namespace {
 using model::ParaKind;
 namespace text = core_base::text;
 
-// ---- single-byte code pages ----------------------------------------------------
-
-std::string converter_for(std::uint16_t cp) {
-    switch (cp) {
-    case 10000: return "macintosh";
-    case 10006: return "x-mac-greek";
-    case 10007: return "x-mac-cyrillic";
-    case 10029: return "x-mac-centraleurroman";
-    case 10079: return "x-mac-icelandic";
-    case 10081: return "x-mac-turkish";
-    case 20866: return "KOI8-R";
-    case 21866: return "KOI8-U";
-    case 874: return "windows-874-2000";
-    default: break;
-    }
-    if (cp >= 1250 && cp <= 1258)
-        return "windows-" + std::to_string(cp);
-    if (cp >= 28591 && cp <= 28606)
-        return "ISO-8859-" + std::to_string(cp - 28590);
-    return "ibm-" + std::to_string(cp);
-}
+// ---- code pages ------------------------------------------------------------------------
 
 bool double_byte(std::uint16_t cp) { return cp == 932 || cp == 936 || cp == 949 || cp == 950; }
 
-const txt::detail::ByteTable *byte_table(std::uint16_t cp) {
-    return double_byte(cp) ? nullptr : txt::detail::byte_table(converter_for(cp));
-}
-
-char32_t code_page_byte(std::uint16_t cp, std::uint8_t b) {
-    if (b < 0x80)
-        return b;
-    if (const auto *t = byte_table(cp))
-        return t->chars[b];
-    return byte_table(1252)->chars[b];
-}
-
+// The double-byte code pages are decoded by the charset converters of the
+// platform's Unicode library, whose tables for these four are the ones the
+// web's decoders of "shift_jis", "gbk", "euc-kr" and "big5" use; a lead
+// byte stays pending in the converter from one escape to the next.
 const char *double_byte_converter(std::uint16_t cp) {
     switch (cp) {
     case 932: return "windows-31j";
@@ -83,13 +56,6 @@ model::Borders as_borders(const BorderSlots &b) {
 }
 
 } // namespace
-
-bool is_text_code_page(std::int32_t cp) {
-    if (cp <= 0 || cp > 65535)
-        return false;
-    const auto c = static_cast<std::uint16_t>(cp);
-    return double_byte(c) || byte_table(c) != nullptr;
-}
 
 // ---- code pages and the font table ----------------------------------------------
 
@@ -136,7 +102,7 @@ void Reader::push_byte(std::uint8_t b) {
     }
     flush_bytes();
     std::string s;
-    text::utf8_append(s, code_page_byte(cp, b));
+    text::utf8_append(s, scribola_doc::encoding::code_page_byte(cp, b));
     text(s);
 }
 
@@ -452,7 +418,7 @@ void Reader::end_style() {
     def.para.kind = model::ParaKind::Normal;
     def.para.level = 0;
     style_state = St{};
-    if (style_names.size() < 4096 || style_names.count(style_number)) {
+    if (style_names.size() < 4096) {
         style_names[style_number] = taken;
         style_defs[style_number] = def;
     }
@@ -837,6 +803,9 @@ std::optional<model::Rgb> shape_color(std::string_view v) {
 
 } // namespace
 
+// Footnotes, endnotes and the text of shapes are read as stories of their
+// own rather than dropped with their groups: a note's text and a text box's
+// text are the user's text, and a document saved again would lose them.
 bool Reader::story_word(const std::string &n, bool has, std::int32_t param) {
     const std::int32_t N = has ? param : 0;
     auto skip = [&] {

@@ -9,6 +9,7 @@
 
 #include "core_base/text.hpp"
 #include "rtf/rtf_reader.hpp"
+#include "scribola_doc/encoding.hpp"
 #include "scribola_doc/link.hpp"
 
 namespace scribola_formats::rtf {
@@ -130,7 +131,7 @@ std::optional<float> font_size(std::int32_t n) {
 
 // Groups whose content is dropped.
 bool skipped_destination(std::string_view n) {
-    static constexpr std::array<std::string_view, 56> WORDS{
+    static constexpr std::array<std::string_view, 54> WORDS{
         "xe",        "tc",        "do",          "sp",          "pn",
         "txe",       "info",      "vern",        "falt",        "atnid",
         "pntext",    "object",    "buptim",      "edmins",      "docvar",
@@ -142,7 +143,7 @@ bool skipped_destination(std::string_view n) {
         "pgdsctbl",  "fontfile",  "mhtmltag",    "pnseclvl",    "atnauthor",
         "hlinkbase", "themedata", "datastore",   "generator",   "userprops",
         "annotation", "nonshppict", "background", "listpicture", "latentstyles",
-        "colorschememapping", "xmlopen", "wgrffmtfilter"};
+        "colorschememapping"};
     return std::find(WORDS.begin(), WORDS.end(), n) != WORDS.end();
 }
 
@@ -182,9 +183,12 @@ std::optional<std::uint16_t> charset_code_page(std::int32_t n) {
     }
 }
 
-} // namespace
+// Whether N names a code page the text may be in.
+bool is_text_code_page(std::int32_t n) {
+    return n > 0 && n <= 65535 && scribola_doc::encoding::is_text_code_page(static_cast<std::uint16_t>(n));
+}
 
-bool is_text_code_page(std::int32_t cp);
+} // namespace
 
 // ---- groups ------------------------------------------------------------------
 
@@ -486,6 +490,8 @@ void Reader::control(const std::string &n, bool has, std::int32_t param, bool st
         } else if (n == "fs") {
             style_def.size = font_size(N);
         } else if (n == "cf") {
+            // A style's colour and paragraph formatting are kept, so that
+            // the file's Normal and heading styles keep their look.
             const auto at = static_cast<std::size_t>(std::max(N, 0));
             style_def.color = at < color_table.size() ? color_table[at] : std::nullopt;
         } else if (one_of(n, {"sb", "sa", "sl", "slmult", "li", "lin", "ri", "rin", "fi", "ql", "qc", "qr", "qj",
@@ -494,6 +500,8 @@ void Reader::control(const std::string &n, bool has, std::int32_t param, bool st
         }
         return;
     case Dest::ListTable:
+        // Each level's number format, start and label are kept: a list
+        // would otherwise be numbered in the built-in way, not the file's.
         if (n == "list") {
             levels_read.clear();
             list_id = 0;
@@ -570,7 +578,9 @@ void Reader::unicode(std::int32_t n) {
 }
 
 // A word of a paragraph's frame. The first makes the frame: against the
-// column and the top margin, as large as its text.
+// column and the top margin, as large as its text. Read because the framed
+// paragraphs of templates (an address, a letterhead) would otherwise lose
+// their place and size and run in the text.
 static bool frame_word(St &s, std::string_view n, std::int32_t N) {
     static constexpr std::string_view WORDS[] = {
         "absw",   "absh",   "posx",    "posy",     "posnegx",  "posnegy",  "posxl",    "posxc",
@@ -733,6 +743,7 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
     else if (n == "sl") s.line_spacing = N;
     else if (n == "slmult") s.multiple_spacing = on;
     else if (n == "pagebb") s.page_break_before = on;
+    // Kept so that a heading stays with the paragraph after it.
     else if (n == "keepn") s.keep_next = on;
     else if (n == "outlinelevel") s.outline_level = static_cast<std::uint8_t>(clamp(N, 0, 9));
     else if (n == "ls") s.list = N;
@@ -827,6 +838,8 @@ void Reader::body_word(const std::string &n, bool has, std::int32_t param) {
         {"zwj", 0x200D},    {"zwnj", 0x200C},   {"zwbo", 0x200B},   {"zwnbo", 0x2060},
         {"chftn", 0},       {"chpgn", 0},
     }};
+    // The page number of a header or footer counts the pages; dropped, every
+    // page would show none.
     if (n == "chpgn" && !st.hidden) {
         push_inline(model::Field{"PAGE", {}, run_fmt()});
         return;

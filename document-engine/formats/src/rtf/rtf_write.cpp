@@ -85,6 +85,7 @@ std::string sect_props(const SectionProps &s) {
         o += "\\cols" + num(s.columns.count) + "\\colsx" + num(twips_clamped(s.columns.space));
         if (s.columns.separator)
             o += "\\linebetcol";
+        // Columns of their own widths keep them: the reader takes them back.
         if (s.columns.widths.size() == s.columns.count)
             for (std::size_t i = 0; i < s.columns.widths.size(); ++i) {
                 o += "\\colno" + num(static_cast<long>(i + 1)) + "\\colw" +
@@ -439,7 +440,8 @@ void write_blocks(Writer &w, const std::vector<FBlock> &blocks, bool in_cell,
                   std::string_view terminator, std::string &out, std::size_t depth);
 
 // A section's properties followed by its headers and footers, each a group
-// of its own story's paragraphs.
+// of its own story's paragraphs: without them a document saved as RTF would
+// lose its headers and footers.
 std::string section_text(Writer &w, const SectionProps &s) {
     std::string o = sect_props(s);
     if (!w.doc)

@@ -234,7 +234,7 @@ Event Reader::next() {
     if (in_.size() - pos_ < STREAM_CHUNK / 4)
         refill(STREAM_CHUNK);
     for (;;) {
-        const std::size_t pos = pos_, depth = open_.size();
+        const std::size_t pos = pos_, depth = open_.size(), deep = deep_;
         const bool root_seen = root_seen_;
         const Event e = step();
         const bool early = e == Event::Error || e == Event::Eof || (e == Event::Text && pos_ == in_.size());
@@ -248,6 +248,7 @@ Event Reader::next() {
         pos_ = pos;
         root_seen_ = root_seen;
         open_.resize(depth);
+        deep_ = deep;
         if (!refill(std::max(STREAM_CHUNK, in_.size())))
             return step();
     }
@@ -413,8 +414,16 @@ Event Reader::start_tag() {
     }
     for (const auto &p : pending)
         attrs_[p.index].value = std::string_view(values_).substr(p.off, p.len);
-    if (open_.size() >= MAX_DEPTH)
-        return fail("elements nested too deep", at);
+    if (deep_ > 0 || open_.size() >= MAX_DEPTH) {
+        if (!opt_.pass_over_deep)
+            return fail("elements nested too deep", at);
+        if (!empty_)
+            ++deep_;
+        empty_ = false;
+        passed_ = true;
+        pos_ = i;
+        return Event::Start;
+    }
     const std::uint32_t top = open_.empty() ? 0 : open_.back().first + open_.back().second;
     open_names_.resize(top);
     open_names_ += name_;
@@ -435,6 +444,12 @@ Event Reader::end_tag() {
         ++e;
     if (n.empty() || e >= in_.size() || in_[e] != '>')
         return fail("malformed end tag", at);
+    if (deep_ > 0) {
+        --deep_;
+        passed_ = true;
+        pos_ = e + 1;
+        return Event::End;
+    }
     if (n != open_back())
         return fail("end tag </" + std::string(n) + "> does not close <" +
                         std::string(open_back()) + ">",
@@ -454,6 +469,10 @@ Event Reader::content() {
             auto e = in_.find('<', pos_);
             if (e == std::string_view::npos)
                 e = in_.size();
+            if (deep_ > 0) {
+                pos_ = e;
+                continue;
+            }
             std::string_view raw = in_.substr(pos_, e - pos_);
             if (!has_any(raw, false)) {
                 text_ = raw;
@@ -470,10 +489,18 @@ Event Reader::content() {
         }
         // Most markup is a start tag; the rarer kinds all begin "</",
         // "<!" or "<?".
-        if (pos_ + 1 < in_.size() && in_[pos_ + 1] != '/' && in_[pos_ + 1] != '!' && in_[pos_ + 1] != '?')
-            return start_tag();
-        if (starts(in_, pos_, "</"))
-            return end_tag();
+        if (pos_ + 1 < in_.size() && in_[pos_ + 1] != '/' && in_[pos_ + 1] != '!' && in_[pos_ + 1] != '?') {
+            const Event ev = start_tag();
+            if (!std::exchange(passed_, false))
+                return ev;
+            continue;
+        }
+        if (starts(in_, pos_, "</")) {
+            const Event ev = end_tag();
+            if (!std::exchange(passed_, false))
+                return ev;
+            continue;
+        }
         if (starts(in_, pos_, "<!--")) {
             auto e = in_.find("-->", pos_ + 4);
             if (e == std::string_view::npos)
@@ -487,7 +514,7 @@ Event Reader::content() {
                 return fail("unterminated CDATA section", pos_);
             std::string_view raw = in_.substr(pos_ + 9, e - pos_ - 9);
             pos_ = e + 3;
-            if (raw.empty())
+            if (raw.empty() || deep_ > 0)
                 continue;
             if (raw.find('\r') == std::string_view::npos) {
                 text_ = raw;
@@ -516,7 +543,9 @@ Event Reader::content() {
         }
         if (starts(in_, pos_, "<!"))
             return fail("unexpected markup", pos_);
-        return start_tag();
+        const Event ev = start_tag();
+        if (!std::exchange(passed_, false))
+            return ev;
     }
 }
 

@@ -132,13 +132,40 @@ std::optional<std::string_view> lattr_view(const xml::Reader &r, std::string_vie
     return std::nullopt;
 }
 
+// Elements nested deeper than this are passed over with their content.
+constexpr std::size_t MAX_DEPTH = 256;
+
 // Feeds the events of a reader to a handler: starts, ends and texts (valid
-// UTF-8); stops silently at the first fault.
+// UTF-8) of elements at most MAX_DEPTH deep (an empty element only below
+// it); stops silently at the first fault.
 template <class F> void events_of(xml::Reader &r, F &on) {
+    std::size_t depth = 0;
+    // Whether the empty element just started was handed over, for its end.
+    std::optional<bool> empty_handed;
     while (true) {
         auto e = r.next();
         if (e == xml::Event::Error || e == xml::Event::Eof)
             return;
+        if (e == xml::Event::Start) {
+            ++depth;
+            const bool hand = r.empty_element() ? depth < MAX_DEPTH : depth <= MAX_DEPTH;
+            if (r.empty_element())
+                empty_handed = hand;
+            if (hand)
+                on(e, r, std::string_view{});
+            continue;
+        }
+        if (e == xml::Event::End) {
+            const bool hand = empty_handed ? *empty_handed : depth <= MAX_DEPTH;
+            empty_handed.reset();
+            if (depth > 0)
+                --depth;
+            if (hand)
+                on(e, r, std::string_view{});
+            continue;
+        }
+        if (depth > MAX_DEPTH)
+            continue;
         if (e == xml::Event::Text) {
             std::string_view t = r.text();
             if (tx::utf8_valid(t))
@@ -154,7 +181,7 @@ template <class F> void events_of(xml::Reader &r, F &on) {
 }
 
 template <class F> void events(std::string_view part, F on) {
-    xml::Reader r(part, xml::Options{.tolerate_unknown_references = true});
+    xml::Reader r(part, xml::Options{.tolerate_unknown_references = true, .pass_over_deep = true});
     events_of(r, on);
 }
 
@@ -224,7 +251,7 @@ std::optional<Err> stream_events(Package &p, std::string_view name, F on, std::u
         return std::string(name) + ": " + st.error().message;
     PartSource src(p, std::string(name), std::move(st).value());
     {
-        xml::Reader r(src, xml::Options{.tolerate_unknown_references = true});
+        xml::Reader r(src, xml::Options{.tolerate_unknown_references = true, .pass_over_deep = true});
         events_of(r, on);
     }
     src.drain();

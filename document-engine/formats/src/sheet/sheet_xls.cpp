@@ -352,10 +352,11 @@ void CellStore::put(std::uint16_t row, std::uint16_t col, std::string text) {
     bytes += text.size();
     if (col >= r->size())
         r->resize(col + 1u);
+    // A text written over another replaces it and takes no further place
+    // (the byte budget bounds a stream that writes one cell without end).
+    if ((*r)[col].empty())
+        ++cells;
     (*r)[col] = std::move(text);
-    // A text written over another still counts: a stream that writes one
-    // cell without end meets the cell limit as one that writes new ones.
-    ++cells;
 }
 
 core_base::Result<SheetRows, std::string> read_rows(std::string_view bytes, const SheetRef &sheet) {
