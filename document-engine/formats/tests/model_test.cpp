@@ -194,7 +194,7 @@ TEST(Model, Base64DataUrisAndPictures) {
     EXPECT_EQ(image_px(cut), std::nullopt);
     EXPECT_EQ(image_px({}), std::nullopt);
     std::vector<std::uint8_t> gif = bytes("GIF89a");
-    for (std::uint8_t b : {3, 0, 2, 0})
+    for (std::uint8_t b : {3, 0, 2, 0, 0, 0, 0})
         gif.push_back(b);
     EXPECT_EQ(image_px(gif), (std::pair<std::uint32_t, std::uint32_t>{3, 2}));
 
@@ -215,6 +215,12 @@ TEST(Model, Base64DataUrisAndPictures) {
     html::Attrs spaced = {{"width", "200px\u00A0"}, {"height", "\u200340\u2003px"}};
     EXPECT_EQ(html::px_attr(spaced, "width"), 200.0f);
     EXPECT_EQ(html::px_attr(spaced, "height"), 40.0f);
+    // A long value is still a number; words and numbers past the range are none.
+    html::Attrs long_and_odd = {{"width", "0." + std::string(80, '0') + "5e81px"},
+                                {"height", "inf"}, {"alt", "1e39"}};
+    EXPECT_EQ(html::px_attr(long_and_odd, "width"), 5.0f);
+    EXPECT_EQ(html::px_attr(long_and_odd, "height"), std::nullopt);
+    EXPECT_EQ(html::px_attr(long_and_odd, "alt"), std::nullopt);
     EXPECT_EQ(html::v_align("\u00A0bottom\u3000"), VAlign::Bottom);
     EXPECT_EQ(parse_int(" 12\u3000"), 12u);
     EXPECT_EQ(parse_int("\u00A0+7"), 7u);

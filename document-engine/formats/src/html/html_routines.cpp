@@ -21,11 +21,11 @@ std::optional<float> px_attr(const Attrs &attrs, std::string_view name) {
         while (v.ends_with("px"))
             v.remove_suffix(2);
         v = core_base::text::trim_white_space(v);
-        if (v.empty() || v.size() > 64)
+        // "inf", "nan" or a number past the float range is no size to lay out.
+        const auto number = core_base::number::read<float>(v);
+        if (!number || !std::isfinite(*number))
             return std::nullopt;
-        if (v.find_first_not_of("0123456789.+-eE") != std::string_view::npos)
-            return std::nullopt;
-        return core_base::number::read<float>(v);
+        return number;
     }
     return std::nullopt;
 }
