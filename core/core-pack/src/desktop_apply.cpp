@@ -174,6 +174,8 @@ std::optional<std::string> spawn_detached(const fs::path& program, const std::ve
     return std::nullopt;
 }
 
+// An install folder holds its program in bin/: it is started there directly,
+// as the desktop has no opener of whole bundles.
 std::optional<std::string> relaunch(const fs::path& exe, const std::vector<std::string>& args) {
     if (const auto bundle = linux_ops::bundle_of(exe))
         return spawn_detached(*bundle / "bin" / exe.filename(), args);
@@ -185,6 +187,8 @@ std::optional<int> Desktop::run_if_asked(const std::vector<std::string>& args) c
         return std::nullopt;
     const std::string& mode = args.front();
     if (mode == "--core-probe") {
+        // The working folder holds the program's copies and packages: others
+        // must not be able to change them.
         std::error_code ec = core_base::files::private_folder(folder, core_base::files::Existing::Tighten);
         if (!ec)
             ec = core_base::files::replace(folder / "healthy", version);

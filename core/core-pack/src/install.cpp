@@ -24,6 +24,7 @@ namespace {
 
 using core_base::text::fill;
 
+// This system's packages are zstd tar archives, kept under their version.
 constexpr std::string_view kPackageSuffix = ".tar.zst";
 
 // The version a kept package's file stands for: its name without
@@ -73,6 +74,7 @@ core_base::Result<Release, std::string> Install::check(std::string_view version,
     const fs::path staged = staging / std::string(version);
     std::error_code ec;
     fs::remove_all(incoming, ec);
+    // The package about to be installed waits here: the user's alone.
     if (!ec)
         ec = core_base::files::private_folder(incoming);
     if (ec)

@@ -277,6 +277,7 @@ core_base::Result<fs::path, std::string> Mounted::app() const {
             apps.push_back(e.path());
     }
     if (apps.size() != 1)
+        // A package here is an archive, not a disk image.
         return core_base::err(fill("the package holds {} apps, not one", {std::to_string(apps.size())}));
     return apps.front();
 }

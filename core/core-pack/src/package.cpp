@@ -170,6 +170,7 @@ std::vector<std::string> machine_files(const std::vector<File>& files) {
         std::string lower = f.name;
         for (char& c : lower)
             c = core_base::text::ascii_lower(c);
+        // This system's packages are zstd tar archives.
         constexpr std::string_view suffix = ".tar.zst";
         if (lower.size() > suffix.size() && lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0)
             out.push_back(f.name);
@@ -229,6 +230,8 @@ Verdict apply(const install::Install& in, Installer& installer, const PackageHoo
     fs::remove_all(backup, ec);
     if (ec)
         return fail(fill("the backup folder: {}", {ec.message()}));
+    // As the rest of the working folder: others must not change what the
+    // install and its way back use.
     (void)core_base::files::private_folder(in.state / "backups");
     if (auto saved = hook(hooks.backup, in.state, installed, version); !saved)
         return fail(fill("the backup: {}", {saved.error()}));

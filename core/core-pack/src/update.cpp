@@ -149,6 +149,8 @@ core_base::Result<fs::path, UpdateError> download_files(const Updater& u, const 
     const fs::path folder = staging / m.version;
     std::error_code ec;
     fs::remove_all(folder, ec);
+    // The user's alone (0700): it holds code about to be installed, which
+    // nobody else may change between its check and its install.
     if (!ec)
         ec = core_base::files::private_folder(folder);
     if (ec)
@@ -222,6 +224,7 @@ core_base::Result<fs::path, UpdateError> download_files(const Updater& u, const 
             if (fd < 0)
                 return fail(Kind::Transfer, system_text(errno));
         }
+        // fsync is the full sync of a file on Linux: data and size on disk.
         int synced;
         do
             synced = ::fsync(fd);
@@ -307,6 +310,8 @@ core_base::Result<Checked, UpdateError> fetch_release(const desktop::Desktop& d)
         d.prune_staging(m.version);
         return Checked{m.version};
     }
+    // The staged packages are code to be installed: the folders are the
+    // user's alone, and one made readable or writable by others is closed.
     std::error_code ec = core_base::files::private_folder(d.folder, core_base::files::Existing::Tighten);
     if (!ec)
         ec = core_base::files::private_folder(d.folder / "staging", core_base::files::Existing::Tighten);

@@ -73,7 +73,8 @@ std::optional<Marker> read_marker(const std::filesystem::path& app);
 // Packs a bundle into a package: "<image>" written through a temporary.
 core_base::Result<void, std::string> pack(const std::filesystem::path& app, const std::filesystem::path& image);
 
-// Limits of an unpacked package.
+// Limits of an unpacked package: unpacking writes its whole content to disk,
+// so a faulty package must not fill it or take for ever.
 inline constexpr std::uint64_t kMaxUnpacked = 4ull << 30; // bytes
 inline constexpr std::uint64_t kMaxEntries = 200000;
 

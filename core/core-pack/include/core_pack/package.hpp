@@ -30,6 +30,9 @@ public:
     virtual core_base::Result<void, std::string> stop() = 0;
     // Whether the program the last install started to say healthy has
     // ended; an installer that starts none never ends the health wait.
+    // Once that program has ended without saying it, nothing can say it any
+    // more: the wait ends there and the way back starts at once, where
+    // waiting out the rest would only leave the user without the program.
     virtual bool probe_ended() { return false; }
     virtual core_base::Result<void, std::string> verify(const std::filesystem::path& package) = 0;
 };
