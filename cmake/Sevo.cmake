@@ -120,7 +120,11 @@ function(sevo_tests_in_users_locale)
 endfunction()
 
 function(sevo_users_locale_on_tests)
-  set(changes LANG=set:${SEVO_USERS_LOCALE} SEVO_TEST_LOCALE_REQUIRED=set:1 LC_ALL=unset: LANGUAGE=unset:)
+  # Under the sanitizers, what the system libraries keep for the life of the
+  # process is no leak of ours (scripts/lsan.supp says which, and why); the
+  # programs a test starts inherit the list.
+  set(changes LANG=set:${SEVO_USERS_LOCALE} SEVO_TEST_LOCALE_REQUIRED=set:1 LC_ALL=unset: LANGUAGE=unset:
+              LSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp)
   foreach(category IN ITEMS CTYPE NUMERIC TIME COLLATE MONETARY MESSAGES PAPER NAME ADDRESS
                             TELEPHONE MEASUREMENT IDENTIFICATION)
     list(APPEND changes LC_${category}=unset:)
