@@ -684,6 +684,56 @@ TEST_F(TwoAccounts, JoiningAMeetingOpensItsCallRoom) {
     EXPECT_EQ(server.room_size("meet/" + meeting), 1u);
 }
 
+// A member's tag says whom it stands for, and only a ticket the server gave
+// vouches for it: one who joins without a ticket and names Jana's id is
+// listed with no tag, and one with Petr's ticket keeps the tag it names.
+TEST_F(TwoAccounts, ACallTagComesOnlyWithAValidTicket) {
+    (void)server.open_room("znacky");
+    auto join = [&](const std::string& text) {
+        auto opening = websocket::opening_request("ws" + server.base_url().substr(4) + "/ws/znacky");
+        EXPECT_TRUE(opening);
+        auto room = websocket::dial(*opening, {}, nullptr);
+        EXPECT_TRUE(room);
+        EXPECT_TRUE((*room)->send_text(text));
+        return std::move(*room);
+    };
+    // The next message of `kind` on `room`, read within the test's time.
+    auto next = [](websocket::Connection& room, const std::string& kind) {
+        const auto until = test_peer::test_deadline();
+        while (std::chrono::steady_clock::now() < until) {
+            auto msg = room.read(200ms);
+            if (msg.kind != websocket::Connection::Kind::Text)
+                continue;
+            auto parsed = jsonkit::parse(msg.data);
+            if (parsed && text_of(parsed->get("t")) == kind)
+                return std::move(*parsed);
+        }
+        ADD_FAILURE() << "no " << kind;
+        return Value();
+    };
+    const auto ticket = petr.post("/api/threads/" + std::to_string(server.chat_thread(d.chat)) +
+                                      "/call/ticket",
+                                  jsonkit::Object{});
+    ASSERT_EQ(ticket.status, 200);
+    const std::string petrs_tag = text_of(ticket.body.get("tag"));
+    auto with_ticket = join(jsonkit::to_string(jsonkit::Object{{"t", "join"},
+                                                               {"name", "Petr Svoboda"},
+                                                               {"tag", petrs_tag},
+                                                               {"ticket", text_of(ticket.body.get("ticket"))}}));
+    (void)next(*with_ticket, "welcome");
+    auto without = join(jsonkit::to_string(jsonkit::Object{
+        {"t", "join"}, {"name", "Jana Nováková"}, {"tag", std::to_string(jana_id)}}));
+    const Value welcome = next(*without, "welcome");
+    const Value* listed = welcome.get("peers");
+    ASSERT_TRUE(listed && listed->as_array() && listed->as_array()->size() == 1u)
+        << jsonkit::to_string(welcome);
+    EXPECT_EQ(text_of(listed->as_array()->front().get("tag")), petrs_tag);
+    const Value joined = next(*with_ticket, "peer-joined");
+    const Value* tag = joined.get("peer") ? joined.get("peer")->get("tag") : nullptr;
+    EXPECT_TRUE(tag && tag->is_null()) << "the ticketless member is listed as Jana: "
+                                       << jsonkit::to_string(joined);
+}
+
 // A call that rings with nobody answering ends when its ring runs out:
 // missed for the one rung, unanswered for the caller; calls and the chat's
 // record of them are dated and timed by the clock of the day.
