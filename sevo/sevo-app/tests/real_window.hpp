@@ -5,6 +5,7 @@
 // a region of one. The file that includes this takes Xlib's macros (Status,
 // None, ...) with it, so it includes this last and stays out of the grouped
 // test units.
+#include "jsonkit/read.hpp"
 #include "sevo_app/ui/state/prefs.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 #include "soubory/sign_in.hpp"
@@ -139,6 +140,17 @@ inline std::string server_get(const test_team::TeamServer& server, const std::st
         pclose(p);
     }
     return out;
+}
+
+// The "draft" of the server's answer to a GET of `path` (a thread, a chat
+// page) with `ticket`, as a client reads it; a note of the answer when it
+// holds none.
+inline std::string draft_in(const test_team::TeamServer& server, const std::string& ticket,
+                            const std::string& path) {
+    const std::string out = server_get(server, ticket, path);
+    auto parsed = jsonkit::parse(out);
+    const jsonkit::Value* draft = parsed ? parsed->get("draft") : nullptr;
+    return draft && draft->as_string() ? *draft->as_string() : "(no draft: " + out + ")";
 }
 
 // How long a window may take to show: well under a second on an idle

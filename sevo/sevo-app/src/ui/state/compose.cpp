@@ -108,12 +108,38 @@ void Sevo::keep_local_draft(gui::App& app) {
     if (!nav.place || nav.editing_slot == ComposerSlot::SpaceChat)
         return;
     std::string markup = composer_markup(ComposerSlot::SpaceChat, app);
-    // Blank text keeps no local draft, and still empties the server's.
-    if (core_clients::trim_space(markup).empty())
-        composing.drafts.erase(*nav.place);
-    else
+    // Blank text keeps no local draft. It empties the server's only where the
+    // window held a draft of the thread, which the editor then showed: a
+    // draft the server keeps that the user never saw (written elsewhere, or
+    // not come yet) is not erased by an editor opened and left empty.
+    if (core_clients::trim_space(markup).empty()) {
+        if (composing.drafts.erase(*nav.place) == 0)
+            return;
+    } else {
         composing.drafts[*nav.place] = markup;
+    }
+    composing.drafts_saved.insert(*nav.place);
     queue(net::Request::SaveDraft{*nav.place, std::move(markup)});
+}
+
+void Sevo::take_server_drafts(const net::Feed& page) {
+    for (const net::FeedItem& item : page.items) {
+        // The open editor holds what the user writes there; the thread's
+        // draft on the server is taken once it has closed.
+        if (item.thread == 0 || nav.place == item.thread)
+            continue;
+        // What this window saved of the thread, or a reply it is sending
+        // there (which empties the draft), is newer than a page that may
+        // have been asked for before.
+        const bool sending = std::any_of(composing.unsent.begin(), composing.unsent.end(),
+                                         [&](const Unsent& u) { return u.thread == item.thread; });
+        if (sending || composing.drafts_saved.contains(item.thread))
+            continue;
+        if (core_clients::trim_space(item.draft).empty())
+            composing.drafts.erase(item.thread);
+        else
+            composing.drafts[item.thread] = item.draft;
+    }
 }
 
 void Sevo::save_draft(gui::App& app) {

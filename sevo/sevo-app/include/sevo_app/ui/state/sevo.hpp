@@ -409,6 +409,9 @@ public:
         std::int64_t next_local_id = 0;
         std::vector<Unsent> unsent;
         std::unordered_map<std::int64_t, std::string> drafts;
+        // The threads whose draft this window has saved: from then on what it
+        // keeps of them is newer than the server's copy on a page.
+        std::unordered_set<std::int64_t> drafts_saved;
         // Texts a session of this user that the server refused left in its
         // composers: a thread's reply and a space's input, each given back
         // once when its thread or space comes.
@@ -1029,6 +1032,10 @@ public:
     bool take_expected_text(const std::string& markup);
     void set_composer_text(ComposerSlot slot, std::string markup, gui::App& app);
     void keep_local_draft(gui::App& app);
+    // The drafts the server keeps of the page's threads, as the post cards'
+    // reply editors show them (their "Koncept" mark, the text they open
+    // with), for the threads this window has not saved a draft of itself.
+    void take_server_drafts(const net::Feed& page);
     // What a change of pane leaves and takes up: the drafts of the space
     // left, the draft of the one entered. Run by the next frame, or by the
     // next reply when it comes first, so that the reply finds the composers
