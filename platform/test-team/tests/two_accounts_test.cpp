@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -257,8 +258,8 @@ TEST_F(TwoAccounts, MessagesAreDatedByTheTimeOfDayUntilATestSetsTheClock) {
 }
 
 // Each account keeps its own unsent text in a thread and its own settings:
-// what Jana leaves half written never shows in Petr's composer, and her
-// switching the message preview off leaves Petr's on.
+// what Jana leaves half written never shows in Petr's composer (nor in his
+// inbox), and her switching the message preview off leaves Petr's on.
 TEST_F(TwoAccounts, DraftsAndSettingsAreEachAccountsOwn) {
     const std::int64_t lunch = server.chat_thread(d.chat);
     const std::string draft = "/api/threads/" + std::to_string(lunch) + "/draft";
@@ -270,6 +271,27 @@ TEST_F(TwoAccounts, DraftsAndSettingsAreEachAccountsOwn) {
     EXPECT_EQ(text_of(petr.get(thread).body.get("draft")), "");
     ASSERT_EQ(petr.post(draft, jsonkit::Object{{"body", "xyz"}}).status, 200);
     EXPECT_EQ(text_of(jana.get(thread).body.get("draft")), "abc") << "Petr's draft over Jana's";
+    // A chat that holds nothing but Jana's draft is in her inbox as her
+    // unfinished work, named as she sees it, and not in Petr's.
+    const std::int64_t quiet = server.add_chat(d.domain, {d.eva});
+    const std::int64_t quiet_thread = server.chat_thread(quiet);
+    ASSERT_EQ(jana.post("/api/threads/" + std::to_string(quiet_thread) + "/draft",
+                        jsonkit::Object{{"body", "Ahoj Evo"}})
+                  .status,
+              200);
+    auto row_in = [&](Client& who) -> std::optional<Value> {
+        for (const auto& r : who.list("/api/inbox"))
+            if (int_of(r.get("thread")) == quiet_thread)
+                return r;
+        return std::nullopt;
+    };
+    const auto row = row_in(jana);
+    ASSERT_TRUE(row) << jsonkit::to_string(jana.get("/api/inbox").body);
+    EXPECT_EQ(text_of(row->get("reason")), "draft");
+    EXPECT_TRUE(flag(row->get("draft")));
+    EXPECT_EQ(text_of(row->get("space_name")), "Eva Dvořáková");
+    EXPECT_EQ(text_of(row->get("preview")), "Ahoj Evo");
+    EXPECT_FALSE(row_in(petr));
 
     ASSERT_EQ(jana.post("/api/settings", jsonkit::Object{{"preview", false}}).status, 200);
     const auto* janas = jana.get("/api/me").body.get("settings");

@@ -5,6 +5,7 @@
 #include "core_clients/utf8.hpp"
 #include "richtext/editor.hpp"
 #include "richtext_model/markup.hpp"
+#include "sevo_app/net/kinds.hpp"
 #include "scribola_engine/session.hpp"
 #include "sevo_app/ui/chat/composer.hpp"
 #include "sevo_app/ui/home/actions.hpp"
@@ -122,6 +123,19 @@ void Sevo::keep_local_draft(gui::App& app) {
     queue(net::Request::SaveDraft{*nav.place, std::move(markup)});
 }
 
+void Sevo::save_chat_draft(std::int64_t space, std::int64_t thread, std::string markup) {
+    composing.chat_drafted[space] = !core_clients::trim_space(markup).empty();
+    queue(net::Request::SaveDraft{thread, std::move(markup)});
+}
+
+bool Sevo::holds_chat_draft(std::int64_t space) const {
+    if (const auto saved = composing.chat_drafted.find(space); saved != composing.chat_drafted.end())
+        return saved->second;
+    return std::any_of(loaded.inbox.begin(), loaded.inbox.end(), [&](const net::Row& r) {
+        return r.space == space && (r.draft || net::row_reason(r.reason) == net::RowReason::Draft);
+    });
+}
+
 void Sevo::take_server_drafts(const net::Feed& page) {
     for (const net::FeedItem& item : page.items) {
         // The open editor holds what the user writes there; the thread's
@@ -161,7 +175,7 @@ void Sevo::flush_drafts(gui::App& app) {
     if (std::exchange(composing.post_dirty, false) && nav.pane.kind == PaneKind::Space &&
         nav.editing_slot != ComposerSlot::Thread) {
         if (auto it = composing.chat_threads.find(nav.pane.id); it != composing.chat_threads.end())
-            queue(net::Request::SaveDraft{it->second, composer_markup(ComposerSlot::Thread, app)});
+            save_chat_draft(nav.pane.id, it->second, composer_markup(ComposerSlot::Thread, app));
     }
     if (std::exchange(composing.notes_dirty, false) && loaded.notes_tab)
         queue(net::Request::UpdateTab{*loaded.notes_tab, std::nullopt, std::nullopt,
