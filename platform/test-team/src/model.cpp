@@ -303,7 +303,7 @@ void Model::announce(const Message& m) {
     jsonkit::Object event{
         {"t", "message"},          {"thread", num(m.thread)},        {"id", num(m.id)},
         {"author", who(m.author)}, {"mentions", std::move(mentioned)}, {"body", m.body},
-        {"at", num(m.at)}};
+        {"at", num(m.at)}, {"space", num(threads.at(m.thread).space)}};
     if (m.screen)
         event.push("screen", *m.screen);
     if (!m.files.empty()) {
@@ -330,11 +330,15 @@ void Model::announce(const Message& m) {
                 alert.insert(p);
     send_alerting(std::move(event), alert);
     chat_last(m.thread);
-    // A chat's message is news to its other people until they read it.
-    if (chat)
+    // A chat's message is news to its other people until they read it; its
+    // author has read the chat up to it.
+    if (chat) {
         for (auto p : s.members)
             if (p != m.author)
                 unread_chats[p].insert(t.id);
+        unread_chats[m.author].erase(t.id);
+        read_through(t.id, m.author);
+    }
 }
 
 bool Model::alerts(std::int64_t person, std::int64_t author, const std::string& kind) const {
@@ -739,7 +743,7 @@ jsonkit::Value Model::row_json(const Thread& t, const std::string& reason) const
                            {"domain", num(s.domain)},
                            {"domain_name", domain_names.at(s.domain)},
                            {"space", num(s.id)},
-                           {"space_name", s.name},
+                           {"space_name", name_for_me(s)},
                            {"last_at", num(at)},
                            {"draft", !draft_of(t).empty()}};
 }
@@ -804,12 +808,12 @@ jsonkit::Value Model::saved_json() const {
         out.push_back(jsonkit::Object{
             {"thread", num(t.id)},
             {"reason", "saved"},
-            {"title", chat ? s.name : t.title.empty() ? excerpt(head.body) : t.title},
+            {"title", chat ? name_for_me(s) : t.title.empty() ? excerpt(head.body) : t.title},
             {"preview", excerpt(m->second.body)},
             {"domain", num(s.domain)},
             {"domain_name", domain_names.at(s.domain)},
             {"space", num(s.id)},
-            {"space_name", s.name},
+            {"space_name", name_for_me(s)},
             {"last_at", num(m->second.at)}});
     }
     return out;
