@@ -833,12 +833,14 @@ inline ::testing::AssertionResult comes_to_show(const VirtualDisplay& d, const s
 }
 
 // The share (0–1) of the pixels of `region` (display coordinates) that
-// differ between two pictures of the display by more than a rounding.
+// differ between two pictures of the display by more than a rounding; of
+// a region partly off the display, the part on it.
 inline double changed_share(const gui::RenderedImage& a, const gui::RenderedImage& b,
                      const gui::Bounds& region) {
     long differing = 0, all = 0;
-    for (int y = int(region.origin.y); y < int(region.bottom()); ++y)
-        for (int x = int(region.origin.x); x < int(region.right()); ++x, ++all) {
+    const int width = std::min(a.width, b.width), height = std::min(a.height, b.height);
+    for (int y = std::max(0, int(region.origin.y)); y < std::min(height, int(region.bottom())); ++y)
+        for (int x = std::max(0, int(region.origin.x)); x < std::min(width, int(region.right())); ++x, ++all) {
             const std::uint32_t p = a.at(x, y), q = b.at(x, y);
             for (int shift : {0, 8, 16})
                 if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 24) {
