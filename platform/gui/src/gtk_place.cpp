@@ -30,13 +30,29 @@ void move_to(GdkSurface* surface, Point at) {
     XMoveWindow(x, id, int(at.x), int(at.y));
 }
 
-// Where the X window stands on the screen, if it can be read.
+// Where the window stands on the screen as move_to places it, if it can be
+// read: the top left corner of the window manager's frame around it (of the
+// X window itself without one). A reparenting manager's frame is the
+// ancestor that is a child of the root, and the size hints' north-west
+// gravity puts that corner where the program asks.
 std::optional<Point> screen_place(GdkSurface* surface) {
     ::Display* x = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
-    const XID id = gdk_x11_surface_get_xid(surface);
+    ::Window at = gdk_x11_surface_get_xid(surface);
+    for (;;) {
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(x, at, &root, &parent, &children, &n))
+            return std::nullopt;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            break;
+        at = parent;
+    }
     int rx = 0, ry = 0;
     ::Window child = 0;
-    if (!XTranslateCoordinates(x, id, DefaultRootWindow(x), 0, 0, &rx, &ry, &child))
+    if (!XTranslateCoordinates(x, at, DefaultRootWindow(x), 0, 0, &rx, &ry, &child))
         return std::nullopt;
     return Point{float(rx), float(ry)};
 }
@@ -94,6 +110,13 @@ void place_toplevel(GtkWindow* window, Point at) {
                                   new Point(at), &free_point, GConnectFlags(0));
         }),
         new Point(at), &free_point, GConnectFlags(0));
+}
+
+std::optional<Point> toplevel_place(GtkWindow* window) {
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+    if (!surface || !GDK_IS_X11_SURFACE(surface) || !gdk_surface_get_mapped(surface))
+        return std::nullopt;
+    return screen_place(surface);
 }
 
 std::vector<Monitor> desktop_displays() {

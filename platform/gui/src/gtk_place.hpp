@@ -6,6 +6,7 @@
 
 #include <gtk/gtk.h>
 
+#include <optional>
 #include <vector>
 
 namespace gui {
@@ -13,6 +14,12 @@ namespace gui {
 // Moves the window's surface to `at` (display coordinates) once it exists,
 // and keeps it there through the window manager's placement as it maps.
 void place_toplevel(GtkWindow* window, Point at);
+
+// Where the window stands on the display as place_toplevel takes a place:
+// the top left corner of the window manager's frame around it (of the
+// window itself without one). None where the display is not X11 or the
+// window is not shown.
+std::optional<Point> toplevel_place(GtkWindow* window);
 
 // Asks the window manager not to give the window the keyboard focus when it
 // maps (a user time of 0, once the surface exists).

@@ -203,8 +203,10 @@ public:
         return {float(gtk_widget_get_width(area_)), float(gtk_widget_get_height(area_))};
     }
     float scale_factor() const override { return float(gtk_widget_get_scale_factor(area_)); }
+    // The place where the display tells it (X11), else the top left corner:
+    // a Wayland client is never told where its window stands.
     Bounds bounds() const override {
-        return {{0, 0},
+        return {toplevel_place(win_).value_or(Point{0, 0}),
                 {float(gtk_widget_get_width(GTK_WIDGET(win_))),
                  float(gtk_widget_get_height(GTK_WIDGET(win_)))}};
     }

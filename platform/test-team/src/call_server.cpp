@@ -187,7 +187,9 @@ void session(const TeamServer::State* s, CallRooms& rooms, const std::string& na
         drops = room.drops;
         CallRooms::Peer p;
         p.name = *who;
-        if (const std::string* tag = text_of(*join, "tag"))
+        // The tag names whom the member stands for (the host's tools go by
+        // it): only a ticket the server gave vouches for it.
+        if (const std::string* tag = text_of(*join, "tag"); tag && ticket)
             p.tag = *tag;
         p.host = room.options.door && ticket;
         room.peers[id] = std::move(p);

@@ -303,7 +303,7 @@ void Model::announce(const Message& m) {
     jsonkit::Object event{
         {"t", "message"},          {"thread", num(m.thread)},        {"id", num(m.id)},
         {"author", who(m.author)}, {"mentions", std::move(mentioned)}, {"body", m.body},
-        {"at", num(m.at)}};
+        {"at", num(m.at)}, {"space", num(threads.at(m.thread).space)}};
     if (m.screen)
         event.push("screen", *m.screen);
     if (!m.files.empty()) {
@@ -330,11 +330,15 @@ void Model::announce(const Message& m) {
                 alert.insert(p);
     send_alerting(std::move(event), alert);
     chat_last(m.thread);
-    // A chat's message is news to its other people until they read it.
-    if (chat)
+    // A chat's message is news to its other people until they read it; its
+    // author has read the chat up to it.
+    if (chat) {
         for (auto p : s.members)
             if (p != m.author)
                 unread_chats[p].insert(t.id);
+        unread_chats[m.author].erase(t.id);
+        read_through(t.id, m.author);
+    }
 }
 
 bool Model::alerts(std::int64_t person, std::int64_t author, const std::string& kind) const {
@@ -402,22 +406,22 @@ jsonkit::Value Model::who(std::int64_t p) const {
                            {"name", it == people.end() ? std::string() : it->second.name}};
 }
 
-jsonkit::Value Model::space_json(const Space& s) const {
-    // The client knows chats as "direct" spaces: more than two members and
-    // a name make one a group chat.
-    static const char* kinds[] = {"channel", "direct", "direct"};
-    // A chat nobody has named is called by its other people's names, as
-    // the one who reads it sees them.
+std::string Model::name_for_me(const Space& s) const {
     std::string name;
     if (s.kind != SpaceKind::Channel && !s.named)
         for (auto p : s.members)
             if (p != me)
                 if (auto it = people.find(p); it != people.end())
                     name += (name.empty() ? "" : ", ") + it->second.name;
-    if (name.empty())
-        name = s.name;
+    return name.empty() ? s.name : name;
+}
+
+jsonkit::Value Model::space_json(const Space& s) const {
+    // The client knows chats as "direct" spaces: more than two members and
+    // a name make one a group chat.
+    static const char* kinds[] = {"channel", "direct", "direct"};
     jsonkit::Object o{{"id", num(s.id)},
-                      {"name", std::move(name)},
+                      {"name", name_for_me(s)},
                       {"kind", kinds[static_cast<int>(s.kind)]},
                       {"team", opt_num(s.team)},
                       {"general", s.general},
@@ -719,17 +723,28 @@ jsonkit::Value Model::conversation_json(const Thread& t, std::optional<std::int6
 
 jsonkit::Value Model::row_json(const Thread& t, const std::string& reason) const {
     const auto& s = spaces.at(t.space);
-    const auto& last = messages.at(t.messages.back());
-    const auto& head = messages.at(t.messages.front());
+    // A chat that holds nothing but the account's draft is listed by its
+    // name, the draft's text and the time it was written.
+    std::string title = name_for_me(s), preview = excerpt(draft_of(t));
+    std::int64_t at = 0;
+    if (const auto written = t.drafted_at.find(me); written != t.drafted_at.end())
+        at = written->second;
+    if (!t.messages.empty()) {
+        const auto& last = messages.at(t.messages.back());
+        const auto& head = messages.at(t.messages.front());
+        title = t.title.empty() ? excerpt(head.body) : t.title;
+        preview = excerpt(last.body);
+        at = last.at;
+    }
     return jsonkit::Object{{"thread", num(t.id)},
                            {"reason", reason},
-                           {"title", t.title.empty() ? excerpt(head.body) : t.title},
-                           {"preview", excerpt(last.body)},
+                           {"title", std::move(title)},
+                           {"preview", std::move(preview)},
                            {"domain", num(s.domain)},
                            {"domain_name", domain_names.at(s.domain)},
                            {"space", num(s.id)},
-                           {"space_name", s.name},
-                           {"last_at", num(last.at)},
+                           {"space_name", name_for_me(s)},
+                           {"last_at", num(at)},
                            {"draft", !draft_of(t).empty()}};
 }
 
@@ -756,8 +771,16 @@ jsonkit::Value Model::inbox_json() const {
             news.insert(thread);
         }
     for (const auto& [thread, reason] : inbox)
-        if (!news.count(thread))
+        if (!news.count(thread)) {
             out.push_back(row_json(threads.at(thread), reason));
+            news.insert(thread);
+        }
+    // The threads the account left a draft in, that no row above lists, come
+    // last: the account's unfinished work.
+    for (const auto& [id, t] : threads)
+        if (!news.count(id) && !draft_of(t).empty() && spaces.count(t.space) &&
+            shown(spaces.at(t.space)))
+            out.push_back(row_json(t, "draft"));
     return out;
 }
 
@@ -785,12 +808,12 @@ jsonkit::Value Model::saved_json() const {
         out.push_back(jsonkit::Object{
             {"thread", num(t.id)},
             {"reason", "saved"},
-            {"title", chat ? s.name : t.title.empty() ? excerpt(head.body) : t.title},
+            {"title", chat ? name_for_me(s) : t.title.empty() ? excerpt(head.body) : t.title},
             {"preview", excerpt(m->second.body)},
             {"domain", num(s.domain)},
             {"domain_name", domain_names.at(s.domain)},
             {"space", num(s.id)},
-            {"space_name", s.name},
+            {"space_name", name_for_me(s)},
             {"last_at", num(m->second.at)}});
     }
     return out;

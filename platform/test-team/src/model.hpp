@@ -121,8 +121,9 @@ struct Thread {
     std::int64_t space = 0;
     std::string title;
     std::vector<std::int64_t> messages; // the head first, then the replies
-    // Each account's unsent text, by person.
+    // Each account's unsent text, by person, and when it was last written.
     std::map<std::int64_t, std::string> drafts{};
+    std::map<std::int64_t, std::int64_t> drafted_at{};
     // Who of the space has read the thread to its end, and each account's
     // first unread message.
     std::set<std::int64_t> read{};
@@ -407,6 +408,9 @@ struct Model {
     // ---- the records as the app reads them
     jsonkit::Value who(std::int64_t person) const;
     jsonkit::Value space_json(const Space& s) const;
+    // The space's name as the signed-in account sees it: a chat nobody
+    // named is called by its other people's names.
+    std::string name_for_me(const Space& s) const;
     // A chat's newest message as its list row previews it; none for a
     // channel or a chat without messages.
     std::optional<jsonkit::Value> chat_last_json(const Space& s) const;

@@ -430,6 +430,7 @@ Response thread_draft(Call& c, model::Thread& t) {
     if (!body)
         return fail(400, "body must be text");
     t.drafts[c.m.me] = *body;
+    t.drafted_at[c.m.me] = c.m.now();
     return done();
 }
 

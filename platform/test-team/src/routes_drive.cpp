@@ -571,7 +571,7 @@ Response make_link(Call& c, drive::Drive& d, drive::Entry& e) {
     l.by = c.m.my_name;
     l.password = !password->empty();
     if (!days->is_null())
-        l.expires = c.m.clock + *id_field(c, "days") * 86400;
+        l.expires = c.m.now() + *id_field(c, "days") * 86400;
     const std::string url = c.s.base + "/s/" + l.id;
     d.links.push_back(std::move(l));
     return answer(200, jsonkit::Object{{"url", url}});

@@ -86,7 +86,7 @@ Response drive_link_answer(const model::Model& m, const std::string& id) {
             const auto entry = drive.entries.find(link.item);
             if (entry == drive.entries.end() || entry->second.binned)
                 return Response::text(404, "not found");
-            if (link.expires && m.clock > *link.expires)
+            if (link.expires && m.now() > *link.expires)
                 return Response::text(410, "the link has expired");
             if (link.password)
                 return Response::text(401, "the link asks for its password");

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -257,8 +258,8 @@ TEST_F(TwoAccounts, MessagesAreDatedByTheTimeOfDayUntilATestSetsTheClock) {
 }
 
 // Each account keeps its own unsent text in a thread and its own settings:
-// what Jana leaves half written never shows in Petr's composer, and her
-// switching the message preview off leaves Petr's on.
+// what Jana leaves half written never shows in Petr's composer (nor in his
+// inbox), and her switching the message preview off leaves Petr's on.
 TEST_F(TwoAccounts, DraftsAndSettingsAreEachAccountsOwn) {
     const std::int64_t lunch = server.chat_thread(d.chat);
     const std::string draft = "/api/threads/" + std::to_string(lunch) + "/draft";
@@ -270,6 +271,27 @@ TEST_F(TwoAccounts, DraftsAndSettingsAreEachAccountsOwn) {
     EXPECT_EQ(text_of(petr.get(thread).body.get("draft")), "");
     ASSERT_EQ(petr.post(draft, jsonkit::Object{{"body", "xyz"}}).status, 200);
     EXPECT_EQ(text_of(jana.get(thread).body.get("draft")), "abc") << "Petr's draft over Jana's";
+    // A chat that holds nothing but Jana's draft is in her inbox as her
+    // unfinished work, named as she sees it, and not in Petr's.
+    const std::int64_t quiet = server.add_chat(d.domain, {d.eva});
+    const std::int64_t quiet_thread = server.chat_thread(quiet);
+    ASSERT_EQ(jana.post("/api/threads/" + std::to_string(quiet_thread) + "/draft",
+                        jsonkit::Object{{"body", "Ahoj Evo"}})
+                  .status,
+              200);
+    auto row_in = [&](Client& who) -> std::optional<Value> {
+        for (const auto& r : who.list("/api/inbox"))
+            if (int_of(r.get("thread")) == quiet_thread)
+                return r;
+        return std::nullopt;
+    };
+    const auto row = row_in(jana);
+    ASSERT_TRUE(row) << jsonkit::to_string(jana.get("/api/inbox").body);
+    EXPECT_EQ(text_of(row->get("reason")), "draft");
+    EXPECT_TRUE(flag(row->get("draft")));
+    EXPECT_EQ(text_of(row->get("space_name")), "Eva Dvořáková");
+    EXPECT_EQ(text_of(row->get("preview")), "Ahoj Evo");
+    EXPECT_FALSE(row_in(petr));
 
     ASSERT_EQ(jana.post("/api/settings", jsonkit::Object{{"preview", false}}).status, 200);
     const auto janas_me = jana.get("/api/me");
@@ -683,6 +705,56 @@ TEST_F(TwoAccounts, JoiningAMeetingOpensItsCallRoom) {
     auto welcome = (*room)->read(std::chrono::duration_cast<std::chrono::milliseconds>(test_peer::time_left()));
     EXPECT_NE(welcome.data.find("\"welcome\""), std::string::npos) << welcome.data;
     EXPECT_EQ(server.room_size("meet/" + meeting), 1u);
+}
+
+// A member's tag says whom it stands for, and only a ticket the server gave
+// vouches for it: one who joins without a ticket and names Jana's id is
+// listed with no tag, and one with Petr's ticket keeps the tag it names.
+TEST_F(TwoAccounts, ACallTagComesOnlyWithAValidTicket) {
+    (void)server.open_room("znacky");
+    auto join = [&](const std::string& text) {
+        auto opening = websocket::opening_request("ws" + server.base_url().substr(4) + "/ws/znacky");
+        EXPECT_TRUE(opening);
+        auto room = websocket::dial(*opening, {}, nullptr);
+        EXPECT_TRUE(room);
+        EXPECT_TRUE((*room)->send_text(text));
+        return std::move(*room);
+    };
+    // The next message of `kind` on `room`, read within the test's time.
+    auto next = [](websocket::Connection& room, const std::string& kind) {
+        const auto until = test_peer::test_deadline();
+        while (std::chrono::steady_clock::now() < until) {
+            auto msg = room.read(200ms);
+            if (msg.kind != websocket::Connection::Kind::Text)
+                continue;
+            auto parsed = jsonkit::parse(msg.data);
+            if (parsed && text_of(parsed->get("t")) == kind)
+                return std::move(*parsed);
+        }
+        ADD_FAILURE() << "no " << kind;
+        return Value();
+    };
+    const auto ticket = petr.post("/api/threads/" + std::to_string(server.chat_thread(d.chat)) +
+                                      "/call/ticket",
+                                  jsonkit::Object{});
+    ASSERT_EQ(ticket.status, 200);
+    const std::string petrs_tag = text_of(ticket.body.get("tag"));
+    auto with_ticket = join(jsonkit::to_string(jsonkit::Object{{"t", "join"},
+                                                               {"name", "Petr Svoboda"},
+                                                               {"tag", petrs_tag},
+                                                               {"ticket", text_of(ticket.body.get("ticket"))}}));
+    (void)next(*with_ticket, "welcome");
+    auto without = join(jsonkit::to_string(jsonkit::Object{
+        {"t", "join"}, {"name", "Jana Nováková"}, {"tag", std::to_string(jana_id)}}));
+    const Value welcome = next(*without, "welcome");
+    const Value* listed = welcome.get("peers");
+    ASSERT_TRUE(listed && listed->as_array() && listed->as_array()->size() == 1u)
+        << jsonkit::to_string(welcome);
+    EXPECT_EQ(text_of(listed->as_array()->front().get("tag")), petrs_tag);
+    const Value joined = next(*with_ticket, "peer-joined");
+    const Value* tag = joined.get("peer") ? joined.get("peer")->get("tag") : nullptr;
+    EXPECT_TRUE(tag && tag->is_null()) << "the ticketless member is listed as Jana: "
+                                       << jsonkit::to_string(joined);
 }
 
 // A call that rings with nobody answering ends when its ring runs out:

@@ -3,7 +3,8 @@
 // "Výlet": Týmy, Obecné, Chat, the direct chat with Petr, Výlet. The draft
 // comes back in Výlet's composer each time Výlet opens (from Petr's chat,
 // from "Oběd", from the calendar), and none of it is ever stored as another
-// chat's draft. Where each element lies is learnt from the same window drawn
+// chat's draft. A direct chat that holds only a draft stays in the chat
+// list. Where each element lies is learnt from the same window drawn
 // headless beforehand against a second server with the same team.
 #include "main_window_harness.hpp"
 #include "petrs_chat.hpp"
@@ -37,10 +38,61 @@ sevo_app::ui::WindowPrefs walk_window() {
 // The draft Jana's account keeps in the space's chat, as a client reads it.
 std::string chat_draft(const test_team::TeamServer& server, const std::string& ticket,
                        std::int64_t space) {
-    const std::string out = server_get(server, ticket, path_with("/api/spaces/{}/chat", space));
-    auto parsed = jsonkit::parse(out);
-    const jsonkit::Value* draft = parsed ? parsed->get("draft") : nullptr;
-    return draft && draft->as_string() ? *draft->as_string() : "(no chat: " + out + ")";
+    return draft_in(server, ticket, path_with("/api/spaces/{}/chat", space));
+}
+
+// A direct chat that holds nothing but the user's draft stays among the
+// recent chats, and the inbox lists its thread as "rozepsáno": one the last
+// run left on the server, and one written in this window and left.
+TEST(ChatDrafts, AChatHoldingOnlyADraftStaysInTheChatList) {
+    SignedIn h(demo_options(), nullptr, walk_window(), true);
+    gui::TestWindow& w = *h.main;
+    w.window().set_inspecting(true);
+    const auto png = artifact_folder() / "sevo-draft-only-chat.png";
+    const test_team::Demo d = h.server.demo();
+    const std::int64_t with_eva = h.server.add_chat(d.domain, {d.eva});
+    const std::int64_t with_petr = h.server.add_chat(d.domain, {d.petr});
+    const std::int64_t eva_thread = h.server.chat_thread(with_eva);
+    ASSERT_EQ(std::system(("curl -sf -o /dev/null -X POST -H 'Authorization: Bearer " + h.server.issue_ticket() +
+                           "' -H 'content-type: application/json' -d '{\"body\":\"Ahoj Evo\"}' '" +
+                           h.server.base_url() + path_with("/api/threads/{}/draft", eva_thread) + "'")
+                              .c_str()),
+              0);
+    // The chats came after the sign-in: the user's record and the inbox again.
+    h.entity().update(h.t.app(), [](sevo_app::ui::Sevo& s, auto&) {
+        s.queue(sevo_app::net::Request::LoadMe{});
+        s.queue(sevo_app::net::Request::LoadInbox{});
+    });
+    const std::string eva_row = "row-" + std::to_string(eva_thread);
+    ASSERT_TRUE(h.shows([&] { return h.s().find_space(with_petr) != nullptr; }, "the new chats"));
+    // The home pane's list, the inbox.
+    (void)h.learn("back", png);
+    ASSERT_TRUE(w.click("back"));
+    ASSERT_TRUE(h.shows([&] { return w.find(eva_row).has_value(); }, "the draft's row in the inbox"));
+    EXPECT_NE(w.text(eva_row).find("rozepsáno"), std::string::npos) << w.text(eva_row);
+    (void)h.learn("place-chat", png);
+    ASSERT_TRUE(w.click("place-chat"));
+    EXPECT_TRUE(h.shows([&] { return w.find("space-" + std::to_string(with_eva)).has_value(); },
+                        "the chat with only a draft among the recent chats"));
+
+    // The chat with Petr, opened as a search result opens it, written in
+    // and left for Eva's.
+    const std::string petr_chat = path_with("/api/spaces/{}/chat", with_petr);
+    h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
+        s.nav.pane = {sevo_app::ui::PaneKind::Space, with_petr};
+        s.load_conversation(with_petr);
+    });
+    h.after(petr_chat, "GET", 0);
+    (void)h.learn("compose-editor", png);
+    ASSERT_TRUE(w.click("compose-editor"));
+    w.type_text("Ahoj Petře");
+    h.t.run_until_parked();
+    ASSERT_TRUE(w.click("space-" + std::to_string(with_eva)));
+    h.after(path_with("/api/threads/{}/draft", h.server.chat_thread(with_petr)), "POST", 0);
+    EXPECT_TRUE(h.shows([&] { return w.find("space-" + std::to_string(with_petr)).has_value(); },
+                        "the chat just left with a draft among the recent chats"))
+        << "see " << (w.save_png(png), png);
+    h.t.app().quit();
 }
 
 TEST(RealWindow, AGroupChatsDraftStaysWithItAcrossARestartAndEveryWayBack) {

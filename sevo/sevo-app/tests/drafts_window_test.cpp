@@ -1,13 +1,15 @@
 // The real program in a real window against the loopback team server with
 // its demo team: a reply half written under a post is kept when the user
 // opens the team's page from its row's menu ("Spravovat tým") and comes
-// back to the channel; the thread's draft is then on the
-// server, and the post's reply opener says "Koncept" and brings the text
-// back. A server restarted under a running window (it no longer knows the
-// session) ends the session at once in the sign-in window, and the reply
-// half written then is back in its editor once the user has signed in. Where each element lies is learnt from the same window drawn
-// headless beforehand against a second server with the same demo, put
-// through the same steps.
+// back to the channel; the thread's draft is then on the server, and the
+// post's reply opener says "Koncept" and brings the text back, also after
+// the program is quit and started again (and a draft the server keeps that
+// the window never showed is not erased). A server restarted under a
+// running window (it no longer knows the session) ends the session at once
+// in the sign-in window, and the reply half written then is back in its
+// editor once the user has signed in. Where each element lies is learnt
+// from the same window drawn headless beforehand against a second server
+// with the same demo, put through the same steps.
 #include "main_window_harness.hpp"
 
 #include "jsonkit/read.hpp"
@@ -17,6 +19,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 // Xlib's macros come last.
@@ -32,13 +35,10 @@ constexpr const char* kHalfWritten = "Ještě to dopíšu";
 
 // The draft the server keeps for the thread, read as a client would.
 std::string server_draft(test_team::TeamServer& server, std::int64_t thread) {
-    const std::string out = server_get(server, server.issue_ticket(), path_with("/api/threads/{}", thread));
-    auto parsed = jsonkit::parse(out);
-    if (!parsed)
-        return "(no thread: " + out + ")";
-    const jsonkit::Value* draft = parsed->get("draft");
-    return draft && draft->as_string() ? *draft->as_string() : "(no draft: " + out + ")";
+    return draft_in(server, server.issue_ticket(), path_with("/api/threads/{}", thread));
 }
+
+std::string reply_text(const SignedInProgram& sevo, const Driver& drive, const gui::Bounds& at);
 
 TEST(RealWindow, AHalfWrittenReplySurvivesAVisitToTheTeamPage) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap",
@@ -137,6 +137,20 @@ TEST(RealWindow, AHalfWrittenReplySurvivesAVisitToTheTeamPage) {
         return copied == kHalfWritten;
     })) << "the editor holds \"" << copied << "\"";
 
+    // Quit and started again: the channel comes back with the thread's
+    // draft, which its reply opener brings back once more.
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
+    const std::size_t feeds_before = request_count(server, feed_path, "GET");
+    sevo.program.emplace(sevo.display, sevo.home.path(), server.base_url());
+    sevo.main_window = sevo.shows("^([(][0-9]+[)] )?Jana");
+    ASSERT_TRUE(sevo.shown());
+    Driver again(sevo);
+    ASSERT_TRUE(again.ready(server));
+    ASSERT_TRUE(soon([&] { return request_count(server, feed_path, "GET") > feeds_before; }))
+        << "the channel is not shown after the start";
+    EXPECT_EQ(reply_text(sevo, again, at_back), kHalfWritten)
+        << "see " << again.shot("sevo-drafts-restarted.png");
+    EXPECT_EQ(server_draft(server, d.tailed), kHalfWritten);
     EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 
@@ -205,6 +219,59 @@ TEST(SignedOutKeepsWork, TheHalfWrittenReplyComesBackAfterTheSignIn) {
     EXPECT_TRUE(h.t.run_until([&] { return request_count(h.server, chat, "POST") > before; }, test_peer::time_left()));
     EXPECT_TRUE(h.t.run_until(
         [&] { return h.s().composing.unsent.empty() || h.s().composing.unsent.front().accepted; }, test_peer::time_left()));
+    h.t.app().quit();
+}
+
+// Leaves `text` as the account's draft of the thread on the server, as
+// another run of the program (or another device) left it.
+void leave_draft(test_team::TeamServer& server, std::int64_t thread, const std::string& text) {
+    ASSERT_EQ(std::system(("curl -sf -o /dev/null -X POST -H 'Authorization: Bearer " +
+                           server.issue_ticket() + "' -H 'content-type: application/json' -d '{\"body\":\"" +
+                           text + "\"}' '" + server.base_url() + path_with("/api/threads/{}/draft", thread) + "'")
+                              .c_str()),
+              0);
+}
+
+// A reply the last run left in a channel's thread: the post shows "Koncept",
+// "Odpovědět" opens the text, and leaving it keeps the server's copy. A
+// draft written elsewhere after the posts came is not erased by an editor
+// opened and left without a look at it.
+TEST(ReplyDrafts, TheServersDraftOfAThreadComesBackAndIsNeverErasedUnseen) {
+    const test_team::Options options = demo_options();
+    const auto d = test_team::TeamServer(options).demo();
+    SignedIn h(options, nullptr, tall_window(), true);
+    gui::TestWindow& w = *h.main;
+    w.window().set_inspecting(true);
+    const auto png = artifact_folder() / "sevo-reply-drafts-headless.png";
+    leave_draft(h.server, d.tailed, kHalfWritten);
+    const std::string answer = "answer-" + std::to_string(d.tailed);
+    const std::string feed = path_with("/api/spaces/{}/feed", d.general);
+    (void)h.learn("place-teams", png);
+    ASSERT_TRUE(w.click("place-teams"));
+    h.t.run_until_parked();
+    ASSERT_TRUE(w.click("space-" + std::to_string(d.general)));
+    h.after(feed, "GET", 0);
+    ASSERT_TRUE(h.shows([&] { return w.find(answer) && w.text(answer).find("Koncept") != std::string::npos; },
+                        "\"Koncept\" under the post with a draft"))
+        << w.text(answer);
+    ASSERT_TRUE(w.click(answer));
+    (void)h.learn("reply-send", png);
+    EXPECT_EQ(h.s().composer_markup(ComposerSlot::SpaceChat, h.t.app()), kHalfWritten);
+
+    // Written elsewhere now; opened here on a page that came before it.
+    leave_draft(h.server, d.welcome, "Z telefonu");
+    const std::string welcome = "answer-" + std::to_string(d.welcome);
+    ASSERT_TRUE(w.click(welcome));
+    (void)h.learn("reply-send", png);
+    // Left for another channel: the first draft goes to the server as it
+    // was, the unseen one stays.
+    ASSERT_TRUE(w.click("space-" + std::to_string(d.second)));
+    h.after(path_with("/api/spaces/{}/feed", d.second), "GET", 0);
+    h.t.run_until_parked();
+    EXPECT_EQ(server_draft(h.server, d.tailed), kHalfWritten);
+    EXPECT_EQ(server_draft(h.server, d.welcome), "Z telefonu") << "an unseen draft was erased";
+    for (const auto& body : request_bodies(h.server, path_with("/api/threads/{}/draft", d.welcome), "POST"))
+        EXPECT_NE(body, R"({"body":""})") << "a blank draft went over the unseen one";
     h.t.app().quit();
 }
 

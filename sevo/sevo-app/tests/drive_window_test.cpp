@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -276,14 +277,27 @@ TEST(RealWindow, DriveShareVersionsTrash) {
         w.draw();
         EXPECT_EQ(w.text("share-go"), "Kopírovat odkaz s důvodem") << "headless";
         at.go_with_reason = learn("share-go");
+        const std::time_t made_from = std::time(nullptr);
         click("share-go");
         h.after(links, "POST", 1);
+        const std::time_t made_by = std::time(nullptr);
         EXPECT_TRUE(h.t.run_until([&] { return h.s().drive.share && !h.s().drive.share->links.empty(); }, test_peer::time_left()));
         w.draw();
         at.revoke = learn("share-revoke-0");
         at.made = w.render();
         const std::string line = w.text("share-link-0");
         EXPECT_EQ(line.rfind("Upravovat, do ", 0), 0u) << "headless: " << line;
+        // 30 days from the day it was made, by the clock, not by the server's
+        // seeded records.
+        auto until = [](std::time_t made) {
+            const std::time_t end = made + 30 * 86400;
+            std::tm t{};
+            localtime_r(&end, &t);
+            return ", do " + std::to_string(t.tm_mday) + ". " + std::to_string(t.tm_mon + 1) + ".,";
+        };
+        EXPECT_TRUE(line.find(until(made_from)) != std::string::npos ||
+                    line.find(until(made_by)) != std::string::npos)
+            << "headless: " << line << " is not" << until(made_from);
         EXPECT_TRUE(line.ends_with(", s heslem, Jana Nováková")) << "headless: " << line;
         w.keystrokes("escape");
         h.t.run_until_parked();

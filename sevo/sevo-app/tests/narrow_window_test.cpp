@@ -1,19 +1,27 @@
 // The main window narrow, against the loopback team server with its demo
 // team: at 800 px the activity place lists its entries although a
 // conversation is open, the meeting detail beside the calendar leaves the
-// calendar's controls whole, and the real window under a window manager
-// cannot be made smaller than the views fit.
+// calendar's controls whole; at the least size and at 800 px a tenth larger
+// every place is a click away, file names stay readable and the chat's
+// chart keeps its room; and the real window under a window manager cannot
+// be made smaller than the views fit.
 #include "main_window_harness.hpp"
 #include "petrs_chat.hpp"
 
+#include "sevo_app/ui/chat/log.hpp"
 #include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/when.hpp"
 #include "test_peer/deadline.hpp"
+#include "test_peer/rows.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Xlib's macros come last.
 #include "real_window.hpp"
@@ -86,6 +94,81 @@ TEST(NarrowWindow, TheMeetingDetailLeavesTheCalendarsControlsWhole) {
             EXPECT_TRUE(inside(b, calendar)) << id << " runs out of the calendar; see " << png;
             EXPECT_LE(b.origin.x + b.size.width, panel.origin.x + 0.5f) << id << " under the panel; see " << png;
         }
+        h.t.app().quit();
+    }
+}
+
+// A narrow window, at the least size and at 800 px a tenth larger: every
+// place of the strip is a click away (drawn whole, else in the "more"
+// menu), "Moje soubory" shows a file's whole name beside its icon, and the
+// chat's chart keeps a plot wide enough for its labels to stand apart.
+TEST(NarrowWindow, ThePlacesTheFileNamesAndTheChartKeepTheirRoom) {
+    struct Case {
+        const char* name;
+        float w, h;
+        std::uint32_t zoom;
+    };
+    const std::vector<Case> cases = {{"least", 640, 480, 100}, {"800 at 110 %", 800, 600, 110}};
+    const char* const file = "zpráva-nová.bin";
+    const std::pair<const char*, const char*> places[] = {
+        {"activity", "Aktivita"}, {"chat", "Chat"},     {"teams", "Týmy"},   {"mail", "Pošta"},
+        {"calendar", "Kalendář"}, {"calls", "Hovory"}, {"papers", "Soubory"}};
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
+        main_window_harness::UiScale back(100);
+        auto prefs = sized_window(c.w, c.h);
+        prefs.zoom = c.zoom;
+        SignedIn h(demo_options(), nullptr, prefs, true);
+        gui::TestWindow& w = *h.main;
+        w.window().set_inspecting(true);
+        const test_team::Demo d = h.server.demo();
+        h.server.add_drive_file("me", "", file, "obsah");
+        const auto png = artifact_folder() / ("sevo-narrow-" + std::to_string(int(c.w)) + ".png");
+        auto whole = [&](const std::string& id) {
+            const auto e = w.find(id);
+            return e && e->bounds.origin.y + e->bounds.size.height <= c.h &&
+                   e->bounds.origin.x + e->bounds.size.width <= c.w;
+        };
+        // The strip as the second frame lays it out, knowing its room.
+        ASSERT_TRUE(h.shows([&] { return whole("place-more"); }, "the more button whole"));
+        w.draw();
+        ASSERT_TRUE(w.click("place-more"));
+        h.t.run_until_parked();
+        w.draw();
+        std::vector<std::string> offered;
+        for (int i = 0; w.find("place-more-menu-menu-item-" + std::to_string(i)); ++i)
+            offered.push_back(w.text("place-more-menu-menu-item-" + std::to_string(i)));
+        for (const auto& [key, label] : places)
+            EXPECT_TRUE(whole(std::string("place-") + key) ||
+                        std::find(offered.begin(), offered.end(), label) != offered.end())
+                << key << " cannot be reached; see " << (w.save_png(png), png);
+        // "Soubory", wherever it is, and "Moje soubory".
+        const auto papers = std::find(offered.begin(), offered.end(), "Soubory");
+        if (papers != offered.end()) {
+            ASSERT_TRUE(w.click("place-more-menu-menu-item-" + std::to_string(papers - offered.begin())));
+        } else {
+            w.keystrokes("escape");
+            ASSERT_TRUE(w.click("place-papers"));
+        }
+        h.t.run_until_parked();
+        (void)h.learn("papers-tabs-tab-1", png);
+        ASSERT_TRUE(w.click("papers-tabs-tab-1"));
+        h.after("/api/spaces/me/drive", "GET", 0);
+        ASSERT_TRUE(h.shows([&] { return w.text("drive-open-0") == file; }, "the file's row"));
+        const float name = sevo_app::ui::chat::natural_text_width(file, h.t.app().text_system(), ".SystemUIFont");
+        const float scale = float(c.zoom) / 100;
+        EXPECT_GE(w.bounds("drive-open-0").size.width, (16 + 8) * scale + name)
+            << "the name or its icon is cut; see " << (w.save_png(png), png);
+
+        // The group chat's chart.
+        ASSERT_TRUE(w.click("place-chat"));
+        h.t.run_until_parked();
+        const std::string chat = "space-" + std::to_string(d.chat);
+        (void)h.learn(chat, png);
+        ASSERT_TRUE(w.click(chat));
+        const gui::Bounds plot = h.learn("chart-plot", png);
+        EXPECT_GE(plot.size.width, 120 * scale) << "see " << (w.save_png(png), png);
+        EXPECT_LE(plot.origin.x + plot.size.width, c.w);
         h.t.app().quit();
     }
 }

@@ -4,9 +4,10 @@
 // sent once and shows in both windows; the button again opens no second
 // window; Ctrl+W there closes only that window, and the button then opens a
 // new one that asks for the chat again, which another client destroying it
-// (the window manager's close) closes alone too. Where each element lies is learnt
-// from the same windows drawn headless beforehand, against a second server
-// with the same demo put through the same steps.
+// (the window manager's close) closes alone too; keys typed just after
+// Ctrl+W closed it go on in the main window's composer. Where each element
+// lies is learnt from the same windows drawn headless beforehand, against a
+// second server with the same demo put through the same steps.
 #include "main_window_harness.hpp"
 
 #include "sevo_app/ui/popout/popout.hpp"
@@ -32,6 +33,20 @@ std::optional<gui::Bounds> bubble_of(gui::TestWindow& w, const std::string& text
             return e.bounds;
     return std::nullopt;
 }
+
+// The demo's group chat "Oběd" open at the start, in a tall window.
+struct LunchOpen {
+    test_team::Options options = demo_options();
+    test_team::Demo d = test_team::TeamServer(options).demo();
+    sevo_app::ui::WindowPrefs prefs = with_space(tall_window(), d.chat);
+    std::string chat_path = path_with("/api/spaces/{}/chat", d.chat);
+    // The pop-out's name (the pattern matches bytes: "ě" is two).
+    std::string pop_name = "^Ob.+d$";
+    static sevo_app::ui::WindowPrefs with_space(sevo_app::ui::WindowPrefs p, std::int64_t space) {
+        p.space = space;
+        return p;
+    }
+};
 
 // The visible windows whose name matches, now.
 std::size_t windows_named(const VirtualDisplay& d, const std::string& pattern) {
@@ -212,6 +227,64 @@ TEST(RealWindow, PopOutChatSendsIntoBothWindowsAndClosesAlone) {
     EXPECT_TRUE(window_place(display, main)) << "the main window stays";
 
     on_display(display, "xdotool windowfocus --sync " + main);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
+}
+
+// Written in the main window's composer, the chat popped out and the
+// pop-out closed with Ctrl+W: under a window manager, which hands the main
+// window the keyboard, the keys typed next go on where the user wrote.
+TEST(RealWindow, KeysTypedAfterThePopOutClosesGoToTheMainComposer) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap",
+                                 "/usr/bin/openbox", "/usr/bin/curl"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const LunchOpen at_lunch;
+    gui::Bounds at_pop, at_editor;
+    gui::RenderedImage painted;
+    {
+        SignedIn h(at_lunch.options, nullptr, at_lunch.prefs, true);
+        h.main->window().set_inspecting(true);
+        h.after(at_lunch.chat_path, "GET", 0);
+        // The start-up error notice over the page goes after its 8 s.
+        h.t.advance_clock(9s);
+        h.t.run_until_parked();
+        at_editor = h.learn("compose-editor", artifact_folder() / "sevo-popout-keys-headless.png");
+        at_pop = h.learn("pop-out", artifact_folder() / "sevo-popout-keys-headless.png");
+        painted = h.main->render();
+        h.t.app().quit();
+    }
+
+    test_team::TeamServer server(at_lunch.options);
+    const std::string ticket = server.issue_ticket();
+    SignedInProgram sevo(server, "sevo-popout-keys", at_lunch.prefs, "2800x1940");
+    ASSERT_TRUE(sevo.shown());
+    WindowManager manager(sevo.display);
+    ASSERT_TRUE(manager.running) << "openbox did not come up";
+    const Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server));
+    ASSERT_TRUE(soon([&] { return request_count(server, at_lunch.chat_path, "GET") > 0; }));
+    // The header stands where the headless window drew it once the start-up
+    // notice had gone.
+    ASSERT_TRUE(
+        comes_to_show(sevo.display, sevo.main_window, painted, at_pop, "sevo-popout-keys-button"));
+    drive.click(at_editor);
+    ASSERT_TRUE(drive.type_shows("abc")) << "the composer shows nothing typed";
+    drive.click(at_pop);
+    const std::string pop = find_window(sevo.display, at_lunch.pop_name, kWindowShows);
+    ASSERT_FALSE(pop.empty()) << "no pop-out window";
+    ASSERT_TRUE(comes_to_rest(sevo.display, pop));
+    on_display(sevo.display, "xdotool windowfocus --sync " + pop);
+    on_display(sevo.display, "xdotool key ctrl+w");
+    ASSERT_TRUE(soon([&] { return windows_named(sevo.display, at_lunch.pop_name) == 0; }))
+        << "the pop-out stays";
+    // The window manager has given the main window the keyboard.
+    ASSERT_TRUE(soon([&] {
+        return on_display(sevo.display, "xdotool getactivewindow").second == sevo.main_window + "\n";
+    })) << "the main window is not made active again";
+    on_display(sevo.display, "xdotool type --delay 60 xyz");
+    const std::string thread = path_with("/api/threads/{}", server.chat_thread(at_lunch.d.chat));
+    std::string kept;
+    EXPECT_TRUE(soon([&] { return (kept = draft_in(server, ticket, thread)) == "abcxyz"; }))
+        << "the chat's draft is \"" << kept << "\"; see " << drive.shot("sevo-popout-keys.png");
     EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 

@@ -5,6 +5,7 @@
 // a region of one. The file that includes this takes Xlib's macros (Status,
 // None, ...) with it, so it includes this last and stays out of the grouped
 // test units.
+#include "jsonkit/read.hpp"
 #include "sevo_app/ui/state/prefs.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 #include "soubory/sign_in.hpp"
@@ -139,6 +140,17 @@ inline std::string server_get(const test_team::TeamServer& server, const std::st
         pclose(p);
     }
     return out;
+}
+
+// The "draft" of the server's answer to a GET of `path` (a thread, a chat
+// page) with `ticket`, as a client reads it; a note of the answer when it
+// holds none.
+inline std::string draft_in(const test_team::TeamServer& server, const std::string& ticket,
+                            const std::string& path) {
+    const std::string out = server_get(server, ticket, path);
+    auto parsed = jsonkit::parse(out);
+    const jsonkit::Value* draft = parsed ? parsed->get("draft") : nullptr;
+    return draft && draft->as_string() ? *draft->as_string() : "(no draft: " + out + ")";
 }
 
 // How long a window may take to show: well under a second on an idle
@@ -821,12 +833,14 @@ inline ::testing::AssertionResult comes_to_show(const VirtualDisplay& d, const s
 }
 
 // The share (0–1) of the pixels of `region` (display coordinates) that
-// differ between two pictures of the display by more than a rounding.
+// differ between two pictures of the display by more than a rounding; of
+// a region partly off the display, the part on it.
 inline double changed_share(const gui::RenderedImage& a, const gui::RenderedImage& b,
                      const gui::Bounds& region) {
     long differing = 0, all = 0;
-    for (int y = int(region.origin.y); y < int(region.bottom()); ++y)
-        for (int x = int(region.origin.x); x < int(region.right()); ++x, ++all) {
+    const int width = std::min(a.width, b.width), height = std::min(a.height, b.height);
+    for (int y = std::max(0, int(region.origin.y)); y < std::min(height, int(region.bottom())); ++y)
+        for (int x = std::max(0, int(region.origin.x)); x < std::min(width, int(region.right())); ++x, ++all) {
             const std::uint32_t p = a.at(x, y), q = b.at(x, y);
             for (int shift : {0, 8, 16})
                 if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 24) {

@@ -4,8 +4,9 @@
 // page up, does not turn a click aimed at it into a click on what moved in
 // (the chat's pop-out button); a channel's tabs show whole in a header too
 // narrow for everything (its name gives way); a meeting chip of the month
-// view parts its start time from its title. Where each element lies is
-// learnt from the same window drawn headless beforehand.
+// view parts its start time from its title; a main window the user moved
+// opens where it was left. Where each element lies is learnt from the same
+// window drawn headless beforehand.
 #include "main_window_harness.hpp"
 
 #include "sevo_app/ui/home/actions.hpp"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -436,6 +438,67 @@ std::optional<gui::Bounds> work_area(const VirtualDisplay& d) {
 // along the bottom, the windows the program opens by itself lie inside what
 // the bars leave: the chat's pop-out, a mention's toast and, once the server
 // no longer knows the session, the sign-in window.
+// The program's home signed in to `server` with `ticket`, its window's
+// preferences `prefs`.
+void signed_in_home(const test_peer::TempDir& home, const test_team::TeamServer& server,
+                    const std::string& ticket, const sevo_app::ui::WindowPrefs& prefs) {
+    const std::string& name = server.options().account.name;
+    soubory::sign_in::save("sevo", server.base_url(), {ticket, name});
+    test_peer::EnvGuard env;
+    env.set("XDG_CONFIG_HOME", (home.path() / "config").string());
+    sevo_app::ui::Sevo::save_prefs(name, prefs);
+}
+
+// A main window the user moved opens where it was left: its place is
+// stored as the program quits and asked for at the next start.
+TEST(RealWindow, AMovedMainWindowOpensWhereItWasLeft) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/openbox"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const test_team::Options options = demo_options();
+    test_team::TeamServer server(options);
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 900;
+    prefs.h = 600;
+    prefs.x = 40;
+    prefs.y = 40;
+    test_peer::TempDir home("sevo-moved-window");
+    signed_in_home(home, server, server.issue_ticket(), prefs);
+    VirtualDisplay display("1280x800");
+    ASSERT_GT(display.pid, 0) << "no virtual display";
+    WindowManager manager(display);
+    ASSERT_TRUE(manager.running) << "openbox did not come up";
+
+    std::optional<gui::Bounds> moved;
+    {
+        Program sevo(display, home.path(), server.base_url());
+        const std::string main = find_window(display, "^Jana", kWindowShows);
+        ASSERT_FALSE(main.empty()) << what_the_program_does(sevo.pid, home.path());
+        ASSERT_TRUE(comes_to_rest(display, main));
+        // Moved, as a drag of its title bar moves it: the window manager
+        // moves its frame there, the window inside it.
+        ASSERT_TRUE(until_acted([&] { on_display(display, "xdotool windowmove " + main + " 300 120"); },
+                                [&] {
+                                    moved = window_place(display, main);
+                                    return moved && std::abs(moved->origin.x - 300) <= 10 &&
+                                           std::abs(moved->origin.y - 120) <= 40;
+                                }))
+            << "the window does not move";
+        ASSERT_TRUE(comes_to_rest(display, main));
+        moved = window_place(display, main);
+        ASSERT_TRUE(moved && std::abs(moved->origin.x - 300) <= 10 && std::abs(moved->origin.y - 120) <= 40)
+            << "the window went back from where it was moved";
+        EXPECT_EQ(quit_program(display, main, sevo), 0);
+    }
+    ASSERT_TRUE(moved);
+    Program again(display, home.path(), server.base_url());
+    const std::string main = find_window(display, "^Jana", kWindowShows);
+    ASSERT_FALSE(main.empty()) << what_the_program_does(again.pid, home.path());
+    const auto place = comes_to_place(display, main, *moved);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->origin, moved->origin) << "the window opens elsewhere than it was left";
+    EXPECT_EQ(quit_program(display, main, again), 0);
+}
+
 TEST(RealWindow, WindowsOpenInsideTheWorkAreaUnderAWindowManager) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/openbox"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
@@ -468,12 +531,7 @@ TEST(RealWindow, WindowsOpenInsideTheWorkAreaUnderAWindowManager) {
 
     test_peer::TempDir home("sevo-shell-area");
     const std::string ticket = server.issue_ticket();
-    soubory::sign_in::save("sevo", server.base_url(), {ticket, options.account.name});
-    {
-        test_peer::EnvGuard env;
-        env.set("XDG_CONFIG_HOME", (home.path() / "config").string());
-        sevo_app::ui::Sevo::save_prefs(options.account.name, prefs);
-    }
+    signed_in_home(home, server, ticket, prefs);
     VirtualDisplay display("1280x800");
     ASSERT_GT(display.pid, 0) << "no virtual display";
     WindowManager manager(display);

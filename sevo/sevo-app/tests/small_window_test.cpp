@@ -108,8 +108,13 @@ TEST(SmallWindow, TheChannelHeaderTheRailAndTheTopBarFit) {
             EXPECT_GT(b.size.width, 0) << tab;
             EXPECT_LE(b.origin.x + b.size.width, strip.origin.x + strip.size.width + 0.5f) << tab;
         }
-        // Every place is named under its icon, however short the window.
-        EXPECT_EQ(w.text("place-calendar"), "Kalendář");
+        // Every place drawn is named under its icon, however short the window.
+        EXPECT_EQ(w.text("place-activity"), "Aktivita");
+        for (const char* key : {"chat", "teams", "mail", "calendar", "calls", "papers"}) {
+            if (const auto place = w.find(std::string("place-") + key)) {
+                EXPECT_FALSE(place->text.empty()) << key;
+            }
+        }
         // The last of the rail's buttons, the rail scrolled to its end.
         const gui::Bounds rail = w.bounds("strip");
         w.scroll({rail.origin.x + 20, rail.origin.y + 20}, {0, -2000});

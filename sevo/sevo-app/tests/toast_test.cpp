@@ -148,7 +148,10 @@ TEST(Toasts, GateAndPrivacy) {
     EXPECT_EQ(o.toast(o.shown()[2]).name, "Eva");
 }
 
-TEST(Toasts, StackUpwardsAtMostThree) {
+// Toasts stack upwards from the bottom, three at most; a new one takes the
+// lowest place no toast on screen holds, so one standing alone after the
+// others went stands at the bottom.
+TEST(Toasts, StackUpwardsAtMostThreeFromTheLowestFreePlace) {
     Toasted o;
     const gui::Bounds display = o.t.app().primary_display_bounds();
     const float bottom = display.origin.y + display.size.height;
@@ -156,23 +159,25 @@ TEST(Toasts, StackUpwardsAtMostThree) {
     const gui::WindowId first = o.listed().front();
     EXPECT_EQ(o.t.app().window(first)->bounds(),
               gui::bounds(display.origin.x + display.size.width - 380, bottom - 206, 364, 132));
-    // Closed by its timer, the first still counts until trimming takes it.
+    // Closed by its timer, the first leaves the bottom to the next one.
     o.t.advance_clock(8s);
     o.t.run_until_parked();
     EXPECT_FALSE(o.open(first));
     o.raise(Toasted::message(71));
-    EXPECT_EQ(o.top(o.listed().back()), bottom - 348);
+    EXPECT_EQ(o.top(o.listed().back()), bottom - 206) << "a toast alone stands at the bottom";
+    const gui::WindowId second = o.listed().back();
     o.raise(Toasted::message(72));
-    EXPECT_EQ(o.top(o.listed().back()), bottom - 490);
-    const gui::WindowId second = o.listed()[1];
+    EXPECT_EQ(o.top(o.listed().back()), bottom - 348);
     o.raise(Toasted::message(73));
     EXPECT_EQ(o.top(o.listed().back()), bottom - 490) << "the closed first made way";
     EXPECT_TRUE(o.open(second));
+    EXPECT_EQ(o.shown().size(), 3u);
+    // A fourth on screen: the oldest goes, and the new one takes its place.
     o.raise(Toasted::message(74));
-    EXPECT_EQ(o.top(o.listed().back()), bottom - 490);
     EXPECT_EQ(o.listed().size(), 3u);
     o.t.run_until_parked();
     EXPECT_FALSE(o.open(second)) << "the oldest open one made way";
+    EXPECT_EQ(o.top(o.listed().back()), bottom - 206);
     EXPECT_EQ(o.shown().size(), 3u);
 }
 

@@ -17,13 +17,13 @@ inline NotifyMode nothing() {
 // Beyond its nine fields a new message also takes the link previews, when
 // the server sends them: a call's announcement ("Hovor") is told from a
 // message of that text by its having none, and the message shown at once
-// carries its previews.
+// carries its previews; and its space, when the server names it.
 SEVO_LIVE_CASE(Message, jsonkit::required("thread", &T::thread), jsonkit::required("id", &T::id),
                jsonkit::required("author", &T::author), jsonkit::defaulted("mentions", &T::mentions),
                jsonkit::required("body", &T::body), jsonkit::required("at", &T::at),
                jsonkit::defaulted("files", &T::files), jsonkit::defaulted("screen", &T::screen),
                jsonkit::defaulted("notify", &T::notify, &sevo_app::net::records::nothing),
-               jsonkit::defaulted("links", &T::links));
+               jsonkit::defaulted("links", &T::links), jsonkit::optional("space", &T::space));
 SEVO_LIVE_CASE(ThreadState, jsonkit::required("thread", &T::thread),
                jsonkit::required("state", &T::state), jsonkit::optional("who", &T::who));
 SEVO_LIVE_CASE(Presence, jsonkit::required("who", &T::who), jsonkit::required("online", &T::online));

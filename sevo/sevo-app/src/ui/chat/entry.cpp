@@ -30,6 +30,9 @@ using style::s;
 // The family the main window sets its text in.
 const std::string UI_FAMILY = ".SystemUIFont";
 
+// Below this width (at 100 %) a card is given the log's whole width.
+constexpr float kCardRoom = 360;
+
 bool holds_card(const net::Msg& m) {
     return m.call() || m.meeting() || m.game() || m.poll() || m.screen();
 }
@@ -259,7 +262,7 @@ gui::AnyElement render_entry(const Sevo& sv, const net::Msg& m, const EntryFacts
                               gui::Context<Sevo>& cx) {
     const bool own = m.author.id == f.me;
     const bool own_layout = own && !sv.local.compact;
-    const float width = bubble_width(m, viewport_width, f.popped, [&] {
+    float width = bubble_width(m, viewport_width, f.popped, [&] {
         // A deleted message is as wide as the note drawn in its place.
         const std::string_view shown = m.deleted && m.body.empty()
                                            ? std::string_view(kDeletedText)
@@ -294,6 +297,26 @@ gui::AnyElement render_entry(const Sevo& sv, const net::Msg& m, const EntryFacts
                            s(12), 400);
         if (!f.small || sv.local.compact)
             clear += line_width(system, m.author.name, s(14), 600) + s(8);
+    }
+
+    // A server's card (a chart, a table, a form) in a narrow log stands under
+    // its header across the log's whole width rather than in a bubble
+    // beside the avatar: three quarters of what is left beside it give a
+    // chart a few pixels of plot with its labels over one another.
+    const float log_width = viewport_width - s(f.popped ? 40 : 344);
+    if (!own_layout && m.screen() && !m.deleted && width < s(kCardRoom) && log_width > width) {
+        width = log_width;
+        auto head = gui::div().flex_row().items_center().gap(s(8)).child(std::move(avatar));
+        if (!f.grouped) {
+            if (!f.small || sv.local.compact)
+                head.add_child(author_name(m, f.i, cx));
+            head.add_child(message_time(f.i, sv, m, true));
+        }
+        auto stacked = gui::div().flex_col().gap(s(2)).flex_none().w(width).child(std::move(head));
+        stacked.add_child(bubble(sv, m, f, own, width, clear + s(chip + 8), emoji, cx));
+        if (!m.reactions.empty())
+            stacked.add_child(render_reactions(sv, m.id, m.reactions, emoji, cx));
+        return row.child(std::move(stacked));
     }
 
     auto content = gui::div().flex_col().gap(s(2)).flex_none().w(width + s(52));

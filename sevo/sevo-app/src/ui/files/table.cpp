@@ -46,6 +46,28 @@ gui::AnyElement table(const std::vector<std::string>* headers, const std::vector
     return gui::AnyElement(std::move(column));
 }
 
+std::vector<std::size_t> kept_columns(float width, const std::vector<float>& widths, float first,
+                                      std::initializer_list<std::size_t> give_way) {
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        kept.push_back(i);
+    if (width <= 0)
+        return kept;
+    // What the row's paddings and the kept columns with their gaps leave.
+    auto left = [&] {
+        float rest = width - s(40);
+        for (std::size_t i : kept)
+            rest -= s(widths[i]) + s(8);
+        return rest;
+    };
+    for (std::size_t drop : give_way) {
+        if (left() >= s(first))
+            break;
+        std::erase(kept, drop);
+    }
+    return kept;
+}
+
 kit::Button toolbar_button(gui::ElementId id, views::Icon icon, std::string label) {
     kit::Button b(std::move(id));
     b.ghost().size(kit::ButtonSize::Small).icon(std::string(views::icon_name(icon)))
@@ -76,7 +98,9 @@ Item named_link(gui::ElementId id, views::Icon icon, std::uint32_t colour, std::
     Item link = style::clickable_b(std::move(id));
     link.pointing();
     link.content.flex_row().items_center().gap(s(8)).min_w(gui::px(0));
-    link.child(gui::AnyElement(views::icon(icon, colour, 16)));
+    // The icon keeps its size; the name gives way.
+    link.child(gui::AnyElement(
+        gui::div().flex_none().flex().child(gui::AnyElement(views::icon(icon, colour, 16)))));
     link.child(gui::AnyElement(gui::div().overflow_hidden().whitespace_nowrap().child(gui::text(std::move(name)))));
     return link;
 }

@@ -40,6 +40,13 @@ void newest_first(std::vector<const net::Space*>& list) {
     });
 }
 
+// Whether a direct chat is among the recent ones: it has a message, it is
+// shown, or it holds the user's draft. A chat that holds only a draft would
+// otherwise drop out of the list, and the draft be reached by a search alone.
+bool recent(const Sevo& s, const net::Space& sp) {
+    return sp.last || s.shows_space(sp.id) || s.holds_chat_draft(sp.id);
+}
+
 bool teams_mode(const Sevo& s) {
     if (s.nav.pane.kind == PaneKind::Space)
         if (const net::Space* shown = s.find_space(s.nav.pane.id))
@@ -69,7 +76,7 @@ Lists sort_spaces(const Sevo& s, const net::Domain& d, bool teams, const InboxCo
     for (const auto& sp : d.spaces) {
         const bool direct = net::space_kind(sp.kind) == net::SpaceKind::Direct;
         const bool one = direct && sp.members < 3;
-        if (one && !sp.hidden && sp.with && (sp.last || s.shows_space(sp.id)))
+        if (one && !sp.hidden && sp.with && recent(s, sp))
             l.partners.insert(sp.with->id);
         if (!direct && sp.hidden && sp.team)
             ++l.hidden_of_team[*sp.team];
@@ -399,7 +406,7 @@ gui::AnyElement render_chat_list(Sevo& s, gui::Window& window, gui::Context<Sevo
 
     std::unordered_map<std::int64_t, std::vector<const net::Space*>> of_team;
     std::vector<const net::Team*> hidden_teams;
-    std::vector<const net::Space*> recent;
+    std::vector<const net::Space*> recents;
     if (teams) {
         for (const auto& t : d->teams)
             of_team[t.id] = team_spaces(l.channels, t.id);
@@ -439,13 +446,13 @@ gui::AnyElement render_chat_list(Sevo& s, gui::Window& window, gui::Context<Sevo
     } else {
         for (const auto* list : {&l.ones, &l.groups})
             for (const net::Space* sp : *list)
-                if (sp->last || s.shows_space(sp->id))
-                    recent.push_back(sp);
-        if (recent.size() > 1)
-            newest_first(recent);
-        header(Recent, "Nedávné", attention(recent, counts), true);
+                if (recent(s, *sp))
+                    recents.push_back(sp);
+        if (recents.size() > 1)
+            newest_first(recents);
+        header(Recent, "Nedávné", attention(recents, counts), true);
         if (!collapsed(Recent)) {
-            rows(recent);
+            rows(recents);
             if (s.view_state.group_picks && s.view_state.group_picks->first == domain &&
                 s.nav.chat_filter == ChatFilter::None)
                 for (const auto& person : d->people)

@@ -5,6 +5,7 @@
 #include "core_clients/utf8.hpp"
 #include "richtext/editor.hpp"
 #include "richtext_model/markup.hpp"
+#include "sevo_app/net/kinds.hpp"
 #include "scribola_engine/session.hpp"
 #include "sevo_app/ui/chat/composer.hpp"
 #include "sevo_app/ui/home/actions.hpp"
@@ -108,12 +109,51 @@ void Sevo::keep_local_draft(gui::App& app) {
     if (!nav.place || nav.editing_slot == ComposerSlot::SpaceChat)
         return;
     std::string markup = composer_markup(ComposerSlot::SpaceChat, app);
-    // Blank text keeps no local draft, and still empties the server's.
-    if (core_clients::trim_space(markup).empty())
-        composing.drafts.erase(*nav.place);
-    else
+    // Blank text keeps no local draft. It empties the server's only where the
+    // window held a draft of the thread, which the editor then showed: a
+    // draft the server keeps that the user never saw (written elsewhere, or
+    // not come yet) is not erased by an editor opened and left empty.
+    if (core_clients::trim_space(markup).empty()) {
+        if (composing.drafts.erase(*nav.place) == 0)
+            return;
+    } else {
         composing.drafts[*nav.place] = markup;
+    }
+    composing.drafts_saved.insert(*nav.place);
     queue(net::Request::SaveDraft{*nav.place, std::move(markup)});
+}
+
+void Sevo::save_chat_draft(std::int64_t space, std::int64_t thread, std::string markup) {
+    composing.chat_drafted[space] = !core_clients::trim_space(markup).empty();
+    queue(net::Request::SaveDraft{thread, std::move(markup)});
+}
+
+bool Sevo::holds_chat_draft(std::int64_t space) const {
+    if (const auto saved = composing.chat_drafted.find(space); saved != composing.chat_drafted.end())
+        return saved->second;
+    return std::any_of(loaded.inbox.begin(), loaded.inbox.end(), [&](const net::Row& r) {
+        return r.space == space && (r.draft || net::row_reason(r.reason) == net::RowReason::Draft);
+    });
+}
+
+void Sevo::take_server_drafts(const net::Feed& page) {
+    for (const net::FeedItem& item : page.items) {
+        // The open editor holds what the user writes there; the thread's
+        // draft on the server is taken once it has closed.
+        if (item.thread == 0 || nav.place == item.thread)
+            continue;
+        // What this window saved of the thread, or a reply it is sending
+        // there (which empties the draft), is newer than a page that may
+        // have been asked for before.
+        const bool sending = std::any_of(composing.unsent.begin(), composing.unsent.end(),
+                                         [&](const Unsent& u) { return u.thread == item.thread; });
+        if (sending || composing.drafts_saved.contains(item.thread))
+            continue;
+        if (core_clients::trim_space(item.draft).empty())
+            composing.drafts.erase(item.thread);
+        else
+            composing.drafts[item.thread] = item.draft;
+    }
 }
 
 void Sevo::save_draft(gui::App& app) {
@@ -135,7 +175,7 @@ void Sevo::flush_drafts(gui::App& app) {
     if (std::exchange(composing.post_dirty, false) && nav.pane.kind == PaneKind::Space &&
         nav.editing_slot != ComposerSlot::Thread) {
         if (auto it = composing.chat_threads.find(nav.pane.id); it != composing.chat_threads.end())
-            queue(net::Request::SaveDraft{it->second, composer_markup(ComposerSlot::Thread, app)});
+            save_chat_draft(nav.pane.id, it->second, composer_markup(ComposerSlot::Thread, app));
     }
     if (std::exchange(composing.notes_dirty, false) && loaded.notes_tab)
         queue(net::Request::UpdateTab{*loaded.notes_tab, std::nullopt, std::nullopt,

@@ -352,7 +352,8 @@ void LiveArms::operator()(const net::live::Message& e) {
     if (live_alerts(s, e.notify)) {
         if (e.author.id != my_id && !live_call_announcement(e) && !toast::is_in_view(s, e.thread)) {
             if (live_first_notice(s, e.thread, e.id))
-                live_notice(s, cx, {0, e.thread, e.author.name, toast::conversation_title(s, e.thread),
+                live_notice(s, cx, {0, e.thread, e.author.name,
+                                    toast::conversation_title(s, e.thread, e.space),
                                     toast::preview_text(e.body), false, true});
         } else {
             live_attention(s, cx);

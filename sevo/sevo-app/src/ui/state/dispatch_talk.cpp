@@ -36,6 +36,7 @@ void Arms::operator()(R::Feed& r) {
         s.queue(net::Request::LoadChat{feed.space, std::nullopt});
         return;
     }
+    s.take_server_drafts(feed);
     if (!s.shows_space(feed.space))
         return;
     s.apply_feed_page(std::move(feed), r.older);

@@ -68,8 +68,11 @@ void take_kept_work(Sevo& s) {
         s.composing.next_local_id = std::max(s.composing.next_local_id, u.local);
         s.composing.unsent.push_back(std::move(u));
     }
-    for (auto& [space, text] : work.drafts)
-        s.composing.drafts.try_emplace(space, std::move(text));
+    // The server never took these: they are the window's own until saved.
+    for (auto& [thread, text] : work.drafts) {
+        s.composing.drafts_saved.insert(thread);
+        s.composing.drafts.try_emplace(thread, std::move(text));
+    }
     s.composing.kept_replies = std::move(work.replies);
     s.composing.kept_inputs = std::move(work.inputs);
 }

@@ -120,8 +120,7 @@ void Sevo::follow_pane(gui::App& app) {
                                  !composer_empty(ComposerSlot::Thread, app);
             if (is_direct(left.id)) {
                 if (chat != composing.chat_threads.end() && drafted)
-                    queue(net::Request::SaveDraft{chat->second,
-                                                  composer_markup(ComposerSlot::Thread, app)});
+                    save_chat_draft(left.id, chat->second, composer_markup(ComposerSlot::Thread, app));
             } else {
                 const std::string& subject = field_text(FieldId::Subject, app);
                 const std::string body = composer_markup(ComposerSlot::Thread, app);

@@ -26,6 +26,13 @@ void Sevo::open_stage_window(gui::Context<Sevo>& cx) {
 }
 
 void Sevo::pop_out_conversation(std::int64_t space, gui::Context<Sevo>& cx) {
+    // The main window's keys go back to the chat's composer, not to the
+    // button that opened the window: once the chat's window closes the window
+    // manager gives the main window the keyboard, and what is typed then
+    // goes where the user writes.
+    if (window_sync.window_id)
+        if (gui::Window* main = cx.app.window(*window_sync.window_id))
+            main->focus(composer_focus(ComposerSlot::Thread, cx.app));
     if (auto entry = popouts.chats.find(space); entry != popouts.chats.end()) {
         auto raised = cx.app.update_window(entry->second.window,
                                            [](gui::Window& w, gui::App&) { w.activate(); });

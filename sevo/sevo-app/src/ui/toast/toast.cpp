@@ -69,8 +69,18 @@ void open_toast(Sevo& s, ToastNote note) {
     const gui::Bounds display = displays.empty() ? gui::Bounds{} : displays.front().work_area;
     if (display.size.width <= 0 || display.size.height <= 0)
         return;
+    // The new toast takes the lowest place that no toast still showing
+    // holds, not the place after every one listed: a toast whose time ran
+    // out is gone from the screen, and one standing alone stands at the
+    // bottom, where the eye looks for it.
+    std::vector<std::size_t> taken;
+    for (const gui::WindowId id : open)
+        if (gui::Window* w = app.window(id))
+            if (auto root = std::static_pointer_cast<gui::Entity<Toast>>(w->root_holder()))
+                taken.push_back(root->read(app).place);
+    const std::size_t place = free_toast_place(taken);
     gui::WindowOptions options;
-    options.bounds = gui::inside_work_area(toast_bounds(display, open.size()), displays);
+    options.bounds = gui::inside_work_area(toast_bounds(display, place), displays);
     options.title = note.title;
     options.resizable = false;
     options.minimizable = false;
@@ -81,6 +91,7 @@ void open_toast(Sevo& s, ToastNote note) {
     const gui::WeakEntity<Sevo> main = s.toasts.main;
     auto opened = app.open_window<Toast>(options, [&](gui::Window&, gui::Context<Toast>& cx) {
         Toast t;
+        t.place = place;
         t.kind = note.kind;
         t.id = note.id;
         t.name = std::move(note.title);
@@ -112,6 +123,13 @@ gui::Bounds toast_bounds(const gui::Bounds& display, std::size_t n) {
     const float right = display.origin.x + display.size.width;
     const float bottom = display.origin.y + display.size.height;
     return gui::bounds(right - 380, bottom - (float(n + 1) * 142 + 64), 364, 132);
+}
+
+std::size_t free_toast_place(const std::vector<std::size_t>& taken) {
+    std::size_t place = 0;
+    while (std::find(taken.begin(), taken.end(), place) != taken.end())
+        ++place;
+    return place;
 }
 
 void notify_user(Sevo& s, ToastNote note) {
@@ -151,7 +169,8 @@ bool is_in_view(const Sevo& s, std::int64_t thread) {
                        [&](const net::Msg& m) { return m.thread == thread; });
 }
 
-std::string conversation_title(const Sevo& s, std::int64_t thread) {
+std::string conversation_title(const Sevo& s, std::int64_t thread,
+                               std::optional<std::int64_t> in_space) {
     for (const net::Row& row : s.loaded.inbox) {
         if (row.thread != thread)
             continue;
@@ -164,7 +183,11 @@ std::string conversation_title(const Sevo& s, std::int64_t thread) {
             const net::Space* found = s.loaded.me ? s.find_space(space) : nullptr;
             return found ? found->name : std::string();
         }
-    return {};
+    // A thread the window has not met yet (a new post, a chat's first
+    // message) is named by the space the notice says it lies in, as a
+    // known one is, rather than by nothing.
+    const net::Space* found = in_space && s.loaded.me ? s.find_space(*in_space) : nullptr;
+    return found ? found->name : std::string();
 }
 
 std::string preview_text(std::string_view body) {

@@ -409,6 +409,12 @@ public:
         std::int64_t next_local_id = 0;
         std::vector<Unsent> unsent;
         std::unordered_map<std::int64_t, std::string> drafts;
+        // The threads whose draft this window has saved: from then on what it
+        // keeps of them is newer than the server's copy on a page.
+        std::unordered_set<std::int64_t> drafts_saved;
+        // The direct chats whose draft this window saved, and whether it held
+        // text: newer than what the inbox said of them.
+        std::unordered_map<std::int64_t, bool> chat_drafted;
         // Texts a session of this user that the server refused left in its
         // composers: a thread's reply and a space's input, each given back
         // once when its thread or space comes.
@@ -727,6 +733,10 @@ public:
         gui::ScrollHandle rail_scroll;
         // Where a team page's body is scrolled: only the member rows near the view are built.
         gui::ScrollHandle team_scroll;
+        // The places strip as the last frame laid it out, and what a place
+        // button and the strip above its places took there.
+        gui::ScrollHandle strip_scroll;
+        float strip_place = 0, strip_above = 0;
     } rail_state;
 
     // Alt-right / alt-left: the next or previous space of the chosen domain.
@@ -1039,6 +1049,16 @@ public:
     bool take_expected_text(const std::string& markup);
     void set_composer_text(ComposerSlot slot, std::string markup, gui::App& app);
     void keep_local_draft(gui::App& app);
+    // The drafts the server keeps of the page's threads, as the post cards'
+    // reply editors show them (their "Koncept" mark, the text they open
+    // with), for the threads this window has not saved a draft of itself.
+    void take_server_drafts(const net::Feed& page);
+    // The draft of the space's direct chat (its chat thread's) to the
+    // server, and noted for the chat list.
+    void save_chat_draft(std::int64_t space, std::int64_t thread, std::string markup);
+    // Whether the direct chat holds a draft of the user's: as this window
+    // last saved it, else as the inbox lists it.
+    bool holds_chat_draft(std::int64_t space) const;
     // What a change of pane leaves and takes up: the drafts of the space
     // left, the draft of the one entered. Run by the next frame, or by the
     // next reply when it comes first, so that the reply finds the composers

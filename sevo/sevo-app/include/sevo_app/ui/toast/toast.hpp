@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sevo_app::ui::toast {
 
@@ -33,8 +34,10 @@ void notify_user(Sevo& s, ToastNote note);
 // chat messages' reply threads) it is.
 bool is_in_view(const Sevo& s, std::int64_t thread);
 // "{space}, {thread title}" from the inbox row (a direct chat's name alone),
-// else the name of the space whose chat it is; empty when unknown.
-std::string conversation_title(const Sevo& s, std::int64_t thread);
+// else the name of the space whose chat it is, else the name of `space`
+// (the one the notice says the thread lies in); empty when unknown.
+std::string conversation_title(const Sevo& s, std::int64_t thread,
+                               std::optional<std::int64_t> in_space = std::nullopt);
 // The first line of text of a markup body, without its marks, cut to 140
 // characters with "…".
 std::string preview_text(std::string_view body);
@@ -42,10 +45,14 @@ std::string preview_text(std::string_view body);
 // Where toast number `n` (0 the lowest) opens on a display: 364 x 132, 16
 // in from the right, stacked upwards 142 apart.
 gui::Bounds toast_bounds(const gui::Bounds& display, std::size_t n);
+// The lowest place (0 the bottom) that none of the open toasts, given by
+// their places, stands in.
+std::size_t free_toast_place(const std::vector<std::size_t>& taken);
 
 // The root view of a toast window.
 class Toast {
 public:
+    std::size_t place = 0; // of toast_bounds
     std::uint8_t kind = 0;
     std::int64_t id = 0;
     std::string name;

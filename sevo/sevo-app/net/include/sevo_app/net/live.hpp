@@ -27,6 +27,9 @@ struct Message {
     std::optional<Screen> screen{};
     NotifyMode notify = NotifyMode::Nothing;
     std::vector<Link> links{};
+    // The space the thread lies in, when the server names it: a notice of a
+    // thread the window knows nothing of yet (a new post) names its place.
+    std::optional<std::int64_t> space{};
     friend bool operator==(const Message&, const Message&) = default;
 };
 struct ThreadState {
