@@ -141,10 +141,11 @@ TEST(SideRow, MarkersLocationAndSelection) {
     cx.open_thread = 6;
     auto other = f.draw(r, cx);
     EXPECT_EQ(chosen.bounds("row-5").size, other.bounds("row-5").size);
-    const auto& style_on = chosen.find("row-5")->style;
-    const auto& style_off = other.find("row-5")->style;
-    EXPECT_GT(style_on.border_color.a, 0.9f);
-    EXPECT_EQ(style_off.border_color.a, 0.0f);
+    // The found elements are kept: their styles live in them.
+    const auto on = chosen.find("row-5"), off = other.find("row-5");
+    ASSERT_TRUE(on && off);
+    EXPECT_GT(on->style.border_color.a, 0.9f);
+    EXPECT_EQ(off->style.border_color.a, 0.0f);
 }
 
 // ---- the column ----
