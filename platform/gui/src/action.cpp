@@ -158,12 +158,29 @@ Keystroke layout_keystroke(Modifiers held, std::string key, bool letter, std::st
     return k;
 }
 
+namespace {
+// A context names one key context as elements declare it: a letter or "_",
+// then letters, digits and "_".
+bool context_name(std::string_view name) {
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    if (name.empty() || !letter(name.front()))
+        return false;
+    for (char c : name)
+        if (!letter(c) && !(c >= '0' && c <= '9'))
+            return false;
+    return true;
+}
+} // namespace
+
 KeyBinding::KeyBinding(std::string_view keystrokes_text, std::unique_ptr<Action> a,
                        std::optional<std::string> ctx)
     : action(std::move(a)), context(std::move(ctx)) {
     auto parsed = parse_keystrokes(keystrokes_text);
     if (!parsed)
         detail::fail("invalid key binding: " + parsed.error().message);
+    // A binding whose context could never match would be dead without a word.
+    if (context && !context_name(*context))
+        detail::fail("invalid key context: \"" + *context + "\"");
     keystrokes = std::move(parsed).value();
 }
 

@@ -59,6 +59,8 @@ void hide(gui::App& app) {
         (void)app.update_window(id, [](gui::Window& w, gui::App&) { w.minimize(); });
 }
 
+// The desktop has no standard about panel of its own: a dialog in the
+// window the entry came from names the build.
 void about(gui::App& app) {
     on_target_window(app, [&](gui::Window& w) {
         const auto& build = core_base::build::current();
@@ -72,6 +74,8 @@ void about(gui::App& app) {
 // program (the main window's close button only hides it). An open dialog (the About dialog) closes first, as a panel of
 // its own would.
 void close_window(gui::App& app) {
+    // No active window, nothing to close: the key and the entry always come
+    // through an active window, and no window of its own lies outside them.
     auto active = app.active_window();
     if (!active)
         return;

@@ -298,6 +298,18 @@ TEST(CalendarRows, PressingOutTimeOnTheGridAndMarkingTheDetailsColumn) {
     EXPECT_EQ(o.s().forms.plan_span,
               std::pair(sevo_app::ui::meeting::day_minute(zone, day, 600),
                         sevo_app::ui::meeting::day_minute(zone, day, 720)));
+    // Released outside the grid, the selection opens the planner as well.
+    o.edit([](Sevo& s, auto&) { s.nav.overlay.reset(); });
+    sheet.mouse_move({50, 800});
+    sheet.mouse_down({50, 800});
+    sheet.mouse_move({50, 850}, gui::MouseButton::Left);
+    sheet.mouse_move({225, 850}, gui::MouseButton::Left);
+    sheet.mouse_up({225, 850});
+    EXPECT_FALSE(sel().on);
+    ASSERT_TRUE(o.s().nav.overlay);
+    EXPECT_EQ(o.s().forms.plan_span,
+              std::pair(sevo_app::ui::meeting::day_minute(zone, day, 780),
+                        sevo_app::ui::meeting::day_minute(zone, day, 870)));
 
     sheet.mouse_move({225, 735});
     sheet.mouse_down({225, 735});

@@ -336,7 +336,7 @@ TEST(CalendarPanel, AMeetingsPanelWithItsParticipants) {
     mine.mine = true;
     mine.repeat = "weekdays";
     mine.space_name = "Obecné";
-    mine.body = " \n ";
+    mine.body = " \n\u00A0\u3000"; // blanks beyond ASCII too: no description
     mine.invitees = {{5, "Petr", "petr@firma.cz", "accepted"},
                      {std::nullopt, "", "host@example.cz", "none"}};
     mine.tally = {1, 0, 0, 1};
@@ -355,6 +355,13 @@ TEST(CalendarPanel, AMeetingsPanelWithItsParticipants) {
                              "Přijato", "Bez odpovědi", "host@example.cz", "Upravit",
                              "Zrušit schůzku"})
         EXPECT_NE(panel.find(part), std::string::npos) << part;
+    // A description of blanks beyond ASCII draws no block: the participants
+    // stand where they stand without one.
+    const float below_blanks = p.w->bounds("sevo-invitee-1").top();
+    mine.body.clear();
+    p.agenda({}, {mine, theirs, invited});
+    p.draw();
+    EXPECT_FLOAT_EQ(p.w->bounds("sevo-invitee-1").top(), below_blanks);
     // The panel's buttons are small; cancelling stands out in red.
     const auto cancel = ink_of(*p.w, "Zrušit schůzku");
     ASSERT_TRUE(cancel);

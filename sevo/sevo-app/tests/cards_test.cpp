@@ -6,6 +6,7 @@
 #include "sevo_app/ui/chat/card_tree.hpp"
 #include "sevo_app/ui/chat/menu.hpp"
 #include "sevo_app/ui/chat/unsent_row.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/views/busy_line.hpp"
 
 #include "sevo_app_testing/card_records.hpp"
@@ -298,7 +299,16 @@ TEST(CardTree, ChoiceOverFieldAndCardsOutsideMessagesSendNothing) {
 }
 
 TEST(CardTree, DetailsKeepTheirStateAndNodesDrawByKind) {
-    Drawn d({{"m42", form_card()}});
+    net::Screen screen = form_card();
+    auto& children = std::get<net::shown::Node>(screen.root.v).children;
+    children.insert(children.begin(),
+                    shown("t", node::Table{{"Jméno", "Stav"}, {{Value("web"), Value("běží")}}}));
+    Drawn d({{"m42", screen}});
+    // The header's summary is in the second text colour; a table's column
+    // names are card text as its cells are.
+    EXPECT_EQ(d.w->find("m42/more/head")->style.text.color, sevo_app::ui::style::c(0x616061));
+    EXPECT_EQ(d.w->text("m42/t/h1"), "Stav");
+    EXPECT_EQ(d.w->text("m42/t/0/1"), "běží");
     ASSERT_TRUE(d.click("m42/more/head"));
     EXPECT_FALSE(d.s().cards.open.at("m42/more"));
     // The server sends the card again: the section stays closed.
@@ -311,8 +321,16 @@ TEST(CardTree, DetailsKeepTheirStateAndNodesDrawByKind) {
     ASSERT_TRUE(d.click("m42/more/head"));
     EXPECT_TRUE(d.s().cards.open.at("m42/more"));
 
-    // The tag's fact is alarmed: the badge shows; the rejected node its reason.
-    EXPECT_TRUE(d.w->find("badge-metric:cpu/5m").has_value());
+    // The tag's fact is alarmed: the badge shows, the tag's text right after
+    // it; the rejected node its reason.
+    ASSERT_TRUE(d.w->find("badge-metric:cpu/5m").has_value());
+    std::optional<float> tag_left;
+    for (auto& p : d.w->window().scene().primitives)
+        if (auto* t = std::get_if<gui::TextPrim>(&p.kind))
+            if ((t->layout && t->layout->text == "vysoká") || (t->line && t->line->text == "vysoká"))
+                tag_left = t->origin.x;
+    ASSERT_TRUE(tag_left);
+    EXPECT_FLOAT_EQ(*tag_left, d.w->bounds("badge-metric:cpu/5m").right());
     const std::string text = d.w->text("cards");
     EXPECT_NE(text.find("Rejected bad"), std::string::npos);
     EXPECT_NE(text.find("no access"), std::string::npos);

@@ -836,7 +836,7 @@ TEST(ActionsBar, ReactionsSaveReplyAndForward) {
     b.hover(true);
     ASSERT_TRUE(b.click("rp-30"));
     ASSERT_TRUE(b.s().conversation_view.reply_target);
-    EXPECT_EQ(b.s().conversation_view.reply_target->preview, "Druhý řádek je první neprázdný");
+    EXPECT_EQ(b.s().conversation_view.reply_target->preview, " Druhý řádek je první neprázdný");
     EXPECT_EQ(b.s().conversation_view.reply_target->author, "Petr Malý");
 
     // Forward: the body's first line as it is (blank here), then the palette.
@@ -899,7 +899,8 @@ TEST(ActionsBar, ReplyButtonByPlace) {
 }
 
 TEST(ActionsBar, TextHelpers) {
-    EXPECT_EQ(first_line("\r\n \n\tčau\r\nx", 120, true), "čau");
+    EXPECT_EQ(first_line("\r\n \n\tčau\r\nx", 120, true), "\tčau");
+    EXPECT_EQ(first_line("\n\n  ahoj ", 120, true), "  ahoj ");
     EXPECT_EQ(first_line(" \n  ", 120, true), "");
     EXPECT_EQ(first_line("řádek\r\ndruhý", 3, false), "řád");
     EXPECT_EQ(REACTION_EMOJI.size(), 40u);

@@ -220,13 +220,16 @@ TEST(DevicesEffectPicker, TilesSizesAndTheStoredChoice) {
     ASSERT_TRUE(o.w->find("pre-fx-5"));
     EXPECT_EQ(o.w->bounds("pre-fx-0").size.width, 86.0f) << "(280 - 20) / 3";
 
+    // A pick on the pre-join screen shows in its preview and marks its tile;
+    // only a join stores it (below).
+    const devices::Effect stored = o.s().local.device_choice.background;
     ASSERT_TRUE(o.click("pre-fx-4"));
-    EXPECT_EQ(o.s().local.device_choice.background, devices::Effect::colour(1));
+    EXPECT_EQ(o.s().calling.prejoin->effect, devices::Effect::colour(1));
     EXPECT_EQ(media::EFFECT_CODE.load(), 4);
-    EXPECT_NE(choice_file().find("background=colour-1\n"), std::string::npos) << choice_file();
     ASSERT_TRUE(o.click("pre-fx-2"));
     EXPECT_EQ(media::EFFECT_CODE.load(), 2);
-    EXPECT_NE(choice_file().find("background=blur-standard\n"), std::string::npos);
+    EXPECT_EQ(o.s().local.device_choice.background, stored);
+    EXPECT_EQ(choice_file().find("background=blur-standard"), std::string::npos) << choice_file();
     media::EFFECT_CODE = 255;
 
     // The person is dark on a light scene and light on a dark one; the
@@ -287,8 +290,16 @@ TEST(DevicesPrejoin, TogglesWorkersCancelAndJoin) {
     EXPECT_TRUE(o.s().pumps.meter.receiver);
     EXPECT_EQ(o.s().pumps.meter.run, meter_run + 1) << "a new run";
     ASSERT_TRUE(o.click("pre-mic"));
+    // The effect picked here is stored by the join, for this call and later ones.
+    ASSERT_TRUE(o.click("pre-effects"));
+    ASSERT_TRUE(o.click("pre-fx-2"));
 
     ASSERT_TRUE(o.click("pre-join"));
+    EXPECT_EQ(o.s().local.device_choice.background,
+              devices::Effect::blur(sevo_fx::background::BlurKind::Standard));
+    EXPECT_NE(choice_file().find("background=blur-standard\n"), std::string::npos) << choice_file();
+    EXPECT_EQ(media::EFFECT_CODE.load(), 2);
+    media::EFFECT_CODE = 255;
     EXPECT_FALSE(o.w->find("prejoin"));
     EXPECT_FALSE(o.s().pumps.preview.receiver || o.s().pumps.meter.receiver);
     ASSERT_TRUE(o.t.run_until([&] { return !started.empty(); }));
@@ -304,10 +315,18 @@ TEST(DevicesPrejoin, CancelAndACallStartedElsewhereCloseTheScreen) {
     {
         Prejoin o;
         o.edit([](Sevo& s, auto&) { s.pumps.preview.error = "kamera neodpověděla"; });
+        // A pick the cancel throws away: the camera goes back to the stored effect.
+        const devices::Effect stored = o.s().local.device_choice.background;
+        ASSERT_TRUE(o.click("pre-effects"));
+        ASSERT_TRUE(o.click("pre-fx-4"));
         ASSERT_TRUE(o.click("pre-cancel"));
         EXPECT_FALSE(o.w->find("prejoin"));
         EXPECT_FALSE(o.s().calling.prejoin);
         EXPECT_FALSE(o.s().pumps.preview.error) << "forgotten at the next frame";
+        EXPECT_EQ(o.s().local.device_choice.background, stored);
+        EXPECT_EQ(media::EFFECT_CODE.load(), sevo_app::ui::incall::effect_code(stored));
+        EXPECT_EQ(choice_file().find("background=colour-1"), std::string::npos) << choice_file();
+        media::EFFECT_CODE = 255;
     }
     Prejoin o;
     o.edit([](Sevo& s, auto&) { s.calling.prejoin.reset(); }); // as a call's start does

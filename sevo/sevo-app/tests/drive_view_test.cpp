@@ -417,11 +417,13 @@ TEST(FilesSection, TabsLibrariesAndRecentPlaces) {
     auto asked = o.drain();
     ASSERT_EQ(o.count<R::DownloadItem>(asked), 1u);
     EXPECT_EQ(asked[0].as<R::DownloadItem>()->place, Place::own());
-    // The own files list the folder they showed last.
+    // The own files list the folder they showed last, anew: its old
+    // listing is not shown meanwhile.
     o.click("papers-tabs-tab-1");
     asked = o.drain();
     ASSERT_EQ(o.count<R::LoadDrive>(asked), 1u);
     EXPECT_EQ(asked[0].as<R::LoadDrive>()->folder, "f3");
+    EXPECT_TRUE(o.s().drive.lists.empty());
     // A recent file's place in the own files switches to them at its folder.
     o.click("papers-tabs-tab-0");
     o.drain();

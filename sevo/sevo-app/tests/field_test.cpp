@@ -100,6 +100,13 @@ TEST(Field, TextSetBeforeTheFirstRenderArrivesOnceAndTypingFollows) {
     f.w->type_text(" plán");
     EXPECT_EQ(f.read(f.title).text, "Nový plán");
     EXPECT_EQ(f.changes, 3);
+
+    // A text the program sets is one edit: undo brings back the typed one.
+    f.update(f.title, [](Field &fd, gui::Context<Field> &cx) { fd.set_text("Jiný", cx); });
+    f.w->draw();
+    f.w->keystrokes("ctrl-z");
+    EXPECT_EQ(f.kit_of(f.title).value(), "Nový plán");
+    EXPECT_EQ(f.read(f.title).text, "Nový plán");
 }
 
 TEST(Field, TabMovesOnAndTheOwnHandlePassesFocusIn) {
@@ -115,6 +122,17 @@ TEST(Field, TabMovesOnAndTheOwnHandlePassesFocusIn) {
     EXPECT_TRUE(f.read(f.note).focus.contains_focused(win));
     f.w->keystrokes("shift-tab shift-tab");
     EXPECT_TRUE(f.read(f.title).focus.contains_focused(win));
+
+    // The kit input's indent and outdent keys step the same way, in the
+    // multi-line field as well, and put nothing into the texts.
+    f.w->keystrokes("ctrl-]");
+    EXPECT_TRUE(f.read(f.pass).focus.contains_focused(win));
+    f.w->keystrokes("ctrl-] ctrl-] ctrl-[");
+    EXPECT_TRUE(f.read(f.note).focus.contains_focused(win));
+    f.w->keystrokes("ctrl-[ ctrl-[");
+    EXPECT_TRUE(f.read(f.title).focus.contains_focused(win));
+    for (const auto *e : {&f.title, &f.pass, &f.note})
+        EXPECT_EQ(f.kit_of(*e).value(), "");
 }
 
 TEST(Field, DeclaresFieldAndItsNameAsKeyContexts) {

@@ -40,6 +40,18 @@ TEST(Keymap, ForMacRewritesEveryStroke) {
     }
 }
 
+// A context that names no single key context stops the program at once,
+// as a keystroke that does not read does.
+TEST(Keymap, AContextThatDoesNotReadStopsTheProgram) {
+    for (const char *context : {"Composer Channel", "", "1Title", "field!"}) {
+        SCOPED_TRACE(context);
+        EXPECT_DEATH(gui::KeyBinding::make<sevo::Send>("enter", std::string(context)),
+                     "invalid key context");
+    }
+    EXPECT_EQ(gui::KeyBinding::make<sevo::Send>("enter", std::string("Rich_Text2")).context,
+              "Rich_Text2");
+}
+
 TEST(Actions, AllRegisteredByNameWithTheirDocs) {
     gui::TestApp t;
     register_actions(t.app());

@@ -447,11 +447,39 @@ TEST(ChannelInfo, MembersWithoutBotsPinsAndDescription) {
     auto q = w.drain();
     ASSERT_EQ(w.count<R::LoadThreadAround>(q), 1u);
     EXPECT_EQ(w.s().nav.scroll_mark, 502);
+    // The panel's links are coloured text with the plain pointer.
+    w.w->mouse_move(w.w->bounds("info-members").center());
+    EXPECT_EQ(w.w->find("info-members")->style.cursor, gui::CursorStyle::Arrow);
     ASSERT_TRUE(w.click("info-members"));
     EXPECT_EQ(w.count<R::LoadSpaceMembers>(w.drain()), 1u);
     ASSERT_TRUE(w.click("info-close"));
     EXPECT_FALSE(w.s().loaded.space_details);
     EXPECT_FALSE(w.shows("info"));
+}
+
+// A pin shows its excerpt as the server gives it, and its time as reckoned
+// with the offset read at start: at 0:30 of a summer night, with the winter
+// offset read, a pin seven hours old is still of the same day.
+TEST(ChannelInfo, APinsExcerptAsGivenAndItsTimeByTheOffsetReadAtStart) {
+    const std::int64_t now = 1752532200; // 2025-07-15 0:30 in Prague (+02:00)
+    ZoneAndClock zone("Europe/Prague", [] { return std::int64_t(1752532200); });
+    Window w;
+    w.edit([&](Sevo& s, auto&) {
+        s.local.utc_offset = sevo_app::when::Offset::of(3600);
+        s.loaded.space_details = true;
+        s.nav.pane = {PaneKind::Space, 8};
+        net::Pinned p;
+        p.message = 500;
+        p.thread = 70;
+        p.author = {5, "Petr"};
+        p.excerpt = "*a* b";
+        p.at = now - 7 * 3600;
+        s.loaded.pinned[8].push_back(p);
+    });
+    w.draw();
+    const std::string pin = w.text("info-pin-500");
+    EXPECT_NE(pin.find("*a* b"), std::string::npos) << pin;
+    EXPECT_NE(pin.find("Petr, před 7 hodinami"), std::string::npos) << pin;
 }
 
 TEST(ChannelInfo, PeoplePhotosAreAskedForOnce) {

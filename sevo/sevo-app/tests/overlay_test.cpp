@@ -25,12 +25,23 @@ TEST(OverlayLayer, KeysToggleOnCtrlSlashInACentredTitledCard) {
     EXPECT_EQ(kit::dialog_count(o.w->window(), o.t.app()), 1u);
     EXPECT_EQ(o.w->text("overlay-title"), "Klávesy");
     EXPECT_NE(o.w->text("keys").find("Pohyb"), std::string::npos);
-    // The card is 760 wide and, once its height is known, centred above the
-    // middle by the top bar's share, never closer than 16 to the top; the
-    // frames it takes come by themselves.
+    // The card is 760 wide and, once its content's height is known, placed
+    // as the content centred with 81 more for the title and padding, never
+    // closer than 16 to the top; the frames it takes come by themselves.
     const gui::Bounds card = o.w->bounds("overlay-card");
     EXPECT_FLOAT_EQ(card.size.width, 760);
-    EXPECT_FLOAT_EQ(card.origin.y, std::max(16.0f, (800 - card.size.height - 81) / 2));
+    const float content = o.w->bounds("overlay-content").size.height;
+    EXPECT_FLOAT_EQ(card.origin.y, std::max(16.0f, (800 - content - 81) / 2));
+    // So is a short one, well clear of the top.
+    o.edit([](Sevo& s, auto&) { s.nav.overlay = Overlay{OverlayKind::JoinWithCode}; });
+    o.draw();
+    o.draw();
+    const float short_content = o.w->bounds("overlay-content").size.height;
+    ASSERT_LT(short_content, 400);
+    EXPECT_FLOAT_EQ(o.w->bounds("overlay-card").origin.y, (800 - short_content - 81) / 2);
+    o.edit([](Sevo& s, auto&) { s.nav.overlay = Overlay{OverlayKind::Keys}; });
+    o.draw();
+    o.draw();
     // The body scrolls to its second section.
     o.w->scroll(o.w->bounds("panel-body").center(), {0, -3000});
     o.draw();
@@ -218,6 +229,13 @@ TEST(FieldSteps, TakeAndClearEmptyTheFieldAndTellItsSubscribersEachTime) {
     });
     EXPECT_EQ(taken, "");
     EXPECT_EQ(changes, 6);
+    // Setting the text a field holds, or an empty field empty, tells as well.
+    o.edit([&](Sevo& s, auto& cx) {
+        s.set_field(FieldId::Title, "", cx.app);
+        s.set_field(FieldId::Title, "Plán", cx.app);
+        s.set_field(FieldId::Title, "Plán", cx.app);
+    });
+    EXPECT_EQ(changes, 9);
 }
 
 } // namespace

@@ -259,7 +259,7 @@ struct PhotoWindow : Offline {
     void pick(std::uint8_t kind, std::int64_t id, const std::filesystem::path& path) {
         env.set("SEVO_PICK", path.string());
         edit([&](Sevo& s, auto& cx) { s.pick_picture(kind, id, cx); });
-        ASSERT_TRUE(t.run_until([&] { return s().photo_edit.photo || s().loaded.notice; }));
+        ASSERT_TRUE(t.run_until([&] { return s().photo_edit.photo || s().loaded.error_text; }));
         draw();
     }
 };
@@ -365,13 +365,21 @@ TEST(PhotoDialog, WithoutSevoPickTheSystemPromptChoosesOneFile) {
     EXPECT_FALSE(w.s().loaded.notice);
 }
 
-TEST(PhotoDialog, AFileThatDoesNotOpenIsANotice) {
+TEST(PhotoDialog, AFileThatDoesNotOpenIsTheErrorBannerForEightSeconds) {
     PhotoWindow w;
     w.me();
-    w.pick(1, 42, w.dir.path() / "chybi.jpg");
+    const std::string heic("\0\0\0\x18"
+                           "ftypheic\0\0\0\0",
+                           16);
+    w.pick(1, 42, w.dir.file("fotka.heic", heic));
     EXPECT_FALSE(w.s().photo_edit.photo);
     EXPECT_FALSE(w.s().nav.overlay);
-    EXPECT_EQ(w.s().loaded.notice, std::optional<std::string>("soubor se nedá přečíst"));
+    EXPECT_FALSE(w.s().loaded.notice);
+    EXPECT_EQ(w.s().loaded.error_text,
+              std::optional<std::string>("fotku ve formátu HEIC zatím neumíme, uložte ji jako JPEG"));
+    w.t.advance_clock(8s);
+    w.t.run_until_parked();
+    EXPECT_FALSE(w.s().loaded.error_text);
 }
 
 } // namespace

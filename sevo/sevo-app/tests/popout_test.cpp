@@ -100,12 +100,18 @@ TEST(PopOutChat, OneWindowPerSpaceRaisedAgainAndLoadedAgainAfterClose) {
     EXPECT_EQ(o.t.app().windows().size(), before + 1);
     EXPECT_EQ(o.count<R::LoadChat>(o.drain()), 1u);
 
-    // A window gone without its entry (a stale entry) is replaced.
+    // A window gone without its entry (a stale entry) is replaced, and the
+    // new one waits for its first page without the old one's messages.
+    o.chat_page(kGroup, {"staré"});
+    ASSERT_TRUE(o.s().loaded.chats.contains(kGroup));
     const gui::WindowId stale = o.s().popouts.chats.at(kGroup).window;
     o.edit([&](Sevo& s, gui::Context<Sevo>&) { s.popouts.chats.at(kGroup).window = 9999; });
+    o.drain();
     o.pop(kGroup);
     EXPECT_NE(o.s().popouts.chats.at(kGroup).window, 9999u);
     EXPECT_NE(o.s().popouts.chats.at(kGroup).window, stale);
+    EXPECT_FALSE(o.s().loaded.chats.contains(kGroup));
+    EXPECT_EQ(o.count<R::LoadChat>(o.drain()), 1u);
 }
 
 TEST(PopOutChat, HeaderTitleAndPresenceByTheSpace) {
@@ -193,10 +199,13 @@ TEST(PopOutChat, PageFillsTheWindowAndEnterSendsOnceThroughTheMainEntity) {
             << "thread " << thread;
     }
 
-    // The send button and the action send the same way, and only with text.
+    // The send button and the action send the same way, and only with text;
+    // the button shows the pointing hand either way.
     for (const bool by_button : {true, false}) {
         auto sends = [&] {
             pw->draw();
+            pw->mouse_move(pw->bounds("pop-send").center());
+            EXPECT_EQ(pw->find("pop-send")->style.cursor, gui::CursorStyle::PointingHand);
             if (by_button)
                 pw->click("pop-send");
             else
@@ -306,6 +315,7 @@ TEST(StageWindow, ToggleAndClosingTieTheWindowToTheCall) {
     EXPECT_TRUE(o.stage()->is_active());
     // Named by the call for the window manager, as its view heads it.
     EXPECT_EQ(o.stage()->title(), "Hovor");
+
 
     // The toggle closes it, the main window comes forward, the call runs on;
     // again it opens a new one.

@@ -715,6 +715,13 @@ TEST(RowTexts, PreviewsAndHiddenChannelCounts) {
         EXPECT_EQ(rail::preview_text(s, 4), c.text) << c.members << " " << c.author << " " << c.call;
     }
     EXPECT_EQ(rail::preview_text(s, std::nullopt), "ahoj");
+    // The server's preview text is shown as it comes, marks and all.
+    s.members = 2;
+    s.last->author.id = 5;
+    for (const char* text : {"2 * 3 * 4", "*a* `b`"}) {
+        s.last->text = text;
+        EXPECT_EQ(rail::preview_text(s, 4), text);
+    }
     const std::pair<std::uint64_t, const char*> hidden[] = {
         {1, "1 skrytý kanál"}, {2, "2 skryté kanály"}, {4, "4 skryté kanály"},
         {5, "5 skrytých kanálů"}, {22, "22 skrytých kanálů"}};

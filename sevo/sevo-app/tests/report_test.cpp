@@ -215,6 +215,30 @@ TEST(ReportDialog, OpensWithTheChoiceOffAndSendsTheTypedReport) {
     EXPECT_EQ(jsonkit::to_string(rest).find("abc"), std::string::npos);
 }
 
+// Without a picture the choice still flips; the report then carries none.
+TEST(ReportDialog, TheChoiceFlipsWithoutAPictureAndTheReportCarriesNone) {
+    using sevo_app::ui::FieldId;
+    main_window_harness::Offline o;
+    o.me();
+    o.edit([](sevo_app::ui::Sevo& s, auto& cx) {
+        s.nav.overlay = sevo_app::ui::Overlay{sevo_app::ui::OverlayKind::Report};
+        s.set_field(FieldId::ReportText, "Nejde to", cx.app);
+    });
+    o.draw();
+    ASSERT_FALSE(o.s().report.screenshot);
+    ASSERT_TRUE(o.click("report-shot"));
+    EXPECT_TRUE(o.s().report.attach);
+    o.drain();
+    ASSERT_TRUE(o.click("report-send"));
+    const auto sent = o.drain();
+    ASSERT_EQ(o.count<sevo_app::net::Request::SendReport>(sent), 1u);
+    for (const auto& r : sent) {
+        if (const auto* report = r.as<sevo_app::net::Request::SendReport>()) {
+            EXPECT_TRUE(report->report.find("screenshot")->is_null());
+        }
+    }
+}
+
 // Asked for over an open dialog, the form waits until the window has drawn
 // itself without that dialog, so that the picture shows what lay under it.
 TEST(ReportDialog, WaitsForTheWindowWithoutTheClosedDialog) {

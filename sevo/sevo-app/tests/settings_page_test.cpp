@@ -116,10 +116,11 @@ TEST(SettingsPage, TheAbsenceFormIsFilledFromTheStoredPeriodAndReadsBackTheSame)
     EXPECT_TRUE(p.drain().empty()) << "nothing stored, nothing to end";
     ASSERT_TRUE(p.w->find("ooo-save"));
 
-    // A to-date before the from-date keeps "Uložit" from sending.
+    // A to-date before the from-date is read as typed: it ends at the
+    // midnight after it.
     p.set(FieldId::OooTo, "31. 5. 2025");
-    p.click("ooo-save");
-    EXPECT_TRUE(p.drain().empty());
+    EXPECT_EQ(settings::ooo_period(p.s(), p.t.app()),
+              (settings::OooPeriod{1748728800, 1748728800}));
     p.set(FieldId::OooTo, "1. 6. 2025");
     p.set(FieldId::OooNote, "  Na dovolené  ");
     ASSERT_TRUE(p.click("ooo-save"));
@@ -335,7 +336,7 @@ TEST(SettingsReaders, HeightsMetersClocksAndPeriods) {
         {"3. 3. 2025", "3. 3. 2025", 86400},
         {"30. 3. 2025", "30. 3. 2025", 82800}, // the clocks go forward that night
         {"26. 10. 2025", "26. 10. 2025", 90000},
-        {"4. 3. 2025", "3. 3. 2025", std::nullopt},
+        {"5. 3. 2025", "3. 3. 2025", -86400}, // as typed: to the midnight after the 3rd
         {"31. 2. 2025", "3. 3. 2025", std::nullopt},
         {"3. 3. 2025", "zítra", std::nullopt},
     };

@@ -7,6 +7,7 @@
 
 #include "sevo_app/ui/activity/main_area.hpp"
 #include "sevo_app/ui/channel/actions.hpp"
+#include "sevo_app/ui/details/details.hpp"
 #include "sevo_app/ui/ankety/poll_card.hpp"
 #include "sevo_app/ui/channel/space_lists.hpp"
 #include "sevo_app/ui/channel/space_page.hpp"
@@ -709,13 +710,16 @@ TEST(SpaceActions, DialogsAndPanelsQueueTheirRequests) {
 
     o.edit([](Sevo& s, auto&) {
         channel::toggle_moderator(s, kChannel, 5, true);
-        channel::leave_space(s, kChannel);
+        s.nav.overlay = Overlay{OverlayKind::Space, SpaceSubject{kChannel}};
+        sevo_app::ui::details::leave_space(s, kChannel);
     });
     asked = o.drain();
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_FALSE(asked[0].as<Rq::SetModerator>()->on);
     EXPECT_FALSE(asked[1].as<Rq::SetSpaceMember>()->person);
+    EXPECT_TRUE(asked[1].as<Rq::SetSpaceMember>()->remove);
     EXPECT_EQ(o.s().nav.pane, Pane{});
+    EXPECT_FALSE(o.s().nav.overlay);
 
     // Archiving or deleting a channel asks first: the dialog, no request.
     o.edit([&](Sevo& s, auto& cx) { channel::archive_channel(s, kChannel, o.w->window(), cx); });

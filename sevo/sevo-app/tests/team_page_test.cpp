@@ -66,8 +66,8 @@ struct TeamPage : RailWindow {
 
 std::vector<std::string> tab_texts(TeamPage& p) {
     std::vector<std::string> out;
-    for (int i = 0; p.shown("team-tab-" + std::to_string(i)); ++i)
-        out.push_back(p.w->text("team-tab-" + std::to_string(i)));
+    for (int i = 0; p.shown("team-tabs-tab-" + std::to_string(i)); ++i)
+        out.push_back(p.w->text("team-tabs-tab-" + std::to_string(i)));
     return out;
 }
 
@@ -100,7 +100,7 @@ TEST(TeamPage, TabsHeaderAndButtonsFollowTheRoleAndTheTeamsState) {
         // Someone who is no owner sees the members on the settings tab's value.
         EXPECT_EQ(p.shown("team-settings"), c.tabs.size() == 4);
         EXPECT_EQ(p.shown("TeamSearch"), c.tabs.size() == 2);
-        ASSERT_TRUE(p.click("team-tab-0"));
+        ASSERT_TRUE(p.click("team-tabs-tab-0"));
         EXPECT_EQ(p.shown("team-restore"), c.restore);
         EXPECT_EQ(p.shown("team-add-open"), c.add);
     }
@@ -222,16 +222,24 @@ TEST(TeamPage, TheRoleMenuSendsOnlyAChangeAndReloadsAndRemovalAsksNothing) {
 TEST(TeamPage, TabClicksSwitchAndAnalyticsAsksForItsChartEachTime) {
     TeamPage p;
     p.open(a_team());
-    ASSERT_TRUE(p.click("team-tab-1"));
+    ASSERT_TRUE(p.click("team-tabs-tab-1"));
     EXPECT_EQ(p.s().rail_state.team_tab, TeamTab::Channels);
     EXPECT_TRUE(p.drain().empty());
     for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(p.click("team-tab-3"));
+        ASSERT_TRUE(p.click("team-tabs-tab-3"));
         auto sent = p.drain();
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_TRUE(sent[0].as<R::LoadTeamActivity>());
     }
     EXPECT_TRUE(p.shown("team-analytics"));
+    // The tab bar takes the focus and the arrow keys step through its tabs,
+    // round from the last to the first.
+    p.w->keystrokes("right");
+    p.draw();
+    EXPECT_EQ(p.s().rail_state.team_tab, TeamTab::Members);
+    p.w->keystrokes("right");
+    p.draw();
+    EXPECT_EQ(p.s().rail_state.team_tab, TeamTab::Channels);
 }
 
 TEST(TeamPage, AddAndRestoreButtonsOpenTheDialogAndAskForTheTeamBack) {

@@ -88,10 +88,10 @@ TEST(RealWindow, TeamPageRolesChannelsNameAndCode) {
         at_manage = learn(manage);
         EXPECT_EQ(w.text(manage), "Spravovat tým");
         ASSERT_TRUE(w.click(manage));
-        at_tab0 = learn("team-tab-0");
-        at_tab1 = w.bounds("team-tab-1");
-        at_tab2 = w.bounds("team-tab-2");
-        ASSERT_TRUE(w.click("team-tab-0"));
+        at_tab0 = learn("team-tabs-tab-0");
+        at_tab1 = w.bounds("team-tabs-tab-1");
+        at_tab2 = w.bounds("team-tabs-tab-2");
+        ASSERT_TRUE(w.click("team-tabs-tab-0"));
         h.after(members, "GET", 0);
         at_petr = learn("team-member-" + petr);
         at_lists = w.bounds("team-body");
@@ -119,12 +119,12 @@ TEST(RealWindow, TeamPageRolesChannelsNameAndCode) {
             << "headless: the row reads " << w.text("team-member-" + petr);
         owner_shown = w.render();
 
-        ASSERT_TRUE(w.click("team-tab-1"));
+        ASSERT_TRUE(w.click("team-tabs-tab-1"));
         const std::string act = "team-channel-act-" + std::to_string(ids.shifts);
         at_join = learn(act);
         EXPECT_EQ(w.text(act), "Připojit se");
 
-        ASSERT_TRUE(w.click("team-tab-2"));
+        ASSERT_TRUE(w.click("team-tabs-tab-2"));
         at_name = learn("TeamName");
         at_save = w.bounds("team-save");
         at_make = w.bounds("code-make");

@@ -107,7 +107,7 @@ TEST(ViewTasks, NotificationAnswersOpenTheThreadSendTheReplyOrShowTheMeeting) {
     // A typed reply goes into the thread without opening it.
     macos::on_notification_response("thread=17", "reply", "  hned tam budu ");
     ASSERT_TRUE(o.reaches("/api/threads/17/messages"));
-    EXPECT_NE(o.server.requests_to("/api/threads/17/messages")[0].body.find("\"hned tam budu\""),
+    EXPECT_NE(o.server.requests_to("/api/threads/17/messages")[0].body.find("\"  hned tam budu \""),
               std::string::npos);
     o.settle();
     EXPECT_EQ(o.asked("/api/threads/17"), 1u);
@@ -272,6 +272,29 @@ TEST(ViewTasks, RootListenersWrapStepAndAskOnlyWhenTheyApply) {
     o.dispatch(actions::HitDown{});
     o.dispatch(actions::HitDown{});
     EXPECT_EQ(o.s().composing.completion->selected, 0u);
+
+    // Ctrl+Enter sends even while the list is open, leaving its entry out.
+    o.edit([](Sevo& s, auto&) {
+        net::Conversation c;
+        c.id = 13;
+        c.space = 7;
+        s.nav.thread = c;
+        s.local.ctrl_enter = true;
+        main_window_harness::type_into(s, ComposerSlot::Conversation, "ahoj @pe");
+    });
+    o.edit([](Sevo& s, auto&) {
+        s.composing.completion = Completion{"pe", {{"@Petr"}}, 0, '@'};
+    });
+    ASSERT_TRUE(o.s().composing.completion);
+    o.dispatch(actions::SendNow{});
+    ASSERT_TRUE(o.reaches("/api/threads/13/messages"));
+    const auto sent = o.server.requests_to("/api/threads/13/messages")[0].body;
+    EXPECT_NE(sent.find("ahoj @pe"), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("Petr"), std::string::npos) << sent;
+    o.edit([](Sevo& s, auto&) {
+        s.local.ctrl_enter = false;
+        s.composing.completion.reset();
+    });
 
     // Marking unread takes the message the thread record names, else the
     // last loaded one; a thread without messages changes nothing.

@@ -19,6 +19,8 @@ using ui::style::c;
 using ui::style::s;
 
 void open_report(Sevo& sv, gui::Window& window, gui::App& app) {
+    // The window as it stands before the dialog covers it, so that the user
+    // may send a picture of what went wrong along with the words.
     auto picture = gui::window_png(window);
     sv.report.screenshot =
         picture.empty() ? std::nullopt : std::optional<std::string>(std::move(picture));
@@ -58,29 +60,23 @@ bool send_report(Sevo& sv, gui::App& app) {
 std::optional<gui::AnyElement> render_report_dialog(Sevo& sv, gui::Window&,
                                                     gui::WeakEntity<Sevo> weak) {
     auto& app = sv.app();
-    // Without a picture the row stays grey and does nothing, so the box never
-    // claims an attachment that the report would not carry.
-    const bool shot = sv.report.screenshot.has_value();
-    auto box = kit::Checkbox(gui::ElementId("report-shot-box")).checked(shot && sv.report.attach);
+    auto box = kit::Checkbox(gui::ElementId("report-shot-box")).checked(sv.report.attach);
     auto row = gui::div()
                    .id("report-shot")
                    .flex_row()
                    .items_center()
                    .gap(s(8))
-                   .child(gui::AnyElement(std::move(box).disabled(!shot)))
+                   .child(gui::AnyElement(std::move(box)))
                    .child(gui::div()
                               .text_size(s(14))
-                              .text_color(shot ? c(0x1D1C1D) : c(0x616061))
+                              .text_color(c(0x1D1C1D))
                               .child(gui::text("Přiložit snímek obrazovky")));
-    if (shot)
-        row.cursor_pointer().on_click([weak](const gui::ClickEvent&, gui::Window&, gui::App& a) {
-            (void)weak.update(a, [](Sevo& v, gui::Context<Sevo>& cx) {
-                if (!v.report.screenshot)
-                    return;
-                v.report.attach = !v.report.attach;
-                cx.notify();
-            });
+    row.cursor_pointer().on_click([weak](const gui::ClickEvent&, gui::Window&, gui::App& a) {
+        (void)weak.update(a, [](Sevo& v, gui::Context<Sevo>& cx) {
+            v.report.attach = !v.report.attach;
+            cx.notify();
         });
+    });
     const bool empty =
         core_base::text::trim_white_space(sv.field_text(FieldId::ReportText, app)).empty();
     auto cancel = ui::style::secondary_button("report-cancel")

@@ -108,6 +108,7 @@ std::optional<jsonkit::Object> compose(const Inputs& in) {
     body.push("text", core_telemetry::line::scrub(std::string(text)));
     body.push("version", build.version);
     body.push("commit", build.commit);
+    // The system the program runs on, as the server's triage groups reports.
     body.push("os", core_base::build::os_name());
     body.push("server", in.server);
     body.push("screen", in.screen);

@@ -113,8 +113,10 @@ gui::AnyElement Field::render(gui::Window &window, gui::Context<Field> &cx) {
     pending_inserts.clear();
     if (value || hint || !inserts.empty())
         (void)state.update(cx.app, [&](kit::InputState &s, gui::Context<kit::InputState> &icx) {
+            // A whole new text goes in as one edit of the input, so that
+            // Ctrl+Z brings back what was there before it.
             if (value)
-                s.set_value(std::move(*value), icx);
+                s.replace({0, s.value().size()}, *value, icx);
             // The text being composed is the selection while there is one;
             // the kit's replace leaves the caret after the new text.
             for (const std::string &piece : inserts)
@@ -153,6 +155,20 @@ gui::AnyElement Field::render(gui::Window &window, gui::Context<Field> &cx) {
     };
     auto next = [](gui::Window &w) { w.focus_next(); };
     auto previous = [](gui::Window &w) { w.focus_prev(); };
+    // The kit input's own indent and outdent would put spaces into the text;
+    // in a form they step the focus on and back, as Tab and Shift+Tab do.
+    auto step = [](bool forward) {
+        return [forward](const gui::Action &, gui::DispatchPhase phase, gui::Window &w,
+                         gui::App &) {
+            if (phase != gui::DispatchPhase::Capture)
+                return;
+            w.stop_propagation();
+            if (forward)
+                w.focus_next();
+            else
+                w.focus_prev();
+        };
+    };
     gui::Div box =
         gui::div()
             .id(gui::ElementId(name))
@@ -162,6 +178,8 @@ gui::AnyElement Field::render(gui::Window &window, gui::Context<Field> &cx) {
             .w_full()
             .capture_action<kit::Enter>(hand_over(false))
             .capture_action<kit::Newline>(hand_over(true))
+            .capture_action<kit::Indent>(step(true))
+            .capture_action<kit::Outdent>(step(false))
             .on_action<field::NextField>(
                 [next](const field::NextField &, gui::Window &w, gui::App &) { next(w); })
             .on_action<field::PreviousField>(

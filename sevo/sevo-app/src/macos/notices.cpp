@@ -31,14 +31,12 @@ std::optional<std::int64_t> parse_id(std::string_view text) {
     return core_base::text::signed_digits(text);
 }
 
-// White space at both ends goes; a blank answer is no answer.
+// The answer goes as typed; one of blanks alone is no answer, since it would
+// post a message of nothing but spaces.
 std::optional<std::string> reply_text(std::optional<std::string_view> typed) {
-    if (!typed)
+    if (!typed || core_clients::trim_space(*typed).empty())
         return std::nullopt;
-    std::string_view trimmed = core_clients::trim_space(*typed);
-    if (trimmed.empty())
-        return std::nullopt;
-    return std::string(trimmed);
+    return std::string(*typed);
 }
 
 std::optional<std::uint8_t> call_action(std::string_view action) {
@@ -101,6 +99,9 @@ std::string call_request(std::int64_t call) {
     return "call=" + std::to_string(call);
 }
 
+// The call's answers carry no foreground or destructive mark: the desktop's
+// notification service has no such marks, and the app brings its window
+// forward itself when an answer needs it.
 std::vector<notify::Category> notification_categories() {
     return {
         {"reply", {{"reply", "Odpovědět", true, "Odeslat", "Napište odpověď"}}},

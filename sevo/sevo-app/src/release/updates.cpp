@@ -94,6 +94,8 @@ Outcome check(const core_pack::desktop::Desktop& d) {
     return NoUpdate{};
 }
 
+// The check runs blocking on this thread of its own: the updater's fetch is
+// a blocking one, and nothing else runs here that it could hold up.
 void update_thread(core_pack::desktop::Desktop d, std::shared_ptr<core_base::Channel<std::string>> ready) {
     for (int attempt = 0; attempt < 30 && !ring(); ++attempt)
         std::this_thread::sleep_for(std::chrono::seconds(2));

@@ -14,27 +14,7 @@ std::string trimmed(const Sevo& s, FieldId id, gui::App& app) {
     return std::string(core_clients::trim_space(s.field_text(id, app)));
 }
 
-void leave_pane(Sevo& s) {
-    s.nav.overlay.reset();
-    s.nav.pane = Pane{};
-}
-
 } // namespace
-
-void leave_space(Sevo& s, std::int64_t space) {
-    s.queue(net::Request::SetSpaceMember{space, std::nullopt, true});
-    leave_pane(s);
-}
-
-void archive_space(Sevo& s, std::int64_t space) {
-    s.queue(net::Request::ArchiveSpace{space, true});
-    leave_pane(s);
-}
-
-void clear_space_name(Sevo& s, std::int64_t space, gui::App& app) {
-    s.set_field(FieldId::SpaceName, {}, app);
-    s.queue(net::Request::RenameSpace{space, {}});
-}
 
 void save_channel(Sevo& s, std::int64_t space, bool name_changed, bool description_changed,
                   gui::App& app) {
@@ -57,6 +37,8 @@ void delete_channel(Sevo& s, std::int64_t space, gui::Window& window, gui::Conte
     rail::confirm_channel_action(s, space, true, window.id(), cx);
 }
 
+// The name and the address go without the blanks around them: a pasted
+// address often brings a line end, which the server would keep in it.
 void save_tab(Sevo& s, std::int64_t space, std::optional<std::int64_t> tab, gui::App& app) {
     std::string name = trimmed(s, FieldId::TabName, app);
     const bool web = net::tab_kind(s.composing.tab_kind) == net::TabKind::Web;

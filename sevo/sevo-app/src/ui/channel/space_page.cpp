@@ -264,6 +264,8 @@ gui::AnyElement tab_bar(const Sevo& sv, const Facts& f, const Weak& main, bool n
                           after_click(main, [space, tab_id](Sevo& s2, gui::Window&, auto&) {
                               if (s2.loaded.open_tab == tab_id) {
                                   s2.loaded.open_tab.reset();
+                                  // The notes would else be saved into the
+                                  // tab just removed.
                                   s2.loaded.notes_tab.reset();
                               }
                               s2.queue(net::Request::RemoveTab{tab_id, space});

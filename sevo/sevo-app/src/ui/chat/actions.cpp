@@ -41,8 +41,8 @@ std::string first_line(std::string_view body, std::size_t chars, bool skip_blank
         std::string_view line = without_cr(body.substr(start, end - start));
         if (!skip_blank)
             return std::string(core_base::text::utf8_first(line, chars));
-        line = core_clients::trim_space(line);
-        if (!line.empty())
+        // Blank lines are passed over; the line shown keeps its own spaces.
+        if (!core_clients::trim_space(line).empty())
             return std::string(core_base::text::utf8_first(line, chars));
         start = end + 1;
     }

@@ -314,6 +314,9 @@ gui::AnyElement prose_runs(const std::string& id, const std::vector<net::Run>& r
         } else if (kind == "link") {
             span.colour = 0x5F7434;
             span.underline = true;
+            // A link without a target is a bare address, its label: taken as
+            // the target it opens as written, where an empty one would open
+            // nothing and copy as nothing at all.
             const std::string target = run.href.value_or(run.text);
             links.push_back({target, link_copy_text(run.text, target), span.start, span.end});
         } else if (kind != "emoji") {
@@ -451,6 +454,15 @@ gui::AnyElement table_row(std::vector<gui::AnyElement> cells, bool header, bool 
     for (auto& cell : cells)
         row.add_child(gui::div().flex_1().min_w(0.0f).child(std::move(cell)));
     return gui::AnyElement(std::move(row));
+}
+
+std::vector<gui::AnyElement> table_head(const std::vector<std::string>& columns,
+                                        const std::string& path) {
+    std::vector<gui::AnyElement> out;
+    out.reserve(columns.size());
+    for (std::size_t col = 0; col < columns.size(); ++col)
+        out.push_back(gui::AnyElement(card_text(path + "/h" + std::to_string(col), columns[col])));
+    return out;
 }
 
 std::vector<gui::AnyElement> table_rows(const std::vector<std::vector<CardValue>>& rows,

@@ -41,6 +41,8 @@ const node::Node* node_of(const net::Shown& shown) {
     return n ? &n->node : nullptr;
 }
 
+// A secret is typed into a masked field: in the clear it would be shown to
+// anyone at the screen.
 gui::AnyElement field_input(const node::Field& f, CardScope& scope) {
     return gui::AnyElement(gui::view(card_field(scope.prefix + "/" + f.name,
                                                 f.input == node::InputKind::Multiline,
@@ -62,11 +64,7 @@ gui::AnyElement heading(const node::Heading& h, const std::string& path, const F
 
 gui::AnyElement table(const node::Table& t, const std::string& path, const Facts& facts) {
     auto box = gui::div().flex_col().rounded(s(8)).border(1).border_color(c(kLine)).overflow_hidden();
-    std::vector<gui::AnyElement> head;
-    head.reserve(t.columns.size());
-    for (const auto& name : t.columns)
-        head.push_back(gui::AnyElement(name));
-    box.add_child(table_row(std::move(head), true, t.rows.empty()));
+    box.add_child(table_row(table_head(t.columns, path), true, t.rows.empty()));
     for (auto& row : table_rows(t.rows, path, facts))
         box.add_child(std::move(row));
     return table_copy_menu(path, gui::AnyElement(std::move(box)));
@@ -110,6 +108,7 @@ gui::AnyElement details(const node::Details& d, const net::shown::Node& shown,
     const bool open = kept != scope.sevo.cards.open.end() ? kept->second : d.open;
     ui::Item head = ui::style::check_row(path + "/head");
     head.text_colour = c(kInk);
+    head.second_text_colour = c(kMuted);
     head.pointing();
     head.content = std::move(head.content)
                        .flex_row()
@@ -318,7 +317,6 @@ gui::AnyElement tone_pill(const CardValue& value, const Facts& facts) {
     auto pill = gui::div()
                     .flex()
                     .items_center()
-                    .gap(s(6))
                     .h(s(22))
                     .px_(s(8))
                     .rounded(s(999))

@@ -157,6 +157,9 @@ gui::AnyElement call_card(const Sevo& sv, const net::CallTile& call, gui::Contex
     card.add_child(std::move(faces));
     if (join) {
         auto weak = cx.weak_entity();
+        // Worded and started as the call's card in the conversation is: the
+        // same call joins the same way from either, and an audio call does
+        // not turn the camera on.
         const bool video = net::call_kind(call.kind) != net::CallKind::Audio;
         card.add_child(style::primary_button("tile-join", "Připojit se")
                            .icon(std::string(views::icon_name(Icon::Video)))

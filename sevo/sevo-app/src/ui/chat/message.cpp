@@ -137,6 +137,7 @@ void toggle_history(Sevo& sv, std::int64_t message) {
         return;
     }
     sv.view_state.message_history = Sevo::MessageHistory{message, {}};
+    // Where the pointer last moved is where it pressed the mark.
     sv.top_bar.history_anchor = sv.view_state.pointer;
     sv.queue(net::Request::LoadMessageHistory{message});
 }

@@ -13,6 +13,8 @@ namespace {
 std::atomic<bool> syntaxes_built{false};
 std::atomic<bool> loader_started{false};
 
+// The highlighter's own embedded grammars, in its grammar format; PowerShell,
+// which it does not carry, in the same format from the app's data.
 highlight::SyntaxSet build_syntax_set() {
     highlight::SyntaxSetBuilder builder = highlight::SyntaxSetBuilder::builtin();
     // A PowerShell grammar that does not read is left out; PowerShell code
@@ -32,6 +34,8 @@ const highlight::SyntaxSet& syntax_set() {
 bool syntaxes_loaded() { return syntaxes_built.load(std::memory_order_acquire); }
 
 void preload_syntaxes() {
+    // One build serves every caller, who waits for it anyway: a thread for
+    // each code block drawn meanwhile would be one per block and frame.
     if (loader_started.exchange(true))
         return;
     try {

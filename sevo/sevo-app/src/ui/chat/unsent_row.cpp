@@ -55,6 +55,8 @@ void unsent_give_reason(Sevo& s, std::int64_t n, gui::Window& w, gui::Context<Se
 
 } // namespace
 
+// Blanks around the reason are no part of it: the server keeps the reason
+// with the message as the words the user gave.
 void send_with_reason(Sevo& s, std::int64_t local, gui::Context<Sevo>& cx) {
     std::string reason(core_clients::trim_space(s.field(FieldId::ConsentReason).read(cx.app).text));
     s.nav.overlay.reset();

@@ -114,7 +114,9 @@ EffectSizes effect_sizes(float width) {
 }
 
 gui::AnyElement effect_picker(Effect current, const char* prefix, gui::WeakEntity<Sevo> main,
-                              float width) {
+                              float width, EffectPick pick) {
+    if (!pick)
+        pick = &choose_effect;
     const EffectSizes z = effect_sizes(width);
     auto grid = gui::div().flex_row().flex_wrap().items_start().gap(s(10)).w(s(width));
     for (std::size_t i = 0; i < kTiles.size(); ++i) {
@@ -141,9 +143,9 @@ gui::AnyElement effect_picker(Effect current, const char* prefix, gui::WeakEntit
                                        .font_weight(on ? 600 : 400)
                                        .text_color(c(on ? 0x1D1C1D : 0x616061))
                                        .child(gui::AnyElement(std::string(t.label)))));
-        tile.on_click([main, effect = t.effect](gui::Window&, gui::App& app) {
-            (void)main.update(
-                app, [effect](Sevo& sv, gui::Context<Sevo>& cx) { choose_effect(sv, effect, cx); });
+        tile.on_click([main, pick, effect = t.effect](gui::Window&, gui::App& app) {
+            (void)main.update(app,
+                              [&](Sevo& sv, gui::Context<Sevo>& cx) { pick(sv, effect, cx); });
         });
         grid.child(gui::AnyElement(std::move(tile)));
     }

@@ -111,6 +111,9 @@ std::optional<std::size_t> chosen_entry(const std::vector<DeviceOption>& options
     return std::nullopt;
 }
 
+// Opening the menu lists no devices: every road to it (the settings' device
+// section, the call's device pane) has just started that listing, and a
+// second one would only race the first.
 gui::AnyElement device_menu(const Sevo& sv, const char* prefix, std::uint8_t kind, gui::Window&,
                             float width) {
     auto options = device_options(sv, kind);

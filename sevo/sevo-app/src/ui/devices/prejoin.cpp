@@ -107,12 +107,11 @@ std::optional<gui::AnyElement> render_prejoin(Sevo& sv, gui::Window& w, gui::Con
                     .child(pre.video ? camera_preview(sv, 440, 330) : camera_off_box())
                     .child(std::move(toggles));
     auto right = gui::div().flex_col().flex_none().w(s(280));
-    // The chooser changes the effect every call uses, as the device settings
-    // do: the choice is the user's, not this call's, so a join has none of
-    // its own to store.
     if (pre.effects_open)
         right.child(gui::AnyElement(style::section(
-            "Efekty pozadí", effect_picker(sv.local.device_choice.background, "pre", weak, 280))));
+            "Efekty pozadí",
+            effect_picker(pre.effect.value_or(sv.local.device_choice.background), "pre", weak, 280,
+                          &incall::pick_prejoin_effect))));
     else
         right.child(device_column(sv, "pre", w, 280));
 

@@ -156,6 +156,8 @@ void open_booking(Sevo& s) {
     std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(day.year), unsigned(day.month),
                   unsigned(day.day));
     s.view_state.booking_day = text;
+    // The meeting chosen before goes: its chip would stay lit beside the
+    // form, and its panel come back when the booking is cancelled.
     s.planning.calendar_pick.reset();
     s.loaded.calendar_slots.clear();
     s.queue(net::Request::LoadBookingKinds{});

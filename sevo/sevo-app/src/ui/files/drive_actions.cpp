@@ -40,6 +40,8 @@ void open_folder(Sevo& s, const net::DrivePlace& drive, std::string folder) {
 
 std::optional<net::DrivePlace> shown_drive(const Sevo& s) {
     if (s.nav.pane.kind == PaneKind::Files) {
+        // The recent and the chat files list what the user keeps in the own
+        // drive: a file dropped on them lands there, as on the own files.
         if (s.drive.section == 2 && s.drive.team_library)
             return net::DrivePlace::team(s.drive.team_library->first);
         return net::DrivePlace::own();
@@ -49,6 +51,7 @@ std::optional<net::DrivePlace> shown_drive(const Sevo& s) {
     const std::int64_t space = s.nav.pane.id;
     if (s.space_page.side != std::pair<std::int64_t, std::uint8_t>{space, 0})
         return std::nullopt;
+    // The space records carry no mark of a drive: every channel has one.
     const net::Space* found = s.find_space(space);
     if (!found || net::space_kind(found->kind) != net::SpaceKind::Channel)
         return std::nullopt;
@@ -195,13 +198,19 @@ void choose_section(Sevo& s, std::uint8_t section) {
     s.drive.section = section;
     s.drive.team_library.reset();
     if (section == 1) {
+        // The folder stays; what it held is asked for anew rather than shown
+        // as it was when the view was left.
         const auto own = net::DrivePlace::own();
-        open_folder(s, own, shown_folder(s, own));
+        std::string folder = shown_folder(s, own);
+        s.drive.lists.clear();
+        open_folder(s, own, std::move(folder));
     } else if (section == 0 || section == 2) {
         // What was uploaded or changed since the pane opened belongs among
         // the recent files: the home is asked for again.
         s.queue(net::Request::LoadDriveHome{});
     } else {
+        // Files posted in the chats since they were last listed belong there
+        // too, and a first visit has no list to show at all.
         s.queue(net::Request::LoadFiles{});
     }
 }

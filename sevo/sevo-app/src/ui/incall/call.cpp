@@ -360,7 +360,18 @@ void flip_prejoin(Sevo& s, PrejoinSwitch which, gui::Context<Sevo>& cx) {
 }
 
 void cancel_prejoin(Sevo& s, gui::Context<Sevo>& cx) {
-    s.calling.prejoin.reset();
+    const auto record = std::exchange(s.calling.prejoin, std::nullopt);
+    // The camera goes back to the stored effect the screen's pick stood in for.
+    if (record && record->effect)
+        call::media::EFFECT_CODE = effect_code(s.local.device_choice.background);
+    cx.notify();
+}
+
+void pick_prejoin_effect(Sevo& s, devices::Effect effect, gui::Context<Sevo>& cx) {
+    if (!s.calling.prejoin)
+        return;
+    s.calling.prejoin->effect = effect;
+    call::media::EFFECT_CODE = effect_code(effect);
     cx.notify();
 }
 
@@ -372,6 +383,8 @@ bool join_prejoin(Sevo& s, gui::Context<Sevo>& cx) {
     s.stop_meter();
     s.stop_preview();
     start_call(s, record->link, record->video, record->muted, record->call, record->has_place, record->place, cx);
+    if (record->effect)
+        devices::choose_effect(s, *record->effect, cx);
     if (record->host && s.calling.call)
         set_call_host(s, record->host);
     if (record->host_meeting && s.calling.call)

@@ -87,6 +87,8 @@ void add_moderation(gui::Div& body, const Sevo& sv, const net::Space& space, boo
             style::choice(gui::ElementId("starts", std::int64_t(0)), "Všichni", !owners_only, app)
                 .on_click(on_sevo(weak, [id](Sevo& s2, gui::Window& w, auto&) {
                     set_moderation(s2, id, "posting", "anyone");
+                    // As after every setting made in the app's panels, the
+                    // window's preferences are written as they stand now.
                     Sevo::save_prefs(s2.session.who, s2.current_prefs(&w));
                 }))));
         starts.child(

@@ -2,7 +2,6 @@
 // the faces of its people (bots left out), its pinned messages and the
 // count of its files. It keeps nothing: every render reads the lists the
 // space's loads left in the entity.
-#include "sevo_core/markup.hpp"
 #include "sevo_app/ui/manage/manage.hpp"
 
 #include "../overlay/form_parts.hpp"
@@ -67,13 +66,13 @@ gui::AnyElement pin_row(const Sevo& sv, const net::Pinned& p, gui::WeakEntity<Se
     o.radius = s(8);
     row.content.flex_col().min_w(gui::px(0));
     row.child(gui::AnyElement(
-        gui::div().w_full().text_size(s(14)).truncate().child(gui::AnyElement(sevo_core::markup::plain(p.excerpt)))));
+        gui::div().w_full().text_size(s(14)).truncate().child(gui::AnyElement(p.excerpt))));
     row.child(gui::AnyElement(
         gui::div()
             .text_size(s(12))
             .text_color(c(0x616061))
             .child(gui::AnyElement(p.author.name + ", " +
-                                   when::ago(sv.local.zone(), p.at)))));
+                                   when::ago(sv.local.fixed_zone(), p.at)))));
     row.on_click(
         on_sevo(weak, [thread = p.thread, message = p.message](Sevo& s2, gui::Window&, auto&) {
             s2.open_thread_at(thread, message);
@@ -111,7 +110,6 @@ Item info_link(const char* id, std::string text) {
     Item link = style::clickable(id);
     link.shell.overrides().text_size = style::s(12);
     link.text_colour = style::c(0x5F7434);
-    link.pointing();
     link.child(gui::AnyElement(std::move(text)));
     return link;
 }

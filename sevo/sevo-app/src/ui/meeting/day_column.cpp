@@ -26,8 +26,11 @@ using style::c;
 using style::s;
 
 
-// The wall-column_clock minute of `t` on local day `day`: 0 before the day, 1440
-// after it.
+// The wall-clock minute of `t` on local day `day`: 0 before the day, 1440
+// after it. By the clock, not by minutes since midnight: on a day the clocks
+// change, elapsed minutes would stand a 9:00 meeting at the 8:00 or 10:00
+// line. A meeting that runs past midnight ends at the column's foot rather
+// than hanging below it over the grid's end.
 std::int64_t minute_on(when::Zone zone, std::int64_t day, std::int64_t t) {
     const std::int64_t d = day_number(zone, t);
     if (d < day)

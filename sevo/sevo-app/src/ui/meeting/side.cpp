@@ -11,7 +11,7 @@
 #include "sevo_app/ui/views/icon.hpp"
 #include "sevo_core/meeting.hpp"
 
-#include "core_base/text.hpp"
+#include "core_clients/utf8.hpp"
 #include "gui/any_element.hpp"
 #include "gui/window.hpp"
 
@@ -144,7 +144,7 @@ gui::AnyElement occurrence_panel(const Sevo& sv, const net::Occurrence& o,
     }
     // The description is a message body: its marks, links and lists are
     // drawn as in the conversation.
-    if (!core_base::text::trim_ascii(o.body).empty()) {
+    if (!core_clients::trim_space(o.body).empty()) {
         BodyHooks hooks;
         panel.child(gui::div().pt(s(6)).text_size(s(14)).child(
             message_body(o.body, "series", false, {}, {}, hooks)));
@@ -173,6 +173,8 @@ gui::AnyElement scope_button(kit::Button button, const char* id, const net::Occu
     return gui::AnyElement(std::move(button));
 }
 
+// The panel needs no outdent listener of its own: each input in it is a
+// field, which takes the kit's indent and outdent before the input does.
 std::optional<gui::AnyElement> render_meeting_panel(Sevo& sv, gui::Window& w,
                                                     gui::Context<Sevo>& cx) {
     if (sv.view_state.booking_day)

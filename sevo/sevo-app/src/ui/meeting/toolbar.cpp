@@ -167,6 +167,8 @@ gui::AnyElement render_calendar_bar(Sevo& sv, gui::Window&, gui::Context<Sevo>& 
     // A single row of fixed height would not do: in the smallest window the
     // bar is some 270 px wide beside the agenda and 40 with a meeting's panel
     // open, where the step buttons alone would run past its end.
+    // No Escape listener of its own: the bar lies inside the window's root,
+    // whose listener Escape reaches from here as well.
     auto bar = gui::div()
                    .id("cal-bar")
                    .flex_row()

@@ -94,6 +94,9 @@ gui::Div offer_row(const Sevo& sv, const net::Person& p, gui::WeakEntity<Sevo> w
 
 } // namespace
 
+// The dialog's own rule, not the other pickers': nobody before a letter is
+// typed, no bots and none of the team's members (they cannot be added
+// again), and a short list under the field.
 std::vector<const net::Person*> member_candidates(const Sevo& sv, std::int64_t team,
                                                   std::string_view query) {
     std::vector<const net::Person*> out;

@@ -31,6 +31,8 @@ std::optional<gui::AnyElement> render_reason(Sevo& sv, gui::Window&, gui::WeakEn
         it != queue.end() && it->policy)
         refusal = it->error.value_or("");
 
+    // A blank reason is no reason: sending without one is the unsent row's
+    // own "send anyway", so this button waits for words.
     const bool blank =
         core_clients::trim_space(sv.field_text(FieldId::ConsentReason, sv.app())).empty();
     kit::Button go = style::primary_button("reason-go", "Odeslat");

@@ -155,9 +155,7 @@ void pick_file(Target target, gui::Context<Sevo>& cx) {
                [weak](Outcome outcome, gui::App& a) {
                    (void)weak.update(a, [&](Sevo& s, gui::Context<Sevo>& c) {
                        if (auto* text = std::get_if<std::string>(&outcome)) {
-                           // A file that cannot be read is a passing notice,
-                           // not an error left standing over the window.
-                           s.apply_reply(net::Reply::Notice{std::move(*text)}, c);
+                           s.apply_reply(net::Reply::Failed{std::move(*text)}, c);
                            return;
                        }
                        s.photo_edit.photo =

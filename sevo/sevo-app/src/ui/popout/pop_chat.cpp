@@ -77,6 +77,7 @@ gui::AnyElement pop_out_content(Sevo& sv, std::int64_t space, const gui::ScrollH
 
 gui::AnyElement send_button(bool empty, gui::WeakEntity<PopChat> view) {
     Item button = style::clickable_b(gui::ElementId("pop-send"));
+    button.pointing();
     auto& look = button.shell.overrides();
     look.radius = s(8);
     look.height = gui::px(s(28));
@@ -193,6 +194,9 @@ void open_pop_chat(PopChatRequest request, gui::App& app) {
     }
     (void)root.update(app, [&](Sevo& sv, gui::Context<Sevo>& scx) {
         sv.popouts.chats[space] = Sevo::PopOut{id};
+        // A new window starts from the newest page: what an earlier window
+        // of the space held is not shown meanwhile.
+        sv.loaded.chats.erase(space);
         sv.queue(net::Request::LoadChat{space, std::nullopt});
         scx.notify();
     });

@@ -34,12 +34,14 @@ gui::AnyElement Stage::render(gui::Window& window, gui::Context<Stage>& cx) {
                     .key_context("Sevo")
                     .track_focus(focus);
     // The window's keys (the call's among them) act here as in the main
-    // window, on the main entity.
+    // window, on the main entity: the call's chat pane has the main window's
+    // composer, whose Enter and format keys are those listeners' actions.
     with_root_actions(page, root);
     // The main entity gone: an empty white page.
     auto call = root.update(cx.app, [&](Sevo& sv, gui::Context<Sevo>& scx) {
-        // The window manager names the window by the call, as its title bar
-        // and the panel show it; it follows the call's place once it loads.
+        // Named by the call: an untitled window is a blank in the desktop's
+        // window list and task switcher, which know windows by their titles.
+        // The name follows the call's place once it loads.
         if (const std::string title = sv.call_title(sv.calling.call_place); window.title() != title)
             window.set_title(title);
         return incall::render_call(sv, true, window, scx);

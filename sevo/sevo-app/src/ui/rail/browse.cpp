@@ -33,6 +33,8 @@ gui::Div team_row() {
 }
 
 gui::AnyElement archived_row(const Sevo& sv, const net::Team& t, gui::WeakEntity<Sevo> weak) {
+    // The team's id is part of each button's element id: two archived teams
+    // would else share one, and with it the state kept under it (hover, press).
     kit::Button manage = style::secondary_button_id(gui::ElementId("browse-manage", t.id));
     manage.label("Spravovat").on_click(on_sevo(weak, [id = t.id](Sevo& s2, gui::Window&, auto& cx) {
         home::manage_team(s2, id, cx);

@@ -25,6 +25,9 @@ std::optional<gui::Img> space_picture(const Sevo& s, std::optional<std::int64_t>
     return gui::img(it->second);
 }
 
+// The photo only of a person the loaded people mark as having one: a photo
+// the person has since removed may still lie in the cache. It is the plain
+// picture, as the server cut it; the initials face alone is made round.
 gui::AnyElement avatar(const Sevo& s, const net::Who& who, float size) {
     const net::Person* p = find_loaded_person(s, who.id);
     if (p && p->photo) {

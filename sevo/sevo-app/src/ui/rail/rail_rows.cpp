@@ -4,7 +4,6 @@
 // estimated from their lengths, so drawing a row measures no text.
 #include "core_kit/face.hpp"
 #include "rail_parts.hpp"
-#include "sevo_core/markup.hpp"
 #include "sevo_app/ui/rail/rail.hpp"
 
 #include "core_base/text.hpp"
@@ -124,7 +123,7 @@ std::string preview_text(const net::Space& space, std::optional<std::int64_t> me
     if (!space.last)
         return {};
     const net::Last& last = *space.last;
-    const std::string text = sevo_core::markup::plain(last.text);
+    const std::string& text = last.text;
     if (last.call)
         return text;
     if (me && last.author.id == *me)
@@ -257,6 +256,8 @@ gui::AnyElement chat_row(Sevo& s, const net::Space& space, const InboxCounts& co
         row.child(avatar_with_presence(s, who, 32));
     }
 
+    // By the system's rules, as the calendar grid reckons days: a message
+    // from across a change of summer time keeps the day the grid shows it on.
     const std::optional<std::string> label =
         space.last ? std::optional(time_label(s.local.zone(), space.last->at,
                                               when::now()))

@@ -19,6 +19,7 @@ const std::string* open_topic(const Sevo& s, std::int64_t space) {
 
 namespace sevo_app::ui {
 
+// The panel keeps no state byte of the channel dialogs: nothing would read one.
 void Sevo::open_channel_editor(std::int64_t space, gui::Context<Sevo>& cx) {
     const net::Space* rec = loaded.me ? find_space(space) : nullptr;
     std::string name = rec ? rec->name : std::string();

@@ -160,6 +160,8 @@ void Sevo::sync_completion_owner(gui::App& app) {
             composer(slot), composing.completion && composing.completion_owner == slot, app);
 }
 
+// The notes composer is left out: it sends nothing, so with Ctrl+Enter off
+// Enter there would do nothing at all instead of breaking the line.
 void Sevo::apply_enter_setting(gui::App& app) {
     for (ComposerSlot slot :
          {ComposerSlot::Conversation, ComposerSlot::Thread, ComposerSlot::SpaceChat})

@@ -90,6 +90,8 @@ void Sevo::open_name_dialog(std::int64_t data, std::uint8_t mode, std::int64_t e
         target = FieldId::Group;
     } else {
         // The two name dialogs exclude each other; the typed text stays.
+        // A new channel keeps only its team: the submit sends to the team
+        // and reads nothing else of where the dialog was opened.
         if (mode == 1) {
             view_state.new_team_in.reset();
             view_state.new_channel_for = extra;

@@ -145,7 +145,9 @@ bool drafts_left(const Sevo& s) {
 }
 
 // Runs `tick` every `period` from now for as long as `busy` finds work left
-// after it, then lets the timer rest until it is woken again.
+// after it, then lets the timer rest until it is woken again. The typing
+// sweep and the draft save run so: their bounds hold from the moment work
+// arrives, and an idle window is not woken twice a second for nothing.
 void tick_while_busy(Sevo& s, gui::Context<Sevo>& cx, Sevo::Periodic Sevo::Timers::*slot,
                      gui::Duration period, void (*tick)(Sevo&, gui::Context<Sevo>&),
                      bool (*busy)(const Sevo&)) {
@@ -320,6 +322,8 @@ void calendar_tick(Sevo& s, gui::Context<Sevo>& cx) {
     }
     if (ok && tick % 15 == 0)
         s.queue(net::Request::LoadWeather{});
+    // Redrawn whatever the agenda's state: the app's own meetings and the
+    // current-time line are shown without it, and the line must move on.
     cx.notify();
 }
 

@@ -118,8 +118,7 @@ const std::string& Sevo::field_text(FieldId id, gui::App& app) const {
 
 void Sevo::set_field(FieldId id, std::string text, gui::App& app) {
     field(id).update(app, [&](input::Field& f, gui::Context<input::Field>& fcx) {
-        if (f.text != text)
-            f.set_text(std::move(text), fcx);
+        f.set_text(std::move(text), fcx);
     });
 }
 

@@ -83,17 +83,25 @@ gui::Div header(Sevo& sv, const net::Team& team, bool owner, std::uint64_t count
 
 gui::Div tab_row(const std::vector<TabEntry>& tabs, std::size_t selected, std::int64_t team,
                  gui::WeakEntity<Sevo> weak) {
-    auto bar = gui::div().id("team-tabs").flex_row().gap(s(4));
-    for (std::size_t i = 0; i < tabs.size(); ++i) {
-        const TeamTab tab = tabs[i].tab;
-        bar.child(gui::AnyElement(
-            style::tab_label(gui::ElementId("team-tab", std::int64_t(i)), std::string(tabs[i].label),
-                             i == selected)
-                .on_click(on_sevo(weak, [tab, team](Sevo& s2, gui::Window&, auto&) {
-                    // The chart is asked for afresh each time its tab is chosen.
-                    controls::choose_team_section(s2, team, tab);
-                }))));
+    // The kit's tab bar: a click, or the arrow keys while it has the focus,
+    // choose a tab ("team-tabs-tab-{n}").
+    std::vector<std::string> labels;
+    std::vector<TeamTab> kinds;
+    for (const TabEntry& t : tabs) {
+        labels.emplace_back(t.label);
+        kinds.push_back(t.tab);
     }
+    auto bar = kit::TabBar(gui::ElementId("team-tabs"))
+                   .tabs(std::move(labels))
+                   .selected(selected)
+                   .on_click([weak, kinds = std::move(kinds), team](std::size_t i, gui::Window&,
+                                                                   gui::App& app) {
+                       (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
+                           // The chart is asked for afresh each time its tab is chosen.
+                           controls::choose_team_section(s2, team, kinds[i]);
+                           cx.notify();
+                       });
+                   });
     return gui::div()
         .flex_row()
         .flex_none()
@@ -103,7 +111,7 @@ gui::Div tab_row(const std::vector<TabEntry>& tabs, std::size_t selected, std::i
         .pr(s(16))
         .border_b(1)
         .border_color(c(0xE6E6E4))
-        .child(std::move(bar));
+        .child(gui::AnyElement(std::move(bar)));
 }
 
 // Where the member rows lie below the top of the scrolled body: the tool

@@ -122,8 +122,8 @@ void save_team_texts(Sevo& sv, std::int64_t team, gui::App& app) {
     const net::Team* stored = find_team(sv, team);
     if (!stored)
         return;
-    // Blanks around a typed or pasted text are not part of it: the team keeps
-    // its name and description trimmed, as the other dialogs send theirs.
+    // Blanks around a typed or pasted text are not part of it: a name sent
+    // with them would stand beside the same name without, as another one.
     const std::string name(core_clients::trim_space(sv.field_text(FieldId::TeamName, app)));
     const std::string desc(core_clients::trim_space(sv.field_text(FieldId::TeamDesc, app)));
     if (name != stored->name)

@@ -156,6 +156,8 @@ void Toast::send(gui::Window& window, gui::Context<Toast>& cx) {
         mcx.notify();
     });
     replied = true;
+    // Answered, the toast has nothing more to offer: it goes now rather than
+    // standing over the screen until its next check.
     close_soon(window);
 }
 

@@ -30,6 +30,8 @@ std::shared_ptr<const gui::ImageData> scaled_icon(std::uint32_t pixels) {
     // broken build, not a condition to draw around.
     if (!source || source->format != gui::ImageData::Format::Rgba8)
         core_base::panic("the embedded app icon does not decode");
+    // Kept as the resampled pixels themselves: encoding them as PNG and
+    // decoding that again would give back these same pixels.
     auto out = std::make_shared<gui::ImageData>();
     out->width = out->height = pixels;
     out->format = gui::ImageData::Format::Rgba8;

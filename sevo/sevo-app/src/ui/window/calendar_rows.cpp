@@ -78,12 +78,13 @@ void attach_grid_selection(gui::Div& grid, std::int64_t day, float grid_top,
             cx.notify();
         });
     });
-    grid.on_mouse_up(gui::MouseButton::Left,
-                     [weak, day](const gui::MouseUpEvent&, gui::Window&, gui::App& app) {
-                         (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
-                             open_calendar_day(s, day, cx);
-                         });
-                     });
+    // Released over the grid or anywhere else, the selection ends in the
+    // planner; only the day it belongs to acts on it.
+    auto release = [weak, day](const gui::MouseUpEvent&, gui::Window&, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) { open_calendar_day(s, day, cx); });
+    };
+    grid.on_mouse_up(gui::MouseButton::Left, release);
+    grid.on_mouse_up_out(gui::MouseButton::Left, release);
 }
 
 void attach_details_column(gui::Div& column, float column_top, const gui::WeakEntity<Sevo>& weak) {
@@ -108,7 +109,9 @@ void attach_month_day(gui::Div& cell, std::int64_t day, const gui::WeakEntity<Se
             s.view_state.drag_slot = {};
             const when::Zone zone = s.local.zone();
             s.move_meeting(drag.meeting, drag.start, meeting::day_minute(zone, day, 0));
-            // Moved to another day: its panel opens on it; its own day changes nothing.
+            // Moved to another day: its panel opens on it, so that the user sees the
+            // meeting where it landed (a month cell shows no time); its own day
+            // changes nothing.
             if (meeting::day_number(zone, drag.start) != day)
                 meeting::select_item(s, drag.meeting);
             cx.notify();

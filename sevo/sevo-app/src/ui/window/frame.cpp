@@ -247,6 +247,9 @@ gui::AnyElement render_main_window(Sevo& s, gui::Window& window, gui::Context<Se
                         s.loaded.user_load_failure || !s.loaded.connected;
     const std::shared_ptr<MovedUnderPointer> moved = window.element_state<BannerShift>().state;
     note_banner(*moved, banner, s.view_state.pointer);
+    // The last pointer move is kept as the popovers' anchor: the pointer
+    // rests where the press that opens one then lands, so no press needs
+    // recording of its own.
     root.on_mouse_move([weak, moved](const gui::MouseMoveEvent& e, gui::Window&, gui::App& app) {
         if (moved->at && !near(*moved->at, e.position))
             moved->at.reset();

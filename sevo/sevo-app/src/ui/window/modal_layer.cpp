@@ -3,12 +3,14 @@
 #include "regions.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "core_kit/theme.hpp"
 #include "gui/any_element.hpp"
+#include "gui/canvas.hpp"
 #include "gui/div.hpp"
 #include "gui/text.hpp"
 #include "gui/window.hpp"
@@ -110,26 +112,27 @@ namespace {
 using style::c;
 using style::s;
 
-// The card of a dialog: a titled one centred by the height its card had on
-// the last frame (never closer than 16 px to the top), the untitled palette
-// at a fixed place below the top bar.
-gui::AnyElement card(Sevo& sv, gui::Window& w, OverlayFrame frame) {
+// The height the dialog's content box had when the last frame laid it out.
+struct ContentHeight {
+    std::shared_ptr<float> pixels = std::make_shared<float>(0.0f);
+};
+
+// The card of a dialog: a titled one centred by the height of its content
+// on the last frame and the 81 its title and padding add (never closer than
+// 16 px to the top), the untitled palette at a fixed place below the top bar.
+gui::AnyElement card(gui::Window& w, OverlayFrame frame) {
     const bool titled = !frame.title.empty();
-    const float measured = sv.overlay_card.card.bounds().size.height;
-    // Once this frame is laid out: a card whose height changed takes its
-    // place on one more frame.
-    w.on_next_frame([card = sv.overlay_card.card, measured](gui::Window& win, gui::App&) {
-        if (card.bounds().size.height != measured)
-            win.refresh();
-    });
+    const std::shared_ptr<float> measured = w.element_state<ContentHeight>().pixels;
     const float top =
-        titled ? std::max(s(16), (w.viewport_size().height - measured - s(81)) / 2) : s(90);
+        titled ? std::max(s(16), (w.viewport_size().height - *measured - s(81)) / 2) : s(90);
     const bool contrast = core_kit::RAIL[3] != 0;
     auto box = gui::div()
                    .id("overlay-card")
                    .flex_col()
                    .gap(s(12))
                    .w(s(frame.width))
+                   // A card wider than a narrow window would be cut off at
+                   // both sides, its buttons out of reach.
                    .max_w(gui::percent(94))
                    .mt(top)
                    .p(s(titled ? 24 : 10))
@@ -139,10 +142,7 @@ gui::AnyElement card(Sevo& sv, gui::Window& w, OverlayFrame frame) {
                    .rounded(s(titled ? 24 : 10))
                    .text_color(c(0x1D1C1D))
                    .text_size(s(14))
-                   .font_family(".SystemUIFont")
-                   // Scrolls nothing: it records the laid-out height.
-                   .overflow_y_scroll()
-                   .track_scroll(sv.overlay_card.card);
+                   .font_family(".SystemUIFont");
     // A titled card can be closed by its button as well as by Escape; the
     // layer's close ends the overlay with what belonged to it.
     if (titled)
@@ -163,7 +163,27 @@ gui::AnyElement card(Sevo& sv, gui::Window& w, OverlayFrame frame) {
                                  .on_click([](gui::Window& win, gui::App& a) {
                                      kit::close_dialog(win, a);
                                  })));
-    box.child(gui::div().id("overlay-content").flex_col().pt(s(8)).child(std::move(frame.body)));
+    // Over the content box, a layer that paints nothing records its height;
+    // a content whose height changed takes its place on one more frame.
+    auto measure = gui::canvas(
+                       [measured](gui::Bounds b, gui::Window& win, gui::App&) {
+                           if (b.size.height != *measured) {
+                               *measured = b.size.height;
+                               win.refresh();
+                           }
+                           return std::shared_ptr<void>();
+                       },
+                       [](gui::Bounds, std::shared_ptr<void>, gui::Window&, gui::App&) {})
+                       .absolute()
+                       .left(0)
+                       .top(0)
+                       .size_full();
+    box.child(gui::div()
+                  .id("overlay-content")
+                  .flex_col()
+                  .pt(s(8))
+                  .child(std::move(frame.body))
+                  .child(gui::AnyElement(std::move(measure))));
     return gui::AnyElement(std::move(box));
 }
 
@@ -180,7 +200,7 @@ Region modal_content(gui::Window& w, gui::App& app) {
     auto frame = render_overlay(sv, w, app, holder->downgrade());
     if (!frame)
         return std::nullopt;
-    return card(sv, w, std::move(*frame));
+    return card(w, std::move(*frame));
 }
 
 } // namespace regions

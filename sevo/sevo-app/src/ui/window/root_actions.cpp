@@ -366,7 +366,7 @@ gui::Div& with_root_actions(gui::Div& root, const gui::WeakEntity<Sevo>& weak) {
     });
     listen<SendNow>(root, weak, [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
         if (s.local.ctrl_enter)
-            send(s, w, cx);
+            s.send(w.focused_handle(), cx);
     });
     attach_listener<Find>(root, weak);
     listen<FindNext>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {

@@ -1,7 +1,7 @@
 #pragma once
-// What the buttons of a space's dialogs and panels do: the space settings
-// dialog (leave, archive, clear the name), the channel edit panel (save,
-// moderators, archive, delete), the tab editor's save and the information panel's links.
+// What the buttons of a space's dialogs and panels do: the channel edit
+// panel (save, moderators, archive, delete), the tab editor's save and the
+// information panel's links (the space settings dialog's are in details.hpp).
 // The views that carry them call these from their click handlers.
 #include "sevo_app/ui/state/sevo.hpp"
 
@@ -10,11 +10,6 @@
 
 namespace sevo_app::ui::channel {
 
-// The user leaves the space; the dialog closes and the pane empties.
-void leave_space(Sevo& s, std::int64_t space);
-void archive_space(Sevo& s, std::int64_t space);
-// A group chat loses its own name.
-void clear_space_name(Sevo& s, std::int64_t space, gui::App& app);
 // The trimmed name and description, each sent only when it was changed.
 void save_channel(Sevo& s, std::int64_t space, bool name_changed, bool description_changed,
                   gui::App& app);

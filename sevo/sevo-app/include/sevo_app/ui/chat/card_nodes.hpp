@@ -71,6 +71,10 @@ gui::AnyElement column_cell(gui::AnyElement node);
 std::vector<gui::AnyElement> kv_cells(const std::vector<core_views::node::ValuePair>& pairs,
                                       const std::string& path, const Facts& facts);
 gui::AnyElement status_cell(const std::string& key, gui::AnyElement status);
+// The header's cells, each name selectable under "{path}/h{column}" as the
+// body's cells are, under the same copy menu.
+std::vector<gui::AnyElement> table_head(const std::vector<std::string>& columns,
+                                        const std::string& path);
 // The body rows of a table, each cell's text under "{path}/{row}/{column}";
 // the table takes one copy menu for all of them (`table_copy_menu`).
 std::vector<gui::AnyElement> table_rows(const std::vector<std::vector<CardValue>>& rows,

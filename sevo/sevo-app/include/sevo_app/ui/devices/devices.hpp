@@ -66,9 +66,11 @@ struct EffectSizes {
     int tile = 0, frame = 0, scene_w = 0, scene_h = 0;
 };
 EffectSizes effect_sizes(float width);
-// The grid of effect tiles "{prefix}-fx-{n}"; a click saves that effect.
+// The grid of effect tiles "{prefix}-fx-{n}"; a click hands that effect to
+// `pick`, which saves it unless told otherwise.
+using EffectPick = void (*)(Sevo&, Effect, gui::Context<Sevo>&);
 gui::AnyElement effect_picker(Effect current, const char* prefix, gui::WeakEntity<Sevo> main,
-                              float width);
+                              float width, EffectPick pick = nullptr);
 
 // The column of the speaker, microphone (with its level bar), noise and
 // camera pickers, each under its label.

@@ -57,10 +57,13 @@ void follow_call_link(const gui::WeakEntity<Sevo>& main, const std::string& link
 enum class PrejoinSwitch : std::uint8_t { Mic, Camera, Effects };
 void flip_prejoin(Sevo& s, PrejoinSwitch which, gui::Context<Sevo>& cx);
 void cancel_prejoin(Sevo& s, gui::Context<Sevo>& cx);
+// An effect picked on the pre-join screen: its preview shows it, and the
+// join stores it (a cancel leaves the stored one as it was).
+void pick_prejoin_effect(Sevo& s, devices::Effect effect, gui::Context<Sevo>& cx);
 
 // The pre-join screen's join: its record's room, camera, microphone and
-// place; the screen's meter and preview stop. False when no pre-join
-// screen is waiting.
+// place, and the effect picked there stored; the screen's meter and
+// preview stop. False when no pre-join screen is waiting.
 bool join_prejoin(Sevo& s, gui::Context<Sevo>& cx);
 
 // One report of the call worker, of the call started as `generation`:

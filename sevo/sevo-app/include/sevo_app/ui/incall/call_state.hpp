@@ -4,6 +4,7 @@
 // the people in the call. Peer ids are signed here, the local user's own
 // tile, hand, level and picture under -1.
 #include "sevo_app/call/call.hpp"
+#include "sevo_app/call/device_choice.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -111,6 +112,9 @@ struct PreJoin {
     bool video = false;
     bool muted = false;
     bool effects_open = false;
+    // The background effect picked on the screen, stored for later calls
+    // only when the user joins; none until one is picked.
+    std::optional<devices::Effect> effect;
 };
 
 // True when the peer's voice was heard less than 700 ms before `now` (an
