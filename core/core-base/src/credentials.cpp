@@ -1,9 +1,6 @@
 #include "core_base/credentials.hpp"
 
 #include <array>
-#include <chrono>
-#include <cstdlib>
-#include <mutex>
 #include <string>
 #include <cerrno>
 #include <fcntl.h>
@@ -58,40 +55,14 @@ struct ErrorGuard {
     ~ErrorGuard() { g_clear_error(&error); }
 };
 
-// Where the session bus is looked for: its address, else the runtime folder
-// that holds the default one.
-std::string bus_key() {
-    if (const char *address = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-        return std::string("address:") + address;
-    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-    return std::string("runtime:") + (runtime ? runtime : "");
-}
-
 // The Secret Service is reached over the session bus. Without a bus there is
-// no store at all; connecting fails at once, so callers are not held up. GLib
-// remembers no failed connection and would try again on every call (a
-// sign-in asks from the UI thread), so a failure is remembered for a few
-// seconds for the same bus address.
+// no store at all; connecting to a bus that is not there fails at once, so
+// every call asks again and a bus that has come up since is used straight away.
 bool session_bus_reachable() {
-    static std::mutex mu;
-    static std::string failed_key;
-    static std::chrono::steady_clock::time_point failed_at;
-    const std::string key = bus_key();
-    const auto now = std::chrono::steady_clock::now();
-    {
-        std::lock_guard lock(mu);
-        if (!failed_key.empty() && failed_key == key && now - failed_at < std::chrono::seconds(5))
-            return false;
-    }
     ErrorGuard e;
     GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &e.error);
-    std::lock_guard lock(mu);
-    if (!bus) {
-        failed_key = key;
-        failed_at = now;
+    if (!bus)
         return false;
-    }
-    failed_key.clear();
     g_object_unref(bus);
     return true;
 }

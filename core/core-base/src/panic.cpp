@@ -64,6 +64,9 @@ void run_panic_hook(const PanicInfo& info) {
     --t_depth;
 }
 
+// A panic ends the process rather than unwinding the thread: no exception
+// crosses a component's boundary, so nothing above a broken invariant could
+// catch it, and state past a broken invariant is not to be trusted.
 void panic(std::string_view message, SourceLocation where) {
     run_panic_hook({message, where.file_name(), where.line(), where.column()});
     abort_now();

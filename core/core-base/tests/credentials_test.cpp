@@ -193,6 +193,7 @@ TEST(CredentialsDeathTest, UnavailableWithoutSecretService) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempDir dir;
     auto path = dir.file("ticket.txt", "secret");
+    const auto bus = dir.path() / "bus";
     const char* real = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     const std::string real_bus = real ? real : "";
     auto check = [&] {
@@ -204,12 +205,16 @@ TEST(CredentialsDeathTest, UnavailableWithoutSecretService) {
         auto a = cred::adopt_file("sevo", "k", path);
         bool all = !g.ok() && unavailable(g.error()) && !p.ok() && unavailable(p.error()) &&
                    !d.ok() && unavailable(d.error()) && !a.ok() && unavailable(a.error());
-        // The failure is remembered for that address only: the test session's
-        // own bus is asked at once.
-        if (all && !real_bus.empty()) {
-            setenv("DBUS_SESSION_BUS_ADDRESS", real_bus.c_str(), 1);
+        // Nothing of the failure is kept: once a bus answers at that same
+        // address, the next call reaches the store at once.
+        const std::string prefix = "unix:path=";
+        if (all && real_bus.rfind(prefix, 0) == 0) {
+            const std::string socket = real_bus.substr(prefix.size(), real_bus.find(',') - prefix.size());
+            setenv("DBUS_SESSION_BUS_ADDRESS", (prefix + bus.string()).c_str(), 1);
+            auto before = cred::get("sevo", "k");
+            std::filesystem::create_symlink(socket, bus);
             auto again = cred::get("sevo", "k");
-            all = again.ok() || !unavailable(again.error());
+            all = !before.ok() && unavailable(before.error()) && again.ok();
         }
         std::fprintf(stderr, all ? "all unavailable" : "some operation did not fail");
         std::exit(0);

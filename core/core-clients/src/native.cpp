@@ -62,7 +62,8 @@ core_base::Result<void, Error> open_browser(const std::string& address) {
     if (address.rfind("https://", 0) != 0 && address.rfind("http://", 0) != 0)
         return core_base::err(Error::of(Error::Kind::NoBrowser));
     const char* chosen = std::getenv("CORE_BROWSER");
-    std::string program = chosen ? chosen : "xdg-open";
+    std::string program =
+        chosen && core_base::text::utf8_valid(chosen) ? chosen : "xdg-open";
     if (program.empty())
         return core_base::err(Error::of(Error::Kind::NoBrowser));
     char* argv[] = {program.data(), const_cast<char*>(address.c_str()), nullptr};

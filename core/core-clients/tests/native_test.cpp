@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <set>
 #include <thread>
@@ -65,6 +66,8 @@ TEST(ServerAddress, NormalisedOrRefused) {
         {"ftp://host", "https://ftp://host"},
         {"ho st", nullptr},
         {"host\xE3\x80\x80x", nullptr}, // an ideographic space inside
+        {"ho\xE2\x80\x87st", nullptr},   // a figure space inside
+        {"ho\xE2\x81\x9Fst", nullptr},   // a medium mathematical space inside
         {"", nullptr},
         {" \n\t ", nullptr},
         {"https://", nullptr},
@@ -130,18 +133,31 @@ TEST(OpenBrowser, StartsTheChosenProgramOnlyForWebAddresses) {
     test_peer::EnvGuard env;
     env.set("CORE_BROWSER", script);
 
-    EXPECT_TRUE(core_clients::native::open_browser("https://idp.example/auth?x=1").ok());
-    std::string got;
-    for (int i = 0; i < 200 && got.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (FILE* r = std::fopen(out.c_str(), "r")) {
-            char buf[256] = {};
-            std::fread(buf, 1, sizeof buf - 1, r);
-            std::fclose(r);
-            got = buf;
+    auto seen = [&] {
+        std::string got;
+        for (int i = 0; i < 200 && got.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (FILE* r = std::fopen(out.c_str(), "r")) {
+                char buf[256] = {};
+                std::fread(buf, 1, sizeof buf - 1, r);
+                std::fclose(r);
+                got = buf;
+            }
         }
-    }
-    EXPECT_EQ(got, "https://idp.example/auth?x=1");
+        std::filesystem::remove(out);
+        return got;
+    };
+    EXPECT_TRUE(core_clients::native::open_browser("https://idp.example/auth?x=1").ok());
+    EXPECT_EQ(seen(), "https://idp.example/auth?x=1");
+
+    // A choice that is not UTF-8 text names no program: the system's opener
+    // (here a stand-in first on the search path) takes its place.
+    std::filesystem::create_symlink(script, dir.path() / "xdg-open");
+    env.set("PATH", dir.path().string() + ":" + std::getenv("PATH"));
+    env.set("CORE_BROWSER", "\xFF" + script);
+    EXPECT_TRUE(core_clients::native::open_browser("https://idp.example/b").ok());
+    EXPECT_EQ(seen(), "https://idp.example/b");
+    env.set("CORE_BROWSER", script);
 
     for (const char* bad : {"-x https://a", "file:///etc/passwd", "javascript:alert(1)"}) {
         auto r = core_clients::native::open_browser(bad);

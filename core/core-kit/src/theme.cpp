@@ -27,6 +27,8 @@ std::uint32_t lighten(std::uint32_t colour, float t) {
     return blend(colour, 0xFFFFFF, t);
 }
 
+// The start-up sets no scheme: one with the default values would change no
+// colour, and an empty cell already reads as the default.
 const RailScheme &scheme() {
     return RAIL_SCHEME.current();
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <unicode/brkiter.h>
+#include <unicode/rbbi.h>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 #include <unicode/utext.h>
@@ -57,14 +58,60 @@ void append_lower(std::string& out, char32_t c) {
     }
 }
 
-// The root locale's word breaks add dictionary breaks within Han and Thai
-// runs to the plain boundary rules, so such text is searched word by word.
+// The default word-boundary rules of UAX #29, written out: the library's own
+// word iterator tailors them (an "@" inside a word, no ":" between letters)
+// and adds dictionary breaks within Han, Kana and Thai runs.
+constexpr const char16_t* WORD_RULES = uR"(!!chain;
+!!quoted_literals_only;
+$CR = [\p{Word_Break = CR}];
+$LF = [\p{Word_Break = LF}];
+$Newline = [\p{Word_Break = Newline}];
+$Extend = [\p{Word_Break = Extend}];
+$ZWJ = [\p{Word_Break = ZWJ}];
+$Regional_Indicator = [\p{Word_Break = Regional_Indicator}];
+$Format = [\p{Word_Break = Format}];
+$Katakana = [\p{Word_Break = Katakana}];
+$Hebrew_Letter = [\p{Word_Break = Hebrew_Letter}];
+$ALetter = [\p{Word_Break = ALetter}];
+$Single_Quote = [\p{Word_Break = Single_Quote}];
+$Double_Quote = [\p{Word_Break = Double_Quote}];
+$MidNumLet = [\p{Word_Break = MidNumLet}];
+$MidLetter = [\p{Word_Break = MidLetter}];
+$MidNum = [\p{Word_Break = MidNum}];
+$Numeric = [\p{Word_Break = Numeric}];
+$ExtendNumLet = [\p{Word_Break = ExtendNumLet}];
+$WSegSpace = [\p{Word_Break = WSegSpace}];
+$Extended_Pict = [\p{Extended_Pictographic}];
+$AHLetter = [$ALetter $Hebrew_Letter];
+$MidNumLetQ = [$MidNumLet $Single_Quote];
+$ExFm = [$Extend $Format $ZWJ];
+$CR $LF;
+$ZWJ $Extended_Pict;
+$WSegSpace $WSegSpace;
+^$ExFm+;
+[^$CR $LF $Newline $ExFm] $ExFm*;
+$AHLetter $ExFm* $AHLetter;
+$AHLetter $ExFm* ($MidLetter | $MidNumLetQ) $ExFm* $AHLetter;
+$Hebrew_Letter $ExFm* $Single_Quote;
+$Hebrew_Letter $ExFm* $Double_Quote $ExFm* $Hebrew_Letter;
+$Numeric $ExFm* $Numeric;
+$AHLetter $ExFm* $Numeric;
+$Numeric $ExFm* $AHLetter;
+$Numeric $ExFm* ($MidNum | $MidNumLetQ) $ExFm* $Numeric;
+$Katakana $ExFm* $Katakana;
+($AHLetter | $Numeric | $Katakana | $ExtendNumLet) $ExFm* $ExtendNumLet;
+$ExtendNumLet $ExFm* ($AHLetter | $Numeric | $Katakana);
+^$Regional_Indicator $ExFm* $Regional_Indicator;
+)";
+
 icu::BreakIterator* word_breaker() {
-    thread_local std::unique_ptr<icu::BreakIterator> breaker = [] {
+    static const std::unique_ptr<icu::RuleBasedBreakIterator> rules = [] {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> b(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
+        UParseError where;
+        auto b = std::make_unique<icu::RuleBasedBreakIterator>(icu::UnicodeString(WORD_RULES), where, status);
         return U_SUCCESS(status) ? std::move(b) : nullptr;
     }();
+    thread_local std::unique_ptr<icu::BreakIterator> breaker(rules ? rules->clone() : nullptr);
     return breaker.get();
 }
 

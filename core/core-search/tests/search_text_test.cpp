@@ -42,13 +42,18 @@ TEST(SearchFold, Words) {
     const std::vector<std::string> one_each = {"don't", "e.g", "3.14", "a_b"};
     for (const std::string& w : one_each)
         EXPECT_EQ(fold::words(w).size(), 1u) << w;
-    // Scripts written without spaces are cut into dictionary words.
+    // The plain boundary rules, with no dictionary and no tailoring: an
+    // ideograph, a hiragana or a Thai letter (with its marks) is a word of its
+    // own, a katakana run is one word, "@" parts words and ":" joins letters.
     struct Case {
         const char* text;
         std::vector<std::string_view> words;
     } scripts[] = {
-        {"我们在北京", {"我们", "在", "北京"}},
-        {"สวัสดีครับ", {"สวัสดี", "ครับ"}},
+        {"日本語の", {"日", "本", "語", "の"}},
+        {"สวัสดี", {"ส", "วั", "ส", "ดี"}},
+        {"カタカナ", {"カタカナ"}},
+        {"jana@firma.cz", {"jana", "firma.cz"}},
+        {"Od:Ábc", {"Od:Ábc"}},
     };
     for (const auto& c : scripts) {
         std::vector<std::string_view> got;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include "core_base/time.hpp"
 #include "core_telemetry/line.hpp"
@@ -75,11 +76,11 @@ std::string ConsoleLayer::format(const pipeline::Event& event, std::string_view 
     paint(out, level_colour(event.level), level_label(event.level));
     out += ' ';
 
-    const log::SpanData* chain[64];
-    std::size_t depth = 0;
-    for (const log::SpanData* s = event.span; s && depth < std::size(chain); s = s->parent.get())
-        chain[depth++] = s;
-    while (depth > 0) {
+    // Every enclosing span is named, however deep they nest: outermost first.
+    std::vector<const log::SpanData*> chain;
+    for (const log::SpanData* s = event.span; s; s = s->parent.get())
+        chain.push_back(s);
+    for (std::size_t depth = chain.size(); depth > 0;) {
         const log::SpanData* s = chain[--depth];
         paint(out, "\x1b[1m", s->name);
         std::shared_lock lock(s->mu);

@@ -182,6 +182,8 @@ public:
         return std::nullopt;
     }
 
+    // fsync is Linux's full sync of a file: the data reaches the device, and
+    // the drive's own cache is flushed where the file system uses barriers.
     void sync() {
         while (::fsync(fd_) == -1 && errno == EINTR) {
         }

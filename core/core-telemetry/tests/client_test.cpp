@@ -207,6 +207,42 @@ TEST(ClientInit, TerminalGetsConsoleLinesColouredUnlessNoColor) {
     }
 }
 
+namespace {
+
+void nest_console_spans(int depth) {
+    if (depth == 0) {
+        SEVO_INFO("core_x", "deep");
+        return;
+    }
+    auto span = SEVO_SPAN("core_x", "level");
+    auto entered = span.enter();
+    nest_console_spans(depth - 1);
+}
+
+} // namespace
+
+CHILD_SCENARIO(console_deep_spans) {
+    auto t = client::init(options(dir));
+    if (!t)
+        return 10;
+    auto outer = SEVO_SPAN("core_x", "outer", {{"trace_id", "t0"}});
+    auto in_outer = outer.enter();
+    nest_console_spans(70);
+    return 0;
+}
+
+// However deep the spans nest, the console line names them all, outermost first.
+TEST(ClientInit, ConsoleLineNamesEveryEnclosingSpan) {
+    support::TempDir tmp;
+    auto run = support::run_child("console_deep_spans", tmp.path(),
+                                  {{"HOSTNAME=box", "NO_COLOR=1"}, {"SEVO_LOG"}}, true);
+    ASSERT_EQ(exit_code(run.status), 0) << run.out;
+    std::string spans = "outer{trace_id=t0}:";
+    for (int i = 0; i < 70; ++i)
+        spans += "level:";
+    EXPECT_NE(run.out.find(" INFO " + spans + " core_x: deep"), std::string::npos) << run.out;
+}
+
 // Logging sites keep the filter's decision; a reload, or a span that narrows
 // the filter, must still change what they record.
 CHILD_SCENARIO(kept_decisions) {

@@ -192,12 +192,17 @@ TEST(Diagnostics, DaysAndFailures) {
         EXPECT_NE(listing.find("logs/" + day_name(0)), std::string::npos);
         EXPECT_EQ(listing.find("logs/" + day_name(-1)), std::string::npos);
     }
-    diagnostics::Bundle dup{"sevo",           tmp.path() / "none",
-                            &BUILD,           {{"a/b", tmp.path() / "x"}, {"a_b", tmp.path() / "x"}},
-                            tmp.path() / "dup", 7};
+    // The taken name is given whole, however long.
+    const std::string tail(68, 'b');
+    diagnostics::Bundle dup{"sevo",
+                            tmp.path() / "none",
+                            &BUILD,
+                            {{"a/" + tail, tmp.path() / "x"}, {"a_" + tail, tmp.path() / "x"}},
+                            tmp.path() / "dup",
+                            7};
     auto failed = diagnostics::collect(dup);
     ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error().text(), "invalid Zip archive: Duplicate filename: settings/a_b");
+    EXPECT_EQ(failed.error().text(), "invalid Zip archive: Duplicate filename: settings/a_" + tail);
     EXPECT_FALSE(failed.error().code);
 
     diagnostics::Bundle blocked{"sevo", logs, &BUILD, {}, tmp.path() / "x" / "out", 7};

@@ -78,6 +78,9 @@ std::uint32_t crc_of(std::string_view data) {
 
 } // namespace
 
+// Names that would unpack outside the target folder (absolute, "..", a
+// backslash read as a separator) or not at all (empty segments, controls,
+// bytes that are not text) are refused: an archive is unpacked by others.
 std::string name_problem(std::string_view name) {
     if (name.empty())
         return "empty entry name";
@@ -157,9 +160,7 @@ core_base::Result<void, Error> Writer::admit(std::string_view name, std::uint64_
     if (std::string problem = name_problem(name); !problem.empty())
         return core_base::err(general("invalid Zip archive: " + problem));
     if (names_.count(std::string(name)))
-        return core_base::err(
-                general("invalid Zip archive: Duplicate filename: " +
-                        core_base::text::shown_in_error(name)));
+        return core_base::err(general("invalid Zip archive: Duplicate filename: " + std::string(name)));
     if (size >= LIMIT || offset_ >= LIMIT || entries_.size() >= MAX_ENTRIES)
         return core_base::err(general("Large file option has not been set"));
     return core_base::ok;

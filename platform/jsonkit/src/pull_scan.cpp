@@ -18,7 +18,7 @@ using namespace internal;
 Reader::Reader(std::string_view text, ParseOptions options)
     : begin_(text.data()), end_(text.data() + text.size()), size_(text.size()),
       remaining_depth_(options.max_depth), drop_nul_(options.drop_nul),
-      null_as_unit_(options.null_as_unit) {}
+      null_as_unit_(options.null_as_unit), unbounded_skip_(options.unbounded_skip) {}
 
 namespace {
 inline bool ws_byte(char c) {
@@ -504,10 +504,10 @@ bool skip_value(Reader& r) {
             break;
         case '[':
         case '{':
-            // Skipped values count against the nesting limit too: every array or
-            // object opened takes a level, kept over a limitless skip so that one
-            // depth bound holds whichever keys a reader knows.
-            if (!r.enter())
+            // Unless the reader says otherwise, every array or object opened
+            // takes a level, so that one depth bound holds whichever keys a
+            // reader knows; the stack itself needs no bound.
+            if (!r.unbounded_skip() && !r.enter())
                 return false;
             r.bump();
             stack.push_back(static_cast<char>(c));
@@ -536,7 +536,8 @@ bool skip_value(Reader& r) {
             }
             if ((c == ']' && frame == '[') || (c == '}' && frame == '{')) {
                 r.bump();
-                r.leave();
+                if (!r.unbounded_skip())
+                    r.leave();
                 stack.pop_back();
                 if (stack.empty())
                     return true;

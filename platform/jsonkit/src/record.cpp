@@ -434,7 +434,7 @@ std::string struct_name(const RecordTable& t) {
 }
 std::string struct_with_elements(const RecordTable& t) {
     return struct_name(t) + " with " + std::to_string(t.count) +
-           (t.count == 1 ? " element" : " elements");
+           (t.count == 1 && !t.plural_count ? " element" : " elements");
 }
 
 // Key equality for the short keys of records, compared eight bytes at a

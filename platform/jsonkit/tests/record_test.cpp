@@ -246,6 +246,18 @@ TEST(JsonRecord, TextErrorsAndPositions) {
     std::string deep =
         "{\"x\":" + std::string(126, '[') + std::string(126, ']') + R"(,"id":1,"name":"A"})";
     EXPECT_TRUE(jsonkit::from_text<Who>(deep));
+    // A reader for peers that add members passes over any depth, still
+    // still checking the syntax.
+    jsonkit::ParseOptions unbounded;
+    unbounded.unbounded_skip = true;
+    const std::string deeper = std::string(200, '[') + std::string(200, ']');
+    auto who = jsonkit::from_text<Who>(R"({"x":)" + deeper + R"(,"id":1,"name":"A"})", unbounded);
+    ASSERT_TRUE(who) << who.error().text();
+    EXPECT_EQ(who->id, 1);
+    EXPECT_EQ(who->name, "A");
+    auto cut = jsonkit::from_text<Who>(R"({"x":)" + std::string(200, '[') + "}", unbounded);
+    ASSERT_FALSE(cut);
+    EXPECT_EQ(cut.error().text(), "expected value at line 1 column 206");
 }
 
 TEST(JsonRecord, PresenceRulesAndValueTypes) {

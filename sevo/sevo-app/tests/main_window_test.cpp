@@ -41,6 +41,20 @@ TEST(MainWindowState, StartsFromThePreferencesOrTheirDefaults) {
     EXPECT_EQ(o.s().nav.reopen_thread, 77);
 }
 
+// Following the desktop: the render that sees the desktop turn dark draws
+// the kit's controls dark too, not only the window's own views.
+TEST(MainWindowState, FollowingTheDesktopTurnsTheKitDarkInTheSameRender) {
+    Offline o;
+    o.edit([](Sevo& s, auto&) { s.local.system_theme = true; });
+    o.draw();
+    ASSERT_EQ(core_kit::RAIL[1], 0);
+    ASSERT_GT(kit::col(kit::colors(o.t.app()).background).l, 0.5f);
+    o.t.platform().appearance_value = gui::Appearance::Dark;
+    o.w->draw();
+    EXPECT_EQ(core_kit::RAIL[1], 1);
+    EXPECT_LT(kit::col(kit::colors(o.t.app()).background).l, 0.5f);
+}
+
 TEST(MainWindowDispatch, FirstUserRecordStartsTheSessionOnce) {
     Offline o;
     o.edit([](Sevo& s, auto&) { s.nav.reopen_space = 8; });

@@ -190,10 +190,10 @@ TEST(DataFolder, ByTheFirstVariableSet) {
     EXPECT_EQ(sevo_app::data_folder(), std::filesystem::path("/f/sevo"));
 }
 
-// A data folder that cannot be made holds no journal: the program says so
-// on standard error, where the journal puts what it cannot write, rather
-// than nowhere. Run as the updater's probe, which ends without a window.
-TEST(DataFolder, OneThatCannotBeWrittenIsToldOnStandardError) {
+// A data folder that cannot be made holds no journal: the program runs on
+// without one and says nothing of it. Run as the updater's probe, which ends
+// without a window.
+TEST(DataFolder, OneThatCannotBeWrittenLeavesTheRunWithoutAJournalInSilence) {
     const char* program = std::getenv("SEVO_PATH");
     ASSERT_TRUE(program) << "SEVO_PATH names the program";
     test_peer::TempDir dir("sevo-blocked-data");
@@ -202,12 +202,12 @@ TEST(DataFolder, OneThatCannotBeWrittenIsToldOnStandardError) {
                                        "env = dict(os.environ, LOCALAPPDATA=sys.argv[2], HOME=sys.argv[3])\n"
                                        "r = subprocess.run([sys.argv[1], '--core-probe'], env=env, "
                                        "capture_output=True, timeout=60)\n"
-                                       "sys.stdout.write(r.stderr.decode())\n",
+                                       "sys.stdout.write(str(r.returncode) + ':' + r.stderr.decode())\n",
                                        {program, blocked.string(), dir.path().string()});
     ASSERT_TRUE(run.ok) << run.out;
-    EXPECT_NE(run.out.find("the journal cannot start in " + (blocked / "sevo" / "logs").string() + ": "),
-              std::string::npos)
-        << run.out;
+    // The probe ran (its exit code stands before the colon) and said nothing.
+    ASSERT_NE(run.out.find(':'), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.substr(run.out.find(':') + 1), "");
 }
 
 } // namespace

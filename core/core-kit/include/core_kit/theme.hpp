@@ -75,7 +75,8 @@ private:
     std::atomic<const RailScheme *> scheme_{nullptr};
 };
 
-// The rail scheme of this run; the main window sets it once at start-up.
+// The rail scheme of this run, set at most once. The program's only scheme is
+// the default one, so nothing sets it and every reader takes the default.
 inline constinit RailSchemeCell RAIL_SCHEME;
 
 // One palette theme.

@@ -129,6 +129,8 @@ public:
     // a text that holds values of several forms switches it per value.
     bool null_as_unit() const { return null_as_unit_; }
     void set_null_as_unit(bool on) { null_as_unit_ = on; }
+    // Whether skip_value leaves the nesting limit alone (ParseOptions::unbounded_skip).
+    bool unbounded_skip() const { return unbounded_skip_; }
 
 private:
     // The loop of skip_ws, from a byte that may be white space.
@@ -144,6 +146,7 @@ private:
     bool failed_ = false;
     bool drop_nul_ = false;
     bool null_as_unit_ = false;
+    bool unbounded_skip_ = false;
     Error error_;
     std::string scratch_;
 };
@@ -165,7 +168,8 @@ inline bool read_key(Reader& r, std::string_view& key);
 // The colon between a key and its value.
 inline bool parse_colon(Reader& r);
 // Skips one complete value of any kind, checking its syntax; its arrays and
-// objects count against the nesting limit like those that are read.
+// objects count against the nesting limit like those that are read, unless
+// the reader was made with ParseOptions::unbounded_skip.
 bool skip_value(Reader& r);
 // Consume the closing brace or bracket after the last member or element.
 bool end_map(Reader& r);

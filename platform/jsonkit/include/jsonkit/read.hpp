@@ -35,6 +35,12 @@ struct ParseOptions {
     // wording of the document form. Other readers (the server records among
     // them) keep "null".
     bool null_as_unit = false;
+    // Values passed over by skip_value (those under keys a record does not
+    // know) neither count against max_depth nor have a limit of their own:
+    // for peers that may add members of any depth to what older readers
+    // take. Otherwise a skipped array or object takes its levels like one
+    // that is read.
+    bool unbounded_skip = false;
 };
 
 // Reads one whole JSON text: one value and nothing after it but white space.

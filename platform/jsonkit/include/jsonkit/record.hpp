@@ -19,8 +19,9 @@
 // This header is for the one unit that describes a type and builds its table
 // (JSON_READERS); code that only reads includes json/readers.hpp. Options of
 // a record besides `name` and `fields`: `kind` (the word before the name in
-// errors, "struct" unless given), `deny_unknown` (unknown keys fail), and
-// `whole_array` (the array form needs every element, defaulted ones too).
+// errors, "struct" unless given), `deny_unknown` (unknown keys fail),
+// `whole_array` (the array form needs every element, defaulted ones too) and
+// `plural_count` (a short array form of one field is "with 1 elements").
 // Options of an enumeration besides `names`: `values` (parallel to names,
 // the enumerator each stands for, so that aliases name one value twice) and
 // `by_index`. Untagged choices are read by UntaggedCodec.
@@ -650,6 +651,9 @@ struct RecordTable {
     const FieldReader* fields;
     // Parallel to keys: each as the object form writes it before its value.
     const KeyPattern* patterns = nullptr;
+    // The field count in a short array form's error reads "elements" even
+    // for one field: the wording of the card nodes' errors.
+    bool plural_count = false;
 };
 
 struct EnumTable {
@@ -825,6 +829,8 @@ template <class T> constexpr RecordTable make_record_table() {
         t.deny_unknown = Record<T>::deny_unknown;
     if constexpr (requires { Record<T>::whole_array; })
         t.whole_array = Record<T>::whole_array;
+    if constexpr (requires { Record<T>::plural_count; })
+        t.plural_count = Record<T>::plural_count;
     return t;
 }
 

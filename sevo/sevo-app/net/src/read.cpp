@@ -9,6 +9,7 @@ namespace sevo_app::net {
 jsonkit::ParseOptions server_options() {
     jsonkit::ParseOptions options;
     options.drop_nul = true;
+    options.unbounded_skip = true;
     return options;
 }
 

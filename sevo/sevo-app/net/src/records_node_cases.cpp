@@ -7,6 +7,7 @@
         static constexpr std::string_view kind = "struct variant";                                 \
         static constexpr std::string_view name = "Node::" #Type;                                   \
         static constexpr bool deny_unknown = true;                                                 \
+        static constexpr bool plural_count = true;                                                 \
         static constexpr auto fields = std::make_tuple(__VA_ARGS__);                               \
     }
 

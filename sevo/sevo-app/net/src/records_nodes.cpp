@@ -3,6 +3,9 @@
 
 // --- card nodes -------------------------------------------------------------------------------
 
+// The card enumerations take a name only, also in buffered content: cards
+// name their values, and a number there fails as a wrong type. Only an
+// event's NotifyMode, which the server may send as its index, takes one.
 template <> struct jsonkit::Enum<core_views::node::ChartKind> {
     static constexpr std::array<std::string_view, 2> names{"line", "bar"};
 };

@@ -61,6 +61,13 @@ TEST(NetDecode, FreeValuesAndPages) {
     auto chat = decode_chat(R"({"space":1,"messages":[)" + msg + "," + msg + "]}");
     ASSERT_TRUE(chat) << chat.error();
     EXPECT_EQ(chat->messages.size(), 2u);
+    // A member the client does not know is passed over however deep it
+    // nests, in the reply and in the records inside it.
+    const std::string deep = std::string(200, '[') + "{}" + std::string(200, ']');
+    auto extra = decode_chat(R"({"x":)" + deep + R"(,"space":1,"messages":[{"extra":)" + deep +
+                             "," + msg.substr(1) + "]}");
+    ASSERT_TRUE(extra) << extra.error();
+    EXPECT_EQ(extra->messages.at(0), chat->messages.at(0));
 
     auto people =
         decode_people(R"([{"name":"A","status":"offline","label":"","note":"","is_bot":false}])");

@@ -182,6 +182,7 @@ TEST(NetRead, CardParts) {
         {R"(["Status","a"])",
          "invalid length 1, expected struct variant Node::Status with 2 elements"},
         {R"(["Text","a","b"])", "invalid length 2, expected 1 element in sequence"},
+        {R"(["Text"])", "invalid length 0, expected struct variant Node::Text with 1 elements"},
         {R"({"body":"a"})", "missing field `kind`"},
         {R"({"kind":"text"})",
          "unknown variant `text`, expected one of `Text`, `Heading`, `List`, `Table`, `Kv`, "

@@ -207,6 +207,8 @@ void sync_frame(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
         const std::uint8_t dark = window.appearance() == gui::Appearance::Dark ? 1 : 0;
         if (core_kit::RAIL[1] != dark)
             core_kit::RAIL[1] = dark;
+        // The kit's controls of this frame take the appearance too.
+        kit::sync_theme(cx.app);
     }
     if (std::exchange(s.window_sync.activate_request, false))
         window.activate();

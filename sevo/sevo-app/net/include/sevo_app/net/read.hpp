@@ -23,7 +23,8 @@ template <class T> using Read = core_base::Result<T, jsonkit::Error>;
 
 // Every JSON text from the server is read with these options: its strings
 // lose their NUL characters, which would cut a name short where it is shown
-// and travel on as %00 in the addresses it goes into.
+// and travel on as %00 in the addresses it goes into; values under keys a
+// record does not know are passed over however deep they nest.
 jsonkit::ParseOptions server_options();
 // A whole server text as a value tree, read as above.
 Read<jsonkit::Value> parse_server(std::string_view text);
