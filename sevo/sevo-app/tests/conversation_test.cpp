@@ -18,6 +18,7 @@
 #include "sevo_app/ui/shared/style.hpp"
 
 
+#include "main_window_harness.hpp"
 #include "test_peer/deadline.hpp"
 #include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
@@ -239,6 +240,8 @@ TEST(CallCard, JoinOpensThePrejoinScreenAndCompactLineHasNone) {
 }
 
 TEST(MeetingCard, LinesAndButtonsByOwnerCancelAndRepeat) {
+    // The card's times follow the system's zone rules: Prague's, UTC+1 in March.
+    const main_window_harness::ZoneAndClock prague("Europe/Prague", nullptr);
     Harness h;
     struct Case {
         bool mine, cancelled, online;

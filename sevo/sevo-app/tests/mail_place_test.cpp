@@ -264,7 +264,7 @@ TEST_F(MailPlace, ADamagedCacheIsSetAsideAndTheMailComesAgain) {
                                                "v tomto počítači.");
     bool journaled = false;
     for (const auto& w : test_peer::take_warnings())
-        journaled = journaled || w.message.find("poškozená") != std::string::npos;
+        journaled = journaled || w.message.find("was damaged") != std::string::npos;
     EXPECT_TRUE(journaled);
 }
 
@@ -328,7 +328,7 @@ TEST_F(MailPlace, ADamagedPageFoundOnceOpenSetsTheCacheAsideAndTheMailComesAgain
         << "the mail did not come again";
     bool journaled = false;
     for (const auto& w : test_peer::take_warnings())
-        journaled = journaled || w.message.find("poškozená") != std::string::npos;
+        journaled = journaled || w.message.find("was damaged") != std::string::npos;
     EXPECT_TRUE(journaled);
 }
 

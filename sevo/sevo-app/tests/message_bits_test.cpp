@@ -6,9 +6,6 @@
 #include "main_window_harness.hpp"
 
 #include "test_peer/rows.hpp"
-#include "test_peer/support.hpp"
-
-#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -43,19 +40,9 @@ TEST(MessageBits, NamesListShowsSixThenCountsTheRest) {
     EXPECT_EQ(sui::names_text(people(8)), "P1, P2, P3, P4, P5 a 3 další");
 }
 
-// The system's zone for one test; the offset read at start stays winter's.
-// The members go in reverse: TZ is put back before the last tzset.
-struct TzSetAtEnd {
-    ~TzSetAtEnd() { tzset(); }
-};
-struct InPrague {
-    TzSetAtEnd at_end;
-    test_peer::EnvGuard env{{"TZ", std::string("Europe/Prague")}};
-    InPrague() { tzset(); }
-};
-
 TEST(MessageBits, MeetingTimesFollowTheSystemsRules) {
-    const InPrague prague;
+    // Prague's rules; the offset read at start stays winter's.
+    const main_window_harness::ZoneAndClock prague("Europe/Prague", nullptr);
     Main m;
     m.edit([](sui::Sevo& s) { s.local.utc_offset = sevo_app::when::Offset::of(3600); });
     // Wednesday 5 March 2025, 00:00 at UTC+1.
