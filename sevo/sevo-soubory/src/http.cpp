@@ -8,6 +8,8 @@
 namespace soubory::http {
 
 namespace {
+// A body is read whole into memory: without a limit a server could make the
+// client buffer without bound.
 constexpr std::size_t kBodyLimit = 10'485'760;
 } // namespace
 

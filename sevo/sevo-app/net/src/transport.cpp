@@ -155,6 +155,8 @@ core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t 
         std::string next;
         SEVO_TRY(Received reply,
                  perform(a, req, hops.here(), hops.home(), body_limit, left, next, sink));
+        // Only the server's own answer to its token counts: a host reached
+        // by a redirect never saw it.
         if (reply.status == 401 && credentials && hops.home())
             api.note_refused_token();
         bool redirect = redirects == Redirects::Follow && reply.status >= 300 &&
@@ -280,6 +282,8 @@ namespace {
 
 constexpr std::size_t kNameBytes = 255;
 
+// An empty value counts as unset: joined with "Downloads" it would name a
+// folder under whatever folder the program was started in.
 std::optional<std::filesystem::path> home_folder() {
     for (const char* name : {"USERPROFILE", "HOME"})
         if (const char* v = std::getenv(name); v && *v)

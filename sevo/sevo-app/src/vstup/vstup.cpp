@@ -239,6 +239,8 @@ gui::AnyElement Vstup::render(gui::Window& window, gui::Context<Vstup>& cx) {
                 (void)view.update(app,
                                   [&](Vstup& v, gui::Context<Vstup>& vcx) { v.submit(w, vcx); });
             })
+            // The desktop's own interface face: a system face name of
+            // another platform would fall back to whatever the fonts match.
             .font_family(kit::base(cx.app).font_family)
             .text_size(s(14))
             .size_full()
@@ -344,6 +346,9 @@ gui::AnyElement Vstup::render_step(gui::Window&, gui::Context<Vstup>& cx) {
 core_base::Result<gui::WindowId, gui::Error>
 open_window(gui::App& app, std::optional<std::string> server, std::optional<std::string> join,
             std::shared_ptr<ui::MainWindowClaim> claim, SignedIn signed_in) {
+    // No options can be loaded for an empty address: the user would see a
+    // failure and a "Zkusit znovu" that can never succeed, so the window
+    // asks for the address instead.
     if (server && core_clients::trim_space(*server).empty())
         server.reset();
     const float k = float(core_kit::SCALE) / 100.0f;
