@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -132,12 +131,8 @@ enum class Redirects { Follow, Refuse };
 // the body go only to the origin of the first address: a redirect elsewhere
 // is followed bare, and refused when the request would have to carry its
 // body there (307 and 308). With Refuse a 3xx reply is the answer.
-// `sink`, when given, takes the body of the final 2xx reply piece by piece
-// instead of `Received::body` (false from it ends the transfer there, with
-// no failure); it then keeps `body_limit` itself.
 core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t body_limit,
-                                            Redirects redirects = Redirects::Follow,
-                                            std::function<bool(std::string_view)> sink = {});
+                                            Redirects redirects = Redirects::Follow);
 
 // The reply as text: the body of a 2xx reply, or the failure text of any
 // other status. A body that did not come whole reads as an empty one. Bytes
