@@ -237,7 +237,9 @@ void Vstup::finish(const std::string& address, const si::DeviceTicket& ticket,
                    gui::Context<Vstup>& cx) {
     if (!claim->take())
         return;
-    // The keychain may take a while: the main window does not wait for it.
+    // Kept on a thread of its own: the credential store's call over the
+    // session bus (and its unlock prompt, when the store is locked) would
+    // hold the UI thread, and the main window would wait for it.
     si::keep("sevo", address, ticket);
     std::optional<std::string> taken = std::move(join);
     join.reset();
