@@ -245,7 +245,6 @@ struct Client::Impl {
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
         if (tls)
             tls->apply_to_curl(h);
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
@@ -374,10 +373,6 @@ Idle& idle() {
     return *i;
 }
 
-bool same_limits(const Limits& a, const Limits& b) {
-    return a.connect == b.connect && a.stall == b.stall;
-}
-
 } // namespace
 
 std::unique_ptr<Client> take_client(std::shared_ptr<const Tls> tls, Limits limits) {
@@ -385,8 +380,10 @@ std::unique_ptr<Client> take_client(std::shared_ptr<const Tls> tls, Limits limit
         Idle& i = idle();
         std::lock_guard lock(i.mu);
         for (auto it = i.clients.rbegin(); it != i.clients.rend(); ++it) {
-            const Client::Impl& kept = *(*it)->impl_;
-            if (kept.tls == tls && same_limits(kept.limits, limits)) {
+            Client::Impl& kept = *(*it)->impl_;
+            if (kept.tls == tls) {
+                // Only the connections go on: the limits are the taker's.
+                kept.limits = limits;
                 std::unique_ptr<Client> client = std::move(*it);
                 i.clients.erase(std::next(it).base());
                 return client;
@@ -455,6 +452,11 @@ core_base::Result<Reply, Failure> Client::perform(const Request& req) {
     curl_easy_setopt(h, CURLOPT_URL, req.url.c_str());
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS,
                      static_cast<long>(std::max<long long>(0, req.time_limit.count())));
+    // Set per request: a kept client goes on to a taker with limits of its
+    // own (take_client). Zero is libcurl's default, which the whole
+    // exchange's limit cuts short.
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(std::max<long long>(0, a.limits.connect.count())));
     // A streamed body is refused in advance only where its receiver gives a
     // bound (it keeps its own count as well).
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,

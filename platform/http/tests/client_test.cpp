@@ -263,13 +263,14 @@ TEST(HttpClient, NothingOfOneRequestReachesTheNext) {
 }
 
 // A client given back goes on, with its open connection, to the next one
-// taken with the same TLS set-up and limits, and to no other; of those given
-// back only the last few are kept.
+// taken with the same TLS set-up, whatever that one's limits, and to no
+// other; of those given back only the last few are kept.
 TEST(HttpClient, AClientGivenBackGoesOnWithItsConnection) {
     test_peer::Server server;
     server.otherwise([](const Request&) { return Response::text(200, "ok"); });
-    // Limits of this test's own, so that no client given back elsewhere in
-    // the process is taken here.
+    Response half = Response::text(200, std::string(2000, 'x'));
+    half.mode = Response::Mode::StallMidBody;
+    server.on("GET", "/half", [half](const Request&) { return half; });
     const http::Limits limits{1234ms, 4321ms};
     auto fetch = [&](http::Client& client) {
         auto reply = client.perform(get(server.base_url() + "/a"));
@@ -287,20 +288,23 @@ TEST(HttpClient, AClientGivenBackGoesOnWithItsConnection) {
     EXPECT_EQ(server.connections(), 1u);
     http::give_back(std::move(again));
 
-    struct Other {
-        const char* why;
-        std::shared_ptr<const http::Tls> tls;
-        http::Limits limits;
-    } others[] = {
-        {"another TLS set-up", http::tls::shared_config(), limits},
-        {"another connect limit", nullptr, {1235ms, 4321ms}},
-        {"another stall limit", nullptr, {1234ms, 4322ms}},
-    };
-    for (const auto& o : others) {
-        TEST_ROW(others, o);
-        auto other = http::take_client(o.tls, o.limits);
-        EXPECT_NE(other.get(), was) << o.why;
-    }
+    EXPECT_NE(http::take_client(http::tls::shared_config(), limits).get(), was)
+        << "another TLS set-up";
+
+    // Taken with other limits, it keeps its connection and keeps the taker's
+    // limits: its stall limit is the new one.
+    auto quick = http::take_client(nullptr, {1234ms, 300ms});
+    EXPECT_EQ(quick.get(), was);
+    fetch(*quick);
+    EXPECT_EQ(server.connections(), 1u);
+    const auto started = std::chrono::steady_clock::now();
+    auto stalled = quick->perform(get(server.base_url() + "/half"));
+    ASSERT_TRUE(stalled.ok()) << stalled.error().text();
+    ASSERT_TRUE(stalled->body_error);
+    EXPECT_EQ(stalled->body_error->kind, http::Error::Stalled);
+    test_peer::expect_within(std::chrono::steady_clock::now() - started, 300ms + 3s,
+                             "the taker's stall limit");
+    http::give_back(std::move(quick));
 
     // Three given back: the first is closed, the two others wait.
     auto a = http::take_client(nullptr, limits);

@@ -1025,8 +1025,8 @@ TEST(CallContrast, TheCallsChatWithTheServersMessagesReadsInBothStages) {
 namespace {
 
 // A session the server no longer knows ends the call, and the sign-in
-// window that takes the main window's place says so.
-TEST(CallSession, ALostSessionEndsTheCallAndTheSignInSaysWhy) {
+// window takes the main window's place.
+TEST(CallSession, ALostSessionEndsTheCallAndBringsTheSignInBack) {
     test_team::Options options;
     options.demo = true;
     SignedIn h(options, nullptr, std::nullopt);
@@ -1038,25 +1038,16 @@ TEST(CallSession, ALostSessionEndsTheCallAndTheSignInSaysWhy) {
     h.t.run_until_parked();
     h.server.revoke(*h.s().session.token);
     h.entity().update(h.t.app(), [](Sevo& s, auto&) { s.queue(sevo_app::net::Request::LoadMe{}); });
-    std::optional<gui::WindowId> sign_in;
     ASSERT_TRUE(h.t.run_until(
         [&] {
             const auto ids = h.t.app().windows();
-            if (ids.size() != 1 || h.t.app().window(ids[0])->title() != "sevo")
-                return false;
-            sign_in = ids[0];
-            return true;
+            return ids.size() == 1 && h.t.app().window(ids[0])->title() == "sevo";
         },
         test_peer::time_left()));
     const auto sent = sent_commands(*commands);
     EXPECT_TRUE(std::any_of(sent.begin(), sent.end(),
                             [](const call::Command& c) { return std::holds_alternative<call::command::Leave>(c); }))
         << "the call goes on without its session";
-    gui::TestWindow w(h.t, *sign_in);
-    w.window().set_inspecting(true);
-    w.draw();
-    EXPECT_TRUE(view_sheet::painted_text(w, "Přihlášení skončilo, a s ním i hovor. Přihlaste se znovu."))
-        << "the sign-in does not say why the call ended";
     h.main.reset();
     h.t.app().quit();
 }

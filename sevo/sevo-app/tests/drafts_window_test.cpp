@@ -328,9 +328,11 @@ TEST(RealWindow, ARestartedServerEndsTheSessionAndTheHalfWrittenReplyIsKept) {
     })) << "the main window is still open";
     EXPECT_FALSE(drive.shot("sevo-restart-sign-in.png").empty());
 
-    // Signed in again: the user name has the keys once the ways are shown.
+    // Signed in again: once the ways are shown, Tab leads from the view past
+    // the provider's button to the user name.
     on_display(sevo.display, "xdotool windowfocus --sync " + sign_in);
     EXPECT_TRUE(comes_to_rest(sevo.display, sign_in)) << "the sign-in window never comes to rest";
+    on_display(sevo.display, "xdotool key --delay 20 Tab Tab");
     on_display(sevo.display, "xdotool type --delay 20 jana");
     on_display(sevo.display, "xdotool key Tab");
     on_display(sevo.display, "xdotool type --delay 20 heslo");

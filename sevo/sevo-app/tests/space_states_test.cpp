@@ -169,7 +169,7 @@ TEST(CardAction, TheSettledCardIsDrawnOnceTheServerTookTheAction) {
 }
 
 // A session the server ends brings the sign-in window back, at the same
-// server's ways of signing in, saying why.
+// server's ways of signing in: its form holds the step alone.
 TEST(SignedOut, TheSignInWindowComesBackForTheSameServer) {
     Demo h;
     h.server.revoke(*h.s().session.token);
@@ -194,7 +194,7 @@ TEST(SignedOut, TheSignInWindowComesBackForTheSameServer) {
         },
         test_peer::time_left()))
         << "the sign-in window does not offer the server's sign-in";
-    EXPECT_EQ(w.text("vstup-odhlaseni"), "Server vás odhlásil. Přihlaste se prosím znovu.");
+    EXPECT_EQ(w.text("vstup-form"), w.text("vstup-krok")) << "the form holds more than its step";
     h.t.app().quit();
 }
 

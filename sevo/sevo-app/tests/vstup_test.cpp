@@ -49,8 +49,10 @@ struct SignInWindow {
     }
     // Opens the window and lets the greeting finish writing, so the form is
     // in place.
-    void open(std::optional<std::string> address, std::optional<std::string> join = {}) {
-        auto opened = vs::open_window(t.app(), std::move(address), std::move(join));
+    void open(std::optional<std::string> address, std::optional<std::string> join = {},
+              vs::SignedIn signed_in = {}) {
+        auto opened =
+            vs::open_window(t.app(), std::move(address), std::move(join), {}, std::move(signed_in));
         ASSERT_TRUE(opened.ok());
         id = *opened;
         w.emplace(t, id);
@@ -152,7 +154,11 @@ TEST(SignInWindow, PasswordAndCodeOpenTheMainWindowAndKeepTheTicket) {
     EXPECT_TRUE(s.w->find("vstup-poskytovatel-0"));
     EXPECT_TRUE(s.w->find("vstup-oddelovac"));
     EXPECT_TRUE(s.quiet("vstup-heslo"));
-    // The keys are with the view, not a field: Enter does nothing yet.
+    // The keys are with the view, not a field: letters go nowhere and Enter
+    // does nothing yet.
+    EXPECT_TRUE(s.view().focus.is_focused(s.w->window()));
+    s.w->type_text("x");
+    EXPECT_EQ(s.field_text(&vs::Vstup::user_field), "");
     s.w->keystrokes("enter");
     EXPECT_TRUE(s.at<vs::Step::Choose>());
     EXPECT_EQ(s.server.requests().size(), 1u);
@@ -230,7 +236,8 @@ TEST(SignInWindow, FailedOptionsGoBackWhereTheyStarted) {
     typed.w->type_text(typed_server.http.base_url() + "//");
     ASSERT_TRUE(typed.w->click("vstup-pokracovat"));
     EXPECT_EQ(typed.w->text("vstup-stav"), "Přihlašuje se…");
-    EXPECT_FALSE(typed.w->window().focused()) << "nothing keeps the focus while it loads";
+    EXPECT_TRUE(typed.view().focus.is_focused(typed.w->window()))
+        << "the view itself has the keys while it loads";
     typed_server.go = true;
     ASSERT_TRUE(typed.wait_for<vs::Step::Server>());
     EXPECT_EQ(typed.error(), refused);
@@ -387,6 +394,26 @@ TEST(SignInWindow, ASecondTicketOpensNoSecondWindow) {
     s.t.run_until_parked();
     EXPECT_FALSE(s.open_now());
     EXPECT_EQ(s.others().size(), 1u);
+    soubory::sign_in::forget("sevo", s.server.base_url());
+}
+
+// The sign-in window stands, as it was, until the main window has opened,
+// and closes after it.
+TEST(SignInWindow, StandsUntilTheMainWindowHasOpened) {
+    SignInWindow s;
+    std::optional<bool> hidden;
+    s.open(std::nullopt, std::nullopt, [&](gui::App& app, auto&, auto&, auto) {
+        hidden = app.window(s.id) && app.window(s.id)->is_hidden();
+    });
+    const soubory::sign_in::DeviceTicket ticket{s.server.issue_ticket(), "Jana Nováková"};
+    (void)s.entity().update(s.t.app(), [&](vs::Vstup& v, gui::Context<vs::Vstup>& cx) {
+        v.finish(s.server.base_url(), ticket, cx);
+    });
+    s.t.run_until_parked();
+    ASSERT_TRUE(hidden.has_value()) << "the main window was not opened";
+    EXPECT_FALSE(*hidden) << "the sign-in window went out of sight first";
+    EXPECT_FALSE(s.open_now());
+    ASSERT_TRUE(soubory::sign_in::settle_keeping());
     soubory::sign_in::forget("sevo", s.server.base_url());
 }
 

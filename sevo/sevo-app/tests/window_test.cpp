@@ -114,17 +114,25 @@ TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
     EXPECT_LE(std::abs(first_place->first), 2) << "the sign-in window stands in the middle";
     EXPECT_LE(std::abs(first_place->second), 2) << "the sign-in window stands in the middle";
 
-    // Keys alone: every step takes the typing into its first field.
+    // Keys alone: the address field has them at first; once the address is
+    // taken the view itself has them, and Tab leads on into the choice's
+    // fields (past the provider's button). The code step comes with the keys
+    // where the password was: Shift+Tab goes round to the code field, the
+    // last in the window.
     const auto& account = server.options().account;
     on_display(display, "xdotool windowfocus --sync " + signin);
     on_display(display, "xdotool type --delay 40 '" + server.base_url() + "'");
     on_display(display, "xdotool key --delay 40 Return");
     await_answer(server, "/core/login/native");
+    ASSERT_TRUE(comes_to_rest(display, signin)) << "the choice never comes to rest";
+    on_display(display, "xdotool key --delay 40 Tab Tab");
     on_display(display, "xdotool type --delay 40 " + account.login);
     on_display(display, "xdotool key --delay 40 Tab");
     on_display(display, "xdotool type --delay 40 " + account.password);
     on_display(display, "xdotool key --delay 40 Return");
     await_answer(server, "/core/login/device");
+    ASSERT_TRUE(comes_to_rest(display, signin)) << "the code step never comes to rest";
+    on_display(display, "xdotool key --delay 40 shift+Tab");
     on_display(display, "xdotool type --delay 40 " + account.code);
     on_display(display, "xdotool key --delay 40 Return");
 

@@ -287,7 +287,9 @@ core_base::Result<void, std::string> write_libraries(Pretty& w, std::span<const 
 core_base::Result<std::string, std::string> to_text(const Config& c, std::string_view previous) {
     // The members of the previous file, when it held an object: known keys
     // are written in their old places with their new values, others as
-    // they were; known keys it lacked follow in their usual order.
+    // they were; known keys it lacked follow in their usual order. The agent
+    // writes this file too, with keys of its own: dropped here, they would
+    // be lost at each change of the libraries, and its settings with them.
     jsonkit::Value before;
     if (!previous.empty()) {
         jsonkit::Reader r(previous);

@@ -8,10 +8,17 @@
 namespace soubory::http {
 
 namespace {
+// A body is read whole into memory: without a limit a server could make the
+// client buffer without bound.
 constexpr std::size_t kBodyLimit = 10'485'760;
 } // namespace
 
-Client::Client() : client_(::http::take_client(::http::tls::shared_config())) {}
+// No connect or stall limit of the client's own: each request's time limit
+// (20 s for a GET, 30 s for a POST) bounds the whole exchange.
+Client::Client()
+    : client_(::http::take_client(::http::tls::shared_config(),
+                                  ::http::Limits{std::chrono::milliseconds(0),
+                                                 std::chrono::milliseconds(0)})) {}
 
 Client::~Client() {
     ::http::give_back(std::move(client_));

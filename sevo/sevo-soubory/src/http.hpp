@@ -1,7 +1,7 @@
 #pragma once
 // The sign-in's HTTP client: one per operation, the shared TLS trust, no
 // headers of its own, no redirects (a password never follows a redirect),
-// and a time limit per request. Failures become the English description that
+// and a time limit per request, the only one. Failures become the English description that
 // the sign-in classifies. An operation's client goes on to the next one with
 // its kept-alive connections (and nothing else), so the steps of a sign-in
 // connect once.

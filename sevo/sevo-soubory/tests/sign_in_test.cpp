@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include "http/tls_testing.hpp"
 #include "test_peer/deadline.hpp"
 #include "test_peer/server.hpp"
+#include "test_peer/sockets.hpp"
 #include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
 
@@ -130,6 +134,90 @@ TEST_F(SignIn, UntrustedCertificatesHaveTheirOwnSentence) {
                [](const Request&) { return Response::json(200, "{}"); });
     EXPECT_TRUE(si::options(trusted.base_url()).ok());
     ::http::tls::testing::trust_for_tests("");
+}
+
+// A loopback port that takes a connection and carries it to `target` only
+// after `delay`: a server that is slow to come to the TLS handshake.
+class LateRelay {
+public:
+    LateRelay(std::uint16_t target, std::chrono::milliseconds delay)
+        : listen_(test_peer::loopback_listener(port_, 4)),
+          thread_([this, target, delay] { run(target, delay); }) {}
+    ~LateRelay() {
+        stop_ = true;
+        thread_.join();
+        ::close(listen_);
+    }
+    std::uint16_t port() const { return port_; }
+
+private:
+    bool wait_readable(int fd) {
+        pollfd p{fd, POLLIN, 0};
+        while (!stop_)
+            if (::poll(&p, 1, 100) == 1)
+                return true;
+        return false;
+    }
+    void run(std::uint16_t target, std::chrono::milliseconds delay) {
+        while (wait_readable(listen_)) {
+            const int in = ::accept(listen_, nullptr, nullptr);
+            for (auto until = std::chrono::steady_clock::now() + delay;
+                 !stop_ && std::chrono::steady_clock::now() < until;)
+                std::this_thread::sleep_for(20ms);
+            const int out = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            a.sin_port = htons(target);
+            if (in >= 0 && out >= 0 &&
+                ::connect(out, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+                pump(in, out);
+            ::close(out);
+            ::close(in);
+        }
+    }
+    void pump(int a, int b) {
+        pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+        char buf[16384];
+        while (!stop_) {
+            if (::poll(p, 2, 100) <= 0)
+                continue;
+            for (int i = 0; i < 2; ++i) {
+                if (!p[i].revents)
+                    continue;
+                const ssize_t n = ::read(p[i].fd, buf, sizeof buf);
+                if (n <= 0 || ::write(p[1 - i].fd, buf, std::size_t(n)) != n)
+                    return;
+            }
+        }
+    }
+
+    std::uint16_t port_ = 0;
+    int listen_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// The sign-in has no connect limit of its own: a server that takes longer
+// than the usual connect limit to come to its handshake is still signed in
+// to, within the request's own 30 s.
+TEST_F(SignIn, ASlowHandshakeIsWaitedForWithinTheRequestsLimit) {
+    auto ca = test_peer::TestCa::make();
+    ::http::tls::testing::trust_for_tests(ca.cert_pem);
+    test_peer::Server trusted({ca.issue({"localhost"})});
+    trusted.on("POST", "/core/login/device",
+               [](const Request&) { return Response::json(200, "{\"token\":\"tok\"}"); });
+    trusted.on("GET", "/core/me",
+               [](const Request&) { return Response::json(200, "{\"name\":\"first\"}"); });
+    trusted.on("GET", "/api/me", [](const Request&) {
+        return Response::json(200, "{\"account\":{\"name\":\"Jana Nováková\"}}");
+    });
+    LateRelay late(trusted.port(), 17s);
+    auto signed_in = si::password("https://localhost:" + std::to_string(late.port()), "jana", "heslo");
+    ::http::tls::testing::trust_for_tests("");
+    ASSERT_TRUE(signed_in.ok()) << signed_in.error();
+    ASSERT_TRUE(std::holds_alternative<si::SignInStep::Signed>(signed_in->step));
+    EXPECT_EQ(std::get<si::SignInStep::Signed>(signed_in->step).ticket.name, "Jana Nováková");
 }
 
 TEST_F(SignIn, PasswordAnswersByStatusAndBody) {

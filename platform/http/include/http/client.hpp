@@ -41,6 +41,8 @@ struct Failure {
 };
 
 struct Limits {
+    // Making a connection (name, TCP and TLS); zero: none of the client's
+    // own (the request's time limit, else libcurl's five minutes).
     std::chrono::milliseconds connect{15'000};
     // A transfer that moves no byte for this long is abandoned; zero: no limit.
     std::chrono::milliseconds stall{30'000};
@@ -125,10 +127,10 @@ private:
 };
 
 // Clients whose exchanges have ended, kept with their open connections for
-// the next exchange made with the same TLS set-up and limits: an operation
-// hands its connection on to the next instead of each connecting anew (the
-// sign-in's serves the main window's first requests, a closed window's the
-// next sign-in). A client taken serves one thread until it is given back;
+// the next exchange made with the same TLS set-up, under the taker's limits:
+// an operation hands its connection on to the next instead of each
+// connecting anew (the sign-in's serves the main window's first requests, a
+// closed window's the next sign-in). A client taken serves one thread until it is given back;
 // only connections go on, since a client keeps nothing of a request once it
 // has ended. A few are kept; one given back beyond them is closed.
 std::unique_ptr<Client> take_client(std::shared_ptr<const Tls> tls, Limits limits = {});

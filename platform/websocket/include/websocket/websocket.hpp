@@ -48,11 +48,17 @@ struct Opening {
 
 core_base::Result<Opening, Failure> opening_request(const std::string& address);
 
+// A dial ends by its limits: a server that accepts the connection and never
+// answers the handshake would otherwise hold the caller for good, with no
+// failure to report and no next attempt. The connect limit holds for each
+// address the name resolves to.
 struct DialLimits {
     std::chrono::milliseconds connect{15'000};
     std::chrono::milliseconds handshake{15'000}; // TLS and the upgrade answer
     std::chrono::milliseconds read{120};         // each read once connected
-    std::size_t max_message = 16 * 1024 * 1024;  // a larger message ends the connection
+    // A larger message ends the connection (close code 1009): fragments are
+    // joined in memory, and a peer could otherwise make it grow without bound.
+    std::size_t max_message = 16 * 1024 * 1024;
 };
 
 class Connection {

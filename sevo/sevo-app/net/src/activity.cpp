@@ -58,6 +58,8 @@ Outcome run(const Exchange& call, Request::LoadCalls& r) {
 
 Outcome run(const Exchange& call, Request::SearchTab& r) {
     auto& q = r.query;
+    // The tab word is one of the page's fixed words, which encoding leaves
+    // as they are; encoded, no other text can add to the query.
     std::string path = "/api/search?tab=" + encode(q.tab) + "&q=" + encode(q.q);
     if (q.from)
         path += "&from=" + encode(*q.from);

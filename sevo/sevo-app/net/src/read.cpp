@@ -6,6 +6,8 @@
 
 namespace sevo_app::net {
 
+// A NUL the server escapes into a text would cut it short where it is shown
+// or sent on; every decoder of server replies drops it.
 jsonkit::ParseOptions server_options() {
     jsonkit::ParseOptions options;
     options.drop_nul = true;

@@ -252,8 +252,4 @@ Outcome picture_change(const Exchange& call, Outgoing req);
 // Act and change: as act_quietly, but success gives Reply::Changed.
 Outcome act_changed(const Exchange& call, const std::string& path, const jsonkit::Value& body);
 
-// The text of a failed upload of a pasted picture, which says where the
-// picture stays for another try.
-std::string kept_pasted(std::string why, const std::filesystem::path& file);
-
 } // namespace sevo_app::net

@@ -70,17 +70,13 @@ HttpError from_failure(::http::Failure f) {
 
 core_base::Result<Received, HttpError>
 perform(Api::Agent& a, Outgoing& req, const ::http::url::Parts& address, bool home,
-        std::size_t body_limit, std::chrono::milliseconds time_limit, std::string& location,
-        const std::function<bool(std::string_view)>& sink) {
+        std::size_t body_limit, std::chrono::milliseconds time_limit, std::string& location) {
     // Away from the first address's origin the request goes bare: the token,
     // the client header, the upload headers and the body were all given for
     // the server, and a post's text must not follow a redirect elsewhere.
     ::http::Request out{req.method, {}, {}, home ? std::string_view(req.body) : std::string_view(),
                         body_limit, time_limit};
-    out.on_chunk = sink;
     out.address = &address;
-    if (sink)
-        out.chunk_limit = body_limit;
     // The address and the headers are lent to the client for the exchange
     // and taken back after it: a redirect sends them again.
     out.url.swap(req.url);
@@ -125,8 +121,7 @@ Outgoing with_jpeg_type(Outgoing req) {
 }
 
 core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t body_limit,
-                                            Redirects redirects,
-                                            std::function<bool(std::string_view)> sink) {
+                                            Redirects redirects) {
     for (const auto& [name, value] : req.headers)
         if (!::http::header_safe(name) || !::http::header_safe(value))
             return core_base::err(
@@ -154,7 +149,9 @@ core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t 
             return core_base::err(HttpError{"the request ran out of time", std::nullopt});
         std::string next;
         SEVO_TRY(Received reply,
-                 perform(a, req, hops.here(), hops.home(), body_limit, left, next, sink));
+                 perform(a, req, hops.here(), hops.home(), body_limit, left, next));
+        // Only the server's own answer to its token counts: a host reached
+        // by a redirect never saw it.
         if (reply.status == 401 && credentials && hops.home())
             api.note_refused_token();
         bool redirect = redirects == Redirects::Follow && reply.status >= 300 &&
@@ -280,6 +277,8 @@ namespace {
 
 constexpr std::size_t kNameBytes = 255;
 
+// An empty value counts as unset: joined with "Downloads" it would name a
+// folder under whatever folder the program was started in.
 std::optional<std::filesystem::path> home_folder() {
     for (const char* name : {"USERPROFILE", "HOME"})
         if (const char* v = std::getenv(name); v && *v)
@@ -528,28 +527,6 @@ core_base::Result<std::string, std::string> save_new_file(const std::string& fil
     return path.string();
 }
 
-// Gives the unnamed file `fd` (in `folder`) its name: the next free one,
-// never over a file and never through a link (a link, unlike a rename,
-// fails on a name that is taken). Closes `fd`.
-core_base::Result<std::string, std::string>
-name_download(int fd, const std::filesystem::path& folder, const std::string& file_name) {
-    const std::string name = download_name(file_name);
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    int error = EIO;
-    for (int tries = 0; tries < 100; ++tries) {
-        const auto path = folder / free_file_name(folder, name);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            ::close(fd);
-            return path.string();
-        }
-        error = errno;
-        if (error != EEXIST)
-            break;
-    }
-    ::close(fd);
-    return core_base::err(std::string("nelze uložit: ") + std::strerror(error));
-}
-
 std::string refused_text(const Received& reply, Refusal refusal) {
     if (refusal == Refusal::Read)
         return read_body(reply).error();
@@ -558,55 +535,16 @@ std::string refused_text(const Received& reply, Refusal refusal) {
 
 } // namespace
 
-// The bytes go straight into a file of the downloads folder that has no name
-// until the last of them came: a broken transfer leaves nothing behind, and
-// a big file never sits in memory whole. Where the folder's file system
-// makes no unnamed files, the body is read whole first and then saved.
+// The body is read whole, within the download limit, before anything is
+// written: a transfer that breaks or runs over leaves nothing behind.
 core_base::Result<std::string, std::string> download_url(Api& api, const std::string& url,
                                                          const std::string& file_name,
                                                          Refusal refusal) {
-    const auto folder = downloads_folder();
-    const int fd =
-        folder.empty() ? -1 : ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        std::size_t got = 0;
-        bool over = false;
-        int failed = 0;
-        auto reply = send(api, authorized_get(api, url), kDownloadLimit, Redirects::Follow,
-                          [&](std::string_view piece) {
-                              if (got + piece.size() > kDownloadLimit) {
-                                  over = true;
-                                  return false;
-                              }
-                              got += piece.size();
-                              failed = write_all(fd, piece);
-                              return failed == 0;
-                          });
-        auto dropped = [fd](auto result) {
-            ::close(fd);
-            return result;
-        };
-        if (!reply)
-            return dropped(core_base::err(describe_error(reply.error())));
-        if (reply->status < 200 || reply->status > 299)
-            return dropped(core_base::err(refused_text(*reply, refusal)));
-        if (reply->body_error)
-            return dropped(
-                core_base::err(describe_error(HttpError{*reply->body_error, std::nullopt})));
-        if (over)
-            return dropped(core_base::err(describe_error(
-                HttpError{"the file is longer than " + std::to_string(kDownloadLimit) + " bytes",
-                          std::nullopt})));
-        if (failed)
-            return dropped(core_base::err(std::string("nelze uložit: ") + std::strerror(failed)));
-        return name_download(fd, folder, file_name);
-    }
     auto reply = send(api, authorized_get(api, url), kDownloadLimit);
     if (!reply)
         return core_base::err(describe_error(reply.error()));
     if (reply->status < 200 || reply->status > 299)
         return core_base::err(refused_text(*reply, refusal));
-    // Nothing is written before the whole body is in.
     if (reply->body_error)
         return core_base::err(describe_error(HttpError{*reply->body_error, std::nullopt}));
     return save_new_file(file_name, reply->body);

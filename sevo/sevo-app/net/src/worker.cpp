@@ -85,7 +85,9 @@ bool post_outcome(ReplyChannel& replies, Outcome outcome, std::size_t request) {
 }
 
 // A token the server refused on the way ends the session after the outcome
-// (a message that could not go still reaches the unsent queue first).
+// (a message that could not go still reaches the unsent queue first): every
+// later request would be refused too, and the window would look signed in
+// while nothing it asks for comes.
 bool post_outcome(ReplyChannel& replies, Outcome outcome, Api& api, std::size_t request) {
     const bool refused = api.take_refused_token();
     const bool signed_out =
@@ -100,6 +102,11 @@ bool post_outcome(ReplyChannel& replies, Outcome outcome, Api& api, std::size_t 
 // end before the next is taken, so replies keep that order; only a request
 // that takes longer than the hold time is left to finish on its lane while
 // the next ones go to another, up to kLanes at once.
+//
+// Strictly one at a time, a slow upload or download, or a server that has
+// stalled, would hold every other request of the window behind it: nothing
+// the user does would load or change anything until the transport's limits
+// (up to ten minutes for a file) let it go, and the app would look frozen.
 //
 // One lane at a time leads: after its request it takes the next one from the
 // queue itself, and when the queue stays empty it waits on the queue itself,

@@ -1,5 +1,8 @@
 // The authorised transport against a real loopback server.
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 #include "test_peer/rows.hpp"
 #include "test_peer/deadline.hpp"
 #include <fstream>
@@ -422,6 +425,33 @@ TEST_F(Transport, DownloadsIntoAFreeNameAndRefusesOversizedFiles) {
     EXPECT_EQ(net::download(api, server.base_url(), 8, "big.bin").error(), net::kNoAnswer);
     EXPECT_FALSE(std::filesystem::exists(downloads / "big.bin"));
     EXPECT_EQ(net::download(api, server.base_url(), 9, "x").error(), "Soubor neexistuje");
+}
+
+// Nothing goes to disk before the whole body is in: a transfer that breaks
+// on a disk with room for less than it sent reports the broken transfer, not
+// a disk that filled while the bytes came.
+TEST_F(Transport, ADownloadCutShortWritesNothingWhereverItWouldHaveGone) {
+    support::TempHome home;
+    auto downloads = home.path() / "Downloads";
+    std::filesystem::create_directory(downloads);
+    Response cut = Response::text(200, std::string(2 << 20, 'x'));
+    cut.mode = Response::Mode::CloseMidBody;
+    server.on("GET", "/api/files/3", [cut](const Request&) { return cut; });
+
+    // A file system with 512 KiB to spare, for this process alone.
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 512 << 10;
+    auto* was = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto saved = net::download(api, server.base_url(), 3, "velky.bin");
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, was);
+
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error(), net::kNoAnswer);
+    EXPECT_TRUE(std::filesystem::is_empty(downloads));
 }
 
 TEST_F(Transport, UploadsWithEncodedHeadersAndTheSizeLimit) {

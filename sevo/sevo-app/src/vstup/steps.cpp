@@ -44,7 +44,6 @@ void start_worker(gui::Context<Vstup>& cx, std::uint64_t attempt, Work work, App
                                if (v.attempt != attempt || v.claim->taken())
                                    return;
                                apply(v, std::move(result), vcx);
-                               v.refocus(vcx);
                                vcx.notify();
                            });
                        })
@@ -70,7 +69,7 @@ void Vstup::submit_server(gui::Window& window, gui::Context<Vstup>& cx) {
         return;
     }
     load_options(*address, cx);
-    window.blur();
+    window.focus(focus);
 }
 
 void Vstup::load_options(const std::string& address, gui::Context<Vstup>& cx) {
@@ -178,7 +177,6 @@ void Vstup::cancel_browser(gui::Context<Vstup>& cx) {
         // waits for it: applied, it would end a browser sign-in started
         // since, or sign in the user who asked not to be.
         ++attempt;
-        refocus(cx);
     }
     cx.notify();
 }
@@ -239,7 +237,9 @@ void Vstup::finish(const std::string& address, const si::DeviceTicket& ticket,
                    gui::Context<Vstup>& cx) {
     if (!claim->take())
         return;
-    // The keychain may take a while: the main window does not wait for it.
+    // Kept on a thread of its own: the credential store's call over the
+    // session bus (and its unlock prompt, when the store is locked) would
+    // hold the UI thread, and the main window would wait for it.
     si::keep("sevo", address, ticket);
     std::optional<std::string> taken = std::move(join);
     join.reset();
@@ -247,10 +247,6 @@ void Vstup::finish(const std::string& address, const si::DeviceTicket& ticket,
     cx.app.defer(
         [address, ticket, taken = std::move(taken), own, then = signed_in](gui::App& app) mutable {
             SEVO_STAMP("ticket: handed over");
-            // Out of sight at once: the main window takes a while to build,
-            // and the form must not stand over it meanwhile.
-            if (gui::Window* w = app.window(own))
-                w->hide();
             if (then)
                 then(app, address, ticket, std::move(taken));
             else
@@ -259,29 +255,11 @@ void Vstup::finish(const std::string& address, const si::DeviceTicket& ticket,
         });
 }
 
-const Vstup::Field* Vstup::step_field(gui::App& app) const {
-    if (std::holds_alternative<Step::Server>(step))
-        return &server_field;
-    if (std::holds_alternative<Step::Code>(step))
-        return &code_field;
-    if (const auto* c = std::get_if<Step::Choose>(&step); c && c->offer.password) {
-        // After a refused password the name stays and the password goes.
-        const bool named = !core_clients::trim_space(text_of(user_field, app)).empty();
-        return named && text_of(password_field, app).empty() ? &password_field : &user_field;
-    }
-    return nullptr;
-}
-
 void Vstup::focus_first(gui::Window& window, gui::Context<Vstup>& cx) {
-    if (const Field* field = step_field(cx.app))
-        window.focus(field->read(cx.app).focus);
+    if (std::holds_alternative<Step::Server>(step))
+        window.focus(server_field.read(cx.app).focus);
     else
         window.focus(focus);
-}
-
-void Vstup::refocus(gui::Context<Vstup>& cx) {
-    if (gui::Window* w = cx.app.window(window))
-        focus_first(*w, cx);
 }
 
 } // namespace sevo_app::vstup

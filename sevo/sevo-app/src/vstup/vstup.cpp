@@ -217,11 +217,6 @@ gui::AnyElement Vstup::render(gui::Window& window, gui::Context<Vstup>& cx) {
                     .top(s((1 - e) * 12))
                     .opacity(e)
                     .child(render_step(window, cx));
-    if (notice && !error)
-        form.child(gui::div()
-                       .id("vstup-odhlaseni")
-                       .text_color(hsla(design(0x616061, 0xD8D8D8)))
-                       .child(gui::text(*notice)));
     if (error)
         form.child(gui::div()
                        .id("vstup-chyba")
@@ -239,6 +234,8 @@ gui::AnyElement Vstup::render(gui::Window& window, gui::Context<Vstup>& cx) {
                 (void)view.update(app,
                                   [&](Vstup& v, gui::Context<Vstup>& vcx) { v.submit(w, vcx); });
             })
+            // The desktop's own interface face: a system face name of
+            // another platform would fall back to whatever the fonts match.
             .font_family(kit::base(cx.app).font_family)
             .text_size(s(14))
             .size_full()
@@ -344,6 +341,9 @@ gui::AnyElement Vstup::render_step(gui::Window&, gui::Context<Vstup>& cx) {
 core_base::Result<gui::WindowId, gui::Error>
 open_window(gui::App& app, std::optional<std::string> server, std::optional<std::string> join,
             std::shared_ptr<ui::MainWindowClaim> claim, SignedIn signed_in) {
+    // No options can be loaded for an empty address: the user would see a
+    // failure and a "Zkusit znovu" that can never succeed, so the window
+    // asks for the address instead.
     if (server && core_clients::trim_space(*server).empty())
         server.reset();
     const float k = float(core_kit::SCALE) / 100.0f;
@@ -400,24 +400,6 @@ open_window(gui::App& app, std::optional<std::string> server, std::optional<std:
         w.refresh();
     });
     SEVO_STAMP("window: opened");
-    return opened;
-}
-
-core_base::Result<gui::WindowId, gui::Error> open_signed_out(gui::App& app, const std::string& server,
-                                                           bool ended_a_call) {
-    auto opened = open_window(app, server, std::nullopt);
-    if (!opened)
-        return opened;
-    (void)app.update_window(*opened, [&](gui::Window& w, gui::App& a) {
-        auto view = std::static_pointer_cast<gui::Entity<Vstup>>(w.root_holder());
-        if (!view)
-            return;
-        view->update(a, [&](Vstup& v, gui::Context<Vstup>& cx) {
-            v.notice = ended_a_call ? "Přihlášení skončilo, a s ním i hovor. Přihlaste se znovu."
-                                    : "Server vás odhlásil. Přihlaste se prosím znovu.";
-            cx.notify();
-        });
-    });
     return opened;
 }
 

@@ -70,8 +70,6 @@ public:
     std::optional<std::string> server;
     std::optional<std::string> join;
     std::optional<std::string> error;
-    // Why the window is open again, when the server ended the session.
-    std::optional<std::string> notice;
     Step::Value step = Step::Server{};
     gui::Instant opened_at{};
     std::optional<gui::Instant> busy_since;
@@ -104,12 +102,9 @@ public:
     // to stop, its late result is dropped, and the choice is shown again.
     void cancel_browser(gui::Context<Vstup>& cx);
     void send_code(gui::Context<Vstup>& cx);
-    // Typing goes to the step's first field (the first empty one where the
-    // step keeps a typed name); to the view where the step has no field.
-    const Field* step_field(gui::App& app) const;
+    // At opening: the address field takes the keys at the address step, the
+    // view itself at any other.
     void focus_first(gui::Window& window, gui::Context<Vstup>& cx);
-    // The same once a step changed, in the view's own window.
-    void refocus(gui::Context<Vstup>& cx);
 
     // Results, applied on the UI thread.
     void options_done(const std::string& address, bool from_server,
@@ -143,10 +138,5 @@ gui::AnyElement logo_square(std::uint32_t colour);
 core_base::Result<gui::WindowId, gui::Error>
 open_window(gui::App& app, std::optional<std::string> server, std::optional<std::string> join,
             std::shared_ptr<ui::MainWindowClaim> claim = {}, SignedIn signed_in = {});
-// The sign-in window after the server ended the session, saying so (and
-// that a call under way ended with it): opened without a word, it would
-// leave the user guessing why the main window and a call had gone.
-core_base::Result<gui::WindowId, gui::Error> open_signed_out(gui::App& app, const std::string& server,
-                                                           bool ended_a_call = false);
 
 } // namespace sevo_app::vstup

@@ -306,15 +306,13 @@ void Arms::operator()(R::SignedOut&) {
     soubory::sign_in::forget("sevo", s.session.server);
     // What the user wrote waits for the next sign-in in this run.
     keep_work(s, cx.app);
-    // A call cannot outlive its session; the sign-in window says why it
-    // ended.
-    const bool in_call = s.calling.call.has_value();
-    if (in_call)
+    // A call cannot outlive its session.
+    if (s.calling.call.has_value())
         incall::leave_call(s, cx);
     const std::string server = s.session.server;
     const auto window = s.window_sync.window_id;
-    cx.app.defer([server, window, in_call](gui::App& app) {
-        (void)vstup::open_signed_out(app, server, in_call);
+    cx.app.defer([server, window](gui::App& app) {
+        (void)vstup::open_window(app, server, std::nullopt);
         if (window && app.window(*window))
             app.close_window(*window);
     });

@@ -1080,7 +1080,9 @@ struct Reply {
         // nothing without it, so it names the failure and asks again.
         bool user_load = false;
         // The kind of the request that failed (its index among the request
-        // kinds), so that the message can name the action.
+        // kinds): a view waiting for that request's answer (a thread being
+        // posted, a page being shown) learns that none comes, and does not
+        // wait for ever.
         std::optional<std::size_t> request{};
     };
     struct SignedOut {};

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,8 +60,10 @@ public:
     const std::optional<std::string>& token() const { return token_; }
 
     // A request that carried the token was answered with 401: the server no
-    // longer knows the session. Taken (and cleared) after each request, so
-    // that whatever road met it ends the session.
+    // longer knows the session (a revoked ticket, a restarted server), and
+    // every later request would fail the same way while the window looked
+    // signed in. Taken (and cleared) after each request, so that whatever
+    // road met it ends the session and the sign-in window comes back.
     void note_refused_token() { refused_token_ = true; }
     bool take_refused_token() { return std::exchange(refused_token_, false); }
 
@@ -124,21 +125,19 @@ enum class Redirects { Follow, Refuse };
 // Sends the request and reads the reply body up to `body_limit` bytes.
 // Refused before anything is sent: a header value with CR, LF or NUL, an
 // address with a space or a control character, and credentials for a
-// plain-http address that is not on loopback. Redirects (at most 10) are
+// plain-http address that is not on loopback (the token would cross the
+// network in clear text, readable by anyone on the way). Redirects (at most 10) are
 // followed only to http and https, never from https to http; the headers and
 // the body go only to the origin of the first address: a redirect elsewhere
 // is followed bare, and refused when the request would have to carry its
 // body there (307 and 308). With Refuse a 3xx reply is the answer.
-// `sink`, when given, takes the body of the final 2xx reply piece by piece
-// instead of `Received::body` (false from it ends the transfer there, with
-// no failure); it then keeps `body_limit` itself.
 core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t body_limit,
-                                            Redirects redirects = Redirects::Follow,
-                                            std::function<bool(std::string_view)> sink = {});
+                                            Redirects redirects = Redirects::Follow);
 
-// The reply as text (invalid UTF-8 replaced): the body of a 2xx reply, or
-// the failure text of any other status. A body that did not come whole
-// reads as an empty one.
+// The reply as text: the body of a 2xx reply, or the failure text of any
+// other status. A body that did not come whole reads as an empty one. Bytes
+// that are not UTF-8 become U+FFFD, also in a 2xx body: a reply with one bad
+// byte keeps the rest of its records instead of reading as empty.
 core_base::Result<std::string, std::string> read_body(const Received& reply);
 // Logs the failure and gives its text.
 std::string describe_error(const HttpError& error);
