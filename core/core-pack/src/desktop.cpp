@@ -15,7 +15,8 @@ namespace core_pack::desktop {
 namespace {
 
 // Only variables that name an absolute path: an empty or relative one would
-// put the data wherever the program was started.
+// put the data wherever the program was started. XDG_DATA_HOME comes before
+// HOME's own folder, as the desktop's base-directory rules place user data.
 std::filesystem::path base() {
     using core_base::files::env_folder;
     if (auto v = env_folder("LOCALAPPDATA"))
