@@ -318,15 +318,24 @@ using CommentsCodec = IdMapCodec<doc::CommentInfo, doc::CommentInfo, &same_comme
 // Named bytes: Base64 text (or, read only, an array of byte values). The
 // decoded bytes are never more than the text that holds them. Text that
 // does not decode is refused with the decoder's account of its fault.
+// A picture may be tens of megabytes: once the text is known to be strict
+// Base64, it is decoded straight into the buffer the document keeps, sized
+// once from the text, never held aside and copied.
 constexpr std::string_view kByteMap = "a map of part names to base64 text or byte arrays";
 constexpr std::string_view kBytes = "base64 text or an array of bytes";
 struct ByteMapCodec {
     using Map = std::map<std::string, doc::Bytes>;
-    static std::optional<doc::Bytes> decode(std::string_view text) {
-        auto decoded = core_base::text::base64_decode(text);
-        if (!decoded)
-            return std::nullopt;
-        return doc::Bytes(std::vector<std::uint8_t>(decoded->begin(), decoded->end()));
+    // The bytes of strict Base64 text into `out`; else what is wrong with it.
+    static std::string decode(std::string_view text, doc::Bytes& out) {
+        std::string fault = core_base::text::base64_fault(text);
+        if (!fault.empty())
+            return fault;
+        // Strict text decodes alike under the lenient reader, which writes
+        // into a byte vector.
+        if (auto decoded =
+                core_base::text::base64_decode_loose(text, core_base::text::Padding::End))
+            out = doc::Bytes(std::move(*decoded));
+        return fault;
     }
     static bool bytes(jsonkit::Reader& r, doc::Bytes& out) {
         const int c = r.skip_ws();
@@ -334,11 +343,8 @@ struct ByteMapCodec {
             std::string_view text;
             if (!jsonkit::read_str(r, text))
                 return false;
-            auto decoded = decode(text);
-            if (!decoded)
-                return r.fail(core_base::text::base64_fault(text));
-            out = std::move(*decoded);
-            return true;
+            const std::string fault = decode(text, out);
+            return fault.empty() || r.fail(fault);
         }
         if (c != '[')
             return jsonkit::fail_invalid_type(r, kBytes);
@@ -350,11 +356,8 @@ struct ByteMapCodec {
     }
     static bool bytes(jsonkit::Tree& t, const jsonkit::Value& v, doc::Bytes& out) {
         if (const std::string* s = v.as_string()) {
-            auto decoded = decode(*s);
-            if (!decoded)
-                return t.fail(core_base::text::base64_fault(*s));
-            out = std::move(*decoded);
-            return true;
+            std::string fault = decode(*s, out);
+            return fault.empty() || t.fail(std::move(fault));
         }
         if (!v.as_array())
             return t.fail(jsonkit::invalid_type(t.describe(v), kBytes));
