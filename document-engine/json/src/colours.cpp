@@ -168,8 +168,10 @@ bool Codec<TextColor>::read(Reader& r, TextColor& out) {
         }
         start.restore(r);
     }
+    // Repeated keys are kept, so that an object of two keys is refused as
+    // a buffered node refuses it, whatever the keys.
     Value v;
-    if (!read_value(r, v))
+    if (!read_value(r, v, true))
         return false;
     Tree t{Tree::Mode::Parsed, {}, r.null_as_unit()};
     if (text_color_tagged(t, v, out))

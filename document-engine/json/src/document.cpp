@@ -2,15 +2,14 @@
 // properties.
 #include "scribola_engine/json/document.hpp"
 
-#include <charconv>
-
 #include "core_base/base64_fault.hpp"
 #include "core_base/text.hpp"
 
 #include "block_codecs.hpp"
-#include "buffered_codec.hpp"
 #include "colour_codecs.hpp"
 #include "describe.hpp"
+#include "name_codec.hpp"
+#include "text_map.hpp"
 #include "object_hooks.hpp"
 #include "scribola_engine/json/blocks.hpp"
 #include "scribola_engine/json/colours.hpp"
@@ -64,24 +63,8 @@ doc::Part adopt_part(PartForm&& f) {
     return p;
 }
 
-// A name out of a fixed list, kept as the model's text: read as a unit
-// enumeration is, the name or {"name": null}.
-template <const std::string_view* Names, std::size_t N> struct NameCodec {
-    static bool read(jsonkit::Reader& r, std::string& out) {
-        std::size_t i = 0;
-        if (!jsonkit::detail::read_enum_index(r, Names, N, i))
-            return false;
-        out = std::string(Names[i]);
-        return true;
-    }
-    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, std::string& out) {
-        std::size_t i = 0;
-        if (!jsonkit::detail::read_enum_index(t, v, Names, N, i))
-            return false;
-        out = std::string(Names[i]);
-        return true;
-    }
-};
+using scribola_engine::json::NameCodec;
+using scribola_engine::json::read_text_map;
 constexpr std::string_view kVerts[] = {"horz", "vert", "vert270", "stacked"};
 constexpr std::string_view kAnchors[] = {"top", "center", "bottom"};
 
@@ -248,61 +231,41 @@ ENGINE_JSON_DESCRIBED(doc::CoreProps);
 
 namespace {
 
-bool part_id(std::string_view key, std::uint32_t& id, std::string& error) {
-    if (key.empty() || !(key[0] == '-' || (key[0] >= '0' && key[0] <= '9'))) {
-        error = "invalid value: expected key to be a number in quotes";
-        return false;
-    }
-    const bool negative = key[0] == '-';
-    std::string_view digits = key.substr(negative ? 1 : 0);
-    if (digits.size() > 1 && digits[0] == '0' && digits[1] >= '0' && digits[1] <= '9') {
-        error = "invalid number";
-        return false;
-    }
-    if (digits.find_first_of(".eE") != std::string_view::npos) {
-        error = jsonkit::invalid_type("floating point `" + std::string(key) + "`", "u32");
-        return false;
-    }
+constexpr std::string_view kNotAnId = "invalid value: expected key to be a number in quotes";
+
+// An id key from its first byte inside the quotes: one JSON number, a whole
+// number from 0 to 4294967295, as a value would be read.
+bool read_id_number(jsonkit::Reader& r, std::uint32_t& id) {
+    const int c = r.peek();
+    if (c != '-' && !(c >= '0' && c <= '9'))
+        return r.fail_peek(kNotAnId);
     std::uint64_t n = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-    if (digits.empty() || end != digits.data() + digits.size()) {
-        error = "invalid value: expected key to be a number in quotes";
+    if (!jsonkit::read_unsigned(r, 0xFFFFFFFF, "u32", n))
         return false;
-    }
-    // Minus zero is a floating-point number in JSON, as it is for a value.
-    if (negative && n == 0 && ec == std::errc()) {
-        error = jsonkit::invalid_type("floating point `-0.0`", "u32");
-        return false;
-    }
-    if (ec != std::errc() || negative || n > 0xFFFFFFFFu) {
-        error = jsonkit::invalid_value("integer `" + std::string(key) + "`", "u32");
-        return false;
-    }
     id = static_cast<std::uint32_t>(n);
     return true;
 }
 
-// A JSON object read from text entry by entry: `entry(key)` gets each key,
-// with the reader before its colon, and reads the colon and the value.
-template <class Entry>
-bool read_text_map(jsonkit::Reader& r, std::string_view expected, Entry&& entry) {
-    if (!jsonkit::begin_map(r, expected))
+// The id of a key in text, read from its bytes as they are written: the
+// closing quote must follow the number at once.
+bool read_id_key(jsonkit::Reader& r, std::uint32_t& id) {
+    r.bump(); // the opening quote, found by map_has_next_key
+    if (!read_id_number(r, id))
         return false;
-    bool first = true;
-    for (;;) {
-        const jsonkit::Next n = jsonkit::map_has_next_key(r, first);
-        if (n == jsonkit::Next::Failed)
-            break;
-        if (n == jsonkit::Next::End) {
-            r.leave();
-            return jsonkit::end_map(r);
-        }
-        std::string_view k;
-        if (!jsonkit::read_key(r, k) || !entry(std::string(k)))
-            break;
-    }
-    jsonkit::detail::settle_map(r);
-    return r.place_error();
+    if (r.peek() != '"')
+        return r.fail_peek(jsonkit::msg::expected_quote);
+    r.bump();
+    return true;
+}
+
+// The id of a key of a tree, its text unescaped: the same number, and
+// nothing after it.
+bool part_id(std::string_view key, std::uint32_t& id, std::string& error) {
+    jsonkit::Reader r(key);
+    if (read_id_number(r, id) && (r.at_end() || r.fail_peek(jsonkit::msg::expected_quote)))
+        return true;
+    error = r.error().message;
+    return false;
 }
 
 // A map keyed by ids in decimal; an id given twice keeps the later entry,
@@ -311,11 +274,10 @@ template <class Form, class T, T (*Adopt)(Form&&)> struct IdMapCodec {
     using Map = std::map<std::uint32_t, T>;
     static bool read(jsonkit::Reader& r, Map& out) {
         Map entries;
-        const bool ok = read_text_map(r, "a map", [&](const std::string& key) {
+        const bool ok = read_text_map(r, "a map", [&] {
             std::uint32_t id = 0;
-            std::string error;
-            if (!part_id(key, id, error))
-                return r.fail(error);
+            if (!read_id_key(r, id))
+                return false;
             Form f{};
             if (!jsonkit::parse_colon(r) || !jsonkit::Codec<Form>::read(r, f))
                 return false;
@@ -356,15 +318,24 @@ using CommentsCodec = IdMapCodec<doc::CommentInfo, doc::CommentInfo, &same_comme
 // Named bytes: Base64 text (or, read only, an array of byte values). The
 // decoded bytes are never more than the text that holds them. Text that
 // does not decode is refused with the decoder's account of its fault.
+// A picture may be tens of megabytes: once the text is known to be strict
+// Base64, it is decoded straight into the buffer the document keeps, sized
+// once from the text, never held aside and copied.
 constexpr std::string_view kByteMap = "a map of part names to base64 text or byte arrays";
 constexpr std::string_view kBytes = "base64 text or an array of bytes";
 struct ByteMapCodec {
     using Map = std::map<std::string, doc::Bytes>;
-    static std::optional<doc::Bytes> decode(std::string_view text) {
-        auto decoded = core_base::text::base64_decode(text);
-        if (!decoded)
-            return std::nullopt;
-        return doc::Bytes(std::vector<std::uint8_t>(decoded->begin(), decoded->end()));
+    // The bytes of strict Base64 text into `out`; else what is wrong with it.
+    static std::string decode(std::string_view text, doc::Bytes& out) {
+        std::string fault = core_base::text::base64_fault(text);
+        if (!fault.empty())
+            return fault;
+        // Strict text decodes alike under the lenient reader, which writes
+        // into a byte vector.
+        if (auto decoded =
+                core_base::text::base64_decode_loose(text, core_base::text::Padding::End))
+            out = doc::Bytes(std::move(*decoded));
+        return fault;
     }
     static bool bytes(jsonkit::Reader& r, doc::Bytes& out) {
         const int c = r.skip_ws();
@@ -372,11 +343,8 @@ struct ByteMapCodec {
             std::string_view text;
             if (!jsonkit::read_str(r, text))
                 return false;
-            auto decoded = decode(text);
-            if (!decoded)
-                return r.fail(core_base::text::base64_fault(text));
-            out = std::move(*decoded);
-            return true;
+            const std::string fault = decode(text, out);
+            return fault.empty() || r.fail(fault);
         }
         if (c != '[')
             return jsonkit::fail_invalid_type(r, kBytes);
@@ -388,11 +356,8 @@ struct ByteMapCodec {
     }
     static bool bytes(jsonkit::Tree& t, const jsonkit::Value& v, doc::Bytes& out) {
         if (const std::string* s = v.as_string()) {
-            auto decoded = decode(*s);
-            if (!decoded)
-                return t.fail(core_base::text::base64_fault(*s));
-            out = std::move(*decoded);
-            return true;
+            std::string fault = decode(*s, out);
+            return fault.empty() || t.fail(std::move(fault));
         }
         if (!v.as_array())
             return t.fail(jsonkit::invalid_type(t.describe(v), kBytes));
@@ -404,7 +369,11 @@ struct ByteMapCodec {
     }
     static bool read(jsonkit::Reader& r, Map& out) {
         Map entries;
-        const bool ok = read_text_map(r, kByteMap, [&](std::string&& key) {
+        const bool ok = read_text_map(r, kByteMap, [&] {
+            std::string_view k;
+            if (!jsonkit::read_key(r, k))
+                return false;
+            std::string key(k);
             doc::Bytes b;
             if (!jsonkit::parse_colon(r) || !bytes(r, b))
                 return false;

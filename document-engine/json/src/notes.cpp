@@ -16,6 +16,8 @@ template <> struct jsonkit::Enum<section::NoteRestart> {
     static constexpr const auto& names = section::note_restart_names;
 };
 
+// The note properties' one description serves every road (text, buffered
+// node, value tree), so a section's notes read alike wherever they stand.
 template <> struct jsonkit::Record<section::NoteProps> {
     static constexpr std::string_view name = "NoteProps";
     static constexpr auto fields =

@@ -50,7 +50,9 @@ bool read_rule_value(jsonkit::Reader& r, LineSpacing::Rule& out) {
 bool read_object_text(jsonkit::Reader& r, LineSpacing& out) {
     r.bump(); // the brace, its level counted by the caller
     bool have_rule = false, have_value = false;
-    std::optional<jsonkit::Value> held; // a "value" met before the rule
+    // A "value" met before the rule, as it is written: read once the rule
+    // is known, by the same number reader as a value after it.
+    std::optional<std::string_view> held;
     bool first = true;
     auto fail_here = [&r](std::string message) {
         r.fail_unplaced(std::move(message));
@@ -73,9 +75,12 @@ bool read_object_text(jsonkit::Reader& r, LineSpacing& out) {
                 return false;
             have_rule = true;
             if (held) {
-                jsonkit::Tree t{jsonkit::Tree::Mode::Content, {}};
-                if (!jsonkit::Codec<float>::read(t, *held, out.value))
-                    return fail_here(std::move(t.error.message));
+                jsonkit::ParseOptions options;
+                options.null_as_unit = r.null_as_unit();
+                jsonkit::Reader value(*held, options);
+                value.set_floats_as_buffered(r.floats_as_buffered());
+                if (!jsonkit::read_f32(value, out.value))
+                    return fail_here(value.take_error().message);
                 held.reset();
             }
         } else if (key == "value") {
@@ -86,8 +91,12 @@ bool read_object_text(jsonkit::Reader& r, LineSpacing& out) {
             if (have_rule) {
                 if (!jsonkit::read_f32(r, out.value))
                     return false;
-            } else if (!jsonkit::read_value(r, held.emplace(), true)) {
-                return false;
+            } else {
+                r.skip_ws();
+                const std::size_t start = r.offset();
+                if (!jsonkit::skip_value(r))
+                    return false;
+                held = r.text().substr(start, r.offset() - start);
             }
             have_value = true;
         } else if (!jsonkit::parse_colon(r) || !jsonkit::skip_value(r)) {

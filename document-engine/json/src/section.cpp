@@ -42,6 +42,9 @@ template <> struct jsonkit::Enum<section::PageVAlign> {
                                                                 "bottom"};
 };
 
+// Columns and header sets are read from text, buffered nodes and value trees
+// by these descriptions alone, their widths as the list of [width, space]
+// pairs: a reader per road and per list would be copies that drift apart.
 template <> struct jsonkit::Record<section::Columns> {
     static constexpr std::string_view name = "Columns";
     static constexpr auto fields = std::make_tuple(

@@ -1,11 +1,11 @@
 // The document settings record of the document form.
 #include "scribola_engine/json/settings.hpp"
 
-#include "buffered_codec.hpp"
 #include "jsonkit/pull.hpp"
 #include "jsonkit/read.hpp"
 #include "colour_codecs.hpp"
 #include "describe.hpp"
+#include "name_codec.hpp"
 #include "scribola_engine/json/colours.hpp"
 #include "scribola_engine/json/equations.hpp"
 #include "scribola_engine/json/notes.hpp"
@@ -34,36 +34,10 @@ template <> struct jsonkit::Record<sd::Watermark> {
 namespace {
 
 // The zoom's fit rule: one of three names (null is none), kept as the
-// model's text; a name given as the only key of an object with a null value
-// counts as that name.
+// model's text.
 constexpr std::string_view kZoomFits[] = {"onePage", "pageWidth", "textWidth"};
-struct ZoomFitCodec : scribola_engine::json::ReadsTextBuffered<ZoomFitCodec> {
-    using ReadsTextBuffered::read;
-    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, std::optional<std::string>& out) {
-        if (v.is_null()) {
-            out.reset();
-            return true;
-        }
-        const std::string* name = v.as_string();
-        const jsonkit::Object* o = v.as_object();
-        if (o) {
-            std::size_t n = 0;
-            for (const auto& [key, value] : *o) {
-                if (++n > 1 || !value.is_null())
-                    return t.fail(jsonkit::invalid_type(t.describe(v), "string or map"));
-                name = &key;
-            }
-        }
-        if (!name)
-            return t.fail(jsonkit::invalid_type(t.describe(v), "string or map"));
-        for (std::string_view known : kZoomFits)
-            if (known == *name) {
-                out = *name;
-                return true;
-            }
-        return t.fail(jsonkit::unknown_variant(*name, kZoomFits, std::size(kZoomFits)));
-    }
-};
+using ZoomFitCodec =
+    jsonkit::OptionalCodec<std::string, scribola_engine::json::NameCodec<kZoomFits, 3>>;
 
 // A saved zoom, or null. Its array form needs both values, [percent, fit]
 // with the fit possibly null, where the keyed form lets "fit" be left out.
@@ -97,6 +71,10 @@ template <> struct jsonkit::Record<sd::Zoom> {
                         defaulted<ZoomFitCodec>("fit", &Z::fit).write(Written::NullWhenAbsent));
 };
 
+// The settings entry is this description, read in its keyed or array form
+// on every road; its theme colours and the hash's [attribute, value] pairs
+// are the list and pair readers of their element types. One description
+// keeps the readers and the writer to the same keys, order and defaults.
 template <> struct jsonkit::Record<sd::Settings> {
     using S = sd::Settings;
     static constexpr std::string_view name = "Settings";

@@ -2,9 +2,9 @@
 // definitions.
 #include "scribola_engine/json/styles.hpp"
 
-#include "buffered_codec.hpp"
 #include "colour_codecs.hpp"
 #include "describe.hpp"
+#include "text_map.hpp"
 #include "scribola_engine/json/changes.hpp"
 #include "scribola_engine/json/char_props.hpp"
 #include "scribola_engine/json/colours.hpp"
@@ -45,29 +45,60 @@ template <> struct jsonkit::Record<styles::PartFormat> {
 
 namespace {
 // The formats of a table style's parts: an object keyed by part name, in part
-// order. Empty formats are not kept.
-struct RegionsCodec : scribola_engine::json::ReadsTextBuffered<RegionsCodec> {
-    using ReadsTextBuffered::read;
+// order, read from text as the rest of the style is (not buffered, so the
+// text's rules hold for its formats). A part named twice keeps the later
+// format.
+struct RegionsCodec {
     using Map = std::map<styles::TablePart, styles::PartFormat>;
+    static std::optional<styles::TablePart> part_of(std::string_view key, std::string& error) {
+        auto part = styles::table_part_from_ooxml(key);
+        if (!part)
+            error = jsonkit::unknown_variant(key, styles::table_part_names.data(),
+                                             styles::table_part_names.size());
+        return part;
+    }
+    // An empty format is kept as no entry: an absent region reads as
+    // empty, and the model's own setter drops empty regions too.
+    static void keep(Map& entries, styles::TablePart part, styles::PartFormat&& f) {
+        if (f.is_empty())
+            entries.erase(part);
+        else
+            entries.insert_or_assign(part, std::move(f));
+    }
+    static bool read(jsonkit::Reader& r, Map& out) {
+        Map entries;
+        const bool ok = scribola_engine::json::read_text_map(r, "a map", [&] {
+            std::string_view key;
+            if (!jsonkit::read_key(r, key))
+                return false;
+            std::string error;
+            auto part = part_of(key, error);
+            if (!part)
+                return r.fail_unplaced(std::move(error));
+            styles::PartFormat f;
+            if (!jsonkit::parse_colon(r) || !jsonkit::Codec<styles::PartFormat>::read(r, f))
+                return false;
+            keep(entries, *part, std::move(f));
+            return true;
+        });
+        if (ok)
+            out = std::move(entries);
+        return ok;
+    }
     static bool read(jsonkit::Tree& t, const jsonkit::Value& v, Map& out) {
         const jsonkit::Object* o = v.as_object();
         if (!o)
             return t.fail(jsonkit::invalid_type(t.describe(v), "a map"));
         Map entries;
         for (const auto& [key, value] : *o) {
-            auto part = styles::table_part_from_ooxml(key);
+            std::string error;
+            auto part = part_of(key, error);
             if (!part)
-                return t.fail(jsonkit::unknown_variant(key, styles::table_part_names.data(),
-                                                    styles::table_part_names.size()));
+                return t.fail(std::move(error));
             styles::PartFormat f;
             if (!jsonkit::Codec<styles::PartFormat>::read(t, value, f))
                 return false;
-            // An empty format is kept as no entry: an absent region reads as
-            // empty, and the model's own setter drops empty regions too.
-            if (f.is_empty())
-                entries.erase(*part);
-            else
-                entries.insert_or_assign(*part, std::move(f));
+            keep(entries, *part, std::move(f));
         }
         out = std::move(entries);
         return true;
@@ -182,51 +213,13 @@ template <> struct jsonkit::Record<Numbering::AbstractNum> {
         defaulted("tmpl", &A::tmpl), defaulted("multi_level_type", &A::multi_level_type));
 };
 
-namespace {
-// A list instance's level replacements, [level, level definition] pairs.
-// Read by hand: the pair of a level and its definition is declared inside
-// the list record, where some compilers cannot yet tell that a definition
-// can be made empty to read into.
-struct LevelOverridesCodec : scribola_engine::json::ReadsTextBuffered<LevelOverridesCodec> {
-    using ReadsTextBuffered::read;
-    using List = std::vector<std::pair<std::uint8_t, Numbering::Level>>;
-    static constexpr std::string_view kPair = "a tuple of size 2";
-    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, List& out) {
-        const jsonkit::Array* a = v.as_array();
-        if (!a)
-            return t.fail(jsonkit::invalid_type(t.describe(v), "a sequence"));
-        List list;
-        list.reserve(std::min<std::size_t>(a->size(), 1024));
-        for (const jsonkit::Value& e : *a) {
-            const jsonkit::Array* pair = e.as_array();
-            if (!pair)
-                return t.fail(jsonkit::invalid_type(t.describe(e), kPair));
-            if (pair->size() < 2)
-                return t.fail(jsonkit::invalid_length(pair->size(), kPair));
-            std::uint8_t level = 0;
-            Numbering::Level def;
-            if (!jsonkit::Codec<std::uint8_t>::read(t, (*pair)[0], level) ||
-                !jsonkit::Codec<Numbering::Level>::read(t, (*pair)[1], def))
-                return false;
-            if (pair->size() > 2)
-                return t.fail(jsonkit::invalid_length(
-                    pair->size(), t.content() ? jsonkit::elements_in_sequence(2) : "fewer elements in array"));
-            list.emplace_back(level, std::move(def));
-        }
-        out = std::move(list);
-        return true;
-    }
-};
-} // namespace
-
 template <> struct jsonkit::Record<Numbering::Num> {
     using N = Numbering::Num;
     static constexpr std::string_view name = "Num";
     static constexpr auto fields = std::make_tuple(
         defaulted("id", &N::id), defaulted("abstractId", &N::abstract_id),
         defaulted("startOverrides", &N::start_overrides),
-        defaulted<LevelOverridesCodec>("levelOverrides", &N::level_overrides)
-            .write(Written::OmitWhenEmpty));
+        defaulted("levelOverrides", &N::level_overrides).write(Written::OmitWhenEmpty));
 };
 
 template <> struct jsonkit::Record<Numbering> {

@@ -33,7 +33,14 @@ bool members(const jsonkit::TypeReader& record, std::string_view tag, Reader& r,
     if (record.text != &jsonkit::detail::read_record_text)
         return false;
     const auto& t = *static_cast<const jsonkit::RecordTable*>(record.table);
-    if (!jsonkit::detail::read_members_after_tag(t, r, out, {tag, fresh, first}))
+    // A tagged record's numbers take the values its buffered node would give
+    // them, down to the last bit of a float; a plain record's are the text's.
+    const bool buffered_floats = r.floats_as_buffered();
+    if (!tag.empty())
+        r.set_floats_as_buffered(true);
+    const bool ok = jsonkit::detail::read_members_after_tag(t, r, out, {tag, fresh, first});
+    r.set_floats_as_buffered(buffered_floats);
+    if (!ok)
         return false;
     r.leave();
     return jsonkit::end_map(r);

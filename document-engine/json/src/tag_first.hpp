@@ -8,7 +8,10 @@
 // a node. Whatever it cannot take exactly as the buffered path would (a tag
 // elsewhere or escaped, a case that is not a plain record, and every error)
 // puts the reader back where the value started and reads it the buffered
-// way, so values and error texts stay the buffered path's.
+// way, so values and error texts stay the buffered path's. Its floats are
+// rounded as the buffered path rounds them (Reader::floats_as_buffered);
+// most are short decimals, which round alike either way and keep their
+// quick road.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -38,6 +41,7 @@ int case_name(jsonkit::Reader& r, const std::string_view* names, std::size_t cou
 // closing brace. Absent fields take their absence rule, except those in
 // `fresh` (bit i for field i), which a record just made already holds. With
 // `first`, no tag came before: the reader stands after the opening brace.
+// With a tag, the members' floats are read as the buffered path reads them.
 bool members(const jsonkit::TypeReader& record, std::string_view tag, jsonkit::Reader& r, void* out,
              std::uint64_t fresh = 0, bool first = false);
 

@@ -560,6 +560,10 @@ TEST(Blocks, TagFirstReadsAsBuffered) {
         R"({"instr": "X", "type": "fieldStart"}, {"type": "noteRef", "kind": {"endnote": {}}, "id": 4}, )"
         R"({"type": "ruby", "base": "a", "ruby": "b", "align": "center", "size": 1, "raise": 1}])",
         R"("text": "", "runs": [], "mark": {"bold": true}, "section": {})",
+        // Numbers whose float is not the nearest one once rounded through
+        // the buffered double: a long decimal and a long integer.
+        R"("text": "", "runs": [], "props": {"indentLeft": 1.000000059604644775390625000001})",
+        R"("text": "", "runs": [], "props": {"indentLeft": 36028799166447617})",
         // Errors: in the block, its runs, its objects and their numbers.
         R"("text": "")",
         R"("text": "", "runs": [], "props": null)",
@@ -602,6 +606,7 @@ TEST(Blocks, TagFirstReadsAsBuffered) {
          R"("kind": "textBox", "w": 120, "h": 40.5, "fill": [255, 0, 0], "story": 7, )"
          R"("float": {"wrap": "square", "x": 12}, "effects": {"softEdge": 2.5}, "extra": {"id": 3})"},
         {"shape", R"("kind": "ellipse", "w": 1, "h": 2, "fill": null, "unknown": [1])"},
+        {"shape", R"("kind": "ellipse", "w": 1.000000059604644775390625000001, "h": 2)"},
         {"shape", R"("w": 1, "h": 2)"},
         {"shape", R"("kind": "ellipse", "w": 1, "h": 2, "w": 3)"},
         {"shape", R"("kind": "ellipse", "w": 1e39, "h": 2)"},

@@ -63,6 +63,11 @@ TEST(Colours, TextColourInEveryReader) {
         // The tag first, then more: read from the text as from a tree.
         {"{\"Rgb\": [1, 2, 3], \"Auto\": null}", {},
          "invalid value: map, expected map with a single key"},
+        // A key given twice is two keys, in text as in a buffered node.
+        {"{\"Rgb\": [1, 2, 3], \"Rgb\": [4, 5, 6]}", {},
+         "invalid value: map, expected map with a single key", nullptr, three::TextAndBuffer},
+        {"{\"Auto\": null, \"Auto\": null}", {},
+         "invalid value: map, expected map with a single key", nullptr, three::TextAndBuffer},
         {"{\"Rgb\": [1, 2, 3, 4]}", {}, "invalid length 4, expected `[r, g, b]`, `RRGGBB` or `#RRGGBB`"},
         {"{\"Rgb\": [256, 0, 0]}", {}, "invalid value: integer `256`, expected u8"},
         {"{ \"Rgb\" : [ 31 , 78 , 121 ] }", Opt{blue}},

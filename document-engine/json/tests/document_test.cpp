@@ -135,6 +135,15 @@ TEST(Document, PartIds) {
         {"01", "invalid number"},
         {" 1", "invalid value: expected key to be a number in quotes"},
         {"a", "invalid value: expected key to be a number in quotes"},
+        // The id is one JSON number standing right after the quote, read
+        // from the key as written: the closing quote must follow it at once.
+        {"1a", "expected `\"`"},
+        {"1 ", "expected `\"`"},
+        {"\\u0031", "invalid value: expected key to be a number in quotes"},
+        {"-", "invalid number"},
+        {"1e5", "invalid type: floating point `100000.0`, expected u32"},
+        {"99999999999999999999",
+         "invalid type: floating point `100000000000000000000.0`, expected u32"},
     };
     for (const auto& [key, error] : cases) {
         const std::string text = std::string(R"({"parts": {")") + key +
@@ -471,6 +480,7 @@ TEST(Document, CommentsSeparatorsAndCore) {
         {R"({"comments": {"1.5": {}}})", "invalid type: floating point `1.5`, expected u32"},
         {R"({"comments": {"4294967296": {}}})",
          "invalid value: integer `4294967296`, expected u32"},
+        {R"({"comments": {"1a": {}}})", "expected `\"`"},
         {R"({"comments": {"1": null}})", "invalid type: unit value, expected struct Comment"},
         {R"({"comments": {"7": {"part": null}}})", "invalid type: unit value, expected u32"},
         {R"({"comments": {"7": {"resolved": null}}})", "invalid type: unit value, expected a boolean"},
@@ -743,6 +753,53 @@ TEST(Document, NumberingLevelsAndContainer) {
          "invalid value: integer `-1`, expected u8"},
         {R"({"nums": [{"startOverrides": [{"0": 3}]}]})", std::nullopt,
          "invalid type: map, expected a tuple of size 2"},
+        {R"({"nums": [{"levelOverrides": [[0, {}, 1]]}]})", std::nullopt, "trailing characters",
+         "invalid length 3, expected 2 elements in sequence", three::TextAndBuffer},
+        {R"({"nums": [{"levelOverrides": [[1]]}]})", std::nullopt,
+         "invalid length 1, expected a tuple of size 2"},
     };
     three::check_all(containers);
+}
+
+// A list instance's level overrides and a table style's regions stand in the
+// document's text, so they take the text's rules as the rest of it does: a
+// one-key name holds null, a fixed array ends where it should, and a number
+// beyond the float range is refused as such.
+TEST(Document, OverridesAndRegionsReadByTheTextRules) {
+    const std::pair<const char*, const char*> numbering[] = {
+        {R"({"nums": [{"levelOverrides": [[0, {"suffix": {"tab": {}}}]]}]})",
+         "invalid type: map, expected unit"},
+        {R"({"nums": [{"levelOverrides": [[0, {"indent": 1e39}]]}]})", "number out of range"},
+        {R"({"nums": [{"levelOverrides": [[0, [1, "decimal", "", "left", 0, 0, "tab", {}, true,
+                                               null, null, false, null, 1]]]}]})",
+         "trailing characters"},
+    };
+    for (const auto& [text, error] : numbering) {
+        auto got = sj::from_text<doc::Numbering>(text);
+        EXPECT_EQ(got ? "read" : got.error().message, error) << text;
+    }
+    const std::pair<const char*, const char*> regions[] = {
+        {R"({"regions": {"firstRow": {"chr": {"underline": {"single": {}}}}}})",
+         "invalid type: map, expected unit"},
+        {R"({"regions": {"firstRow": [{}, null, null, null, null, 1]}})", "trailing characters"},
+        {R"({"regions": {"firstRow": {"chr": {"size": 1e39}}}})", "number out of range"},
+        {R"({"regions": {"header": {}}})",
+         "unknown variant `header`, expected one of `wholeTable`, `firstRow`, `lastRow`, "
+         "`firstCol`, `lastCol`, `band1Vert`, `band2Vert`, `band1Horz`, `band2Horz`, `neCell`, "
+         "`nwCell`, `seCell`, `swCell`"},
+        {R"({"regions": []})", "invalid type: sequence, expected a map"},
+    };
+    for (const auto& [text, error] : regions) {
+        auto got = sj::from_text<doc::styles::TableStyleParts>(text);
+        EXPECT_EQ(got ? "read" : got.error().message, error) << text;
+    }
+    // A part named twice keeps the later format; an empty one is no region.
+    auto twice = sj::from_text<doc::styles::TableStyleParts>(
+        R"({"regions": {"firstRow": {"fill": [255, 0, 0]}, "lastCol": {},
+                        "firstRow": {"align": "center"}}})");
+    ASSERT_TRUE(twice) << twice.error().text();
+    ASSERT_EQ(twice->regions.size(), 1u);
+    const doc::styles::PartFormat& first_row = twice->regions.at(doc::styles::TablePart::FirstRow);
+    EXPECT_FALSE(first_row.fill);
+    EXPECT_EQ(first_row.align, doc::props::Align::Center);
 }

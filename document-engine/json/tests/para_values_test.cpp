@@ -49,6 +49,8 @@ TEST(ParaValues, LineSpacing) {
     const char* const rule_1 = "invalid type: integer `1`, expected string or map";
     const char* const one_key = "invalid value: map, expected map with a single key";
     const char* const unit = "invalid type: map, expected unit";
+    const char* const too_large =
+        "invalid value: floating point `1000000000000000000000000000000000000000.0`, expected f32";
     const SpacingCase cases[] = {
         {R"({"value": 1.5, "rule": "multiple"})", LineSpacing::multiple(1.5f), ok, ok, ok},
         {R"({"rule": "exactly", "value": 12, "x": [null]})", LineSpacing::exactly(12), ok, ok, ok},
@@ -80,6 +82,13 @@ TEST(ParaValues, LineSpacing) {
          "invalid type: string \"twelve\", expected f32",
          same,
          same},
+        // ...and is then read as the text reads a number, whatever the order.
+        {R"({"value": null, "rule": "exactly"})", {}, "invalid type: unit value, expected f32",
+         same, same},
+        {R"({"rule": "exactly", "value": null})", {}, "invalid type: unit value, expected f32",
+         same, same},
+        {R"({"value": 1e39, "rule": "exactly"})", {}, "number out of range", too_large, too_large},
+        {R"({"rule": "exactly", "value": 1e39})", {}, "number out of range", too_large, too_large},
         {R"({"rule": "multiple"})", {}, "missing field `value`", same, same},
         {R"({"rule": "multiple", "value": true})",
          {},

@@ -111,8 +111,16 @@ TEST(Settings, ReadersAgree) {
         // A value tree words the same wrong length its own way.
         {R"({"watermark": {"size": [1, 2, 3]}})", std::nullopt, "trailing characters",
          "invalid length 3, expected 2 elements in sequence", three::TextAndBuffer},
+        // The fit is a name: text keeps the syntax rule of names, trees say
+        // what is wrong with the one-key object.
         {R"({"zoom": {"percent": 1, "fit": {"onePage": 1}}})", std::nullopt,
-         "invalid type: map, expected string or map"},
+         "invalid type: integer `1`, expected unit"},
+        {R"({"zoom": {"percent": 1, "fit": {}}})", std::nullopt, "expected value",
+         "invalid value: map, expected map with a single key"},
+        {R"({"zoom": {"percent": 1, "fit": {"onePage": null, "pageWidth": null}}})", std::nullopt,
+         "expected value", "invalid value: map, expected map with a single key"},
+        {R"({"zoom": {"percent": 1, "fit": 1}})", std::nullopt, "expected value",
+         "invalid type: integer `1`, expected string or map"},
         {R"({"consecutiveHyphenLimit": -1})", std::nullopt,
          "invalid value: integer `-1`, expected u32"},
         {R"({"compatMode": 1.5})", std::nullopt,

@@ -321,6 +321,20 @@ const char* plain_short_decimal(const char* start, const char* end, float& out) 
 }
 } // namespace
 
+bool f32_from_f64(double d, float& out) {
+    if (std::isfinite(d) && std::fabs(d) > static_cast<double>(FLT_MAX)) {
+        // Past the largest float, yet nearer to it than to the next power
+        // of two, still rounds to it.
+        const double limit = static_cast<double>(FLT_MAX) + std::ldexp(1.0, 103);
+        if (std::fabs(d) >= limit)
+            return false;
+        out = std::signbit(d) ? -FLT_MAX : FLT_MAX;
+        return true;
+    }
+    out = static_cast<float>(d);
+    return true;
+}
+
 bool read_f32(Reader& r, float& out) {
     if (r.failed())
         return false;
@@ -340,6 +354,14 @@ bool read_f32(Reader& r, float& out) {
     Number n;
     if (!read_number(r, n, "f32"))
         return false;
+    // The short decimals above round to the same float either way; any
+    // other number is rounded here as a buffered node rounds it.
+    if (r.floats_as_buffered()) {
+        if (f32_from_f64(n.f64(), out))
+            return true;
+        r.fail_unplaced(invalid_value(describe(n), "f32"));
+        return r.place_error();
+    }
     switch (n.kind()) {
     case Number::Kind::PosInt:
         out = static_cast<float>(n.u64());

@@ -100,21 +100,12 @@ bool Codec<float>::read(Tree& t, const Value& v, float& out) {
     const Number* n = v.as_number();
     if (!n)
         return t.fail(invalid_type(t.describe(v), "f32"));
-    const double d = n->f64();
     // A number past the float range is refused rather than read as an
     // infinity: an infinite measure in the model would make a document that
     // could not be saved again, since the writer refuses what would not
     // read back. The text reader (read_f32) refuses it the same way.
-    if (std::isfinite(d) && std::fabs(d) > static_cast<double>(FLT_MAX)) {
-        // Past the largest float, yet nearer to it than to the next power
-        // of two, still rounds to it.
-        const double limit = static_cast<double>(FLT_MAX) + std::ldexp(1.0, 103);
-        if (std::fabs(d) >= limit)
-            return t.fail(invalid_value(t.describe(v), "f32"));
-        out = std::signbit(d) ? -FLT_MAX : FLT_MAX;
-        return true;
-    }
-    out = static_cast<float>(d);
+    if (!f32_from_f64(n->f64(), out))
+        return t.fail(invalid_value(t.describe(v), "f32"));
     return true;
 }
 

@@ -131,6 +131,12 @@ public:
     void set_null_as_unit(bool on) { null_as_unit_ = on; }
     // Whether skip_value leaves the nesting limit alone (ParseOptions::unbounded_skip).
     bool unbounded_skip() const { return unbounded_skip_; }
+    // Whether read_f32 takes a number as buffered content does (f32_from_f64
+    // of its double), for a reader that reads a tagged record straight from
+    // the text in place of its buffered node and switches it on for that
+    // record.
+    bool floats_as_buffered() const { return floats_as_buffered_; }
+    void set_floats_as_buffered(bool on) { floats_as_buffered_ = on; }
 
 private:
     // The loop of skip_ws, from a byte that may be white space.
@@ -147,6 +153,7 @@ private:
     bool drop_nul_ = false;
     bool null_as_unit_ = false;
     bool unbounded_skip_ = false;
+    bool floats_as_buffered_ = false;
     Error error_;
     std::string scratch_;
 };
@@ -196,8 +203,15 @@ bool read_f64(Reader& r, double& out);
 // A number as a 32-bit float. A fraction or exponent is parsed straight to
 // the nearest float (one rounding, never through a double); an integer is
 // converted to the nearest float. A magnitude beyond the largest finite float
-// is "number out of range"; one too small for the type reads as zero.
+// is "number out of range"; one too small for the type reads as zero. With
+// floats_as_buffered, the number's double is taken by f32_from_f64 instead
+// (a double beyond the float range: "invalid value: {}, expected f32").
 bool read_f32(Reader& r, float& out);
+// The float nearest to a double, as buffered content and value trees take
+// their numbers; false for a double past the float range, which is refused
+// rather than made infinite (an infinite measure would make a document the
+// writer cannot save again).
+bool f32_from_f64(double d, float& out);
 // A whole number from -2147483648 to 2147483647, named "i32" in errors.
 bool read_i32(Reader& r, std::int32_t& out);
 bool read_bool(Reader& r, bool& out);
