@@ -48,6 +48,9 @@ inline bool same_name(std::string_view a, std::string_view b) {
 
 namespace scribola_docx {
 
-// The text without leading and trailing Unicode white space.
+// A name or value from the file as this layer's error and warning texts show
+// it: escaped, so that it cannot break the one-line text or pass for
+// something else, and whole, so that the text names exactly what the file holds.
+std::string shown(std::string_view s);
 
 } // namespace scribola_docx

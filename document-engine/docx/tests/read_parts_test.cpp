@@ -11,6 +11,7 @@
 #include "scribola_docx/bibliography.hpp"
 #include "scribola_docx/fonts.hpp"
 #include "scribola_docx/read.hpp"
+#include "test_peer/warnings.hpp"
 
 namespace read_parts_test {
 
@@ -235,6 +236,7 @@ TEST(ReadParts, ThemeAndFontTable) {
 TEST(ReadParts, EmbeddedFontsAndCarriedParts) {
     // The key's text reversed gives the bytes: 00 01 … 0F for this GUID.
     const std::string key = "{0F0E0D0C-0B0A-0908-0706-050403020100}";
+    const std::string bad_key = "0F0E" + std::string(66, 'Z'); // logged whole
     std::string font(40, 'F');
     std::string stored = font;
     for (std::size_t j = 0; j < 32; ++j)
@@ -250,7 +252,7 @@ TEST(ReadParts, EmbeddedFontsAndCarriedParts) {
                {"http://schemas.microsoft.com/office/2006/relationships/vbaProject", "vbaProject.bin"}})},
         {"word/fontTable.xml",
          "<w:fonts" + std::string(NS) + "><w:font w:name=\"Face\"><w:embedRegular r:id=\"rId1\" w:fontKey=\"" + key +
-             "\"/><w:embedBold r:id=\"rId2\"/><w:embedItalic r:id=\"rId3\" w:fontKey=\"0F0E\"/>"
+             "\"/><w:embedBold r:id=\"rId2\"/><w:embedItalic r:id=\"rId3\" w:fontKey=\"" + bad_key + "\"/>"
              "<w:sig><w:embedBoldItalic r:id=\"rId1\"/></w:sig></w:font></w:fonts>"},
         {"word/_rels/fontTable.xml.rels",
          rels({{"font", "fonts/font1.odttf"}, {"font", "fonts/font2.odttf"}, {"font", "fonts/font1.odttf"},
@@ -265,7 +267,11 @@ TEST(ReadParts, EmbeddedFontsAndCarriedParts) {
                                                   "vbaData.xml"}, {"x", "../outside.xml"}})},
         {"word/vbaData.xml", "<wne:vbaSuppData/>"},
     }, "<w:p><w:hyperlink r:id=\"rId4\"/></w:p>");
+    test_peer::take_warnings();
     auto fonts = scribola_docx::fonts::embedded_fonts(d);
+    auto warnings = test_peer::take_warnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].message, "docx: embedded font word/fonts/font1.odttf has an unreadable key " + bad_key);
     ASSERT_EQ(fonts.size(), 2u);
     EXPECT_EQ(fonts[0].name, "Face");
     EXPECT_EQ(std::string(fonts[0].data.begin(), fonts[0].data.end()), font);

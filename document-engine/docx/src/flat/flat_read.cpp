@@ -34,8 +34,6 @@ std::string_view prepared(std::string_view bytes, std::optional<std::string>& ho
 DocxError flat_limit(std::string t) { return DocxError::limit_exceeded(std::move(t)); }
 DocxError flat_xml(std::string t) { return DocxError::malformed_xml(std::move(t)); }
 
-std::string shown(std::string_view name) { return core_base::text::shown_in_error(name); }
-
 std::uint64_t budget_left(std::uint64_t total) {
     return total > package::MAX_TOTAL ? 0 : std::min(package::MAX_TOTAL - total, package::MAX_PART);
 }

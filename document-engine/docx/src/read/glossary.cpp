@@ -6,6 +6,7 @@
 #include "core_telemetry/log.hpp"
 #include "read/parts.hpp"
 #include "scribola_docx/helpers.hpp"
+#include "text_util.hpp"
 
 namespace scribola_docx::read {
 
@@ -92,7 +93,7 @@ bool read_glossary(ReadCtx& ctx, const Rels& rels) {
         return false;
     auto root = xml::parse(*text);
     if (!root) {
-        SEVO_WARN(GLOSSARY_LOG, "docx: ignoring unreadable glossary " + core_base::text::shown_in_error(rel->target) + ": " +
+        SEVO_WARN(GLOSSARY_LOG, "docx: ignoring unreadable glossary " + shown(rel->target) + ": " +
                               root.error().text());
         return false;
     }

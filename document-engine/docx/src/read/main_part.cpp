@@ -11,6 +11,7 @@
 #include "scribola_docx/crypt.hpp"
 #include "scribola_docx/helpers.hpp"
 #include "scribola_docx/read.hpp"
+#include "text_util.hpp"
 
 namespace scribola_docx::read {
 
@@ -80,12 +81,8 @@ DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
         SEVO_CHECK(package::load_deferred(pkg, streamed));
     }
     const auto* bytes = package::find_part_ci(pkg, main);
-    if (!bytes && !streamed) {
-        if (const std::string* why = package::damage_ci(pkg, main))
-            return core_base::err(
-                DocxError::invalid_zip(core_base::text::shown_in_error(main) + ": " + *why));
-        return core_base::err(DocxError::missing_part(core_base::text::shown_in_error(main)));
-    }
+    if (!bytes && !streamed)
+        return core_base::err(DocxError::missing_part(shown(main)));
     Rels rels = package::read_rels(pkg, main);
 
     ReadCtx ctx;
@@ -184,7 +181,7 @@ DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
     streamed = nullptr;
     if (root.name != "w:document")
         return core_base::err(DocxError::not_word_document("root element is " +
-                                                             core_base::text::shown_in_error(root.name)));
+                                                             shown(root.name)));
     // Read now: its text need not stand beside the document made from it.
     for (auto it = pkg.parts.begin(); it != pkg.parts.end(); ++it)
         if (it->second && it->second.get() == bytes) {
