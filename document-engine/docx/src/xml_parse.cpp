@@ -198,6 +198,11 @@ public:
     }
 
     DocxResult<El> run();
+    // Reads until the first element's start tag: its name as written and the
+    // namespace its prefix (or the default namespace) is bound to, empty when
+    // none. A fault, the end of input, or `max_skipped` other constructs
+    // before it give none.
+    std::optional<FirstElement> run_to_first(std::size_t max_skipped);
 
 private:
     // The canonical prefix of a namespace ("?" when no table lists it).
@@ -470,6 +475,8 @@ private:
     mutable std::vector<std::string> name_prefixes_;
     std::optional<El> root_;
     std::size_t count_ = 0;
+    // Set while only the first element is looked for, and filled at it.
+    std::optional<FirstElement>* first_ = nullptr;
 };
 
 } // namespace
@@ -705,6 +712,17 @@ core_base::Result<void, DocxError> Parser::start_tag() {
         bindings_.push_back({std::string(prefix), std::move(uri), canon});
         ++pushes_;
         binding_changed(prefix);
+    }
+    if (first_) {
+        const std::size_t colon = raw_name.find(':');
+        const std::string_view prefix = colon == std::string_view::npos ? "" : raw_name.substr(0, colon);
+        FirstElement& f = first_->emplace();
+        f.raw_name.assign(raw_name);
+        if (prefix == "xml")
+            f.uri = XML_NS;
+        else if (const Binding* b = lookup(prefix))
+            f.uri = b->uri;
+        return core_base::ok;
     }
 
     if (kept_) {
@@ -981,6 +999,19 @@ DocxResult<El> Parser::run() {
     return std::move(*root_);
 }
 
+std::optional<FirstElement> Parser::run_to_first(std::size_t max_skipped) {
+    std::optional<FirstElement> found;
+    first_ = &found;
+    for (std::size_t skipped = 0; pos_ < s_.size();) {
+        if (!step())
+            return std::nullopt;
+        if (found || ++skipped >= max_skipped)
+            break;
+    }
+    first_ = nullptr;
+    return found;
+}
+
 } // namespace
 
 core_base::Result<void, DocxError> check_kept_markup(std::string_view markup) {
@@ -1026,6 +1057,14 @@ DocxResult<El> parse_part(std::string_view bytes, std::span<const Namespace> ext
     return p.run();
 }
 } // namespace
+
+std::optional<FirstElement> first_element(std::string_view bytes, std::size_t max_skipped) {
+    std::optional<std::string> decoded = decode_utf16(bytes);
+    std::string_view in = decoded ? std::string_view(*decoded) : bytes;
+    if (!decoded && in.starts_with("\xEF\xBB\xBF"))
+        in.remove_prefix(3);
+    return Parser(in, {}, false).run_to_first(max_skipped);
+}
 
 std::size_t doctype_end(std::string_view s, std::size_t from) {
     return core_base::text::declaration_end(s, from);

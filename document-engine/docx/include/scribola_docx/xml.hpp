@@ -87,6 +87,15 @@ std::span<const Namespace> requires_namespaces();
 DocxResult<El> parse(std::string_view bytes, std::span<const Namespace> extra = {},
                      bool strict = false);
 
+// The first element of a text as `parse` meets it: its name as written and
+// the namespace its prefix (or the default namespace) is bound to, empty when
+// none. None when the parser faults before it, the input ends, or
+// `max_skipped` other constructs (text, comments, declarations) come first.
+struct FirstElement {
+    std::string raw_name, uri;
+};
+std::optional<FirstElement> first_element(std::string_view bytes, std::size_t max_skipped);
+
 // Takes each element that ends as a child of the element at a path of names
 // from the root, in document order; returns the element to keep in the tree
 // in its place, or nothing. Reading a long part child by child this way, its

@@ -375,7 +375,7 @@ DocxResult<void> find_pictures(Conversion& c, std::string_view bytes) {
     if (!utf16 && bytes.find("binData") == std::string_view::npos)
         return {};
     PictureScan scan;
-    SEVO_TRY(El root, xml::parse_streaming(bytes, WORD_2003, BODY_PATH, scan, true));
+    SEVO_TRY(El root, xml::parse_streaming(bytes, WORD_2003, BODY_PATH, scan));
     if (root.name != "w:wordDocument")
         return core_base::err(not_word_document(root));
     bool body_seen = false;
@@ -406,7 +406,7 @@ DocxResult<package::Package> read(std::string_view bytes) {
     Conversion c;
     SEVO_CHECK(find_pictures(c, bytes));
     BodyWriter body(c);
-    SEVO_TRY(El root, xml::parse_events(bytes, WORD_2003, BODY_PATH, body, true));
+    SEVO_TRY(El root, xml::parse_events(bytes, WORD_2003, BODY_PATH, body));
     if (root.name != "w:wordDocument")
         return core_base::err(not_word_document(root));
     std::shared_ptr<xml::ElementLog> document = body.finish();
