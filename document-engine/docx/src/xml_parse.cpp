@@ -453,6 +453,7 @@ private:
     std::string event_name_;
     std::vector<std::pair<std::string, std::string>> event_attrs_;
     bool sink_done_ = false;
+    bool path_opened_ = false;
     mutable std::string last_prefix_;
     mutable const Binding* last_ = nullptr;
     mutable std::size_t last_size_ = 0;
@@ -744,6 +745,15 @@ core_base::Result<void, DocxError> Parser::start_tag() {
     if (events_ && (event_depth_ > 0 || (open_.size() == sink_path_.size() && at_sink_path())))
         return event_start(raw_name, mark, empty);
 
+    if (sink_ && !path_opened_ && open_.size() + 1 == sink_path_.size() && at_sink_path()) {
+        std::string name;
+        resolve(name, raw_name, true);
+        if (name == sink_path_.back()) {
+            path_opened_ = true;
+            const std::size_t from = open_.empty() ? kids_.size() : open_.back().at + 1;
+            sink_->path_opens(std::span<const Node>(kids_.data() + from, kids_.size() - from));
+        }
+    }
     // The element is made in its place on the node stack (a node made as
     // text, turned into an element: a node made from an element would move
     // it twice), and its names and values are written straight into the

@@ -633,22 +633,41 @@ TEST(ReadParts, SettingsValues) {
                                  "Target=\"file:///C:/Templates/Report.dotx\" TargetMode=\"External\"/></Relationships>"}});
     EXPECT_EQ(t.settings.get().attached_template, "file:///C:/Templates/Report.dotx");
 
-    // The page picture is the document's media, under the picture part's name.
-    namespace rd = scribola_docx::read;
-    auto pkg = package_of({{"word/media/bg.png", "PNGBYTES"}});
-    rd::ReadCtx ctx;
-    ctx.parts = &pkg;
-    auto doc = scribola_docx::xml::parse("<w:document" + std::string(NS) +
-                                         " xmlns:v=\"urn:schemas-microsoft-com:vml\"><w:background w:color=\"FFFF00\">"
-                                         "<v:background><v:fill r:id=\"rId7\" type=\"frame\"/></v:background>"
-                                         "</w:background></w:document>");
-    ASSERT_TRUE(doc);
-    rd::read_background(ctx, *doc, {{"rId7", std::string(REL) + "image", "word/media/bg.png", false}});
-    const auto& bg = ctx.doc.settings.get();
+    // The page picture is the document's media, under the picture part's
+    // name; it is read before the body, so a body picture whose part has the
+    // same file name is the one renamed.
+    const std::string picture =
+        "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"635000\" cy=\"635000\"/><wp:docPr id=\"1\" name=\"p\"/>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic>"
+        "<pic:nvPicPr><pic:cNvPr id=\"0\" name=\"p\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill>"
+        "<a:blip r:embed=\"rId2\"/></pic:blipFill><pic:spPr/></pic:pic></a:graphicData></a:graphic></wp:inline>"
+        "</w:drawing></w:r></w:p>";
+    auto pictured = scribola_docx::read::read_main_part(package_of({
+        {"word/document.xml",
+         "<w:document" + std::string(NS) +
+             " xmlns:v=\"urn:schemas-microsoft-com:vml\""
+             " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
+             " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
+             " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+             "<w:background w:color=\"FFFF00\"><v:background><v:fill r:id=\"rId1\" type=\"frame\"/></v:background>"
+             "</w:background><w:body>" + picture + "</w:body></w:document>"},
+        {"word/_rels/document.xml.rels", rels({{"image", "media/image1.png"}, {"image", "media2/image1.png"}})},
+        {"word/media/image1.png", "PAGE BYTES"},
+        {"word/media2/image1.png", "BODY BYTES"},
+    }));
+    ASSERT_TRUE(pictured) << pictured.error().text();
+    const auto& bg = pictured->settings.get();
     EXPECT_EQ(bg.page_color->hex(), "FFFF00");
     ASSERT_TRUE(bg.page_picture);
-    EXPECT_EQ(bg.page_picture->media, "bg.png");
-    ASSERT_EQ(ctx.doc.media.count("bg.png"), 1u);
+    EXPECT_EQ(bg.page_picture->media, "image1.png");
+    ASSERT_TRUE(pictured->media.count("image1.png"));
+    EXPECT_EQ(std::string(pictured->media.at("image1.png")->begin(), pictured->media.at("image1.png")->end()),
+              "PAGE BYTES");
+    const auto* image = pictured->body.empty() || pictured->body[0]->para()->objects.empty()
+                            ? nullptr
+                            : pictured->body[0]->para()->objects[0].as<scribola_doc::InlineObject::Image>();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->media, "image1_2.png");
 }
 
 TEST(ReadParts, SettingsKeptWholeWhenTheModelLacksSome) {
@@ -676,7 +695,7 @@ TEST(ReadParts, SettingsKeptWholeWhenTheModelLacksSome) {
                                               "\"/></w:document>");
         ASSERT_TRUE(main);
         rd::ReadCtx ctx;
-        rd::read_background(ctx, *main, {});
+        rd::read_background(ctx, *main->child("w:background"), {});
         const auto& page = ctx.doc.settings.get().page_color;
         EXPECT_EQ(page ? page->hex() : "", want) << color;
     }

@@ -108,6 +108,9 @@ public:
     // taken it, else it stays in the tree. Text is handed over in pieces as
     // the parser meets them (a reference or a CDATA section is a piece).
     virtual bool take_text(std::string_view /*text*/) { return false; }
+    // As the element at the path opens: the nodes that came before it in its
+    // parent, read by then (they stay in the tree).
+    virtual void path_opens(std::span<const Node> /*before*/) {}
 
 protected:
     ~ChildSink() = default;

@@ -771,6 +771,9 @@ void finish_drawings(ReadCtx& ctx) {
         for (std::size_t i = head; std::get<1>(links[head]) == 0 && i + 1 < std::min(end, head + MAX_CHAIN); ++i) {
             auto from = ctx.doc.parts.find(std::get<2>(links[i]));
             std::uint32_t to = std::get<2>(links[i + 1]);
+            // Only a text box links, and only to another story that is there:
+            // a box linked to itself would make the chain loop, one linked
+            // to a missing story would leave it dangling.
             if (from != ctx.doc.parts.end() && from->second.kind == scribola_doc::PartKind::TextBox &&
                 to != from->first && ctx.doc.parts.count(to))
                 from->second.next = to;
@@ -780,6 +783,8 @@ void finish_drawings(ReadCtx& ctx) {
     // The two passes hand each object the filter accepts on to its routine.
     if (ctx.prune_shape_ids)
         ctx.doc.objects_mut(visit::has_drawing_id, keep_shape_ids(ctx.kept_shape_ids));
+    // A shape whose story names no text box read from the file loses it, so
+    // that no shape is left pointing at a story that is not there.
     if (ctx.text_box_stories)
         ctx.doc.objects_mut(visit::has_text_box_story, keep_read_stories(ctx.doc));
 }

@@ -131,8 +131,8 @@ DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
     warn_if("comments", read_comments(ctx, rels));
     let_go(find_rel(rels, "comments"));
     read_bibliography_parts(ctx, top, rels);
-    // The page background is read with the rest of the main part once the
-    // body has streamed past.
+    // The page background is read as the body opens (below): it comes before
+    // the body in the part, and its picture is named before the body's.
 
     // The main part's relationships that its content may refer to: those it
     // does not are carried as roots of their own.
@@ -150,7 +150,16 @@ DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
         StoryState st;
         Blocks blocks;
         El one{"w:body"};
+        bool background_read = false;
         BodyReader(ReadCtx& c, const Rels& r) : ctx(c), rels(r) {}
+        void path_opens(std::span<const xml::Node> before) override {
+            for (const auto& node : before)
+                if (const El* e = node.element(); e && e->name == "w:background") {
+                    read_background(ctx, *e, rels);
+                    background_read = true;
+                    return;
+                }
+        }
         std::optional<El> take(El child) override {
             if (!ctx.known_rel_ids.empty())
                 mark_used_rel_ids(child, ctx.known_rel_ids, ctx.used_rel_ids, 2);
@@ -205,7 +214,9 @@ DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
     }
 
     settle_watermark_size(ctx.doc);
-    read_background(ctx, root, rels);
+    // A background that does not come before the body is read after it.
+    if (const El* bg = root.child("w:background"); bg && !body_reader.background_read)
+        read_background(ctx, *bg, rels);
     if (!ctx.known_rel_ids.empty())
         mark_used_rel_ids(root, ctx.known_rel_ids, ctx.used_rel_ids);
     read_package_properties(ctx, top);
