@@ -1126,6 +1126,8 @@ void print(visit::TextSink& out, std::string_view text) { Printer(out).put(text)
 std::string glossary_fingerprint(const std::vector<scribola_doc::BuildingBlock>& list) {
     visit::FnvWriter sink;
     print(sink, list);
+    // Always sixteen digits, leading zeros kept: the stored fingerprint is
+    // compared byte for byte with the one the writer makes.
     char buf[20];
     std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(sink.state()));
     return buf;

@@ -428,6 +428,24 @@ TEST(DrawingShapes, GeometryFillOutlineAndStyleReferences) {
         ASSERT_TRUE(s);
         c.check(*s);
     }
+
+    // A freeform named as ink: its words are split at white space taken
+    // character by character ("х" ends in the byte 0x85, which alone would
+    // be a next-line character).
+    const std::string path = "<wps:spPr><a:custGeom><a:pathLst><a:path w=\"10\" h=\"10\"><a:moveTo><a:pt x=\"0\" "
+                             "y=\"0\"/></a:moveTo><a:lnTo><a:pt x=\"10\" y=\"10\"/></a:lnTo></a:path></a:pathLst>"
+                             "</a:custGeom></wps:spPr>";
+    for (auto [name, order] : {std::pair<std::string, std::optional<std::uint32_t>>{"Ink Pen 1 2 #3", 3},
+                               {"Ink Pen 1 2 \xD1\x85#3", std::nullopt},
+                               {"Ink\xC2\xA0Pen 1\xE3\x80\x80" "2 #4", 4}}) {
+        std::string frame = shape_frame(path);
+        frame.replace(frame.find("name=\"s\""), 8, "name=\"" + name + "\"");
+        Document d = read_doc(frame, rels, parts);
+        const auto* s = shape_of(d);
+        ASSERT_TRUE(s && s->freeform) << name;
+        EXPECT_EQ(s->freeform->ink, scribola_doc::freeform::InkTool::Pen) << name;
+        EXPECT_EQ(s->freeform->order, order) << name;
+    }
 }
 
 } // namespace drawing_test
@@ -818,6 +836,9 @@ TEST(DrawingVml, ShapesPicturesTextBoxesWordArtAndPaths) {
         {"an empty alt is the picture's alternative text",
          pict("<v:shape alt=\"\" style=\"width:2pt\"><v:imagedata r:id=\"rId7\" o:title=\"T\"/></v:shape>"),
          [&](const Document&, const InlineObject* o) { EXPECT_EQ(image(o).alt, ""); }},
+        {"a long alternative text is kept whole",
+         pict("<v:shape alt=\"" + std::string(12000, 'a') + "\" style=\"width:2pt\"><v:imagedata r:id=\"rId7\"/></v:shape>"),
+         [&](const Document&, const InlineObject* o) { EXPECT_EQ(image(o).alt.size(), 12000u); }},
         {"without an alt the picture's title stands in",
          pict("<v:shape style=\"width:2pt\"><v:imagedata r:id=\"rId7\" o:title=\"T\"/></v:shape>"),
          [&](const Document&, const InlineObject* o) { EXPECT_EQ(image(o).alt, "T"); }},
@@ -849,6 +870,17 @@ TEST(DrawingVml, ShapesPicturesTextBoxesWordArtAndPaths) {
              EXPECT_EQ(para.runs.front().props.size, 30.0f);
              EXPECT_EQ(para.runs.front().props.font, "Arial Black");
              EXPECT_EQ(para.runs.front().props.color, scribola_doc::props::TextColor::of({255, 0, 0}));
+             EXPECT_EQ(para.mark.size, 30.0f);
+         }},
+        {"WordArt text holds no object characters",
+         pict("<v:shape type=\"#_x0000_t136\" style=\"width:200pt;height:40pt\">"
+              "<v:textpath string=\"A&#xFFFC;B\"/></v:shape>"),
+         [&](const Document& d, const InlineObject* o) {
+             auto s = shape(o);
+             ASSERT_TRUE(s.story);
+             const auto& para = *d.parts.at(*s.story).blocks.front()->para();
+             EXPECT_EQ(para.text, "AB");
+             EXPECT_TRUE(para.objects.empty());
          }},
         {"a path in its own units",
          pict("<v:shape coordsize=\"100,100\" path=\"m 0,0 l 100,0 100,100 x e\" style=\"width:50pt;height:50pt\"/>"),
@@ -923,6 +955,7 @@ TEST(DrawingVml, ShapesPicturesTextBoxesWordArtAndPaths) {
     EXPECT_EQ(parse_vml_color("rgb(100%, 50%, 0%)"), (Rgb{255, 128, 0}));
     EXPECT_EQ(parse_vml_color("rgb(300,-4,7.5)"), (Rgb{255, 0, 8}));
     EXPECT_EQ(parse_vml_color("#f80 [65]"), (Rgb{255, 136, 0}));
+    EXPECT_EQ(parse_vml_color("#ffffff\u00A0[9]"), (Rgb{255, 255, 255}));
     EXPECT_EQ(parse_vml_color("RED"), (Rgb{255, 0, 0}));
     EXPECT_EQ(parse_vml_color("#12345"), std::nullopt);
     EXPECT_EQ(parse_vml_color("  "), std::nullopt);

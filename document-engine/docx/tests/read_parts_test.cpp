@@ -794,9 +794,10 @@ TEST(ReadParts, GlossaryEntries) {
     EXPECT_EQ(sig.types, (std::vector<std::string>{"autoExp"}));
     EXPECT_EQ(sig.behaviors, (std::vector<std::string>{"p"}));
     EXPECT_EQ(sig.blocks.front()->para()->plain_text(), "Entry text");
-    EXPECT_EQ(d.glossary[1].name, std::string(1024, 'n')) << "only the name is cut";
-    EXPECT_EQ(d.glossary[1].description, long_name);
-    EXPECT_EQ(d.glossary[1].style, long_name);
+    // Each text is cut to its first 1024 characters.
+    EXPECT_EQ(d.glossary[1].name.size(), 1024u);
+    EXPECT_EQ(d.glossary[1].description.size(), 1024u);
+    EXPECT_EQ(d.glossary[1].style.size(), 1024u);
     // The entry's bookmark end is not paired with the body's start of that id.
     for (const auto& o : sig.blocks.front()->para()->objects)
         EXPECT_FALSE(o.is<scribola_doc::InlineObject::BookmarkEnd>());

@@ -14,6 +14,7 @@
 #include "scribola_docx/chart_render.hpp"
 #include "scribola_docx/xml.hpp"
 #include "visitors.hpp"
+#include "text_util.hpp"
 
 namespace scribola_docx::read {
 
@@ -199,23 +200,8 @@ Float read_anchor_float(const El& anchor) {
     return f;
 }
 
-std::vector<std::string_view> drawing_words(std::string_view s) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < s.size() && out.size() < 64) {
-        while (i < s.size() && core_base::text::is_white_space(static_cast<unsigned char>(s[i])))
-            ++i;
-        std::size_t start = i;
-        while (i < s.size() && !core_base::text::is_white_space(static_cast<unsigned char>(s[i])))
-            ++i;
-        if (i > start)
-            out.push_back(s.substr(start, i - start));
-    }
-    return out;
-}
-
 std::optional<scribola_doc::freeform::InkTool> ink_tool_from_name(std::string_view name) {
-    auto words = drawing_words(name);
+    auto words = white_words(name, 64);
     if (words.size() < 2 || words[0] != "Ink")
         return std::nullopt;
     std::string w = core_base::text::ascii_lower(words[1]);
@@ -229,7 +215,7 @@ std::optional<scribola_doc::freeform::InkTool> ink_tool_from_name(std::string_vi
 }
 
 std::optional<std::uint32_t> ink_order_from_name(std::string_view name) {
-    auto words = drawing_words(name);
+    auto words = white_words(name, 64);
     for (std::size_t i = 3; i < words.size(); ++i)
         if (words[i].size() > 1 && words[i][0] == '#')
             if (auto n = parse_decimal_u32(words[i].substr(1)))
