@@ -404,6 +404,7 @@ InlineObject read_chart_or_diagram(ReadCtx& ctx, const El& graphic, const El& da
                     for (const auto& r : rels)
                         if (!r.external && same_rel_type(r.type, DIAGRAM_DRAWING_REL) && part_number(r.target) == n) {
                             target = r.target;
+                            extra.emplace_back(r.id);
                             break;
                         }
                 }

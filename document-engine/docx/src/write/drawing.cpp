@@ -293,52 +293,6 @@ void write_text_box(WriteCtx& ctx, std::string& out, const InlineObject::Shape& 
     xml::write_end(out, "wps:bodyPr");
 }
 
-// The kept markup as a tree with its relationships made anew in the part
-// being written, the parts they lead to copied into the package; none when
-// it fails the kept-markup check or names a relationship it does not carry.
-std::optional<xml::El> kept_element(WriteCtx& ctx, const scribola_doc::drawing::Embedded& e, PartRels& rels) {
-    if (auto checked = xml::check_kept_markup(e.xml); !checked) {
-        SEVO_WARN(DRAW_LOG, "docx: kept drawing markup left out: " + checked.error().text());
-        return std::nullopt;
-    }
-    auto tree = xml::parse(e.xml);
-    if (!tree)
-        return std::nullopt;
-    std::map<std::string, std::string> renamed;
-    std::vector<std::size_t> queued;
-    for (const auto& r : e.refs) {
-        if (r.external) {
-            renamed[r.id] = package::add_relationship(rels, r.kind, r.target, true);
-            continue;
-        }
-        // A part the package would not hold is no target: the markup then
-        // names a relationship it lacks and is left out.
-        auto copy = embed::copy_kept_part(ctx, r.target, ctx.kept_names, queued);
-        if (copy)
-            renamed[r.id] = package::add_relationship(rels, r.kind, relative_target("word/document.xml", *copy), false);
-    }
-    bool missing = false;
-    std::function<void(xml::El&, std::size_t)> walk = [&](xml::El& el, std::size_t depth) {
-        if (depth > 256)
-            return;
-        for (auto& [k, v] : el.attrs)
-            if (xml::is_relationship_attr(el.name, k)) {
-                auto it = renamed.find(v);
-                if (it == renamed.end())
-                    missing = true;
-                else
-                    v = it->second;
-            }
-        for (auto& c : el.children)
-            if (auto* k = c.element())
-                walk(*k, depth + 1);
-    };
-    walk(*tree, 0);
-    if (missing)
-        return std::nullopt;
-    return std::move(*tree);
-}
-
 void write_frame_end(std::string& out, bool inline_) {
     xml::write_end(out, inline_ ? "wp:inline" : "wp:anchor");
     xml::write_end(out, "w:drawing");
@@ -455,10 +409,13 @@ void write_graphic(WriteCtx& ctx, std::string& out, const InlineObject::Graphic&
         }
         // Kept markup goes into a frame only when it is a graphic, so that a
         // whole drawing is never nested inside a new one.
+        // Ink is placed where the object now stands; a chart's or diagram's
+        // frame is placed by the drawing written around it.
         if (is_graphic_markup(g.graphic->source->xml))
-            el = kind == GraphicKind::Ink ? embed::embedded_markup(ctx, *g.graphic->source, rels,
-                                                                   embed::Placement{g.alt, g.w, g.h, g.float_})
-                                          : kept_element(ctx, *g.graphic->source, rels);
+            el = embed::embedded_markup(ctx, *g.graphic->source, rels,
+                                        kind == GraphicKind::Ink
+                                            ? std::optional(embed::Placement{g.alt, g.w, g.h, g.float_})
+                                            : std::nullopt);
     }
     else if (g.graphic->chart)
         el = chart_element(ctx, scribola_doc::chart::sanitized(*g.graphic->chart), rels);
