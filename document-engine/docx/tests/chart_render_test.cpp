@@ -345,6 +345,8 @@ TEST(DiagramDrawing, ShapesScaledOutlinedAndLettered) {
     EXPECT_EQ(half[1].kind, scribola_doc::graphic::ShapeKind::Ellipse);
     auto kept = of<ShapeItem>(sr::drawing_shape_items(two, {}, {}, 500, 500));
     EXPECT_FLOAT_EQ(kept[1].rect[0], 72);
+    // The shape tree is looked for below the root, never in the root itself.
+    EXPECT_TRUE(sr::drawing_shape_items(*two.find("dsp:spTree"), {}, {}, 500, 500).empty());
     // A rotated rectangle is an outline turned about its centre; a turned
     // ellipse stays an unturned ellipse; a line is open and unfilled.
     const auto turned = parse(drawing(shape(" rot=\"5400000\"", 0, 0, 1270000, 635000, "rect") +

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+
+#include <cmath>
 
 #include "read/drawing.hpp"
 #include "read_support.hpp"
@@ -385,6 +388,37 @@ TEST(DrawingShapes, GeometryFillOutlineAndStyleReferences) {
              EXPECT_FALSE(s.stroke);
              EXPECT_FLOAT_EQ(s.stroke_width, 2);
          }},
+        {"a corner of 19 digits is read and clamped",
+         "<wps:spPr><a:prstGeom prst=\"roundRect\"><a:avLst><a:gd name=\"adj\" fmla=\"val 1000000000000000000\"/>"
+         "</a:avLst></a:prstGeom></wps:spPr>",
+         [&](const auto& s) { EXPECT_EQ(s.extra.corner, 50000u); }},
+        {"a corner past the 64-bit range is none",
+         "<wps:spPr><a:prstGeom prst=\"roundRect\"><a:avLst><a:gd name=\"adj\" fmla=\"val 9223372036854775808\"/>"
+         "</a:avLst></a:prstGeom></wps:spPr>",
+         [&](const auto& s) { EXPECT_FALSE(s.extra.corner); }},
+        {"a WordArt guide of 19 digits is read",
+         "<wps:spPr/><wps:bodyPr><a:prstTxWarp prst=\"textArchUp\"><a:avLst><a:gd name=\"adj\" "
+         "fmla=\"val -1000000000000000000\"/></a:avLst></a:prstTxWarp></wps:bodyPr>",
+         [&](const auto& s) {
+             ASSERT_TRUE(s.extra.warp);
+             ASSERT_EQ(s.extra.warp->adj.size(), 1u);
+             EXPECT_LT(s.extra.warp->adj[0].second, 0);
+         }},
+        {"a sub-path ends its path at 5000 points",
+         "<wps:spPr><a:custGeom><a:pathLst><a:path w=\"10000\" h=\"10000\"><a:moveTo><a:pt x=\"0\" y=\"0\"/>"
+         "</a:moveTo>" + [] {
+             std::string lines;
+             for (int i = 1; i < 5000; ++i)
+                 lines += "<a:lnTo><a:pt x=\"" + std::to_string(i) + "\" y=\"1\"/></a:lnTo>";
+             return lines;
+         }() + "<a:close/><a:moveTo><a:pt x=\"0\" y=\"9\"/></a:moveTo><a:lnTo><a:pt x=\"9\" y=\"9\"/></a:lnTo>"
+               "</a:path></a:pathLst></a:custGeom></wps:spPr>",
+         [&](const auto& s) {
+             ASSERT_TRUE(s.freeform);
+             ASSERT_EQ(s.freeform->paths.size(), 1u);
+             EXPECT_EQ(s.freeform->paths[0].pts.size(), 5000u);
+             EXPECT_FALSE(s.freeform->paths[0].closed);
+         }},
         {"a cubic curve flattens into eight points",
          "<wps:spPr><a:custGeom><a:pathLst><a:path w=\"100\" h=\"100\"><a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo>"
          "<a:cubicBezTo><a:pt x=\"0\" y=\"100\"/><a:pt x=\"100\" y=\"100\"/><a:pt x=\"100\" y=\"0\"/></a:cubicBezTo>"
@@ -669,6 +703,11 @@ TEST(DrawingWriter, KeptTransformsFollowTheMember) {
     el->child("a:grpSpPr")->child("a:xfrm")->write_to(out);
     EXPECT_EQ(out, "<a:xfrm bwMode=\"x\" rot=\"5400000\" flipH=\"1\"><a:off x=\"182880000\" y=\"12700\"/>"
                    "<a:ext cx=\"0\" cy=\"25400\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"2\" cy=\"2\"/></a:xfrm>");
+    // An endless size is the largest; one that is not a number is none.
+    scribola_docx::write::patch_kept_xfrm(*el, 0, 0, std::numeric_limits<float>::infinity(), std::nanf(""), f);
+    out.clear();
+    el->child("a:grpSpPr")->child("a:xfrm")->child("a:ext")->write_to(out);
+    EXPECT_EQ(out, "<a:ext cx=\"182880000\" cy=\"0\"/>");
     EXPECT_EQ(scribola_docx::write::relative_target("word/document.xml", "word/charts/chart1.xml"), "charts/chart1.xml");
     EXPECT_EQ(scribola_docx::write::relative_target("word/document.xml", "customXml/item1.xml"), "../customXml/item1.xml");
 }

@@ -19,7 +19,9 @@
 
 namespace scribola_docx::xml {
 
-// Deepest level below an element that `find`, `collect_text` and `write_to` visit.
+// Deepest level below an element that `find`, `collect_text` and `write_to`
+// visit: one more than the parser opens, so that every element of a parsed
+// part is within reach, and one bound for every walk of the tree.
 inline constexpr std::size_t MAX_DEPTH = 257;
 inline constexpr std::size_t MAX_OPEN = 256;
 inline constexpr std::size_t MAX_ATTRS = 1024;

@@ -525,8 +525,9 @@ std::optional<std::uint32_t> vml_shape_type(const El& el, const El* tmpl, std::s
     return std::nullopt;
 }
 
+// Looks no deeper than 256 levels below the shape (depth d looks at level d + 1).
 const El* find_vml_textbox(const El& el, std::size_t depth = 0) {
-    if (depth > 256)
+    if (depth >= 256)
         return nullptr;
     for (const El* c : el.elements()) {
         if (c->name == "v:textbox" && c->child("w:txbxContent"))

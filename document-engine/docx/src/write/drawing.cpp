@@ -241,6 +241,9 @@ void write_text_box(WriteCtx& ctx, std::string& out, const InlineObject::Shape& 
             else
                 xml::write_start(out, "wps:txbx");
             xml::write_start(out, "w:txbxContent");
+            // The content needs a paragraph: a story written already, or one
+            // without blocks (a later box of a chain that stayed unlinked),
+            // gives an empty one.
             if (!ctx.drawing.written_text_boxes.insert(*s.story).second || part->blocks.empty()) {
                 xml::write_empty(out, "w:p");
             } else {
@@ -566,6 +569,8 @@ void write_fill(std::string& out, const std::optional<scribola_doc::drawing::Fil
         write_empty_owned(out, "a:fillToRect", rect(path->focus));
         xml::write_end(out, "a:path");
     } else if (const auto* lin = std::get_if<scribola_doc::fill::LinearGradient>(&g.kind.kind)) {
+        // The angle of the cleaned fill, reduced to 0 up to 360 degrees as
+        // every fill the writer takes is: -45 is written as 315.
         std::vector<std::pair<std::string, std::string>> a{
             {"ang", num(std::llround(static_cast<double>(lin->angle) * 60000))}};
         if (lin->scaled)
@@ -910,7 +915,9 @@ void patch_kept_xfrm(xml::El& el, float x, float y, float w, float h, const Floa
     });
     xml::El off("a:off"), ext("a:ext");
     off.attrs = {{"x", num(emu(x, -14400, 14400))}, {"y", num(emu(y, -14400, 14400))}};
-    ext.attrs = {{"cx", num(emu(std::isnan(w) ? 0 : w, 0, 14400))}, {"cy", num(emu(std::isnan(h) ? 0 : h, 0, 14400))}};
+    // A size is clamped before it is converted: an endless one is the largest.
+    auto size = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 14400.0f); };
+    ext.attrs = {{"cx", num(emu(size(w), 0, 14400))}, {"cy", num(emu(size(h), 0, 14400))}};
     el.children.insert(el.children.begin(), xml::Node(std::move(ext)));
     el.children.insert(el.children.begin(), xml::Node(std::move(off)));
 }
