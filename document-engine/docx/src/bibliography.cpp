@@ -5,6 +5,7 @@
 #include "scribola_docx/bibliography.hpp"
 #include "read/story.hpp"
 #include "scribola_docx/helpers.hpp"
+#include "text_util.hpp"
 
 namespace scribola_docx::bibliography {
 
@@ -158,7 +159,7 @@ DocxResult<SourceList> read_sources(std::string_view text) {
     SEVO_TRY(xml::El root, xml::parse(text, WORD_2004));
     if (root.name != "b:Sources")
         return core_base::err(
-            DocxError::not_word_document("root element is " + core_base::text::shown_in_error(root.name)));
+            DocxError::not_word_document("root element is " + shown(root.name)));
     SeenSources seen;
     return read_source_list(root, seen, MAX_SOURCES);
 }

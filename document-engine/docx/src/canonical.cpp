@@ -810,6 +810,8 @@ public:
     }
     void put(const d::wordart::TextWarp& w) { rec("TextWarp").f("preset", w.preset).f("adj", w.adj); }
     void put(const d::connector::ConnEnd& c) { rec("ConnEnd").f("id", c.id).f("site", c.site); }
+    // The model's dash carries a custom dash pattern beside its style, and
+    // both must count: two dashes of one style may draw differently.
     void put(const d::line_dash::LineDash& l) { rec("LineDash").f("style", l.style).f("custom", l.custom); }
     void put(const d::connector::ShapeExtra& e) {
         rec("ShapeExtra")
@@ -981,12 +983,13 @@ public:
                         .f("crop", std::array<float, 4>{v.crop[0], v.crop[1], v.crop[2], v.crop[3]})
                         .f("ole", v.ole);
                 else if constexpr (std::is_same_v<T, O::Graphic>)
+                    // The object always stands for a graphic; an empty pointer reads as a default one.
                     rec("Graphic")
                         .f("w", v.w)
                         .f("h", v.h)
                         .f("alt", v.alt)
                         .f("float", v.float_)
-                        .f("graphic", v.graphic);
+                        .f("graphic", v.graphic ? *v.graphic : d::drawing::Graphic{});
                 else if constexpr (std::is_same_v<T, O::Shape>)
                     rec("Shape")
                         .f("kind", v.kind)
@@ -1123,6 +1126,8 @@ void print(visit::TextSink& out, std::string_view text) { Printer(out).put(text)
 std::string glossary_fingerprint(const std::vector<scribola_doc::BuildingBlock>& list) {
     visit::FnvWriter sink;
     print(sink, list);
+    // Always sixteen digits, leading zeros kept: the stored fingerprint is
+    // compared byte for byte with the one the writer makes.
     char buf[20];
     std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(sink.state()));
     return buf;

@@ -480,6 +480,16 @@ DocxResult<El> ElementLog::replay(std::span<const std::string_view> path, ChildS
     bool streams = at && path.size() == path_.size();
     for (std::size_t i = 0; streams && i < path.size(); ++i)
         streams = path[i] == path_[i];
+    if (streams) {
+        const El* parent = path_.size() > 1 ? &root : nullptr;
+        for (std::size_t i = 1; parent && i + 1 < path_.size(); ++i)
+            parent = parent->child(path_[i]);
+        std::size_t before = 0;
+        if (parent)
+            while (before < parent->children.size() && parent->children[before].element() != at)
+                ++before;
+        sink.path_opens(std::span<const Node>(parent ? parent->children.data() : nullptr, before));
+    }
     for (auto& block : blocks_) {
         const char* p = block.data();
         const char* end = p + block.size();

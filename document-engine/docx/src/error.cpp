@@ -1,6 +1,7 @@
 #include "scribola_docx/error.hpp"
 
 #include "core_base/text.hpp"
+#include "text_util.hpp"
 
 namespace scribola_docx {
 
@@ -17,6 +18,12 @@ std::string DocxError::text() const {
     case Kind::Encryption: return "encrypted document: " + payload;
     }
     return payload;
+}
+
+std::string shown(std::string_view s) {
+    std::string out;
+    core_base::text::append_shown_escaped(out, s, core_base::text::Quote::Keep);
+    return out;
 }
 
 std::optional<Flavor> flavor_from_ext(std::string_view ext) {

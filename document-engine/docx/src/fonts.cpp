@@ -8,6 +8,7 @@
 #include "scribola_docx/fonts.hpp"
 #include "scribola_docx/package.hpp"
 #include "scribola_docx/xml.hpp"
+#include "text_util.hpp"
 
 namespace scribola_docx::fonts {
 
@@ -85,8 +86,8 @@ std::vector<EmbeddedFont> embedded_fonts(const scribola_doc::Document& doc) {
             if (auto given = embed->attr("w:fontKey")) {
                 auto read = font_key(*given);
                 if (!read) {
-                    SEVO_WARN("scribola_docx::fonts", "docx: embedded font " + core_base::text::shown_in_error(rel->target) +
-                                                          " has an unreadable key " + core_base::text::shown_in_error(*given));
+                    SEVO_WARN("scribola_docx::fonts", "docx: embedded font " + shown(rel->target) +
+                                                          " has an unreadable key " + shown(*given));
                     continue;
                 }
                 key = *read;

@@ -151,8 +151,12 @@ std::string run_text(const El& run) {
             auto code_text = core_base::text::trim_white_space(c->attr("w:char").value_or(""));
             if (code_text.starts_with("+"))
                 code_text.remove_prefix(1);
-            if (code_text.empty() || code_text.size() > 8 ||
+            if (code_text.empty() ||
                 !std::all_of(code_text.begin(), code_text.end(), [](char ch) { return core_base::text::hex_value(ch) >= 0; }))
+                continue;
+            // Leading zeros do not count towards the value's size.
+            code_text.remove_prefix(std::min(code_text.find_first_not_of('0'), code_text.size()));
+            if (code_text.size() > 8)
                 continue;
             auto code = static_cast<char32_t>(std::strtoul(std::string(code_text).c_str(), nullptr, 16));
             if (code < 0x20 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))

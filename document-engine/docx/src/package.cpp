@@ -8,6 +8,7 @@
 #include "core_telemetry/log.hpp"
 #include "core_zip/zip.hpp"
 #include "scribola_docx/xml.hpp"
+#include "text_util.hpp"
 
 namespace scribola_docx::package {
 
@@ -40,7 +41,7 @@ bool xml_name(std::string_view name) {
 std::uint64_t part_cap(std::uint64_t used) { return std::min(used > MAX_TOTAL ? 0 : MAX_TOTAL - used, MAX_PART); }
 
 DocxError past_limit(std::string_view name) {
-    return DocxError::limit_exceeded("part " + core_base::text::shown_in_error(name) +
+    return DocxError::limit_exceeded("part " + shown(name) +
                                      " decompresses past the size limit");
 }
 
@@ -64,10 +65,6 @@ DocxResult<Package> open_zip(std::string_view bytes, std::uint64_t defer_from) {
         if (auto opened_entry = zip.open_entry(i); !opened_entry) {
             SEVO_WARN("scribola_docx::package", "docx: skipping unreadable zip entry " + std::to_string(i) +
                                                     ": " + opened_entry.error().message);
-            // A reader that needs the part says why it is not there (an
-            // unsupported compression method, encryption), not that it is missing.
-            if (!directory)
-                pkg.damaged.insert_or_assign(std::string(strip_slashes(e.name)), opened_entry.error().message);
             continue;
         }
         if (directory)
@@ -75,7 +72,7 @@ DocxResult<Package> open_zip(std::string_view bytes, std::uint64_t defer_from) {
         std::string name(strip_slashes(e.name));
         if (e.size > MAX_PART)
             return core_base::err(DocxError::limit_exceeded(
-                "part " + core_base::text::shown_in_error(name) + " declares " +
+                "part " + shown(name) + " declares " +
                 std::to_string(e.size) + " bytes"));
         if (e.size >= defer_from && xml_name(name) && (e.method == 0 || e.method == 8) && !(e.flags & 1)) {
             pkg.parts.erase(name);
@@ -88,7 +85,6 @@ DocxResult<Package> open_zip(std::string_view bytes, std::uint64_t defer_from) {
         if (!read) {
             SEVO_WARN("scribola_docx::package",
                       "docx: zip entry " + name + " unreadable: " + read.error().message);
-            pkg.damaged.insert_or_assign(std::move(name), read.error().message);
             continue;
         }
         if (read->over)
@@ -96,6 +92,9 @@ DocxResult<Package> open_zip(std::string_view bytes, std::uint64_t defer_from) {
         used += read->data.size();
         pkg.parts.insert_or_assign(std::move(name), Bytes(std::move(read->data)));
     }
+    // A part left compressed is counted when it is inflated, after those
+    // inflated here: counting it now would mean inflating it twice.
+    pkg.used = used;
     for (auto& [name, part] : pkg.deferred)
         part.cap = part_cap(used);
     return pkg;
@@ -139,31 +138,30 @@ DocxResult<void> load_deferred(Package& pkg, const DeferredPart* keep) {
             continue;
         }
         auto zip = core_zip::Reader::open(part.archive);
-        auto read = zip ? zip->read(part.entry, part.cap, FIRST_CAPACITY)
+        auto read = zip ? zip->read(part.entry, part_cap(pkg.used), FIRST_CAPACITY)
                         : core_base::Result<core_zip::ReadOut, core_zip::Error>(core_base::err(zip.error()));
-        std::uint64_t taken = 0;
         if (!read) {
             SEVO_WARN("scribola_docx::package",
                       "docx: zip entry " + it->first + " unreadable: " + read.error().message);
-            pkg.damaged.insert_or_assign(it->first, read.error().message);
         } else if (!read->over) {
-            taken = read->data.size();
+            const std::uint64_t taken = read->data.size();
+            pkg.used = pkg.used > UINT64_MAX - taken ? UINT64_MAX : pkg.used + taken;
             pkg.parts.insert_or_assign(it->first, Bytes(std::move(read->data)));
         } else {
             return core_base::err(past_limit(it->first));
         }
         it = pkg.deferred.erase(it);
-        // What this part took counts against the total of those still to come.
-        for (auto& [name, later] : pkg.deferred)
-            later.cap = later.cap > taken ? later.cap - taken : 0;
     }
+    for (auto& [name, part] : pkg.deferred)
+        part.cap = part_cap(pkg.used);
     return core_base::ok;
 }
 
 namespace {
 
 // Hands the entry over 64 KiB at a time; the archive reader checks its CRC-32
-// at the end, and the size it comes to is checked against the directory's.
+// at the end. The limit counts the bytes that come out, whatever size the
+// directory declares.
 class PartStream final : public xml::ByteSource {
 public:
     PartStream(const DeferredPart& part, std::string_view name) : part_(part), name_(name) {}
@@ -182,8 +180,6 @@ public:
         if (*got > 0)
             return true;
         done_ = true;
-        if (stream_->produced() != size_want_)
-            return core_base::err(unreadable());
         return false;
     }
 
@@ -196,11 +192,12 @@ private:
         auto stream = zip->stream(part_.entry);
         if (!stream)
             return core_base::err(unreadable());
-        size_want_ = zip->entries()[part_.entry].size;
         stream_.emplace(std::move(*stream));
         return core_base::ok;
     }
-    // The entry's fault as the archive reader tells it when it reads it whole.
+    // An entry that cannot be read is left out, as when it is inflated whole,
+    // with the fault the archive reader tells when it reads it whole; the
+    // part is then missing.
     DocxError unreadable() const {
         std::string why = "the entry does not inflate";
         if (auto zip = core_zip::Reader::open(part_.archive)) {
@@ -209,14 +206,14 @@ private:
         } else {
             why = zip.error().message;
         }
-        return DocxError::invalid_zip(core_base::text::shown_in_error(name_) + ": " + why);
+        SEVO_WARN("scribola_docx::package", "docx: zip entry " + name_ + " unreadable: " + why);
+        return DocxError::missing_part(shown(name_));
     }
 
     DeferredPart part_;
     std::string name_;
     std::optional<core_zip::EntryStream> stream_;
     bool started_ = false, done_ = false;
-    std::uint64_t size_want_ = 0;
 };
 
 } // namespace
@@ -269,14 +266,6 @@ const Bytes* find_block_ci(const Package& pkg, std::string_view raw) {
     for (const auto& [k, v] : pkg.parts)
         if (core_base::text::ascii_iequal(k, name))
             return &v;
-    return nullptr;
-}
-
-const std::string* damage_ci(const Package& pkg, std::string_view raw) {
-    std::string_view name = strip_slashes(raw);
-    for (const auto& [k, why] : pkg.damaged)
-        if (core_base::text::ascii_iequal(k, name))
-            return &why;
     return nullptr;
 }
 
@@ -362,8 +351,15 @@ std::string resolve_target(std::string_view base_dir, std::string_view target) {
             start = slash + 1;
         }
     };
+    // The source's directory is taken as the package names it: only the
+    // target's "." and ".." segments move through it.
     if (!path.starts_with("/"))
-        add(base_dir);
+        for (std::size_t start = 0; start <= base_dir.size();) {
+            std::size_t slash = std::min(base_dir.find('/', start), base_dir.size());
+            if (slash > start)
+                segs.push_back(base_dir.substr(start, slash - start));
+            start = slash + 1;
+        }
     add(path);
     std::string out;
     for (auto s : segs) {

@@ -10,6 +10,7 @@
 #include "scribola_doc/diagram_specs.hpp"
 #include "scribola_docx/xml.hpp"
 #include "read/drawing.hpp"
+#include "text_util.hpp"
 
 namespace scribola_docx::smart_art {
 
@@ -77,25 +78,6 @@ std::size_t char_count(std::string_view s) {
         ++n;
     }
     return n;
-}
-
-std::vector<std::string_view> white_words(std::string_view text) {
-    std::vector<std::string_view> out;
-    std::size_t start = std::string_view::npos;
-    for (std::size_t i = 0; i < text.size();) {
-        auto d = core_base::text::utf8_decode(text, i);
-        bool space = core_base::text::is_white_space(d.c);
-        if (space && start != std::string_view::npos) {
-            out.push_back(text.substr(start, i - start));
-            start = std::string_view::npos;
-        } else if (!space && start == std::string_view::npos) {
-            start = i;
-        }
-        i += d.length;
-    }
-    if (start != std::string_view::npos)
-        out.push_back(text.substr(start));
-    return out;
 }
 
 std::int64_t emu_len(double pt) {

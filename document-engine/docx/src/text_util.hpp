@@ -1,6 +1,7 @@
 #pragma once
 // Text helpers shared by the reader and the writer.
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -48,6 +49,13 @@ inline bool same_name(std::string_view a, std::string_view b) {
 
 namespace scribola_docx {
 
-// The text without leading and trailing Unicode white space.
+// A name or value from the file as this layer's error and warning texts show
+// it: escaped, so that it cannot break the one-line text or pass for
+// something else, and whole, so that the text names exactly what the file holds.
+std::string shown(std::string_view s);
+
+// The text's words, split at Unicode white space (the bytes of an ill-formed
+// sequence are never white space), at most `max_words` of them.
+std::vector<std::string_view> white_words(std::string_view text, std::size_t max_words = SIZE_MAX);
 
 } // namespace scribola_docx

@@ -198,6 +198,11 @@ public:
     }
 
     DocxResult<El> run();
+    // Reads until the first element's start tag: its name as written and the
+    // namespace its prefix (or the default namespace) is bound to, empty when
+    // none. A fault, the end of input, or `max_skipped` other constructs
+    // before it give none.
+    std::optional<FirstElement> run_to_first(std::size_t max_skipped);
 
 private:
     // The canonical prefix of a namespace ("?" when no table lists it).
@@ -448,6 +453,7 @@ private:
     std::string event_name_;
     std::vector<std::pair<std::string, std::string>> event_attrs_;
     bool sink_done_ = false;
+    bool path_opened_ = false;
     mutable std::string last_prefix_;
     mutable const Binding* last_ = nullptr;
     mutable std::size_t last_size_ = 0;
@@ -470,6 +476,8 @@ private:
     mutable std::vector<std::string> name_prefixes_;
     std::optional<El> root_;
     std::size_t count_ = 0;
+    // Set while only the first element is looked for, and filled at it.
+    std::optional<FirstElement>* first_ = nullptr;
 };
 
 } // namespace
@@ -706,6 +714,17 @@ core_base::Result<void, DocxError> Parser::start_tag() {
         ++pushes_;
         binding_changed(prefix);
     }
+    if (first_) {
+        const std::size_t colon = raw_name.find(':');
+        const std::string_view prefix = colon == std::string_view::npos ? "" : raw_name.substr(0, colon);
+        FirstElement& f = first_->emplace();
+        f.raw_name.assign(raw_name);
+        if (prefix == "xml")
+            f.uri = XML_NS;
+        else if (const Binding* b = lookup(prefix))
+            f.uri = b->uri;
+        return core_base::ok;
+    }
 
     if (kept_) {
         SEVO_CHECK(kept_name(raw_name, true));
@@ -726,6 +745,15 @@ core_base::Result<void, DocxError> Parser::start_tag() {
     if (events_ && (event_depth_ > 0 || (open_.size() == sink_path_.size() && at_sink_path())))
         return event_start(raw_name, mark, empty);
 
+    if (sink_ && !path_opened_ && open_.size() + 1 == sink_path_.size() && at_sink_path()) {
+        std::string name;
+        resolve(name, raw_name, true);
+        if (name == sink_path_.back()) {
+            path_opened_ = true;
+            const std::size_t from = open_.empty() ? kids_.size() : open_.back().at + 1;
+            sink_->path_opens(std::span<const Node>(kids_.data() + from, kids_.size() - from));
+        }
+    }
     // The element is made in its place on the node stack (a node made as
     // text, turned into an element: a node made from an element would move
     // it twice), and its names and values are written straight into the
@@ -981,6 +1009,19 @@ DocxResult<El> Parser::run() {
     return std::move(*root_);
 }
 
+std::optional<FirstElement> Parser::run_to_first(std::size_t max_skipped) {
+    std::optional<FirstElement> found;
+    first_ = &found;
+    for (std::size_t skipped = 0; pos_ < s_.size();) {
+        if (!step())
+            return std::nullopt;
+        if (found || ++skipped >= max_skipped)
+            break;
+    }
+    first_ = nullptr;
+    return found;
+}
+
 } // namespace
 
 core_base::Result<void, DocxError> check_kept_markup(std::string_view markup) {
@@ -1026,6 +1067,14 @@ DocxResult<El> parse_part(std::string_view bytes, std::span<const Namespace> ext
     return p.run();
 }
 } // namespace
+
+std::optional<FirstElement> first_element(std::string_view bytes, std::size_t max_skipped) {
+    std::optional<std::string> decoded = decode_utf16(bytes);
+    std::string_view in = decoded ? std::string_view(*decoded) : bytes;
+    if (!decoded && in.starts_with("\xEF\xBB\xBF"))
+        in.remove_prefix(3);
+    return Parser(in, {}, false).run_to_first(max_skipped);
+}
 
 std::size_t doctype_end(std::string_view s, std::size_t from) {
     return core_base::text::declaration_end(s, from);

@@ -105,6 +105,12 @@ TEST(Canonical, VariantsAndNesting) {
     EXPECT_EQ(text_of(InlineObject(InlineObject::FieldEnd{})), "FieldEnd");
     EXPECT_EQ(text_of(InlineObject(InlineObject::ControlEnd{})), "ControlEnd");
     EXPECT_EQ(text_of(InlineObject(InlineObject::BookmarkStart{"x"})), "BookmarkStart { name: \"x\" }");
+    // A shared graphic prints as the value it points to.
+    InlineObject::Graphic g;
+    g.graphic = scribola_doc::drawing::Graphic{};
+    EXPECT_NE(text_of(InlineObject(g)).find(", graphic: Graphic { kind: Chart"), std::string::npos)
+        << text_of(InlineObject(g));
+    EXPECT_EQ(text_of(InlineObject(g)), text_of(InlineObject(InlineObject::Graphic{})));
 
     scribola_doc::ParaProps p;
     p.line_spacing = scribola_doc::props::LineSpacing::multiple(1);

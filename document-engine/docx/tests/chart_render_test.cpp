@@ -15,6 +15,7 @@
 #include "scribola_docx/chart_render.hpp"
 #include "scribola_docx/chart_spec.hpp"
 #include "scribola_docx/smart_art.hpp"
+#include "scribola_docx/write.hpp"
 #include "scribola_docx/xml.hpp"
 
 namespace chart_render_test {
@@ -344,6 +345,8 @@ TEST(DiagramDrawing, ShapesScaledOutlinedAndLettered) {
     EXPECT_EQ(half[1].kind, scribola_doc::graphic::ShapeKind::Ellipse);
     auto kept = of<ShapeItem>(sr::drawing_shape_items(two, {}, {}, 500, 500));
     EXPECT_FLOAT_EQ(kept[1].rect[0], 72);
+    // The shape tree is looked for below the root, never in the root itself.
+    EXPECT_TRUE(sr::drawing_shape_items(*two.find("dsp:spTree"), {}, {}, 500, 500).empty());
     // A rotated rectangle is an outline turned about its centre; a turned
     // ellipse stays an unturned ellipse; a line is open and unfilled.
     const auto turned = parse(drawing(shape(" rot=\"5400000\"", 0, 0, 1270000, 635000, "rect") +
@@ -548,6 +551,85 @@ TEST(ChartFrames, ChartsAndDiagramsFromFilesAreDrawnOnceEach) {
     ASSERT_TRUE(ext);
     EXPECT_TRUE(ext->items.empty());
     EXPECT_TRUE(ext->source);
+}
+
+// Kept chart and diagram frames go back through the builder of kept markup:
+// a second frame of one chart has a copy of its own; a diagram carries its
+// drawing part, named by its data part or found by its number, and the data
+// part names the drawing by its new relationship.
+TEST(ChartFrames, KeptFramesAreWrittenWithTheirParts) {
+    constexpr const char* CHART = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+    constexpr const char* DIAGRAM = "http://schemas.openxmlformats.org/drawingml/2006/diagram";
+    const std::string drawing_rel = "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing";
+    const std::string dgm = std::string(" xmlns:dgm=\"") + DIAGRAM + "\"";
+    const std::string named_data =
+        "<dgm:dataModel" + dgm + " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+        "xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\"><dgm:ptLst/><dgm:extLst><a:ext "
+        "uri=\"http://schemas.microsoft.com/office/drawing/2008/diagram\"><dsp:dataModelExt relId=\"rId90\" "
+        "minVer=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"/></a:ext></dgm:extLst></dgm:dataModel>";
+    const std::string drawing =
+        "<dsp:drawing xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\" "
+        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><dsp:spTree><dsp:sp><dsp:spPr><a:xfrm>"
+        "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"635000\"/></a:xfrm><a:prstGeom prst=\"rect\"/>"
+        "</dsp:spPr><dsp:txBody><a:p><a:r><a:t>Step one</a:t></a:r></a:p></dsp:txBody></dsp:sp></dsp:spTree>"
+        "</dsp:drawing>";
+    auto relids = [](int n) {
+        return "<dgm:relIds r:dm=\"rId" + std::to_string(n) + "\" r:lo=\"rId" + std::to_string(n + 1) + "\" r:qs=\"rId" +
+               std::to_string(n + 2) + "\" r:cs=\"rId" + std::to_string(n + 3) + "\"/>";
+    };
+    std::vector<std::vector<std::string>> rels = {{"rId2", "chart", "charts/chart1.xml"}};
+    std::vector<std::pair<std::string, std::string>> parts = {
+        {"word/charts/chart1.xml", "<c:chartSpace" + std::string(NS) + "/>"}};
+    for (auto [n, file, drawing_id] : {std::tuple{50, "1", "rId90"}, std::tuple{60, "3", "rId64"}}) {
+        rels.push_back({"rId" + std::to_string(n), "diagramData", std::string("diagrams/data") + file + ".xml"});
+        rels.push_back({"rId" + std::to_string(n + 1), "diagramLayout", std::string("diagrams/layout") + file + ".xml"});
+        rels.push_back({"rId" + std::to_string(n + 2), "diagramQuickStyle", std::string("diagrams/quickStyle") + file + ".xml"});
+        rels.push_back({"rId" + std::to_string(n + 3), "diagramColors", std::string("diagrams/colors") + file + ".xml"});
+        rels.push_back({drawing_id, drawing_rel, std::string("diagrams/drawing") + file + ".xml"});
+        parts.emplace_back(std::string("word/diagrams/layout") + file + ".xml", "<dgm:layoutDef" + dgm + "/>");
+        parts.emplace_back(std::string("word/diagrams/quickStyle") + file + ".xml", "<dgm:styleDef" + dgm + "/>");
+        parts.emplace_back(std::string("word/diagrams/colors") + file + ".xml", "<dgm:colorsDef" + dgm + "/>");
+        parts.emplace_back(std::string("word/diagrams/drawing") + file + ".xml", drawing);
+    }
+    parts.emplace_back("word/diagrams/data1.xml", named_data);
+    parts.emplace_back("[Content_Types].xml",
+                       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Override "
+                       "PartName=\"/word/diagrams/data1.xml\" "
+                       "ContentType=\"application/vnd.openxmlformats-officedocument.drawingml.diagramData+xml\"/></Types>");
+    parts.emplace_back("word/diagrams/data3.xml", "<dgm:dataModel" + dgm + "><dgm:ptLst/></dgm:dataModel>");
+    const std::string chart = frame("<c:chart r:id=\"rId2\"/>", CHART, 2540000);
+    auto d = read_doc(chart + chart + frame(relids(50), DIAGRAM, 2540000) + frame(relids(60), DIAGRAM, 2540000), rels,
+                      parts);
+    ASSERT_EQ(graphic_at(d, 0), graphic_at(d, 1));
+
+    auto written = scribola_docx::write::assemble_parts(d, scribola_docx::Flavor::Document);
+    auto part = [&](const std::string& name) -> const std::string* {
+        for (const auto& [n, bytes] : written)
+            if (n == name)
+                return &bytes;
+        return nullptr;
+    };
+    EXPECT_TRUE(part("word/charts/chart1.xml"));
+    EXPECT_TRUE(part("word/charts/chart1_2.xml"));
+    ASSERT_TRUE(part("word/diagrams/drawing1.xml"));
+    ASSERT_TRUE(part("word/diagrams/drawing3.xml"));
+    const std::string doc_rels = *part("word/_rels/document.xml.rels");
+    const std::size_t target = doc_rels.find("Target=\"diagrams/drawing1.xml\"");
+    ASSERT_NE(target, std::string::npos) << doc_rels;
+    const std::size_t id_at = doc_rels.rfind("Id=\"", target) + 4;
+    const std::string new_id = doc_rels.substr(id_at, doc_rels.find('"', id_at) - id_at);
+    ASSERT_TRUE(part("word/diagrams/data1.xml"));
+    EXPECT_NE(part("word/diagrams/data1.xml")->find("relId=\"" + new_id + "\""), std::string::npos)
+        << new_id << "\n" << *part("word/diagrams/data1.xml");
+
+    // Read back, the diagram found by its number is drawn from its drawing part again.
+    auto bytes = scribola_docx::write::write_as(d, scribola_docx::Flavor::Document);
+    ASSERT_TRUE(bytes);
+    auto again = scribola_docx::read::read(*bytes);
+    ASSERT_TRUE(again);
+    const auto* by_number = graphic_at(*again, 3);
+    ASSERT_TRUE(by_number);
+    EXPECT_TRUE(has_text(by_number->items, "Step one"));
 }
 
 TEST(ChartFrames, OurChartReadsBackAsItsDataAndPicture) {

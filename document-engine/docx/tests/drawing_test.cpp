@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+
+#include <cmath>
 
 #include "read/drawing.hpp"
 #include "read_support.hpp"
@@ -385,6 +388,37 @@ TEST(DrawingShapes, GeometryFillOutlineAndStyleReferences) {
              EXPECT_FALSE(s.stroke);
              EXPECT_FLOAT_EQ(s.stroke_width, 2);
          }},
+        {"a corner of 19 digits is read and clamped",
+         "<wps:spPr><a:prstGeom prst=\"roundRect\"><a:avLst><a:gd name=\"adj\" fmla=\"val 1000000000000000000\"/>"
+         "</a:avLst></a:prstGeom></wps:spPr>",
+         [&](const auto& s) { EXPECT_EQ(s.extra.corner, 50000u); }},
+        {"a corner past the 64-bit range is none",
+         "<wps:spPr><a:prstGeom prst=\"roundRect\"><a:avLst><a:gd name=\"adj\" fmla=\"val 9223372036854775808\"/>"
+         "</a:avLst></a:prstGeom></wps:spPr>",
+         [&](const auto& s) { EXPECT_FALSE(s.extra.corner); }},
+        {"a WordArt guide of 19 digits is read",
+         "<wps:spPr/><wps:bodyPr><a:prstTxWarp prst=\"textArchUp\"><a:avLst><a:gd name=\"adj\" "
+         "fmla=\"val -1000000000000000000\"/></a:avLst></a:prstTxWarp></wps:bodyPr>",
+         [&](const auto& s) {
+             ASSERT_TRUE(s.extra.warp);
+             ASSERT_EQ(s.extra.warp->adj.size(), 1u);
+             EXPECT_LT(s.extra.warp->adj[0].second, 0);
+         }},
+        {"a sub-path ends its path at 5000 points",
+         "<wps:spPr><a:custGeom><a:pathLst><a:path w=\"10000\" h=\"10000\"><a:moveTo><a:pt x=\"0\" y=\"0\"/>"
+         "</a:moveTo>" + [] {
+             std::string lines;
+             for (int i = 1; i < 5000; ++i)
+                 lines += "<a:lnTo><a:pt x=\"" + std::to_string(i) + "\" y=\"1\"/></a:lnTo>";
+             return lines;
+         }() + "<a:close/><a:moveTo><a:pt x=\"0\" y=\"9\"/></a:moveTo><a:lnTo><a:pt x=\"9\" y=\"9\"/></a:lnTo>"
+               "</a:path></a:pathLst></a:custGeom></wps:spPr>",
+         [&](const auto& s) {
+             ASSERT_TRUE(s.freeform);
+             ASSERT_EQ(s.freeform->paths.size(), 1u);
+             EXPECT_EQ(s.freeform->paths[0].pts.size(), 5000u);
+             EXPECT_FALSE(s.freeform->paths[0].closed);
+         }},
         {"a cubic curve flattens into eight points",
          "<wps:spPr><a:custGeom><a:pathLst><a:path w=\"100\" h=\"100\"><a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo>"
          "<a:cubicBezTo><a:pt x=\"0\" y=\"100\"/><a:pt x=\"100\" y=\"100\"/><a:pt x=\"100\" y=\"0\"/></a:cubicBezTo>"
@@ -427,6 +461,24 @@ TEST(DrawingShapes, GeometryFillOutlineAndStyleReferences) {
         const auto* s = shape_of(d);
         ASSERT_TRUE(s);
         c.check(*s);
+    }
+
+    // A freeform named as ink: its words are split at white space taken
+    // character by character ("х" ends in the byte 0x85, which alone would
+    // be a next-line character).
+    const std::string path = "<wps:spPr><a:custGeom><a:pathLst><a:path w=\"10\" h=\"10\"><a:moveTo><a:pt x=\"0\" "
+                             "y=\"0\"/></a:moveTo><a:lnTo><a:pt x=\"10\" y=\"10\"/></a:lnTo></a:path></a:pathLst>"
+                             "</a:custGeom></wps:spPr>";
+    for (auto [name, order] : {std::pair<std::string, std::optional<std::uint32_t>>{"Ink Pen 1 2 #3", 3},
+                               {"Ink Pen 1 2 \xD1\x85#3", std::nullopt},
+                               {"Ink\xC2\xA0Pen 1\xE3\x80\x80" "2 #4", 4}}) {
+        std::string frame = shape_frame(path);
+        frame.replace(frame.find("name=\"s\""), 8, "name=\"" + name + "\"");
+        Document d = read_doc(frame, rels, parts);
+        const auto* s = shape_of(d);
+        ASSERT_TRUE(s && s->freeform) << name;
+        EXPECT_EQ(s->freeform->ink, scribola_doc::freeform::InkTool::Pen) << name;
+        EXPECT_EQ(s->freeform->order, order) << name;
     }
 }
 
@@ -651,6 +703,11 @@ TEST(DrawingWriter, KeptTransformsFollowTheMember) {
     el->child("a:grpSpPr")->child("a:xfrm")->write_to(out);
     EXPECT_EQ(out, "<a:xfrm bwMode=\"x\" rot=\"5400000\" flipH=\"1\"><a:off x=\"182880000\" y=\"12700\"/>"
                    "<a:ext cx=\"0\" cy=\"25400\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"2\" cy=\"2\"/></a:xfrm>");
+    // An endless size is the largest; one that is not a number is none.
+    scribola_docx::write::patch_kept_xfrm(*el, 0, 0, std::numeric_limits<float>::infinity(), std::nanf(""), f);
+    out.clear();
+    el->child("a:grpSpPr")->child("a:xfrm")->child("a:ext")->write_to(out);
+    EXPECT_EQ(out, "<a:ext cx=\"182880000\" cy=\"0\"/>");
     EXPECT_EQ(scribola_docx::write::relative_target("word/document.xml", "word/charts/chart1.xml"), "charts/chart1.xml");
     EXPECT_EQ(scribola_docx::write::relative_target("word/document.xml", "customXml/item1.xml"), "../customXml/item1.xml");
 }
@@ -818,6 +875,9 @@ TEST(DrawingVml, ShapesPicturesTextBoxesWordArtAndPaths) {
         {"an empty alt is the picture's alternative text",
          pict("<v:shape alt=\"\" style=\"width:2pt\"><v:imagedata r:id=\"rId7\" o:title=\"T\"/></v:shape>"),
          [&](const Document&, const InlineObject* o) { EXPECT_EQ(image(o).alt, ""); }},
+        {"a long alternative text is kept whole",
+         pict("<v:shape alt=\"" + std::string(12000, 'a') + "\" style=\"width:2pt\"><v:imagedata r:id=\"rId7\"/></v:shape>"),
+         [&](const Document&, const InlineObject* o) { EXPECT_EQ(image(o).alt.size(), 12000u); }},
         {"without an alt the picture's title stands in",
          pict("<v:shape style=\"width:2pt\"><v:imagedata r:id=\"rId7\" o:title=\"T\"/></v:shape>"),
          [&](const Document&, const InlineObject* o) { EXPECT_EQ(image(o).alt, "T"); }},
@@ -849,6 +909,17 @@ TEST(DrawingVml, ShapesPicturesTextBoxesWordArtAndPaths) {
              EXPECT_EQ(para.runs.front().props.size, 30.0f);
              EXPECT_EQ(para.runs.front().props.font, "Arial Black");
              EXPECT_EQ(para.runs.front().props.color, scribola_doc::props::TextColor::of({255, 0, 0}));
+             EXPECT_EQ(para.mark.size, 30.0f);
+         }},
+        {"WordArt text holds no object characters",
+         pict("<v:shape type=\"#_x0000_t136\" style=\"width:200pt;height:40pt\">"
+              "<v:textpath string=\"A&#xFFFC;B\"/></v:shape>"),
+         [&](const Document& d, const InlineObject* o) {
+             auto s = shape(o);
+             ASSERT_TRUE(s.story);
+             const auto& para = *d.parts.at(*s.story).blocks.front()->para();
+             EXPECT_EQ(para.text, "AB");
+             EXPECT_TRUE(para.objects.empty());
          }},
         {"a path in its own units",
          pict("<v:shape coordsize=\"100,100\" path=\"m 0,0 l 100,0 100,100 x e\" style=\"width:50pt;height:50pt\"/>"),
@@ -923,6 +994,7 @@ TEST(DrawingVml, ShapesPicturesTextBoxesWordArtAndPaths) {
     EXPECT_EQ(parse_vml_color("rgb(100%, 50%, 0%)"), (Rgb{255, 128, 0}));
     EXPECT_EQ(parse_vml_color("rgb(300,-4,7.5)"), (Rgb{255, 0, 8}));
     EXPECT_EQ(parse_vml_color("#f80 [65]"), (Rgb{255, 136, 0}));
+    EXPECT_EQ(parse_vml_color("#ffffff\u00A0[9]"), (Rgb{255, 255, 255}));
     EXPECT_EQ(parse_vml_color("RED"), (Rgb{255, 0, 0}));
     EXPECT_EQ(parse_vml_color("#12345"), std::nullopt);
     EXPECT_EQ(parse_vml_color("  "), std::nullopt);

@@ -64,6 +64,13 @@ TEST(FlatXml, SniffingLooksAtTheFirstElementOnly) {
         {"9,998 events, then a comment", comments + "<!--x-->" + pkg_root, XmlKind::FlatPackage},
         {"10,000 events", comments + "<!--x-->\n" + pkg_root, XmlKind::Other},
         {"undeclared prefix", "<pkg:package/>", XmlKind::Other},
+        // What the parser makes of the root: an attribute without a value
+        // is passed over, a binding of "xml" to another namespace is a fault.
+        {"attribute without a value",
+         "<w:wordDocument xmlns:w=\"http://schemas.microsoft.com/office/word/2003/wordml\" flag/>",
+         XmlKind::WordXml2003},
+        {"xml prefix bound elsewhere", "<pkg:package xmlns:pkg=\"" + std::string(PKG) + "\" xmlns:xml=\"urn:x\"/>",
+         XmlKind::Other},
         {"not XML", "PK\x03\x04", XmlKind::Other},
         {"empty", "", XmlKind::Other},
     };
@@ -187,6 +194,9 @@ TEST(FlatXml, ReaderCases) {
          "b.bin", "hello"},
         {"bad base64", flat_file(part("/b.bin", "<pkg:binaryData>a</pkg:binaryData>")), "",
          "malformed XML: part /b.bin has invalid base64 data"},
+        {"long part name shown whole",
+         flat_file(part("/word/" + std::string(59, 'n') + ".bin", "<pkg:binaryData>a</pkg:binaryData>")), "",
+         "malformed XML: part /word/" + std::string(59, 'n') + ".bin has invalid base64 data"},
         {"empty xmlData", flat_file(part("/e.xml", "<pkg:xmlData/>") + part("/f", "<pkg:binaryData/>")), "e.xml", ""},
         {"XML body's prolog dropped",
          flat_file(part("/d.xml", "<pkg:xmlData><?xml version=\"1.0\"?>\n\n<!-- c --><r/></pkg:xmlData>")), "d.xml",

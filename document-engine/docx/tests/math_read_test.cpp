@@ -104,6 +104,8 @@ TEST(MathRead, RunsAndTheirProperties) {
          "<w:r><w:rPr><w:rFonts w:ascii=\"Symbol\"/></w:rPr><w:t>a</w:t><w:sym w:font=\"Symbol\" w:char=\"F0B1\"/>"
          "<w:sym w:char=\"1F\"/></w:r>",
          [&](const Nodes& n) { return run0(n)->text == "\xCE\xB1\xC2\xB1" && !run0(n)->font; }},
+        {"a symbol code with leading zeros", "<m:r><w:sym w:char=\"0000000041\"/><w:sym w:char=\"100000041\"/></m:r>",
+         [&](const Nodes& n) { return run0(n) && run0(n)->text == "A"; }},
         {"equal runs merge", r("a") + r("b") + r("c", "<m:sty m:val=\"p\"/>") + r("d"),
          [](const Nodes& n) { return n.size() == 3 && n[0].as<MNode::Run>()->run.text == "ab"; }},
     };

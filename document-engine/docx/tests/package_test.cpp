@@ -57,33 +57,33 @@ TEST(OpenZip, PartsLimitsAndUnreadableEntries) {
     auto warnings = test_peer::take_warnings();
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].message, "docx: zip entry a.xml unreadable: invalid Zip archive: Invalid checksum");
-    ASSERT_EQ(partial->damaged.size(), 1u);
-    EXPECT_EQ(*package::damage_ci(*partial, "/A.xml"), "invalid Zip archive: Invalid checksum");
-    EXPECT_EQ(package::damage_ci(*partial, "b.xml"), nullptr);
+    EXPECT_EQ(package::find_part_ci(*partial, "a.xml"), nullptr);
 
     EXPECT_EQ(package::open_zip("not a zip").error().text(),
               "not a valid zip package: invalid Zip archive: Could not find EOCD");
 }
 
 TEST(OpenZip, SizeLimits) {
-    // A declared size past 256 MiB fails the whole open.
-    std::string zip = zip_of({{"big", "x"}});
+    // A declared size past 256 MiB fails the whole open; the texts name the part whole.
+    const std::string big = "word/media/" + std::string(55, 'b') + ".png";
+    std::string zip = zip_of({{big, "x"}});
     std::size_t central = zip.find("PK\x01\x02");
     std::uint32_t declared = 268'435'457;
     for (int i = 0; i < 4; ++i)
         zip[central + 24 + i] = static_cast<char>((declared >> (8 * i)) & 0xFF);
-    EXPECT_EQ(package::open_zip(zip).error().text(), "limit exceeded: part big declares 268435457 bytes");
+    EXPECT_EQ(package::open_zip(zip).error().text(), "limit exceeded: part " + big + " declares 268435457 bytes");
 
     // A bomb: what comes out counts, whatever was declared.
     std::string bomb(package::MAX_PART + 1, '\0');
-    std::string bomb_zip = zip_of({{"word/bomb.xml", bomb}});
+    const std::string bomb_name = "word/" + std::string(61, 'm') + ".xml";
+    std::string bomb_zip = zip_of({{bomb_name, bomb}});
     bomb.clear();
     bomb.shrink_to_fit();
     std::size_t c = bomb_zip.find("PK\x01\x02");
     for (int i = 0; i < 4; ++i)
         bomb_zip[c + 24 + i] = i == 0 ? 10 : 0;
     EXPECT_EQ(package::open_zip(bomb_zip).error().text(),
-              "limit exceeded: part word/bomb.xml decompresses past the size limit");
+              "limit exceeded: part " + bomb_name + " decompresses past the size limit");
 
     std::vector<std::pair<std::string, std::string>> many;
     for (int i = 0; i < 20001; ++i)
@@ -149,6 +149,14 @@ TEST(Relationships, ResolveTargets) {
     auto top = package::read_rels(pkg, "");
     ASSERT_EQ(top.size(), 1u);
     EXPECT_EQ(top[0].target, "word/document.xml");
+    // The source's own directory is taken as the package names it.
+    auto odd = pkg_of({{"a/../word/_rels/document.xml.rels",
+                        "<Relationships><Relationship Id=\"r\" Target=\"x.xml\"/>"
+                        "<Relationship Id=\"s\" Target=\"../y.xml\"/></Relationships>"}});
+    auto from_odd = package::read_rels(odd, "a/../word/document.xml");
+    ASSERT_EQ(from_odd.size(), 2u);
+    EXPECT_EQ(from_odd[0].target, "a/../word/x.xml");
+    EXPECT_EQ(from_odd[1].target, "a/../y.xml");
     EXPECT_EQ(package::rels_part_name("word/document.xml"), "word/_rels/document.xml.rels");
     EXPECT_EQ(package::rels_part_name(""), "_rels/.rels");
 }

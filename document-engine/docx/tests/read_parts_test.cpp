@@ -11,6 +11,7 @@
 #include "scribola_docx/bibliography.hpp"
 #include "scribola_docx/fonts.hpp"
 #include "scribola_docx/read.hpp"
+#include "test_peer/warnings.hpp"
 
 namespace read_parts_test {
 
@@ -235,6 +236,7 @@ TEST(ReadParts, ThemeAndFontTable) {
 TEST(ReadParts, EmbeddedFontsAndCarriedParts) {
     // The key's text reversed gives the bytes: 00 01 … 0F for this GUID.
     const std::string key = "{0F0E0D0C-0B0A-0908-0706-050403020100}";
+    const std::string bad_key = "0F0E" + std::string(66, 'Z'); // logged whole
     std::string font(40, 'F');
     std::string stored = font;
     for (std::size_t j = 0; j < 32; ++j)
@@ -250,7 +252,7 @@ TEST(ReadParts, EmbeddedFontsAndCarriedParts) {
                {"http://schemas.microsoft.com/office/2006/relationships/vbaProject", "vbaProject.bin"}})},
         {"word/fontTable.xml",
          "<w:fonts" + std::string(NS) + "><w:font w:name=\"Face\"><w:embedRegular r:id=\"rId1\" w:fontKey=\"" + key +
-             "\"/><w:embedBold r:id=\"rId2\"/><w:embedItalic r:id=\"rId3\" w:fontKey=\"0F0E\"/>"
+             "\"/><w:embedBold r:id=\"rId2\"/><w:embedItalic r:id=\"rId3\" w:fontKey=\"" + bad_key + "\"/>"
              "<w:sig><w:embedBoldItalic r:id=\"rId1\"/></w:sig></w:font></w:fonts>"},
         {"word/_rels/fontTable.xml.rels",
          rels({{"font", "fonts/font1.odttf"}, {"font", "fonts/font2.odttf"}, {"font", "fonts/font1.odttf"},
@@ -265,7 +267,11 @@ TEST(ReadParts, EmbeddedFontsAndCarriedParts) {
                                                   "vbaData.xml"}, {"x", "../outside.xml"}})},
         {"word/vbaData.xml", "<wne:vbaSuppData/>"},
     }, "<w:p><w:hyperlink r:id=\"rId4\"/></w:p>");
+    test_peer::take_warnings();
     auto fonts = scribola_docx::fonts::embedded_fonts(d);
+    auto warnings = test_peer::take_warnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].message, "docx: embedded font word/fonts/font1.odttf has an unreadable key " + bad_key);
     ASSERT_EQ(fonts.size(), 2u);
     EXPECT_EQ(fonts[0].name, "Face");
     EXPECT_EQ(std::string(fonts[0].data.begin(), fonts[0].data.end()), font);
@@ -627,22 +633,41 @@ TEST(ReadParts, SettingsValues) {
                                  "Target=\"file:///C:/Templates/Report.dotx\" TargetMode=\"External\"/></Relationships>"}});
     EXPECT_EQ(t.settings.get().attached_template, "file:///C:/Templates/Report.dotx");
 
-    // The page picture is the document's media, under the picture part's name.
-    namespace rd = scribola_docx::read;
-    auto pkg = package_of({{"word/media/bg.png", "PNGBYTES"}});
-    rd::ReadCtx ctx;
-    ctx.parts = &pkg;
-    auto doc = scribola_docx::xml::parse("<w:document" + std::string(NS) +
-                                         " xmlns:v=\"urn:schemas-microsoft-com:vml\"><w:background w:color=\"FFFF00\">"
-                                         "<v:background><v:fill r:id=\"rId7\" type=\"frame\"/></v:background>"
-                                         "</w:background></w:document>");
-    ASSERT_TRUE(doc);
-    rd::read_background(ctx, *doc, {{"rId7", std::string(REL) + "image", "word/media/bg.png", false}});
-    const auto& bg = ctx.doc.settings.get();
+    // The page picture is the document's media, under the picture part's
+    // name; it is read before the body, so a body picture whose part has the
+    // same file name is the one renamed.
+    const std::string picture =
+        "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"635000\" cy=\"635000\"/><wp:docPr id=\"1\" name=\"p\"/>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic>"
+        "<pic:nvPicPr><pic:cNvPr id=\"0\" name=\"p\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill>"
+        "<a:blip r:embed=\"rId2\"/></pic:blipFill><pic:spPr/></pic:pic></a:graphicData></a:graphic></wp:inline>"
+        "</w:drawing></w:r></w:p>";
+    auto pictured = scribola_docx::read::read_main_part(package_of({
+        {"word/document.xml",
+         "<w:document" + std::string(NS) +
+             " xmlns:v=\"urn:schemas-microsoft-com:vml\""
+             " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
+             " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
+             " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+             "<w:background w:color=\"FFFF00\"><v:background><v:fill r:id=\"rId1\" type=\"frame\"/></v:background>"
+             "</w:background><w:body>" + picture + "</w:body></w:document>"},
+        {"word/_rels/document.xml.rels", rels({{"image", "media/image1.png"}, {"image", "media2/image1.png"}})},
+        {"word/media/image1.png", "PAGE BYTES"},
+        {"word/media2/image1.png", "BODY BYTES"},
+    }));
+    ASSERT_TRUE(pictured) << pictured.error().text();
+    const auto& bg = pictured->settings.get();
     EXPECT_EQ(bg.page_color->hex(), "FFFF00");
     ASSERT_TRUE(bg.page_picture);
-    EXPECT_EQ(bg.page_picture->media, "bg.png");
-    ASSERT_EQ(ctx.doc.media.count("bg.png"), 1u);
+    EXPECT_EQ(bg.page_picture->media, "image1.png");
+    ASSERT_TRUE(pictured->media.count("image1.png"));
+    EXPECT_EQ(std::string(pictured->media.at("image1.png")->begin(), pictured->media.at("image1.png")->end()),
+              "PAGE BYTES");
+    const auto* image = pictured->body.empty() || pictured->body[0]->para()->objects.empty()
+                            ? nullptr
+                            : pictured->body[0]->para()->objects[0].as<scribola_doc::InlineObject::Image>();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->media, "image1_2.png");
 }
 
 TEST(ReadParts, SettingsKeptWholeWhenTheModelLacksSome) {
@@ -670,7 +695,7 @@ TEST(ReadParts, SettingsKeptWholeWhenTheModelLacksSome) {
                                               "\"/></w:document>");
         ASSERT_TRUE(main);
         rd::ReadCtx ctx;
-        rd::read_background(ctx, *main, {});
+        rd::read_background(ctx, *main->child("w:background"), {});
         const auto& page = ctx.doc.settings.get().page_color;
         EXPECT_EQ(page ? page->hex() : "", want) << color;
     }
@@ -769,9 +794,10 @@ TEST(ReadParts, GlossaryEntries) {
     EXPECT_EQ(sig.types, (std::vector<std::string>{"autoExp"}));
     EXPECT_EQ(sig.behaviors, (std::vector<std::string>{"p"}));
     EXPECT_EQ(sig.blocks.front()->para()->plain_text(), "Entry text");
-    EXPECT_EQ(d.glossary[1].name, std::string(1024, 'n')) << "only the name is cut";
-    EXPECT_EQ(d.glossary[1].description, long_name);
-    EXPECT_EQ(d.glossary[1].style, long_name);
+    // Each text is cut to its first 1024 characters.
+    EXPECT_EQ(d.glossary[1].name.size(), 1024u);
+    EXPECT_EQ(d.glossary[1].description.size(), 1024u);
+    EXPECT_EQ(d.glossary[1].style.size(), 1024u);
     // The entry's bookmark end is not paired with the body's start of that id.
     for (const auto& o : sig.blocks.front()->para()->objects)
         EXPECT_FALSE(o.is<scribola_doc::InlineObject::BookmarkEnd>());

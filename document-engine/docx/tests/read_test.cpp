@@ -9,6 +9,7 @@
 #include "scribola_docx/package.hpp"
 #include "scribola_docx/read.hpp"
 #include "scribola_docx/write.hpp"
+#include "test_peer/warnings.hpp"
 
 namespace {
 
@@ -18,9 +19,9 @@ using scribola_doc::Paragraph;
 
 using namespace read_support;
 
-// A main part that cannot be read is reported with what is wrong with it,
-// not as missing: a failed checksum, a compression method the reader does
-// not have, an encrypted entry.
+// A main part that cannot be read (a failed checksum, a compression method
+// the reader does not have, an encrypted entry) is left out of the package
+// with a warning that says why, and is then missing.
 TEST(Read, DamagedOrMissingMainPart) {
     const std::string zip = package_zip({{"_rels/.rels", package_rels()},
                                          {"word/document.xml", document_xml("<w:p/>")}});
@@ -34,17 +35,20 @@ TEST(Read, DamagedOrMissingMainPart) {
     };
     for (const Case& c : std::vector<Case>{
              {16, static_cast<unsigned char>(zip[central + 16] ^ 1),
-              "not a valid zip package: word/document.xml: invalid Zip archive: Invalid checksum"},
+              "docx: zip entry word/document.xml unreadable: invalid Zip archive: Invalid checksum"},
              {10, 12, // bzip2
-              "not a valid zip package: word/document.xml: unsupported Zip archive: Compression method not supported"},
+              "docx: skipping unreadable zip entry 1: unsupported Zip archive: Compression method not supported"},
              {8, static_cast<unsigned char>(zip[central + 8] | 1),
-              "not a valid zip package: word/document.xml: unsupported Zip archive: Password required to decrypt "
-              "file"}}) {
+              "docx: skipping unreadable zip entry 1: unsupported Zip archive: Password required to decrypt file"}}) {
         std::string hostile = zip;
         hostile[central + c.at] = static_cast<char>(c.set);
+        test_peer::take_warnings();
         auto damaged = scribola_docx::read::read(hostile);
         ASSERT_FALSE(damaged) << c.text;
-        EXPECT_EQ(damaged.error().text(), c.text);
+        EXPECT_EQ(damaged.error().text(), "missing part: word/document.xml");
+        auto warnings = test_peer::take_warnings();
+        ASSERT_FALSE(warnings.empty()) << c.text;
+        EXPECT_EQ(warnings[0].message, c.text);
     }
 
     auto missing = scribola_docx::read::read(package_zip({{"_rels/.rels", package_rels()}}));
@@ -121,8 +125,43 @@ TEST(Read, LongMainPartReadAsItInflates) {
         ASSERT_FALSE(inflated);
         EXPECT_EQ(pulled.error().text(), inflated.error().text());
     }
-    EXPECT_EQ(scribola_docx::read::read(bad_crc).error().text(),
-              "not a valid zip package: word/document.xml: invalid Zip archive: Invalid checksum");
+    EXPECT_EQ(scribola_docx::read::read(bad_crc).error().text(), "missing part: word/document.xml");
+}
+
+// Long parts left compressed count against the package's whole budget as
+// they are inflated, each within what is left of it; the streamed main part
+// counts the bytes that come out, not the size its entry declares.
+TEST(Read, LongPartsCountAgainstTheWholeBudget) {
+    auto zip_of = [](const std::string& document, const std::string& item) {
+        core_zip::Writer w;
+        EXPECT_TRUE(w.add("_rels/.rels", package_rels()));
+        EXPECT_TRUE(w.add("customXml/item1.xml", item));
+        EXPECT_TRUE(w.add("word/document.xml", document));
+        EXPECT_TRUE(w.finish());
+        return w.take();
+    };
+    const std::string run_a = "<w:p><w:r><w:t>a</w:t></w:r></w:p>";
+    {
+        // 150 MiB and 110 MiB: more than one part's cap together, well within the budget.
+        std::string zip = zip_of(document_xml(run_a + "<!--" + std::string(150u << 20, 'x') + "-->"),
+                                 "<a><!--" + std::string(110u << 20, 'y') + "--></a>");
+        auto d = scribola_docx::read::read(zip);
+        ASSERT_TRUE(d) << d.error().text();
+        EXPECT_EQ(texts(*d), (std::vector<std::string>{"a"}));
+    }
+    // A 300 KiB main part whose directory entry declares 299 KiB.
+    std::string zip = zip_of(document_xml(run_a + "<!--" + std::string(300u << 10, 'x') + "-->"), "<a/>");
+    std::size_t central = 0;
+    while ((central = zip.find("PK\x01\x02", central + 1)) != std::string::npos &&
+           zip.compare(central + 46, 17, "word/document.xml") != 0) {
+    }
+    ASSERT_NE(central, std::string::npos);
+    const std::uint32_t declared = 299u << 10;
+    for (int i = 0; i < 4; ++i)
+        zip[central + 24 + i] = static_cast<char>((declared >> (8 * i)) & 0xFF);
+    auto d = scribola_docx::read::read(zip);
+    ASSERT_TRUE(d) << d.error().text();
+    EXPECT_EQ(texts(*d), (std::vector<std::string>{"a"}));
 }
 
 TEST(Read, TextOfRunsTabsBreaksAndSymbols) {
@@ -316,9 +355,10 @@ TEST(Read, MainPartFaults) {
 }
 
 // Names, tags and attribute values from a damaged file reach the error text
-// escaped and cut short: one line of valid UTF-8, whatever the bytes were.
+// escaped: one line of valid UTF-8, whatever the bytes were. A part or root
+// name is shown whole.
 TEST(Read, ErrorTextsShowDamagedBytesEscaped) {
-    const std::string long_name = "word/" + std::string(200, 'd') + ".xml";
+    const std::string long_name = "word/" + std::string(61, 'd') + ".xml";
     // A part name with a line feed and bytes that are no UTF-8, declaring a
     // size past the limit.
     std::string odd_zip = package_zip({{"word/docXYZment.xml", "x"}});
@@ -340,15 +380,15 @@ TEST(Read, ErrorTextsShowDamagedBytesEscaped) {
          package_zip({{"_rels/.rels", package_rels("word/a&#10;b&#9;c.xml")}}),
          "missing part: word/a\\nb\\tc.xml"},
         {"long main part name", package_zip({{"_rels/.rels", package_rels(long_name)}}),
-         "missing part: word/" + std::string(55, 'd') + "\xE2\x80\xA6"},
+         "missing part: " + long_name},
         {"bad end tag",
          package_zip({{"_rels/.rels", package_rels()},
                       {"word/document.xml", document_xml("<w:p></w:p\n\xFF\x01>")}}),
          "malformed XML: mismatched end tag: expected </w:p>, found </w:p\\n\\xFF\\u{1}>"},
         {"long root name",
          package_zip({{"_rels/.rels", package_rels()},
-                      {"word/document.xml", "<w:" + std::string(300, 'r') + " xmlns:w=\"" + W_NS + "\"/>"}}),
-         "not a Word document: root element is w:" + std::string(58, 'r') + "\xE2\x80\xA6"},
+                      {"word/document.xml", "<w:" + std::string(68, 'r') + " xmlns:w=\"" + W_NS + "\"/>"}}),
+         "not a Word document: root element is w:" + std::string(68, 'r')},
     };
     for (const auto& c : cases) {
         TEST_ROW(cases, c);
@@ -357,7 +397,6 @@ TEST(Read, ErrorTextsShowDamagedBytesEscaped) {
         const std::string t = d.error().text();
         EXPECT_TRUE(core_base::text::utf8_valid(t)) << c.what << ": " << t;
         EXPECT_EQ(t.find_first_of("\n\r"), std::string::npos) << c.what << ": " << t;
-        EXPECT_LT(t.size(), 120u) << c.what << ": " << t;
         if (!c.error.empty()) {
             EXPECT_EQ(t, c.error) << c.what;
         }

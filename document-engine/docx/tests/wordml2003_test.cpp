@@ -93,7 +93,8 @@ TEST(WordXml2003, BodyOnlyGivesTheSmallestPackage) {
                           "</w:document>");
     ASSERT_FALSE(wrong);
     EXPECT_EQ(wrong.error().text(), "not a Word document: root element is w:document");
-    EXPECT_FALSE(w3::read(doc("<w:body>")));
+    // Parsed leniently: an element left open is closed where the input ends.
+    EXPECT_TRUE(w3::read(doc("<w:body>")));
 }
 
 TEST(WordXml2003, ElementsAreRenamedAndForeignOnesUnwrappedWhereTextLives) {
@@ -284,11 +285,11 @@ TEST(WordXml2003, FaultsComeInTheirOrder) {
     const std::string pic = "<w:binData w:name=\"a\">iVBORw0KGgo=</w:binData>";
     const std::string other = "<?xml version=\"1.0\"?><w:other xmlns:w=\"http://schemas.microsoft.com/office/word/2003/wordml\">";
     const std::pair<std::string, std::string> cases[] = {
-        {doc("<w:body><w:p/></w:body><w:x>"), "mismatched end tag: expected </w:x>, found </w:wordDocument>"},
-        {doc("<w:body>" + pic + "<w:p/></w:body><w:x>"), "mismatched end tag: expected </w:x>, found </w:wordDocument>"},
+        {doc("<w:body><w:p/></w:body><w:x a=1/>"), "an attribute value is not quoted"},
+        {doc("<w:body>" + pic + "<w:p/></w:body><w:x a=1/>"), "an attribute value is not quoted"},
         {other + "<w:body><w:p/></w:body></w:other>", "root element is w:other"},
         {other + "<w:body>" + pic + "</w:body></w:other>", "root element is w:other"},
-        {other + "<w:body><w:p/></w:body><a></w:other>", "mismatched end tag: expected </a>, found </w:other>"},
+        {other + "<w:body><w:p/></w:body><a b=1/></w:other>", "an attribute value is not quoted"},
     };
     for (const auto& [xml, want] : cases) {
         auto p = w3::read(xml);
@@ -375,6 +376,15 @@ TEST(WordXml2003, OpensThroughTheXmlRoad) {
     ASSERT_EQ(d->body.size(), 2u);
     EXPECT_EQ(d->body[0]->para()->plain_text(), "Meet in Brno");
     EXPECT_EQ(d->body[1]->para()->runs.at(0).props.link, "https://example.org/");
+
+    // Parsed as every part but a package's main part is: a root attribute
+    // without a value is passed over, and nothing after the root is read.
+    std::string odd = body("<w:p><w:r><w:t>ok</w:t></w:r></w:p>") + "<x/></y>";
+    odd.insert(odd.find("xmlns:w="), "flag ");
+    auto lenient = scribola_docx::read_xml(odd);
+    ASSERT_TRUE(lenient) << lenient.error().text();
+    ASSERT_FALSE(lenient->body.empty());
+    EXPECT_EQ(lenient->body[0]->para()->plain_text(), "ok");
 }
 
 } // namespace wordml2003_test

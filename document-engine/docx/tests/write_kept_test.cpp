@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -56,6 +58,13 @@ TEST(WriteKept, NamesAndTargets) {
         EXPECT_EQ(w::embed::kept_part_name(ctx, c.source), c.want) << c.source;
     std::string nul("word/n\0l.xml", 12);
     EXPECT_EQ(w::embed::kept_part_name(ctx, nul), "word/n_l.xml");
+    // With every number of a name taken, each further copy still has a name of its own.
+    ctx.name_counters["word/embeddings/oleObject1.bin"] = UINT32_MAX - 1;
+    std::set<std::string> last;
+    for (int i = 0; i < 3; ++i)
+        last.insert(w::embed::kept_part_name(ctx, "word/embeddings/oleObject1.bin"));
+    EXPECT_EQ(last.size(), 3u);
+    EXPECT_TRUE(last.count("word/embeddings/oleObject1_4294967295.bin"));
 }
 
 TEST(WriteKept, CopiesFollowRelationshipsOnceEach) {
@@ -229,6 +238,7 @@ TEST(WriteKept, PlacementOfKeptMarkup) {
     EXPECT_EQ(w::embed::vml_style("", f, 1, 1), "width:1pt;height:1pt;rotation:270;flip:x");
     EXPECT_EQ(w::embed::fmt_pt(3.0), "3");
     EXPECT_EQ(w::embed::fmt_pt(std::nan("")), "0");
+    EXPECT_EQ(w::embed::fmt_pt(-0.001), "-0");
 
     Document d = Document::new_();
     w::WriteCtx ctx;
@@ -248,6 +258,14 @@ TEST(WriteKept, PlacementOfKeptMarkup) {
               std::string::npos) << xml;
     EXPECT_NE(xml.find(R"(<wp:docPr id="5" name="x" descr="Alt"/>)"), std::string::npos) << xml;
     EXPECT_NE(xml.find(R"(<a:xfrm rot="5400000"><a:ext cx="1270000" cy="635000"/>)"), std::string::npos) << xml;
+    // A turn that rounds to no sixty-thousandth of a degree is none.
+    auto xfrm = scribola_docx::xml::parse(
+        R"(<a:xfrm xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" rot="5400000"/>)");
+    ASSERT_TRUE(xfrm);
+    scribola_doc::para::Float barely;
+    barely.rot = 0.000001f;
+    w::embed::place_kept_markup(ctx, *xfrm, w::embed::Placement{"", 1, 1, barely});
+    EXPECT_EQ(xfrm->attr("rot"), std::nullopt) << xfrm->to_xml();
     // A docPr without an id still takes its number.
     auto bare = scribola_docx::xml::parse(
         R"(<wp:docPr xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" name="y"/>)");

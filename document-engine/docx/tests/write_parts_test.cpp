@@ -594,6 +594,21 @@ TEST(WriteMath, GeneratedAndKeptMarkup) {
     EXPECT_FALSE(has(omml(kept), "<w:p/>"));
     // Without nodes the linear text gives them.
     EXPECT_TRUE(has(omml(scribola_doc::math::Math{}, false, std::nullopt, "a/b"), "<m:f>"));
+
+    // Nesting is cut below 64 argument levels: the slot at the limit keeps
+    // its tags with nothing between them.
+    scribola_doc::math::Nodes inner = {MNode::run("x")};
+    for (int i = 0; i < 66; ++i) {
+        MNode::Frac f;
+        f.num = std::move(inner);
+        inner = {MNode(std::move(f))};
+    }
+    scribola_doc::math::Math deep;
+    deep.nodes = std::move(inner);
+    const std::string cut = omml(deep);
+    EXPECT_TRUE(has(cut, "<m:num></m:num>")) << cut.substr(cut.size() - 400);
+    EXPECT_FALSE(has(cut, "<m:num/>"));
+    EXPECT_FALSE(has(cut, "<m:t>x</m:t>"));
 }
 
 } // namespace

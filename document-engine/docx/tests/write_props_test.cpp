@@ -196,15 +196,21 @@ TEST(WriteProps, RunProperties) {
          },
          R"(<w14:reflection w14:blurRad="0" w14:stA="70000" w14:stPos="0" w14:endA="0" w14:endPos="50000" w14:dist="0" w14:dir="5400000" w14:fadeDir="5400000" w14:sx="100000" w14:sy="-100000" w14:kx="0" w14:ky="0" w14:algn="bl"/>)"},
     });
-    // A run carrying only a link or a revision mark has no properties element.
-    for (auto set : std::vector<std::function<void(CharProps&)>>{[](CharProps& p) { p.link = "https://x.org"; },
-                                                                 [](CharProps& p) { p.ins = 0; },
-                                                                 [](CharProps& p) { p.rare.mut().sym_font = "Symbol"; }}) {
+    // A run carrying only a link or a revision mark has no properties
+    // element; one carrying formatting has one, even when none of it is
+    // written there (a symbol font goes on the symbol itself).
+    struct Only {
+        std::function<void(CharProps&)> set;
+        const char* want;
+    };
+    for (const auto& c : std::vector<Only>{{[](CharProps& p) { p.link = "https://x.org"; }, ""},
+                                           {[](CharProps& p) { p.ins = 0; }, ""},
+                                           {[](CharProps& p) { p.rare.mut().sym_font = "Symbol"; }, "<w:rPr></w:rPr>"}}) {
         CharProps p;
-        set(p);
+        c.set(p);
         std::string out;
         wp::write_rpr_element(out, p);
-        EXPECT_EQ(out, "");
+        EXPECT_EQ(out, c.want);
     }
 }
 

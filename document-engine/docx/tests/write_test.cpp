@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "core_zip/zip.hpp"
+#include "scribola_doc/control.hpp"
 #include "scribola_doc/enclosure.hpp"
 #include "scribola_docx/package.hpp"
 #include "scribola_docx/read.hpp"
@@ -72,7 +73,7 @@ TEST(Write, ParagraphMarkup) {
     EXPECT_NE(body.find("<w:p><w:r><w:t xml:space=\"preserve\"> a</w:t><w:tab/><w:t xml:space=\"preserve\">b</w:t>"
                         "<w:br w:type=\"page\"/><w:t xml:space=\"preserve\">c</w:t><w:br w:type=\"column\"/>"
                         "<w:t xml:space=\"preserve\">d</w:t><w:br/><w:t xml:space=\"preserve\">e </w:t></w:r>"
-                        "<w:r><w:sym w:font=\"Wingdings\" w:char=\"F04A\"/></w:r></w:p>"),
+                        "<w:r><w:rPr></w:rPr><w:sym w:font=\"Wingdings\" w:char=\"F04A\"/></w:r></w:p>"),
               std::string::npos)
         << body;
 }
@@ -409,6 +410,86 @@ TEST(Write, TrackedRowAndCellDeletionsRoundTrip) {
     ASSERT_LT(*t->rows[0].props.del, revs.size());
     EXPECT_EQ(revs[*t->rows[0].props.del].kind, scribola_doc::Revision::Kind::Delete);
     EXPECT_EQ(revs[*t->rows[0].props.del].author, "Ann");
+}
+
+// A drop cap's letter is a paragraph of its own, in the drop cap's font
+// unless that is blank; the rest of the text, with the section break and the
+// controls after the letter, is the next paragraph.
+TEST(Write, DropCapSplitsOffTheFirstLetter) {
+    auto body_of = [](const std::string& font) {
+        Paragraph p = Paragraph::with_text("Hello", {});
+        p.props.drop_cap = 3;
+        p.props.drop_cap_font = font;
+        InlineObject::ControlStart start;
+        start.control = scribola_doc::ContentControl{};
+        EXPECT_TRUE(p.insert_object(1, InlineObject(start), {}));
+        EXPECT_TRUE(p.insert_object(p.text.size(), InlineObject(InlineObject::ControlEnd{}), {}));
+        p.section = scribola_doc::Boxed<scribola_doc::section::SectionProps>(scribola_doc::section::SectionProps{});
+        Document d = doc_of({p, Paragraph::with_text("end", {})});
+        std::string xml = part_text(scribola_docx::write::assemble_parts(d, Flavor::Document), "word/document.xml");
+        return xml.substr(xml.find("<w:body>"));
+    };
+    const std::string xml = body_of("Bodoni");
+    const std::size_t second = xml.find("<w:p>", xml.find("</w:p>"));
+    ASSERT_NE(second, std::string::npos) << xml;
+    const std::string head = xml.substr(0, second), rest = xml.substr(second, xml.find("</w:p>", second) - second);
+    EXPECT_NE(head.find("<w:framePr w:dropCap=\"drop\" w:lines=\"3\""), std::string::npos) << head;
+    EXPECT_NE(head.find("<w:rFonts w:ascii=\"Bodoni\""), std::string::npos) << head;
+    EXPECT_NE(head.find(">H</w:t>"), std::string::npos) << head;
+    EXPECT_EQ(head.find("w:sdt"), std::string::npos) << head;
+    EXPECT_EQ(head.find("w:sectPr"), std::string::npos) << head;
+    EXPECT_EQ(rest.find("w:dropCap"), std::string::npos) << rest;
+    EXPECT_NE(rest.find("w:sectPr"), std::string::npos) << rest;
+    EXPECT_NE(rest.find("<w:sdt>"), std::string::npos) << rest;
+    EXPECT_NE(rest.find(">ello</w:t>"), std::string::npos) << rest;
+    // A font of white space alone (a no-break space here) is blank.
+    const std::string blank = body_of("\u00A0");
+    EXPECT_EQ(blank.substr(0, blank.find("</w:p>")).find("w:rFonts"), std::string::npos) << blank;
+}
+
+// Pictures already compressed are stored, by the end of their name in any
+// case; every other part is deflated; every entry has the same fixed date.
+TEST(Write, EntriesAreStoredOrDeflatedByName) {
+    Paragraph p = Paragraph::with_text("", {});
+    const char* const names[] = {"x.PNG", "y.jpe", "z.webp"};
+    for (const char* name : names) {
+        InlineObject::Image im;
+        im.media = name;
+        im.w = im.h = 10;
+        ASSERT_TRUE(p.insert_object(p.text.size(), InlineObject(im), {}));
+    }
+    Document d = doc_of({p});
+    const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0};
+    for (const char* name : names)
+        d.media.emplace(name, scribola_doc::Bytes(std::vector<std::uint8_t>(png, png + sizeof png)));
+    auto bytes = scribola_docx::write::write_as(d, Flavor::Document);
+    ASSERT_TRUE(bytes) << bytes.error().text();
+    auto zip = core_zip::Reader::open(*bytes);
+    ASSERT_TRUE(zip);
+    std::map<std::string, std::uint16_t> methods;
+    for (const auto& e : zip->entries())
+        methods[e.name] = e.method;
+    struct Case {
+        const char* name;
+        std::uint16_t method;
+    };
+    for (const Case& c : {Case{"word/media/x.PNG", 0}, Case{"word/media/y.jpe", 8}, Case{"word/media/z.webp", 0},
+                          Case{"word/document.xml", 8}, Case{"[Content_Types].xml", 8}}) {
+        ASSERT_TRUE(methods.count(c.name)) << c.name;
+        EXPECT_EQ(methods[c.name], c.method) << c.name;
+    }
+    // The central directory's time and date of each entry: 00:00:00, 1980-01-01.
+    std::size_t dated = 0;
+    for (std::size_t at = bytes->find("PK\x01\x02"); at != std::string::npos; at = bytes->find("PK\x01\x02", at + 4)) {
+        auto u16 = [&](std::size_t off) {
+            return static_cast<unsigned>(static_cast<unsigned char>((*bytes)[at + off])) |
+                   static_cast<unsigned>(static_cast<unsigned char>((*bytes)[at + off + 1])) << 8;
+        };
+        EXPECT_EQ(u16(12), 0u);
+        EXPECT_EQ(u16(14), 0x0021u);
+        ++dated;
+    }
+    EXPECT_EQ(dated, zip->entries().size());
 }
 
 TEST(Write, RefusesWhatTheArchiveCannotHold) {

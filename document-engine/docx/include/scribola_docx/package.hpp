@@ -45,13 +45,12 @@ struct DeferredPart {
 
 struct Package {
     std::map<std::string, Bytes> parts;
-    // Entries that could not be read (a failed checksum, a broken stream),
-    // by part name, with the reason: the package opens without them, and a
-    // reader that needs one of them says why it is missing.
-    std::map<std::string, std::string> damaged;
     // Parts left compressed (`open_zip` with a size to defer from), or held
     // in pieces.
     std::map<std::string, DeferredPart> deferred;
+    // The bytes inflated so far, counted against the whole package's budget;
+    // a part left compressed counts once it is inflated.
+    std::uint64_t used = 0;
 
     static Package from_parts(std::map<std::string, std::vector<std::uint8_t>> parts);
 };
@@ -62,8 +61,9 @@ DocxResult<Package> open_zip(std::string_view bytes);
 DocxResult<Package> open_zip(std::string_view bytes, std::uint64_t defer_from);
 // A deferred part, found as `find_block_ci` finds parts.
 const DeferredPart* find_deferred_ci(const Package& pkg, std::string_view name);
-// Inflates (or joins) every deferred part but `keep` into the parts (or the
-// damaged list), failing as `open_zip` does on one past the size limit.
+// Inflates (or joins) every deferred part but `keep` into the parts (one that
+// cannot be read is left out), failing as `open_zip` does on one past the size
+// limit; `keep` is then given what is left of the budget.
 DocxResult<void> load_deferred(Package& pkg, const DeferredPart* keep);
 } // namespace scribola_docx::package
 
@@ -74,15 +74,14 @@ class ByteSource;
 namespace scribola_docx::package {
 // A deferred part's text piece by piece, its checksum checked at its end;
 // `name` is the part's name for errors. Errors read as the package's own:
-// an unreadable entry as an invalid zip, too much text as a limit.
+// an unreadable entry as a missing part (with the warning that leaves an
+// unreadable entry out), too much text as a limit.
 std::unique_ptr<xml::ByteSource> stream_part(const DeferredPart& part, std::string_view name);
 
 // The part's bytes, by exact name or else ignoring ASCII case; leading "/" ignored.
 const std::vector<std::uint8_t>* find_part_ci(const Package& pkg, std::string_view name);
 // The part's shared block, found the same way.
 const Bytes* find_block_ci(const Package& pkg, std::string_view name);
-// Why the part could not be read, found the same way; none when it was not damaged.
-const std::string* damage_ci(const Package& pkg, std::string_view name);
 
 struct ContentTypes {
     std::map<std::string, std::string> overrides; // part name, lower case, no leading "/"

@@ -19,7 +19,9 @@
 
 namespace scribola_docx::xml {
 
-// Deepest level below an element that `find`, `collect_text` and `write_to` visit.
+// Deepest level below an element that `find`, `collect_text` and `write_to`
+// visit: one more than the parser opens, so that every element of a parsed
+// part is within reach, and one bound for every walk of the tree.
 inline constexpr std::size_t MAX_DEPTH = 257;
 inline constexpr std::size_t MAX_OPEN = 256;
 inline constexpr std::size_t MAX_ATTRS = 1024;
@@ -87,6 +89,15 @@ std::span<const Namespace> requires_namespaces();
 DocxResult<El> parse(std::string_view bytes, std::span<const Namespace> extra = {},
                      bool strict = false);
 
+// The first element of a text as `parse` meets it: its name as written and
+// the namespace its prefix (or the default namespace) is bound to, empty when
+// none. None when the parser faults before it, the input ends, or
+// `max_skipped` other constructs (text, comments, declarations) come first.
+struct FirstElement {
+    std::string raw_name, uri;
+};
+std::optional<FirstElement> first_element(std::string_view bytes, std::size_t max_skipped);
+
 // Takes each element that ends as a child of the element at a path of names
 // from the root, in document order; returns the element to keep in the tree
 // in its place, or nothing. Reading a long part child by child this way, its
@@ -99,6 +110,9 @@ public:
     // taken it, else it stays in the tree. Text is handed over in pieces as
     // the parser meets them (a reference or a CDATA section is a piece).
     virtual bool take_text(std::string_view /*text*/) { return false; }
+    // As the element at the path opens: the nodes that came before it in its
+    // parent, read by then (they stay in the tree).
+    virtual void path_opens(std::span<const Node> /*before*/) {}
 
 protected:
     ~ChildSink() = default;

@@ -10,6 +10,7 @@
 #include "core_base/text.hpp"
 #include "read/drawing.hpp"
 #include "read/props.hpp"
+#include "text_util.hpp"
 
 namespace scribola_docx::chart_render {
 
@@ -550,47 +551,10 @@ void draw_point_labels(Items& items, const std::vector<PointLabel>& labels, bool
 
 namespace {
 
-bool white_space_at(std::string_view s, std::size_t i, std::size_t& len) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    len = 1;
-    if (c == ' ' || (c >= 0x09 && c <= 0x0D))
-        return true;
-    // The multi-byte white space: U+0085, U+00A0, U+1680, U+2000..U+200A,
-    // U+2028, U+2029, U+202F, U+205F, U+3000.
-    if (c == 0xC2 && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) == 0x85 || static_cast<unsigned char>(s[i + 1]) == 0xA0)) {
-        len = 2;
-        return true;
-    }
-    if (i + 2 < s.size()) {
-        const unsigned char b = static_cast<unsigned char>(s[i + 1]), d = static_cast<unsigned char>(s[i + 2]);
-        const bool hit = (c == 0xE1 && b == 0x9A && d == 0x80) || (c == 0xE2 && b == 0x80 && (d <= 0x8A || d == 0xA8 || d == 0xA9 || d == 0xAF)) ||
-                         (c == 0xE2 && b == 0x81 && d == 0x9F) || (c == 0xE3 && b == 0x80 && d == 0x80);
-        if (hit) {
-            len = 3;
-            return true;
-        }
-    }
-    return false;
-}
-
 std::vector<std::string> wrap_label(std::string_view text, float width, float size) {
-    std::vector<std::string> words;
-    std::string cur;
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t len = 1;
-        if (white_space_at(text, i, len)) {
-            if (!cur.empty())
-                words.push_back(std::move(cur));
-            cur.clear();
-        } else {
-            cur += text[i];
-        }
-        i += len;
-    }
-    if (!cur.empty())
-        words.push_back(std::move(cur));
     std::vector<std::string> lines;
-    for (auto& w : words) {
+    for (std::string_view word : white_words(text)) {
+        std::string w(word);
         if (!lines.empty() && text_width(lines.back() + " " + w, size) <= width)
             lines.back() += " " + w;
         else

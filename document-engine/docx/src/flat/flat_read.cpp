@@ -34,8 +34,6 @@ std::string_view prepared(std::string_view bytes, std::optional<std::string>& ho
 DocxError flat_limit(std::string t) { return DocxError::limit_exceeded(std::move(t)); }
 DocxError flat_xml(std::string t) { return DocxError::malformed_xml(std::move(t)); }
 
-std::string shown(std::string_view name) { return core_base::text::shown_in_error(name); }
-
 std::uint64_t budget_left(std::uint64_t total) {
     return total > package::MAX_TOTAL ? 0 : std::min(package::MAX_TOTAL - total, package::MAX_PART);
 }
@@ -146,30 +144,19 @@ struct Reader {
 } // namespace
 
 XmlKind sniff_xml(std::string_view bytes) {
-    std::optional<std::string> holder;
-    Scanner sc(prepared(bytes, holder));
-    for (std::size_t skipped = 0;;) {
-        Event e = sc.next();
-        if (e.kind == Ev::Fault || e.kind == Ev::Eof || e.kind == Ev::End)
-            return XmlKind::Other;
-        if (e.kind != Ev::Start && e.kind != Ev::Empty) {
-            // The first element must come after at most 9,999 other events.
-            if (++skipped >= MAX_SKIPPED)
-                return XmlKind::Other;
-            continue;
-        }
-        auto attrs = parse_attrs(e.attrs);
-        if (!attrs)
-            return XmlKind::Other;
-        sc.push_scope(*attrs);
-        auto ns = sc.resolve(e.name);
-        std::string_view local = local_name(e.name);
-        if (local == "package" && ns == PACKAGE_NS)
-            return XmlKind::FlatPackage;
-        if (local == "wordDocument" && ns == WORDML_2003_NS)
-            return XmlKind::WordXml2003;
+    // Read with the parser every part is read with, so that a root it would
+    // refuse is not recognised and one it reads is.
+    auto first = xml::first_element(bytes, MAX_SKIPPED);
+    if (!first)
         return XmlKind::Other;
-    }
+    const std::size_t colon = first->raw_name.find(':');
+    const std::string_view local =
+        colon == std::string::npos ? std::string_view(first->raw_name) : std::string_view(first->raw_name).substr(colon + 1);
+    if (local == "package" && first->uri == PACKAGE_NS)
+        return XmlKind::FlatPackage;
+    if (local == "wordDocument" && first->uri == WORDML_2003_NS)
+        return XmlKind::WordXml2003;
+    return XmlKind::Other;
 }
 
 DocxResult<package::Package> read_package(std::string_view bytes) {

@@ -498,7 +498,7 @@ double preset_adjust(const El* prst_geom, std::string_view guide, double fallbac
 std::vector<GraphicItem> drawing_shape_items(const El& root, const std::vector<Rgb>& theme, const ImageResolver& resolve,
                                              float width, float height) {
     std::vector<GraphicItem> out;
-    const El* tree = root.name == "dsp:spTree" ? &root : root.find("dsp:spTree");
+    const El* tree = root.find("dsp:spTree");
     if (!tree)
         return out;
     std::vector<DrawingShape> shapes;

@@ -14,6 +14,7 @@
 #include "scribola_docx/chart_render.hpp"
 #include "scribola_docx/xml.hpp"
 #include "visitors.hpp"
+#include "text_util.hpp"
 
 namespace scribola_docx::read {
 
@@ -199,23 +200,8 @@ Float read_anchor_float(const El& anchor) {
     return f;
 }
 
-std::vector<std::string_view> drawing_words(std::string_view s) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < s.size() && out.size() < 64) {
-        while (i < s.size() && core_base::text::is_white_space(static_cast<unsigned char>(s[i])))
-            ++i;
-        std::size_t start = i;
-        while (i < s.size() && !core_base::text::is_white_space(static_cast<unsigned char>(s[i])))
-            ++i;
-        if (i > start)
-            out.push_back(s.substr(start, i - start));
-    }
-    return out;
-}
-
 std::optional<scribola_doc::freeform::InkTool> ink_tool_from_name(std::string_view name) {
-    auto words = drawing_words(name);
+    auto words = white_words(name, 64);
     if (words.size() < 2 || words[0] != "Ink")
         return std::nullopt;
     std::string w = core_base::text::ascii_lower(words[1]);
@@ -229,7 +215,7 @@ std::optional<scribola_doc::freeform::InkTool> ink_tool_from_name(std::string_vi
 }
 
 std::optional<std::uint32_t> ink_order_from_name(std::string_view name) {
-    auto words = drawing_words(name);
+    auto words = white_words(name, 64);
     for (std::size_t i = 3; i < words.size(); ++i)
         if (words[i].size() > 1 && words[i][0] == '#')
             if (auto n = parse_decimal_u32(words[i].substr(1)))
@@ -418,6 +404,7 @@ InlineObject read_chart_or_diagram(ReadCtx& ctx, const El& graphic, const El& da
                     for (const auto& r : rels)
                         if (!r.external && same_rel_type(r.type, DIAGRAM_DRAWING_REL) && part_number(r.target) == n) {
                             target = r.target;
+                            extra.emplace_back(r.id);
                             break;
                         }
                 }
@@ -771,6 +758,9 @@ void finish_drawings(ReadCtx& ctx) {
         for (std::size_t i = head; std::get<1>(links[head]) == 0 && i + 1 < std::min(end, head + MAX_CHAIN); ++i) {
             auto from = ctx.doc.parts.find(std::get<2>(links[i]));
             std::uint32_t to = std::get<2>(links[i + 1]);
+            // Only a text box links, and only to another story that is there:
+            // a box linked to itself would make the chain loop, one linked
+            // to a missing story would leave it dangling.
             if (from != ctx.doc.parts.end() && from->second.kind == scribola_doc::PartKind::TextBox &&
                 to != from->first && ctx.doc.parts.count(to))
                 from->second.next = to;
@@ -780,6 +770,8 @@ void finish_drawings(ReadCtx& ctx) {
     // The two passes hand each object the filter accepts on to its routine.
     if (ctx.prune_shape_ids)
         ctx.doc.objects_mut(visit::has_drawing_id, keep_shape_ids(ctx.kept_shape_ids));
+    // A shape whose story names no text box read from the file loses it, so
+    // that no shape is left pointing at a story that is not there.
     if (ctx.text_box_stories)
         ctx.doc.objects_mut(visit::has_text_box_story, keep_read_stories(ctx.doc));
 }

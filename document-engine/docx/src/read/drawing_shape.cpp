@@ -1,6 +1,7 @@
 // Word-processing shapes: geometry, fill and outline, effects, text boxes
 // and WordArt warps; and the members of groups and canvases.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "core_base/text.hpp"
@@ -30,20 +31,16 @@ std::optional<std::int64_t> guide_value(std::string_view fmla) {
     if (!fmla.starts_with("val"))
         return std::nullopt;
     std::string_view t = core_base::text::trim_white_space(fmla.substr(3));
-    bool neg = false;
-    if (t.starts_with("-") || t.starts_with("+")) {
-        neg = t[0] == '-';
+    if (t.starts_with("+"))
         t.remove_prefix(1);
-    }
-    if (t.empty() || t.size() > 18)
+    if (t.empty() || !(t[0] == '-' || (t[0] >= '0' && t[0] <= '9')))
         return std::nullopt;
+    // Any signed 64-bit value, whatever its number of digits; past the range, none.
     std::int64_t n = 0;
-    for (char c : t) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        n = n * 10 + (c - '0');
-    }
-    return neg ? -n : n;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+    if (ec != std::errc() || end != t.data() + t.size())
+        return std::nullopt;
+    return n;
 }
 
 bool is_line_kind(ShapeKind k) {
@@ -299,12 +296,12 @@ std::optional<scribola_doc::drawing::Freeform> read_cust_geom(const El& cust, co
             ff.paths.push_back(std::move(fp));
             cur.clear();
         };
+        // A sub-path that reaches 5000 points ends the reading of its path.
         auto push = [&](std::array<double, 2> p) {
-            if (cur.size() >= 5000) {
-                full = true;
+            if (full)
                 return;
-            }
             cur.push_back(p);
+            full = cur.size() >= 5000;
         };
         for (const El* cmd : path->elements()) {
             if (full)

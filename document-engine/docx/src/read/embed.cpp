@@ -4,6 +4,7 @@
 #include "core_base/text.hpp"
 #include "core_telemetry/log.hpp"
 #include "read/parts.hpp"
+#include "text_util.hpp"
 
 namespace scribola_docx::read {
 
@@ -14,8 +15,6 @@ constexpr std::size_t MAX_KEPT = 4'096;
 constexpr std::size_t MAX_RELS = 1'024;
 constexpr std::size_t MAX_WALK = 256;
 constexpr std::size_t MAX_IDS = 64;
-
-std::string shown(std::string_view s) { return core_base::text::shown_in_error(s); }
 
 } // namespace
 

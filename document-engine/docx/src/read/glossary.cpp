@@ -6,6 +6,7 @@
 #include "core_telemetry/log.hpp"
 #include "read/parts.hpp"
 #include "scribola_docx/helpers.hpp"
+#include "text_util.hpp"
 
 namespace scribola_docx::read {
 
@@ -92,7 +93,7 @@ bool read_glossary(ReadCtx& ctx, const Rels& rels) {
         return false;
     auto root = xml::parse(*text);
     if (!root) {
-        SEVO_WARN(GLOSSARY_LOG, "docx: ignoring unreadable glossary " + core_base::text::shown_in_error(rel->target) + ": " +
+        SEVO_WARN(GLOSSARY_LOG, "docx: ignoring unreadable glossary " + shown(rel->target) + ": " +
                               root.error().text());
         return false;
     }
@@ -124,11 +125,11 @@ bool read_glossary(ReadCtx& ctx, const Rels& rels) {
             if (bb.blocks.empty())
                 continue;
             const El* category = pr ? pr->child("w:category") : nullptr;
-            bb.gallery = val_of(category, "w:gallery");
-            bb.category = val_of(category, "w:name");
-            bb.description = val_of(pr, "w:description");
-            bb.guid = val_of(pr, "w:guid");
-            bb.style = val_of(pr, "w:style");
+            bb.gallery = first_chars(val_of(category, "w:gallery"), MAX_NAME);
+            bb.category = first_chars(val_of(category, "w:name"), MAX_NAME);
+            bb.description = first_chars(val_of(pr, "w:description"), MAX_NAME);
+            bb.guid = first_chars(val_of(pr, "w:guid"), MAX_NAME);
+            bb.style = first_chars(val_of(pr, "w:style"), MAX_NAME);
             bb.types = value_list(pr ? pr->child("w:types") : nullptr, "w:type",
                                   {"none", "normal", "autoExp", "toolbar", "speller", "formFld", "bbPlcHdr"});
             bb.behaviors = value_list(pr ? pr->child("w:behaviors") : nullptr, "w:behavior", {"content", "p", "pg"});

@@ -5,6 +5,7 @@
 #include "core_base/text.hpp"
 #include "core_telemetry/log.hpp"
 #include "read/parts.hpp"
+#include "text_util.hpp"
 
 namespace scribola_docx::read {
 
@@ -65,12 +66,12 @@ void read_macro_project(ReadCtx& ctx, const Rels& rels) {
         std::string lower = core_base::text::ascii_lower(name);
         if (!name.starts_with("word/") || lower.ends_with(".rels") || core_base::text::ascii_iequal(name, rel->target) ||
             lower == "word/vbaproject.bin" || has_break(r.type) || has_break(name) || has_break(type)) {
-            SEVO_WARN("scribola_docx::read", "docx: not carrying VBA-related part " + core_base::text::shown_in_error(name));
+            SEVO_WARN("scribola_docx::read", "docx: not carrying VBA-related part " + shown(name));
             continue;
         }
         const scribola_doc::Bytes* bytes = package::find_block_ci(*ctx.parts, name);
         if (!bytes) {
-            SEVO_WARN("scribola_docx::read", "docx: VBA-related part " + core_base::text::shown_in_error(name) +
+            SEVO_WARN("scribola_docx::read", "docx: VBA-related part " + shown(name) +
                                                  " is missing; keeping the project without it");
             continue;
         }

@@ -11,6 +11,7 @@
 #include "scribola_docx/crypt.hpp"
 #include "scribola_docx/helpers.hpp"
 #include "scribola_docx/read.hpp"
+#include "text_util.hpp"
 
 namespace scribola_docx::read {
 
@@ -80,12 +81,8 @@ DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
         SEVO_CHECK(package::load_deferred(pkg, streamed));
     }
     const auto* bytes = package::find_part_ci(pkg, main);
-    if (!bytes && !streamed) {
-        if (const std::string* why = package::damage_ci(pkg, main))
-            return core_base::err(
-                DocxError::invalid_zip(core_base::text::shown_in_error(main) + ": " + *why));
-        return core_base::err(DocxError::missing_part(core_base::text::shown_in_error(main)));
-    }
+    if (!bytes && !streamed)
+        return core_base::err(DocxError::missing_part(shown(main)));
     Rels rels = package::read_rels(pkg, main);
 
     ReadCtx ctx;
@@ -134,8 +131,8 @@ DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
     warn_if("comments", read_comments(ctx, rels));
     let_go(find_rel(rels, "comments"));
     read_bibliography_parts(ctx, top, rels);
-    // The page background is read with the rest of the main part once the
-    // body has streamed past.
+    // The page background is read as the body opens (below): it comes before
+    // the body in the part, and its picture is named before the body's.
 
     // The main part's relationships that its content may refer to: those it
     // does not are carried as roots of their own.
@@ -153,7 +150,16 @@ DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
         StoryState st;
         Blocks blocks;
         El one{"w:body"};
+        bool background_read = false;
         BodyReader(ReadCtx& c, const Rels& r) : ctx(c), rels(r) {}
+        void path_opens(std::span<const xml::Node> before) override {
+            for (const auto& node : before)
+                if (const El* e = node.element(); e && e->name == "w:background") {
+                    read_background(ctx, *e, rels);
+                    background_read = true;
+                    return;
+                }
+        }
         std::optional<El> take(El child) override {
             if (!ctx.known_rel_ids.empty())
                 mark_used_rel_ids(child, ctx.known_rel_ids, ctx.used_rel_ids, 2);
@@ -184,7 +190,7 @@ DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
     streamed = nullptr;
     if (root.name != "w:document")
         return core_base::err(DocxError::not_word_document("root element is " +
-                                                             core_base::text::shown_in_error(root.name)));
+                                                             shown(root.name)));
     // Read now: its text need not stand beside the document made from it.
     for (auto it = pkg.parts.begin(); it != pkg.parts.end(); ++it)
         if (it->second && it->second.get() == bytes) {
@@ -208,7 +214,9 @@ DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
     }
 
     settle_watermark_size(ctx.doc);
-    read_background(ctx, root, rels);
+    // A background that does not come before the body is read after it.
+    if (const El* bg = root.child("w:background"); bg && !body_reader.background_read)
+        read_background(ctx, *bg, rels);
     if (!ctx.known_rel_ids.empty())
         mark_used_rel_ids(root, ctx.known_rel_ids, ctx.used_rel_ids);
     read_package_properties(ctx, top);

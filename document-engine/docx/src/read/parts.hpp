@@ -76,7 +76,7 @@ DocxResult<void> read_styles(ReadCtx& ctx, std::string_view part);
 // The settings part into the document's settings, kept whole for the writer
 // when it holds what the model does not; the page background of the main part.
 DocxResult<void> read_settings(ReadCtx& ctx, const Rels& rels);
-void read_background(ReadCtx& ctx, const El& document, const Rels& rels);
+void read_background(ReadCtx& ctx, const El& background, const Rels& rels);
 
 // One "w:lvl" of an abstract list definition, from its children; every item
 // the element does not give takes the reader's own start value, not the

@@ -222,10 +222,8 @@ DocxResult<void> read_settings(ReadCtx& ctx, const Rels& rels) {
     return {};
 }
 
-void read_background(ReadCtx& ctx, const El& document, const Rels& rels) {
-    const El* bg = document.child("w:background");
-    if (!bg)
-        return;
+void read_background(ReadCtx& ctx, const El& background, const Rels& rels) {
+    const El* bg = &background;
     if (auto color = bg->attr("w:color"))
         if (auto rgb = scribola_doc::props::Rgb::parse(*color))
             ctx.doc.settings.mut().page_color = *rgb;

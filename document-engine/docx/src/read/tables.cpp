@@ -359,6 +359,7 @@ std::optional<scribola_doc::Table> read_table(ReadCtx& ctx, StoryState& st, cons
                         return read_cell_props(ctx, e).first;
                     });
                 }
+                // A cell whose deletion is tracked stays until the deletion is accepted.
                 if (const El* del = tc_pr->child("w:cellDel"))
                     cell.props.del = revision(ctx, RevKind::Deletion, *del, std::nullopt);
             }

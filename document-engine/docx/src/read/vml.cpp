@@ -10,6 +10,7 @@
 #include "read/props.hpp"
 #include "scribola_doc/wordart_styles.hpp"
 #include "scribola_docx/xml.hpp"
+#include "text_util.hpp"
 
 namespace scribola_docx::read {
 
@@ -524,8 +525,9 @@ std::optional<std::uint32_t> vml_shape_type(const El& el, const El* tmpl, std::s
     return std::nullopt;
 }
 
+// Looks no deeper than 256 levels below the shape (depth d looks at level d + 1).
 const El* find_vml_textbox(const El& el, std::size_t depth = 0) {
-    if (depth > 256)
+    if (depth >= 256)
         return nullptr;
     for (const El* c : el.elements()) {
         if (c->name == "v:textbox" && c->child("w:txbxContent"))
@@ -594,7 +596,7 @@ std::optional<InlineObject> read_vml_image(const VmlScope& sc, const El& el, con
     auto alt = el.attr("alt");
     if (!alt)
         alt = image.attr("o:title");
-    im.alt = first_chars(alt.value_or(""), 10000);
+    im.alt = std::string(alt.value_or(""));
     im.float_ = std::move(f);
     return InlineObject(std::move(im));
 }
@@ -661,11 +663,8 @@ InlineObject read_vml_word_art(const VmlScope& sc, const El& el, const El& tp, c
     if (auto fc = attr_or(el, tmpl, "fillcolor"))
         if (auto c = parse_vml_color(*fc))
             props.color = scribola_doc::props::TextColor::of(*c);
-    Paragraph p;
-    p.text = text;
-    p.runs.push_back({text.size(), props});
     Blocks blocks;
-    blocks.push_back(scribola_doc::para_block(std::move(p)));
+    blocks.push_back(scribola_doc::para_block(Paragraph::with_text(text, std::move(props))));
     std::uint32_t id = ctx.doc.add_part(scribola_doc::PartKind::TextBox, std::move(blocks));
     if (auto part = ctx.doc.parts.find(id); part != ctx.doc.parts.end()) {
         part->second.inset = std::array<std::uint32_t, 4>{0, 0, 0, 0};
@@ -987,12 +986,10 @@ std::optional<Rgb> parse_vml_color(std::string_view text) {
         if (got == 3)
             return Rgb{c[0], c[1], c[2]};
     }
-    std::size_t end = 0;
-    while (end < t.size() && !core_base::text::is_white_space(static_cast<unsigned char>(t[end])))
-        ++end;
-    std::string_view word = t.substr(0, end);
-    if (word.empty())
+    const auto words = white_words(t, 1);
+    if (words.empty())
         return std::nullopt;
+    std::string_view word = words.front();
     std::string_view hex = word.starts_with("#") ? word.substr(1) : word;
     auto all_hex = [](std::string_view s) {
         return std::all_of(s.begin(), s.end(), [](char c) { return core_base::text::hex_value(c) >= 0; });

@@ -186,11 +186,11 @@ DocxResult<void> add_picture(Conversion& c, std::string_view name, std::string_v
         return {};
     if (text.size() > MAX_PICTURE_TEXT)
         return core_base::err(DocxError::limit_exceeded(
-            "picture " + core_base::text::shown_in_error(name) + " is larger than the size limit"));
+            "picture " + shown(name) + " is larger than the size limit"));
     auto decoded = xml::base64_decode_unpadded(text);
     if (!decoded) {
         SEVO_WARN("scribola_docx::wordml2003",
-                  "wordml2003: skipping picture " + core_base::text::shown_in_error(name) + ": invalid base64");
+                  "wordml2003: skipping picture " + shown(name) + ": invalid base64");
         return {};
     }
     c.picture_bytes = std::min<std::uint64_t>(c.picture_bytes + decoded->size(), UINT64_MAX - 1);
@@ -363,7 +363,7 @@ void write_part_rels(Conversion& c, std::string_view file, std::size_t table) {
 namespace {
 
 DocxError not_word_document(const El& root) {
-    return DocxError::not_word_document("root element is " + core_base::text::shown_in_error(root.name));
+    return DocxError::not_word_document("root element is " + shown(root.name));
 }
 
 // The pictures of the whole file in document order, before the body is
@@ -375,7 +375,7 @@ DocxResult<void> find_pictures(Conversion& c, std::string_view bytes) {
     if (!utf16 && bytes.find("binData") == std::string_view::npos)
         return {};
     PictureScan scan;
-    SEVO_TRY(El root, xml::parse_streaming(bytes, WORD_2003, BODY_PATH, scan, true));
+    SEVO_TRY(El root, xml::parse_streaming(bytes, WORD_2003, BODY_PATH, scan));
     if (root.name != "w:wordDocument")
         return core_base::err(not_word_document(root));
     bool body_seen = false;
@@ -406,7 +406,7 @@ DocxResult<package::Package> read(std::string_view bytes) {
     Conversion c;
     SEVO_CHECK(find_pictures(c, bytes));
     BodyWriter body(c);
-    SEVO_TRY(El root, xml::parse_events(bytes, WORD_2003, BODY_PATH, body, true));
+    SEVO_TRY(El root, xml::parse_events(bytes, WORD_2003, BODY_PATH, body));
     if (root.name != "w:wordDocument")
         return core_base::err(not_word_document(root));
     std::shared_ptr<xml::ElementLog> document = body.finish();

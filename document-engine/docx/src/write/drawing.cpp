@@ -241,6 +241,9 @@ void write_text_box(WriteCtx& ctx, std::string& out, const InlineObject::Shape& 
             else
                 xml::write_start(out, "wps:txbx");
             xml::write_start(out, "w:txbxContent");
+            // The content needs a paragraph: a story written already, or one
+            // without blocks (a later box of a chain that stayed unlinked),
+            // gives an empty one.
             if (!ctx.drawing.written_text_boxes.insert(*s.story).second || part->blocks.empty()) {
                 xml::write_empty(out, "w:p");
             } else {
@@ -291,52 +294,6 @@ void write_text_box(WriteCtx& ctx, std::string& out, const InlineObject::Shape& 
     if (fit)
         xml::write_empty(out, "a:spAutoFit");
     xml::write_end(out, "wps:bodyPr");
-}
-
-// The kept markup as a tree with its relationships made anew in the part
-// being written, the parts they lead to copied into the package; none when
-// it fails the kept-markup check or names a relationship it does not carry.
-std::optional<xml::El> kept_element(WriteCtx& ctx, const scribola_doc::drawing::Embedded& e, PartRels& rels) {
-    if (auto checked = xml::check_kept_markup(e.xml); !checked) {
-        SEVO_WARN(DRAW_LOG, "docx: kept drawing markup left out: " + checked.error().text());
-        return std::nullopt;
-    }
-    auto tree = xml::parse(e.xml);
-    if (!tree)
-        return std::nullopt;
-    std::map<std::string, std::string> renamed;
-    std::vector<std::size_t> queued;
-    for (const auto& r : e.refs) {
-        if (r.external) {
-            renamed[r.id] = package::add_relationship(rels, r.kind, r.target, true);
-            continue;
-        }
-        // A part the package would not hold is no target: the markup then
-        // names a relationship it lacks and is left out.
-        auto copy = embed::copy_kept_part(ctx, r.target, ctx.kept_names, queued);
-        if (copy)
-            renamed[r.id] = package::add_relationship(rels, r.kind, relative_target("word/document.xml", *copy), false);
-    }
-    bool missing = false;
-    std::function<void(xml::El&, std::size_t)> walk = [&](xml::El& el, std::size_t depth) {
-        if (depth > 256)
-            return;
-        for (auto& [k, v] : el.attrs)
-            if (xml::is_relationship_attr(el.name, k)) {
-                auto it = renamed.find(v);
-                if (it == renamed.end())
-                    missing = true;
-                else
-                    v = it->second;
-            }
-        for (auto& c : el.children)
-            if (auto* k = c.element())
-                walk(*k, depth + 1);
-    };
-    walk(*tree, 0);
-    if (missing)
-        return std::nullopt;
-    return std::move(*tree);
 }
 
 void write_frame_end(std::string& out, bool inline_) {
@@ -455,10 +412,13 @@ void write_graphic(WriteCtx& ctx, std::string& out, const InlineObject::Graphic&
         }
         // Kept markup goes into a frame only when it is a graphic, so that a
         // whole drawing is never nested inside a new one.
+        // Ink is placed where the object now stands; a chart's or diagram's
+        // frame is placed by the drawing written around it.
         if (is_graphic_markup(g.graphic->source->xml))
-            el = kind == GraphicKind::Ink ? embed::embedded_markup(ctx, *g.graphic->source, rels,
-                                                                   embed::Placement{g.alt, g.w, g.h, g.float_})
-                                          : kept_element(ctx, *g.graphic->source, rels);
+            el = embed::embedded_markup(ctx, *g.graphic->source, rels,
+                                        kind == GraphicKind::Ink
+                                            ? std::optional(embed::Placement{g.alt, g.w, g.h, g.float_})
+                                            : std::nullopt);
     }
     else if (g.graphic->chart)
         el = chart_element(ctx, scribola_doc::chart::sanitized(*g.graphic->chart), rels);
@@ -609,6 +569,8 @@ void write_fill(std::string& out, const std::optional<scribola_doc::drawing::Fil
         write_empty_owned(out, "a:fillToRect", rect(path->focus));
         xml::write_end(out, "a:path");
     } else if (const auto* lin = std::get_if<scribola_doc::fill::LinearGradient>(&g.kind.kind)) {
+        // The angle of the cleaned fill, reduced to 0 up to 360 degrees as
+        // every fill the writer takes is: -45 is written as 315.
         std::vector<std::pair<std::string, std::string>> a{
             {"ang", num(std::llround(static_cast<double>(lin->angle) * 60000))}};
         if (lin->scaled)
@@ -953,7 +915,9 @@ void patch_kept_xfrm(xml::El& el, float x, float y, float w, float h, const Floa
     });
     xml::El off("a:off"), ext("a:ext");
     off.attrs = {{"x", num(emu(x, -14400, 14400))}, {"y", num(emu(y, -14400, 14400))}};
-    ext.attrs = {{"cx", num(emu(std::isnan(w) ? 0 : w, 0, 14400))}, {"cy", num(emu(std::isnan(h) ? 0 : h, 0, 14400))}};
+    // A size is clamped before it is converted: an endless one is the largest.
+    auto size = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 14400.0f); };
+    ext.attrs = {{"cx", num(emu(size(w), 0, 14400))}, {"cy", num(emu(size(h), 0, 14400))}};
     el.children.insert(el.children.begin(), xml::Node(std::move(ext)));
     el.children.insert(el.children.begin(), xml::Node(std::move(off)));
 }

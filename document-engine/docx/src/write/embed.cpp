@@ -188,8 +188,15 @@ std::string kept_part_name(WriteCtx& ctx, std::string_view source) {
         std::string lower = core_base::text::ascii_lower(candidate);
         if (!is_reserved_name(lower) && ctx.taken_names.insert(lower).second)
             return candidate;
+        // Every number of this name is taken: a name of another kind ends a
+        // search that would otherwise never end, itself checked against the
+        // names taken, as two parts under one name would fail the save.
         if (counter == UINT32_MAX)
-            return "word/embeddings/part_" + std::to_string(ctx.taken_names.size()) + ".bin";
+            for (std::size_t n = ctx.taken_names.size();; ++n) {
+                std::string fallback = "word/embeddings/part_" + std::to_string(n) + ".bin";
+                if (ctx.taken_names.insert(fallback).second)
+                    return fallback;
+            }
     }
 }
 

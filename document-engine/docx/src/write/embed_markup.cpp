@@ -12,6 +12,7 @@
 #include "scribola_docx/math.hpp"
 #include "scribola_docx/xml.hpp"
 #include "write/ctx.hpp"
+#include "write/drawing.hpp"
 
 namespace scribola_docx::write::embed {
 
@@ -100,9 +101,7 @@ std::vector<std::string> collect_rel_ids(const xml::El& el) {
 std::string fmt_pt(double v) {
     if (!std::isfinite(v))
         v = 0;
-    const std::string out =
-        core_base::number::text(std::clamp(v, -14400.0, 14400.0), {core_base::number::Format::Form::Fixed, 2, true});
-    return out == "-0" ? "0" : out;
+    return core_base::number::text(std::clamp(v, -14400.0, 14400.0), {core_base::number::Format::Form::Fixed, 2, true});
 }
 
 std::string vml_style(std::string_view old, const scribola_doc::para::Float& f, float w, float h) {
@@ -168,13 +167,8 @@ namespace {
 
 void xfrm_attrs(xml::El& el, const scribola_doc::para::Float& f) {
     std::erase_if(el.attrs, [](const auto& a) { return a.first == "flipH" || a.first == "flipV" || a.first == "rot"; });
-    auto spin = f.spin();
-    if (spin.angle != 0)
-        el.attrs.emplace_back("rot", std::to_string(static_cast<long long>(std::round(double(spin.angle) * 60000))));
-    if (spin.flip_h)
-        el.attrs.emplace_back("flipH", "1");
-    if (spin.flip_v)
-        el.attrs.emplace_back("flipV", "1");
+    for (auto& a : write_xfrm(f.rot, f.flip_h, f.flip_v))
+        el.attrs.push_back(std::move(a));
 }
 
 void effect_extent(xml::El& el, const scribola_doc::para::Float& f, float w, float h) {

@@ -30,7 +30,8 @@ void on(std::string& out, std::string_view name) { xml::write_empty(out, name, {
 void val(std::string& out, std::string_view name, std::string_view v) { xml::write_empty(out, name, {{"m:val", v}}); }
 
 void slot(std::string& out, std::string_view name, const Nodes& nodes, std::size_t depth) {
-    if (nodes.empty() || depth > MAX_MATH_DEPTH) {
+    // A slot past the nesting limit keeps its tags; `write_nodes` writes nothing inside it.
+    if (nodes.empty()) {
         xml::write_empty(out, name);
         return;
     }

@@ -404,6 +404,9 @@ void write_paragraph(WriteCtx& ctx, std::string& out, const Paragraph& p, Rels& 
             // A marker not listed belongs to a block-level control, written around the blocks.
             if (std::binary_search(controls.begin(), controls.end(), item.offset)) {
                 close_link();
+                // The paragraph's own controls are kept balanced, so that it
+                // stays well formed: a start without a control opens nothing,
+                // an end closes only a control this paragraph opened.
                 if (const auto* start = item.object->as<InlineObject::ControlStart>()) {
                     if (start->control) {
                         write_sdt_start(out, *start->control);
@@ -449,6 +452,8 @@ void write_paragraph(WriteCtx& ctx, std::string& out, const Paragraph& p, Rels& 
         u = end;
     }
     close_link();
+    // Controls still open close with the paragraph's runs, before the
+    // field end a table of contents' last paragraph carries.
     for (; open_controls > 0; --open_controls)
         out += SDT_END;
     if (toc_end)

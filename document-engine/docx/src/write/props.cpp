@@ -397,16 +397,9 @@ void write_rpr(std::string& out, const scribola_doc::CharProps& p) {
 void write_rpr_element(std::string& out, const scribola_doc::CharProps& p) {
     if (p.formatting().is_empty())
         return;
-    // A record holding only what is not written here (a symbol font) gives
-    // no element rather than an empty one.
-    std::size_t mark = out.size();
     xml::write_start(out, "w:rPr");
-    std::size_t inner = out.size();
     write_rpr(out, p);
-    if (out.size() == inner)
-        out.resize(mark);
-    else
-        xml::write_end(out, "w:rPr");
+    xml::write_end(out, "w:rPr");
 }
 
 // ---- paragraph properties ----

@@ -275,6 +275,8 @@ std::string write_settings(WriteCtx& ctx, PartRels& rels, bool footnotes, bool e
     auto notes = [&](bool foot, bool present) {
         std::string_view el = foot ? "w:footnotePr" : "w:endnotePr";
         xml::write_start(out, el);
+        // The document's note number formats always exist (decimal and
+        // lower-case Roman unless set), so they are always written.
         out += note_props_block(foot ? s.footnote_pr : s.endnote_pr, foot ? s.footnote_format : s.endnote_format);
         if (present) {
             std::string_view note = foot ? "w:footnote" : "w:endnote";

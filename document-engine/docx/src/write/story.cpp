@@ -30,14 +30,9 @@ void write_para_block(WriteCtx& ctx, std::string& out, const scribola_doc::Parag
             scribola_doc::Paragraph head = p;
             auto tail = head.split_off(first.length);
             if (tail) {
-                if (p.props.drop_cap_font && !core_base::text::utf8_lossy(*p.props.drop_cap_font).empty()) {
-                    bool blank = true;
-                    for (char ch : *p.props.drop_cap_font)
-                        blank = blank && (ch == ' ' || ch == '\t');
-                    if (!blank)
-                        for (auto& r : head.runs)
-                            r.props.font = p.props.drop_cap_font;
-                }
+                if (p.props.drop_cap_font && !core_base::text::trim_white_space(*p.props.drop_cap_font).empty())
+                    for (auto& r : head.runs)
+                        r.props.font = p.props.drop_cap_font;
                 head.section = scribola_doc::Boxed<scribola_doc::section::SectionProps>();
                 std::vector<std::size_t> controls = std::move(ctx.inline_controls);
                 ctx.inline_controls.clear();
