@@ -137,11 +137,16 @@ TEST(Model, ParseColor) {
         {"light blue", std::nullopt},
         {"transparent", std::nullopt},
         {"", std::nullopt},
+        {"rgb(1\u00A02\u00A03)", Rgb{1, 2, 3}},
+        {"hsl(120\u3000100%\u300025%)", Rgb{0, 128, 0}},
+        {"hsl(1e999, 100%, 50%)", std::nullopt},
     };
     for (const auto &c : cases) {
         TEST_ROW(cases, c);
         EXPECT_EQ(parse_color(c.in), c.out) << c.in;
     }
+    // A number is read whatever its length.
+    EXPECT_EQ(parse_color("rgb(" + std::string(70, '0') + "255, 0, 0)"), (Rgb{255, 0, 0}));
 }
 
 TEST(Model, FontsAndInlineFlattening) {
