@@ -1123,6 +1123,8 @@ bool font_switch_command(Reader &r, const std::string &name) {
         std::string sz = arg_source(r);
         next_arg(r);
         std::optional<float> v = size_or_number(length_pt(sz), sz);
+        // A size that cannot be set (unreadable, or past 1 to 1638 points)
+        // leaves the text at the size its paragraph gives, not the one before.
         if (v && *v >= 1.0f && *v <= 1638.0f)
             r.fmt.size = *v;
         else
