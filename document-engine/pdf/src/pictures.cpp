@@ -201,7 +201,7 @@ void Exporter::draw_picture(pdf::Surface& s, const Draw::Picture& pic) {
                                p->even_odd ? pdf::FillRule::EvenOdd : pdf::FillRule::NonZero);
                     if (p->stroke) {
                         pdf::Stroke st;
-                        st.color = rgb(p->stroke->first);
+                        st.paint = rgb(p->stroke->first);
                         st.opacity = alpha(p->stroke->first);
                         st.width = std::isfinite(p->stroke->second) ? std::max(p->stroke->second, 0.25) : 0.25;
                         st.miter_limit = 10;
