@@ -235,6 +235,8 @@ std::vector<Draw> Exporter::item_display(const scribola_layout::Page& page,
 void Exporter::draw_item(pdf::Surface& s, const Draw& item) {
     if (const auto* g = item.as<Draw::Glyphs>()) {
         const auto& glyphs = g->glyphs;
+        // A font embedded in a PDF carries no colour layers: colour glyphs
+        // are drawn as their layers, or the text would print in one colour.
         if (g->face && g->alpha > 0 && g->face->has_color_glyphs()) {
             draw_color_run(s, *g);
         } else if (!glyphs.empty() && std::isfinite(g->scale) && g->scale > 0 && std::fabs(g->scale - 1) > 0.0001) {

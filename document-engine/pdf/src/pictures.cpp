@@ -176,7 +176,7 @@ void Exporter::draw_picture(pdf::Surface& s, const Draw::Picture& pic) {
     pdf::Path box;
     box.rect(r.x, r.y, r.width, r.height);
     auto media = doc.media.find(pic.data);
-    if (media != doc.media.end() && media->second && scribola_render::is_metafile(view_of(media->second))) {
+    if (media != doc.media.end() && media->second && scribola_metafile::is_metafile(view_of(media->second))) {
         if (auto vec = vector_of(s, pic.data)) {
             if (group) s.push_opacity(op);
             s.push_clip(box);
