@@ -3,6 +3,7 @@
 // font sizes.
 #include <charconv>
 #include <cmath>
+#include <unicode/uchar.h>
 
 #include "core_base/text.hpp"
 #include "scribola_formats/latex.hpp"
@@ -28,6 +29,11 @@ std::vector<std::string_view> white_space_words(std::string_view s) {
     if (start < s.size())
         out.push_back(s.substr(start));
     return out;
+}
+
+bool is_letter_or_number(char32_t c) {
+    const auto u = static_cast<UChar32>(c);
+    return u_hasBinaryProperty(u, UCHAR_ALPHABETIC) || u_getIntPropertyValue(u, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
 } // namespace scribola_formats
