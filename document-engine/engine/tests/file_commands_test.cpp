@@ -13,6 +13,7 @@
 
 #include "jsonkit/write.hpp"
 #include "scribola_engine/io.hpp"
+#include "scribola_geom/picture.hpp"
 #include "scribola_engine/print.hpp"
 #include "scribola_engine/recovery.hpp"
 #include "scribola_engine/session.hpp"
@@ -271,6 +272,36 @@ TEST(ExportCommands, PdfAndPngPassTheirCheckers) {
                                                     std::nullopt, {}).ok());
     EXPECT_NE(shell("pngcheck '" + (dir.path() / "first.png").string() + "' 2>&1").find("OK"),
               std::string::npos);
+}
+
+// Saving as PNG shows the header as the editor does, dimmed behind the
+// body; the page-export command draws it as it prints.
+TEST(ExportCommands, APngSaveDimsTheHeaderAndThePageExportDoesNot) {
+    TempDir dir("files-png-header");
+    support::use_test_fonts("files-png-header-fonts");
+    Document d = Document::from_text("body");
+    scribola_doc::props::CharProps big;
+    big.size = 28;
+    big.color = scribola_doc::props::TextColor::of({0, 0, 0});
+    d.last_section.mut().headers.default_ = d.add_part(
+        scribola_doc::PartKind::Header, {scribola_doc::para_block(scribola_doc::Paragraph::with_text("HEAD", big))});
+    // The darkest channel in the rows above the body, where the header stands.
+    auto darkest_above_body = [](std::string_view png) {
+        auto img = scribola_geom::picture::decode(png, scribola_geom::picture::decode_budget);
+        EXPECT_TRUE(img.ok());
+        if (!img.ok() || img->width == 0) return 255;
+        const std::size_t n = std::size_t(img->width) * img->height, bpp = img->pixels.size() / n;
+        int low = 255;
+        for (std::size_t i = 0; i < std::size_t(img->width) * 130 && i < n; ++i)
+            for (std::size_t k = 0; k < 3; ++k) low = std::min<int>(low, img->pixels[i * bpp + k]);
+        return low;
+    };
+    auto saved = scribola_engine::io::save_bytes_opts("first.png", d, {});
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_NEAR(darkest_above_body(*saved), 140, 12); // black at 0.45
+    Session s(std::move(d));
+    run_ok(s, "file.exportPng", J(R"({"path": ")" + (dir.path() / "p.png").string() + R"(", "page": 1, "scale": 2})"));
+    EXPECT_LT(darkest_above_body(test_peer::read_file(dir.path() / "p.png")), 30);
 }
 
 TEST(Printing, PageRanges) {

@@ -3,6 +3,7 @@
 #include "reader.hpp"
 
 #include "core_base/bytes.hpp"
+#include "scribola_fonts/sfnt.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -553,6 +554,94 @@ std::optional<std::array<double, 4>> bitmap_placement(int left, int top, uint32_
     return box;
 }
 
+namespace {
+
+// Whether a strike's image may be handed to the reader to decode: a PNG is
+// decoded at the size its header states, so one above 2048 pixels a side
+// (or with no readable header) is refused before any pixel is made. Other
+// images carry no size of their own.
+bool strike_image_fits(std::string_view image) {
+    if (image.substr(0, 8) != std::string_view("\x89PNG\r\n\x1a\n", 8)) return true;
+    const Table t{image};
+    if (!t.fits(0, 24) || image.substr(12, 4) != "IHDR") return false;
+    const uint32_t w = t.u32(16), h = t.u32(20);
+    return w >= 1 && h >= 1 && w <= kMaxStrikeSide && h <= kMaxStrikeSide;
+}
+
+// The glyph's images in the sbix strikes of `ppem` pixels per em, each
+// followed through its "dupe" references (at most four).
+bool sbix_fits(std::string_view sbix, uint32_t glyph, uint32_t num_glyphs, uint32_t ppem) {
+    const Table t{sbix};
+    if (!t.fits(0, 8) || glyph >= num_glyphs) return true;
+    const uint32_t strikes = t.u32(4);
+    for (uint32_t i = 0; i < strikes && t.fits(8 + 4 * size_t(i), 4); ++i) {
+        const size_t strike = t.u32(8 + 4 * size_t(i));
+        if (!t.fits(strike, 4) || t.u16(strike) != ppem) continue;
+        uint32_t g = glyph;
+        for (int hop = 0; hop < 5; ++hop) {
+            const size_t at = strike + 4 + 4 * size_t(g);
+            if (!t.fits(at, 8)) break;
+            const size_t from = strike + t.u32(at), to = strike + t.u32(at + 4);
+            if (to <= from || !t.fits(from, to - from) || to - from < 8) break;
+            const std::string_view data = sbix.substr(from, to - from);
+            if (data.substr(4, 4) == "dupe" && data.size() >= 10) {
+                g = Table{data}.u16(8);
+                if (g >= num_glyphs) break;
+                continue;
+            }
+            if (!strike_image_fits(data.substr(8))) return false;
+            break;
+        }
+    }
+    return true;
+}
+
+// The glyph's PNG images in the CBDT strikes of `ppem` pixels per em, found
+// through the CBLC index of each.
+bool cbdt_fits(std::string_view cblc, std::string_view cbdt, uint32_t glyph, uint32_t ppem) {
+    const Table c{cblc}, d{cbdt};
+    if (!c.fits(0, 8)) return true;
+    const uint32_t sizes = c.u32(4);
+    for (uint32_t i = 0; i < sizes && c.fits(8 + 48 * size_t(i), 48); ++i) {
+        const size_t rec = 8 + 48 * size_t(i);
+        if (c.u8(rec + 45) != ppem || glyph < c.u16(rec + 40) || glyph > c.u16(rec + 42)) continue;
+        const size_t array = c.u32(rec);
+        const uint32_t subtables = c.u32(rec + 8);
+        for (uint32_t k = 0; k < subtables && c.fits(array + 8 * size_t(k), 8); ++k) {
+            const size_t e = array + 8 * size_t(k);
+            const uint16_t first = c.u16(e), last = c.u16(e + 2);
+            if (glyph < first || glyph > last) continue;
+            const size_t sub = array + c.u32(e + 4);
+            if (!c.fits(sub, 8)) break;
+            const uint16_t index_format = c.u16(sub), image_format = c.u16(sub + 2);
+            const size_t image_data = c.u32(sub + 4), n = glyph - first;
+            std::optional<size_t> at;
+            if (index_format == 1 && c.fits(sub + 8 + 4 * n, 8)) at = image_data + c.u32(sub + 8 + 4 * n);
+            else if (index_format == 3 && c.fits(sub + 8 + 2 * n, 4)) at = image_data + c.u16(sub + 8 + 2 * n);
+            else if (index_format == 2 && c.fits(sub + 8, 4)) at = image_data + size_t(c.u32(sub + 8)) * n;
+            else if (index_format == 4 && c.fits(sub + 8, 4)) {
+                const uint32_t count = c.u32(sub + 8);
+                for (uint32_t j = 0; j < count && c.fits(sub + 12 + 4 * size_t(j), 4); ++j)
+                    if (c.u16(sub + 12 + 4 * size_t(j)) == glyph) at = image_data + c.u16(sub + 14 + 4 * size_t(j));
+            } else if (index_format == 5 && c.fits(sub + 8, 16)) {
+                const uint32_t count = c.u32(sub + 20);
+                for (uint32_t j = 0; j < count && c.fits(sub + 24 + 2 * size_t(j), 2); ++j)
+                    if (c.u16(sub + 24 + 2 * size_t(j)) == glyph) at = image_data + size_t(c.u32(sub + 8)) * j;
+            }
+            // Formats 17, 18 and 19 hold a PNG after their metrics (5, 8 or
+            // none) and its length.
+            const size_t metrics = image_format == 17 ? 5 : image_format == 18 ? 8 : image_format == 19 ? 0 : SIZE_MAX;
+            if (!at || metrics == SIZE_MAX || !d.fits(*at, metrics + 4)) break;
+            const size_t len = d.u32(*at + metrics), png = *at + metrics + 4;
+            if (!d.fits(png, len) || !strike_image_fits(cbdt.substr(png, len))) return false;
+            break;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool FontFace::has_color_glyphs() const {
     Reader* r = reader();
     if (!r || !r->face) return false;
@@ -615,6 +704,15 @@ std::optional<ColorGlyph> FontFace::color_glyph(uint32_t glyph, float size) cons
         if ((p >= want && (bp < want || p < bp)) || (bp < want && p > bp)) best = i;
     }
     if (best < 0 || FT_Select_Size(f, best) != 0) return std::nullopt;
+    // The reader decodes a strike's PNG at the size its header gives: the
+    // header is read first, so that a hostile font cannot make it allocate
+    // a picture of any size.
+    const uint32_t strike_ppem = uint32_t(f->available_sizes[best].y_ppem >> 6);
+    if (const auto tables = sfnt::open_face(bytes(), index)) {
+        if (!sbix_fits(tables->table(tag("sbix")), glyph, uint32_t(f->num_glyphs), strike_ppem) ||
+            !cbdt_fits(tables->table(tag("CBLC")), tables->table(tag("CBDT")), glyph, strike_ppem))
+            return std::nullopt;
+    }
     if (FT_Load_Glyph(f, glyph, FT_LOAD_COLOR) != 0) return std::nullopt;
     const FT_Bitmap& bm = f->glyph->bitmap;
     if (f->glyph->format != FT_GLYPH_FORMAT_BITMAP || bm.pixel_mode != FT_PIXEL_MODE_BGRA || !bm.buffer) return std::nullopt;

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -255,6 +259,41 @@ TEST(ColorGlyphs, StrikeBitmapsPremultipliedOnce) {
         EXPECT_NEAR(bm.y1 - bm.y0, 250, 1e-9);
     }
     EXPECT_FALSE(face->color_glyph(face->glyph_for(U'B'), 16));
+}
+
+namespace {
+// The most address space the process has had, in KiB, as the kernel counts it.
+long vm_peak_kib() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmPeak: %ld kB", &kib) == 1) break;
+    std::fclose(f);
+    return kib;
+}
+} // namespace
+
+// A strike's PNG whose header asks for 20000 x 20000 pixels is refused
+// before it is decoded: the glyph has no colour form, and no buffer of that
+// size is ever taken (measured in a child, whose peak starts where it is).
+TEST(ColorGlyphs, AStrikeTooLargeIsRefusedBeforeItIsDecoded) {
+    auto face = color_face("sbix-huge.ttf");
+    ASSERT_TRUE(face) << "fixture fonts missing";
+    const uint32_t glyph = face->glyph_for(U'A');
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const long before = vm_peak_kib();
+        const bool colour = face->color_glyph(glyph, 16).has_value();
+        const long grown = vm_peak_kib() - before;
+        ::_exit(before < 0 ? 4 : colour ? 2 : grown > 256 * 1024 ? 3 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: a colour form; 3: a buffer of the whole picture was taken";
 }
 
 TEST(ColorGlyphs, PaletteBoundsColoursStopsAndLimits) {

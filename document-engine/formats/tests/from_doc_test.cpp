@@ -226,3 +226,54 @@ TEST(FromDoc, RevisionsSurviveTheRoundTrip) {
     EXPECT_EQ(p2->change->mark.author, "Bob");
     EXPECT_FALSE(from_doc(d, false).blocks.at(0).para()->change);
 }
+
+// White space is Unicode's wherever a text counts as blank; a list's level
+// override wins over its definition; the old paragraph of a tracked change
+// holds no text, so a bottom line makes it a rule.
+TEST(FromDoc, UnicodeBlanksLevelOverridesAndOldParagraphs) {
+    namespace sp = sd::props;
+    sp::ParaProps bottom;
+    bottom.borders = sp::Borders{};
+    bottom.borders->bottom = sp::Border{sp::BorderStyle::Single, 1, std::nullopt, 0};
+    auto doc = sd::Document::new_();
+    for (const char *blank : {"", " \t", "\u00A0", "\u3000\u2028"}) {
+        sd::Paragraph p = para_with(blank);
+        p.props = bottom;
+        EXPECT_EQ(para_kind(doc, p).kind, ParaKind::Rule) << blank;
+    }
+
+    for (const char *alt : {"\r", "\u00A0", "\u3000"}) {
+        sd::InlineObject::Graphic g;
+        g.alt = alt;
+        sd::Paragraph p = para_with("x");
+        ASSERT_TRUE(p.insert_object(0, sd::InlineObject(std::move(g)), {}));
+        FDoc f = from_doc(doc_of({sd::Block(std::move(p))}), false);
+        for (const auto &item : f.blocks[0].para()->inlines)
+            EXPECT_FALSE(std::holds_alternative<Placeholder>(item)) << alt;
+    }
+    sp::CharProps sym;
+    sym.font = "Arial";
+    sym.rare.mut().sym_font = "\u00A0";
+    FDoc sf = from_doc(doc_of({sd::Block(para_with("x", sym))}), false);
+    EXPECT_EQ(std::get<Text>(sf.blocks[0].para()->inlines[0]).fmt.font, "Arial");
+
+    sd::Paragraph item = para_with("item");
+    item.props.numbering = sp::NumRef{3, 0};
+    auto listed = doc_of({sd::Block(std::move(item))});
+    auto &numbering = listed.numbering.mut();
+    numbering.abstracts = {{7, {sd::Numbering::Level{}}}};
+    sd::Numbering::Level bullet;
+    bullet.format = sd::NumFormat::Bullet;
+    bullet.start = 4;
+    numbering.nums = {{3, 7, {}, {{0, bullet}}}};
+    EXPECT_EQ(from_doc(listed, false).blocks[0].para()->list, (ListInfo{4, 0, false}));
+
+    sd::Paragraph changed = para_with("now");
+    changed.props.fmt_change = sp::PropChange<sp::ParaProps>{0, bottom};
+    auto cd = doc_of({sd::Block(std::move(changed))});
+    cd.revisions.mut().push_back(sd::Revision{sd::Revision::Kind::Format, "Ann", "d", std::nullopt});
+    const FDoc cf = from_doc(cd, true);
+    const auto *now = cf.blocks.at(0).para();
+    ASSERT_TRUE(now->change);
+    EXPECT_EQ(now->change->old.kind, ParaKind::Rule);
+}

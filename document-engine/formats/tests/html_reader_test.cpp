@@ -151,6 +151,8 @@ TEST(HtmlReader, CssLengths) {
     } cases[] = {{"1in", 72.0f},   {"2.54cm", 72.0f}, {"16px", 12.0f}, {"150%", 18.0f},
                  {" Large ", 13.5f}, {"12", 9.0f},    {"abc", std::nullopt}, {"", std::nullopt},
                  {"1.5em", 18.0f}, {"10pt", 10.0f},   {"xx-small", 7.0f}, {"1e400pt", std::nullopt}};
+    const std::string long_number = "12." + std::string(70, '0') + "pt";
+    EXPECT_EQ(html::css_len_pt(long_number), 12.0f); // a number of any length
     for (const auto &c : cases) {
         TEST_ROW(cases, c);
         auto got = html::css_len_pt(c.in);
@@ -165,9 +167,12 @@ TEST(HtmlReader, AlignmentSpacingAndBreaks) {
     auto d = html::read("<p align=center>a</p><p style='text-align:right' align=left>b</p>"
                         "<center>c</center><p style='line-height:150%'>d</p>"
                         "<p style='line-height:20px'>e</p>"
-                        "<div style='page-break-after:always'>f</div>g");
+                        "<div style='page-break-after:always'>f</div>g"
+                        "<p align=' center '>h</p><p style='text-align: center '>i</p>");
     auto ps = paras(d);
-    ASSERT_EQ(ps.size(), 7u);
+    ASSERT_EQ(ps.size(), 9u);
+    EXPECT_FALSE(ps[7]->align); // an attribute's word is taken as written
+    EXPECT_EQ(ps[8]->align, model::Align::Center);
     EXPECT_EQ(ps[0]->align, model::Align::Center);
     EXPECT_EQ(ps[1]->align, model::Align::Right);
     EXPECT_EQ(ps[2]->align, model::Align::Center);

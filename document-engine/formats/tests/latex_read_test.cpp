@@ -148,6 +148,11 @@ TEST(LatexReader, Commands) {
         else
             EXPECT_EQ(got, c.want) << c.in;
     }
+    // \begin and \end without a name (past 64 bytes) do nothing and leave
+    // the blank after them.
+    const std::string name(65, 'n');
+    for (const char *command : {"\\begin", "\\end"})
+        EXPECT_EQ(tex(std::string("a") + command + " {" + name + "}"), "P:a " + name + "\n") << command;
     auto doc = latex::parse("\\documentclass{article}\\title{Doc}\\author{Me}\\begin{document}x\\end{document}");
     EXPECT_EQ(doc.meta.title, "Doc");
     EXPECT_EQ(doc.meta.author, "Me");

@@ -205,6 +205,11 @@ TEST(MarkdownInlines, DefinitionPass) {
 
 TEST(MarkdownInlines, Routines) {
     EXPECT_EQ(markdown::normalize_label("  Foo \t  BAR Ää "), "foo bar ää");
+    // The full lower-case mapping, over the whole label.
+    EXPECT_EQ(markdown::normalize_label("\u0130X"), "i\u0307x");
+    EXPECT_EQ(markdown::normalize_label("\u039F\u0394\u039F\u03A3"), "\u03BF\u03B4\u03BF\u03C2");
+    EXPECT_EQ(md_blocks("[\u039F\u0394\u039F\u03A3]: /u\n[\u03BF\u03B4\u03BF\u03C2]"),
+              "P:[\u03BF\u03B4\u03BF\u03C2](/u)\n");
     markdown::BacktickRuns runs{{2, {0, 5, 9}}, {3, {3}}};
     EXPECT_EQ(markdown::closing_run(runs, 5, 2), 5u);
     EXPECT_EQ(markdown::closing_run(runs, 6, 2), 9u);
@@ -278,6 +283,16 @@ TEST(MarkdownWriter, LineStartsAndInlines) {
     pic.alt = "Logo";
     EXPECT_EQ(markdown::write_inlines({pic, model::Anchor{"sec 1!"}}, false),
               "![Logo](image.png)<a id=\"sec1\"></a>");
+    // A bookmark keeps every letter and number: a superscript digit, a Roman
+    // numeral, a vowel sign.
+    EXPECT_EQ(markdown::write_inlines({model::Anchor{"x\u00B2 \u216B \u0915\u093F"}}, false),
+              "<a id=\"x\u00B2\u216B\u0915\u093F\"></a>");
+    // A linked picture's address is written so that it reads back as one;
+    // an address no link may have gives way to the file name.
+    pic.link = "my pic.png";
+    EXPECT_EQ(markdown::write_inlines({pic}, false), "![Logo](<my pic.png>)");
+    pic.link = "javascript:alert(1)";
+    EXPECT_EQ(markdown::write_inlines({pic}, false), "![Logo](image.png)");
     model::Fmt code;
     code.code = true;
     EXPECT_EQ(markdown::write_inlines({md_text("a|``b", code)}, true), "```a\\|``b```");

@@ -137,11 +137,16 @@ TEST(Model, ParseColor) {
         {"light blue", std::nullopt},
         {"transparent", std::nullopt},
         {"", std::nullopt},
+        {"rgb(1\u00A02\u00A03)", Rgb{1, 2, 3}},
+        {"hsl(120\u3000100%\u300025%)", Rgb{0, 128, 0}},
+        {"hsl(1e999, 100%, 50%)", std::nullopt},
     };
     for (const auto &c : cases) {
         TEST_ROW(cases, c);
         EXPECT_EQ(parse_color(c.in), c.out) << c.in;
     }
+    // A number is read whatever its length.
+    EXPECT_EQ(parse_color("rgb(" + std::string(70, '0') + "255, 0, 0)"), (Rgb{255, 0, 0}));
 }
 
 TEST(Model, FontsAndInlineFlattening) {
@@ -615,9 +620,9 @@ TEST(ModelToDoc, TextBoxesAndFieldsBecomeShapesWithStoriesAndFields) {
 
 // A paragraph keeps with the next one when it says so; a formatting change
 // of a paragraph that was in a list keeps that list in what it was; a code
-// paragraph's runs leave the font to its style; a ruby with only one of its
-// texts is that text.
-TEST(ModelToDoc, ParagraphKeepsItsOldListCodeItsStyleFontAndRubyItsText) {
+// paragraph's runs keep their monospaced font, also in a header, where no
+// Code style is made; a ruby with only one of its texts is that text.
+TEST(ModelToDoc, ParagraphKeepsItsOldListCodeItsFontAndRubyItsText) {
     FDoc f;
     Para keep;
     keep.keep_next = true;
@@ -653,7 +658,12 @@ TEST(ModelToDoc, ParagraphKeepsItsOldListCodeItsStyleFontAndRubyItsText) {
     const auto *c = d.body[2]->para();
     ASSERT_EQ(c->props.style, "Code");
     for (const auto &run : c->runs)
-        EXPECT_FALSE(run.props.font) << *run.props.font;
+        EXPECT_EQ(run.props.font, "Courier New");
+    auto fresh = scribola_doc::Document::new_();
+    auto header = part_blocks(fresh, {FBlock(code)});
+    ASSERT_FALSE(header.empty());
+    ASSERT_FALSE(header[0]->para()->runs.empty());
+    EXPECT_EQ(header[0]->para()->runs[0].props.font, "Courier New");
     for (std::size_t i = 0; i < std::size(rubies); ++i) {
         TEST_ROW(rubies, rubies[i]);
         const auto *p = d.body[3 + i]->para();

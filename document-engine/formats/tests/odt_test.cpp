@@ -261,9 +261,12 @@ TEST(OdtBody, TextAndWhiteSpace) {
             got += (got.empty() ? "" : "|") + t;
         EXPECT_EQ(got, c.want) << c.body;
     }
-    auto many = texts(converted(content_xml("<text:p>a<text:s text:c=\"5000\"/>b</text:p>")));
-    ASSERT_EQ(many.size(), 1u);
-    EXPECT_EQ(many[0].size(), 1002u);
+    for (const char *count : {"5000", "5000000000"}) {
+        auto many = texts(converted(content_xml(std::string("<text:p>a<text:s text:c=\"") + count +
+                                                "\"/>b</text:p>")));
+        ASSERT_EQ(many.size(), 1u);
+        EXPECT_EQ(many[0].size(), 1002u) << count;
+    }
     // Outside office:text nothing counts.
     EXPECT_TRUE(converted("<office:document-content><text:p>out</text:p><office:body>"
                           "<office:text/></office:body></office:document-content>")
@@ -775,6 +778,20 @@ TEST(OdtStyles, TextPropertyValues) {
             EXPECT_FALSE(s.font) << c.props;
         }
     }
+    // Every attribute counts, however many stand before it; a position's
+    // first word ends at any white space.
+    std::string many;
+    for (int i = 0; i < 128; ++i)
+        many += " x:a" + std::to_string(i) + "=\"1\"";
+    for (const std::string &props :
+         {many + " fo:font-weight=\"bold\" style:text-position=\"super\u00A058%\"",
+          std::string(" style:text-position=\"super\u3000x\" fo:font-weight=\"bold\"")}) {
+        odt::Styles st;
+        odt::read_styles(st, "<s><style:style style:name=\"S\"><style:text-properties" + props +
+                                 "/></style:style></s>", false);
+        EXPECT_TRUE(st.styles.at("S").bold.value_or(false)) << props.substr(props.size() - 60);
+        EXPECT_TRUE(st.styles.at("S").sup.value_or(false)) << props.substr(props.size() - 60);
+    }
     odt::Styles st;
     odt::read_styles(st,
                      "<s><style:style style:name=\"C\"><style:table-cell-properties "
@@ -963,6 +980,37 @@ TEST(OdtBody, FormulaObjectsAreReadAsEquations) {
     EXPECT_EQ(pictures, 0u);
 }
 
+// Pictures that use up their budget leave a formula object's equation be:
+// its content is no picture.
+TEST(OdtBody, FormulasOutliveThePictureBudget) {
+    const std::string big(16u << 20, 'p');
+    std::string frames;
+    for (int i = 0; i < 17; ++i)
+        frames += "<draw:frame><draw:image xlink:href=\"Pictures/big.bin\"/></draw:frame>";
+    const std::string body = "<text:p>" + frames +
+                             "<draw:frame><draw:object xlink:href=\"./Object 1/\"/></draw:frame></text:p>";
+    const std::string zip = zip_of(
+        {{"Pictures/big.bin", big},
+         {"Object 1/content.xml", "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mi>x</mi></math>"}});
+    std::string why;
+    auto a = odt::Archive::open(zip, why);
+    ASSERT_TRUE(a) << why;
+    odt::PictureLoader loader(*a);
+    odt::Styles st;
+    const std::string content = content_xml(body);
+    odt::read_styles(st, content, true);
+    odt::Conv conv(st, std::nullopt, &loader);
+    odt::pump(content, [&](const odt::Ev &ev) { conv.feed(ev); });
+    const auto blocks = conv.finish();
+    EXPECT_EQ(loader.budget(), 0u);
+    std::size_t equations = 0;
+    for (const auto &b : blocks)
+        if (auto *p = b.para())
+            for (const auto &i : p->inlines)
+                equations += std::holds_alternative<Equation>(i);
+    EXPECT_EQ(equations, 1u);
+}
+
 TEST(OdtPictures, LoaderCachesAndKeepsItsBudget) {
     const std::string pic(1000, 'p');
     std::string zip = zip_of({{"a", pic}, {"b", std::string(10, 'b')}});
@@ -1095,6 +1143,20 @@ TEST(OdtPages, LayoutsMasterPagesHeadersAndFooters) {
     EXPECT_EQ(part_text(*s2.headers.default_), "");
     // "Standard" of the styles part names the font before the default style.
     EXPECT_EQ(d.styles->default_chr.font, std::optional<std::string>("Carlito"));
+}
+
+// A page layout keeps every attribute it is given, the 129th too.
+TEST(OdtPages, LayoutsKeepEveryAttribute) {
+    std::string props;
+    for (int i = 0; i < 128; ++i)
+        props += " x:a" + std::to_string(i) + "=\"1\"";
+    odt::PageLayouts state;
+    odt::pump("<s><style:page-layout style:name=\"pm\"><style:page-layout-properties" + props +
+                  " fo:page-width=\"10cm\"/></style:page-layout></s>",
+              [&](const odt::Ev &ev) { odt::read_master_pages(state, ev); });
+    const auto &attrs = state.layouts.at("pm").attrs;
+    ASSERT_FALSE(attrs.empty());
+    EXPECT_EQ(attrs.back(), (std::pair<std::string, std::string>{"fo:page-width", "10cm"}));
 }
 
 TEST(OdtPages, TextSectionsWithColumnsBreakContinuously) {

@@ -394,30 +394,52 @@ std::string with_central_record(std::string zip, const std::string &name,
 }
 } // namespace
 
-// An entry that is there but cannot be opened says what the archive reader
-// found; only an entry that is not there at all is missing.
-TEST(SheetReaders, AnEntryThatCannotBeOpenedSaysWhy) {
+// An entry that is there but that the archive reader cannot open is as
+// missing as one that is not there at all.
+TEST(SheetReaders, AnEntryThatCannotBeOpenedIsMissing) {
     const std::string sheet = "xl/worksheets/sheet1.xml";
     const auto read = [](const std::string &zip) { return sheet::read_rows(zip, sheet::SheetRef::index(0)); };
     const std::string bzip2 = with_central_record(xlsx_fixture(), sheet, [](std::string &z, std::size_t rec) {
         z[rec + 10] = 12;
         z[rec + 11] = 0;
     });
-    EXPECT_EQ(read(bzip2).error(), sheet + ": unsupported Zip archive: Compression method not supported");
+    EXPECT_EQ(read(bzip2).error(), sheet + " is missing");
     const std::string locked = with_central_record(xlsx_fixture(), sheet, [](std::string &z, std::size_t rec) {
         z[rec + 8] = static_cast<char>(z[rec + 8] | 1);
     });
-    EXPECT_EQ(read(locked).error(), sheet + ": unsupported Zip archive: Password required to decrypt file");
+    EXPECT_EQ(read(locked).error(), sheet + " is missing");
     const std::string strings_locked = with_central_record(xlsx_fixture(), "xl/sharedStrings.xml",
                                                            [](std::string &z, std::size_t rec) {
                                                                z[rec + 8] = static_cast<char>(z[rec + 8] | 1);
                                                            });
-    EXPECT_EQ(read(strings_locked).error(),
-              "xl/sharedStrings.xml: unsupported Zip archive: Password required to decrypt file");
+    EXPECT_EQ(read(strings_locked).error(), "xl/sharedStrings.xml is missing");
     const std::string gone = with_central_record(xlsx_fixture(), sheet, [&](std::string &z, std::size_t rec) {
         z[rec + 46 + sheet.size() - 5] = 'X';
     });
     EXPECT_EQ(read(gone).error(), sheet + " is missing");
+}
+
+// An entry that declares a small size but inflates past the entry limit
+// still counts what was read of it: "_rels/.rels" read so, twice (for the
+// kind, then for the workbook), leaves no room in the package for a 40 MiB
+// worksheet.
+TEST(SheetReaders, BytesOfARefusedEntryCount) {
+    const std::string rels(67108865, ' ');
+    const std::string sheet = "<worksheet><sheetData>" + std::string(40u << 20, ' ') + "</sheetData></worksheet>";
+    std::string zip = zip_of({{"_rels/.rels", rels},
+                              {"xl/workbook.xml", "<workbook xmlns:r=\"x\"><sheets><sheet name=\"a\" "
+                                                  "r:id=\"r1\"/></sheets></workbook>"},
+                              {"xl/_rels/workbook.xml.rels",
+                               std::string("<Relationships><Relationship Id=\"r1\" Type=\"") + REL +
+                                   "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+                              {"xl/worksheets/sheet1.xml", sheet}});
+    zip = with_central_record(std::move(zip), "_rels/.rels", [](std::string &z, std::size_t rec) {
+        z[rec + 24] = 100; // the declared size: 100 bytes
+        z[rec + 25] = z[rec + 26] = z[rec + 27] = 0;
+    });
+    const auto r = sheet::read_rows(zip, sheet::SheetRef::index(0));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "xl/worksheets/sheet1.xml is too large");
 }
 
 namespace {

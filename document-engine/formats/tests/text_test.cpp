@@ -228,6 +228,8 @@ TEST(Values, NumbersFlagsDatesAndKinds) {
     EXPECT_EQ(model::color_component("150"), 1.0);
     EXPECT_EQ(model::color_component("-3%"), 0.0);
     EXPECT_FALSE(model::color_component("word%"));
+    EXPECT_DOUBLE_EQ(*model::color_component("0." + std::string(70, '0') + "5%"), 5e-73);
+    EXPECT_EQ(model::color_component("0.5" + std::string(70, '0')), 0.5);
     for (const char *name : {"Source Code", "source_code", "HTML Preformatted", "Code-Block"})
         EXPECT_TRUE(model::is_code_style(name)) << name;
     for (const char *name : {"Codes", "Verbatim"})

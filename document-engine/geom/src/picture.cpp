@@ -203,9 +203,11 @@ core_base::Result<Image, Refusal> decode(std::string_view bytes, uint64_t budget
 std::optional<PixelSize> image_size(std::string_view bytes) {
     auto format = recognise(bytes);
     if (!format) return std::nullopt;
-    // A PNG states its size in the first chunk: no decoder needed, and a file
-    // cut short after it still has a size.
-    if (*format == PictureFormat::Png && bytes.size() >= 24 && bytes.substr(12, 4) == "IHDR") {
+    // A PNG states its size in its first chunk: a header that stands whole
+    // (13 bytes and its check sum) is read without the decoder, which would
+    // want the chunks after it too.
+    if (*format == PictureFormat::Png && bytes.size() >= 33 && core_base::bytes::be32(bytes, 8) == 13 &&
+        bytes.substr(12, 4) == "IHDR") {
         const uint32_t w = core_base::bytes::be32(bytes, 16), h = core_base::bytes::be32(bytes, 20);
         if (w == 0 || h == 0) return std::nullopt;
         return PixelSize{w, h};

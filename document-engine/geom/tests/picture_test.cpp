@@ -155,7 +155,13 @@ TEST(Picture, ImageSizeFromTheHeaderAlone) {
         EXPECT_EQ(*size, (PixelSize{37, 23})) << file;
     }
     // Signature and IHDR chunk: no pixel data at all.
-    EXPECT_EQ(image_size(slurp(pictures() / "rgba.png").substr(0, 33)), (PixelSize{37, 23}));
+    const std::string png = slurp(pictures() / "rgba.png");
+    EXPECT_EQ(image_size(png.substr(0, 33)), (PixelSize{37, 23}));
+    // A header cut short, or one whose chunk is not 13 bytes long, cannot be read.
+    EXPECT_FALSE(image_size(png.substr(0, 26)));
+    std::string long_chunk = png.substr(0, 33);
+    long_chunk[11] = 14;
+    EXPECT_FALSE(image_size(long_chunk));
     EXPECT_FALSE(image_size("plain text"));
     EXPECT_FALSE(image_size(""));
 }

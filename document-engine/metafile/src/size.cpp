@@ -14,23 +14,26 @@ using core_base::bytes::le32;
 
 } // namespace
 
-std::optional<MetafileSize> metafile_size(std::string_view bytes) {
-    if (bytes.size() < 4)
-        return std::nullopt;
-    const uint32_t first = le32(bytes, 0);
-    const bool emf = first == 1;
-    if (emf) {
-        // An EMF header record carries the " EMF" signature at byte 40.
-        if (bytes.size() < 44 || le32(bytes, 40) != 0x464D4520)
-            return std::nullopt;
-    } else {
-        const bool placeable = first == 0x9AC6CDD7;
-        const uint16_t type = le16(bytes, 0);
-        const bool plain = (type == 1 || type == 2) && le16(bytes, 2) == 9 && bytes.size() >= 6 &&
-                           (le16(bytes, 4) == 0x0100 || le16(bytes, 4) == 0x0300);
-        if (!placeable && !plain)
-            return std::nullopt;
+bool is_metafile(std::string_view b) {
+    if (b.size() < 4)
+        return false;
+    const uint32_t first = le32(b, 0);
+    if (first == 1 && b.size() >= 44 && le32(b, 40) == 0x464D4520)
+        return true;
+    if (first == 0x9AC6CDD7)
+        return true;
+    const uint16_t kind = le16(b, 0), words = le16(b, 2);
+    if ((kind == 1 || kind == 2) && words == 9 && b.size() >= 6) {
+        const uint16_t version = le16(b, 4);
+        return version == 0x0100 || version == 0x0300;
     }
+    return false;
+}
+
+std::optional<MetafileSize> metafile_size(std::string_view bytes) {
+    if (!is_metafile(bytes))
+        return std::nullopt;
+    const bool emf = le32(bytes, 0) == 1;
     auto pic = parse(bytes);
     if (!pic.ok())
         return std::nullopt;

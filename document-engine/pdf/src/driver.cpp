@@ -392,7 +392,7 @@ Attempt pass(const scribola_doc::Document& doc, const scribola_layout::DocLayout
             ex.page_picture(s, page_side(pl.content_width), page_side(page.height));
             s.end_marked();
         }
-        if (doc.settings->watermark) {
+        if (doc.settings->watermark && !core_base::text::trim_white_space(doc.settings->watermark->text).empty()) {
             s.begin_watermark_artifact();
             ex.watermark(s, page_side(pl.content_width), page_side(page.height), page);
             s.end_marked();

@@ -25,7 +25,7 @@ void draw_line(pdf::Surface& s, const Draw::LineSeg& l) {
     const double len = std::hypot(dx, dy), L = std::max(len, 0.001);
     const double nx = -dy / L, ny = dx / L;
     pdf::Stroke st;
-    st.color = rgb(l.color);
+    st.paint = rgb(l.color);
     st.opacity = opacity(l.alpha);
     st.width = w;
     auto line = [&](double off, double width) {
@@ -90,7 +90,7 @@ void draw_polyline(pdf::Surface& s, const Draw::Polyline& pl) {
     if (b.points == 1) b.line(b.min_x, b.min_y);
     if (b.points < 2 || !b.drawable()) return;
     pdf::Stroke st;
-    st.color = rgb(pl.color);
+    st.paint = rgb(pl.color);
     st.opacity = opacity(pl.alpha);
     st.width = std::isfinite(pl.width) ? std::clamp<double>(pl.width, 0.25, 200) : 1;
     st.cap = pdf::Cap::Round;
@@ -117,7 +117,7 @@ void draw_seg_path(pdf::Surface& s, const Draw::SegPath& sp) {
     }
     if (sp.stroke) {
         pdf::Stroke st;
-        st.color = rgb(*sp.stroke);
+        st.paint = rgb(*sp.stroke);
         st.width = std::isfinite(sp.stroke_width) && sp.stroke_width > 0
                        ? std::clamp<double>(sp.stroke_width, 0.25, 200)
                        : 0.75;
@@ -163,9 +163,9 @@ void draw_wordart(pdf::Surface& s, const Draw::ArtPath& art) {
         append_art(b, layer.path);
         if (b.points < 2 || !b.drawable()) continue;
         const auto* st = std::get_if<ArtLayer::Stroke>(&layer.paint);
-        auto outline = [&](pdf::Rgb color, double alpha) {
+        auto outline = [&](pdf::Paint paint, double alpha) {
             pdf::Stroke stroke;
-            stroke.color = color;
+            stroke.paint = std::move(paint);
             stroke.opacity = alpha;
             stroke.width = std::clamp<double>(st->width, 0.1, 400);
             stroke.join = pdf::Join::Round;
@@ -187,10 +187,7 @@ void draw_wordart(pdf::Surface& s, const Draw::ArtPath& art) {
             alpha = std::max<double>(alpha, opacity(stop.alpha));
         }
         if (axial.stops.empty()) continue;
-        // The writer strokes with a plain colour only (a shading can fill a
-        // clip, and a stroke makes none), so a gradient outline is stroked in
-        // its first stop's colour: still an outline, never the letters filled.
-        if (st) outline(axial.stops.front().color, alpha);
+        if (st) outline(std::move(axial), alpha);
         else s.fill(b.path, axial, alpha);
     }
 }
@@ -238,6 +235,8 @@ std::vector<Draw> Exporter::item_display(const scribola_layout::Page& page,
 void Exporter::draw_item(pdf::Surface& s, const Draw& item) {
     if (const auto* g = item.as<Draw::Glyphs>()) {
         const auto& glyphs = g->glyphs;
+        // A font embedded in a PDF carries no colour layers: colour glyphs
+        // are drawn as their layers, or the text would print in one colour.
         if (g->face && g->alpha > 0 && g->face->has_color_glyphs()) {
             draw_color_run(s, *g);
         } else if (!glyphs.empty() && std::isfinite(g->scale) && g->scale > 0 && std::fabs(g->scale - 1) > 0.0001) {

@@ -176,7 +176,7 @@ void Exporter::draw_picture(pdf::Surface& s, const Draw::Picture& pic) {
     pdf::Path box;
     box.rect(r.x, r.y, r.width, r.height);
     auto media = doc.media.find(pic.data);
-    if (media != doc.media.end() && media->second && scribola_render::is_metafile(view_of(media->second))) {
+    if (media != doc.media.end() && media->second && scribola_metafile::is_metafile(view_of(media->second))) {
         if (auto vec = vector_of(s, pic.data)) {
             if (group) s.push_opacity(op);
             s.push_clip(box);
@@ -201,7 +201,7 @@ void Exporter::draw_picture(pdf::Surface& s, const Draw::Picture& pic) {
                                p->even_odd ? pdf::FillRule::EvenOdd : pdf::FillRule::NonZero);
                     if (p->stroke) {
                         pdf::Stroke st;
-                        st.color = rgb(p->stroke->first);
+                        st.paint = rgb(p->stroke->first);
                         st.opacity = alpha(p->stroke->first);
                         st.width = std::isfinite(p->stroke->second) ? std::max(p->stroke->second, 0.25) : 0.25;
                         st.miter_limit = 10;

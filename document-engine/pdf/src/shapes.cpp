@@ -64,7 +64,7 @@ pdf::Stroke shape_outline(scribola_doc::props::Rgb color, float width, const std
                           scribola_doc::line_dash::LineCap cap) {
     using C = scribola_doc::line_dash::LineCap;
     pdf::Stroke st;
-    st.color = {color.r, color.g, color.b};
+    st.paint = pdf::Rgb{color.r, color.g, color.b};
     st.width = std::isfinite(width) ? std::clamp<double>(width, 0.25, 200) : 0.75;
     st.dash.assign(dash.begin(), dash.end());
     st.cap = cap == C::Square ? pdf::Cap::Square : cap == C::Round ? pdf::Cap::Round : pdf::Cap::Butt;
@@ -90,7 +90,7 @@ void draw_effects(pdf::Surface& s, ShapeKind kind, std::optional<std::uint32_t> 
         if (t <= 0.05) continue;
         if (auto p = preset_path(kind, float(x + band.dx), float(y + band.dy), w, h, adjustment)) {
             pdf::Stroke st;
-            st.color = color;
+            st.paint = color;
             st.opacity = band.alpha;
             st.width = t;
             s.stroke(*p, st);

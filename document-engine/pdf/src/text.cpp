@@ -303,7 +303,7 @@ void Exporter::draw_glyph_run(pdf::Surface& s, const Draw::Glyphs& run, const st
         s.fill(*path, color, alpha);
         if (run.fake_bold) {
             pdf::Stroke st;
-            st.color = color;
+            st.paint = color;
             st.opacity = alpha;
             st.width = 0.03 * run.size;
             s.stroke(*path, st);

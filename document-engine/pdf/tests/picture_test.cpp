@@ -292,6 +292,27 @@ TEST(PdfPictures, PagePictureTilesAndTheWatermarkIsText) {
     EXPECT_EQ(occurrences(*stretched, "/Im0 Do"), 1u);
 }
 
+// A watermark whose text is blank, or empty, leaves no trace on the page:
+// no watermark artifact, no text object.
+TEST(PdfPictures, ABlankWatermarkIsNotDrawn) {
+    pdf_peers::use_debian_fonts();
+    auto doc = scribola_doc::Document::new_();
+    PdfOptions options;
+    options.compress = false;
+    const auto plain = export_document(doc, options);
+    ASSERT_TRUE(plain);
+    for (const char* blank : {"", "   ", "\u00A0\u3000"}) {
+        scribola_doc::Watermark wm;
+        wm.text = blank;
+        wm.font = "Liberation Sans";
+        doc.settings.mut().watermark = wm;
+        const auto bytes = export_document(doc, options);
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(bytes->find("/Watermark"), std::string::npos) << blank;
+        EXPECT_EQ(occurrences(*bytes, "BT\n"), occurrences(*plain, "BT\n")) << blank;
+    }
+}
+
 TEST(PdfPictures, TextWithEffectsIsOutlinesOverItsText) {
     pdf_peers::use_debian_fonts();
     auto doc = scribola_doc::Document::from_text("plain\n");

@@ -143,6 +143,8 @@ TEST(SpanishGrammarTest, Cases) {
     expect_cases({
         {L::Es, "casa Casa", false, {{0, 9, S{"casa"}, "Palabra repetida: «Casa»"}}},
         {L::Es, "cafe\u0301 café", false, {{0, 12, S{"cafe\u0301"}}}},
+        // Conjoining jamo compose into the syllable written the other way.
+        {L::Es, "\u1112\u1161\u11AB \uD55C", false, {{0, 13, S{"\u1112\u1161\u11AB"}}}},
         {L::Es, "Hola , amigo", false,
          {{4, 6, S{","}, "Espacio antes de un signo de puntuación"}}},
         {L::Es, "son las 10 : 30", false, {}},

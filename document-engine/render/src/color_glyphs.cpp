@@ -586,7 +586,10 @@ bool draw_color_glyph(cairo_t* cr, const ColorGlyphEntry& e, const Transform& gl
                                                                    int(px.width) * 4);
         set_transform(cr, glyph_t);
         cairo_pattern_t* pat = cairo_pattern_create_for_surface(img);
-        cairo_pattern_set_filter(pat, CAIRO_FILTER_GOOD);
+        // Padded, so that the placement's edge samples the bitmap's own edge
+        // pixels rather than the transparency past them.
+        cairo_pattern_set_filter(pat, CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
         cairo_matrix_t m;
         const double sx = (bm->x1 - bm->x0) / px.width, sy = (bm->y1 - bm->y0) / px.height;
         cairo_matrix_init(&m, 1 / sx, 0, 0, 1 / sy, -bm->x0 / sx, -bm->y0 / sy);

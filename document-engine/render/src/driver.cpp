@@ -279,7 +279,9 @@ Rendered render_region(const scribola_doc::Document& doc, const scribola_layout:
     out.width = w;
     out.height = h;
     // The raster is cut into bands of rows, each drawn by its own thread
-    // with its own context over its rows of the one buffer.
+    // with its own context over its rows of the one buffer. No context is
+    // kept for the next render: the rasteriser's context holds no worker
+    // pool or state worth reusing, and making one costs next to nothing.
     const auto layers = scribola_layout::display::page_layers(doc, page, options.view);
     const auto picture = page_picture(doc, page);
     const std::uint32_t bands = band_count(h);

@@ -197,6 +197,10 @@ void draw_shape(cairo_t* cr, const Draw::Shape& sh, const Transform& t, const Vi
                            : !(r.width > 0 && r.height > 0))
         return;
     const double x0 = r.x, y0 = r.y, x1 = x0 + r.width, y1 = y0 + r.height;
+    // A shape far from the rows being drawn costs its effect bands for
+    // nothing; its checked effects reach at most about 350 points past the
+    // frame (shadow 200, half blur 50, glow 150, half outline 100), so 400
+    // points round it leave out nothing that would show.
     if (!v.touches(x0 - 400, y0 - 400, x1 + 400, y1 + 400)) return;
     const bool fillable = !line_kind(sh.kind) && sh.fill.has_value();
     const bool outlined = sh.stroke.has_value();

@@ -41,19 +41,6 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return a > UINT
 
 } // namespace
 
-bool is_metafile(std::string_view b) {
-    if (b.size() < 4) return false;
-    const std::uint32_t first = core_base::bytes::le32(b, 0);
-    if (first == 1 && b.size() >= 44 && core_base::bytes::le32(b, 40) == 0x464D4520) return true;
-    if (first == 0x9AC6CDD7) return true;
-    const std::uint16_t kind = core_base::bytes::le16(b, 0), words = core_base::bytes::le16(b, 2);
-    if ((kind == 1 || kind == 2) && words == 9 && b.size() >= 6) {
-        const std::uint16_t version = core_base::bytes::le16(b, 4);
-        return version == 0x0100 || version == 0x0300;
-    }
-    return false;
-}
-
 std::optional<scribola_metafile::Picture> parse_metafile(std::string_view bytes) {
     auto parsed = scribola_metafile::parse(bytes);
     if (!parsed) return std::nullopt;
@@ -103,7 +90,7 @@ SharedVector cached_vector(const std::map<std::string, scribola_doc::Bytes>& med
     if (it == media.end() || !it->second) return nullptr;
     const auto& bytes = *it->second;
     const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!is_metafile(view)) return nullptr;
+    if (!scribola_metafile::is_metafile(view)) return nullptr;
     const Source source = source_of(bytes);
     auto& c = vector_cache();
     {

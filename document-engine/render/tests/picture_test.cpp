@@ -110,7 +110,7 @@ TEST(Metafiles, SignatureTest) {
     };
     for (const auto& c : cases) {
         TEST_ROW(cases, c);
-        EXPECT_EQ(is_metafile(c.bytes), c.metafile) << c.bytes.size();
+        EXPECT_EQ(scribola_metafile::is_metafile(c.bytes), c.metafile) << c.bytes.size();
     }
 }
 
@@ -428,6 +428,31 @@ TEST(ColorGlyphs, StrikeSizesAndPixels) {
     EXPECT_FALSE(strike_pixmap(bm));
     bm.width = 0, bm.bytes.clear();
     EXPECT_FALSE(strike_pixmap(bm));
+}
+
+// An opaque strike bitmap drawn at a scale that is not whole covers its
+// whole placement: its edge pixels sample the bitmap's own edge, not the
+// transparency beyond it.
+TEST(ColourGlyphs, AScaledStrikeKeepsItsEdgesOpaque) {
+    ColorGlyphEntry strike;
+    scribola_fonts::fontdb::BitmapGlyph bm;
+    bm.width = bm.height = 4;
+    bm.x0 = 0, bm.y0 = 0, bm.x1 = 4, bm.y1 = 4;
+    strike.glyph.v = bm;
+    strike.pixmap = Pixmap{4, 4, {}};
+    for (int i = 0; i < 16; ++i) strike.pixmap->pixels.insert(strike.pixmap->pixels.end(), {255, 0, 0, 255});
+    std::vector<std::uint32_t> words(8 * 8, 0);
+    cairo_surface_t* cs = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(words.data()),
+                                                              CAIRO_FORMAT_ARGB32, 8, 8, 8 * 4);
+    cairo_t* cr = cairo_create(cs);
+    ASSERT_TRUE(draw_color_glyph(cr, strike, {1.5, 0, 0, 1.5, 0, 0}, 1000, {0, 0, 0}, 1));
+    cairo_destroy(cr);
+    cairo_surface_flush(cs);
+    cairo_surface_destroy(cs);
+    // The 6 x 6 pixels the placement covers, edges and corners included.
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) EXPECT_EQ(words[std::size_t(y) * 8 + x] >> 24, 255u) << x << ' ' << y;
+    EXPECT_EQ(words[6 * 8 + 6] >> 24, 0u);
 }
 
 // What colour glyphs count for in their cache, and glyphs flattened to

@@ -61,6 +61,7 @@ struct Writer::State {
     std::map<std::tuple<long, long, Blend>, std::string> gstates; // opacities in 1/10000 and blend → name
     bool blended = false; // a state blends: the others then set the normal mode back
     std::vector<std::string> shadings;                  // dictionaries, named /Sh<n>
+    std::vector<std::string> patterns;                  // shading patterns of strokes, named /P<n>
     std::vector<std::string> images;                    // whole objects, named /Im<n>, each with its mask
     std::vector<std::string> image_masks;
     // The content of the transparency groups, named /Fm<n>; the same
@@ -197,6 +198,7 @@ double unit(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 1.0;
 void Surface::save() {
     content_ += "q\n";
     saved_opacity_set_.push_back(opacity_set_);
+    saved_ctm_.push_back(ctm_);
 }
 void Surface::restore() {
     content_ += "Q\n";
@@ -204,12 +206,20 @@ void Surface::restore() {
         opacity_set_ = saved_opacity_set_.back();
         saved_opacity_set_.pop_back();
     }
+    if (!saved_ctm_.empty()) {
+        ctm_ = saved_ctm_.back();
+        saved_ctm_.pop_back();
+    }
 }
 
 void Surface::push_transform(double a, double b, double c, double d, double e, double f) {
     save();
     content_ += num(a) + ' ' + num(b) + ' ' + num(c) + ' ' + num(d) + ' ' + num(e) + ' ' +
                 num(f) + " cm\n";
+    // "cm" puts the new matrix before the current one.
+    const Matrix m = ctm_;
+    ctm_ = {a * m[0] + b * m[2], a * m[1] + b * m[3], c * m[0] + d * m[2],
+            c * m[1] + d * m[3], e * m[0] + f * m[2] + m[4], e * m[1] + f * m[3] + m[5]};
     ++saved_;
 }
 void Surface::pop_transform() {
@@ -238,11 +248,13 @@ void Surface::pop_blend() {
 
 void Surface::begin_group() {
     groups_.push_back({std::move(content_), saved_, std::move(opacity_), std::move(blend_), opacity_set_,
-                       std::move(saved_opacity_set_)});
+                       std::move(saved_opacity_set_), ctm_, std::move(saved_ctm_)});
     // A group starts from the normal mode and full opacity, and cannot pop
-    // what its stream saved before it.
-    content_.clear(), opacity_.clear(), blend_.clear(), saved_opacity_set_.clear();
+    // what its stream saved before it; its content is drawn in its own
+    // coordinates, which its drawing puts where the group began.
+    content_.clear(), opacity_.clear(), blend_.clear(), saved_opacity_set_.clear(), saved_ctm_.clear();
     saved_ = 0, opacity_set_ = false;
+    ctm_ = {1, 0, 0, 1, 0, 0};
 }
 
 void Surface::end_group(Blend mode, double opacity) {
@@ -253,6 +265,7 @@ void Surface::end_group(Blend mode, double opacity) {
     groups_.pop_back();
     content_ = std::move(g.content), saved_ = g.saved, opacity_ = std::move(g.opacity);
     blend_ = std::move(g.blend), opacity_set_ = g.opacity_set, saved_opacity_set_ = std::move(g.saved_opacity_set);
+    ctm_ = g.ctm, saved_ctm_ = std::move(g.saved_ctm);
     if (inner.empty()) return;
     auto& st = *writer_->s_;
     auto it = st.form_of.find(inner);
@@ -324,6 +337,21 @@ std::string function_of(std::vector<Stop> stops) {
 
 } // namespace
 
+namespace {
+
+// The shading dictionary of a gradient paint.
+std::string shading_of(const Paint& paint) {
+    if (const auto* a = std::get_if<Axial>(&paint))
+        return "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [" + num(a->x0) + ' ' + num(a->y0) + ' ' +
+               num(a->x1) + ' ' + num(a->y1) + "] /Function " + function_of(a->stops) + " /Extend [true true] >>";
+    const auto& r = std::get<Radial>(paint);
+    return "<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [" + num(r.x0) + ' ' + num(r.y0) + ' ' +
+           num(std::max(0.0, r.r0)) + ' ' + num(r.x1) + ' ' + num(r.y1) + ' ' + num(std::max(0.0, r.r1)) +
+           "] /Function " + function_of(r.stops) + " /Extend [true true] >>";
+}
+
+} // namespace
+
 void Surface::fill(const Path& path, const Paint& paint, double opacity, FillRule rule) {
     if (path.empty()) return;
     double o = unit(opacity) * group_opacity();
@@ -334,18 +362,8 @@ void Surface::fill(const Path& path, const Paint& paint, double opacity, FillRul
         content_ += path.ops() + op;
         return;
     }
-    std::string dict;
-    if (const auto* a = std::get_if<Axial>(&paint))
-        dict = "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [" + num(a->x0) + ' ' + num(a->y0) +
-               ' ' + num(a->x1) + ' ' + num(a->y1) + "] /Function " + function_of(a->stops) +
-               " /Extend [true true] >>";
-    else if (const auto* r = std::get_if<Radial>(&paint))
-        dict = "<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [" + num(r->x0) + ' ' + num(r->y0) +
-               ' ' + num(std::max(0.0, r->r0)) + ' ' + num(r->x1) + ' ' + num(r->y1) + ' ' +
-               num(std::max(0.0, r->r1)) + "] /Function " + function_of(r->stops) +
-               " /Extend [true true] >>";
     auto& sh = writer_->s_->shadings;
-    sh.push_back(std::move(dict));
+    sh.push_back(shading_of(paint));
     save();
     content_ += gs_opacity(o, 1) + path.ops() + (rule == FillRule::EvenOdd ? "W* n\n" : "W n\n") +
                 "/Sh" + std::to_string(sh.size() - 1) + " sh\n";
@@ -355,7 +373,18 @@ void Surface::fill(const Path& path, const Paint& paint, double opacity, FillRul
 void Surface::stroke(const Path& path, const Stroke& s) {
     if (path.empty() || !(s.width >= 0)) return;
     content_ += gs_opacity(1, unit(s.opacity) * group_opacity());
-    color(s.color, true);
+    if (const auto* c = std::get_if<Rgb>(&s.paint)) {
+        color(*c, true);
+    } else {
+        // A shading has no stroke of its own: it paints the line as a
+        // pattern, whose space is the stream's, so its matrix is where the
+        // drawing stands now.
+        auto& pats = writer_->s_->patterns;
+        std::string m;
+        for (double v : ctm_) m += num(v) + ' ';
+        pats.push_back("<< /PatternType 2 /Shading " + shading_of(s.paint) + " /Matrix [" + m + "] >>");
+        content_ += "/Pattern CS /P" + std::to_string(pats.size() - 1) + " SCN\n";
+    }
     content_ += num(s.width) + " w\n" + std::to_string(static_cast<int>(s.cap)) + " J\n" +
                 std::to_string(static_cast<int>(s.join)) + " j\n" + num(s.miter_limit) + " M\n[";
     for (double d : s.dash) content_ += num(std::max(0.0, d)) + ' ';
@@ -813,6 +842,12 @@ void Writer::State::write_resources(PdfFile& f, const std::string& font_dict) co
         res += " /Shading <<";
         for (size_t i = 0; i < shadings.size(); ++i)
             res += " /Sh" + std::to_string(i) + ' ' + ref(objs.add(shadings[i]));
+        res += " >>";
+    }
+    if (!patterns.empty()) {
+        res += " /Pattern <<";
+        for (size_t i = 0; i < patterns.size(); ++i)
+            res += " /P" + std::to_string(i) + ' ' + ref(objs.add(patterns[i]));
         res += " >>";
     }
     if (!images.empty() || !forms.empty()) {

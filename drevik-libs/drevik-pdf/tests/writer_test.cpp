@@ -184,7 +184,7 @@ TEST(Writer, TaggedDocumentPassesTheOutsideCheckers) {
     s.fill(box, Radial{200, 250, 0, 200, 250, 80, {{0.3, {255, 255, 0}}}});
     s.pop_clip();
     Stroke st;
-    st.color = {0, 0, 0};
+    st.paint = Rgb{0, 0, 0};
     st.width = 2;
     st.cap = Cap::Round;
     st.join = Join::Round;
@@ -521,4 +521,39 @@ TEST(Writer, BlendModesHoldUntilTheirPop) {
     // blend: the half-strength blue shows as it is.
     EXPECT_NEAR(at[25][0], 127, 2);
     EXPECT_NEAR(at[25][2], 255, 2);
+}
+
+// A gradient strokes the line with its colours where the line is drawn:
+// moved by a transform, and inside a group, the gradient moves with it.
+TEST(Writer, GradientStrokesFollowTheirTransform) {
+    pdf_peers::TempDir dir("drevik-pdf-gradient-stroke");
+    auto w = Writer::new_with_language({Version::V1_7, false, false}, {}, "");
+    auto& s = w.start_page(40, 10);
+    Path line;
+    line.move_to(0, 5);
+    line.line_to(20, 5);
+    Stroke st;
+    st.width = 10;
+    st.paint = Axial{0, 0, 20, 0, {{0, {255, 0, 0}}, {1, {0, 0, 255}}}};
+    s.stroke(line, st);
+    s.begin_group();
+    s.push_transform(1, 0, 0, 1, 20, 0);
+    st.paint = Axial{0, 0, 20, 0, {{0, {0, 255, 0}}, {1, {255, 0, 0}}}};
+    s.stroke(line, st);
+    s.pop_transform();
+    s.end_group(Blend::Normal);
+    auto out = std::move(w).finish();
+    ASSERT_TRUE(out);
+    EXPECT_NE(out->find("/Pattern CS /P1 SCN"), std::string::npos);
+    const auto at = middle_row(dir, *out, 40);
+    ASSERT_EQ(at.size(), 40u);
+    auto near = [](std::array<int, 3> got, std::array<int, 3> want) {
+        for (int k = 0; k < 3; ++k)
+            if (std::abs(got[k] - want[k]) > 40) return false;
+        return true;
+    };
+    EXPECT_TRUE(near(at[0], {255, 0, 0})) << at[0][0] << ' ' << at[0][1] << ' ' << at[0][2];
+    EXPECT_TRUE(near(at[19], {0, 0, 255})) << at[19][0] << ' ' << at[19][1] << ' ' << at[19][2];
+    EXPECT_TRUE(near(at[20], {0, 255, 0})) << at[20][0] << ' ' << at[20][1] << ' ' << at[20][2];
+    EXPECT_TRUE(near(at[39], {255, 0, 0})) << at[39][0] << ' ' << at[39][1] << ' ' << at[39][2];
 }

@@ -77,7 +77,9 @@ FileResult<std::string> png_of_first_page(const scribola_doc::Document& doc,
     const auto pages = export_pages(doc, options);
     if (pages.pages.empty())
         return core_base::err(std::string("no page 1"));
-    auto png = scribola_render::render_page(doc, pages.pages.front(), {}, 2.0f).to_png();
+    scribola_render::RenderOptions ro;
+    ro.view.fade_margin_items = true;
+    auto png = scribola_render::render_page(doc, pages.pages.front(), ro, 2.0f).to_png();
     if (png.empty())
         return core_base::err(std::string("no page 1"));
     return std::string(png.begin(), png.end());

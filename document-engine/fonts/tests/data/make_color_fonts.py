@@ -2,7 +2,8 @@
 """Writes the colour fixture fonts into the folder given: colr0.ttf (two
 layers of glyph A, one red from the palette and one in the text colour; glyph
 B names a palette entry past the end) and sbix.ttf (glyph A as a 4 x 4 PNG
-strike at 16 pixels per em, half transparent red) and colr1.ttf (paint
+strike at 16 pixels per em, half transparent red), sbix-huge.ttf (glyph A's
+strike a PNG whose header asks for 20000 x 20000 pixels) and colr1.ttf (paint
 graphs: A two layers in a clip box, one solid and one linear gradient; B a
 composite of a radial gradient and a solid turned about a centre; C a graph
 that reaches itself; D nested 70 deep, E 40 deep; F more paints than a glyph
@@ -71,6 +72,25 @@ def sbix(path):
     strike = Strike(ppem=16, resolution=72)
     strike.glyphs["A"] = SbixGlyph(glyphName="A", graphicType="png ", originOffsetX=0, originOffsetY=0,
                                    imageData=png(4, 4, (255, 0, 0, 128)))
+    table.strikes[16] = strike
+    fb.font["sbix"] = table
+    fb.save(path)
+
+
+def sbix_huge(path):
+    # Glyph A's strike: a PNG whose header asks for 20000 x 20000 pixels,
+    # with the data of its first row only.
+    names = [".notdef", "A", "B"]
+    glyphs = {".notdef": rect(0, 0, 0, 0), "A": rect(0, 0, 500, 700), "B": rect(0, 0, 500, 700)}
+    fb = base(names, glyphs)
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    huge = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 20000, 20000, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(b"\0" * 80001)) + chunk(b"IEND", b""))
+    table = newTable("sbix")
+    strike = Strike(ppem=16, resolution=72)
+    strike.glyphs["A"] = SbixGlyph(glyphName="A", graphicType="png ", originOffsetX=0, originOffsetY=0,
+                                   imageData=huge)
     table.strikes[16] = strike
     fb.font["sbix"] = table
     fb.save(path)
@@ -189,5 +209,6 @@ if __name__ == "__main__":
     out = sys.argv[1]
     colr0(os.path.join(out, "colr0.ttf"))
     sbix(os.path.join(out, "sbix.ttf"))
+    sbix_huge(os.path.join(out, "sbix-huge.ttf"))
     colr1(os.path.join(out, "colr1.ttf"))
     colr1var(os.path.join(out, "colr1var.ttf"))

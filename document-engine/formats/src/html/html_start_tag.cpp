@@ -55,8 +55,10 @@ std::vector<std::pair<std::string, std::string>> style_decls(std::string_view st
     return out;
 }
 
+// An "align" attribute's word is compared as written; a declaration's value
+// comes trimmed.
 std::uint8_t align_word(std::string_view v, bool css) {
-    std::string w = core_base::text::ascii_lower(core_base::text::trim_ascii(v));
+    std::string w = core_base::text::ascii_lower(css ? core_base::text::trim_ascii(v) : v);
     if (w == "left" || (css && w == "start"))
         return 0;
     if (w == "center" || (!css && w == "middle"))

@@ -97,6 +97,8 @@ struct Lexer {
                         ++j;
                     }
                     i = j;
+                    // \begin or \end with no name is a command that does
+                    // nothing, and what follows it stays as it is.
                     if (name == "begin") {
                         if (auto env = env_name()) {
                             if (is_math_env(*env)) {
@@ -113,11 +115,15 @@ struct Lexer {
                             }
                             continue;
                         }
+                        out.push_back({Tok::Command, std::move(name)});
+                        continue;
                     } else if (name == "end") {
                         if (auto env = env_name()) {
                             out.push_back({Tok::End, std::move(*env)});
                             continue;
                         }
+                        out.push_back({Tok::Command, std::move(name)});
+                        continue;
                     } else if (name == "verb" || name == "verb*") {
                         if (i >= src.size())
                             continue;
@@ -615,9 +621,10 @@ void flush_para(Reader &r, bool last = false) {
     });
     if (empty && !p.list)
         return;
-    // Anchors alone (a \label or \hypertarget between paragraphs, as around
-    // every generated heading) go with the next paragraph instead of making
-    // an empty one; the last paragraph keeps them.
+    // Anchors alone (a \label or \hypertarget between paragraphs, as other
+    // converters write them after every heading) go with the next paragraph:
+    // in LaTeX they start no paragraph, and an empty one would put a blank
+    // line under each such heading. The last paragraph keeps them.
     bool anchors_only = !p.list && std::all_of(p.inlines.begin(), p.inlines.end(), [](const model::Inline &i) {
         auto *t = std::get_if<model::Text>(&i);
         return std::holds_alternative<model::Anchor>(i) || (t && t->text.empty());
@@ -1123,6 +1130,8 @@ bool font_switch_command(Reader &r, const std::string &name) {
         std::string sz = arg_source(r);
         next_arg(r);
         std::optional<float> v = size_or_number(length_pt(sz), sz);
+        // A size that cannot be set (unreadable, or past 1 to 1638 points)
+        // leaves the text at the size its paragraph gives, not the one before.
         if (v && *v >= 1.0f && *v <= 1638.0f)
             r.fmt.size = *v;
         else

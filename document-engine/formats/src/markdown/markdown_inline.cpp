@@ -3,13 +3,16 @@
 // A first pass makes tokens; a second pairs the emphasis delimiters.
 #include <algorithm>
 #include <array>
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 #include <variant>
 
 #include "core_base/text.hpp"
 #include "scribola_doc/link.hpp"
 #include "scribola_formats/html.hpp"
 #include "scribola_formats/markdown.hpp"
+#include "shared/words.hpp"
 
 namespace scribola_formats::markdown {
 
@@ -29,9 +32,7 @@ bool is_punct(char32_t c) {
         return ascii_punct(c);
     if (tx::is_white_space(c) || (c >= 0x7F && c <= 0x9F))
         return false;
-    auto u = static_cast<UChar32>(c);
-    return !u_hasBinaryProperty(u, UCHAR_ALPHABETIC) &&
-           u_getIntPropertyValue(u, UCHAR_NUMERIC_TYPE) == U_NT_NONE;
+    return !is_letter_or_number(c);
 }
 
 struct Lit {
@@ -573,11 +574,15 @@ std::string normalize_label(std::string_view label) {
             if (space && !joined.empty())
                 joined.push_back(' ');
             space = false;
-            tx::utf8_append(joined, static_cast<char32_t>(u_tolower(static_cast<UChar32>(d.c))));
+            tx::utf8_append(joined, d.c);
         }
         i += d.length;
     }
-    return joined;
+    // The full lower-case mapping of the whole label: "İ" gives "i̇", and a
+    // capital sigma at a word's end gives "ς".
+    std::string out;
+    icu::UnicodeString::fromUTF8(joined).toLower(icu::Locale::getRoot()).toUTF8String(out);
+    return out;
 }
 
 std::optional<std::size_t> closing_run(const BacktickRuns &runs, std::size_t p, std::size_t n) {

@@ -2,12 +2,12 @@
 // Underline, scripts, fonts, colours and page setup have no form here and
 // are dropped; pictures become references to an image file beside the text.
 #include <algorithm>
-#include <unicode/uchar.h>
 
 #include "core_base/text.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/link.hpp"
 #include "scribola_formats/markdown.hpp"
+#include "shared/words.hpp"
 
 namespace scribola_formats::markdown {
 
@@ -53,8 +53,7 @@ std::string anchor_name(std::string_view name) {
     std::string out;
     for (std::size_t i = 0; i < name.size();) {
         auto d = tx::utf8_decode(name, i);
-        if (u_isalnum(static_cast<UChar32>(d.c)) || d.c == '-' || d.c == '.' || d.c == ':' ||
-            d.c == '_')
+        if (is_letter_or_number(d.c) || d.c == '-' || d.c == '.' || d.c == ':' || d.c == '_')
             out.append(name.substr(i, d.length));
         i += d.length;
     }
@@ -183,8 +182,10 @@ std::string write_inlines(const std::vector<model::Inline> &inlines_in, bool in_
                 pieces.push_back({false, t->text, t->fmt});
             }
         } else if (auto *p = std::get_if<model::Picture>(&in)) {
-            // A linked picture keeps its link, so a reader can find the file again.
-            const std::string target = p->link.empty() ? "image." + p->format : p->link;
+            // A linked picture keeps its link, so a reader can find the file
+            // again; one no link may point to is written as a file name.
+            const bool linked = !p->link.empty() && scribola_doc::link::is_safe_href(p->link);
+            const std::string target = linked ? write_destination(p->link) : "image." + p->format;
             pieces.push_back({true, "![" + escape_text(p->alt) + "](" + target + ")", {}});
         } else if (auto *ph = std::get_if<model::Placeholder>(&in)) {
             pieces.push_back({true, "![" + escape_text(ph->alt) + "]()", {}});

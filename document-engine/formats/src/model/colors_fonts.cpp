@@ -9,13 +9,14 @@
 #include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "shared/decimal.hpp"
+#include "shared/words.hpp"
 #include "scribola_formats/model.hpp"
 #include "scribola_formats/values.hpp"
 
 namespace scribola_formats {
 
 std::optional<double> decimal_number(std::string_view s) {
-    if (s.empty() || s.size() > 64)
+    if (s.empty())
         return std::nullopt;
     for (char c : s)
         if (!(c >= '0' && c <= '9') && c != '.' && c != '-' && c != '+' && c != 'e' && c != 'E')
@@ -31,12 +32,6 @@ std::optional<double> decimal_number(std::string_view s) {
 namespace scribola_formats::model {
 
 namespace {
-
-bool color_ws(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-// Trims Unicode white space at both ends.
 
 std::optional<double> color_number(std::string_view s) {
     return decimal_number(core_base::text::trim_white_space(s));
@@ -64,17 +59,7 @@ std::vector<std::string_view> color_components(std::string_view body) {
             start = comma + 1;
         }
     } else {
-        std::size_t i = 0;
-        while (i < body.size()) {
-            while (i < body.size() && color_ws(body[i]))
-                ++i;
-            std::size_t j = i;
-            while (j < body.size() && !color_ws(body[j]))
-                ++j;
-            if (j > i)
-                out.push_back(body.substr(i, j - i));
-            i = j;
-        }
+        out = white_space_words(body);
     }
     return out;
 }
@@ -143,6 +128,8 @@ std::optional<Rgb> hsl_form(std::string_view body) {
     }
     auto s = hsl_fraction(parts[1]);
     auto l = hsl_fraction(parts[2]);
+    // An infinite hue has no place on the circle: its channels would be NaN,
+    // which no byte can hold.
     if (!h || !s || !l || !std::isfinite(*h))
         return std::nullopt;
     return hsl_to_rgb(*h, *s, *l);

@@ -23,7 +23,6 @@ constexpr std::size_t MAX_QUOTE = 200;
 constexpr std::size_t MAX_PARENT_MOVES = 64;
 constexpr std::size_t MAX_REPLIES = 200;
 constexpr std::size_t MAX_NOTES = 5000;
-constexpr std::size_t MAX_TABLE_DEPTH = 16;
 constexpr std::string_view OBJECT = "\xEF\xBF\xBC";
 
 // Words split at Unicode white space, joined by single blanks.
@@ -103,20 +102,6 @@ void gather(Anchors &a, const sd::Paragraph &p) {
     }
 }
 
-void walk(Anchors &a, const sd::Blocks &blocks, std::size_t depth) {
-    if (depth > MAX_TABLE_DEPTH)
-        return;
-    for (const auto &ref : blocks) {
-        if (const auto *p = ref->para()) {
-            gather(a, *p);
-        } else if (const auto *t = ref->table()) {
-            for (const auto &row : t->rows)
-                for (const auto &cell : row.cells)
-                    walk(a, cell.blocks, depth + 1);
-        }
-    }
-}
-
 std::string author_of(const sd::CommentInfo &c) {
     auto a = text::trim_white_space(c.author);
     return a.empty() ? std::string("Author") : std::string(a);
@@ -143,7 +128,10 @@ std::vector<Note> notes(const sd::Document &doc) {
     if (comments.empty())
         return out;
     Anchors a;
-    walk(a, doc.body, 0);
+    doc.visit_paras(sd::StoryRef::body(), [&a](const sd::Path &, const sd::Paragraph &p) {
+        gather(a, p);
+        return true;
+    });
     for (const auto &[id, _] : comments)
         if (!a.met.count(id))
             a.order.push_back(id);

@@ -36,35 +36,28 @@ bool is_marker(const sd::InlineObject &o) {
            o.is<O::PermEnd>();
 }
 
+bool blank(std::string_view s) { return core_base::text::trim_white_space(s).empty(); }
+
 // Blank text, leaving out object anchors (the objects are judged apart).
 bool blank_text(std::string_view s) {
     std::string rest(s);
     for (auto at = rest.find(sd::para::OBJ); at != std::string::npos; at = rest.find(sd::para::OBJ))
         rest.erase(at, 3);
-    return rest.find_first_not_of(" \t\n\r\x0C\v") == std::string::npos;
+    return blank(rest);
 }
 
 std::optional<ListInfo> list_of(const sd::Document &doc, const std::optional<sp::NumRef> &num) {
     if (!num)
         return std::nullopt;
-    for (const auto &n : doc.numbering->nums) {
-        if (n.id != num->num)
-            continue;
-        for (const auto &a : doc.numbering->abstracts) {
-            if (a.id != n.abstract_id)
-                continue;
-            if (num->level >= a.levels.size())
-                return std::nullopt;
-            const auto &lvl = a.levels[num->level];
-            ListInfo li;
-            li.start = lvl.start;
-            li.level = static_cast<std::uint8_t>(std::min<int>(num->level, 8));
-            li.ordered = lvl.format != sd::NumFormat::Bullet && lvl.format != sd::NumFormat::None;
-            return li;
-        }
+    // The instance's override for the level, else its definition's level.
+    auto lvl = doc.numbering->level(num->num, num->level);
+    if (!lvl)
         return std::nullopt;
-    }
-    return std::nullopt;
+    ListInfo li;
+    li.start = lvl->start;
+    li.level = static_cast<std::uint8_t>(std::min<int>(num->level, 8));
+    li.ordered = lvl->format != sd::NumFormat::Bullet && lvl->format != sd::NumFormat::None;
+    return li;
 }
 
 ParaKindInfo kind_of(const sd::Document &doc, const sp::ParaProps &props, bool empty) {
@@ -106,7 +99,7 @@ Fmt fmt_of(const sd::Document &doc, const sp::CharProps &run, bool in_code) {
     Fmt f;
     f.code = !in_code && eff.font && is_mono(*eff.font);
     if (!in_code && !f.code) {
-        if (eff.rare->sym_font && eff.rare->sym_font->find_first_not_of(" \t") != std::string::npos)
+        if (eff.rare->sym_font && !blank(*eff.rare->sym_font))
             f.font = eff.rare->sym_font;
         else
             f.font = eff.font;
@@ -203,6 +196,8 @@ void convert_paragraph(const sd::Document &doc, const sd::Paragraph &p, bool rev
                         alt = img->alt;
                     auto m = doc.media.find(img->media);
                     const bool held = m != doc.media.end() && m->second;
+                    // A linked picture the file does not hold still goes out as a
+                    // picture with its address, so the export keeps the picture.
                     if (held || !img->link.empty()) {
                         Picture pic;
                         if (held) {
@@ -218,7 +213,7 @@ void convert_paragraph(const sd::Document &doc, const sd::Paragraph &p, bool rev
                         cur.push_text(alt, fmt);
                     }
                 } else if (auto *g = o.as<O::Graphic>()) {
-                    if (!g->float_.hidden && g->alt.find_first_not_of(" \t\n") != std::string::npos)
+                    if (!g->float_.hidden && !blank(g->alt))
                         cur.inlines.emplace_back(Placeholder{g->alt});
                 } else if (auto *fld = o.as<O::Field>()) {
                     cur.push_text(fld->result, fmt);
@@ -276,7 +271,7 @@ void convert_paragraph(const sd::Document &doc, const sd::Paragraph &p, bool rev
                                             : scribola_doc::Boxed<RevMark>();
         if (p.props.fmt_change) {
             const sp::ParaProps &old_props = p.props.fmt_change->old;
-            ParaKindInfo ok = kind_of(doc, old_props, false);
+            ParaKindInfo ok = kind_of(doc, old_props, true);
             Para old;
             old.kind = ok.kind;
             old.level = ok.level;
@@ -297,6 +292,7 @@ void convert_list(const sd::Document &doc, const sd::Blocks &blocks, std::size_t
 FTable convert_doc_table(const sd::Document &doc, const sd::Table &t, std::size_t depth, bool revs) {
     FTable out;
     out.widths = t.grid;
+    // The cell margins go along so that the RTF and ODT writers keep the padding.
     out.padding = t.props.cell_margins;
     bool cell_border = false;
     for (std::size_t r = 0; r < t.rows.size(); ++r) {

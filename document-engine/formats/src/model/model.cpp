@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core_base/text.hpp"
+#include "scribola_doc/section.hpp"
 #include "scribola_doc/symbol_fonts.hpp"
 
 namespace scribola_formats {
@@ -225,22 +226,6 @@ void FTable::insert_covered() {
     }
 }
 
-namespace {
-std::string lower_roman(std::uint32_t n) {
-    n = std::min<std::uint32_t>(n, 50000);
-    static const std::pair<std::uint32_t, const char *> table[] = {
-        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
-        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
-    std::string out;
-    for (auto [v, s] : table)
-        while (n >= v) {
-            out += s;
-            n -= v;
-        }
-    return out;
-}
-} // namespace
-
 std::string ListCounter::label(const ListInfo &item) {
     std::size_t l = std::min<std::size_t>(item.level, 8);
     std::uint32_t base = item.start == 0 ? 0 : item.start - 1;
@@ -267,7 +252,7 @@ std::string ListCounter::label(const ListInfo &item) {
         return std::string(m / 26 + 1, static_cast<char>('a' + m % 26)) + ".";
     }
     default:
-        return lower_roman(n) + ".";
+        return scribola_doc::section::roman(n) + ".";
     }
 }
 

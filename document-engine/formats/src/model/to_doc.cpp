@@ -160,6 +160,8 @@ void para_props_into(ConvertCtx *ctx, sp::ParaProps &out, const Para &p, bool li
     out.indent_right = p.indent_right;
     out.indent_first = p.indent_first;
     out.line_spacing = p.line_spacing;
+    // The file's shading, frame and keep-with-next stay with the paragraph
+    // rather than being lost on import.
     if (p.shading)
         out.shading = p.shading;
     if (p.frame)
@@ -446,15 +448,6 @@ float text_width_of(const SectionProps &s) {
     return std::isfinite(w) ? std::max(w, 72.0f) : 468.0f;
 }
 
-// A code paragraph's style gives its font: a run's own "Courier New", which
-// every monospaced run carries, is left to it.
-void drop_code_font(sp::CharProps &c) {
-    if (c.font == std::string_view("Courier New"))
-        c.font = sd::OptText{};
-    if (c.rare->fmt_change && c.rare->fmt_change->old.font == std::string_view("Courier New"))
-        c.rare.mut().fmt_change->old.font = sd::OptText{};
-}
-
 void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_allowed,
                   std::uint32_t list_id) {
     para_props_into(&ctx, out.props, p, list_allowed, list_id);
@@ -475,15 +468,10 @@ void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_
             revision_of(ctx, sd::Revision::Kind::Format, p.change->mark),
             para_props_of(old, old.list.has_value(), old_list)};
     }
-    const bool code = p.kind == ParaKind::Code;
-    auto run_props = [&](const Fmt &f) {
-        sp::CharProps c = char_props_in(ctx, f);
-        if (code)
-            drop_code_font(c);
-        return c;
-    };
     if (p.section)
         out.section = *p.section;
+    // A paragraph with no text keeps its mark's formatting: it sets the empty
+    // line's height.
     if (p.mark && p.inlines.empty())
         out.mark = char_props(*p.mark);
     // Room for every run and the text, taken once.
@@ -505,7 +493,7 @@ void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_
                 if (plain)
                     fill.extend_plain(out.text.size());
                 else
-                    fill.extend(out.text.size(), run_props(t->fmt));
+                    fill.extend(out.text.size(), char_props_in(ctx, t->fmt));
                 continue;
             }
             if (out.text.empty())
@@ -513,7 +501,7 @@ void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_
             if (plain)
                 fill.plain_text(t->text);
             else
-                fill.text(t->text, run_props(t->fmt));
+                fill.text(t->text, char_props_in(ctx, t->fmt));
         } else if (auto *pic = std::get_if<Picture>(&item)) {
             if (!pic->data && pic->link.empty())
                 continue;
@@ -547,7 +535,7 @@ void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_
             fill.object(sd::InlineObject(std::move(eq)), nullptr);
         } else if (auto *r = std::get_if<Ruby>(&item)) {
             std::string base = clean_text(r->base), annotation = clean_text(r->text);
-            const sp::CharProps props = run_props(r->fmt);
+            const sp::CharProps props = char_props_in(ctx, r->fmt);
             if (!base.empty() && !annotation.empty()) {
                 float size = r->fmt.size.value_or(10.5f);
                 fill.object(ruby_object(std::move(base), std::move(annotation), size), &props);

@@ -312,7 +312,11 @@ bool Conv::text_start(const Ev &ev, std::string_view local) {
             f = span_fmt(styles_.styles, *style, f);
         spans_.push_back(std::move(f));
     } else if (local == "s") {
-        push_text(std::string(capped(attr(a, "text:c"), 1000), ' '));
+        std::size_t n = 1;
+        if (auto c = attr(a, "text:c"))
+            if (auto x = parse_u64(*c); x && *x > 0)
+                n = static_cast<std::size_t>(std::min<std::uint64_t>(*x, 1000));
+        push_text(std::string(n, ' '));
     } else if (local == "tab") {
         push_text("\t");
     } else if (local == "line-break") {
@@ -493,11 +497,7 @@ bool Conv::frame_part_start(const Ev &ev, std::string_view local) {
         std::string_view ref = strip_dot_slash(*href);
         while (!ref.empty() && ref.back() == '/')
             ref.remove_suffix(1);
-        if (auto bytes = loader_->load(std::string(ref) + "/content.xml")) {
-            const auto &v = **bytes;
-            frame_->formula =
-                read_formula(std::string_view(reinterpret_cast<const char *>(v.data()), v.size()));
-        }
+        frame_->formula = loader_->formula(std::string(ref) + "/content.xml");
     } else if (local == "title" || local == "desc") {
         if (frame_)
             in_caption_ = true;

@@ -217,6 +217,16 @@ std::optional<model::PictureBytes> PictureLoader::load(std::string_view name) {
     return out;
 }
 
+std::optional<model::Equation> PictureLoader::formula(std::string_view name) {
+    if (auto c = formulas_.find(name); c != formulas_.end())
+        return c->second;
+    std::optional<model::Equation> out;
+    if (auto xml = read_entry(archive_, name))
+        out = read_formula(*xml);
+    formulas_.emplace(std::string(name), out);
+    return out;
+}
+
 namespace {
 
 // The file's paragraph defaults: the default paragraph style with the

@@ -24,7 +24,6 @@ namespace scribola_formats::odt {
 using model::SectionProps;
 using Columns = scribola_doc::section::Columns;
 
-inline constexpr std::size_t MAX_ATTRS = 128;
 inline constexpr std::size_t MAX_STYLES = 100'000;
 inline constexpr std::uint64_t ENTRY_LIMIT = 268'435'456;
 
@@ -248,10 +247,14 @@ class PictureLoader {
     explicit PictureLoader(const Archive &archive) : archive_(archive) {}
     std::optional<model::PictureBytes> load(std::string_view name);
     std::uint64_t budget() const { return budget_; }
+    // The equation of a formula object's content entry, read apart from the
+    // pictures' budget; an object shown again is not inflated again.
+    std::optional<model::Equation> formula(std::string_view name);
 
   private:
     const Archive &archive_;
     std::map<std::string, std::optional<model::PictureBytes>, std::less<>> cache_;
+    std::map<std::string, std::optional<model::Equation>, std::less<>> formulas_;
     std::uint64_t budget_ = ENTRY_LIMIT;
 };
 

@@ -12,6 +12,7 @@
 #include "scribola_formats/html.hpp"
 #include "scribola_formats/mathml.hpp"
 #include "scribola_formats/values.hpp"
+#include "shared/words.hpp"
 
 namespace scribola_formats::odt {
 
@@ -22,7 +23,6 @@ namespace text = core_base::text;
 std::string pump(std::string_view bytes, const std::function<void(const Ev &)> &f) {
     xml::Options opt;
     opt.tolerate_unknown_references = true;
-    opt.max_attributes = MAX_ATTRS;
     xml::Reader r(bytes, opt);
     std::vector<xml::Attr> attrs;
     std::deque<std::string> mended; // names and values that were not UTF-8
@@ -40,11 +40,8 @@ std::string pump(std::string_view bytes, const std::function<void(const Ev &)> &
             ev.kind = Ev::Kind::Start;
             ev.name = fix(r.name());
             attrs.clear();
-            for (const auto &a : r.attrs()) {
-                if (attrs.size() == MAX_ATTRS)
-                    break;
+            for (const auto &a : r.attrs())
                 attrs.push_back({fix(a.name), fix(a.value)});
-            }
             ev.attrs = attrs;
             break;
         case xml::Event::End:
@@ -398,8 +395,8 @@ struct StylePass {
         if (auto v = first_attr(a, "style:text-line-through-style", "style:text-line-through-type"))
             s.strike = !is_none(*v);
         if (auto v = attr(a, "style:text-position")) {
-            std::string_view t = trimmed(*v);
-            std::string_view token = t.substr(0, t.find_first_of(" \t\r\n"));
+            const auto words = white_space_words(*v);
+            std::string_view token = words.empty() ? std::string_view() : words.front();
             std::string_view num = token;
             while (!num.empty() && num.back() == '%')
                 num.remove_suffix(1);
@@ -989,6 +986,8 @@ void read_meta(MetaTexts &m, const Ev &ev) {
                                                        : nullptr;
     if (field)
         *field += ev.text;
+    // The XML reader gives a keyword's text as one event, references
+    // resolved, so "y&amp;z" stays the one keyword the file holds.
     else if (n == "meta:keyword")
         m.keywords.emplace_back(ev.text);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A whole, already trimmed text as a decimal floating-point number: digits,
-// signs, points and exponents only, at most 64 bytes. Colours and inline
+// signs, points and exponents only, of any length. Colours and inline
 // styles trim their own kinds of white space first.
 #include <optional>
 #include <string_view>

@@ -63,12 +63,11 @@ struct EntryBytes {
 };
 
 // Why entry `name` cannot be read, when it cannot: absent, or there but
-// stored in a way the archive reader refuses (encrypted, another method).
+// stored in a way the archive reader refuses (encrypted, another method),
+// which counts as missing too.
 std::optional<Err> entry_fault(const Package &p, std::string_view name, std::optional<std::size_t> i) {
-    if (!i)
+    if (!i || !p.zip.open_entry(*i).ok())
         return std::string(name) + " is missing";
-    if (auto opened = p.zip.open_entry(*i); !opened.ok())
-        return std::string(name) + ": " + opened.error().message;
     return std::nullopt;
 }
 
@@ -84,7 +83,9 @@ core_base::Result<EntryBytes, Err> read_entry(Package &p, std::string_view name)
     if (!r.ok())
         return core_base::err(std::string(name) + ": " + r.error().message);
     auto out = std::move(r).value();
-    std::uint64_t n = out.data.size();
+    // An entry that inflates past the limit was read to one byte past it,
+    // and those bytes count against the package too.
+    std::uint64_t n = out.over ? ENTRY_LIMIT + 1 : out.data.size();
     p.bytes_read = p.bytes_read > UINT64_MAX - n ? UINT64_MAX : p.bytes_read + n;
     if (out.over || n > ENTRY_LIMIT || p.bytes_read > PACKAGE_BUDGET)
         return core_base::err(std::string(name) + " is too large");

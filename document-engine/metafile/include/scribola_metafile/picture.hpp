@@ -232,6 +232,10 @@ constexpr size_t max_saved = 1024;
 
 core_base::Result<Picture, MetafileError> parse(std::string_view bytes);
 
+// Whether the bytes are an EMF (" EMF" at byte 40), a placeable WMF or a
+// plain WMF (memory or disk, header of 9 words, version 1 or 3).
+bool is_metafile(std::string_view bytes);
+
 // The frame size of an EMF or WMF picture in points, shrunk so that the longer
 // side is at most 1584 pt, with the file extension ("emf" or "wmf"); nothing
 // for other bytes or a metafile that doesn't parse to a positive finite size.

@@ -21,30 +21,9 @@ bool letters_or_marks(std::string_view w) {
     return true;
 }
 
-bool has_mark(std::string_view w) {
-    // A mark's first byte is at least 0xCC (U+0300 on).
-    bool high = false;
-    for (char b : w)
-        high |= static_cast<unsigned char>(b) >= 0xCC;
-    if (!high)
-        return false;
-    for (size_t i = 0; i < w.size();) {
-        const unsigned char b = static_cast<unsigned char>(w[i]);
-        if (b < 0x80) {
-            ++i;
-        } else if (b < 0xCC) {
-            // Below U+0300: Latin letters and signs, no mark among them.
-            (void)uni::next(w, i);
-        } else if (uni::is_mark(uni::next(w, i))) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void repeated_word(std::string_view text, const std::vector<Word>& ws, ProofLang lang,
                    std::vector<Issue>& out) {
-    // Without a byte from 0xCC on, the text holds no combining mark.
+    // Without a byte from 0xCC on, the text holds no character from U+0300 on.
     const bool any_high = rules::any_byte_from(text, 0xCC);
     const char32_t* lower = uni::lower_table();
     for (size_t k = 1; k < ws.size(); ++k) {
@@ -60,11 +39,13 @@ void repeated_word(std::string_view text, const std::vector<Word>& ws, ProofLang
         if (uni::ascii_letter(static_cast<unsigned char>(w1[0])) &&
             uni::ascii_letter(static_cast<unsigned char>(w2[0])) && (w1[0] | 0x20) != (w2[0] | 0x20))
             continue;
-        // Composition matters only where a combining mark is written.
+        // Composition can change only a word that holds a character from
+        // U+0300 on: a combining mark, but also conjoining jamo and the
+        // like, which compose without being marks.
         const rules::Quick quick = rules::quick_same_lower(text, a, b, lower);
         if (quick != rules::Quick::Equal &&
             (quick == rules::Quick::Different || !rules::same_lower(w1, w2)) &&
-            (!any_high || !(has_mark(w1) || has_mark(w2)) ||
+            (!any_high || !(rules::any_byte_from(w1, 0xCC) || rules::any_byte_from(w2, 0xCC)) ||
              !rules::same_lower(uni::nfc(w1), uni::nfc(w2))))
             continue;
         if (!letters_or_marks(w1))

@@ -20,10 +20,6 @@
 
 namespace scribola_render {
 
-// Whether the bytes are an EMF (" EMF" at byte 40), a placeable WMF or a
-// plain WMF (memory or disk, header of 9 words, version 1 or 3).
-bool is_metafile(std::string_view bytes);
-
 // A parsed metafile and, parallel to its items, a premultiplied pixmap for
 // every bitmap item that is 1..30,000 pixels a side with exactly 4 bytes a
 // pixel.

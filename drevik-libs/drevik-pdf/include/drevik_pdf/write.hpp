@@ -6,6 +6,7 @@
 // serialises it into bytes.
 #include <core_base/result.hpp>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -140,8 +141,10 @@ struct Radial {
 
 using Paint = std::variant<Rgb, Axial, Radial>;
 
+// A gradient paint strokes through a shading pattern set in the page's
+// coordinates where the line is drawn.
 struct Stroke {
-    Rgb color;
+    Paint paint = Rgb{};
     double width = 1;
     double miter_limit = 10;
     Cap cap = Cap::Butt;
@@ -252,7 +255,7 @@ public:
 private:
     friend class Writer;
     Surface(Writer* w, uint32_t page, double width, double height)
-        : writer_(w), page_(page), width_(width), height_(height) {}
+        : writer_(w), page_(page), width_(width), height_(height), ctm_{1, 0, 0, -1, 0, height} {}
     std::string gs_opacity(double fill, double stroke);
     void color(const Rgb& c, bool stroke);
     double group_opacity() const;
@@ -271,6 +274,12 @@ private:
     std::vector<Blend> blend_;     // blend modes of the open groups
     bool opacity_set_ = false;     // whether the state's opacity is not 1 or its blend not normal
     std::vector<bool> saved_opacity_set_;
+    // The transformation from what is drawn to the stream's own coordinates
+    // (the page's, or a group's), which a pattern's matrix must give; one
+    // saved for each open save.
+    using Matrix = std::array<double, 6>;
+    Matrix ctm_;
+    std::vector<Matrix> saved_ctm_;
     // What an open transparency group set aside: the content and state of
     // the stream it was begun in.
     struct OpenGroup {
@@ -280,6 +289,8 @@ private:
         std::vector<Blend> blend;
         bool opacity_set = false;
         std::vector<bool> saved_opacity_set;
+        Matrix ctm;
+        std::vector<Matrix> saved_ctm;
     };
     std::vector<OpenGroup> groups_;
 };
