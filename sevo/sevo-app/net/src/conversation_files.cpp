@@ -4,10 +4,15 @@
 
 namespace sevo_app::net {
 
+std::string kept_pasted(std::string why, const std::filesystem::path& file) {
+    return std::move(why) + " (vložený obrázek zůstal v " + file.string() + ")";
+}
+
 Outcome run(const Exchange& call, Request::AttachFile& r) {
     auto sent = upload_file(call.api, call.server, call.who, r.thread, r.path, r.text);
     if (!sent)
-        return Outcome::failed(std::move(sent).error());
+        return Outcome::failed(r.remove_after ? kept_pasted(std::move(sent).error(), r.path)
+                                              : std::move(sent).error());
     // A pasted picture is a file of the app's own, written only to be sent:
     // it goes once the server has it (and stays after a failed upload,
     // the composer being empty by then, so that it can be sent again).

@@ -79,7 +79,12 @@ Outcome run(const Exchange& call, Request::MarkThreadSeen& r) {
 
 Outcome run(const Exchange& call, Request::StartThreadWithFiles& r) {
     // Pasted files leave the disk once the server has them; after a failed
-    // upload they stay for another try.
+    // upload they stay for another try (the composer is empty by then).
+    auto failed = [&](std::string text) {
+        if (r.remove_after && !r.files.empty())
+            text = kept_pasted(std::move(text), r.files.front());
+        return Outcome::failed(std::move(text));
+    };
     std::string title;
     if (core_clients::trim_space(r.text).empty()) {
         title = "soubor";
@@ -92,16 +97,16 @@ Outcome run(const Exchange& call, Request::StartThreadWithFiles& r) {
     auto sent = post_json(call.api, call.server + "/api/spaces/" + id(r.space) + "/threads",
                           jsonkit::Object{{"title", title}, {"body", nullptr}});
     if (!sent)
-        return Outcome::failed(std::move(sent).error());
+        return failed(std::move(sent).error());
     auto answer = parse_server(*sent);
     std::optional<std::int64_t> thread = answer ? integer_member(*answer, "id") : std::nullopt;
     if (!thread)
-        return Outcome::failed("server neřekl, kam soubor patří");
+        return failed("server neřekl, kam soubor patří");
     for (std::size_t i = 0; i < r.files.size(); ++i) {
         auto up =
             upload_file(call.api, call.server, call.who, *thread, r.files[i], i == 0 ? r.text : std::string());
         if (!up)
-            return Outcome::failed(std::move(up).error());
+            return failed(std::move(up).error());
         if (r.remove_after) {
             std::error_code ec;
             std::filesystem::remove(r.files[i], ec);

@@ -252,4 +252,9 @@ Outcome picture_change(const Exchange& call, Outgoing req);
 // Act and change: as act_quietly, but success gives Reply::Changed.
 Outcome act_changed(const Exchange& call, const std::string& path, const jsonkit::Value& body);
 
+// The text of a failed upload of a pasted picture, which says where the
+// picture stays for another try: the composer is empty by then, and the
+// sender's text alone would leave the user no way to the picture.
+std::string kept_pasted(std::string why, const std::filesystem::path& file);
+
 } // namespace sevo_app::net

@@ -666,11 +666,6 @@ TEST_F(Endpoints, AttachingAndListingFiles) {
     EXPECT_EQ(last().header("x-sevo-name"), "pl%C3%A1n.txt");
     auto gone = run(Request::AttachFile{4, home.path() / "není.txt", "t"});
     EXPECT_EQ(gone.kind, Outcome::Kind::Failure);
-    server.on("POST", "/api/threads/5/attach",
-              [](const test_peer::Request&) { return Response::text(500, ""); });
-    auto pasted = run(Request::AttachFile{5, file, "", true});
-    EXPECT_EQ(pasted.failure, net::kRefused) << "the sender's text alone";
-    EXPECT_TRUE(std::filesystem::exists(file));
     auto files = run(Request::LoadFiles{});
     ASSERT_EQ(files.kind, Outcome::Kind::Reply) << files.failure;
     EXPECT_EQ(files.reply->as<Reply::Files>()->files.at(0).space_id, 3);

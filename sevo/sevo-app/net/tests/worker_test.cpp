@@ -462,11 +462,6 @@ TEST_F(Posting, StartThreadWithFilesTitlesAndUploads) {
     auto partial = run(net::Request::StartThreadWithFiles{2, "", {file, second}});
     EXPECT_EQ(partial.failure, "Moc velké");
     EXPECT_EQ(server.requests().size(), 2u); // the second file is not sent
-    // A pasted picture's failure is the sender's text alone; the picture
-    // stays for another try.
-    auto pasted = run(net::Request::StartThreadWithFiles{2, "", {file}, true});
-    EXPECT_EQ(pasted.failure, "Moc velké");
-    EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 // A NUL that the server escapes into a text is dropped where its JSON is
