@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <span>
 
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
@@ -124,7 +125,7 @@ bool colr0_layers(std::string_view bytes, uint32_t glyph, std::vector<std::pair<
 // worked out once, so a glyph costs at most one pass over the store.
 class ColrDeltas {
 public:
-    ColrDeltas(Table t, const ColrHeader& h, const std::vector<int16_t>& location)
+    ColrDeltas(Table t, const ColrHeader& h, std::span<const int16_t> location)
         : t_{t}, map_(h.var_map), store_(h.var_store), location_(location) {
         moved_ = store_ != 0 && std::any_of(location_.begin(), location_.end(), [](int16_t c) { return c != 0; });
     }
@@ -148,7 +149,7 @@ public:
 private:
     Table t_;
     uint32_t map_, store_;
-    const std::vector<int16_t>& location_;
+    std::span<const int16_t> location_;
     bool moved_ = false;
     std::map<uint32_t, double> rows_;
     std::map<uint16_t, double> scalars_;
@@ -643,8 +644,8 @@ bool cbdt_fits(std::string_view cblc, std::string_view cbdt, uint32_t glyph, uin
 } // namespace
 
 bool FontFace::has_color_glyphs() const {
-    Reader* r = reader();
-    if (!r || !r->face) return false;
+    Reader* r = reader_face();
+    if (!r) return false;
     std::lock_guard g(r->lock);
     if (r->color < 0)
         r->color = has_table(r->face, tag("COLR")) || has_table(r->face, tag("sbix")) || has_table(r->face, tag("CBDT"));
@@ -652,8 +653,8 @@ bool FontFace::has_color_glyphs() const {
 }
 
 std::optional<ColorGlyph> FontFace::color_glyph(uint32_t glyph, float size) const {
-    Reader* r = reader();
-    if (!r || !r->face) return std::nullopt;
+    Reader* r = reader_face();
+    if (!r) return std::nullopt;
     std::unique_lock g(r->lock);
     FT_Face f = r->face;
     FT_ULong colr_len = 0;

@@ -209,12 +209,18 @@ double FontFace::advance(uint32_t glyph) const {
     const double none = units_per_em * 0.5;
     // Asked for every glyph drawn: the table checks were made by the builder.
     if (!h_metrics_) return none;
+    // Asked of the shaping engine's instance rather than the font reader: it
+    // stands at the same variation location and gives the hmtx advance with
+    // the HVAR (else gvar) deltas, but any number of threads may ask it at
+    // once, where the reader's face serves one caller at a time; and it is the
+    // advance shaping puts between glyphs, so text measured glyph by glyph
+    // agrees with shaped text.
     if (shaper_instance_)
         return glyph < glyph_count_ ? double(hb_font_get_glyph_h_advance(shaper_instance_, glyph)) : none;
     // A face the shaping engine cannot serve is measured by the font reader,
     // at the same variation location.
-    Reader* r = reader();
-    if (!r || !r->face) return none;
+    Reader* r = reader_face();
+    if (!r) return none;
     std::lock_guard g(r->lock);
     FT_Fixed adv = 0;
     if (glyph >= FT_UInt(r->face->num_glyphs) || !FT_HAS_HORIZONTAL(r->face) ||

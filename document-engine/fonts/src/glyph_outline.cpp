@@ -66,7 +66,7 @@ FontFace::Reader::~Reader() {
     FT_Done_Face(face);
 }
 
-FontFace::Reader* FontFace::reader() const {
+FontFace::Reader* FontFace::reader_face() const {
     std::call_once(reader_once_, [&] {
         reader_ = std::make_unique<Reader>();
         auto& lib = library();
@@ -85,13 +85,13 @@ FontFace::Reader* FontFace::reader() const {
         }
         reader_->face = f;
     });
-    return reader_.get();
+    return reader_->face ? reader_.get() : nullptr;
 }
 
 Path FontFace::glyph_outline(uint32_t glyph) const {
     Path path;
-    Reader* r = reader();
-    if (!r || !r->face) return path;
+    Reader* r = reader_face();
+    if (!r) return path;
     std::lock_guard g(r->lock);
     FT_Face f = r->face;
     if (glyph >= FT_UInt(f->num_glyphs) || !FT_IS_SCALABLE(f)) return path;

@@ -158,6 +158,18 @@ TEST(FaceRecords, AxisMapsMetricDeltasAndAdvanceDeltas) {
     }
 }
 
+// A font with more axes than the location holds in place keeps every
+// coordinate, in axis order, once they move to the heap.
+TEST(FaceRecords, LocationKeepsAxesPastThoseHeldInPlace) {
+    Location loc;
+    for (int i = 0; i < 11; ++i) loc.push_back(int16_t(1000 * i - 5000));
+    const Location copy = loc;
+    ASSERT_EQ(copy.size(), 11u);
+    std::vector<int16_t> got(copy.begin(), copy.end());
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(got[size_t(i)], int16_t(1000 * i - 5000)) << i;
+    EXPECT_EQ(copy[8], 3000);
+}
+
 // Damaged tables are read as absent, each with the fallback it has.
 TEST(FaceRecords, DamagedTablesFallBack) {
     auto short_os2 = load("short-os2.ttf"); // no OS/2: hhea, derived heights, weight 400

@@ -99,7 +99,9 @@ using RevisionMap = std::function<std::optional<std::uint32_t>(std::uint32_t)>;
 // records into the session's document and gives the source's body as a
 // fragment whose references point at them. Changes the session's document
 // at once, whether or not the fragment is pasted afterwards. Pictures wider
-// than the narrowest text are shrunk to it unless `fit_pictures` is false.
+// than the narrowest text are shrunk to it unless `fit_pictures` is false:
+// the text of a file inserted into the document comes in the same way, so
+// that its references stay sound, but keeps its pictures' size.
 scribola_doc::edit::Fragment fragment_from_doc(Session& s, scribola_doc::Document source, bool fit_pictures = true);
 
 // Renumbers the revisions of the formatting changes of a table, its rows and

@@ -165,6 +165,8 @@ void renumber_para(Paragraph& p, const Renumbering& r) {
         if (auto* img = o.as<InlineObject::Image>())
             if (auto it = r.media.find(img->media); it != r.media.end())
                 img->media = it->second;
+    // Its lists, marks and pictures may now name other records than under
+    // the stamp it came with: what was laid out under that stamp is stale.
     p.touch();
 }
 
@@ -226,7 +228,8 @@ scribola_doc::edit::Fragment fragment_from_doc(Session& s, Document source, bool
     move_revisions(dst, source, r);
 
     // The whole body, with the text boxes its drawings show (nested ones
-    // too); a box nothing shows stays behind.
+    // too); a box nothing shows stays behind, as pasted it would be a story
+    // that nothing in the document shows or can reach.
     scribola_doc::edit::Fragment f = source.body_fragment();
     const float limit = fit_pictures ? picture_width_limit(dst) : std::numeric_limits<float>::infinity();
     for (Block& b : f.blocks)

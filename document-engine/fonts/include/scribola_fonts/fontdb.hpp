@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <shared_mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -64,6 +65,33 @@ struct CatalogEntry {
     Variations variations;
 };
 
+// A face's normalised variation coordinates (2.14 fixed point), one per axis
+// in the font's axis order; empty or all zeros is the default instance. Eight
+// are held in place, so that the faces of most variable fonts need no heap.
+class Location {
+public:
+    void push_back(int16_t v) {
+        if (heap_.empty() && size_ < inline_.size()) {
+            inline_[size_++] = v;
+            return;
+        }
+        if (heap_.empty()) heap_.assign(inline_.begin(), inline_.end());
+        heap_.push_back(v);
+        ++size_;
+    }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const int16_t* data() const { return heap_.empty() ? inline_.data() : heap_.data(); }
+    const int16_t* begin() const { return data(); }
+    const int16_t* end() const { return data() + size_; }
+    int16_t operator[](size_t i) const { return data()[i]; }
+
+private:
+    std::array<int16_t, 8> inline_{};
+    std::vector<int16_t> heap_;
+    size_t size_ = 0;
+};
+
 // The bytes of a whole font file: built-in (static), shared or mapped from
 // disk.
 struct FontData {
@@ -78,7 +106,7 @@ public:
     FontFace& operator=(const FontFace&) = delete;
     ~FontFace();
 
-    std::vector<int16_t> location; // normalised 2.14 coordinates in axis order
+    Location location;
     std::string family;
     std::string style;
     std::string legacy_family;
@@ -102,7 +130,8 @@ public:
     bool covers(char32_t c) const;
     std::vector<std::pair<char32_t, uint32_t>> chars() const;
     double advance(uint32_t glyph) const;
-    const std::vector<int16_t>& location_view() const { return location; }
+    // The field holds the name `location`, so its read-only view goes by this one.
+    std::span<const int16_t> location_view() const { return {location.data(), location.size()}; }
     bool named(std::string_view name) const;
     bool is_east_asian() const;
     // The glyph's outline in font units at the face's variation location,
@@ -116,10 +145,16 @@ public:
     // strike the reader picks for `size` pixels per em (64 when not a
     // positive finite number, at most 4,096); nothing for a plain glyph.
     std::optional<ColorGlyph> color_glyph(uint32_t glyph, float size) const;
-    // The font reader's view of the face, opened on first use; private.
+    // The font reader's view of the face (private to the font library); null
+    // when the reader cannot open the bytes. Opened once, on first use, and
+    // kept with the face: opening reads the font's tables and allocates,
+    // and outlines and colour glyphs ask for it glyph by glyph.
     struct Reader;
-    Reader* reader() const;
-    // The shaping engine's view of the face, at its variation location.
+    Reader* reader_face() const;
+    // The shaping engine's view of the face, and its instance at the face's
+    // variation location. Both are made once by the builder and kept with the
+    // face, since shaping asks for them for every run and the engine keeps
+    // its shaping plans with them.
     hb_face_t* hb() const { return shaper_data_; }
     hb_font_t* shaper_instance() const { return shaper_instance_; }
     std::string_view bytes() const { return data.bytes; }
