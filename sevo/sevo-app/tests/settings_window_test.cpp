@@ -304,6 +304,9 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
         }
         const std::size_t before = step.path.empty() ? 0 : request_count(server, step.path, step.method);
         const std::size_t people = request_count(server, "/api/people", "GET");
+        // The window at rest under the pointer first: a step that opened a
+        // section is drawn before a click lands on what the section shows.
+        EXPECT_TRUE(point_at(drive.display, drive.window, at[i])) << "before " << step.id;
         drive.click(at[i]);
         std::this_thread::sleep_for(250ms);
         if (step.replace)
