@@ -62,49 +62,6 @@ template <class T> core_base::Result<T, std::string> read_whole(std::string_view
     return std::move(*r);
 }
 
-// The pretty form: one member a line, two spaces a level.
-class Pretty {
-public:
-    explicit Pretty(std::string& out) : out_(out) {}
-    void open(char c) {
-        out_.push_back(c);
-        ++depth_;
-        first_ = true;
-    }
-    void close(char c, bool empty) {
-        --depth_;
-        if (!empty)
-            line();
-        out_.push_back(c);
-        first_ = false;
-    }
-    // Starts a member or an element.
-    void next() {
-        if (!first_)
-            out_.push_back(',');
-        first_ = false;
-        line();
-    }
-    void key(std::string_view k) {
-        next();
-        jsonkit::write_string(out_, k);
-        out_ += ": ";
-    }
-    void text(std::string_view k, std::string_view v) {
-        key(k);
-        jsonkit::write_string(out_, v);
-    }
-
-private:
-    void line() {
-        out_.push_back('\n');
-        out_.append(static_cast<std::size_t>(depth_) * 2, ' ');
-    }
-    std::string& out_;
-    int depth_ = 0;
-    bool first_ = true;
-};
-
 } // namespace
 
 std::string_view outcome_text(Outcome o) {
@@ -136,52 +93,32 @@ core_base::Result<Journal, std::string> read_journal(std::string_view bytes) {
 }
 
 std::string write_release(const Release& r) {
-    std::string out;
-    Pretty p(out);
-    p.open('{');
-    p.key("manifest");
-    p.open('{');
     const Manifest& m = r.manifest;
-    p.text("product", m.product);
-    p.text("version", m.version);
-    p.text("channel", m.channel);
-    p.text("published_at", m.published_at);
-    p.text("expires_at", m.expires_at);
+    jsonkit::Array files;
+    files.reserve(m.files.size());
+    for (const File& f : m.files)
+        files.push_back(jsonkit::Object{
+            {"name", f.name}, {"sha256", f.sha256}, {"size", f.size}, {"target", f.target}});
+    jsonkit::Object manifest{{"product", m.product},
+                             {"version", m.version},
+                             {"channel", m.channel},
+                             {"published_at", m.published_at},
+                             {"expires_at", m.expires_at}};
     if (m.min_version)
-        p.text("min_version", *m.min_version);
-    p.key("files");
-    p.open('[');
-    for (const File& f : m.files) {
-        p.next();
-        p.open('{');
-        p.text("name", f.name);
-        p.text("sha256", f.sha256);
-        p.key("size");
-        out += std::to_string(f.size);
-        p.text("target", f.target);
-        p.close('}', false);
-    }
-    p.close(']', m.files.empty());
+        manifest.push("min_version", *m.min_version);
+    manifest.push("files", std::move(files));
     if (!m.notes.empty())
-        p.text("notes", m.notes);
-    p.close('}', false);
-    p.text("key_id", r.key_id);
-    p.text("signature", r.signature);
-    p.close('}', false);
-    return out;
+        manifest.push("notes", m.notes);
+    return jsonkit::to_string_pretty(jsonkit::Object{
+        {"manifest", std::move(manifest)}, {"key_id", r.key_id}, {"signature", r.signature}});
 }
 
 std::string write_verdict(const Verdict& v) {
-    std::string out;
-    Pretty p(out);
-    p.open('{');
-    p.text("version", v.version);
-    p.text("from", v.from);
-    p.text("outcome", outcome_text(v.outcome));
-    p.text("reason", v.reason);
-    p.text("at", v.at);
-    p.close('}', false);
-    return out;
+    return jsonkit::to_string_pretty(jsonkit::Object{{"version", v.version},
+                                                     {"from", v.from},
+                                                     {"outcome", outcome_text(v.outcome)},
+                                                     {"reason", v.reason},
+                                                     {"at", v.at}});
 }
 
 std::string write_journal_text(const Journal& j) {
