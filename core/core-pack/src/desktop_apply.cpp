@@ -279,6 +279,9 @@ int apply_update(const Desktop& d, const std::vector<std::string>& args) {
         }
     }
 
+    // The steps run as plain blocking calls on this process's one thread: the
+    // apply process does nothing else while it waits, so no runtime is started
+    // for them (and none can fail to start).
     const Verdict v = package::apply(in, installer, hooks, version, d.version);
     SEVO_INFO(kTarget, "update verdict",
               {{"version", v.version}, {"from", v.from}, {"outcome", outcome_text(v.outcome)}, {"reason", v.reason}});
@@ -330,6 +333,10 @@ std::optional<std::string> Desktop::apply(bool restart, const std::vector<std::s
         ec = core_base::files::private_folder(folder / "helper");
     if (ec)
         return ec.message();
+    // No translocated copy is refused: a program started from a download is
+    // not moved aside into a read-only place on Linux, so every place it runs
+    // from can be updated. The copy is the install folder itself (bin/ and
+    // its marker), the program in its bin/.
     const std::string name = product + "-update-" + core_base::time::format_utc(core_base::time::Clock::now(), "%Y%m%d%H%M%S");
     fs::path copy;
     if (const auto bundle = linux_ops::bundle_of(*exe)) {

@@ -13,6 +13,9 @@
 
 namespace core_pack::desktop {
 
+// No code-signing team is kept: Linux signs no programs, and the installer
+// checks a bundle's marker for the product name instead, the manifest's
+// pinned hashes standing for the signature.
 struct Desktop {
     std::string product;                  // "sevo"
     std::string channel = "stable";       // "preview" for the preview check

@@ -71,6 +71,9 @@ struct Marker {
 };
 std::optional<Marker> read_marker(const std::filesystem::path& app);
 // Packs a bundle into a package: "<image>" written through a temporary.
+// An archive is written as it streams, so no stage folder is sized first and
+// no image is made again when a disk image tool is busy; names go in as they
+// are stored, which Linux file systems keep as written (none is decomposed).
 core_base::Result<void, std::string> pack(const std::filesystem::path& app, const std::filesystem::path& image);
 
 // Limits of an unpacked package: unpacking writes its whole content to disk,

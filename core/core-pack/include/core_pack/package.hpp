@@ -39,7 +39,11 @@ public:
 
 // The installer of the app bundle the client runs from: the package
 // unpacked beside it, checked, swapped in, and its program started with
-// "--core-probe".
+// "--core-probe". It holds the product, not a signing team: the check is
+// the bundle's marker naming the product, alike going forward and back,
+// as there is no code signature to ask for a team on Linux. The swapped-in
+// bundle keeps its name as written: Linux file systems store names as they
+// are given, so no decomposed spelling needs a rename.
 class DesktopInstaller final : public Installer {
 public:
     DesktopInstaller(std::filesystem::path exe, std::filesystem::path healthy, std::filesystem::path mount,
