@@ -125,6 +125,9 @@ bool has_whitespace(View s) {
     return false;
 }
 
+// An address in angle brackets or a link's target holds no white space
+// either: text with a space between the brackets is a sentence, and a link
+// to it would open something other than what the reader sees.
 bool passes_url_test(View s) {
     return url_prefix(s, 0) != 0 && !has_whitespace(s);
 }
