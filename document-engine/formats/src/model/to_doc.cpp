@@ -820,6 +820,9 @@ sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, st
 
 sp::CharProps char_props(const Fmt &f) {
     sp::CharProps c;
+    // A code run names its font even in a code paragraph, whose style names
+    // it too: headers, footers, notes and text boxes are converted without
+    // the "Code" style, and their code would lose its fixed pitch.
     if (f.code)
         c.font = "Courier New";
     else if (f.font && !f.font->empty())
