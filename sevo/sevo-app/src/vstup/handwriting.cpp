@@ -352,7 +352,9 @@ void paint_handwriting(const HandwritingFrame &frame, gui::Point origin, gui::Wi
                      });
 }
 
-// The fills of one part of the picture, with what they were drawn for. The word and the
+// The fills of one part of the picture, with what they were drawn for: kept from frame to
+// frame because building a written word's fills again stroke by stroke at every frame of
+// the busy sign costs more than painting the kept ones, for the same pixels. The word and the
 // busy sign are kept apart: a step that starts or ends the busy sign leaves the word as it
 // was, and the word stays still once written while the busy sign moves on.
 struct PaintedPart {
