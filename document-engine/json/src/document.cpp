@@ -8,8 +8,8 @@
 #include "block_codecs.hpp"
 #include "colour_codecs.hpp"
 #include "describe.hpp"
+#include "jsonkit/record.hpp"
 #include "name_codec.hpp"
-#include "text_map.hpp"
 #include "object_hooks.hpp"
 #include "scribola_engine/json/blocks.hpp"
 #include "scribola_engine/json/colours.hpp"
@@ -64,7 +64,6 @@ doc::Part adopt_part(PartForm&& f) {
 }
 
 using scribola_engine::json::NameCodec;
-using scribola_engine::json::read_text_map;
 constexpr std::string_view kVerts[] = {"horz", "vert", "vert270", "stacked"};
 constexpr std::string_view kAnchors[] = {"top", "center", "bottom"};
 
@@ -274,7 +273,7 @@ template <class Form, class T, T (*Adopt)(Form&&)> struct IdMapCodec {
     using Map = std::map<std::uint32_t, T>;
     static bool read(jsonkit::Reader& r, Map& out) {
         Map entries;
-        const bool ok = read_text_map(r, "a map", [&] {
+        const bool ok = jsonkit::read_entries(r, "a map", [&] {
             std::uint32_t id = 0;
             if (!read_id_key(r, id))
                 return false;
@@ -369,7 +368,7 @@ struct ByteMapCodec {
     }
     static bool read(jsonkit::Reader& r, Map& out) {
         Map entries;
-        const bool ok = read_text_map(r, kByteMap, [&] {
+        const bool ok = jsonkit::read_entries(r, kByteMap, [&] {
             std::string_view k;
             if (!jsonkit::read_key(r, k))
                 return false;

@@ -4,7 +4,7 @@
 
 #include "colour_codecs.hpp"
 #include "describe.hpp"
-#include "text_map.hpp"
+#include "jsonkit/record.hpp"
 #include "scribola_engine/json/changes.hpp"
 #include "scribola_engine/json/char_props.hpp"
 #include "scribola_engine/json/colours.hpp"
@@ -67,7 +67,7 @@ struct RegionsCodec {
     }
     static bool read(jsonkit::Reader& r, Map& out) {
         Map entries;
-        const bool ok = scribola_engine::json::read_text_map(r, "a map", [&] {
+        const bool ok = jsonkit::read_entries(r, "a map", [&] {
             std::string_view key;
             if (!jsonkit::read_key(r, key))
                 return false;

@@ -32,8 +32,7 @@ struct Watch {
 
 } // namespace
 
-// Every plain form is replaced together, so that whatever allocates also
-// frees through the same pair.
+// Every plain form is replaced together (the others in replaced_new.hpp).
 void* operator new(std::size_t size) {
     if (watching.load(std::memory_order_relaxed) && size >= large.load(std::memory_order_relaxed))
         ++large_count;
@@ -41,37 +40,7 @@ void* operator new(std::size_t size) {
         return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return operator new(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
+#include "test_peer/replaced_new.hpp"
 
 TEST(DocumentMedia, Base64DecodedOnceIntoTheDocumentsBuffer) {
     constexpr std::size_t kBytes = 2 << 20;

@@ -43,8 +43,7 @@ jsonkit::Value array_of(std::size_t n, const jsonkit::Value& element) {
 
 } // namespace
 
-// Every plain form is replaced together, so that whatever allocates also
-// frees through the same pair.
+// Every plain form is replaced together (the others in replaced_new.hpp).
 void* operator new(std::size_t size) {
     if (watching.load(std::memory_order_relaxed)) {
         std::size_t seen = largest.load(std::memory_order_relaxed);
@@ -55,37 +54,7 @@ void* operator new(std::size_t size) {
         return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return operator new(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
+#include "test_peer/replaced_new.hpp"
 
 template <> struct jsonkit::Record<Entry> {
     static constexpr std::string_view name = "Entry";

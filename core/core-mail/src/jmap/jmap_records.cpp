@@ -210,21 +210,10 @@ namespace {
 
 // The members of an object, each key with the reader before its value.
 template <class F> bool members(jsonkit::Reader& r, std::string_view expected, F&& each) {
-    if (!jsonkit::begin_map(r, expected))
-        return false;
-    bool first = true;
-    for (;;) {
-        const jsonkit::Next n = jsonkit::map_has_next_key(r, first);
-        if (n == jsonkit::Next::Failed)
-            return false;
-        if (n == jsonkit::Next::End) {
-            r.leave();
-            return jsonkit::end_map(r);
-        }
+    return jsonkit::read_entries(r, expected, [&] {
         std::string_view key;
-        if (!jsonkit::read_key(r, key) || !jsonkit::parse_colon(r) || !each(key))
-            return false;
-    }
+        return jsonkit::read_key(r, key) && jsonkit::parse_colon(r) && each(key);
+    });
 }
 
 constexpr std::string_view kEmailArray = "struct Summary with 13 elements";

@@ -412,33 +412,44 @@ template <class X, class C = Codec<X>> struct ListCodec {
 template <class X>
 struct Codec<std::vector<X>, std::enable_if_t<!detail::erased_v<X>>> : ListCodec<X> {};
 
+// A JSON object read entry by entry, for maps whose keys are not a record's:
+// `entry()` is called with the reader on each key's opening quote, reads the
+// key, the colon and the value, and answers whether they read.
+template <class Entry> bool read_entries(Reader& r, std::string_view expected, Entry&& entry) {
+    if (!begin_map(r, expected))
+        return false;
+    bool first = true;
+    for (;;) {
+        const Next n = map_has_next_key(r, first);
+        if (n == Next::Failed)
+            break;
+        if (n == Next::End) {
+            r.leave();
+            return end_map(r);
+        }
+        if (!entry())
+            break;
+    }
+    detail::settle_map(r);
+    return r.place_error();
+}
+
 // A JSON object mapping names to X, ordered by name; a name given twice
 // keeps the later value.
 template <class X, class C = Codec<X>> struct MapCodec {
     static bool read(Reader& r, std::map<std::string, X>& out) {
-        if (!begin_map(r, "a map"))
-            return false;
         out.clear();
-        bool first = true;
-        for (;;) {
-            Next n = map_has_next_key(r, first);
-            if (n == Next::Failed)
-                break;
-            if (n == Next::End) {
-                r.leave();
-                return end_map(r);
-            }
+        return read_entries(r, "a map", [&] {
             std::string_view k;
             if (!read_key(r, k))
-                break;
+                return false;
             std::string key(k);
             X value{};
             if (!parse_colon(r) || !C::read(r, value))
-                break;
+                return false;
             out.insert_or_assign(std::move(key), std::move(value));
-        }
-        detail::settle_map(r);
-        return r.place_error();
+            return true;
+        });
     }
     static bool read(Tree& t, const Value& v, std::map<std::string, X>& out) {
         const Object* o = v.as_object();
