@@ -3,6 +3,7 @@
 #include "layout_internal.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -36,15 +37,15 @@ std::optional<float> value_of(float key) {
 
 // Marks a recorded question as one for the baseline, in place of its available width (which
 // is never a NaN): the baseline stands in its answered width, kAbsent for none.
-const float kBaselineQuestion = [] {
-    uint32_t bits = 0x7FC0BA5Eu;
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}();
+const float kBaselineQuestion = std::numeric_limits<float>::quiet_NaN();
 
+bool asks_baseline(float aw) {
+    return std::isnan(aw);
+}
+
+// Compared in registers: these are asked of every measured node of every frame.
 bool same_bits(float a, float b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
 }
 
 // A baseline answer as it is recorded: any NaN (a baseline function's own "none") is none.
@@ -440,6 +441,8 @@ void LayoutEngine::compute(LayoutId root, Size available, float rem, Point origi
         }
     rem_ = rem;
     ++generation_;
+    if (!baseline_memos_.empty())
+        baseline_memos_.clear();
     ComputeArgs args{root, available, rem, origin, fill_width, fill_height};
     bool taken = take_over_previous(args);
     computes_.push_back(args);
@@ -494,7 +497,7 @@ std::optional<float> LayoutEngine::measure_baseline(LayoutId id, float iw,
     if (r.calls_at != kNoCalls)
         for (int i = 0; i < r.call_count; ++i) {
             const MeasureCall& c = calls_[r.calls_at + i];
-            if (same_bits(c.aw, kBaselineQuestion) && same_bits(c.iw, iw) && same_bits(c.ih, kh))
+            if (asks_baseline(c.aw) && same_bits(c.iw, iw) && same_bits(c.ih, kh))
                 return value_of(c.out_w);
         }
     const Measurer& m = nodes_[id].measure;
@@ -506,7 +509,7 @@ std::optional<float> LayoutEngine::measure_baseline(LayoutId id, float iw,
 bool LayoutEngine::answers_alike(const Measurer& measure, const MeasureCall* calls, int count) {
     for (int i = 0; i < count; ++i) {
         const MeasureCall& c = calls[i];
-        if (same_bits(c.aw, kBaselineQuestion)) {
+        if (asks_baseline(c.aw)) {
             // A node asked for its baseline answers baselines still (alike_previous).
             if (!same_bits(baseline_key(measure.baseline(measure.context, c.iw, value_of(c.ih))),
                            c.out_w))

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace gui {
@@ -141,6 +142,17 @@ private:
     // Nothing for a node with no text (a picture, an empty box).
     std::optional<float> baseline(LayoutId id, float kw, float kh, std::optional<float> pw,
                                   std::optional<float> ph, bool kh_definite);
+    // A container's last baseline answer in a compute() (baseline_memos_).
+    struct BaselineQuestion {
+        float kw = 0, kh = 0;
+        std::optional<float> pw, ph;
+        bool kh_definite = false;
+        friend bool operator==(const BaselineQuestion&, const BaselineQuestion&) = default;
+    };
+    struct BaselineMemo {
+        BaselineQuestion question;
+        std::optional<float> answer;
+    };
     void place_absolute(LayoutId id, Size parent_size, Edges<float> pad, Edges<float> border);
     // Intrinsic widths (layout_intrinsic.cpp): the content-based width of the border box, and
     // the outer width a node contributes to its parent's intrinsic width.
@@ -213,6 +225,9 @@ private:
     std::vector<std::unique_ptr<Scratch[]>> scratch_blocks_;
     std::size_t scratch_block_used_ = 0;
     Scratch& scratch_of(LayoutId id);
+    // The baseline answers of this compute()'s containers, by node: a row asks its items' in
+    // each pass, and each asks its first child's. Kept apart, as few containers are asked.
+    std::unordered_map<LayoutId, BaselineMemo> baseline_memos_;
     // Moves on with every frame and compute(): a kept pass of an earlier one is stale.
     uint64_t generation_ = 1;
     float rem_ = 16;

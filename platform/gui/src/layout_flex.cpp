@@ -53,14 +53,6 @@ struct Line {
     float baseline = 0; // where its baseline-aligned items' baselines meet, from its start
 };
 
-// A question put to a container for its baseline (see LayoutEngine::baseline).
-struct BaselineQuestion {
-    float kw = 0, kh = 0;
-    std::optional<float> pw, ph;
-    bool kh_definite = false;
-    friend bool operator==(const BaselineQuestion&, const BaselineQuestion&) = default;
-};
-
 } // namespace
 
 // A container's item and line lists, and what the measuring pass that filled them last
@@ -76,11 +68,6 @@ struct LayoutEngine::Scratch {
     bool reads_pct_h = false;
     bool baseline_items = false;
     float main_size = 0, cross_size = 0, gap_main = 0, gap_cross = 0;
-    // The container's last baseline answer, for the compute() of `baseline_generation`: a
-    // row asks its items' in each pass, and each asks its first child's.
-    uint64_t baseline_generation = 0;
-    BaselineQuestion baseline_question;
-    std::optional<float> baseline_answer;
 };
 
 LayoutEngine::LayoutEngine() = default;
@@ -256,15 +243,13 @@ std::optional<float> LayoutEngine::baseline(LayoutId id, float kw, float kh,
             *b += pad.top + border.top;
         return b;
     }
-    Scratch& scratch = scratch_of(id);
     const BaselineQuestion question{kw, kh, pw, ph, kh_definite};
-    if (scratch.baseline_generation == generation_ && scratch.baseline_question == question)
-        return scratch.baseline_answer;
+    if (auto memo = baseline_memos_.find(id);
+        memo != baseline_memos_.end() && memo->second.question == question)
+        return memo->second.answer;
     std::optional<float> b;
     layout_flex(id, kw, kh, kh_definite, false, pad, border, true, nullptr, &b);
-    scratch.baseline_generation = generation_;
-    scratch.baseline_question = question;
-    scratch.baseline_answer = b;
+    baseline_memos_[id] = {question, b};
     return b;
 }
 
