@@ -809,7 +809,19 @@ LayoutId Text::request_layout(Window &window, App &app) {
     memo_count_ = memo_next_ = 0;
     one_line_.reset();
     system_ = &app.text_system();
-    return window.request_measured_layout(leaf_style(), &Text::measure, this);
+    return window.request_measured_layout(leaf_style(), &Text::measure, this, &Text::baseline);
+}
+
+// Asking leaves the layout to be painted as it was: the placing pass that follows chooses it.
+std::optional<float> Text::baseline(void *self, float known_w, std::optional<float> known_h) {
+    Text &t = *static_cast<Text *>(self);
+    std::shared_ptr<const TextLayout> painted = t.layout_;
+    measure(self, known_w, known_h, known_w, known_h.value_or(kUnbounded));
+    std::optional<float> b;
+    if (t.layout_)
+        b = t.layout_->first_baseline;
+    t.layout_ = std::move(painted);
+    return b;
 }
 
 Size Text::measure(void *self, std::optional<float> known_w, std::optional<float>, float aw,

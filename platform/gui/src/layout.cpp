@@ -3,6 +3,7 @@
 #include "layout_internal.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -32,6 +33,24 @@ std::optional<float> value_of(float key) {
     if (std::memcmp(&key, &kAbsent, sizeof key) == 0)
         return std::nullopt;
     return key;
+}
+
+// Marks a recorded question as one for the baseline, in place of its available width (which
+// is never a NaN): the baseline stands in its answered width, kAbsent for none.
+const float kBaselineQuestion = std::numeric_limits<float>::quiet_NaN();
+
+bool asks_baseline(float aw) {
+    return std::isnan(aw);
+}
+
+// Compared in registers: these are asked of every measured node of every frame.
+bool same_bits(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+// A baseline answer as it is recorded: any NaN (a baseline function's own "none") is none.
+float baseline_key(std::optional<float> b) {
+    return b && !std::isnan(*b) ? *b : kAbsent;
 }
 
 } // namespace
@@ -206,6 +225,16 @@ bool LayoutEngine::same_layout_style(LayoutId id) const {
     return word(a + n - 8) == word(b + n - 8);
 }
 
+// Whether node `id` of this frame, with `count` children and `measure`, is of the kind the
+// frame before's was: as many children, a measure function (and a baseline one) or not,
+// every question it was asked recorded, and the same layout style.
+bool LayoutEngine::alike_previous(LayoutId id, uint32_t count, const Measurer& measure) const {
+    const Node& p = previous_nodes_[id];
+    return p.child_count == count && p.measured == bool(measure) &&
+           p.answers_baseline == bool(measure.baseline) &&
+           !(p.measured && previous_records_[id].calls_overflow) && same_layout_style(id);
+}
+
 LayoutEngine::MeasureCall* LayoutEngine::calls_of(Record& r) {
     if (r.calls_at == kNoCalls) {
         r.calls_at = uint32_t(calls_.size());
@@ -237,15 +266,16 @@ LayoutId LayoutEngine::add(const Style* style, const LayoutId* children, std::si
     return id;
 }
 
-LayoutId LayoutEngine::add_measured(const Style* style, MeasureFn measure) {
+LayoutId LayoutEngine::add_measured(const Style* style, MeasureFn measure, TextSystem* text) {
     if (!measure)
         return add_measured(style, Measurer{});
-    MeasureFn& kept = functions_.emplace_back(std::move(measure));
-    return add_measured(style, Measurer{[](void* f, std::optional<float> kw, std::optional<float> kh,
-                                           float aw, float ah) {
-                                            return (*static_cast<MeasureFn*>(f))(kw, kh, aw, ah);
-                                        },
-                                        &kept});
+    KeptMeasure& kept = functions_.emplace_back(KeptMeasure{std::move(measure), text});
+    return add_measured(style,
+                        Measurer{[](void* f, std::optional<float> kw, std::optional<float> kh,
+                                    float aw, float ah) {
+                                     return static_cast<KeptMeasure*>(f)->fn(kw, kh, aw, ah);
+                                 },
+                                 &kept, text ? &LayoutEngine::watched_baseline : nullptr});
 }
 
 LayoutId LayoutEngine::add_measured(const Style* style, Measurer measure) {
@@ -258,6 +288,7 @@ LayoutId LayoutEngine::add_measured(const Style* style, Measurer measure) {
         return id;
     Node& n = nodes_.emplace_back(style);
     n.measure = measure;
+    n.answers_baseline = bool(measure.baseline);
     n.first_child = first;
     return id;
 }
@@ -271,8 +302,7 @@ bool LayoutEngine::carry_over(LayoutId id, const Style* style, Measurer measure,
         return false;
     const Node& p = previous_nodes_[id];
     const Record& pr = previous_records_[id];
-    if (p.child_count != count || p.measured != bool(measure) ||
-        (p.measured && pr.calls_overflow) || !same_layout_style(id))
+    if (!alike_previous(id, count, measure))
         return false;
     // The same children, each the frame before's itself.
     const LayoutId* kids = child_ids_.data() + first;
@@ -280,12 +310,8 @@ bool LayoutEngine::carry_over(LayoutId id, const Style* style, Measurer measure,
     for (uint32_t i = 0; i < count; ++i)
         if (kids[i] != previous_kids[i] || !nodes_[kids[i]].unchanged)
             return false;
-    const MeasureCall* calls = pr.call_count ? &previous_calls_[pr.calls_at] : nullptr;
-    for (int i = 0; i < pr.call_count; ++i) {
-        const MeasureCall& c = calls[i];
-        if (!(measure(value_of(c.iw), value_of(c.ih), c.aw, c.ah) == c.out()))
-            return false;
-    }
+    if (pr.call_count && !answers_alike(measure, &previous_calls_[pr.calls_at], pr.call_count))
+        return false;
     static_assert(std::is_trivially_copyable_v<Node>);
     // The frame before's node as it was left: its cached sizes, intrinsic widths, final
     // pass and placing, and what its style tells (the same style bytes, so the same). It is
@@ -369,9 +395,7 @@ bool LayoutEngine::take_over_previous(const ComputeArgs& args) {
             pending_.push_back(id);
         // An unchanged node was compared with the frame before's when it was added.
         if (!n.unchanged) {
-            const Record& pr = previous_records_[id];
-            if (n.child_count != p.child_count || bool(n.measure) != p.measured ||
-                (p.measured && pr.calls_overflow) || !same_layout_style(id))
+            if (!alike_previous(id, n.child_count, n.measure))
                 return false;
             if (n.child_count &&
                 std::memcmp(&child_ids_[n.first_child], &previous_child_ids_[p.first_child],
@@ -389,13 +413,9 @@ bool LayoutEngine::take_over_previous(const ComputeArgs& args) {
         if (!n.measure || n.unchanged)
             continue;
         const Record& pr = previous_records_[id];
-        const MeasureCall* calls = pr.call_count ? &previous_calls_[pr.calls_at] : nullptr;
-        for (int i = 0; i < pr.call_count; ++i) {
-            const MeasureCall& c = calls[i];
-            Size m = n.measure(value_of(c.iw), value_of(c.ih), c.aw, c.ah);
-            if (!(m == c.out()))
-                return false;
-        }
+        if (pr.call_count &&
+            !answers_alike(n.measure, &previous_calls_[pr.calls_at], pr.call_count))
+            return false;
     }
     for (LayoutId id : pending_) {
         Node& n = nodes_[id];
@@ -421,6 +441,8 @@ void LayoutEngine::compute(LayoutId root, Size available, float rem, Point origi
         }
     rem_ = rem;
     ++generation_;
+    if (!baseline_memos_.empty())
+        baseline_memos_.clear();
     ComputeArgs args{root, available, rem, origin, fill_width, fill_height};
     bool taken = take_over_previous(args);
     computes_.push_back(args);
@@ -454,12 +476,49 @@ Size LayoutEngine::measure(LayoutId id, std::optional<float> iw, std::optional<f
                            float ah) {
     Node& n = nodes_[id];
     Size m = n.measure(iw, ih, aw, ah);
-    Record& r = records_[id];
+    record_call(records_[id], {key_of(iw), key_of(ih), aw, ah, m.width, m.height});
+    return m;
+}
+
+void LayoutEngine::record_call(Record& r, const MeasureCall& call) {
     if (r.call_count < kMeasureCalls)
-        calls_of(r)[r.call_count++] = {key_of(iw), key_of(ih), aw, ah, m.width, m.height};
+        calls_of(r)[r.call_count++] = call;
     else
         r.calls_overflow = true;
-    return m;
+}
+
+// A row may ask the same baseline in its measuring and its placing pass: a question
+// recorded already (this frame's, or the frame before's taken over) is answered from the
+// record, so that the few questions a node keeps stay for its sizes.
+std::optional<float> LayoutEngine::measure_baseline(LayoutId id, float iw,
+                                                    std::optional<float> ih) {
+    Record& r = records_[id];
+    const float kh = key_of(ih);
+    if (r.calls_at != kNoCalls)
+        for (int i = 0; i < r.call_count; ++i) {
+            const MeasureCall& c = calls_[r.calls_at + i];
+            if (asks_baseline(c.aw) && same_bits(c.iw, iw) && same_bits(c.ih, kh))
+                return value_of(c.out_w);
+        }
+    const Measurer& m = nodes_[id].measure;
+    const float b = baseline_key(m.baseline(m.context, iw, ih));
+    record_call(r, {iw, kh, kBaselineQuestion, 0, b, 0});
+    return value_of(b);
+}
+
+bool LayoutEngine::answers_alike(const Measurer& measure, const MeasureCall* calls, int count) {
+    for (int i = 0; i < count; ++i) {
+        const MeasureCall& c = calls[i];
+        if (asks_baseline(c.aw)) {
+            // A node asked for its baseline answers baselines still (alike_previous).
+            if (!same_bits(baseline_key(measure.baseline(measure.context, c.iw, value_of(c.ih))),
+                           c.out_w))
+                return false;
+        } else if (!(measure(value_of(c.iw), value_of(c.ih), c.aw, c.ah) == c.out())) {
+            return false;
+        }
+    }
+    return true;
 }
 
 Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optional<float> kh,

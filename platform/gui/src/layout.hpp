@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace gui {
@@ -19,10 +20,15 @@ public:
     // (either may be absent) and the space available. An available width of 0 without a
     // known width asks for its min-content width, an infinite one for its max-content width.
     using MeasureFn = std::function<Size(std::optional<float>, std::optional<float>, float, float)>;
+    // A measured node that holds text also answers with its first baseline when laid out at
+    // a known inner width and height, from the top of its content; nothing where it has none
+    // (a picture). Asked only by rows that align their items on baselines.
+    using BaselineFn = std::optional<float> (*)(void*, float, std::optional<float>);
     // The same as a plain function and its context, kept in the node as it is.
     struct Measurer {
         Size (*fn)(void*, std::optional<float>, std::optional<float>, float, float) = nullptr;
         void* context = nullptr;
+        BaselineFn baseline = nullptr; // none: the node has no baseline
         explicit operator bool() const { return fn != nullptr; }
         Size operator()(std::optional<float> kw, std::optional<float> kh, float aw,
                         float ah) const {
@@ -34,7 +40,9 @@ public:
     ~LayoutEngine();
     void clear();
     LayoutId add(const Style* style, const LayoutId* children, std::size_t count);
-    LayoutId add_measured(const Style* style, MeasureFn measure);
+    // With `text`, the node's baseline is that of the first paragraph `measure` lays out
+    // through it (elements that lay their text out themselves); without, it has none.
+    LayoutId add_measured(const Style* style, MeasureFn measure, TextSystem* text = nullptr);
     LayoutId add_measured(const Style* style, Measurer measure);
     // `fill_width` / `fill_height` give an auto-sized root the whole available extent.
     void compute(LayoutId root, Size available, float rem, Point origin = {},
@@ -84,6 +92,7 @@ private:
         bool has_performed = false;
         CacheKey performed{};
         bool measured = false;    // had a measure function, dropped when the frame ended
+        bool answers_baseline = false; // its measure function came with a baseline one
         uint32_t computed_by = 0; // the compute() of the frame that placed it last
     };
     // What only the next frame's take-over reads, kept apart so that the layout itself walks
@@ -101,6 +110,8 @@ private:
     // Appends the record of a node with `style`, its layout style written out.
     void add_record(const Style& style);
     bool same_layout_style(LayoutId id) const;
+    bool alike_previous(LayoutId id, uint32_t count, const Measurer& measure) const;
+    void record_call(Record& r, const MeasureCall& call);
     // Room for the questions of this frame's record `r`.
     MeasureCall* calls_of(Record& r);
     void take_over_calls(LayoutId id);
@@ -120,9 +131,28 @@ private:
     // `height_limits` applies its own min and max height to an auto height.
     // `lines_extent`, when given, receives the width of a column's lines side by side: the
     // widest max-content contribution of each line and the gaps between.
+    // `first_baseline`, when given, receives the container's first baseline (see baseline()).
     Size layout_flex(LayoutId id, float own_w, std::optional<float> own_h, bool h_definite,
                      bool perform, Edges<float> pad, Edges<float> border, bool height_limits,
-                     float* lines_extent = nullptr);
+                     float* lines_extent = nullptr,
+                     std::optional<float>* first_baseline = nullptr);
+    // The first baseline of a node placed at the border-box size `kw` × `kh` (with the
+    // arguments compute_node places it with), from the top of its border box: a text's first
+    // line's, a container's first in-flow child's that has one, where that child stands.
+    // Nothing for a node with no text (a picture, an empty box).
+    std::optional<float> baseline(LayoutId id, float kw, float kh, std::optional<float> pw,
+                                  std::optional<float> ph, bool kh_definite);
+    // A container's last baseline answer in a compute() (baseline_memos_).
+    struct BaselineQuestion {
+        float kw = 0, kh = 0;
+        std::optional<float> pw, ph;
+        bool kh_definite = false;
+        friend bool operator==(const BaselineQuestion&, const BaselineQuestion&) = default;
+    };
+    struct BaselineMemo {
+        BaselineQuestion question;
+        std::optional<float> answer;
+    };
     void place_absolute(LayoutId id, Size parent_size, Edges<float> pad, Edges<float> border);
     // Intrinsic widths (layout_intrinsic.cpp): the content-based width of the border box, and
     // the outer width a node contributes to its parent's intrinsic width.
@@ -137,6 +167,10 @@ private:
     // block's width is known (as a negative amount, to subtract).
     float percent_padding_gap(LayoutId id, float cb_width) const;
     Size measure(LayoutId id, std::optional<float> iw, std::optional<float> ih, float aw, float ah);
+    // A measured node's baseline answer, asked and recorded as its measurements are.
+    std::optional<float> measure_baseline(LayoutId id, float iw, std::optional<float> ih);
+    // Whether `measure` gives the answers recorded in `calls` again, asked in the same order.
+    static bool answers_alike(const Measurer& measure, const MeasureCall* calls, int count);
     void finish(LayoutId id, Point parent_abs);
 
     // The arguments of one compute() in a frame.
@@ -162,8 +196,14 @@ private:
     std::vector<uint8_t> style_bytes_, previous_style_bytes_;
     std::vector<MeasureCall> calls_, previous_calls_;
     std::vector<LayoutId> child_ids_;
-    // This frame's measure functions given as std::function, which their nodes point to.
-    std::deque<MeasureFn> functions_;
+    // This frame's measure functions given as std::function, which their nodes point to,
+    // with the text system their baselines are watched in, if any.
+    struct KeptMeasure {
+        MeasureFn fn;
+        TextSystem* text = nullptr;
+    };
+    static std::optional<float> watched_baseline(void* kept, float iw, std::optional<float> ih);
+    std::deque<KeptMeasure> functions_;
     // This frame's nodes with a measure function, so that the frame's end finds them
     // without reading every node.
     std::vector<LayoutId> measured_ids_;
@@ -185,6 +225,9 @@ private:
     std::vector<std::unique_ptr<Scratch[]>> scratch_blocks_;
     std::size_t scratch_block_used_ = 0;
     Scratch& scratch_of(LayoutId id);
+    // The baseline answers of this compute()'s containers, by node: a row asks its items' in
+    // each pass, and each asks its first child's. Kept apart, as few containers are asked.
+    std::unordered_map<LayoutId, BaselineMemo> baseline_memos_;
     // Moves on with every frame and compute(): a kept pass of an earlier one is stale.
     uint64_t generation_ = 1;
     float rem_ = 16;

@@ -38,6 +38,8 @@ struct Item {
     bool definite_basis = false; // a flex-basis of its own that resolved
     float violation = 0;
     float pos_main = 0, pos_cross = 0;
+    // Of an item aligned on the baseline: from its top margin edge down to its baseline.
+    float above_baseline = 0;
     float margins_main() const { return m_main0 + m_main1; }
     float margins_cross() const { return m_cross0 + m_cross1; }
     float outer_hyp() const { return hyp + margins_main(); }
@@ -48,6 +50,7 @@ struct Line {
     std::size_t begin = 0, end = 0;
     float cross = 0;
     float offset = 0;
+    float baseline = 0; // where its baseline-aligned items' baselines meet, from its start
 };
 
 } // namespace
@@ -63,6 +66,7 @@ struct LayoutEngine::Scratch {
     Edges<float> pad, border;
     bool height_limits = true;
     bool reads_pct_h = false;
+    bool baseline_items = false;
     float main_size = 0, cross_size = 0, gap_main = 0, gap_cross = 0;
 };
 
@@ -107,6 +111,9 @@ struct LayoutEngine::FlexPass {
     bool height_limits = true;
     // Whether anything before the placing of the items reads pct_h (see collect_items).
     bool reads_pct_h = false;
+    // Whether a row's items include some aligned on the baseline: only then are baselines
+    // asked for.
+    bool baseline_items = false;
     // The container's own min and max height, when they apply.
     float min_height() const {
         return height_limits ? s.min_height.resolve(std::nullopt, rem).value_or(0) : 0;
@@ -137,6 +144,15 @@ struct LayoutEngine::FlexPass {
     void align_main_axis(const Line& line);
     void align_cross_axis(const Line& line);
     void place_items();
+    // What an item is placed with: whether its height counts as definite for its children,
+    // and its border-box position (its line aligned).
+    bool item_h_definite(const Item& it) const;
+    Point item_position(const Item& it) const;
+    std::optional<float> item_baseline(const Item& it) {
+        return e.baseline(it.id, row ? it.target : it.cross, row ? it.cross : it.target, inner_w,
+                          pct_h, item_h_definite(it));
+    }
+    std::optional<float> first_baseline();
     float fit_cross(const Item& it);
     float content_width(const Item& it, bool max_content) {
         return e.intrinsic_width(it.id, max_content) - e.percent_padding_gap(it.id, inner_w);
@@ -145,7 +161,8 @@ struct LayoutEngine::FlexPass {
 
 Size LayoutEngine::layout_flex(LayoutId id, float own_w, std::optional<float> own_h,
                                bool h_definite, bool perform, Edges<float> pad, Edges<float> border,
-                               bool height_limits, float* lines_extent) {
+                               bool height_limits, float* lines_extent,
+                               std::optional<float>* first_baseline) {
     // Kept by node, so that a container's placing pass finds its measuring pass's lists
     // whatever was laid out in between. Nested passes work on other nodes' lists.
     Scratch& scratch = scratch_of(id);
@@ -183,7 +200,57 @@ Size LayoutEngine::layout_flex(LayoutId id, float own_w, std::optional<float> ow
         }
         *lines_extent = sum + pass.gap_cross * float(pass.lines.size() - 1);
     }
+    if (first_baseline)
+        *first_baseline = pass.first_baseline();
     return out;
+}
+
+// A container's first baseline is its first in-flow child's that has one, where the child
+// stands: its line aligned as the placing pass aligns it.
+std::optional<float> LayoutEngine::FlexPass::first_baseline() {
+    for (const Line& line : lines)
+        for (std::size_t i = line.begin; i < line.end; ++i) {
+            const Item& it = items[i];
+            // Measured at the size it would be placed at.
+            if (std::optional<float> b = item_baseline(it)) {
+                align_main_axis(line);
+                align_cross_axis(line);
+                return item_position(it).y + *b;
+            }
+        }
+    return std::nullopt;
+}
+
+std::optional<float> LayoutEngine::baseline(LayoutId id, float kw, float kh,
+                                            std::optional<float> pw, std::optional<float> ph,
+                                            bool kh_definite) {
+    const Node& n = nodes_[id];
+    if (n.child_count == 0 && !n.measure.baseline)
+        return std::nullopt;
+    if (!n.uses_parent_width)
+        pw = {};
+    if (!n.uses_parent_height)
+        ph = {};
+    const Style& s = *n.style;
+    const Edges<float> pad = resolve_padding(s, pw, rem_);
+    const Edges<float> border = s.border_widths;
+    if (n.child_count == 0) {
+        float pbw = pad.left + pad.right + border.left + border.right;
+        float pbh = pad.top + pad.bottom + border.top + border.bottom;
+        std::optional<float> b =
+            measure_baseline(id, std::max(0.f, kw - pbw), std::max(0.f, kh - pbh));
+        if (b)
+            *b += pad.top + border.top;
+        return b;
+    }
+    const BaselineQuestion question{kw, kh, pw, ph, kh_definite};
+    if (auto memo = baseline_memos_.find(id);
+        memo != baseline_memos_.end() && memo->second.question == question)
+        return memo->second.answer;
+    std::optional<float> b;
+    layout_flex(id, kw, kh, kh_definite, false, pad, border, true, nullptr, &b);
+    baseline_memos_[id] = {question, b};
+    return b;
 }
 
 Size LayoutEngine::FlexPass::run(bool perform, Reuse reuse) {
@@ -243,6 +310,7 @@ void LayoutEngine::FlexPass::keep(Scratch& m) const {
     m.border = border;
     m.height_limits = height_limits;
     m.reads_pct_h = reads_pct_h;
+    m.baseline_items = baseline_items;
     m.main_size = main_size;
     m.cross_size = cross_size;
     m.gap_main = gap_main;
@@ -257,6 +325,7 @@ void LayoutEngine::FlexPass::take(const Scratch& m, Reuse reuse) {
     gap_main = m.gap_main;
     gap_cross = m.gap_cross;
     reads_pct_h = m.reads_pct_h;
+    baseline_items = m.baseline_items;
     if (reuse == Reuse::All) {
         main_size = m.main_size;
         cross_size = m.cross_size;
@@ -274,6 +343,7 @@ void LayoutEngine::FlexPass::collect_items() {
     // with a base that depends on whether the height is definite (a wrapping column in a row).
     auto fraction = [](const Length& l) { return l.kind == Length::Kind::Fraction; };
     reads_pct_h = fraction(s.gap_y);
+    baseline_items = false;
     const uint32_t first = e.nodes_[id].first_child, count = e.nodes_[id].child_count;
     for (uint32_t i = 0; i < count; ++i) {
         LayoutId cid = e.child_ids_[first + i];
@@ -322,6 +392,11 @@ void LayoutEngine::FlexPass::collect_items() {
         it.min_cross =
             std::max(res(row ? cs.min_height : cs.min_width, cross_whole).value_or(0), it.pb_cross);
         it.align = cs.align_self.value_or(default_align);
+        // Baselines line items up along a row; items with auto margins across it keep out of
+        // that, as the margins place them.
+        if (it.align == Align::Baseline && (!row || it.auto_cross0 || it.auto_cross1))
+            it.align = Align::Start;
+        baseline_items = baseline_items || it.align == Align::Baseline;
         // Only an auto cross size stretches (a percentage of an indefinite size is sized as
         // auto but does not stretch).
         it.stretched = it.align == Align::Stretch && (row ? cs.height : cs.width).is_auto() &&
@@ -541,8 +616,25 @@ void LayoutEngine::FlexPass::determine_cross_sizes() {
     const std::optional<float> inner_cross = row ? inner_h : std::optional<float>(inner_w);
     for (Line& line : lines) {
         line.cross = 0;
-        for (std::size_t i = line.begin; i < line.end; ++i)
-            line.cross = std::max(line.cross, items[i].hyp_cross + items[i].margins_cross());
+        line.baseline = 0;
+        float below_baseline = 0;
+        for (std::size_t i = line.begin; i < line.end; ++i) {
+            Item& it = items[i];
+            const float outer = it.hyp_cross + it.margins_cross();
+            if (!baseline_items || it.align != Align::Baseline) {
+                line.cross = std::max(line.cross, outer);
+                continue;
+            }
+            // Not stretched, so placed at its hypothetical cross size; one without a baseline
+            // stands on its bottom margin edge.
+            it.cross = it.hyp_cross;
+            std::optional<float> b = item_baseline(it);
+            it.above_baseline = it.m_cross0 + (b ? *b : it.hyp_cross + it.m_cross1);
+            line.baseline = std::max(line.baseline, it.above_baseline);
+            below_baseline = std::max(below_baseline, outer - it.above_baseline);
+        }
+        // The line holds its items with their baselines met.
+        line.cross = std::max(line.cross, line.baseline + below_baseline);
     }
     if (!wraps) {
         if (inner_cross) {
@@ -657,38 +749,46 @@ void LayoutEngine::FlexPass::align_cross_axis(const Line& line) {
             start += free;
         } else if (it.align == Align::Center) {
             start += free / 2;
+        } else if (it.align == Align::Baseline) {
+            start += line.baseline - it.above_baseline;
         }
         it.pos_cross = line.offset + start;
     }
 }
 
-void LayoutEngine::FlexPass::place_items() {
+// Heights that count as definite for the item's own children: stretched items, and sizes
+// flexed in a definite main size or from a definite basis of their own, or from a size of
+// their own that is their basis (a basis that does not resolve makes it the content's
+// instead).
+bool LayoutEngine::FlexPass::item_h_definite(const Item& it) const {
+    if (row)
+        return it.stretched || it.def_cross;
+    return pct_h.has_value() || it.definite_basis || (it.def_main && it.s->basis.is_auto());
+}
+
+Point LayoutEngine::FlexPass::item_position(const Item& it) const {
     const float origin_x = border.left + pad.left, origin_y = border.top + pad.top;
+    Point pos = row ? Point{origin_x + it.pos_main, origin_y + it.pos_cross}
+                    : Point{origin_x + it.pos_cross, origin_y + it.pos_main};
+    const Style& cs = *it.s;
+    // Relative offsets; a percentage of an indefinite height counts as auto.
+    if (auto l = cs.inset.left.resolve(inner_w, rem))
+        pos.x += *l;
+    else if (auto r = cs.inset.right.resolve(inner_w, rem))
+        pos.x -= *r;
+    if (auto t = cs.inset.top.resolve(pct_h, rem))
+        pos.y += *t;
+    else if (auto bt = cs.inset.bottom.resolve(pct_h, rem))
+        pos.y -= *bt;
+    return pos;
+}
+
+void LayoutEngine::FlexPass::place_items() {
     float extent_main = 0, extent_cross = 0;
-    const bool main_definite = row || pct_h.has_value();
     for (Item& it : items) {
         float kw = row ? it.target : it.cross, kh = row ? it.cross : it.target;
-        // Heights that count as definite for the item's own children: stretched items, and
-        // sizes flexed in a definite main size or from a definite basis of their own, or from
-        // a size of their own that is their basis (a basis that does not resolve makes it the
-        // content's instead).
-        bool h_definite = row ? it.stretched || it.def_cross
-                              : main_definite || it.definite_basis ||
-                                    (it.def_main && it.s->basis.is_auto());
-        e.compute_node(it.id, kw, kh, kw, kh, inner_w, pct_h, true, h_definite);
-        Point pos = row ? Point{origin_x + it.pos_main, origin_y + it.pos_cross}
-                        : Point{origin_x + it.pos_cross, origin_y + it.pos_main};
-        const Style& cs = *it.s;
-        // Relative offsets; a percentage of an indefinite height counts as auto.
-        if (auto l = cs.inset.left.resolve(inner_w, rem))
-            pos.x += *l;
-        else if (auto r = cs.inset.right.resolve(inner_w, rem))
-            pos.x -= *r;
-        if (auto t = cs.inset.top.resolve(pct_h, rem))
-            pos.y += *t;
-        else if (auto bt = cs.inset.bottom.resolve(pct_h, rem))
-            pos.y -= *bt;
-        e.nodes_[it.id].pos = pos;
+        e.compute_node(it.id, kw, kh, kw, kh, inner_w, pct_h, true, item_h_definite(it));
+        e.nodes_[it.id].pos = item_position(it);
         extent_main = std::max(extent_main, it.pos_main + it.target + it.m_main1);
         extent_cross = std::max(extent_cross, it.pos_cross + it.cross + it.m_cross1);
     }

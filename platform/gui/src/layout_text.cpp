@@ -1,5 +1,5 @@
-// A paragraph's answers to the layout: min-content and max-content widths from Pango, and
-// its height when wrapped at a width.
+// A paragraph's answers to the layout: min-content and max-content widths from Pango, its
+// height when wrapped at a width, and the baseline of text that elements lay out themselves.
 #include "layout.hpp"
 #include "layout_internal.hpp"
 #include "text_impl.hpp"
@@ -58,6 +58,23 @@ float longest_unbreakable(const TextLayout& line) {
 }
 
 } // namespace paragraph_detail
+
+// An element that lays its text out itself has the baseline of the first paragraph it lays
+// out while it measures at the width asked; one that lays out none has no baseline.
+std::optional<float> LayoutEngine::watched_baseline(void* kept, float iw,
+                                                    std::optional<float> ih) {
+    const KeptMeasure& k = *static_cast<const KeptMeasure*>(kept);
+    std::shared_ptr<const TextLayout> first;
+    struct Watch {
+        TextSystem& text;
+        std::shared_ptr<const TextLayout>* before;
+        ~Watch() { watch_layouts(text, before); }
+    } watch{*k.text, watch_layouts(*k.text, &first)};
+    k.fn(iw, ih, iw, ih ? *ih : kInf);
+    if (!first)
+        return std::nullopt;
+    return first->first_baseline;
+}
 
 Size measure_paragraph(TextSystem& system, std::string_view text, std::span<const TextRun> runs,
                        const TextLayoutParams& params, bool wraps, std::optional<float> known_w,

@@ -18,6 +18,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <utility>
 
 namespace gui {
 
@@ -485,6 +486,8 @@ struct TextSystem::Impl {
     uint64_t frame = 1;
     std::size_t idle_capacity = 0;
     TextStats stats;
+    // Where the first paragraph laid out goes while a measurement is watched (watch_layouts).
+    std::shared_ptr<const TextLayout> *watch = nullptr;
 
     Impl() {
         // The process's font configuration, loaded once and shared. Pango
@@ -978,9 +981,30 @@ std::shared_ptr<const TextLayout> TextSystem::layout(std::string_view text,
     return layout_text(*this, text, runs, p);
 }
 
+std::shared_ptr<const TextLayout> *watch_layouts(TextSystem &system,
+                                                 std::shared_ptr<const TextLayout> *into) {
+    return std::exchange(system.impl().watch, into);
+}
+
+namespace {
+std::shared_ptr<const TextLayout> find_or_make_layout(TextSystem &system, std::string_view text,
+                                                      std::span<const TextRun> runs,
+                                                      const TextLayoutParams &p);
+} // namespace
+
 std::shared_ptr<const TextLayout> layout_text(TextSystem &system, std::string_view text,
                                               std::span<const TextRun> runs,
                                               const TextLayoutParams &p) {
+    std::shared_ptr<const TextLayout> out = find_or_make_layout(system, text, runs, p);
+    if (std::shared_ptr<const TextLayout> *watch = system.impl().watch; watch && !*watch)
+        *watch = out;
+    return out;
+}
+
+namespace {
+std::shared_ptr<const TextLayout> find_or_make_layout(TextSystem &system, std::string_view text,
+                                                      std::span<const TextRun> runs,
+                                                      const TextLayoutParams &p) {
     auto &im = system.impl();
     auto same = [&](const TextSystem::Impl::LayoutEntry &e) {
         return e.layout->text == text && e.layout->params == p &&
@@ -1070,6 +1094,7 @@ std::shared_ptr<const TextLayout> layout_text(TextSystem &system, std::string_vi
     mark_used(entry.frame, im.frame, im.layouts_used);
     return out;
 }
+} // namespace
 
 namespace {
 

@@ -16,6 +16,11 @@ std::shared_ptr<const TextLayout> layout_text(TextSystem &system, std::string_vi
                                               std::span<const TextRun> runs,
                                               const TextLayoutParams &params);
 
+// From now on the first paragraph laid out in `system` goes to `into` (while it is empty);
+// nothing when `into` is null. Gives the place before, to be watched again after.
+std::shared_ptr<const TextLayout> *watch_layouts(TextSystem &system,
+                                                 std::shared_ptr<const TextLayout> *into);
+
 // A paragraph's answer to the layout (see LayoutEngine::MeasureFn): wrapped at word
 // boundaries at a known width, its longest unbreakable segment for min-content (an available
 // width of 0), all on one line for max-content (an infinite one). `out`, when given, receives

@@ -328,12 +328,12 @@ LayoutId Window::request_layout(const Style &style, const LayoutId *children, st
 }
 
 LayoutId Window::request_measured_layout(const Style &style, MeasureFn measure) {
-    return layout_->add_measured(&style, std::move(measure));
+    return layout_->add_measured(&style, std::move(measure), &app_.text_system());
 }
 
 LayoutId Window::request_measured_layout(const Style &style, MeasureCallback measure,
-                                         void *context) {
-    return layout_->add_measured(&style, LayoutEngine::Measurer{measure, context});
+                                         void *context, BaselineCallback baseline) {
+    return layout_->add_measured(&style, LayoutEngine::Measurer{measure, context, baseline});
 }
 
 void Window::compute_layout(LayoutId id, Size available, Point origin, bool fill_width,

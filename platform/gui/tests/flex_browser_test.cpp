@@ -81,19 +81,22 @@ struct EngineRun {
         std::size_t mine = index++;
         ids.resize(std::max(ids.size(), mine + 1));
         if (!n.text.empty()) {
-            const std::string* t = &n.text;
+            const Node* leaf = &n;
             TextSystem* sys = &text;
+            // Its baseline is its paragraph's, as the app's elements that lay text out have.
             LayoutId id = e.add_measured(
                 &styles.emplace_back(),
-                [t, sys](std::optional<float> kw, std::optional<float>, float aw, float) {
+                [leaf, sys](std::optional<float> kw, std::optional<float>, float aw, float) {
                     TextRun run;
-                    run.len = t->size();
+                    run.len = leaf->text.size();
                     run.font.family = "DejaVu Sans";
                     TextLayoutParams p;
-                    p.font_size = flexcase::kFontSize;
-                    p.line_height = flexcase::kLineHeight;
-                    return measure_paragraph(*sys, *t, {&run, 1}, p, true, kw, aw, nullptr);
-                });
+                    p.font_size = flexcase::font_size_of(*leaf);
+                    p.line_height = flexcase::line_height_of(*leaf);
+                    return measure_paragraph(*sys, leaf->text, {&run, 1}, p, true, kw, aw,
+                                             nullptr);
+                },
+                &text);
             ids[mine] = id;
             return id;
         }
@@ -178,8 +181,8 @@ bool near_a_break(TextSystem& text, const Case& c) {
         r.len = nodes[i]->text.size();
         r.font.family = "DejaVu Sans";
         TextLayoutParams p;
-        p.font_size = flexcase::kFontSize;
-        p.line_height = flexcase::kLineHeight;
+        p.font_size = flexcase::font_size_of(*nodes[i]);
+        p.line_height = flexcase::line_height_of(*nodes[i]);
         auto lines = [&](float at) {
             return measure_paragraph(text, nodes[i]->text, {&r, 1}, p, true, std::max(0.f, at),
                                      std::max(0.f, at), nullptr)

@@ -40,6 +40,8 @@ const char* align_name(Align a) {
         return "center";
     case Align::Stretch:
         return "stretch";
+    case Align::Baseline:
+        return "baseline";
     }
     return "stretch";
 }
@@ -146,7 +148,7 @@ std::string css_short(const Style& s) {
 void describe_node(const Node& n, int depth, std::ostringstream& o) {
     o << std::string(std::size_t(depth) * 2, ' ');
     if (!n.text.empty())
-        o << "text \"" << n.text << "\"\n";
+        o << "text \"" << n.text << "\" " << num(font_size_of(n)) << "px\n";
     else
         o << '{' << css_short(n.style) << "}\n";
     for (auto& c : n.children)
@@ -155,7 +157,11 @@ void describe_node(const Node& n, int depth, std::ostringstream& o) {
 
 void html_node(const Node& n, bool is_root, const Case& c, std::ostringstream& o) {
     if (!n.text.empty()) {
-        o << "<span>" << n.text << "</span>";
+        if (n.text_size > 0)
+            o << "<span style=\"font-size:" << num(font_size_of(n))
+              << "px;line-height:" << num(line_height_of(n)) << "px\">" << n.text << "</span>";
+        else
+            o << "<span>" << n.text << "</span>";
         return;
     }
     o << "<div style=\"" << css_of(n.style, is_root, c) << "\">";
@@ -236,9 +242,10 @@ Node box(std::function<void(Style&)> f, std::vector<Node> children = {}) {
     n.children = std::move(children);
     return n;
 }
-Node text_node(std::string t) {
+Node text_node(std::string t, float size = 0) {
     Node n;
     n.text = std::move(t);
+    n.text_size = size;
     return n;
 }
 Node row(std::function<void(Style&)> f, std::vector<Node> children) {
@@ -501,6 +508,55 @@ std::vector<Case> table_cases() {
                                              s.shrink = 0;
                                          }),
                                          sized(20, 10)})})})));
+    // Baselines: texts of several sizes meet on them, boxes without text on their bottom
+    // margin edge, containers on their first text's.
+    auto on_baseline = [](Style& s) { s.align_items = Align::Baseline; };
+    auto wide = [](float w, Node child) {
+        return box([=](Style& s) { s.width = px(w); }, {std::move(child)});
+    };
+    t.push_back(make("texts of three sizes and a box meet on one baseline", 400, 100,
+                     row(on_baseline, {text_node("Den", 20), text_node("úterý", 12),
+                                       sized(19, 19), text_node("28", 28)})));
+    // (A bottom margin is left out: the box stands on its margin edge here, as pictures in
+    // lines of text do, where the browser puts its border edge on the baseline.)
+    t.push_back(make("a box with a top margin stands on the baseline", 400, 100,
+                     row(on_baseline, {text_node("Den", 16), box([](Style& s) {
+                                           s.width = px(19);
+                                           s.height = px(19);
+                                           s.margin.top = px(3);
+                                       })})));
+    t.push_back(make("a padded column has its first text's baseline", 400, 100,
+                     row(on_baseline, {column(
+                                           [](Style& s) {
+                                               s.padding = Edges<Length>::all(px(5));
+                                               s.border_widths = Edges<float>::all(2);
+                                           },
+                                           {text_node("první", 12), text_node("druhý", 24)}),
+                                       text_node("vedle", 20)})));
+    t.push_back(make("each wrapped line meets on a baseline of its own", 220, 200,
+                     row(
+                         [](Style& s) {
+                             s.align_items = Align::Baseline;
+                             s.wrap = FlexWrap::Wrap;
+                         },
+                         {wide(100, text_node("Po", 20)), wide(100, text_node("Út", 12)),
+                          wide(100, text_node("St", 12)), wide(100, text_node("Čt", 28))})));
+    t.push_back(make("items aligned on their own baselines among others", 300, 100,
+                     row([](Style& s) { s.align_items = Align::End; },
+                         {box([](Style& s) { s.align_self = Align::Baseline; },
+                              {text_node("Den", 20)}),
+                          box([](Style& s) { s.align_self = Align::Baseline; },
+                              {text_node("noc", 12)}),
+                          sized(10, 50)})));
+    t.push_back(make("auto margins keep an item out of the baseline", 300, 100,
+                     row(on_baseline, {text_node("Den", 20), box([](Style& s) {
+                                           s.width = px(10);
+                                           s.height = px(10);
+                                           s.margin.top = auto_length();
+                                       }),
+                                       text_node("noc", 12)})));
+    t.push_back(make("a column places baseline items at its start", 300, 200,
+                     column(on_baseline, {text_node("Den", 20), text_node("noc", 12)})));
     return t;
 }
 

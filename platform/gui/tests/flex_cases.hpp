@@ -14,6 +14,7 @@ namespace flexcase {
 struct Node {
     gui::Style style;
     std::string text; // a wrapping text leaf when not empty (its style is the default)
+    float text_size = 0; // of a text leaf, when not kFontSize; its lines 1.3 times as tall
     std::vector<Node> children;
 };
 
@@ -27,6 +28,12 @@ struct Case {
 // Text in cases: DejaVu Sans at 14 px with 18.2 px lines on both sides.
 inline constexpr float kFontSize = 14;
 inline constexpr float kLineHeight = 18.2f;
+inline float font_size_of(const Node& n) {
+    return n.text_size > 0 ? n.text_size : kFontSize;
+}
+inline float line_height_of(const Node& n) {
+    return n.text_size > 0 ? n.text_size * 1.3f : kLineHeight;
+}
 
 std::string css_of(const gui::Style& s, bool is_root, const Case& c);
 // One page with every case; its script writes each node's box into the DOM as

@@ -1,5 +1,6 @@
 // Flex layout: each case builds a small tree and checks where its parts land.
 #include "gui/headless.hpp"
+#include "layout.hpp"
 
 #include <gtest/gtest.h>
 
@@ -390,9 +391,12 @@ TEST(Layout, EachFrameMatchesTheSameTreeLaidOutAfresh) {
         float side = 1;
         float col_w = 200;
         float gap = 0;
+        bool baseline = false;
+        float size = 14;
     };
     auto build = [](const State &s) {
-        Div col = div().id("col").flex_col().w(s.col_w).p(s.pad).text_size(14).line_height(20);
+        Div col =
+            div().id("col").flex_col().w(s.col_w).p(s.pad).text_size(s.size).line_height(20);
         col.add_child(div().id("msg").child(s.text));
         for (int i = 0; i < s.extra; ++i)
             col.add_child(div().id(ElementId("extra", i)).h(7).bg(rgb(0xCCCCCC)));
@@ -400,7 +404,9 @@ TEST(Layout, EachFrameMatchesTheSameTreeLaidOutAfresh) {
         if (s.hide_tail)
             tail = std::move(tail).hidden();
         col.add_child(std::move(tail));
-        return AnyElement(div().flex_row().gap(s.gap).items_start().child(std::move(col)).child(
+        Div row = div().flex_row().gap(s.gap);
+        row = s.baseline ? std::move(row).items_baseline() : std::move(row).items_start();
+        return AnyElement(std::move(row).child(std::move(col)).child(
             box("side").flex_grow(s.side).h(relative(0.1f))));
     };
     struct Step {
@@ -427,6 +433,12 @@ TEST(Layout, EachFrameMatchesTheSameTreeLaidOutAfresh) {
              s.text = "Zpráva, která je na dvě stě pixelů široký sloupec příliš krátká";
          }},
         {"unchanged at the end", [](State &) {}},
+        // The column's baseline moves with what is above its first line, and with its text.
+        {"aligned on baselines", [](State &s) { s.baseline = true; }},
+        {"padding above the first line", [](State &s) { s.pad = 4; }},
+        {"unchanged on baselines", [](State &) {}},
+        {"a larger text in lines as tall", [](State &s) { s.size = 18; }},
+        {"one line again on baselines", [](State &s) { s.text = "Jiná zpráva"; }},
     };
     State state;
     TestApp t;
@@ -450,4 +462,187 @@ TEST(Layout, EachFrameMatchesTheSameTreeLaidOutAfresh) {
         }
         EXPECT_EQ(w.text("msg"), state.text) << step.name;
     }
+}
+
+namespace {
+
+// Where the first baseline of the text in box `id` lies in the window.
+float text_baseline(TestApp &t, const TestWindow &w, const char *id) {
+    auto found = w.find(id);
+    EXPECT_TRUE(found) << "no " << id;
+    if (!found)
+        return 0;
+    TextStyle ts = found->text_style;
+    ts.refine(found->style.text, 16);
+    TextLayoutParams p;
+    p.font_size = ts.size;
+    p.line_height = ts.line_height_px(16);
+    auto layout = t.app().text_system().layout(found->text, {ts.run(found->text.size())}, p);
+    return found->bounds.top() + layout->first_baseline;
+}
+
+TestWindow open_tree(TestApp &t, std::function<AnyElement()> tree) {
+    return t.open_window<LayoutTree>(
+        {500, 400}, [tree](Window &, Context<LayoutTree> &) { return LayoutTree{tree}; });
+}
+
+std::shared_ptr<const ImageData> picture(uint32_t w, uint32_t h) {
+    auto data = std::make_shared<ImageData>();
+    data->width = w;
+    data->height = h;
+    data->pixels.assign(std::size_t(w) * h * 4, 0x80);
+    return data;
+}
+
+} // namespace
+
+// Texts of two sizes stand on one baseline, and pictures (a box, an image) on it with their
+// bottom margin edge; the row is as tall as the most any item reaches above the baseline and
+// the most any reaches below it.
+TEST(LayoutBaseline, TextsAndPicturesMeetOnTheFirstBaseline) {
+    TestApp t;
+    auto w = open_tree(t, [] {
+        return AnyElement(div().flex_col().child(
+            div()
+                .id("row")
+                .flex_row()
+                .items_baseline()
+                .gap(4)
+                .child(div().id("big").text_size(20).child("20"))
+                .child(div().id("small").text_size(12).child("Po"))
+                .child(box("pic").w(19).h(19).mb(3))
+                .child(div().id("img").child(img(picture(30, 30)).w(30).h(30)))));
+    });
+    const float base = text_baseline(t, w, "big");
+    EXPECT_NEAR(text_baseline(t, w, "small"), base, 0.01f);
+    EXPECT_NEAR(w.bounds("pic").bottom() + 3, base, 0.01f);
+    EXPECT_NEAR(w.bounds("img").bottom(), base, 0.01f);
+    // Above the baseline: the image reaches farthest; below it: the larger text.
+    const Bounds row = w.bounds("row"), big = w.bounds("big");
+    EXPECT_EQ(w.bounds("img").top(), row.top());
+    EXPECT_NEAR(row.size.height, 30 + (big.bottom() - base), 0.01f);
+    EXPECT_NEAR(big.bottom(), row.bottom(), 0.01f);
+}
+
+// A container's baseline is its first in-flow child's that has one, where that child stands:
+// through padding and borders, past a leading picture, and for one item aligned on its own.
+TEST(LayoutBaseline, AContainerHasItsFirstTextsBaseline) {
+    TestApp t;
+    auto w = open_tree(t, [] {
+        return AnyElement(
+            div()
+                .flex_row()
+                .items_start()
+                .child(div()
+                           .flex_row()
+                           .items_baseline()
+                           .child(div()
+                                      .flex_col()
+                                      .p(6)
+                                      .border(2)
+                                      .child(div().id("first").text_size(12).child("první"))
+                                      .child(div().text_size(28).child("druhý")))
+                           .child(div()
+                                      .flex_row()
+                                      .items_center()
+                                      .gap(4)
+                                      .child(box("icon").w(11).h(11))
+                                      .child(div().id("label").text_size(12).child("hovor")))
+                           .child(div().id("plain").text_size(20).child("Z")))
+                .child(div().id("own").self_baseline().text_size(16).child("vlastní"))
+                .child(box("top").w(5).h(5)));
+    });
+    const float base = text_baseline(t, w, "plain");
+    EXPECT_NEAR(text_baseline(t, w, "first"), base, 0.01f);
+    EXPECT_NEAR(text_baseline(t, w, "label"), base, 0.01f);
+    // Alone in its group, aligned on its baseline it stands at the start, as the box beside it.
+    EXPECT_EQ(w.bounds("own").top(), 0);
+    EXPECT_EQ(w.bounds("top").top(), 0);
+}
+
+// A wrapping row aligns each line on a baseline of its own, each line as tall as its items
+// reach above and below it.
+TEST(LayoutBaseline, EachWrappedLineHasItsOwnBaseline) {
+    TestApp t;
+    auto item = [](const char *id, float size) {
+        return div().id(id).w(100).text_size(size).child("Úterý");
+    };
+    auto w = open_tree(t, [&] {
+        return AnyElement(div().flex_col().child(div()
+                                                     .flex_row()
+                                                     .flex_wrap()
+                                                     .items_baseline()
+                                                     .w(220)
+                                                     .child(item("a", 20))
+                                                     .child(item("b", 12))
+                                                     .child(item("c", 12))
+                                                     .child(item("d", 28))));
+    });
+    EXPECT_NEAR(text_baseline(t, w, "a"), text_baseline(t, w, "b"), 0.01f);
+    EXPECT_NEAR(text_baseline(t, w, "c"), text_baseline(t, w, "d"), 0.01f);
+    const Bounds a = w.bounds("a"), b = w.bounds("b"), c = w.bounds("c"), d = w.bounds("d");
+    EXPECT_EQ(a.top(), 0);
+    const float first_line = std::max(a.bottom(), b.bottom());
+    EXPECT_NEAR(d.top(), first_line, 0.01f);
+    EXPECT_GT(c.top(), d.top());
+}
+
+// In a column, aligning on the baseline places items at the start, as items_start does.
+TEST(LayoutBaseline, InAColumnBaselineIsStart) {
+    auto column = [](bool baseline) {
+        Div col = div().id("col").flex_col().w(200).p(3);
+        col = baseline ? std::move(col).items_baseline() : std::move(col).items_start();
+        return AnyElement(std::move(col)
+                              .child(div().id("big").text_size(20).child("20"))
+                              .child(div().id("small").mx(5).text_size(12).child("Po"))
+                              .child(box("pic").w(19).h(19)));
+    };
+    TestApp t;
+    auto baseline = open_tree(t, [&] { return column(true); });
+    auto start = open_tree(t, [&] { return column(false); });
+    for (const char *id : {"col", "big", "small", "pic"})
+        EXPECT_EQ(baseline.bounds(id), start.bounds(id)) << id;
+}
+
+// The baseline is part of what a measured node answers: a frame whose nodes answer their
+// sizes as before but a baseline otherwise is laid out anew, not taken over. Rows aligned
+// otherwise never ask for baselines.
+TEST(LayoutBaseline, AFrameTakesNoChangedBaselineOver) {
+    struct Leaf {
+        float baseline;
+        int asked = 0;
+    };
+    Leaf a{10}, b{20};
+    auto size = [](void *, std::optional<float>, std::optional<float>, float, float) {
+        return Size{40, 30};
+    };
+    auto baseline = [](void *leaf, float, std::optional<float>) -> std::optional<float> {
+        Leaf &l = *static_cast<Leaf *>(leaf);
+        ++l.asked;
+        return l.baseline;
+    };
+    Style row, leaf;
+    row.display = Display::Flex;
+    row.align_items = Align::Baseline;
+    LayoutEngine engine;
+    auto frame = [&](LayoutEngine &e) {
+        e.clear();
+        LayoutId ids[2] = {e.add_measured(&leaf, LayoutEngine::Measurer{size, &a, baseline}),
+                           e.add_measured(&leaf, LayoutEngine::Measurer{size, &b, baseline})};
+        LayoutId root = e.add(&row, ids, 2);
+        e.compute(root, {200, 100}, 16, {}, true, false);
+        return std::vector<float>{e.bounds(ids[0]).top(), e.bounds(ids[1]).top(),
+                                  e.bounds(root).size.height};
+    };
+    EXPECT_EQ(frame(engine), (std::vector<float>{10, 0, 40}));
+    EXPECT_EQ(frame(engine), (std::vector<float>{10, 0, 40}));
+    a.baseline = 25;
+    EXPECT_EQ(frame(engine), (std::vector<float>{0, 5, 35}));
+    EXPECT_EQ(frame(engine), (std::vector<float>{0, 5, 35}));
+    row.align_items = Align::End;
+    EXPECT_EQ(frame(engine), (std::vector<float>{0, 0, 30}));
+    a.asked = b.asked = 0;
+    LayoutEngine fresh;
+    EXPECT_EQ(frame(fresh), (std::vector<float>{0, 0, 30}));
+    EXPECT_EQ(a.asked + b.asked, 0);
 }

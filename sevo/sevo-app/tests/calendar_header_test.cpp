@@ -72,4 +72,32 @@ TEST(CalendarHeader, DayNamesStayInTheirColumnsWhenNarrow) {
     }
 }
 
+// A day's number (20 px) and its name (12 px) beside it stand on one baseline.
+TEST(CalendarHeader, NumberAndNameShareTheirBaseline) {
+    ZoneAndClock zone("Europe/Prague", [] { return std::int64_t(1766131200); }); // 2025-12-19
+    RailWindow w({}, "listek", {1400, 700});
+    w.reply(net::Reply::Me{sample_me()});
+    w.edit([&](Sevo& s, auto&) {
+        s.nav.pane = {PaneKind::Calendar, 0};
+        s.local.calendar_time = 1765785600 + 2 * 86400;
+        s.local.calendar_view = CalendarView::Week;
+    });
+    w.drain();
+    w.draw();
+    for (std::size_t i = 0; i < 7; ++i) {
+        SCOPED_TRACE("day " + std::to_string(i));
+        const gui::Bounds cell = w.w->bounds("wday-" + std::to_string(i));
+        std::vector<const gui::TextPrim*> texts;
+        for (auto& p : w.w->window().scene().primitives)
+            if (const auto* t = std::get_if<gui::TextPrim>(&p.kind);
+                t && t->layout && cell.contains(t->origin + gui::Point{1, 1}))
+                texts.push_back(t);
+        ASSERT_EQ(texts.size(), 2u);
+        const gui::TextPrim &number = *texts[0], &name = *texts[1];
+        EXPECT_GE(name.origin.x, number.origin.x + number.layout->size.width) << "not beside";
+        EXPECT_NEAR(name.origin.y + name.layout->first_baseline,
+                    number.origin.y + number.layout->first_baseline, 0.05f);
+    }
+}
+
 } // namespace

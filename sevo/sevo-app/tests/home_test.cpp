@@ -148,6 +148,23 @@ TEST(SideRow, MarkersLocationAndSelection) {
     EXPECT_EQ(off->style.border_color.a, 0.0f);
 }
 
+// Each of the row's two lines stands on one baseline: the title (14 px) and its age (12 px);
+// the preview (14 px), the call marker beside its icon and the larger "@".
+TEST(SideRow, EachLineStandsOnOneBaseline) {
+    RowSheet f;
+    home::RowContext cx;
+    net::Row r = inbox_row(5, "mentioned", "Porada", "Petr: dnes v deset");
+    r.call = true;
+    r.last_at = 1000;
+    auto w = f.draw(r, cx);
+    const float first = view_sheet::painted_baseline(w, "Porada");
+    EXPECT_NEAR(view_sheet::painted_baseline(w, sevo_app::when::ago(cx.zone, r.last_at)), first, 0.05f);
+    const float second = view_sheet::painted_baseline(w, "Petr: dnes v deset");
+    EXPECT_GT(second, first);
+    EXPECT_NEAR(view_sheet::painted_baseline(w, "hovor"), second, 0.05f);
+    EXPECT_NEAR(view_sheet::painted_baseline(w, "@"), second, 0.05f);
+}
+
 // ---- the column ----
 
 TEST(SideList, InboxListsMentionsFirstUnderTheLoadedNames) {

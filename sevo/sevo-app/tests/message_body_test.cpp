@@ -172,4 +172,27 @@ TEST(MessageBody, LinksWithoutAHandlerGoToTheCheckedOpener) {
     EXPECT_TRUE(f.t.platform().opened_urls.empty());
 }
 
+// A paragraph's pieces stand on one baseline: an emoji picture with its bottom on it, the
+// text on either side of it on the same line.
+TEST(MessageBody, AnEmojiStandsOnTheTextsBaseline) {
+    Fixture f;
+    auto party = std::make_shared<gui::ImageData>();
+    party->width = party->height = 19;
+    party->pixels.assign(19 * 19 * 4, 0xC0);
+    sui::BodyHooks hooks;
+    hooks.picture = [party](const std::string&) { return party; };
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(gui::div().w(gui::px(500)).child(sui::message_body(
+            "a :party: b", "m1", false, "", {{"party", "https://a.example/party.png"}}, hooks)));
+    });
+    std::optional<gui::Bounds> picture;
+    for (auto& p : w.window().scene().primitives)
+        if (auto* image = std::get_if<gui::ImagePrim>(&p.kind); image && image->image == party)
+            picture = image->bounds;
+    ASSERT_TRUE(picture) << "the emoji is not painted";
+    const float baseline = view_sheet::painted_baseline(w, "a ");
+    EXPECT_NEAR(picture->bottom(), baseline, 0.05f);
+    EXPECT_NEAR(view_sheet::painted_baseline(w, " b"), baseline, 0.05f);
+}
+
 } // namespace message_body_test

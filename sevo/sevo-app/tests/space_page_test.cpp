@@ -454,6 +454,30 @@ TEST(MainArea, PeekFramesItsMessageAndOpensTheConversation) {
     EXPECT_TRUE(around);
 }
 
+// The peek's title (16 px) and subtitle (12 px) share a baseline, and so do a message's
+// author (14 px) and time (12 px) in its header line.
+TEST(MainArea, PeekHeadersStandOnTheirTextsBaseline) {
+    Fixture f;
+    net::Conversation peek = main_window_harness::conversation(70, 99);
+    peek.space_name = "Jinde";
+    peek.title = "Plán";
+    peek.messages = {msg(1, 1000)};
+    peek.messages[0].author.name = "Květa";
+    f.edit([&](Sevo& s, auto&) {
+        s.nav.pane = {PaneKind::Activity, 0};
+        s.loaded.activity.items.resize(1);
+        s.space_page.selected_activity = std::pair{std::string("reply"), std::int64_t(5)};
+        s.nav.peek_conversation = peek;
+    });
+    f.redraw();
+    gui::TestWindow& w = *f.host;
+    EXPECT_NEAR(view_sheet::painted_baseline(w, "Plán"), view_sheet::painted_baseline(w, "Jinde"),
+                0.05f);
+    const std::string time = sevo_app::when::date_time_text(f.s().local.zone(), 1000);
+    EXPECT_NEAR(view_sheet::painted_baseline(w, time), view_sheet::painted_baseline(w, "Květa"),
+                0.05f);
+}
+
 // ---- the chat page merge and the unsent queue ----
 
 std::vector<std::int64_t> ids(const net::Chat& c) {

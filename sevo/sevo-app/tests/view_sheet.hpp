@@ -9,6 +9,7 @@
 #include <kit/kit.hpp>
 #include <gui/headless.hpp>
 
+#include <cmath>
 #include <functional>
 
 namespace view_sheet {
@@ -49,14 +50,27 @@ inline std::uint32_t pixel(const gui::RenderedImage& img, float x, float y) {
     return img.at(int(x), int(y)) & 0xFFFFFF;
 }
 
-// The layout of the painted text `text`, if the last frame painted it.
-inline std::shared_ptr<const gui::TextLayout> painted_text(gui::TestWindow& w,
-                                                          std::string_view text) {
+// The painted text `text`, if the last frame painted it.
+inline const gui::TextPrim* painted_prim(gui::TestWindow& w, std::string_view text) {
     for (auto& p : w.window().scene().primitives)
         if (auto* t = std::get_if<gui::TextPrim>(&p.kind))
             if (t->layout && t->layout->text == text)
-                return t->layout;
+                return t;
     return nullptr;
+}
+
+// The layout of the painted text `text`, if the last frame painted it.
+inline std::shared_ptr<const gui::TextLayout> painted_text(gui::TestWindow& w,
+                                                          std::string_view text) {
+    const gui::TextPrim* t = painted_prim(w, text);
+    return t ? t->layout : nullptr;
+}
+
+// Where the first baseline of the painted text `text` lies in the window (NaN when the last
+// frame did not paint it).
+inline float painted_baseline(gui::TestWindow& w, std::string_view text) {
+    const gui::TextPrim* t = painted_prim(w, text);
+    return t ? t->origin.y + t->layout->first_baseline : std::nanf("");
 }
 
 } // namespace view_sheet

@@ -54,7 +54,9 @@ enum class Display : uint8_t { Block, Flex, None };
 enum class Position : uint8_t { Relative, Absolute };
 enum class FlexDirection : uint8_t { Row, Column, RowReverse, ColumnReverse };
 enum class FlexWrap : uint8_t { NoWrap, Wrap };
-enum class Align : uint8_t { Start, End, Center, Stretch };
+// Baseline lines a row's items up on the first baseline of their text (an item with no text
+// on its bottom margin edge); in a column it is Start.
+enum class Align : uint8_t { Start, End, Center, Stretch, Baseline };
 enum class Justify : uint8_t { Start, End, Center, SpaceBetween, SpaceAround, SpaceEvenly };
 enum class Overflow : uint8_t { Visible, Hidden, Scroll };
 // How a border is drawn: one line, or dashes as long as three of its widths

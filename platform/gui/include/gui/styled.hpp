@@ -85,6 +85,10 @@ public:
         st().align_items = Align::Stretch;
         return done();
     }
+    Self &&items_baseline() {
+        st().align_items = Align::Baseline;
+        return done();
+    }
     Self &&self_start() {
         st().align_self = Align::Start;
         return done();
@@ -95,6 +99,10 @@ public:
     }
     Self &&self_end() {
         st().align_self = Align::End;
+        return done();
+    }
+    Self &&self_baseline() {
+        st().align_self = Align::Baseline;
         return done();
     }
     Self &&justify_start() {

@@ -48,6 +48,8 @@ private:
     // The layout's questions (see Window::MeasureCallback), answered for the Text at `self`.
     static Size measure(void *self, std::optional<float> known_w, std::optional<float> known_h,
                         float available_w, float available_h);
+    // Its first line's baseline at a known width (see Window::BaselineCallback).
+    static std::optional<float> baseline(void *self, float known_w, std::optional<float> known_h);
     std::span<const TextRun> runs() const; // what this frame's measurements use
     std::string text_;
     std::vector<Highlight> highlights_;

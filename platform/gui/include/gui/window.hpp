@@ -168,13 +168,21 @@ public:
     using MeasureFn =
         std::function<Size(std::optional<float> known_width, std::optional<float> known_height,
                            float available_width, float available_height)>;
+    // A row that aligns its items on their baselines gives such a node the first baseline of
+    // the first paragraph `measure` lays out through the app's text system (none when it lays
+    // out none, as a picture).
     LayoutId request_measured_layout(const Style &style, MeasureFn measure);
     // The same with a plain function and a context that lives through the frame (the element
-    // itself): nothing to allocate, move or release per node.
+    // itself): nothing to allocate, move or release per node. `baseline`, when given, answers
+    // with the first baseline of the content laid out at a known width (and height), from
+    // its top; without it the node has none.
     using MeasureCallback = Size (*)(void *context, std::optional<float> known_width,
                                      std::optional<float> known_height, float available_width,
                                      float available_height);
-    LayoutId request_measured_layout(const Style &style, MeasureCallback measure, void *context);
+    using BaselineCallback = std::optional<float> (*)(void *context, float known_width,
+                                                      std::optional<float> known_height);
+    LayoutId request_measured_layout(const Style &style, MeasureCallback measure, void *context,
+                                     BaselineCallback baseline = nullptr);
     Bounds layout_bounds(LayoutId id) const;
     // Lays out a node on its own (deferred elements, list rows) with its origin at `origin`.
     void compute_layout(LayoutId id, Size available, Point origin, bool fill_width = false,

@@ -159,11 +159,11 @@ gui::Div render_spans(const std::vector<markup::Span>& spans, bool muted, std::s
         }
     }
     p.flush(block_id, on_link);
-    // The pieces sit on a common bottom line, close to their baseline.
+    // The pieces stand on their text's baseline, an emoji picture with its bottom on it.
     return gui::div()
         .flex_row()
         .flex_wrap()
-        .items_end()
+        .items_baseline()
         .max_w(gui::relative(1))
         .text_size(s(14))
         .children(std::move(p.children));

@@ -108,7 +108,7 @@ gui::AnyElement render_side_row(const net::Row& row, const RowContext& cx) {
 
     auto first = gui::div()
                      .flex_row()
-                     .items_end()
+                     .items_baseline()
                      .gap(s(8))
                      .child(one_line(row.title, 14, 0x1D1C1D).font_weight(500).id(gui::ElementId("title", row.thread)))
                      .child(gui::div()
@@ -117,7 +117,7 @@ gui::AnyElement render_side_row(const net::Row& row, const RowContext& cx) {
                                 .text_color(c(kGrey))
                                 .child(when::ago(cx.zone, row.last_at)));
 
-    auto markers = gui::div().flex_none().flex_row().items_end().gap(s(6));
+    auto markers = gui::div().flex_none().flex_row().items_baseline().gap(s(6));
     if (row.draft && net::row_reason(row.reason) != net::RowReason::Draft)
         markers.child(gui::div().text_color(c(kOchreText)).child("rozepsáno"));
     if (row.call)
@@ -138,7 +138,7 @@ gui::AnyElement render_side_row(const net::Row& row, const RowContext& cx) {
 
     auto second = gui::div()
                       .flex_row()
-                      .items_end()
+                      .items_baseline()
                       .gap(s(8))
                       .text_size(s(12))
                       .child(one_line(preview_text(row), 14, kGrey).id(gui::ElementId("preview", row.thread)))

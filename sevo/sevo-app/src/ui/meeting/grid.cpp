@@ -71,7 +71,7 @@ gui::AnyElement render_week(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
                         // never draws into the next day's.
                         .flex_wrap()
                         .overflow_hidden()
-                        .items_end()
+                        .items_baseline()
                         .gap_x(s(6))
                         .p(s(8))
                         .child(gui::div()
