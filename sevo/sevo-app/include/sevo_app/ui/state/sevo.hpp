@@ -598,8 +598,8 @@ public:
         when::Zone zone() const { return when::Zone{true, utc_offset}; }
         // The offset read at start alone, for what is reckoned with the
         // user's UTC offset itself: the send-later times, the invitation
-        // toast's start, the team's week labels and its channels' last
-        // activity.
+        // toast's start, the team's week labels, its channels' last
+        // activity and the pins' times.
         when::Zone fixed_zone() const { return when::Zone{false, utc_offset}; }
         devices::DeviceChoice device_choice;
         // Raised each time the microphone or the camera is chosen.
@@ -845,13 +845,6 @@ public:
         // Where the pointer was when the edit history opened.
         gui::Point history_anchor;
     } top_bar;
-
-    // ---- the overlay layer ----
-    struct OverlayCard {
-        // The card as the last frame laid it out: a titled card is centred
-        // by that height.
-        gui::ScrollHandle card;
-    } overlay_card;
 
     // ---- window synchronisation ----
     struct WindowSync {
