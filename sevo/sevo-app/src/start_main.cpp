@@ -15,7 +15,6 @@
 #include "core_mail/session.hpp"
 #include "core_pack/desktop.hpp"
 #include "core_pack/install.hpp"
-#include <cstdio>
 
 #include "core_telemetry/client.hpp"
 #include "core_telemetry/journal.hpp"
@@ -231,13 +230,10 @@ int run(int argc, char** argv) {
     auto start_journal = [&] {
         if (std::exchange(journal_tried, true))
             return;
+        // A journal that cannot start (a data folder that cannot be written,
+        // most often) is done without, in silence: the program runs on.
         if (auto started = core_telemetry::client::init({"sevo", data_folder(), "info", 14}))
             journal.emplace(std::move(*started));
-        else
-            // No journal takes the events then: why is said where the journal
-            // says what it cannot write, a data folder that cannot be written
-            // most often.
-            std::fprintf(stderr, "%s\n", started.error().text().c_str());
     };
     // The updater's own jobs (the probe of a fresh install, the apply
     // process, keeping a package) run without a display and end here; the
