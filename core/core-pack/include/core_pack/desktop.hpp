@@ -13,6 +13,8 @@
 
 namespace core_pack::desktop {
 
+// No code-signing identity: this desktop signs no programs, and what an
+// update may install is decided by the signed manifest and its pinned hashes.
 struct Desktop {
     std::string product;                  // "sevo"
     std::string channel = "stable";       // "preview" for the preview check

@@ -71,6 +71,8 @@ gui::AnyElement render_week(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
                         // never draws into the next day's.
                         .flex_wrap()
                         .overflow_hidden()
+                        // Bottom edges in place of the text baseline: the
+                        // layout has no baseline alignment.
                         .items_end()
                         .gap_x(s(6))
                         .p(s(8))

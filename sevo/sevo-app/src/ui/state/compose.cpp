@@ -325,6 +325,8 @@ void Sevo::on_reply_composer_event(const richtext::RichTextEvent& e, gui::Contex
 }
 
 void Sevo::on_finder_event(gui::Context<Sevo>& cx) {
+    // Read trimmed, as the finder's own handling of links reads it: a link
+    // pasted with a line break after it is still followed.
     const std::string text(core_clients::trim_space(field_text(FieldId::Finder, cx.app)));
     bool jumped = false;
     if (auto link = home::parse_app_link(text)) {

@@ -137,6 +137,8 @@ void Sevo::fetch_missing_pictures() {
     for (const std::string& url :
          net::missing_pictures(&*loaded.me, session.server, pictures.picture_requests))
         request_picture(url);
+    // The teams' own emoji too: the completion list and the messages draw
+    // them as pictures, and nothing else would ask for them.
     for (const auto& d : loaded.me->domains)
         for (const auto& e : d.emoji)
             request_picture(session.server + "/api/emoji/" + std::to_string(e.file));
