@@ -609,6 +609,17 @@ TEST(MainWindowNavigation, MovedEntriesSaveByTheirKind) {
     EXPECT_EQ(update->body.find("end")->as_number()->i64(), 1700010800);
     EXPECT_EQ(*update->body.find("title")->as_string(), "Porada");
     EXPECT_EQ(update->body.find("emails")->as_array()->size(), 1u);
+
+    // A start the system's rules give no offset for takes the offset read at
+    // start, as the planner's send does.
+    o.edit([](Sevo& s, auto&) {
+        s.local.utc_offset = sevo_app::when::Offset::of(3 * 3600);
+        s.save_meeting(meeting::occurrence_key(40, 0), sevo_app::when::MAX_TIME + 1);
+    });
+    queued = o.drain();
+    ASSERT_EQ(queued.size(), 1u);
+    ASSERT_TRUE(queued[0].as<R::UpdateMeeting>());
+    EXPECT_EQ(queued[0].as<R::UpdateMeeting>()->body.find("tz_offset")->as_number()->i64(), 180);
 }
 
 // ---- against the loopback team server, with the real workers ----
