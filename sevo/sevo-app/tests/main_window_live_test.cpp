@@ -370,7 +370,14 @@ TEST(MainWindowFrame, DeviceWorkersFollowTheDeviceSection) {
     const auto first_preview = o.s().pumps.preview.receiver;
     const auto first_stop = o.s().pumps.preview.stop;
     EXPECT_EQ(o.s().pumps.preview.run, 1u);
-    frame([](Sevo& s) { s.local.device_choice.camera = "USB"; });
+    const auto choose_camera = [&](const char* name) {
+        o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
+            devices::choose_device(s, devices::DeviceRow::Camera, std::string(name), cx);
+        });
+        o.w->draw();
+        o.t.run_until_parked();
+    };
+    choose_camera("USB");
     EXPECT_EQ(o.s().pumps.preview.run, 2u);
     EXPECT_EQ(o.s().pumps.meter.run, 1u);
     EXPECT_TRUE(first_preview->closed());
@@ -380,8 +387,8 @@ TEST(MainWindowFrame, DeviceWorkersFollowTheDeviceSection) {
     ASSERT_TRUE(o.t.run_until([&] { return o.s().pumps.preview.error.has_value(); }, test_peer::time_left()));
     frame([](Sevo&) {});
     EXPECT_EQ(o.s().pumps.preview.error, "kamera se nespustila");
-    EXPECT_EQ(o.s().pumps.preview.run, 2u) << "a failed camera is not tried again as it is";
-    frame([](Sevo& s) { s.local.device_choice.camera = "Jiná"; });
+    EXPECT_EQ(o.s().pumps.preview.run, 2u) << "a failed camera is not tried again by itself";
+    choose_camera("Jiná");
     EXPECT_EQ(o.s().pumps.preview.run, 3u);
     EXPECT_FALSE(o.s().pumps.preview.error);
 

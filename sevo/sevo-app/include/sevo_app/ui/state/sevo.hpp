@@ -467,6 +467,9 @@ public:
         bool connected = false, was_connected = false;
         std::unordered_map<std::int64_t, std::vector<net::Msg>> thread_cache;
         std::unordered_map<std::int64_t, std::vector<net::Member>> members, team_members;
+        // The space whose member list came last: the call's invite panel
+        // offers candidates only while that is the call's conversation.
+        std::optional<std::int64_t> members_last;
         std::unordered_map<std::int64_t, std::vector<net::TeamListing>> domain_teams;
         std::unordered_map<std::int64_t, std::vector<net::Channel>> domain_channels;
         std::unordered_map<std::int64_t, std::vector<net::TeamChannel>> team_channels;
@@ -623,6 +626,8 @@ public:
     // ---- kept for other views ----
     // A picture the viewer shows: a message's file (by its id) or a drive
     // item (by its drive and item id), with the name its top bar shows.
+    // An entry holds what the viewer and its download read; the thread a
+    // picture was found in is not among them, so it is not kept.
     struct ViewerEntry {
         std::optional<net::DrivePlace> drive{}; // none: a message's file
         std::int64_t file = 0;
@@ -1257,7 +1262,10 @@ public:
     // ---- realtime events, the find bar, naming dialogs and settings ----
     struct LiveState {
         gui::Task ring_timer;
-        std::optional<std::string> preview_device, meter_device; // the choices they run for
+        // The change counts of the choices they run for (`local.camera_changes`,
+        // `local.mic_changes`): a new pick, the same device again included,
+        // starts them anew.
+        std::uint64_t preview_version = 0, meter_version = 0;
     } live_state;
     // One reaction change on one message record: `on` counts the person in,
     // off counts them out; a reaction left at 0 goes.
@@ -1392,11 +1400,6 @@ public:
         // or its changes name it: the one whose request to mute counts.
         std::optional<std::int64_t> call_host_id;
         std::optional<std::string> call_error; // the call view's error line
-        // The last notice of the running call that `call_error` took (a
-        // screen share it cannot start, a microphone that took another's
-        // place): it goes with the call, unless the call ends by the failure
-        // it tells.
-        std::optional<std::string> call_error_of_call;
         // A passing notice of the status line, with when it goes.
         std::optional<std::pair<std::string, gui::Instant>> call_notice;
         // Every start counts on: a report of an earlier call is dropped.
@@ -1447,9 +1450,6 @@ public:
         std::shared_ptr<void> sound_test;
         // Whether the device lists were asked for since a device view opened.
         bool lists_asked = false;
-        // While a device view shows, the lists are read again now and then:
-        // a device plugged in or out shows up without reopening the view.
-        gui::Task relist;
     } device_views;
 
 private:
