@@ -528,6 +528,7 @@ TEST(FilesSection, ChatFilesFilterWithoutAsking) {
     EXPECT_EQ(files::paper_choices(o.s(), true),
               (std::vector<std::pair<std::string, std::string>>{{"8", "Novinky"}, {"7", "Obecné"}}));
     EXPECT_NE(o.w->text("paper-1").find("2 kB"), std::string::npos);
+    EXPECT_TRUE(o.w->find("context-menu-paper-1")) << "the row's menu is named by the row";
     o.drain();
     o.click("paper-kind-2"); // "Dokumenty"
     EXPECT_TRUE(o.drain().empty());

@@ -580,6 +580,17 @@ public:
         // The item whose row menu is open (its id), named in a problem report.
         std::optional<std::string> item_menu;
     } drive;
+    // The chat files' two filters (`drive.paper_person`, `drive.paper_place`).
+    enum class FilesFilter : std::uint8_t { Person, Place };
+    void clear_files_filter(FilesFilter filter);
+    void set_files_filter(FilesFilter filter, std::string value);
+    // A drive item's menu: "Historie" and "Štítek" drop what was shown and
+    // ask for the item's anew, then open their dialog; "Odstranit" sends the
+    // item to the bin at once.
+    void open_drive_history(const net::DrivePlace& drive, const net::DriveItem& item);
+    void open_drive_label(const net::DrivePlace& drive, const net::DriveItem& item);
+    void trash_drive_item(const net::DrivePlace& drive, const std::string& folder,
+                          const std::string& item);
 
     // ---- pictures ----
     struct Pictures {
@@ -746,8 +757,20 @@ public:
 
     // Alt-right / alt-left: the next or previous space of the chosen domain.
     void step_space(int step, gui::Context<Sevo>& cx);
-    // The thread a loaded message belongs to.
+    // A loaded message, looked for in this order: the open conversation,
+    // the pane space's chat, then its posts, then the loaded threads; each
+    // message, then the replies it carries.
+    const net::Msg* find_message(std::int64_t message) const;
+    // The thread that holds it, in the same order: the open conversation's,
+    // a chat message's own (else the chat's), a post's, a loaded thread's.
     std::optional<std::int64_t> message_thread(std::int64_t message) const;
+    // "Odkaz na zprávu": the message's address in the clipboard and the
+    // notice; nothing at all, no redraw either, for a message not loaded.
+    void copy_message_link(std::int64_t message, gui::Context<Sevo>& cx);
+    // "Otevřít odkaz": the link opened as a clicked one (`text` is what it
+    // showed as).
+    void open_link_text(const std::string& link, std::string_view text, gui::Window& window,
+                        gui::Context<Sevo>& cx);
     // The team's page on `tab`, its fields prepared and its lists asked for.
     void open_team(std::int64_t team, TeamTab tab, gui::Context<Sevo>& cx);
     // The add-members dialog for the team, from an empty pick and search,
