@@ -572,7 +572,9 @@ std::string size_text(std::uint64_t bytes, SizeTextOptions options) {
 }
 
 std::string size_text(std::int64_t bytes, SizeTextOptions options) {
-    return size_text(std::uint64_t(bytes < 0 ? 0 : bytes), options);
+    if (bytes < 0)
+        return std::to_string(bytes) + " B";
+    return size_text(std::uint64_t(bytes), options);
 }
 
 std::optional<std::uint64_t> plus_digits(std::string_view s) {

@@ -228,7 +228,8 @@ TEST(Text, SizesAsTheViewsShowThem) {
     };
     for (const auto& [bytes, text] : exactly)
         EXPECT_EQ(core_base::text::size_text(bytes, exact), text) << bytes;
-    EXPECT_EQ(core_base::text::size_text(std::int64_t(-5)), "0 B");
+    EXPECT_EQ(core_base::text::size_text(std::int64_t(-5)), "-5 B");
+    EXPECT_EQ(core_base::text::size_text(std::int64_t(-2048)), "-2048 B");
 }
 
 TEST(Text, PlusDigits) {

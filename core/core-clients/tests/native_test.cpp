@@ -1,4 +1,5 @@
 #include <arpa/inet.h>
+#include "core_base/system_error.hpp"
 #include "test_peer/rows.hpp"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -168,6 +170,7 @@ TEST(OpenBrowser, StartsTheChosenProgramOnlyForWebAddresses) {
     auto missing = core_clients::native::open_browser("https://a");
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().kind, Error::Kind::NoBrowser);
+    EXPECT_EQ(missing.error().text, core_base::system_error_text(ENOENT));
     // A program that starts and fails at once did not open the page either.
     env.set("CORE_BROWSER", "/bin/false");
     auto failing = core_clients::native::open_browser("https://a");

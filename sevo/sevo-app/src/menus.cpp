@@ -71,8 +71,8 @@ void about(gui::App& app) {
 
 // Closes the active window, the main window too: with no dock and no tray
 // icon to bring a hidden application back, closing the last window ends the
-// program (the main window's close button only hides it). An open dialog (the About dialog) closes first, as a panel of
-// its own would.
+// program. An open dialog (the About dialog) closes first, as a panel of its
+// own would.
 void close_window(gui::App& app) {
     // No active window, nothing to close: the key and the entry always come
     // through an active window, and no window of its own lies outside them.
@@ -281,11 +281,21 @@ std::optional<gui::WindowId> remembered_main_window() {
 
 void register_main_window(gui::Window& window) {
     remember_main_window(window.id());
-    // Closing hides this window and keeps the app running; the desktop has
-    // no hiding of a whole app, so the window is what goes.
-    window.on_close_request([](gui::Window& w, gui::App&) {
-        w.hide();
-        return false;
+    // With no dock and no tray icon a process with no window shown is a trap:
+    // closing the main window when it is the only one shown ends the program
+    // (the quit hooks still see it and keep its place). While another window
+    // of the app is shown (a pop-out chat, the stage) it is only hidden, since
+    // those read this window's state; a second start brings it back.
+    window.on_close_request([](gui::Window& w, gui::App& a) {
+        for (auto id : a.windows()) {
+            const gui::Window* other = a.window(id);
+            if (id != w.id() && other && !other->is_hidden()) {
+                w.hide();
+                return false;
+            }
+        }
+        a.quit();
+        return true;
     });
 }
 

@@ -230,8 +230,8 @@ int run(int argc, char** argv) {
     auto start_journal = [&] {
         if (std::exchange(journal_tried, true))
             return;
-        // A start that fails is passed over in silence: the run goes on
-        // without a journal.
+        // A journal that cannot start (a data folder that cannot be written,
+        // most often) is done without, in silence: the program runs on.
         if (auto started = core_telemetry::client::init({"sevo", data_folder(), "info", 14}))
             journal.emplace(std::move(*started));
     };

@@ -40,6 +40,8 @@ void stored_session_road(gui::App& app, const main::Start& start, const Roads& r
     // Pause task: the sign-in window shows when the lookup is slow.
     app.timer(roads.pause,
               [race, server, join, open = roads.open_sign_in](gui::App& a) {
+                  // A quit while the lookup runs ends the program: a window
+                  // opened now would outlive the loop it belongs to.
                   if (race->done.load() || a.quitting())
                       return;
                   race->signin = open(a, server, join, race->main);
@@ -51,6 +53,7 @@ void stored_session_road(gui::App& app, const main::Start& start, const Roads& r
            [lookup = roads.take_ticket, server] { return lookup(server); },
            [race, server, join, roads](std::optional<main::Session> ticket, gui::App& a) {
                race->done.store(true);
+               // As above: no window is opened into a program on its way out.
                if (a.quitting())
                    return;
                auto shown = std::exchange(race->signin, std::nullopt);

@@ -104,6 +104,9 @@ TEST(CalendarToolbar, TitlesAndStepsByTheView) {
         return p.w->text("cal-title");
     };
     EXPECT_EQ(p.w->text("cal-title"), "leden 2026");
+    // 20 in from the bar's left edge, its items 8 apart.
+    EXPECT_FLOAT_EQ(p.w->bounds("cal-title").left() - p.w->bounds("cal-bar").left(), 20);
+    EXPECT_FLOAT_EQ(p.w->bounds("cal-prev").left() - p.w->bounds("cal-title").right(), 8);
     EXPECT_EQ(step("cal-next"), "únor 2026");
     EXPECT_EQ(when::local(p.s().local.zone(), p.s().local.calendar_time).day, 28);
     EXPECT_EQ(step("cal-next"), "březen 2026");
@@ -396,10 +399,14 @@ TEST(CalendarPanel, ChatKeepsTheReplyTypedInTheOpenThread) {
     p.agenda({}, {o});
     p.reply(net::Reply::Thread{conversation(40, 7)});
     p.edit([](Sevo& s, auto&) { type_into(s, ComposerSlot::Conversation, "Rozepsaná odpověď"); });
-    p.edit([](Sevo& s, auto&) { meeting::select_item(s, meeting::occurrence_key(8, 0)); });
+    p.edit([](Sevo& s, auto&) {
+        meeting::select_item(s, meeting::occurrence_key(8, 0));
+        s.space_page.side = std::pair<std::int64_t, std::uint8_t>{7, 1}; // the pinned messages
+    });
     p.draw();
     p.drain();
     ASSERT_TRUE(p.click("sevo-chat"));
+    EXPECT_FALSE(p.s().space_page.side) << "the space page keeps a side view";
     std::vector<net::Request::SaveDraft> drafts;
     bool asked = false;
     for (const auto& r : p.drain()) {

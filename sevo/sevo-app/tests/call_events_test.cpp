@@ -321,28 +321,20 @@ TEST(CallEvents, WithoutARunningCallOnlyPicturesLevelsAndErrorsCount) {
     EXPECT_TRUE(o.sounds.played.empty());
 }
 
-// A notice of the running call (a screen share it cannot start) goes with
-// the call; the failure a call ends by stays to be read.
-TEST(CallEvents, ANoticeOfTheCallGoesWithItButTheFailureItEndsByStays) {
+// A notice of the running call (a screen share it cannot start) shows on the
+// stage's status line as well as the banner, and stays on the banner until
+// the next error replaces it, the call gone or not.
+TEST(CallEvents, ANoticeOfTheCallStaysOnTheBannerAfterIt) {
     const std::string sharing = "sdílení obrazovky je zatím jen na Windows";
-    {
-        EventWindow o;
-        o.feed(call::event::Joined{7});
-        o.feed(call_room({7, 9}));
-        o.feed(call::event::Notice{sharing});
-        o.draw();
-        EXPECT_TRUE(view_sheet::painted_text(*o.w, "Sdílení obrazovky je zatím jen na Windows"));
-        o.edit([](Sevo& s, gui::Context<Sevo>& cx) { incall::leave_call(s, cx); });
-        o.draw();
-        EXPECT_FALSE(o.s().calling.call_error) << "the notice outlives the call";
-        EXPECT_FALSE(view_sheet::painted_text(*o.w, "Sdílení obrazovky je zatím jen na Windows"));
-    }
     EventWindow o;
     o.feed(call::event::Joined{7});
+    o.feed(call_room({7, 9}));
     o.feed(call::event::Notice{sharing});
+    o.draw();
+    EXPECT_TRUE(view_sheet::painted_text(*o.w, "Sdílení obrazovky je zatím jen na Windows"));
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) { incall::leave_call(s, cx); });
+    EXPECT_EQ(o.s().calling.call_error, sharing);
     o.feed(call::event::Notice{"Spojení s hovorem se nepodařilo obnovit."});
-    o.feed(call::event::Ended{});
-    EXPECT_FALSE(o.s().calling.call);
     EXPECT_EQ(o.s().calling.call_error, "Spojení s hovorem se nepodařilo obnovit.");
 }
 

@@ -180,10 +180,20 @@ TEST(CallPeople, TheInvitePanelOffersTheConversationsOthersAndRingsThem) {
             m.name = std::move(name);
             return m;
         };
-        s.loaded.members[7] = {member(4, "Jana"), member(12, "Adam"), member(13, "Dana"),
-                               member(14, "Filip")};
         s.loaded.members[8] = {member(20, "Z jiného kanálu")};
     });
+    const auto members_come = [&](std::int64_t space, std::vector<net::Member> members) {
+        p.main.update(p.f.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
+            s.apply_reply(net::Reply::SpaceMembers{std::move(members), space}, cx);
+        });
+    };
+    auto member = [](std::int64_t id, std::string name) {
+        net::Member m;
+        m.id = id;
+        m.name = std::move(name);
+        return m;
+    };
+    members_come(7, {member(4, "Jana"), member(12, "Adam"), member(13, "Dana"), member(14, "Filip")});
     (void)p.requests();
     p.open_pane();
     EXPECT_FALSE(p.shows("Kopírovat odkaz"));
@@ -211,10 +221,14 @@ TEST(CallPeople, TheInvitePanelOffersTheConversationsOthersAndRingsThem) {
     p.edit([](Sevo& s) { s.calling.call_presence.reset(); });
     p.w->draw();
     EXPECT_FALSE(p.shows("Nejsou v hovoru (2)"));
-    p.edit([](Sevo& s) {
-        s.calling.call_presence = 55;
-        s.calling.call_place = 9;
-    });
+    p.edit([](Sevo& s) { s.calling.call_presence = 55; });
+    members_come(8, {member(20, "Z jiného kanálu")});
+    p.w->draw();
+    EXPECT_FALSE(p.w->find("invite-13")) << "the list last loaded is another conversation's";
+    members_come(7, {member(13, "Dana")});
+    p.w->draw();
+    EXPECT_TRUE(p.w->find("invite-13"));
+    p.edit([](Sevo& s) { s.calling.call_place = 9; });
     p.w->draw();
     EXPECT_FALSE(p.w->find("invite-13"));
     EXPECT_TRUE(p.shows("V hovoru (5)"));
@@ -266,7 +280,7 @@ TEST(CallDoor, ListsGuestsAndAnswersEveryRowOfTheOneAnswered) {
     EXPECT_FALSE(p.w->find("call-door")) << "an empty door takes room";
 
     p.edit([&](Sevo& s) {
-        p.call(s).door = {peer(7, "  Karel  "), peer(8, "   "), peer(9, "Karel"), peer(7, "Karel")};
+        p.call(s).door = {peer(7, "  Karel  "), peer(8, " \u00A0\u2003"), peer(9, "Karel"), peer(7, "Karel")};
     });
     p.w->draw();
     EXPECT_TRUE(p.shows("Karel čeká v předsálí"));

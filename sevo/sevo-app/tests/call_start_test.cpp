@@ -164,8 +164,8 @@ TEST(CallEvents, ReportsChangeTheCallTheyBelongTo) {
     EXPECT_EQ(o.call().reactions[0].peer, 3);
     EXPECT_EQ(o.call().reactions[0].id, 1u);
 
-    // The engine's own peer (2^64-1) is -1 here; a picture of the wrong
-    // size is dropped.
+    // The engine's own peer (2^64-1) is -1 here; every picture is kept, and
+    // one whose bytes do not cover its size makes no image.
     o.report(0, call::event::Level{call::kLocalPeer, 0.5f});
     o.report(0, call::event::Quality{{{9, 2}}});
     o.report(0, call::event::Frame{std::vector<std::uint8_t>(2 * 2 * 4, 7), call::kLocalPeer, 2, 2});
@@ -174,7 +174,19 @@ TEST(CallEvents, ReportsChangeTheCallTheyBelongTo) {
     EXPECT_EQ(o.call().links.at(9), 2);
     ASSERT_TRUE(o.s().calling.frames.count(-1));
     EXPECT_EQ(o.s().calling.frames.at(-1).width, 2u);
-    EXPECT_FALSE(o.s().calling.frames.count(9));
+    const auto image = [&](std::int64_t peer) {
+        std::shared_ptr<const gui::ImageData> out;
+        o.edit([&](Sevo& s, auto&) { out = sevo_app::ui::incall::frame_image(s, peer); });
+        return out;
+    };
+    EXPECT_TRUE(o.s().calling.frames.count(9));
+    EXPECT_FALSE(image(9));
+    // Bytes beyond the size, and a picture larger than 4K, are pictures too.
+    o.report(0, call::event::Frame{std::vector<std::uint8_t>(2 * 2 * 4 + 3, 7), 9, 2, 2});
+    EXPECT_TRUE(image(9));
+    o.report(0, call::event::Frame{std::vector<std::uint8_t>(4096u * 2160u * 4u, 7), 9, 4096, 2160});
+    ASSERT_TRUE(image(9));
+    EXPECT_EQ(image(9)->width, 4096u);
 
     // Guests at the door once each; the connection's trouble; a camera that fails.
     o.report(0, call::event::Waiting{{20, "Host", std::nullopt}});

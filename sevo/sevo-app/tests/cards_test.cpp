@@ -303,7 +303,14 @@ TEST(CardTree, DetailsKeepTheirStateAndNodesDrawByKind) {
     auto& children = std::get<net::shown::Node>(screen.root.v).children;
     children.insert(children.begin(),
                     shown("t", node::Table{{"Jméno", "Stav"}, {{Value("web"), Value("běží")}}}));
+    children.push_back(shown("st", node::Status{"Provoz", Value("běží")}));
+    children.push_back(net::Shown{net::shown::Node{
+        "code", node::Text{}, {}, {net::prose::Code{"cpp", "int x;"}}, {}, {}}});
     Drawn d({{"m42", screen}});
+    // A status's key and a code block are card text with the copy menu.
+    EXPECT_EQ(d.w->text("m42/st/k0"), "Provoz");
+    for (const char* menu : {"context-menu-m42/st/k0/menu", "context-menu-m42/code/0/menu"})
+        EXPECT_TRUE(d.w->find(menu).has_value()) << menu;
     // The header's summary is in the second text colour; a table's column
     // names are card text as its cells are.
     EXPECT_EQ(d.w->find("m42/more/head")->style.text.color, sevo_app::ui::style::c(0x616061));

@@ -6,6 +6,7 @@
 #include "view_sheet.hpp"
 
 #include <gui/canvas.hpp>
+#include <gui/div.hpp>
 #include <gui/scene.hpp>
 #include <gui/window.hpp>
 
@@ -164,6 +165,23 @@ TEST(ChartPlot, BarsStandOnTheZeroLineInGroupedSlots) {
     ASSERT_EQ(single.quads.size(), 1u);
     const float w1 = chart_bar_width(one, 400);
     EXPECT_FLOAT_EQ(single.quads[0].bounds.origin.x, 10 + 200 - (w1 + 2) / 2);
+}
+
+// A category label is a box 80 wide: a longer name breaks into lines in it.
+TEST(ChartLabels, ALongCategoryNameWrapsInItsBox) {
+    view_sheet::Fixture f;
+    const std::string name = "Velmi dlouhý název kategorie";
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        gui::Div plot = gui::div().w(400).h(300);
+        for (auto& label : chart_category_labels({name}, 1, 1, false))
+            plot.child(std::move(label));
+        return gui::AnyElement(std::move(plot));
+    });
+    (void)w.render();
+    auto layout = view_sheet::painted_text(w, name);
+    ASSERT_TRUE(layout);
+    EXPECT_GT(layout->line_count, 1);
+    EXPECT_LE(layout->size.width, 80);
 }
 
 TEST(ChartLabels, WhichLabelsTheBuildersGive) {

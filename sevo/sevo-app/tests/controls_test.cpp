@@ -295,7 +295,7 @@ TEST(OtherViews, CallButtonsAndTheOutOfOfficeForm) {
     ASSERT_TRUE(period);
     EXPECT_EQ(period->from, 1738537200); // 3. 2. 2025 0:00 at +01:00
     EXPECT_EQ(period->to, 1738969200); // the last day whole: 8. 2. 2025 0:00
-    EXPECT_EQ(period->note, "Na horách");
+    EXPECT_EQ(period->note, "  Na horách \n") << "the note goes as typed";
 }
 
 } // namespace

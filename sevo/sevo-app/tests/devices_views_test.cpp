@@ -311,6 +311,26 @@ TEST(DevicesPrejoin, TogglesWorkersCancelAndJoin) {
     o.edit([](Sevo& s, auto& cx) { incall::leave_call(s, cx); });
 }
 
+// A preview that failed is not tried again by itself; the user's pick of a
+// camera, the same one included, tries it again.
+TEST(DevicesPrejoin, PickingTheCameraAgainRetriesAFailedPreview) {
+    Prejoin o;
+    ASSERT_TRUE(o.s().pumps.preview.receiver);
+    const std::uint64_t run = o.s().pumps.preview.run;
+    o.edit([](Sevo& s, auto&) {
+        s.pumps.preview.receiver.reset();
+        s.pumps.preview.error = "Kamera se nedá otevřít";
+    });
+    o.draw();
+    EXPECT_EQ(o.s().pumps.preview.run, run);
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        devices::choose_device(s, devices::DeviceRow::Camera, s.local.device_choice.camera, cx);
+    });
+    o.draw();
+    EXPECT_EQ(o.s().pumps.preview.run, run + 1);
+    EXPECT_TRUE(o.s().pumps.preview.receiver);
+}
+
 TEST(DevicesPrejoin, CancelAndACallStartedElsewhereCloseTheScreen) {
     {
         Prejoin o;
@@ -336,16 +356,20 @@ TEST(DevicesPrejoin, CancelAndACallStartedElsewhereCloseTheScreen) {
 
 // The call's devices pane in either mode, its ids apart from the settings
 // page's, and its close.
-// A microphone plugged in while a device view shows is offered there
-// without reopening the view; the pre-join screen reads the machine's lists.
-TEST(DevicesPrejoin, AMicrophonePluggedInWhileTheScreenShowsIsOffered) {
+// The device lists are read as a device view opens, not again while it
+// shows: a microphone plugged in meanwhile is offered once the screen opens
+// again. The pre-join screen reads the machine's lists.
+TEST(DevicesPrejoin, AMicrophonePluggedInIsOfferedWhenTheScreenOpensAgain) {
     AUDIO_SERVER(sound, audio_world::kWorld);
     devices_harness::IdleThreads idle;
     Offline o;
-    o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
-        incall::show_prejoin(s, "https://hovory.example/r/abc", true, std::nullopt, false, 0, cx);
-    });
-    o.draw();
+    const auto open = [&] {
+        o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
+            incall::show_prejoin(s, "https://hovory.example/r/abc", true, std::nullopt, false, 0, cx);
+        });
+        o.draw();
+    };
+    open();
     auto offered = [&](const char* name) {
         const auto& lists = o.s().local.device_lists;
         return lists && std::find(lists->microphones.begin(), lists->microphones.end(), name) !=
@@ -357,12 +381,14 @@ TEST(DevicesPrejoin, AMicrophonePluggedInWhileTheScreenShowsIsOffered) {
                     "load-module module-remap-source source_name=d660 master=feed_a.monitor channels=1 "
                     "source_properties=device.description=Headset")
                     .second);
-    for (int i = 0; i < 10 && !offered("Headset"); ++i) {
-        o.t.advance_clock(std::chrono::seconds(1));
-        (void)o.t.run_until([&] { return offered("Headset"); }, std::chrono::milliseconds(500));
-        o.draw();
-    }
-    EXPECT_TRUE(offered("Headset")) << "the new microphone waits for the screen to open again";
+    o.t.advance_clock(std::chrono::seconds(5));
+    o.draw();
+    EXPECT_FALSE(o.t.run_until([&] { return offered("Headset"); }, std::chrono::seconds(1)))
+        << "the lists were read again while the screen showed";
+    o.edit([](Sevo& s, auto&) { s.calling.prejoin.reset(); });
+    o.draw();
+    open();
+    EXPECT_TRUE(o.t.run_until([&] { return offered("Headset"); }, test_peer::time_left()));
 }
 
 TEST(DevicesPane, ModesIdsAndClose) {
@@ -467,11 +493,11 @@ TEST(DevicesPane, NamesTheMicrophoneTheCallHears) {
     EXPECT_EQ(w.text("call-1"), "Mikrofon A");
 }
 
-// A long list scrolls inside a menu of at most 280 (scaled); the check mark
+// The menu holds one entry per device, as tall as they need; the check mark
 // leads the chosen entry only, and moves with the choice.
-TEST(DevicesPickers, TheMenuKeepsItsHeightAndMarksTheChosenEntry) {
+TEST(DevicesPickers, TheMenuShowsEveryEntryAndMarksTheChosenOne) {
     settings::DeviceLists lists;
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 8; ++i)
         lists.microphones.push_back("Mikrofon " + std::to_string(i));
     for (std::uint32_t scale : {100u, 150u}) {
         SCOPED_TRACE(scale);
@@ -496,8 +522,14 @@ TEST(DevicesPickers, TheMenuKeepsItsHeightAndMarksTheChosenEntry) {
         };
         ASSERT_TRUE(o.click("pre-1"));
         ASSERT_TRUE(o.w->find("pre-drop-1-menu"));
-        EXPECT_LE(o.w->bounds("pre-drop-1-menu").size.height, 280.0f * float(scale) / 100 + 0.5f);
-        EXPECT_GT(o.w->bounds("pre-drop-1-menu").size.height, 250.0f * float(scale) / 100);
+        // Taller than 280 at 100 % and still whole (the kit keeps a taller
+        // list inside the window).
+        if (scale == 100) {
+            EXPECT_GT(o.w->bounds("pre-drop-1-menu").size.height, 280.0f);
+            EXPECT_LE(o.w->bounds("pre-drop-1-menu-item-8").bottom(),
+                      o.w->bounds("pre-drop-1-menu").bottom())
+                << "the last entry is cut off";
+        }
         EXPECT_EQ(marks(), std::vector<std::size_t>{0}) << "the system default";
         ASSERT_TRUE(o.click("pre-drop-1-menu-item-2"));
         ASSERT_EQ(o.s().local.device_choice.mic, "Mikrofon 1");

@@ -131,6 +131,13 @@ TEST(DriveView, OneListingPerDriveShowsItsFolderPathAndRows) {
     for (const char* part : {"zprava.pdf", "Důvěrné", "škodlivý kód", "Stáhnout", "Sdílet", "5.0 MB"})
         EXPECT_NE(row.find(part), std::string::npos) << part << " in " << row;
     EXPECT_FALSE(o.w->find("drive-get-0")) << "a folder is not downloaded";
+    // A row's chip: rounded by 8 and padded by 4 all round.
+    const auto chip = o.w->find("drive-get-1");
+    ASSERT_TRUE(chip);
+    EXPECT_FLOAT_EQ(chip->style.corner_radii.top_left, 8);
+    for (float pad : {chip->style.padding.left.value, chip->style.padding.right.value,
+                      chip->style.padding.top.value, chip->style.padding.bottom.value})
+        EXPECT_FLOAT_EQ(pad, 4);
     o.click("drive-get-1");
     auto got = o.drain();
     ASSERT_EQ(o.count<R::DownloadItem>(got), 1u);
@@ -192,6 +199,20 @@ TEST(DriveView, TrashAndKeepingFollowTheDriveShown) {
     asked = o.drain();
     EXPECT_EQ(o.count<R::LoadTrash>(asked), 0u);
     EXPECT_EQ(o.count<R::LoadDrive>(asked), 1u);
+}
+
+// With no listing of the drive yet, the top crumb over its trash still leads
+// back: to the top of the drive.
+TEST(DriveView, TheTopCrumbOverTheTrashLeadsBackWithoutAListing) {
+    Drive o;
+    o.edit([](Sevo& s, auto&) { s.loaded.open_trash = net::Reply::Trash{Place::own(), {}}; });
+    o.draw();
+    o.drain();
+    o.click("drive-crumb-top");
+    EXPECT_FALSE(o.s().loaded.open_trash);
+    const auto asked = o.drain();
+    ASSERT_EQ(o.count<R::LoadDrive>(asked), 1u);
+    EXPECT_EQ(asked[0].as<R::LoadDrive>()->folder, "");
 }
 
 TEST(DriveView, OpeningItems) {
@@ -410,9 +431,14 @@ TEST(FilesSection, TabsLibrariesAndRecentPlaces) {
     Drive o;
     o.show(listing("f3", {{"f3", "Doklady"}}, {}));
     o.reply(net::Reply::DriveHome{home()});
-    o.click("papers-tabs-tab-0");
-    EXPECT_NE(o.w->text("recent-body").find("moje.txt"), std::string::npos);
+    // Only the own files ask for anything: the other tabs show what the pane
+    // asked for as it opened.
     o.drain();
+    for (const char* tab : {"papers-tabs-tab-2", "papers-tabs-tab-3", "papers-tabs-tab-0"}) {
+        o.click(tab);
+        EXPECT_TRUE(o.drain().empty()) << tab;
+    }
+    EXPECT_NE(o.w->text("recent-body").find("moje.txt"), std::string::npos);
     o.click("recent-open-0");
     auto asked = o.drain();
     ASSERT_EQ(o.count<R::DownloadItem>(asked), 1u);
@@ -502,6 +528,7 @@ TEST(FilesSection, ChatFilesFilterWithoutAsking) {
     EXPECT_EQ(files::paper_choices(o.s(), true),
               (std::vector<std::pair<std::string, std::string>>{{"8", "Novinky"}, {"7", "Obecné"}}));
     EXPECT_NE(o.w->text("paper-1").find("2 kB"), std::string::npos);
+    EXPECT_TRUE(o.w->find("context-menu-paper-1")) << "the row's menu is named by the row";
     o.drain();
     o.click("paper-kind-2"); // "Dokumenty"
     EXPECT_TRUE(o.drain().empty());

@@ -5,6 +5,7 @@
 #include "sevo_app/ui/ankety/poll_form.hpp"
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/state/prefs.hpp"
 
 #include "main_window_harness.hpp"
 
@@ -287,7 +288,9 @@ TEST(TabDialog, ANotesTabHidesTheAddressAndSendsNone) {
     FormWindow w;
     w.edit([&](Sevo& s, auto& cx) { s.open_tab_editor(7, false, 0, &w.w->window(), cx.app); });
     w.set(FieldId::TabUrl, "https://rozepsane");
+    ASSERT_FALSE(sevo_app::ui::read_prefs(w.s().session.who));
     ASSERT_TRUE(w.click("tab-kind-1"));
+    EXPECT_FALSE(sevo_app::ui::read_prefs(w.s().session.who)) << "the kind is no preference to write";
     EXPECT_FALSE(w.w->find("TabUrl"));
     ASSERT_TRUE(w.click("tab-kind-0"));
     EXPECT_TRUE(w.w->find("TabUrl"));

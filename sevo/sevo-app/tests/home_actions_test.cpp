@@ -281,6 +281,15 @@ TEST(HomeActions, CalendarControls) {
     core_kit::SCALE = 100;
     o.run([](Sevo& s, auto&) { home::calendar_today(s, 10 * 3600); });
     EXPECT_EQ(o.s().local.calendar_time, 10 * 3600);
+    {
+        // Today is the date by the offset read at start (+1 h), its midnight
+        // by the rules in force then (+2 h): at 0:30 summer time it is still
+        // the day before, 24.5 hours on from its midnight.
+        ZoneAndClock prague("Europe/Prague", [] { return std::int64_t(1782858600); });
+        o.edit([](Sevo& s, auto&) { s.local.utc_offset = sevo_app::when::Offset::of(3600); });
+        o.run([](Sevo& s, auto&) { home::calendar_today(s, 1782858600); });
+        EXPECT_FLOAT_EQ(o.s().local.calendar_grid.offset().y, -(1470.0f - 120.0f));
+    }
 }
 
 TEST(HomeActions, ActivityItemsOpenBesideTheFeedOrInTheMainView) {

@@ -114,6 +114,26 @@ TEST(Icons, EveryKindDrawsAtItsScaledSize) {
     }
 }
 
+// In a row too narrow for it an icon keeps its size: it neither grows nor
+// shrinks, whatever else the row holds.
+TEST(Icons, KeepTheirSizeInACrowdedRow) {
+    struct Row {
+        gui::AnyElement render(gui::Window &, gui::Context<Row> &) {
+            return gui::AnyElement(gui::div()
+                                       .flex_row()
+                                       .w(20)
+                                       .child(gui::div().id("before").w(18).h(4))
+                                       .child(views::icon(Icon::Bell, 0x1D1C1D, 14))
+                                       .child(gui::div().id("after").flex_none().w(1).h(1)));
+        }
+    };
+    gui::TestApp t;
+    t.app().set_asset_source(&assets::Icons::source);
+    auto w = t.open_window<Row>({100, 100}, [](gui::Window &, gui::Context<Row> &) { return Row{}; });
+    (void)w.render();
+    EXPECT_FLOAT_EQ(w.bounds("after").left() - w.bounds("before").right(), 14);
+}
+
 // Every icon the program's views name in their sources, as a path
 // ("icons/<name>.svg") or as a kit button's icon (`.icon("<name>")`), is
 // one the program serves: a name missing from the set draws nothing. The

@@ -370,7 +370,14 @@ TEST(MainWindowFrame, DeviceWorkersFollowTheDeviceSection) {
     const auto first_preview = o.s().pumps.preview.receiver;
     const auto first_stop = o.s().pumps.preview.stop;
     EXPECT_EQ(o.s().pumps.preview.run, 1u);
-    frame([](Sevo& s) { s.local.device_choice.camera = "USB"; });
+    const auto choose_camera = [&](const char* name) {
+        o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
+            devices::choose_device(s, devices::DeviceRow::Camera, std::string(name), cx);
+        });
+        o.w->draw();
+        o.t.run_until_parked();
+    };
+    choose_camera("USB");
     EXPECT_EQ(o.s().pumps.preview.run, 2u);
     EXPECT_EQ(o.s().pumps.meter.run, 1u);
     EXPECT_TRUE(first_preview->closed());
@@ -380,8 +387,8 @@ TEST(MainWindowFrame, DeviceWorkersFollowTheDeviceSection) {
     ASSERT_TRUE(o.t.run_until([&] { return o.s().pumps.preview.error.has_value(); }, test_peer::time_left()));
     frame([](Sevo&) {});
     EXPECT_EQ(o.s().pumps.preview.error, "kamera se nespustila");
-    EXPECT_EQ(o.s().pumps.preview.run, 2u) << "a failed camera is not tried again as it is";
-    frame([](Sevo& s) { s.local.device_choice.camera = "Jiná"; });
+    EXPECT_EQ(o.s().pumps.preview.run, 2u) << "a failed camera is not tried again by itself";
+    choose_camera("Jiná");
     EXPECT_EQ(o.s().pumps.preview.run, 3u);
     EXPECT_FALSE(o.s().pumps.preview.error);
 
@@ -609,6 +616,17 @@ TEST(MainWindowNavigation, MovedEntriesSaveByTheirKind) {
     EXPECT_EQ(update->body.find("end")->as_number()->i64(), 1700010800);
     EXPECT_EQ(*update->body.find("title")->as_string(), "Porada");
     EXPECT_EQ(update->body.find("emails")->as_array()->size(), 1u);
+
+    // A start the system's rules give no offset for takes the offset read at
+    // start, as the planner's send does.
+    o.edit([](Sevo& s, auto&) {
+        s.local.utc_offset = sevo_app::when::Offset::of(3 * 3600);
+        s.save_meeting(meeting::occurrence_key(40, 0), sevo_app::when::MAX_TIME + 1);
+    });
+    queued = o.drain();
+    ASSERT_EQ(queued.size(), 1u);
+    ASSERT_TRUE(queued[0].as<R::UpdateMeeting>());
+    EXPECT_EQ(queued[0].as<R::UpdateMeeting>()->body.find("tz_offset")->as_number()->i64(), 180);
 }
 
 // ---- against the loopback team server, with the real workers ----

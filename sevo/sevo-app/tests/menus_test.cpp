@@ -296,13 +296,18 @@ TEST(BringToFront, TheRememberedMainWindowElseTheFirstOpenOne) {
     EXPECT_FALSE(active());
 }
 
-TEST(BringToFront, AClosedMainWindowHidesAndComesBack) {
+TEST(BringToFront, ClosingTheMainWindowEndsTheProgramUnlessAnotherIsShown) {
     MenusFixture f;
+    bool hooks_saw_main = false;
+    f.t.app().on_quit([&](gui::App& a) { hooks_saw_main = a.window(f.main->id()) != nullptr; });
     sevo_app::ui::register_main_window(f.main->window());
+    // With the chat window shown the main window only hides: that window
+    // reads its state.
     f.t.app().request_close(f.main->id());
     f.t.run_until_parked();
     ASSERT_TRUE(f.t.app().window(f.main->id())) << "hidden, not closed";
     EXPECT_TRUE(f.main->window().is_hidden());
+    EXPECT_FALSE(f.t.app().quitting());
     // What a second start or a notification's click does.
     sevo_app::ui::bring_to_front(f.t.app());
     EXPECT_FALSE(f.main->window().is_hidden());
@@ -311,6 +316,12 @@ TEST(BringToFront, AClosedMainWindowHidesAndComesBack) {
     f.t.app().request_close(f.other->id());
     f.t.run_until_parked();
     EXPECT_FALSE(f.t.app().window(f.other->id()));
+    EXPECT_FALSE(f.t.app().quitting());
+    // The only window shown: its close ends the program by the quit hooks.
+    f.t.app().request_close(f.main->id());
+    f.t.run_until_parked();
+    EXPECT_TRUE(f.t.app().quitting());
+    EXPECT_TRUE(hooks_saw_main) << "the hooks keep the window's place";
     sevo_app::ui::remember_main_window(std::nullopt);
 }
 

@@ -33,7 +33,7 @@ struct InChat : SignedInDemo {
         main->draw();
     }
     // The chat's message, as loaded.
-    const net::Msg* shown(std::int64_t id) { return sevo_app::ui::chat::find_message(s(), id); }
+    const net::Msg* shown(std::int64_t id) { return s().find_message(id); }
 };
 
 TEST(MessageActions, DeleteMarksThatMessageAndItStaysSoOnReload) {

@@ -173,9 +173,9 @@ TEST(NarrowWindow, ThePlacesTheFileNamesAndTheChartKeepTheirRoom) {
     }
 }
 
-// The real window under a window manager cannot be made smaller than the
-// views are laid out for.
-TEST(RealWindow, TheMainWindowKeepsASizeItsViewsFit) {
+// The real window under a window manager takes the size it is given: it
+// sets no least size of its own, so a stored place of any size opens as it was.
+TEST(RealWindow, TheMainWindowTakesTheSizeItIsGiven) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/openbox"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
     test_team::TeamServer server(demo_options());
@@ -185,7 +185,6 @@ TEST(RealWindow, TheMainWindowKeepsASizeItsViewsFit) {
     ASSERT_TRUE(manager.running) << "openbox did not come up";
     ASSERT_TRUE(Driver(sevo).ready(server));
     std::optional<gui::Bounds> place;
-    // The manager asked for 400 × 300 gives no less than the window's least.
     EXPECT_TRUE(until_acted(
         [&] { on_display(sevo.display, "xdotool windowsize " + sevo.main_window + " 400 300"); },
         [&] {
@@ -194,8 +193,8 @@ TEST(RealWindow, TheMainWindowKeepsASizeItsViewsFit) {
         }))
         << "the window was not resized at all";
     ASSERT_TRUE(place);
-    EXPECT_GE(place->size.width, 640) << "see " << Driver(sevo).shot("sevo-narrow-smallest.png");
-    EXPECT_GE(place->size.height, 480);
+    EXPECT_EQ(place->size.width, 400) << "see " << Driver(sevo).shot("sevo-narrow-smallest.png");
+    EXPECT_EQ(place->size.height, 300);
     EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
 }
 

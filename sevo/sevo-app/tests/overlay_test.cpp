@@ -4,6 +4,9 @@
 #include "sevo_app/ui/overlay/history.hpp"
 #include "sevo_app/ui/overlay/keys.hpp"
 #include "sevo_app/ui/meeting/planning.hpp"
+#include "sevo_app/ui/shared/style.hpp"
+
+#include "test_peer/rows.hpp"
 
 namespace {
 
@@ -11,6 +14,53 @@ using namespace main_window_harness;
 using sevo_app::ui::Overlay;
 using sevo_app::ui::OverlayKind;
 namespace overlay = sevo_app::ui::overlay;
+
+// A row's keys: combinations split at " a " with the word between them,
+// each split at "+" into caps, an empty piece an empty cap.
+TEST(OverlayKeys, ASectionSplitsItsKeysIntoCaps) {
+    struct Case {
+        std::string keys;
+        std::vector<std::string> texts; // the description, then the painted caps and words
+        std::size_t caps;
+    };
+    const std::vector<Case> cases = {
+        {"Ctrl+= a Ctrl+-", {"x", "Ctrl", "=", "a", "Ctrl", "-"}, 4},
+        {"Esc", {"x", "Esc"}, 1},
+        {"Ctrl++", {"x", "Ctrl"}, 3},
+        {"Tab a Alt+a", {"x", "Tab", "a", "Alt", "a"}, 3},
+    };
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
+        view_sheet::Fixture f;
+        auto w = f.open([&](gui::Window&, gui::App&) {
+            return gui::AnyElement(sevo_app::ui::key_section("Pohyb", {{c.keys, "x"}}));
+        });
+        (void)w.render();
+        std::vector<std::string> texts;
+        std::size_t caps = 0;
+        for (auto& p : w.window().scene().primitives) {
+            if (auto* t = std::get_if<gui::TextPrim>(&p.kind))
+                texts.push_back(t->layout ? t->layout->text : t->line->text);
+            if (auto* q = std::get_if<gui::Quad>(&p.kind))
+                caps += q->background.color == sevo_app::ui::style::c(0xF4F4F3);
+        }
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.front(), "Pohyb");
+        texts.erase(texts.begin());
+        EXPECT_EQ(texts, c.texts) << c.keys;
+        EXPECT_EQ(caps, c.caps) << c.keys;
+    }
+}
+
+// The key closes the overlay, and the layer with it.
+void press_closes(Offline& o, const char* key) {
+    o.w->keystrokes(key);
+    o.t.run_until_parked();
+    o.draw();
+    EXPECT_FALSE(o.s().nav.overlay) << key;
+    EXPECT_EQ(kit::dialog_count(o.w->window(), o.t.app()), 0u) << key;
+    EXPECT_FALSE(o.w->find("overlay-card")) << key;
+}
 
 TEST(OverlayLayer, KeysToggleOnCtrlSlashInACentredTitledCard) {
     Offline o;
@@ -51,40 +101,26 @@ TEST(OverlayLayer, KeysToggleOnCtrlSlashInACentredTitledCard) {
 
 
     // A second press closes it, and the layer with it.
+    press_closes(o, "ctrl-/");
+}
+
+TEST(OverlayLayer, TitledCardsShowTheTitleAloneAndCloseByEscape) {
+    Offline o;
+    o.me();
     o.w->keystrokes("ctrl-/");
     o.t.run_until_parked();
     o.draw();
-    EXPECT_FALSE(o.s().nav.overlay);
-    EXPECT_EQ(kit::dialog_count(o.w->window(), o.t.app()), 0u);
-    EXPECT_FALSE(o.w->find("overlay-card"));
-}
-
-TEST(OverlayLayer, TitledCardsCloseByEscapeOrTheirButton) {
-    Offline o;
-    o.me();
-    for (const char* close : {"escape", "overlay-close"}) {
-        o.w->keystrokes("ctrl-/");
-        o.t.run_until_parked();
-        o.draw();
-        ASSERT_TRUE(o.w->find("overlay-card")) << close;
-        // A titled card: 24 inside its border, the body 8 below the title row.
-        const gui::Bounds card = o.w->bounds("overlay-card");
-        const gui::Bounds title = o.w->bounds("overlay-title");
-        EXPECT_FLOAT_EQ(title.origin.x - card.origin.x, 1 + 24);
-        EXPECT_FLOAT_EQ(title.origin.y - card.origin.y, 1 + 24);
-        const gui::Bounds content = o.w->bounds("overlay-content");
-        EXPECT_FLOAT_EQ(o.w->bounds("panel-body").origin.y - content.origin.y, 8);
-        if (std::string(close) == "escape")
-            o.w->keystrokes("escape");
-        else
-            ASSERT_TRUE(o.w->click("overlay-close"));
-        o.t.run_until_parked();
-        o.draw();
-        EXPECT_FALSE(o.s().nav.overlay) << close;
-        EXPECT_EQ(kit::dialog_count(o.w->window(), o.t.app()), 0u) << close;
-        EXPECT_FALSE(o.w->find("overlay-card")) << close;
-    }
-    // The untitled palette has no button and 10 inside its border.
+    ASSERT_TRUE(o.w->find("overlay-card"));
+    EXPECT_FALSE(o.w->find("overlay-close")) << "a close button beside the title";
+    // A titled card: 24 inside its border, the body 8 below the title.
+    const gui::Bounds card = o.w->bounds("overlay-card");
+    const gui::Bounds title = o.w->bounds("overlay-title");
+    EXPECT_FLOAT_EQ(title.origin.x - card.origin.x, 1 + 24);
+    EXPECT_FLOAT_EQ(title.origin.y - card.origin.y, 1 + 24);
+    const gui::Bounds content = o.w->bounds("overlay-content");
+    EXPECT_FLOAT_EQ(o.w->bounds("panel-body").origin.y - content.origin.y, 8);
+    press_closes(o, "escape");
+    // The untitled palette: 10 inside its border.
     o.edit([](Sevo& s, auto&) { s.nav.overlay = Overlay{OverlayKind::Palette}; });
     o.draw();
     o.draw();

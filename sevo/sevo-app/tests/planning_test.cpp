@@ -272,7 +272,8 @@ TEST(Planning, PickerOffers) {
         bool offered;
     } addresses[] = {{"host@venku.cz", true},      {"host venku@cz", false},
                      {"host\u00a0@venku.cz", false}, {"eva@venku.cz", false},
-                     {"Eva@venku.cz", true},        {"venku.cz", false}};
+                     {"Eva@venku.cz", true},        {"venku.cz", false},
+                     {"a@b\xE3 c", false}}; // a stray lead byte before the space
     for (const auto& a : addresses) {
         TEST_ROW(addresses, a);
         EXPECT_EQ(meeting::offers_address(*o.s().planning.plan, a.query), a.offered) << a.query;

@@ -395,6 +395,11 @@ TEST(Posts, ReplyDraftsStayWithTheirThreads) {
     EXPECT_EQ(f.s().nav.place, 51);
     EXPECT_TRUE(contains(f.text("answer-50"), "Koncept"));
     EXPECT_TRUE(f.s().composer_empty(ComposerSlot::SpaceChat, f.t.app()));
+    // The reply's small buttons are 26 square.
+    for (const char* id : {"reply-mention", "reply-cancel"}) {
+        EXPECT_FLOAT_EQ(f.host->bounds(id).size.width, 26) << id;
+        EXPECT_FLOAT_EQ(f.host->bounds(id).size.height, 26) << id;
+    }
     // Blank text keeps no draft.
     f.type("   ");
     ASSERT_TRUE(f.click("reply-cancel"));

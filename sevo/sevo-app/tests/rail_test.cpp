@@ -512,15 +512,49 @@ TEST(MainState, MessageThreadAndNamingDialogs) {
         loose.id = 4;
         net::Chat chat;
         chat.messages = {head, loose};
-        s.nav.space_conversation = Sevo::SpaceConversation{20, std::nullopt, chat};
+        chat.thread = 65;
+        // A channel's posts: a post and a reply under it.
+        net::FeedItem post;
+        post.thread = 80;
+        post.head.id = 7;
+        post.head.author = {4, "Jana"};
+        net::Msg under;
+        under.id = 8;
+        post.tail = {under};
+        net::Feed feed;
+        feed.items = {post};
+        s.nav.space_conversation = Sevo::SpaceConversation{20, feed, chat};
         net::Msg cached;
         cached.id = 5;
+        net::Msg cached_reply;
+        cached_reply.id = 9;
+        cached.tail = {cached_reply};
         s.loaded.thread_cache[70] = {cached};
     });
     const std::pair<std::int64_t, std::optional<std::int64_t>> cases[] = {
-        {1, 50}, {2, 60}, {3, 60}, {4, std::nullopt}, {5, 70}, {6, std::nullopt}};
-    for (const auto& [message, thread] : cases)
+        {1, 50}, {2, 60}, {3, 60}, {4, 65}, {7, 80}, {8, 80}, {5, 70}, {9, 70}, {6, std::nullopt}};
+    for (const auto& [message, thread] : cases) {
         EXPECT_EQ(r.s().message_thread(message), thread) << message;
+        EXPECT_EQ(r.s().find_message(message) != nullptr, thread.has_value()) << message;
+    }
+    // A post of the user's own is found as the user's (its menu edits it).
+    ASSERT_TRUE(r.s().find_message(7));
+    EXPECT_EQ(r.s().find_message(7)->author.id, 4);
+
+    // "Odkaz na zprávu" on a reply: its head's thread; on a message not
+    // loaded nothing happens, not even a redraw.
+    r.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.copy_message_link(3, cx); });
+    ASSERT_TRUE(r.t.platform().clipboard);
+    EXPECT_EQ(r.t.platform().clipboard->text, "sevo://thread/60/message/3");
+    EXPECT_EQ(r.s().loaded.notice, "Odkaz zkopírován");
+    std::size_t redraws = 0;
+    {
+        auto counting = r.t.app().observe(r.entity(), [&](gui::App&) { ++redraws; });
+        r.entity().update(r.t.app(), [](Sevo& s, gui::Context<Sevo>& cx) { s.copy_message_link(6, cx); });
+        r.t.run_until_parked();
+    }
+    EXPECT_EQ(redraws, 0u);
+    EXPECT_EQ(r.t.platform().clipboard->text, "sevo://thread/60/message/3");
 
     // The two name dialogs exclude each other and keep typed text; the
     // group chat starts empty for the last domain asked.

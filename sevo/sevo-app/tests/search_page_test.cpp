@@ -39,7 +39,7 @@ TEST(SearchPage, TypingSearchesAndOnlyTheCurrentAnswerIsKept) {
     EXPECT_EQ(o.w->text("search-results"), "Hledá se…");
     const auto first = asked(o.drain());
     ASSERT_EQ(first.size(), 1u);
-    EXPECT_EQ(first[0], (net::SearchQuery{{}, {}, {}, false, false, "na", "messages"}));
+    EXPECT_EQ(first[0], (net::SearchQuery{{}, {}, {}, false, false, " na ", "messages"})) << "the text as typed";
     o.set(FieldId::Finder, "nas");
     ASSERT_EQ(asked(o.drain()).size(), 1u);
     // The answer of the older text comes last and is dropped.

@@ -130,7 +130,7 @@ TEST(SettingsPage, TheAbsenceFormIsFilledFromTheStoredPeriodAndReadsBackTheSame)
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->from, 1748728800); // 1. 6. 0:00 +02:00
     EXPECT_EQ(sent->to, 1748815200);   // one whole day
-    EXPECT_EQ(sent->note, "Na dovolené");
+    EXPECT_EQ(sent->note, "  Na dovolené  ");
     EXPECT_FALSE(p.s().view_state.ooo_on);
 
     // A stored period from 1 June to 3 June 0:00 shows 1 and 2 June, which
@@ -195,22 +195,52 @@ TEST(SettingsPage, LocalChoicesSetTheThemeFlagsAndRewriteTheWindowFile) {
     EXPECT_TRUE(p.drain().empty()) << "local choices send nothing";
 }
 
-TEST(SettingsPage, TheSchemeCardsStandSideBySideInPaletteOrder) {
+// Every navigation to the absence section puts the focus into its note,
+// also from its own row while it shows.
+TEST(SettingsPage, TheAbsenceSectionFocusesTheNoteOnEveryNavigation) {
+    SettingsWindow p;
+    p.edit([](Sevo& s, auto&) { s.view_state.ooo_on = true; }); // the form shows
+    p.open(7);
+    for (int i = 0; i < 3; ++i)
+        p.draw();
+    const auto focus = [&](FieldId id) { return p.s().field(id).read(p.t.app()).focus; };
+    EXPECT_TRUE(focus(FieldId::OooNote).contains_focused(p.w->window()));
+    p.w->window().focus(focus(FieldId::OooFrom));
+    p.draw();
+    ASSERT_FALSE(focus(FieldId::OooNote).contains_focused(p.w->window()));
+    ASSERT_TRUE(p.click("settings-nav-7"));
+    for (int i = 0; i < 3; ++i)
+        p.draw();
+    EXPECT_TRUE(focus(FieldId::OooNote).contains_focused(p.w->window()));
+}
+
+TEST(SettingsPage, TheSchemeCardsStandInALightRowAndADarkRow) {
     SettingsWindow p(false);
     p.open(1);
     // Each card follows the one before it as text does: to its right on the
-    // same line, or first on a lower line when the page is too narrow.
+    // same line, or first on a lower line when the page is too narrow; the
+    // dark palettes (from the fourth) begin a row of their own.
     gui::Bounds before = p.w->bounds("scheme-0");
     const float line_start = before.left();
+    float light_bottom = before.bottom();
     for (int i = 1; i < int(core_kit::PALETTES.size()); ++i) {
         const std::string id = "scheme-" + std::to_string(i);
         const gui::Bounds card = p.w->bounds(id);
-        if (card.top() == before.top())
+        if (i == 3)
+            EXPECT_TRUE(card.top() >= light_bottom && card.left() == line_start) << id;
+        else if (card.top() == before.top())
             EXPECT_GT(card.left(), before.right()) << id;
         else
             EXPECT_TRUE(card.top() >= before.bottom() && card.left() == line_start) << id;
+        if (i < 3)
+            light_bottom = std::max(light_bottom, card.bottom());
         before = card;
     }
+    // The preview's strip wears the palette's own mapping of white.
+    const gui::Bounds nord = p.w->bounds("scheme-7");
+    const auto img = p.w->render();
+    EXPECT_EQ(view_sheet::pixel(img, nord.center().x - 48 + 9, nord.top() + 2 + 4 + 30),
+              core_kit::palette_colour(core_kit::PALETTES[7], 0xFFFFFF) & 0xFFFFFF);
 }
 
 TEST(SettingsPage, AccountChoicesChangeTheLoadedRecordAndSendOneRequestEach) {

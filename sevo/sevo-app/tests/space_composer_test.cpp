@@ -506,7 +506,10 @@ TEST(CompletionPopup, EntriesKeysAndClick) {
     ASSERT_TRUE(f.s().composing.completion);
     const std::string picture = f.server.base_url() + "/api/emoji/90";
     EXPECT_EQ(f.s().composing.completion->entries[0].picture, picture);
-    EXPECT_TRUE(f.s().pictures.picture_requests.contains(picture));
+    // Asked for (the test server has no such picture, so the address is
+    // free again once the fetch has failed).
+    EXPECT_TRUE(f.t.run_until([&] { return !f.server.requests_to("/api/emoji/90").empty(); },
+                              test_peer::time_left()));
     f.keys("escape");
 
     // "!" and "/" open nothing in this composer.

@@ -6,6 +6,7 @@
 #include "sevo_app/net/pictures.hpp"
 #include "sevo_app/ui/viewer/viewer.hpp"
 
+#include "test_peer/deadline.hpp"
 #include "test_peer/rows.hpp"
 
 #include <gtest/gtest.h>
@@ -329,6 +330,30 @@ TEST(ViewerView, ADrivePictureDownloadsTheItemsCurrentVersion) {
     EXPECT_EQ(item->item, "i-5");
     EXPECT_EQ(item->name, "plakát.png");
     EXPECT_FALSE(item->version);
+}
+
+// A picture whose fetch brought nothing, or bytes that make no picture (a
+// server's error page), is asked for again the next time the viewer opens
+// on it; one still on its way is not asked twice.
+TEST(ViewerView, APictureThatDidNotComeIsAskedAgain) {
+    Offline o;
+    const Entry entry{net::DrivePlace::space(7), 0, "i-5", "plakát.png"};
+    const std::string url = o.s().session.server + "/api/spaces/7/drive/items/i-5";
+    const auto open = [&] {
+        o.edit([&](Sevo& s, auto&) {
+            s.view_state.viewer.reset();
+            s.open_viewer({entry}, 0);
+        });
+        return o.count<R::FetchPicture>(o.drain());
+    };
+    ASSERT_EQ(open(), 1u);
+    EXPECT_EQ(open(), 0u) << "asked twice while on its way";
+    o.reply(net::Reply::PictureMissed{url});
+    EXPECT_EQ(open(), 1u);
+    o.reply(net::Reply::Picture{url, "<html>500</html>"});
+    ASSERT_TRUE(o.t.run_until([&] { return !o.s().pictures.picture_requests.contains(url); },
+                              test_peer::time_left()));
+    EXPECT_EQ(open(), 1u);
 }
 
 } // namespace

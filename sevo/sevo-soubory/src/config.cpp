@@ -251,6 +251,9 @@ void Config::remove(std::string_view key) {
     std::erase_if(libraries, [&](const Library& l) { return l.key == key; });
 }
 
+// Kept with the settings writer: the "libraries" member is written by nothing
+// else, and the libraries' state lives here. Every path is checked first, so
+// a bad one leaves nothing of the member half written.
 core_base::Result<void, std::string> write_libraries(Pretty& w, std::span<const Library> libs) {
     for (const auto& lib : libs)
         if (!core_base::text::utf8_valid(path_text(lib.path)))

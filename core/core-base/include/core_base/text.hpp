@@ -301,7 +301,8 @@ struct SizeTextOptions {
 // megabytes with one decimal ("5.2 MB" by default); rounded to the nearest,
 // an exact half to even.
 std::string size_text(std::uint64_t bytes, SizeTextOptions options = {});
-// A server's signed count, a negative one taken as nothing.
+// A server's signed count; a negative one is below 1024 and is written as
+// it came ("-5 B").
 std::string size_text(std::int64_t bytes, SizeTextOptions options = {});
 
 // A signed 64-bit decimal, as ids and counts arrive from outside: one

@@ -49,6 +49,8 @@ struct ActionError {
 };
 
 // Actions known by name, for building them from texts (key maps, menus).
+// An entry is a name, a doc text and a maker: no action of the program carries
+// data, a schema, aliases or a deprecation, so `build` takes the name alone.
 class ActionRegistry {
 public:
     template <class A> void add() { add(A::action_name, A::action_doc, &make_action<A>); }

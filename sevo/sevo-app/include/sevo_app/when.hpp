@@ -64,7 +64,9 @@ void set_clock(ClockFn clock);
 std::string time_text(Zone zone, std::int64_t t);
 // "dnes", "včera", else "5. 3. 2025"; a day after today gets the full date.
 std::string date_text(Zone zone, std::int64_t t);
-// The time alone today, else "včera 14:05" or "5. 3. 2025 9:07".
+// The time alone today, else "včera 14:05" or "5. 3. 2025 9:07": one rule
+// for every time of a message, so the conversation's first line reads as
+// the messages under it do, with no "dnes" before today's.
 std::string date_time_text(Zone zone, std::int64_t t);
 // How long ago in Czech: "teď", "před 5 minutami", "před hodinou", "včera",
 // "5. 3." (this year) or "5. 3. 2024".

@@ -1,9 +1,11 @@
 // The calendar, booking and meeting kinds against the loopback server.
+#include <cerrno>
 #include <fstream>
 #include "test_peer/rows.hpp"
 #include <thread>
 
 #include "support.hpp"
+#include "core_base/system_error.hpp"
 #include "sevo_app/net/address.hpp"
 #include "sevo_app/net/worker.hpp"
 #include "test_peer/server.hpp"
@@ -512,6 +514,12 @@ TEST_F(Calendar, EditingOpensOnlyASafeAddress) {
     std::ifstream in(log);
     std::string opened((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(opened, "https://office.example.org/e?d=1\n");
+
+    // A browser that cannot be started: the system's word for why.
+    env.set("CORE_BROWSER", (home.path() / "chybi").string());
+    answer = R"({"url":"https://office.example.org/e?d=1"})";
+    EXPECT_EQ(run(Request::EditItem{net::DrivePlace::space(3), "d1"}).failure,
+              core_base::system_error_text(ENOENT));
 }
 
 } // namespace calendar_test

@@ -26,6 +26,8 @@ gui::Entity<durad_ui::account::Account> new_account_entity(const std::string& se
         std::make_shared<core_mail::people::CoreDirectory>(server + "/core", credentials->token());
     return app.new_entity<durad_ui::account::Account>([&](gui::Context<durad_ui::account::Account>& cx) {
         auto made = durad_ui::account::Account::create(server, user, std::move(credentials), std::move(cache), cx);
+        // Put in as the record is made, not by an update once it is
+        // registered: the account never shows with another directory.
         made.directory = std::move(directory);
         return made;
     });

@@ -24,7 +24,8 @@ void open_report(Sevo& sv, gui::Window& window, gui::App& app) {
     auto picture = gui::window_png(window);
     sv.report.screenshot =
         picture.empty() ? std::nullopt : std::optional<std::string>(std::move(picture));
-    // Every report starts without the log files; attaching them is chosen anew.
+    // Every report starts without the screenshot attached, the picture is
+    // taken anew each time; attaching it is chosen again.
     sv.report.attach = false;
     sv.set_field(FieldId::ReportText, "", app);
     sv.nav.overlay = ui::Overlay{ui::OverlayKind::Report};

@@ -185,6 +185,10 @@ gui::AnyElement Field::render(gui::Window &window, gui::Context<Field> &cx) {
             .on_action<field::PreviousField>(
                 [previous](const field::PreviousField &, gui::Window &w, gui::App &) { previous(w); })
             .child(gui::div().w_full().child(kit::input(state, gui::ElementId(name + "-input"))));
+    // The field's own right-click area and menu rather than the kit's
+    // context-menu element: its entries act on this input's state (its
+    // selection, no copy or cut while masked), and the menu takes the focus
+    // through a handle of the field's, so the input keeps its selection.
     gui::Div area = gui::div()
                        .id(gui::ElementId("context-menu-" + name))
                        .track_focus(menu_focus)

@@ -62,7 +62,9 @@ gui::Div muted_line(const char* id, const char* text) {
         gui::div().id(id).text_color(hsla(design(0x615F61, 0xD8D8D8))).child(gui::text(text)));
 }
 
-// "Zrušit" while the browser is waited for.
+// "Zrušit" while the browser is waited for, and only then: "Přihlašuje se…"
+// ends by itself, and a cancel there would leave the window with nothing to
+// come back from.
 gui::AnyElement cancel_button(const gui::WeakEntity<Vstup>& view) {
     return gui::AnyElement(ui::style::secondary_button("vstup-zrusit")
                                .label("Zrušit")

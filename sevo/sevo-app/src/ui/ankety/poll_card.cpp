@@ -179,6 +179,8 @@ std::optional<std::pair<std::string, std::vector<std::string>>> poll_options(con
     return std::pair{std::move(question), std::move(options)};
 }
 
+// Only a space comes with the button: no button of the program carries a
+// conversation, so the open one is the poll's conversation.
 void open_poll_form(Sevo& sv, std::optional<std::int64_t> space, gui::Window* window,
                     gui::App& app) {
     if (!space && !sv.nav.thread)

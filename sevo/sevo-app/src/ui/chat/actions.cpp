@@ -93,7 +93,7 @@ void quote_message(Sevo& sv, std::int64_t message, const std::string& body, gui:
 }
 
 void reply_to_message(Sevo& sv, std::int64_t message, gui::Window& w) {
-    if (const net::Msg* m = find_message(sv, message))
+    if (const net::Msg* m = sv.find_message(message))
         sv.conversation_view.reply_target =
             Sevo::ReplyTarget{m->author.name, message, first_line(m->body, 120, true)};
     if (sv.nav.editing_slot == ComposerSlot::Thread)
@@ -102,7 +102,7 @@ void reply_to_message(Sevo& sv, std::int64_t message, gui::Window& w) {
 }
 
 void forward_message(Sevo& sv, std::int64_t message) {
-    const net::Msg* m = find_message(sv, message);
+    const net::Msg* m = sv.find_message(message);
     sv.view_state.forward_pending = std::make_pair(
         message, std::optional<std::string>(m ? first_line(m->body, 70, false) : ""));
     sv.nav.overlay = Overlay{OverlayKind::Palette};

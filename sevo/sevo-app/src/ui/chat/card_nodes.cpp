@@ -383,8 +383,7 @@ gui::AnyElement prose_column(const std::string& prefix, const std::vector<net::P
                               .font_family(select::CODE_FAMILY)
                               .text_size(s(14))
                               .whitespace_nowrap()
-                              .child(gui::AnyElement(
-                                  select::Selectable(gui::ElementId(id), code->text))));
+                              .child(context_menu(id, code->text)));
             column.add_child(std::move(box));
         } else {
             column.add_child(gui::div().h(s(7)));
@@ -430,9 +429,11 @@ std::vector<gui::AnyElement> kv_cells(const std::vector<core_views::node::ValueP
     return out;
 }
 
-gui::AnyElement status_cell(const std::string& key, gui::AnyElement status) {
+gui::AnyElement status_cell(const std::string& key, gui::AnyElement status,
+                            const std::string& path) {
     return gui::AnyElement(cell_box()
-                               .child(muted(key, 12))
+                               .child(gui::div().text_size(s(12)).text_color(c(kMuted)).child(
+                                   context_menu(path + "/k0", key)))
                                .child(gui::div().font_weight(500).child(std::move(status))));
 }
 

@@ -194,7 +194,7 @@ gui::AnyElement shown_node(const net::shown::Node& shown, CardScope& scope) {
                 return gui::AnyElement(std::move(row));
             } else if constexpr (std::is_same_v<T, node::Status>) {
                 return gui::AnyElement(gui::div().flex_row().flex_wrap().gap_y(s(10)).child(
-                    status_cell(n.label, render_value(n.state, facts, path + "/v0"))));
+                    status_cell(n.label, render_value(n.state, facts, path + "/v0"), path)));
             } else if constexpr (std::is_same_v<T, node::Chart>) {
                 if (!shown.plot)
                     return gui::AnyElement(gui::div());

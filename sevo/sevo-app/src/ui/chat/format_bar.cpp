@@ -45,7 +45,7 @@ gui::Div square_button(gui::ElementId id, Square look) {
     auto b = gui::div()
                  .id(std::move(id))
                  .w(s(look.width))
-                 .h(s(28))
+                 .h(s(look.height))
                  .flex_none()
                  .flex()
                  .items_center()

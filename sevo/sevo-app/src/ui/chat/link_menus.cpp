@@ -39,8 +39,8 @@ void link_menu(const MessageRef& ref, kit::PopupMenu& menu, gui::Window& window,
         kit::MenuItem open = labelled(
             menu_item(icon_mark(Icon::Globe, 0x1D1C1D), "Otevřít odkaz", 0x1D1C1D, std::nullopt, true),
             "Otevřít odkaz");
-        open.handler = deferred(ref.main, [link = *link](Sevo&, gui::Window& w, gui::Context<Sevo>& cx) {
-            incall::follow_call_link(cx.weak_entity(), link.target, link.text, w, cx.app);
+        open.handler = deferred(ref.main, [link = *link](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+            s.open_link_text(link.target, link.text, w, cx);
         });
         menu.items.push_back(std::move(open));
         menu.items.push_back(labelled(views::copy_entry(ref.main, Icon::Link, "Kopírovat odkaz",
@@ -75,8 +75,10 @@ void file_menu(const FileRef& ref, kit::PopupMenu& menu) {
           [id = ref.id](Sevo& s, gui::Window&, gui::Context<Sevo>&) { copy_file_link(s, id); });
 }
 
-gui::AnyElement with_file_menu(gui::AnyElement element, const FileRef& ref) {
-    return gui::AnyElement(kit::ContextMenu(gui::ElementId("file-menu-" + std::to_string(ref.id)))
+gui::AnyElement with_file_menu(gui::AnyElement element, const FileRef& ref,
+                               std::optional<std::string> id) {
+    return gui::AnyElement(kit::ContextMenu(gui::ElementId(
+                               id ? std::move(*id) : "file-menu-" + std::to_string(ref.id)))
                                .child(std::move(element))
                                .menu([ref](kit::PopupMenu& menu, gui::Window&, gui::App&) {
                                    file_menu(ref, menu);
@@ -84,3 +86,12 @@ gui::AnyElement with_file_menu(gui::AnyElement element, const FileRef& ref) {
 }
 
 } // namespace sevo_app::ui::chat
+
+namespace sevo_app::ui {
+
+void Sevo::open_link_text(const std::string& link, std::string_view text, gui::Window& window,
+                          gui::Context<Sevo>& cx) {
+    incall::follow_call_link(cx.weak_entity(), link, text, window, cx.app);
+}
+
+} // namespace sevo_app::ui

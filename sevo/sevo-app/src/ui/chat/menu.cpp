@@ -54,17 +54,6 @@ void toggle_pin(Sevo& s, std::int64_t message) {
     s.queue(net::Request::PinMessage{message});
 }
 
-void copy_message_link(Sevo& s, std::int64_t message, gui::App& app) {
-    const auto thread = message_thread(s, message);
-    if (!thread)
-        return;
-    app.write_to_clipboard(
-        {"sevo://thread/" + std::to_string(*thread) + "/message/" + std::to_string(message),
-         {},
-         {},
-         {}});
-    s.loaded.notice = "Odkaz zkopírován";
-}
 
 ComposerSlot edit_slot(const Sevo& s) {
     if (s.nav.pane.kind != PaneKind::Space)
@@ -80,10 +69,10 @@ void edit_message(Sevo& s, std::int64_t message, gui::Window& window) {
     if (s.nav.editing_slot != ComposerSlot::None && s.nav.editing_slot != slot)
         s.leave_editing(s.app());
     if (slot == ComposerSlot::SpaceChat)
-        s.nav.place = message_thread(s, message);
+        s.nav.place = s.message_thread(message);
     s.nav.editing_message = message;
     s.nav.editing_slot = slot;
-    const net::Msg* m = find_message(s, message);
+    const net::Msg* m = s.find_message(message);
     // The composer reads the markup as the editor's document would.
     s.set_composer_text(slot, m ? m->body : std::string(), s.app());
     window.focus(s.composer_focus(slot, s.app()));
@@ -138,7 +127,7 @@ kit::PopupMenu& message_menu(const MessageRef& ref, std::int64_t message, kit::P
     if (!main)
         return menu;
     const Sevo& s = main->read(app);
-    const net::Msg* m = find_message(s, message);
+    const net::Msg* m = s.find_message(message);
     const bool deleted = m && m->deleted;
     const bool pinned = m && m->pinned_by();
     const std::int64_t me = s.loaded.me ? s.loaded.me->id : 0;
@@ -149,10 +138,15 @@ kit::PopupMenu& message_menu(const MessageRef& ref, std::int64_t message, kit::P
         menu.items.push_back(
             entry(views::Icon::Pin, pinned ? "Odepnout" : "Připnout ve vlákně", 0x1D1C1D,
                   act([message](Sevo& sv, gui::Window&, auto&) { toggle_pin(sv, message); })));
+    // Not through `act`: a message no longer loaded redraws nothing.
     menu.items.push_back(entry(views::Icon::Link, "Odkaz na zprávu", 0x1D1C1D,
-                               act([message](Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
-                                   copy_message_link(sv, message, cx.app);
-                               })));
+                               [main = ref.main, message](gui::Window&, gui::App& a) {
+                                   a.defer([main, message](gui::App& later) {
+                                       (void)main.update(later, [&](Sevo& sv, gui::Context<Sevo>& cx) {
+                                           sv.copy_message_link(message, cx);
+                                       });
+                                   });
+                               }));
     if (!deleted && own && plain_text(*m))
         menu.items.push_back(entry(
             views::Icon::Pencil, "Upravit", 0x1D1C1D,
@@ -165,3 +159,20 @@ kit::PopupMenu& message_menu(const MessageRef& ref, std::int64_t message, kit::P
 }
 
 } // namespace sevo_app::ui::chat
+
+namespace sevo_app::ui {
+
+void Sevo::copy_message_link(std::int64_t message, gui::Context<Sevo>& cx) {
+    const auto thread = message_thread(message);
+    if (!thread)
+        return;
+    cx.app.write_to_clipboard(
+        {"sevo://thread/" + std::to_string(*thread) + "/message/" + std::to_string(message),
+         {},
+         {},
+         {}});
+    loaded.notice = "Odkaz zkopírován";
+    cx.notify();
+}
+
+} // namespace sevo_app::ui

@@ -27,18 +27,6 @@ bool carries_card(const net::Msg& m) {
     return m.call() || m.meeting() || m.game() || m.poll() || m.screen();
 }
 
-// The message, or one of its replies, with this id.
-const net::Msg* in_list(const std::vector<net::Msg>& list, std::int64_t id) {
-    for (const auto& m : list) {
-        if (m.id == id)
-            return &m;
-        for (const auto& r : m.tail)
-            if (r.id == id)
-                return &r;
-    }
-    return nullptr;
-}
-
 gui::AnyElement quote_line(const net::Quote& q) {
     return gui::div()
         .flex_row()
@@ -140,42 +128,6 @@ void toggle_history(Sevo& sv, std::int64_t message) {
     // Where the pointer last moved is where it pressed the mark.
     sv.top_bar.history_anchor = sv.view_state.pointer;
     sv.queue(net::Request::LoadMessageHistory{message});
-}
-
-const net::Msg* find_message(const Sevo& sv, std::int64_t id) {
-    if (sv.nav.thread)
-        if (const auto* m = in_list(sv.nav.thread->messages, id))
-            return m;
-    if (sv.nav.space_conversation && sv.nav.space_conversation->chat)
-        if (const auto* m = in_list(sv.nav.space_conversation->chat->messages, id))
-            return m;
-    for (const auto& [thread, list] : sv.loaded.thread_cache)
-        if (const auto* m = in_list(list, id))
-            return m;
-    return nullptr;
-}
-
-std::optional<std::int64_t> message_thread(const Sevo& sv, std::int64_t id) {
-    if (sv.nav.thread && in_list(sv.nav.thread->messages, id))
-        return sv.nav.thread->id;
-    if (sv.nav.space_conversation && sv.nav.space_conversation->chat) {
-        const auto& chat = *sv.nav.space_conversation->chat;
-        if (const auto* m = in_list(chat.messages, id)) {
-            if (m->thread)
-                return m->thread;
-            if (chat.thread)
-                return chat.thread;
-        }
-    }
-    // A channel's posts: the head of each thread and the replies shown under it.
-    if (sv.nav.space_conversation && sv.nav.space_conversation->feed)
-        for (const auto& item : sv.nav.space_conversation->feed->items)
-            if (item.head.id == id || in_list(item.tail, id))
-                return item.thread;
-    for (const auto& [thread, list] : sv.loaded.thread_cache)
-        if (in_list(list, id))
-            return thread;
-    return std::nullopt;
 }
 
 EmojiMap custom_emoji(const Sevo& sv, std::int64_t domain) {

@@ -174,6 +174,8 @@ std::string hook_address(const Sevo& sv, const std::string& token) {
     return sv.session.server + "/hook/" + token;
 }
 
+// Both names go trimmed and a hook's name of blanks is none, as the space
+// settings panel takes its fields; the hook's field empties once it is sent.
 void add_hook(Sevo& sv, std::int64_t space, gui::App& app) {
     std::string name(core_clients::trim_space(sv.field_text(FieldId::HookName, app)));
     if (name.empty())

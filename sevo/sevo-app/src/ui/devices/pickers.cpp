@@ -19,17 +19,6 @@ namespace {
 using style::c;
 using style::s;
 
-std::vector<DeviceOption> named_options(const std::vector<std::string>* names,
-                                        const std::optional<std::string>& default_name) {
-    std::vector<DeviceOption> out;
-    out.push_back(
-        {default_name ? "Výchozí (" + *default_name + ")" : std::string("Výchozí"), std::nullopt});
-    if (names)
-        for (const auto& name : *names)
-            out.push_back({name, name});
-    return out;
-}
-
 // A picked entry, stored once the update that drew the menu is over.
 void pick(Sevo& s, std::uint8_t kind, std::optional<std::string> value, gui::Context<Sevo>& cx) {
     switch (kind) {
@@ -61,19 +50,30 @@ gui::Div labelled(std::string label, gui::AnyElement content) {
 
 } // namespace
 
+std::vector<DeviceOption> device_choices(const std::optional<std::string>& default_name,
+                                         const std::vector<std::string>* names) {
+    std::vector<DeviceOption> out;
+    out.push_back(
+        {default_name ? "Výchozí (" + *default_name + ")" : std::string("Výchozí"), std::nullopt});
+    if (names)
+        for (const auto& name : *names)
+            out.push_back({name, name});
+    return out;
+}
+
 std::vector<DeviceOption> device_options(const Sevo& sv, std::uint8_t kind) {
     const auto& lists = sv.local.device_lists;
     switch (kind) {
     case kSpeaker:
-        return named_options(lists ? &lists->speakers : nullptr,
-                             lists ? lists->default_output : std::nullopt);
+        return device_choices(lists ? lists->default_output : std::nullopt,
+                              lists ? &lists->speakers : nullptr);
     case kMicrophone:
-        return named_options(lists ? &lists->microphones : nullptr,
-                             lists ? lists->default_input : std::nullopt);
+        return device_choices(lists ? lists->default_input : std::nullopt,
+                              lists ? &lists->microphones : nullptr);
     case kNoise:
         return {{"Automaticky", std::nullopt}, {"Vypnuto", std::string("off")}};
     case kCamera:
-        return named_options(lists ? &lists->cameras : nullptr, std::nullopt);
+        return device_choices(std::nullopt, lists ? &lists->cameras : nullptr);
     default:
         return {};
     }
@@ -90,7 +90,8 @@ std::optional<std::string> current_value(const Sevo& sv, std::uint8_t kind) {
         return named(choice.speaker);
     case kMicrophone:
         // In a call, the one it hears: another may have taken the place of
-        // the chosen one, and stays once that one is back.
+        // the chosen one, and stays once that one is back. Naming the chosen
+        // one then would tell the user a microphone is live that is not.
         if (const incall::ActiveCall* media = call_view::media(sv); media && media->mic_in_use)
             return media->mic_in_use;
         return named(choice.mic);
@@ -136,8 +137,9 @@ gui::AnyElement device_menu(const Sevo& sv, const char* prefix, std::uint8_t kin
                 const Sevo& now = main->read(app);
                 const auto entries = device_options(now, kind);
                 const auto at = chosen_entry(entries, current_value(now, kind));
-                // Both in design pixels; a long list scrolls inside the menu.
-                m.min_width(menu_width).max_height(280);
+                // In design pixels; the kit keeps a long list inside the
+                // window, scrolling.
+                m.min_width(menu_width);
                 for (std::size_t i = 0; i < entries.size(); ++i) {
                     const Mark mark = at == i ? icon_mark(views::Icon::Check, 0x1D1C1D) : NO_MARK;
                     m.custom(menu_item_owned(mark, entries[i].label, std::nullopt).custom,

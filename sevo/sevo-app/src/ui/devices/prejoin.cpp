@@ -162,33 +162,17 @@ void join_from_prejoin(Sevo& sv, gui::Context<Sevo>& cx) {
 
 namespace {
 
-constexpr auto kRelistEvery = std::chrono::seconds(2);
-
 bool device_view_shown(const Sevo& sv) {
     return sv.calling.prejoin.has_value() || device_pane_open(sv);
-}
-
-// Reads the lists again while a device view shows; the answer redraws
-// only when something was plugged in or out.
-void relist(Sevo& sv, gui::Context<Sevo>& cx) {
-    if (!device_view_shown(sv)) {
-        sv.device_views.relist = gui::Task();
-        return;
-    }
-    settings::spawn_load(cx);
-    sv.device_views.relist = cx.timer(kRelistEvery, &relist);
 }
 
 } // namespace
 
 void sync_device_views(Sevo& sv, gui::Context<Sevo>& cx) {
-    // The lists are read afresh each time a device view opens, and again
-    // every little while as long as it shows.
+    // The lists are read afresh each time a device view opens.
     const bool shown = device_view_shown(sv);
-    if (shown && !sv.device_views.lists_asked) {
+    if (shown && !sv.device_views.lists_asked)
         settings::spawn_load(cx);
-        sv.device_views.relist = cx.timer(kRelistEvery, &relist);
-    }
     sv.device_views.lists_asked = shown;
 }
 

@@ -9,7 +9,6 @@
 #include "sevo_app/ui/state/prefs.hpp"
 #include "sevo_app/when.hpp"
 
-#include "core_clients/utf8.hpp"
 #include "core_kit/kit_theme.hpp"
 
 #include <algorithm>
@@ -168,11 +167,9 @@ bool save_ooo(Sevo& s, gui::App& app) {
     const auto period = settings::ooo_period(s, app);
     if (!period)
         return false;
-    // Like every typed text, the note goes out without the spaces around it,
-    // so that a note of blanks is no note.
+    // The note goes out as typed; an empty one is an empty note.
     s.queue(net::Request::SetOutOfOffice{net::Request::OooPeriod{
-        period->from, period->to,
-        std::string(core_clients::trim_space(s.field_text(FieldId::OooNote, app)))}});
+        period->from, period->to, s.field_text(FieldId::OooNote, app)}});
     s.view_state.ooo_on = false;
     return true;
 }

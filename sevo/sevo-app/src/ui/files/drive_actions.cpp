@@ -95,6 +95,7 @@ void start_naming(Sevo& s, Overlay overlay, std::string name, gui::Window* windo
         window->focus(s.field(FieldId::DriveName).read(app).focus);
 }
 
+// No hovered row to forget: rows are highlighted by their hover style alone.
 void open_move_dialog(Sevo& s, const net::DrivePlace& drive, std::string item, std::string name,
                       bool copy) {
     s.loaded.move_dialog_places.reset();
@@ -204,15 +205,9 @@ void choose_section(Sevo& s, std::uint8_t section) {
         std::string folder = shown_folder(s, own);
         s.drive.lists.clear();
         open_folder(s, own, std::move(folder));
-    } else if (section == 0 || section == 2) {
-        // What was uploaded or changed since the pane opened belongs among
-        // the recent files: the home is asked for again.
-        s.queue(net::Request::LoadDriveHome{});
-    } else {
-        // Files posted in the chats since they were last listed belong there
-        // too, and a first visit has no list to show at all.
-        s.queue(net::Request::LoadFiles{});
     }
+    // The other tabs read the drive home and the chat files the pane asked
+    // for as it opened.
 }
 
 void open_library(Sevo& s, const net::HomeLibrary& library) {

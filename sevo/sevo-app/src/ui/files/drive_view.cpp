@@ -176,8 +176,10 @@ gui::AnyElement path_row(Sevo& sv, const net::DrivePlace& drive, const net::Driv
                        : sv.drive.team_library ? sv.drive.team_library->second
                                                : std::string();
     const std::size_t crumbs = d ? d->path.size() : 0;
+    // The top's target is the listing's top, the empty text without a
+    // listing: the trash shown over nothing still leads back to the top.
     row.child(crumb(weak, drive, "drive-crumb-top", std::move(root),
-                    d ? std::optional<std::string>(d->top) : std::nullopt, crumbs == 0 && !bin));
+                    d ? d->top : std::string(), crumbs == 0 && !bin));
     for (std::size_t i = 0; i < crumbs; ++i) {
         row.child(separator());
         row.child(crumb(weak, drive, gui::ElementId("drive-crumb", std::int64_t(i)), d->path[i].name,
@@ -284,6 +286,8 @@ gui::AnyElement item_row(const Sevo& sv, const gui::WeakEntity<Sevo>& weak,
     const auto kept = folder_columns(sv);
     auto row = table_row(gui::ElementId("drive-row", n), gui::AnyElement(std::move(first)),
                          only(std::move(cells), kept), only(kFolderColumns, kept));
+    // The highlight is the row's hover style: no hovered item is kept,
+    // since nothing but this highlight would read it.
     auto hovered = gui::div().w_full().h(s(36)).hover([](gui::StyleEdit& e) { e.bg(c(0xF4F4F3)); })
                        .child(std::move(row));
     return gui::AnyElement(kit::ContextMenu(gui::ElementId("context-menu-drive-row-" + std::to_string(i)))

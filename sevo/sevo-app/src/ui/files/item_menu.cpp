@@ -54,20 +54,14 @@ void fill_item_menu(kit::PopupMenu& m, gui::WeakEntity<Sevo> weak, const net::Dr
         add(m, weak, Icon::Chat, "Konverzace", [drive, id](Sevo& x, gui::Window&, auto&) {
             chat::item_conversation(x, drive, id);
         });
-    add(m, weak, Icon::Clock, "Historie", [drive, item](Sevo& x, gui::Window&, auto&) {
-        x.loaded.open_item_history.reset();
-        x.queue(net::Request::LoadItemHistory{drive, item.id});
-        x.nav.overlay = drive_overlay(OverlayKind::History, drive, item);
-    });
+    add(m, weak, Icon::Clock, "Historie",
+        [drive, item](Sevo& x, gui::Window&, auto&) { x.open_drive_history(drive, item); });
     add(m, weak, Icon::Pencil, "Přejmenovat",
         [drive, item](Sevo& x, gui::Window& w, gui::Context<Sevo>& cx) {
             start_naming(x, drive_overlay(OverlayKind::Rename, drive, item), item.name, &w, cx.app);
         });
-    add(m, weak, Icon::Lock, "Štítek", [drive, item](Sevo& x, gui::Window&, auto&) {
-        x.loaded.chosen_label.reset();
-        x.queue(net::Request::LoadPolicy{});
-        x.nav.overlay = drive_overlay(OverlayKind::Label, drive, item);
-    });
+    add(m, weak, Icon::Lock, "Štítek",
+        [drive, item](Sevo& x, gui::Window&, auto&) { x.open_drive_label(drive, item); });
     if (manage)
         add(m, weak, Icon::Lock, "Blokovat",
             [drive, item](Sevo& x, gui::Window& w, auto&) { chat::hold_item(x, drive, item, w); });
@@ -77,10 +71,34 @@ void fill_item_menu(kit::PopupMenu& m, gui::WeakEntity<Sevo> weak, const net::Dr
     add(m, weak, Icon::Copy, "Kopírovat", [drive, item](Sevo& x, gui::Window&, auto&) {
         open_move_dialog(x, drive, item.id, item.name, true);
     });
-    // Straight to the trash: the row goes when the new listing comes.
     add(m, weak, Icon::Trash, "Odstranit", [drive, id, folder](Sevo& x, gui::Window&, auto&) {
-        x.queue(net::Request::TrashItem{drive, folder, id});
+        x.trash_drive_item(drive, folder, id);
     });
 }
 
 } // namespace sevo_app::ui::files
+
+namespace sevo_app::ui {
+
+void Sevo::open_drive_history(const net::DrivePlace& place, const net::DriveItem& item) {
+    loaded.open_item_history.reset();
+    queue(net::Request::LoadItemHistory{place, item.id});
+    nav.overlay = files::drive_overlay(OverlayKind::History, place, item);
+}
+
+void Sevo::open_drive_label(const net::DrivePlace& place, const net::DriveItem& item) {
+    loaded.chosen_label.reset();
+    queue(net::Request::LoadPolicy{});
+    nav.overlay = files::drive_overlay(OverlayKind::Label, place, item);
+}
+
+// Straight to the trash, no question asked: the row goes when the new
+// listing comes. The request names the shown folder beside the item, as the
+// bin request is built: the listing fetched again after it is that folder's,
+// so the shown list loses the row (the item's own id names no folder).
+void Sevo::trash_drive_item(const net::DrivePlace& place, const std::string& folder,
+                            const std::string& item) {
+    queue(net::Request::TrashItem{place, folder, item});
+}
+
+} // namespace sevo_app::ui

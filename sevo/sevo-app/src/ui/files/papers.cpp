@@ -92,7 +92,11 @@ void filter_menu(bool places, const std::vector<std::pair<std::string, std::stri
         kit::MenuItem item = menu_item(icon_mark(icon, 0x616061), label, 0x1D1C1D, std::nullopt, true);
         item.label = std::move(label);
         item.handler = after_click(weak, [places, id](Sevo& x, gui::Window&, auto&) {
-            (places ? x.drive.paper_place : x.drive.paper_person) = id;
+            const auto filter = places ? Sevo::FilesFilter::Place : Sevo::FilesFilter::Person;
+            if (id)
+                x.set_files_filter(filter, *id);
+            else
+                x.clear_files_filter(filter);
         });
         m.items.push_back(std::move(item));
     };
@@ -153,7 +157,8 @@ gui::AnyElement paper_row(const Sevo& sv, const net::Filed& f, const gui::WeakEn
     auto row = gui::div().w_full().h(s(52)).child(table_row(
         gui::ElementId("paper", f.file), gui::AnyElement(std::move(first)), std::move(cells), {100}));
     return chat::with_file_menu(gui::AnyElement(std::move(row)),
-                                chat::FileRef{f.name, weak, f.file, picture ? 1 : 0});
+                                chat::FileRef{f.name, weak, f.file, picture ? 1 : 0},
+                                "context-menu-paper-" + std::to_string(f.file));
 }
 
 } // namespace
@@ -212,3 +217,15 @@ gui::AnyElement render_papers(Sevo& sv, gui::Context<Sevo>& cx) {
 }
 
 } // namespace sevo_app::ui::files
+
+namespace sevo_app::ui {
+
+void Sevo::clear_files_filter(FilesFilter filter) {
+    (filter == FilesFilter::Place ? drive.paper_place : drive.paper_person).reset();
+}
+
+void Sevo::set_files_filter(FilesFilter filter, std::string value) {
+    (filter == FilesFilter::Place ? drive.paper_place : drive.paper_person) = std::move(value);
+}
+
+} // namespace sevo_app::ui

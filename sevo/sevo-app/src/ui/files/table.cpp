@@ -108,9 +108,9 @@ Item named_link(gui::ElementId id, views::Icon icon, std::uint32_t colour, std::
 Item row_button(gui::ElementId id, views::Icon icon, std::string label) {
     Item chip = style::clickable_b(std::move(id));
     auto& o = chip.shell.overrides();
+    // Rounded by 8, padded by 4 on every side.
     o.radius = s(8);
-    o.pad_left = o.pad_right = s(8);
-    o.pad_top = o.pad_bottom = s(4);
+    o.pad_left = o.pad_right = o.pad_top = o.pad_bottom = s(4);
     o.background = c(0xF4F4F3);
     o.text_size = s(12);
     chip.hover_background = c(0xE6E6E4);

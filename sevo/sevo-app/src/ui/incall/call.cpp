@@ -301,8 +301,6 @@ void leave_call(Sevo& s, gui::Context<Sevo>& cx) {
     c.stage_expanded = false;
     c.side_pane = 255;
     c.call_notice.reset();
-    if (auto notice = std::exchange(c.call_error_of_call, std::nullopt); notice && c.call_error == notice)
-        c.call_error.reset();
     c.pinned.reset();
     cx.notify();
 }
@@ -398,9 +396,10 @@ std::shared_ptr<const gui::ImageData> frame_image(Sevo& s, std::int64_t peer) {
     if (frame == c.frames.end() || !frame->second.pixels)
         return nullptr;
     // Bytes that do not cover the stated size make no picture; the product
-    // of two 32-bit sides fits 64 bits, four times it need not.
+    // of two 32-bit sides fits 64 bits, four times it need not. Nor does a
+    // picture of no size: fitted into the tile its scale would divide by 0.
     const std::uint64_t pixels = std::uint64_t(frame->second.width) * frame->second.height;
-    if (pixels > frame->second.pixels->size() / 4)
+    if (pixels == 0 || pixels > frame->second.pixels->size() / 4)
         return nullptr;
     auto& held = c.frame_images[peer];
     if (held.pixels == frame->second.pixels.get() && held.image)

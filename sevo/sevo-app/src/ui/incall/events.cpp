@@ -20,8 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The largest picture a peer's frame may be: 4K.
-constexpr std::uint64_t kMostFramePixels = 3840ull * 2160ull;
 // Louder than this on the own microphone while it is muted: the user talks.
 constexpr float kTalkingMuted = 0.04f;
 // A smoothed level from here up counts as voice.
@@ -165,11 +163,8 @@ struct Apply {
     }
 
     bool operator()(call::event::Frame& e) {
-        // A picture of no size, larger than 4K or whose bytes do not make its
-        // size is dropped, not kept: it could only be drawn wrong.
-        const std::uint64_t pixels = std::uint64_t(e.width) * e.height;
-        if (pixels == 0 || pixels > kMostFramePixels || e.bgra.size() != pixels * 4)
-            return false;
+        // Every frame is kept; the tile draws none whose bytes do not cover
+        // its size (frame_image).
         const std::int64_t peer = ui_peer(e.peer);
         // The picture's bytes move into the window's image as they are: an
         // arrival allocates and copies nothing more.
@@ -338,17 +333,15 @@ struct Apply {
 
     bool operator()(call::event::Notice& e) {
         // The main window's banner says it; a running call's status line
-        // too, where the stage window is looked at.
+        // too: the stage in a window of its own has no banner, and a share
+        // the call cannot start would otherwise fail without a word there.
         if (call)
             s.calling.call_notice = std::pair{e.text, now + kNoticeFor};
-        s.calling.call_error_of_call = call ? std::optional<std::string>(e.text) : std::nullopt;
         s.calling.call_error = std::move(e.text);
         return true;
     }
 
     bool operator()(call::event::Ended&) {
-        // The call ends by its failure: what it said last stays.
-        s.calling.call_error_of_call.reset();
         if (call)
             leave_call(s, cx);
         return false;

@@ -2,6 +2,8 @@
 #include "sevo_app/ui/incall/people.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
+#include "core_clients/utf8.hpp"
+
 #include <gui/div.hpp>
 #include <gui/window.hpp>
 
@@ -17,11 +19,8 @@ using style::s;
 
 // A guest without a usable name is shown as a guest.
 std::string guest_name(const std::string& name) {
-    const auto first = name.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos)
-        return "Host";
-    const auto last = name.find_last_not_of(" \t\r\n\f\v");
-    return name.substr(first, last - first + 1);
+    const std::string_view trimmed = core_clients::trim_space(name);
+    return trimmed.empty() ? std::string("Host") : std::string(trimmed);
 }
 
 kit::Handler on_door(gui::WeakEntity<Sevo> weak, std::int64_t peer, bool admit) {

@@ -59,6 +59,8 @@ void open_call_chat(Sevo& s) {
 
 } // namespace
 
+// Every side pane opens on the full stage, the toolbar's "Chat" included:
+// the pane is drawn beside the stage, which the strip does not show.
 void toggle_side_pane(Sevo& s, std::uint8_t pane) {
     s.calling.stage_expanded = true;
     s.calling.side_pane = s.calling.side_pane == pane ? 255 : pane;

@@ -90,7 +90,7 @@ std::set<std::int64_t> present_users(const ActiveCall& call) {
 // The members of the call's conversation who are not in the call.
 std::vector<net::Member> people_candidates(const Sevo& sv, const ActiveCall& call) {
     std::vector<net::Member> out;
-    if (!sv.calling.call_place)
+    if (!sv.calling.call_place || sv.loaded.members_last != sv.calling.call_place)
         return out;
     const auto members = sv.loaded.members.find(*sv.calling.call_place);
     if (members == sv.loaded.members.end())

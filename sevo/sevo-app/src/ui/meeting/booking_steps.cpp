@@ -26,6 +26,9 @@ void choose_booking_kind(Sevo& s, std::string slug, std::string day) {
     s.queue(net::Request::LoadBookingSlots{std::move(slug), day, day});
 }
 
+// "Zavřít" on a chosen kind ends the booking as a whole, the day with the
+// kind: the booking panel's own rule; a day kept without its kind would show
+// no slots and no way back to the kinds.
 void cancel_booking(Sevo& s) {
     s.view_state.booking_day.reset();
     s.planning.booking_slug.clear();
@@ -94,6 +97,8 @@ std::optional<std::int64_t> slot_read(std::string_view text) {
                              : slot_number(clock.substr(colon2 + 1), false);
     if (!year || !month || !day || !hours || !minutes)
         return std::nullopt;
+    // The years too: the date helpers reckon only with -9999 to 9999, so a
+    // slot outside them could not be labelled.
     if (*month < 1 || *month > 12 || *day < 1 || *day > 31 || *hours > 23 || *minutes > 59 ||
         *year < -9999 || *year > 9999)
         return std::nullopt;

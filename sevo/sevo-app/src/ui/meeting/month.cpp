@@ -164,6 +164,9 @@ gui::AnyElement render_calendar(Sevo& sv, gui::Context<Sevo>& cx, float window_w
                             .border_r(1)
                             .border_b(1)
                             .border_color(c(colour::line))
+                            // The brand green's fade marks the day a meeting
+                            // is dragged over, not a hovered day: the cell
+                            // already points, and a drop is what it takes.
                             .drag_over<calendar::MeetingDrag>(
                                 [](gui::StyleEdit& e) { e.bg(style::fade(colour::green, 0.18f)); });
             if (!inside)

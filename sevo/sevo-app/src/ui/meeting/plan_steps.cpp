@@ -152,29 +152,6 @@ std::vector<const net::Person*> people_offers(const Sevo& s, std::string_view qu
 
 namespace {
 
-// Whether the code point has the Unicode White_Space property.
-bool plan_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
-
-bool plan_has_white_space(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-        if (i + length > text.size())
-            return false;
-        char32_t c = length == 1 ? byte : byte & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k)
-            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        if (plan_white_space(c))
-            return true;
-        i += length;
-    }
-    return false;
-}
-
 void refresh_plan_span(Sevo& s, gui::App& app) {
     s.forms.plan_span = plan_time(s, app);
 }
@@ -182,7 +159,7 @@ void refresh_plan_span(Sevo& s, gui::App& app) {
 } // namespace
 
 bool offers_address(const Plan& plan, std::string_view query) {
-    return query.find('@') != std::string_view::npos && !plan_has_white_space(query) &&
+    return query.find('@') != std::string_view::npos && !core_clients::has_space(query) &&
            std::find(plan.emails.begin(), plan.emails.end(), query) == plan.emails.end();
 }
 

@@ -126,6 +126,7 @@ gui::AnyElement occurrence_panel(const Sevo& sv, const net::Occurrence& o,
                 // The reply typed in the open thread is kept as its draft
                 // before the meeting's conversation takes the place.
                 open_meeting_chat(s2, t, cx.app);
+                s2.space_page.side.reset();
                 if (s2.nav.place)
                     s2.close_place();
             }));

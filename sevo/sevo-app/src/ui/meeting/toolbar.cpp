@@ -174,8 +174,8 @@ gui::AnyElement render_calendar_bar(Sevo& sv, gui::Window&, gui::Context<Sevo>& 
                    .flex_row()
                    .flex_wrap()
                    .items_center()
-                   .gap(s(6))
-                   .px_(s(16))
+                   .gap(s(8))
+                   .px_(s(20))
                    .py(s(10))
                    .border_b(1)
                    .border_color(c(0xE6E6E4));

@@ -159,7 +159,8 @@ std::optional<gui::AnyElement> render_add_members(Sevo& sv, gui::Window&,
         s2.member_add.picked.clear();
         s2.nav.overlay.reset();
     }));
-    // With nobody picked it still closes the dialog and reloads the members.
+    // Enabled with nobody picked too: the team page's actions take that as a
+    // close that reloads the members, and the button keeps that road open.
     kit::Button go = style::primary_button("team-add-go", "Přidat");
     go.on_click(on_sevo(weak, [team](Sevo& s2, gui::Window&, auto&) { add_picked_members(s2, team); }));
     body.child(cancel_and_go(std::move(close), std::move(go)).pt(s(8)));

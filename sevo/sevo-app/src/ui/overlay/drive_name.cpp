@@ -33,22 +33,30 @@ void submit_drive_name(Sevo& s, gui::App& app) {
     s.nav.overlay.reset();
 }
 
-std::optional<gui::AnyElement> render_drive_name(Sevo& sv, gui::WeakEntity<Sevo> weak) {
+} // namespace sevo_app::ui::overlay
+
+namespace sevo_app::ui::files {
+
+using style::s;
+
+std::optional<gui::AnyElement> render_name_dialog(Sevo& sv, gui::WeakEntity<Sevo> weak) {
     const DriveSubject* about = sv.nav.overlay ? sv.nav.overlay->as<DriveSubject>() : nullptr;
     if (!about)
         return std::nullopt;
     const bool rename = sv.nav.overlay->kind == OverlayKind::Rename;
-    const bool ok = drive_name_ok(sv.field_text(FieldId::DriveName, sv.app()));
+    const bool ok = overlay::drive_name_ok(sv.field_text(FieldId::DriveName, sv.app()));
     kit::Button go = style::primary_button("drive-name-go", rename ? "Přejmenovat" : "Vytvořit");
     go.disabled(!ok);
     if (ok)
         go.on_click(
-            on_sevo(weak, [](Sevo& x, gui::Window&, auto& cx) { submit_drive_name(x, cx.app); }));
+            overlay::on_sevo(weak, [](Sevo& x, gui::Window&, auto& cx) {
+                overlay::submit_drive_name(x, cx.app);
+            }));
     auto body = gui::div().id("drive-name-form").flex_col().gap(s(8));
-    body.child(labelled("Název", gui::view(sv.field(FieldId::DriveName))));
+    body.child(overlay::labelled("Název", gui::view(sv.field(FieldId::DriveName))));
     body.child(gui::div().flex_row().justify_end().child(gui::AnyElement(std::move(go))));
     return gui::AnyElement(panel_body(sv, rename ? "Přejmenovat" : "Nová složka", 400, 200,
                                       gui::AnyElement(std::move(body))));
 }
 
-} // namespace sevo_app::ui::overlay
+} // namespace sevo_app::ui::files

@@ -139,6 +139,8 @@ std::optional<gui::AnyElement> render_group_chat(Sevo& sv, gui::Window&, gui::Ap
                                    .gap(style::s(8))
                                    .mt(style::s(4))
                                    .child(std::move(go))));
+    // 470 high at most, as the dialog itself is laid out; the entity's
+    // description of the overlay layer gave 560 only as an example.
     return gui::AnyElement(
         panel_body(sv, "Nový chat", 560, 470, gui::AnyElement(std::move(body))));
 }

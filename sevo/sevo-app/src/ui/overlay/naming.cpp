@@ -63,6 +63,9 @@ std::optional<gui::AnyElement> render_naming(Sevo& sv, gui::Window&, gui::WeakEn
     auto body = gui::div().id("naming-form").flex_col().gap(s(6)).child(
         labelled("Název", gui::view(sv.field(FieldId::Title))));
 
+    // "make-team" is this dialog's chip of a team: it chooses the new
+    // channel's team, where the calendar's actions know the id as the make-a-team
+    // form's domain; the naming dialog's own rule holds here.
     if (mode == Mode::Channel && domain && domain->teams.size() >= 2) {
         auto chips = gui::div().flex_row().flex_wrap().gap(s(6));
         for (std::size_t i = 0; i < domain->teams.size(); ++i) {

@@ -43,10 +43,8 @@ std::optional<gui::AnyElement> render_tab_dialog(Sevo& sv, gui::Window&,
         auto kind = [&](std::int64_t n, const char* label, const char* value) {
             return gui::AnyElement(
                 style::choice(gui::ElementId("tab-kind", n), label, web == (n == 0), app)
-                    .on_click(on_sevo(weak, [value](Sevo& s2, gui::Window& w, auto&) {
+                    .on_click(on_sevo(weak, [value](Sevo& s2, gui::Window&, auto&) {
                         s2.composing.tab_kind = value;
-                        // As every choice of the window, the file is written whole.
-                        Sevo::save_prefs(s2.session.who, s2.current_prefs(&w));
                     })));
         };
         body.child(gui::div()

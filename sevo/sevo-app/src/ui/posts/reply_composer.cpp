@@ -58,8 +58,17 @@ gui::AnyElement closed_face(const Sevo& sv, std::int64_t thread, const Weak& wea
 gui::AnyElement reply_buttons(const Sevo& sv, gui::App& app, const Weak& weak) {
     const bool editing = sv.nav.editing_slot == ComposerSlot::SpaceChat;
     const bool empty = sv.composer_empty(ComposerSlot::SpaceChat, app);
+    // The replies' own small buttons: 26 square, a size below the composers'.
     auto small = [](const char* id, Icon icon, const char* tooltip) {
-        return chat::square_button(id, {icon, 0x616061, 15, std::nullopt, tooltip});
+        return chat::square_button(
+            id, {.icon = icon,
+                 .icon_colour = 0x616061,
+                 .icon_size = 15,
+                 .background = std::nullopt,
+                 .tooltip = tooltip,
+                 .width = 26,
+                 .live = true,
+                 .height = 26});
     };
     auto send = gui::div()
                     .id("reply-send")

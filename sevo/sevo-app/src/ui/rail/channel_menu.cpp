@@ -18,9 +18,8 @@ namespace sevo_app::ui {
 
 namespace rail {
 
-void row_menu_entry(kit::PopupMenu& menu, std::optional<views::Icon> icon, std::string label,
-                    std::uint32_t colour, gui::WeakEntity<Sevo> weak, chat::MenuAction action,
-                    bool checked) {
+kit::MenuItem row_menu_item(std::optional<views::Icon> icon, std::string label, std::uint32_t colour,
+                            gui::WeakEntity<Sevo> weak, chat::MenuAction action, bool checked) {
     kit::MenuItem item =
         menu_item(icon ? icon_mark(*icon, colour) : NO_MARK, label, colour, std::nullopt, true);
     item.label = std::move(label);
@@ -28,7 +27,14 @@ void row_menu_entry(kit::PopupMenu& menu, std::optional<views::Icon> icon, std::
         item.icon = std::string(views::icon_name(*icon));
     item.checked = checked;
     item.handler = chat::deferred(std::move(weak), std::move(action));
-    menu.items.push_back(std::move(item));
+    return item;
+}
+
+void row_menu_entry(kit::PopupMenu& menu, std::optional<views::Icon> icon, std::string label,
+                    std::uint32_t colour, gui::WeakEntity<Sevo> weak, chat::MenuAction action,
+                    bool checked) {
+    menu.items.push_back(
+        row_menu_item(icon, std::move(label), colour, std::move(weak), std::move(action), checked));
 }
 
 void row_menu_separator(kit::PopupMenu& menu) {
@@ -84,6 +90,18 @@ constexpr std::array<std::pair<const char*, const char*>, 3> kLevels{{
 
 } // namespace
 
+kit::MenuItem choice_entry(gui::WeakEntity<Sevo> weak, const std::string& current, std::int64_t space,
+                           std::string label, std::string key) {
+    const bool chosen = current == key;
+    return rail::row_menu_item(
+        chosen ? std::optional(Icon::Check) : std::nullopt, std::move(label), rail::kMenuText,
+        std::move(weak),
+        [space, key = std::move(key)](Sevo& sv, gui::Window&, gui::Context<Sevo>&) {
+            sv.set_channel_loudness(space, key);
+        },
+        chosen);
+}
+
 kit::PopupMenu& channel_menu(gui::WeakEntity<Sevo> weak, std::int64_t id, kit::PopupMenu& menu,
                              gui::App& app) {
     auto held = weak.upgrade();
@@ -127,16 +145,8 @@ kit::PopupMenu& channel_menu(gui::WeakEntity<Sevo> weak, std::int64_t id, kit::P
     header.label = "Oznámení kanálu";
     header.disabled = true;
     menu.items.push_back(std::move(header));
-    for (const auto& [label, key] : kLevels) {
-        const bool current = space.loudness == key;
-        rail::row_menu_entry(
-            menu, current ? std::optional(Icon::Check) : std::nullopt, label, rail::kMenuText,
-            weak,
-            [id, key = std::string(key)](Sevo& sv, gui::Window&, gui::Context<Sevo>&) {
-                sv.set_channel_loudness(id, key);
-            },
-            current);
-    }
+    for (const auto& [label, key] : kLevels)
+        menu.items.push_back(choice_entry(weak, space.loudness, id, label, key));
     rail::row_menu_separator(menu);
     pin();
     if (!space.general)

@@ -68,6 +68,9 @@ bool menu_open_for(const std::pair<bool, std::int64_t>& open, std::int64_t id) {
 
 } // namespace
 
+// The attention a section's header counts is taken from the inbox rows that
+// mention or block the user, as the chat list counts everywhere, rather than
+// from the activity entries: the rail shows one count for one thing.
 InboxCounts InboxCounts::of(const std::vector<net::Row>& inbox) {
     InboxCounts c;
     for (const auto& r : inbox) {

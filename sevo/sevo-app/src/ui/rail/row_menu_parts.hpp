@@ -16,6 +16,9 @@ inline constexpr std::uint32_t kMenuDanger = 0xA44B35;
 // An entry drawn by `menu_item` with its icon and text in `colour`, acting
 // once the menu has closed. The kit's own label, icon and check fields, which
 // the drawn row does not use, name it for keyboard search and the tests.
+kit::MenuItem row_menu_item(std::optional<views::Icon> icon, std::string label, std::uint32_t colour,
+                            gui::WeakEntity<Sevo> weak, chat::MenuAction action, bool checked = false);
+// The same entry put at the menu's end.
 void row_menu_entry(kit::PopupMenu& menu, std::optional<views::Icon> icon, std::string label,
                     std::uint32_t colour, gui::WeakEntity<Sevo> weak, chat::MenuAction action,
                     bool checked = false);

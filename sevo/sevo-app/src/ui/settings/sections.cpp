@@ -32,8 +32,10 @@ gui::Div text14(std::string text) {
 
 // ---- the colour scheme card ----
 
+// The palette's own mapping, as the rail draws with it: the card shows the
+// window as that palette paints it.
 gui::Hsla palette_ink(const core_kit::Palette& p, std::uint32_t design) {
-    return gui::rgb(core_kit::palette_theme_colour(p, design));
+    return gui::rgb(core_kit::palette_colour(p, design));
 }
 
 std::uint32_t towards_white(std::uint32_t rgb, float share) {
@@ -187,14 +189,15 @@ gui::AnyElement appearance_section(Sevo& sv, gui::Window&, gui::WeakEntity<Sevo>
                     choose_theme(s2, id, &w);
                 }))));
 
-    // The ten cards side by side in palette order, the three light ones
-    // first, as one choice rather than a row of light and a row of dark
-    // ones; a page too narrow for them wraps the rest onto the next line.
-    auto schemes = gui::div().flex_row().flex_wrap().gap(s(8));
+    // Two rows in palette order: the three light palettes, then the seven
+    // dark ones; a page too narrow for a row wraps it onto the next line.
+    auto light_row = gui::div().flex_row().flex_wrap().gap(s(8));
+    auto dark_row = gui::div().flex_row().flex_wrap().gap(s(8));
     for (std::size_t i = 0; i < core_kit::PALETTES.size(); ++i) {
         const bool current = !high && scheme == i + 1;
-        schemes.child(scheme_card(i, core_kit::PALETTES[i], current, weak));
+        (i < 3 ? light_row : dark_row).child(scheme_card(i, core_kit::PALETTES[i], current, weak));
     }
+    auto schemes = gui::div().flex_col().gap(s(8)).child(std::move(light_row)).child(std::move(dark_row));
 
     auto density = gui::div().flex_row().flex_wrap().gap(s(6));
     for (const bool compact : {false, true})

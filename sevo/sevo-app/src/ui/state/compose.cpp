@@ -325,7 +325,9 @@ void Sevo::on_reply_composer_event(const richtext::RichTextEvent& e, gui::Contex
 }
 
 void Sevo::on_finder_event(gui::Context<Sevo>& cx) {
-    const std::string text(core_clients::trim_space(field_text(FieldId::Finder, cx.app)));
+    // The text as typed: a link is one only as it stands, and a blank counts
+    // as a character of the search.
+    const std::string text = field_text(FieldId::Finder, cx.app);
     bool jumped = false;
     if (auto link = home::parse_app_link(text)) {
         switch (link->kind) {

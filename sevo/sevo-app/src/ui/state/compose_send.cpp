@@ -225,6 +225,8 @@ void Sevo::post_new_thread(std::int64_t space, gui::Context<Sevo>& cx) {
     queue(net::Request::StartThread{space, std::move(body), subject, nav.post_with_subject,
                                     std::move(mentions)});
     view_state.post_drafts.erase(space);
+    // The new-post form closes with its send, as a post of a new thread
+    // clears the composer-open and announcement flags.
     nav.new_post_open = nav.post_with_subject = false;
     cx.notify();
 }
@@ -301,6 +303,8 @@ std::unordered_map<std::string, std::string> Sevo::name_index() const {
     return index;
 }
 
+// Into the thread composer (slot 1) at its caret, as the emoji popover puts
+// every emoji; the composer's picker is that popover's, and one rule serves.
 void Sevo::insert_chosen_text(std::string text, gui::Window& window, gui::Context<Sevo>& cx) {
     steps::insert_text(composing.thread_composer, text, cx.app);
     window.focus(composer_focus(ComposerSlot::Thread, cx.app));

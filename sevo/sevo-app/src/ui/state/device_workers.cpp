@@ -25,12 +25,10 @@ template <class Run> void stop_device_worker(Run& run) {
 
 void Sevo::stop_preview() {
     stop_device_worker(pumps.preview);
-    live_state.preview_device.reset();
 }
 
 void Sevo::stop_meter() {
     stop_device_worker(pumps.meter);
-    live_state.meter_device.reset();
 }
 
 void Sevo::sync_device_workers(gui::Context<Sevo>& cx) {
@@ -42,21 +40,23 @@ void Sevo::sync_device_workers(gui::Context<Sevo>& cx) {
         stop_preview();
     if (!wanted.meter && (pumps.meter.receiver || pumps.meter.error))
         stop_meter();
+    // A worker that failed stays failed until the matching choice is made
+    // again: a pick starts a new one, even of the same device.
     if (wanted.preview && !((pumps.preview.receiver || pumps.preview.error) &&
-                            live_state.preview_device == local.device_choice.camera)) {
+                            live_state.preview_version == local.camera_changes)) {
         stop_preview();
         auto channel = core_base::Channel<PreviewMessage>::bounded(2);
         auto stop = std::make_shared<std::atomic<bool>>(false);
-        live_state.preview_device = local.device_choice.camera;
+        live_state.preview_version = local.camera_changes;
         start_preview(channel, stop, cx);
         devices::spawn_preview(channel, stop);
     }
     if (wanted.meter && !((pumps.meter.receiver || pumps.meter.error) &&
-                          live_state.meter_device == local.device_choice.mic)) {
+                          live_state.meter_version == local.mic_changes)) {
         stop_meter();
         auto channel = core_base::Channel<MeterMessage>::bounded(4);
         auto stop = std::make_shared<std::atomic<bool>>(false);
-        live_state.meter_device = local.device_choice.mic;
+        live_state.meter_version = local.mic_changes;
         start_meter(channel, stop, cx);
         devices::spawn_meter(channel, stop);
     }

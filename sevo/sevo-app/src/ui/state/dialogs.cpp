@@ -25,6 +25,9 @@ void Sevo::open_settings(std::uint8_t section, gui::Context<Sevo>& cx) {
     if (section == 8)
         queue(net::Request::LoadDevices{});
     nav.overlay = Overlay{OverlayKind::Settings, SettingsSubject{section}};
+    // The next frame takes the section as newly shown, so that a section
+    // starting in a field (the absence note) puts the focus there again.
+    window_sync.dialog_seen = -1;
     cx.notify();
 }
 

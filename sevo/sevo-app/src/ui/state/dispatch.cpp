@@ -137,6 +137,8 @@ void Sevo::fetch_missing_pictures() {
     for (const std::string& url :
          net::missing_pictures(&*loaded.me, session.server, pictures.picture_requests))
         request_picture(url);
+    // The teams' own emoji too: the completion list and the messages draw
+    // them as pictures, and nothing else would ask for them.
     for (const auto& d : loaded.me->domains)
         for (const auto& e : d.emoji)
             request_picture(session.server + "/api/emoji/" + std::to_string(e.file));
@@ -202,6 +204,9 @@ void Arms::operator()(R::Branding& r) {
     s.request_picture(*s.loaded.branding_logo);
 }
 
+// A fetch that brought nothing: the next need of the picture asks again.
+void Arms::operator()(R::PictureMissed& r) { s.pictures.picture_requests.erase(r.url); }
+
 void Arms::operator()(R::Picture& r) {
     // Decoded off the UI thread; pictures over the framework's pixel cap are
     // refused before any pixels are made.
@@ -209,9 +214,13 @@ void Arms::operator()(R::Picture& r) {
     std::string url = r.url;
     views::decode_picture(cx.app, std::move(r.bytes),
                           [weak, url](std::shared_ptr<const gui::ImageData> image, gui::App& app) {
-                              if (!image)
-                                  return; // stays asked for: no second try this session
                               (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
+                                  // Bytes that make no picture (a server's error
+                                  // page) leave the address free to be asked again.
+                                  if (!image) {
+                                      s.pictures.picture_requests.erase(url);
+                                      return;
+                                  }
                                   s.pictures.image_cache[url] = std::move(image);
                                   c.notify();
                               });

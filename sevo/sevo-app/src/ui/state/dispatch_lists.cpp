@@ -15,6 +15,14 @@ std::string place_key(const net::DrivePlace& place) {
     return place.text();
 }
 
+// The file lists show a picture's preview in its row: the pictures are asked
+// for as the list comes, since nothing else in the lists asks for them.
+void request_previews(Sevo& s, const std::vector<net::Filed>& files) {
+    for (const auto& f : files)
+        if (net::previewable_file(f.name, true))
+            s.request_picture(s.session.server + "/api/files/" + std::to_string(f.file));
+}
+
 } // namespace
 
 void Arms::operator()(R::People& r) {
@@ -22,7 +30,10 @@ void Arms::operator()(R::People& r) {
     s.fetch_people_photos(r.domain);
 }
 
-void Arms::operator()(R::SpaceMembers& r) { s.loaded.members[r.space] = std::move(r.members); }
+void Arms::operator()(R::SpaceMembers& r) {
+    s.loaded.members_last = r.space;
+    s.loaded.members[r.space] = std::move(r.members);
+}
 void Arms::operator()(R::DomainTeams& r) { s.loaded.domain_teams[r.domain] = std::move(r.teams); }
 void Arms::operator()(R::TeamMembers& r) { s.loaded.team_members[r.team] = std::move(r.members); }
 void Arms::operator()(R::TeamChannels& r) {
@@ -40,9 +51,7 @@ void Arms::operator()(R::DomainChannels& r) {
 }
 void Arms::operator()(R::Pinned& r) { s.loaded.pinned[r.space] = std::move(r.pins); }
 void Arms::operator()(R::SpaceFiles& r) {
-    for (const auto& f : r.files)
-        if (net::previewable_file(f.name, true))
-            s.request_picture(s.session.server + "/api/files/" + std::to_string(f.file));
+    request_previews(s, r.files);
     s.loaded.space_files[r.space] = std::move(r.files);
 }
 
@@ -72,7 +81,9 @@ void Arms::operator()(R::TeamJoined& r) {
     s.queue(net::Request::LoadMe{});
 }
 
-// One listing per drive: the newest is the folder it shows.
+// One listing per drive, the newest being the folder it shows: the drive
+// view draws one folder at a time, and the worker answers in the order asked,
+// so an older folder's listing would only stand in the way of the new one.
 void Arms::operator()(R::Drive& r) {
     if (!r.drive)
         return;
@@ -131,9 +142,7 @@ void Arms::operator()(R::LibraryRestored& r) {
 }
 
 void Arms::operator()(R::Files& r) {
-    for (const auto& f : r.files)
-        if (net::previewable_file(f.name, true))
-            s.request_picture(s.session.server + "/api/files/" + std::to_string(f.file));
+    request_previews(s, r.files);
     s.loaded.files = std::move(r.files);
 }
 

@@ -258,7 +258,10 @@ bool live_call_announcement(const net::live::Message& e) {
 }
 
 // The attention notice, for an event that may alert the user and raises no
-// notice of its own: one desktop notice per event, never two.
+// notice of its own: one desktop notice per event, never two. It passes the
+// same gate as the conversations' notices: a server flooding the socket with
+// reactions or own messages would otherwise raise a notice per event and
+// bury the desktop under them.
 void live_attention(Sevo& s, gui::Context<Sevo>& cx) {
     live_alert(s, cx, [](Sevo& sv, gui::App& app) { return sv.notify_waiting_guest(app); });
 }

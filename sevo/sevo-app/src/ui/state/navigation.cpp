@@ -441,7 +441,7 @@ void Sevo::save_meeting(std::int64_t entry, std::int64_t start) {
         sevo_core::meeting::Repeat::parse(found->repeat).value_or(sevo_core::meeting::Repeat{});
     form.space = found->space;
     form.editing = net::OneOccurrence{found->occurrence};
-    const when::Offset at = when::local_offset(when::Zone{}, start);
+    const when::Offset at = when::local_offset(local.zone(), start);
     const net::MeetingZone zone{std::int64_t(at.hours) * 60 + at.minutes, when::local_zone_name()};
     queue(net::Request::UpdateMeeting{
         found->meeting, net::meeting_body(form, domain, found->title, found->body, start,

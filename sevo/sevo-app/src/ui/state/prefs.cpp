@@ -142,8 +142,9 @@ void write_prefs(std::string_view who, const WindowPrefs& prefs) {
     write_file(config_dir_file(who), prefs_text(prefs));
 }
 
-// Week is stored as 3 and the work week as 2; a missing or unknown code
-// opens the work week, the view a first start shows.
+// Week is stored as 3 and the work week as 2, as the calendar bar writes its
+// tabs ("Týden" is 3): the window file and the bar must read one code alike.
+// A missing or unknown code opens the work week, the view a first start shows.
 std::uint8_t stored_calendar(CalendarView view) {
     switch (view) {
     case CalendarView::Month: return 1;

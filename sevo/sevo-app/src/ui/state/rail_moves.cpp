@@ -43,27 +43,56 @@ void Sevo::step_space(int step, gui::Context<Sevo>& cx) {
     cx.notify();
 }
 
-std::optional<std::int64_t> Sevo::message_thread(std::int64_t message) const {
-    auto has = [&](const std::vector<net::Msg>& list) {
-        return std::any_of(list.begin(), list.end(),
-                           [&](const net::Msg& m) { return m.id == message; });
+namespace {
+
+struct Found {
+    const net::Msg* message = nullptr;
+    std::optional<std::int64_t> thread;
+};
+
+// The one walk over the loaded messages that both look-ups take.
+Found find_loaded(const Sevo& s, std::int64_t id) {
+    const auto in = [id](const net::Msg& m) -> const net::Msg* {
+        if (m.id == id)
+            return &m;
+        for (const auto& reply : m.tail)
+            if (reply.id == id)
+                return &reply;
+        return nullptr;
     };
-    if (nav.thread && has(nav.thread->messages))
-        return nav.thread->id;
-    if (nav.space_conversation) {
-        if (const auto& chat = nav.space_conversation->chat)
-            for (const auto& m : chat->messages)
-                if (m.id == message || has(m.tail))
-                    return m.thread;
-        if (const auto& feed = nav.space_conversation->feed)
-            for (const auto& item : feed->items)
-                if (item.head.id == message || has(item.tail))
-                    return item.thread;
+    if (s.nav.thread)
+        for (const auto& m : s.nav.thread->messages)
+            if (const auto* found = in(m))
+                return {found, s.nav.thread->id};
+    if (const auto& sc = s.nav.space_conversation) {
+        if (sc->chat)
+            for (const auto& m : sc->chat->messages)
+                if (const auto* found = in(m))
+                    return {found, m.thread ? m.thread : sc->chat->thread};
+        if (sc->feed)
+            for (const auto& item : sc->feed->items) {
+                const net::Msg* found = item.head.id == id ? &item.head : nullptr;
+                for (std::size_t i = 0; !found && i < item.tail.size(); ++i)
+                    found = item.tail[i].id == id ? &item.tail[i] : nullptr;
+                if (found)
+                    return {found, item.thread};
+            }
     }
-    for (const auto& [id, messages] : loaded.thread_cache)
-        if (has(messages))
-            return id;
-    return std::nullopt;
+    for (const auto& [thread, messages] : s.loaded.thread_cache)
+        for (const auto& m : messages)
+            if (const auto* found = in(m))
+                return {found, thread};
+    return {};
+}
+
+} // namespace
+
+const net::Msg* Sevo::find_message(std::int64_t message) const {
+    return find_loaded(*this, message).message;
+}
+
+std::optional<std::int64_t> Sevo::message_thread(std::int64_t message) const {
+    return find_loaded(*this, message).thread;
 }
 
 void Sevo::open_team(std::int64_t team, TeamTab tab, gui::Context<Sevo>& cx) {

@@ -104,6 +104,8 @@ gui::AnyElement place_button(std::uint8_t place, bool pinned, bool active, std::
             .rounded(s(8))
             .child(gui::AnyElement(std::move(button)))
             .on_drag<PlaceDrag>(PlaceDrag{place}, &drag_preview)
+            // The brand green's fade marks the place a dragged one would land
+            // on, not a hovered one: hovering is the button's own look.
             .drag_over<PlaceDrag>([](gui::StyleEdit& e) { e.bg(style::fade(0x5F7434, 0.18f)); })
             .on_drop<PlaceDrag>(
                 [root, place](const PlaceDrag& drag, gui::Window&, gui::App& app) {

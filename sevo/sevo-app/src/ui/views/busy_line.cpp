@@ -29,6 +29,8 @@ void stroke(gui::Window& w, gui::Point origin, float from, float to, float y, fl
 
 } // namespace
 
+// Every loading indicator of the program is this bar: no view draws a
+// spinner, so none is built.
 gui::Animated busy_line(const char* id, gui::Hsla colour, float width) {
     // One sweep every 1.6 s, the same for every loading bar.
     gui::Animation cycle{std::chrono::milliseconds(1600), true, {}};
@@ -36,6 +38,8 @@ gui::Animated busy_line(const char* id, gui::Hsla colour, float width) {
         auto pen = gui::canvas(
             [](gui::Bounds, gui::Window&, gui::App&) { return std::shared_ptr<void>(); },
             [colour, width, t](gui::Bounds b, std::shared_ptr<void>, gui::Window& w, gui::App&) {
+                // The box grows with the UI scale; the sweep is painted in
+                // the design lengths as given, as every loading bar's is.
                 const float track = width - 2;
                 const float y = b.size.height / 2;
                 stroke(w, b.origin, 0, track, y, 1.5f, colour, 0.18f);

@@ -25,6 +25,8 @@ constexpr std::uint32_t kPalette[] = {0xA87A1F, 0x1D1C1D, 0x616061};
 constexpr std::uint32_t kGrid = 0xE6E6E4, kLabel = 0x616061;
 constexpr float kPlotHeight = 170;
 
+// A value that is not finite has no place on the plot: it counts as absent.
+// The JSON reader brings none; a direct caller may.
 bool present(const std::optional<double>& p) {
     return p && std::isfinite(*p);
 }
@@ -59,6 +61,7 @@ float chart_y(double v, double min, double max) {
 
 std::string chart_tick_text(double v) {
     const std::string text = core_base::number::text(v, {core_base::number::Format::Form::Fixed, 6, true});
+    // A tick a hair below zero rounds to "-0", which reads as a fault.
     return text == "-0" ? "0" : text;
 }
 
@@ -147,7 +150,6 @@ std::vector<gui::AnyElement> chart_category_labels(const std::vector<std::string
                          .ml(-s(40))
                          .flex()
                          .justify_center()
-                         .whitespace_nowrap()
                          .font_family("JetBrains Mono")
                          .text_size(s(12))
                          .text_color(c(kLabel))

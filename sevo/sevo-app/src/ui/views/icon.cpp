@@ -22,7 +22,7 @@ gui::Svg icon(Icon kind, std::uint32_t colour, float size) {
         core_kit::RAIL[0] ? core_kit::rail_theme_colour(colour) : core_kit::theme_colour(colour);
     const core_kit::Hsla hsla = core_kit::to_hsla(mapped, 1);
     const float side = size * float(core_kit::SCALE) / 100.0f;
-    return gui::svg().path(std::string(icon_path(kind))).w(side).h(side).color(
+    return gui::svg().path(std::string(icon_path(kind))).w(side).h(side).flex_none().color(
         gui::Hsla{hsla.h, hsla.s, hsla.l, hsla.a});
 }
 
@@ -30,6 +30,8 @@ gui::Svg icon(Icon kind, std::uint32_t colour, float size) {
 
 namespace assets {
 
+// The framework keeps what its asset source gives as bytes of its own, so the
+// embedded documents go out as copies.
 std::optional<std::string> Icons::source(std::string_view path) {
     if (auto document = load(path))
         return std::string(*document);

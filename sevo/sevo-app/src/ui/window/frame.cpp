@@ -203,6 +203,8 @@ void sync_frame(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
                 (void)weak.update(a, [](Sevo&, gui::Context<Sevo>& c) { c.notify(); });
             });
     }
+    // The desktop knows one dark appearance and one light: the dark flag
+    // follows it as it is.
     if (s.local.system_theme) {
         const std::uint8_t dark = window.appearance() == gui::Appearance::Dark ? 1 : 0;
         if (core_kit::RAIL[1] != dark)
@@ -287,6 +289,9 @@ gui::AnyElement render_main_window(Sevo& s, gui::Window& window, gui::Context<Se
                    s.calling.stage_expanded ? regions::call_screen(s, window, cx) : std::nullopt) {
         main.child(std::move(*call));
     } else {
+        // The strip and the chat list wear the design colours through the
+        // ordinary theme mapping, so the rail-drawing flag stays down while
+        // they are built: only the top bar's buttons are rail-coloured.
         add(main, regions::strip(s, window, cx));
         switch (s.nav.pane.kind) {
         case PaneKind::Inbox:
@@ -322,7 +327,9 @@ gui::AnyElement render_main_window(Sevo& s, gui::Window& window, gui::Context<Se
     root.child(std::move(main));
     // A confirmation ("Odkaz je ve schránce", "Uloženo do Stažených: …")
     // shows where the user is: in the conversation composer when one is
-    // drawn, else at the window's foot.
+    // drawn, else at the window's foot. It is the conversation pane's notice
+    // box, drawn as that box is, its lines alone with no close control: the
+    // notice goes when its text does (typing, sending).
     if (s.loaded.notice && !s.loaded.notice_drawn)
         root.child(gui::div()
                        .id("window-notice")

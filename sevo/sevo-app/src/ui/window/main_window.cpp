@@ -65,14 +65,6 @@ void open_main_window(gui::App& app, const std::string& server,
     // The window stands where it was left, or centred, not where a window
     // manager's placement would put it.
     options.keep_place = true;
-    // The smallest window the views are laid out for (the narrow layout at
-    // its least): below it the panes leave their content no room. A display
-    // smaller than that still holds the whole window.
-    gui::Size least{640, 480};
-    if (!displays.empty() && !displays.front().work_area.empty())
-        least = {std::min(least.width, displays.front().work_area.size.width),
-                 std::min(least.height, displays.front().work_area.size.height)};
-    options.min_size = least;
     std::optional<std::string> token;
     if (!ticket.token.empty())
         token = ticket.token;

@@ -77,7 +77,7 @@ std::optional<OverlayFrame> render_overlay(Sevo& s, gui::Window& w, gui::App& ap
                 body = manage::render_channel_edit(s, edited->channel, w, weak);
             break;
         case OverlayKind::NewFolder:
-        case OverlayKind::Rename: body = overlay::render_drive_name(s, weak); break;
+        case OverlayKind::Rename: body = files::render_name_dialog(s, weak); break;
         case OverlayKind::Share:
             if (const auto* shared = s.nav.overlay->as<DriveSubject>())
                 body = files::render_share_dialog(s, shared->drive, weak, app);
@@ -143,26 +143,14 @@ gui::AnyElement card(gui::Window& w, OverlayFrame frame) {
                    .text_color(c(0x1D1C1D))
                    .text_size(s(14))
                    .font_family(".SystemUIFont");
-    // A titled card can be closed by its button as well as by Escape; the
-    // layer's close ends the overlay with what belonged to it.
+    // A titled card shows its title above the body; Escape and the layer's
+    // own close end the overlay with what belonged to it.
     if (titled)
         box.child(gui::div()
-                      .flex_row()
-                      .items_center()
-                      .justify_between()
-                      .gap(s(8))
-                      .child(gui::div()
-                                 .id("overlay-title")
-                                 .text_size(s(20))
-                                 .font_weight(600)
-                                 .child(gui::text(std::move(frame.title))))
-                      .child(kit::Button(gui::ElementId("overlay-close"))
-                                 .icon("x")
-                                 .ghost()
-                                 .size(kit::ButtonSize::Small)
-                                 .on_click([](gui::Window& win, gui::App& a) {
-                                     kit::close_dialog(win, a);
-                                 })));
+                      .id("overlay-title")
+                      .text_size(s(20))
+                      .font_weight(600)
+                      .child(gui::text(std::move(frame.title))));
     // Over the content box, a layer that paints nothing records its height;
     // a content whose height changed takes its place on one more frame.
     auto measure = gui::canvas(

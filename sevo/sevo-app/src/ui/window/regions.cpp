@@ -33,7 +33,8 @@ Region calls_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
 }
 Region calendar(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     // The agenda's column (the side list of the calendar pane), then the
-    // calendar itself. A narrow window leaves the row to the calendar: the
+    // calendar itself: the side body stands beside every pane but the space
+    // and activity pages, the calendar's included. A narrow window leaves the row to the calendar: the
     // agenda would take half of it and leave the grid (beside a meeting's
     // panel) no room, and the grid shows the same meetings.
     auto row = gui::div().flex_row().flex_1().h_full().min_w(gui::px(0));
@@ -68,6 +69,8 @@ Region mail(Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
                                    .text_size(style::s(14))
                                    .child(*s.mail_failure));
     }
+    // The kit's theme was pushed at the frame's start and nothing drawn
+    // since has changed it, so the mail view finds it as it is.
     return gui::view(s.mail->read(cx.app).window);
 }
 Region viewer(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {

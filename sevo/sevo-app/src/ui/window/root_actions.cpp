@@ -173,6 +173,8 @@ void on_escape(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
             window.toggle_fullscreen();
         return done();
     }
+    // The palette lies over everything, a composer's completion list too:
+    // Escape closes what is on top first.
     if (s.nav.overlay && s.nav.overlay->kind == OverlayKind::Palette) {
         s.nav.overlay.reset();
         s.view_state.palette_list = false;
@@ -252,6 +254,9 @@ template void attach_listener<sevo::StartThread>(gui::Div&, const gui::WeakEntit
 template void attach_listener<sevo::ViewerNext>(gui::Div&, const gui::WeakEntity<Sevo>&);
 template void attach_listener<sevo::ViewerPrev>(gui::Div&, const gui::WeakEntity<Sevo>&);
 
+// The places strip and the calendar bar lie inside the root: Escape and Find
+// bubble to the root's listeners from there, and listeners of their own would
+// run the same steps twice.
 gui::Div& with_root_actions(gui::Div& root, const gui::WeakEntity<Sevo>& weak) {
     using namespace sevo_app::sevo;
     listen<Send>(root, weak, &send);

@@ -70,7 +70,9 @@ gui::AnyElement column_cell(gui::AnyElement node);
 
 std::vector<gui::AnyElement> kv_cells(const std::vector<core_views::node::ValuePair>& pairs,
                                       const std::string& path, const Facts& facts);
-gui::AnyElement status_cell(const std::string& key, gui::AnyElement status);
+// The key selectable under "{path}/k0", as a Kv cell's is.
+gui::AnyElement status_cell(const std::string& key, gui::AnyElement status,
+                            const std::string& path);
 // The header's cells, each name selectable under "{path}/h{column}" as the
 // body's cells are, under the same copy menu.
 std::vector<gui::AnyElement> table_head(const std::vector<std::string>& columns,

@@ -27,7 +27,7 @@ gui::Div accent_button(gui::ElementId id, views::Icon icon, std::string tooltip)
 
 namespace sevo_app::ui::chat {
 
-// The composers' square icon button: 28 high and `width` wide, corner
+// The composers' square icon button: `height` high and `width` wide, corner
 // radius 8, the icon in `icon_colour`; on `background` when given, else
 // lit on hover. A `live` one shows the pointing hand and the tooltip; the
 // caller adds the click.
@@ -39,6 +39,7 @@ struct Square {
     std::string tooltip;
     float width = 28;
     bool live = true;
+    float height = 28;
 };
 gui::Div square_button(gui::ElementId id, Square look);
 

@@ -8,6 +8,8 @@
 #include <kit/menu.hpp>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace sevo_app::ui::chat {
 
@@ -32,9 +34,8 @@ void chat_of_call(Sevo& s, std::int64_t space, std::int64_t thread);
 void open_file(Sevo& s, const FileRef& file);
 void save_file(Sevo& s, const FileRef& file);
 void copy_file_link(Sevo& s, std::int64_t file);
-// Message menu: pin toggle, link, edit, delete.
+// Message menu: pin toggle, link (`Sevo::copy_message_link`), edit, delete.
 void toggle_pin(Sevo& s, std::int64_t message);
-void copy_message_link(Sevo& s, std::int64_t message, gui::App& app);
 void edit_message(Sevo& s, std::int64_t message, gui::Window& window);
 void delete_message(Sevo& s, std::int64_t message);
 // File menu of the drive: "Upravit v prohlížeči", "Historie verzí" (a
@@ -62,6 +63,9 @@ void link_menu(const MessageRef& ref, kit::PopupMenu& menu, gui::Window& window,
 gui::AnyElement with_link_menu(gui::AnyElement element, const MessageRef& ref);
 // A secondary click on a picture or a file: "Otevřít", "Uložit", "Kopírovat odkaz".
 void file_menu(const FileRef& ref, kit::PopupMenu& menu);
-gui::AnyElement with_file_menu(gui::AnyElement element, const FileRef& ref);
+// The menu's element is "file-menu-{file id}", or `id` where the caller's
+// row names it.
+gui::AnyElement with_file_menu(gui::AnyElement element, const FileRef& ref,
+                               std::optional<std::string> id = std::nullopt);
 
 } // namespace sevo_app::ui::chat

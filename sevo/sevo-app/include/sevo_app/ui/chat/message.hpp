@@ -84,11 +84,7 @@ void toggle_history(Sevo& s, std::int64_t message);
 inline constexpr const char* kDeletedText = "zpráva byla smazána";
 
 // ---- lookups over the loaded messages ----
-// The open conversation and its replies, the pane space's chat and its
-// replies, then the loaded threads.
-const net::Msg* find_message(const Sevo& s, std::int64_t id);
-// The thread that holds the message, in the same order.
-std::optional<std::int64_t> message_thread(const Sevo& s, std::int64_t id);
+// (The loaded messages themselves: `Sevo::find_message`.)
 // The team's custom emoji, "{server}/api/emoji/{file}" each; none without a
 // user or an unknown team.
 EmojiMap custom_emoji(const Sevo& s, std::int64_t domain);

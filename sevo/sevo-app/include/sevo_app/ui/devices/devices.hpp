@@ -30,6 +30,10 @@ struct DeviceOption {
 
 // The entries of a picker, the default first, then the devices in the
 // system's order; only the default while the devices are not listed yet.
+// "Výchozí ({})" with the default device's name, else "Výchozí"; then every
+// device name in order (none without the lists).
+std::vector<DeviceOption> device_choices(const std::optional<std::string>& default_name,
+                                         const std::vector<std::string>* names);
 std::vector<DeviceOption> device_options(const Sevo& s, std::uint8_t kind);
 // What the device choice holds for the picker now.
 std::optional<std::string> current_value(const Sevo& s, std::uint8_t kind);

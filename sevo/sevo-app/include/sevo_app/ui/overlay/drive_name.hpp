@@ -15,7 +15,12 @@ bool drive_name_ok(std::string_view name);
 // takes, the folder made or the item renamed and the dialog closed; else
 // nothing.
 void submit_drive_name(Sevo& s, gui::App& app);
-// The body with its frame request.
-std::optional<gui::AnyElement> render_drive_name(Sevo& s, gui::WeakEntity<Sevo> weak);
-
 } // namespace sevo_app::ui::overlay
+
+namespace sevo_app::ui::files {
+
+// The dialog of the overlay's drive (and item, for a rename), with its
+// frame request.
+std::optional<gui::AnyElement> render_name_dialog(Sevo& s, gui::WeakEntity<Sevo> weak);
+
+} // namespace sevo_app::ui::files

@@ -9,6 +9,7 @@
 #include <kit/menu.hpp>
 
 #include <cstdint>
+#include <string>
 
 namespace sevo_app::ui {
 class Sevo;
@@ -22,6 +23,10 @@ namespace sevo_app::ui::channel {
 // without the user record or for a space that is not loaded.
 kit::PopupMenu& channel_menu(gui::WeakEntity<Sevo> weak, std::int64_t space, kit::PopupMenu& menu,
                              gui::App& app);
+// One notification level of the channel menu: checked when `key` is the
+// space's `current` level byte for byte; choosing it sets that level.
+kit::MenuItem choice_entry(gui::WeakEntity<Sevo> weak, const std::string& current, std::int64_t space,
+                           std::string label, std::string key);
 
 } // namespace sevo_app::ui::channel
 

@@ -467,6 +467,9 @@ public:
         bool connected = false, was_connected = false;
         std::unordered_map<std::int64_t, std::vector<net::Msg>> thread_cache;
         std::unordered_map<std::int64_t, std::vector<net::Member>> members, team_members;
+        // The space whose member list came last: the call's invite panel
+        // offers candidates only while that is the call's conversation.
+        std::optional<std::int64_t> members_last;
         std::unordered_map<std::int64_t, std::vector<net::TeamListing>> domain_teams;
         std::unordered_map<std::int64_t, std::vector<net::Channel>> domain_channels;
         std::unordered_map<std::int64_t, std::vector<net::TeamChannel>> team_channels;
@@ -577,6 +580,17 @@ public:
         // The item whose row menu is open (its id), named in a problem report.
         std::optional<std::string> item_menu;
     } drive;
+    // The chat files' two filters (`drive.paper_person`, `drive.paper_place`).
+    enum class FilesFilter : std::uint8_t { Person, Place };
+    void clear_files_filter(FilesFilter filter);
+    void set_files_filter(FilesFilter filter, std::string value);
+    // A drive item's menu: "Historie" and "Štítek" drop what was shown and
+    // ask for the item's anew, then open their dialog; "Odstranit" sends the
+    // item to the bin at once.
+    void open_drive_history(const net::DrivePlace& drive, const net::DriveItem& item);
+    void open_drive_label(const net::DrivePlace& drive, const net::DriveItem& item);
+    void trash_drive_item(const net::DrivePlace& drive, const std::string& folder,
+                          const std::string& item);
 
     // ---- pictures ----
     struct Pictures {
@@ -598,8 +612,8 @@ public:
         when::Zone zone() const { return when::Zone{true, utc_offset}; }
         // The offset read at start alone, for what is reckoned with the
         // user's UTC offset itself: the send-later times, the invitation
-        // toast's start, the team's week labels and its channels' last
-        // activity.
+        // toast's start, the team's week labels, its channels' last
+        // activity and the pins' times.
         when::Zone fixed_zone() const { return when::Zone{false, utc_offset}; }
         devices::DeviceChoice device_choice;
         // Raised each time the microphone or the camera is chosen.
@@ -623,6 +637,8 @@ public:
     // ---- kept for other views ----
     // A picture the viewer shows: a message's file (by its id) or a drive
     // item (by its drive and item id), with the name its top bar shows.
+    // An entry holds what the viewer and its download read; the thread a
+    // picture was found in is not among them, so it is not kept.
     struct ViewerEntry {
         std::optional<net::DrivePlace> drive{}; // none: a message's file
         std::int64_t file = 0;
@@ -741,8 +757,20 @@ public:
 
     // Alt-right / alt-left: the next or previous space of the chosen domain.
     void step_space(int step, gui::Context<Sevo>& cx);
-    // The thread a loaded message belongs to.
+    // A loaded message, looked for in this order: the open conversation,
+    // the pane space's chat, then its posts, then the loaded threads; each
+    // message, then the replies it carries.
+    const net::Msg* find_message(std::int64_t message) const;
+    // The thread that holds it, in the same order: the open conversation's,
+    // a chat message's own (else the chat's), a post's, a loaded thread's.
     std::optional<std::int64_t> message_thread(std::int64_t message) const;
+    // "Odkaz na zprávu": the message's address in the clipboard and the
+    // notice; nothing at all, no redraw either, for a message not loaded.
+    void copy_message_link(std::int64_t message, gui::Context<Sevo>& cx);
+    // "Otevřít odkaz": the link opened as a clicked one (`text` is what it
+    // showed as).
+    void open_link_text(const std::string& link, std::string_view text, gui::Window& window,
+                        gui::Context<Sevo>& cx);
     // The team's page on `tab`, its fields prepared and its lists asked for.
     void open_team(std::int64_t team, TeamTab tab, gui::Context<Sevo>& cx);
     // The add-members dialog for the team, from an empty pick and search,
@@ -845,13 +873,6 @@ public:
         // Where the pointer was when the edit history opened.
         gui::Point history_anchor;
     } top_bar;
-
-    // ---- the overlay layer ----
-    struct OverlayCard {
-        // The card as the last frame laid it out: a titled card is centred
-        // by that height.
-        gui::ScrollHandle card;
-    } overlay_card;
 
     // ---- window synchronisation ----
     struct WindowSync {
@@ -1264,7 +1285,10 @@ public:
     // ---- realtime events, the find bar, naming dialogs and settings ----
     struct LiveState {
         gui::Task ring_timer;
-        std::optional<std::string> preview_device, meter_device; // the choices they run for
+        // The change counts of the choices they run for (`local.camera_changes`,
+        // `local.mic_changes`): a new pick, the same device again included,
+        // starts them anew.
+        std::uint64_t preview_version = 0, meter_version = 0;
     } live_state;
     // One reaction change on one message record: `on` counts the person in,
     // off counts them out; a reaction left at 0 goes.
@@ -1399,11 +1423,6 @@ public:
         // or its changes name it: the one whose request to mute counts.
         std::optional<std::int64_t> call_host_id;
         std::optional<std::string> call_error; // the call view's error line
-        // The last notice of the running call that `call_error` took (a
-        // screen share it cannot start, a microphone that took another's
-        // place): it goes with the call, unless the call ends by the failure
-        // it tells.
-        std::optional<std::string> call_error_of_call;
         // A passing notice of the status line, with when it goes.
         std::optional<std::pair<std::string, gui::Instant>> call_notice;
         // Every start counts on: a report of an earlier call is dropped.
@@ -1454,9 +1473,6 @@ public:
         std::shared_ptr<void> sound_test;
         // Whether the device lists were asked for since a device view opened.
         bool lists_asked = false;
-        // While a device view shows, the lists are read again now and then:
-        // a device plugged in or out shows up without reopening the view.
-        gui::Task relist;
     } device_views;
 
 private:

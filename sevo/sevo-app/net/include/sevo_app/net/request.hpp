@@ -886,6 +886,10 @@ struct Reply {
         std::string url;
         std::string bytes;
     };
+    // A picture's fetch that brought nothing: the address may be asked again.
+    struct PictureMissed {
+        std::string url;
+    };
     struct SavedList {
         std::vector<Row> rows;
     };
@@ -1108,6 +1112,7 @@ struct Reply {
         Downloaded,
         FileSaved,
         Picture,
+        PictureMissed,
         SavedList,
         People,
         SpaceMembers,
