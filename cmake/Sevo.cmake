@@ -123,8 +123,13 @@ function(sevo_users_locale_on_tests)
   # Under the sanitizers, what the system libraries keep for the life of the
   # process is no leak of ours (scripts/lsan.supp says which, and why); the
   # programs a test starts inherit the list.
+  set(lsan suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp)
+  get_property(whole_stacks DIRECTORY PROPERTY SEVO_WHOLE_STACKS)
+  if(whole_stacks)
+    string(APPEND lsan :fast_unwind_on_malloc=0)
+  endif()
   set(changes LANG=set:${SEVO_USERS_LOCALE} SEVO_TEST_LOCALE_REQUIRED=set:1 LC_ALL=unset: LANGUAGE=unset:
-              LSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp)
+              LSAN_OPTIONS=set:${lsan})
   foreach(category IN ITEMS CTYPE NUMERIC TIME COLLATE MONETARY MESSAGES PAPER NAME ADDRESS
                             TELEPHONE MEASUREMENT IDENTIFICATION)
     list(APPEND changes LC_${category}=unset:)
@@ -133,6 +138,18 @@ function(sevo_users_locale_on_tests)
   foreach(test IN LISTS tests)
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION ${changes})
   endforeach()
+endfunction()
+
+# sevo_tests_record_whole_stacks()
+#
+# Under the sanitizers, every test of the calling folder records the whole
+# stack of each allocation, not only the frames that keep a frame pointer:
+# for folders whose tests start GStreamer, which fills GLib's tables. GLib
+# keeps no frame pointers, so the quick record of what it allocates stops in
+# GLib itself, and scripts/lsan.supp could tell GLib's own load-time block
+# from a leak of ours only by suppressing all of GLib's allocations.
+function(sevo_tests_record_whole_stacks)
+  set_property(DIRECTORY PROPERTY SEVO_WHOLE_STACKS TRUE)
 endfunction()
 
 # sevo_test_shards(<test> <n> <command> [args ...])

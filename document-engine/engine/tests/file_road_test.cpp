@@ -493,6 +493,12 @@ TEST(SaveRoad, APageExportRefusesAParagraphTooLongToLayOut) {
 // Memory that runs out while a document is saved or opened fails the road
 // with its error instead of escaping as an exception.
 TEST(SaveRoad, MemoryThatRunsOutIsTheRoadsError) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Its allocator reports memory refused under a lowered address-space
+    // limit and ends the child (whose report then waits on its own lock)
+    // rather than give way.
+    GTEST_SKIP() << "the sanitizers' allocator does not give way under a lowered address-space limit";
+#else
     const Document big = Document::from_text(std::string(std::size_t{96} << 20, 'x'));
     const int code = in_child([&] {
         long pages = 0, resident = 0;
@@ -513,6 +519,7 @@ TEST(SaveRoad, MemoryThatRunsOutIsTheRoadsError) {
         return 0;
     });
     EXPECT_EQ(code, 0);
+#endif
 }
 
 TEST(OpenRoad, AnEncryptedPackageOpensByItsContentUnderAnyName) {

@@ -206,8 +206,15 @@ TEST_F(ReadingRoad, NewsletterPicturesAndItsPdf) {
     // under that name, twice.
     const std::string card = "att-" + id + "-1";
     ASSERT_EQ(w.text(card + "-name"), "zpráva_1_2.pdf");
+    // Each notice the pane shows: the local server may have sent the whole
+    // file before the click's work is done, and the notice gone with it.
+    std::vector<std::string> notices;
+    const gui::Subscription noting = m_.app().observe(pane_, [&](gui::App& app) {
+        if (const auto& notice = pane_.read(app).notice)
+            notices.push_back(*notice);
+    });
     ASSERT_TRUE(w.click(card + "-name"));
-    EXPECT_EQ(pane_.read(m_.app()).notice, "Stahuje se zpráva_1_2.pdf");
+    EXPECT_NE(std::find(notices.begin(), notices.end(), "Stahuje se zpráva_1_2.pdf"), notices.end());
     ASSERT_TRUE(m_.test.run_until([&] { return m_.test.platform().opened_files.size() == 1; }, test_peer::time_left()));
     ASSERT_TRUE(w.click(card + "-name"));
     ASSERT_TRUE(m_.test.run_until([&] { return m_.test.platform().opened_files.size() == 2; }, test_peer::time_left()));

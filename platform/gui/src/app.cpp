@@ -226,6 +226,10 @@ void Dispatcher::post(std::function<void(App &)> job) {
     bool wake_loop = false;
     {
         std::lock_guard lock(mu_);
+        // The job goes as this returns, outside the lock: what it holds may
+        // post as it is let go.
+        if (closed_)
+            return;
         // Jobs already waiting have woken the loop, which takes them all
         // together, and a loop taking jobs looks again before it rests: a job
         // that finds either is taken without another wake-up.
@@ -272,6 +276,16 @@ void Dispatcher::rest() {
         wake();
 }
 
+void Dispatcher::close() {
+    // Let go outside the lock, as a job refused by post() is.
+    std::vector<std::function<void(App &)>> unrun;
+    {
+        std::lock_guard lock(mu_);
+        closed_ = true;
+        unrun = std::exchange(jobs_, {});
+    }
+}
+
 bool Dispatcher::pending() const {
     std::lock_guard lock(mu_);
     return !jobs_.empty();
@@ -293,6 +307,9 @@ App::App(std::unique_ptr<Platform> platform)
 App::~App() {
     quitting_ = true;
     dispatcher_->set_waker(nullptr);
+    // Nothing runs a job from here on, also one that the teardown posts (a
+    // channel closed by a view that goes).
+    dispatcher_->close();
     // The windows release their views, whose release handlers may still go
     // through the window list: it is empty by then, not half destroyed.
     auto closing = std::move(windows_);

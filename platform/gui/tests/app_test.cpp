@@ -449,6 +449,27 @@ TEST(Tasks, TheLoopIsWokenOnceForJobsThatWaitTogether) {
     EXPECT_EQ(later_wakes, 3);
 }
 
+// Jobs the app never ran are let go with it, and so are those posted later
+// (a channel that closes as its owner goes): a channel's pump waiting in the
+// queue holds the dispatcher, so a job kept there kept both for good.
+TEST(Tasks, JobsLeftWhenTheAppEndsAreLetGo) {
+    std::shared_ptr<Dispatcher> d;
+    std::weak_ptr<int> waiting, later;
+    {
+        TestApp t;
+        d = t.app().dispatcher();
+        auto held = std::make_shared<int>(1);
+        waiting = held;
+        d->post([held](App &) {});
+    }
+    EXPECT_TRUE(waiting.expired());
+    auto held = std::make_shared<int>(2);
+    later = held;
+    d->post([held = std::move(held)](App &) {});
+    EXPECT_TRUE(later.expired());
+    EXPECT_FALSE(d->pending());
+}
+
 // A worker posting its result calls the waker outside the queue's lock; the
 // app takes the waker away as it closes and then frees the platform the
 // waker calls into. Taking it away waits for a wake-up already under way.

@@ -8,8 +8,10 @@
 #include "core_kit/theme.hpp"
 #include "main_window_harness.hpp"
 
+#include "test_peer/deadline.hpp"
 #include "test_peer/rows.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -264,7 +266,8 @@ TEST(CodeBlockDeathTest, PlainUntilTheSyntaxSetIsLoaded) {
             Drawn d;
             auto w = d.open({{"JS", "const a = 1;\n"}});
             const bool plain = view_sheet::painted_text(w, "JS") && sui::code_cache_size() == 0;
-            for (int i = 0; i < 1000 && !sui::syntaxes_loaded(); ++i)
+            const auto deadline = test_peer::test_deadline();
+            while (!sui::syntaxes_loaded() && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             w.window().refresh();
             w.draw();
@@ -272,7 +275,9 @@ TEST(CodeBlockDeathTest, PlainUntilTheSyntaxSetIsLoaded) {
             const bool coloured = view_sheet::painted_text(w, js) && sui::code_cache_size() == 1;
             std::_Exit(plain ? (coloured ? 7 : 2) : 1);
         },
-        ::testing::ExitedWithCode(7), ".*");
+        // Whatever it writes, matched without a regular expression: see
+        // Keymap.AContextThatDoesNotReadStopsTheProgram.
+        ::testing::ExitedWithCode(7), ::testing::_);
 }
 
 } // namespace code_block_test

@@ -8,6 +8,7 @@
 
 #include "test_peer/rows.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,8 +46,13 @@ TEST(Keymap, ForMacRewritesEveryStroke) {
 TEST(Keymap, AContextThatDoesNotReadStopsTheProgram) {
     for (const char *context : {"Composer Channel", "", "1Title", "field!"}) {
         SCOPED_TRACE(context);
+        // A substring, not a regular expression: the program links
+        // Oniguruma, whose POSIX names stand in for the C library's, and
+        // under the sanitizers a pattern is compiled by the one and run by
+        // the other (a pattern that matches all then matches nothing, or
+        // never returns).
         EXPECT_DEATH(gui::KeyBinding::make<sevo::Send>("enter", std::string(context)),
-                     "invalid key context");
+                     ::testing::HasSubstr("invalid key context"));
     }
     EXPECT_EQ(gui::KeyBinding::make<sevo::Send>("enter", std::string("Rich_Text2")).context,
               "Rich_Text2");

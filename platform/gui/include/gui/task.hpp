@@ -56,6 +56,10 @@ public:
     // comes meanwhile wakes nobody, and one still waiting when it rests wakes it.
     void look();
     void rest();
+    // The app is gone: the jobs waiting, and those posted from then on, are
+    // let go unrun. A job may hold what holds the dispatcher (a channel's
+    // pump does), which would keep both alive for good.
+    void close();
 
 private:
     // Calls the waker outside the queue's lock, so that waking the loop holds
@@ -67,6 +71,7 @@ private:
     mutable std::mutex mu_;
     std::vector<std::function<void(App &)>> jobs_;
     bool looking_ = false;
+    bool closed_ = false;
     std::mutex waking_;
     std::function<void()> waker_; // guarded by waking_
 };

@@ -259,10 +259,17 @@ TEST_F(CallRoad, CallAfterCallLeavesNeitherSideLarger) {
         own.push_back(resident_kb(getpid()));
         other.push_back(resident_kb(b.pid()));
     }
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory resident in its quarantine (up to
+    // 256 MB) before it is used again, so both sides grow with every call
+    // that carried pictures; what a call leaves behind is its leak check's
+    // to find there.
+#else
     for (int round = 2; round < 4; ++round) {
         EXPECT_LT(own[round] - own[1], 10'000) << "this side after call " << round + 1 << ": " << own[1] << " → "
                                               << own[round] << " kB";
         EXPECT_LT(other[round] - other[1], 10'000) << "the other side after call " << round + 1 << ": "
                                                   << other[1] << " → " << other[round] << " kB";
     }
+#endif
 }
