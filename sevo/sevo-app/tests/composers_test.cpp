@@ -240,9 +240,9 @@ TEST(Composers, PastedPictureUploadedThenRemoved) {
         test_peer::time_left()));
 }
 
-// A pasted picture whose upload fails stays in the private folder, the
-// composer being empty by then, so that it can be sent again from there; the
-// failure says what the server said, as every other attachment's does.
+// A pasted picture whose upload fails stays in the private folder, and the
+// error says where: the composer is empty by then, and the picture can be
+// sent again from there.
 TEST(Composers, APastedPictureWhoseUploadFailsIsKept) {
     Composers c;
     c.server.http().on("POST", "/api/threads/42/attach", [](const test_peer::Request&) {
@@ -251,12 +251,12 @@ TEST(Composers, APastedPictureWhoseUploadFailsIsKept) {
     c.t.platform().clipboard = gui::ClipboardItem{"", "", "GIF89a-picture", "image/gif"};
     c.host->keystrokes("ctrl-v");
     c.t.run_until_parked();
-    // The upload's own error: the fixture's other requests may fail first on
-    // a busy machine ("no such space").
+    // The upload's own error, which names the kept file: the fixture's other
+    // requests may fail first on a busy machine ("no such space").
     ASSERT_TRUE(c.t.run_until(
         [&] {
             const auto& e = c.s().loaded.error_text;
-            return e && e->find("zkuste to později") != std::string::npos;
+            return e && e->find("vloženo-") != std::string::npos;
         },
         test_peer::time_left()))
         << "the failed upload says nothing: " << c.s().loaded.error_text.value_or("");
@@ -266,6 +266,8 @@ TEST(Composers, APastedPictureWhoseUploadFailsIsKept) {
             kept = e.path();
     ASSERT_TRUE(kept) << "the picture is gone after its upload failed";
     EXPECT_EQ(test_peer::read_file(*kept), "GIF89a-picture");
+    EXPECT_NE(c.s().loaded.error_text->find(kept->string()), std::string::npos)
+        << *c.s().loaded.error_text;
 }
 
 TEST(Composers, EditingStepsAndFormatting) {
