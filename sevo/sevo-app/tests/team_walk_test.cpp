@@ -89,7 +89,7 @@ TEST(TeamWalk, ALongChatKeepsItsDraftAndAFailedPageComesAgain) {
             },
             test_peer::time_left()))
             << "visit " << visit << ": the composer holds \"" << composer() << "\"";
-        EXPECT_FALSE(h.main->find("space-loading")) << "visit " << visit;
+        EXPECT_FALSE(h.main->find("space-waiting")) << "visit " << visit;
         open_activity(h);
     }
     h.t.run_until_parked();
@@ -129,8 +129,7 @@ TEST(TeamWalk, ALongChatKeepsItsDraftAndAFailedPageComesAgain) {
             return page_of(h.s(), other);
         },
         test_peer::time_left()))
-        << "the page that failed never comes; the page shows \"Načítání…\": "
-        << h.main->find("space-loading").has_value();
+        << "the page that failed never comes";
     EXPECT_TRUE(said) << "the failure is not said";
     EXPECT_GE(asked, 2);
 }
@@ -146,16 +145,17 @@ TEST(TeamWalk, AnArchivedTeamIsNotLiveNorWrittenInto) {
     };
     ASSERT_NE(run(net::Request::ArchiveTeam{d.team, true}).kind, net::Outcome::Kind::Failure);
 
-    // The channel page: the notice in place of the composer.
+    // The channel page: its bottom bar stays (the server refuses what cannot
+    // go), with no notice of its own.
     open_space(h, d.general);
     EXPECT_TRUE(h.t.run_until(
         [&] {
             w.draw();
-            return w.find("space-archived").has_value();
+            return w.find("start-post").has_value();
         },
         test_peer::time_left()))
-        << "the archived team's channel keeps its composer";
-    EXPECT_FALSE(w.find("compose-editor"));
+        << "the archived team's channel loses its bottom bar";
+    EXPECT_FALSE(w.find("space-archived"));
 
     // "Procházet týmy a kanály": the team is an archived one of its owner's,
     // its channels are not offered.
