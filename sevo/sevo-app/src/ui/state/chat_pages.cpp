@@ -187,6 +187,8 @@ void Sevo::drop_arrived_unsent(std::int64_t thread, std::string_view text) {
     auto& queue = composing.unsent;
     auto it = std::find_if(queue.begin(), queue.end(),
                            [&](const Unsent& u) { return !u.error && into(u); });
+    // A send reported failed (a time-out) may have reached the server: once
+    // its message arrives, its "Neodesláno" row would stand beside it.
     if (it == queue.end())
         it = std::find_if(queue.begin(), queue.end(),
                           [&](const Unsent& u) { return failed_send(u) && into(u); });

@@ -221,14 +221,20 @@ void live_alert(Sevo& s, gui::Context<Sevo>& cx, std::function<bool(Sevo&, gui::
         live_hold_alerts(s, cx);
 }
 
-// A notice for a conversation, unless it has come in front of the user by
-// the time the notice is raised.
-void live_notice(Sevo& s, gui::Context<Sevo>& cx, toast::ToastNote note) {
-    live_alert(s, cx, [note = std::move(note)](Sevo& sv, gui::App&) {
-        if (note.kind == 0 && toast::is_in_view(sv, note.id))
-            return false;
-        toast::notify_user(sv, note);
-        return true;
+// The alerts of one event: the attention notice, then its notice of a
+// conversation or meeting when it has one, unless the conversation has come
+// in front of the user by the time they are raised. Both go through the
+// burst gate as one, the attention notice too: a flood of realtime events
+// would otherwise start a desktop notice, or two, for each of them, and
+// under them the window stops drawing.
+void live_notice(Sevo& s, gui::Context<Sevo>& cx, std::optional<toast::ToastNote> note) {
+    live_alert(s, cx, [note = std::move(note)](Sevo& sv, gui::App& app) {
+        bool raised = sv.notify_waiting_guest(app);
+        if (note && !(note->kind == 0 && toast::is_in_view(sv, note->id))) {
+            toast::notify_user(sv, *note);
+            raised = true;
+        }
+        return raised;
     });
 }
 
@@ -257,10 +263,10 @@ bool live_call_announcement(const net::live::Message& e) {
     return e.body == "Hovor" && e.links.empty();
 }
 
-// The attention notice, for an event that may alert the user and raises no
-// notice of its own: one desktop notice per event, never two.
+// The attention notice alone, for an event that may alert the user and has
+// no notice of its own.
 void live_attention(Sevo& s, gui::Context<Sevo>& cx) {
-    live_alert(s, cx, [](Sevo& sv, gui::App& app) { return sv.notify_waiting_guest(app); });
+    live_notice(s, cx, std::nullopt);
 }
 
 // The caller's cached photo as a PNG of its own, for the call notice:
@@ -330,7 +336,9 @@ void Sevo::apply_live(const net::Live& event, gui::Context<Sevo>& cx) {
 
 namespace {
 
-// Whether the message is new to the notices; the last few are remembered.
+// Whether the message is new to the notices; the last few are remembered,
+// as a realtime connection that comes back replays what it had sent: a
+// message delivered twice is noticed once.
 bool live_first_notice(Sevo& s, std::int64_t thread, std::int64_t message) {
     constexpr std::size_t kRemembered = 64;
     auto& seen = s.live_gate.noticed;
@@ -349,15 +357,13 @@ void LiveArms::operator()(const net::live::Message& e) {
     std::erase_if(s.loaded.typing, [&](const TypingEntry& t) { return t.thread == e.thread; });
     if (e.author.id == my_id)
         s.drop_arrived_unsent(e.thread, e.body);
-    if (live_alerts(s, e.notify)) {
-        if (e.author.id != my_id && !live_call_announcement(e) && !toast::is_in_view(s, e.thread)) {
-            if (live_first_notice(s, e.thread, e.id))
-                live_notice(s, cx, {0, e.thread, e.author.name,
+    if (live_alerts(s, e.notify) && live_first_notice(s, e.thread, e.id)) {
+        std::optional<toast::ToastNote> note;
+        if (e.author.id != my_id && !live_call_announcement(e) && !toast::is_in_view(s, e.thread))
+            note = toast::ToastNote{0, e.thread, e.author.name,
                                     toast::conversation_title(s, e.thread, e.space),
-                                    toast::preview_text(e.body), false, true});
-        } else {
-            live_attention(s, cx);
-        }
+                                    toast::preview_text(e.body), false, true};
+        live_notice(s, cx, std::move(note));
     }
     if (s.nav.thread && s.nav.thread->id == e.thread &&
         std::none_of(s.nav.thread->messages.begin(), s.nav.thread->messages.end(),
@@ -382,8 +388,8 @@ void LiveArms::operator()(const net::live::Message& e) {
     }
     if (s.loaded.thread_cache.contains(e.thread))
         live_ask(s, LiveAskFor::Thread, e.thread);
-    // The chats held beside the pane, and the shown one, ask for their newest
-    // page unless they are known to be another thread's.
+    // The chats held beside the pane ask for their newest page unless they
+    // are known to be another thread's; the shown one comes with the pane.
     auto ask_chat = [&](std::int64_t space) {
         auto chat = s.composing.chat_threads.find(space);
         if (chat == s.composing.chat_threads.end() || chat->second == e.thread)
@@ -391,9 +397,6 @@ void LiveArms::operator()(const net::live::Message& e) {
     };
     for (const auto& [space, chat] : s.loaded.chats)
         ask_chat(space);
-    if (s.nav.space_conversation && s.nav.space_conversation->chat &&
-        !s.loaded.chats.contains(s.nav.space_conversation->space))
-        ask_chat(s.nav.space_conversation->space);
     live_ask(s, LiveAsk::Inbox);
     live_feeds(s);
     live_pane(s);
@@ -505,6 +508,8 @@ void LiveArms::operator()(const net::live::StatusChanged& e) {
 void LiveArms::operator()(const net::live::TopicChanged& e) {
     if (s.nav.thread && s.nav.thread->space == e.space)
         s.nav.thread->topic = e.topic;
+    // The space page's header reads the topic from the shown feed, which
+    // would otherwise say the old one until the feed is loaded again.
     auto& shown = s.nav.space_conversation;
     if (shown && shown->space == e.space && shown->feed)
         shown->feed->topic = e.topic;
@@ -535,22 +540,12 @@ void LiveArms::operator()(const net::live::CallChanged& e) {
                 s, {0, e.thread, call.started_by.name, "", "Zmeškaný hovor", false, false});
     }
     // The running call is the call engine's: its views follow what the
-    // server says of it, and a finished one is left. A caller whose call
-    // ends before anybody came is told why it ended.
+    // server says of it, and a finished one is left.
     if (incall::running_call_id(s) == call.id) {
         s.calling.call_is_meeting = net::call_kind(call.kind) == net::CallKind::Meeting;
         incall::set_call_host(s, call.started_by.id);
-    }
-    if (finished && incall::running_call_id(s) == call.id) {
-        const std::int64_t caller = call.started_by.id;
-        const bool mine = s.loaded.me && s.loaded.me->id == caller && call.kind != "meeting";
-        const bool alone = std::all_of(call.joined.begin(), call.joined.end(),
-                                       [&](const net::Who& w) { return w.id == caller; });
-        if (mine && state == net::CallState::Declined)
-            s.calling.call_error = "Hovor odmítnut";
-        else if (mine && alone)
-            s.calling.call_error = "Hovor nikdo nepřijal";
-        incall::leave_call(s, cx);
+        if (finished)
+            incall::leave_call(s, cx);
     }
     if (s.nav.thread && s.nav.thread->id == e.thread)
         live_ask(s, LiveAskFor::OpenThread, e.thread);
@@ -593,11 +588,8 @@ void LiveArms::operator()(const net::live::CallRinging& e) {
 void LiveArms::operator()(const net::live::Nudge& e) {
     if (!live_alerts(s, e.notify))
         return;
-    if (toast::is_in_view(s, e.thread))
-        live_attention(s, cx);
-    else
-        live_notice(s, cx, {0, e.thread, e.author.name, toast::conversation_title(s, e.thread),
-                            toast::preview_text(e.body), true, true});
+    live_notice(s, cx, toast::ToastNote{0, e.thread, e.author.name, toast::conversation_title(s, e.thread),
+                                        toast::preview_text(e.body), true, true});
 }
 
 void LiveArms::operator()(const net::live::MeetingInvited& e) {
@@ -605,10 +597,10 @@ void LiveArms::operator()(const net::live::MeetingInvited& e) {
     live_feeds(s);
     if (live_alerts(s, e.notify)) {
         const when::Zone zone = s.local.fixed_zone();
-        live_notice(s, cx, {1, e.meeting, e.from.name,
-                            "Pozvánka na schůzku: " + when::format_date(zone, e.start) + " " +
-                                when::time_text(zone, e.start),
-                            e.title, false, false});
+        live_notice(s, cx, toast::ToastNote{1, e.meeting, e.from.name,
+                                            "Pozvánka na schůzku: " + when::format_date(zone, e.start) +
+                                                " " + when::time_text(zone, e.start),
+                                            e.title, false, false});
     }
 }
 
@@ -676,6 +668,8 @@ void Sevo::ring(const net::live::CallRinging& e, gui::Context<Sevo>& cx) {
                                                                          : "Příchozí videohovor",
                           "call", false, live_caller_picture(*this, e.from.id)});
         } else {
+            // What is missing here is the session bus's notification
+            // service, which the notice goes through: the journal names it.
             SEVO_INFO("sevo_app::ui", "call toast: no notification service");
         }
     }
