@@ -205,10 +205,6 @@ TEST(Ring, TheRunningCallsChangesSayWhatItIs) {
         EXPECT_EQ(o.s().calling.call_is_meeting, c.meeting) << c.call << " " << c.kind;
         EXPECT_EQ(o.s().calling.call_host, c.host) << c.call << " " << c.by.name;
     }
-    // Declined, the call is left, with no words of the client's own.
-    o.reply(net::Reply::Live{net::live::CallChanged{12, tile(70, "declined", {}, "video", {4, "Jana"})}});
-    EXPECT_FALSE(incall::running_call_id(o.s()));
-    EXPECT_FALSE(o.s().calling.call_error);
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) { incall::leave_call(s, cx); });
 }
 

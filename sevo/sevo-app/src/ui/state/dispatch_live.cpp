@@ -221,20 +221,14 @@ void live_alert(Sevo& s, gui::Context<Sevo>& cx, std::function<bool(Sevo&, gui::
         live_hold_alerts(s, cx);
 }
 
-// The alerts of one event: the attention notice, then its notice of a
-// conversation or meeting when it has one, unless the conversation has come
-// in front of the user by the time they are raised. Both go through the
-// burst gate as one, the attention notice too: a flood of realtime events
-// would otherwise start a desktop notice, or two, for each of them, and
-// under them the window stops drawing.
-void live_notice(Sevo& s, gui::Context<Sevo>& cx, std::optional<toast::ToastNote> note) {
-    live_alert(s, cx, [note = std::move(note)](Sevo& sv, gui::App& app) {
-        bool raised = sv.notify_waiting_guest(app);
-        if (note && !(note->kind == 0 && toast::is_in_view(sv, note->id))) {
-            toast::notify_user(sv, *note);
-            raised = true;
-        }
-        return raised;
+// A notice for a conversation, unless it has come in front of the user by
+// the time the notice is raised.
+void live_notice(Sevo& s, gui::Context<Sevo>& cx, toast::ToastNote note) {
+    live_alert(s, cx, [note = std::move(note)](Sevo& sv, gui::App&) {
+        if (note.kind == 0 && toast::is_in_view(sv, note.id))
+            return false;
+        toast::notify_user(sv, note);
+        return true;
     });
 }
 
@@ -263,10 +257,13 @@ bool live_call_announcement(const net::live::Message& e) {
     return e.body == "Hovor" && e.links.empty();
 }
 
-// The attention notice alone, for an event that may alert the user and has
-// no notice of its own.
+// The attention notice, for an event that may alert the user and raises no
+// notice of its own: one desktop notice per event, never two. It goes
+// through the burst gate as the other alerts do: a flood of realtime
+// events would otherwise start a desktop notice for each of them, and under
+// them the window stops drawing.
 void live_attention(Sevo& s, gui::Context<Sevo>& cx) {
-    live_notice(s, cx, std::nullopt);
+    live_alert(s, cx, [](Sevo& sv, gui::App& app) { return sv.notify_waiting_guest(app); });
 }
 
 // The caller's cached photo as a PNG of its own, for the call notice:
@@ -357,13 +354,15 @@ void LiveArms::operator()(const net::live::Message& e) {
     std::erase_if(s.loaded.typing, [&](const TypingEntry& t) { return t.thread == e.thread; });
     if (e.author.id == my_id)
         s.drop_arrived_unsent(e.thread, e.body);
-    if (live_alerts(s, e.notify) && live_first_notice(s, e.thread, e.id)) {
-        std::optional<toast::ToastNote> note;
-        if (e.author.id != my_id && !live_call_announcement(e) && !toast::is_in_view(s, e.thread))
-            note = toast::ToastNote{0, e.thread, e.author.name,
+    if (live_alerts(s, e.notify)) {
+        if (e.author.id != my_id && !live_call_announcement(e) && !toast::is_in_view(s, e.thread)) {
+            if (live_first_notice(s, e.thread, e.id))
+                live_notice(s, cx, {0, e.thread, e.author.name,
                                     toast::conversation_title(s, e.thread, e.space),
-                                    toast::preview_text(e.body), false, true};
-        live_notice(s, cx, std::move(note));
+                                    toast::preview_text(e.body), false, true});
+        } else {
+            live_attention(s, cx);
+        }
     }
     if (s.nav.thread && s.nav.thread->id == e.thread &&
         std::none_of(s.nav.thread->messages.begin(), s.nav.thread->messages.end(),
@@ -540,12 +539,23 @@ void LiveArms::operator()(const net::live::CallChanged& e) {
                 s, {0, e.thread, call.started_by.name, "", "Zmeškaný hovor", false, false});
     }
     // The running call is the call engine's: its views follow what the
-    // server says of it, and a finished one is left.
+    // server says of it, and a finished one is left. A caller whose call
+    // ends before anybody came is told why it ended: its window would
+    // otherwise close with no word, as if the call had failed.
     if (incall::running_call_id(s) == call.id) {
         s.calling.call_is_meeting = net::call_kind(call.kind) == net::CallKind::Meeting;
         incall::set_call_host(s, call.started_by.id);
-        if (finished)
-            incall::leave_call(s, cx);
+    }
+    if (finished && incall::running_call_id(s) == call.id) {
+        const std::int64_t caller = call.started_by.id;
+        const bool mine = s.loaded.me && s.loaded.me->id == caller && call.kind != "meeting";
+        const bool alone = std::all_of(call.joined.begin(), call.joined.end(),
+                                       [&](const net::Who& w) { return w.id == caller; });
+        if (mine && state == net::CallState::Declined)
+            s.calling.call_error = "Hovor odmítnut";
+        else if (mine && alone)
+            s.calling.call_error = "Hovor nikdo nepřijal";
+        incall::leave_call(s, cx);
     }
     if (s.nav.thread && s.nav.thread->id == e.thread)
         live_ask(s, LiveAskFor::OpenThread, e.thread);
@@ -588,8 +598,11 @@ void LiveArms::operator()(const net::live::CallRinging& e) {
 void LiveArms::operator()(const net::live::Nudge& e) {
     if (!live_alerts(s, e.notify))
         return;
-    live_notice(s, cx, toast::ToastNote{0, e.thread, e.author.name, toast::conversation_title(s, e.thread),
-                                        toast::preview_text(e.body), true, true});
+    if (toast::is_in_view(s, e.thread))
+        live_attention(s, cx);
+    else
+        live_notice(s, cx, {0, e.thread, e.author.name, toast::conversation_title(s, e.thread),
+                            toast::preview_text(e.body), true, true});
 }
 
 void LiveArms::operator()(const net::live::MeetingInvited& e) {
@@ -597,10 +610,10 @@ void LiveArms::operator()(const net::live::MeetingInvited& e) {
     live_feeds(s);
     if (live_alerts(s, e.notify)) {
         const when::Zone zone = s.local.fixed_zone();
-        live_notice(s, cx, toast::ToastNote{1, e.meeting, e.from.name,
-                                            "Pozvánka na schůzku: " + when::format_date(zone, e.start) +
-                                                " " + when::time_text(zone, e.start),
-                                            e.title, false, false});
+        live_notice(s, cx, {1, e.meeting, e.from.name,
+                            "Pozvánka na schůzku: " + when::format_date(zone, e.start) + " " +
+                                when::time_text(zone, e.start),
+                            e.title, false, false});
     }
 }
 
