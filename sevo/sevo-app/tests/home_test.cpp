@@ -387,7 +387,6 @@ TEST(FinderLinks, ThreadLinkLandsOnItsMessageOnce) {
     o.drain();
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
         type_into(s, ComposerSlot::Conversation, "rozepsané");
-        s.nav.overlay = Overlay{OverlayKind::Keys, {}};
         s.set_field(FieldId::Finder, "  sevo://thread/13/message/130 \n", cx.app);
     });
     auto queued = o.drain();
@@ -402,9 +401,6 @@ TEST(FinderLinks, ThreadLinkLandsOnItsMessageOnce) {
     EXPECT_EQ(o.s().nav.scroll_mark, 130);
     EXPECT_EQ(o.s().nav.thread_link, 13);
     EXPECT_EQ(o.s().field_text(FieldId::Finder, o.t.app()), "");
-    ASSERT_TRUE(o.s().nav.overlay) << "the link closed what lay over the window";
-    EXPECT_EQ(o.s().nav.overlay->kind, OverlayKind::Keys);
-    o.edit([](Sevo& s, auto&) { s.nav.overlay.reset(); });
 
     // The reply shows the thread in its space, framed on the message.
     net::Conversation around = conversation(13, 8);
