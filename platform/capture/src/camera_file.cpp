@@ -157,7 +157,7 @@ core_base::Result<std::unique_ptr<Camera>, std::string> open_file_camera(const s
         while (at < bytes.size()) {
             auto end = jpeg_end(bytes, at);
             if (!end) break;
-            if (*end - at <= kMaxCompressedFrame) frames.emplace_back(at, *end - at);
+            frames.emplace_back(at, *end - at);
             at = *end;
         }
     } else {

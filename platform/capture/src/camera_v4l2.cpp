@@ -227,7 +227,6 @@ private:
         out.pixels = format_.pixels;
         const std::uint32_t bpp = row_bytes_per_pixel(format_.pixels);
         if (bpp == 0) {
-            if (used > kMaxCompressedFrame) return "the camera's picture is too large";
             out.bytes.assign(data, data + used);
             return {};
         }

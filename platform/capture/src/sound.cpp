@@ -162,6 +162,8 @@ std::string printable_name(std::string_view name) {
 }
 
 core_base::Result<SoundDeviceList, std::string> sound_device_list() {
+    // A sound server that hangs must not hold the device lists, nor the step
+    // that asks for them, for ever: it answers within two seconds or not at all.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     Session session;
     Answers a;

@@ -19,9 +19,10 @@ using capture::PixelFormat;
 constexpr PixelFormat kAll[] = {PixelFormat::Mjpeg, PixelFormat::Yuyv, PixelFormat::Nv12, PixelFormat::RawRgb,
                                 PixelFormat::RawBgr};
 
-fs::path gst(const fs::path& dir, const std::string& name, const std::string& tail) {
+fs::path gst(const fs::path& dir, const std::string& name, const std::string& tail,
+             const std::string& pattern = "smpte") {
     const fs::path out = dir / name;
-    const std::string cmd = "gst-launch-1.0 -q videotestsrc pattern=smpte num-buffers=3 ! " + tail +
+    const std::string cmd = "gst-launch-1.0 -q videotestsrc pattern=" + pattern + " num-buffers=3 ! " + tail +
                             " ! filesink location=" + out.string() + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     return out;
@@ -60,26 +61,42 @@ TEST(TestCamera, ReplaysRawFramesInALoop) {
     EXPECT_FALSE(Camera::open(1, kAll).ok()) << "one camera only";
 }
 
+// The pictures are split where each ends, and taken whatever their length:
+// a detailed picture at a high quality runs to megabytes.
 TEST(TestCamera, SplitsJpegPicturesWhereTheyEnd) {
-    test_peer::TempDir dir("sevo-camera");
-    const auto file = gst(dir.path(), "bars.mjpeg", "video/x-raw,format=RGB,width=160,height=120 ! jpegenc");
-    test_peer::EnvGuard env{{"SEVO_TEST_CAMERA", "mjpeg:160x120@240:" + file.string()}};
-    auto camera = Camera::open(0, kAll);
-    ASSERT_TRUE(camera.ok()) << camera.error();
-    ASSERT_TRUE((*camera)->start().ok());
-    std::size_t total = 0;
-    for (int i = 0; i < 3; ++i) {
-        auto frame = (*camera)->read();
-        ASSERT_TRUE(frame.ok());
-        const auto& b = frame->bytes;
-        ASSERT_GT(b.size(), 4u);
-        EXPECT_EQ(b[0], 0xFF);
-        EXPECT_EQ(b[1], 0xD8);
-        EXPECT_EQ(b[b.size() - 2], 0xFF);
-        EXPECT_EQ(b[b.size() - 1], 0xD9);
-        total += b.size();
+    struct Case {
+        const char* name;
+        const char* size;
+        std::string tail, pattern;
+        std::size_t least; // the least length of each picture
+    };
+    const Case cases[] = {
+        {"small", "160x120", "video/x-raw,format=RGB,width=160,height=120 ! jpegenc", "smpte", 4},
+        {"over 1 MiB", "1280x720", "video/x-raw,format=RGB,width=1280,height=720 ! jpegenc quality=95", "snow",
+         1u << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_peer::TempDir dir("sevo-camera");
+        const auto file = gst(dir.path(), "pictures.mjpeg", c.tail, c.pattern);
+        test_peer::EnvGuard env{{"SEVO_TEST_CAMERA", std::string("mjpeg:") + c.size + "@240:" + file.string()}};
+        auto camera = Camera::open(0, kAll);
+        ASSERT_TRUE(camera.ok()) << camera.error();
+        ASSERT_TRUE((*camera)->start().ok());
+        std::size_t total = 0;
+        for (int i = 0; i < 3; ++i) {
+            auto frame = (*camera)->read();
+            ASSERT_TRUE(frame.ok()) << frame.error();
+            const auto& b = frame->bytes;
+            ASSERT_GT(b.size(), c.least);
+            EXPECT_EQ(b[0], 0xFF);
+            EXPECT_EQ(b[1], 0xD8);
+            EXPECT_EQ(b[b.size() - 2], 0xFF);
+            EXPECT_EQ(b[b.size() - 1], 0xD9);
+            total += b.size();
+        }
+        EXPECT_EQ(total, fs::file_size(file));
     }
-    EXPECT_EQ(total, fs::file_size(file));
 }
 
 TEST(TestCamera, RefusesDescriptionsItCannotFollow) {

@@ -598,11 +598,12 @@ Point Div::update_scroll(Bounds bounds, Window &window, std::size_t &area) {
     if (state->reveal && *state->reveal < state->children.size()) {
         Bounds cb = state->children[*state->reveal];
         float top = cb.top() - bounds.top(), bottom = cb.bottom() - bounds.top();
-        if (top + state->offset.y < 0)
+        if (state->reveal_at_top || top + state->offset.y < 0)
             state->offset.y = -top;
         else if (bottom + state->offset.y > inner_h)
             state->offset.y = -(bottom - inner_h);
         state->reveal.reset();
+        state->reveal_at_top = false;
     }
     state->offset.x = std::clamp(state->offset.x, -state->max.x, 0.f);
     state->offset.y = std::clamp(state->offset.y, -state->max.y, 0.f);
@@ -1090,11 +1091,12 @@ void UniformList::prepaint(Bounds bounds, Window &window, App &app) {
     }
     if (state->reveal && *state->reveal < count_) {
         float top = row_height_ * float(*state->reveal), bottom = top + row_height_;
-        if (top + state->offset.y < 0)
+        if (state->reveal_at_top || top + state->offset.y < 0)
             state->offset.y = -top;
         else if (bottom + state->offset.y > bounds.size.height)
             state->offset.y = -(bottom - bounds.size.height);
         state->reveal.reset();
+        state->reveal_at_top = false;
     }
     state->offset.y = std::clamp(state->offset.y, -state->max.y, 0.f);
     kept.last_count = count_;

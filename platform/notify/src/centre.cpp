@@ -30,6 +30,10 @@ constexpr char kObject[] = "/org/freedesktop/Notifications";
 constexpr char kReplyAction[] = "inline-reply";
 constexpr char kReplyPlaceholder[] = "x-kde-reply-placeholder-text";
 constexpr char kReplySend[] = "x-kde-reply-submit-button-text";
+// The service plays sounds by their names in the desktop's sound theme, not
+// by a file: the theme's sound for a new message stands for the system's
+// default notice sound, and a notice without sound says so, as the service
+// may otherwise play its own.
 constexpr char kSound[] = "message-new-instant";
 // Services show the default action's label only where they show it as a button.
 constexpr char kDefaultLabel[] = "Otevřít";

@@ -1,7 +1,7 @@
 // An archived channel, headless against the loopback team server with its
 // demo: its posts offer no "Odpovědět", and a reply written while the
-// channel was archived elsewhere is refused as the page words it, with no
-// "Zkusit znovu".
+// channel was archived elsewhere is refused with the client's own words,
+// with no "Zkusit znovu".
 #include "main_window_harness.hpp"
 
 #include "sevo_app/net/worker.hpp"
@@ -52,7 +52,7 @@ TEST(ArchivedChannel, OffersNoReplyAndARefusedReplySaysWhy) {
     h.t.run_until_parked();
 
     // Archived by its owner elsewhere, before this window hears of it: the
-    // reply is refused as the page says it, with nothing to try again.
+    // reply is refused, saying why, with nothing to try again.
     net::Api owner(h.server.issue_ticket());
     const net::Outcome archived =
         net::run_request(owner, h.server.base_url(), "jana", net::Request::ArchiveSpace{d.second, true});
@@ -70,14 +70,16 @@ TEST(ArchivedChannel, OffersNoReplyAndARefusedReplySaysWhy) {
     w.draw();
     EXPECT_FALSE(w.find("retry-" + std::to_string(refused.local))) << "a refusal offers \"Zkusit znovu\"";
 
-    // Once the window knows, the page says it and no post offers a reply.
+    // Once the window knows, no post offers a reply.
     ASSERT_TRUE(h.t.run_until(
         [&] {
             w.draw();
-            return w.find("space-archived").has_value();
+            const net::Space* sp = h.s().find_space(d.second);
+            return sp && sp->archived;
         },
         test_peer::time_left()))
-        << "the page does not say the channel is archived";
+        << "the window never learns the channel is archived";
+    w.draw();
     (void)w.save_png(png);
     EXPECT_FALSE(w.find(answer)) << "an archived channel's post offers \"Odpovědět\"; see " << png;
     h.t.app().quit();

@@ -141,7 +141,9 @@ TEST(CallHost, WhoAnswersTakesTheCallersRequestToMuteAndNoGuests) {
     EXPECT_TRUE(h.s().calling.call->muted) << "the caller's request is refused";
 }
 
-TEST(CallHost, AMeetingsChatInTheCallNamesNoReadersBeforeAMessage) {
+// The meeting's chat in the call has its read line by the readers' lists
+// the server gives, before a message as after one.
+TEST(CallHost, AMeetingsChatInTheCallFollowsTheReadersLists) {
     CallHost h;
     const net::Occurrence meeting = h.join_own_meeting(std::nullopt);
     ASSERT_TRUE(meeting.thread);
@@ -158,7 +160,8 @@ TEST(CallHost, AMeetingsChatInTheCallNamesNoReadersBeforeAMessage) {
             test_peer::time_left());
     };
     ASSERT_TRUE(chat_shows([] { return true; })) << "the meeting's chat does not open in the call";
-    EXPECT_FALSE(stage->find("read-line")) << "an empty chat says \"" << stage->text("read-line") << "\"";
+    EXPECT_TRUE(chat_shows([&] { return stage->find("read-line").has_value(); })) << "an empty chat has no read line";
+    EXPECT_NE(stage->text("read-line").find("Petr Svoboda"), std::string::npos) << stage->text("read-line");
 
     // Jana writes there; Petr has not read it.
     net::Request::SendMessage say;

@@ -372,7 +372,7 @@ TEST(CallLeave, TheNextCallsPeoplePaneStartsWithTheInvitePanelClosed) {
     EXPECT_TRUE(view_sheet::painted_text(stage, "Kopírovat odkaz"));
 }
 
-TEST(CallTitle, TheCallsListThenTheOpenConversationThenTheKind) {
+TEST(CallTitle, TheShownListThenTheOpenConversationThenTheKind) {
     Offline o;
     net::CallRecord record;
     record.id = 88;
@@ -390,12 +390,17 @@ TEST(CallTitle, TheCallsListThenTheOpenConversationThenTheKind) {
         {"another place", 31, true, true, "Schůzka"},
         {"the open conversation", 12, false, false, "Vlákno"},
         {"no place: the open conversation", std::nullopt, true, true, "Vlákno"},
+        {"the inbox's row", 32, false, false, "Porada"},
+        {"the inbox is not shown", 32, true, true, "Schůzka"},
     };
+    net::Row row = main_window_harness::row(32, 9);
+    row.title = "Porada";
     for (const auto& c : cases) {
         TEST_ROW(cases, c);
         o.edit([&](Sevo& s, auto&) {
             s.nav.pane = {c.calls_pane ? PaneKind::Calls : PaneKind::Inbox, 0};
             s.loaded.calls_list = {record};
+            s.loaded.inbox = {row};
             s.nav.thread = conversation(12, 9);
             s.nav.thread->title = "Vlákno";
             s.calling.call_is_meeting = c.meeting;

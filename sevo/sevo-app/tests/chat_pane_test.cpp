@@ -180,11 +180,11 @@ TEST(ChatPane, ReadLineNamesWhoReadOrNotWithoutTheUser) {
         for (auto id : c.unread)
             conv.unread_by.push_back(who(id));
         EXPECT_EQ(chat::read_line(p.s(), conv), c.line) << c.read.size() << "/" << c.unread.size();
-        // Nothing written, or only what was taken back: nothing to have read.
+        // The lists alone decide, whatever the log holds.
         conv.messages.front().deleted = true;
-        EXPECT_EQ(chat::read_line(p.s(), conv), std::nullopt);
+        EXPECT_EQ(chat::read_line(p.s(), conv), c.line);
         conv.messages.clear();
-        EXPECT_EQ(chat::read_line(p.s(), conv), std::nullopt);
+        EXPECT_EQ(chat::read_line(p.s(), conv), c.line);
     }
 }
 

@@ -239,6 +239,19 @@ TEST(CallCard, JoinOpensThePrejoinScreenAndCompactLineHasNone) {
     EXPECT_NE(h.painted().find("Hovor probíhá"), std::string::npos);
 }
 
+// The faces of the people on a call stand side by side, none over another.
+TEST(CallCard, FacesDoNotOverlap) {
+    Harness h;
+    net::Msg m = msg(5, 5, "");
+    m.more().call.emplace();
+    m.more().call->state = "ended";
+    m.more().call->joined = {who(5, "Petr Malý"), who(4, "Jana Nováková")};
+    h.show_message(m);
+    ASSERT_TRUE(h.has("call-face-0") && h.has("call-face-1"));
+    EXPECT_FALSE(h.w->bounds("call-face-0").intersects(h.w->bounds("call-face-1")));
+    EXPECT_FLOAT_EQ(h.w->bounds("call-face-0").size.width, 24);
+}
+
 TEST(MeetingCard, LinesAndButtonsByOwnerCancelAndRepeat) {
     // The card's times follow the system's zone rules: Prague's, UTC+1 in March.
     const main_window_harness::ZoneAndClock prague("Europe/Prague", nullptr);
@@ -450,7 +463,7 @@ TEST(MessageRow, PartsByDeletedCardsQuoteAndMention) {
     Harness h;
     net::Msg m = msg(12, 5, "Ahoj Jano");
     m.priority = "urgent";
-    m.more().reply_to = net::Quote{who(4, "Jana"), "původní"};
+    m.more().reply_to = net::Quote{who(4, "Jana"), "*původní*"};
     m.more().pinned_by = who(4, "Jana");
     m.edited_at = 1741161700;
     m.files = {{8, "zprava.pdf", 100}};
@@ -459,14 +472,14 @@ TEST(MessageRow, PartsByDeletedCardsQuoteAndMention) {
     h.show_message(m, true);
     std::string text = h.painted();
     EXPECT_NE(text.find("Urgentní"), std::string::npos);
-    EXPECT_NE(text.find("Jana: původní"), std::string::npos);
+    EXPECT_NE(text.find("Jana: *původní*"), std::string::npos); // the excerpt as it came
     EXPECT_NE(text.find("připnul Jana"), std::string::npos);
     EXPECT_TRUE(h.has("edited-12"));
     EXPECT_TRUE(h.has("card-96"));
     EXPECT_NE(text.find("Ahoj Jano"), std::string::npos); // the body from its markup
 
     h.show_message(m, false);
-    EXPECT_EQ(h.painted().find("Jana: původní"), std::string::npos);
+    EXPECT_EQ(h.painted().find("Jana: "), std::string::npos);
 
     m.mentions_me = true;
     h.show_message(m);
@@ -850,9 +863,9 @@ TEST(ActionsBar, ReactionsSaveReplyAndForward) {
     EXPECT_EQ(b.s().nav.overlay, (Overlay{OverlayKind::Palette}));
 }
 
-// A space page whose conversation is still loading lends the picker the
-// team emoji of the conversation open beside it, when one is.
-TEST(ActionsBar, ThePickerOnALoadingSpacePageOffersTheOpenConversationsEmoji) {
+// A space page whose conversation is still loading offers no team emoji,
+// not even those of the conversation open beside it.
+TEST(ActionsBar, ThePickerOnALoadingSpacePageOffersNoTeamEmoji) {
     for (const bool open : {true, false}) {
         SCOPED_TRACE(open ? "a conversation open" : "none open");
         Bar b;
@@ -866,7 +879,7 @@ TEST(ActionsBar, ThePickerOnALoadingSpacePageOffersTheOpenConversationsEmoji) {
         });
         b.draw(MessagePlace::Log);
         EXPECT_TRUE(b.has("emoji-3000"));
-        EXPECT_EQ(b.has("ours-3000"), open);
+        EXPECT_FALSE(b.has("ours-3000"));
     }
 }
 

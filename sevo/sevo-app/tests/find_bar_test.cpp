@@ -111,6 +111,33 @@ TEST(FindBar, AReplyScrollsToItsMessageRow) {
     EXPECT_EQ(row, std::optional<std::size_t>(4)) << "deleted and unmatched rows count";
 }
 
+// A step puts the hit's row at the top of the list, also one that lay
+// below the view.
+TEST(FindBar, AStepPutsTheHitsRowAtTheTop) {
+    Offline o;
+    o.me();
+    o.edit([](Sevo& s, auto&) {
+        s.nav.pane = {PaneKind::Inbox, 0};
+        s.nav.thread = conversation(12, 7);
+        s.nav.thread->messages.clear(); // one row a message, the hit the 25th
+        for (int i = 1; i <= 50; ++i)
+            s.nav.thread->messages.push_back(msg(i, i == 25 ? "hledaná věc" : "řádek " + std::to_string(i)));
+    });
+    o.draw();
+    o.draw();
+    o.w->keystrokes("ctrl-f");
+    o.draw();
+    const auto list = o.s().nav.thread_list.state();
+    list->offset = {0, 0};
+    o.draw();
+    o.set(FieldId::Find, "hledaná");
+    ASSERT_TRUE(o.click("find-next"));
+    o.draw();
+    ASSERT_GT(list->children.size(), 24u);
+    EXPECT_NEAR(list->children[24].top() - list->bounds.top() + list->offset.y, 0, 1)
+        << "the row lies " << list->children[24].top() - list->bounds.top() + list->offset.y << " below the top";
+}
+
 TEST(FindBar, HitsThatGoLeaveTheCounterOnTheLast) {
     FindBarWindow o;
     o.type("ahoj");

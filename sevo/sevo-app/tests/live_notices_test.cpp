@@ -330,6 +330,29 @@ TEST(LiveNotices, HeldChatsFollowPagesAndEvents) {
     };
     EXPECT_TRUE(asks_chat(99));
     EXPECT_FALSE(asks_chat(98));
+
+    // The chat the pane shows comes with the pane's own reload: its page is
+    // asked for once.
+    o.edit([](Sevo& s, auto&) {
+        s.loaded.chats.clear();
+        s.nav.pane = {PaneKind::Space, 9};
+        net::Chat shown;
+        shown.space = 9;
+        s.nav.space_conversation = Sevo::SpaceConversation{9, std::nullopt, shown};
+    });
+    for (int i = 0; i < 2; ++i) {
+        o.t.advance_clock(1s);
+        o.t.run_until_parked();
+    }
+    o.drain();
+    o.reply(net::Reply::Live{net::live::Message{12, 800, {5, "Petr"}, {}, "ahoj", 1900}});
+    const auto queued = o.drain();
+    EXPECT_EQ(std::count_if(queued.begin(), queued.end(),
+                            [](const net::Request& r) {
+                                const auto* chat = r.as<R::LoadChat>();
+                                return chat && chat->space == 9;
+                            }),
+              1);
 }
 
 // A message that arrives in the open thread is appended with its text and

@@ -187,20 +187,35 @@ TEST(MainWindowDispatch, ThreadRepliesKeepTheReaderOrFillThePeek) {
 }
 
 // A notification's thread is asked for and opens where it lives, whatever
-// the pane showed: its space comes with it, the thread marked.
+// the pane showed: its space comes with it, the thread marked, and it is the
+// open conversation with its draft. Its activity entries are left as they are.
 TEST(MainWindowDispatch, ANotifiedThreadOpensInItsSpace) {
     Offline o;
     o.me();
-    o.edit([](Sevo& s, auto&) { s.nav.pane = {PaneKind::Space, 7}; });
+    o.edit([](Sevo& s, auto&) {
+        s.nav.pane = {PaneKind::Space, 7};
+        s.nav.thread = conversation(12, 7);
+        net::Happened entry;
+        entry.kind = "mention";
+        entry.id = 3;
+        entry.thread = 17;
+        entry.unread = true;
+        s.loaded.activity.items = {entry};
+    });
     o.drain();
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.open_notified(false, 17, cx); });
     const auto queued = o.drain();
     ASSERT_EQ(o.count<R::LoadThread>(queued), 1u);
+    EXPECT_EQ(o.count<R::MarkActivityRead>(queued), 0u);
+    EXPECT_TRUE(o.s().loaded.activity.items[0].unread);
     EXPECT_EQ(o.s().nav.thread_link, 17);
-    o.reply(net::Reply::Thread{conversation(17, 8)});
+    o.reply(net::Reply::Thread{conversation(17, 8, "koncept")});
     EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 8}));
     EXPECT_EQ(o.s().nav.thread_highlight, 17);
     EXPECT_FALSE(o.s().nav.thread_link);
+    ASSERT_TRUE(o.s().nav.thread);
+    EXPECT_EQ(o.s().nav.thread->id, 17);
+    EXPECT_EQ(o.s().composer_markup(ComposerSlot::Conversation, o.t.app()), "koncept");
 }
 
 TEST(MainWindowDispatch, AcceptedChatMessageWaitsForTheNewestPage) {

@@ -4,6 +4,8 @@
 #include "sevo_app/net/pictures.hpp"
 #include "sevo_app/ui/search/search.hpp"
 
+#include <kit/menu.hpp>
+
 namespace {
 
 using namespace main_window_harness;
@@ -111,10 +113,9 @@ TEST(SearchPage, HitPlaceLine) {
                           Case{hit(1, "Nasazení…", "Zítra"), "# Obecné, Nasazení…"},
                           Case{hit(1, "  ", "Zítra"), "# Obecné"},
                           Case{hit(1, "Plán", "x", true), "Obecné"},
-                          // Titles are read as markup, and so is the excerpt they begin.
-                          Case{hit(1, "*Nasazení*", "Nasazení proběhne"), "# Obecné"},
-                          Case{hit(1, "[@Jana Nováková](mention:4) plán", "Zítra"),
-                               "# Obecné, @Jana Nováková plán"}})
+                          // The texts as they came: compared and shown unchanged.
+                          Case{hit(1, "*Plán*", "*Plán* na pondělí"), "# Obecné"},
+                          Case{hit(1, "*Plán*", "Plán na pondělí"), "# Obecné, *Plán*"}})
         EXPECT_EQ(search::hit_place(c.h), c.line) << c.h.title;
 }
 
@@ -219,6 +220,41 @@ TEST(SearchPage, FilterMenusListTheirChoicesAndSetTheirFilter) {
     const net::SearchQuery cleared = o.choose("f-from", 0, 0);
     EXPECT_FALSE(cleared.from);
     EXPECT_EQ(o.w->text("f-from"), "Od: kdokoli");
+}
+
+// A picked filter is only scheduled by the click: it is set, and the search
+// sent, once the click's own update has finished.
+TEST(SearchPage, AFilterEntryActsAfterTheClick) {
+    Page o;
+    kit::PopupMenu menu;
+    search::filter_menu(2, o.entity.downgrade(), menu, o.t.app());
+    ASSERT_EQ(menu.items.size(), 4u);
+    (void)o.t.app().update_window(o.w->id(), [&](gui::Window& win, gui::App& app) {
+        menu.items[1].handler(win, app); // "Dnes"
+        EXPECT_EQ(o.s().searching.date, DateFilter::Any);
+        EXPECT_TRUE(asked(o.drain()).empty());
+    });
+    o.t.run_until_parked();
+    EXPECT_EQ(o.s().searching.date, DateFilter::Today);
+    EXPECT_EQ(asked(o.drain()).size(), 1u);
+}
+
+// The menus are 240 wide at least and 320 at most, a long name cut short.
+TEST(SearchPage, FilterMenusKeepTheirWidths) {
+    Page o;
+    net::Person long_name;
+    long_name.id = 7;
+    long_name.name = std::string(60, 'W');
+    o.reply(net::Reply::People{{long_name}, 1});
+    o.draw();
+    ASSERT_TRUE(o.click("f-date"));
+    ASSERT_TRUE(o.w->find("f-date-2-menu"));
+    EXPECT_FLOAT_EQ(o.w->bounds("f-date-2-menu").size.width, 240);
+    o.w->keystrokes("escape");
+    o.draw();
+    ASSERT_TRUE(o.click("f-from"));
+    ASSERT_TRUE(o.w->find("f-from-0-menu-item-1"));
+    EXPECT_FLOAT_EQ(o.w->bounds("f-from-0-menu").size.width, 320);
 }
 
 // A found person opens the person card, and carries the person's menu on a

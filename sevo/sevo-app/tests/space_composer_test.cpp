@@ -245,6 +245,14 @@ TEST(SpaceComposer, ControlsFollowTheSpaceKind) {
     EXPECT_FALSE(f.s().nav.post_with_subject);
     EXPECT_TRUE(f.s().composer_empty(ComposerSlot::Thread, f.t.app()));
 
+    // A channel the user may not start posts in is left to the server to
+    // refuse: the Send action still posts (the page shows no composer there).
+    f.edit([](Sevo& s, auto&) { s.loaded.me->domains[0].spaces[0].may_start = false; });
+    f.set_text(ComposerSlot::Thread, "Zákaz");
+    f.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.post_new_thread(kChannel, cx); });
+    EXPECT_EQ(f.wait_for("/api/spaces/7/threads", "POST", 2).size(), 2u);
+    EXPECT_TRUE(f.s().composer_empty(ComposerSlot::Thread, f.t.app()));
+
     // "post-close" hides the channel's composer.
     f.edit([](Sevo& s, auto&) { s.nav.new_post_open = true; });
     ASSERT_TRUE(f.click("post-close"));
@@ -472,6 +480,7 @@ TEST(CompletionPopup, EntriesKeysAndClick) {
     EXPECT_FALSE(f.found("cmpl-2"));
     EXPECT_EQ(f.host->text("cmpl-0"), "Petr Svoboda");
     EXPECT_FLOAT_EQ(f.host->bounds("shortlist").size.width, 232);
+    EXPECT_TRUE(f.host->find("shortlist")->style.shadows.empty()) << "a flat box, no shadow";
     // Opening upwards from the caret's line, inside the editor's box.
     const auto list = f.host->bounds("shortlist");
     const auto editor = f.host->bounds("compose-editor");

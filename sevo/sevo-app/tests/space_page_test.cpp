@@ -147,6 +147,38 @@ TEST(SpacePage, ChannelRowOpensItsPageWithPostsAndTabs) {
     EXPECT_TRUE(members);
 }
 
+// The header's name takes the room it is given; a space whose conversation
+// has not come shows an empty area; an archived space keeps the bottom bar
+// of any other.
+TEST(SpacePage, NameWaitAndBottomBarOfAnArchivedSpace) {
+    Fixture f({1600, 800});
+    const std::string name = "Oznámení a plány celého vývojového týmu";
+    f.edit([&](Sevo& s, auto&) {
+        for (auto& sp : s.loaded.me->domains.front().spaces) {
+            if (sp.id == kChannel)
+                sp.name = name;
+            sp.archived = true;
+        }
+    });
+    f.show(kChannel);
+    EXPECT_TRUE(f.found("space-waiting"));
+    EXPECT_FALSE(f.found("space-loading"));
+    f.reply(net::Reply::Feed{f.feed(kChannel), false});
+    f.redraw();
+    EXPECT_GT(f.host->bounds("space-name").size.width, 250) << "the name is cut short";
+    EXPECT_TRUE(f.found("start-post"));
+    EXPECT_FALSE(f.found("space-archived"));
+    f.show(kGroup);
+    f.edit([](Sevo& s, auto&) {
+        net::Chat chat;
+        chat.space = kGroup;
+        s.nav.space_conversation = Sevo::SpaceConversation{kGroup, std::nullopt, chat};
+    });
+    f.redraw();
+    EXPECT_TRUE(f.found("compose-editor"));
+    EXPECT_FALSE(f.found("space-archived"));
+}
+
 // The members popover is 280 wide at 100 % and grows once with the scale.
 TEST(SpacePage, MembersPopoverGrowsOnceWithTheScale) {
     Fixture f;
@@ -178,9 +210,11 @@ TEST(SpacePage, PinnedTabListsThePinWhoseClickFramesThePost) {
     pin.thread = 70;
     pin.title = "Plán";
     pin.author = {5, "Petr"};
-    pin.excerpt = "Zítra v devět";
+    pin.excerpt = "*Zítra* v devět";
     f.edit([&](Sevo& s, auto&) { s.loaded.pinned[kChannel] = {pin}; });
     f.redraw();
+    EXPECT_NE(f.host->text("pin-700").find("*Zítra* v devět"), std::string::npos)
+        << "the excerpt as it came";
     ASSERT_TRUE(f.host->click("pin-700"));
     f.redraw();
     EXPECT_EQ(f.s().nav.scroll_mark, std::optional<std::int64_t>(700));

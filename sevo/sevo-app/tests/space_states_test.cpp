@@ -1,9 +1,9 @@
 // What a space's page shows of the state its server gives it, in the
 // headless main window with its real workers against the loopback team
-// server's demo team: an archived channel says it is archived in place of
-// the composer, its menu offers what any other channel's does, and once
-// restored it takes posts again; a card's action, once the server took
-// it, shows the card the server settled.
+// server's demo team: an archived channel keeps the bottom bar of any other
+// (the server refuses what cannot go), its menu offers what any other
+// channel's does; a card's action, once the server took it, shows the card
+// the server settled.
 #include "main_window_harness.hpp"
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/rail/row_menus.hpp"
@@ -53,12 +53,10 @@ TEST(ArchivedSpace, ThePageAndTheMenuFollowTheArchivedState) {
     ASSERT_TRUE(h.t.run_until(
         [&] {
             h.main->draw();
-            return h.main->find("space-archived").has_value();
+            return h.s().nav.pane.id == channel && h.main->find("start-post").has_value();
         },
         test_peer::time_left()));
-    EXPECT_EQ(h.main->text("space-archived"), "Kanál je archivovaný, nelze do něj psát.");
-    EXPECT_FALSE(h.main->find("start-post"));
-    EXPECT_FALSE(h.main->find("channel-send"));
+    EXPECT_FALSE(h.main->find("space-archived"));
 
     const auto labels = h.menu_labels(channel);
     EXPECT_TRUE(has(labels, "Archivovat kanál"));
@@ -117,9 +115,9 @@ TEST(SpacePage, TabsKeepTheirWidthInANarrowHeader) {
     EXPECT_FALSE(h.main->find("space-tabs-more")) << "a wide window keeps its tabs in the bar";
 }
 
-// While its server keeps the answer back, a space shows that it is loading
-// rather than an empty page.
-TEST(SpacePage, ASpaceShowsItIsLoadingWhileItsServerIsSlow) {
+// While its server keeps the answer back, a space shows an empty area where
+// its conversation will stand.
+TEST(SpacePage, ASpaceShowsAnEmptyAreaWhileItsServerIsSlow) {
     Demo h;
     ASSERT_TRUE(h.t.run_until([&] { return h.s().nav.space_conversation.has_value(); }, test_peer::time_left()));
     // A space other than the one the window opened on.
@@ -137,7 +135,8 @@ TEST(SpacePage, ASpaceShowsItIsLoadingWhileItsServerIsSlow) {
     h.t.run_until_parked();
     h.main->draw();
     ASSERT_EQ(h.s().nav.pane.id, other);
-    EXPECT_TRUE(h.main->find("space-loading"));
+    EXPECT_TRUE(h.main->find("space-waiting"));
+    EXPECT_FALSE(h.main->find("space-loading"));
     EXPECT_FALSE(h.main->find("posts"));
 }
 

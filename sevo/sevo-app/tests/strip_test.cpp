@@ -491,4 +491,27 @@ TEST(PlacesStripOnline, DraggedPlaceIsStoredInItsNewOrder) {
     EXPECT_EQ(server.requests_to("/api/settings").size(), 1u);
 }
 
+// A place dragged is drawn over two soft shadows that grow with the UI scale.
+TEST(Strip, TheDraggedPlacesShadowsGrowWithTheScale) {
+    const UiScale scale(150);
+    Signed o;
+    o.draw();
+    const gui::Bounds from = o.w->bounds("place-activity");
+    o.w->mouse_move(from.center());
+    o.w->mouse_down(from.center());
+    o.w->mouse_move({from.center().x + 20, from.center().y + 40}, gui::MouseButton::Left);
+    o.draw();
+    const auto preview = o.w->find("place-drag");
+    ASSERT_TRUE(preview) << "no drag preview";
+    ASSERT_EQ(preview->style.shadows.size(), 2u);
+    EXPECT_EQ(preview->style.shadows[0].offset, (gui::Point{0, 6}));
+    EXPECT_FLOAT_EQ(preview->style.shadows[0].blur, 9);
+    EXPECT_FLOAT_EQ(preview->style.shadows[0].spread, -1.5f);
+    EXPECT_EQ(preview->style.shadows[1].offset, (gui::Point{0, 3}));
+    EXPECT_FLOAT_EQ(preview->style.shadows[1].blur, 6);
+    EXPECT_FLOAT_EQ(preview->style.shadows[1].spread, -3);
+    o.w->mouse_up({from.center().x + 20, from.center().y + 40});
+    o.t.run_until_parked();
+}
+
 } // namespace

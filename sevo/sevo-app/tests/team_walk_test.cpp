@@ -89,7 +89,7 @@ TEST(TeamWalk, ALongChatKeepsItsDraftAndAFailedPageComesAgain) {
             },
             test_peer::time_left()))
             << "visit " << visit << ": the composer holds \"" << composer() << "\"";
-        EXPECT_FALSE(h.main->find("space-loading")) << "visit " << visit;
+        EXPECT_FALSE(h.main->find("space-waiting")) << "visit " << visit;
         open_activity(h);
     }
     h.t.run_until_parked();
@@ -129,8 +129,7 @@ TEST(TeamWalk, ALongChatKeepsItsDraftAndAFailedPageComesAgain) {
             return page_of(h.s(), other);
         },
         test_peer::time_left()))
-        << "the page that failed never comes; the page shows \"Načítání…\": "
-        << h.main->find("space-loading").has_value();
+        << "the page that failed never comes";
     EXPECT_TRUE(said) << "the failure is not said";
     EXPECT_GE(asked, 2);
 }
@@ -146,16 +145,17 @@ TEST(TeamWalk, AnArchivedTeamIsNotLiveNorWrittenInto) {
     };
     ASSERT_NE(run(net::Request::ArchiveTeam{d.team, true}).kind, net::Outcome::Kind::Failure);
 
-    // The channel page: the notice in place of the composer.
+    // The channel page: its bottom bar stays (the server refuses what cannot
+    // go), with no notice of its own.
     open_space(h, d.general);
     EXPECT_TRUE(h.t.run_until(
         [&] {
             w.draw();
-            return w.find("space-archived").has_value();
+            return w.find("start-post").has_value();
         },
         test_peer::time_left()))
-        << "the archived team's channel keeps its composer";
-    EXPECT_FALSE(w.find("compose-editor"));
+        << "the archived team's channel loses its bottom bar";
+    EXPECT_FALSE(w.find("space-archived"));
 
     // "Procházet týmy a kanály": the team is an archived one of its owner's,
     // its channels are not offered.
@@ -190,7 +190,9 @@ TEST(TeamWalk, AnArchivedTeamIsNotLiveNorWrittenInto) {
     EXPECT_EQ(run(reply).kind, net::Outcome::Kind::Failure);
 }
 
-TEST(TeamWalk, AnEntryOpenedFromItsNoticeIsRead) {
+// A thread opened from its notice becomes the open conversation; its entry
+// in the activity feed is left for the feed to mark.
+TEST(TeamWalk, AThreadOpenedFromItsNoticeIsTheOpenConversation) {
     SignedIn h(demo_team(), nullptr, window(), true);
     const test_team::Demo d = h.server.demo();
     ASSERT_TRUE(h.t.run_until([&] { return h.server.live_sockets() == 1; }, test_peer::time_left()));
@@ -208,22 +210,17 @@ TEST(TeamWalk, AnEntryOpenedFromItsNoticeIsRead) {
         test_peer::time_left()))
         << "the mention does not come to the feed";
     // The notice's click opens the thread.
+    const std::size_t asked = h.server.requests_to("/api/activity").size();
     h.entity().update(h.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
         s.open_notified(false, d.welcome, cx);
     });
-    h.after("/api/threads/" + std::to_string(d.welcome), "GET", 0);
-    EXPECT_TRUE(h.t.run_until([&] { return entry() && !entry()->unread; }, test_peer::time_left()))
-        << "the entry stays unread in the feed";
-    bool read = false;
     EXPECT_TRUE(h.t.run_until(
-        [&] {
-            for (const auto& e : h.server.activity())
-                if (e.kind == "mention" && e.thread == d.welcome)
-                    read = !e.unread;
-            return read;
-        },
+        [&] { return h.s().nav.thread && h.s().nav.thread->id == d.welcome; },
         test_peer::time_left()))
-        << "the server keeps the entry unread";
+        << "the notice's thread is not the open conversation";
+    // The feed asked for after the thread came: what went before it has come too.
+    h.wait_for("/api/activity", "GET", asked + 1);
+    EXPECT_TRUE(h.server.requests_to("/api/activity/read").empty()) << "the notice marked the entry read";
 }
 
 } // namespace

@@ -198,16 +198,24 @@ TEST(Toasts, ATouchedToastStaysUntilItsReplyGoes) {
     o.t.run_until_parked();
     ASSERT_TRUE(o.open(touched)) << "looked at every 8 s, it stays";
 
-    // Blanks are taken out and nothing goes; the toast stays.
+    // Blanks stay in the field as typed and nothing goes; the toast stays.
     o.drain();
     tw.keystrokes("ctrl-a backspace");
     tw.type_text("   ");
     tw.keystrokes("enter");
     o.t.run_until_parked();
     EXPECT_TRUE(o.sent().empty());
-    EXPECT_EQ(o.toast(touched).reply->read(o.t.app()).text, "");
+    EXPECT_EQ(o.toast(touched).reply->read(o.t.app()).text, "   ");
     ASSERT_TRUE(o.open(touched));
 
+    // The reply row follows the body, 8 below it.
+    tw.draw();
+    EXPECT_NEAR(tw.bounds("ToastReply").origin.y - (tw.bounds("toast-body").origin.y +
+                                                   tw.bounds("toast-body").size.height),
+                8, 3)
+        << "the reply row keeps off the body";
+
+    tw.keystrokes("ctrl-a backspace");
     tw.type_text("  hned tam budu ");
     tw.keystrokes("enter");
     o.t.run_until_parked();
@@ -346,9 +354,12 @@ TEST(Toasts, AMeetingOpensOnItsNextOccurrence) {
         o.edit([&](Sevo& s, auto& cx) {
             s.loaded.meetings = c.meetings;
             s.local.calendar_time = 0;
+            s.local.calendar_view = sevo_app::ui::CalendarView::WorkWeek;
             s.open_meeting(5, cx);
         });
         EXPECT_EQ(o.s().nav.pane.kind, PaneKind::Calendar) << c.what;
+        EXPECT_EQ(o.s().local.calendar_view, sevo_app::ui::CalendarView::WorkWeek)
+            << c.what << ": the view the user chose stays";
         EXPECT_EQ(o.s().local.calendar_time, c.shown.value_or(0)) << c.what;
         EXPECT_EQ(o.count<R::LoadMeetings>(o.drain()), 1u) << c.what;
     }

@@ -2,6 +2,7 @@
 // controls do to the queue; the copy entries and capitalising they use.
 #include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app/ui/chat/unsent_row.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/views/copy_entry.hpp"
 
 #include "main_window_harness.hpp"
@@ -93,6 +94,21 @@ TEST(UnsentRow, PriorityBadgeOnlyInBubbles) {
     auto list = q.open(false);
     EXPECT_FALSE(view_sheet::painted_text(list, "Důležité"));
     EXPECT_TRUE(view_sheet::painted_text(list, "Jana Nováková"));
+}
+
+// The user's own text waiting to go marks no mention of the user as one to them.
+TEST(UnsentRow, OwnMentionIsNotHighlighted) {
+    Queue q;
+    q.edit([](sui::Sevo& s) {
+        s.session.who = "Jana";
+        sui::Unsent u = entry(1, {}, {});
+        u.text = "@Jana ahoj";
+        s.composing.unsent.push_back(u);
+    });
+    auto w = q.open(true);
+    const auto layout = view_sheet::painted_text(w, "@Jana ahoj");
+    ASSERT_TRUE(layout && !layout->runs.empty());
+    EXPECT_EQ(layout->runs[0].color, sevo_app::ui::style::c(0x5F7434));
 }
 
 TEST(UnsentRow, ControlsChangeTheQueue) {

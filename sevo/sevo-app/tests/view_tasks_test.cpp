@@ -161,13 +161,8 @@ TEST(ViewTasks, CallAnswersActOnlyOnTheRingingCall) {
         o.t.run_until([&] { return o.s().session.call_actions_tx->size() == 0; });
         o.settle();
         EXPECT_EQ(o.w->window().is_active(), c.forward);
-        // An answer waits a quarter of a second behind the window.
-        answered();
-        EXPECT_TRUE(answers.empty());
-        o.t.advance_clock(249ms);
-        answered();
-        EXPECT_TRUE(answers.empty());
-        o.t.advance_clock(1ms);
+        // An answer is taken in a task of its own, with no wait on the clock.
+        o.t.run_until_parked();
         answered();
         if (c.camera) {
             ASSERT_EQ(answers.size(), 1u);

@@ -41,9 +41,6 @@ struct RawFrame {
     PixelFormat pixels = PixelFormat::Yuyv;
 };
 
-// The largest compressed camera frame taken.
-inline constexpr std::size_t kMaxCompressedFrame = 1u << 20;
-
 class Camera {
 public:
     virtual ~Camera() = default;

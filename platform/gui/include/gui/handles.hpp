@@ -50,7 +50,16 @@ public:
     // Scroll to the end of the content at the next layout.
     void scroll_to_bottom() const { state_->to_bottom = true; }
     // For scroll containers: bring child `index` into view at the next layout.
-    void scroll_to_item(std::size_t index) const { state_->reveal = index; }
+    void scroll_to_item(std::size_t index) const {
+        state_->reveal = index;
+        state_->reveal_at_top = false;
+    }
+    // The same, with the child's top edge at the top of the view as far as
+    // the content reaches.
+    void scroll_item_to_top(std::size_t index) const {
+        state_->reveal = index;
+        state_->reveal_at_top = true;
+    }
     bool at_bottom() const { return -state_->offset.y >= state_->max.y - 0.5f; }
 
     struct State {
@@ -59,6 +68,7 @@ public:
         Bounds bounds;
         bool to_bottom = false;
         std::optional<std::size_t> reveal;
+        bool reveal_at_top = false;
         std::vector<Bounds> children;
         bool follow_end = false;
     };

@@ -259,7 +259,7 @@ TEST(CameraRgb, RefusesBrokenFramesWithoutHarm) {
         {"not the frame's size", bytes(jpeg), 128, 48, Pixels::Mjpeg},
         {"absurd stated size", bytes(huge), 65535, 65535, Pixels::Mjpeg},
         {"absurd size in the picture", bytes(huge), 64, 48, Pixels::Mjpeg},
-        {"over 1 MiB", std::vector<std::uint8_t>((1u << 20) + 1, 0xFF), 64, 48, Pixels::Mjpeg},
+        {"garbage over 1 MiB", std::vector<std::uint8_t>((1u << 20) + 1, 0xFF), 64, 48, Pixels::Mjpeg},
         {"short YUYV", std::vector<std::uint8_t>(64 * 48 * 2 - 1, 0), 64, 48, Pixels::Yuyv},
         {"short NV12", std::vector<std::uint8_t>(64 * 48 * 3 / 2 - 1, 0), 64, 48, Pixels::Nv12},
         {"short RGB", std::vector<std::uint8_t>(10, 0), 64, 48, Pixels::RawRgb},
@@ -273,6 +273,11 @@ TEST(CameraRgb, RefusesBrokenFramesWithoutHarm) {
     auto good = camera_rgb(bytes(jpeg), 64, 48, Pixels::Mjpeg);
     ASSERT_TRUE(good.ok()) << good.error();
     EXPECT_EQ(good->bytes.size(), 64u * 48 * 3);
+    // A detailed picture runs past 1 MiB and is taken all the same.
+    const std::string large = test_peer::read_file(gst_frames(dir.path(), "snow", "RGB", 1280, 720, 1, true));
+    ASSERT_GT(large.size(), 1u << 20);
+    EXPECT_TRUE(camera_rgb(bytes(large), 1280, 720, Pixels::Mjpeg).ok());
+    EXPECT_TRUE(camera_i420(bytes(large), 1280, 720, Pixels::Mjpeg).ok());
 }
 
 } // namespace

@@ -207,7 +207,9 @@ void opus_thread(EventSender events, Flag call_over, Flag mic_off, SampleSink au
             if (!mic.lost->load())
                 continue;
             // The device went away: the remaining microphone takes its
-            // place, else the microphone is off until one comes.
+            // place, else the microphone is off until one comes. Waiting on
+            // the gone device's silent channel instead would leave the call
+            // mute for the rest of it, with no word to the user.
             Mic other;
             if (!open_mic(other, true)) {
                 take(other);

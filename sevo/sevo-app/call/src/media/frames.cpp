@@ -54,8 +54,6 @@ struct JpegFrame {
 
 std::optional<std::string> open_jpeg(JpegFrame& f, std::span<const std::uint8_t> bytes, std::uint32_t width,
                                      std::uint32_t height) {
-    if (bytes.size() > (1u << 20))
-        return std::string("JPEG: over 1 MiB");
     f.h = tjInitDecompress();
     if (!f.h)
         return std::string("JPEG: no decompressor");

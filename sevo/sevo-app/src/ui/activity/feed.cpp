@@ -1,5 +1,4 @@
 // The activity feed column: header, filter chip, and one row per entry.
-#include "sevo_core/markup.hpp"
 #include "sevo_app/ui/activity/feed.hpp"
 
 #include "sevo_app/ui/activity/main_area.hpp"
@@ -115,7 +114,6 @@ gui::AnyElement entry_row(const Sevo& sv, const net::Happened& h, std::size_t in
                                .flex_1()
                                .flex_basis(gui::px(0))
                                .min_w(gui::px(0))
-                               .truncate()
                                .text_size(s(14))
                                .font_weight(h.unread ? 600 : 400)
                                .child(h.who.name.empty() ? h.space_name : h.who.name))
@@ -133,7 +131,7 @@ gui::AnyElement entry_row(const Sevo& sv, const net::Happened& h, std::size_t in
                      .child(views::icon(look.icon, look.colour, 12))
                      .child(gui::div().flex_none().text_color(c(look.colour)).child(look.label));
     if (!h.space_name.empty())
-        label.child(gui::div().min_w(gui::px(0)).truncate().child("v " + h.space_name));
+        label.child(gui::div().child("v " + h.space_name));
     auto text = gui::div()
                     .flex_col()
                     .flex_1()
@@ -142,12 +140,11 @@ gui::AnyElement entry_row(const Sevo& sv, const net::Happened& h, std::size_t in
                     .gap(s(1))
                     .child(std::move(name))
                     .child(std::move(label));
-    const std::string third = sevo_core::markup::plain(h.excerpt.empty() ? h.title : h.excerpt);
+    const std::string& third = h.excerpt.empty() ? h.title : h.excerpt;
     if (!third.empty()) {
         auto line = gui::div()
                         .text_size(s(14))
                         .text_color(c(h.unread ? 0x1D1C1D : 0x616061))
-                        .truncate()
                         .child(third);
         if (!wide_text)
             line = std::move(line).w(gui::px(s(262)));

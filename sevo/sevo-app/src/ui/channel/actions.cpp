@@ -54,7 +54,9 @@ void save_tab(Sevo& s, std::int64_t space, std::optional<std::int64_t> tab, gui:
 }
 
 // The members open in the popover beside the space, over whatever place is
-// open: the place stays where the user was, and the list is asked for afresh.
+// open, from every button that lists them (the header's as the info panel's):
+// one list of members, and the place stays where the user was rather than
+// turning into the space. The list is asked for afresh.
 void show_members(Sevo& s, std::int64_t space) {
     s.space_page.members_popover = space;
     s.queue(net::Request::LoadSpaceMembers{space});

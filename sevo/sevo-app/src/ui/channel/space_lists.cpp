@@ -1,6 +1,5 @@
 // The pinned and file lists of a space.
 #include "core_base/text.hpp"
-#include "sevo_core/markup.hpp"
 #include "sevo_app/ui/channel/space_lists.hpp"
 
 #include "sevo_app/ui/shared/style.hpp"
@@ -89,7 +88,7 @@ gui::AnyElement render_pinned_list(const Sevo& sv, std::int64_t space, gui::Cont
                                  .text_size(s(12))
                                  .text_color(c(0x616061))
                                  .child(when::ago(zone, p.at))));
-        row.child(gui::div().text_size(s(14)).truncate().child(sevo_core::markup::plain(p.excerpt)));
+        row.child(gui::div().text_size(s(14)).truncate().child(p.excerpt));
         row.on_click([main, thread = p.thread, message = p.message](gui::Window&, gui::App& app) {
             (void)main.update(app, [&](Sevo& s2, gui::Context<Sevo>& c2) {
                 s2.space_page.side.reset();

@@ -18,7 +18,6 @@
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/rail/faces.hpp"
-#include "sevo_app/ui/views/empty_state.hpp"
 
 #include <kit/menu.hpp>
 #include <gui/handles.hpp>
@@ -164,7 +163,8 @@ std::string subtitle_of(const Sevo& sv, const Facts& f) {
 
 // Below this window width (at the UI scale of 100) the space's own tabs,
 // but the open one, wait in the "Další karty" menu: the bar keeps the
-// space's name and the fixed tabs in sight.
+// space's name and the fixed tabs in sight. A bar of them all would run past
+// the window's edge, and a tab cut off there cannot be clicked at all.
 bool tabs_in_menu(float window_width) {
     return window_width * 100.0f / float(style::scale) <= 1100.0f;
 }
@@ -397,7 +397,8 @@ gui::AnyElement header_row(const Sevo& sv, const Facts& f, gui::Window& window,
     const Weak main = cx.weak_entity();
     const float width = window.viewport_size().width;
     // A window this narrow (at the UI scale of 100) has no room for the
-    // tabs beside the name and the buttons: they get a line of their own.
+    // tabs beside the name and the buttons: they get a line of their own,
+    // as one row would push the buttons past the window's edge, out of reach.
     const bool two_lines = width * 100.0f / float(style::scale) < 960.0f;
     auto row = gui::div()
                    .id("space-header")
@@ -425,9 +426,6 @@ gui::AnyElement header_row(const Sevo& sv, const Facts& f, gui::Window& window,
                   .truncate()
                   .flex_shrink()
                   .min_w(gui::px(0))
-                  // A long name would otherwise push the tabs out of a
-                  // narrow window before it shrinks.
-                  .max_w(gui::px(s(180)))
                   .child(f.rec ? f.rec->name : std::string()));
     row.child(gui::div()
                   .id("space-subtitle")
@@ -515,8 +513,7 @@ gui::AnyElement render_space_page(Sevo& sv, gui::Window& window, gui::Context<Se
     else if (!f.is_chat && sv.loaded.open_tab)
         body.child(posts::render_note_tab(sv, window, cx));
     else if (!f.loaded)
-        // A server slow to answer must not look like an empty conversation.
-        body.child(nit::loading_state("space-loading", 8).flex_1());
+        body.child(gui::div().id("space-waiting").flex_1());
     else if (f.is_chat && sc->chat)
         body.child(chat::render_conversation(sv, *sc->chat, sv.sending.chat_list, false, window, cx));
     else if (sc->feed)
@@ -530,26 +527,7 @@ gui::AnyElement render_space_page(Sevo& sv, gui::Window& window, gui::Context<Se
                 body.child(std::move(*line));
 
     const std::optional<gui::FocusHandle> focused = window.focused_handle();
-    if (f.rec && f.rec->archived && f.side == 2 && (f.is_chat || !sv.loaded.open_tab)) {
-        // Nothing new goes into an archived space: in place of the composer
-        // the page says why.
-        body.child(gui::div()
-                       .id("space-archived")
-                       .flex_none()
-                       .flex_row()
-                       .items_center()
-                       .gap(s(8))
-                       .mx(s(16))
-                       .my(s(12))
-                       .px_(s(12))
-                       .py(s(10))
-                       .rounded(s(8))
-                       .bg(c(0xEDEDEB))
-                       .text_size(s(13))
-                       .text_color(c(0x616061))
-                       .child(views::icon(Icon::Archive, 0x616061, 14))
-                       .child(gui::AnyElement(std::string(archived_note(f.is_chat)))));
-    } else if (f.is_chat && f.side == 2) {
+    if (f.is_chat && f.side == 2) {
         body.child(chat::render_composer(sv, f.space, focused, window, cx));
     } else if (!f.is_chat && !sv.loaded.open_tab && f.side == 2 && (!f.rec || f.rec->may_start)) {
         if (sv.nav.new_post_open)

@@ -140,16 +140,19 @@ void close_overlay(Sevo& sv, OverlayKind kind, std::int64_t id) {
         sv.nav.overlay.reset();
 }
 
-// The domain whose custom emoji the picker offers: the pane space's, else
-// (that space not open yet) the open conversation's.
+// The domain whose custom emoji the picker offers: on a space pane the
+// domain of its loaded chat (none while that chat loads), else the open
+// conversation's.
 std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
-    if (sv.nav.pane.kind == PaneKind::Space && sv.nav.space_conversation &&
-        sv.nav.space_conversation->space == sv.nav.pane.id && sv.nav.space_conversation->chat &&
-        sv.loaded.me)
-        for (const auto& d : sv.loaded.me->domains)
-            for (const auto& sp : d.spaces)
-                if (sp.id == sv.nav.pane.id)
-                    return d.id;
+    if (sv.nav.pane.kind == PaneKind::Space) {
+        if (sv.nav.space_conversation && sv.nav.space_conversation->space == sv.nav.pane.id &&
+            sv.nav.space_conversation->chat && sv.loaded.me)
+            for (const auto& d : sv.loaded.me->domains)
+                for (const auto& sp : d.spaces)
+                    if (sp.id == sv.nav.pane.id)
+                        return d.id;
+        return std::nullopt;
+    }
     if (sv.nav.thread)
         return sv.nav.thread->domain;
     return std::nullopt;

@@ -258,6 +258,9 @@ std::string game_status(const net::GameCard& game) {
 gui::AnyElement game_card(const net::GameCard& game, gui::Context<Sevo>& cx) {
     auto card = white_card(14)
                     .w(s(300))
+                    // A space chat's bubble can be narrower than the card and a
+                    // post narrows with the window: the card narrows with them
+                    // rather than run over the rows beside it.
                     .max_w(gui::relative(1))
                     .child(card_header(Icon::Gamepad, kGreen, game.title))
                     .child(line(game.host.name + " a " + game.guest.name, 12, kMuted))

@@ -329,7 +329,9 @@ std::uint32_t token_colour(std::uint8_t kind) {
         colour = 0x74D13C;
     // On the call stage's dark surface the tokens take the stage's mapping,
     // not the page theme's, whose inks are made for a light page and would
-    // not read there; its red and ochre are the stage's own lighter ones.
+    // not read there; its red and ochre are the stage's own lighter ones, as
+    // the stage's mapping leaves those two as they are (the red reads at
+    // 2.4:1 on the stage).
     if (core_kit::RAIL[0] != 0) {
         if (core_kit::RAIL[3] == 0 && core_kit::RAIL[2] == 0 && (colour == 0xA44B35 || colour == 0x845F16))
             return colour == 0xA44B35 ? 0xF2B1A0 : 0xDCAC4E;

@@ -126,7 +126,6 @@ std::optional<gui::AnyElement> render_completion_popup(const Sevo& sv, gui::Wind
                    .bg(c(0xFDFDFC))
                    .border(1)
                    .border_color(c(0xE6E6E4))
-                   .shadow({gui::Hsla{0, 0, 0, 0.1f}, {0, 4}, 12, 0})
                    .occlude();
     for (std::size_t i = 0; i < list.entries.size(); ++i)
         box.add_child(completion_row(sv, list, i, weak));

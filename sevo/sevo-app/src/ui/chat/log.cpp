@@ -194,6 +194,9 @@ gui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
         f.small = small;
         f.popped = popped;
         f.is_last_own = last_own == i;
+        // Only one message shows its actions bar at a time, so only that one
+        // builds it: a bar for every message made each frame of a long chat
+        // several times its work. The "msg" hover group still shows it.
         f.bar = (pointed != 0 && pointed == m.id) || bar_open(sv, m.id);
 
         auto wrapper = gui::div().flex_col();

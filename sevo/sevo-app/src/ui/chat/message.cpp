@@ -1,6 +1,5 @@
 // The message row: the order of its parts, the lookups over the loaded
 // messages, the edited mark's history toggle, and the picture viewer.
-#include "sevo_core/markup.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/chat/message.hpp"
 #include "sevo_app/ui/chat/message_body.hpp"
@@ -36,7 +35,7 @@ gui::AnyElement quote_line(const net::Quote& q) {
         .child(gui::div()
                    .text_size(s(12))
                    .text_color(c(0x616061))
-                   .child(gui::AnyElement(q.author.name + ": " + sevo_core::markup::plain(q.excerpt))));
+                   .child(gui::AnyElement(q.author.name + ": " + q.excerpt)));
 }
 
 gui::AnyElement edited_mark(std::int64_t message, gui::Context<Sevo>& cx) {
@@ -70,6 +69,8 @@ gui::AnyElement render_message(const Sevo& sv, const net::Msg& m, const EmojiMap
     auto cards = gui::div().flex_col().gap(s(8));
     if (m.deleted || !carries_card(m)) {
         const std::string prefix = "m" + std::to_string(m.id);
+        // The server lists a deleted message without its text; it reads as
+        // the realtime deletion left it, not as an empty bubble after a reload.
         cards.add_child(with_link_menu(
             gui::AnyElement(message_body(
                 m.deleted && m.body.empty() ? std::string_view(kDeletedText) : std::string_view(m.body),

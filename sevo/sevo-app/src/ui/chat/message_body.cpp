@@ -88,6 +88,9 @@ std::vector<markup::Block> body_blocks(std::string_view text) {
     return kept;
 }
 
+// A paragraph's spans are drawn here, each with its own look: italic and
+// struck-through text read apart from plain text in a message, so no list of
+// runs that folds them into plain stands between the markup and the body.
 gui::Div render_spans(const std::vector<markup::Span>& spans, bool muted, std::string_view me,
                        const EmojiMap& emoji, const std::string& block_id, const BodyHooks& hooks) {
     using style::s;

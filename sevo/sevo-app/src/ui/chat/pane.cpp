@@ -19,8 +19,6 @@
 
 #include <gui/window.hpp>
 
-#include <algorithm>
-
 namespace sevo_app::ui::chat {
 
 using style::c;
@@ -338,10 +336,6 @@ std::string pinned_text(const net::Msg& m) {
 }
 
 std::optional<std::string> read_line(const Sevo& sv, const net::Conversation& conv) {
-    // Nobody has read a conversation that holds nothing to read (a meeting's
-    // chat before anyone wrote), so it says nothing of its readers.
-    if (std::all_of(conv.messages.begin(), conv.messages.end(), [](const net::Msg& m) { return m.deleted; }))
-        return std::nullopt;
     const std::int64_t me = sv.loaded.me ? sv.loaded.me->id : 0;
     const auto read = names_without(conv.read_by, me);
     const auto unread = names_without(conv.unread_by, me);

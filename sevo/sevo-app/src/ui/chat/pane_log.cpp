@@ -254,6 +254,9 @@ gui::AnyElement render_pane_log(const Sevo& sv, const net::Conversation& conv,
         RowFacts f;
         f.n = i;
         f.head = starts_group(previous, m, new_day || unread);
+        // The actions bar only for the row that can show it (under the
+        // pointer, or its menu open): one per row made a long thread's every
+        // frame several times its work.
         f.bar = (pointed != 0 && pointed == m.id) || pane_bar_open(sv, m.id);
         auto wrapper = gui::div().flex_col().gap(s(2));
         if (new_day)

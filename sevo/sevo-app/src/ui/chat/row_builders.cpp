@@ -24,7 +24,7 @@ std::vector<gui::AnyElement> call_card_faces(const std::vector<std::string>& nam
     std::vector<gui::AnyElement> out;
     for (std::size_t i = 0; i < names.size(); ++i)
         out.push_back(gui::AnyElement(gui::div()
-                                          .ml(i == 0 ? 0.0f : -s(6))
+                                          .id(gui::ElementId("call-face", std::int64_t(i)))
                                           .child(gui::AnyElement(
                                               initials_avatar(names[i], 24).rounded(s(999))))));
     return out;

@@ -133,7 +133,7 @@ gui::Div render_unsent(const Sevo& state, const Unsent& u, bool bubbles,
     BodyHooks hooks;
     hooks.main = main;
     gui::Div body =
-        message_body(u.text, "out" + std::to_string(u.local), false, state.session.who, {}, hooks);
+        message_body(u.text, "out" + std::to_string(u.local), false, {}, {}, hooks);
     if (bubbles) {
         gui::Div bubble = gui::div()
                                .flex_col()

@@ -21,8 +21,6 @@ using style::c;
 using style::s;
 using views::Icon;
 
-namespace {
-
 const std::vector<net::Row>* pane_rows(const Sevo& sv) {
     switch (sv.nav.pane.kind) {
     case PaneKind::Inbox: return &sv.loaded.inbox;
@@ -32,6 +30,8 @@ const std::vector<net::Row>* pane_rows(const Sevo& sv) {
     default: return nullptr;
     }
 }
+
+namespace {
 
 // The shared empty state takes an icon kind, not a seed.
 gui::Div empty(std::string caption, Icon icon) {

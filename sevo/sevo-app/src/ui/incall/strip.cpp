@@ -4,6 +4,7 @@
 #include "../window/regions.hpp"
 
 #include "core_telemetry/log.hpp"
+#include "sevo_app/ui/home/side_body.hpp"
 #include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/incall/incall.hpp"
 #include "sevo_app/ui/incall/strip.hpp"
@@ -19,16 +20,6 @@
 namespace sevo_app::ui::incall {
 
 namespace {
-
-const std::vector<net::Row>* pane_rows(const Sevo& s) {
-    switch (s.nav.pane.kind) {
-    case PaneKind::Inbox: return &s.loaded.inbox;
-    case PaneKind::Space: return &s.loaded.space_threads;
-    case PaneKind::Search: return &s.loaded.search_rows;
-    case PaneKind::Saved: return &s.loaded.saved_rows;
-    default: return nullptr;
-    }
-}
 
 // Goes back to the call: its own window forward, else the call's thread
 // with the stage over the main area.
@@ -64,7 +55,7 @@ std::optional<std::string> call_strip_subtitle(const Sevo& s) {
     if (!s.calling.call_place)
         return std::nullopt;
     const std::int64_t thread = *s.calling.call_place;
-    if (const auto* rows = pane_rows(s))
+    if (const auto* rows = home::pane_rows(s))
         for (const auto& row : *rows)
             if (row.thread == thread)
                 return row.title;

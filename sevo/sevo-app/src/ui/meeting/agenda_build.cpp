@@ -23,7 +23,10 @@ void build_agenda(Sevo& s) {
     for (std::size_t i = 0; i < s.loaded.meetings.size(); ++i) {
         const net::Occurrence& o = s.loaded.meetings[i];
         const std::int64_t key = occurrence_key(o.meeting, seen[o.meeting]++);
-        // One the calendar cannot place is left out; the others keep their keys.
+        // One the calendar cannot place (a time past the years its dates are
+        // reckoned in) is left out: a time out of that range reads as the
+        // epoch, so the agenda would list it under 1970. The others keep
+        // their keys.
         if (!placeable(o.start) || !placeable(o.end))
             continue;
         s.planning.occurrence_index[key] = i;

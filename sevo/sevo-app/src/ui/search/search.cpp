@@ -18,6 +18,7 @@
 #include "sevo_app/ui/chat/message.hpp"
 #include "sevo_app/ui/chat/windowing.hpp"
 #include "sevo_app/ui/files/files.hpp"
+#include "sevo_app/ui/shared/menu_check.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/views/empty_state.hpp"
@@ -98,16 +99,26 @@ gui::AnyElement column(gui::AnyElement first, gui::AnyElement second) {
                                .child(std::move(second)));
 }
 
+// The filter menus are at most 320 wide: the kit's menu takes no widest
+// size, so each entry is held to what is left of 320 beside the kit's row
+// margins (4 and 6 a side) and the menu's border, its label cut short.
 void add_entry(kit::PopupMenu& m, Icon icon, std::string label, kit::Handler pick) {
     kit::MenuItem item = menu_item(icon_mark(icon, kMuted), std::move(label), 0x1D1C1D,
                                    std::nullopt, true);
-    m.custom(std::move(item.custom), std::move(pick));
+    m.custom(
+        [build = std::move(item.custom)](gui::Window& w, gui::App& app) {
+            return gui::AnyElement(
+                gui::div().max_w(gui::px(s(320) - s(12) - 10)).truncate().child(build(w, app)));
+        },
+        std::move(pick));
 }
 
+// A filter picked from a menu is set, and the search run again, once the
+// click's own update has finished.
 template <class F> kit::Handler set_filter(const gui::WeakEntity<Sevo>& weak, F f) {
-    return details::on_main(weak, [f](Sevo& sv, gui::App& app) {
+    return after_click(weak, [f](Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
         f(sv);
-        search_again(sv, app);
+        search_again(sv, cx.app);
     });
 }
 
@@ -122,7 +133,10 @@ std::optional<std::int64_t> menu_domain(const Sevo& sv) {
     return sv.loaded.me->domains.front().id;
 }
 
+} // namespace
+
 void filter_menu(int menu, const gui::WeakEntity<Sevo>& weak, kit::PopupMenu& m, gui::App& app) {
+    m.min_width(240);
     const auto main = weak.upgrade();
     if (!main)
         return;
@@ -146,6 +160,8 @@ void filter_menu(int menu, const gui::WeakEntity<Sevo>& weak, kit::PopupMenu& m,
                       set_filter(weak, [i](Sevo& x) { x.searching.date = DateFilter(i); }));
     }
 }
+
+namespace {
 
 gui::AnyElement filter_chip(const char* id, std::string label, bool selected, int menu,
                             const gui::WeakEntity<Sevo>& weak, gui::App& app) {
@@ -378,8 +394,8 @@ bool still_asked(const Sevo& sv, const net::SearchQuery& asked, std::string_view
 std::string hit_place(const net::Hit& h) {
     if (h.chat)
         return h.space_name;
-    const std::string title = sevo_core::markup::plain(h.title);
-    const std::string excerpt = sevo_core::markup::plain(h.excerpt);
+    const std::string& title = h.title;
+    const std::string& excerpt = h.excerpt;
     std::string_view core = core_clients::trim_space(title);
     static constexpr std::string_view ellipsis = "\u2026";
     while (core.ends_with(ellipsis))

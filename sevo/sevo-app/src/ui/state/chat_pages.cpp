@@ -187,6 +187,8 @@ void Sevo::drop_arrived_unsent(std::int64_t thread, std::string_view text) {
     auto& queue = composing.unsent;
     auto it = std::find_if(queue.begin(), queue.end(),
                            [&](const Unsent& u) { return !u.error && into(u); });
+    // A send reported failed (a time-out) may have reached the server: once
+    // its message arrives, its "Neodesláno" row would stand beside it.
     if (it == queue.end())
         it = std::find_if(queue.begin(), queue.end(),
                           [&](const Unsent& u) { return failed_send(u) && into(u); });
@@ -221,7 +223,10 @@ void Sevo::set_unsent_refusal(std::int64_t key, std::string message,
     if (!u)
         return;
     if (policy && net::send_policy(*policy) == net::SendPolicy::Archived) {
-        // Said as the page says it; the page learns of it with the user's record.
+        // The server's refusal of an archived conversation carries no words
+        // of its own, and a refusal that says nothing leaves the user with a
+        // message that will not go and no reason: the row says why itself.
+        // The user's record is asked again, so that the views learn of it.
         bool chat = u->space && is_direct(*u->space);
         for (const auto& [space, thread] : composing.chat_threads)
             chat = chat || (u->thread == thread && is_direct(space));

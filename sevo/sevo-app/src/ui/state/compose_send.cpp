@@ -3,6 +3,7 @@
 
 #include "core_base/text.hpp"
 #include "richtext/editor.hpp"
+#include "sevo_app/ui/chat/composer.hpp"
 #include "sevo_app/ui/shared/closures.hpp"
 #include "sevo_app/ui/state/composer_steps.hpp"
 #include "sevo_core/command.hpp"
@@ -209,12 +210,10 @@ void Sevo::post_new_thread(std::int64_t space, gui::Context<Sevo>& cx) {
         cx.notify();
         return;
     }
-    if (found && !found->may_start)
+    if (!chat::composer_can_send(*this, space, cx.app))
         return;
     const std::string subject =
         std::string(core_base::text::trim_white_space(field_text(FieldId::Subject, cx.app)));
-    if (composer_empty(ComposerSlot::Thread, cx.app) || (nav.post_with_subject && subject.empty()))
-        return;
     composing.expected_texts.emplace_back();
     std::vector<std::int64_t> mentions = composer_mentions(ComposerSlot::Thread, cx.app);
     std::string body = steps::take_markup(composing.thread_composer, cx.app);

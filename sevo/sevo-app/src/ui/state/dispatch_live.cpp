@@ -333,7 +333,9 @@ void Sevo::apply_live(const net::Live& event, gui::Context<Sevo>& cx) {
 
 namespace {
 
-// Whether the message is new to the notices; the last few are remembered.
+// Whether the message is new to the notices; the last few are remembered,
+// as a realtime connection that comes back replays what it had sent: a
+// message delivered twice is noticed once.
 bool live_first_notice(Sevo& s, std::int64_t thread, std::int64_t message) {
     constexpr std::size_t kRemembered = 64;
     auto& seen = s.live_gate.noticed;
@@ -385,8 +387,8 @@ void LiveArms::operator()(const net::live::Message& e) {
     }
     if (s.loaded.thread_cache.contains(e.thread))
         live_ask(s, LiveAskFor::Thread, e.thread);
-    // The chats held beside the pane, and the shown one, ask for their newest
-    // page unless they are known to be another thread's.
+    // The chats held beside the pane ask for their newest page unless they
+    // are known to be another thread's; the shown one comes with the pane.
     auto ask_chat = [&](std::int64_t space) {
         auto chat = s.composing.chat_threads.find(space);
         if (chat == s.composing.chat_threads.end() || chat->second == e.thread)
@@ -394,9 +396,6 @@ void LiveArms::operator()(const net::live::Message& e) {
     };
     for (const auto& [space, chat] : s.loaded.chats)
         ask_chat(space);
-    if (s.nav.space_conversation && s.nav.space_conversation->chat &&
-        !s.loaded.chats.contains(s.nav.space_conversation->space))
-        ask_chat(s.nav.space_conversation->space);
     live_ask(s, LiveAsk::Inbox);
     live_feeds(s);
     live_pane(s);
@@ -508,6 +507,8 @@ void LiveArms::operator()(const net::live::StatusChanged& e) {
 void LiveArms::operator()(const net::live::TopicChanged& e) {
     if (s.nav.thread && s.nav.thread->space == e.space)
         s.nav.thread->topic = e.topic;
+    // The space page's header reads the topic from the shown feed, which
+    // would otherwise say the old one until the feed is loaded again.
     auto& shown = s.nav.space_conversation;
     if (shown && shown->space == e.space && shown->feed)
         shown->feed->topic = e.topic;
@@ -539,7 +540,8 @@ void LiveArms::operator()(const net::live::CallChanged& e) {
     }
     // The running call is the call engine's: its views follow what the
     // server says of it, and a finished one is left. A caller whose call
-    // ends before anybody came is told why it ended.
+    // ends before anybody came is told why it ended: its window would
+    // otherwise close with no word, as if the call had failed.
     if (incall::running_call_id(s) == call.id) {
         s.calling.call_is_meeting = net::call_kind(call.kind) == net::CallKind::Meeting;
         incall::set_call_host(s, call.started_by.id);
@@ -679,6 +681,8 @@ void Sevo::ring(const net::live::CallRinging& e, gui::Context<Sevo>& cx) {
                                                                          : "Příchozí videohovor",
                           "call", false, live_caller_picture(*this, e.from.id)});
         } else {
+            // What is missing here is the session bus's notification
+            // service, which the notice goes through: the journal names it.
             SEVO_INFO("sevo_app::ui", "call toast: no notification service");
         }
     }

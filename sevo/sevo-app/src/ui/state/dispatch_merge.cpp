@@ -31,6 +31,9 @@ void Sevo::request_attachment_pictures(const std::vector<net::Msg>& messages) {
     }
 }
 
+// The page is kept as it came: the posts name their authors by their own
+// records and the space's team comes from the loaded teams, so no map of
+// author names, team or mode is kept beside it, as nothing would read them.
 void Sevo::apply_feed_page(net::Feed page, bool older) {
     auto& shown = nav.space_conversation;
     const bool same = shown && shown->space == page.space && shown->feed;

@@ -4,15 +4,11 @@
 
 #include "gui/app.hpp"
 
-#include <chrono>
 #include <utility>
 
 namespace sevo_app::ui {
 
 namespace {
-
-// The window comes forward first; the call is answered once it is there.
-constexpr auto kAcceptDelay = std::chrono::milliseconds(250);
 
 // Drains `channel` into `apply`, one message per update of the entity;
 // `apply` returns false to end the pump.
@@ -116,9 +112,9 @@ void start_call_action_pump(gui::App& app, Updater entity, macos::CallResponses 
         app, entity, std::move(channel),
         [entity](PumpTarget& t, macos::CallResponse& r, gui::App& a) {
             if (auto camera = on_call_response(t, r)) {
-                // Answered later, in an update of its own; nothing when the
-                // entity has gone meanwhile.
-                a.timer(kAcceptDelay, [entity, on = *camera](gui::App& app) {
+                // Answered in a task of its own, once the window has been
+                // asked forward; nothing when the entity has gone meanwhile.
+                a.timer(gui::Duration::zero(), [entity, on = *camera](gui::App& app) {
                      entity(app, [on](PumpTarget& target) { target.accept_ringing(on); });
                  }).detach();
             }

@@ -115,7 +115,7 @@ void Sevo::find_step(int step, gui::Context<Sevo>& cx) {
         nav.thread_highlight = (*shown.items)[*top].thread; // the posts list brings its post into view
     else if (top)
         (nav.pane.kind == PaneKind::Space ? sending.chat_list : nav.thread_list)
-            .scroll_to_item(*top + (shown.more ? 1 : 0));
+            .scroll_item_to_top(*top + (shown.more ? 1 : 0));
     cx.notify();
 }
 

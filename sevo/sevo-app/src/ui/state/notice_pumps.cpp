@@ -4,7 +4,6 @@
 #include "sevo_app/ui/state/sevo.hpp"
 
 #include "sevo_app/ui/meeting/planning.hpp"
-#include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/macos/notices.hpp"
 #include "sevo_app/ui/window/front.hpp"
 #include "sevo_app/ui/state/pump_updater.hpp"
@@ -89,7 +88,6 @@ void Sevo::open_notified(bool meeting, std::int64_t id, gui::Context<Sevo>& cx) 
     // space (a chat, or the channel with the thread marked) comes with it.
     nav.thread_link = id;
     queue(net::Request::LoadThread{id});
-    home::read_thread_activity(*this, id);
     cx.notify();
 }
 
@@ -111,6 +109,12 @@ void Sevo::open_loaded_thread(net::Conversation c) {
     load_conversation(c.space);
     queue(net::Request::LoadInbox{});
     queue(net::Request::LoadActivity{loaded.activity_filter});
+    // It is the open conversation too, with its draft in the composer that
+    // the opening emptied.
+    if (composer_empty(ComposerSlot::Conversation, *app_) && !c.draft.empty())
+        set_composer_text(ComposerSlot::Conversation, c.draft, *app_);
+    composing.draft_thread = c.id;
+    nav.thread = std::move(c);
 }
 
 void Sevo::open_meeting(std::int64_t meeting, gui::Context<Sevo>& cx) {
@@ -135,9 +139,9 @@ void Sevo::open_meeting(std::int64_t meeting, gui::Context<Sevo>& cx) {
     }
     nav.pane.kind = PaneKind::Calendar;
     if (best) {
-        // The side panel shows it.
+        // The side panel shows it, in the view the user chose.
         planning.calendar_pick = ui::meeting::occurrence_key(meeting, best_nth);
-        show_day(best->start, now);
+        local.calendar_time = best->start;
     }
     queue(net::Request::LoadMeetings{});
     cx.notify();

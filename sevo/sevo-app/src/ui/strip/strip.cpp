@@ -84,9 +84,10 @@ gui::AnyElement domain_button(const net::Domain& d, bool selected, std::uint64_t
 gui::AnyElement drag_preview(const PlaceDrag& drag, gui::Window&, gui::App&) {
     const gui::Hsla shade = gui::hsla(0, 0, 0, 0.1f);
     return gui::AnyElement(gui::div()
+                                .id("place-drag")
                                 .rounded(s(8))
-                                .shadow({shade, {0, 4}, 6, -1})
-                                .shadow({shade, {0, 2}, 4, -2})
+                                .shadow({shade, {0, s(4)}, s(6), -s(1)})
+                                .shadow({shade, {0, s(2)}, s(4), -s(2)})
                                 .child(gui::AnyElement(kind_icon_button(drag.place, true, 0))));
 }
 

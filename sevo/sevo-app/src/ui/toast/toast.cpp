@@ -31,6 +31,8 @@ bool call_runs(Sevo& s) {
 }
 
 // The desktop service has no subtitle: it leads the body as its own line.
+// The service shows the notice whether or not the window is in front; it
+// asks the program nothing before it does, so nothing here decides that.
 void post_notice(Sevo& s, ToastNote note, bool sound, notify::Centre& centre) {
     macos::fill_notice_response_slot(s.session.notice_replies_tx);
     const std::string thread = macos::notice_thread(note.kind == 1, note.id);
@@ -70,9 +72,10 @@ void open_toast(Sevo& s, ToastNote note) {
     if (display.size.width <= 0 || display.size.height <= 0)
         return;
     // The new toast takes the lowest place that no toast still showing
-    // holds, not the place after every one listed: a toast whose time ran
-    // out is gone from the screen, and one standing alone stands at the
-    // bottom, where the eye looks for it.
+    // holds, not the place after every one listed: after trimming, the
+    // count of those listed names the place of a toast still showing (the
+    // fourth would stand on the third and hide it, its reply and its close
+    // button), and a toast whose time ran out is gone from the screen.
     std::vector<std::size_t> taken;
     for (const gui::WindowId id : open)
         if (gui::Window* w = app.window(id))

@@ -94,8 +94,6 @@ gui::AnyElement Toast::render(gui::Window&, gui::Context<Toast>& cx) {
 
     auto root = gui::div()
                     .flex_col()
-                    // The reply row keeps to the bottom edge whatever the body's length.
-                    .justify_between()
                     .size_full()
                     .key_context("Toast")
                     .gap(s(8))
@@ -143,16 +141,14 @@ void Toast::mark_engaged(gui::Context<Toast>& cx) {
 void Toast::send(gui::Window& window, gui::Context<Toast>& cx) {
     if (!reply || kind != 0)
         return;
-    std::string taken;
-    reply->update(cx.app, [&](input::Field& f, gui::Context<input::Field>& fcx) {
-        taken = std::move(f.text);
-        f.set_text({}, fcx);
-    });
-    const std::string_view text = core_clients::trim_space(taken);
+    // Blanks alone are not taken out of the field: the field commits only a
+    // text worth sending, so what the user typed stays until it is one.
+    const std::string text(core_clients::trim_space(reply->read(cx.app).text));
     if (text.empty())
         return;
+    reply->update(cx.app, [&](input::Field& f, gui::Context<input::Field>& fcx) { f.set_text({}, fcx); });
     (void)main.update(cx.app, [&](Sevo& sv, gui::Context<Sevo>& mcx) {
-        sv.send_text(id, std::string(text));
+        sv.send_text(id, text);
         mcx.notify();
     });
     replied = true;

@@ -71,6 +71,9 @@ struct Quality { std::vector<std::pair<std::uint64_t, std::uint8_t>> peers; };
 struct Reconnecting { bool on = false; };
 struct Waiting { PeerInfo peer; };
 struct CameraFailed {};
+// The voice thread replaces a microphone that goes away during a call, so
+// that the call does not carry silence with no word to the user; these two
+// tell the user interface what it found.
 // The microphone went away and no other one could take its place.
 struct MicFailed {};
 // The microphone the call hears now, by its name: one that took the place

@@ -31,8 +31,8 @@ bool peer_size_ok(std::uint64_t width, std::uint64_t height);
 
 // One camera frame as RGB: YUYV and NV12 by the limited-range equations,
 // GRAY spread, RGB copied, BGR swapped, MJPEG through the JPEG library. A
-// frame that is short for its size, a JPEG whose own size is another, one
-// over 1 MiB, or one the library refuses, is an error.
+// frame that is short for its size, a JPEG whose own size is another, or
+// one the library refuses, is an error.
 core_base::Result<Rgb, std::string> camera_rgb(std::span<const std::uint8_t> bytes, std::uint32_t width,
                                                std::uint32_t height, Pixels pixels);
 // The same frame as limited-range I420 with no RGB between where the

@@ -18,7 +18,7 @@ class Sevo;
 
 namespace sevo_app::views {
 
-// The faces of a call card, overlapping by 6 pixels; the card passes at most four.
+// The faces of a call card, side by side ("call-face-{i}"); the card passes at most four.
 std::vector<gui::AnyElement> call_card_faces(const std::vector<std::string>& names);
 // The faces of a post's repliers: 20-pixel round boxes overlapping by 4.
 std::vector<gui::AnyElement> reply_faces(const std::vector<net::Who>& people,

@@ -14,6 +14,10 @@ namespace sevo_app::ui::home {
 // server's order kept within both groups).
 std::vector<net::Row> prepare_rows(const Sevo& sv);
 
+// The rows the column lists for the pane as the server gave them; none for
+// a pane without a list of conversations.
+const std::vector<net::Row>* pane_rows(const Sevo& sv);
+
 // The column's title for the pane.
 std::string side_title(const Sevo& sv);
 

@@ -3,6 +3,8 @@
 // filters, and the search state's requests and answers.
 #include "sevo_app/ui/state/sevo.hpp"
 
+#include <kit/forward.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +24,11 @@ void run_search(Sevo& s, std::string query);
 // Whether an answer still matches what the page shows: the field's trimmed
 // text, the tab, the filters and the time bound sent last.
 bool still_asked(const Sevo& s, const net::SearchQuery& asked, std::string_view field);
+
+// Fills the drop-down menu of a filter chip: 0 the authors, 1 the places,
+// 2 the dates. An entry sets its filter and searches again once the click
+// has been handled.
+void filter_menu(int menu, const gui::WeakEntity<Sevo>& weak, kit::PopupMenu& m, gui::App& app);
 
 // The whole page.
 gui::AnyElement render_search(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);

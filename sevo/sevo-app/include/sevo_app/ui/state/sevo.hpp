@@ -1348,7 +1348,11 @@ public:
 
     // ---- toast windows ----
     struct ToastWindows {
-        std::vector<gui::WindowId> open; // oldest first; closed ones until trimmed
+        // The windows of the toasts raised, oldest first. One that closed
+        // (its timer, its buttons) stays listed until a new toast trims the
+        // list: only the raising code keeps the list, and a closed window
+        // costs nothing there, as trimming and placing pass over it.
+        std::vector<gui::WindowId> open;
         gui::WeakEntity<Sevo> main;      // this entity, for the toasts' handlers
     } toasts;
 
