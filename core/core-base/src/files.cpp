@@ -148,6 +148,8 @@ std::size_t remove_left_temporaries(const std::filesystem::path& folder, std::ch
         ::close(dir);
         return 0;
     }
+    // With no age asked every temporary goes: a file made this instant can
+    // carry a time stamp a second past what time() says.
     const std::time_t before = std::time(nullptr) - static_cast<std::time_t>(age.count());
     std::size_t removed = 0;
     while (const dirent* e = ::readdir(list)) {
@@ -156,7 +158,7 @@ std::size_t remove_left_temporaries(const std::filesystem::path& folder, std::ch
         struct stat st {};
         // The entry itself, never where a link leads.
         if (::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-            st.st_uid != ::geteuid() || st.st_mtime > before)
+            st.st_uid != ::geteuid() || (age.count() > 0 && st.st_mtime > before))
             continue;
         if (::unlinkat(dir, e->d_name, 0) == 0)
             ++removed;
