@@ -24,13 +24,16 @@ public:
             why_ = "turnserver is not installed";
             return;
         }
+        // The tests speak to it over UDP alone: with its TCP listener on the
+        // same number, a port some other connection held for TCP kept it
+        // retrying that bind, and it never answered the tests at all.
         port_ = free_udp_port();
         std::string dir = dir_.path().string();
         std::vector<std::string> args = {"/usr/bin/turnserver", "-n", "--listening-ip=127.0.0.1",
                                          "--relay-ip=127.0.0.1", "--listening-port=" + std::to_string(port_),
                                          "--min-port=49152", "--max-port=65535", "--allow-loopback-peers",
                                          "--lt-cred-mech", "--user=" + user + ":" + credential, "--realm=sevo.test",
-                                         "--no-tls", "--no-dtls", "--no-cli", "--no-tcp-relay",
+                                         "--no-tls", "--no-dtls", "--no-cli", "--no-tcp", "--no-tcp-relay",
                                          "--relay-threads=1", "--userdb=" + dir + "/turndb",
                                          "--pidfile=" + dir + "/turnserver.pid", "--log-file=" + dir + "/turn.log",
                                          "--no-stdout-log", "--simple-log"};
