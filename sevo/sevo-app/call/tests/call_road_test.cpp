@@ -122,8 +122,11 @@ TEST_F(CallRoad, TwoMembersHearAndSeeEachOtherAndMuteSwitchReconnectAndLeaveReac
     std::size_t mark = b.count();
     a.say("mic 1");
     EXPECT_TRUE(b.wait_line("state " + id_a + " mic=0", mark)) << b.all();
-    std::this_thread::sleep_for(300ms);
-    EXPECT_LT(loudness_of("sluch", 0.5), before / 10) << "before " << before;
+    // The tone leaves B's headphones once the silence has crossed the call's
+    // buffers, which a slowed build (the sanitizers) holds for longer.
+    EXPECT_TRUE(test_peer::eventually([&] { return loudness_of("sluch", 0.5) < before / 10; },
+                                      test_peer::within(10s)))
+        << "before " << before << ", now " << loudness_of("sluch", 0.5);
 
     // A's camera off: B is told.
     mark = b.count();
