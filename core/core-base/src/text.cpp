@@ -283,6 +283,25 @@ std::string_view trim_white_space_loose_end(std::string_view s) {
     return trim_white_space_in(s, false);
 }
 
+std::vector<std::string_view> white_space_words(std::string_view text, std::size_t max_words) {
+    std::vector<std::string_view> out;
+    std::size_t start = std::string_view::npos;
+    for (std::size_t i = 0; i < text.size() && out.size() < max_words;) {
+        const auto d = utf8_decode(text, i);
+        const bool space = d.valid && is_white_space(d.c);
+        if (space && start != std::string_view::npos) {
+            out.push_back(text.substr(start, i - start));
+            start = std::string_view::npos;
+        } else if (!space && start == std::string_view::npos) {
+            start = i;
+        }
+        i += d.length;
+    }
+    if (start != std::string_view::npos && out.size() < max_words)
+        out.push_back(text.substr(start));
+    return out;
+}
+
 void append_markup_escaped(std::string& out, std::string_view s, Quote quote) {
     std::size_t plain = 0; // start of the stretch copied as it is
     for (std::size_t i = 0; i < s.size(); ++i) {

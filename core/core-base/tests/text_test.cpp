@@ -253,6 +253,16 @@ TEST(Text, SignedDigits) {
 }
 
 // Each trimming set against the others: what one set removes another keeps.
+TEST(WhiteSpaceWords, SplitAtUnicodeSpaceUpToTheCount) {
+    using W = std::vector<std::string_view>;
+    const std::string nbsp = "\xC2\xA0";
+    EXPECT_EQ(core_base::text::white_space_words(""), W{});
+    EXPECT_EQ(core_base::text::white_space_words("  a\tbb " + nbsp + "c" + nbsp), (W{"a", "bb", "c"}));
+    EXPECT_EQ(core_base::text::white_space_words("a b c", 2), (W{"a", "b"}));
+    // A stray lead byte of a no-break space is a letter, not space.
+    EXPECT_EQ(core_base::text::white_space_words("a\xC2 b"), (W{"a\xC2", "b"}));
+}
+
 TEST(Trim, EachSetRemovesItsOwnSpaceOnly) {
     struct Case {
         std::string in;

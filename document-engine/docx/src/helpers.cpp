@@ -19,25 +19,6 @@ std::string_view last_segment(std::string_view s) {
 
 } // namespace
 
-std::vector<std::string_view> white_words(std::string_view text, std::size_t max_words) {
-    std::vector<std::string_view> out;
-    std::size_t start = std::string_view::npos;
-    for (std::size_t i = 0; i < text.size() && out.size() < max_words;) {
-        auto d = core_base::text::utf8_decode(text, i);
-        bool space = core_base::text::is_white_space(d.c);
-        if (space && start != std::string_view::npos) {
-            out.push_back(text.substr(start, i - start));
-            start = std::string_view::npos;
-        } else if (!space && start == std::string_view::npos) {
-            start = i;
-        }
-        i += d.length;
-    }
-    if (start != std::string_view::npos && out.size() < max_words)
-        out.push_back(text.substr(start));
-    return out;
-}
-
 namespace read {
 bool on_off(const xml::El& el) {
     auto v = el.attr("w:val");

@@ -461,7 +461,7 @@ std::vector<std::string> wrap_words(std::string_view text, std::size_t max_lines
     const bool limited = width > 0 && size > 0;
     std::string current;
     double running = 0;
-    for (auto word : white_words(text)) {
+    for (auto word : white_space_words(text)) {
         const double ww = double(size) * double(char_count(word)) * 0.55;
         if (current.empty()) {
             current = std::string(word);
@@ -815,7 +815,7 @@ std::string drawing_xml(const SmartArtSpec& spec, float width, float height) {
                 double used = 0;
                 for (const auto& l : s.lines) {
                     const double z = l.sub ? fs : f;
-                    for (auto w : white_words(l.text))
+                    for (auto w : white_space_words(l.text))
                         if (0.55 * z * double(char_count(w)) > s.text_w)
                             fits = false;
                     if (!fits)

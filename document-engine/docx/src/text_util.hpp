@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core_base/text.hpp"
+
 namespace scribola_docx::xml {
 // The character of a reference's body ("amp", "#38", "#x26"); none when it
 // names no character XML allows.
@@ -54,8 +56,6 @@ namespace scribola_docx {
 // something else, and whole, so that the text names exactly what the file holds.
 std::string shown(std::string_view s);
 
-// The text's words, split at Unicode white space (the bytes of an ill-formed
-// sequence are never white space), at most `max_words` of them.
-std::vector<std::string_view> white_words(std::string_view text, std::size_t max_words = SIZE_MAX);
+using core_base::text::white_space_words;
 
 } // namespace scribola_docx

@@ -197,6 +197,10 @@ std::string_view trim_white_space(std::string_view s);
 // references trim so, and their output must not change.
 std::string_view trim_white_space_loose_end(std::string_view s);
 
+// The text's words, split at Unicode White_Space (the bytes of an ill-formed
+// sequence are never space), at most `max_words` of them.
+std::vector<std::string_view> white_space_words(std::string_view text, std::size_t max_words = SIZE_MAX);
+
 // ---- markup ----------------------------------------------------------------------
 
 // &, < and > as entities, and '"' as &quot; too with Quote::Escape (for text

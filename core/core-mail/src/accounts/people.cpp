@@ -34,26 +34,6 @@ std::string_view trim(std::string_view s) { return core_base::text::trim_white_s
 
 bool blank(std::string_view s) { return trim(s).empty(); }
 
-// The pieces of the text between runs of white space.
-std::vector<std::string_view> spaced_words(std::string_view s) {
-    std::vector<std::string_view> out;
-    std::size_t start = std::string_view::npos;
-    for (std::size_t i = 0; i < s.size();) {
-        auto d = core_base::text::utf8_decode(s, i);
-        const bool space = d.valid && core_base::text::is_white_space(d.c);
-        if (space && start != std::string_view::npos) {
-            out.push_back(s.substr(start, i - start));
-            start = std::string_view::npos;
-        } else if (!space && start == std::string_view::npos) {
-            start = i;
-        }
-        i += d.length;
-    }
-    if (start != std::string_view::npos)
-        out.push_back(s.substr(start));
-    return out;
-}
-
 bool begins(std::string_view text, const std::string& folded_query) {
     return core_search::fold::fold(text).rfind(folded_query, 0) == 0;
 }
@@ -109,7 +89,7 @@ std::vector<Person> seen(const std::vector<mail::Summary>& summaries, std::strin
     for (const auto& [key, entry] : met) {
         const auto& [count, person] = entry;
         bool pass = q.empty() || begins(person.email, q) || begins(person.name, q);
-        for (std::string_view word : spaced_words(person.name))
+        for (std::string_view word : core_base::text::white_space_words(person.name))
             pass = pass || begins(word, q);
         if (pass)
             passing.push_back({count, blank(person.name) ? key : lower(person.name), &person});

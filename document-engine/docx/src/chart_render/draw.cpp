@@ -553,7 +553,7 @@ namespace {
 
 std::vector<std::string> wrap_label(std::string_view text, float width, float size) {
     std::vector<std::string> lines;
-    for (std::string_view word : white_words(text)) {
+    for (std::string_view word : white_space_words(text)) {
         std::string w(word);
         if (!lines.empty() && text_width(lines.back() + " " + w, size) <= width)
             lines.back() += " " + w;

@@ -201,7 +201,7 @@ Float read_anchor_float(const El& anchor) {
 }
 
 std::optional<scribola_doc::freeform::InkTool> ink_tool_from_name(std::string_view name) {
-    auto words = white_words(name, 64);
+    auto words = white_space_words(name, 64);
     if (words.size() < 2 || words[0] != "Ink")
         return std::nullopt;
     std::string w = core_base::text::ascii_lower(words[1]);
@@ -215,7 +215,7 @@ std::optional<scribola_doc::freeform::InkTool> ink_tool_from_name(std::string_vi
 }
 
 std::optional<std::uint32_t> ink_order_from_name(std::string_view name) {
-    auto words = white_words(name, 64);
+    auto words = white_space_words(name, 64);
     for (std::size_t i = 3; i < words.size(); ++i)
         if (words[i].size() > 1 && words[i][0] == '#')
             if (auto n = parse_decimal_u32(words[i].substr(1)))

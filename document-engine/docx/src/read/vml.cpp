@@ -986,7 +986,7 @@ std::optional<Rgb> parse_vml_color(std::string_view text) {
         if (got == 3)
             return Rgb{c[0], c[1], c[2]};
     }
-    const auto words = white_words(t, 1);
+    const auto words = white_space_words(t, 1);
     if (words.empty())
         return std::nullopt;
     std::string_view word = words.front();
