@@ -1,5 +1,6 @@
 // The composers' and the finder's events, the drafts and the expected texts.
 #include "sevo_app/ui/state/sevo.hpp"
+#include "sevo_app/ui/state/kept_work.hpp"
 #include "core_base/text.hpp"
 
 #include "core_clients/utf8.hpp"
@@ -126,6 +127,20 @@ void Sevo::keep_local_draft(gui::App& app) {
 void Sevo::save_chat_draft(std::int64_t space, std::int64_t thread, std::string markup) {
     composing.chat_drafted[space] = !core_clients::trim_space(markup).empty();
     queue(net::Request::SaveDraft{thread, std::move(markup)});
+}
+
+void Sevo::take_thread_composer(const net::Conversation& c, gui::App& app) {
+    // What the composer holds of another thread (typed while this one was on
+    // its way, or left when the thread closed) goes back to that thread.
+    if (composing.draft_thread && *composing.draft_thread != c.id)
+        save_draft(app);
+    if (composer_empty(ComposerSlot::Conversation, app)) {
+        if (auto kept = take_kept_reply(*this, c.id))
+            set_composer_text(ComposerSlot::Conversation, std::move(*kept), app);
+        else if (!c.draft.empty())
+            set_composer_text(ComposerSlot::Conversation, c.draft, app);
+    }
+    composing.draft_thread = c.id;
 }
 
 bool Sevo::holds_chat_draft(std::int64_t space) const {

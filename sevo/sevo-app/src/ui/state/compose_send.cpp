@@ -205,7 +205,7 @@ void Sevo::post_new_thread(std::int64_t space, gui::Context<Sevo>& cx) {
             send_with_priority(space, std::move(taken->first), std::move(taken->second),
                                quoted ? std::optional(quoted->message) : std::nullopt);
             if (auto it = composing.chat_threads.find(space); it != composing.chat_threads.end())
-                queue(net::Request::SaveDraft{it->second, {}});
+                save_chat_draft(space, it->second, {});
         }
         cx.notify();
         return;

@@ -155,17 +155,7 @@ void Arms::operator()(R::Thread& r) {
         s.composing.quote.reset();
         if (s.nav.editing_slot == ComposerSlot::Conversation)
             s.leave_editing(cx.app);
-        // What the composer holds of another thread (typed while this one was
-        // on its way, or left when the thread closed) goes back to that thread.
-        if (s.composing.draft_thread && *s.composing.draft_thread != c.id)
-            s.save_draft(cx.app);
-        if (s.composer_empty(ComposerSlot::Conversation, cx.app)) {
-            if (auto kept = take_kept_reply(s, c.id))
-                s.set_composer_text(ComposerSlot::Conversation, std::move(*kept), cx.app);
-            else if (!c.draft.empty())
-                s.set_composer_text(ComposerSlot::Conversation, c.draft, cx.app);
-        }
-        s.composing.draft_thread = c.id;
+        s.take_thread_composer(c, cx.app);
     }
     bool marked = false;
     if (s.nav.scroll_mark)

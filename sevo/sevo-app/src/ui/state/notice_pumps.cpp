@@ -109,11 +109,8 @@ void Sevo::open_loaded_thread(net::Conversation c) {
     load_conversation(c.space);
     queue(net::Request::LoadInbox{});
     queue(net::Request::LoadActivity{loaded.activity_filter});
-    // It is the open conversation too, with its draft in the composer that
-    // the opening emptied.
-    if (composer_empty(ComposerSlot::Conversation, *app_) && !c.draft.empty())
-        set_composer_text(ComposerSlot::Conversation, c.draft, *app_);
-    composing.draft_thread = c.id;
+    // It is the open conversation too, its composer the thread's.
+    take_thread_composer(c, *app_);
     nav.thread = std::move(c);
 }
 

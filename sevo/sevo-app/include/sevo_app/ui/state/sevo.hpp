@@ -1077,6 +1077,10 @@ public:
     // The draft of the space's direct chat (its chat thread's) to the
     // server, and noted for the chat list.
     void save_chat_draft(std::int64_t space, std::int64_t thread, std::string markup);
+    // The conversation composer takes thread `c`: what it holds of another
+    // thread goes back to that one, and an empty composer takes the reply
+    // kept for `c`, else its draft.
+    void take_thread_composer(const net::Conversation& c, gui::App& app);
     // Whether the direct chat holds a draft of the user's: as this window
     // last saved it, else as the inbox lists it.
     bool holds_chat_draft(std::int64_t space) const;
