@@ -149,9 +149,7 @@ XmlKind sniff_xml(std::string_view bytes) {
     auto first = xml::first_element(bytes, MAX_SKIPPED);
     if (!first)
         return XmlKind::Other;
-    const std::size_t colon = first->raw_name.find(':');
-    const std::string_view local =
-        colon == std::string::npos ? std::string_view(first->raw_name) : std::string_view(first->raw_name).substr(colon + 1);
+    const std::string_view local = local_name(first->raw_name);
     if (local == "package" && first->uri == PACKAGE_NS)
         return XmlKind::FlatPackage;
     if (local == "wordDocument" && first->uri == WORDML_2003_NS)

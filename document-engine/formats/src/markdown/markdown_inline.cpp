@@ -12,7 +12,7 @@
 #include "scribola_doc/link.hpp"
 #include "scribola_formats/html.hpp"
 #include "scribola_formats/markdown.hpp"
-#include "shared/words.hpp"
+#include "scribola_doc/boundaries.hpp"
 
 namespace scribola_formats::markdown {
 
@@ -32,7 +32,7 @@ bool is_punct(char32_t c) {
         return ascii_punct(c);
     if (tx::is_white_space(c) || (c >= 0x7F && c <= 0x9F))
         return false;
-    return !is_letter_or_number(c);
+    return !scribola_doc::bidi::is_alnum(c);
 }
 
 struct Lit {

@@ -7,7 +7,7 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/link.hpp"
 #include "scribola_formats/markdown.hpp"
-#include "shared/words.hpp"
+#include "scribola_doc/boundaries.hpp"
 
 namespace scribola_formats::markdown {
 
@@ -53,7 +53,7 @@ std::string anchor_name(std::string_view name) {
     std::string out;
     for (std::size_t i = 0; i < name.size();) {
         auto d = tx::utf8_decode(name, i);
-        if (is_letter_or_number(d.c) || d.c == '-' || d.c == '.' || d.c == ':' || d.c == '_')
+        if (scribola_doc::bidi::is_alnum(d.c) || d.c == '-' || d.c == '.' || d.c == ':' || d.c == '_')
             out.append(name.substr(i, d.length));
         i += d.length;
     }

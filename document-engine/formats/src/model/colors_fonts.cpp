@@ -9,7 +9,6 @@
 #include "core_base/number.hpp"
 #include "core_base/text.hpp"
 #include "shared/decimal.hpp"
-#include "shared/words.hpp"
 #include "scribola_formats/model.hpp"
 #include "scribola_formats/values.hpp"
 
@@ -59,7 +58,7 @@ std::vector<std::string_view> color_components(std::string_view body) {
             start = comma + 1;
         }
     } else {
-        out = white_space_words(body);
+        out = core_base::text::white_space_words(body);
     }
     return out;
 }

@@ -12,7 +12,6 @@
 #include "scribola_formats/html.hpp"
 #include "scribola_formats/mathml.hpp"
 #include "scribola_formats/values.hpp"
-#include "shared/words.hpp"
 
 namespace scribola_formats::odt {
 
@@ -395,7 +394,7 @@ struct StylePass {
         if (auto v = first_attr(a, "style:text-line-through-style", "style:text-line-through-type"))
             s.strike = !is_none(*v);
         if (auto v = attr(a, "style:text-position")) {
-            const auto words = white_space_words(*v);
+            const auto words = core_base::text::white_space_words(*v);
             std::string_view token = words.empty() ? std::string_view() : words.front();
             std::string_view num = token;
             while (!num.empty() && num.back() == '%')

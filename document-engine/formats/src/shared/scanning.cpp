@@ -3,40 +3,11 @@
 // font sizes.
 #include <charconv>
 #include <cmath>
-#include <unicode/uchar.h>
 
 #include "core_base/text.hpp"
 #include "scribola_formats/latex.hpp"
 #include "scribola_formats/markdown.hpp"
 #include "scribola_formats/odt.hpp"
-#include "shared/words.hpp"
-
-namespace scribola_formats {
-
-std::vector<std::string_view> white_space_words(std::string_view s) {
-    std::vector<std::string_view> out;
-    std::size_t start = 0, i = 0;
-    while (i < s.size()) {
-        const auto d = core_base::text::utf8_decode(s, i);
-        const std::size_t n = d.length == 0 ? 1 : d.length;
-        if (d.valid && core_base::text::is_white_space(d.c)) {
-            if (i > start)
-                out.push_back(s.substr(start, i - start));
-            start = i + n;
-        }
-        i += n;
-    }
-    if (start < s.size())
-        out.push_back(s.substr(start));
-    return out;
-}
-
-bool is_letter_or_number(char32_t c) {
-    const auto u = static_cast<UChar32>(c);
-    return u_hasBinaryProperty(u, UCHAR_ALPHABETIC) || u_getIntPropertyValue(u, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
-}
-
-} // namespace scribola_formats
 
 namespace scribola_formats::markdown {
 
