@@ -277,13 +277,13 @@ void Dispatcher::rest() {
 }
 
 void Dispatcher::close() {
-    // Let go outside the lock, as a job refused by post() is.
-    std::vector<std::function<void(App &)>> unrun;
     {
         std::lock_guard lock(mu_);
         closed_ = true;
-        unrun = std::exchange(jobs_, {});
     }
+    // The jobs never run are let go outside the lock, as one refused by
+    // post() is: nothing is posted once closed_ is set.
+    (void)take();
 }
 
 bool Dispatcher::pending() const {
