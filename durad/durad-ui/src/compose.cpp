@@ -159,12 +159,12 @@ const gui::Entity<kit::InputState>& Compose::field(Field f) const {
 }
 
 void Compose::set_note(std::string text, Cx& cx) {
-    note = std::make_shared<const std::string>(std::move(text));
+    (void)note.show(std::move(text));
     cx.notify();
 }
 
 void Compose::clear_note(Cx& cx) {
-    note.reset();
+    (void)note.clear();
     cx.notify();
 }
 
@@ -361,7 +361,8 @@ void Compose::attach_paths(const std::vector<std::string>& paths, Cx& cx) {
         }
         return out;
     });
-    runtime::run<Picks>(cx.app, picking, [self = cx.weak_entity()](runtime::Outcome<Picks> picks, gui::App& app) {
+    const auto ticket = note.claim();
+    runtime::run<Picks>(cx.app, picking, [self = cx.weak_entity(), ticket](runtime::Outcome<Picks> picks, gui::App& app) {
         if (!picks)
             return;
         (void)self.update(app, [&](Compose& c, Cx& ccx) {
@@ -371,7 +372,7 @@ void Compose::attach_paths(const std::vector<std::string>& paths, Cx& cx) {
                 if (picked)
                     c.attachments.push_back(std::move(*picked));
                 else
-                    c.note = std::make_shared<const std::string>("Soubor nelze připojit: " + picked.error());
+                    c.note.show(ticket, "Soubor nelze připojit: " + picked.error());
             ccx.notify();
         });
     }).detach();
@@ -423,18 +424,22 @@ void Compose::insert_picture(Cx& cx) {
     options.multiple = false;
     cx.app.prompt_for_paths(options, [self = cx.weak_entity()](
                                          std::optional<std::vector<std::filesystem::path>> chosen, gui::App& app) {
-        if (!chosen || chosen->empty() || !self.upgrade())
+        if (!chosen || chosen->empty())
+            return;
+        gui::Latest<std::string>::Ticket ticket;
+        if (!self.update(app, [&](Compose& c, Cx&) { ticket = c.note.claim(); }))
             return;
         auto read = runtime::Runtime::global(app).spawn([path = chosen->front().string()] { return read_picture(path); });
         runtime::run<std::vector<std::uint8_t>>(
-            app, read, [self](runtime::Outcome<std::vector<std::uint8_t>> bytes, gui::App& ap) {
+            app, read, [self, ticket](runtime::Outcome<std::vector<std::uint8_t>> bytes, gui::App& ap) {
                 // A file that cannot be read inserts nothing, and says
                 // nothing; one left out for its size says so, since the
                 // limit is this program's and not the file's fault.
                 if (!bytes) {
                     if (bytes.error() == kPictureTooLarge)
-                        (void)self.update(ap, [](Compose& c, Cx& ccx) {
-                            c.set_note("Obrázek je větší než 32 MiB, proto se nevložil.", ccx);
+                        (void)self.update(ap, [&](Compose& c, Cx& ccx) {
+                            if (c.note.show(ticket, "Obrázek je větší než 32 MiB, proto se nevložil."))
+                                ccx.notify();
                         });
                     return;
                 }

@@ -97,15 +97,16 @@ void Compose::send(Cx& cx) {
     }
     const bool connected = a.backend.has_value();
     sending = true;
-    note.reset();
+    const auto ticket = note.clear();
     cx.notify();
     auto join = deliver(runtime::Runtime::global(app), Delivery{a.backend, identity, pending, a.mailboxes, a.cache, a.id});
-    runtime::run<Delivered>(app, join, [self = cx.weak_entity(), connected, pending](runtime::Outcome<Delivered> outcome,
-                                                                                    gui::App& ap) {
+    runtime::run<Delivered>(app, join, [self = cx.weak_entity(), connected, pending, ticket](
+                                           runtime::Outcome<Delivered> outcome, gui::App& ap) {
         (void)self.update(ap, [&](Compose& c, Cx& ccx) {
             if (!outcome) {
                 c.sending = false;
-                c.set_note("Zprávu se nepodařilo odeslat: " + outcome.error(), ccx);
+                c.note.show(ticket, "Zprávu se nepodařilo odeslat: " + outcome.error());
+                ccx.notify();
                 c.keep_at_quit(pending, ccx);
                 // A send through the connection that failed may be the first
                 // sign that the connection is gone: the session's pass finds
@@ -189,9 +190,10 @@ void Compose::check_names(Cx& cx) {
         names.push_back(e.piece.text);
     const account::Account& a = account.read(app);
     auto join = resolve_names(runtime::Runtime::global(app), std::move(names), a.directory, a.cache, a.id);
+    const auto ticket = note.claim();
     runtime::run<std::vector<core_mail::people::Resolved>>(
         app, join,
-        [self = cx.weak_entity(), entries = std::move(entries)](
+        [self = cx.weak_entity(), entries = std::move(entries), ticket](
             runtime::Outcome<std::vector<core_mail::people::Resolved>> outcome, gui::App& ap) {
             if (!outcome || outcome->size() != entries.size())
                 return;
@@ -232,9 +234,10 @@ void Compose::check_names(Cx& cx) {
                 for (const std::string& m : messages)
                     text += (text.empty() ? "" : " ") + m;
                 if (text.empty())
-                    c.clear_note(ccx);
+                    c.note.clear(ticket);
                 else
-                    c.set_note(std::move(text), ccx);
+                    c.note.show(ticket, std::move(text));
+                ccx.notify();
             });
         })
         .detach();

@@ -182,7 +182,7 @@ gui::AnyElement Compose::render(gui::Window& window, Cx& cx) {
                         .flex_none()
                         .text_size(gui::rems(0.875f))
                         .text_color(kit::col(colors.red))
-                        .child(gui::text(**note));
+                        .child(gui::text(*note));
         look::pad_x(line, 0.75f);
         look::pad_y(line, 0.25f);
         root.child(std::move(line));

@@ -98,10 +98,13 @@ void PeopleView::select(std::optional<std::size_t> index, Cx& cx) {
     if (!account || !index || *index >= people.size())
         return;
     const account::Account& a = account->read(cx.app);
+    const std::string email = people[*index].email;
     auto mails = runtime::Runtime::global(cx.app).spawn(
-        [cache = a.cache, id = a.id, email = people[*index].email] { return cache.mails_with(id, email); });
-    detail::on_entity<std::vector<Summary>>(cx, mails, [index](PeopleView& v, auto outcome, Cx& c) {
-        if (v.selected != index)
+        [cache = a.cache, id = a.id, email] { return cache.mails_with(id, email); });
+    // Shown only while the same person is selected: the list may have been
+    // loaded again meanwhile, with someone else in that row.
+    detail::on_entity<std::vector<Summary>>(cx, mails, [index, email](PeopleView& v, auto outcome, Cx& c) {
+        if (v.selected != index || *index >= v.people.size() || v.people[*index].email != email)
             return;
         v.recent = outcome ? std::move(*outcome) : std::vector<Summary>{};
         c.notify();

@@ -17,6 +17,7 @@
 #include "core_base/text.hpp"
 #include "kit/content.hpp"
 #include "kit/dialog.hpp"
+#include "on_entity.hpp"
 
 namespace durad_ui::reading {
 namespace {
@@ -30,14 +31,6 @@ constexpr const char* kOffline = "Příloha se stáhne po připojení.";
 // save dialog show it.
 std::string file_label(const mail::Attachment& a) { return mail::shown_file_name(a.name, "priloha"); }
 
-// The result of an operation back on the pane, unless the pane is gone.
-template <class T, class F> void on_pane(Cx& cx, const runtime::Join<T>& join, F apply) {
-    auto pane = cx.weak_entity();
-    runtime::run<T>(cx.app, join, [pane, apply = std::move(apply)](runtime::Outcome<T> outcome, gui::App& app) mutable {
-        (void)pane.update(app, [&](ReadingPane& p, Cx& pc) { apply(p, std::move(outcome), pc); });
-    }).detach();
-}
-
 } // namespace
 
 void ReadingPane::open(gui::Entity<account::Account> shown, std::string id, Cx& cx) {
@@ -47,11 +40,11 @@ void ReadingPane::open(gui::Entity<account::Account> shown, std::string id, Cx& 
     account = std::move(shown);
     message_id = std::move(id);
     error.reset();
-    notice.reset();
+    notice.clear();
     refusal.reset();
     show_pictures = false;
     cx.notify();
-    on_pane(cx, join, [g](ReadingPane& p, runtime::Outcome<Opened> outcome, Cx& pc) {
+    detail::on_entity(cx, join, [g](ReadingPane& p, runtime::Outcome<Opened> outcome, Cx& pc) {
         if (p.generation != g) return; // another message was asked for since
         if (!outcome) {
             // The message shown before goes: the selected row is the one
@@ -89,7 +82,7 @@ void ReadingPane::drop_shown() {
     reach.reset();
     held_back = false;
     answer.reset();
-    notice.reset();
+    notice.clear();
     refusal.reset();
 }
 
@@ -121,7 +114,7 @@ void ReadingPane::refresh_refusal(Cx& cx) {
         [cache = a.cache, owner = a.id, id = *message_id]() -> runtime::Outcome<std::optional<std::string>> {
             return refusal_of(cache, owner, id);
         });
-    on_pane(cx, join, [g](ReadingPane& p, runtime::Outcome<std::optional<std::string>> read, Cx& pc) {
+    detail::on_entity(cx, join, [g](ReadingPane& p, runtime::Outcome<std::optional<std::string>> read, Cx& pc) {
         if (p.generation != g || !p.message || !read || *read == p.refusal) return;
         p.refusal = std::move(*read);
         pc.notify();
@@ -134,7 +127,7 @@ std::optional<std::pair<mail::Attachment, mail::Backend>> ReadingPane::fetchable
     if (!account || !message || index >= message->attachments.size()) return std::nullopt;
     const auto& backend = account->read(cx.app).backend;
     if (!backend) {
-        notice = kOffline;
+        notice.show(kOffline);
         cx.notify();
         return std::nullopt;
     }
@@ -146,22 +139,27 @@ namespace {
 // Downloads the attachment into the downloads folder and opens it there,
 // unless `open` is off or the bytes written show a program: that file stays
 // saved, unopened, and the notice says why.
+// The file is saved, and opened, whatever the user did meanwhile; the
+// notice tells its outcome only while it still speaks of this download (a
+// second attachment clicked since, or another message opened, owns it).
 void download(ReadingPane& pane, mail::Attachment file, mail::Backend backend, bool open, Cx& cx) {
-    pane.notice = "Stahuje se " + file_label(file);
+    const auto ticket = pane.notice.show("Stahuje se " + file_label(file));
     cx.notify();
-    on_pane(cx, save_attachment_task(runtime::Runtime::global(cx.app), std::move(backend), file),
-            [file, open](ReadingPane& p, runtime::Outcome<Saved> saved, Cx& pc) {
+    detail::on_entity(cx, save_attachment_task(runtime::Runtime::global(cx.app), std::move(backend), file),
+            [file, open, ticket](ReadingPane& p, runtime::Outcome<Saved> saved, Cx& pc) {
                 if (!saved) {
-                    p.notice = "Přílohu se nepodařilo stáhnout: " + saved.error();
+                    p.notice.show(ticket, "Přílohu se nepodařilo stáhnout: " + saved.error());
                 } else if (!open) {
-                    p.notice = "Uloženo do " + saved->path.string();
-                    p.kept_programs[file.blob_id] = {saved->path, *p.notice};
+                    std::string said = "Uloženo do " + saved->path.string();
+                    p.kept_programs[file.blob_id] = {saved->path, said};
+                    p.notice.show(ticket, std::move(said));
                 } else if (auto kind = runs_code(file_label(file), file.kind, saved->head)) {
-                    p.notice = "Soubor " + file_label(file) + " je ve skutečnosti " + *kind +
-                               ", proto se neotevřel. Je uložen v " + saved->path.string() + ".";
-                    p.kept_programs[file.blob_id] = {saved->path, *p.notice};
+                    std::string said = "Soubor " + file_label(file) + " je ve skutečnosti " + *kind +
+                                       ", proto se neotevřel. Je uložen v " + saved->path.string() + ".";
+                    p.kept_programs[file.blob_id] = {saved->path, said};
+                    p.notice.show(ticket, std::move(said));
                 } else {
-                    p.notice.reset();
+                    p.notice.clear(ticket);
                     pc.app.open_file(saved->path);
                 }
                 pc.notify();
@@ -179,7 +177,7 @@ void ReadingPane::open_attachment(std::size_t index, gui::Window& window, Cx& cx
     if (auto kept = kept_programs.find(file.blob_id); kept != kept_programs.end()) {
         std::error_code ec;
         if (std::filesystem::is_regular_file(kept->second.first, ec)) {
-            notice = kept->second.second;
+            notice.show(kept->second.second);
             cx.notify();
             return;
         }
@@ -211,7 +209,7 @@ void ReadingPane::save_attachment(std::size_t index, Cx& cx) {
     // The dialog starts in the downloads folder, which is looked up (and
     // made) on the mail runtime first: a slow or gone network home would
     // otherwise hold the window.
-    on_pane(cx, downloads_folder_task(runtime::Runtime::global(cx.app)),
+    detail::on_entity(cx, downloads_folder_task(runtime::Runtime::global(cx.app)),
             [file, backend](ReadingPane&, runtime::Outcome<std::filesystem::path> folder, Cx& fc) {
                 if (!folder) return;
                 auto pane = fc.weak_entity();
@@ -222,13 +220,14 @@ void ReadingPane::save_attachment(std::size_t index, Cx& cx) {
                     *folder, file_label(file),
                     [pane, file, backend](std::optional<std::filesystem::path> path, gui::App& app) {
                         if (!path) return; // dismissed
-                        (void)pane.update(app, [&](ReadingPane&, Cx& pc) {
-                            on_pane(pc, save_attachment_to_task(runtime::Runtime::global(app), backend, file, *path),
-                                    [](ReadingPane& p, runtime::Outcome<void> saved, Cx& c) {
+                        (void)pane.update(app, [&](ReadingPane& p, Cx& pc) {
+                            const auto ticket = p.notice.claim();
+                            detail::on_entity(pc, save_attachment_to_task(runtime::Runtime::global(app), backend, file, *path),
+                                    [ticket](ReadingPane& p, runtime::Outcome<void> saved, Cx& c) {
                                         if (saved)
-                                            p.notice.reset();
+                                            p.notice.clear(ticket);
                                         else
-                                            p.notice = "Přílohu se nepodařilo uložit: " + saved.error();
+                                            p.notice.show(ticket, "Přílohu se nepodařilo uložit: " + saved.error());
                                         c.notify();
                                     });
                         });
@@ -241,7 +240,7 @@ void ReadingPane::send_answer(Answer kind, Cx& cx) {
     const core_mail::itip::Invitation invite = *invitation;
     const account::Account& a = account->read(cx.app);
     if (!a.backend || a.identities.empty()) {
-        notice = "Účet není připojený.";
+        notice.show("Účet není připojený.");
         cx.notify();
         return;
     }
@@ -265,16 +264,16 @@ void ReadingPane::send_answer(Answer kind, Cx& cx) {
             }
     auto reply = core_mail::itip::answer(invite.event, name, identity.email, status, now, label);
     if (!reply) return;
-    notice.reset();
+    const auto ticket = notice.clear();
     // The answer belongs to the message it was sent for, whichever is shown
     // when it has gone.
     ReadingEvent answered{ReadingEvent::Kind::Answered, message->summary.id, account, std::nullopt};
     for (const auto& [box, in] : message->summary.mailbox_ids)
         if (in && !answered.folder) answered.folder = box;
-    on_pane(cx, reading::send_answer(runtime::Runtime::global(cx.app), *a.backend, identity, a.mailboxes, *reply),
-            [kind, answered](ReadingPane& p, runtime::Outcome<void> sent, Cx& pc) {
+    detail::on_entity(cx, reading::send_answer(runtime::Runtime::global(cx.app), *a.backend, identity, a.mailboxes, *reply),
+            [kind, answered, ticket](ReadingPane& p, runtime::Outcome<void> sent, Cx& pc) {
                 if (!sent) {
-                    p.notice = "Odpověď se nepodařilo odeslat: " + sent.error();
+                    p.notice.show(ticket, "Odpověď se nepodařilo odeslat: " + sent.error());
                 } else {
                     // Drawn on another message, the label would stand in for
                     // that message's own buttons: only the answered one shows it.

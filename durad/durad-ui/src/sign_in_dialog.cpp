@@ -1,8 +1,9 @@
 // The mail sign-in dialog's actions and the results of its operations. An
 // operation runs on the mail runtime with copies of what it needs; its result
-// comes back to the UI thread and is applied as it arrives, whatever the
-// dialog shows by then: a sign-in that finishes after Back still sets the
-// step it carries. Secrets are stored here, on the UI thread.
+// comes back to the UI thread and is applied only while it is the answer of
+// the operation started last: a sign-in that finishes after Back, or after
+// another was started, changes nothing. Secrets are stored here, on the UI
+// thread.
 #include <algorithm>
 #include <span>
 
@@ -63,7 +64,7 @@ http::Client web() { return http::Client(http::tls::shared_config()); }
 // hands its result to `apply` on the UI thread while the dialog lives; a task
 // that did not run to its end shows the runtime's text.
 template <class T, class Op, class Apply>
-void start(gui::Context<SignIn>& cx, Op operation, Apply apply) {
+void start(gui::Context<SignIn>& cx, std::uint64_t attempt, Op operation, Apply apply) {
     using Inner = core_base::Result<T, Failure>;
     auto& rt = runtime::Runtime::global(cx.app);
     auto join = rt.spawn([op = std::move(operation)]() mutable -> core_base::Result<Inner, std::string> {
@@ -71,8 +72,15 @@ void start(gui::Context<SignIn>& cx, Op operation, Apply apply) {
     });
     auto dialog = cx.weak_entity();
     runtime::run<Inner>(cx.app, join,
-                        [dialog, apply = std::move(apply)](runtime::Outcome<Inner> outcome, gui::App& app) mutable {
+                        [dialog, attempt, apply = std::move(apply)](runtime::Outcome<Inner> outcome, gui::App& app) mutable {
                             (void)dialog.update(app, [&](SignIn& d, gui::Context<SignIn>& dcx) {
+                                // Gone back, or started another since: what
+                                // the dialog shows belongs to that, and an
+                                // answer of before would move it to a step
+                                // or a message the user left (a browser
+                                // sign-in gone back from was told to stop).
+                                if (d.attempt != attempt)
+                                    return;
                                 d.busy = false;
                                 if (!outcome) {
                                     d.error = std::move(outcome.error());
@@ -165,10 +173,11 @@ SignIn::~SignIn() {
 
 std::string SignIn::text(const Field& field, gui::App& app) const { return ui::input_text(field.read(app)); }
 
-void SignIn::begin(gui::Context<SignIn>& cx) {
+std::uint64_t SignIn::begin(gui::Context<SignIn>& cx) {
     busy = true;
     error.reset();
     cx.notify();
+    return ++attempt;
 }
 
 void SignIn::focus(const Field& field, gui::Context<SignIn>& cx) {
@@ -191,9 +200,8 @@ void SignIn::submit(gui::Context<SignIn>& cx) {
             return;
         }
         auto discover = operations.discover;
-        begin(cx);
         start<core_mail::discover::Found>(
-            cx, [discover, typed] { return discover(typed); },
+            cx, begin(cx), [discover, typed] { return discover(typed); },
             [typed](SignIn& d, core_mail::discover::Found found, gui::Context<SignIn>& dcx) {
                 auto proposal = core_mail::discover::start(typed, found.outcome);
                 if (proposal.nothing_found)
@@ -216,9 +224,8 @@ void SignIn::submit(gui::Context<SignIn>& cx) {
         return;
     }
     server = *address;
-    begin(cx);
     start<std::pair<std::string, native::Options>>(
-        cx,
+        cx, begin(cx),
         [address = *address] {
             http::Client client = web();
             return native::options(client, address);
@@ -242,9 +249,8 @@ void SignIn::sign_in_password(gui::Context<SignIn>& cx) {
     Secret password(text(core_password_field, cx.app));
     if (name.empty() || password.value.empty())
         return;
-    begin(cx);
     start<native::Signed>(
-        cx,
+        cx, begin(cx),
         [base = core->server, name = std::move(name), password] {
             http::Client client = web();
             return native::password(client, base, name, password.value);
@@ -265,9 +271,8 @@ void SignIn::sign_in_provider(const native::Provider& provider, gui::Context<Sig
     if (!core)
         return;
     cancel = std::make_shared<std::atomic<bool>>(false);
-    begin(cx);
     start<std::pair<std::string, std::string>>(
-        cx,
+        cx, begin(cx),
         [base = core->server, provider, flag = cancel, limits = operations.browser_limits] {
             http::Client client = web();
             return native::browser(client, base, provider, *flag, kBrowserPage, kBrowserPage, limits);
@@ -284,9 +289,8 @@ void SignIn::verify_code(gui::Context<SignIn>& cx) {
     std::string code(trim_white_space(text(code_field, cx.app)));
     if (code.empty())
         return;
-    begin(cx);
     start<std::pair<std::string, std::string>>(
-        cx,
+        cx, begin(cx),
         [base = code_step->server, ticket = code_step->ticket, code = std::move(code)] {
             http::Client client = web();
             return native::second_factor(client, base, ticket, code);
@@ -348,9 +352,8 @@ void SignIn::connect(gui::Context<SignIn>& cx) {
         settings = core_mail::account::Endpoint::imap(std::move(s));
     }
     auto test = operations.test_account;
-    begin(cx);
     start<void>(
-        cx, [test, user, password, settings] { return test(user, password.value, settings); },
+        cx, begin(cx), [test, user, password, settings] { return test(user, password.value, settings); },
         [address = mail->address, user, password, settings](SignIn& d, gui::Context<SignIn>& dcx) {
             const std::string key = core_mail::account::mailbox_key(address, settings);
             if (!core_base::credentials::put(d.service, key, bytes(password.value))) {
@@ -387,6 +390,7 @@ void SignIn::save_credentials(const std::string& base, std::pair<std::string, st
 
 void SignIn::back(gui::Context<SignIn>& cx) {
     cancel->store(true);
+    ++attempt;
     busy = false;
     error.reset();
     if (!std::holds_alternative<Step::Start>(step)) {

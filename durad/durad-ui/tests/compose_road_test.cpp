@@ -430,7 +430,7 @@ TEST_F(ComposeRoad, ASendIntoAnUnnoticedCutStaysInItsWindow) {
     auto compose = *sent;
     const auto note = [&] {
         const auto& n = compose.read(test.app()).note;
-        return n ? **n : std::string();
+        return n ? *n : std::string();
     };
     ASSERT_TRUE(test.run_until([&] { return !note().empty(); }, test_peer::time_left()));
     EXPECT_TRUE(note().starts_with("Zprávu se nepodařilo odeslat: Server neodpovídá")) << note();

@@ -189,7 +189,7 @@ struct ComposeFixture : ::testing::Test, views_fixture::ViewsFixture {
     }
     const Compose& c(const gui::Entity<Compose>& e) { return e.read(app()); }
     std::string text_of(const gui::Entity<kit::InputState>& f) { return f.read(app()).value(); }
-    std::string note(const gui::Entity<Compose>& e) { return c(e).note ? **c(e).note : std::string(); }
+    std::string note(const gui::Entity<Compose>& e) { return c(e).note ? *c(e).note : std::string(); }
     void with(const gui::Entity<Compose>& e, std::function<void(Compose&, Compose::Cx&)> f) {
         e.update(app(), [&](Compose& m, Compose::Cx& cx) { f(m, cx); });
         test.run_until_parked();
@@ -575,7 +575,7 @@ TEST_F(ComposeFixture, APictureFileGoesIntoTheBodyUnlessItIsTooLarge) {
             // Left out for its size, and said so.
             ASSERT_TRUE(test.run_until([&] { return c(e).note.has_value(); }, std::chrono::seconds(60)))
                 << "nothing said of the picture left out";
-            EXPECT_EQ(**c(e).note, "Obrázek je větší než 32 MiB, proto se nevložil.");
+            EXPECT_EQ(*c(e).note, "Obrázek je větší než 32 MiB, proto se nevložil.");
         } else {
             ASSERT_TRUE(test.run_until([&] { return pictures() == 1; }, std::chrono::seconds(60)));
             shown_compose->draw();

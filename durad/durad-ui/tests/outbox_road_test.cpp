@@ -146,7 +146,7 @@ protected:
             },
             test_peer::time_left());
         if (closed && v_.app().window(id)) {
-            ADD_FAILURE() << "the send failed: " << **entity.read(v_.app()).note;
+            ADD_FAILURE() << "the send failed: " << entity.read(v_.app()).note.value_or("");
             return false;
         }
         return closed;

@@ -378,7 +378,7 @@ TEST(ReadingPaneLoad, AClearReleasesWhatTheMessageHeld) {
         p.pictures = std::make_shared<const std::map<std::string, std::string>>(
             std::map<std::string, std::string>{{"cid", std::string(1 << 20, 'y')}});
         p.reach = std::make_shared<kit::HtmlReach>();
-        p.notice = "Stahuje se a.pdf";
+        p.notice.show("Stahuje se a.pdf");
         p.held_back = true;
         p.clear(cx);
     });

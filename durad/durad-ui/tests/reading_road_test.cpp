@@ -26,6 +26,7 @@
 #include "test_mail/dovecot.hpp"
 #include "test_mail/smtpd.hpp"
 #include "test_peer/deadline.hpp"
+#include "test_peer/relay.hpp"
 #include "test_peer/rows.hpp"
 #include "test_peer/server.hpp"
 
@@ -74,12 +75,13 @@ protected:
         return bytes;
     }
 
-    // The account as the pane sees it once its session has connected.
-    mail_fixture::Mail::AccountHandle connected() {
+    // The account as the pane sees it once its session has connected, to
+    // the server or to a relay in front of it.
+    mail_fixture::Mail::AccountHandle connected(std::uint16_t imap_port = 0) {
         core_mail::account::ImapSettings s;
         s.address = "jana@example.org";
         s.name = "Jana";
-        s.imap = {"localhost", dovecot_.tls_port(), core_mail::account::Security::Tls, "jana"};
+        s.imap = {"localhost", imap_port ? imap_port : dovecot_.tls_port(), core_mail::account::Security::Tls, "jana"};
         s.smtp = {"localhost", smtpd_.starttls_port(), core_mail::account::Security::StartTls, "jana"};
         auto a = m_.quiet("a");
         EXPECT_EQ(test_peer::sqlite_shell(m_.dir.path() / "durad.db",
@@ -239,7 +241,7 @@ TEST_F(ReadingRoad, NewsletterPicturesAndItsPdf) {
         asked.emplace_back(dir, name);
         return std::optional<std::filesystem::path>(chosen);
     };
-    pane_.update(m_.app(), [](ReadingPane& p, auto&) { p.notice = "před uložením"; });
+    pane_.update(m_.app(), [](ReadingPane& p, auto&) { p.notice.show("před uložením"); });
     // The downloads folder is looked up on the mail runtime: the dialog
     // comes once that is done, not from the click itself.
     pane_.update(m_.app(), [](ReadingPane& p, ReadingPane::Cx& cx) { p.save_attachment(1, cx); });
@@ -255,7 +257,7 @@ TEST_F(ReadingRoad, NewsletterPicturesAndItsPdf) {
     m_.test.platform().answer_new_path = [&](const std::filesystem::path&, const std::string&) {
         return std::optional<std::filesystem::path>();
     };
-    pane_.update(m_.app(), [](ReadingPane& p, auto&) { p.notice = "dřív"; });
+    pane_.update(m_.app(), [](ReadingPane& p, auto&) { p.notice.show("dřív"); });
     ASSERT_TRUE(w.click("save-att-1"));
     m_.test.run_until([] { return false; }, 300ms);
     EXPECT_EQ(pane_.read(m_.app()).notice, "dřív");
@@ -269,6 +271,50 @@ TEST_F(ReadingRoad, NewsletterPicturesAndItsPdf) {
     ASSERT_TRUE(m_.test.run_until([&] { return pane_.read(m_.app()).notice != "dřív"; }, test_peer::time_left()));
     EXPECT_EQ(pane_.read(m_.app()).notice, "Přílohu se nepodařilo uložit: Soubor nebo složka neexistuje.");
     EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// Two attachments clicked one after the other while the server holds its
+// answers: the first one's outcome comes after the second click, and leaves
+// the second one's notice alone (it is no longer about the first), while the
+// first file is still kept where it went.
+TEST_F(ReadingRoad, AnEarlierDownloadsOutcomeLeavesTheNoticeOfALaterOne) {
+    ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
+    append("from email.mime.multipart import MIMEMultipart\n"
+           "from email.mime.text import MIMEText\n"
+           "from email.mime.application import MIMEApplication\n"
+           "msg = MIMEMultipart('mixed')\n"
+           "msg['From'] = 'Petr <petr@example.org>'\nmsg['To'] = 'jana@example.org'\nmsg['Subject'] = 'Dve'\n"
+           "msg.attach(MIMEText('Dve prilohy.', 'plain'))\n"
+           "s = MIMEApplication(b'#!/bin/sh\\necho hotovo\\n', 'pdf')\n"
+           "s.add_header('Content-Disposition', 'attachment', filename='faktura.pdf')\nmsg.attach(s)\n"
+           "p = MIMEApplication(b'" + std::string("%PDF-1.4\\n%%EOF\\n") + "', 'pdf')\n"
+           "p.add_header('Content-Disposition', 'attachment', filename='zprava.pdf')\nmsg.attach(p)\n");
+    test_peer::Relay relay(dovecot_.tls_port());
+    auto a = connected(relay.port());
+    const std::string id = id_of(*a.read(m_.app()).backend, "Dve");
+    auto w = m_.test.open_window<PaneRoot>({900, 800}, [&](gui::Window&, gui::Context<PaneRoot>&) { return PaneRoot{pane_}; });
+    open(a, id);
+    m_.test.run_until_parked();
+    w.draw();
+    std::vector<std::optional<std::string>> notices;
+    const gui::Subscription noting =
+        m_.app().observe(pane_, [&](gui::App& app) { notices.push_back(pane_.read(app).notice.get()); });
+    relay.fall_silent();
+    ASSERT_TRUE(w.click("att-" + id + "-0-name"));
+    ASSERT_TRUE(w.click("att-" + id + "-1-name"));
+    relay.restore();
+    const auto downloads = home_.path() / "Downloads";
+    ASSERT_TRUE(m_.test.run_until([&] {
+        return m_.test.platform().opened_files.size() == 1 && pane_.read(m_.app()).kept_programs.size() == 1;
+    }, test_peer::time_left())) << ::testing::PrintToString(notices);
+    EXPECT_EQ(m_.test.platform().opened_files[0], downloads / "zprava.pdf");
+    EXPECT_EQ(slurp(downloads / "faktura.pdf"), "#!/bin/sh\necho hotovo\n");
+    // From the second click on, the notice speaks only of the second file.
+    const auto second = std::find(notices.begin(), notices.end(), std::optional<std::string>("Stahuje se zprava.pdf"));
+    ASSERT_NE(second, notices.end()) << ::testing::PrintToString(notices);
+    for (auto n = second; n != notices.end(); ++n)
+        EXPECT_TRUE(!*n || n->value().find("faktura") == std::string::npos) << ::testing::PrintToString(notices);
+    EXPECT_FALSE(pane_.read(m_.app()).notice);
 }
 
 // A file whose name is longer than a file system takes is saved, and
@@ -392,13 +438,21 @@ TEST_F(ReadingRoad, EachNameIsSpeltOneWayOnItsCardTheQuestionAndTheSaveDialog) {
         return std::optional<std::filesystem::path>();
     };
     const auto asked = [&] { return drawn_with(w, "otevřením by se spustil program"); };
+    // Each notice as the pane shows it: a download from the local server may
+    // have ended, and its notice gone, by the time the click returns.
+    std::vector<std::string> notices;
+    const gui::Subscription noting = m_.app().observe(pane_, [&](gui::App& app) {
+        if (const auto& notice = pane_.read(app).notice)
+            notices.push_back(*notice);
+    });
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         const auto& r = rows[i];
         TEST_ROW(rows, r);
         const std::string card = "att-" + id + "-" + std::to_string(i);
         w.draw();
         EXPECT_EQ(w.text(card + "-name"), r.shown);
-        pane_.update(m_.app(), [](ReadingPane& p, auto&) { p.notice.reset(); });
+        pane_.update(m_.app(), [](ReadingPane& p, auto&) { p.notice.clear(); });
+        notices.clear();
         ASSERT_TRUE(w.click(card + "-name"));
         if (r.asks) {
             m_.test.run_until_parked();
@@ -406,7 +460,8 @@ TEST_F(ReadingRoad, EachNameIsSpeltOneWayOnItsCardTheQuestionAndTheSaveDialog) {
             ASSERT_TRUE(w.click("dialog-0-cancel"));
         } else {
             // Said as the download starts.
-            EXPECT_EQ(pane_.read(m_.app()).notice, "Stahuje se " + r.shown);
+            EXPECT_NE(std::find(notices.begin(), notices.end(), "Stahuje se " + r.shown), notices.end())
+                << ::testing::PrintToString(notices);
         }
         proposed.clear();
         pane_.update(m_.app(), [i](ReadingPane& p, ReadingPane::Cx& cx) { p.save_attachment(i, cx); });
@@ -478,7 +533,7 @@ TEST_F(ReadingRoad, ProgramsAreSavedNotOpened) {
     const std::string script_saved = *pane_.read(m_.app()).notice;
     for (const std::string& card : {launcher, script}) {
         pane_.update(m_.app(), [](durad_ui::reading::ReadingPane& p, auto& cx) {
-            p.notice.reset();
+            p.notice.clear();
             cx.notify();
         });
         ASSERT_TRUE(w.click(card + "-name"));

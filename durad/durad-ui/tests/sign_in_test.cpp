@@ -300,7 +300,7 @@ struct Gate {
     }
 };
 
-TEST(SignInDialog, AResultThatArrivesAfterBackIsStillApplied) {
+TEST(SignInDialog, OnlyTheAnswerOfTheLastOperationNotGoneBackFromIsApplied) {
     auto gate = std::make_shared<Gate>();
     Dialog f(true, std::nullopt, [&](SignIn& d) {
         finds_nothing(d);
@@ -321,33 +321,56 @@ TEST(SignInDialog, AResultThatArrivesAfterBackIsStillApplied) {
     f.enter();
     ASSERT_TRUE(f.d().busy);
     // Enter is not held back while a test runs: a second test starts, and
-    // both results are applied as they come.
+    // only its answer counts.
     f.enter();
     EXPECT_TRUE(f.t.run_until([&] {
         std::lock_guard lock(gate->mu);
         return gate->calls == 2;
     }));
+    gate->release();
+    EXPECT_TRUE(f.t.run_until([&] { return f.events.size() == 1; }));
+    f.t.run_until([] { return false; }, std::chrono::milliseconds(200));
+    ASSERT_EQ(f.events.size(), 1u) << "one account added, once";
+    const auto* added = std::get_if<SignInEvent::Added>(&f.events[0].what);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->saved.server, key);
+    EXPECT_TRUE(kept(key));
+    EXPECT_FALSE(f.d().busy);
+    (void)core_base::credentials::remove(kDialogService, key);
+
+    // An answer that comes after Back leaves the first step as the user
+    // made it: no step, no message and no account of the operation left.
+    ASSERT_TRUE(f.click("back"));
+    ASSERT_TRUE(std::holds_alternative<Step::Start>(f.d().step));
+    f.events.clear();
+    {
+        std::lock_guard lock(gate->mu);
+        gate->open = false;
+        gate->calls = 0;
+    }
+    f.type("address", "petr@example.test");
+    f.enter();
+    ASSERT_TRUE(f.settle());
+    f.type("password-input", "heslo");
+    f.enter();
+    EXPECT_TRUE(f.t.run_until([&] {
+        std::lock_guard lock(gate->mu);
+        return gate->calls == 1;
+    }));
     ASSERT_TRUE(f.click("back"));
     EXPECT_FALSE(f.d().busy);
     EXPECT_TRUE(std::holds_alternative<Step::Start>(f.d().step));
-
     gate->release();
-    EXPECT_TRUE(f.t.run_until([&] { return f.events.size() == 2; }));
-    ASSERT_EQ(f.events.size(), 2u);
-    for (const auto& e : f.events) {
-        const auto* added = std::get_if<SignInEvent::Added>(&e.what);
-        ASSERT_TRUE(added);
-        EXPECT_EQ(added->saved.server, key);
-    }
-    EXPECT_TRUE(kept(key));
-    EXPECT_FALSE(f.d().busy);
+    f.t.run_until([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_TRUE(f.events.empty());
+    EXPECT_TRUE(std::holds_alternative<Step::Start>(f.d().step));
+    EXPECT_FALSE(kept(key));
     EXPECT_EQ(f.error(), "");
-    (void)core_base::credentials::remove(kDialogService, key);
 
     // Back on the first step ends the dialog.
     ASSERT_TRUE(f.click("back"));
-    ASSERT_EQ(f.events.size(), 3u);
-    EXPECT_TRUE(std::holds_alternative<SignInEvent::Cancelled>(f.events[2].what));
+    ASSERT_EQ(f.events.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<SignInEvent::Cancelled>(f.events[0].what));
 }
 
 TEST(SignInDialog, APasswordTheStoreRefusesAddsNoAccount) {
@@ -393,14 +416,24 @@ TEST(SignInDialog, TeamServerByPasswordAndCode) {
     f.type("core-password", "  ");
     EXPECT_FALSE(f.click("password") && f.d().busy);
 
-    // Back while the password is on its way: its answer still sets the step
-    // it carries, the second factor.
+    // Back while the password is on its way: its answer, when it comes,
+    // leaves the dialog at the address the user went back to.
     f.type("core-name", " jana ");
     f.type("core-password", "heslo");
     f.enter();
     ASSERT_TRUE(f.d().busy);
     ASSERT_TRUE(f.click("back"));
     EXPECT_TRUE(std::holds_alternative<Step::Start>(f.d().step));
+    f.t.run_until([] { return false; }, options.password_wait + 500ms);
+    EXPECT_TRUE(std::holds_alternative<Step::Start>(f.d().step));
+    EXPECT_FALSE(f.d().busy);
+    // Asked again, the password leads on to the second factor.
+    f.enter();
+    ASSERT_TRUE(f.settle());
+    ASSERT_TRUE(std::holds_alternative<Step::Core>(f.d().step)) << f.error();
+    f.type("core-name", " jana ");
+    f.type("core-password", "heslo");
+    f.enter();
     ASSERT_TRUE(f.t.run_until([&] { return std::holds_alternative<Step::Code>(f.d().step); }, test_peer::time_left())) << f.error();
     EXPECT_EQ(std::get<Step::Code>(f.d().step).server, server + "/core");
 

@@ -19,17 +19,13 @@
 #include "core_base/thread.hpp"
 #include "core_mail/imap_text.hpp"
 #include "core_mail/message_testing.hpp"
+#include "mime/library.hpp"
 
 namespace core_mail::imap {
 
 namespace text = core_base::text;
 
 namespace {
-
-void init_once() {
-    static std::once_flag once;
-    std::call_once(once, [] { g_mime_init(); });
-}
 
 template <class T> struct Unref {
     void operator()(T* p) const {
@@ -151,7 +147,7 @@ std::optional<std::size_t> parts_cut(std::string_view raw, std::size_t most) {
 class Parsed {
 public:
     explicit Parsed(std::string_view raw) {
-        init_once();
+        mime::gmime_ready();
         // The array only lends the bytes to the stream, which reads them
         // and does not own the array; they are taken back before it goes.
         bytes_ = g_byte_array_new_take(reinterpret_cast<guint8*>(const_cast<char*>(raw.data())), raw.size());
@@ -1117,7 +1113,7 @@ std::optional<Plain> plain_message(std::string_view raw) {
         *slot = unfolded(value);
         // Encoded words and UTF-8 are decoded as the parser decodes them.
         if (wide || (*slot)->find("=?") != std::string::npos) {
-            init_once();
+            mime::gmime_ready();
             **slot = take(g_mime_utils_header_decode_text(nullptr, (*slot)->c_str()));
         }
     }
@@ -1235,7 +1231,7 @@ std::optional<std::vector<mail::Address>> plain_addresses(const std::optional<st
 
 mail::Summary plain_summary(const Plain& p, const std::string& id, const std::vector<std::string>& flag_texts,
                             const std::string& received_at, std::uint64_t size, const std::string& folder) {
-    init_once();
+    mime::gmime_ready();
     mail::Summary s = summary_head(id, flag_texts, received_at, size, folder);
     s.from = plain_addresses(p.from);
     s.to = plain_addresses(p.to);

@@ -13,6 +13,7 @@
 
 #include "core_base/text.hpp"
 #include "core_base/uuid.hpp"
+#include "mime/library.hpp"
 
 namespace core_mail::smtp {
 
@@ -27,11 +28,6 @@ template <class T> struct Unref {
     }
 };
 template <class T> using Owned = std::unique_ptr<T, Unref<T>>;
-
-void gmime_ready() {
-    static std::once_flag once;
-    std::call_once(once, [] { g_mime_init(); });
-}
 
 Error refused(std::string why) { return Error::server(std::move(why)); }
 
@@ -233,7 +229,7 @@ std::string id_list(const std::vector<std::string>& ids) {
 core_base::Result<Outgoing, Error> build(const mail::Identity& identity, const mail::Draft& draft,
                                          const std::vector<File>& files, const std::string& message_id,
                                          std::chrono::system_clock::time_point date, bool keep_bcc) {
-    gmime_ready();
+    mime::gmime_ready();
     Outgoing out;
     auto from = checked_address(mail::Address{identity.email, identity.name});
     if (!from)

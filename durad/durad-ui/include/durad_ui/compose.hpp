@@ -21,6 +21,7 @@
 #include "durad_ui/actions.hpp"
 #include "durad_ui/runtime.hpp"
 #include "gui/handles.hpp"
+#include "gui/latest.hpp"
 
 namespace durad_ui::account {
 class Account;
@@ -84,7 +85,9 @@ public:
     // from where the server keeps them; the user may remove them.
     std::vector<core_mail::mail::Attachment> forwarded;
     std::optional<std::string> signature;
-    std::optional<std::shared_ptr<const std::string>> note;
+    // The line under the fields: what the last action that set it says;
+    // an answer that comes later changes it only while no newer one has.
+    gui::Latest<std::string> note;
     gui::FocusHandle focus_handle;
     std::uint64_t ribbon_tab = 1;
     std::uint8_t table_rows = 0, table_cols = 0;

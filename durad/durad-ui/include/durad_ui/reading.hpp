@@ -19,6 +19,7 @@
 #include "core_mail/itip.hpp"
 #include "core_mail/records.hpp"
 #include "durad_ui/runtime.hpp"
+#include "gui/latest.hpp"
 
 namespace durad_ui::account {
 class Account;
@@ -140,8 +141,9 @@ public:
     std::string html;
     // A failed load, drawn only while no message is shown.
     std::optional<std::string> error;
-    // One line under the invitation: attachment and answer progress.
-    std::optional<std::string> notice;
+    // One line under the invitation: attachment and answer progress, owned
+    // by the click that set it last.
+    gui::Latest<std::string> notice;
     // A queued message its server refused for good: why, under its header.
     std::optional<std::string> refusal;
     // The shown message's inline pictures: content id to data address;

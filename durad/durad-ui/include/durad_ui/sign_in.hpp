@@ -5,9 +5,9 @@
 // or by name, password and a code). The dialog keeps the secret in the
 // credential store itself and hands its owner the new account's record.
 //
-// The step buttons are disabled while an operation runs; every result is
-// applied in the order results arrive, even after Back, and only a dialog
-// that is gone drops what comes back.
+// The step buttons are disabled while an operation runs; only the result of
+// the operation started last is applied, and none after Back: what the
+// dialog shows belongs to what the user did last.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -119,6 +119,7 @@ public:
     std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
     bool busy = false;
     bool can_cancel = false;
+    std::uint64_t attempt = 0;
     Operations operations;
     gui::WindowId window = 0;
 
@@ -140,8 +141,10 @@ public:
 private:
     void save_credentials(const std::string& base, std::pair<std::string, std::string> session,
                           gui::Context<SignIn>& cx);
-    // Marks an operation started: busy, no message.
-    void begin(gui::Context<SignIn>& cx);
+    // Marks an operation started: busy, no message. Its number: only the
+    // answer of the operation started last, and not gone back from, is
+    // applied.
+    std::uint64_t begin(gui::Context<SignIn>& cx);
     void focus(const Field& field, gui::Context<SignIn>& cx);
     std::string text(const Field& field, gui::App& app) const;
 };
