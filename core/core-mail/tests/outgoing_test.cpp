@@ -1,7 +1,11 @@
 // The outgoing message of a draft, read back as headers and parts.
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 #include "core_mail/message.hpp"
 #include "core_mail/outgoing.hpp"
@@ -235,3 +239,37 @@ TEST(Outgoing, RefusedAddressesAndHeaders) {
 }
 
 } // namespace
+
+namespace {
+
+// A message written and one read at the same moment on two threads, as the
+// outbox pass and a folder's summaries can be when the mail place starts,
+// in a process that has not used the MIME library yet; exits 0 when both
+// came through.
+[[noreturn]] void first_uses_at_once() {
+    std::barrier both(2);
+    const std::string raw = "From: Petr <petr@example.org>\r\nTo: jana@example.org\r\nSubject: =?utf-8?q?Ahoj_sv=C4=9Bte?=\r\n"
+                            "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\nahoj\r\n--b--\r\n";
+    bool written = false, read = false;
+    std::thread writer([&] {
+        both.arrive_and_wait();
+        written = smtp::build(kJana, draft(), {}, "1@example.org", std::chrono::system_clock::now(), false).ok();
+    });
+    std::thread reader([&] {
+        both.arrive_and_wait();
+        read = imap::summary_of("1", {}, "", raw.size(), raw, "INBOX").subject == std::optional<std::string>("Ahoj světe");
+    });
+    writer.join();
+    reader.join();
+    std::_Exit(written && read ? 0 : 1);
+}
+
+} // namespace
+
+// The library beneath both is started once for the process, whichever
+// thread comes first: each run is a new process, so each meets it unstarted.
+TEST(OutgoingFirstUse, AWriterAndAReaderStartingTogetherInANewProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int run = 0; run < 12; ++run)
+        EXPECT_EXIT(first_uses_at_once(), ::testing::ExitedWithCode(0), "") << "run " << run;
+}

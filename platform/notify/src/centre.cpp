@@ -44,6 +44,27 @@ using detail::session_bus_known;
 // own subscription instead, which checks who sent them.
 void ignore_action(NotifyNotification*, char*, gpointer) {}
 
+// libnotify keeps one state for the whole process (the application's name,
+// its link to the service), which notify_init sets up and notify_uninit
+// takes down. Each centre runs on a thread of its own: the library is set up
+// by the first centre that starts and taken down by the last that ends, under
+// one lock, so that two centres never set it up at once and one that ends
+// never takes it from under another.
+std::mutex library_mu;
+int library_users = 0;
+
+void library_taken(const std::string& app_name) {
+    std::lock_guard lock(library_mu);
+    if (library_users++ == 0)
+        notify_init(app_name.c_str());
+}
+
+void library_left() {
+    std::lock_guard lock(library_mu);
+    if (--library_users == 0)
+        notify_uninit();
+}
+
 } // namespace
 
 struct Centre::Impl {
@@ -188,8 +209,7 @@ void Centre::Impl::run(std::promise<bool>& ready) {
            GVariant* params,
            gpointer self) { static_cast<Impl*>(self)->on_answer(sender, member, params); },
         this, nullptr);
-    if (!notify_is_initted())
-        notify_init(app_name.c_str());
+    library_taken(app_name);
     read_caps();
     loop = g_main_loop_new(context, FALSE);
     ready.set_value(true);
@@ -198,7 +218,7 @@ void Centre::Impl::run(std::promise<bool>& ready) {
     g_dbus_connection_signal_unsubscribe(bus, answers);
     g_dbus_connection_signal_unsubscribe(bus, owner_watch);
     forget_all();
-    notify_uninit();
+    library_left();
     g_main_loop_unref(loop);
     end();
 }
