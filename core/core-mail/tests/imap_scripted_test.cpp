@@ -278,11 +278,11 @@ TEST(ImapScripted, FolderNamesAServerWroteWrongly) {
     EXPECT_EQ(got, want);
 }
 
-// The folders' counts asked for together: each answer goes to its folder,
-// one named otherwise than the list named it to the first still waiting, a
-// refusal leaves its folder without counts, and a name that must go as a
-// literal the server accepts first is asked on its own.
-TEST(ImapScripted, FolderCountsAskedTogether) {
+// The folders' counts, asked folder by folder: each answer goes to the
+// folder it names (the inbox in any case), an answer naming another folder,
+// listed or not, gives the asked one nothing, a refusal leaves its folder
+// without counts, and a name that must go as a literal is asked as one.
+TEST(ImapScripted, FolderCountsAskedOneAfterAnother) {
     const std::string wide = "Přijaté";
     const std::string literal = "{" + std::to_string(wide.size()) + "}\r\n";
     Scripted server([&](Scripted& s) {
@@ -291,7 +291,7 @@ TEST(ImapScripted, FolderCountsAskedTogether) {
             const std::string tag = line.substr(0, line.find(' '));
             if (line.find(" LIST ") != std::string::npos) {
                 s.send("* LIST () \"/\" INBOX\r\n* LIST () \"/\" Archiv\r\n* LIST () \"/\" Projekty\r\n"
-                       "* LIST () \"/\" " + literal + wide + "\r\n" + tag + " OK done\r\n");
+                       "* LIST () \"/\" Jine\r\n* LIST () \"/\" " + literal + wide + "\r\n" + tag + " OK done\r\n");
             } else if (line.find(" STATUS " + literal) != std::string::npos) {
                 s.send("+ go\r\n");
                 s.line();
@@ -301,7 +301,10 @@ TEST(ImapScripted, FolderCountsAskedTogether) {
             } else if (line.find(" STATUS \"Archiv\" ") != std::string::npos) {
                 s.send(tag + " NO [NONEXISTENT] gone\r\n");
             } else if (line.find(" STATUS \"Projekty\" ") != std::string::npos) {
-                s.send("* STATUS Projekty (MESSAGES 7 UNSEEN 0)\r\n" + tag + " OK done\r\n");
+                s.send("* STATUS Jine (MESSAGES 9 UNSEEN 9)\r\n* STATUS Projekty (MESSAGES 7 UNSEEN 0)\r\n" + tag +
+                       " OK done\r\n");
+            } else if (line.find(" STATUS \"Jine\" ") != std::string::npos) {
+                s.send("* STATUS Neznama (MESSAGES 5 UNSEEN 5)\r\n" + tag + " OK done\r\n");
             } else {
                 s.send(tag + " OK done\r\n");
             }
@@ -315,7 +318,44 @@ TEST(ImapScripted, FolderCountsAskedTogether) {
     for (const mail::Mailbox& m : listed->list)
         got[m.id] = {m.total_emails, m.unread_emails};
     const std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> want = {
-        {"INBOX", {4, 1}}, {"Archiv", {0, 0}}, {"Projekty", {7, 0}}, {wide, {2, 2}}};
+        {"INBOX", {4, 1}}, {"Archiv", {0, 0}}, {"Projekty", {7, 0}}, {"Jine", {0, 0}}, {wide, {2, 2}}};
+    EXPECT_EQ(got, want);
+}
+
+// A count that floods its answer, or a connection that breaks while the
+// counts are asked for, costs counts only, never the list already read.
+TEST(ImapScripted, CountsThatCannotBeHadLeaveTheListWithThemAt0) {
+    Scripted server([&](Scripted& s) {
+        plain_server("OK", "IMAP4rev1")(s);
+        for (std::string line = s.line(); !line.empty(); line = s.line()) {
+            const std::string tag = line.substr(0, line.find(' '));
+            if (line.find(" LIST ") != std::string::npos) {
+                s.send("* LIST () \"/\" INBOX\r\n* LIST () \"/\" Zaplava\r\n* LIST () \"/\" Archiv\r\n"
+                       "* LIST () \"/\" Projekty\r\n" + tag + " OK done\r\n");
+            } else if (line.find(" STATUS \"INBOX\" ") != std::string::npos) {
+                s.send("* STATUS INBOX (MESSAGES 4 UNSEEN 1)\r\n" + tag + " OK done\r\n");
+            } else if (line.find(" STATUS \"Zaplava\" ") != std::string::npos) {
+                std::string flood;
+                for (int i = 0; i < 100001; ++i)
+                    flood += "* STATUS Zaplava (MESSAGES 1 UNSEEN 1)\r\n";
+                s.send(flood + tag + " OK done\r\n");
+            } else if (line.find(" STATUS ") != std::string::npos) {
+                s.send("* STATUS Archiv (MESSA");
+                return; // the connection ends mid-answer
+            } else {
+                s.send(tag + " OK done\r\n");
+            }
+        }
+    });
+    account::ImapSettings settings;
+    settings.imap = {"127.0.0.1", server.port(), account::Security::Plain, "jana"};
+    auto listed = imap::Imap(settings, "heslo").list_folders();
+    ASSERT_TRUE(listed.ok()) << listed.error().text();
+    std::vector<std::pair<std::string, std::pair<std::uint64_t, std::uint64_t>>> got;
+    for (const mail::Mailbox& m : listed->list)
+        got.push_back({m.id, {m.total_emails, m.unread_emails}});
+    const std::vector<std::pair<std::string, std::pair<std::uint64_t, std::uint64_t>>> want = {
+        {"INBOX", {4, 1}}, {"Zaplava", {0, 0}}, {"Archiv", {0, 0}}, {"Projekty", {0, 0}}};
     EXPECT_EQ(got, want);
 }
 

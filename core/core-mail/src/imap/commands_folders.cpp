@@ -1,9 +1,7 @@
 // The folder list with roles and counts, and the selection of a folder.
 #include "core_mail/imap.hpp"
 
-#include <limits>
 #include <string_view>
-#include <unordered_map>
 
 #include "core_base/text.hpp"
 #include "core_mail/imap_reader.hpp"
@@ -27,6 +25,12 @@ void take_counts(mail::Mailbox& m, const Response& s) {
         else if (core_base::text::ascii_iequal(items[i].text, "UNSEEN"))
             m.unread_emails = *n;
     }
+}
+
+// Whether a STATUS answer's name is the folder's: the same bytes, or both the
+// inbox, whose name the server may write in any case.
+bool same_folder(std::string_view answered, std::string_view id) {
+    return answered == id || (core_base::text::ascii_iequal(answered, "INBOX") && core_base::text::ascii_iequal(id, "INBOX"));
 }
 
 Task<core_base::Result<Folders, Error>> list_on(Conn& c) {
@@ -54,87 +58,29 @@ Task<core_base::Result<Folders, Error>> list_on(Conn& c) {
     // The server answers STATUS for the folder this connection has open from
     // the view it last showed the connection, which leaves out the mail that
     // came since: a NOOP first brings that view, and so its counts, up to date.
-    if (c.selected) {
-        auto synced = co_await c.run("NOOP", nullptr);
-        if (!synced)
-            co_return std::move(synced).take_err();
-    }
-    // The counts of every folder are asked for at once and their answers
-    // read as they come: one round trip for the list, not one per folder.
-    // A name sent as a literal that the server must accept first goes in a
-    // command of its own afterwards.
-    std::vector<std::string> tags(out.list.size());
-    std::vector<std::size_t> own_command;
-    std::unordered_map<std::string_view, std::size_t> by_name;
-    std::string batch;
-    for (std::size_t i = 0; i < out.list.size(); ++i) {
-        auto name = c.arg(out.list[i].id);
-        if (!name)
-            continue;
-        if (name->front() == '{' && !c.literal_plus) {
-            own_command.push_back(i);
-            continue;
-        }
-        tags[i] = c.tag();
-        by_name.emplace(out.list[i].id, i);
-        batch += tags[i] + " STATUS " + *name + " (MESSAGES UNSEEN)\r\n";
-    }
-    if (!batch.empty()) {
-        const Conn::Within limit(c, limits().command);
-        auto sent = co_await c.send(batch);
-        if (!sent)
-            co_return std::move(sent).take_err();
-        // A server that names a folder otherwise than its list did answers
-        // in order: its counts are those of the first folder still waiting.
-        std::size_t waiting = 0;
-        const auto next_waiting = [&] {
-            while (waiting < tags.size() && tags[waiting].empty())
-                ++waiting;
-        };
-        next_waiting();
-        std::size_t untagged = 0;
-        while (waiting < tags.size()) {
-            auto r = co_await c.next();
-            if (!r) {
-                // Counts that cannot be had are 0: an answer that does not
-                // read leaves its folder without them, and a connection
-                // that broke (it leaves the slot afterwards) every folder
-                // still waiting; the list itself stands.
-                if (c.broken || r.error().kind == Error::Kind::Unreachable)
-                    break;
-                continue;
-            }
-            if (r->kind == Response::Kind::Tagged) {
-                for (std::size_t i = waiting; i < tags.size(); ++i)
-                    if (tags[i] == r->tag) {
-                        tags[i].clear();
-                        break;
-                    }
-                next_waiting();
-                continue;
-            }
-            if (r->kind != Response::Kind::Untagged || r->data.size() < 3 ||
-                !core_base::text::ascii_iequal(r->data[0].text, "STATUS"))
-                continue;
-            if (++untagged > Conn::kMostUntagged)
-                co_return core_base::err(c.flooded());
-            auto named = by_name.find(r->data[1].text);
-            const std::size_t i = named != by_name.end() ? named->second : waiting;
-            if (i < out.list.size())
-                take_counts(out.list[i], *r);
-        }
-    }
-    for (std::size_t i : own_command) {
+    // Like a count that cannot be had, a NOOP that fails costs the counts
+    // only, never the list.
+    if (c.selected)
+        (void)co_await c.run("NOOP", nullptr);
+    // The counts, folder by folder on the one connection. A folder whose
+    // STATUS cannot be written or fails keeps 0 and the next is asked: a
+    // connection that broke fails the rest at once, and the list read stands.
+    for (mail::Mailbox& folder : out.list) {
         if (c.broken)
             break;
-        auto name = c.arg(out.list[i].id);
-        std::vector<Response> status;
-        auto r = co_await c.run("STATUS " + *name + " (MESSAGES UNSEEN)", &status);
-        if (!r)
+        auto name = c.arg(folder.id);
+        if (!name)
             continue;
+        std::vector<Response> status;
+        auto asked = co_await c.run("STATUS " + *name + " (MESSAGES UNSEEN)", &status);
+        if (!asked)
+            continue;
+        // Only an answer that names the folder asked for is its counts; one
+        // about another folder, coming in between, is not taken for them.
         for (const Response& one : status)
-            if (one.data.size() >= 3 && core_base::text::ascii_iequal(one.data[0].text, "STATUS"))
-                take_counts(out.list[i], one);
+            if (one.data.size() >= 3 && core_base::text::ascii_iequal(one.data[0].text, "STATUS") &&
+                same_folder(one.data[1].text, folder.id))
+                take_counts(folder, one);
     }
     out.state = folder_state(out.list);
     co_return out;
