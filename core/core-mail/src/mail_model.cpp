@@ -118,6 +118,19 @@ std::string file_name(std::string_view proposed, std::string_view fallback) {
     std::string_view kept = trim_white_space(replaced);
     while (!kept.empty() && kept.front() == '.')
         kept.remove_prefix(1);
+    // Dots and blanks at the end go as the blanks before them did: the user
+    // reads "zprava.pdf." as a PDF where the system sees no extension at all,
+    // and would hand it to the desktop as a file of no kind, unasked.
+    for (;;) {
+        std::string_view end = kept;
+        while (!end.empty() && end.back() == '.')
+            end.remove_suffix(1);
+        const std::string_view middle = trim_white_space(end);
+        end = middle.empty() ? std::string_view() : end.substr(0, std::size_t(middle.data() - end.data()) + middle.size());
+        if (end.size() == kept.size())
+            break;
+        kept = end;
+    }
     if (kept.empty())
         return std::string(fallback);
     // File systems refuse a name of more than 255 bytes: a longer one is cut

@@ -69,6 +69,8 @@ TEST(MailModel, SavedFileNames) {
         {"..hidden", "hidden"}, {" a/b.txt ", "a_b.txt"}, {"...", "priloha"}, {"", "priloha"},
         {"a:b*?\"<>|\\c\x01\x7f.pdf", "a_b_______c__.pdf"}, {". .x", " .x"}, {"zpráva.pdf", "zpráva.pdf"},
         {"smlouva\u202Efdp.sh", "smlouvafdp.sh"}, {"\u2067a\u200Fb\u061C\u2069.txt", "ab.txt"},
+        {"zprava.pdf.", "zprava.pdf"}, {"zprava.pdf. . ", "zprava.pdf"}, {"zprava.pdf\u00A0.", "zprava.pdf"},
+        {". .", "priloha"},
     };
     for (const auto& [proposed, name] : cases)
         EXPECT_EQ(mail::file_name(proposed, "priloha"), name) << proposed;

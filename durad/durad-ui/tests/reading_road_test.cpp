@@ -415,6 +415,8 @@ TEST_F(ReadingRoad, EachNameIsSpeltOneWayOnItsCardTheQuestionAndTheSaveDialog) {
         // The name ends at its NUL as the message is read: what follows is
         // in no place, the file saved included.
         {"NUL", "obraz.png\\x00.exe", "obraz.png", false},
+        // A dot at the end, which the system would see as no extension.
+        {"dot at the end", "zprava.pdf.", "zprava.pdf", false},
     };
     std::string parts;
     for (const auto& r : rows)

@@ -43,7 +43,9 @@ bool is_calendar(std::string_view kind);
 
 // A name that is safe as a file name in a folder, and to show: characters
 // that paths or shells treat specially become "_", the marks that turn the
-// direction of text go, and so do outer white space and leading dots; a name
+// direction of text go, and so do outer white space, leading dots and dots
+// at the end (a name "zprava.pdf." would read as a PDF while the system sees
+// no extension); a name
 // the file system would find too long is shortened; the fallback when nothing
 // is left.
 std::string file_name(std::string_view proposed, std::string_view fallback);
