@@ -66,6 +66,8 @@ struct EventArms {
     }
 
     void operator()(session::Status& e) {
+        if (std::exchange(a.pass_asked, false))
+            cx.notify();
         if (e == a.status)
             return;
         // The user reads the trouble in Czech; what the engine said stays here.
@@ -90,6 +92,7 @@ struct EventArms {
     // changed with them: the window reads every message change alike, so a
     // kind of its own for both together would tell it nothing more.
     void operator()(session::event::Synced& e) {
+        a.pass_asked = false;
         a.mailboxes = std::move(e.mailboxes);
         const auto& o = e.outcome;
         if (o.mailboxes_changed || o.emails_changed)
@@ -119,6 +122,13 @@ void Account::apply_event(session::Event event, gui::Context<Account>& cx) {
 void Account::send_outbox() const { (void)session.send(session::Command::SendOutbox); }
 
 void Account::synchronise() const { (void)session.send(session::Command::Synchronise); }
+
+void Account::synchronise_asked(gui::Context<Account>& cx) {
+    if (session.send(session::Command::Synchronise)) {
+        pass_asked = true;
+        cx.notify();
+    }
+}
 
 const core_mail::mail::Mailbox* first_with_role(const std::vector<core_mail::mail::Mailbox>& mailboxes,
                                                 std::string_view role) {

@@ -313,13 +313,7 @@ void MessageList::refresh(ListCx& cx) {
     const account::Account& shown = account->read(cx.app);
     runtime::Runtime& rt = runtime::Runtime::global(cx.app);
     const auto self = cx.weak_entity();
-    // A refresh supersedes the answers of every earlier one: those still on
-    // their way (a cache page read before the newest server page was
-    // stored, a server page of before a deletion) would put back rows that
-    // are gone. A page of more rows asked before is dropped with them, so
-    // the list may ask for it again.
-    const std::uint64_t asked = ++generation;
-    paging = false;
+    const std::uint64_t asked = generation;
     server_pending = false;
     server_failed = false;
 

@@ -29,7 +29,7 @@ StatusTexts status_texts(const MailWindow& mw, gui::App& app) {
         const auto* denied = std::get_if<core_mail::account::Denied>(&s.trouble->why);
         return denied && denied->kind == core_mail::account::Denied::Kind::NoMail;
     };
-    bool any_connecting = false, any_counted = false, all_connected = true;
+    bool any_connecting = false, any_passing = false, any_counted = false, all_connected = true;
     for (const auto& a : mw.accounts) {
         const auto& status = a.read(app).status;
         if (without_mail(status))
@@ -37,6 +37,7 @@ StatusTexts status_texts(const MailWindow& mw, gui::App& app) {
         any_counted = true;
         Link l = link(status);
         any_connecting = any_connecting || l == Link::Connecting;
+        any_passing = any_passing || (l == Link::Connected && a.read(app).pass_asked);
         all_connected = all_connected && l == Link::Connected;
     }
     all_connected = all_connected && any_counted;
@@ -45,7 +46,7 @@ StatusTexts status_texts(const MailWindow& mw, gui::App& app) {
     const messages::MessageList& list = mw.list.read(app);
     const bool shown_pending = mw.current_folder && list.server_pending;
     const bool shown_failed = mw.current_folder && list.server_failed;
-    if (any_connecting || (all_connected && shown_pending)) {
+    if (any_connecting || any_passing || (all_connected && shown_pending)) {
         t.sync = "Probíhá aktualizace složek.";
         t.link = any_connecting ? "Připojování" : "Připojeno";
     } else if (all_connected) {

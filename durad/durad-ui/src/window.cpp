@@ -250,7 +250,7 @@ std::optional<MailWindow::AccountHandle> MailWindow::chosen_account() const {
 
 void MailWindow::send_receive(gui::App& app) const {
     for (const AccountHandle& a : accounts)
-        a.read(app).synchronise();
+        a.update(app, [](account::Account& account, gui::Context<account::Account>& cx) { account.synchronise_asked(cx); });
 }
 
 runtime::Join<void> move_task(runtime::Runtime& rt, core_mail::mail::Backend backend, std::vector<std::string> ids,

@@ -15,6 +15,7 @@
 #include "core_mail/imap_testing.hpp"
 #include "durad_ui/account.hpp"
 #include "durad_ui/messages.hpp"
+#include "durad_ui/window.hpp"
 #include "test_mail/imap_peer.hpp"
 #include "views_fixture.hpp"
 
@@ -89,6 +90,47 @@ TEST_F(HeldPage, TheListLoadsTheStatusWaitsAndTheFailedPageIsAskedAgain) {
     const auto& rows = v.window().list.read(v.app()).rows;
     EXPECT_NE(text_of(("subject-" + rows.front().id).c_str()), "");
     EXPECT_EQ(text_of(("subject-" + rows.front().id).c_str()), "Treti");
+}
+
+// "Odeslat a přijmout vše" while the server answers nothing: the status bar
+// says the folders are being brought up to date for as long as the pass the
+// user asked for runs, not that they are current, and says they are once it
+// ended.
+TEST(SendReceive, APassTheUserAskedForShowsUnderWayWhileTheServerHoldsIt) {
+    test_mail::ImapPeer peer;
+    peer.set_folder(7, {{1, "Prvni", "17-Dec-2026 09:00:00 +0100"}});
+    ViewsFixture v;
+    durad_ui::window::init(v.app());
+    core_mail::account::Settings s;
+    s.address = "jana@example.org";
+    s.name = "Jana";
+    s.imap = {"127.0.0.1", peer.port(), core_mail::account::Security::Plain, "jana"};
+    s.smtp = s.imap;
+    auto credentials = std::make_shared<mail_fixture::Given>(core_mail::account::Grant{
+        core_mail::account::Endpoint::imap(s), core_mail::jmap::Auth::basic("jana", "heslo"), std::nullopt});
+    auto account = v.app().new_entity<durad_ui::account::Account>([&](gui::Context<durad_ui::account::Account>& cx) {
+        return durad_ui::account::Account::create("a1", "Jana", credentials, v.cache, cx);
+    });
+    auto& w = v.show({account});
+    const auto text_of = [&](const char* id) {
+        v.redraw();
+        return w.find(id) ? w.text(id) : std::string();
+    };
+    ASSERT_TRUE(v.test.run_until([&] { return text_of("status-sync") == "Všechny složky jsou aktuální."; }, 120s))
+        << text_of("status-sync");
+
+    peer.hold_everything(true);
+    const int before = peer.waiting();
+    // F9 in the window, as the user presses it.
+    v.window().focus.focus(w.window());
+    w.keystrokes("f9");
+    ASSERT_TRUE(v.test.run_until([&] { return peer.waiting() > before; }, 120s)) << "the pass asked nothing";
+    EXPECT_EQ(text_of("status-sync"), "Probíhá aktualizace složek.");
+    EXPECT_EQ(text_of("status-link"), "Připojeno");
+
+    peer.hold_everything(false);
+    EXPECT_TRUE(v.test.run_until([&] { return text_of("status-sync") == "Všechny složky jsou aktuální."; }, 120s))
+        << text_of("status-sync");
 }
 
 // A refresh asks the server for as many of the newest messages as the list

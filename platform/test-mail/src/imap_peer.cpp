@@ -87,6 +87,7 @@ ImapPeer::~ImapPeer() {
         std::lock_guard lock(mu_);
         stopping_ = true;
         held_ = false;
+        held_all_ = false;
         for (int fd : open_)
             ::shutdown(fd, SHUT_RDWR);
     }
@@ -109,6 +110,14 @@ void ImapPeer::hold(bool held) {
     {
         std::lock_guard lock(mu_);
         held_ = held;
+    }
+    changed_.notify_all();
+}
+
+void ImapPeer::hold_everything(bool held) {
+    {
+        std::lock_guard lock(mu_);
+        held_all_ = held;
     }
     changed_.notify_all();
 }
@@ -145,9 +154,9 @@ void ImapPeer::serve(int fd) {
         std::unique_lock lock(mu_);
         commands_.push_back(command);
         const bool entries = verb == "UID" && has(upper(command), " FETCH ") && has(command, "BODY.PEEK[HEADER]");
-        if (held_ && entries) {
+        if ((held_ && entries) || held_all_) {
             ++waiting_;
-            changed_.wait(lock, [this] { return !held_; });
+            changed_.wait(lock, [this, entries] { return !held_all_ && !(held_ && entries); });
             --waiting_;
             if (stopping_)
                 break;

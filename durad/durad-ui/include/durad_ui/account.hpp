@@ -63,6 +63,10 @@ public:
     std::uint64_t outbox_count = 0;
     // Of the queued messages, those their servers refused for good.
     std::uint64_t outbox_refused = 0;
+    // A pass the user asked for that has not told its end yet: the session
+    // stays ready through a pass, so without it a pass held by a silent
+    // server would show the folders as current until its limit ran out.
+    bool pass_asked = false;
 
     // The made-up folder that stands for the outbox in the folder tree.
     core_mail::mail::Mailbox outbox() const;
@@ -75,6 +79,9 @@ public:
     void send_outbox() const;
     // Asks the session to synchronise now; nothing once it has ended.
     void synchronise() const;
+    // The same for a pass the user asked for, which the status bar shows as
+    // under way until the pass's outcome or a new status comes.
+    void synchronise_asked(gui::Context<Account>& cx);
 
 private:
     Account(std::string id, std::string label, core_mail::cache::Cache cache, core_mail::session::Session session,

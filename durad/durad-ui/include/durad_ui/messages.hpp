@@ -139,9 +139,9 @@ using RowMenu = std::function<void(const std::string& id, kit::PopupMenu& menu, 
 
 // The message list of the mail window: one folder of one account, or the
 // hits of a search, newest first in date sections, with the selected row.
-// Every change of what it shows, and every refresh, bumps the generation;
-// each refresh reads the cache and the server off the UI thread and applies
-// an answer only while the generation it was asked under still holds.
+// Every change of what it shows bumps the generation; each refresh reads
+// the cache and the server off the UI thread and applies an answer only
+// while the generation it was asked under still holds.
 class MessageList {
 public:
     // The count reported with the latest result (hits, queued messages, or
@@ -160,8 +160,7 @@ public:
     // In the outbox, the refusal of each message its server refused for good.
     std::map<std::string, std::string> refusals;
     std::optional<gui::Entity<account::Account>> account;
-    // Bumped by every change of what the list shows and by every refresh;
-    // older answers are dropped.
+    // Bumped by every change of what the list shows; older answers are dropped.
     std::uint64_t generation = 0;
     std::shared_ptr<const RowMenu> context_menu;
     bool loading = false;

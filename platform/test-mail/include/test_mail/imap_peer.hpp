@@ -39,6 +39,10 @@ public:
     // While held, a UID FETCH of list entries is read but not answered;
     // released, the held answers go out.
     void hold(bool held);
+    // While held, no command of any connection is answered (new connections
+    // are greeted, then held too), as a server that stops answering does;
+    // released, the held answers go out.
+    void hold_everything(bool held);
     // Ends every open connection (as a server restart does); later ones are
     // served again.
     void reset_connections();
@@ -59,6 +63,7 @@ private:
     std::uint32_t validity_ = 1;
     std::vector<Message> messages_;
     bool held_ = false;
+    bool held_all_ = false;
     bool stopping_ = false;
     int waiting_ = 0;
     std::vector<std::string> commands_;
