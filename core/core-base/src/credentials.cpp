@@ -9,6 +9,7 @@
 #include <memory>
 #include <string.h>
 #include <unistd.h>
+#include "core_base/system_error.hpp"
 
 namespace core_base::credentials {
 
@@ -153,10 +154,7 @@ struct FileBuffer {
 };
 
 // The system's text for an error number.
-std::string os_text(int code) {
-    char buf[256];
-    return strerror_r(code, buf, sizeof buf);
-}
+std::string os_text(int code) { return system_error_text(code); }
 
 enum class ReadOutcome { Read, Missing };
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <system_error>
+#include "core_base/system_error.hpp"
 
 namespace core_base::thread {
 
@@ -68,7 +69,7 @@ std::thread spawn(std::string name, std::function<void()> body) {
 }
 
 std::string SpawnError::text() const {
-    return std::string("cannot start a thread: ") + std::strerror(code);
+    return std::string("cannot start a thread: ") + system_error_text(code);
 }
 
 unsigned usable_cores() {

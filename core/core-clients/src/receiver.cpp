@@ -12,6 +12,7 @@
 
 #include "core_base/text.hpp"
 #include "core_clients/native.hpp"
+#include "core_base/system_error.hpp"
 
 namespace core_clients::native {
 
@@ -134,19 +135,19 @@ core_base::Result<Listeners, std::string> listen() {
     Listeners l;
     int v4 = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (v4 < 0)
-        return core_base::err(std::string(std::strerror(errno)));
+        return core_base::err(core_base::system_error_text(errno));
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::bind(v4, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(v4, 16) != 0) {
-        std::string e = std::strerror(errno);
+        std::string e = core_base::system_error_text(errno);
         ::close(v4);
         return core_base::err(e);
     }
     l.fds_.push_back(v4);
     socklen_t len = sizeof a;
     if (::getsockname(v4, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-        return core_base::err(std::string(std::strerror(errno)));
+        return core_base::err(core_base::system_error_text(errno));
     l.port_ = ntohs(a.sin_port);
 
     int v6 = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -21,6 +21,7 @@
 #include "core_pack/linux.hpp"
 #include "core_pack/package.hpp"
 #include "core_telemetry/log.hpp"
+#include "core_base/system_error.hpp"
 
 namespace core_pack::desktop {
 
@@ -29,10 +30,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kTarget = "core_pack::desktop";
-
-std::string errno_text(int e) {
-    return std::error_code(e, std::generic_category()).message();
-}
 
 std::optional<fs::path> running_exe() {
     std::error_code ec;
@@ -131,7 +128,7 @@ std::optional<std::string> spawn_detached(const fs::path& program, const std::ve
     argv.push_back(nullptr);
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
-        return errno_text(errno);
+        return core_base::system_error_text(errno);
     // Two forks: the program is nobody's child here and leaves no zombie;
     // only what is safe after a fork runs before exec.
     const pid_t child = ::fork();
@@ -139,7 +136,7 @@ std::optional<std::string> spawn_detached(const fs::path& program, const std::ve
         const int e = errno;
         ::close(report[0]);
         ::close(report[1]);
-        return errno_text(e);
+        return core_base::system_error_text(e);
     }
     if (child == 0) {
         ::setsid();
@@ -168,7 +165,7 @@ std::optional<std::string> spawn_detached(const fs::path& program, const std::ve
     while (n < 0 && errno == EINTR);
     ::close(report[0]);
     if (n == sizeof e)
-        return errno_text(e);
+        return core_base::system_error_text(e);
     if (!WIFEXITED(st) || WEXITSTATUS(st) != 0)
         return std::string("the program could not be started");
     return std::nullopt;
@@ -193,7 +190,7 @@ std::optional<int> Desktop::run_if_asked(const std::vector<std::string>& args) c
         if (!ec)
             ec = core_base::files::replace(folder / "healthy", version);
         if (ec) {
-            SEVO_WARN(kTarget, "the probe could not say healthy", {{"error", ec.message()}});
+            SEVO_WARN(kTarget, "the probe could not say healthy", {{"error", core_base::system_error_text(ec)}});
             return 1;
         }
         return 0;
@@ -203,7 +200,7 @@ std::optional<int> Desktop::run_if_asked(const std::vector<std::string>& args) c
             return 2;
         const install::Install in = install_for(*this, {});
         if (const auto ec = in.keep(args[1], args[2])) {
-            SEVO_WARN(kTarget, "the package was not kept", {{"error", ec.message()}, {"msi", args[1]}});
+            SEVO_WARN(kTarget, "the package was not kept", {{"error", core_base::system_error_text(ec)}, {"msi", args[1]}});
             return 1;
         }
         return 0;
@@ -271,7 +268,7 @@ int apply_update(const Desktop& d, const std::vector<std::string>& args) {
             std::optional<std::string> error;
             ec = core_base::files::private_folder(kept.parent_path());
             if (ec)
-                error = ec.message();
+                error = core_base::system_error_text(ec);
             else if (auto packed = linux_ops::pack(*bundle, kept); !packed)
                 error = packed.error();
             if (error)
@@ -324,7 +321,7 @@ std::optional<std::string> Desktop::apply(bool restart, const std::vector<std::s
         return std::string("no update is ready");
     const auto exe = running_exe();
     if (!exe)
-        return errno_text(errno ? errno : ENOENT);
+        return core_base::system_error_text(errno ? errno : ENOENT);
     // The helper copy runs with the user's rights and replaces the program:
     // its folders are the user's alone (0700), so that nobody else can swap
     // the copy between its writing and its start.
@@ -332,7 +329,7 @@ std::optional<std::string> Desktop::apply(bool restart, const std::vector<std::s
     if (!ec)
         ec = core_base::files::private_folder(folder / "helper");
     if (ec)
-        return ec.message();
+        return core_base::system_error_text(ec);
     // No translocated copy is refused: a program started from a download is
     // not moved aside into a read-only place on Linux, so every place it runs
     // from can be updated. The copy is the install folder itself (bin/ and
@@ -342,7 +339,7 @@ std::optional<std::string> Desktop::apply(bool restart, const std::vector<std::s
     if (const auto bundle = linux_ops::bundle_of(*exe)) {
         ec = core_base::files::private_folder(folder / "helper" / name);
         if (ec)
-            return ec.message();
+            return core_base::system_error_text(ec);
         if (auto copied = linux_ops::copy_tree(*bundle, folder / "helper" / name / bundle->filename()); !copied)
             return copied.error();
         copy = folder / "helper" / name / bundle->filename() / "bin" / exe->filename();
@@ -350,7 +347,7 @@ std::optional<std::string> Desktop::apply(bool restart, const std::vector<std::s
         copy = folder / "helper" / (name + ".exe");
         fs::copy_file(*exe, copy, fs::copy_options::overwrite_existing, ec);
         if (ec)
-            return ec.message();
+            return core_base::system_error_text(ec);
     }
     std::vector<std::string> args{"--core-apply-update", *version, std::to_string(::getpid()),
                                   core_base::text::utf8_lossy(exe->string()), restart ? "relaunch" : "stay", "--"};

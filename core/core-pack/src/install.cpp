@@ -15,6 +15,7 @@
 #include "core_telemetry/log.hpp"
 #include "http/client.hpp"
 #include "http/tls_config.hpp"
+#include "core_base/system_error.hpp"
 
 namespace core_pack::install {
 
@@ -78,14 +79,14 @@ core_base::Result<Release, std::string> Install::check(std::string_view version,
     if (!ec)
         ec = core_base::files::private_folder(incoming);
     if (ec)
-        return err(fill("the incoming folder: {}", {ec.message()}));
+        return err(fill("the incoming folder: {}", {core_base::system_error_text(ec)}));
     fs::copy_file(staged / "release.json", incoming / "release.json", fs::copy_options::overwrite_existing, ec);
     if (ec)
-        return err(fill("the staged release has no manifest: {}", {ec.message()}));
+        return err(fill("the staged release has no manifest: {}", {core_base::system_error_text(ec)}));
     const auto text = core_base::files::read_whole(incoming / "release.json");
     if (!text) {
         const std::error_code why(errno, std::generic_category());
-        return err(fill("the staged release has no manifest: {}", {why.message()}));
+        return err(fill("the staged release has no manifest: {}", {core_base::system_error_text(why)}));
     }
     auto release = read_release(*text);
     if (!release)
@@ -113,10 +114,10 @@ core_base::Result<Release, std::string> Install::check(std::string_view version,
             return err(fill("{} is not a plain file name", {f->name}));
         fs::copy_file(staged / f->name, incoming / f->name, fs::copy_options::overwrite_existing, ec);
         if (ec)
-            return err(fill("{}: {}", {f->name, ec.message()}));
+            return err(fill("{}: {}", {f->name, core_base::system_error_text(ec)}));
         const auto hashed = hash_file(incoming / f->name);
         if (!hashed)
-            return err(fill("{}: {}", {f->name, hashed.error().message()}));
+            return err(fill("{}: {}", {f->name, core_base::system_error_text(hashed.error())}));
         if (hashed->size != f->size || hashed->sha256 != f->sha256)
             return err(fill("{} is not what the manifest pins", {f->name}));
     }

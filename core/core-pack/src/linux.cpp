@@ -17,6 +17,7 @@
 #include "core_base/files.hpp"
 #include "core_base/text.hpp"
 #include "jsonkit/record.hpp"
+#include "core_base/system_error.hpp"
 
 extern char** environ;
 
@@ -35,10 +36,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using core_base::text::fill;
-
-std::string errno_text(int e) {
-    return std::error_code(e, std::generic_category()).message();
-}
 
 std::string quote_word(std::string_view word) {
     std::string out = "\"";
@@ -139,15 +136,15 @@ std::string status_text(int st) {
 
 core_base::Result<Ran, std::string> execute(const std::vector<std::string>& command) {
     if (command.empty())
-        return core_base::err(errno_text(EINVAL));
+        return core_base::err(core_base::system_error_text(EINVAL));
     int out_pipe[2], err_pipe[2];
     if (::pipe2(out_pipe, O_CLOEXEC) != 0)
-        return core_base::err(errno_text(errno));
+        return core_base::err(core_base::system_error_text(errno));
     if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
         const int e = errno;
         ::close(out_pipe[0]);
         ::close(out_pipe[1]);
-        return core_base::err(errno_text(e));
+        return core_base::err(core_base::system_error_text(e));
     }
     std::vector<char*> argv;
     for (const std::string& w : command)
@@ -166,7 +163,7 @@ core_base::Result<Ran, std::string> execute(const std::vector<std::string>& comm
     if (spawned != 0) {
         ::close(out_pipe[0]);
         ::close(err_pipe[0]);
-        return core_base::err(errno_text(spawned));
+        return core_base::err(core_base::system_error_text(spawned));
     }
     // Standard error is read after standard output: the programs run here
     // write little, well within a pipe's buffer, to standard error.
@@ -197,7 +194,7 @@ core_base::Result<Mounted, std::string> Mounted::attach(const fs::path& package,
     fs::remove_all(mount, ec);
     ec = core_base::files::private_folder(mount);
     if (ec)
-        return core_base::err(fill("{}: {}", {mount.string(), ec.message()}));
+        return core_base::err(fill("{}: {}", {mount.string(), core_base::system_error_text(ec)}));
     Mounted m(mount);
     ArchiveRead in;
     archive_read_support_filter_zstd(in.a);
@@ -269,7 +266,7 @@ core_base::Result<fs::path, std::string> Mounted::app() const {
     std::error_code ec;
     fs::directory_iterator it(mount_, ec);
     if (ec)
-        return core_base::err(ec.message());
+        return core_base::err(core_base::system_error_text(ec));
     std::vector<fs::path> apps;
     for (const fs::directory_entry& e : it) {
         std::error_code one;
@@ -297,7 +294,7 @@ core_base::Result<void, std::string> copy_tree(const fs::path& from, const fs::p
     std::error_code ec;
     const auto top = fs::symlink_status(from, ec);
     if (ec)
-        return core_base::err(fill("{}: {}", {from.string(), ec.message()}));
+        return core_base::err(fill("{}: {}", {from.string(), core_base::system_error_text(ec)}));
     auto copy_one = [&](const fs::path& src, const fs::path& dst, fs::file_status st) -> std::error_code {
         std::error_code e;
         if (fs::is_symlink(st)) {
@@ -314,7 +311,7 @@ core_base::Result<void, std::string> copy_tree(const fs::path& from, const fs::p
         return e;
     };
     if (auto e = copy_one(from, to, top))
-        return core_base::err(fill("{}: {}", {to.string(), e.message()}));
+        return core_base::err(fill("{}: {}", {to.string(), core_base::system_error_text(e)}));
     if (!fs::is_directory(top))
         return core_base::ok;
     for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
@@ -323,12 +320,12 @@ core_base::Result<void, std::string> copy_tree(const fs::path& from, const fs::p
         const auto st = it->symlink_status(st_ec);
         const fs::path dst = to / it->path().lexically_relative(from);
         if (st_ec)
-            return core_base::err(fill("{}: {}", {it->path().string(), st_ec.message()}));
+            return core_base::err(fill("{}: {}", {it->path().string(), core_base::system_error_text(st_ec)}));
         if (auto e = copy_one(it->path(), dst, st))
-            return core_base::err(fill("{}: {}", {dst.string(), e.message()}));
+            return core_base::err(fill("{}: {}", {dst.string(), core_base::system_error_text(e)}));
     }
     if (ec)
-        return core_base::err(fill("{}: {}", {from.string(), ec.message()}));
+        return core_base::err(fill("{}: {}", {from.string(), core_base::system_error_text(ec)}));
     return core_base::ok;
 }
 
@@ -397,7 +394,7 @@ core_base::Result<void, std::string> pack(const fs::path& app, const fs::path& i
     auto add = [&](const fs::path& path, const std::string& name) -> std::optional<std::string> {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0)
-            return fill("{}: {}", {path.string(), errno_text(errno)});
+            return fill("{}: {}", {path.string(), core_base::system_error_text(errno)});
         if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
             return std::nullopt;
         archive_entry_clear(e.get());
@@ -409,7 +406,7 @@ core_base::Result<void, std::string> pack(const fs::path& app, const fs::path& i
             std::error_code ec;
             const auto target = fs::read_symlink(path, ec);
             if (ec)
-                return fill("{}: {}", {path.string(), ec.message()});
+                return fill("{}: {}", {path.string(), core_base::system_error_text(ec)});
             archive_entry_copy_symlink(e.get(), target.c_str());
         }
         if (archive_write_header(out.a, e.get()) != ARCHIVE_OK)
@@ -417,7 +414,7 @@ core_base::Result<void, std::string> pack(const fs::path& app, const fs::path& i
         if (S_ISREG(st.st_mode)) {
             const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0)
-                return fill("{}: {}", {path.string(), errno_text(errno)});
+                return fill("{}: {}", {path.string(), core_base::system_error_text(errno)});
             for (;;) {
                 const ssize_t n = ::read(fd, block.data(), block.size());
                 if (n < 0 && errno == EINTR)
@@ -425,7 +422,7 @@ core_base::Result<void, std::string> pack(const fs::path& app, const fs::path& i
                 if (n < 0) {
                     const int err = errno;
                     ::close(fd);
-                    return fill("{}: {}", {path.string(), errno_text(err)});
+                    return fill("{}: {}", {path.string(), core_base::system_error_text(err)});
                 }
                 if (n == 0)
                     break;
@@ -451,7 +448,7 @@ core_base::Result<void, std::string> pack(const fs::path& app, const fs::path& i
         if (auto why = add(it->path(), top + "/" + it->path().lexically_relative(app).string()))
             return failed(*why);
     if (ec)
-        return failed(fill("{}: {}", {app.string(), ec.message()}));
+        return failed(fill("{}: {}", {app.string(), core_base::system_error_text(ec)}));
     if (archive_write_close(out.a) != ARCHIVE_OK)
         return failed(fill("{}: {}", {tmp.string(), archive_error_string(out.a)}));
     const int fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
@@ -461,7 +458,7 @@ core_base::Result<void, std::string> pack(const fs::path& app, const fs::path& i
     }
     fs::rename(tmp, image, ec);
     if (ec)
-        return failed(fill("{}: {}", {image.string(), ec.message()}));
+        return failed(fill("{}: {}", {image.string(), core_base::system_error_text(ec)}));
     return core_base::ok;
 }
 

@@ -14,6 +14,7 @@
 #include "core_base/text.hpp"
 #include "core_pack/linux.hpp"
 #include "core_telemetry/log.hpp"
+#include "core_base/system_error.hpp"
 
 extern char** environ;
 
@@ -24,10 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using core_base::text::fill;
-
-std::string errno_text(int e) {
-    return std::error_code(e, std::generic_category()).message();
-}
 
 void replace_all(std::string& s, std::string_view what, std::string_view with) {
     for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
@@ -80,14 +77,14 @@ core_base::Result<void, std::string> DesktopInstaller::install(const fs::path& p
     if (!ec)
         fs::create_directories(work, ec);
     if (ec)
-        return core_base::err(ec.message());
+        return core_base::err(core_base::system_error_text(ec));
     if (auto copied = in_package(package, mount_, [&](const fs::path& app) { return linux_ops::copy_tree(app, work / name); });
         !copied)
         return copied;
     core_base::Result<void, std::string> outcome = linux_ops::check_app(work / name, product_);
     if (outcome) {
         if (const auto swapped = linux_ops::swap(work / name, *bundle))
-            outcome = core_base::err(swapped.message());
+            outcome = core_base::err(core_base::system_error_text(swapped));
     }
     (void)core_base::files::replace(log, fill("{} {} over {}: {}\n", {back ? "back" : "install", package.string(),
                                                                        bundle->string(),
@@ -101,7 +98,7 @@ core_base::Result<void, std::string> DesktopInstaller::install(const fs::path& p
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, exe_.c_str(), nullptr, nullptr, argv, environ);
     if (spawned != 0)
-        return core_base::err(errno_text(spawned));
+        return core_base::err(core_base::system_error_text(spawned));
     std::lock_guard lock(mu_);
     if (probe_child_ > 0)
         (void)::waitpid(probe_child_, nullptr, WNOHANG);
@@ -229,7 +226,7 @@ Verdict apply(const install::Install& in, Installer& installer, const PackageHoo
     const fs::path backup = in.state / "backups" / std::string(version);
     fs::remove_all(backup, ec);
     if (ec)
-        return fail(fill("the backup folder: {}", {ec.message()}));
+        return fail(fill("the backup folder: {}", {core_base::system_error_text(ec)}));
     // As the rest of the working folder: others must not change what the
     // install and its way back use.
     (void)core_base::files::private_folder(in.state / "backups");
@@ -237,7 +234,7 @@ Verdict apply(const install::Install& in, Installer& installer, const PackageHoo
         return fail(fill("the backup: {}", {saved.error()}));
     const std::error_code made = core_base::files::private_folder(in.state);
     if (const auto written = install::write_journal(made, in.state, {std::string(version), installed}))
-        return fail(fill("the journal: {}", {written.message()}));
+        return fail(fill("the journal: {}", {core_base::system_error_text(written)}));
     const fs::path log = in.log(version);
     if (auto done = installer.install(package, false, log); !done)
         return go_back(fill("the install: {}", {done.error()}));
@@ -252,7 +249,7 @@ Verdict apply(const install::Install& in, Installer& installer, const PackageHoo
             return go_back("the service failed 3 health checks in a row after starting");
     }
     if (const auto kept = in.keep(package, version))
-        SEVO_ERROR("core_pack::package", fill("the package of {} could not be kept: {}", {version, kept.message()}));
+        SEVO_ERROR("core_pack::package", fill("the package of {} could not be kept: {}", {version, core_base::system_error_text(kept)}));
     in.prune({std::string(version), installed});
     (void)install::write_atomic(in.state / "installed", version);
     fs::remove(in.state / "package-journal.json", ec);

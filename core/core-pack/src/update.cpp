@@ -14,6 +14,7 @@
 #include "core_pack/install.hpp"
 #include "http/client.hpp"
 #include "http/tls_config.hpp"
+#include "core_base/system_error.hpp"
 
 namespace core_pack::update {
 
@@ -27,10 +28,6 @@ using Kind = UpdateError::Kind;
 
 core_base::Err<UpdateError> fail(Kind kind, std::string message) {
     return core_base::err(UpdateError{kind, std::move(message)});
-}
-
-std::string system_text(int e) {
-    return std::error_code(e, std::generic_category()).message();
 }
 
 // Why an answer that came is not one to read: a redirect is never followed
@@ -154,7 +151,7 @@ core_base::Result<fs::path, UpdateError> download_files(const Updater& u, const 
     if (!ec)
         ec = core_base::files::private_folder(folder);
     if (ec)
-        return fail(Kind::Transfer, ec.message());
+        return fail(Kind::Transfer, core_base::system_error_text(ec));
     const auto last = u.feed.rfind('/');
     const std::string base = last == std::string::npos ? u.feed : u.feed.substr(0, last);
     std::uint32_t completed = 0;
@@ -212,7 +209,7 @@ core_base::Result<fs::path, UpdateError> download_files(const Updater& u, const 
         }
         if (write_error) {
             close_part();
-            return fail(Kind::Transfer, system_text(write_error));
+            return fail(Kind::Transfer, core_base::system_error_text(write_error));
         }
         if (reply->body_error) {
             close_part();
@@ -222,7 +219,7 @@ core_base::Result<fs::path, UpdateError> download_files(const Updater& u, const 
             // An empty body: the file is made all the same.
             fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
             if (fd < 0)
-                return fail(Kind::Transfer, system_text(errno));
+                return fail(Kind::Transfer, core_base::system_error_text(errno));
         }
         // fsync is the full sync of a file on Linux: data and size on disk.
         int synced;
@@ -232,7 +229,7 @@ core_base::Result<fs::path, UpdateError> download_files(const Updater& u, const 
         if (synced != 0) {
             const int e = errno;
             close_part();
-            return fail(Kind::Transfer, system_text(e));
+            return fail(Kind::Transfer, core_base::system_error_text(e));
         }
         close_part();
         if (count != f.size || hasher.hex_digest() != f.sha256) {
@@ -241,7 +238,7 @@ core_base::Result<fs::path, UpdateError> download_files(const Updater& u, const 
         }
         fs::rename(part, folder / f.name, ec);
         if (ec)
-            return fail(Kind::Transfer, ec.message());
+            return fail(Kind::Transfer, core_base::system_error_text(ec));
         ++completed;
     }
     if (completed == 0) {
@@ -255,7 +252,7 @@ core_base::Result<fs::path, UpdateError> download_files(const Updater& u, const 
             e = errno;
         else
             ::close(fd);
-        return fail(Kind::Transfer, system_text(e));
+        return fail(Kind::Transfer, core_base::system_error_text(e));
     }
     ::close(fd);
     return folder;
@@ -316,7 +313,7 @@ core_base::Result<Checked, UpdateError> fetch_release(const desktop::Desktop& d)
     if (!ec)
         ec = core_base::files::private_folder(d.folder / "staging", core_base::files::Existing::Tighten);
     if (ec)
-        return fail(Kind::Transfer, ec.message());
+        return fail(Kind::Transfer, core_base::system_error_text(ec));
     auto folder = download_files(u, *release, d.folder / "staging", install::machine_target());
     if (!folder)
         return core_base::err(std::move(folder).error());

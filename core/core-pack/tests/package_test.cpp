@@ -77,7 +77,7 @@ TEST(PackageOps, RunningProgramsAndTheirTexts) {
     EXPECT_EQ(failed.error(), "\"/bin/sh\" \"-c\" \"echo one >&2; echo two >&2; exit 2\" answered exit status: 2: one\ntwo");
     const auto missing = lx::run({"/nonexistent/program", "a\"b"});
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error(), std::string("\"/nonexistent/program\" \"a\\\"b\": ") + std::strerror(ENOENT));
+    EXPECT_EQ(missing.error(), std::string("\"/nonexistent/program\" \"a\\\"b\": No such file or directory"));
     const auto killed = lx::run({"/bin/sh", "-c", "kill -9 $$"});
     EXPECT_NE(killed.error().find("answered signal: 9 (SIGKILL)"), std::string::npos) << killed.error();
 }

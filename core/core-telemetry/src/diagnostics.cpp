@@ -18,6 +18,7 @@
 #include "core_zip/zip.hpp"
 #include "jsonkit/read.hpp"
 #include "jsonkit/write.hpp"
+#include "core_base/system_error.hpp"
 
 namespace core_telemetry::diagnostics {
 
@@ -34,7 +35,7 @@ core_base::Result<void, IoError> archived(core_base::Result<void, core_zip::Erro
 
 IoError os_error(int err) {
     std::error_code ec(err, std::generic_category());
-    return {ec, ec.message()};
+    return {ec, core_base::system_error_text(ec)};
 }
 
 class File {
@@ -169,7 +170,7 @@ jsonkit::Value scrub_strings(jsonkit::Value value) {
 core_base::Result<std::filesystem::path, IoError> collect(const Bundle& bundle) {
     const auto now = Clock::now();
     if (auto ec = core_base::files::private_folder(bundle.out_dir))
-        return core_base::err(IoError{ec, ec.message()});
+        return core_base::err(IoError{ec, core_base::system_error_text(ec)});
     auto path = bundle.out_dir / (bundle.app + "-diagnostics-" +
                                   core_base::time::format_utc(now, "%Y%m%d-%H%M%S") + ".zip");
     // Owner-only: the archive holds the journal's identifiers and texts.

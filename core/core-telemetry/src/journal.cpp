@@ -16,6 +16,7 @@
 #include "core_base/files.hpp"
 #include "core_base/thread.hpp"
 #include "journal_internal.hpp"
+#include "core_base/system_error.hpp"
 
 namespace core_telemetry::journal {
 
@@ -208,7 +209,7 @@ std::unique_ptr<DayFile> open_day(const std::filesystem::path& folder, std::stri
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         std::string msg = "the journal cannot open its file: ";
-        msg += std::strerror(errno);
+        msg += core_base::system_error_text(errno);
         write_stderr(msg);
         return nullptr;
     }

@@ -9,6 +9,7 @@
 #include "core_telemetry/facade.hpp"
 #include "core_telemetry/line.hpp"
 #include "core_telemetry/pipeline.hpp"
+#include "core_base/system_error.hpp"
 
 namespace core_telemetry {
 
@@ -42,7 +43,7 @@ std::string StartError::text() const {
     case Kind::Filter:
         return "the log filter \"" + filter_text + "\" is invalid: " + parse.text();
     case Kind::Journal:
-        return "the journal cannot start in " + folder.string() + ": " + io.message();
+        return "the journal cannot start in " + folder.string() + ": " + core_base::system_error_text(io);
     case Kind::Install:
         return "telemetry is already installed";
     }

@@ -114,7 +114,8 @@ TEST(Journal, LinesGoToStandardErrorWhenTheFileCannotOpen) {
     started->first.write("b");
     started->first.flush();
     std::string err = testing::internal::GetCapturedStderr();
-    std::string msg = std::string("the journal cannot open its file: ") + std::strerror(EISDIR) + "\n";
+    // In the journal's own language, whatever the users' locale says.
+    const std::string msg = "the journal cannot open its file: Is a directory\n";
     EXPECT_EQ(err, msg + msg + "a\n" + msg + "b\n");
 }
 

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "core_base/text.hpp"
+#include "core_base/system_error.hpp"
 
 namespace core_zip {
 
@@ -210,7 +211,7 @@ core_base::Result<void, Error> Writer::add_body(std::string_view name, std::uint
         return core_base::err(general("i/o error"));
     if (!write_all(body.data(), body.size())) {
         std::error_code ec(errno, std::generic_category());
-        return core_base::err(Error{ec, ec.message()});
+        return core_base::err(Error{ec, core_base::system_error_text(ec)});
     }
     names_.insert(e.name);
     entries_.push_back(std::move(e));

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "core_telemetry/log.hpp"
+#include "core_base/system_error.hpp"
 
 namespace scribola_fonts::fontdb {
 
@@ -54,15 +55,13 @@ template <class Taken> std::string numbered(const std::string& name, Taken taken
     return stem + "-x." + ext;
 }
 
-std::string errno_text(int e) { return std::error_code(e, std::generic_category()).message(); }
-
 // Writes the bytes beside their final name and renames them into place, so a
 // stored font is whole or absent.
 std::optional<std::string> store_bytes(const fs::path& dir, const std::string& name,
                                        std::string_view bytes) {
     const fs::path part = dir / ("." + name + ".part");
     const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return errno_text(errno);
+    if (fd < 0) return core_base::system_error_text(errno);
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -71,19 +70,19 @@ std::optional<std::string> store_bytes(const fs::path& dir, const std::string& n
             const int e = errno;
             ::close(fd);
             ::unlink(part.c_str());
-            return errno_text(e);
+            return core_base::system_error_text(e);
         }
         done += size_t(w);
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         const int e = errno;
         ::unlink(part.c_str());
-        return errno_text(e);
+        return core_base::system_error_text(e);
     }
     if (::rename(part.c_str(), (dir / name).c_str()) != 0) {
         const int e = errno;
         ::unlink(part.c_str());
-        return errno_text(e);
+        return core_base::system_error_text(e);
     }
     return std::nullopt;
 }
@@ -193,7 +192,7 @@ core_base::Result<InstalledFont, UserFontError> FontDb::install_font(std::string
     std::optional<std::string> failure;
     std::string stored = out.font.file;
     if (ec) {
-        failure = ec.message();
+        failure = core_base::system_error_text(ec);
     } else {
         auto exists = [&](const std::string& n) { return fs::exists(*dir / n, ec); };
         if (exists(stored)) stored = numbered(stored, exists);
@@ -254,7 +253,7 @@ core_base::Result<std::vector<UserFont>, UserFontError> FontDb::remove_user_font
         std::error_code ec;
         if (!fs::remove(*f.path, ec) && ec && ec != std::errc::no_such_file_or_directory)
             SEVO_WARN("scribola_fonts::fontdb::user",
-                      "couldn't delete the font file " + f.path->string() + ": " + ec.message());
+                      "couldn't delete the font file " + f.path->string() + ": " + core_base::system_error_text(ec));
     }
     fonts_changed();
     return gone;

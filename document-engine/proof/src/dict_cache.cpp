@@ -20,6 +20,7 @@
 #include "core_base/files.hpp"
 #include "folder_setting.hpp"
 #include "uni.hpp"
+#include "core_base/system_error.hpp"
 
 namespace scribola_proof::dict_cache {
 
@@ -477,7 +478,7 @@ core_base::Result<AffixDict, std::string> open(const fs::path& file, const Sourc
     if (!mapped) {
         if (error == std::errc::invalid_argument)
             return core_base::err(std::string("not a dictionary cache file"));
-        return core_base::err(error.message());
+        return core_base::err(core_base::system_error_text(error));
     }
     return from_binary(mapped->bytes, std::move(mapped->owner), stamp);
 }
@@ -487,9 +488,9 @@ core_base::Result<void, std::string> store(const fs::path& file, std::string_vie
     // over, never written in place, so their pages stay as they were.
     const fs::path parent = file.parent_path();
     if (auto ec = core_base::files::private_folder(parent))
-        return fail(parent.string() + ": " + ec.message());
+        return fail(parent.string() + ": " + core_base::system_error_text(ec));
     if (auto ec = core_base::files::replace(file, bytes))
-        return fail(file.string() + ": " + ec.message());
+        return fail(file.string() + ": " + core_base::system_error_text(ec));
     return core_base::ok;
 }
 

@@ -14,6 +14,7 @@
 #include "scribola_proof/dict_cache.hpp"
 #include "scribola_proof/log.hpp"
 #include "uni.hpp"
+#include "core_base/system_error.hpp"
 
 namespace scribola_proof::hunspell {
 
@@ -223,21 +224,21 @@ core_base::Result<std::string, std::string> read_limited(const fs::path& path) {
     std::error_code ec;
     uintmax_t size = fs::file_size(path, ec);
     if (ec)
-        return core_base::err(path.string() + ": " + ec.message());
+        return core_base::err(path.string() + ": " + core_base::system_error_text(ec));
     if (size > kMaxFileBytes) {
         return core_base::err(path.string() + ": too large (" + std::to_string(size) + " bytes)");
     }
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return core_base::err(path.string() + ": " +
-                              std::error_code(errno, std::generic_category()).message());
+                              core_base::system_error_text(errno));
     std::string bytes(static_cast<size_t>(size), '\0');
     errno = 0;
     in.read(bytes.data(), static_cast<std::streamsize>(size));
     if (in.bad()) {
         const int e = errno != 0 ? errno : EIO;
         return core_base::err(path.string() + ": " +
-                              std::error_code(e, std::generic_category()).message());
+                              core_base::system_error_text(e));
     }
     bytes.resize(static_cast<size_t>(in.gcount()));
     return bytes;

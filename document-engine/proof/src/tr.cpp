@@ -8,6 +8,7 @@
 #include "scribola_proof/proof.hpp"
 #include "slots.hpp"
 #include "uni.hpp"
+#include "core_base/system_error.hpp"
 
 namespace scribola_proof::tr {
 
@@ -34,7 +35,7 @@ std::optional<uint16_t> flag_number(std::string_view s) {
 core_base::Result<std::string, std::string> read_utf8(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return core_base::err(std::error_code(errno, std::generic_category()).message());
+        return core_base::err(core_base::system_error_text(errno));
     std::ostringstream buf;
     buf << in.rdbuf();
     std::string text = buf.str();

@@ -11,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include "core_base/system_error.hpp"
 
 namespace capture::detail {
 
@@ -25,7 +26,7 @@ int xioctl(int fd, unsigned long request, void* arg) {
 }
 
 std::string sys_error(std::string_view what) {
-    return std::string(what) + ": " + std::strerror(errno);
+    return std::string(what) + ": " + core_base::system_error_text(errno);
 }
 
 std::optional<PixelFormat> from_fourcc(std::uint32_t fourcc) {

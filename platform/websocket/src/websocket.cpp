@@ -26,6 +26,7 @@
 #include "core_base/text.hpp"
 #include "http/client.hpp"
 #include "http/url.hpp"
+#include "core_base/system_error.hpp"
 
 namespace websocket {
 
@@ -387,7 +388,7 @@ core_base::Result<int, Failure> connect_tcp(const Opening& o, std::chrono::milli
         int s =
             ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
         if (s < 0) {
-            last = std::strerror(errno);
+            last = core_base::system_error_text(errno);
             continue;
         }
         int r = ::connect(s, a->ai_addr, a->ai_addrlen);
@@ -406,7 +407,7 @@ core_base::Result<int, Failure> connect_tcp(const Opening& o, std::chrono::milli
         if (r == 0) {
             fd = s;
         } else {
-            last = std::strerror(errno);
+            last = core_base::system_error_text(errno);
             ::close(s);
         }
     }

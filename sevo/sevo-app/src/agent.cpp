@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <system_error>
+#include "core_base/system_error.hpp"
 
 extern char** environ;
 
@@ -38,7 +39,7 @@ AgentStart start_agent_beside(const std::filesystem::path& client, bool running)
     int error = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ);
     if (error != 0) {
         SEVO_WARN(kAgentTarget, "sevo Soubory did not start",
-                  {{"error", std::string(std::strerror(error))}});
+                  {{"error", core_base::system_error_text(error)}});
         return AgentStart::Failed;
     }
     // The agent lives on its own; a thread only collects its exit status so

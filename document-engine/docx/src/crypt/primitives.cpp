@@ -12,6 +12,7 @@
 #include "core_base/text.hpp"
 #include "crypt/crypt_util.hpp"
 #include "scribola_docx/crypt.hpp"
+#include "core_base/system_error.hpp"
 
 namespace scribola_docx::crypt {
 
@@ -260,7 +261,7 @@ DocxResult<SecretBytes> random_bytes(std::size_t n) {
             int e = errno;
             out.release();
             return core_base::err(
-                DocxError::encryption("no secure random numbers available (" + std::string(std::strerror(e)) + ")"));
+                DocxError::encryption("no secure random numbers available (" + core_base::system_error_text(e) + ")"));
         }
         got += static_cast<std::size_t>(r);
     }

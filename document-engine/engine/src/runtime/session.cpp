@@ -8,6 +8,7 @@
 #include "scribola_doc/math_linear.hpp"
 #include "scribola_proof/proof.hpp"
 #include "core_base/text.hpp"
+#include "core_base/system_error.hpp"
 
 namespace scribola_engine::session {
 
@@ -279,7 +280,7 @@ void Session::save_user_dictionary(const std::vector<std::string>& words) const 
         scribola_proof::save_user_dictionary(std::filesystem::path(*user_dictionary_dir), words);
     if (!r.ok())
         SEVO_WARN("scribola_engine::session",
-                  "custom dictionary: save failed: " + r.error().message());
+                  "custom dictionary: save failed: " + core_base::system_error_text(r.error()));
 }
 
 // ---- selection queries ----

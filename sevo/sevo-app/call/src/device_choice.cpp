@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <sstream>
+#include "core_base/system_error.hpp"
 
 namespace sevo_app::ui::devices {
 
@@ -56,7 +57,7 @@ std::string DeviceChoice::text() const {
 void DeviceChoice::save() const {
     if (auto ec = core_base::files::replace(device_file(), text()))
         SEVO_WARN("sevo_app::ui", "a preference file was not written",
-                  {{"file", "devices.txt"}, {"error", ec.message()}});
+                  {{"file", "devices.txt"}, {"error", core_base::system_error_text(ec)}});
 }
 
 } // namespace sevo_app::ui::devices

@@ -21,6 +21,7 @@
 #include "http/url.hpp"
 #include "jsonkit/write.hpp"
 #include "transfer.hpp"
+#include "core_base/system_error.hpp"
 
 namespace sevo_app::net {
 
@@ -375,7 +376,7 @@ std::filesystem::path private_temporary_folder() {
         return made;
     std::string pattern = wanted.string();
     if (!::mkdtemp(pattern.data())) {
-        SEVO_WARN(kTarget, "no private folder for downloads", {{"error", std::strerror(errno)}});
+        SEVO_WARN(kTarget, "no private folder for downloads", {{"error", core_base::system_error_text(errno)}});
         made.clear();
         return made;
     }

@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 #include <vector>
+#include "core_base/system_error.hpp"
 
 namespace sevo_app::ui {
 
@@ -50,7 +51,7 @@ std::optional<std::string> read_file(const fs::path& path) {
 void write_file(const fs::path& path, const std::string& text) {
     if (auto ec = core_base::files::replace(path, text))
         SEVO_WARN("sevo_app::ui", "a preference file was not written",
-                  {{"file", path.filename().string()}, {"error", ec.message()}});
+                  {{"file", path.filename().string()}, {"error", core_base::system_error_text(ec)}});
 }
 
 std::string whole(float v) {
