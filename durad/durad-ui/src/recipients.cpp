@@ -80,10 +80,9 @@ gui::AnyElement render(const kit::ChipContext& chip, gui::Window&, gui::App& app
                    .max_w(gui::px(chip.max_width))
                    .overflow_hidden()
                    .rounded(3)
-                   .text_color(kit::col(c.foreground))
-                   // Always filled, so that a chip stands apart from the text
-                   // typed around it.
-                   .bg(chip.highlighted ? kit::col(c.selection) : kit::derived(app).chip);
+                   .text_color(kit::col(c.foreground));
+    if (chip.highlighted)
+        box = std::move(box).bg(kit::col(c.selection));
     const std::string& label = chip.token.label.empty() ? chip.token.text : chip.token.label;
     return std::move(box).child(gui::text(label));
 }

@@ -100,6 +100,26 @@ TEST_F(Fields, ChipsComeFirstAndNamesWithoutAtSignsAreKept) {
     EXPECT_TRUE(field.read(app()).tokens().empty());
 }
 
+// A chip is drawn as its label alone, filled only while it is highlighted
+// (the field's selection lies over it).
+TEST(Chips, FilledOnlyWhileHighlighted) {
+    views_fixture::ViewsFixture v;
+    const kit::InputToken token = durad_ui::recipients::token({"Eva Malá", "eva@x.cz"});
+    const auto filled = [&](bool highlighted) {
+        auto& w = v.open_body([&](gui::Window& win, gui::App& app) {
+            return durad_ui::recipients::render(kit::ChipContext{token, 20, 200, highlighted}, win, app);
+        });
+        w.draw();
+        std::size_t quads = 0;
+        for (const auto& p : w.window().scene().primitives)
+            if (const auto* q = std::get_if<gui::Quad>(&p.kind))
+                quads += q->background.color.a > 0;
+        return quads;
+    };
+    EXPECT_EQ(filled(false), 0u);
+    EXPECT_EQ(filled(true), 1u);
+}
+
 TEST(Quote, HeaderLinesEscapeValuesOnly) {
     EXPECT_EQ(durad_ui::compose::header_line("Od<", "A & <b> &lt;"),
               "<p><b>Od<:</b> A &amp; &lt;b&gt; &amp;lt;</p>");
