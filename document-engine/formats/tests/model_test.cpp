@@ -231,6 +231,27 @@ TEST(Model, Base64DataUrisAndPictures) {
     EXPECT_EQ(parse_int("\u00A0+7"), 7u);
 }
 
+// An empty paragraph whose mark is formatted and tracked as inserted or
+// deleted keeps both: the mark's size and its revision.
+TEST(ModelToDoc, AnEmptyTrackedParagraphKeepsItsMarksRevision) {
+    for (const bool inserted : {true, false}) {
+        FDoc f;
+        Para p;
+        Fmt mark;
+        mark.size = 20;
+        p.mark = mark;
+        (inserted ? p.ins : p.del) = RevMark{"Jana", "2026-12-01T10:00:00Z", std::nullopt};
+        f.blocks.emplace_back(p);
+        auto d = to_doc_in(f, {});
+        ASSERT_EQ(d.body.size(), 1u);
+        const auto* para = d.body[0]->para();
+        ASSERT_TRUE(para);
+        EXPECT_EQ(para->mark.size, 20.0f) << inserted;
+        EXPECT_EQ(para->mark.ins.has_value(), inserted);
+        EXPECT_EQ(para->mark.del.has_value(), !inserted);
+    }
+}
+
 TEST(ModelToDoc, FrameMetaAndStyles) {
     SectionProps s;
     s.page_w = 500;

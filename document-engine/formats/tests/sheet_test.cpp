@@ -271,6 +271,25 @@ TEST(SheetReaders, OdsNumbersAndRowsOfChangingWidth) {
     EXPECT_EQ(rows_text(r.value().rows), "Příjemce první|b|c|d\n" + expected_numbers + "\nx\np||q\n");
 }
 
+// A cell's value is found among any number of other attributes; a time of
+// negative seconds is no time, and the cell shows its own text.
+TEST(SheetReaders, OdsValuesAfterManyAttributesAndTimesThatAreNone) {
+    std::string many;
+    for (int i = 0; i < 70; ++i)
+        many += " table:x" + std::to_string(i) + "=\"1\"";
+    const std::string content =
+        "<office:document-content xmlns:office=\"o\" xmlns:table=\"t\" xmlns:text=\"x\"><office:body>"
+        "<office:spreadsheet><table:table table:name=\"A\"><table:table-row>"
+        "<table:table-cell" + many + " office:value-type=\"float\" office:value=\"3\"><text:p>tři</text:p></table:table-cell>"
+        "<table:table-cell office:value-type=\"time\" office:time-value=\"PT1H-5S\"><text:p>čas</text:p></table:table-cell>"
+        "<table:table-cell office:value-type=\"time\" office:time-value=\"PT1H1e30S\"><text:p>dlouho</text:p></table:table-cell>"
+        "</table:table-row></table:table></office:spreadsheet></office:body></office:document-content>";
+    const std::string o = zip_of({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}});
+    auto r = sheet::read_rows(o, sheet::SheetRef::index(0));
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(rows_text(r.value().rows), "3|čas|dlouho\n");
+}
+
 // The repeat counts and the space count are 64-bit numbers: one past 32 bits
 // still repeats (within the row, cell and space caps).
 TEST(SheetReaders, OdsCountsReadAs64Bit) {

@@ -451,6 +451,11 @@ float text_width_of(const SectionProps &s) {
 void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_allowed,
                   std::uint32_t list_id) {
     para_props_into(&ctx, out.props, p, list_allowed, list_id);
+    // A paragraph with no text keeps its mark's formatting: it sets the empty
+    // line's height. Taken first, so that the mark's tracked insertion or
+    // deletion below is not written over.
+    if (p.mark && p.inlines.empty())
+        out.mark = char_props(*p.mark);
     if (p.ins)
         out.mark.ins = revision_of(ctx, sd::Revision::Kind::Insert, *p.ins);
     if (p.del)
@@ -470,10 +475,6 @@ void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_
     }
     if (p.section)
         out.section = *p.section;
-    // A paragraph with no text keeps its mark's formatting: it sets the empty
-    // line's height.
-    if (p.mark && p.inlines.empty())
-        out.mark = char_props(*p.mark);
     // Room for every run and the text, taken once.
     std::size_t text_bytes = 0;
     for (const Inline &item : p.inlines)

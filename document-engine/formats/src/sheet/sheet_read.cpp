@@ -669,6 +669,10 @@ std::optional<std::string> ods_time(std::string_view v) {
                 buf.push_back(c);
             }
         }
+        // Seconds below zero are no time of a clock, and more than a whole
+        // number holds are none either: the cell shows its own text.
+        if (!(s >= 0 && s < 1e18))
+            return std::nullopt;
         auto secs = static_cast<std::uint64_t>(std::llround(s));
         char out[64];
         if (secs == 0)
@@ -922,16 +926,13 @@ core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t
             if (start) {
                 OCell &c = *start_cell();
                 // The attributes a cell's value may need, each the first of
-                // its name (of the first 64), in one pass over the tag.
+                // its name, in one pass over the tag.
                 enum { Repeat, Type, DateV, TimeV, Value, StringV, BoolV, Wanted };
                 static constexpr std::string_view names[Wanted] = {
                     "number-columns-repeated", "value-type", "date-value", "time-value",
                     "value", "string-value", "boolean-value"};
                 const xml::Attr *found[Wanted] = {};
-                std::size_t k = 0;
                 for (const auto &a : r.attrs()) {
-                    if (k++ == 64)
-                        break;
                     const std::string_view ln = local(a.name);
                     for (int w = 0; w < Wanted; ++w)
                         if (ln.size() == names[w].size() && !found[w] && ln == names[w]) {
