@@ -187,10 +187,17 @@ void Sevo::save_draft(gui::App& app) {
 void Sevo::flush_drafts(gui::App& app) {
     if (composing.chat_dirty)
         keep_local_draft(app);
-    if (std::exchange(composing.post_dirty, false) && nav.pane.kind == PaneKind::Space &&
-        nav.editing_slot != ComposerSlot::Thread) {
-        if (auto it = composing.chat_threads.find(nav.pane.id); it != composing.chat_threads.end())
+    if (composing.post_dirty && nav.pane.kind == PaneKind::Space) {
+        // A post being edited is no draft. A chat whose page has not come
+        // yet has no thread to keep it in: the change stays to be saved, by
+        // a later tick or on the way out of the chat.
+        const auto it = composing.chat_threads.find(nav.pane.id);
+        if (nav.editing_slot == ComposerSlot::Thread) {
+            composing.post_dirty = false;
+        } else if (it != composing.chat_threads.end()) {
+            composing.post_dirty = false;
             save_chat_draft(nav.pane.id, it->second, composer_markup(ComposerSlot::Thread, app));
+        }
     }
     if (std::exchange(composing.notes_dirty, false) && loaded.notes_tab)
         queue(net::Request::UpdateTab{*loaded.notes_tab, std::nullopt, std::nullopt,

@@ -4,7 +4,10 @@
 #include "sevo_app/ui/window/focus.hpp"
 
 #include "gui/window.hpp"
+#include "kit/focus_return.hpp"
 #include "sevo_app/input/field.hpp"
+
+#include <utility>
 
 namespace sevo_app::ui {
 
@@ -97,6 +100,31 @@ void keep_focus(const Sevo& s, gui::Window& window, const std::optional<gui::Foc
     if (window.focused() == home.id() || window.contains_focus(home) || (own && window.contains_focus(*own)))
         return;
     window.focus(home);
+}
+
+void follow_layers(Sevo& s, gui::Window& window, gui::App& app) {
+    const bool open = dialog_shown(s) >= 0 || s.nav.overlay || s.view_state.viewer ||
+                      s.view_state.message_history || s.nav.find_open;
+    if (open == std::exchange(s.window_sync.layer_seen, open))
+        return;
+    const gui::FocusHandle home = s.home_focus(app);
+    if (open) {
+        // A press that opened the layer (on a picture, a button) may have
+        // moved the keyboard onto the main view: what had it before counts.
+        std::optional<gui::FocusHandle> at = window.focused_handle();
+        if (!at || at->id() == home.id())
+            at = window.focused_handle_before_press();
+        s.window_sync.return_focus = at;
+        return;
+    }
+    auto back = std::exchange(s.window_sync.return_focus, std::nullopt);
+    if (!back || back->id() == home.id())
+        return;
+    window.on_next_frame([back = *back, home](gui::Window& w, gui::App&) {
+        const std::optional<gui::FocusHandle> now = w.focused_handle();
+        if (!now || now->id() == home.id() || !w.drew_focusable(*now))
+            (void)kit::return_focus(w, back);
+    });
 }
 
 } // namespace sevo_app::ui

@@ -102,7 +102,10 @@ void modal_focus_update(gui::WindowId id, ModalState state, gui::App& app) {
             s.photo_edit.photo.reset();
             s.report.screenshot.reset();
             s.window_sync.modal_state = ModalState::Closed;
-            w.focus(s.home_focus(cx.app));
+            // The layer has given the keyboard back to what had it; with
+            // nothing to take it, the main view does.
+            if (!w.focused())
+                w.focus(s.home_focus(cx.app));
             cx.notify();
         });
     };
@@ -140,6 +143,13 @@ void sync_frame(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
             focus_dialog_field(window, cx.weak_entity(), 4);
     }
     s.window_sync.dialog_seen = shown;
+    follow_layers(s, window, cx.app);
+    // The people picked for a new group chat live as long as its dialog,
+    // however that closed (Escape, a click beside it, another dialog): the
+    // side list then opens a person's chat again.
+    if (s.view_state.group_picks &&
+        !(s.nav.overlay && s.nav.overlay->kind == OverlayKind::NewGroupChat))
+        s.view_state.group_picks.reset();
 
     // 3. The window, known from the first frame.
     if (!s.window_sync.window_id)
