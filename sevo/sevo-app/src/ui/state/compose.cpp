@@ -187,12 +187,13 @@ void Sevo::save_draft(gui::App& app) {
 void Sevo::flush_drafts(gui::App& app) {
     if (composing.chat_dirty)
         keep_local_draft(app);
-    if (composing.post_dirty && nav.pane.kind == PaneKind::Space) {
-        // A post being edited is no draft. A chat whose page has not come
-        // yet has no thread to keep it in: the change stays to be saved, by
-        // a later tick or on the way out of the chat.
+    if (composing.post_dirty) {
+        // Outside a space the composer holds no chat's text, and a post
+        // being edited is no draft. A chat whose page has not come yet has
+        // no thread to keep it in: the change stays to be saved, by a later
+        // tick or on the way out of the chat.
         const auto it = composing.chat_threads.find(nav.pane.id);
-        if (nav.editing_slot == ComposerSlot::Thread) {
+        if (nav.pane.kind != PaneKind::Space || nav.editing_slot == ComposerSlot::Thread) {
             composing.post_dirty = false;
         } else if (it != composing.chat_threads.end()) {
             composing.post_dirty = false;

@@ -4,6 +4,7 @@
 #include "sevo_app/ui/window/focus.hpp"
 
 #include "gui/window.hpp"
+#include "gui/input.hpp"
 #include "kit/focus_return.hpp"
 #include "sevo_app/input/field.hpp"
 
@@ -102,6 +103,14 @@ void keep_focus(const Sevo& s, gui::Window& window, const std::optional<gui::Foc
     window.focus(home);
 }
 
+void note_typing_focus(Sevo& s, const gui::Keystroke& key, const gui::Window& window) {
+    const gui::Modifiers& m = key.modifiers;
+    if (key.key_char.empty() || m.control || m.alt || m.super || s.window_sync.layer_seen)
+        return;
+    if (auto at = window.focused_handle())
+        s.window_sync.typing_focus = std::move(at);
+}
+
 void follow_layers(Sevo& s, gui::Window& window, gui::App& app) {
     const bool open = dialog_shown(s) >= 0 || s.nav.overlay || s.view_state.viewer ||
                       s.view_state.message_history || s.nav.find_open;
@@ -109,9 +118,12 @@ void follow_layers(Sevo& s, gui::Window& window, gui::App& app) {
         return;
     const gui::FocusHandle home = s.home_focus(app);
     if (open) {
-        // A press that opened the layer (on a picture, a button) may have
-        // moved the keyboard onto the main view: what had it before counts.
-        std::optional<gui::FocusHandle> at = window.focused_handle();
+        // Where the user was typing, when a frame still draws it; else what
+        // has the keyboard, or had it before a press that opened the layer
+        // (on a picture, a button) moved it onto the main view.
+        std::optional<gui::FocusHandle> at = s.window_sync.typing_focus;
+        if (!at || !window.drew_focusable(*at))
+            at = window.focused_handle();
         if (!at || at->id() == home.id())
             at = window.focused_handle_before_press();
         s.window_sync.return_focus = at;

@@ -249,6 +249,9 @@ gui::AnyElement render_main_window(Sevo& s, gui::Window& window, gui::Context<Se
     // them from the dialog layer as well.
     auto outer = gui::div().id("sevo-window").size_full().key_context("Sevo");
     with_root_actions(outer, weak);
+    outer.on_keystroke_observed([weak](const gui::KeystrokeObservedEvent& e, gui::Window& w, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>&) { note_typing_focus(s, e.keystroke, w); });
+    });
     auto root = gui::div()
                     .id("sevo")
                     .flex_col()

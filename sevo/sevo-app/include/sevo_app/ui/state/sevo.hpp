@@ -900,6 +900,9 @@ public:
         // had the keyboard as the first of them opened: it gets it back.
         bool layer_seen = false;
         std::optional<gui::FocusHandle> return_focus;
+        // What had the keyboard when text was last typed with no layer open:
+        // where the user was typing.
+        std::optional<gui::FocusHandle> typing_focus;
     } window_sync;
 
     // ---- notifications, devices and updates (their pumps) ----

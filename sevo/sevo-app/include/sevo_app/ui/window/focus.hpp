@@ -36,5 +36,8 @@ void keep_focus(const Sevo& s, gui::Window& window, const std::optional<gui::Foc
 // window without them, it gets the keyboard back, unless something other
 // than the main view has taken it meanwhile.
 void follow_layers(Sevo& s, gui::Window& window, gui::App& app);
+// A key that types text, seen while no layer is open: what has the keyboard
+// is where the user is typing, which the next layer gives the keyboard back to.
+void note_typing_focus(Sevo& s, const gui::Keystroke& key, const gui::Window& window);
 
 } // namespace sevo_app::ui
