@@ -221,6 +221,9 @@ void Sevo::composer_changed(ComposerSlot slot, std::optional<std::int64_t> typin
         return;
     }
     loaded.notice.reset();
+    // The user writes here: the keyboard comes back here after a layer.
+    if (!window_sync.layer_seen)
+        window_sync.typing_focus = composer_focus(slot, cx.app);
     switch (slot) {
     case ComposerSlot::Conversation:
         // Typed where no draft was put in: the text is the shown thread's.

@@ -119,13 +119,13 @@ void follow_layers(Sevo& s, gui::Window& window, gui::App& app) {
     const gui::FocusHandle home = s.home_focus(app);
     if (open) {
         // Where the user was typing, when a frame still draws it; else what
-        // has the keyboard, or had it before a press that opened the layer
-        // (on a picture, a button) moved it onto the main view.
+        // had the keyboard before the last press (the one on a picture or a
+        // button that opened the layer took it), else what has it now.
         std::optional<gui::FocusHandle> at = s.window_sync.typing_focus;
         if (!at || !window.drew_focusable(*at))
-            at = window.focused_handle();
-        if (!at || at->id() == home.id())
             at = window.focused_handle_before_press();
+        if (!at || at->id() == home.id() || !window.drew_focusable(*at))
+            at = window.focused_handle();
         s.window_sync.return_focus = at;
         return;
     }
