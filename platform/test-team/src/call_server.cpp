@@ -10,8 +10,10 @@
 #include "jsonkit/write.hpp"
 
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <map>
+#include <random>
 #include <stdexcept>
 
 namespace test_team {
@@ -38,7 +40,8 @@ struct CallRooms {
     mutable std::mutex mu;
     std::map<std::string, Room> rooms;
     std::uint64_t next_peer = 1;
-    std::set<std::string> tickets_known;
+    // The tag of the account each ticket was given to, by the ticket.
+    std::map<std::string, std::string> ticket_tags;
     std::vector<std::string> tickets;
     std::vector<Presence> presence;
 
@@ -179,7 +182,8 @@ void session(const TeamServer::State* s, CallRooms& rooms, const std::string& na
         std::lock_guard lock(rooms.mu);
         auto& room = rooms.room(name);
         room.joins.push_back(first->payload);
-        if (ticket && !rooms.tickets_known.contains(*ticket)) {
+        const auto vouched = ticket ? rooms.ticket_tags.find(*ticket) : rooms.ticket_tags.end();
+        if (ticket && vouched == rooms.ticket_tags.end()) {
             ws.send_text(R"({"t":"error","message":"Vstupenka k hovoru neplatí."})");
             return;
         }
@@ -188,9 +192,10 @@ void session(const TeamServer::State* s, CallRooms& rooms, const std::string& na
         CallRooms::Peer p;
         p.name = *who;
         // The tag names whom the member stands for (the host's tools go by
-        // it): only a ticket the server gave vouches for it.
-        if (const std::string* tag = text_of(*join, "tag"); tag && ticket)
-            p.tag = *tag;
+        // it): it is the account the ticket was given to, whatever tag the
+        // join names, and a member without a ticket has none.
+        if (ticket)
+            p.tag = vouched->second;
         p.host = room.options.door && ticket;
         room.peers[id] = std::move(p);
         if (room.options.door && !ticket) {
@@ -280,6 +285,19 @@ bool by_second(const Call& c) {
     return auth && auth->size() > 7 && c.s.second_tickets.contains(auth->substr(7));
 }
 
+// 128 bits from the system's random source, in hex: a ticket that another
+// member cannot work out from its own.
+std::string unguessable() {
+    std::random_device source;
+    std::string out;
+    for (int i = 0; i < 4; ++i) {
+        char part[9];
+        std::snprintf(part, sizeof part, "%08x", unsigned(source()));
+        out += part;
+    }
+    return out;
+}
+
 jsonkit::Value person(const Call& c, std::int64_t id) {
     if (id == c.m.me)
         return jsonkit::Object{{"id", jsonkit::Number::from_i64(id)}, {"name", c.m.my_name}};
@@ -291,9 +309,9 @@ jsonkit::Value person(const Call& c, std::int64_t id) {
 Response call_ticket(Call& c) {
     const Account& a = by_second(c) ? c.s.options.second : c.s.options.account;
     std::lock_guard lock(c.s.rooms->mu);
-    std::string ticket = "vstupenka-" + std::to_string(c.s.rooms->tickets.size() + 1);
+    std::string ticket = "vstupenka-" + unguessable();
     c.s.rooms->tickets.push_back(ticket);
-    c.s.rooms->tickets_known.insert(ticket);
+    c.s.rooms->ticket_tags[ticket] = std::to_string(a.id);
     return answer(200, jsonkit::Object{{"ticket", ticket}, {"tag", std::to_string(a.id)}, {"name", a.name}});
 }
 

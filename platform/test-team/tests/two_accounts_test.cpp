@@ -708,9 +708,11 @@ TEST_F(TwoAccounts, JoiningAMeetingOpensItsCallRoom) {
 }
 
 // A member's tag says whom it stands for, and only a ticket the server gave
-// vouches for it: one who joins without a ticket and names Jana's id is
-// listed with no tag, and one with Petr's ticket keeps the tag it names.
-TEST_F(TwoAccounts, ACallTagComesOnlyWithAValidTicket) {
+// vouches for it: the tag is the account the ticket was given to, whatever
+// the join names (Petr's ticket naming Jana's id stands for Petr), one who
+// joins without a ticket is listed with no tag, and a ticket made up after
+// the shape of a real one is refused.
+TEST_F(TwoAccounts, ACallTagIsTheAccountOfItsTicket) {
     (void)server.open_room("znacky");
     auto join = [&](const std::string& text) {
         auto opening = websocket::opening_request("ws" + server.base_url().substr(4) + "/ws/znacky");
@@ -720,41 +722,64 @@ TEST_F(TwoAccounts, ACallTagComesOnlyWithAValidTicket) {
         EXPECT_TRUE((*room)->send_text(text));
         return std::move(*room);
     };
-    // The next message of `kind` on `room`, read within the test's time.
-    auto next = [](websocket::Connection& room, const std::string& kind) {
+    // The next message of `kind` (or of `or_kind`) on `room`, read within
+    // the test's time.
+    auto next = [](websocket::Connection& room, const std::string& kind,
+                   const std::string& or_kind = {}) {
         const auto until = test_peer::test_deadline();
         while (std::chrono::steady_clock::now() < until) {
             auto msg = room.read(200ms);
             if (msg.kind != websocket::Connection::Kind::Text)
                 continue;
             auto parsed = jsonkit::parse(msg.data);
-            if (parsed && text_of(parsed->get("t")) == kind)
+            const std::string t = parsed ? text_of(parsed->get("t")) : std::string();
+            if (t == kind || (!or_kind.empty() && t == or_kind))
                 return std::move(*parsed);
         }
         ADD_FAILURE() << "no " << kind;
         return Value();
     };
-    const auto ticket = petr.post("/api/threads/" + std::to_string(server.chat_thread(d.chat)) +
-                                      "/call/ticket",
-                                  jsonkit::Object{});
+    const std::string ticket_path =
+        "/api/threads/" + std::to_string(server.chat_thread(d.chat)) + "/call/ticket";
+    const auto ticket = petr.post(ticket_path, jsonkit::Object{});
     ASSERT_EQ(ticket.status, 200);
     const std::string petrs_tag = text_of(ticket.body.get("tag"));
+    ASSERT_EQ(petrs_tag, std::to_string(server.options().second.id));
+    const std::string janas_tag = std::to_string(jana_id);
     auto with_ticket = join(jsonkit::to_string(jsonkit::Object{{"t", "join"},
                                                                {"name", "Petr Svoboda"},
-                                                               {"tag", petrs_tag},
+                                                               {"tag", janas_tag},
                                                                {"ticket", text_of(ticket.body.get("ticket"))}}));
     (void)next(*with_ticket, "welcome");
     auto without = join(jsonkit::to_string(jsonkit::Object{
-        {"t", "join"}, {"name", "Jana Nováková"}, {"tag", std::to_string(jana_id)}}));
+        {"t", "join"}, {"name", "Jana Nováková"}, {"tag", janas_tag}}));
     const Value welcome = next(*without, "welcome");
     const Value* listed = welcome.get("peers");
     ASSERT_TRUE(listed && listed->as_array() && listed->as_array()->size() == 1u)
         << jsonkit::to_string(welcome);
-    EXPECT_EQ(text_of(listed->as_array()->front().get("tag")), petrs_tag);
+    EXPECT_EQ(text_of(listed->as_array()->front().get("tag")), petrs_tag)
+        << "Petr's ticket stands for the account it names";
     const Value joined = next(*with_ticket, "peer-joined");
     const Value* tag = joined.get("peer") ? joined.get("peer")->get("tag") : nullptr;
     EXPECT_TRUE(tag && tag->is_null()) << "the ticketless member is listed as Jana: "
                                        << jsonkit::to_string(joined);
+
+    // Two tickets share no running part, and one guessed after their shape
+    // lets nobody in.
+    const std::string first = text_of(ticket.body.get("ticket"));
+    const std::string second = text_of(jana.post(ticket_path, jsonkit::Object{}).body.get("ticket"));
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    for (const std::string& guess : {std::string("vstupenka-1"), std::string("vstupenka-2")}) {
+        SCOPED_TRACE(guess);
+        EXPECT_NE(guess, first);
+        EXPECT_NE(guess, second);
+        auto guessed = join(jsonkit::to_string(jsonkit::Object{
+            {"t", "join"}, {"name", "Jana Nováková"}, {"tag", janas_tag}, {"ticket", guess}}));
+        const Value answer = next(*guessed, "error", "welcome");
+        EXPECT_EQ(text_of(answer.get("t")), "error") << "a guessed ticket is let in";
+        EXPECT_EQ(text_of(answer.get("message")), "Vstupenka k hovoru neplatí.");
+    }
 }
 
 // A call that rings with nobody answering ends when its ring runs out:

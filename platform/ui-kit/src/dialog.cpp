@@ -1,5 +1,6 @@
 #include "kit/dialog.hpp"
 
+#include "kit/focus_return.hpp"
 #include "kit/kit.hpp"
 #include "kit/theme.hpp"
 
@@ -31,7 +32,7 @@ std::vector<std::shared_ptr<OpenDialog>>& dialogs(gui::Window& window, gui::App&
 }
 
 void push(gui::Window& window, gui::App& app, std::shared_ptr<OpenDialog> d) {
-    d->previous = window.focused_handle();
+    d->previous = focus_to_return(window);
     d->focus.focus(window);
     // Once the dialog is drawn, focus moves on to its first control.
     window.on_next_frame([focus = d->focus](gui::Window& w, gui::App&) {
@@ -72,11 +73,8 @@ void close_dialog(gui::Window& window, gui::App& app) {
         return;
     auto top = list.back();
     list.pop_back();
-    if (top->previous && window.drew_focusable(*top->previous))
-        top->previous->focus(window);
-    else if (!list.empty())
-        list.back()->focus.focus(window);
-    else
+    if (!return_focus(window, top->previous, list.empty() ? std::nullopt : std::optional(list.back()->focus)) &&
+        list.empty())
         window.blur();
     window.refresh();
     if (top->options.on_close)

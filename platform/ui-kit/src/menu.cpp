@@ -1,5 +1,6 @@
 #include "kit/menu.hpp"
 
+#include "kit/focus_return.hpp"
 #include "kit/kit.hpp"
 #include "kit/theme.hpp"
 
@@ -140,7 +141,7 @@ struct MenuContext {
         if (!stack->open())
             return;
         stack->levels.clear();
-        restore.focus(w);
+        return_focus(w, stack->return_to, restore);
         w.refresh();
         if (on_change)
             on_change(false, w, a);
@@ -362,10 +363,12 @@ void open_menu(MenuStack& stack, const MenuBuilder& build, gui::Bounds trigger, 
                gui::App& app) {
     stack.levels.clear();
     // A trigger the pointer pressed took the focus from where the user
-    // works (a menu bar's from the mail window): the keys are that focus's.
+    // works (a menu bar's from the mail window): the keys are that focus's,
+    // and it is that focus that gets the keyboard back.
     stack.key_contexts = trigger.size.width > 0 && trigger.contains(window.mouse_position())
                              ? window.key_contexts_before_press()
                              : window.key_contexts();
+    stack.return_to = focus_to_return(window, trigger);
     stack.levels.push_back(make_level(build, trigger, PopupSide::Below, 4, stack.key_contexts, window, app));
     stack.focus.focus(window);
     // The trigger's tooltip would cover the first entries.
@@ -566,13 +569,16 @@ gui::AnyElement Popover::build(gui::Window& window, gui::App& app) {
     // The state lives as long as the trigger is drawn; the handlers reach it through a shared flag.
     auto flag = std::shared_ptr<bool>(st.stack, open);
     auto panel_focus = st.stack->focus;
+    auto stack = st.stack;
     // A caller that keeps the state has the last word at its next render.
-    auto set = [flag, change, panel_focus](bool v, gui::Window& w, gui::App& a) {
+    auto set = [flag, change, panel_focus, stack, bounds](bool v, gui::Window& w, gui::App& a) {
         if (*flag == v)
             return;
         *flag = v;
-        if (v)
+        if (v) {
+            stack->return_to = focus_to_return(w, *bounds);
             panel_focus.focus(w);
+        }
         w.refresh();
         if (change)
             change(v, w, a);
@@ -596,9 +602,9 @@ gui::AnyElement Popover::build(gui::Window& window, gui::App& app) {
                 .id(id_->text() + "-popover")
                 .track_focus(panel_focus)
                 .key_context("Popover")
-                .on_action<Cancel>([set, restore](const Cancel&, gui::Window& w, gui::App& a) {
+                .on_action<Cancel>([set, restore, stack](const Cancel&, gui::Window& w, gui::App& a) {
                     set(false, w, a);
-                    restore.focus(w);
+                    return_focus(w, stack->return_to, restore);
                 })
                 .on_mouse_down_out(
                     [set, bounds](const gui::MouseDownEvent& e, gui::Window& w, gui::App& a) {

@@ -94,13 +94,15 @@ TEST(ActivityFeed, EntryLinesByKind) {
     EXPECT_LT(f.row(4).find("Novinky"), f.row(4).find("Zmínka")) << "the name line falls back to the space";
     EXPECT_FALSE(has(f.w->text("activity"), "Nic nového"));
 
-    // The third line is the excerpt as it came, its markup too; a long one
-    // wraps in its box rather than ending in "…".
+    // The third line is the excerpt's text without its marks, as every
+    // message's text in a line is; a long one wraps in its box rather than
+    // ending in "…".
     const std::string longer = "Nasazení nové verze proběhne zítra ráno, prosím o kontrolu všech služeb předem";
     f.show({with(entry("reply", 10), [](auto& h) { h.excerpt = "*hotovo*"; }),
             with(entry("reply", 11), [&](auto& h) { h.excerpt = longer; })},
            0);
-    EXPECT_TRUE(has(f.row(0), "*hotovo*")) << f.row(0);
+    EXPECT_TRUE(has(f.row(0), "hotovo")) << f.row(0);
+    EXPECT_FALSE(has(f.row(0), "*")) << f.row(0);
     const auto third = view_sheet::painted_text(*f.w, longer);
     ASSERT_TRUE(third) << f.row(0);
     EXPECT_GE(third->line_count, 2);

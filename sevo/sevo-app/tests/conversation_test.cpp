@@ -472,7 +472,7 @@ TEST(MessageRow, PartsByDeletedCardsQuoteAndMention) {
     h.show_message(m, true);
     std::string text = h.painted();
     EXPECT_NE(text.find("Urgentní"), std::string::npos);
-    EXPECT_NE(text.find("Jana: *původní*"), std::string::npos); // the excerpt as it came
+    EXPECT_NE(text.find("Jana: původní"), std::string::npos); // the excerpt's one line, unmarked
     EXPECT_NE(text.find("připnul Jana"), std::string::npos);
     EXPECT_TRUE(h.has("edited-12"));
     EXPECT_TRUE(h.has("card-96"));

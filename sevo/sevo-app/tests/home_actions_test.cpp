@@ -141,8 +141,12 @@ TEST(HomeActions, ChannelPanelsAndTheBrowser) {
 
 TEST(HomeActions, NewChatTakesTwoPeopleOrMore) {
     Ops o;
+    // The picks live as long as the dialog does.
     auto open = [&] {
-        o.edit([](Sevo& s, auto&) { s.view_state.group_picks.emplace(1, std::vector<std::pair<std::string, std::int64_t>>{}); });
+        o.edit([](Sevo& s, auto&) {
+            s.nav.overlay = Overlay{OverlayKind::NewGroupChat, DomainSubject{1}};
+            s.view_state.group_picks.emplace(1, std::vector<std::pair<std::string, std::int64_t>>{});
+        });
     };
     open();
     auto pick = [&](std::int64_t id) {
@@ -161,7 +165,6 @@ TEST(HomeActions, NewChatTakesTwoPeopleOrMore) {
     o.run([](Sevo& s, auto&) { home::unpick_for_group(s, 5); }); // both entries go
     EXPECT_EQ(o.s().view_state.group_picks->second.size(), 1u);
     pick(7);
-    o.edit([](Sevo& s, auto&) { s.nav.overlay = Overlay{OverlayKind::NewGroupChat}; });
     auto group = only<R::OpenGroupChat>(o.run([](Sevo& s, auto&) { home::start_group_chat(s); }));
     ASSERT_TRUE(group);
     EXPECT_EQ(group->people, (std::vector<std::int64_t>{6, 7}));
@@ -282,13 +285,13 @@ TEST(HomeActions, CalendarControls) {
     o.run([](Sevo& s, auto&) { home::calendar_today(s, 10 * 3600); });
     EXPECT_EQ(o.s().local.calendar_time, 10 * 3600);
     {
-        // Today is the date by the offset read at start (+1 h), its midnight
-        // by the rules in force then (+2 h): at 0:30 summer time it is still
-        // the day before, 24.5 hours on from its midnight.
+        // Today is the date of the clock now, whatever offset was read at
+        // start (+1 h): at 0:30 summer time it is the new day, half an hour
+        // on from its midnight, and the grid stands at its top.
         ZoneAndClock prague("Europe/Prague", [] { return std::int64_t(1782858600); });
         o.edit([](Sevo& s, auto&) { s.local.utc_offset = sevo_app::when::Offset::of(3600); });
         o.run([](Sevo& s, auto&) { home::calendar_today(s, 1782858600); });
-        EXPECT_FLOAT_EQ(o.s().local.calendar_grid.offset().y, -(1470.0f - 120.0f));
+        EXPECT_FLOAT_EQ(o.s().local.calendar_grid.offset().y, 0.0f);
     }
 }
 

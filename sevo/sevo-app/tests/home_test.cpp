@@ -63,8 +63,9 @@ TEST(SideRow, PreviewDropsTheTitleItEndsWith) {
         {"unread", "Porada", "Petr:  Porada", "Petr"},
         {"unread", " Porada ", "Petr::Porada  ", "Petr"},
         {"unread", "Porada", "Porada", ""},
-        {"unread", "Porada", "  jiný text ", "  jiný text "},
-        {"unread", "  ", " cokoli ", " cokoli "},
+        // A preview shown whole is the message's one line without marks.
+        {"unread", "Porada", "  jiný *text* ", "jiný text"},
+        {"unread", "  ", " cokoli\ndalší ", "cokoli"},
         {"resolved", "Porada", "Petr: něco", ""},
         {"unread", "vání", "Petr: Zmrzlina", "Petr: Zmrzlina"},
     };
@@ -112,12 +113,13 @@ TEST(SideRow, MarkersLocationAndSelection) {
         EXPECT_EQ(text.find("rozepsáno"), text.rfind("rozepsáno"));
     }
 
-    // The title and the preview as the server wrote them, spaces and all.
+    // The title as the server wrote it, spaces and all; the preview is the
+    // message's one line without its marks, as everywhere.
     {
-        net::Row spaced = inbox_row(5, "unread", " Porada ", "  jiný text ");
+        net::Row spaced = inbox_row(5, "unread", " Porada ", "  jiný *text*\n```");
         auto w = f.draw(spaced, cx);
         EXPECT_EQ(w.text("title-5"), " Porada ");
-        EXPECT_EQ(w.text("preview-5"), "  jiný text ");
+        EXPECT_EQ(w.text("preview-5"), "jiný text");
     }
 
     // The location line: not in a space's own list, nor when compact.

@@ -457,10 +457,11 @@ TEST(ChannelInfo, MembersWithoutBotsPinsAndDescription) {
     EXPECT_FALSE(w.shows("info"));
 }
 
-// A pin shows its excerpt as the server gives it, and its time as reckoned
-// with the offset read at start: at 0:30 of a summer night, with the winter
-// offset read, a pin seven hours old is still of the same day.
-TEST(ChannelInfo, APinsExcerptAsGivenAndItsTimeByTheOffsetReadAtStart) {
+// A pin shows its excerpt's text without its marks, and its time by the
+// offset of its own instant, whatever offset was read at start: at 0:30 of
+// a summer night, with the winter offset read, a pin seven hours old is of
+// the day before.
+TEST(ChannelInfo, APinsExcerptInOneLineAndItsTimeByItsOwnOffset) {
     const std::int64_t now = 1752532200; // 2025-07-15 0:30 in Prague (+02:00)
     ZoneAndClock zone("Europe/Prague", [] { return std::int64_t(1752532200); });
     Window w;
@@ -478,8 +479,9 @@ TEST(ChannelInfo, APinsExcerptAsGivenAndItsTimeByTheOffsetReadAtStart) {
     });
     w.draw();
     const std::string pin = w.text("info-pin-500");
-    EXPECT_NE(pin.find("*a* b"), std::string::npos) << pin;
-    EXPECT_NE(pin.find("Petr, před 7 hodinami"), std::string::npos) << pin;
+    EXPECT_NE(pin.find("a b"), std::string::npos) << pin;
+    EXPECT_EQ(pin.find("*"), std::string::npos) << pin;
+    EXPECT_NE(pin.find("Petr, včera"), std::string::npos) << pin;
 }
 
 TEST(ChannelInfo, PeoplePhotosAreAskedForOnce) {

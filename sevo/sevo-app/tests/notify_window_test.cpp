@@ -423,4 +423,51 @@ TEST(RealWindow, AFloodOfRealtimeMessagesLeavesTheWindowDrawingAndQuitting) {
     EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0) << "Ctrl+Q does not end the program in the flood";
 }
 
+// Petr invites the account to a meeting at 10:00 Prague time on a day of
+// the other half of the year (a summer day while it is winter, or a winter
+// one in summer): the notice gives the start as the calendar will show it
+// on that day, 10:00, not shifted by the hour today's offset differs by.
+TEST(RealWindow, AnInvitationForADayOfTheOtherSeasonReadsThatDaysTime) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    if (!std::getenv("SEVO_IN_KEYRING"))
+        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+    test_peer::EnvGuard zone;
+    zone.set("TZ", "Europe/Prague");
+    tzset();
+    // The 14th of July, or of January while summer time is in force, in the
+    // year it comes next.
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    ASSERT_TRUE(localtime_r(&now, &today));
+    const int month = today.tm_isdst > 0 ? 1 : 7;
+    const int year = 1900 + today.tm_year + (today.tm_mon + 1 >= month ? 1 : 0);
+    const std::int64_t start =
+        main_window_harness::zoneinfo_instant("Europe/Prague", year, month, 14, 10, 0);
+    const std::time_t then = std::time_t(start);
+    std::tm that_day{};
+    ASSERT_TRUE(localtime_r(&then, &that_day));
+    ASSERT_NE(that_day.tm_gmtoff, today.tm_gmtoff) << "the day is of the same season as today";
+
+    notify_testing::MockDaemon daemon("actions body");
+    ASSERT_TRUE(daemon.up());
+    test_team::TeamServer server(demo_options());
+    const test_team::Demo demo = server.demo();
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1216;
+    prefs.h = 760;
+    SignedInProgram sevo(server, "sevo-season-invitation", prefs);
+    ASSERT_TRUE(sevo.shown());
+    const Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server));
+
+    (void)server.invite_as(demo.petr, "Porada", start, start + 3600);
+    ASSERT_TRUE(soon([&] { return !daemon.notify_calls().empty(); })) << "no notice of the invitation";
+    const auto call = daemon.notify_calls().front();
+    EXPECT_EQ(call.summary, "Petr Svoboda");
+    const std::string when = "Pozvánka na schůzku: 14. " + std::to_string(month) + ". 10:00\n";
+    EXPECT_EQ(call.body.rfind(when, 0), 0u) << call.body;
+    EXPECT_NE(call.body.find("Porada"), std::string::npos) << call.body;
+}
+
 } // namespace

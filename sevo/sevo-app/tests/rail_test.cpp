@@ -7,6 +7,7 @@
 #include "sevo_app/keymap.hpp"
 #include "sevo_app/ui/window/front.hpp"
 #include "sevo_app/ui/window/main_window.hpp"
+#include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/rail/rail.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -288,29 +289,32 @@ TEST(ChatList, ChatsModeRecentFiltersAndPeople) {
     // While a new group chat is being made, the people without a chat are
     // listed to be picked.
     r.edit([](Sevo& s, auto&) {
+        s.nav.overlay = Overlay{OverlayKind::NewGroupChat, DomainSubject{1}};
         s.view_state.group_picks.emplace(1, std::vector<std::pair<std::string, std::int64_t>>{});
     });
     EXPECT_TRUE(r.shown("dm-1-7"));  // Karel: a chat without a message
     EXPECT_FALSE(r.shown("dm-1-4")); // the user
     EXPECT_FALSE(r.shown("dm-1-5")); // Petr: a chat with messages
-    ASSERT_TRUE(r.click("dm-1-7"));
-    r.t.run_until_parked();
+    r.edit([](Sevo& s, auto&) { home::pick_or_direct(s, 1, 7, "Karel Novák"); });
     ASSERT_TRUE(r.s().view_state.group_picks);
     EXPECT_EQ(r.s().view_state.group_picks->second,
               (std::vector<std::pair<std::string, std::int64_t>>{{"Karel Novák", 7}}));
-    r.w->draw();
-    ASSERT_TRUE(r.click("dm-1-7"));
-    r.t.run_until_parked();
-    EXPECT_TRUE(r.s().view_state.group_picks->second.empty());
 
-    // A row drawn for the dialog acts on the state at click time: with the
-    // dialog gone, it starts a direct chat with the person.
+    // Escape ends the dialog and the picking with it: the people rows go,
+    // and a row of the list opens its chat again.
     r.w->draw();
-    ASSERT_TRUE(r.shown("dm-1-7"));
-    r.entity().update(r.t.app(),
-                      [](Sevo& s, gui::Context<Sevo>&) { s.view_state.group_picks.reset(); });
+    r.t.run_until_parked();
+    ASSERT_EQ(kit::dialog_count(r.w->window(), r.t.app()), 1u);
+    r.w->keystrokes("escape");
+    r.t.run_until_parked();
+    r.w->draw();
+    r.t.run_until_parked();
+    EXPECT_FALSE(r.s().nav.overlay);
+    EXPECT_FALSE(r.s().view_state.group_picks) << "the side list stays in pick mode";
+    EXPECT_FALSE(r.shown("dm-1-7"));
+    // With no dialog, a person's pick is a direct chat with them.
     const auto from = r.mark();
-    ASSERT_TRUE(r.click("dm-1-7"));
+    r.edit([](Sevo& s, auto&) { home::pick_or_direct(s, 1, 7, "Karel Novák"); });
     ASSERT_TRUE(r.asked(from, "/api/direct"));
     const std::string body = r.server.requests_to("/api/direct").back().body;
     EXPECT_NE(body.find("\"with\":7"), std::string::npos) << body;

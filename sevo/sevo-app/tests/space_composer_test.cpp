@@ -340,8 +340,7 @@ std::int64_t fixed_now() {
 
 TEST(SpaceComposer, SendLaterPostsAtTheChosenTime) {
     Fixture f;
-    when::set_clock(&fixed_now);
-    f.edit([](Sevo& s, auto&) { s.local.utc_offset = when::Offset::of(3600); });
+    main_window_harness::ZoneAndClock prague("Europe/Prague", &fixed_now);
     f.show(kChannel);
     // Only spaces: no menu to choose from, and a choice made anyway sends
     // nothing and keeps the flags, the editor emptied.
@@ -372,6 +371,31 @@ TEST(SpaceComposer, SendLaterPostsAtTheChosenTime) {
     EXPECT_FALSE(f.s().nav.post_with_subject);
     EXPECT_EQ(f.s().field_text(FieldId::Subject, f.t.app()), "");
     EXPECT_TRUE(f.s().composer_empty(ComposerSlot::Thread, f.t.app()));
+}
+
+// Friday 26 March 2027, 9:00 in Prague, winter time: the Monday it offers
+// lies after the change to summer time.
+std::int64_t winter_friday() {
+    return 1806048000;
+}
+
+// A time chosen in winter for a summer day is that day's own: "V pondělí
+// ráno" reads 8:00 and is sent for 8:00 summer time (6:00 UTC), not for the
+// hour that today's offset would make of it.
+TEST(SpaceComposer, SendLaterOfASummerDaySeenInWinterGoesAtThatDaysTime) {
+    Fixture f;
+    main_window_harness::ZoneAndClock prague("Europe/Prague", &winter_friday);
+    f.show(kChannel);
+    f.edit([](Sevo& s, auto&) { s.nav.new_post_open = true; });
+    f.type("Porada v pondělí");
+    ASSERT_TRUE(f.click("compose-later"));
+    EXPECT_EQ(f.host->text("compose-later-menu-menu-item-0"), "Za hodinu26. 3. 10:00");
+    EXPECT_EQ(f.host->text("compose-later-menu-menu-item-2"), "V pondělí ráno29. 3. 8:00");
+    ASSERT_TRUE(f.click("compose-later-menu-menu-item-2"));
+    auto posts = f.wait_for("/api/spaces/7/threads", "POST");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_TRUE(has(posts[0], R"("at":1806300000)")) << posts[0].body;
+    EXPECT_EQ(f.s().loaded.notice, "Odešlu 29. 3. 8:00.");
 }
 
 TEST(SpaceComposer, DirectChatPriorityQuoteAndEdit) {

@@ -213,8 +213,8 @@ TEST(SpacePage, PinnedTabListsThePinWhoseClickFramesThePost) {
     pin.excerpt = "*Zítra* v devět";
     f.edit([&](Sevo& s, auto&) { s.loaded.pinned[kChannel] = {pin}; });
     f.redraw();
-    EXPECT_NE(f.host->text("pin-700").find("*Zítra* v devět"), std::string::npos)
-        << "the excerpt as it came";
+    EXPECT_NE(f.host->text("pin-700").find("Zítra v devět"), std::string::npos)
+        << "the excerpt's text without its marks";
     ASSERT_TRUE(f.host->click("pin-700"));
     f.redraw();
     EXPECT_EQ(f.s().nav.scroll_mark, std::optional<std::int64_t>(700));

@@ -504,6 +504,12 @@ TEST(TeamAnalytics, WeekColumnsEndWithThisWeeksMondayAndBarsScaleToTheBusiest) {
     EXPECT_EQ(p.w->text("team-analytics"),
               "Zprávy za týden27. 10.3. 11.10. 11.17. 11.24. 11.1. 12.8. 12.15. 12."
               "Za posledních 8 týdnů nic");
+    // Channels that counted no week ("weeks": [] each) are no activity.
+    p.reply(net::Reply::TeamActivity{{{"Obecné", {}}, {"Návrhy", {}}}, kTeam});
+    p.draw();
+    EXPECT_EQ(p.w->text("team-analytics"),
+              "Zprávy za týden27. 10.3. 11.10. 11.17. 11.24. 11.1. 12.8. 12.15. 12."
+              "Za posledních 8 týdnů nic");
     p.reply(net::Reply::TeamActivity{{{"Obecné", {0, 4}}, {"Návrhy", {2, 8, 1}}}, kTeam});
     p.draw();
     EXPECT_EQ(p.w->text("team-analytics"), "Zprávy za týden8. 12.15. 12.Obecné04Návrhy281");

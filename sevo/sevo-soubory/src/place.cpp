@@ -18,12 +18,12 @@ std::filesystem::path temp_dir() {
     return ec ? std::filesystem::path("/tmp") : p;
 }
 
-// The local offset from UTC now, in seconds; zero when it cannot be read or
-// is 26 hours or more.
-std::int64_t local_offset_now() {
-    std::time_t now = std::time(nullptr);
+// The local offset from UTC in force at `secs`, in seconds; zero when it
+// cannot be read or is 26 hours or more.
+std::int64_t local_offset_at(std::int64_t secs) {
+    const std::time_t at = static_cast<std::time_t>(secs);
     std::tm local{};
-    if (!localtime_r(&now, &local))
+    if (!localtime_r(&at, &local))
         return 0;
     long off = local.tm_gmtoff;
     if (off <= -26 * 3600 || off >= 26 * 3600)
@@ -68,7 +68,9 @@ std::string clock(std::int64_t secs) {
     constexpr std::int64_t kMin = -377705116800LL, kMax = 253402300799LL;
     if (secs < kMin || secs > kMax)
         secs = 0;
-    std::int64_t t = secs + local_offset_now();
+    // The instant's own offset: a time from across a change of summer time
+    // reads as the clock showed it then, not shifted by today's offset.
+    std::int64_t t = secs + local_offset_at(secs);
     std::int64_t of_day = ((t % 86400) + 86400) % 86400;
     char buf[16];
     std::snprintf(buf, sizeof buf, "%d:%02d", static_cast<int>(of_day / 3600),

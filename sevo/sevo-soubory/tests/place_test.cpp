@@ -156,7 +156,7 @@ TEST(Place, AFolderMadeAgainIsClosedAgain) {
     EXPECT_TRUE(fs::is_directory(folder)) << "a folder gone is made again";
 }
 
-TEST(Place, ClockTextInTheCurrentOffset) {
+TEST(Place, ClockTextInTheOffsetOfItsMoment) {
     set_zone("UTC");
     struct Case {
         std::int64_t secs;
@@ -170,6 +170,11 @@ TEST(Place, ClockTextInTheCurrentOffset) {
     set_zone("CET-1");
     EXPECT_EQ(soubory::place::clock(82800), "0:00");
     EXPECT_EQ(soubory::place::clock(253402300800LL), "1:00");
+    // Whatever the season today, a summer moment reads in summer time and
+    // a winter one in winter time: 8:00 UTC on 14 July and on 14 January.
+    set_zone("Europe/Prague");
+    EXPECT_EQ(soubory::place::clock(1815552000), "10:00");
+    EXPECT_EQ(soubory::place::clock(1799913600), "9:00");
     set_zone("UTC");
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,8 @@ struct MenuStack {
     // The key contexts the entries' key hints are read in: where the focus
     // was when the menu opened.
     std::vector<std::vector<std::string>> key_contexts;
+    // What had the keyboard when the menu opened; it gets it back on closing.
+    std::optional<gui::FocusHandle> return_to;
     bool open() const { return !levels.empty(); }
 };
 

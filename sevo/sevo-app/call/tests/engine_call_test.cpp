@@ -156,7 +156,9 @@ TEST(EngineCall, TwoMembersMeetNegotiateAndHearEachOther) {
     // The ticket went in A's join only, and no log line shows it.
     auto joins = team.room_joins("pokoj");
     ASSERT_EQ(joins.size(), 2u);
-    EXPECT_NE(joins[0].find(R"("ticket":"vstupenka-1")"), std::string::npos);
+    const auto issued = team.call_tickets();
+    ASSERT_EQ(issued.size(), 1u);
+    EXPECT_NE(joins[0].find(R"("ticket":")" + issued[0] + "\""), std::string::npos);
     EXPECT_EQ(joins[1], R"({"t":"join","name":"Petr"})");
     auto lines = call_log::take();
     EXPECT_TRUE(call_log::has(lines, R"(call → {"t":"join","name":"Jana Nováková","tag":"4","ticket":"[redacted]"})"));

@@ -16,8 +16,9 @@ std::filesystem::path dir();
 // the temporary folder); not created.
 std::filesystem::path default_root();
 
-// "H:MM" of the moment in the local offset in effect now (UTC when it cannot
-// be read or is absurd); moments outside the years -9999..9999 read as the epoch.
+// "H:MM" of the moment in the local offset in effect at that moment (UTC
+// when it cannot be read or is absurd); moments outside the years
+// -9999..9999 read as the epoch.
 std::string clock(std::int64_t secs);
 
 } // namespace soubory::place

@@ -11,6 +11,7 @@
 #include "sevo_app/ui/views/empty_state.hpp"
 #include "sevo_app/when.hpp"
 #include "sevo_app/ui/rail/faces.hpp"
+#include "sevo_app/ui/toast/toast.hpp"
 
 #include <gui/window.hpp>
 #include <kit/menu.hpp>
@@ -140,7 +141,9 @@ gui::AnyElement entry_row(const Sevo& sv, const net::Happened& h, std::size_t in
                     .gap(s(1))
                     .child(std::move(name))
                     .child(std::move(label));
-    const std::string& third = h.excerpt.empty() ? h.title : h.excerpt;
+    // The excerpt is the message's markup: drawn in one line as every
+    // message's text is, without its marks.
+    const std::string third = h.excerpt.empty() ? h.title : toast::preview_text(h.excerpt);
     if (!third.empty()) {
         auto line = gui::div()
                         .text_size(s(14))

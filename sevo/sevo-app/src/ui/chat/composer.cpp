@@ -135,7 +135,7 @@ gui::AnyElement composer_priority_menu(const Sevo& sv, const Weak& weak) {
 }
 
 gui::AnyElement composer_later_menu(const Sevo& sv, std::int64_t space, const Weak& weak) {
-    const when::Zone zone = sv.local.fixed_zone();
+    const when::Zone zone = sv.local.zone();
     auto trigger = square_button(
         "compose-later", {Icon::ChevDown, 0x616061, 14, std::nullopt, "Odeslat později", 18});
     return kit::DropdownMenu(gui::ElementId("compose-later-menu"))

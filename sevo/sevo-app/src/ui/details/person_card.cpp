@@ -240,8 +240,7 @@ std::optional<gui::AnyElement> render_person_card(const Sevo& sv, gui::Window&,
             details.add_child(person_card_detail(Icon::Globe, person->place));
         if (zone) {
             const std::int64_t now = now_seconds();
-            const when::Offset own_offset =
-                when::local_offset(sv.local.zone(), now);
+            const when::Offset own_offset = when::local_offset(sv.local.zone(), now);
             const std::int64_t own_minutes =
                 std::int64_t(own_offset.hours) * 60 + std::int64_t(own_offset.minutes);
             details.add_child(person_card_detail(Icon::Clock, person_local_time(now, *card->tz_offset),

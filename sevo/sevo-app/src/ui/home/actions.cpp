@@ -231,11 +231,9 @@ std::int64_t next_half_hour(std::int64_t now) {
 
 void calendar_today(Sevo& s, std::int64_t now) {
     s.local.calendar_time = now;
-    // Today is the date by the user's offset read at start; its midnight is
-    // the true one by the rules in force then (reached from that date's
-    // noon), so that the clock's own time counts on a day the offset changes.
-    const std::int64_t day = when::to_timestamp(s.local.fixed_zone(), now, 0) + 12 * 3600;
-    const float minutes = float(now - when::to_timestamp(s.local.zone(), day, 0)) / 60.0f;
+    // Today's midnight by the rules in force now, so that the clock's own
+    // time counts on a day the offset changes.
+    const float minutes = float(now - when::to_timestamp(s.local.zone(), now, 0)) / 60.0f;
     const float scale = float(meeting::time_scale(s));
     const float zoom = float(style::scale);
     const float offset = zoom * std::max(minutes * (30.0f / scale) - 120.0f, 0.0f) / -100.0f;

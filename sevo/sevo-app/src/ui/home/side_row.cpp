@@ -5,6 +5,7 @@
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app/ui/views/icon.hpp"
+#include "sevo_app/ui/toast/toast.hpp"
 
 #include <gui/window.hpp>
 
@@ -61,11 +62,13 @@ std::string preview_text(const net::Row& row) {
     if (row.reason == "resolved")
         return {};
     const std::string_view title = core_clients::trim_space(row.title);
+    // The server's preview is the message's markup: shown in one line as
+    // every message's text is.
     if (title.empty())
-        return row.preview;
+        return toast::preview_text(row.preview);
     const std::string_view preview = core_clients::trim_space(row.preview);
     if (!preview.ends_with(title))
-        return row.preview;
+        return toast::preview_text(row.preview);
     // The preview was trimmed at its start, so trimming what comes before the
     // title only takes white space off its end.
     std::string_view before =

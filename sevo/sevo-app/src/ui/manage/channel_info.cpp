@@ -10,6 +10,7 @@
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/when.hpp"
 #include "sevo_app/ui/rail/faces.hpp"
+#include "sevo_app/ui/toast/toast.hpp"
 
 #include <gui/text.hpp>
 #include <gui/window.hpp>
@@ -66,13 +67,13 @@ gui::AnyElement pin_row(const Sevo& sv, const net::Pinned& p, gui::WeakEntity<Se
     o.radius = s(8);
     row.content.flex_col().min_w(gui::px(0));
     row.child(gui::AnyElement(
-        gui::div().w_full().text_size(s(14)).truncate().child(gui::AnyElement(p.excerpt))));
+        gui::div().w_full().text_size(s(14)).truncate().child(gui::AnyElement(toast::preview_text(p.excerpt)))));
     row.child(gui::AnyElement(
         gui::div()
             .text_size(s(12))
             .text_color(c(0x616061))
             .child(gui::AnyElement(p.author.name + ", " +
-                                   when::ago(sv.local.fixed_zone(), p.at)))));
+                                   when::ago(sv.local.zone(), p.at)))));
     row.on_click(
         on_sevo(weak, [thread = p.thread, message = p.message](Sevo& s2, gui::Window&, auto&) {
             s2.open_thread_at(thread, message);

@@ -187,10 +187,18 @@ void Sevo::save_draft(gui::App& app) {
 void Sevo::flush_drafts(gui::App& app) {
     if (composing.chat_dirty)
         keep_local_draft(app);
-    if (std::exchange(composing.post_dirty, false) && nav.pane.kind == PaneKind::Space &&
-        nav.editing_slot != ComposerSlot::Thread) {
-        if (auto it = composing.chat_threads.find(nav.pane.id); it != composing.chat_threads.end())
+    if (composing.post_dirty) {
+        // Outside a space the composer holds no chat's text, and a post
+        // being edited is no draft. A chat whose page has not come yet has
+        // no thread to keep it in: the change stays to be saved, by a later
+        // tick or on the way out of the chat.
+        const auto it = composing.chat_threads.find(nav.pane.id);
+        if (nav.pane.kind != PaneKind::Space || nav.editing_slot == ComposerSlot::Thread) {
+            composing.post_dirty = false;
+        } else if (it != composing.chat_threads.end()) {
+            composing.post_dirty = false;
             save_chat_draft(nav.pane.id, it->second, composer_markup(ComposerSlot::Thread, app));
+        }
     }
     if (std::exchange(composing.notes_dirty, false) && loaded.notes_tab)
         queue(net::Request::UpdateTab{*loaded.notes_tab, std::nullopt, std::nullopt,
@@ -213,6 +221,9 @@ void Sevo::composer_changed(ComposerSlot slot, std::optional<std::int64_t> typin
         return;
     }
     loaded.notice.reset();
+    // The user writes here: the keyboard comes back here after a layer.
+    if (!window_sync.layer_seen)
+        window_sync.typing_focus = composer_focus(slot, cx.app);
     switch (slot) {
     case ComposerSlot::Conversation:
         // Typed where no draft was put in: the text is the shown thread's.

@@ -609,7 +609,7 @@ void LiveArms::operator()(const net::live::MeetingInvited& e) {
     live_ask(s, LiveAsk::Meetings);
     live_feeds(s);
     if (live_alerts(s, e.notify)) {
-        const when::Zone zone = s.local.fixed_zone();
+        const when::Zone zone = s.local.zone();
         live_notice(s, cx, {1, e.meeting, e.from.name,
                             "Pozvánka na schůzku: " + when::format_date(zone, e.start) + " " +
                                 when::time_text(zone, e.start),

@@ -119,7 +119,9 @@ void Sevo::follow_pane(gui::App& app) {
             const bool drafted = (shown && shown->space == left.id && shown->chat) ||
                                  !composer_empty(ComposerSlot::Thread, app);
             if (is_direct(left.id)) {
-                if (chat != composing.chat_threads.end() && drafted)
+                // Only a change not saved yet goes: the draft as it came, or
+                // as the last tick saved it, is what the server holds.
+                if (chat != composing.chat_threads.end() && drafted && composing.post_dirty)
                     save_chat_draft(left.id, chat->second, composer_markup(ComposerSlot::Thread, app));
             } else {
                 const std::string& subject = field_text(FieldId::Subject, app);

@@ -232,8 +232,8 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
     queue(net::Request::LoadMeetings{});
     queue(net::Request::LoadWeather{});
     local.utc_offset = when::local_offset(when::Zone{}, std::int64_t(std::time(nullptr)));
-    queue(net::Request::SetClock{std::int64_t(local.utc_offset.hours) * 60 +
-                                 local.utc_offset.minutes});
+    const when::Offset clock = local.offset_now();
+    queue(net::Request::SetClock{std::int64_t(clock.hours) * 60 + clock.minutes});
 
     SEVO_STAMP("sevo: queued");
     // Composers.

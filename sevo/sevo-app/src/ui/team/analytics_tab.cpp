@@ -42,6 +42,11 @@ gui::AnyElement render_team_analytics(const Sevo& sv, const net::Team& team) {
     std::vector<net::ChannelWeeks> rows;
     if (auto it = sv.loaded.channel_weeks.find(team.id); it != sv.loaded.channel_weeks.end())
         rows = it->second;
+    // Channels that counted no week at all (the server answers "weeks": []
+    // for each) are no activity to lay out: a table of names without a
+    // column would say nothing, so the tab reads as for no channel.
+    if (std::all_of(rows.begin(), rows.end(), [](const net::ChannelWeeks& r) { return r.weeks.empty(); }))
+        rows.clear();
     const std::size_t columns = rows.empty() ? 8 : rows.front().weeks.size();
     std::int64_t most = 0;
     for (const auto& r : rows)
@@ -53,7 +58,7 @@ gui::AnyElement render_team_analytics(const Sevo& sv, const net::Team& team) {
     head.child(gui::div().flex_none().w(s(200)).child(
         gui::AnyElement(std::string("Zprávy za týden"))));
     for (std::string& label :
-         week_labels(sv.local.fixed_zone(), when::now(), columns))
+         week_labels(sv.local.zone(), when::now(), columns))
         head.child(gui::div().flex_none().w(s(64)).child(gui::AnyElement(std::move(label))));
 
     auto tab = gui::div().id("team-analytics").flex_col().child(std::move(head));

@@ -117,7 +117,7 @@ gui::AnyElement render_team_channels(Sevo& sv, const net::Team& team, gui::Windo
     const bool is_owner = net::team_role(team.role) == net::TeamRole::Owner;
     const bool may_manage = is_owner || team.may_delete;
     const std::int64_t team_id = team.id;
-    const when::Zone zone = sv.local.fixed_zone();
+    const when::Zone zone = sv.local.zone();
     auto weak = cx.weak_entity();
 
     auto tab = gui::div().id("team-channels").flex_col();

@@ -127,7 +127,9 @@ kit::PopupMenu& user_menu(kit::PopupMenu& menu, const UserMenuInputs& in, gui::W
                 // The copy of the app that installs the update waits for
                 // this one to end, then starts the new version.
                 release::hand_over(updater, true);
-                cx.app.quit();
+                // Once this update of the entity is over: the quit saves the
+                // drafts through the entity.
+                cx.app.defer([](gui::App& a) { a.quit(); });
             }));
         separate(menu);
     }

@@ -4,7 +4,11 @@
 #include "sevo_app/ui/window/focus.hpp"
 
 #include "gui/window.hpp"
+#include "gui/input.hpp"
+#include "kit/focus_return.hpp"
 #include "sevo_app/input/field.hpp"
+
+#include <utility>
 
 namespace sevo_app::ui {
 
@@ -97,6 +101,42 @@ void keep_focus(const Sevo& s, gui::Window& window, const std::optional<gui::Foc
     if (window.focused() == home.id() || window.contains_focus(home) || (own && window.contains_focus(*own)))
         return;
     window.focus(home);
+}
+
+void note_typing_focus(Sevo& s, const gui::Keystroke& key, const gui::Window& window) {
+    const gui::Modifiers& m = key.modifiers;
+    if (key.key_char.empty() || m.control || m.alt || m.super || s.window_sync.layer_seen)
+        return;
+    if (auto at = window.focused_handle())
+        s.window_sync.typing_focus = std::move(at);
+}
+
+void follow_layers(Sevo& s, gui::Window& window, gui::App& app) {
+    const bool open = dialog_shown(s) >= 0 || s.nav.overlay || s.view_state.viewer ||
+                      s.view_state.message_history || s.nav.find_open;
+    if (open == std::exchange(s.window_sync.layer_seen, open))
+        return;
+    const gui::FocusHandle home = s.home_focus(app);
+    if (open) {
+        // Where the user was typing, when a frame still draws it; else what
+        // had the keyboard before the last press (the one on a picture or a
+        // button that opened the layer took it), else what has it now.
+        std::optional<gui::FocusHandle> at = s.window_sync.typing_focus;
+        if (!at || !window.drew_focusable(*at))
+            at = window.focused_handle_before_press();
+        if (!at || at->id() == home.id() || !window.drew_focusable(*at))
+            at = window.focused_handle();
+        s.window_sync.return_focus = at;
+        return;
+    }
+    auto back = std::exchange(s.window_sync.return_focus, std::nullopt);
+    if (!back || back->id() == home.id())
+        return;
+    window.on_next_frame([back = *back, home](gui::Window& w, gui::App&) {
+        const std::optional<gui::FocusHandle> now = w.focused_handle();
+        if (!now || now->id() == home.id() || !w.drew_focusable(*now))
+            (void)kit::return_focus(w, back);
+    });
 }
 
 } // namespace sevo_app::ui

@@ -102,7 +102,10 @@ void modal_focus_update(gui::WindowId id, ModalState state, gui::App& app) {
             s.photo_edit.photo.reset();
             s.report.screenshot.reset();
             s.window_sync.modal_state = ModalState::Closed;
-            w.focus(s.home_focus(cx.app));
+            // The layer has given the keyboard back to what had it; with
+            // nothing to take it, the main view does.
+            if (!w.focused())
+                w.focus(s.home_focus(cx.app));
             cx.notify();
         });
     };
@@ -140,6 +143,13 @@ void sync_frame(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
             focus_dialog_field(window, cx.weak_entity(), 4);
     }
     s.window_sync.dialog_seen = shown;
+    follow_layers(s, window, cx.app);
+    // The people picked for a new group chat live as long as its dialog,
+    // however that closed (Escape, a click beside it, another dialog): the
+    // side list then opens a person's chat again.
+    if (s.view_state.group_picks &&
+        !(s.nav.overlay && s.nav.overlay->kind == OverlayKind::NewGroupChat))
+        s.view_state.group_picks.reset();
 
     // 3. The window, known from the first frame.
     if (!s.window_sync.window_id)
@@ -239,6 +249,9 @@ gui::AnyElement render_main_window(Sevo& s, gui::Window& window, gui::Context<Se
     // them from the dialog layer as well.
     auto outer = gui::div().id("sevo-window").size_full().key_context("Sevo");
     with_root_actions(outer, weak);
+    outer.on_keystroke_observed([weak](const gui::KeystrokeObservedEvent& e, gui::Window& w, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>&) { note_typing_focus(s, e.keystroke, w); });
+    });
     auto root = gui::div()
                     .id("sevo")
                     .flex_col()

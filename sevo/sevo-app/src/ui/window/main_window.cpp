@@ -103,14 +103,18 @@ void open_main_window(gui::App& app, const std::string& server,
     }
 
     SEVO_STAMP("main: opened");
-    // The window's preferences are written when the application quits, and
-    // a staged update is handed over on the way out.
+    // The window's preferences are written when the application quits, every
+    // draft changed since the last save goes to the server (the worker sends
+    // what is queued before the process ends), and a staged update is handed
+    // over on the way out.
     const std::string who = ticket.name;
     app.on_quit([id, who, updates](gui::App& a) {
         if (gui::Window* window = a.window(id)) {
             auto holder = std::static_pointer_cast<gui::Entity<Sevo>>(window->root_holder());
-            if (holder)
+            if (holder) {
                 Sevo::save_prefs(who, holder->read(a).current_prefs(window));
+                holder->update(a, [](Sevo& s, gui::Context<Sevo>& cx) { s.flush_drafts(cx.app); });
+            }
         }
         release::hand_over(updates, false);
     });

@@ -604,17 +604,17 @@ public:
         bool compact = false, system_theme = false, ctrl_enter = false;
         CalendarView calendar_view = CalendarView::WorkWeek;
         std::uint32_t time_scale = 30;
+        // The offset the system gave at start: only what its rules fall back
+        // on where they give no answer for an instant.
         when::Offset utc_offset;
-        // The zone the views show local dates and times in: the system's
-        // rules, so that a time across a change of summer time reads as the
-        // calendar grid shows it; the offset read at start where the system
-        // gives no answer.
+        // The zone every instant is shown and reckoned in: that instant's own
+        // local time by the system's rules, so that a summer day seen in
+        // winter reads as it will on its day, whatever the offset today.
         when::Zone zone() const { return when::Zone{true, utc_offset}; }
-        // The offset read at start alone, for what is reckoned with the
-        // user's UTC offset itself: the send-later times, the invitation
-        // toast's start, the team's week labels, its channels' last
-        // activity and the pins' times.
-        when::Zone fixed_zone() const { return when::Zone{false, utc_offset}; }
+        // The offset in force now, for what concerns this moment alone (the
+        // user's clock as the server is told it); never the time of another
+        // instant, which zone() gives.
+        when::Offset offset_now() const { return when::local_offset(zone(), when::now()); }
         devices::DeviceChoice device_choice;
         // Raised each time the microphone or the camera is chosen.
         std::uint64_t mic_changes = 0, camera_changes = 0;
@@ -895,6 +895,14 @@ public:
         bool opened_chat = false;
         // The pane just entered wants its composer focused once drawn.
         bool focus_composer = false;
+        // Whether a layer lay over the window at the last frame (a dialog,
+        // an overlay, the viewer, the edit history, the find bar), and what
+        // had the keyboard as the first of them opened: it gets it back.
+        bool layer_seen = false;
+        std::optional<gui::FocusHandle> return_focus;
+        // What had the keyboard when text was last typed with no layer open:
+        // where the user was typing.
+        std::optional<gui::FocusHandle> typing_focus;
     } window_sync;
 
     // ---- notifications, devices and updates (their pumps) ----

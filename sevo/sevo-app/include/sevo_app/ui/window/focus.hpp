@@ -30,4 +30,14 @@ void focus_dialog_field(gui::Window& window, gui::WeakEntity<Sevo> weak, int tri
 // whoever asks.
 void keep_focus(const Sevo& s, gui::Window& window, const std::optional<gui::FocusHandle>& own, gui::App& app);
 
+// Each frame: as the first layer opens over the window (a dialog, an
+// overlay, the picture viewer, the edit history, the find bar) what has the
+// keyboard is noted; once the last one has closed and a frame has drawn the
+// window without them, it gets the keyboard back, unless something other
+// than the main view has taken it meanwhile.
+void follow_layers(Sevo& s, gui::Window& window, gui::App& app);
+// A key that types text, seen while no layer is open: what has the keyboard
+// is where the user is typing, which the next layer gives the keyboard back to.
+void note_typing_focus(Sevo& s, const gui::Keystroke& key, const gui::Window& window);
+
 } // namespace sevo_app::ui

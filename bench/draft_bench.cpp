@@ -1,0 +1,134 @@
+// A direct chat whose draft on the server is 4 MiB of text (an answer the
+// user pasted and left): the chat opened in the headless main window, its
+// page with the draft taken into the composer and drawn, and the chat left
+// again. Timed as a whole, with the rise of the process's peak memory
+// measured in a fresh child, and the bytes sent back when the chat is left.
+#include <benchmark/benchmark.h>
+
+#include "peak_memory.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
+#include "sevo_app_testing/headless_window.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+namespace net = sevo_app::net;
+using sevo_app::ui::PaneKind;
+using sevo_app::ui::Sevo;
+
+constexpr std::int64_t kChat = 9, kThread = 90, kOther = 8;
+
+// 4 MiB of a server's answer: JSON lines of Czech text, as pasted.
+std::string big_draft() {
+    std::string out;
+    out.reserve(4u << 20);
+    for (int i = 0; out.size() < (4u << 20); ++i)
+        out += "{\"id\": " + std::to_string(i) +
+               ", \"stav\": \"čeká na schválení\", \"poznámka\": \"Žluťoučký kůň úpěl\"}\n";
+    out.resize(4u << 20);
+    return out;
+}
+
+net::Me chat_user() {
+    net::Me me;
+    me.id = 1;
+    net::Domain d;
+    d.id = 1;
+    d.name = "Firma";
+    net::Space chat;
+    chat.id = kChat;
+    chat.name = "Petr";
+    chat.kind = "direct";
+    chat.members = 2;
+    chat.with = net::Who{2, "Petr"};
+    net::Space other = chat;
+    other.id = kOther;
+    other.name = "Eva";
+    other.with = net::Who{3, "Eva"};
+    d.spaces = {chat, other};
+    me.domains = {d};
+    return me;
+}
+
+struct Window : sevo_app_testing::HeadlessWindow {
+    Window() : HeadlessWindow({1200, 800}) {
+        apply(net::Reply::Me{chat_user()});
+        settle();
+    }
+    void settle() {
+        t.run_until_parked();
+        w->draw();
+        t.run_until_parked();
+    }
+    void go(std::int64_t space) {
+        entity.update(t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
+            s.nav.pane = {PaneKind::Space, space};
+            s.load_conversation(space);
+            cx.notify();
+        });
+        settle();
+    }
+    // The chat opened and its page, with the draft, come and drawn.
+    void open_with(const std::string& draft) {
+        go(kChat);
+        net::Chat page;
+        page.space = kChat;
+        page.thread = kThread;
+        page.draft = draft;
+        apply(net::Reply::Chat{std::move(page), false});
+        settle();
+    }
+    // The bytes of the drafts sent to the server since the last look.
+    std::size_t draft_bytes_sent() {
+        std::size_t out = 0;
+        for (auto& r : drain())
+            if (auto* save = r.as<net::Request::SaveDraft>())
+                out += save->body.size();
+        return out;
+    }
+};
+
+void BM_BigDraftOpenedAndLeft(benchmark::State& state) {
+    const std::string draft = big_draft();
+    std::size_t sent = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Window w;
+        (void)w.drain();
+        state.ResumeTiming();
+        w.open_with(draft);
+        w.go(kOther);
+        state.PauseTiming();
+        sent = w.draft_bytes_sent();
+        state.ResumeTiming();
+    }
+    state.counters["draft_MB"] = double(draft.size()) / 1e6;
+    state.counters["sent_back_MB"] = double(sent) / 1e6;
+    if (const auto peak = child_peak_kib("--open-peak", "-"))
+        state.counters["peak_rise_MB"] = double(*peak) * 1024.0 / 1e6;
+}
+BENCHMARK(BM_BigDraftOpenedAndLeft)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The fresh process that measures the opening: the window and the draft's
+// text are there first, so the rise is what taking the draft in costs.
+int open_peak_child() {
+    const std::string draft = big_draft();
+    Window w;
+    return print_peak_rise([&] {
+        w.open_with(draft);
+        w.go(kOther);
+        return true;
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "--open-peak")
+        return open_peak_child();
+    return run_benchmarks(argc, argv);
+}
