@@ -20,18 +20,15 @@ namespace {
 using namespace core_mail;
 using namespace scripted_imap;
 
-// Lists three folders, then answers the counts with `status`, given the
-// lines of the STATUS commands the client sent at once.
-ScriptedServer::Script three_folders(std::function<void(ScriptedServer::Conn&, const std::vector<std::string>&)> status) {
+// Lists three folders, then answers the counts with `status`, which reads
+// the STATUS commands as the client sends them, one after another.
+ScriptedServer::Script three_folders(std::function<void(ScriptedServer::Conn&)> status) {
     return [status](ScriptedServer::Conn& c, int) {
         sign_in(c, "IMAP4rev1 LITERAL+");
         std::string list = c.line();
         c.send("* LIST () \"/\" \"INBOX\"\r\n* LIST () \"/\" \"Archiv\"\r\n* LIST () \"/\" \"Prace\"\r\n" + tag_of(list) +
                " OK done\r\n");
-        std::vector<std::string> asked;
-        for (int i = 0; i < 3; ++i)
-            asked.push_back(c.line());
-        status(c, asked);
+        status(c);
         c.drain();
     };
 }
@@ -44,24 +41,25 @@ std::string counts(const std::string& folder, int messages, int unseen) {
 TEST(ImapAnswers, CountsThatCannotBeHadAreZeroAndTheListStands) {
     struct Case {
         const char* name;
-        std::function<void(ScriptedServer::Conn&, const std::vector<std::string>&)> status;
+        std::function<void(ScriptedServer::Conn&)> status;
         std::vector<std::string> want; // "name total/unread" of each folder
     } cases[] = {
         {"the connection breaks after the first answer",
-         [](ScriptedServer::Conn& c, const std::vector<std::string>& asked) {
-             c.send(counts("INBOX", 5, 2) + tag_of(asked[0]) + " OK done\r\n");
+         [](ScriptedServer::Conn& c) {
+             c.send(counts("INBOX", 5, 2) + tag_of(c.line()) + " OK done\r\n");
              ::shutdown(c.fd, SHUT_RDWR);
          },
          {"Inbox 5/2", "Archiv 0/0", "Prace 0/0"}},
         {"one folder refused",
-         [](ScriptedServer::Conn& c, const std::vector<std::string>& asked) {
-             c.send(counts("INBOX", 5, 2) + tag_of(asked[0]) + " OK done\r\n" + tag_of(asked[1]) + " NO no rights\r\n" +
-                    counts("Prace", 7, 0) + tag_of(asked[2]) + " OK done\r\n");
+         [](ScriptedServer::Conn& c) {
+             c.send(counts("INBOX", 5, 2) + tag_of(c.line()) + " OK done\r\n");
+             c.send(tag_of(c.line()) + " NO no rights\r\n");
+             c.send(counts("Prace", 7, 0) + tag_of(c.line()) + " OK done\r\n");
          },
          {"Inbox 5/2", "Archiv 0/0", "Prace 7/0"}},
         {"the server goes silent",
-         [](ScriptedServer::Conn& c, const std::vector<std::string>& asked) {
-             c.send(counts("INBOX", 5, 2) + tag_of(asked[0]) + " OK done\r\n* BYE going away\r\n");
+         [](ScriptedServer::Conn& c) {
+             c.send(counts("INBOX", 5, 2) + tag_of(c.line()) + " OK done\r\n* BYE going away\r\n");
              ::shutdown(c.fd, SHUT_WR);
          },
          {"Inbox 5/2", "Archiv 0/0", "Prace 0/0"}},
