@@ -816,7 +816,9 @@ struct Interp {
             if (need(44)) {
                 Obj o;
                 o.kind = Obj::PenObj;
-                uint32_t style = le32_or0(rec, 12);
+                // The pen's LOGPENEX follows the five numbers of its brush
+                // picture (the handle, then offsets and sizes).
+                uint32_t style = le32_or0(rec, 28);
                 o.pen.width = (style & 0xF0000) ? double(le32_or0(rec, 32)) : 0;
                 o.pen.style = le32_or0(rec, 36) == 1 ? 5 : (style & 0xF);
                 o.pen.color = colorref(le32_or0(rec, 40));

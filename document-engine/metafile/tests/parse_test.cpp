@@ -114,6 +114,25 @@ TEST(Metafile, PathsObjectsAndSavedStates) {
     ASSERT_TRUE(none.ok());
     EXPECT_TRUE(none->items.empty());
 
+    // EXTCREATEPEN: a geometric pen 20 wide strokes 20 wide; a pen of the
+    // null style draws nothing (the brush is the null one here).
+    const auto ext_pen = [](std::int32_t style, std::int32_t width) {
+        return parse(Emf{}
+                         .rec(95, {3, 0, 0, 0, 0, style, width, 0, 0x0000FF, 0})
+                         .rec(37, {3})
+                         .rec(37, {0x80000005})
+                         .rec(43, {0, 0, 10, 10})
+                         .bytes(0, 0, 50, 50));
+    };
+    auto wide = ext_pen(0x10000, 20);
+    ASSERT_TRUE(wide.ok());
+    ASSERT_EQ(shapes(*wide).size(), 1u);
+    ASSERT_TRUE(shapes(*wide)[0]->stroke);
+    EXPECT_EQ(shapes(*wide)[0]->stroke->width, 20.0f);
+    auto invisible = ext_pen(0x10005, 20);
+    ASSERT_TRUE(invisible.ok());
+    EXPECT_TRUE(invisible->items.empty());
+
     // RESTOREDC −1 after two saves restores the second: its solid red brush.
     auto restored = parse(Emf{}
                               .rec(39, {1, 0, 0x0000FF})
