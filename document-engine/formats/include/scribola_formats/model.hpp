@@ -216,6 +216,9 @@ struct Para {
     std::uint8_t level = 0;
     bool page_break_before = false;
     bool keep_next = false;
+    // Whether the space between paragraphs of one style is left out; unset,
+    // the paragraph takes what its kind's style says.
+    std::optional<bool> contextual_spacing{};
     std::optional<Align> align{};
     // The formatting of the paragraph mark, which sizes a paragraph
     // without text.

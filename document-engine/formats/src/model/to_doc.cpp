@@ -170,6 +170,8 @@ void para_props_into(ConvertCtx *ctx, sp::ParaProps &out, const Para &p, bool li
         out.page_break_before = true;
     if (p.keep_next)
         out.keep_next = true;
+    if (p.contextual_spacing)
+        out.contextual_spacing = p.contextual_spacing;
 }
 
 sp::ParaProps para_props_of(const Para &p, bool list_allowed, std::uint32_t list_id) {

@@ -619,16 +619,11 @@ void Conv::end(const Ev &ev) {
     } else if (local == "title" || local == "desc") {
         in_caption_ = false;
     } else if (local == "placeholder") {
-        if (!placeholder_)
-            return;
-        // The file writes the prompt between angle brackets, which mark it
-        // as a placeholder on screen and are no part of what it shows.
-        std::string shown = std::move(*placeholder_);
+        // A placeholder's prompt is shown on screen for the reader to
+        // overwrite and is never printed: the office suite's pages of its
+        // own format leave it out (its .docx and .doc carry the prompt as
+        // text, which prints there).
         placeholder_.reset();
-        if (shown.size() >= 2 && shown.front() == '<' && shown.back() == '>')
-            shown = shown.substr(1, shown.size() - 2);
-        ensure_para();
-        text(shown);
     } else if (local == "page-number" || local == "page-count") {
         if (!field_)
             return;
@@ -818,6 +813,11 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
                 continue;
             keep = s.keep_with_next;
         }
+        for (const auto &[n, s] : chain)
+            if (s->contextual_spacing) {
+                p.contextual_spacing = s->contextual_spacing;
+                break;
+            }
         // Spacing from the nearest style that gives it, up to the style of
         // the paragraph's kind (whose look the document's style of that kind
         // takes) and not from the default paragraph style, which every
@@ -866,6 +866,10 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
         }
         li.list = lists_.lists.back().id;
         p.list = li;
+        // A list item keeps the space between items that its style gives:
+        // the format leaves it out only where the style says so.
+        if (!p.contextual_spacing)
+            p.contextual_spacing = false;
         merge_next_ = lists_.has_para.back();
         lists_.has_para.back() = true;
     } else {

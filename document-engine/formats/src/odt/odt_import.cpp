@@ -89,6 +89,26 @@ float text_height(const std::vector<model::FBlock> &blocks, float base_size) {
     return std::min(h, 1584.0f);
 }
 
+// A master page of one page that another follows (the first page of a
+// letter or a title) starts a section of the following master's pages
+// whose first page shows its own header and footer.
+void first_pages_of_their_own(Styles &st) {
+    std::vector<std::pair<std::string, SectionProps>> joined;
+    for (const auto &[name, next] : st.next_master) {
+        auto own = st.masters.find(name), then = st.masters.find(next);
+        if (own == st.masters.end() || then == st.masters.end())
+            continue;
+        SectionProps p = then->second;
+        const SectionProps &first = own->second;
+        p.title_page = true;
+        p.headers.first = first.title_page && first.headers.first ? first.headers.first : first.headers.default_;
+        p.footers.first = first.title_page && first.footers.first ? first.footers.first : first.footers.default_;
+        joined.emplace_back(name, std::move(p));
+    }
+    for (auto &[name, p] : joined)
+        st.masters[name] = std::move(p);
+}
+
 std::vector<PartOut> convert_parts(PageParts &pp, Styles &st, PictureLoader &loader,
                                    const LayoutSettings &settings, bool &any_left) {
     std::vector<PartOut> parts;
@@ -174,6 +194,7 @@ std::vector<PartOut> convert_parts(PageParts &pp, Styles &st, PictureLoader &loa
                 set.even = set.default_;
         }
     }
+    first_pages_of_their_own(st);
     return parts;
 }
 
@@ -328,6 +349,8 @@ LayoutSettings read_settings(std::string_view settings_xml) {
                 out.cell_space_start = !off;
             else if (*item == "AddParaSpacingToTableCells")
                 out.cell_space_end = !off;
+            else if (*item == "AddParaTableSpacing")
+                out.sum_spacing = !off;
             item.reset();
         }
     });
@@ -347,6 +370,7 @@ struct Package {
     std::optional<bool> track_changes;
     std::vector<PartOut> parts;
     bool any_left = false;
+    bool sum_spacing = true;
 };
 
 core_base::Result<Package, std::string> read_package(std::string_view bytes) {
@@ -374,6 +398,7 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     }();
 
     Package out;
+    out.sum_spacing = settings.sum_spacing;
     Styles st;
     if (styles_xml) {
         read_styles(st, *styles_xml, false);
@@ -499,6 +524,7 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
         doc.settings.mut().even_odd_headers = true;
     if (pkg.track_changes)
         doc.settings.mut().track_revisions = *pkg.track_changes;
+    doc.settings.mut().sum_paragraph_spacing = pkg.sum_spacing;
     return doc;
 }
 

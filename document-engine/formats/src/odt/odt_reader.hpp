@@ -94,6 +94,7 @@ struct StyleInfo {
     // the file draws a horizontal line.
     std::optional<scribola_doc::props::Border> bottom_line;
     std::optional<bool> keep_with_next;
+    std::optional<bool> contextual_spacing;
     PageNumber page_number;
     std::optional<float> column_width;
     // A column's width as a share of the table's ("1234*"), and a table's
@@ -149,6 +150,7 @@ struct Styles {
     std::optional<SectionProps> first_page;
     std::optional<std::string> first_master;
     std::unordered_map<std::string, SectionProps> masters;
+    std::unordered_map<std::string, std::string> next_master;
     // The header and footer rooms of each master page that has them.
     std::unordered_map<std::string, std::pair<std::optional<HeaderRoom>, std::optional<HeaderRoom>>> rooms;
 };
@@ -171,6 +173,8 @@ struct PageLayouts {
     int in_hf = 0;
     std::unordered_map<std::string, Layout> layouts;
     std::vector<std::pair<std::string, std::string>> masters; // (master, layout)
+    // The master page that follows one page of a master, where it names one.
+    std::unordered_map<std::string, std::string> next;
 };
 void read_master_pages(PageLayouts &state, const Ev &ev);
 void build_masters(const PageLayouts &state, Styles &styles);
@@ -438,6 +442,9 @@ class Conv {
 // The settings of settings.xml the layout of the text depends on.
 struct LayoutSettings {
     bool cell_space_start = true, cell_space_end = true;
+    // The space below one paragraph and above the next add up unless the
+    // file asks for the larger of the two.
+    bool sum_spacing = true;
 };
 LayoutSettings read_settings(std::string_view settings_xml);
 

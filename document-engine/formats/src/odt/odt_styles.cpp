@@ -479,6 +479,9 @@ struct StylePass {
         }
         if (auto v = attr(a, "style:page-number"))
             s.page_number = page_number_of(*v);
+        for (const char *name : {"style:contextual-spacing", "loext:contextual-spacing"})
+            if (auto v = attr(a, name))
+                s.contextual_spacing = trimmed(*v) == "true";
         if (auto v = attr(a, "fo:border-bottom"); v && !is_none(*v)) {
             s.border_bottom = true;
             scribola_doc::props::Border line = border_of(*v);
@@ -875,8 +878,11 @@ void read_master_pages(PageLayouts &s, const Ev &ev) {
     } else if (local == "master-page") {
         auto n = attr(ev.attrs, "style:name");
         auto l = attr(ev.attrs, "style:page-layout-name");
-        if (n && l && s.masters.size() < 10'000)
+        if (n && l && s.masters.size() < 10'000) {
             s.masters.emplace_back(std::string(*n), std::string(*l));
+            if (auto next = attr(ev.attrs, "style:next-style-name"); next && *next != *n)
+                s.next.emplace(std::string(*n), std::string(*next));
+        }
     }
 }
 
@@ -888,6 +894,47 @@ std::optional<std::string_view> pair_attr(const std::vector<std::pair<std::strin
         if (n == name)
             return std::string_view(v);
     return std::nullopt;
+}
+
+// A page's border stands at its margin, and its padding lies between the
+// border and the text: the text area shrinks by both, and the border is
+// drawn where the margin ends.
+void page_frame(const PageLayouts::Layout &l, SectionProps &p, float cap) {
+    std::array<std::optional<scribola_doc::props::Border>, 4> sides{};
+    std::array<float, 4> pad{};
+    if (auto v = pair_attr(l.attrs, "fo:border"))
+        sides.fill(border_of(*v));
+    if (auto v = pair_attr(l.attrs, "fo:padding"))
+        if (auto x = parse_len(*v); x && *x >= 0)
+            pad.fill(std::min(*x, 1584.0f));
+    const char *borders[] = {"fo:border-top", "fo:border-left", "fo:border-bottom", "fo:border-right"};
+    const char *paddings[] = {"fo:padding-top", "fo:padding-left", "fo:padding-bottom", "fo:padding-right"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (auto v = pair_attr(l.attrs, borders[i]))
+            sides[i] = border_of(*v);
+        if (auto v = pair_attr(l.attrs, paddings[i]))
+            if (auto x = parse_len(*v); x && *x >= 0)
+                pad[i] = std::min(*x, 1584.0f);
+    }
+    float *margins[] = {&p.margin_top, &p.margin_left, &p.margin_bottom, &p.margin_right};
+    scribola_doc::section::PageBorders frame;
+    frame.offset_from = "page";
+    std::optional<scribola_doc::props::Border> *kept[] = {&frame.borders.top, &frame.borders.left,
+                                                          &frame.borders.bottom, &frame.borders.right};
+    bool any = false;
+    for (std::size_t i = 0; i < 4; ++i) {
+        float room = pad[i];
+        if (sides[i] && sides[i]->visible()) {
+            scribola_doc::props::Border b = *sides[i];
+            b.space = *margins[i] + b.width / 2;
+            *kept[i] = b;
+            room += b.width;
+            any = true;
+        }
+        *margins[i] = std::min(*margins[i] + room, cap);
+    }
+    if (any)
+        p.page_borders = std::move(frame);
 }
 
 SectionProps page_setup(const PageLayouts::Layout &l) {
@@ -924,6 +971,7 @@ SectionProps page_setup(const PageLayouts::Layout &l) {
     margin("fo:margin-bottom", p.margin_bottom);
     margin("fo:margin-left", p.margin_left);
     margin("fo:margin-right", p.margin_right);
+    page_frame(l, p, cap);
     if (l.columns && l.columns->count >= 2) {
         p.columns = *l.columns;
         set_column_widths(p.columns, l.column_parts, p.page_w - p.margin_left - p.margin_right - p.gutter);
@@ -959,6 +1007,7 @@ void build_masters(const PageLayouts &state, Styles &styles) {
         }
         styles.masters.emplace(name, std::move(p));
     }
+    styles.next_master = state.next;
 }
 
 // ---- metadata -----------------------------------------------------------------------

@@ -347,6 +347,12 @@ void Reader::end_paragraph(bool in_cell) {
     default: break;
     }
     auto [skind, slevel] = style_kind(st.style);
+    // A heading by its outline level alone keeps its own formatting: no
+    // heading look is implied, and its kind's style takes none either.
+    if (p.kind == ParaKind::Heading && skind != ParaKind::Heading) {
+        implied = Fmt{};
+        outline_headings.insert(p.level);
+    }
     if (skind && *skind == p.kind && (p.kind != ParaKind::Heading || slevel == p.level)) {
         std::optional<bool> bold, italic;
         std::optional<float> size;
@@ -506,6 +512,19 @@ void Reader::file_styles(model::FDoc &out) const {
         }
         fs.fmt.bold = bold.value_or(false);
         fs.fmt.italic = italic.value_or(false);
+        out.styles.push_back(std::move(fs));
+    }
+    for (const std::uint8_t level : outline_headings) {
+        const bool taken = std::any_of(out.styles.begin(), out.styles.end(), [&](const model::FStyle &f) {
+            return f.kind == ParaKind::Heading && f.level == level;
+        });
+        if (taken)
+            continue;
+        model::FStyle fs;
+        fs.kind = ParaKind::Heading;
+        fs.level = level;
+        fs.fmt.bold = false;
+        fs.fmt.italic = false;
         out.styles.push_back(std::move(fs));
     }
 }

@@ -4,6 +4,7 @@
 // (internal).
 #include <array>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <string>
@@ -201,6 +202,9 @@ struct Reader {
     StyleDef style_def;
     St style_state; // the paragraph words of the style being read
     std::map<std::int32_t, std::string> style_names;
+    // The heading levels that paragraphs take from their outline level alone,
+    // their look being the file's own.
+    std::set<std::uint8_t> outline_headings;
     std::map<std::int32_t, StyleDef> style_defs;
     // A list level as the list table gives it: its number format, its
     // \leveltext (a length, then characters where codes 0 to 8 stand for the
