@@ -220,9 +220,8 @@ const std::vector<Construct>& constructs() {
         {"own-manual-passwd", {{".doc", Words}}, ".odt"},
         // A letter left with its placeholder: the office suite writes the
         // prompt into the .doc as plain text between its angle brackets,
-        // and leaves it out of the pages of its .odt, so neither copy is
-        // held.
-        {"own-letter-prompt", {}},
+        // so that copy is not held.
+        {"own-letter-prompt", {{".odt", Words}}},
     };
     return all;
 }

@@ -619,11 +619,16 @@ void Conv::end(const Ev &ev) {
     } else if (local == "title" || local == "desc") {
         in_caption_ = false;
     } else if (local == "placeholder") {
-        // A placeholder's prompt is shown on screen for the reader to
-        // overwrite and is never printed: the office suite's pages of its
-        // own format leave it out (its .docx and .doc carry the prompt as
-        // text, which prints there).
+        if (!placeholder_)
+            return;
+        // The file writes the prompt between angle brackets, which mark it
+        // as a placeholder on screen and are no part of what it shows.
+        std::string shown = std::move(*placeholder_);
         placeholder_.reset();
+        if (shown.size() >= 2 && shown.front() == '<' && shown.back() == '>')
+            shown = shown.substr(1, shown.size() - 2);
+        ensure_para();
+        text(shown);
     } else if (local == "page-number" || local == "page-count") {
         if (!field_)
             return;

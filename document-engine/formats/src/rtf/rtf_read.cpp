@@ -860,7 +860,6 @@ void Reader::body_word(const std::string &n, bool has, std::int32_t param) {
     if (n == "margb") { doc_page.bottom = N; return; }
     if (n == "landscape") { doc_page.landscape = on; return; }
     if (n == "deff") { default_font = N; return; }
-    if (n == "hyphauto") { auto_hyphenation = on; return; }
     if (n == "facingp") { facing_pages = on; return; }
     if (n == "ansicpg") {
         if (N >= 0 && N <= 65535 && is_text_code_page(N))
@@ -1191,7 +1190,6 @@ core_base::Result<RtfParse, std::string> parse(std::string_view in) {
     out.last_section = r.last_section;
     out.section_headers = std::move(r.section_headers);
     r.file_styles(out.body);
-    out.auto_hyphenation = r.auto_hyphenation;
     out.facing_pages = r.facing_pages;
     if (r.default_font)
         if (auto it = r.font_names.find(*r.default_font); it != r.font_names.end() && !model::is_mono(it->second))

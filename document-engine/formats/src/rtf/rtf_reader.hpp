@@ -233,7 +233,7 @@ struct Reader {
 
     // document
     std::optional<std::int32_t> default_font;
-    bool auto_hyphenation = false, facing_pages = false;
+    bool facing_pages = false;
     std::uint16_t doc_code_page = 0;
     std::optional<DateRecord> created;
     model::FMeta meta;
