@@ -135,6 +135,12 @@ RTF = r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}{\f1 Liberation Sans;}}
 open(out + "outline.rtf", "w").write(RTF % ("", "".join(
     r"\pard\plain\outlinelevel0\sb240\sa120\keepn\b\f1\fs32 Heading %d\par \pard\plain\f0\fs24 %s %s\par " % (i, W, W)
     for i in range(4))))
+# Automatic hyphenation of long words in justified lines, but for the
+# paragraphs that turn it off.
+open(out + "hyphens.rtf", "w").write(RTF % (r"\hyphauto1", "".join(
+    r"\pard\plain\lang1033\f0\fs24\qj%s Extraordinarily comprehensive documentation characteristically "
+    r"accompanies internationalization, notwithstanding considerations %d.\par "
+    % (r"\hyphpar0" if i % 3 == 2 else "", i) for i in range(6))))
 )";
 
 // The words of a page, in poppler's order.
@@ -244,7 +250,7 @@ TEST(PeerPageRules, SmallFilesPageAsTheOfficeSuitePagesThem) {
 
     const std::vector<std::string> files = {"foot.docx",       "dropcap.docx",    "rule.docx",   "spacing.odt",
                                             "spacing-office.doc", "list-spacing.odt", "border.odt", "first-page.odt",
-                                            "outline.rtf"};
+                                            "outline.rtf",     "hyphens.rtf"};
     std::vector<fs::path> paths;
     for (const auto& f : files) paths.push_back(dir.path() / f);
     ASSERT_TRUE(soffice(dir.path(), paths, "pdf"));

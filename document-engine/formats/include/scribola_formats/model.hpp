@@ -219,6 +219,9 @@ struct Para {
     // Whether the space between paragraphs of one style is left out; unset,
     // the paragraph takes what its kind's style says.
     std::optional<bool> contextual_spacing{};
+    // Whether automatic hyphenation leaves the paragraph alone; unset, it
+    // takes what its style says.
+    std::optional<bool> suppress_hyphens{};
     std::optional<Align> align{};
     // The formatting of the paragraph mark, which sizes a paragraph
     // without text.

@@ -34,10 +34,10 @@ struct RtfParse {
     // One list per section in document order.
     std::vector<std::vector<HeaderFooter>> section_headers;
     std::optional<std::string> default_font;
-    // The document's facing pages, with headers of their own on even pages
-    // (\facingp). Automatic hyphenation (\hyphauto) is not taken: the office
-    // suite writes it into every .rtf, whatever the document asks.
-    bool facing_pages = false;
+    // The document's automatic hyphenation (\hyphauto; a paragraph may turn
+    // it off with \hyphpar0) and its facing pages with headers of their own
+    // on even pages (\facingp).
+    bool auto_hyphenation = false, facing_pages = false;
 };
 
 inline constexpr std::string_view NOT_RTF = "not an RTF document (it doesn't start with {\\rtf)";

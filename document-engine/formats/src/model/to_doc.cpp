@@ -172,6 +172,8 @@ void para_props_into(ConvertCtx *ctx, sp::ParaProps &out, const Para &p, bool li
         out.keep_next = true;
     if (p.contextual_spacing)
         out.contextual_spacing = p.contextual_spacing;
+    if (p.suppress_hyphens)
+        out.suppress_hyphens = p.suppress_hyphens;
 }
 
 sp::ParaProps para_props_of(const Para &p, bool list_allowed, std::uint32_t list_id) {

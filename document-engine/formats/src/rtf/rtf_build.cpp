@@ -298,6 +298,8 @@ Para Reader::para_format(const St &s) const {
     }
     p.page_break_before = s.page_break_before;
     p.keep_next = s.keep_next;
+    if (s.hyphenate)
+        p.suppress_hyphens = !*s.hyphenate;
     if (s.align <= 4)
         p.align = static_cast<model::Align>(s.align);
     if (s.frame)

@@ -45,6 +45,8 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
         last.footers = pairs[next].second;
     }
 
+    if (r.auto_hyphenation)
+        doc.settings.mut().auto_hyphenation = true;
     if (r.facing_pages)
         doc.settings.mut().even_odd_headers = true;
 

@@ -723,6 +723,7 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
         s.style = 0;
         s.line_spacing = 0;
         s.outline_level.reset();
+        s.hyphenate.reset();
         s.frame.reset();
         s.in_table = s.page_break_before = s.multiple_spacing = s.keep_next = false;
         s.align = 255;
@@ -746,6 +747,7 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
     // Kept so that a heading stays with the paragraph after it.
     else if (n == "keepn") s.keep_next = on;
     else if (n == "outlinelevel") s.outline_level = static_cast<std::uint8_t>(clamp(N, 0, 9));
+    else if (n == "hyphpar") s.hyphenate = on;
     else if (n == "ls") s.list = N;
     else if (n == "ilvl") s.list_level = static_cast<std::uint8_t>(clamp(N, 0, 8));
     else if (n == "intbl") s.in_table = true;
@@ -860,6 +862,7 @@ void Reader::body_word(const std::string &n, bool has, std::int32_t param) {
     if (n == "margb") { doc_page.bottom = N; return; }
     if (n == "landscape") { doc_page.landscape = on; return; }
     if (n == "deff") { default_font = N; return; }
+    if (n == "hyphauto") { auto_hyphenation = on; return; }
     if (n == "facingp") { facing_pages = on; return; }
     if (n == "ansicpg") {
         if (N >= 0 && N <= 65535 && is_text_code_page(N))
@@ -1190,6 +1193,7 @@ core_base::Result<RtfParse, std::string> parse(std::string_view in) {
     out.last_section = r.last_section;
     out.section_headers = std::move(r.section_headers);
     r.file_styles(out.body);
+    out.auto_hyphenation = r.auto_hyphenation;
     out.facing_pages = r.facing_pages;
     if (r.default_font)
         if (auto it = r.font_names.find(*r.default_font); it != r.font_names.end() && !model::is_mono(it->second))

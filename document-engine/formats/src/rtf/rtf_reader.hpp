@@ -74,6 +74,8 @@ struct St {
     bool revised = false, deleted = false;
     std::int32_t style = 0, line_spacing = 0;
     std::optional<std::uint8_t> outline_level;
+    // \hyphpar: whether automatic hyphenation reaches the paragraph.
+    std::optional<bool> hyphenate;
     // The paragraph's frame, from \absw, \posx, \phpg and their kin.
     scribola_doc::Boxed<scribola_doc::props::TextFrame> frame;
     Dest dest = Dest::Body;
@@ -233,7 +235,7 @@ struct Reader {
 
     // document
     std::optional<std::int32_t> default_font;
-    bool facing_pages = false;
+    bool auto_hyphenation = false, facing_pages = false;
     std::uint16_t doc_code_page = 0;
     std::optional<DateRecord> created;
     model::FMeta meta;
