@@ -283,6 +283,9 @@ model::FStyle base_of(const Styles &st) {
         base.para.space_after = 0.0f;
     if (!base.para.line_spacing)
         base.para.line_spacing = model::LineSpacing::multiple(1.0f);
+    // Text of no size is in the size the office suite gives it.
+    if (!base.fmt.size)
+        base.fmt.size = 12.0f;
     return base;
 }
 
@@ -443,6 +446,10 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
         out.default_font = standard->font;
     else if (!out.base->fmt.code)
         out.default_font = st.default_font;
+    // A file that names no font at all is set in the office suite's own
+    // default, a serif face of the Times metrics.
+    if (!out.default_font && !out.base->fmt.code)
+        out.default_font = "Liberation Serif";
     for (const StyleInfo *s : std::initializer_list<const StyleInfo *>{standard_style(st), &st.defaults})
         if (s && s->widow_control) {
             out.widow_control = *s->widow_control;

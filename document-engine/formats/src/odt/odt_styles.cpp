@@ -94,6 +94,19 @@ std::optional<std::uint8_t> parse_u8(std::string_view t) {
 namespace {
 
 // A list level as the document shows it: the numbers of as many levels as
+
+// A number format as the format writes it: "1", "a", "A", "i", "I"; empty
+// for none.
+scribola_doc::section::NumFormat num_format_of(std::string_view f) {
+    using F = scribola_doc::section::NumFormat;
+    return f.empty()  ? F::None
+           : f == "a" ? F::LowerLetter
+           : f == "A" ? F::UpperLetter
+           : f == "i" ? F::LowerRoman
+           : f == "I" ? F::UpperRoman
+                      : F::Decimal;
+}
+
 // it displays, joined by full stops, between its prefix and suffix.
 model::ListLevelDef level_def(std::string_view local, std::span<const xml::Attr> a, std::size_t level) {
     using F = scribola_doc::section::NumFormat;
@@ -105,13 +118,7 @@ model::ListLevelDef level_def(std::string_view local, std::span<const xml::Attr>
         return def;
     }
     const auto fmt = attr(a, "style:num-format");
-    const std::string_view f = fmt ? *fmt : std::string_view();
-    def.format = f.empty()  ? F::None
-                 : f == "a" ? F::LowerLetter
-                 : f == "A" ? F::UpperLetter
-                 : f == "i" ? F::LowerRoman
-                 : f == "I" ? F::UpperRoman
-                            : F::Decimal;
+    def.format = num_format_of(fmt ? *fmt : std::string_view());
     if (auto v = attr(a, "text:start-value"))
         if (auto n = parse_int(*v); n && *n <= 32767)
             def.start = *n;
@@ -972,6 +979,8 @@ SectionProps page_setup(const PageLayouts::Layout &l) {
     margin("fo:margin-left", p.margin_left);
     margin("fo:margin-right", p.margin_right);
     page_frame(l, p, cap);
+    if (auto f = pair_attr(l.attrs, "style:num-format"); f && !f->empty())
+        p.page_num_format = num_format_of(*f);
     if (l.columns && l.columns->count >= 2) {
         p.columns = *l.columns;
         set_column_widths(p.columns, l.column_parts, p.page_w - p.margin_left - p.margin_right - p.gutter);
