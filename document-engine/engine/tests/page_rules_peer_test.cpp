@@ -130,6 +130,23 @@ odt("first-page.odt", '<text:p text:style-name="P1">P0 %s</text:p>' % W +
          'style:master-page-name="First_20_Page"/>')
 
 
+# Sections whose page numbers start again, in roman numerals and in letters,
+# their form given by their page layouts.
+numbered = "".join('<style:page-layout style:name="p%s"><style:page-layout-properties fo:page-width="300pt" '
+                   'fo:page-height="300pt" fo:margin-top="36pt" fo:margin-bottom="36pt" fo:margin-left="36pt" '
+                   'fo:margin-right="36pt" style:num-format="%s"/><style:footer-style><style:header-footer-properties '
+                   'fo:min-height="0pt" fo:margin-top="6pt"/></style:footer-style></style:page-layout>' % (f, f)
+                   for f in ("1", "i", "A"))
+footer = '<style:footer><text:p>p. <text:page-number text:select-page="current">1</text:page-number></text:p></style:footer>'
+odt("restarts.odt", "".join('<text:p%s>S%d P%d %s</text:p>' % (' text:style-name="S%d"' % n if n and i == 0 else "", n, i, W)
+                            for n in range(3) for i in range(7)),
+    page=numbered,
+    masters="".join('<style:master-page style:name="%s" style:page-layout-name="p%s">%s</style:master-page>'
+                    % (m, f, footer) for m, f in (("Standard", "1"), ("Roman", "i"), ("Letters", "A"))),
+    auto="".join('<style:style style:name="S%d" style:family="paragraph" style:master-page-name="%s">'
+                 '<style:paragraph-properties style:page-number="1"/></style:style>' % (n, m)
+                 for n, m in ((1, "Roman"), (2, "Letters"))))
+
 RTF = r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}{\f1 Liberation Sans;}}%s\paperw6000\paperh6000\margl720\margr720\margt720\margb720 %s}"
 # Headings by their outline level alone, in the file's own look.
 open(out + "outline.rtf", "w").write(RTF % ("", "".join(
@@ -241,16 +258,19 @@ TEST(PeerPageRules, SmallFilesPageAsTheOfficeSuitePagesThem) {
     const auto wrote = test_peer::python(WRITE, {dir.path().string()});
     ASSERT_TRUE(wrote.ok) << wrote.out;
     // The office suite's own .doc of the spaced paragraphs keeps their
-    // spacing adding up, as its .odt does.
+    // spacing adding up, as its .odt does, and its .doc of the sections
+    // their page numbers.
     const fs::path made = dir.path() / "made";
     fs::create_directories(made);
     font_config(made);
-    ASSERT_TRUE(soffice(made, {dir.path() / "spacing.odt"}, "doc"));
+    ASSERT_TRUE(soffice(made, {dir.path() / "spacing.odt", dir.path() / "restarts.odt"}, "doc"));
     fs::rename(made / "spacing.doc", dir.path() / "spacing-office.doc");
+    fs::rename(made / "restarts.doc", dir.path() / "restarts-office.doc");
 
     const std::vector<std::string> files = {"foot.docx",       "dropcap.docx",    "rule.docx",   "spacing.odt",
                                             "spacing-office.doc", "list-spacing.odt", "border.odt", "first-page.odt",
-                                            "outline.rtf",     "hyphens.rtf"};
+                                            "outline.rtf",     "hyphens.rtf",
+                                            "restarts.odt",    "restarts-office.doc"};
     std::vector<fs::path> paths;
     for (const auto& f : files) paths.push_back(dir.path() / f);
     ASSERT_TRUE(soffice(dir.path(), paths, "pdf"));
