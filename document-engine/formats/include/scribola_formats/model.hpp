@@ -222,6 +222,8 @@ struct Para {
     // Whether automatic hyphenation leaves the paragraph alone; unset, it
     // takes what its style says.
     std::optional<bool> suppress_hyphens{};
+    // The paragraph's own tab stops, from the left edge of the text.
+    std::optional<std::vector<scribola_doc::props::TabStop>> tabs{};
     std::optional<Align> align{};
     // The formatting of the paragraph mark, which sizes a paragraph
     // without text.

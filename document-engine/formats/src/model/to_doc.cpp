@@ -174,6 +174,8 @@ void para_props_into(ConvertCtx *ctx, sp::ParaProps &out, const Para &p, bool li
         out.contextual_spacing = p.contextual_spacing;
     if (p.suppress_hyphens)
         out.suppress_hyphens = p.suppress_hyphens;
+    if (p.tabs)
+        out.tabs = p.tabs;
 }
 
 sp::ParaProps para_props_of(const Para &p, bool list_allowed, std::uint32_t list_id) {

@@ -300,6 +300,11 @@ Para Reader::para_format(const St &s) const {
     p.keep_next = s.keep_next;
     if (s.hyphenate)
         p.suppress_hyphens = !*s.hyphenate;
+    if (!s.tabs.empty()) {
+        auto tabs = s.tabs;
+        std::stable_sort(tabs.begin(), tabs.end(), [](const auto &a, const auto &b) { return a.pos < b.pos; });
+        p.tabs = std::move(tabs);
+    }
     if (s.align <= 4)
         p.align = static_cast<model::Align>(s.align);
     if (s.frame)
@@ -478,7 +483,9 @@ void Reader::file_styles(model::FDoc &out) const {
         base.fmt.color = normal->second.color;
         font_of(normal->second, base.fmt);
         base.fmt.code = false;
-        spacing_of(normal->second.para, base.para);
+        // A paragraph's spacing, indents and line spacing are the ones
+        // written after its \pard: the Normal style's are not laid under
+        // the paragraphs that leave them out, as the office suite reads them.
         out.base = std::move(base);
     }
     for (const auto &[number, name] : style_names) {

@@ -581,6 +581,27 @@ void Reader::unicode(std::int32_t n) {
 // column and the top margin, as large as its text. Read because the framed
 // paragraphs of templates (an address, a letterhead) would otherwise lose
 // their place and size and run in the text.
+// A tab stop's kind, its leader, or the stop itself at its place in twips.
+static bool tab_word(St &s, std::string_view n, std::int32_t N) {
+    using A = scribola_doc::props::TabAlign;
+    using L = scribola_doc::props::TabLeader;
+    if (n == "tqr") s.tab_align = A::Right;
+    else if (n == "tqc") s.tab_align = A::Center;
+    else if (n == "tqdec") s.tab_align = A::Decimal;
+    else if (n == "tldot") s.tab_leader = L::Dot;
+    else if (n == "tlmdot") s.tab_leader = L::MiddleDot;
+    else if (n == "tlhyph") s.tab_leader = L::Hyphen;
+    else if (n == "tlul" || n == "tlth") s.tab_leader = L::Underscore;
+    else if (n == "tx" || n == "tb") {
+        if (N > 0 && N <= 31680 && s.tabs.size() < 64)
+            s.tabs.push_back({float(N) / 20.0f, n == "tb" ? A::Bar : s.tab_align, s.tab_leader});
+        s.tab_align = A::Left;
+        s.tab_leader = L::None;
+    } else
+        return false;
+    return true;
+}
+
 static bool frame_word(St &s, std::string_view n, std::int32_t N) {
     static constexpr std::string_view WORDS[] = {
         "absw",   "absh",   "posx",    "posy",     "posnegx",  "posnegy",  "posxl",    "posxc",
@@ -724,6 +745,9 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
         s.line_spacing = 0;
         s.outline_level.reset();
         s.hyphenate.reset();
+        s.tabs.clear();
+        s.tab_align = scribola_doc::props::TabAlign::Left;
+        s.tab_leader = scribola_doc::props::TabLeader::None;
         s.frame.reset();
         s.in_table = s.page_break_before = s.multiple_spacing = s.keep_next = false;
         s.align = 255;
@@ -748,6 +772,7 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
     else if (n == "keepn") s.keep_next = on;
     else if (n == "outlinelevel") s.outline_level = static_cast<std::uint8_t>(clamp(N, 0, 9));
     else if (n == "hyphpar") s.hyphenate = on;
+    else if (tab_word(s, n, N)) return true;
     else if (n == "ls") s.list = N;
     else if (n == "ilvl") s.list_level = static_cast<std::uint8_t>(clamp(N, 0, 8));
     else if (n == "intbl") s.in_table = true;

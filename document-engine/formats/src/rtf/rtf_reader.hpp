@@ -76,6 +76,11 @@ struct St {
     std::optional<std::uint8_t> outline_level;
     // \hyphpar: whether automatic hyphenation reaches the paragraph.
     std::optional<bool> hyphenate;
+    // The tab stops set so far (\tx, \tb) and the kind and leader the next
+    // one takes (\tqr, \tldot ...).
+    std::vector<scribola_doc::props::TabStop> tabs;
+    scribola_doc::props::TabAlign tab_align = scribola_doc::props::TabAlign::Left;
+    scribola_doc::props::TabLeader tab_leader = scribola_doc::props::TabLeader::None;
     // The paragraph's frame, from \absw, \posx, \phpg and their kin.
     scribola_doc::Boxed<scribola_doc::props::TextFrame> frame;
     Dest dest = Dest::Body;
