@@ -749,6 +749,7 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
     end_para();
     Para p;
     Fmt base;
+    std::optional<std::vector<scribola_doc::props::TabStop>> tabs;
     bool page_break = false;
     std::optional<bool> keep;
     ParaKind kind = ParaKind::Normal;
@@ -823,6 +824,11 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
                 p.contextual_spacing = s->contextual_spacing;
                 break;
             }
+        for (const auto &[n, s] : chain)
+            if (s->tabs) {
+                tabs = *s->tabs;
+                break;
+            }
         // Spacing from the nearest style that gives it, up to the style of
         // the paragraph's kind (whose look the document's style of that kind
         // takes) and not from the default paragraph style, which every
@@ -847,6 +853,14 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
     if (heading) {
         kind = ParaKind::Heading;
         kind_level = static_cast<std::uint8_t>(std::clamp<int>(level, 1, 6));
+    }
+    // The stops stand from the paragraph's left margin, the document's from
+    // the text's edge.
+    if (tabs && !tabs->empty()) {
+        const float shift = tabs_relative_ ? p.indent_left.value_or(0.0f) : 0.0f;
+        for (auto &t : *tabs)
+            t.pos += shift;
+        p.tabs = std::move(tabs);
     }
     p.kind = kind;
     p.level = kind_level;

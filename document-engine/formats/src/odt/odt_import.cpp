@@ -123,6 +123,7 @@ std::vector<PartOut> convert_parts(PageParts &pp, Styles &st, PictureLoader &loa
         Conv conv(st, std::nullopt, &loader);
         conv.set_in_text();
         conv.set_cell_spacing(settings.cell_space_start, settings.cell_space_end);
+    conv.set_tabs_relative(settings.tabs_relative);
         for (const auto &se : part.events) {
             attrs.clear();
             for (const auto &[n, v] : se.attrs)
@@ -354,6 +355,8 @@ LayoutSettings read_settings(std::string_view settings_xml) {
                 out.cell_space_end = !off;
             else if (*item == "AddParaTableSpacing")
                 out.sum_spacing = !off;
+            else if (*item == "TabsRelativeToIndent")
+                out.tabs_relative = !off;
             item.reset();
         }
     });
@@ -428,6 +431,7 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     // A body whose XML breaks keeps what was read before the break.
     Conv conv(st, st.first_page, &loader);
     conv.set_cell_spacing(settings.cell_space_start, settings.cell_space_end);
+    conv.set_tabs_relative(settings.tabs_relative);
     pump(*content, [&](const Ev &ev) { conv.feed(ev); });
     out.blocks = conv.finish();
     out.first = st.first_page.value_or(SectionProps{});

@@ -95,6 +95,8 @@ struct StyleInfo {
     std::optional<scribola_doc::props::Border> bottom_line;
     std::optional<bool> keep_with_next;
     std::optional<bool> contextual_spacing;
+    // The style's tab stops, from its left margin; empty when it clears them.
+    std::optional<std::vector<scribola_doc::props::TabStop>> tabs;
     PageNumber page_number;
     std::optional<float> column_width;
     // A column's width as a share of the table's ("1234*"), and a table's
@@ -295,6 +297,9 @@ class Conv {
     void set_in_text() { in_text_ = true; }
     // Whether a cell's first paragraph keeps its spacing above and its last
     // one its spacing below (the file's settings can leave them out).
+    // Whether tab stops stand from the paragraph's left margin (the format's
+    // way) or from the page's.
+    void set_tabs_relative(bool relative) { tabs_relative_ = relative; }
     void set_cell_spacing(bool at_start, bool at_end) {
         cell_space_start_ = at_start;
         cell_space_end_ = at_end;
@@ -437,6 +442,7 @@ class Conv {
          in_tracked_ = false;
     std::optional<bool> track_changes_;
     bool cell_space_start_ = true, cell_space_end_ = true;
+    bool tabs_relative_ = true;
 };
 
 // The settings of settings.xml the layout of the text depends on.
@@ -445,6 +451,7 @@ struct LayoutSettings {
     // The space below one paragraph and above the next add up unless the
     // file asks for the larger of the two.
     bool sum_spacing = true;
+    bool tabs_relative = true;
 };
 LayoutSettings read_settings(std::string_view settings_xml);
 

@@ -95,6 +95,28 @@ namespace {
 
 // A list level as the document shows it: the numbers of as many levels as
 
+// A tab stop as the format writes it: its place, kind and leader.
+std::optional<scribola_doc::props::TabStop> tab_stop_of(std::span<const xml::Attr> a) {
+    using A = scribola_doc::props::TabAlign;
+    using L = scribola_doc::props::TabLeader;
+    auto at = attr(a, "style:position");
+    auto pos = at ? parse_len(*at) : std::nullopt;
+    if (!pos || *pos < -1584 || *pos > 1584)
+        return std::nullopt;
+    scribola_doc::props::TabStop t;
+    t.pos = *pos;
+    if (auto v = attr(a, "style:type"))
+        t.align = *v == "right" ? A::Right : *v == "center" ? A::Center : *v == "char" ? A::Decimal : A::Left;
+    const auto text = attr(a, "style:leader-text");
+    const auto line = attr(a, "style:leader-style");
+    if (text && !text::trim_white_space(*text).empty())
+        t.leader = *text == "." ? L::Dot : *text == "-" ? L::Hyphen : *text == "_" ? L::Underscore
+                 : *text == "\xC2\xB7" ? L::MiddleDot : L::Dot;
+    else if (line && *line != "none")
+        t.leader = *line == "solid" ? L::Underscore : *line == "dash" ? L::Hyphen : L::Dot;
+    return t;
+}
+
 // A number format as the format writes it: "1", "a", "A", "i", "I"; empty
 // for none.
 scribola_doc::section::NumFormat num_format_of(std::string_view f) {
@@ -669,6 +691,13 @@ struct StylePass {
                 if (auto v = attr(a, "fo:break-before"); v && text::ascii_iequal(trimmed(*v), "page"))
                     style->second.break_before = true;
             }
+        } else if (local == "tab-stops" && styled) {
+            if (style)
+                style->second.tabs.emplace();
+        } else if (local == "tab-stop" && styled) {
+            if (style && style->second.tabs && style->second.tabs->size() < 64)
+                if (auto stop = tab_stop_of(a))
+                    style->second.tabs->push_back(*stop);
         } else if (local == "paragraph-properties") {
             if (style)
                 para_props(a);
