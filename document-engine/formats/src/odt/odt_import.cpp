@@ -377,6 +377,7 @@ struct Package {
     std::vector<PartOut> parts;
     bool any_left = false;
     bool sum_spacing = true;
+    bool kerning = false;
 };
 
 core_base::Result<Package, std::string> read_package(std::string_view bytes) {
@@ -446,6 +447,7 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     out.track_changes = conv.track_changes();
     out.styles = kind_styles(st);
     out.base = base_of(st);
+    out.kerning = st.kerning;
     if (const StyleInfo *standard = standard_style(st); standard && standard->font)
         out.default_font = standard->font;
     else if (!out.base->fmt.code)
@@ -536,6 +538,10 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
     if (pkg.track_changes)
         doc.settings.mut().track_revisions = *pkg.track_changes;
     doc.settings.mut().sum_paragraph_spacing = pkg.sum_spacing;
+    // Letters are kerned in pairs only where the file's default style says
+    // so: the format's text is not kerned otherwise.
+    if (!pkg.kerning)
+        doc.styles.mut().default_chr.rare.mut().kern = std::nullopt;
     return doc;
 }
 

@@ -141,6 +141,8 @@ struct HeaderRoom {
 
 struct Styles {
     std::optional<std::string> default_font;
+    // Pair kerning of the default paragraph style (style:letter-kerning).
+    bool kerning = false;
     // The text and paragraph properties of the default paragraph style: its
     // size, colour and spacing are what every paragraph of the file starts
     // from, not only its font.

@@ -398,6 +398,8 @@ struct StylePass {
         if (!style) {
             if (!in_default)
                 return;
+            if (auto k = attr(a, "style:letter-kerning"))
+                out.kerning = trimmed(*k) == "true";
             if (family) {
                 std::string f = first_family(*family);
                 if (!f.empty() && !model::is_mono(f))

@@ -50,8 +50,11 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
     if (r.facing_pages)
         doc.settings.mut().even_odd_headers = true;
 
-    // RTF's own defaults, where the file's Normal style gives none.
+    // RTF's own defaults, where the file's Normal style gives none; its text
+    // is kerned in pairs only where a run asks (\kerning), which the side
+    // model does not keep.
     auto &styles = doc.styles.mut();
+    styles.default_chr.rare.mut().kern = std::nullopt;
     const model::Para none;
     const model::Para &base = r.body.base ? r.body.base->para : none;
     if (!base.space_before)
