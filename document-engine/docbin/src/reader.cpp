@@ -220,6 +220,9 @@ void read_document_settings(Document& doc, const Reader& r) {
         return;
     const std::string_view d = std::string_view(r.table).substr(dop->first, dop->second);
     auto& s = doc.settings.mut();
+    // The format is that of the word processor's 97-2003 versions, whose
+    // justified lines never squeeze their spaces.
+    s.compat_mode = 11;
     s.even_odd_headers = (bin::u8(d, 0) & 0x01) != 0;
     s.hyphenate_caps = (bin::u8(d, 5) & 0x08) != 0;
     s.auto_hyphenation = (bin::u8(d, 5) & 0x10) != 0;
@@ -235,6 +238,8 @@ void begin_document(Document& doc, const core_cfb::File& file, const Reader& r) 
     if (auto core = read_summary_info(file))
         doc.core.mut() = std::move(*core);
     doc.styles.mut() = stsh::build_style_sheet(r.styles, r.fonts);
+    // Letters are kerned in pairs only where the file's formatting asks.
+    doc.styles.mut().default_chr.rare.mut().kern = std::nullopt;
     auto [abstracts, nums] = list::read_lists(r.table, r.fib, r.fonts);
     auto& numbering = doc.numbering.mut();
     numbering.abstracts = std::move(abstracts);

@@ -275,6 +275,9 @@ struct FTable {
     bool borderless = false;
     // The padding of the cells that give none of their own.
     std::optional<std::array<float, 4>> padding;
+    // Where the text of the first cell stands from the margin, when the
+    // file gives it.
+    std::optional<float> indent;
 
     // Adds the covered cells below cells that span rows.
     void insert_covered();

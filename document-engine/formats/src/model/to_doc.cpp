@@ -724,6 +724,8 @@ void convert_table(ConvertCtx &ctx, const FTable &t, std::size_t depth, sd::Bloc
     if (t.borderless)
         table.props.style.reset();
     table.props.cell_margins = t.padding;
+    if (t.indent)
+        table.props.indent = std::clamp(*t.indent, -1584.0f, 1584.0f);
     table.rows.clear();
     table.rows.reserve(kept.size());
     for (const auto *cells : kept) {

@@ -1059,6 +1059,14 @@ void Conv::table_end() {
     if (t.rows.empty())
         return;
     model::FTable table = t.finish();
+    // The format stands a table's edge at the margin, so the first cell's
+    // text stands its padding in from it (the document's tables measure
+    // their place to that text).
+    if (!table.rows.empty() && !table.rows.front().empty()) {
+        const auto &first = table.rows.front().front();
+        const auto pad = first.padding ? first.padding : table.padding;
+        table.indent = pad ? (*pad)[1] : 5.4f;
+    }
     if (t.break_before && !table.rows.empty() && !table.rows.front().empty())
         if (auto &first = table.rows.front().front().blocks; !first.empty())
             if (auto *p = first.front().para())

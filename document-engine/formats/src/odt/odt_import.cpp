@@ -538,6 +538,9 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
     if (pkg.track_changes)
         doc.settings.mut().track_revisions = *pkg.track_changes;
     doc.settings.mut().sum_paragraph_spacing = pkg.sum_spacing;
+    // The format's justified lines widen their spaces and never squeeze
+    // them, as the word processor's versions before 2013 lay them out.
+    doc.settings.mut().compat_mode = 14;
     // Letters are kerned in pairs only where the file's default style says
     // so: the format's text is not kerned otherwise.
     if (!pkg.kerning)

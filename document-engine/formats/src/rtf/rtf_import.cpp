@@ -47,6 +47,9 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
 
     if (r.auto_hyphenation)
         doc.settings.mut().auto_hyphenation = true;
+    // Justified lines widen their spaces and never squeeze them, as the
+    // word processor's versions before 2013 lay them out.
+    doc.settings.mut().compat_mode = 14;
     if (r.facing_pages)
         doc.settings.mut().even_odd_headers = true;
 
