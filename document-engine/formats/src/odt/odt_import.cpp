@@ -137,7 +137,7 @@ std::vector<PartOut> convert_parts(PageParts &pp, Styles &st, PictureLoader &loa
         if (auto room = st.rooms.find(part.master); room != st.rooms.end())
             if (const auto &r = header ? room->second.first : room->second.second) {
                 float &more = header ? grown[part.master].first : grown[part.master].second;
-                more = std::max(more, text_height(parts.back().blocks, base_size) - r->min_height);
+                more = std::max(more, r->room(text_height(parts.back().blocks, base_size)) - r->room(0));
             }
         auto it = st.masters.find(part.master);
         if (it == st.masters.end())

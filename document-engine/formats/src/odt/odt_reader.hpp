@@ -137,6 +137,14 @@ using ListLevels = std::array<bool, 10>;
 // between it and the body.
 struct HeaderRoom {
     float min_height = 0, spacing = 0;
+    // The spacing is part of the least height (style:dynamic-spacing): it
+    // adds room only where the text and it outgrow that height.
+    bool dynamic = false;
+
+    // The room it takes from the body's margin with text of this height.
+    float room(float text) const {
+        return dynamic ? std::max(min_height, text + spacing) : std::max(min_height, text) + spacing;
+    }
 };
 
 struct Styles {

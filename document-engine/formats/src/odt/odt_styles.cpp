@@ -884,6 +884,8 @@ void read_master_pages(PageLayouts &s, const Ev &ev) {
             return x && *x >= 0 ? std::min(*x, 1584.0f) : 0.0f;
         };
         HeaderRoom room{len("fo:min-height"), len(s.in_hf == 1 ? "fo:margin-bottom" : "fo:margin-top")};
+        if (auto d = attr(ev.attrs, "style:dynamic-spacing"))
+            room.dynamic = trimmed(*d) == "true";
         (s.in_hf == 1 ? it->second.header : it->second.footer) = room;
     } else if (local == "page-layout" && has_prefix(ev.name, "style")) {
         auto n = attr(ev.attrs, "style:name");
@@ -1022,11 +1024,11 @@ SectionProps page_setup(const PageLayouts::Layout &l) {
     // (the header's text, once known, may take more: see the parts).
     if (l.header) {
         p.header = p.margin_top;
-        p.margin_top = std::min(p.margin_top + l.header->min_height + l.header->spacing, cap);
+        p.margin_top = std::min(p.margin_top + l.header->room(0), cap);
     }
     if (l.footer) {
         p.footer = p.margin_bottom;
-        p.margin_bottom = std::min(p.margin_bottom + l.footer->min_height + l.footer->spacing, cap);
+        p.margin_bottom = std::min(p.margin_bottom + l.footer->room(0), cap);
     }
     return p;
 }
