@@ -147,11 +147,45 @@ odt("restarts.odt", "".join('<text:p%s>S%d P%d %s</text:p>' % (' text:style-name
                  '<style:paragraph-properties style:page-number="1"/></style:style>' % (n, m)
                  for n, m in ((1, "Roman"), (2, "Letters"))))
 
+# A file that names no font or size, with justified text, kerning pairs, a
+# header whose spacing is part of its height, tab stops with leaders, and a
+# bulleted list of its own style nested in a numbered one.
+lists = ('<text:list-style style:name="N"><text:list-level-style-number text:level="1" style:num-suffix="." '
+         'style:num-format="1"><style:list-level-properties text:list-level-position-and-space-mode="label-alignment">'
+         '<style:list-level-label-alignment text:label-followed-by="listtab" text:list-tab-stop-position="36pt" '
+         'fo:text-indent="-18pt" fo:margin-left="36pt"/></style:list-level-properties></text:list-level-style-number>'
+         '</text:list-style><text:list-style style:name="B">' + "".join(
+             '<text:list-level-style-bullet text:level="%d" text:bullet-char="%s"><style:list-level-properties '
+             'text:list-level-position-and-space-mode="label-alignment"><style:list-level-label-alignment '
+             'text:label-followed-by="listtab" text:list-tab-stop-position="%dpt" fo:text-indent="-18pt" '
+             'fo:margin-left="%dpt"/></style:list-level-properties></text:list-level-style-bullet>'
+             % (n, c, 36 * n, 36 * n) for n, c in ((1, "*"), (2, "o"))) + '</text:list-style>'
+         '<style:style style:name="J" style:family="paragraph"><style:paragraph-properties fo:text-align="justify"/>'
+         '</style:style><style:style style:name="T" style:family="paragraph"><style:paragraph-properties '
+         'fo:margin-left="12pt"><style:tab-stops><style:tab-stop style:position="200pt" style:type="right" '
+         'style:leader-style="dotted" style:leader-text="."/></style:tab-stops></style:paragraph-properties></style:style>')
+nested = ('<text:list text:style-name="N">' + "".join(
+    '<text:list-item><text:p>Item %d %s</text:p>%s</text:list-item>' % (i, W[:60], '<text:list text:style-name="B">'
+    '<text:list-item><text:p>inner one</text:p></text:list-item><text:list-item><text:p>inner two</text:p>'
+    '</text:list-item></text:list>' if i == 1 else "") for i in range(3)) + '</text:list>')
+odt("plain.odt", "".join('<text:p text:style-name="T">Entry %d<text:tab/>%d</text:p>' % (i, 3 * i) for i in range(4)) +
+    nested + "".join('<text:p text:style-name="J">WAVE AVATAR %d Yes, Tomorrow. %s %s</text:p>' % (i, W, W) for i in range(8)),
+    lists, page=PAGE % ("", '<style:header-style><style:header-footer-properties fo:min-height="30pt" '
+                            'fo:margin-bottom="24pt" style:dynamic-spacing="true"/></style:header-style>'),
+    masters='<style:master-page style:name="Standard" style:page-layout-name="pm"><style:header><text:p>Head'
+            '</text:p></style:header></style:master-page>')
+
 RTF = r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}{\f1 Liberation Sans;}}%s\paperw6000\paperh6000\margl720\margr720\margt720\margb720 %s}"
 # Headings by their outline level alone, in the file's own look.
 open(out + "outline.rtf", "w").write(RTF % ("", "".join(
     r"\pard\plain\outlinelevel0\sb240\sa120\keepn\b\f1\fs32 Heading %d\par \pard\plain\f0\fs24 %s %s\par " % (i, W, W)
     for i in range(4))))
+# A contents list of right-aligned dotted tab stops, its paragraphs of the
+# Normal style without the spacing the style gives, then justified text.
+open(out + "contents.rtf", "w").write((RTF % ("", "".join(
+    r"\pard\plain\s0\f0\fs24\tqr\tldot\tx4000 Entry %d\tab %d\par " % (i, 3 * i) for i in range(14)) + "".join(
+    r"\pard\plain\s0\sa120\qj\f0\fs24 %s %s\par " % (W, W) for i in range(6)))).replace(
+    "{\\fonttbl", "{\\stylesheet{\\s0\\sa240\\f0\\fs24 Normal;}}{\\fonttbl"))
 # Automatic hyphenation of long words in justified lines, but for the
 # paragraphs that turn it off.
 open(out + "hyphens.rtf", "w").write(RTF % (r"\hyphauto1", "".join(
@@ -258,19 +292,20 @@ TEST(PeerPageRules, SmallFilesPageAsTheOfficeSuitePagesThem) {
     const auto wrote = test_peer::python(WRITE, {dir.path().string()});
     ASSERT_TRUE(wrote.ok) << wrote.out;
     // The office suite's own .doc of the spaced paragraphs keeps their
-    // spacing adding up, as its .odt does, and its .doc of the sections
-    // their page numbers.
+    // spacing adding up, as its .odt does, its .doc of the sections their
+    // page numbers, and its .doc of the plain file the lines of its text.
     const fs::path made = dir.path() / "made";
     fs::create_directories(made);
     font_config(made);
-    ASSERT_TRUE(soffice(made, {dir.path() / "spacing.odt", dir.path() / "restarts.odt"}, "doc"));
-    fs::rename(made / "spacing.doc", dir.path() / "spacing-office.doc");
-    fs::rename(made / "restarts.doc", dir.path() / "restarts-office.doc");
+    ASSERT_TRUE(soffice(made, {dir.path() / "spacing.odt", dir.path() / "restarts.odt", dir.path() / "plain.odt"}, "doc"));
+    for (const char* stem : {"spacing", "restarts", "plain"})
+        fs::rename(made / (std::string(stem) + ".doc"), dir.path() / (std::string(stem) + "-office.doc"));
 
     const std::vector<std::string> files = {"foot.docx",       "dropcap.docx",    "rule.docx",   "spacing.odt",
                                             "spacing-office.doc", "list-spacing.odt", "border.odt", "first-page.odt",
                                             "outline.rtf",     "hyphens.rtf",
-                                            "restarts.odt",    "restarts-office.doc"};
+                                            "restarts.odt",    "restarts-office.doc", "plain.odt",
+                                            "plain-office.doc", "contents.rtf"};
     std::vector<fs::path> paths;
     for (const auto& f : files) paths.push_back(dir.path() / f);
     ASSERT_TRUE(soffice(dir.path(), paths, "pdf"));

@@ -137,14 +137,12 @@ using ListLevels = std::array<bool, 10>;
 // between it and the body.
 struct HeaderRoom {
     float min_height = 0, spacing = 0;
-    // The spacing is part of the least height (style:dynamic-spacing): it
-    // adds room only where the text and it outgrow that height.
+    // The spacing is given up as the text needs (style:dynamic-spacing): the
+    // body then keeps only the least height, or the text's where it is taller.
     bool dynamic = false;
 
     // The room it takes from the body's margin with text of this height.
-    float room(float text) const {
-        return dynamic ? std::max(min_height, text + spacing) : std::max(min_height, text) + spacing;
-    }
+    float room(float text) const { return std::max(min_height, text) + (dynamic ? 0.0f : spacing); }
 };
 
 struct Styles {
