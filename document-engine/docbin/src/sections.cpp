@@ -133,6 +133,11 @@ std::vector<Section> read_sections(const bin::Stream& wd, std::string_view table
                         if (op.size() >= 2)
                             start = std::uint32_t(std::max<std::int16_t>(bin::i16(op, 0), 0));
                         break;
+                    // The room between columns: without it a section's
+                    // columns would stand as far apart as no file said.
+                    case 0x900C:
+                        measure(p.columns.space, 0, 1584);
+                        break;
                     case 0x500B:
                         if (op.size() >= 2) {
                             const std::int16_t v = bin::i16(op, 0);

@@ -186,6 +186,11 @@ open(out + "contents.rtf", "w").write((RTF % ("", "".join(
     r"\pard\plain\s0\f0\fs24\tqr\tldot\tx4000 Entry %d\tab %d\par " % (i, 3 * i) for i in range(14)) + "".join(
     r"\pard\plain\s0\sa120\qj\f0\fs24 %s %s\par " % (W, W) for i in range(6)))).replace(
     "{\\fonttbl", "{\\stylesheet{\\s0\\sa240\\f0\\fs24 Normal;}}{\\fonttbl"))
+# A title page, then two columns 20 pt apart: the office suite's .doc and
+# .odt of it keep the columns (the .odt's in a section whose first paragraph
+# takes a page style of its own).
+open(out + "columns.rtf", "w").write(RTF % ("", r"\titlepg\pard\plain\qc\f0\fs48 A title page\par\sect\sectd\cols2\colsx400 "
+    + "".join(r"\pard\plain\sa120\qj\f0\fs22 C%d %s %s %s\par " % (i, W, W, W) for i in range(14))))
 # Automatic hyphenation of long words in justified lines, but for the
 # paragraphs that turn it off.
 open(out + "hyphens.rtf", "w").write(RTF % (r"\hyphauto1", "".join(
@@ -293,19 +298,27 @@ TEST(PeerPageRules, SmallFilesPageAsTheOfficeSuitePagesThem) {
     ASSERT_TRUE(wrote.ok) << wrote.out;
     // The office suite's own .doc of the spaced paragraphs keeps their
     // spacing adding up, as its .odt does, its .doc of the sections their
-    // page numbers, and its .doc of the plain file the lines of its text.
+    // page numbers, its .doc of the plain file the lines of its text, and
+    // its .doc and .odt of the columns their columns.
     const fs::path made = dir.path() / "made";
     fs::create_directories(made);
     font_config(made);
-    ASSERT_TRUE(soffice(made, {dir.path() / "spacing.odt", dir.path() / "restarts.odt", dir.path() / "plain.odt"}, "doc"));
+    ASSERT_TRUE(soffice(made,
+                        {dir.path() / "spacing.odt", dir.path() / "restarts.odt", dir.path() / "plain.odt",
+                         dir.path() / "columns.rtf"},
+                        "doc"));
+    ASSERT_TRUE(soffice(made, {dir.path() / "columns.rtf"}, "odt"));
     for (const char* stem : {"spacing", "restarts", "plain"})
         fs::rename(made / (std::string(stem) + ".doc"), dir.path() / (std::string(stem) + "-office.doc"));
+    for (const char* made_of : {"columns.doc", "columns.odt"})
+        fs::rename(made / made_of, dir.path() / ("columns-office" + fs::path(made_of).extension().string()));
 
     const std::vector<std::string> files = {"foot.docx",       "dropcap.docx",    "rule.docx",   "spacing.odt",
                                             "spacing-office.doc", "list-spacing.odt", "border.odt", "first-page.odt",
                                             "outline.rtf",     "hyphens.rtf",
                                             "restarts.odt",    "restarts-office.doc", "plain.odt",
-                                            "plain-office.doc", "contents.rtf"};
+                                            "plain-office.doc", "contents.rtf",  "columns.rtf",
+                                            "columns-office.doc", "columns-office.odt"};
     std::vector<fs::path> paths;
     for (const auto& f : files) paths.push_back(dir.path() / f);
     ASSERT_TRUE(soffice(dir.path(), paths, "pdf"));

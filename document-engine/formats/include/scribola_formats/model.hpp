@@ -222,6 +222,9 @@ struct Para {
     // Whether automatic hyphenation leaves the paragraph alone; unset, it
     // takes what its style says.
     std::optional<bool> suppress_hyphens{};
+    // Whether a page may leave one line of the paragraph alone; unset, the
+    // document's default.
+    std::optional<bool> widow_control{};
     // The paragraph's own tab stops, from the left edge of the text.
     std::optional<std::vector<scribola_doc::props::TabStop>> tabs{};
     std::optional<Align> align{};

@@ -38,6 +38,9 @@ struct RtfParse {
     // it off with \hyphpar0) and its facing pages with headers of their own
     // on even pages (\facingp).
     bool auto_hyphenation = false, facing_pages = false;
+    // Widow and orphan control for the paragraphs that say nothing of it
+    // (\widowctrl); without it a page may break anywhere.
+    bool widow_control = false;
 };
 
 inline constexpr std::string_view NOT_RTF = "not an RTF document (it doesn't start with {\\rtf)";

@@ -183,6 +183,8 @@ void para_props_into(ConvertCtx *ctx, sp::ParaProps &out, const Para &p, bool li
         out.suppress_hyphens = p.suppress_hyphens;
     if (p.tabs)
         out.tabs = p.tabs;
+    if (p.widow_control)
+        out.widow_control = p.widow_control;
 }
 
 sp::ParaProps para_props_of(const Para &p, bool list_allowed, std::uint32_t list_id) {

@@ -556,6 +556,7 @@ void Conv::section_start(const Ev &ev) {
     p.columns = std::move(*cols);
     p.page_num_start.reset();
     p.start = scribola_doc::section::SectionStart::Continuous;
+    section_columns_ = p.columns;
     apply_section(std::move(p));
     section_open_ = true;
     section_depth_ = depth_;
@@ -595,6 +596,7 @@ void Conv::end(const Ev &ev) {
             return;
         end_para();
         section_open_ = false;
+        section_columns_.reset();
         SectionProps p = page_style_;
         p.page_num_start.reset();
         p.start = scribola_doc::section::SectionStart::Continuous;
@@ -976,6 +978,8 @@ std::optional<SectionProps> Conv::master_section(std::string_view style) {
         return std::nullopt;
     page_style_ = it->second;
     SectionProps p = it->second;
+    if (section_open_ && section_columns_)
+        p.columns = *section_columns_;
     if (number && number->kind == PageNumber::Kind::Number)
         p.page_num_start = number->value;
     else

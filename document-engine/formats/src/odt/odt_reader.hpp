@@ -443,6 +443,9 @@ class Conv {
     std::size_t skip_ = 0, depth_ = 0;
     bool section_open_ = false;
     std::size_t section_depth_ = 0;
+    // The columns of the open section of the text, which a page style
+    // taken inside it does not change.
+    std::optional<scribola_doc::section::Columns> section_columns_;
     bool info_open_ = false;
     std::size_t info_depth_ = 0;
     enum class InfoField : std::uint8_t { None, Date, Creator } info_field_ = InfoField::None;

@@ -300,6 +300,7 @@ Para Reader::para_format(const St &s) const {
     p.keep_next = s.keep_next;
     if (s.hyphenate)
         p.suppress_hyphens = !*s.hyphenate;
+    p.widow_control = s.widows;
     if (!s.tabs.empty()) {
         auto tabs = s.tabs;
         std::stable_sort(tabs.begin(), tabs.end(), [](const auto &a, const auto &b) { return a.pos < b.pos; });

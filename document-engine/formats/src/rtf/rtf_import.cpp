@@ -58,6 +58,7 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
     // model does not keep.
     auto &styles = doc.styles.mut();
     styles.default_chr.rare.mut().kern = std::nullopt;
+    styles.default_para.widow_control = r.widow_control;
     const model::Para none;
     const model::Para &base = r.body.base ? r.body.base->para : none;
     if (!base.space_before)

@@ -745,6 +745,7 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
         s.line_spacing = 0;
         s.outline_level.reset();
         s.hyphenate.reset();
+        s.widows.reset();
         s.tabs.clear();
         s.tab_align = scribola_doc::props::TabAlign::Left;
         s.tab_leader = scribola_doc::props::TabLeader::None;
@@ -772,6 +773,8 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
     else if (n == "keepn") s.keep_next = on;
     else if (n == "outlinelevel") s.outline_level = static_cast<std::uint8_t>(clamp(N, 0, 9));
     else if (n == "hyphpar") s.hyphenate = on;
+    else if (n == "widctlpar") s.widows = true;
+    else if (n == "nowidctlpar") s.widows = false;
     else if (tab_word(s, n, N)) return true;
     else if (n == "ls") s.list = N;
     else if (n == "ilvl") s.list_level = static_cast<std::uint8_t>(clamp(N, 0, 8));
@@ -888,6 +891,7 @@ void Reader::body_word(const std::string &n, bool has, std::int32_t param) {
     if (n == "landscape") { doc_page.landscape = on; return; }
     if (n == "deff") { default_font = N; return; }
     if (n == "hyphauto") { auto_hyphenation = on; return; }
+    if (n == "widowctrl") { widow_control = true; return; }
     if (n == "facingp") { facing_pages = on; return; }
     if (n == "ansicpg") {
         if (N >= 0 && N <= 65535 && is_text_code_page(N))
@@ -1219,6 +1223,7 @@ core_base::Result<RtfParse, std::string> parse(std::string_view in) {
     out.section_headers = std::move(r.section_headers);
     r.file_styles(out.body);
     out.auto_hyphenation = r.auto_hyphenation;
+    out.widow_control = r.widow_control;
     out.facing_pages = r.facing_pages;
     if (r.default_font)
         if (auto it = r.font_names.find(*r.default_font); it != r.font_names.end() && !model::is_mono(it->second))

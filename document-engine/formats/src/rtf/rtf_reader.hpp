@@ -76,6 +76,8 @@ struct St {
     std::optional<std::uint8_t> outline_level;
     // \hyphpar: whether automatic hyphenation reaches the paragraph.
     std::optional<bool> hyphenate;
+    // \widctlpar and \nowidctlpar: the paragraph's own widow control.
+    std::optional<bool> widows;
     // The tab stops set so far (\tx, \tb) and the kind and leader the next
     // one takes (\tqr, \tldot ...).
     std::vector<scribola_doc::props::TabStop> tabs;
@@ -240,7 +242,7 @@ struct Reader {
 
     // document
     std::optional<std::int32_t> default_font;
-    bool auto_hyphenation = false, facing_pages = false;
+    bool auto_hyphenation = false, facing_pages = false, widow_control = false;
     std::uint16_t doc_code_page = 0;
     std::optional<DateRecord> created;
     model::FMeta meta;

@@ -737,7 +737,8 @@ std::string export_(const scribola_doc::Document &doc) {
     o += "\\paperw" + tw(last.page_w) + "\\paperh" + tw(last.page_h) + "\\margl" + tw(last.margin_left) +
          "\\margr" + tw(last.margin_right) + "\\margt" + tw(last.margin_top) + "\\margb" +
          tw(last.margin_bottom) + (last.landscape ? "\\landscape" : "") +
-         (doc.settings->even_odd_headers ? "\\facingp" : "") + (doc.settings->auto_hyphenation ? "\\hyphauto1" : "") +
+         (doc.settings->even_odd_headers ? "\\facingp" : "") +
+         (doc.styles->default_para.widow_control.value_or(true) ? "\\widowctrl" : "") + (doc.settings->auto_hyphenation ? "\\hyphauto1" : "") +
          "\\viewkind4\n";
     o += body;
     o += "}\n";
