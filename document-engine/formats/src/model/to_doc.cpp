@@ -177,14 +177,15 @@ void para_props_into(ConvertCtx *ctx, sp::ParaProps &out, const Para &p, bool li
         out.page_break_before = true;
     if (p.keep_next)
         out.keep_next = true;
-    if (p.contextual_spacing)
-        out.contextual_spacing = p.contextual_spacing;
-    if (p.suppress_hyphens)
-        out.suppress_hyphens = p.suppress_hyphens;
-    if (p.tabs)
-        out.tabs = p.tabs;
-    if (p.widow_control)
-        out.widow_control = p.widow_control;
+    // What the file says of the paragraph itself, where it says it.
+    const auto take = [](auto &to, const auto &from) {
+        if (from)
+            to = from;
+    };
+    take(out.contextual_spacing, p.contextual_spacing);
+    take(out.suppress_hyphens, p.suppress_hyphens);
+    take(out.tabs, p.tabs);
+    take(out.widow_control, p.widow_control);
 }
 
 sp::ParaProps para_props_of(const Para &p, bool list_allowed, std::uint32_t list_id) {

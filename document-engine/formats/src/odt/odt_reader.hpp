@@ -137,12 +137,13 @@ using ListLevels = std::array<bool, 10>;
 // between it and the body.
 struct HeaderRoom {
     float min_height = 0, spacing = 0;
-    // The spacing is given up as the text needs (style:dynamic-spacing): the
-    // body then keeps only the least height, or the text's where it is taller.
+    // The spacing is given up as the text needs (style:dynamic-spacing).
     bool dynamic = false;
 
-    // The room it takes from the body's margin with text of this height.
-    float room(float text) const { return std::max(min_height, text) + (dynamic ? 0.0f : spacing); }
+    // The room it takes from the body's margin with text of this height:
+    // the least height holds the text and its spacing, the text and the
+    // spacing push past it, and a dynamic spacing gives way to the text.
+    float room(float text) const { return std::max(min_height, text + (dynamic ? 0.0f : spacing)); }
 };
 
 struct Styles {
