@@ -366,8 +366,7 @@ void keep_together(ParaPlacement &s) {
     if (measure && flow.y + need + chain > flow.bottom + eps && flow.y > flow.column_top + eps) {
         float notes = 0;
         if (!flow.notes.empty()) {
-            const auto &sep = flow.separators[flow.notes.front().continued ? 1 : 0];
-            notes = sep ? sep->second : 12.0f;
+            notes = notes::separator_room(flow, flow.notes.front().continued);
             for (const auto &nb : flow.notes) notes += nb.height;
         }
         if (need + chain <= flow.body_bottom - notes - flow.column_top + eps) {
