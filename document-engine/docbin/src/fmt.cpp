@@ -236,6 +236,13 @@ void apply_char_sprm(CharProps& t, const Sprm& s, const CharProps& base, const F
         if (op.size() >= 2)
             t.size = std::clamp(float(bin::u16(op, 0)) / 2.0f, 1.0f, 1638.0f);
         break;
+    // Pair kerning from this size (half points) up; 0 keeps the letters apart.
+    case 0x484B:
+        if (op.size() >= 2) {
+            const std::uint16_t v = bin::u16(op, 0);
+            t.rare.mut().kern = v > 0 ? std::optional<float>(float(v) / 2.0f) : std::optional<float>(0.0f);
+        }
+        break;
     case 0x4A4F:
         if (op.size() >= 2 && bin::u16(op, 0) < fonts.size())
             t.font = fonts[bin::u16(op, 0)];

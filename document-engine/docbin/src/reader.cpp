@@ -210,14 +210,41 @@ Result<void> read_format_tables(Reader& r) {
 }
 
 // The document's summary, style sheet and lists.
+// The document properties (the Dop) the layout depends on: facing pages,
+// automatic hyphenation, the default tab stop, mirrored margins and whether
+// paragraph spacing adds up (its flag is the same as the .docx
+// doNotUseHTMLParagraphAutoSpacing).
+void read_document_settings(Document& doc, const Reader& r) {
+    const auto dop = r.pair(62);
+    if (!dop || dop->second < 12)
+        return;
+    const std::string_view d = std::string_view(r.table).substr(dop->first, dop->second);
+    auto& s = doc.settings.mut();
+    // The format is that of the word processor's 97-2003 versions, whose
+    // justified lines never squeeze their spaces.
+    s.compat_mode = 11;
+    s.even_odd_headers = (bin::u8(d, 0) & 0x01) != 0;
+    s.hyphenate_caps = (bin::u8(d, 5) & 0x08) != 0;
+    s.auto_hyphenation = (bin::u8(d, 5) & 0x10) != 0;
+    s.mirror_margins = (bin::u8(d, 6) & 0x20) != 0;
+    if (const std::uint16_t tab = bin::u16(d, 10); tab > 0 && tab <= 31680)
+        s.default_tab = float(tab) / 20.0f;
+    // The compatibility options of Word 2000 and later sit 508 bytes in.
+    if (d.size() > 512)
+        s.sum_paragraph_spacing = (bin::u8(d, 512) & 0x04) != 0;
+}
+
 void begin_document(Document& doc, const core_cfb::File& file, const Reader& r) {
     if (auto core = read_summary_info(file))
         doc.core.mut() = std::move(*core);
     doc.styles.mut() = stsh::build_style_sheet(r.styles, r.fonts);
+    // Letters are kerned in pairs only where the file's formatting asks.
+    doc.styles.mut().default_chr.rare.mut().kern = std::nullopt;
     auto [abstracts, nums] = list::read_lists(r.table, r.fib, r.fonts);
     auto& numbering = doc.numbering.mut();
     numbering.abstracts = std::move(abstracts);
     numbering.nums = std::move(nums);
+    read_document_settings(doc, r);
 }
 
 officeart::DrawingGroup read_group_of_drawings(const Reader& r) {

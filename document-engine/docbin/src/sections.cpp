@@ -56,7 +56,8 @@ std::vector<Section> read_sections(const bin::Stream& wd, std::string_view table
         Section s;
         s.end = bin::u32(plc, 4 * (i + 1));
         const std::uint64_t sed = 4 * (all + 1) + 12 * i;
-        bool orientation = false;
+        bool orientation = false, restart = false;
+        std::uint32_t start = 1;
         if (bin::fits(plc, sed + 2, 4)) {
             const std::uint32_t sepx = bin::u32(plc, sed + 2);
             const std::uint64_t cb = wd.fits(sepx, 2) ? wd.u16(sepx) : 0;
@@ -115,6 +116,28 @@ std::vector<Section> read_sections(const bin::Stream& wd, std::string_view table
                     case 0xB025:
                         measure(p.gutter, 0, 1584);
                         break;
+                    // The page numbers: their form, and where a section
+                    // that restarts them starts (1 unless it says).
+                    case 0x300E: {
+                        using F = scribola_doc::section::NumFormat;
+                        static constexpr F forms[5] = {F::Decimal, F::UpperRoman, F::LowerRoman, F::UpperLetter,
+                                                       F::LowerLetter};
+                        const std::uint8_t v = bin::u8(op, 0);
+                        p.page_num_format = v < 5 ? forms[v] : F::Decimal;
+                        break;
+                    }
+                    case 0x3011:
+                        restart = bin::u8(op, 0) != 0;
+                        break;
+                    case 0x501C:
+                        if (op.size() >= 2)
+                            start = std::uint32_t(std::max<std::int16_t>(bin::i16(op, 0), 0));
+                        break;
+                    // The room between columns: without it a section's
+                    // columns would stand as far apart as no file said.
+                    case 0x900C:
+                        measure(p.columns.space, 0, 1584);
+                        break;
                     case 0x500B:
                         if (op.size() >= 2) {
                             const std::int16_t v = bin::i16(op, 0);
@@ -129,6 +152,8 @@ std::vector<Section> read_sections(const bin::Stream& wd, std::string_view table
         }
         if (!orientation)
             s.props.landscape = s.props.page_w > s.props.page_h;
+        if (restart)
+            s.props.page_num_start = start;
         out.push_back(std::move(s));
     }
     return out;

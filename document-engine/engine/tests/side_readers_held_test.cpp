@@ -156,6 +156,8 @@ enum Hold : unsigned {
 struct Construct {
     const char* name;
     std::vector<std::pair<std::string, unsigned>> copies;
+    // The form the copies are held to.
+    const char* base = ".docx";
 };
 
 const std::vector<Construct>& constructs() {
@@ -207,11 +209,15 @@ const std::vector<Construct>& constructs() {
         {"own-fax", {}},
         {"own-letter", {{".doc", Words}, {".odt", Words}}},
         {"own-report", {{".doc", Words}, {".odt", Words}}},
-        {"own-manual-public", {{".doc", Words}, {".odt", Words}}},
+        // The .odt and .doc of a manual whose paragraphs' spacing adds up
+        // (the format's own rule) page alike; the office suite's .docx of
+        // it says nothing of that, and takes the larger of two gaps, so
+        // where gaps meet it pages otherwise and the .doc is held to the .odt.
+        {"own-manual-public", {{".doc", Words}}, ".odt"},
         {"own-manual-re2", {{".doc", Words}, {".odt", Words}}},
-        {"own-manual-dnsmasq", {{".doc", Words}, {".odt", Words}}},
+        {"own-manual-dnsmasq", {{".doc", Words}}, ".odt"},
         {"own-manual-zlib", {{".doc", Words}, {".odt", Words}}},
-        {"own-manual-passwd", {{".doc", Words}, {".odt", Words}}},
+        {"own-manual-passwd", {{".doc", Words}}, ".odt"},
         // A letter left with its placeholder: the office suite writes the
         // prompt into the .doc as plain text between its angle brackets,
         // so that copy is not held.
@@ -337,9 +343,10 @@ TEST(PeerSideReadersHeld, OfficeCopiesLayOutAsTheDocx) {
     const fs::path data = SCRIBOLA_ENGINE_TEST_DATA;
     for (const Construct& c : constructs()) {
         const std::string stem = std::string("held-readers-") + c.name;
-        const Shown docx = shown(data / (stem + ".docx"), dir.path() / (stem + ".docx.pdf"));
+        const Shown docx = shown(data / (stem + c.base), dir.path() / (stem + c.base + ".pdf"));
         ASSERT_FALSE(docx.pages.empty()) << stem;
-        expect_docx_shows(c.name, docx);
+        if (std::string_view(c.base) == ".docx")
+            expect_docx_shows(c.name, docx);
         for (const auto& [ext, hold] : c.copies) {
             SCOPED_TRACE(stem + ext);
             const Shown copy = shown(data / (stem + ext), dir.path() / (stem + ext + ".pdf"));

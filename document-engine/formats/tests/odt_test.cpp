@@ -123,7 +123,9 @@ TEST(OdtPackage, WithoutStylesALetterPageAndOneEmptyParagraph) {
     EXPECT_EQ(s.page_h, 792);
     EXPECT_EQ(s.margin_left, 72);
     EXPECT_FALSE(s.headers.default_);
-    EXPECT_EQ(d.styles->default_chr.font, to_doc_in(FDoc{}, {}).styles->default_chr.font);
+    // Text of no font or size is set as the office suite sets it.
+    EXPECT_EQ(d.styles->default_chr.font, std::optional<std::string>("Liberation Serif"));
+    EXPECT_EQ(d.styles->default_chr.size, 12.0f);
     ASSERT_EQ(d.body.size(), 1u);
     EXPECT_EQ(from_doc(d, false).blocks.size(), 1u);
 }

@@ -190,9 +190,12 @@ TEST(RtfImport, TheFilesStylesAndDefaultsReplaceTheBuiltInOnes) {
     const auto &sheet = *d.styles;
     EXPECT_EQ(sheet.default_chr.size, 11.0f);
     EXPECT_EQ(sheet.default_chr.font, std::optional<std::string>("Liberation Serif"));
-    EXPECT_EQ(sheet.default_para.space_after, 8.0f);
+    // A paragraph takes the spacing written after its \pard, none from
+    // the Normal style: the last one has none.
+    EXPECT_EQ(sheet.default_para.space_after, 0.0f);
     EXPECT_EQ(sheet.default_para.space_before, 0.0f);
-    EXPECT_NEAR(sheet.default_para.line_spacing->value, 259.0 / 240.0, 0.0001);
+    EXPECT_NEAR(sheet.default_para.line_spacing->value, 1.0, 0.0001);
+    EXPECT_EQ(d.body[1]->para()->props.space_after, 8.0f);
     const auto *h1 = sheet.get("Heading1");
     ASSERT_TRUE(h1);
     EXPECT_EQ(h1->chr.size, 24.0f);

@@ -448,7 +448,8 @@ TEST(Footnotes, FingerprintOfTheNumbers) {
 TEST(Footnotes, ALineCitingANoteKeepsItsWholeSpacingAtTheFoot) {
     // A double-spaced line at the foot of the page may hang its extra
     // spacing below the bottom, but not when it brings a note: then its full
-    // height must fit above the note area (here 12 pt separator + 12 pt).
+    // height must fit above the note area (here the rule's 6.17 pt + 12 pt),
+    // the line standing 4 pt below the lines above it.
     struct Case {
         const char *name;
         int before; // exact 12 pt lines above it
@@ -474,6 +475,7 @@ TEST(Footnotes, ALineCitingANoteKeepsItsWholeSpacingAtTheFoot) {
             (void)p.insert_object(2, InlineObject(ref), round_page::chars());
         }
         p.props.line_spacing = scribola_doc::props::LineSpacing::multiple(2.0f);
+        p.props.space_before = 4;
         e.add(p);
         const auto d = e.run();
         const auto st = round_page::stretches(d, 1);
@@ -502,7 +504,7 @@ TEST(Footnotes, BeneathTheTextTheyStartBelowTheBodysText) {
     flow.notes.push_back(NoteBox{{}, 1, 20, false});
     place_notes(flow);
     const auto &rule = std::get<Placed::Rule>(flow.pages[0].items.at(2).v);
-    EXPECT_FLOAT_EQ(rule.from.second, 100 + 6);
+    EXPECT_FLOAT_EQ(rule.from.second, 100 + notes::SEPARATOR_GAP + 0.25f);
 }
 
 TEST(Footnotes, BeneathTheTextTheyStartBelowATablesCellBoxes) {
@@ -532,8 +534,8 @@ TEST(Footnotes, BeneathTheTextTheyStartBelowATablesCellBoxes) {
     }
     ASSERT_GT(box_bottom, 0);
     ASSERT_GT(note_top, 0);
-    // The separator (a rule 6 pt into the note area) and the note under it.
+    // The separator (a rule with 0.1 cm either side) and the note under it.
     EXPECT_GE(rule_y, box_bottom);
-    EXPECT_GE(note_top, box_bottom + 12 - 0.01f) << "box ends at " << box_bottom;
+    EXPECT_GE(note_top, box_bottom + 2 * notes::SEPARATOR_GAP + 0.5f - 0.01f) << "box ends at " << box_bottom;
     EXPECT_LT(note_top, 120) << "the notes stand beneath the text, not at the foot";
 }

@@ -1,5 +1,6 @@
 // Page layout with a font of round metrics: every character is 5 pt wide at
 // 10 pt and every line exactly 12 pt tall, so breaks are counted by hand.
+#include "../src/page/notes_lines.hpp"
 #include "../src/page/page_ops.hpp"
 #include "round_page.hpp"
 #include "scribola_doc/document.hpp"
@@ -531,15 +532,16 @@ TEST(PageLayout, OpeningPages) {
     new_page(flow, 0, 50);
     EXPECT_EQ(flow.pages[2].number, 4u);
     EXPECT_EQ(flow.pages[3].number, 5u);
-    // Notes waiting for a page take their room from its bottom: a 12 pt
-    // separator line and the notes.
+    // Notes waiting for a page take their room from its bottom: the
+    // separator's rule with its room either side, and the notes.
     flow.footer_height = std::numeric_limits<float>::max();
     flow.carried_notes.push_back(NoteBox{{}, 7, 20, false});
     new_page(flow, 0, 50);
-    EXPECT_FLOAT_EQ(flow.bottom, 150 - 32);
+    const float room = 2 * notes::SEPARATOR_GAP + 0.5f;
+    EXPECT_FLOAT_EQ(flow.bottom, 150 - (room + 20));
     place_notes(flow);
     const auto &rule = std::get<Placed::Rule>(flow.pages.back().items.back().v);
-    EXPECT_EQ(rule.from, (std::pair<float, float>{50, 150 - 32 + 6}));
+    EXPECT_EQ(rule.from, (std::pair<float, float>{50, 150 - (room + 20) + notes::SEPARATOR_GAP + 0.25f}));
     EXPECT_FLOAT_EQ(rule.to.first - rule.from.first, 144);
 }
 
@@ -827,7 +829,9 @@ TEST(PageLayout, ANoteAreaThatDoesNotFitContinuesOnTheNextPage) {
     PageFlow flow;
     flow.section_props = &s;
     new_page(flow, 0, 50);
-    // The text reached 110: 40 pt were kept for notes, which need 12 + 60 + 10.
+    // The text reached 110: 40 pt were kept for notes, which need the
+    // separator's room + 60 + 10.
+    const float room = 2 * notes::SEPARATOR_GAP + 0.5f;
     flow.bottom = 110;
     flow.notes = {page_note(7, 5), page_note(9, 1)};
     place_notes(flow);
@@ -837,13 +841,13 @@ TEST(PageLayout, ANoteAreaThatDoesNotFitContinuesOnTheNextPage) {
     ASSERT_EQ(items.size(), 2u);
     const auto &lines = std::get<Placed::Lines>(items[1].v);
     EXPECT_EQ(std::pair(lines.first, lines.end), (std::pair<std::uint32_t, std::uint32_t>{0, 2}));
-    EXPECT_FLOAT_EQ(lines.y, 122);
+    EXPECT_FLOAT_EQ(lines.y, 110 + room);
     ASSERT_EQ(flow.carried_notes.size(), 2u);
     EXPECT_TRUE(flow.carried_notes[0].continued);
     EXPECT_EQ(flow.carried_notes[1].note, 9u);
     // The next page takes them with the full-width continuation separator.
     new_page(flow, 0, 50);
-    EXPECT_FLOAT_EQ(flow.bottom, 150 - (12 + 36 + 12));
+    EXPECT_FLOAT_EQ(flow.bottom, 150 - (room + 36 + 12));
     place_notes(flow);
     const auto &sep = std::get<Placed::Rule>(flow.pages[1].items[0].v);
     EXPECT_FLOAT_EQ(sep.to.first - sep.from.first, 100);

@@ -160,9 +160,10 @@ TEST(ParagraphPlacement, WidowsOrphansAndKeeps) {
     }
 }
 
-TEST(ParagraphPlacement, TheLastLineNeedsRoomForTheSpaceAfter) {
-    // The eighth line fits, but not with 6 pt after it, unless the next
-    // paragraph of the same style takes the space back.
+TEST(ParagraphPlacement, TheSpaceAfterIsCutAtTheFootOfThePage) {
+    // The eighth line fits with no room for the 6 pt after it: it stays, and
+    // the next paragraph starts the next page, with or without contextual
+    // spacing.
     for (bool contextual : {false, true}) {
         SCOPED_TRACE(contextual);
         Env e;
@@ -170,7 +171,8 @@ TEST(ParagraphPlacement, TheLastLineNeedsRoomForTheSpaceAfter) {
         last.props.contextual_spacing = contextual;
         e.add(lines_para(7)).add(last).add(lines_para(1));
         auto d = e.run();
-        EXPECT_EQ(std::get<0>(pieces(d, 1).at(0)), contextual ? 0u : 1u);
+        EXPECT_EQ(std::get<0>(pieces(d, 1).at(0)), 0u);
+        EXPECT_EQ(std::get<0>(pieces(d, 2).at(0)), 1u);
     }
 }
 

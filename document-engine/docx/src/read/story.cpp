@@ -370,6 +370,13 @@ Paragraph read_paragraph(ReadCtx& ctx, StoryState& st, const El& el, const Rels&
     if (move_to)
         para.mark.ins = revision(ctx, RevKind::Insertion, *move_to, move_name(ctx.move_to_stack, ctx.last_move_to));
 
+    // A horizontal rule runs across the column whatever the width it gives:
+    // the paragraph's bottom border, where the paragraph has none.
+    if (const auto rule = std::exchange(st.horizontal_rule, std::nullopt); rule && !para.props.borders) {
+        scribola_doc::props::Borders borders;
+        borders.bottom = scribola_doc::props::Border{scribola_doc::props::BorderStyle::Single, *rule, std::nullopt, 1};
+        para.props.borders = borders;
+    }
     para.text = std::move(b.text);
     para.runs = std::move(b.runs);
     para.objects = std::move(b.objects);
@@ -588,6 +595,18 @@ std::optional<char32_t> sym_char(std::string_view raw) {
 
 } // namespace
 
+// The height of the horizontal rule a picture element holds alone: a VML
+// rectangle marked as a rule, its height from its style (a point and a half
+// when it gives none).
+std::optional<float> horizontal_rule(const El& pict) {
+    const auto shapes = pict.elements();
+    if (shapes.size() != 1 || shapes.front()->name != "v:rect" || shapes.front()->attr("o:hr") != "t")
+        return std::nullopt;
+    const auto v = vml_style_value(shapes.front()->attr("style").value_or(""), "height");
+    const auto h = v ? parse_measure(*v, 1) : std::nullopt;
+    return h && *h > 0 && *h <= 12 ? *h : 1.5f;
+}
+
 void read_run_item(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& el, const CharProps& props,
                    const Rels& rels, RunState& rs, std::size_t depth) {
     if (depth > 256)
@@ -697,6 +716,10 @@ void read_run_item(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& 
         if (auto obj = read_anchor(ctx, st.text_box_depth, el, rels))
             push_object(st, b, std::move(*obj), props);
     } else if (name == "w:pict") {
+        if (auto rule = horizontal_rule(el)) {
+            st.horizontal_rule = rule;
+            return;
+        }
         if (auto signature = read_signature_line(ctx, st.text_box_depth, st.header_footer, el, rels))
             push_object(st, b, std::move(*signature), props);
         else

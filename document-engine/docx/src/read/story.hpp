@@ -176,6 +176,9 @@ struct StoryState {
     std::uint32_t suppressed = 0;
     std::uint32_t text_box_depth = 0;
     bool header_footer = false;
+    // The height of a horizontal rule the paragraph being read holds (a
+    // VML rectangle marked as one), drawn as the paragraph's bottom border.
+    std::optional<float> horizontal_rule;
 
     bool in_instruction() const;
 };

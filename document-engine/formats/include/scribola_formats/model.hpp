@@ -216,6 +216,17 @@ struct Para {
     std::uint8_t level = 0;
     bool page_break_before = false;
     bool keep_next = false;
+    // Whether the space between paragraphs of one style is left out; unset,
+    // the paragraph takes what its kind's style says.
+    std::optional<bool> contextual_spacing{};
+    // Whether automatic hyphenation leaves the paragraph alone; unset, it
+    // takes what its style says.
+    std::optional<bool> suppress_hyphens{};
+    // Whether a page may leave one line of the paragraph alone; unset, the
+    // document's default.
+    std::optional<bool> widow_control{};
+    // The paragraph's own tab stops, from the left edge of the text.
+    std::optional<std::vector<scribola_doc::props::TabStop>> tabs{};
     std::optional<Align> align{};
     // The formatting of the paragraph mark, which sizes a paragraph
     // without text.
@@ -267,6 +278,9 @@ struct FTable {
     bool borderless = false;
     // The padding of the cells that give none of their own.
     std::optional<std::array<float, 4>> padding;
+    // Where the text of the first cell stands from the margin, when the
+    // file gives it.
+    std::optional<float> indent;
 
     // Adds the covered cells below cells that span rows.
     void insert_covered();

@@ -34,6 +34,13 @@ struct RtfParse {
     // One list per section in document order.
     std::vector<std::vector<HeaderFooter>> section_headers;
     std::optional<std::string> default_font;
+    // The document's automatic hyphenation (\hyphauto; a paragraph may turn
+    // it off with \hyphpar0) and its facing pages with headers of their own
+    // on even pages (\facingp).
+    bool auto_hyphenation = false, facing_pages = false;
+    // Widow and orphan control for the paragraphs that say nothing of it
+    // (\widowctrl); without it a page may break anywhere.
+    bool widow_control = false;
 };
 
 inline constexpr std::string_view NOT_RTF = "not an RTF document (it doesn't start with {\\rtf)";

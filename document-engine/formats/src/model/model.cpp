@@ -46,7 +46,9 @@ bool Para::operator==(const Para &o) const {
            line_spacing == o.line_spacing && list == o.list && borders == o.borders && shading == o.shading &&
            frame == o.frame && section == o.section && ins == o.ins && del == o.del && change == o.change &&
            kind == o.kind && level == o.level && page_break_before == o.page_break_before &&
-           keep_next == o.keep_next && align == o.align && mark == o.mark;
+           keep_next == o.keep_next && contextual_spacing == o.contextual_spacing &&
+           suppress_hyphens == o.suppress_hyphens && widow_control == o.widow_control && tabs == o.tabs && align == o.align &&
+           mark == o.mark;
 }
 
 bool Cell::operator==(const Cell &o) const {

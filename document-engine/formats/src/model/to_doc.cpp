@@ -45,7 +45,14 @@ struct ConvertCtx {
     // free list ids once the numbering has been looked at.
     std::optional<std::vector<sd::Numbering::Level>> numbered, bullets;
     // The instances made for the lists the file names, by the file's number.
-    std::map<std::uint32_t, std::uint32_t> file_lists;
+    // Each list of the file: its instance, its abstract definition, and the
+    // levels a paragraph has reached, each defined by the first that did.
+    struct FileList {
+        std::uint32_t num = 0;
+        std::size_t abstract = 0;
+        std::array<bool, 9> reached{};
+    };
+    std::map<std::uint32_t, FileList> file_lists;
     std::optional<std::uint32_t> next_abstract, next_num;
     // The model's texts may be moved into the document (the caller gave the
     // model up).
@@ -170,6 +177,15 @@ void para_props_into(ConvertCtx *ctx, sp::ParaProps &out, const Para &p, bool li
         out.page_break_before = true;
     if (p.keep_next)
         out.keep_next = true;
+    // What the file says of the paragraph itself, where it says it.
+    const auto take = [](auto &to, const auto &from) {
+        if (from)
+            to = from;
+    };
+    take(out.contextual_spacing, p.contextual_spacing);
+    take(out.suppress_hyphens, p.suppress_hyphens);
+    take(out.tabs, p.tabs);
+    take(out.widow_control, p.widow_control);
 }
 
 sp::ParaProps para_props_of(const Para &p, bool list_allowed, std::uint32_t list_id) {
@@ -621,35 +637,51 @@ std::uint32_t new_list(ConvertCtx &ctx, const std::vector<const Para *> &items) 
     return num_id;
 }
 
+// One level of a file's list from the file's definition of it (the built-in
+// level gives the indents and what the file leaves out).
+sd::Numbering::Level file_level(const ConvertCtx &ctx, const ListLevelDef &def, std::size_t lvl) {
+    sd::Numbering::Level level =
+        def.format == sd::section::NumFormat::Bullet ? (*ctx.bullets)[lvl] : (*ctx.numbered)[lvl];
+    level.format = def.format;
+    level.text = def.text;
+    level.start = def.start;
+    if (def.indent)
+        level.indent = *def.indent;
+    if (def.hanging)
+        level.hanging = *def.hanging;
+    return level;
+}
+
 // The instance of a list the file names, made at its first paragraph from the
-// file's levels (the built-in ones give the indents and what the file leaves
-// out); every later paragraph of that list numbers on in it.
+// file's levels; every later paragraph of that list numbers on in it. A level
+// is the file's as the first paragraph that reaches it defines it: a list
+// nested in an item of another may bring a style of its own for its level.
 std::uint32_t file_list(ConvertCtx &ctx, const ListInfo &info) {
-    if (auto it = ctx.file_lists.find(info.list); it != ctx.file_lists.end())
-        return it->second;
+    const std::size_t at = std::min<std::size_t>(info.level, 8);
+    if (auto it = ctx.file_lists.find(info.list); it != ctx.file_lists.end()) {
+        auto &known = it->second;
+        if (!known.reached[at] && info.levels && at < info.levels->size()) {
+            auto &levels = ctx.doc->numbering.mut().abstracts[known.abstract].levels;
+            if (at < levels.size())
+                levels[at] = file_level(ctx, (*info.levels)[at], at);
+        }
+        known.reached[at] = true;
+        return known.num;
+    }
     std::vector<const Para *> none;
     Para first;
     first.list = info;
     none.push_back(&first);
     const std::uint32_t id = new_list(ctx, none);
+    sd::Numbering &num = ctx.doc->numbering.mut();
     if (info.levels) {
-        sd::Numbering &num = ctx.doc->numbering.mut();
         auto &levels = num.abstracts.back().levels;
-        for (std::size_t lvl = 0; lvl < levels.size() && lvl < info.levels->size(); ++lvl) {
-            const ListLevelDef &def = (*info.levels)[lvl];
-            sd::Numbering::Level level = def.format == sd::section::NumFormat::Bullet ? (*ctx.bullets)[lvl]
-                                                                                       : (*ctx.numbered)[lvl];
-            level.format = def.format;
-            level.text = def.text;
-            level.start = def.start;
-            if (def.indent)
-                level.indent = *def.indent;
-            if (def.hanging)
-                level.hanging = *def.hanging;
-            levels[lvl] = std::move(level);
-        }
+        for (std::size_t lvl = 0; lvl < levels.size() && lvl < info.levels->size(); ++lvl)
+            levels[lvl] = file_level(ctx, (*info.levels)[lvl], lvl);
     }
-    ctx.file_lists.emplace(info.list, id);
+    ConvertCtx::FileList made{id, num.abstracts.size() - 1, {}};
+    made.reached[at] = true;
+    ctx.file_lists.emplace(info.list, made);
     return id;
 }
 
@@ -696,6 +728,8 @@ void convert_table(ConvertCtx &ctx, const FTable &t, std::size_t depth, sd::Bloc
     if (t.borderless)
         table.props.style.reset();
     table.props.cell_margins = t.padding;
+    if (t.indent)
+        table.props.indent = std::clamp(*t.indent, -1584.0f, 1584.0f);
     table.rows.clear();
     table.rows.reserve(kept.size());
     for (const auto *cells : kept) {

@@ -556,6 +556,7 @@ void Conv::section_start(const Ev &ev) {
     p.columns = std::move(*cols);
     p.page_num_start.reset();
     p.start = scribola_doc::section::SectionStart::Continuous;
+    section_columns_ = p.columns;
     apply_section(std::move(p));
     section_open_ = true;
     section_depth_ = depth_;
@@ -595,6 +596,7 @@ void Conv::end(const Ev &ev) {
             return;
         end_para();
         section_open_ = false;
+        section_columns_.reset();
         SectionProps p = page_style_;
         p.page_num_start.reset();
         p.start = scribola_doc::section::SectionStart::Continuous;
@@ -749,6 +751,7 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
     end_para();
     Para p;
     Fmt base;
+    std::optional<std::vector<scribola_doc::props::TabStop>> tabs;
     bool page_break = false;
     std::optional<bool> keep;
     ParaKind kind = ParaKind::Normal;
@@ -818,6 +821,16 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
                 continue;
             keep = s.keep_with_next;
         }
+        for (const auto &[n, s] : chain)
+            if (s->contextual_spacing) {
+                p.contextual_spacing = s->contextual_spacing;
+                break;
+            }
+        for (const auto &[n, s] : chain)
+            if (s->tabs) {
+                tabs = *s->tabs;
+                break;
+            }
         // Spacing from the nearest style that gives it, up to the style of
         // the paragraph's kind (whose look the document's style of that kind
         // takes) and not from the default paragraph style, which every
@@ -843,6 +856,14 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
         kind = ParaKind::Heading;
         kind_level = static_cast<std::uint8_t>(std::clamp<int>(level, 1, 6));
     }
+    // The stops stand from the paragraph's left margin, the document's from
+    // the text's edge.
+    if (tabs && !tabs->empty()) {
+        const float shift = tabs_relative_ ? p.indent_left.value_or(0.0f) : 0.0f;
+        for (auto &t : *tabs)
+            t.pos += shift;
+        p.tabs = std::move(tabs);
+    }
     p.kind = kind;
     p.level = kind_level;
     p.keep_next = keep.value_or(false);
@@ -866,6 +887,10 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
         }
         li.list = lists_.lists.back().id;
         p.list = li;
+        // A list item keeps the space between items that its style gives:
+        // the format leaves it out only where the style says so.
+        if (!p.contextual_spacing)
+            p.contextual_spacing = false;
         merge_next_ = lists_.has_para.back();
         lists_.has_para.back() = true;
     } else {
@@ -953,6 +978,8 @@ std::optional<SectionProps> Conv::master_section(std::string_view style) {
         return std::nullopt;
     page_style_ = it->second;
     SectionProps p = it->second;
+    if (section_open_ && section_columns_)
+        p.columns = *section_columns_;
     if (number && number->kind == PageNumber::Kind::Number)
         p.page_num_start = number->value;
     else
@@ -1036,6 +1063,14 @@ void Conv::table_end() {
     if (t.rows.empty())
         return;
     model::FTable table = t.finish();
+    // The format stands a table's edge at the margin, so the first cell's
+    // text stands its padding in from it (the document's tables measure
+    // their place to that text).
+    if (!table.rows.empty() && !table.rows.front().empty()) {
+        const auto &first = table.rows.front().front();
+        const auto pad = first.padding ? first.padding : table.padding;
+        table.indent = pad ? (*pad)[1] : 5.4f;
+    }
     if (t.break_before && !table.rows.empty() && !table.rows.front().empty())
         if (auto &first = table.rows.front().front().blocks; !first.empty())
             if (auto *p = first.front().para())

@@ -89,6 +89,26 @@ float text_height(const std::vector<model::FBlock> &blocks, float base_size) {
     return std::min(h, 1584.0f);
 }
 
+// A master page of one page that another follows (the first page of a
+// letter or a title) starts a section of the following master's pages
+// whose first page shows its own header and footer.
+void first_pages_of_their_own(Styles &st) {
+    std::vector<std::pair<std::string, SectionProps>> joined;
+    for (const auto &[name, next] : st.next_master) {
+        auto own = st.masters.find(name), then = st.masters.find(next);
+        if (own == st.masters.end() || then == st.masters.end())
+            continue;
+        SectionProps p = then->second;
+        const SectionProps &first = own->second;
+        p.title_page = true;
+        p.headers.first = first.title_page && first.headers.first ? first.headers.first : first.headers.default_;
+        p.footers.first = first.title_page && first.footers.first ? first.footers.first : first.footers.default_;
+        joined.emplace_back(name, std::move(p));
+    }
+    for (auto &[name, p] : joined)
+        st.masters[name] = std::move(p);
+}
+
 std::vector<PartOut> convert_parts(PageParts &pp, Styles &st, PictureLoader &loader,
                                    const LayoutSettings &settings, bool &any_left) {
     std::vector<PartOut> parts;
@@ -103,6 +123,7 @@ std::vector<PartOut> convert_parts(PageParts &pp, Styles &st, PictureLoader &loa
         Conv conv(st, std::nullopt, &loader);
         conv.set_in_text();
         conv.set_cell_spacing(settings.cell_space_start, settings.cell_space_end);
+    conv.set_tabs_relative(settings.tabs_relative);
         for (const auto &se : part.events) {
             attrs.clear();
             for (const auto &[n, v] : se.attrs)
@@ -116,7 +137,7 @@ std::vector<PartOut> convert_parts(PageParts &pp, Styles &st, PictureLoader &loa
         if (auto room = st.rooms.find(part.master); room != st.rooms.end())
             if (const auto &r = header ? room->second.first : room->second.second) {
                 float &more = header ? grown[part.master].first : grown[part.master].second;
-                more = std::max(more, text_height(parts.back().blocks, base_size) - r->min_height);
+                more = std::max(more, r->room(text_height(parts.back().blocks, base_size)) - r->room(0));
             }
         auto it = st.masters.find(part.master);
         if (it == st.masters.end())
@@ -174,6 +195,7 @@ std::vector<PartOut> convert_parts(PageParts &pp, Styles &st, PictureLoader &loa
                 set.even = set.default_;
         }
     }
+    first_pages_of_their_own(st);
     return parts;
 }
 
@@ -262,6 +284,9 @@ model::FStyle base_of(const Styles &st) {
         base.para.space_after = 0.0f;
     if (!base.para.line_spacing)
         base.para.line_spacing = model::LineSpacing::multiple(1.0f);
+    // Text of no size is in the size the office suite gives it.
+    if (!base.fmt.size)
+        base.fmt.size = 12.0f;
     return base;
 }
 
@@ -328,6 +353,10 @@ LayoutSettings read_settings(std::string_view settings_xml) {
                 out.cell_space_start = !off;
             else if (*item == "AddParaSpacingToTableCells")
                 out.cell_space_end = !off;
+            else if (*item == "AddParaTableSpacing")
+                out.sum_spacing = !off;
+            else if (*item == "TabsRelativeToIndent")
+                out.tabs_relative = !off;
             item.reset();
         }
     });
@@ -347,6 +376,8 @@ struct Package {
     std::optional<bool> track_changes;
     std::vector<PartOut> parts;
     bool any_left = false;
+    bool sum_spacing = true;
+    bool kerning = false;
 };
 
 core_base::Result<Package, std::string> read_package(std::string_view bytes) {
@@ -374,6 +405,7 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     }();
 
     Package out;
+    out.sum_spacing = settings.sum_spacing;
     Styles st;
     if (styles_xml) {
         read_styles(st, *styles_xml, false);
@@ -400,6 +432,7 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     // A body whose XML breaks keeps what was read before the break.
     Conv conv(st, st.first_page, &loader);
     conv.set_cell_spacing(settings.cell_space_start, settings.cell_space_end);
+    conv.set_tabs_relative(settings.tabs_relative);
     pump(*content, [&](const Ev &ev) { conv.feed(ev); });
     out.blocks = conv.finish();
     out.first = st.first_page.value_or(SectionProps{});
@@ -414,10 +447,15 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     out.track_changes = conv.track_changes();
     out.styles = kind_styles(st);
     out.base = base_of(st);
+    out.kerning = st.kerning;
     if (const StyleInfo *standard = standard_style(st); standard && standard->font)
         out.default_font = standard->font;
     else if (!out.base->fmt.code)
         out.default_font = st.default_font;
+    // A file that names no font at all is set in the office suite's own
+    // default, a serif face of the Times metrics.
+    if (!out.default_font && !out.base->fmt.code)
+        out.default_font = "Liberation Serif";
     for (const StyleInfo *s : std::initializer_list<const StyleInfo *>{standard_style(st), &st.defaults})
         if (s && s->widow_control) {
             out.widow_control = *s->widow_control;
@@ -499,6 +537,14 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
         doc.settings.mut().even_odd_headers = true;
     if (pkg.track_changes)
         doc.settings.mut().track_revisions = *pkg.track_changes;
+    doc.settings.mut().sum_paragraph_spacing = pkg.sum_spacing;
+    // The format's justified lines widen their spaces and never squeeze
+    // them, as the word processor's versions before 2013 lay them out.
+    doc.settings.mut().compat_mode = 14;
+    // Letters are kerned in pairs only where the file's default style says
+    // so: the format's text is not kerned otherwise.
+    if (!pkg.kerning)
+        doc.styles.mut().default_chr.rare.mut().kern = std::nullopt;
     return doc;
 }
 

@@ -94,6 +94,9 @@ struct StyleInfo {
     // the file draws a horizontal line.
     std::optional<scribola_doc::props::Border> bottom_line;
     std::optional<bool> keep_with_next;
+    std::optional<bool> contextual_spacing;
+    // The style's tab stops, from its left margin; empty when it clears them.
+    std::optional<std::vector<scribola_doc::props::TabStop>> tabs;
     PageNumber page_number;
     std::optional<float> column_width;
     // A column's width as a share of the table's ("1234*"), and a table's
@@ -134,10 +137,19 @@ using ListLevels = std::array<bool, 10>;
 // between it and the body.
 struct HeaderRoom {
     float min_height = 0, spacing = 0;
+    // The spacing is given up as the text needs (style:dynamic-spacing).
+    bool dynamic = false;
+
+    // The room it takes from the body's margin with text of this height:
+    // the least height holds the text and its spacing, the text and the
+    // spacing push past it, and a dynamic spacing gives way to the text.
+    float room(float text) const { return std::max(min_height, text + (dynamic ? 0.0f : spacing)); }
 };
 
 struct Styles {
     std::optional<std::string> default_font;
+    // Pair kerning of the default paragraph style (style:letter-kerning).
+    bool kerning = false;
     // The text and paragraph properties of the default paragraph style: its
     // size, colour and spacing are what every paragraph of the file starts
     // from, not only its font.
@@ -149,6 +161,7 @@ struct Styles {
     std::optional<SectionProps> first_page;
     std::optional<std::string> first_master;
     std::unordered_map<std::string, SectionProps> masters;
+    std::unordered_map<std::string, std::string> next_master;
     // The header and footer rooms of each master page that has them.
     std::unordered_map<std::string, std::pair<std::optional<HeaderRoom>, std::optional<HeaderRoom>>> rooms;
 };
@@ -171,6 +184,8 @@ struct PageLayouts {
     int in_hf = 0;
     std::unordered_map<std::string, Layout> layouts;
     std::vector<std::pair<std::string, std::string>> masters; // (master, layout)
+    // The master page that follows one page of a master, where it names one.
+    std::unordered_map<std::string, std::string> next;
 };
 void read_master_pages(PageLayouts &state, const Ev &ev);
 void build_masters(const PageLayouts &state, Styles &styles);
@@ -291,6 +306,9 @@ class Conv {
     void set_in_text() { in_text_ = true; }
     // Whether a cell's first paragraph keeps its spacing above and its last
     // one its spacing below (the file's settings can leave them out).
+    // Whether tab stops stand from the paragraph's left margin (the format's
+    // way) or from the page's.
+    void set_tabs_relative(bool relative) { tabs_relative_ = relative; }
     void set_cell_spacing(bool at_start, bool at_end) {
         cell_space_start_ = at_start;
         cell_space_end_ = at_end;
@@ -426,6 +444,9 @@ class Conv {
     std::size_t skip_ = 0, depth_ = 0;
     bool section_open_ = false;
     std::size_t section_depth_ = 0;
+    // The columns of the open section of the text, which a page style
+    // taken inside it does not change.
+    std::optional<scribola_doc::section::Columns> section_columns_;
     bool info_open_ = false;
     std::size_t info_depth_ = 0;
     enum class InfoField : std::uint8_t { None, Date, Creator } info_field_ = InfoField::None;
@@ -433,11 +454,16 @@ class Conv {
          in_tracked_ = false;
     std::optional<bool> track_changes_;
     bool cell_space_start_ = true, cell_space_end_ = true;
+    bool tabs_relative_ = true;
 };
 
 // The settings of settings.xml the layout of the text depends on.
 struct LayoutSettings {
     bool cell_space_start = true, cell_space_end = true;
+    // The space below one paragraph and above the next add up unless the
+    // file asks for the larger of the two.
+    bool sum_spacing = true;
+    bool tabs_relative = true;
 };
 LayoutSettings read_settings(std::string_view settings_xml);
 

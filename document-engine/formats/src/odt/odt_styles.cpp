@@ -94,6 +94,41 @@ std::optional<std::uint8_t> parse_u8(std::string_view t) {
 namespace {
 
 // A list level as the document shows it: the numbers of as many levels as
+
+// A tab stop as the format writes it: its place, kind and leader.
+std::optional<scribola_doc::props::TabStop> tab_stop_of(std::span<const xml::Attr> a) {
+    using A = scribola_doc::props::TabAlign;
+    using L = scribola_doc::props::TabLeader;
+    auto at = attr(a, "style:position");
+    auto pos = at ? parse_len(*at) : std::nullopt;
+    if (!pos || *pos < -1584 || *pos > 1584)
+        return std::nullopt;
+    scribola_doc::props::TabStop t;
+    t.pos = *pos;
+    if (auto v = attr(a, "style:type"))
+        t.align = *v == "right" ? A::Right : *v == "center" ? A::Center : *v == "char" ? A::Decimal : A::Left;
+    const auto text = attr(a, "style:leader-text");
+    const auto line = attr(a, "style:leader-style");
+    if (text && !text::trim_white_space(*text).empty())
+        t.leader = *text == "." ? L::Dot : *text == "-" ? L::Hyphen : *text == "_" ? L::Underscore
+                 : *text == "\xC2\xB7" ? L::MiddleDot : L::Dot;
+    else if (line && *line != "none")
+        t.leader = *line == "solid" ? L::Underscore : *line == "dash" ? L::Hyphen : L::Dot;
+    return t;
+}
+
+// A number format as the format writes it: "1", "a", "A", "i", "I"; empty
+// for none.
+scribola_doc::section::NumFormat num_format_of(std::string_view f) {
+    using F = scribola_doc::section::NumFormat;
+    return f.empty()  ? F::None
+           : f == "a" ? F::LowerLetter
+           : f == "A" ? F::UpperLetter
+           : f == "i" ? F::LowerRoman
+           : f == "I" ? F::UpperRoman
+                      : F::Decimal;
+}
+
 // it displays, joined by full stops, between its prefix and suffix.
 model::ListLevelDef level_def(std::string_view local, std::span<const xml::Attr> a, std::size_t level) {
     using F = scribola_doc::section::NumFormat;
@@ -105,13 +140,7 @@ model::ListLevelDef level_def(std::string_view local, std::span<const xml::Attr>
         return def;
     }
     const auto fmt = attr(a, "style:num-format");
-    const std::string_view f = fmt ? *fmt : std::string_view();
-    def.format = f.empty()  ? F::None
-                 : f == "a" ? F::LowerLetter
-                 : f == "A" ? F::UpperLetter
-                 : f == "i" ? F::LowerRoman
-                 : f == "I" ? F::UpperRoman
-                            : F::Decimal;
+    def.format = num_format_of(fmt ? *fmt : std::string_view());
     if (auto v = attr(a, "text:start-value"))
         if (auto n = parse_int(*v); n && *n <= 32767)
             def.start = *n;
@@ -369,6 +398,8 @@ struct StylePass {
         if (!style) {
             if (!in_default)
                 return;
+            if (auto k = attr(a, "style:letter-kerning"))
+                out.kerning = trimmed(*k) == "true";
             if (family) {
                 std::string f = first_family(*family);
                 if (!f.empty() && !model::is_mono(f))
@@ -479,6 +510,9 @@ struct StylePass {
         }
         if (auto v = attr(a, "style:page-number"))
             s.page_number = page_number_of(*v);
+        for (const char *name : {"style:contextual-spacing", "loext:contextual-spacing"})
+            if (auto v = attr(a, name))
+                s.contextual_spacing = trimmed(*v) == "true";
         if (auto v = attr(a, "fo:border-bottom"); v && !is_none(*v)) {
             s.border_bottom = true;
             scribola_doc::props::Border line = border_of(*v);
@@ -659,6 +693,13 @@ struct StylePass {
                 if (auto v = attr(a, "fo:break-before"); v && text::ascii_iequal(trimmed(*v), "page"))
                     style->second.break_before = true;
             }
+        } else if (local == "tab-stops" && styled) {
+            if (style)
+                style->second.tabs.emplace();
+        } else if (local == "tab-stop" && styled) {
+            if (style && style->second.tabs && style->second.tabs->size() < 64)
+                if (auto stop = tab_stop_of(a))
+                    style->second.tabs->push_back(*stop);
         } else if (local == "paragraph-properties") {
             if (style)
                 para_props(a);
@@ -843,6 +884,8 @@ void read_master_pages(PageLayouts &s, const Ev &ev) {
             return x && *x >= 0 ? std::min(*x, 1584.0f) : 0.0f;
         };
         HeaderRoom room{len("fo:min-height"), len(s.in_hf == 1 ? "fo:margin-bottom" : "fo:margin-top")};
+        if (auto d = attr(ev.attrs, "style:dynamic-spacing"))
+            room.dynamic = trimmed(*d) == "true";
         (s.in_hf == 1 ? it->second.header : it->second.footer) = room;
     } else if (local == "page-layout" && has_prefix(ev.name, "style")) {
         auto n = attr(ev.attrs, "style:name");
@@ -875,8 +918,11 @@ void read_master_pages(PageLayouts &s, const Ev &ev) {
     } else if (local == "master-page") {
         auto n = attr(ev.attrs, "style:name");
         auto l = attr(ev.attrs, "style:page-layout-name");
-        if (n && l && s.masters.size() < 10'000)
+        if (n && l && s.masters.size() < 10'000) {
             s.masters.emplace_back(std::string(*n), std::string(*l));
+            if (auto next = attr(ev.attrs, "style:next-style-name"); next && *next != *n)
+                s.next.emplace(std::string(*n), std::string(*next));
+        }
     }
 }
 
@@ -888,6 +934,47 @@ std::optional<std::string_view> pair_attr(const std::vector<std::pair<std::strin
         if (n == name)
             return std::string_view(v);
     return std::nullopt;
+}
+
+// A page's border stands at its margin, and its padding lies between the
+// border and the text: the text area shrinks by both, and the border is
+// drawn where the margin ends.
+void page_frame(const PageLayouts::Layout &l, SectionProps &p, float cap) {
+    std::array<std::optional<scribola_doc::props::Border>, 4> sides{};
+    std::array<float, 4> pad{};
+    if (auto v = pair_attr(l.attrs, "fo:border"))
+        sides.fill(border_of(*v));
+    if (auto v = pair_attr(l.attrs, "fo:padding"))
+        if (auto x = parse_len(*v); x && *x >= 0)
+            pad.fill(std::min(*x, 1584.0f));
+    const char *borders[] = {"fo:border-top", "fo:border-left", "fo:border-bottom", "fo:border-right"};
+    const char *paddings[] = {"fo:padding-top", "fo:padding-left", "fo:padding-bottom", "fo:padding-right"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (auto v = pair_attr(l.attrs, borders[i]))
+            sides[i] = border_of(*v);
+        if (auto v = pair_attr(l.attrs, paddings[i]))
+            if (auto x = parse_len(*v); x && *x >= 0)
+                pad[i] = std::min(*x, 1584.0f);
+    }
+    float *margins[] = {&p.margin_top, &p.margin_left, &p.margin_bottom, &p.margin_right};
+    scribola_doc::section::PageBorders frame;
+    frame.offset_from = "page";
+    std::optional<scribola_doc::props::Border> *kept[] = {&frame.borders.top, &frame.borders.left,
+                                                          &frame.borders.bottom, &frame.borders.right};
+    bool any = false;
+    for (std::size_t i = 0; i < 4; ++i) {
+        float room = pad[i];
+        if (sides[i] && sides[i]->visible()) {
+            scribola_doc::props::Border b = *sides[i];
+            b.space = *margins[i] + b.width / 2;
+            *kept[i] = b;
+            room += b.width;
+            any = true;
+        }
+        *margins[i] = std::min(*margins[i] + room, cap);
+    }
+    if (any)
+        p.page_borders = std::move(frame);
 }
 
 SectionProps page_setup(const PageLayouts::Layout &l) {
@@ -924,6 +1011,9 @@ SectionProps page_setup(const PageLayouts::Layout &l) {
     margin("fo:margin-bottom", p.margin_bottom);
     margin("fo:margin-left", p.margin_left);
     margin("fo:margin-right", p.margin_right);
+    page_frame(l, p, cap);
+    if (auto f = pair_attr(l.attrs, "style:num-format"); f && !f->empty())
+        p.page_num_format = num_format_of(*f);
     if (l.columns && l.columns->count >= 2) {
         p.columns = *l.columns;
         set_column_widths(p.columns, l.column_parts, p.page_w - p.margin_left - p.margin_right - p.gutter);
@@ -934,11 +1024,11 @@ SectionProps page_setup(const PageLayouts::Layout &l) {
     // (the header's text, once known, may take more: see the parts).
     if (l.header) {
         p.header = p.margin_top;
-        p.margin_top = std::min(p.margin_top + l.header->min_height + l.header->spacing, cap);
+        p.margin_top = std::min(p.margin_top + l.header->room(0), cap);
     }
     if (l.footer) {
         p.footer = p.margin_bottom;
-        p.margin_bottom = std::min(p.margin_bottom + l.footer->min_height + l.footer->spacing, cap);
+        p.margin_bottom = std::min(p.margin_bottom + l.footer->room(0), cap);
     }
     return p;
 }
@@ -959,6 +1049,7 @@ void build_masters(const PageLayouts &state, Styles &styles) {
         }
         styles.masters.emplace(name, std::move(p));
     }
+    styles.next_master = state.next;
 }
 
 // ---- metadata -----------------------------------------------------------------------

@@ -863,6 +863,19 @@ std::string meta_part(const model::FMeta &m) {
     return s + "</office:meta></office:document-meta>\n";
 }
 
+// The settings the layout of the text depends on: a document whose
+// paragraph spacing takes the larger of two gaps says so, since a reader
+// of the format adds them up otherwise.
+std::string settings_part(const scribola_doc::Settings &s) {
+    std::string out(XML_DECL);
+    out += "<office:document-settings " + std::string(NS) +
+           " xmlns:config=\"urn:oasis:names:tc:opendocument:xmlns:config:1.0\"><office:settings>"
+           "<config:config-item-set config:name=\"ooo:configuration-settings\">"
+           "<config:config-item config:name=\"AddParaTableSpacing\" config:type=\"boolean\">";
+    out += s.sum_paragraph_spacing ? "true" : "false";
+    return out + "</config:config-item></config:config-item-set></office:settings></office:document-settings>\n";
+}
+
 std::string manifest_part(const Writer &w) {
     std::string s(XML_DECL);
     s += "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
@@ -871,7 +884,8 @@ std::string manifest_part(const Writer &w) {
          "manifest:media-type=\"application/vnd.oasis.opendocument.text\"/>\n"
          "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>\n"
          "<manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>\n"
-         "<manifest:file-entry manifest:full-path=\"meta.xml\" manifest:media-type=\"text/xml\"/>\n";
+         "<manifest:file-entry manifest:full-path=\"meta.xml\" manifest:media-type=\"text/xml\"/>\n"
+         "<manifest:file-entry manifest:full-path=\"settings.xml\" manifest:media-type=\"text/xml\"/>\n";
     for (const auto &p : w.pictures)
         s += "<manifest:file-entry manifest:full-path=\"" + xml_esc(p.path) +
              "\" manifest:media-type=\"" + p.mime + "\"/>\n";
@@ -1017,6 +1031,7 @@ core_base::Result<std::string, std::string> export_(const scribola_doc::Document
         {"content.xml", content},
         {"styles.xml", styles_part(pages, masters, automatic_style_list(mw), font)},
         {"meta.xml", meta_part(f.meta)},
+        {"settings.xml", settings_part(*doc.settings)},
     };
     for (const auto &[name, data] : parts)
         if (auto r = zip.add(name, data, Method::Deflated); !r.ok())

@@ -298,6 +298,14 @@ Para Reader::para_format(const St &s) const {
     }
     p.page_break_before = s.page_break_before;
     p.keep_next = s.keep_next;
+    if (s.hyphenate)
+        p.suppress_hyphens = !*s.hyphenate;
+    p.widow_control = s.widows;
+    if (!s.tabs.empty()) {
+        auto tabs = s.tabs;
+        std::stable_sort(tabs.begin(), tabs.end(), [](const auto &a, const auto &b) { return a.pos < b.pos; });
+        p.tabs = std::move(tabs);
+    }
     if (s.align <= 4)
         p.align = static_cast<model::Align>(s.align);
     if (s.frame)
@@ -347,6 +355,12 @@ void Reader::end_paragraph(bool in_cell) {
     default: break;
     }
     auto [skind, slevel] = style_kind(st.style);
+    // A heading by its outline level alone keeps its own formatting: no
+    // heading look is implied, and its kind's style takes none either.
+    if (p.kind == ParaKind::Heading && skind != ParaKind::Heading) {
+        implied = Fmt{};
+        outline_headings.insert(p.level);
+    }
     if (skind && *skind == p.kind && (p.kind != ParaKind::Heading || slevel == p.level)) {
         std::optional<bool> bold, italic;
         std::optional<float> size;
@@ -470,7 +484,9 @@ void Reader::file_styles(model::FDoc &out) const {
         base.fmt.color = normal->second.color;
         font_of(normal->second, base.fmt);
         base.fmt.code = false;
-        spacing_of(normal->second.para, base.para);
+        // A paragraph's spacing, indents and line spacing are the ones
+        // written after its \pard: the Normal style's are not laid under
+        // the paragraphs that leave them out, as the office suite reads them.
         out.base = std::move(base);
     }
     for (const auto &[number, name] : style_names) {
@@ -506,6 +522,19 @@ void Reader::file_styles(model::FDoc &out) const {
         }
         fs.fmt.bold = bold.value_or(false);
         fs.fmt.italic = italic.value_or(false);
+        out.styles.push_back(std::move(fs));
+    }
+    for (const std::uint8_t level : outline_headings) {
+        const bool taken = std::any_of(out.styles.begin(), out.styles.end(), [&](const model::FStyle &f) {
+            return f.kind == ParaKind::Heading && f.level == level;
+        });
+        if (taken)
+            continue;
+        model::FStyle fs;
+        fs.kind = ParaKind::Heading;
+        fs.level = level;
+        fs.fmt.bold = false;
+        fs.fmt.italic = false;
         out.styles.push_back(std::move(fs));
     }
 }

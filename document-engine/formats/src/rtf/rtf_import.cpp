@@ -45,8 +45,20 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
         last.footers = pairs[next].second;
     }
 
-    // RTF's own defaults, where the file's Normal style gives none.
+    if (r.auto_hyphenation)
+        doc.settings.mut().auto_hyphenation = true;
+    // Justified lines widen their spaces and never squeeze them, as the
+    // word processor's versions before 2013 lay them out.
+    doc.settings.mut().compat_mode = 14;
+    if (r.facing_pages)
+        doc.settings.mut().even_odd_headers = true;
+
+    // RTF's own defaults, where the file's Normal style gives none; its text
+    // is kerned in pairs only where a run asks (\kerning), which the side
+    // model does not keep.
     auto &styles = doc.styles.mut();
+    styles.default_chr.rare.mut().kern = std::nullopt;
+    styles.default_para.widow_control = r.widow_control;
     const model::Para none;
     const model::Para &base = r.body.base ? r.body.base->para : none;
     if (!base.space_before)

@@ -581,6 +581,27 @@ void Reader::unicode(std::int32_t n) {
 // column and the top margin, as large as its text. Read because the framed
 // paragraphs of templates (an address, a letterhead) would otherwise lose
 // their place and size and run in the text.
+// A tab stop's kind, its leader, or the stop itself at its place in twips.
+static bool tab_word(St &s, std::string_view n, std::int32_t N) {
+    using A = scribola_doc::props::TabAlign;
+    using L = scribola_doc::props::TabLeader;
+    if (n == "tqr") s.tab_align = A::Right;
+    else if (n == "tqc") s.tab_align = A::Center;
+    else if (n == "tqdec") s.tab_align = A::Decimal;
+    else if (n == "tldot") s.tab_leader = L::Dot;
+    else if (n == "tlmdot") s.tab_leader = L::MiddleDot;
+    else if (n == "tlhyph") s.tab_leader = L::Hyphen;
+    else if (n == "tlul" || n == "tlth") s.tab_leader = L::Underscore;
+    else if (n == "tx" || n == "tb") {
+        if (N > 0 && N <= 31680 && s.tabs.size() < 64)
+            s.tabs.push_back({float(N) / 20.0f, n == "tb" ? A::Bar : s.tab_align, s.tab_leader});
+        s.tab_align = A::Left;
+        s.tab_leader = L::None;
+    } else
+        return false;
+    return true;
+}
+
 static bool frame_word(St &s, std::string_view n, std::int32_t N) {
     static constexpr std::string_view WORDS[] = {
         "absw",   "absh",   "posx",    "posy",     "posnegx",  "posnegy",  "posxl",    "posxc",
@@ -723,6 +744,11 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
         s.style = 0;
         s.line_spacing = 0;
         s.outline_level.reset();
+        s.hyphenate.reset();
+        s.widows.reset();
+        s.tabs.clear();
+        s.tab_align = scribola_doc::props::TabAlign::Left;
+        s.tab_leader = scribola_doc::props::TabLeader::None;
         s.frame.reset();
         s.in_table = s.page_break_before = s.multiple_spacing = s.keep_next = false;
         s.align = 255;
@@ -746,6 +772,10 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
     // Kept so that a heading stays with the paragraph after it.
     else if (n == "keepn") s.keep_next = on;
     else if (n == "outlinelevel") s.outline_level = static_cast<std::uint8_t>(clamp(N, 0, 9));
+    else if (n == "hyphpar") s.hyphenate = on;
+    else if (n == "widctlpar") s.widows = true;
+    else if (n == "nowidctlpar") s.widows = false;
+    else if (tab_word(s, n, N)) return true;
     else if (n == "ls") s.list = N;
     else if (n == "ilvl") s.list_level = static_cast<std::uint8_t>(clamp(N, 0, 8));
     else if (n == "intbl") s.in_table = true;
@@ -860,6 +890,9 @@ void Reader::body_word(const std::string &n, bool has, std::int32_t param) {
     if (n == "margb") { doc_page.bottom = N; return; }
     if (n == "landscape") { doc_page.landscape = on; return; }
     if (n == "deff") { default_font = N; return; }
+    if (n == "hyphauto") { auto_hyphenation = on; return; }
+    if (n == "widowctrl") { widow_control = true; return; }
+    if (n == "facingp") { facing_pages = on; return; }
     if (n == "ansicpg") {
         if (N >= 0 && N <= 65535 && is_text_code_page(N))
             doc_code_page = static_cast<std::uint16_t>(N);
@@ -1189,6 +1222,9 @@ core_base::Result<RtfParse, std::string> parse(std::string_view in) {
     out.last_section = r.last_section;
     out.section_headers = std::move(r.section_headers);
     r.file_styles(out.body);
+    out.auto_hyphenation = r.auto_hyphenation;
+    out.widow_control = r.widow_control;
+    out.facing_pages = r.facing_pages;
     if (r.default_font)
         if (auto it = r.font_names.find(*r.default_font); it != r.font_names.end() && !model::is_mono(it->second))
             out.default_font = it->second;

@@ -4,6 +4,7 @@
 // (internal).
 #include <array>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +74,15 @@ struct St {
     bool revised = false, deleted = false;
     std::int32_t style = 0, line_spacing = 0;
     std::optional<std::uint8_t> outline_level;
+    // \hyphpar: whether automatic hyphenation reaches the paragraph.
+    std::optional<bool> hyphenate;
+    // \widctlpar and \nowidctlpar: the paragraph's own widow control.
+    std::optional<bool> widows;
+    // The tab stops set so far (\tx, \tb) and the kind and leader the next
+    // one takes (\tqr, \tldot ...).
+    std::vector<scribola_doc::props::TabStop> tabs;
+    scribola_doc::props::TabAlign tab_align = scribola_doc::props::TabAlign::Left;
+    scribola_doc::props::TabLeader tab_leader = scribola_doc::props::TabLeader::None;
     // The paragraph's frame, from \absw, \posx, \phpg and their kin.
     scribola_doc::Boxed<scribola_doc::props::TextFrame> frame;
     Dest dest = Dest::Body;
@@ -201,6 +211,9 @@ struct Reader {
     StyleDef style_def;
     St style_state; // the paragraph words of the style being read
     std::map<std::int32_t, std::string> style_names;
+    // The heading levels that paragraphs take from their outline level alone,
+    // their look being the file's own.
+    std::set<std::uint8_t> outline_headings;
     std::map<std::int32_t, StyleDef> style_defs;
     // A list level as the list table gives it: its number format, its
     // \leveltext (a length, then characters where codes 0 to 8 stand for the
@@ -229,6 +242,7 @@ struct Reader {
 
     // document
     std::optional<std::int32_t> default_font;
+    bool auto_hyphenation = false, facing_pages = false, widow_control = false;
     std::uint16_t doc_code_page = 0;
     std::optional<DateRecord> created;
     model::FMeta meta;

@@ -736,7 +736,10 @@ std::string export_(const scribola_doc::Document &doc) {
     auto tw = [](float pt) { return num(round_half_away(static_cast<double>(pt) * 20)); };
     o += "\\paperw" + tw(last.page_w) + "\\paperh" + tw(last.page_h) + "\\margl" + tw(last.margin_left) +
          "\\margr" + tw(last.margin_right) + "\\margt" + tw(last.margin_top) + "\\margb" +
-         tw(last.margin_bottom) + (last.landscape ? "\\landscape" : "") + "\\viewkind4\n";
+         tw(last.margin_bottom) + (last.landscape ? "\\landscape" : "") +
+         (doc.settings->even_odd_headers ? "\\facingp" : "") +
+         (doc.styles->default_para.widow_control.value_or(true) ? "\\widowctrl" : "") + (doc.settings->auto_hyphenation ? "\\hyphauto1" : "") +
+         "\\viewkind4\n";
     o += body;
     o += "}\n";
     return o;

@@ -23,12 +23,6 @@ float heights(const std::vector<NoteBox> &boxes) {
     return h;
 }
 
-// The separator the page's note area starts with: the continuation
-// separator when its first note continues one, 12 pt when there is none.
-float separator_in_use(const PageFlow &flow, bool continued) {
-    const auto &sep = flow.separators[continued ? 1 : 0];
-    return sep ? sep->second : 12.0f;
-}
 
 bool cites(const std::vector<NoteBox> &boxes, std::uint32_t id) {
     return std::any_of(boxes.begin(), boxes.end(), [&](const NoteBox &b) { return b.note == id; });
@@ -67,6 +61,15 @@ float page_text_width(const PageFlow &flow) {
 }
 
 } // namespace
+
+// The room of the separator the page's note area starts with: the
+// continuation separator when its first note continues one. A document that
+// gives none has the office suite's: a half-point rule with 0.1 cm above and
+// below it (a whole line's room left the body a line short of its pages).
+float separator_room(const PageFlow &flow, bool continued) {
+    const auto &sep = flow.separators[continued ? 1 : 0];
+    return sep ? sep->second : 2 * SEPARATOR_GAP + 0.5f;
+}
 
 PartNotes part_notes(const scribola_doc::Document &doc, const scribola_doc::para::Paragraph &p,
                      const para::ParaLayout &layout) {
@@ -109,7 +112,7 @@ std::vector<NoteBox> line_notes(PassCtx &pass, const PageFlow &flow, const PartN
 
 float note_limit(const PageFlow &flow, const PartNotes &part, const std::vector<NoteBox> &fresh) {
     const bool brings = !part.pending.empty() || !fresh.empty();
-    const float H = flow.notes.empty() && brings ? separator_in_use(flow, false) : 0.0f;
+    const float H = flow.notes.empty() && brings ? separator_room(flow, false) : 0.0f;
     return flow.bottom - heights(part.pending) - heights(fresh) - H;
 }
 
@@ -121,7 +124,7 @@ bool may_split_last(const PageFlow &flow, const PartNotes &part, const std::vect
     const bool continued = !flow.notes.empty() && flow.notes.front().continued;
     const auto &notice = flow.separators[2];
     const float others = heights(flow.notes) + heights(part.pending) + heights(fresh) - N.height;
-    return std::max(content_bottom(flow), bottom) + separator_in_use(flow, continued) + others + head +
+    return std::max(content_bottom(flow), bottom) + separator_room(flow, continued) + others + head +
                (notice ? notice->second : 0.0f) <=
            flow.body_bottom + 0.01f;
 }

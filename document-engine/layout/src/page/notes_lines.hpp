@@ -34,6 +34,11 @@ std::vector<NoteBox> line_notes(PassCtx &pass, const PageFlow &flow, const PartN
 
 // The bottom a line must fit above with its notes and those the part brought.
 float note_limit(const PageFlow &flow, const PartNotes &part, const std::vector<NoteBox> &fresh);
+// The room the separator above the page's notes takes (the continuation
+// separator's when the first note continues), and the space either side of
+// the rule that stands in for a separator the document does not give.
+inline constexpr float SEPARATOR_GAP = 2.835f;
+float separator_room(const PageFlow &flow, bool continued);
 
 // Whether a line reaching `bottom` may stay although the last of its notes
 // fits only with its first lines on this page.

@@ -1,6 +1,7 @@
 // Opening pages, the note area at the foot of a page and the vertical
 // alignment of a finished page.
 #include "page_ops.hpp"
+#include "notes_lines.hpp"
 #include "scribola_layout/place.hpp"
 
 #include <algorithm>
@@ -68,8 +69,7 @@ void column_rules(PageFlow &flow, float bottom) {
 
 float notes_height(const PageFlow &flow) {
     if (flow.notes.empty()) return 0;
-    const auto &sep = flow.separators[flow.notes.front().continued ? 1 : 0];
-    float h = sep ? sep->second : 12.0f;
+    float h = notes::separator_room(flow, flow.notes.front().continued);
     for (const auto &n : flow.notes) h += n.height;
     return h;
 }
@@ -171,7 +171,7 @@ void place_notes(PageFlow &flow) {
     auto &page = flow.pages.back();
     const bool cont = flow.notes.front().continued;
     const auto &sep = flow.separators[cont ? 1 : 0];
-    const float s = sep ? sep->second : 12.0f;
+    const float s = notes::separator_room(flow, cont);
     float total = s;
     for (const auto &n : flow.notes) total += n.height;
     const float limit = flow.body_bottom;
@@ -203,7 +203,8 @@ void place_notes(PageFlow &flow) {
         }
     } else {
         const float len = cont ? page.body.width : 144.0f;
-        page.items.push_back({Placed::Rule{std::nullopt, 0.5f, 1, 0, {left, n + 6}, {left + len, n + 6}}});
+        const float at = n + notes::SEPARATOR_GAP + 0.25f;
+        page.items.push_back({Placed::Rule{std::nullopt, 0.5f, 1, 0, {left, at}, {left + len, at}}});
     }
     // All notes fit: each goes under the one before. Else the first that
     // runs past the limit is cut at a line boundary (its remainder, and every

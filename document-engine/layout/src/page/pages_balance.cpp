@@ -2,6 +2,7 @@
 // section: the section's tail is flowed again from a checkpoint with the
 // column height limited, searching for the smallest height that holds it.
 #include "page_ops.hpp"
+#include "notes_lines.hpp"
 #include "scribola_layout/place.hpp"
 #include "scribola_layout/table.hpp"
 
@@ -83,8 +84,7 @@ void balance_columns(PassCtx &pass, PageFlow &flow, const Checkpoint &c, std::si
     const float top = flow.column_top;
     float notes = 0;
     if (!flow.notes.empty()) {
-        const auto &sep = flow.separators[flow.notes.front().continued ? 1 : 0];
-        notes = sep ? sep->second : 12.0f;
+        notes = notes::separator_room(flow, flow.notes.front().continued);
         for (const auto &n : flow.notes) notes += n.height;
     }
     const float avail = flow.body_bottom - notes - top;

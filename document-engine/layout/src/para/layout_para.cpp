@@ -319,10 +319,10 @@ void add_hidden_clusters(ParaBuild& s, uint64_t start, uint64_t end, const Resol
 
 // The drop-cap letter, shaped at the size that spans its lines, its width
 // taken out of the text; returns where the run's text goes on.
-uint64_t shape_drop_cap(ParaBuild& s, const ResolvedChar& rc, uint64_t end) {
+uint64_t shape_drop_cap(ParaBuild& s, const ResolvedChar& rc, uint64_t end, float text_size) {
     ParaLayout& out = s.out;
     Builder& b = s.b;
-    float size = std::isfinite(rc.size) ? std::clamp(rc.size, 1.0f, 1638.0f) : 12.0f;
+    float size = std::isfinite(text_size) ? std::clamp(text_size, 1.0f, 1638.0f) : 12.0f;
     float lines = out.props.drop_cap;
     float d = std::max(
         std::min(((lines - 1) * std::max(1.2f * size, 1.0f) + 0.7f * size) / 0.7f, 1000.0f), size);
@@ -411,6 +411,20 @@ void shape_run_text(ParaBuild& s, const CharProps& run_props, const std::shared_
 void add_run_clusters(ParaBuild& s) {
     const std::string& text = s.text;
     RunFormats formats;
+    // A dropped letter spans lines of the text that follows it, so its size
+    // comes from the run after it: a letter the file already sized for its
+    // lines (a run of its own) would otherwise be grown once more.
+    float drop_text_size = 12.0f;
+    if (s.drop_len > 0) {
+        uint64_t run_end = 0;
+        const CharProps* after = &s.p.mark;
+        for (const auto& r : s.p.runs)
+            if ((run_end += r.len) > s.drop_len) {
+                after = &r.props;
+                break;
+            }
+        drop_text_size = formats.of(*after, s).rc->size;
+    }
     uint64_t at = 0;
     const auto add = [&](uint64_t len, const CharProps& props) {
         const uint64_t start = at, end = std::min<uint64_t>(at + len, text.size());
@@ -427,7 +441,7 @@ void add_run_clusters(ParaBuild& s) {
             return;
         }
         uint64_t piece = start;
-        if (start == 0 && s.drop_len > 0) piece = shape_drop_cap(s, *rc, end);
+        if (start == 0 && s.drop_len > 0) piece = shape_drop_cap(s, *rc, end, drop_text_size);
         shape_run_text(s, props, rc, plain_run, piece, end);
     };
     for (const auto& r : s.p.runs) add(r.len, r.props);

@@ -366,8 +366,7 @@ void keep_together(ParaPlacement &s) {
     if (measure && flow.y + need + chain > flow.bottom + eps && flow.y > flow.column_top + eps) {
         float notes = 0;
         if (!flow.notes.empty()) {
-            const auto &sep = flow.separators[flow.notes.front().continued ? 1 : 0];
-            notes = sep ? sep->second : 12.0f;
+            notes = notes::separator_room(flow, flow.notes.front().continued);
             for (const auto &nb : flow.notes) notes += nb.height;
         }
         if (need + chain <= flow.body_bottom - notes - flow.column_top + eps) {
@@ -440,16 +439,11 @@ LinePart fit_lines(ParaPlacement &s) {
             const float ink = std::clamp(li.baseline - li.top + li.descent, 0.0f, li.height);
             bottom_i = y0 + (li.top + ink - top_f);
         }
-        float G = 0;
-        if (i + 1 == n) {
-            G = std::max(fin(pr.space_after), 0.0f);
-            const Paragraph *next = body_para(s.doc, s.block + 1);
-            if (next && ((pr.contextual_spacing &&
-                          s.doc.styles->resolve_para_in(next->props).style == pr.style) ||
-                         (s.label && pr.space_after_auto && is_numbered(s.doc, *next))))
-                G = 0;
-        }
-        const float R = bottom_i + G;
+        // The last line's space after need not fit: at the foot of a column
+        // it is cut off there, as the office suite cuts it, so a paragraph
+        // that ends exactly at the bottom keeps all its lines, and a heading
+        // kept with it does not stay behind alone.
+        const float R = bottom_i;
         // The line's footnotes must fit below it with those the part brought,
         // unless the last of them may continue on the next page.
         const float Lim = notes::note_limit(flow, s.notes, fresh);
