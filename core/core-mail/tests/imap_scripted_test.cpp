@@ -234,7 +234,7 @@ TEST(ImapScripted, PageOfSearchAnswers) {
         account::ImapSettings settings;
         settings.imap = {"127.0.0.1", server.port(), account::Security::Plain, "jana"};
         mail::ListQuery q;
-        q.folder = "INBOX";
+        q.mailbox = "INBOX";
         auto page = imap::Imap(settings, "heslo").page(q, 0, 10);
         ASSERT_TRUE(page.ok()) << page.error().text();
         std::vector<std::string> want;

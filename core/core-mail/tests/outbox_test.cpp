@@ -75,9 +75,9 @@ TEST(Outbox, SendsOverJmapWithPicturesAndFilesInOrder) {
     mail::Backend backend(*mail::Jmap::make(std::move(*client)));
     auto ids = mail::identities(backend);
     ASSERT_TRUE(ids.ok() && !ids->empty());
-    auto listed = jmap::mail_call(std::get<mail::Jmap>(backend).client, {std::string(jmap::kMail)}, "Mailbox/get",
+    auto listed = jmap::mail_calls(std::get<mail::Jmap>(backend).client, {std::string(jmap::kMail)}, "Mailbox/get",
                                   jsonkit::Object{{"accountId", JmapServer::kAccount}, {"ids", nullptr}});
-    auto mailboxes = mail::read_mailboxes(*listed).value();
+    auto mailboxes = mail::read_list<mail::Mailbox>(*listed).value();
 
     test_peer::TempDir dir;
     auto file = dir.file("smlouva.pdf", "%PDF-1.4 obsah");

@@ -128,10 +128,14 @@ struct Target {
 // Sends the number of the account's queued messages (nothing when they do
 // not read).
 void publish_outbox(const Target& account);
-// Synchronises (again when the rules acted), then reports Synced and Ready
-// (Connecting while the server has changes the pass left), or Trouble. True when the server still has changes the pass left
+// Synchronises (again when the rules acted), then reports Synced and Ready,
+// or Trouble. True when the server still has changes the pass left
 // (`sync::Outcome::more_waiting`): the session runs another after a wait.
 bool sync_pass(const Target& account, const mail::Backend& backend);
+// Sends one queued message, then takes it out of the account's outbox.
+core_base::Result<void, Error> send_one(const Target& account, const std::vector<mail::Mailbox>& mailboxes,
+                                        const outbox::Pending& message, const mail::Backend& backend,
+                                        const mail::Identity& identity);
 // Sends the queued messages in order; logs what went or why not, then
 // publishes the count. A message its server refused for good is kept with
 // the refusal and not tried again; one that cannot go now stops the pass.

@@ -61,11 +61,11 @@ Task<core_base::Result<std::vector<Response>, Error>> fetch_uids(Conn& c, const 
 }
 
 namespace {
-// The list entries of FETCH answers as the server sent them, and whether an
-// answer could not be read.
+// The list entries of FETCH answers as the server sent them, and why the
+// first answer that could not be read did not.
 struct Made {
     std::vector<mail::Summary> entries;
-    bool unreadable = false;
+    std::optional<std::string> unreadable;
 };
 Made entries_of_raw(const std::vector<std::string>& raw, std::uint32_t validity, const std::string& folder) {
     std::vector<Response> answers;
@@ -73,8 +73,10 @@ Made entries_of_raw(const std::vector<std::string>& raw, std::uint32_t validity,
     Made out;
     for (const std::string& one : raw) {
         auto r = read_response(one);
-        if (!r)
-            out.unreadable = true;
+        if (!r) {
+            if (!out.unreadable)
+                out.unreadable = r.error();
+        }
         else if (is_fetch(*r))
             answers.push_back(std::move(*r));
     }
@@ -84,7 +86,8 @@ Made entries_of_raw(const std::vector<std::string>& raw, std::uint32_t validity,
 } // namespace
 
 Task<core_base::Result<std::vector<mail::Summary>, Error>>
-summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids, std::uint32_t validity) {
+Conn::summaries(const std::string& folder, std::vector<std::uint32_t> uids, std::uint32_t validity) {
+    Conn& c = *this;
     std::vector<mail::Summary> out;
     if (uids.empty())
         co_return out;
@@ -129,9 +132,9 @@ summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids
         if (raw->compare(0, prefix.size(), prefix) == 0) {
             auto r = read_response(*raw);
             if (!r)
-                done = core_base::err(Error::server("parse: " + r.error()));
+                done = core_base::err(imap(Failure::parse(r.error())));
             else if (r->status != "OK")
-                done = core_base::err(Conn::refusal(*r));
+                done = core_base::err(imap(Failure::refused(*r)));
             break;
         }
         if (raw->compare(0, 2, "* ") != 0)
@@ -150,10 +153,11 @@ summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids
     if (!batch.empty())
         hand_over();
     // Every batch is waited for, also after a failure: they refer to the folder.
-    bool unreadable = false;
+    std::optional<std::string> unreadable;
     for (auto& f : made) {
         Made batch_made = f.get();
-        unreadable = unreadable || batch_made.unreadable;
+        if (!unreadable)
+            unreadable = std::move(batch_made.unreadable);
         if (done)
             std::move(batch_made.entries.begin(), batch_made.entries.end(), std::back_inserter(out));
     }
@@ -164,7 +168,7 @@ summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids
     // leave messages out unsaid, and the connection goes.
     if (unreadable) {
         c.broken = true;
-        co_return core_base::err(Error::server(kUnreadableAnswer));
+        co_return core_base::err(imap(Failure::parse(std::move(*unreadable))));
     }
     // Messages the answer left out are either gone meanwhile or lost in
     // a broken answer: the server is asked which.
@@ -191,11 +195,10 @@ summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids
     co_return out;
 }
 
-namespace {
-
-Task<core_base::Result<Refreshed, Error>> refresh_on(Conn& c, const std::string& folder,
-                                                      const std::vector<std::string>& cached) {
-    auto v = co_await select_on(c, folder);
+Task<core_base::Result<Refreshed, Error>> Conn::refresh(const std::string& folder,
+                                                        const std::vector<std::string>& cached) {
+    Conn& c = *this;
+    auto v = co_await select(folder);
     if (!v)
         co_return std::move(v).take_err();
     const std::uint32_t validity = *v;
@@ -229,7 +232,7 @@ Task<core_base::Result<Refreshed, Error>> refresh_on(Conn& c, const std::string&
         std::sort(all->rbegin(), all->rend());
         if (all->size() > kNewestFetched)
             all->resize(kNewestFetched);
-        auto fetched = co_await summaries_on(c, folder, std::move(*all), validity);
+        auto fetched = co_await summaries(folder, std::move(*all), validity);
         if (!fetched)
             co_return std::move(fetched).take_err();
         if (validity_changed())
@@ -273,7 +276,7 @@ Task<core_base::Result<Refreshed, Error>> refresh_on(Conn& c, const std::string&
     std::sort(fresh.rbegin(), fresh.rend());
     if (fresh.size() > kNewestFetched)
         fresh.resize(kNewestFetched);
-    auto fetched = co_await summaries_on(c, folder, std::move(fresh), validity);
+    auto fetched = co_await summaries(folder, std::move(fresh), validity);
     if (!fetched)
         co_return std::move(fetched).take_err();
     if (validity_changed())
@@ -282,19 +285,10 @@ Task<core_base::Result<Refreshed, Error>> refresh_on(Conn& c, const std::string&
     co_return out;
 }
 
-} // namespace
-
 core_base::Result<Refreshed, Error> Imap::refresh(const std::string& folder,
                                                   const std::vector<std::string>& cached) const {
     return net::wait(inner_->strand,
-                     take_conn<Refreshed>(inner_, [folder, cached](Conn& c) { return refresh_on(c, folder, cached); }));
-}
-
-core_base::Result<std::vector<mail::Summary>, Error>
-Imap::summaries(const std::string& folder, const std::vector<std::uint32_t>& uids, std::uint32_t validity) const {
-    return net::wait(inner_->strand, take_conn<std::vector<mail::Summary>>(inner_, [=](Conn& c) {
-                         return summaries_on(c, folder, uids, validity);
-                     }));
+                     take_conn<Refreshed>([folder, cached](Conn& c) { return c.refresh(folder, cached); }));
 }
 
 } // namespace core_mail::imap
