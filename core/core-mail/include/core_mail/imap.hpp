@@ -3,6 +3,7 @@
 // signed-in connection that its operations share (one after another), and
 // the operations on it. The calls wait for the mail runtime to finish them;
 // call them from any thread but the runtime's own.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -58,6 +59,11 @@ struct Fetched {
 };
 
 struct Inner;
+class Imap;
+
+namespace testing {
+std::size_t kept_uploads(const Imap& imap);
+}
 
 class Imap {
 public:
@@ -114,6 +120,7 @@ public:
     push::Receiver listen() const;
 
 private:
+    friend std::size_t testing::kept_uploads(const Imap& imap);
     // The connection reuse rule that every operation runs first (defined
     // beside the connection, which this header does not show).
     template <class T, class Op> auto take_conn(Op op) const;

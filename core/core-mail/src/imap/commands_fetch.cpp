@@ -106,6 +106,11 @@ std::string Imap::upload(std::string media_type, std::string bytes) const {
     return blob_id;
 }
 
+std::size_t testing::kept_uploads(const Imap& imap) {
+    std::lock_guard lock(imap.inner_->uploads_mu);
+    return imap.inner_->uploads.size();
+}
+
 void Imap::forget(const std::vector<std::string>& blob_ids) const {
     std::lock_guard lock(inner_->uploads_mu);
     for (const std::string& blob_id : blob_ids) {
