@@ -199,6 +199,22 @@ TEST(ImapMessage, InlinePicturesInBase64) {
     }
 }
 
+// An attached message shows the size of what its attachment gives: its raw
+// text as the message holds it, not the text written again from it.
+TEST(ImapMessage, AnAttachedMessagesSizeIsThatOfItsRawText) {
+    const std::string raw = "Subject: fwd\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+                            "--b\r\nContent-Type: text/plain\r\n\r\nviz níže\r\n"
+                            "--b\r\nContent-Type: message/rfc822\r\n\r\n"
+                            "From:   Petr <petr@example.org>\r\nSubject:  původní\r\n\r\ntext   zprávy\r\n"
+                            "--b--\r\n";
+    auto m = imap::message_of("1:1:X", {}, "t", 0, raw, "X", nullptr);
+    ASSERT_TRUE(m.ok());
+    ASSERT_EQ(m->attachments.size(), 1u);
+    auto bytes = imap::attachment_at(raw, 0);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(m->attachments[0].size, bytes->size()) << *bytes;
+}
+
 TEST(ImapMessage, AMessageOfTooManyPartsIsCutWithANotice) {
     // Parts of attachments, under boundaries declared each way the parser
     // reads them; lines of dashes in a body are no parts.

@@ -12,11 +12,9 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <thread>
 #include <unordered_set>
 
 #include "core_base/text.hpp"
-#include "core_base/thread.hpp"
 #include "core_mail/imap_text.hpp"
 #include "core_mail/message_testing.hpp"
 #include "mime/library.hpp"
@@ -1385,26 +1383,8 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
         body_cut = start.has_value();
         out.html = start ? std::move(*start) : decoded(b.html);
     }
-    // Work on strings of their own runs on threads beside the reading of
-    // the parts, which share one stream and so are read on this thread.
-    std::vector<std::thread> helpers;
-    struct Joined {
-        std::vector<std::thread>& threads;
-        void all() {
-            for (std::thread& t : threads)
-                if (t.joinable())
-                    t.join();
-        }
-        ~Joined() { all(); }
-    } joined{helpers};
-    const auto beside = [&helpers](const char* name, auto work) {
-        if (auto started = core_base::thread::try_spawn(name, work))
-            helpers.push_back(std::move(*started));
-        else
-            work();
-    };
     if (b.text && b.text == b.html)
-        beside("durad-text", [&] { out.text = html_to_text(*out.html); });
+        out.text = html_to_text(*out.html);
     else if (b.text)
         out.text = body_text(b.text, body_cut);
     struct Shown {
@@ -1415,6 +1395,20 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
         std::optional<std::pair<std::string, std::uint64_t>> line{};
     };
     std::vector<Shown> shown;
+    // An attached message's size is that of its raw text as the message
+    // holds it: what its attachment serves.
+    std::vector<std::pair<GMimeObject*, GMimeObject*>> with_parents;
+    if (GMimeObject* root = g_mime_message_get_mime_part(m.get()))
+        walk_with_parents(root, nullptr, with_parents);
+    const auto size_of = [&](GMimeObject* p) -> std::uint64_t {
+        if (GMIME_IS_MESSAGE_PART(p))
+            if (GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(p)))
+                for (auto [q, parent] : with_parents)
+                    if (q == p)
+                        if (auto exact = raw_inner(raw, inner, parent))
+                            return exact->size();
+        return decoded_size(p);
+    };
     std::size_t n = 0;
     for (GMimeObject* p : parts) {
         if (!is_attachment(p))
@@ -1442,18 +1436,18 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
             Shown& picture = shown.emplace_back(Shown{out.attachments.size(), GMIME_PART(p)});
             picture.sent = sent_base64(picture.part, picture.held);
         } else
-            a.size = decoded_size(p);
+            a.size = size_of(p);
         out.attachments.push_back(std::move(a));
     }
-    // The pictures' text is made one line each beside the rest; one that was
-    // not sent well formed in base64 is decoded here and encoded again.
-    for (Shown& picture : shown)
+    // The pictures' text is made one line each from the base64 they were
+    // sent in; one that was not sent well formed in base64 is decoded here
+    // and encoded again.
+    for (Shown& picture : shown) {
         if (picture.sent && !picture.held.empty())
             picture.sent = picture.held;
-    for (Shown& picture : shown)
         if (picture.sent)
-            beside("durad-picture", [&picture] { picture.line = one_line(*picture.sent); });
-    joined.all();
+            picture.line = one_line(*picture.sent);
+    }
     for (Shown& picture : shown) {
         if (!picture.line) {
             std::string bytes = decoded(GMIME_OBJECT(picture.part));
