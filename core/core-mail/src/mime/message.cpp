@@ -42,7 +42,8 @@ std::string take(char* s) {
 // A message may hold no more parts than this: a server could otherwise
 // send millions of empty ones, each of which the parser keeps.
 constexpr std::size_t kMostParts = 10000;
-// A body's text is kept up to this length.
+// A body's text is kept up to this length: a message of gigabytes would
+// otherwise be decoded whole into memory.
 constexpr std::size_t kLongestBody = 16u << 20;
 
 constexpr const char* kPartsCut = "Zpráva má příliš mnoho částí; zobrazeno je jen prvních 10 000.";
@@ -1349,16 +1350,16 @@ std::vector<mail::Summary> entries_of(const std::vector<Response>& fetched, std:
         if (const Value* v = fetch_item(r, "RFC822.SIZE"))
             if (v->type == Value::Type::Atom)
                 size = text::plus_digits(v->text).value_or(0);
-        const Value* header = fetch_item(r, "BODY[HEADER]");
-        if (!header || header->type != Value::Type::String)
-            header = fetch_item(r, "RFC822.HEADER");
-        const Value* body = fetch_item_prefix(r, "BODY[TEXT]");
-        if (!body || body->type != Value::Type::String)
-            body = fetch_item(r, "RFC822.TEXT");
+        // The first section of either form with content, as the answer
+        // gives them.
+        const Value* header = fetch_section(
+            r, [](std::string_view n) { return n == "BODY[HEADER]" || n == "RFC822.HEADER"; });
+        const Value* body = fetch_section(
+            r, [](std::string_view n) { return n.starts_with("BODY[TEXT]") || n == "RFC822.TEXT"; });
         raw.clear();
-        if (header && header->type == Value::Type::String)
+        if (header)
             raw += header->text;
-        if (body && body->type == Value::Type::String)
+        if (body)
             raw += body->text;
         out.push_back(summary_of(id(validity, *uid, folder), flags(r), received(r), size, raw, folder));
     }
