@@ -595,3 +595,45 @@ TEST(JmapBlobs, AnAnswerLongInComingIsWaitedFor) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace core_mail;
+
+// An API address that redirects within the session's origin is followed,
+// the request and its credentials going along; one that redirects to
+// another origin is not, and the server there sees nothing.
+TEST(JmapRequests, ARedirectWithinTheOriginIsFollowed) {
+    test_peer::Server server;
+    test_peer::Server elsewhere;
+    server.on("POST", "/api/", [](const test_peer::Request&) { return test_peer::Response::redirect(307, "/real/"); });
+    server.on("POST", "/real/", [](const test_peer::Request&) {
+        return test_peer::Response::json(200, R"({"methodResponses":[["Core/echo",{},"0"]],"sessionState":"s"})");
+    });
+    const std::string away = elsewhere.base_url() + "/real/";
+    server.on("POST", "/away/", [away](const test_peer::Request&) { return test_peer::Response::redirect(308, away); });
+    jmap::Session session;
+    session.username = "u";
+    session.api_url = server.base_url() + "/api/";
+    session.state = "s";
+    auto client = jmap::testing::Unchecked::client(session, jmap::Auth::basic("jana", "heslo"), server.base_url());
+    std::vector<jmap::Call> calls;
+    calls.push_back(jmap::Call::make("Core/echo", jsonkit::Object{}, "0"));
+    auto called = client.call({std::string(jmap::kMail)}, calls);
+    ASSERT_TRUE(called.ok()) << called.error().text();
+    EXPECT_TRUE(called->get("0").ok());
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].path, "/real/");
+    EXPECT_EQ(requests[1].body, requests[0].body);
+    EXPECT_TRUE(requests[1].header("authorization"));
+
+    session.api_url = server.base_url() + "/away/";
+    auto sent_away = jmap::testing::Unchecked::client(session, jmap::Auth::basic("jana", "heslo"), server.base_url())
+                         .call({std::string(jmap::kMail)}, calls);
+    ASSERT_FALSE(sent_away.ok());
+    EXPECT_NE(sent_away.error().first.find("not followed"), std::string::npos) << sent_away.error().text();
+    EXPECT_TRUE(elsewhere.requests().empty());
+}
+
+} // namespace

@@ -88,7 +88,9 @@ private:
 class Session {
 public:
     // Starts the account's task at once and gives its handle with the
-    // receiver of its events. Every copy of the handle sends commands; when
+    // receiver of its events. No HTTP client is handed in: every JMAP
+    // request goes through jmap::exchange, whose address rule keeps the
+    // sign-in on https. Every copy of the handle sends commands; when
     // the last one goes, the task ends at its next wait.
     static std::pair<Session, Events> start(std::string account, std::string label,
                                             cache::Cache cache,

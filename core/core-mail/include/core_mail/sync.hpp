@@ -61,7 +61,8 @@ core_base::Result<void, Error> set_keyword(const std::vector<std::string>& ids, 
 
 namespace core_mail::sync {
 
-// What a pass changed.
+// What a pass changed: the outcome of either protocol's pass, as the
+// session's Synced event carries it.
 struct Outcome {
     bool mailboxes_changed = false;
     bool emails_changed = false;

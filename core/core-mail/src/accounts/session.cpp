@@ -221,7 +221,9 @@ private:
                     passed(sync_pass(a_, c.backend));
             } else if (wake->kind == Wake::Kind::Push) {
                 c.push->taken();
-                // With a pass due after its wait, the notice waits for it.
+                // With a pass due after its wait, the notice waits for it: a
+                // server that keeps telling of changes it never settles is
+                // asked at the follow-up's pace, not at each notice.
                 if (!follow_up_)
                     passed(sync_pass(a_, c.backend));
                 retry_outbox(c);

@@ -114,6 +114,8 @@ template <class T> core_base::Result<std::vector<T>, Error> joined(core_base::Re
 // One mailbox cycle written in one transaction.
 core_base::Result<void, Error> write_mailboxes(const cache::Cache& cache, const std::string& account,
                                                const std::vector<mail::Mailbox>& boxes, const mail::Changes& changes) {
+    // A page written after its answer lands before this cycle, or it would
+    // bring back what the cycle removes.
     cache.settle_entries();
     auto c = cache.pool().acquire();
     if (!c)

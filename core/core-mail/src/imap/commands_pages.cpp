@@ -55,19 +55,16 @@ core_base::Result<mail::Page, Error> Imap::page(const mail::ListQuery& query, st
                                                 std::uint64_t limit) const {
     if (!query.mailbox)
         return core_base::err(Error::server("a page is of one folder"));
-    // A server that says goodbye in the middle of the answer (a restart, a
-    // limit of its own) is asked once more, on a new connection: a page
-    // changes nothing, so asking again is safe.
-    bool said_bye = false;
+    // A connection lost under the page (a server that restarted, or said
+    // goodbye for a limit of its own) is asked once more, on a new one: a
+    // page changes nothing, so asking again is safe.
     auto asked = [&] {
-        return net::wait(inner_->strand, take_conn<mail::Page>([&](Conn& c) -> Task<core_base::Result<mail::Page, Error>> {
-                             auto got = co_await page_on(c, query, position, limit);
-                             said_bye = !got && c.said_bye;
-                             co_return got;
+        return net::wait(inner_->strand, take_conn<mail::Page>([&](Conn& c) {
+                             return page_on(c, query, position, limit);
                          }));
     };
     auto got = asked();
-    if (!got && said_bye)
+    if (!got && got.error() == imap(Failure::lost()))
         got = asked();
     return got;
 }

@@ -330,8 +330,9 @@ namespace {
 // the credentials go with every hop: a server elsewhere would get them. At
 // most five; a POST redirected by 301, 302 or 303 goes on as a GET, as HTTP
 // clients do. The request's time limit is for all hops together; on success
-// `req.url` is the address that answered.
-core_base::Result<http::Reply, Error> through_redirects(http::Request& req,
+// `req.url` is the address that answered. `what` names the request in the
+// refusal of a redirect ("the session").
+core_base::Result<http::Reply, Error> through_redirects(http::Request& req, std::string_view what,
                                                         const std::function<std::optional<Error>(http::Request&)>& authorise) {
     const std::string first = req.url;
     std::optional<http::url::Hops> hops;
@@ -354,7 +355,7 @@ core_base::Result<http::Reply, Error> through_redirects(http::Request& req,
             return core_base::err(Error::unreachable("more than 5 redirects from " + first));
         auto next = http::url::parse(reply->location);
         if (!hops || !next || !hops->follow(std::move(*next)) || !hops->home())
-            return core_base::err(Error::unreachable("the request was redirected to another server: " +
+            return core_base::err(Error::unreachable(std::string(what) + " was redirected to another server: " +
                                                      core_base::text::shown_in_error(reply->location) + " (from " +
                                                      first + "), which is not followed"));
         req.url = reply->location;
@@ -375,7 +376,7 @@ core_base::Result<Client, Error> Client::session(Auth auth, std::string_view end
     req.body_limit = kSessionLimit;
     req.error_body_limit = kErrorLimit;
     req.time_limit = 20s;
-    auto reply = through_redirects(req, [&auth](http::Request& hop) -> std::optional<Error> {
+    auto reply = through_redirects(req, "the session", [&auth](http::Request& hop) -> std::optional<Error> {
         authorise(hop, auth);
         return std::nullopt;
     });
@@ -430,7 +431,7 @@ namespace {
 // One request with the client's current credentials, through redirects
 // within the session's origin.
 core_base::Result<http::Reply, Error> sent(const Client& client, http::Request& req) {
-    return through_redirects(req, [&client](http::Request& hop) { return client.authorised(hop); });
+    return through_redirects(req, "the request", [&client](http::Request& hop) { return client.authorised(hop); });
 }
 
 // The body of a reply that passes the status check. A body that did not come
@@ -487,6 +488,8 @@ core_base::Result<std::string, Error> Client::upload(std::string_view account, s
     // large file before it answers, with no byte on the way.
     req.time_limit = 300s;
     req.stall = 0ms;
+    // The answer names one blob: a longer one is no upload answer, and is
+    // not read whole into memory.
     req.body_limit = kErrorLimit;
     auto reply = sent(*this, req);
     if (!reply)
