@@ -3,7 +3,6 @@
 #include "core_mail/imap.hpp"
 
 #include <algorithm>
-#include <future>
 #include <iterator>
 #include <limits>
 #include <tuple>
@@ -11,7 +10,6 @@
 #include <unordered_set>
 
 #include "core_base/text.hpp"
-#include "core_base/thread.hpp"
 #include "core_mail/imap_reader.hpp"
 #include "core_mail/imap_text.hpp"
 #include "core_mail/message.hpp"
@@ -60,31 +58,6 @@ Task<core_base::Result<std::vector<Response>, Error>> fetch_uids(Conn& c, const 
     co_return out;
 }
 
-namespace {
-// The list entries of FETCH answers as the server sent them, and why the
-// first answer that could not be read did not.
-struct Made {
-    std::vector<mail::Summary> entries;
-    std::optional<std::string> unreadable;
-};
-Made entries_of_raw(const std::vector<std::string>& raw, std::uint32_t validity, const std::string& folder) {
-    std::vector<Response> answers;
-    answers.reserve(raw.size());
-    Made out;
-    for (const std::string& one : raw) {
-        auto r = read_response(one);
-        if (!r) {
-            if (!out.unreadable)
-                out.unreadable = r.error();
-        }
-        else if (is_fetch(*r))
-            answers.push_back(std::move(*r));
-    }
-    out.entries = entries_of(answers, validity, folder);
-    return out;
-}
-} // namespace
-
 Task<core_base::Result<std::vector<mail::Summary>, Error>>
 Conn::summaries(const std::string& folder, std::vector<std::uint32_t> uids, std::uint32_t validity) {
     Conn& c = *this;
@@ -99,28 +72,9 @@ Conn::summaries(const std::string& folder, std::vector<std::uint32_t> uids, std:
                                 " (UID FLAGS INTERNALDATE RFC822.SIZE BODY.PEEK[HEADER] BODY.PEEK[TEXT]<0.4096>)\r\n");
     if (!sent)
         co_return std::move(sent).take_err();
-    // The answers are read here and turned into entries on the blocking
-    // pool, a batch at a time, while the server still sends the rest: a
-    // page costs about what its transfer does, not that and the reading.
-    // With one processor to run on, the pool would only take turns with
-    // this thread and add its hand-overs: the batch is read here.
-    constexpr std::size_t kBatch = 25;
-    std::vector<std::future<Made>> made;
-    std::vector<std::string> batch;
-    const bool alone = core_base::thread::usable_cores() == 1;
-    auto hand_over = [&] {
-        if (alone) {
-            std::promise<Made> here;
-            here.set_value(entries_of_raw(batch, validity, folder));
-            made.push_back(here.get_future());
-        } else {
-            made.push_back(asio::post(net::Runtime::get().blocking,
-                                      asio::use_future([b = std::move(batch), validity, &folder] {
-                                          return entries_of_raw(b, validity, folder);
-                                      })));
-        }
-        batch.clear();
-    };
+    // Each answer is made an entry as it comes, so that only the entries are
+    // held, not the answers.
+    std::optional<std::string> unreadable;
     std::string prefix = tag + " ";
     core_base::Result<void, Error> done;
     for (;;) {
@@ -143,23 +97,17 @@ Conn::summaries(const std::string& folder, std::vector<std::uint32_t> uids, std:
             done = core_base::err(c.flooded());
             break;
         }
-        if (raw->compare(0, 5, "* OK ") == 0)
-            if (auto r = read_response(*raw))
-                c.note_untagged(*r);
-        batch.push_back(std::move(*raw));
-        if (batch.size() == kBatch)
-            hand_over();
-    }
-    if (!batch.empty())
-        hand_over();
-    // Every batch is waited for, also after a failure: they refer to the folder.
-    std::optional<std::string> unreadable;
-    for (auto& f : made) {
-        Made batch_made = f.get();
-        if (!unreadable)
-            unreadable = std::move(batch_made.unreadable);
-        if (done)
-            std::move(batch_made.entries.begin(), batch_made.entries.end(), std::back_inserter(out));
+        auto r = read_response(*raw);
+        if (!r) {
+            if (!unreadable)
+                unreadable = std::move(r.error());
+            continue;
+        }
+        if (r->kind == Response::Kind::Untagged && r->status == "OK")
+            c.note_untagged(*r);
+        if (is_fetch(*r))
+            for (mail::Summary& entry : entries_of({std::move(*r)}, validity, folder))
+                out.push_back(std::move(entry));
     }
     if (!done)
         co_return std::move(done).take_err();
