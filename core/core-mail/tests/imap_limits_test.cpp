@@ -265,57 +265,21 @@ TEST_F(Quitting, TheSessionEndsWhileItsFirstCommandDrips) {
     EXPECT_EQ(server.connections(), 1);
 }
 
-// The first connection drips its answer to the first command for good; the
-// later ones answer every command at once (a folder's UIDVALIDITY 9 and an
-// empty search) and note the commands, in order.
-class OneStuckAnswer {
-public:
-    OneStuckAnswer()
-        : server_([this](ScriptedServer::Conn& c, int n) {
-              sign_in(c);
-              if (n == 0) {
-                  drip_a_literal(c, dripping);
-                  return;
-              }
-              for (;;) {
-                  std::string command = c.line();
-                  if (command.empty())
-                      return;
-                  {
-                      std::lock_guard lock(mu_);
-                      commands_.push_back(command.substr(command.find(' ') + 1));
-                  }
-                  c.send("* OK [UIDVALIDITY 9] ok\r\n* SEARCH\r\n" + tag_of(command) + " OK done\r\n");
-              }
-          }) {}
-    std::uint16_t port() const { return server_.port(); }
-    int connections() const { return server_.connections(); }
-    std::vector<std::string> commands() {
-        std::lock_guard lock(mu_);
-        return commands_;
-    }
-    void wait_until_dripping() {
-        for (int i = 0; i < 1000 && !dripping; ++i)
-            std::this_thread::sleep_for(10ms);
-        ASSERT_TRUE(dripping);
-    }
-    std::atomic<bool> dripping{false};
-
-private:
-    std::mutex mu_;
-    std::vector<std::string> commands_;
-    ScriptedServer server_;
-};
-
-// The first command of the first connection is answered after a while (a
-// slow server's answer); every later one at once. The commands are noted in
+// The first command of the first connection is answered late: after the
+// given while (a slow server's answer), or never (its answer drips for as
+// long as the client listens). Every other command is answered at once (a
+// folder's UIDVALIDITY 9 and an empty search), and the commands are noted in
 // the order they came.
-class OneSlowAnswer {
+class FirstAnswerHeld {
 public:
-    explicit OneSlowAnswer(std::chrono::milliseconds slow)
+    explicit FirstAnswerHeld(std::optional<std::chrono::milliseconds> slow = std::nullopt)
         : server_([this, slow](ScriptedServer::Conn& c, int n) {
               sign_in(c);
               for (bool first = n == 0;; first = false) {
+                  if (first && !slow) {
+                      drip_a_literal(c, asked);
+                      return;
+                  }
                   std::string command = c.line();
                   if (command.empty())
                       return;
@@ -325,9 +289,9 @@ public:
                   }
                   if (first) {
                       asked = true;
-                      std::this_thread::sleep_for(slow);
+                      std::this_thread::sleep_for(*slow);
                   }
-                  c.send("* OK [UIDVALIDITY 9] ok\r\n" + tag_of(command) + " OK done\r\n");
+                  c.send("* OK [UIDVALIDITY 9] ok\r\n* SEARCH\r\n" + tag_of(command) + " OK done\r\n");
               }
           }) {}
     std::uint16_t port() const { return server_.port(); }
@@ -353,7 +317,7 @@ private:
 // by the session or by the user, waits its turn in the order asked, and
 // nothing is cut.
 TEST_F(ImapLimits, OperationsTakeTheConnectionInTheOrderTheyAskedForIt) {
-    OneSlowAnswer server(2500ms);
+    FirstAnswerHeld server(2500ms);
     auto imap = backend(server.port());
     auto first = std::async(std::launch::async, [&] { return selected(imap, "INBOX"); });
     server.wait_until_asked();
@@ -479,7 +443,7 @@ TEST_F(ImapLimits, AStuckSynchronisationEndsAtTheCommandLimit) {
     imap::TimeLimits fast;
     fast.command = 3s;
     imap::testing::set_time_limits(fast);
-    OneStuckAnswer server;
+    FirstAnswerHeld server;
     account::ImapSettings settings;
     settings.imap = {"127.0.0.1", server.port(), account::Security::Plain, "jana"};
     test_peer::TempDir dir;
