@@ -1,6 +1,7 @@
 // The IMAP response reader against well-formed, damaged and hostile answers.
 #include "core_mail/imap_reader.hpp"
 #include "core_mail/message.hpp"
+#include "test_peer/rows.hpp"
 
 #include <gtest/gtest.h>
 
