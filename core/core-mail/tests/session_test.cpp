@@ -178,6 +178,10 @@ TEST_F(SessionTest, AFailureThrownEndsOnlyItsOwnSession) {
     EXPECT_EQ(warnings[0].target, "core_mail::session");
     EXPECT_EQ(warnings[0].message, "the session ended on a failure");
     EXPECT_EQ(warnings[0].fields.at(0).second, "the keyring fell over");
+    // The ended session takes no more commands: none waits for it in vain.
+    const session::Session& ended = thrown;
+    EXPECT_TRUE(test_peer::eventually([&] { return !ended.send(session::Command::Synchronise); }));
+    EXPECT_TRUE(other.send(session::Command::Synchronise));
 }
 
 TEST_F(SessionTest, ConnectsSynchronisesAndSendsItsQueue) {

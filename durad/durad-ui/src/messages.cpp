@@ -51,7 +51,7 @@ runtime::Join<Page> server_search_task(runtime::Runtime& rt, mail::Backend backe
         std::set<std::string> found;
         for (const std::string& text : texts) {
             mail::ListQuery wanted;
-            wanted.folder = folder;
+            wanted.mailbox = folder;
             wanted.text = text;
             auto page = mail::page(backend, wanted, 0, 200);
             if (!page)
@@ -417,7 +417,7 @@ void MessageList::refresh(ListCx& cx) {
         loading = true;
         server_pending = true;
         mail::ListQuery wanted;
-        wanted.folder = folder->id;
+        wanted.mailbox = folder->id;
         wanted.unread_only = true;
         runtime::run<Page>(cx.app, server_page_task(rt, *shown.backend, std::move(wanted)),
                            [self, asked](runtime::Outcome<Page> page, gui::App& app) {

@@ -237,7 +237,7 @@ void ReadingPane::save_attachment(std::size_t index, Cx& cx) {
 
 void ReadingPane::send_answer(Answer kind, Cx& cx) {
     if (!account || !invitation || !message) return;
-    const core_mail::itip::Invitation invite = *invitation;
+    const core_mail::itip::Invite invite = *invitation;
     const account::Account& a = account->read(cx.app);
     if (!a.backend || a.identities.empty()) {
         notice.show("Účet není připojený.");

@@ -46,7 +46,7 @@ protected:
         if (!server.python("jana", "msg = " + msg + "\nimap.append('INBOX', None, None, msg.encode())\n"))
             return {};
         mail::ListQuery q;
-        q.folder = "INBOX";
+        q.mailbox = "INBOX";
         auto page = std::get<imap::Imap>(*backend).page(q, 0, 10);
         return page.ok() && page->ids.size() == 1 ? page->ids.front() : std::string();
     }

@@ -151,6 +151,8 @@ core_base::Result<std::vector<Person>, account::Denied> CoreDirectory::search(st
     request.url = core_ + "/people?q=" + form_encoded(q);
     request.headers.emplace_back("Authorization", "Bearer " + token);
     request.time_limit = std::chrono::seconds(20);
+    // The answer is read whole into memory, within the HTTP client's limit:
+    // a broken server cannot fill it.
     net::wipe(token);
     // The address rule (https, or http to this machine) keeps the token off
     // the network in the clear.

@@ -70,7 +70,10 @@ std::filesystem::path downloads_folder() {
 namespace {
 
 // A new file in the folder under the proposed name made safe, numbered while
-// the name is taken; created exclusively without following a link.
+// the name is taken; created exclusively without following a link. The name
+// is taken by the create itself, not by asking first whether it is free: a
+// file made between the question and the write (another save at the same
+// moment) would be overwritten.
 struct SavedFile {
     int fd = -1;
     std::filesystem::path path;

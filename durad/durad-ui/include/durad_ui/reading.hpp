@@ -135,7 +135,7 @@ public:
 
     // The invitation of the shown message, kept when it asks (REQUEST) or
     // calls off (CANCEL).
-    std::optional<core_mail::itip::Invitation> invitation;
+    std::optional<core_mail::itip::Invite> invitation;
     std::optional<core_mail::mail::Message> message;
     // What the body view shows.
     std::string html;
