@@ -180,7 +180,9 @@ TEST_F(Worker, ADrippingReplyEndsAtItsDeadlineAndHoldsNoOneBehindIt) {
     const auto took = std::chrono::steady_clock::now() - queued;
     ASSERT_TRUE(second && second->as<Reply::Failed>());
     EXPECT_EQ(second->as<Reply::Failed>()->text, net::kNoAnswer);
-    EXPECT_GE(took, 3s);
+    // At its deadline: the transfer's timer, on a clock of its own, may end
+    // it a hair before 3 s of the test's clock.
+    EXPECT_GE(took, 3s - 5ms);
     test_peer::expect_within(took, 8s, "giving the second request up");
 }
 
