@@ -408,14 +408,24 @@ TEST(RealWindow, ChatListRowOpensItsChannel) {
                                        {server.issue_ticket(), options.account.name}, std::nullopt);
         gui::TestWindow w(t, *sevo_app::ui::remembered_main_window());
         w.window().set_inspecting(true);
-        // The row once the realtime socket is up: the connecting banner
-        // above the list has gone.
+        // The row once the realtime socket is up (the connecting banner
+        // above the list gone) and the notice of a refused first load, if
+        // any, closed: the real window's goes after its 8 s, and the rows
+        // move up with it.
         const auto sevo_state =
             std::static_pointer_cast<gui::Entity<sevo_app::ui::Sevo>>(w.window().root_holder());
         ASSERT_TRUE(t.run_until([&] {
             w.draw();
             return w.find("space-8").has_value() && sevo_state->read(t.app()).loaded.connected;
-        }, test_peer::time_left())) << "headless: " << (w.find("banner") ? w.text("banner") : "");
+        }, test_peer::time_left()));
+        t.run_until_parked();
+        w.draw();
+        if (w.find("banner-close")) {
+            ASSERT_TRUE(w.click("banner-close"));
+            t.run_until_parked();
+            w.draw();
+        }
+        ASSERT_FALSE(w.find("banner")) << "headless: " << w.text("banner");
         row = w.bounds("space-8");
         painted = w.render();
         t.app().quit();
@@ -433,8 +443,8 @@ TEST(RealWindow, ChatListRowOpensItsChannel) {
     ASSERT_TRUE(soon([&] { return server.live_sockets() == 1; })) << "the realtime socket did not open";
     await_answer(server, "/api/spaces/7/feed");
     ASSERT_TRUE(server.requests_to("/api/spaces/8/feed").empty());
-    // The row drawn there (a click while the banner still stood above the
-    // list would land on the row above it).
+    // The row drawn there, with no notice above the list (a click while one
+    // stood there would land on the row above it).
     EXPECT_TRUE(comes_to_show(display, main_window, painted, row, "sevo-chat-list-row"));
 
     // A click a busy window did not take yet is made again.
