@@ -447,14 +447,23 @@ TEST(RealWindow, ChatListRowOpensItsChannel) {
     // stood there would land on the row above it).
     EXPECT_TRUE(comes_to_show(display, main_window, painted, row, "sevo-chat-list-row"));
 
-    // A click a busy window did not take yet is made again.
+    // A click a busy window did not take yet is made again, each time once
+    // the row stands there: a notice that comes over the list meanwhile (a
+    // refused load of the channel shown, asked again by a click that landed
+    // on it) moves the row down until the notice goes.
     ASSERT_TRUE(until_acted(
         [&] {
+            (void)comes_to_show(display, main_window, painted, row, "sevo-chat-list-row");
             on_display(display, "xdotool windowfocus --sync " + main_window);
             click_middle(display, main_window, row);
         },
         [&] { return !server.requests_to("/api/spaces/8/feed").empty(); }))
-        << "the row's click asks for no /api/spaces/8/feed";
+        << "the row's click asks for no /api/spaces/8/feed; the server was asked for" << [&] {
+               std::string all;
+               for (const auto& r : server.requests())
+                   all += " " + r.method + " " + r.path;
+               return all;
+           }();
     EXPECT_TRUE(soon([&] { return !server.requests_to("/api/spaces/8/threads").empty(); }))
         << "the row's click asks for no /api/spaces/8/threads";
     EXPECT_EQ(server.requests_to("/api/spaces/8/threads").size(), 1u);
