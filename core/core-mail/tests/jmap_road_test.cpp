@@ -16,6 +16,7 @@
 #include "jsonkit/write.hpp"
 #include "mail_peers.hpp"
 #include "test_mail/jmap.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/server.hpp"
 
 namespace {
@@ -139,10 +140,10 @@ TEST_F(JmapRoad, SignInMailboxesPagesChangesAndPush) {
     const std::string since = *mail::state(*state);
     server_->ping_every(100ms);
     push::Receiver notices = push::listen(backend.client, backend.account);
-    for (int i = 0; i < 200 && server_->streams_opened() == 0; ++i)
-        std::this_thread::sleep_for(10ms);
+    (void)test_peer::eventually([&] { return server_->streams_opened() > 0; });
     ASSERT_EQ(server_->streams_opened(), 1u);
-    std::this_thread::sleep_for(300ms); // pings in between carry nothing
+    // The span over which the pings in between carry nothing.
+    std::this_thread::sleep_for(300ms);
     EXPECT_FALSE(notices.next_for(0ms));
 
     // Flags, a move and a deletion.

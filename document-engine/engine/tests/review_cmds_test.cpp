@@ -774,7 +774,8 @@ TEST(ReadAloudCommands, QueueControlWithSpeechOff) {
     EXPECT_EQ(st.get("count")->as_number()->u64(), 3u);
     EXPECT_EQ(*st.get("current")->get("text")->as_string(), "One.");
     EXPECT_TRUE(*st.get("open")->as_bool());
-    // Speech off: the sentence never ends by itself.
+    // Speech off: the sentence never ends by itself (the span over which it
+    // may not).
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     EXPECT_EQ(run_ok(s, "readAloud.status", NONE).get("index")->as_number()->u64(), 0u);
     EXPECT_EQ(run_ok(s, "readAloud.next", NONE).get("index")->as_number()->u64(), 1u);

@@ -16,6 +16,7 @@
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/speech.hpp"
 #include "support.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/support.hpp"
 
 namespace review_road {
@@ -97,7 +98,13 @@ void review_thesis(Session& s, const fs::path& wav) {
     scribola_engine::speech::set_wave_file_for_tests(wav.string());
     s.selection = Selection::caret(Pos::body(0, 0));
     EXPECT_EQ(*step(s, "readAloud.playPause").get("state")->as_string(), "playing");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Stopped while it speaks: once the speech program runs.
+    (void)test_peer::eventually(
+        [&] {
+            auto& reading = scribola_engine::speech::controller(s);
+            return reading.child_pid() > 0 || reading.state() != scribola_engine::speech::PlayState::Playing;
+        },
+        test_peer::within(std::chrono::seconds(20)));
     EXPECT_EQ(*step(s, "readAloud.stop").get("state")->as_string(), "stopped");
     scribola_engine::speech::set_wave_file_for_tests(std::nullopt);
 }

@@ -29,7 +29,7 @@ struct HeldPage : ::testing::Test {
         // The held command gives up soon, so that the test sees the failure
         // and what follows it without waiting a minute.
         core_mail::imap::TimeLimits quick;
-        quick.command = 3s;
+        quick.command = 5s;
         core_mail::imap::testing::set_time_limits(quick);
     }
     void TearDown() override { core_mail::imap::testing::set_time_limits({}); }
@@ -62,14 +62,20 @@ TEST_F(HeldPage, TheListLoadsTheStatusWaitsAndTheFailedPageIsAskedAgain) {
     // Held: the inbox opened and its page is asked for, not answered (the
     // account's own events may still be on their way to the window).
     ASSERT_TRUE(v.test.run_until([&] { return peer.waiting() == 1; }, 120s)) << "the page was never asked for";
-    v.test.run_until([&] { return text_of("status-link") == "Připojeno"; }, 120s);
-    EXPECT_EQ(peer.waiting(), 1);
     // While the page is owed the list says that it loads, under its
-    // loading bar, for as long as the server holds it.
-    EXPECT_EQ(text_of("message-list-empty"), "Načítání zpráv…");
-    EXPECT_TRUE(w.find("message-list-rows-loading"));
-    EXPECT_EQ(text_of("status-sync"), "Probíhá aktualizace složek.");
-    EXPECT_EQ(text_of("status-link"), "Připojeno");
+    // loading bar, for as long as the server holds it: looked at as each
+    // frame is drawn, until the account's link is up too (until the held
+    // command gives up, at the latest).
+    std::string shown;
+    const bool loading = v.test.run_until(
+        [&] {
+            shown = text_of("message-list-empty") + " | " + text_of("status-sync") + " | " +
+                    text_of("status-link") + (w.find("message-list-rows-loading") ? " | bar" : "");
+            return peer.waiting() == 1 &&
+                   shown == "Načítání zpráv… | Probíhá aktualizace složek. | Připojeno | bar";
+        },
+        120s);
+    EXPECT_TRUE(loading) << "while the page is held the window shows " << shown;
 
     // The command runs out of time: the list says so, and the folder is not
     // called current.

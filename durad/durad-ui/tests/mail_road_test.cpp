@@ -295,7 +295,6 @@ TEST_F(MailRoad, AccountsSyncSurviveARestartSendFromTheOutboxAndAreSearched) {
         // Pushed mail reaches the cache, once the listener's stream is open.
         ASSERT_TRUE(test_peer::eventually([&] { return jmap_.streams_opened() > 0; }))
             << "the push listener opened no stream";
-        std::this_thread::sleep_for(300ms);
         jmap_.deliver({"inbox", "Pozvanka", "eva@example.test", "prijd na oslavu", "2026-12-02T10:00:00Z"});
         ASSERT_TRUE(team->until([](const Event& e) {
             auto* s = std::get_if<session::event::Synced>(&e);

@@ -96,6 +96,8 @@ TEST(RuleTemplates, MadeFromTheTypedText) {
         EXPECT_EQ(*made, *c.made) << int(c.code);
     }
     auto first = new_rule(2, "a", std::nullopt);
+    // An id takes the time it was made: the next one is made a millisecond
+    // later (the clock's step, not a wait for anything).
     std::this_thread::sleep_for(2ms);
     auto second = new_rule(2, "a", std::nullopt);
     EXPECT_LT(first->id, second->id);

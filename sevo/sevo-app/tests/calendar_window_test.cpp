@@ -305,7 +305,9 @@ TEST(RealWindow, TheCalendarsRoadFromPlanningToBooking) {
     const auto point = [&](gui::Point p) {
         return std::to_string(int(p.x)) + " " + std::to_string(int(p.y));
     };
-    // A drag paced as a hand drags.
+    // A drag paced as a hand drags: the pauses are the gesture's own pace
+    // (its events apart in time), not waits for the window, which is at
+    // rest before the drag and whose outcome is waited for after it.
     const auto move = [&](gui::Point p) {
         on_display(display, "xdotool mousemove" + win + point(p));
         std::this_thread::sleep_for(150ms);

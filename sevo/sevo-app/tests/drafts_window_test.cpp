@@ -97,12 +97,11 @@ TEST(RealWindow, AHalfWrittenReplySurvivesAVisitToTheTeamPage) {
     ASSERT_TRUE(sevo.shown());
     const Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server));
-    await_answer(server, feed_path);
+    drive.answered(server, feed_path);
 
     EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.click(at_answer); }))
         << "the answer's editor does not open";
-    drive.type(kHalfWritten);
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(drive.type_shows(kHalfWritten)) << "the reply typed does not show";
     EXPECT_FALSE(drive.shot("sevo-drafts-written.png").empty());
 
     // The team's page from its row's menu; the draft reaches the server as
@@ -120,7 +119,7 @@ TEST(RealWindow, AHalfWrittenReplySurvivesAVisitToTheTeamPage) {
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(jsonkit::parse(sent.back())->get("body")->get_string(), kHalfWritten) << sent.back();
     EXPECT_EQ(server_draft(server, d.tailed), kHalfWritten);
-    std::this_thread::sleep_for(500ms);
+    (void)comes_to_rest(drive.display, drive.window, kSettles);
     EXPECT_FALSE(drive.shot("sevo-drafts-team-page.png").empty());
 
     // Back to the first channel: the opener brings the text back.
@@ -299,7 +298,7 @@ TEST(RealWindow, ARestartedServerEndsTheSessionAndTheHalfWrittenReplyIsKept) {
     ASSERT_TRUE(sevo.shown());
     const Driver drive(sevo);
     ASSERT_TRUE(drive.ready(*server));
-    await_answer(*server, feed_path);
+    drive.answered(*server, feed_path);
     EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.click(at_answer); }))
         << "the answer's editor does not open";
     drive.type(kHalfWritten);
@@ -342,7 +341,7 @@ TEST(RealWindow, ARestartedServerEndsTheSessionAndTheHalfWrittenReplyIsKept) {
     Driver back(sevo);
     back.window = again;
     ASSERT_TRUE(back.ready(*server));
-    await_answer(*server, feed_path);
+    back.answered(*server, feed_path);
     EXPECT_EQ(reply_text(sevo, back, at_answer), kHalfWritten);
     EXPECT_FALSE(back.shot("sevo-restart-kept.png").empty());
     EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
