@@ -498,7 +498,7 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
     if (pkg.any_left)
         doc.settings.mut().even_odd_headers = true;
     if (pkg.track_changes)
-        doc.settings.mut().track_revisions = *pkg.track_changes;
+        doc.settings.mut().track_changes = *pkg.track_changes;
     return doc;
 }
 
