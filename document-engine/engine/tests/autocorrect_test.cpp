@@ -643,7 +643,7 @@ TEST(AutoCorrectMemo, AListMadeByASpaceForgetsTheLastCorrection) {
 TEST(AutoCorrectTyping, TrackedChanges) {
     // Typed with changes tracked, the correction stays part of the insertion.
     Session s(Document::from_text("X"));
-    s.document.settings.mut().track_revisions = true;
+    s.document.settings.mut().track_changes = true;
     caret_to_end(s);
     type(s, " teh ");
     const Paragraph& p = *s.document.para_at(Pos::body(0, 0));

@@ -218,7 +218,7 @@ TEST(Clipboard, RefusedCutKeepsItsCopy) {
 
 TEST(Clipboard, TrackedCutAndPasteBecomeAMove) {
     Session s(Document::from_text("Move these words. Stay.\n"));
-    s.document.settings.mut().track_revisions = true;
+    s.document.settings.mut().track_changes = true;
     ASSERT_TRUE(s.run("select.range",
                       J(sel_range(R"({"block": 0, "off": 0})", R"({"block": 0, "off": 17})"))));
     ASSERT_TRUE(s.run("edit.cut", NONE));
@@ -237,7 +237,7 @@ TEST(Clipboard, TrackedCutAndPasteBecomeAMove) {
 
 TEST(Clipboard, TrackedPasteMarksTheParagraphMarksItCreated) {
     Session s(Document::from_text("hello\nnext"));
-    s.document.settings.mut().track_revisions = true;
+    s.document.settings.mut().track_changes = true;
     Fragment f = Fragment::from_text("x\ny");
     f.blocks[0].para()->mark.del = 7; // the source's marks do not travel
     s.clipboard = f;
@@ -253,7 +253,7 @@ TEST(Clipboard, TrackedPasteMarksTheParagraphMarksItCreated) {
 
     // A paste that ends in another block list marks runs, not paragraph marks.
     Session t(doc_of({Paragraph::with_text("a", {})}));
-    t.document.settings.mut().track_revisions = true;
+    t.document.settings.mut().track_changes = true;
     t.clipboard = Fragment::from_text("x");
     ASSERT_TRUE(t.run("edit.paste", NONE));
     EXPECT_FALSE(t.document.body[0]->para()->mark.ins);

@@ -201,7 +201,7 @@ TEST(Delete, TrackedChangesKeepBothParagraphs) {
     for (const Case& c : {Case{"text.backspace", Pos::body(1, 0), Pos::body(0, 2)},
                           Case{"text.delete", Pos::body(0, 2), Pos::body(1, 0)}}) {
         Session s(Document::from_text("ab\ncd"));
-        s.document.settings.mut().track_revisions = true;
+        s.document.settings.mut().track_changes = true;
         s.selection = Selection::caret(c.caret);
         run_ok(s, c.id);
         ASSERT_EQ(s.document.body.size(), 2u) << c.id;
@@ -211,7 +211,7 @@ TEST(Delete, TrackedChangesKeepBothParagraphs) {
 
     // Tracked text deletions mark the characters deleted and keep them.
     Session chars_del(Document::from_text("abc"));
-    chars_del.document.settings.mut().track_revisions = true;
+    chars_del.document.settings.mut().track_changes = true;
     chars_del.selection = Selection::caret(Pos::body(0, 3));
     run_ok(chars_del, "text.backspace");
     EXPECT_EQ(body(chars_del, 0).text, "abc");

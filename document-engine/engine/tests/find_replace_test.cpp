@@ -483,7 +483,7 @@ TEST(FindReplace, ReplaceChangesOnlyTheSelectedMatch) {
 
 TEST(FindReplace, TrackedDeletionsAreNeitherFoundNorCrossed) {
     Session s(Document::from_text("axb"));
-    s.document.settings.mut().track_revisions = true;
+    s.document.settings.mut().track_changes = true;
     s.selection = {scribola_doc::Pos::body(0, 1), scribola_doc::Pos::body(0, 2)};
     ASSERT_TRUE(s.run("text.delete", args("{}")));
     EXPECT_EQ(run_json(s, "edit.advancedFind", R"({"text": "ab"})"),
@@ -682,10 +682,10 @@ TEST(FindReplace, KeptMatchesAreThePositionsReplaceAllFinds) {
     ASSERT_TRUE(s.run("text.insert", args(R"({"text": "ipsum in a cell ipsum"})")));
     const Pos in_cell = s.selection.focus;
     ASSERT_GT(in_cell.path.size(), 1u);
-    s.document.settings.mut().track_revisions = true;
+    s.document.settings.mut().track_changes = true;
     s.selection = {Pos::body(1, 6), Pos::body(1, 12)};
     ASSERT_TRUE(s.run("text.delete", args("{}")));
-    s.document.settings.mut().track_revisions = false;
+    s.document.settings.mut().track_changes = false;
     const char* finds[] = {
         R"({"text": "ipsum", "wildcards": false, "regex": false})",
         R"({"text": "m^pi", "wildcards": false, "regex": false})",

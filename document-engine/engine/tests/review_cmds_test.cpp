@@ -304,7 +304,7 @@ TEST(ReviewChanges, AllChangesSettledAndTrackingStopped) {
     EXPECT_EQ(review_para(*rejected, 0).text, "First");
 
     run_ok(*s, "review.acceptAll", J(R"({"stopTracking":true})"));
-    EXPECT_FALSE(s->document.settings->track_revisions);
+    EXPECT_FALSE(s->document.settings->track_changes);
     EXPECT_TRUE(s->document.revisions->empty());
     EXPECT_EQ(run_ok(*s, "review.changes", NONE).as_array()->size(), 0u);
     EXPECT_EQ(review_para(*s, 0).text, "First!");
@@ -552,7 +552,7 @@ TEST(ReviewRestrict, StartAndStopWithAPassword) {
     EXPECT_TRUE(s.document.settings->protect_hash.empty());
 
     run_ok(s, "review.restrict", J(R"({"mode":"trackedChanges"})"));
-    EXPECT_TRUE(s.document.settings->track_revisions);
+    EXPECT_TRUE(s.document.settings->track_changes);
     run_ok(s, "review.restrict", J(R"({"stop":true})"));
     run_ok(s, "review.restrict", J(R"({"mode":"none","formatting":true})"));
     EXPECT_EQ(*s.document.settings->protection, "none");

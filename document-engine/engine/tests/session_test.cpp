@@ -101,9 +101,9 @@ TEST(Session, InitialsUnitsAndFileNames) {
         EXPECT_EQ(s.user_initials(), c.want) << c.initials << "|" << c.author;
     }
 
-    s.system_region.territory = "GB";
+    s.system_region.region = "GB";
     EXPECT_EQ(s.units(), 1);
-    s.system_region.territory = "US";
+    s.system_region.region = "US";
     EXPECT_EQ(s.units(), 0);
     s.prefs.region = "cs-CZ";
     EXPECT_EQ(s.units(), 1);

@@ -693,6 +693,24 @@ TEST(TablePen, DrawSplitAndErase) {
                      .error = "there's no border between two cells there"}});
 }
 
+// A line drawn across a row marked as deleted splits it into a new row below
+// that carries neither the row's mark nor its cells'.
+TEST(TablePen, TheRowASplitAddsIsNotDeleted) {
+    support::use_test_fonts("table-pen-fonts");
+    Table t = text_table({{"a", "b"}, {"c", "d"}});
+    t.rows[1].props.del = 0;
+    t.rows[1].cells[1].props.del = 0;
+    Session s(with_table(t));
+    const auto d = cell_at(cells_of(s), 1, 1);
+    const std::string across = pen(d.x + 1, d.y + d.h / 2, d.x + d.w - 1, d.y + d.h / 2);
+    script::run(s, {{.id = "table.draw", .args = across.c_str(), .sel = "1.2.1.0:0"}});
+    ASSERT_EQ(table_of(s).rows.size(), 3u);
+    EXPECT_TRUE(table_of(s).rows[1].props.del);
+    EXPECT_FALSE(table_of(s).rows[2].props.del);
+    for (const auto& c : table_of(s).rows[2].cells)
+        EXPECT_FALSE(c.props.del);
+}
+
 TEST(TablePen, NewTableFromARectangle) {
     support::use_test_fonts("table-pen-fonts");
     Session s(Document::from_text("Hello world\nsecond"));

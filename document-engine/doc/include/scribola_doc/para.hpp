@@ -82,6 +82,12 @@ struct Float {
 
     // The turn reduced into [0, 360) (0 when not finite) with the two flips.
     Spin spin() const;
+    // How far the object's effects (shadows, glows) reach beyond its frame, left,
+    // top, right and bottom: each finite value clamped to 0..1584 points, else 0.
+    std::array<float, 4> effect_extent() const;
+    // How much the upright box around the turned object exceeds the object on
+    // each side (horizontal, vertical), in points; negative where it is narrower.
+    std::pair<float, float> spin_pad(float width, float height) const;
     bool operator==(const Float&) const;
 };
 

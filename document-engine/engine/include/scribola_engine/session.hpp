@@ -532,7 +532,7 @@ public:
     // Writes the user dictionary into `user_dictionary_dir`; a failure is only logged.
     void save_user_dictionary(const std::vector<std::string>& words) const;
     const std::string& author() const { return prefs.author; }
-    bool track_changes() const { return document.settings->track_revisions; }
+    bool track_changes() const { return document.settings->track_changes; }
 
     // ---- selection queries ----
     const Selection& sel_ends() const;

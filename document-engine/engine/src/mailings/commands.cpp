@@ -245,7 +245,7 @@ CmdResult find_recipient(Session& s, const jsonkit::Value& args) {
 
 CmdResult check_errors(Session& s, const jsonkit::Value&) {
     std::vector<std::string> names;
-    for (const auto story : s.document.stories())
+    for (const auto story : s.document.all_stories())
         for (const auto& path : s.document.para_paths(story)) {
             const auto* b = s.document.block(story, path);
             const scribola_doc::Paragraph* p = b ? b->para() : nullptr;

@@ -28,7 +28,7 @@ using K = scribola_doc::ControlKind;
 
 std::int64_t next_id(const scribola_doc::Document& d) {
     std::set<std::int64_t> ids;
-    for (const auto& story : d.stories())
+    for (const auto& story : d.all_stories())
         if (const auto* blocks = d.story(story))
             scribola_doc::visit_controls(*blocks, [&](const ContentControl& c) {
                 if (c.id)

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <atomic>
 
-#include "scribola_doc/story_walk.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/speech.hpp"
 
@@ -294,8 +293,8 @@ std::optional<cmd::CmdError> Session::check_protection(Run& r) {
     r.editable_only = verdict.value().editable_only;
     if (r.editable_only)
         r.saved_ranges = editable_ranges;
-    if (document.settings->protection == "trackedChanges" && !document.settings->track_revisions)
-        document.settings.mut().track_revisions = true;
+    if (document.settings->protection == "trackedChanges" && !document.settings->track_changes)
+        document.settings.mut().track_changes = true;
     return std::nullopt;
 }
 
@@ -426,7 +425,7 @@ void Session::settle_document_change(Run& r) {
     const std::string_view id = r.id;
     Snapshot& snap = *r.snap;
     bool tracked = false;
-    if (document.settings->track_revisions && track_options.track_formatting &&
+    if (document.settings->track_changes && track_options.track_formatting &&
         !starts_with(id, "review.accept") && !starts_with(id, "review.reject") &&
         !starts_with(id, "file.") &&
         !is_one_of(id, {"edit.undo", "edit.redo", "review.compare", "review.combine"})) {
@@ -441,7 +440,7 @@ void Session::settle_document_change(Run& r) {
     filled_body_ = document.body;
     // A text box whose shape went (and the boxes named only inside it) goes
     // too, and a chain no longer runs on into it.
-    scribola_doc::prune_text_boxes(document);
+    document.prune_text_boxes();
     const bool same = !snap.creating && doc_epoch == snap.doc_epoch &&
                       selection == snap.selection && block_selection == snap.block_selection &&
                       pending_typing_props == snap.pending_typing_props &&

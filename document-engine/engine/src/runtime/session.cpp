@@ -62,7 +62,7 @@ Session::Session(Document doc, std::shared_ptr<const Registry> reg)
     document.ensure_nonempty();
     filled_body_ = document.body;
     selection = Selection::caret(document.start_of(StoryRef::body()));
-    if (const auto& style = document.settings->bibliography_style) {
+    if (const auto& style = document.settings->bib_style) {
         if (auto known = services.find_citation_style(*style))
             citation_style = *known;
     }
@@ -85,7 +85,7 @@ void Session::set_document(Document doc) {
     if (doc_epoch != UINT64_MAX)
         ++doc_epoch;
     citation_style = "APA";
-    if (const auto& style = doc.settings->bibliography_style) {
+    if (const auto& style = doc.settings->bib_style) {
         if (auto known = services.find_citation_style(*style))
             citation_style = *known;
     }

@@ -409,6 +409,8 @@ CmdResult split_rows(Session& s, const scribola_layout::DocLayout& layout, std::
     scribola_doc::Row fresh;
     fresh.props = old.props;
     fresh.props.header = false;
+    // The lower half is a new row: a deletion marked on the row stays with it.
+    fresh.props.del.reset();
     fresh.cells.clear();
     if (std::isfinite(top) && std::isfinite(bottom) && top < bottom) {
         using HR = scribola_doc::table::HeightRule;
@@ -422,6 +424,7 @@ CmdResult split_rows(Session& s, const scribola_layout::DocLayout& layout, std::
     for (std::size_t c = 0; c < old.cells.size(); ++c) {
         scribola_doc::Cell cell = scribola_doc::Cell::empty();
         cell.props = old.cells[c].props;
+        cell.props.del.reset();
         cell.props.vmerge = VMerge::None;
         if (!crossed_cells.count(c)) {
             if (old.cells[c].props.vmerge == VMerge::None)

@@ -536,7 +536,7 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
     if (pkg.any_left)
         doc.settings.mut().even_odd_headers = true;
     if (pkg.track_changes)
-        doc.settings.mut().track_revisions = *pkg.track_changes;
+        doc.settings.mut().track_changes = *pkg.track_changes;
     doc.settings.mut().sum_paragraph_spacing = pkg.sum_spacing;
     // The format's justified lines widen their spaces and never squeeze
     // them, as the word processor's versions before 2013 lay them out.

@@ -957,9 +957,9 @@ core_base::Result<std::string, std::string> export_(const scribola_doc::Document
     close_insertion(w.open_region, text);
 
     std::string tracked;
-    if (!w.regions.empty() || doc.settings->track_revisions) {
+    if (!w.regions.empty() || doc.settings->track_changes) {
         tracked = std::string("<text:tracked-changes text:track-changes=\"") +
-                  (doc.settings->track_revisions ? "true" : "false") + "\">";
+                  (doc.settings->track_changes ? "true" : "false") + "\">";
         for (const auto &r : w.regions)
             tracked += r;
         tracked += "</text:tracked-changes>\n";
