@@ -126,14 +126,13 @@ void MailWindow::drop_message(const std::string& id, Cx& cx) {
         l.remove(id);
         lc.notify();
     });
-    const auto folder = current_folder;
-    std::optional<std::string> next;
-    const messages::MessageList& l = list.read(cx.app);
-    if (l.selected && *l.selected < l.rows.size())
-        next = l.rows[*l.selected].id;
+    // The row that now holds the selection opens under its own account: in a
+    // search over every account it may be another account's hit than the
+    // shown folder's.
+    const auto next = current_message(cx.app);
     reading.update(cx.app, [&](reading::ReadingPane& p, PaneCx& pc) {
-        if (folder && next)
-            p.open(folder->first, *next, pc);
+        if (next)
+            p.open(next->account, next->message_id, pc);
         else
             p.clear(pc);
     });

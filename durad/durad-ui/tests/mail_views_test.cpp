@@ -374,7 +374,7 @@ TEST(AccountPage, ButtonsStatesAndRemoval) {
     EXPECT_TRUE(w.find("signature-editor"));
     v2.press("account-remove");
     ASSERT_EQ(kit::dialog_count(w.window(), v2.app()), 1u);
-    EXPECT_NE(w.text("dialog-0").find("Odebrat účet b?"), std::string::npos);
+    EXPECT_EQ(w.text("dialog-0").find("Odebrat účet b?"), 0u) << "the question alone, no title: " << w.text("dialog-0");
     v2.press("dialog-0-cancel");
     EXPECT_TRUE(removed.empty());
     v2.press("account-remove");

@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "durad_ui/compose.hpp"
 #include "kit/input.hpp"
+#include "kit/kit.hpp"
 #include "mail_fixture.hpp"
 #include "test_peer/deadline.hpp"
 
@@ -228,6 +230,44 @@ TEST(MailWindowSelection, StepsOpenRowsAndDroppingMovesOn) {
     EXPECT_EQ(pane(), "m1") << "the new last row";
     update(m, w, [](MailWindow& mw, MailWindow::Cx& cx) { mw.drop_message("m1", cx); });
     EXPECT_FALSE(pane()) << "the folder is empty";
+}
+
+// Hits of a search over every account: the row that takes a dropped row's
+// place opens under its own account, and an answer goes out from the
+// account of the message the pane shows, not from the selected row's while
+// that row's load runs.
+TEST(MailWindowSelection, HitsOfTwoAccountsKeepTheirOwnAccounts) {
+    mail_fixture::Mail m;
+    kit::init(m.app()); // for the compose window
+    auto a = m.with_folders("a", {box("a-in", "inbox")});
+    auto b = m.with_folders("b", {box("b-in", "inbox")});
+    auto w = m.mail_window({a, b});
+    const MailWindow& win = w.read(m.app());
+    fill_list(m, w, {row("h1", {"a-in"}), row("h2", {"b-in"})}, 0);
+    win.list.update(m.app(), [](MessageList& l, gui::Context<MessageList>&) { l.owners = {{"h1", "a"}, {"h2", "b"}}; });
+    update(m, w, [](MailWindow& mw, MailWindow::Cx& cx) { mw.drop_message("h1", cx); });
+    const ReadingPane& pane = win.reading.read(m.app());
+    EXPECT_EQ(pane.shown(), "h2");
+    ASSERT_TRUE(pane.account);
+    EXPECT_EQ(pane.account->read(m.app()).id, "b") << "the hit opened under the shown folder's account";
+
+    // The pane still shows a's message while b's row is selected.
+    win.reading.update(m.app(), [&](ReadingPane& p, gui::Context<ReadingPane>&) {
+        p.account = a;
+        p.message = core_mail::mail::Message{};
+        p.message->summary.id = "a1";
+    });
+    const auto before = m.app().windows();
+    durad_ui::compose::open_from_view(win, durad_ui::compose::Kind::Reply, m.app());
+    m.test.run_until_parked();
+    std::optional<gui::WindowId> opened;
+    for (gui::WindowId id : m.app().windows())
+        if (std::find(before.begin(), before.end(), id) == before.end())
+            opened = id;
+    ASSERT_TRUE(opened) << "no compose window opened";
+    const auto compose = *std::static_pointer_cast<gui::Entity<durad_ui::compose::Compose>>(
+        m.app().window(*opened)->root_holder());
+    EXPECT_EQ(compose.read(m.app()).account.read(m.app()).id, "a") << "answered from the selected row's account";
 }
 
 TEST(MailWindowSelection, TheInboxJumpAndOpeningAFolder) {
