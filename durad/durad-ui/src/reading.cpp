@@ -40,7 +40,7 @@ std::string data_address(const std::string& kind, std::string base64) {
 // views is the mail client's own; the engine's text goes to the journal.
 std::string shown_error(const Error& error) {
     SEVO_INFO("durad_ui::reading", "a message did not open", {{"error", error.text()}});
-    return error.kind == Error::Kind::NoSuchMessage ? kNotOffline : account::words(error);
+    return account::words(error);
 }
 
 // A queued message: its pictures travel with it, nothing is fetched or marked.
