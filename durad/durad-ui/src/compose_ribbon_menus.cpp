@@ -90,9 +90,8 @@ void spacing_menu(kit::PopupMenu& menu, const Body& body, float spacing) {
         menu.entry(spacing_label(f), run(body, Command::line_spacing(f))).checked(std::fabs(spacing - f) < 0.01f);
 }
 
-// The ribbon's split button lists the three options alone; the heading
-// belongs to the editor's own context menu.
 void paste_menu(kit::PopupMenu& menu, const Body& body) {
+    menu.heading("Možnosti vložení:");
     for (std::uint8_t option = 0; option < 3; ++option)
         menu.entry(richtext::paste_option_label(option), [body, option](gui::Window& w, gui::App& app) {
             parts::on_body(body, w, app,

@@ -222,12 +222,17 @@ TEST_F(ComposeRibbon, MenusCheckTheCurrentValueAndRunOnTheBody) {
     EXPECT_TRUE(checked_labels(spacings(1.17f)).empty());
     EXPECT_TRUE(checked_labels(spacings(0)).empty()); // a paragraph without spacing
 
-    // The paste menu is its three options, with no heading and no check mark.
+    // The paste menu is a heading that cannot be clicked, then its three
+    // options, with no check mark.
     auto paste = menu_of([&](kit::PopupMenu& m) { cr::paste_menu(m, b); });
+    ASSERT_FALSE(paste.items.empty());
+    EXPECT_EQ(paste.items[0].kind, kit::MenuItem::Kind::Heading);
+    EXPECT_EQ(paste.items[0].label, "Možnosti vložení:");
+    EXPECT_FALSE(paste.items[0].selectable());
     Labels pasted;
-    for (const auto& item : paste.items) {
-        EXPECT_EQ(item.kind, kit::MenuItem::Kind::Entry) << item.label;
-        pasted.push_back(item.label);
+    for (std::size_t i = 1; i < paste.items.size(); ++i) {
+        EXPECT_EQ(paste.items[i].kind, kit::MenuItem::Kind::Entry) << paste.items[i].label;
+        pasted.push_back(paste.items[i].label);
     }
     EXPECT_EQ(pasted, (Labels{"Zachovat zdrojové formátování", "Sloučit formátování", "Zachovat pouze text"}));
     EXPECT_TRUE(checked_labels(paste).empty());
@@ -326,8 +331,9 @@ TEST_F(ComposeRibbon, ButtonsLightFromTheFormattingAndFocusTheBody) {
     EXPECT_NE(model().flat_text().find("vloženo"), std::string::npos);
     EXPECT_TRUE(body_focused());
     press("paste-split-more");
-    EXPECT_EQ(w->text("paste-split-menu-item-0"), "Zachovat zdrojové formátování");
-    EXPECT_EQ(w->text("paste-split-menu-item-2"), "Zachovat pouze text");
+    EXPECT_EQ(w->text("paste-split-menu-item-0"), "Možnosti vložení:");
+    EXPECT_EQ(w->text("paste-split-menu-item-1"), "Zachovat zdrojové formátování");
+    EXPECT_EQ(w->text("paste-split-menu-item-3"), "Zachovat pouze text");
 
     // Tab 0 shows the message groups with "Soubor" chosen.
     tab(0);
