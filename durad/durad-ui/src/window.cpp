@@ -117,6 +117,25 @@ bool same_account(const MailWindow::AccountHandle& a, const std::string& id, gui
     return a.read(app).id == id;
 }
 
+// The account chosen on the account page, by id: the index alone would fall
+// on another account once the list changes, while the signature editor
+// still holds the chosen one's, and "Uložit" would store it as that other
+// account's.
+std::optional<std::string> chosen_id(const MailWindow& w, gui::App& app) {
+    if (auto chosen = w.chosen_account())
+        return chosen->read(app).id;
+    return std::nullopt;
+}
+
+void choose_again(MailWindow& w, const std::optional<std::string>& id, gui::App& app) {
+    w.selected_account.reset();
+    if (!id)
+        return;
+    for (std::size_t i = 0; i < w.accounts.size(); ++i)
+        if (same_account(w.accounts[i], *id, app))
+            w.selected_account = i;
+}
+
 } // namespace
 
 MailWindow MailWindow::create(std::vector<AccountHandle> accounts, gui::Window&, Cx& cx) {
@@ -191,18 +210,23 @@ void on_account_event(MailWindow& w, const MailWindow::AccountHandle& account, A
 void MailWindow::add_account(AccountHandle account, Cx& cx) {
     watch_account(account, cx);
     const std::string id = account.read(cx.app).id;
+    const std::optional<std::string> chosen = chosen_id(*this, cx.app);
     std::erase_if(accounts, [&](const AccountHandle& a) { return same_account(a, id, cx.app); });
     if (current_folder && same_account(current_folder->first, id, cx.app))
         current_folder.reset();
     accounts.push_back(std::move(account));
+    choose_again(*this, chosen, cx.app);
     open_first_inbox(cx);
     refresh_note(cx);
     cx.notify();
 }
 
 void MailWindow::remove_account(const std::string& id, Cx& cx) {
+    std::optional<std::string> chosen = chosen_id(*this, cx.app);
+    if (chosen == id)
+        chosen.reset();
     std::erase_if(accounts, [&](const AccountHandle& a) { return same_account(a, id, cx.app); });
-    selected_account.reset();
+    choose_again(*this, chosen, cx.app);
     if (current_folder && same_account(current_folder->first, id, cx.app)) {
         current_folder.reset();
         reading.update(cx.app, [](reading::ReadingPane& p, gui::Context<reading::ReadingPane>& pc) { p.clear(pc); });

@@ -91,25 +91,29 @@ TEST(MailWindowAccounts, AddingReplacesTheSameIdAndRemovingClearsWhatItShowed) {
     ASSERT_EQ(shown(m, w).account, "a");
 
     // The same account signed in again: the old entry goes, and its folder
-    // with it; the first inbox is now the other account's.
+    // with it; the first inbox is now the other account's. The account page's
+    // choice follows its account to its new place.
     auto a2 = m.with_folders("a", {box("a2-in", "inbox")});
-    update(m, w, [&](MailWindow& win, MailWindow::Cx& cx) { win.add_account(a2, cx); });
+    update(m, w, [&](MailWindow& win, MailWindow::Cx& cx) {
+        win.selected_account = 0;
+        win.add_account(a2, cx);
+    });
     const MailWindow& win = w.read(m.app());
     ASSERT_EQ(win.accounts.size(), 2u);
     EXPECT_TRUE(win.accounts[0] == b && win.accounts[1] == a2);
     EXPECT_EQ(shown(m, w).account, "b");
+    EXPECT_EQ(win.selected_account, 1u) << "the page's choice fell on another account";
 
-    // Removing the shown account clears the pane and the list.
+    // Removing the shown account clears the pane and the list; the chosen
+    // account stays chosen.
     win.reading.update(m.app(), [&](ReadingPane& p, gui::Context<ReadingPane>& pc) { p.open(b, "m1", pc); });
-    update(m, w, [&](MailWindow& mw, MailWindow::Cx& cx) {
-        mw.selected_account = 1;
-        mw.remove_account("b", cx);
-    });
-    EXPECT_FALSE(win.selected_account);
+    update(m, w, [&](MailWindow& mw, MailWindow::Cx& cx) { mw.remove_account("b", cx); });
+    EXPECT_EQ(win.selected_account, 0u);
     EXPECT_EQ(shown(m, w).account, "a") << "the next first inbox";
     EXPECT_FALSE(win.reading.read(m.app()).shown());
 
     update(m, w, [&](MailWindow& mw, MailWindow::Cx& cx) { mw.remove_account("a", cx); });
+    EXPECT_FALSE(win.selected_account) << "the chosen account went";
     EXPECT_TRUE(win.accounts.empty());
     EXPECT_FALSE(shown(m, w).folder);
     const MessageList& list = win.list.read(m.app());
