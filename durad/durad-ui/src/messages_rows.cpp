@@ -229,10 +229,6 @@ public:
             box.child(std::move(inner).child(gui::text(*l.note)));
         } else if (!l.loading && l.folder) {
             box.child(gui::text(l.query ? "Nic nenalezeno" : "Žádné zprávy"));
-        } else if (l.folder && !l.query) {
-            // A page the server holds can take a minute: an empty list under
-            // the thin loading bar alone reads as a folder with nothing in it.
-            box.child(gui::text("Načítání zpráv…"));
         }
         return gui::AnyElement(std::move(box));
     }
@@ -318,9 +314,11 @@ gui::AnyElement MessageList::render(gui::Window&, gui::Context<MessageList>& cx)
     // missed by a search of the cache alone, and the server matches the text
     // exactly, so a hit that is not there must not read as no such mail.
     std::optional<const char*> said;
-    if (query && cache_only && !loading)
+    // The outbox lists its queue whatever is searched for.
+    const bool searched = query && !(folder && folder->id == "outbox");
+    if (searched && cache_only && !loading)
         said = "Prohledána byla jen pošta uložená v počítači.";
-    else if (query && server_as_typed && !loading)
+    else if (searched && server_as_typed && !loading)
         said = "Pošta uložená jen na serveru byla prohledána přesně tak, jak je text napsaný.";
     if (said) {
         auto scope = gui::div()

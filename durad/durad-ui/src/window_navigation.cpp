@@ -4,8 +4,6 @@
 
 #include "durad_ui/window.hpp"
 
-#include "durad_ui/ui.hpp"
-#include "kit/input.hpp"
 
 namespace durad_ui::window {
 
@@ -23,10 +21,6 @@ std::optional<core_mail::mail::Mailbox> inbox_of(const account::Account& a) {
 } // namespace
 
 void MailWindow::open_folder(const AccountHandle& account, const core_mail::mail::Mailbox& mailbox, Cx& cx) {
-    // The outbox is not searched: a search under way as it opens ends, its
-    // text in the field and what the list said of it going with it.
-    if (mailbox.role && *mailbox.role == "outbox" && !ui::input_text(search.read(cx.app)).empty())
-        search.update(cx.app, [](kit::InputState& s, gui::Context<kit::InputState>& sc) { s.set_value("", sc); });
     current_folder = std::make_pair(account, mailbox.id);
     reading.update(cx.app, [](reading::ReadingPane& p, PaneCx& pc) { p.clear(pc); });
     list.update(cx.app, [&](messages::MessageList& l, ListCx& lc) {

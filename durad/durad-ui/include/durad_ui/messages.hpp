@@ -168,9 +168,6 @@ public:
     // last one failed: either way the shown folder is not known to be current.
     bool server_pending = false;
     bool server_failed = false;
-    // The wait before a failed page is asked for again; none before the
-    // first failure.
-    std::optional<std::chrono::milliseconds> page_retry;
     bool unread_only = false;
     bool flagged_only = false;
     // A search covers every account and folder instead of the shown folder.
