@@ -286,9 +286,8 @@ void SignIn::verify_code(gui::Context<SignIn>& cx) {
     const auto* code_step = std::get_if<Step::Code>(&step);
     if (!code_step)
         return;
-    std::string code(trim_white_space(text(code_field, cx.app)));
-    if (code.empty())
-        return;
+    // As typed: the request reads the code without the spaces around it.
+    std::string code = text(code_field, cx.app);
     start<std::pair<std::string, std::string>>(
         cx, begin(cx),
         [base = code_step->server, ticket = code_step->ticket, code = std::move(code)] {
