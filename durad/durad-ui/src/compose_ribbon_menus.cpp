@@ -256,7 +256,7 @@ gui::AnyElement style_gallery(const std::optional<std::string>& current, const B
     auto swatch = [&](const TableStyle& s) {
         const gui::Hsla line = gui::rgb(s.line);
         auto fill = [&](std::optional<std::uint32_t> hex) { return hex ? gui::rgb(*hex) : plain; };
-        auto stripes = gui::div().id(std::string(s.id) + "-stripes").flex_col().border(1).border_color(line);
+        auto stripes = gui::div().id(std::string(s.id) + "-stripes").flex_col();
         for (gui::Hsla f : {fill(s.header), fill(s.band), plain, fill(s.band)})
             stripes.child(gui::div().h(5).flex_none().bg(f).border_b(1).border_color(line));
         return gui::div()

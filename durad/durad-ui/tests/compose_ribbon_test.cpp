@@ -466,7 +466,7 @@ TEST_F(ComposeRibbon, TableTabsStyleLookAndRows) {
     EXPECT_TRUE(body_focused());
 
     // The gallery frames the current style in the selection colour; the
-    // stripes are framed in the style's line colour.
+    // stripes are not framed (each has its own line under it).
     auto framed = [&] {
         std::vector<std::string> out;
         for (const auto& s : cr::table_styles())
@@ -477,8 +477,8 @@ TEST_F(ComposeRibbon, TableTabsStyleLookAndRows) {
     for (const auto& s : cr::table_styles()) {
         const auto stripes = w->find(std::string(s.id) + "-stripes");
         ASSERT_TRUE(stripes) << s.id;
-        EXPECT_EQ(stripes->style.border_widths.top, 1.f) << s.id;
-        EXPECT_EQ(stripes->style.border_color, gui::rgb(s.line)) << s.id;
+        EXPECT_EQ(stripes->style.border_widths.top, 0.f) << s.id;
+        EXPECT_EQ(stripes->style.border_widths.left, 0.f) << s.id;
     }
     press("GridTable4AccentBlue");
     ASSERT_TRUE(format().table_style && *format().table_style);
