@@ -161,7 +161,7 @@ MailWindow MailWindow::create(std::vector<AccountHandle> accounts, Cx& cx) {
         w.watch_account(a, cx);
     w.signature = cx.new_entity<richtext::RichText>(
         [](gui::Context<richtext::RichText>& c) { return richtext::RichText(c.app); });
-    w.people = cx.new_entity<people::PeopleView>([](gui::Context<people::PeopleView>&) { return people::PeopleView{}; });
+    w.people = cx.new_entity<people::PeopleView>([](gui::Context<people::PeopleView>& pc) { return people::PeopleView::create(pc); });
     w.subscriptions.push_back(cx.subscribe<people::PeopleEvent>(
         w.people, [](MailWindow& self, const people::PeopleEvent& e, Cx& c) { on_people_event(self, e, c); }));
     w.open_first_inbox(cx);
