@@ -44,7 +44,7 @@ core_base::Err<Error> searching(std::string why) {
 }
 
 
-// Waits for the work on the runtime's pool for blocking work.
+// Runs the work as blocking work, the caller waiting for it.
 template <class F> auto blocking(F&& work) -> decltype(work()) {
     std::optional<decltype(work())> out;
     net::run_blocking([&] { out.emplace(work()); });

@@ -158,8 +158,8 @@ core_base::Result<http::Reply, Error> exchange(const http::Request& request) {
                 Error::unreachable("the " + name + " header holds a control character; nothing was sent"));
     core_base::Result<http::Reply, http::Failure> reply = core_base::err(http::Failure{});
     net::run_blocking([&] {
-        // One kept-alive client per pool thread, made again when the
-        // process's TLS set-up was replaced.
+        // One kept-alive client per thread, made again when the process's
+        // TLS set-up was replaced.
         struct Kept {
             std::shared_ptr<const http::tls::TlsConfig> tls;
             std::chrono::milliseconds stall{};

@@ -69,10 +69,8 @@ core_base::Result<std::string, Error> read(const std::string& path) {
             }
         }
     };
-    // Read on the runtime's pool for blocking work, as a slow disk would
-    // otherwise hold a network thread. A read that cannot run to its end
-    // (the memory for a large file refused) fails the message, not the
-    // session that sends it.
+    // A read that cannot run to its end (the memory for a large file
+    // refused) fails the message, not the session that sends it.
     try {
         net::run_blocking(whole);
     } catch (...) {
