@@ -17,7 +17,7 @@
 #include "compose_ribbon_parts.hpp"
 #include "durad_ui/ui.hpp"
 
-namespace durad_ui::compose_ribbon {
+namespace durad_ui::compose {
 
 using parts::Body;
 using parts::Command;
@@ -105,23 +105,24 @@ void table_menu(kit::PopupMenu& menu, const Body& body) {
         .entry("Odstranit tabulku", run(body, K::DeleteTable));
 }
 
-void borders_menu(kit::PopupMenu& menu, const Body& body) {
+kit::PopupMenu& borders_menu(kit::PopupMenu& menu, const Body& body) {
     static const std::pair<const char*, const char*> kBorders[] = {
         {"Všechna ohraničení", "all"}, {"Vnější ohraničení", "outside"}, {"Vnitřní ohraničení", "inside"},
         {"Bez ohraničení", "none"},    {"Horní ohraničení", "top"},      {"Dolní ohraničení", "bottom"},
         {"Levé ohraničení", "left"},   {"Pravé ohraničení", "right"}};
     for (const auto& [label, key] : kBorders)
         menu.entry(label, run(body, Command::borders(key)));
+    return menu;
 }
 
-void shading_menu(kit::PopupMenu& menu, const Body& body) {
+kit::PopupMenu& shading_menu(kit::PopupMenu& menu, const Body& body) {
     static const std::pair<const char*, std::uint32_t> kShades[] = {
         {"Žlutá, světlá", 0xFFF2CC},    {"Zelená, světlá", 0xE2EFDA}, {"Modrá, světlá", 0xDDEBF7},
         {"Šedá, světlá", 0xEDEDED},     {"Oranžová, světlá", 0xFCE4D6}, {"Žlutá", 0xFFFF00},
         {"Zelená", 0x92D050},           {"Světle modrá", 0x00B0F0}};
     for (const auto& [label, hex] : kShades)
         menu.entry(label, run(body, Command::shading(rgb(hex))));
-    menu.separator().entry("Bez barvy", run(body, Command::shading(std::nullopt)));
+    return menu.separator().entry("Bez barvy", run(body, Command::shading(std::nullopt)));
 }
 
 const std::vector<TableStyle>& table_styles() {
@@ -194,7 +195,7 @@ void open_split_dialog(const Body& body, gui::Window& window, gui::App& app) {
 
 namespace parts {
 
-gui::AnyElement table_picker(const State& state, const Host& host, gui::App& app) {
+gui::AnyElement table_picker(const RibbonState& state, const RibbonHost& host, gui::App& app) {
     const auto& c = kit::colors(app);
     const std::string caption = state.picker_rows == 0
                                     ? std::string("Vložit tabulku")
@@ -225,7 +226,7 @@ gui::AnyElement table_picker(const State& state, const Host& host, gui::App& app
                         if (here)
                             return;
                         change(
-                            [r, col](State& s) {
+                            [r, col](RibbonState& s) {
                                 s.picker_rows = r;
                                 s.picker_cols = col;
                             },
@@ -233,7 +234,7 @@ gui::AnyElement table_picker(const State& state, const Host& host, gui::App& app
                     })
                     .on_click([change, body, r, col](const gui::ClickEvent&, gui::Window& w, gui::App& a) {
                         change(
-                            [](State& s) {
+                            [](RibbonState& s) {
                                 s.picker_open = false;
                                 s.picker_rows = s.picker_cols = 0;
                             },
@@ -287,4 +288,4 @@ gui::AnyElement style_gallery(const std::optional<std::string>& current, const B
 
 } // namespace parts
 
-} // namespace durad_ui::compose_ribbon
+} // namespace durad_ui::compose

@@ -130,7 +130,7 @@ std::string file_head(const std::filesystem::path& path) {
 
 } // namespace
 
-runtime::Join<Saved> save_attachment_task(runtime::Runtime& rt, mail::Backend backend, mail::Attachment attachment) {
+runtime::Join<Saved> save_attachment(runtime::Runtime& rt, mail::Backend backend, mail::Attachment attachment) {
     return rt.spawn([backend = std::move(backend),
                      attachment = std::move(attachment)]() -> core_base::Result<Saved, core_mail::Error> {
         auto path = mail::save_attachment(backend, attachment);
@@ -149,7 +149,7 @@ runtime::Join<std::filesystem::path> downloads_folder_task(runtime::Runtime& rt)
 
 namespace durad_ui::reading {
 
-runtime::Join<void> save_attachment_to_task(runtime::Runtime& rt, mail::Backend backend, mail::Attachment attachment,
+runtime::Join<void> save_attachment_to(runtime::Runtime& rt, mail::Backend backend, mail::Attachment attachment,
                                             std::filesystem::path path) {
     return rt.spawn([backend = std::move(backend), attachment = std::move(attachment), path = std::move(path)]()
                         -> core_base::Result<void, std::string> {

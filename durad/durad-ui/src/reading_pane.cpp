@@ -145,7 +145,7 @@ namespace {
 void download(ReadingPane& pane, mail::Attachment file, mail::Backend backend, bool open, Cx& cx) {
     const auto ticket = pane.notice.show("Stahuje se " + file_label(file));
     cx.notify();
-    detail::on_entity(cx, save_attachment_task(runtime::Runtime::global(cx.app), std::move(backend), file),
+    detail::on_entity(cx, reading::save_attachment(runtime::Runtime::global(cx.app), std::move(backend), file),
             [file, open, ticket](ReadingPane& p, runtime::Outcome<Saved> saved, Cx& pc) {
                 if (!saved) {
                     p.notice.show(ticket, "Přílohu se nepodařilo stáhnout: " + saved.error());
@@ -222,7 +222,7 @@ void ReadingPane::save_attachment(std::size_t index, Cx& cx) {
                         if (!path) return; // dismissed
                         (void)pane.update(app, [&](ReadingPane& p, Cx& pc) {
                             const auto ticket = p.notice.claim();
-                            detail::on_entity(pc, save_attachment_to_task(runtime::Runtime::global(app), backend, file, *path),
+                            detail::on_entity(pc, save_attachment_to(runtime::Runtime::global(app), backend, file, *path),
                                     [ticket](ReadingPane& p, runtime::Outcome<void> saved, Cx& c) {
                                         if (saved)
                                             p.notice.clear(ticket);

@@ -27,7 +27,7 @@
 // Named, not anonymous: the tests build in unity batches with others.
 namespace compose_ribbon_test {
 
-namespace cr = durad_ui::compose_ribbon;
+namespace cr = durad_ui::compose;
 using Body = gui::Entity<richtext::RichText>;
 using Format = richtext_model::state::FormatState;
 
@@ -42,7 +42,7 @@ std::string file_bytes(const std::string& path) {
 // dialog layer; it counts what it hands to the window.
 struct Host {
     Body body;
-    cr::State state;
+    cr::RibbonState state;
     std::optional<std::string> signature;
     float width = 1280;
     int changes = 0, address_book = 0, check_names = 0, attach = 0, pictures = 0;
@@ -50,10 +50,10 @@ struct Host {
 
     gui::AnyElement render(gui::Window& w, gui::Context<Host>& cx) {
         auto self = cx.weak_entity();
-        cr::Host h;
+        cr::RibbonHost h;
         h.body = body;
         h.signature = signature;
-        h.change = [self](const std::function<void(cr::State&)>& f, gui::App& app) {
+        h.change = [self](const std::function<void(cr::RibbonState&)>& f, gui::App& app) {
             (void)self.update(app, [&](Host& host, gui::Context<Host>& c) {
                 f(host.state);
                 ++host.changes;
@@ -72,7 +72,7 @@ struct Host {
         return gui::div()
             .size_full()
             .flex_col()
-            .child(cr::render(state, h, width, w, cx.app))
+            .child(cr::ribbon(state, h, width, w, cx.app))
             .child(gui::div().flex_1().child(gui::view(body)))
             .child(kit::dialog_layer(w, cx.app));
     }

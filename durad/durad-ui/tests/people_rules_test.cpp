@@ -338,7 +338,7 @@ TEST(AddressBookPicker, FindsPicksAndAddsToFields) {
     auto& w = v.show({a});
     using durad_ui::addressbook::Field;
     std::vector<std::pair<Field, std::string>> added;
-    durad_ui::addressbook::open(w.window(), v.app(), a, [&](Field f, core_mail::mail::Address address, gui::App&) {
+    durad_ui::compose::address_book_dialog(w.window(), v.app(), a, [&](Field f, core_mail::mail::Address address, gui::App&) {
         added.emplace_back(f, address.name.value_or("") + " <" + address.email + ">");
     });
     v.redraw();
