@@ -335,9 +335,9 @@ gui::AnyElement PeopleView::render(gui::Window&, Cx& cx) {
                                   .min_w(0)
                                   .child(gui::div().truncate().child(gui::text(shown_name(e))))
                                   .child(small_muted(e.email, app).truncate()));
-        if (e.origin == contacts::Entry::Origin::Own)
+        if (e.origin == contacts::Origin::Contact)
             row.child(small_muted("Kontakt", app));
-        else if (e.origin == contacts::Entry::Origin::Listed)
+        else if (e.origin == contacts::Origin::Directory)
             row.child(small_muted("Adresář", app));
         row.on_click([handle, i](const gui::ClickEvent&, gui::Window&, gui::App& a) {
             (void)handle.update(a, [&](PeopleView& p, Cx& x) { p.select(i, x); });
