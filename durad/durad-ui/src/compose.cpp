@@ -328,6 +328,8 @@ void open(const gui::Entity<account::Account>& account, Kind kind, std::optional
     gui::WindowOptions options;
     options.title = title(kind);
     const gui::Size size{980, 720};
+    // Centred where the desktop's panels leave room, not on the whole
+    // display, whose panels would cover part of it.
     options.bounds = gui::centred_in_work_area(size, app.displays());
     options.min_size = gui::Size{560, 420};
     (void)app.open_window<Compose>(options, [&](gui::Window& window, Compose::Cx& cx) {

@@ -175,6 +175,8 @@ void PeopleView::save_contact(Cx& cx) {
         return;
     auto taken = std::make_shared<ContactEditor>(std::move(*editor));
     editor.reset();
+    // Drawn away at once: a form left on screen after it was taken out would
+    // take typing that nothing stores.
     cx.notify();
     if (!account)
         return;

@@ -47,9 +47,11 @@ void ReadingPane::open(gui::Entity<account::Account> shown, std::string id, Cx& 
     detail::on_entity(cx, join, [g](ReadingPane& p, runtime::Outcome<Opened> outcome, Cx& pc) {
         if (p.generation != g) return; // another message was asked for since
         if (!outcome) {
-            // The message shown before goes: the selected row is the one
-            // that failed, and its error is what the pane draws (a reply
-            // or an answer then has no other message to act on).
+            // The message shown before goes: the selection has moved to the
+            // row that failed, and a message left on screen would stand
+            // beside a selection that Delete, Archive and the read toggle act
+            // on (the user would delete the row they do not see). Its error
+            // is what the pane draws.
             p.drop_shown();
             p.error = std::move(outcome.error());
             pc.notify();

@@ -186,6 +186,9 @@ void SignIn::focus(const Field& field, gui::Context<SignIn>& cx) {
 }
 
 void SignIn::submit(gui::Context<SignIn>& cx) {
+    // The address is read on the first step only: elsewhere its field is
+    // not shown, and a start deferred from the dialog's making that comes
+    // once the user has moved on would take the dialog away from its step.
     if (!std::holds_alternative<Step::Start>(step))
         return;
     const std::string typed(trim_white_space(text(address_field, cx.app)));

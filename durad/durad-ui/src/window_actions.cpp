@@ -53,6 +53,8 @@ struct LabelQueue {
         auto join = runtime::Runtime::global(app).spawn(
             [backend = std::move(job.backend), cache = std::move(job.cache), account = std::move(job.account),
              id = std::move(job.id), changes = std::move(job.changes)] {
+                // No folder goes with the id: an IMAP id names its folder, a
+                // JMAP one needs none.
                 return core_mail::labels::label(backend, cache, account, id, changes);
             });
         runtime::run<void>(app, join, [q, session = std::move(job.session)](runtime::Outcome<void> done, gui::App& a) {
