@@ -672,6 +672,8 @@ Cache::states(std::string_view account) const {
             s->bind(1, account);
             SEVO_TRY(bool row, store_error(s->step()));
             States out;
+            // Read as text: the columns' text affinity makes any number
+            // written there text, and nothing writes a blob.
             if (row) {
                 if (!s->is_null(0))
                     out.first = std::string(s->text(0));
