@@ -1,14 +1,30 @@
-// Blocking work run while the caller waits.
+// Blocking work run on the mail runtime's pool while the caller waits.
 #include "blocking.hpp"
+
+#include <future>
+
+#include "net.hpp"
 
 namespace core_mail::net {
 
 void run_blocking(const std::function<void()>& work) {
-    // On the caller's own thread: it waits for the work whatever thread runs
-    // it, and a pool of a few threads shared by every caller held every
-    // statement of the cache and every exchange behind as many slow
-    // downloads (two attachments of 300 s each, and the list's page waited).
-    work();
+    // Already on the pool (an operation that calls another): waiting for a
+    // second thread of it could wait for ever.
+    if (Runtime::get().blocking.get_executor().running_in_this_thread()) {
+        work();
+        return;
+    }
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    asio::post(Runtime::get().blocking, [&work, &done] {
+        try {
+            work();
+            done.set_value();
+        } catch (...) {
+            done.set_exception(std::current_exception());
+        }
+    });
+    finished.get();
 }
 
 } // namespace core_mail::net

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "net.hpp"
+#include "core_mail/cache.hpp"
 #include "test_peer/deadline.hpp"
 #include "test_peer/server.hpp"
 
@@ -178,7 +178,9 @@ TEST(MailRuntimeDeathTest, ItsThreadsStayThroughTheProcessEnd) {
                 if (threads_named("durad-net") < 2)
                     std::_Exit(3);
             });
-            (void)net::Runtime::get();
+            const auto folder = std::filesystem::temp_directory_path() / ("sevo-runtime-exit-" + std::to_string(::getpid()));
+            (void)cache::open(folder);
+            std::filesystem::remove_all(folder);
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");

@@ -17,7 +17,7 @@ namespace address_book_detail {
 
 template <class T> using Outcome = core_base::Result<T, Error>;
 
-// The database work, as blocking work the caller waits for.
+// The database work on the runtime's pool for blocking work.
 template <class F> auto on_pool(const cache::Cache& cache, F&& work) {
     std::optional<decltype(cache::sql::with(cache.pool(), work))> out;
     net::run_blocking([&] { out.emplace(cache::sql::with(cache.pool(), work)); });

@@ -45,7 +45,8 @@ core_base::Err<Error> searching(std::string why) {
 }
 
 
-// Runs the work as blocking work, the caller waiting for it.
+// Waits for the work on the runtime's pool for blocking work: a few
+// statements at a time, each short.
 template <class F> auto blocking(F&& work) -> decltype(work()) {
     std::optional<decltype(work())> out;
     net::run_blocking([&] { out.emplace(work()); });
