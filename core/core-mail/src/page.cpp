@@ -68,7 +68,7 @@ core_base::Result<Page, Error> jmap_page(const Jmap& backend, const ListQuery& q
         return core_base::err(Error::server("missing field `ids`"));
     auto id_list = jsonkit::from_value<std::vector<std::string>>(*ids);
     if (!id_list)
-        return core_base::err(Error::server("ids: " + id_list.error().message));
+        return core_base::err(Error::server(id_list.error().message));
     out.ids = std::move(*id_list);
     out.total = count_member(query_answer, "total");
     out.position = count_member(query_answer, "position").value_or(position);

@@ -1,8 +1,8 @@
 // The message list against an IMAP server of the test's own: what a refresh
 // asks the server for, and the mail window while the server holds the shown
-// folder's page (the list says that it loads, the status bar never calls the
-// folder current, and once the server answers again the page comes without
-// a click or any news of the account).
+// folder's page (the list loads under its loading bar, the status bar never
+// calls the folder current, and once the server answers again the page
+// comes with the account's news, without a click).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -35,7 +35,7 @@ struct HeldPage : ::testing::Test {
     void TearDown() override { core_mail::imap::testing::set_time_limits({}); }
 };
 
-TEST_F(HeldPage, TheListLoadsTheStatusWaitsAndTheFailedPageIsAskedAgain) {
+TEST_F(HeldPage, TheListLoadsTheStatusWaitsAndThePageComesWithTheAccountsNews) {
     test_mail::ImapPeer peer;
     peer.set_folder(7, {{1, "Prvni", "17-Dec-2026 09:00:00 +0100"},
                         {2, "Druha", "17-Dec-2026 10:00:00 +0100"},
@@ -84,11 +84,11 @@ TEST_F(HeldPage, TheListLoadsTheStatusWaitsAndTheFailedPageIsAskedAgain) {
     EXPECT_TRUE(text_of("message-list-note").starts_with("Zprávy se nepodařilo načíst."));
     EXPECT_NE(text_of("status-sync"), "Všechny složky jsou aktuální.");
 
-    // The server answers again: the page is asked for again, and comes,
-    // without the folder being clicked or new mail arriving.
+    // The server answers again: the account's pass brings the folder into
+    // the cache, and its news refreshes the list without a click.
     peer.hold(false);
     ASSERT_TRUE(v.test.run_until([&] { return v.window().list.read(v.app()).rows.size() == 3; }, 120s))
-        << "the page was not asked for again";
+        << "the page did not come";
     EXPECT_EQ(text_of("message-list-note"), "");
     // The account's pass may still be ending as the page comes.
     EXPECT_TRUE(v.test.run_until([&] { return text_of("status-sync") == "Všechny složky jsou aktuální."; }, 120s))

@@ -603,10 +603,10 @@ TEST_F(MailRoad, MessagesOpenedFoundAndTheirFilesSaved) {
                 file = &a;
         ASSERT_TRUE(file) << o->id;
         const auto downloads = home_.path() / "Downloads";
-        const auto first = await(test, durad_ui::reading::save_attachment_task(rt, o->connected->backend, *file));
+        const auto first = await(test, durad_ui::reading::save_attachment(rt, o->connected->backend, *file));
         EXPECT_EQ(first.path, downloads / "x.pdf");
         EXPECT_EQ(first.head, pdf.substr(0, 512)) << "read where it was written";
-        EXPECT_EQ(await(test, durad_ui::reading::save_attachment_task(rt, o->connected->backend, *file)).path,
+        EXPECT_EQ(await(test, durad_ui::reading::save_attachment(rt, o->connected->backend, *file)).path,
                   downloads / "x (2).pdf");
         EXPECT_EQ(read_file(downloads / "x.pdf"), pdf) << o->id;
         EXPECT_EQ(read_file(downloads / "x (2).pdf"), pdf) << o->id;

@@ -269,9 +269,6 @@ public:
     // cached or does not read.
     core_base::Result<std::optional<mail::Message>, Error> message(std::string_view account,
                                                                   std::string_view id) const;
-    // Lays the kept labels over a batch of the account's entries: one query,
-    // and only the first entry of an id changes.
-    core_base::Result<void, Error> overlay(std::string_view account, std::vector<mail::Summary>& batch) const;
 
     // The account's rules in their order; rows that do not read are left out.
     core_base::Result<std::vector<rules::Rule>, Error> rules(std::string_view account) const;

@@ -3,6 +3,7 @@
 #include "core_mail/sync.hpp"
 
 #include "cache/cache_rows.hpp"
+#include "core_mail/actions.hpp"
 #include "core_mail/cache.hpp"
 #include "core_mail/imap.hpp"
 #include "core_mail/imap_text.hpp"
@@ -281,7 +282,7 @@ core_base::Result<Outcome, Error> sync_imap(const imap::Imap& backend, const cac
                 server.push_back(&keywords);
             }
             std::vector<mail::Summary> shown = stored;
-            if (auto r = cache.overlay(account, shown); !r)
+            if (auto r = labels::overlay(cache, account, shown); !r)
                 return core_base::err(std::move(r.error()));
             for (std::size_t i = 0; i < stored.size(); ++i) {
                 if (shown[i].keywords == *server[i])

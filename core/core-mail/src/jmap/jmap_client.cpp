@@ -156,10 +156,13 @@ core_base::Result<http::Reply, Error> exchange(const http::Request& request) {
         if (control_byte(value))
             return core_base::err(
                 Error::unreachable("the " + name + " header holds a control character; nothing was sent"));
+    // On the caller's thread, which waits for it: an exchange may take
+    // minutes (a download of 300 s), and on the runtime's pool for blocking
+    // work two of them held every statement of the cache behind them.
     core_base::Result<http::Reply, http::Failure> reply = core_base::err(http::Failure{});
-    net::run_blocking([&] {
-        // One kept-alive client per pool thread, made again when the
-        // process's TLS set-up was replaced.
+    {
+        // One kept-alive client per thread, made again when the process's
+        // TLS set-up was replaced.
         struct Kept {
             std::shared_ptr<const http::tls::TlsConfig> tls;
             std::chrono::milliseconds stall{};
@@ -175,7 +178,7 @@ core_base::Result<http::Reply, Error> exchange(const http::Request& request) {
             kept.client = std::make_unique<http::Client>(tls, http::Limits{30'000ms, stall});
         }
         reply = kept.client->perform(request);
-    });
+    }
     if (!reply)
         return core_base::err(net(reply.error()));
     return std::move(*reply);

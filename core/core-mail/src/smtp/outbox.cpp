@@ -14,7 +14,6 @@
 #include "core_mail/failures.hpp"
 #include "core_mail/jmap_mail.hpp"
 #include "core_mail/outgoing.hpp"
-#include "blocking.hpp"
 #include "cache/cache_rows.hpp"
 #include "core_base/system_error.hpp"
 
@@ -69,12 +68,13 @@ core_base::Result<std::string, Error> read(const std::string& path) {
             }
         }
     };
-    // Read on the runtime's pool for blocking work, as a slow disk would
-    // otherwise hold a network thread. A read that cannot run to its end
-    // (the memory for a large file refused) fails the message, not the
-    // session that sends it.
+    // Read on the caller's thread, which waits for it: a file of 256 MiB on
+    // a slow disk would otherwise hold the runtime's pool for blocking work
+    // and every statement of the cache behind it. A read that cannot run to
+    // its end (the memory for a large file refused) fails the message, not
+    // the session that sends it.
     try {
-        net::run_blocking(whole);
+        whole();
     } catch (...) {
         return core_base::err(Error::file("background task failed"));
     }
