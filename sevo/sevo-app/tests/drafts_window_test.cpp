@@ -256,7 +256,12 @@ TEST(UnsentMessages, AWaitingMessageShowsInEveryViewOfItsChat) {
         }
         (void)h.learn(editor, png);
     };
-    auto open_pane = [&] { open("back", row, "thread-editor"); };
+    // The pane takes a reply once it shows the chat's thread.
+    auto open_pane = [&] {
+        open("back", row, "thread-editor");
+        (void)h.shows([&] { return h.s().nav.thread && h.s().nav.thread->id == thread; },
+                      "the chat's thread in the pane");
+    };
     open_pane();
     write("thread-editor", "Z panelu");
     (void)h.learn("retry-1", png);
@@ -450,6 +455,9 @@ TEST(RealWindow, AMessageWaitingToBeSentAgainIsInItsChatAfterANewSignIn) {
         at_row = h.learn(row, png);
         ASSERT_TRUE(w.click(row));
         at_editor = h.learn("thread-editor", png);
+        // The pane takes a reply once it shows the chat's thread.
+        ASSERT_TRUE(h.shows([&] { return h.s().nav.thread && h.s().nav.thread->id == thread; },
+                            "the chat's thread in the pane"));
         ASSERT_TRUE(w.click("thread-editor"));
         w.type_text(kWaiting);
         w.keystrokes("enter");
