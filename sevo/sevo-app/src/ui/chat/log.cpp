@@ -219,8 +219,10 @@ gui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
     }
     add_spacer(log, memo, built.span.below);
 
+    // Also what was sent to the chat's thread from elsewhere: the chat is
+    // where the user looks for it.
     for (const Unsent& u : sv.composing.unsent)
-        if (u.space && *u.space == chat.space)
+        if (sv.unsent_in(u, chat.thread, chat.space))
             log.add_child(render_unsent(sv, u, true, cx.weak_entity()));
     return log;
 }

@@ -271,8 +271,9 @@ gui::AnyElement render_pane_log(const Sevo& sv, const net::Conversation& conv,
     }
     add_spacer(log, memo, built.span.below);
 
+    // Also what was sent to the space whose chat this thread is.
     for (const Unsent& u : sv.composing.unsent)
-        if (u.thread && *u.thread == conv.id)
+        if (sv.unsent_in(u, conv.id, std::nullopt))
             log.add_child(render_unsent(sv, u, false, cx.weak_entity()));
     return log;
 }

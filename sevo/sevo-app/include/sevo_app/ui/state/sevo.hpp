@@ -1001,6 +1001,12 @@ public:
     // space goes to, as loaded (0 when nothing of it is).
     std::int64_t newest_loaded(std::optional<std::int64_t> thread,
                                std::optional<std::int64_t> space) const;
+    // Whether the entry waits in the conversation of that thread or of that
+    // space's chat: a chat's messages go to its space from its page and to
+    // its thread from the pane or a notice, and the entry shows with the
+    // chat either way.
+    bool unsent_in(const Unsent& u, std::optional<std::int64_t> thread,
+                   std::optional<std::int64_t> space) const;
     // The person's label while loaded and online, else "Offline".
     std::string presence_label(std::int64_t person) const;
 
