@@ -85,7 +85,7 @@ TEST(Dispatch, FailingHandlerRollsBack) {
         se.pending_typing_props = scribola_doc::props::CharProps{};
         return core_base::err(CmdError::failed("it broke"));
     };
-    std::vector<CommandSpec> specs = cmd::all_records();
+    std::vector<CommandSpec> specs = cmd::registry().specs();
     specs.push_back({"test.fail", "Fail", "Editing", "", "{}",
                      [](const Session&) -> std::optional<std::string_view> { return std::nullopt; },
                      +[](Session& se, const jsonkit::Value& a) { return scribble_then_fail(se, a); },

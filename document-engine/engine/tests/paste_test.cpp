@@ -525,7 +525,7 @@ TEST(FragmentFromDoc, AFailingPasteIsRolledBack) {
         (void)paste::fragment_from_doc(se, std::move(src));
         return core_base::err(cmd::CmdError::failed("no room for the paste"));
     };
-    std::vector<CommandSpec> specs = cmd::all_records();
+    std::vector<CommandSpec> specs = cmd::registry().specs();
     for (CommandSpec& spec : specs)
         if (spec.id == "edit.paste")
             spec.run = +[](Session& se, const jsonkit::Value& a) { return fit_then_fail(se, a); };
