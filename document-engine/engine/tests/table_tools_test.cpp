@@ -620,13 +620,14 @@ TEST(TablePen, CellTestsKeepOffBorders) {
         EXPECT_EQ(cmd::table_draw::crosses_vertically(c, x, y0, y1), want) << x << " " << y0 << "-" << y1;
 }
 
-TEST(TablePen, MergingDownTakesTheLowerCellsContentWhole) {
+TEST(TablePen, MergingDownKeepsTheLowerCellsTablesAndText) {
     support::use_test_fonts("table-pen-fonts");
     Session s(with_table(text_table({{"top"}, {"x"}})));
-    // The lower cell holds "x", an empty paragraph and "y".
+    // The lower cell holds an empty paragraph, a table, "x" and an empty paragraph.
     auto& lower = s.document.table_mut(scribola_doc::StoryRef::body(), Path{1}).value()->rows[1].cells[0].blocks;
+    lower.insert(0, scribola_doc::table_block(scribola_doc::Table::new_(1, 1, 100)));
+    lower.insert(0, scribola_doc::para_block(scribola_doc::Paragraph::with_text("", {})));
     lower.push_back(scribola_doc::para_block(scribola_doc::Paragraph::with_text("", {})));
-    lower.push_back(scribola_doc::para_block(scribola_doc::Paragraph::with_text("y", {})));
     const auto cells = cells_of(s);
     const auto top = cell_at(cells, 0, 0);
     const std::string under = point(top.x + top.w / 2, top.y + top.h);
@@ -634,7 +635,7 @@ TEST(TablePen, MergingDownTakesTheLowerCellsContentWhole) {
     std::vector<std::string> texts;
     for (const auto& b : table_of(s).rows[0].cells[0].blocks)
         texts.push_back(b->para() ? b->para()->text : "[table]");
-    EXPECT_EQ(texts, (std::vector<std::string>{"top", "x", "", "y"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"top", "[table]", "x"}));
     ASSERT_EQ(table_of(s).rows[1].cells[0].blocks.size(), 1u);
     EXPECT_EQ(table_of(s).rows[1].cells[0].blocks[0]->para()->text, "");
 }

@@ -85,7 +85,7 @@ struct ProtectVerdict {
 
 class Session;
 struct OutlineState;
-struct AutoCorrectMemo;
+struct LastAutocorrect;
 
 struct Services {
     // Page layout; the default makes an empty layout.
@@ -131,7 +131,7 @@ struct Services {
     // AutoCorrect learning: undo calls this with the record of an automatic
     // correction that the user took back right away; the AutoCorrect settings
     // decide by their learning switches which exception list takes which word.
-    std::function<void(Session&, const AutoCorrectMemo&)> autocorrect_rejected;
+    std::function<void(Session&, const LastAutocorrect&)> autocorrect_rejected;
     // AutoCorrect of the word that ends at the caret, after a typed space or
     // punctuation mark (false) or before Enter (true); it may move the caret
     // and leave a correction record. The default corrects nothing.

@@ -422,7 +422,7 @@ public:
     scribola_doc::props::ParaProps painter_para;
     bool painter_sticky = false;
     // ---- AutoCorrect (autocorrect/) ----
-    std::optional<AutoCorrectMemo> autocorrect_memo;
+    std::optional<LastAutocorrect> autocorrect_undo;
     AutoCorrectPrefs autocorrect;
     TypingReport typing_report;
     std::map<std::string, jsonkit::Value> editable_ranges;

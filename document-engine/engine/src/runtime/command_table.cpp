@@ -1527,14 +1527,14 @@ constexpr CommandSpec TABLE_STYLES_AND_PENS[] = {
          R"~(any table inserts a one-cell table of that size at the paragraph under its start; )~"
          R"~(a straight vertical or horizontal line inside a table splits the cells it crosses )~"
          R"~(there. In the app the button turns the pen on.))~",
-     .available = always_available, .run = handlers::table_draw, .changes_document = true},
+     .available = always_available, .run = table_draw::pen, .changes_document = true},
     {.id = "table.eraser", .label = "Eraser", .location = "Table Layout › Draw", .shortcut = "",
      .params =
          R"~({"page": n, "x": pt, "y": pt} (removes the border between two cells within 4 pt )~"
          R"~(of the point: cells that make one rectangle merge, including cells merged down )~"
          R"~(the same rows; otherwise the border is hidden along the whole edge. In the app )~"
          R"~(the button turns the eraser on.))~",
-     .available = always_available, .run = handlers::table_eraser, .changes_document = true},
+     .available = always_available, .run = table_draw::eraser, .changes_document = true},
     {.id = "table.resizeDrag", .label = "Resize Table by Dragging",
      .location = "Table Layout › Cell Size", .shortcut = "",
      .params =

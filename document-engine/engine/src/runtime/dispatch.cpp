@@ -388,7 +388,7 @@ void Session::roll_back(Run& r) {
     hint_quiet = hint_reveal = hint_reveal_soft = hint_extra = false;
     selection_moved = false;
     host_notice = r.notice_before;
-    autocorrect_memo.reset();
+    autocorrect_undo.reset();
     file_bytes = std::move(r.bytes_before);
     if (r.snap) {
         Snapshot& snap = *r.snap;

@@ -80,7 +80,7 @@ void Session::advance_history_epoch() {
 }
 
 void Session::set_document(Document doc) {
-    autocorrect_memo.reset();
+    autocorrect_undo.reset();
     advance_history_epoch(); // at its maximum this advances doc_epoch instead
     if (doc_epoch != UINT64_MAX)
         ++doc_epoch;
@@ -266,7 +266,8 @@ std::pair<std::string, std::string> Session::resolved_filenames() const {
             slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1);
         if (name.empty() || name == "." || name == "..")
             name = p;
-        return {std::string(name), *file_path};
+        // A file name need not be UTF-8; field results take it as text.
+        return {core_base::text::utf8_lossy(name), core_base::text::utf8_lossy(p)};
     }
     if (document_name)
         return {*document_name, *document_name};

@@ -63,9 +63,7 @@ CmdResult table_to_text(Session& s, const jsonkit::Value& args);
 CmdResult table_sort(Session& s, const jsonkit::Value& args);
 CmdResult table_quick(Session& s, const jsonkit::Value& args);
 
-// The pen, the eraser and the drags on laid-out tables (table_draw.cpp).
-CmdResult table_draw(Session& s, const jsonkit::Value& args);
-CmdResult table_eraser(Session& s, const jsonkit::Value& args);
+// The resize drags on laid-out tables (table_resize.cpp).
 CmdResult table_resize_drag(Session& s, const jsonkit::Value& args);
 
 // Clicks and drags on a table's selection areas and buttons (table_mouse.cpp).
