@@ -35,6 +35,21 @@ struct RecoveryLink;
 struct RecoveryDocument;
 }
 
+namespace scribola_engine::cmd::draw {
+
+// A pen of the user's own in the pen gallery.
+struct CustomPen {
+    scribola_doc::freeform::InkTool kind = scribola_doc::freeform::InkTool::Pen;
+    scribola_doc::props::Rgb color;
+    float width = 1.5f; // points
+    bool operator==(const CustomPen&) const = default;
+
+    // {"kind", "color": "RRGGBB", "width"}; a width that is not finite is null.
+    jsonkit::Value into_value() const;
+};
+
+} // namespace scribola_engine::cmd::draw
+
 namespace scribola_engine::session {
 
 using scribola_doc::Document;
@@ -132,11 +147,7 @@ struct InkTools {
         float width = 1.5f;
         scribola_doc::props::Rgb color;
     };
-    struct CustomPen {
-        float width = 1.5f;
-        scribola_doc::props::Rgb color;
-        scribola_doc::freeform::InkTool kind = scribola_doc::freeform::InkTool::Pen;
-    };
+    using CustomPen = cmd::draw::CustomPen;
     struct Lasso {
         std::vector<Pos> items;
         std::size_t page = 0;
@@ -635,8 +646,6 @@ namespace scribola_engine::json {
 // "mode", "pen", "pencil", "highlighter", "pens", "inkToShape"; the lasso and
 // the replay are the session's own and not shown.
 jsonkit::Value ink_tools_to_value(const session::InkTools& tools);
-// A gallery pen: "kind", "color" (upper-case hex), "width" (null when not finite).
-jsonkit::Value custom_pen_to_value(const session::InkTools::CustomPen& pen);
 // Members of the view-state object, appended in the caller's order.
 void value_entry_numeral(jsonkit::Object& view, session::Numeral numeral);
 void value_entry_draw(jsonkit::Object& view, const session::InkTools& tools);

@@ -146,15 +146,6 @@ jsonkit::Value pen_setting(const session::InkTools::ToolSetting& t) {
 
 } // namespace
 
-jsonkit::Value custom_pen_to_value(const session::InkTools::CustomPen& pen) {
-    using Pen = cmd::draw::CustomPen;
-    using scribola_doc::freeform::InkTool;
-    static_assert(Pen::Kind(InkTool::Pencil) == Pen::Kind::Pencil &&
-                  Pen::Kind(InkTool::Highlighter) == Pen::Kind::Highlighter);
-    return cmd::draw::into_value(Pen{static_cast<Pen::Kind>(pen.kind), pen.color.r, pen.color.g, pen.color.b,
-                                     pen.width});
-}
-
 jsonkit::Value ink_tools_to_value(const session::InkTools& t) {
     using Mode = session::InkTools::Mode;
     jsonkit::Value mode;
@@ -167,7 +158,7 @@ jsonkit::Value ink_tools_to_value(const session::InkTools& t) {
     jsonkit::Array pens;
     pens.reserve(t.pens.size());
     for (const auto& p : t.pens)
-        pens.push_back(custom_pen_to_value(p));
+        pens.push_back(p.into_value());
     return jsonkit::Value(jsonkit::Object{{"mode", std::move(mode)},
                                           {"pen", pen_setting(t.pen)},
                                           {"pencil", pen_setting(t.pencil)},
