@@ -144,16 +144,9 @@ struct Services {
     // The default finds none.
     std::function<std::optional<std::pair<std::size_t, std::size_t>>(Session&, bool)>
         emphasis_span;
-    // The HTML reader of the pasted clipboard HTML and its CSS length reader
-    // (points). Unset: HTML reads as an empty document and no length converts.
+    // The HTML reader of the pasted clipboard HTML; the default is the
+    // side-format reader. Unset: HTML reads as an empty document.
     std::function<scribola_doc::Document(std::string_view)> html_import;
-    std::function<std::optional<float>(std::string_view)> css_len_pt;
-    // The readers and writers of the clipboard flavours. Unset: a pasted "rtf"
-    // is read by the built-in RTF reader, and a copy offers no "html" and no
-    // "mathml".
-    std::function<std::optional<scribola_doc::Document>(std::string_view)> rtf_import;
-    std::function<std::string(const scribola_doc::Document&)> export_html;
-    std::function<std::string(std::string_view linear, bool display)> linear_to_mathml;
 
     Services();
     Services(const Services&);

@@ -11,6 +11,7 @@
 #include "scribola_engine/protect.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/speech.hpp"
+#include "scribola_formats/html.hpp"
 #include "scribola_layout/display.hpp"
 
 namespace scribola_engine::session {
@@ -209,6 +210,8 @@ Services Services::defaults() {
     s.outline_para_key = cmd::outline::para_key;
     s.outline_levels = cmd::outline::levels;
     s.outline_hidden = cmd::outline::hidden;
+    // Pasted HTML (clipboard/html.cpp).
+    s.html_import = [](std::string_view html) { return scribola_formats::html::import(html); };
     s.new_layout_cache = []() -> std::unique_ptr<LayoutCache> {
         return std::make_unique<PageLayoutCache>();
     };
