@@ -601,16 +601,15 @@ TEST(FormatPainter, CopiesOnceOrStaysWhenSticky) {
 }
 
 // The three rules: a word takes only the copied formatting (its own link and
-// symbol font go) but keeps its tracked marks unless the copied formatting
-// carries its own; a run of a selection keeps its own link and symbol font
-// always; a paragraph takes the copied paragraph formatting whole.
+// symbol font go) but keeps its tracked marks; a run of a selection keeps its
+// own link and symbol font always; a paragraph takes the copied paragraph
+// formatting whole.
 TEST(FormatPainter, PasteRulesKeepLinksAndTrackedMarks) {
     namespace ed = scribola_engine::cmd::edit;
     scribola_doc::CharProps copied;
     copied.bold = true;
     scribola_doc::CharProps linked = copied;
     linked.link = "#other";
-    linked.ins = 9;
     scribola_doc::CharProps run;
     run.italic = true;
     run.link = "#own";
@@ -625,17 +624,17 @@ TEST(FormatPainter, PasteRulesKeepLinksAndTrackedMarks) {
     };
     const Case cases[] = {
         {false, &copied, "", 4, ""},
-        {false, &linked, "#other", 9, ""},
+        {false, &linked, "#other", 4, ""},
         {true, &copied, "#own", 4, "Symbol"},
-        {true, &linked, "#own", 9, "Symbol"},
+        {true, &linked, "#own", 4, "Symbol"},
     };
     for (const Case& c : cases) {
         TEST_ROW(cases, c);
         scribola_doc::CharProps got = run;
         if (c.range)
-            ed::range_format_rule{*c.with}(got);
+            ed::paint_range{*c.with}(got);
         else
-            ed::word_format_rule{*c.with}(got);
+            ed::paint_word{*c.with}(got);
         EXPECT_EQ(got.bold, std::optional<bool>(true));
         EXPECT_FALSE(got.italic) << c.range;
         EXPECT_EQ(got.link.value_or(""), c.link) << c.range;
@@ -646,7 +645,7 @@ TEST(FormatPainter, PasteRulesKeepLinksAndTrackedMarks) {
     para.style = "Quote";
     target.style = "Heading1";
     target.keep_next = true;
-    ed::para_format_rule{para}(target);
+    ed::paint_para{para}(target);
     EXPECT_EQ(target, para);
     // The word at the caret in a tracked insertion stays inserted.
     Session s(Document::from_text("ab cd"));
@@ -662,6 +661,42 @@ TEST(FormatPainter, PasteRulesKeepLinksAndTrackedMarks) {
     ASSERT_FALSE(runs.empty());
     EXPECT_EQ(runs.back().props.ins, std::optional<std::uint32_t>(1));
     EXPECT_EQ(runs.back().props.bold, std::optional<bool>(true));
+}
+
+// Formatting copied from a tracked deletion or insertion carries no revision
+// mark onto the painted text, whether a word or a selection takes it.
+TEST(FormatPainter, CopiedFormattingLeavesRevisionMarksBehind) {
+    for (const bool range : {false, true}) {
+        Session s(Document::from_text("ab cd ef"));
+        auto& runs = s.document.body[0].make_mut().para()->runs;
+        ASSERT_EQ(runs.size(), 1u);
+        scribola_doc::Run tracked = runs[0];
+        tracked.len = 2;
+        tracked.props.bold = true;
+        tracked.props.del = 0;
+        tracked.props.ins = 0;
+        tracked.props.rare.mut().fmt_change = scribola_doc::props::PropChange<scribola_doc::CharProps>{};
+        runs[0].len -= 2;
+        runs.insert(runs.begin(), tracked);
+        s.selection = {scribola_doc::Pos::body(0, 1), scribola_doc::Pos::body(0, 1)};
+        ASSERT_TRUE(s.run("edit.copyFormat", args("{}")));
+        if (range)
+            s.selection = {scribola_doc::Pos::body(0, 3), scribola_doc::Pos::body(0, 5)};
+        else
+            s.selection = {scribola_doc::Pos::body(0, 4), scribola_doc::Pos::body(0, 4)};
+        ASSERT_TRUE(s.run("edit.pasteFormat", args("{}"))) << s.last_error;
+        const auto& para = *s.document.body[0]->para();
+        std::size_t at = 0;
+        for (const auto& run : para.runs) {
+            if (at >= 3 && at < 5) {
+                EXPECT_EQ(run.props.bold, std::optional<bool>(true)) << range;
+                EXPECT_FALSE(run.props.del) << range;
+                EXPECT_FALSE(run.props.ins) << range;
+                EXPECT_FALSE(run.props.rare->fmt_change) << range;
+            }
+            at += run.len;
+        }
+    }
 }
 
 // The session keeps a search's matches as paragraph indexes and offsets. Over

@@ -59,19 +59,19 @@ void copy_format(Session& s);
 // link, not its symbol font), except its tracked marks (insertion, deletion,
 // formatting change): dropping those would accept or lose the word's revision
 // without the reviewer ever seeing it.
-struct word_format_rule {
+struct paint_word {
     const scribola_doc::CharProps& copied;
     void operator()(scribola_doc::CharProps& run) const;
 };
 // A selection: each run's own formatting cleared (its link, symbol font and
 // tracked marks kept), the copied formatting laid over it, and the run's own
 // link set back whatever the copied formatting holds.
-struct range_format_rule {
+struct paint_range {
     const scribola_doc::CharProps& copied;
     void operator()(scribola_doc::CharProps& run) const;
 };
 // A paragraph takes the copied paragraph formatting whole.
-struct para_format_rule {
+struct paint_para {
     const scribola_doc::props::ParaProps& copied;
     void operator()(scribola_doc::props::ParaProps& para) const;
 };
