@@ -14,7 +14,7 @@
 #include "scribola_doc/collate.hpp"
 #include "scribola_engine/session.hpp"
 
-namespace scribola_engine::cmd::para_more::handlers {
+namespace scribola_engine::cmd::para {
 
 using scribola_doc::Paragraph;
 using scribola_doc::Pos;
@@ -212,11 +212,11 @@ CmdResult sort(Session& s, const jsonkit::Value& args) {
     return sel_result(s);
 }
 
-} // namespace scribola_engine::cmd::para_more::handlers
+} // namespace scribola_engine::cmd::para
 
 // ---- moves and promotion ----
 
-namespace scribola_engine::cmd::para_more {
+namespace scribola_engine::cmd::para {
 
 using scribola_doc::Paragraph;
 using scribola_doc::Pos;
@@ -296,6 +296,8 @@ CmdResult move_outline(Session& s, bool up, std::size_t first, std::size_t last)
     s.goal_x.reset();
     return sel_result(s);
 }
+
+} // namespace
 
 CmdResult move(Session& s, bool up) {
     // Plain names, not a structured binding: the lambdas below capture them.
@@ -424,13 +426,11 @@ CmdResult promote(Session& s, bool up) {
     return sel_result(s);
 }
 
-} // namespace
-
 namespace handlers {
-CmdResult move_up(Session& s, const jsonkit::Value&) { return move(s, true); }
-CmdResult move_down(Session& s, const jsonkit::Value&) { return move(s, false); }
-CmdResult promote(Session& s, const jsonkit::Value&) { return para_more::promote(s, true); }
-CmdResult demote(Session& s, const jsonkit::Value&) { return para_more::promote(s, false); }
+CmdResult move_up(Session& s, const jsonkit::Value&) { return para::move(s, true); }
+CmdResult move_down(Session& s, const jsonkit::Value&) { return para::move(s, false); }
+CmdResult promote(Session& s, const jsonkit::Value&) { return para::promote(s, true); }
+CmdResult demote(Session& s, const jsonkit::Value&) { return para::promote(s, false); }
 } // namespace handlers
 
-} // namespace scribola_engine::cmd::para_more
+} // namespace scribola_engine::cmd::para

@@ -351,7 +351,7 @@ constexpr CommandSpec PASTE_SPECIAL[] = {
      .params =
          R"~({"as"?: "formatted"|"rtf"|"html"|"picture"|"text", "text"?: string, "html"?: )~"
          R"~(string, "rtf"?: string, "picture"?: base64})~",
-     .available = always_available, .run = paste_special::handlers::paste_special, .changes_document = true},
+     .available = always_available, .run = paste::paste_special, .changes_document = true},
 };
 
 constexpr CommandSpec FORMAT_SPECS[] = {
@@ -457,7 +457,7 @@ constexpr CommandSpec FORMAT_SPECS[] = {
      .changes_document = true},
     {.id = "format.changeCase", .label = "Change Case", .location = "Home › Font",
      .shortcut = "Shift+F3", .params = R"~({"mode"?: "sentence|lower|upper|title|toggle"})~",
-     .available = always_available, .run = casing::handlers::change_case, .changes_document = true},
+     .available = always_available, .run = format::change_case, .changes_document = true},
     {.id = "format.clear", .label = "Clear All Formatting", .location = "Home › Font",
      .shortcut = "", .params = "{}", .available = always_available,
      .run = handlers::format_clear, .changes_document = true},
@@ -490,7 +490,7 @@ constexpr CommandSpec FORMAT_SPECS[] = {
      .params =
          R"~({"shape": "circle|square|triangle|diamond" | null, "style"?: "shrink|enlarge", )~"
          R"~("text"?: string})~",
-     .available = always_available, .run = casing::handlers::enclose, .changes_document = true},
+     .available = always_available, .run = format::enclose, .changes_document = true},
     {.id = "format.state", .label = "Formatting at Selection", .location = "Home › Font",
      .shortcut = "", .params = "{}", .available = always_available,
      .run = handlers::format_state, .changes_document = false},
@@ -643,19 +643,19 @@ constexpr CommandSpec PARA_SPECS[] = {
      .run = para::handlers::restart_numbering, .changes_document = true},
     {.id = "para.moveUp", .label = "Move Paragraph Up", .location = "Home › Paragraph",
      .shortcut = "Ctrl+Shift+Up", .params = "{}", .available = always_available,
-     .run = para_more::handlers::move_up, .changes_document = true},
+     .run = para::handlers::move_up, .changes_document = true},
     {.id = "para.moveDown", .label = "Move Paragraph Down", .location = "Home › Paragraph",
      .shortcut = "Ctrl+Shift+Down", .params = "{}", .available = always_available,
-     .run = para_more::handlers::move_down, .changes_document = true},
+     .run = para::handlers::move_down, .changes_document = true},
     {.id = "para.promote", .label = "Promote", .location = "Home › Paragraph",
      .shortcut = "Ctrl+Shift+Left", .params = "{}", .available = always_available,
-     .run = para_more::handlers::promote, .changes_document = true},
+     .run = para::handlers::promote, .changes_document = true},
     {.id = "para.demote", .label = "Demote", .location = "Home › Paragraph",
      .shortcut = "Ctrl+Shift+Right", .params = "{}", .available = always_available,
-     .run = para_more::handlers::demote, .changes_document = true},
+     .run = para::handlers::demote, .changes_document = true},
     {.id = "para.shading", .label = "Shading", .location = "Home › Paragraph", .shortcut = "",
      .params = R"~({"color": "RRGGBB" | null})~", .available = always_available,
-     .run = para_more::handlers::shading, .changes_document = true},
+     .run = para::handlers::shading, .changes_document = true},
     {.id = "para.borders", .label = "Borders", .location = "Home › Paragraph", .shortcut = "",
      .params =
          R"~({"kind": "bottom|top|left|right|none|all|outside|inside|horizontalLine", )~"
@@ -663,10 +663,10 @@ constexpr CommandSpec PARA_SPECS[] = {
          R"~("single|double|dotted|dashed|thick|triple|dotDash|wave", "sides"?: Sides} where )~"
          R"~(Sides = {"top"|"left"|"bottom"|"right"|"between": {"style"?, "width"?: pt, )~"
          R"~("color"?: "RRGGBB"} | null}: exactly these sides (others off), instead of `kind`)~",
-     .available = always_available, .run = para_more::handlers::borders, .changes_document = true},
+     .available = always_available, .run = para::handlers::borders, .changes_document = true},
     {.id = "para.sort", .label = "Sort", .location = "Home › Paragraph", .shortcut = "",
      .params = R"~({"descending"?: bool})~", .available = always_available,
-     .run = para_more::handlers::sort, .changes_document = true},
+     .run = para::sort, .changes_document = true},
     {.id = "para.keepNext", .label = "Keep with Next",
      .location = "Home › Paragraph › Line and Page Breaks", .shortcut = "",
      .params = R"~({"value"?: bool})~", .available = always_available,
@@ -692,7 +692,7 @@ constexpr CommandSpec PARA_SPECS[] = {
          R"~(line), "autoSpaceDE"?: bool (space between Asian and Latin text), "autoSpaceDN"?: )~"
          R"~(bool (space between Asian text and numbers)} — flags left out stay as they are; )~"
          R"~(returns the flags at the caret)~",
-     .available = always_available, .run = para_more::handlers::asian_typography, .changes_document = true},
+     .available = always_available, .run = para::handlers::asian_typography, .changes_document = true},
     {.id = "para.tabs", .label = "Tabs", .location = "Home › Paragraph › Paragraph",
      .shortcut = "",
      .params =
@@ -700,7 +700,7 @@ constexpr CommandSpec PARA_SPECS[] = {
          R"~([pt], "clearAll"?: bool, "default"?: pt} where TabStop = {"pos": pt, "align"?: )~"
          R"~("left|center|right|decimal|bar", "leader"?: )~"
          R"~("none|dot|hyphen|underscore|middleDot"})~",
-     .available = always_available, .run = para_more::handlers::tabs, .changes_document = true},
+     .available = always_available, .run = para::tabs, .changes_document = true},
     {.id = "para.outlineLevel", .label = "Outline Level",
      .location = "Home › Paragraph › Paragraph", .shortcut = "", .params = "{}",
      .available = always_available,
@@ -793,15 +793,15 @@ constexpr CommandSpec LISTS_AND_INSPECTOR[] = {
      .available = always_available, .run = lists::handlers::multilevel_preset, .changes_document = true},
     {.id = "styles.inspector", .label = "Style Inspector", .location = "Home › Styles",
      .shortcut = "Shift+F1", .params = R"~({"value"?: bool (show/hide the pane)})~",
-     .available = always_available, .run = style_match::handlers::inspector, .changes_document = false},
+     .available = always_available, .run = inspector::handlers::inspector, .changes_document = false},
     {.id = "styles.inspect", .label = "Inspect Styles at Selection",
      .location = "Home › Styles › Style Inspector", .shortcut = "", .params = "{}",
-     .available = always_available, .run = style_match::handlers::inspect, .changes_document = false},
+     .available = always_available, .run = inspector::handlers::inspect, .changes_document = false},
     {.id = "styles.inspectorClear", .label = "Clear Formatting Level",
      .location = "Home › Styles › Style Inspector", .shortcut = "",
      .params =
          R"~({"level": "paragraphStyle|paragraphFormatting|characterStyle|characterFormatting"})~",
-     .available = always_available, .run = handlers::styles_inspector_clear,
+     .available = always_available, .run = inspector::handlers::clear,
      .changes_document = true},
 };
 
