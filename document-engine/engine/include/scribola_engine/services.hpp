@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,16 @@ struct LayoutCache {
     virtual void clear() {}
 };
 
+// The outline view as the layout and the hidden rule read it: the block
+// indices of the collapsed headings and the three small settings.
+struct OutlineView {
+    std::set<std::uint32_t> collapsed;
+    std::uint8_t show_level = 0;
+    bool first_line_only = false;
+    bool plain = false;
+    bool operator==(const OutlineView&) const = default;
+};
+
 // What a cached layout was made from; a layout is reused while this is equal.
 struct LayoutKey {
     std::uint64_t generation = 0;
@@ -39,7 +50,7 @@ struct LayoutKey {
     bool proofing = true;
     std::uint8_t numeral = 0;
     bool hide_markup = false, hide_deletions = false, hide_moved_from = false, balloons = false;
-    std::optional<std::string> outline_view;
+    std::optional<OutlineView> outline_view;
     std::optional<std::tuple<std::uint64_t, std::size_t, std::size_t>> typing_word;
 };
 
@@ -126,7 +137,7 @@ struct Services {
     std::function<std::optional<std::uint64_t>(const scribola_doc::Blocks&, std::size_t)>
         outline_para_key;
     std::function<std::vector<std::uint8_t>(const scribola_doc::Document&)> outline_levels;
-    std::function<std::vector<bool>(const std::vector<std::uint8_t>&, const OutlineState&)>
+    std::function<std::vector<bool>(const std::vector<std::uint8_t>&, const OutlineView&)>
         outline_hidden;
     // AutoCorrect learning: undo calls this with the record of an automatic
     // correction that the user took back right away; the AutoCorrect settings

@@ -137,6 +137,9 @@ struct OutlineState {
     bool first_line_only = false;
     bool plain = false; // character formatting hidden
     bool operator==(const OutlineState&) const = default;
+
+    // The copy the layout and the hidden rule read (outline/commands.cpp).
+    OutlineView view() const;
 };
 
 // The ink tools: the pen gallery, each tool's width and colour, what a pen
@@ -424,7 +427,7 @@ public:
     cmd::find_pattern::FindOptions find_options;
     bool find_highlight = false;
     // The matches of the last search in document order, and the current one.
-    cmd::edit::FindHits find_results;
+    std::vector<cmd::edit::FindMatch> find_results;
     std::size_t find_current = 0;
     // Match ranges kept for highlighting with the generation they belong to.
     std::optional<std::pair<std::uint64_t, std::vector<std::pair<Pos, Pos>>>> highlight_cache;

@@ -47,9 +47,10 @@ void read_find_options(Session& s, const jsonkit::Value& args);
 // Every match of the find state in one story, in document order.
 core_base::Result<std::vector<Found>, CmdError> find_all(Session& s, scribola_doc::StoryRef story,
                                                          bool replacements);
-core_base::Result<FindHits, CmdError> match_ranges(Session& s, scribola_doc::StoryRef story);
+core_base::Result<std::vector<FindMatch>, CmdError> match_ranges(Session& s, scribola_doc::StoryRef story);
 // The same into `out`, which is changed only once the pattern is known good.
-core_base::Result<void, CmdError> match_ranges_into(Session& s, scribola_doc::StoryRef story, FindHits& out);
+core_base::Result<void, CmdError> match_ranges_into(Session& s, scribola_doc::StoryRef story,
+                                                    std::vector<FindMatch>& out);
 
 // Fills the painter from the selection's start.
 void copy_format(Session& s);

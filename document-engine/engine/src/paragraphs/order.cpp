@@ -9,6 +9,7 @@
 
 #include "core_base/text.hpp"
 #include "outline/outline.hpp"
+#include "scribola_layout/outline_view.hpp"
 #include "paragraphs/more_handlers.hpp"
 #include "scribola_engine/para_cmds.hpp"
 #include "scribola_doc/collate.hpp"
@@ -254,8 +255,8 @@ core_base::Result<void, CmdError> rotate_span(Session& s, scribola_doc::StoryRef
 }
 
 CmdResult move_outline(Session& s, bool up, std::size_t first, std::size_t last) {
-    const auto levels = outline::levels(s.document);
-    const auto hidden = outline::hidden(levels, s.view.outline);
+    const auto levels = scribola_layout::outline::levels(s.document);
+    const auto hidden = outline::hidden(levels, s.view.outline.view());
     const std::size_t n = levels.size();
     std::size_t unit_end = last;
     while (unit_end + 1 < n && hidden[unit_end + 1])
@@ -363,7 +364,7 @@ CmdResult promote(Session& s, bool up) {
     std::vector<std::pair<std::size_t, std::uint8_t>> hidden_heads;
     if (s.view.mode == session::ViewMode::Outline && !s.view.outline.collapsed.empty())
         if (auto range = outline::selected_block_range(s)) {
-            const auto levels = outline::levels(s.document);
+            const auto levels = scribola_layout::outline::levels(s.document);
             std::vector<bool> taken(levels.size(), false);
             for (const auto& h : s.view.outline.collapsed) {
                 if (h.index < range->first || h.index > range->second || h.index >= levels.size() ||

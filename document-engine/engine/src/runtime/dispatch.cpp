@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <atomic>
 
+#include "outline/outline.hpp"
 #include "scribola_doc/story_walk.hpp"
+#include "scribola_engine/page_layout.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/speech.hpp"
 
@@ -121,30 +123,16 @@ void caret_out_of_hidden_text(Session& s, const Pos& focus_before) {
     if (f.path.empty())
         return;
     const std::vector<bool> hidden =
-        s.services.outline_hidden(s.services.outline_levels(s.document), s.view.outline);
+        s.services.outline_hidden(s.services.outline_levels(s.document), s.view.outline.view());
     const std::size_t k = f.path[0];
     if (k >= hidden.size() || !hidden[k])
         return;
-    const scribola_doc::Blocks& body = s.document.body;
-    auto visible_para = [&](std::size_t j) {
-        return j < body.size() && (j >= hidden.size() || !hidden[j]) && body[j]->para();
-    };
-    auto search = [&](bool forward) -> std::optional<Pos> {
-        if (forward) {
-            for (std::size_t j = k + 1; j < body.size(); ++j)
-                if (visible_para(j))
-                    return Pos::body(static_cast<std::uint32_t>(j), 0);
-        } else {
-            for (std::size_t j = k; j-- > 0;)
-                if (visible_para(j))
-                    return Pos::body(static_cast<std::uint32_t>(j), body[j]->para()->text.size());
-        }
-        return std::nullopt;
-    };
+    const auto laid = s.layout();
+    const auto* pages = laid ? session::pages_of(*laid) : nullptr;
     const bool forward = focus_before < f;
-    std::optional<Pos> to = search(forward);
+    std::optional<Pos> to = cmd::outline::nearest_visible_paragraph(hidden, s.document, k, pages, forward);
     if (!to)
-        to = search(!forward);
+        to = cmd::outline::nearest_visible_paragraph(hidden, s.document, k, pages, !forward);
     if (to)
         s.selection = Selection::caret(s.document.clamp(*to));
 }
