@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core_telemetry/log.hpp"
+#include "scribola_engine/speech.hpp"
 #include "scribola_doc/fragment.hpp"
 #include "scribola_doc/math_linear.hpp"
 #include "scribola_proof/proof.hpp"
@@ -67,6 +68,7 @@ Session::Session(Document doc, std::shared_ptr<const Registry> reg)
             citation_style = *known;
     }
     layout_cache = services.new_layout_cache();
+    read_aloud = std::make_shared<speech::ReadAloud>();
 }
 
 void Session::advance_history_epoch() {

@@ -542,10 +542,10 @@ std::uint64_t text_prefix(std::string_view key) {
     return out;
 }
 
-// Numbers before texts; numbers by value in the total order of floats, and
-// equal numbers ("2.0" and "2") by their texts' collation bytes; texts by
-// their collation bytes (a shorter prefix first). Equal keys keep their order
-// in both directions (the sort is stable).
+// Numbers before texts; numbers by value in the total order of floats (equal
+// numbers, "2.0" and "2", are equal keys); texts by their collation bytes (a
+// shorter prefix first). Equal keys keep their order in both directions (the
+// sort is stable).
 struct SortOrder {
     const std::string& bytes;
     const std::vector<std::pair<std::uint32_t, std::uint32_t>>& spans; // (start, length) in `bytes`
@@ -555,7 +555,7 @@ struct SortOrder {
             return b.text;
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix;
-        return key(a.index) < key(b.index);
+        return a.text && key(a.index) < key(b.index);
     }
     std::string_view key(std::uint32_t i) const {
         return std::string_view(bytes).substr(spans[i].first, spans[i].second);
@@ -660,26 +660,21 @@ CmdResult table_sort(Session& s, const jsonkit::Value& args) {
     bool moved = false;
     for (std::uint32_t i = 0; i < n && !moved; ++i)
         moved = items[i].index != i;
-    // The rows keep their cells: the runtime need not look for empty ones.
-    const bool top_level = at->story.is_body && at->table.size() == 1;
-    // Rows already in order leave the table as it is.
-    if (!moved) {
-        if (top_level)
-            s.moved_rows = Session::MovedRows{at->table.last(), block, block};
-        return sel_result(s);
+    // The rows move with their properties and cells; rows already in order
+    // leave the table as it is.
+    if (moved) {
+        std::vector<scribola_doc::Row> sorted;
+        sorted.reserve(n);
+        for (const auto& item : items)
+            sorted.push_back(std::move(t->rows[header + item.index]));
+        std::move(sorted.begin(), sorted.end(), t->rows.begin() + std::ptrdiff_t(header));
+        if (!in_place)
+            ref = scribola_doc::table_block(std::move(copy));
     }
-    // The rows move with their properties and cells; their paragraphs are not
-    // changed, so they keep their stamps and the layout reuses what it laid
-    // out of them.
-    std::vector<scribola_doc::Row> sorted;
-    sorted.reserve(n);
-    for (const auto& item : items)
-        sorted.push_back(std::move(t->rows[header + item.index]));
-    std::move(sorted.begin(), sorted.end(), t->rows.begin() + std::ptrdiff_t(header));
-    if (!in_place)
-        ref = scribola_doc::table_block(std::move(copy));
-    if (top_level)
-        s.moved_rows = Session::MovedRows{at->table.last(), block, ref.get()};
+    SEVO_CHECK(table::mark_table_changed(s, at->story, at->table));
+    // The rows keep their cells: the runtime need not look for empty ones.
+    if (at->story.is_body && at->table.size() == 1)
+        s.moved_rows = Session::MovedRows{at->table.last(), block, s.document.body[at->table.last()].get()};
     return sel_result(s);
 }
 
