@@ -352,6 +352,13 @@ TEST(TableText, FromText) {
     script::run(paras, {{.id = "table.fromText", .args = R"({"separator": "paragraph", "columns": 3, "autofit": "window"})",
                          .doc = "T[1 ; 2 ; 3 / 4 ; 5 ; 6] | "}});
     EXPECT_EQ(table_of(paras, 0).props.width_pct, 100.0f);
+    // A table that ends its story is followed by a plain empty paragraph.
+    Session heading(Document::from_text("a\tb"));
+    heading.document.body[0].make_mut().para()->props.style = "Heading1";
+    heading.selection = Selection::caret(Pos::body(0, 0));
+    script::run(heading, {{.id = "table.fromText", .doc = R"(T[{"style":"Heading1"}a ; {"style":"Heading1"}b] | )"}});
+    ASSERT_EQ(heading.document.body.size(), 2u);
+    EXPECT_FALSE(heading.document.body[1]->para()->props.style);
     const std::pair<const char*, const char*> errors[] = {
         {R"({"separator": "semicolon"})", "bad parameters: unknown separator `semicolon`"},
         {R"({"separator": "other", "char": "\n"})",

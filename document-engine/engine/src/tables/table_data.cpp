@@ -268,22 +268,10 @@ CmdResult table_from_text(Session& s, const jsonkit::Value& args) {
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t c = 0; c < rows[r].size() && c < t.rows[r].cells.size(); ++c)
             t.rows[r].cells[c].blocks = {scribola_doc::para_block(std::move(rows[r][c]))};
-    // The last paragraph removed keeps its properties for a paragraph after
-    // the table when nothing would follow it: a story or cell cannot end
-    // with a table, and the plain paragraph the normaliser would add there
-    // would drop that formatting.
-    Paragraph last_para = *s.document.block(lines.story, child(lines.parent, lines.last))->para();
     for (std::uint32_t i = lines.last + 1; i-- > lines.first;)
         SEVO_CHECK(s.document.remove_block(lines.story, child(lines.parent, i)));
     const Path at = child(lines.parent, lines.first);
     SEVO_CHECK(s.document.insert_block(lines.story, at, Block(std::move(t))));
-    const Path after = child(lines.parent, lines.first + 1);
-    if (!s.document.block(lines.story, after)) {
-        Paragraph empty;
-        empty.props = last_para.props;
-        empty.mark = last_para.mark;
-        SEVO_CHECK(s.document.insert_block(lines.story, after, Block(std::move(empty))));
-    }
     auto cell = at.ix;
     cell.insert(cell.end(), {0, 0, 0});
     s.selection = Selection::caret(s.document.clamp(Pos{lines.story, Path(std::move(cell)), 0}));
