@@ -1550,7 +1550,7 @@ constexpr CommandSpec TABLE_STYLES_AND_PENS[] = {
          R"~(bottom border sets that row's height; the handle just outside the bottom-right )~"
          R"~(corner scales every column and the rows on that page. `reach` (default 3) is how )~"
          R"~(near the start has to be.))~",
-     .available = always_available, .run = handlers::table_resize_drag, .changes_document = true},
+     .available = always_available, .run = table_resize::resize_drag, .changes_document = true},
 };
 
 constexpr CommandSpec TABLE_MOUSE_SPECS[] = {

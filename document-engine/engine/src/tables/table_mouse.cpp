@@ -438,10 +438,8 @@ CmdResult table_fit_column(Session& s, const jsonkit::Value& args) {
     const auto ranges = scribola_layout::table::measure_table_columns(s.document, *t);
     if (k - 1 >= ranges.size())
         return core_base::err(CmdError::failed("there's no such column"));
-    std::vector<float> widths;
+    const std::vector<float> widths = found->target.widths();
     const auto& edges = found->target.bounds;
-    for (std::size_t i = 0; i + 1 < edges.size(); ++i)
-        widths.push_back(std::max(0.0f, edges[i + 1] - edges[i]));
     const float cur = k - 1 < widths.size() ? widths[k - 1] : 0;
     const auto& page = laid.pages->pages[point.page];
     float limit = page.body.x + page.body.width;
