@@ -72,6 +72,23 @@ void set_grid(scribola_doc::Table& t, const std::vector<float>& widths);
 
 } // namespace scribola_engine::cmd::table_resize
 
+namespace scribola_engine::cmd::table_mouse {
+
+// Where a table dragged by its move handle by (dx, dy) puts its top-left
+// corner on the page: the drag clamped to ±1584 pt, kept on the page.
+std::pair<float, float> moved_to(const scribola_layout::DocLayout& pages, std::size_t page,
+                                 const table_resize::DrawnTable& t, float dx, float dy);
+// The first page that draws the table, and its parts' smallest x and y there.
+std::optional<std::pair<std::size_t, std::pair<float, float>>>
+corner(const scribola_layout::DocLayout& pages, const scribola_doc::StoryRef& story,
+       const std::vector<std::uint32_t>& path);
+// How far right the table may grow when a column is fitted: the text area's
+// right edge, or the enclosing cell's inner right edge for a nested table.
+float fit_limit(const scribola_layout::DocLayout& pages, std::size_t page, const scribola_doc::Document& d,
+                const table_resize::Found& found);
+
+} // namespace scribola_engine::cmd::table_mouse
+
 namespace scribola_engine::cmd::handlers {
 
 // Sizing (table_resize.cpp).
