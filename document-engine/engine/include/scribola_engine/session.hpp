@@ -443,9 +443,11 @@ public:
     std::vector<GeneratedDocument> generated_documents;
 
     // ---- drawing objects and host files (object commands) ----
-    // Whether a command may read the "path" argument from the host's files:
-    // the host sets it for the commands its user starts. Off by default, so
-    // arguments from a document, a message or the server never reach a file.
+    // Whether a command may read the "path" argument from the host's files.
+    // No host of the program turns it on: every command of the program may
+    // carry arguments from a document, a message or the server, and none of
+    // those may reach the user's files. Hosts that give the user's own paths
+    // (the test hosts) set it.
     bool allow_host_paths = false;
     // For a picture made by a pixel edit, the media id of the picture it was
     // first made from. Entries are only added; undo leaves them alone.

@@ -146,6 +146,9 @@ jsonkit::Value pen_setting(const session::InkTools::ToolSetting& t) {
 
 } // namespace
 
+// The drawing tools as the ink commands answer them, the same object under
+// the view state's "draw": the mode and the gallery's pens beside the three
+// tool settings.
 jsonkit::Value ink_tools_to_value(const session::InkTools& t) {
     using Mode = session::InkTools::Mode;
     jsonkit::Value mode;
@@ -234,6 +237,8 @@ jsonkit::Value ViewState::to_json(const InkTools& ink) const {
     o.push("showMarkup", show_markup);
     o.push("trackChangesPane", track_changes_pane);
     o.push("proofing", proofing);
+    // "numeral" follows "proofing", "draw" follows "hideInk" and "outline"
+    // follows "hideWhiteSpace", the order the document form's settings writer uses.
     form::value_entry_numeral(o, numeral);
     o.push("hideInk", hide_ink);
     form::value_entry_draw(o, ink);

@@ -107,8 +107,12 @@ void Session::set_document(Document doc) {
     edit_positions.clear();
     go_back_cursor = 0;
     part_return_selection.reset();
+    // The header and footer parts made here, and the page whose header is
+    // edited, belong to the old document: the new one's parts may carry the
+    // same ids, and a later save would drop them as still empty.
     new_parts.clear();
     header_page.reset();
+    // The collapsed headings named blocks of the document that is gone.
     view.outline.collapsed.clear();
     reset_history();
     generated_documents.clear();

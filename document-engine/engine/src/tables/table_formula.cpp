@@ -272,6 +272,9 @@ std::optional<std::string> cell_lang(const scribola_doc::Document* doc, const sc
     return std::nullopt;
 }
 
+// A cell's own number, read from its text in its first non-blank paragraph's
+// language; cell_value_at finds the cell by row and grid column and counts
+// the lookup.
 std::optional<double> cell_number(const Context& c, const scribola_doc::Cell& cell) {
     const auto lang = cell_lang(c.doc, cell.blocks);
     return parse_number(cell_text(cell.blocks), lang ? std::optional<std::string_view>(*lang) : c.lang);

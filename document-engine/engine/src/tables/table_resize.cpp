@@ -234,6 +234,8 @@ using scribola_doc::Table;
 
 namespace {
 
+// The page's picture of one table, its edges and drawn rows: a resize target
+// copies what it needs of it.
 std::optional<DrawnTable> geometry(const scribola_doc::Document& d, const StoryRef& story,
                                    const std::vector<std::uint32_t>& path, const std::vector<td::PlacedCell>& cells) {
     const auto* block = d.block(story, scribola_doc::Path(std::vector<std::uint32_t>(path)));
