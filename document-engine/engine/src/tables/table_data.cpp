@@ -309,7 +309,9 @@ CmdResult table_to_text(Session& s, const jsonkit::Value& args) {
     Table middle = lead.split_off(first);
     Table tail = middle.split_off(last - first + 1);
     // Content controls of the converted rows survive: the table's own when
-    // the converted rows begin or end it, and those of each row and cell.
+    // the converted rows begin or end it, and those of each row and cell, at
+    // their own places: the rows and cells they belonged to are gone, and a
+    // control kept around its own text keeps its extent.
     ControlMarks marks;
     std::vector<scribola_doc::ContentControl> table_open;
     if (lead.rows.empty())
