@@ -229,26 +229,28 @@ BENCHMARK(BM_SnapshotShared)->Unit(benchmark::kMicrosecond);
 // The same step with the style sheet, numbering, comments, revisions,
 // settings and the other document-level records copied whole and a new list
 // of handles to the body's blocks, as a snapshot of complete values would be.
+Document copied_snapshot(const Document& d) {
+    Document snap = d;
+    snap.last_section = scribola_doc::SectionProps(*d.last_section);
+    snap.styles = scribola_doc::StyleSheet(*d.styles);
+    snap.numbering = scribola_doc::Numbering(*d.numbering);
+    snap.comments = std::map<std::uint32_t, scribola_doc::CommentInfo>(*d.comments);
+    snap.revisions = std::vector<scribola_doc::Revision>(*d.revisions);
+    snap.settings = scribola_doc::Settings(*d.settings);
+    snap.core = scribola_doc::CoreProps(*d.core);
+    snap.footnote_separators = scribola_doc::NoteSeparators(*d.footnote_separators);
+    snap.endnote_separators = scribola_doc::NoteSeparators(*d.endnote_separators);
+    scribola_doc::Blocks handles;
+    for (const auto& b : d.body)
+        handles.push_back(b);
+    snap.body = std::move(handles);
+    return snap;
+}
+
 void BM_SnapshotCopied(benchmark::State& state) {
     const Session s(reviewed_document());
-    const Document& d = s.document;
-    for (auto _ : state) {
-        Document snap = d;
-        snap.last_section = scribola_doc::SectionProps(*d.last_section);
-        snap.styles = scribola_doc::StyleSheet(*d.styles);
-        snap.numbering = scribola_doc::Numbering(*d.numbering);
-        snap.comments = std::map<std::uint32_t, scribola_doc::CommentInfo>(*d.comments);
-        snap.revisions = std::vector<scribola_doc::Revision>(*d.revisions);
-        snap.settings = scribola_doc::Settings(*d.settings);
-        snap.core = scribola_doc::CoreProps(*d.core);
-        snap.footnote_separators = scribola_doc::NoteSeparators(*d.footnote_separators);
-        snap.endnote_separators = scribola_doc::NoteSeparators(*d.endnote_separators);
-        scribola_doc::Blocks handles;
-        for (const auto& b : d.body)
-            handles.push_back(b);
-        snap.body = std::move(handles);
-        benchmark::DoNotOptimize(snap);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(copied_snapshot(s.document));
 }
 BENCHMARK(BM_SnapshotCopied)->Unit(benchmark::kMicrosecond);
 
@@ -270,20 +272,8 @@ void BM_HistoryOf500Steps(benchmark::State& state) {
         std::vector<Document> copies;
         copies.reserve(500);
         const std::size_t before_copies = heap_in_use();
-        const Document& d = s.document;
-        for (int i = 0; i < 500; ++i) {
-            Document snap = d;
-            snap.styles = scribola_doc::StyleSheet(*d.styles);
-            snap.numbering = scribola_doc::Numbering(*d.numbering);
-            snap.comments = std::map<std::uint32_t, scribola_doc::CommentInfo>(*d.comments);
-            snap.revisions = std::vector<scribola_doc::Revision>(*d.revisions);
-            snap.settings = scribola_doc::Settings(*d.settings);
-            scribola_doc::Blocks handles;
-            for (const auto& b : d.body)
-                handles.push_back(b);
-            snap.body = std::move(handles);
-            copies.push_back(std::move(snap));
-        }
+        for (int i = 0; i < 500; ++i)
+            copies.push_back(copied_snapshot(s.document));
         state.counters["copied_bytes"] = static_cast<double>(heap_in_use() - before_copies);
     }
 }
