@@ -8,6 +8,7 @@
 #include "core_base/text.hpp"
 #include "scribola_engine/para_cmds.hpp"
 #include "scribola_layout/contour.hpp"
+#include "scribola_layout/hit.hpp"
 #include "scribola_layout/outline_view.hpp"
 #include "scribola_layout/page.hpp"
 
