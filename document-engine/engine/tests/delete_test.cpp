@@ -268,16 +268,16 @@ TEST(Delete, PlaceholderCorrectionRecordAndLocks) {
         ++restored;
         return core_base::ok;
     };
-    s.autocorrect_memo = session::AutoCorrectMemo{};
-    s.autocorrect_memo->story = scribola_doc::StoryRef::body();
-    s.autocorrect_memo->path = scribola_doc::Path{0};
-    s.autocorrect_memo->word_start = 4;
+    s.autocorrect_undo = session::LastAutocorrect{};
+    s.autocorrect_undo->story = scribola_doc::StoryRef::body();
+    s.autocorrect_undo->path = scribola_doc::Path{0};
+    s.autocorrect_undo->word_start = 4;
     s.selection = Selection::caret(Pos::body(0, 8));
     run_ok(s, "text.backspace");
-    EXPECT_FALSE(s.autocorrect_memo->retouched); // the word start is not reached
+    EXPECT_FALSE(s.autocorrect_undo->retouched); // the word start is not reached
     s.selection = Selection::caret(Pos::body(0, 5));
     run_ok(s, "text.backspace");
-    EXPECT_TRUE(s.autocorrect_memo->retouched);
+    EXPECT_TRUE(s.autocorrect_undo->retouched);
     run_ok(s, "text.deleteWordBack");
     run_ok(s, "text.delete");
     EXPECT_EQ(restored, 4);

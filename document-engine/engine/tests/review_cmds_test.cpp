@@ -765,11 +765,22 @@ TEST(ReadAloudCommands, AProgramThatCannotStartStopsWithTheSystemsWords) {
     EXPECT_EQ(*run_ok(s, "readAloud.status", NONE).get("state")->as_string(), "stopped");
 }
 
+// The switch is read when the session is made, and only "off" turns speech off.
+TEST(ReadAloudCommands, SpeechSwitchIsReadWithTheSession) {
+    ::setenv("SCRIBOLA_SPEECH", "OFF", 1);
+    Session on(Document::from_text("x"));
+    ::setenv("SCRIBOLA_SPEECH", "off", 1);
+    Session off(Document::from_text("x"));
+    ::unsetenv("SCRIBOLA_SPEECH");
+    EXPECT_FALSE(scribola_engine::speech::controller(on).speech_off);
+    EXPECT_TRUE(scribola_engine::speech::controller(off).speech_off);
+}
+
 TEST(ReadAloudCommands, QueueControlWithSpeechOff) {
     ::setenv("SCRIBOLA_SPEECH", "off", 1);
     Session s(Document::from_text("One. Two. Three."));
-    auto st = run_ok(s, "review.readAloud", NONE);
     ::unsetenv("SCRIBOLA_SPEECH");
+    auto st = run_ok(s, "review.readAloud", NONE);
     EXPECT_EQ(*st.get("state")->as_string(), "playing");
     EXPECT_EQ(st.get("count")->as_number()->u64(), 3u);
     EXPECT_EQ(*st.get("current")->get("text")->as_string(), "One.");

@@ -117,6 +117,10 @@ TEST(Session, InitialsUnitsAndFileNames) {
     s.file_path = "/tmp/a/Report.docx";
     EXPECT_EQ(s.resolved_filenames(),
               (std::pair<std::string, std::string>("Report.docx", "/tmp/a/Report.docx")));
+    // A name that is not UTF-8 reaches the fields as text.
+    s.file_path = "/tmp/\xFF/\xFFx.docx";
+    EXPECT_EQ(s.resolved_filenames(), (std::pair<std::string, std::string>(
+                                          "\uFFFDx.docx", "/tmp/\uFFFD/\uFFFDx.docx")));
 }
 
 TEST(Session, BlankDocumentFollowsTheRegion) {

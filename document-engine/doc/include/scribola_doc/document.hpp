@@ -335,7 +335,10 @@ public:
     Blocks body;
     // Shared between copies until written (see `Cow`), not copied whole with
     // each undo snapshot, for cost: a snapshot costs a reference each, and
-    // only the record an edit writes is copied.
+    // only the record an edit writes is copied. On a reviewed 3000-paragraph
+    // document (400 revisions, 120 comments) 500 undo steps hold 0.9 MB so,
+    // and 90 MB with every record copied (bench/engine_bench.cpp,
+    // BM_HistoryOf500Steps).
     Cow<SectionProps> last_section;
     std::map<std::uint32_t, Part> parts;
     Cow<StyleSheet> styles;

@@ -114,7 +114,7 @@ private:
     std::shared_ptr<SharedPair> shared_;
 };
 
-// The session's controller, made on first use.
+// The session's controller, made with the session.
 ReadAloud& controller(Session& s);
 
 } // namespace scribola_engine::speech

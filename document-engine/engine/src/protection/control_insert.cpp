@@ -53,7 +53,7 @@ std::optional<std::string> text_arg(const jsonkit::Value& args, std::string_view
     const auto v = p::str(args, key);
     if (!v)
         return std::nullopt;
-    return helpers::cleaned_text(*v);
+    return helpers::clean_control_text(*v, helpers::CONTROL_TEXT_CHARS);
 }
 
 std::optional<std::vector<scribola_doc::control::ListItem>> list_items(const jsonkit::Value& args) {

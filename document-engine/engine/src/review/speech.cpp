@@ -557,10 +557,6 @@ int ReadAloud::child_pid() const {
 }
 
 ReadAloud& controller(Session& s) {
-    // Made at the first read-aloud command, not with the session: a session
-    // that never reads aloud makes no controller.
-    if (!s.read_aloud)
-        s.read_aloud = std::make_shared<ReadAloud>();
     return *s.read_aloud;
 }
 

@@ -35,8 +35,6 @@
 #include "scribola_engine/recovery.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_fonts/fontdb.hpp"
-#include "scribola_formats/html.hpp"
-#include "scribola_formats/mathml.hpp"
 
 namespace {
 
@@ -123,9 +121,6 @@ int main(int argc, char** argv) {
     std::unique_ptr<recovery::Worker> worker;
     Session s(scribola_doc::Document::from_text(""));
     s.allow_host_paths = true;
-    // Copies offer HTML, and MathML for an equation, as in the editor.
-    s.services.export_html = scribola_formats::html::export_fragment;
-    s.services.linear_to_mathml = scribola_formats::mathml::linear_to_mathml;
     s.own_templates_dir = templates;
     if (store) {
         worker = std::make_unique<recovery::Worker>(*store);
