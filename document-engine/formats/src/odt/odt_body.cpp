@@ -835,12 +835,21 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
         // the paragraph's kind (whose look the document's style of that kind
         // takes) and not from the default paragraph style, which every
         // paragraph starts from.
+        // The default paragraph style's indents are the paragraph's own:
+        // the document's defaults carry none.
         for (std::size_t i = 0; i < pos; ++i) {
             const StyleInfo &s = *chain[i].second;
-            if (chain[i].first == "Standard" && !s.automatic)
+            if (chain[i].first == "Standard" && !s.automatic) {
+                StyleInfo sides;
+                sides.margin_left = s.margin_left, sides.margin_right = s.margin_right;
+                sides.text_indent = s.text_indent;
+                fill_para_props(p, sides);
                 continue;
+            }
             fill_para_props(p, s);
         }
+        if (kind == ParaKind::Normal && !leads_to_standard(styles_.styles, chain))
+            fill_without_standard(base, p, styles_);
         if (kind == ParaKind::Normal && rule)
             kind = ParaKind::Rule;
     }

@@ -251,16 +251,16 @@ std::optional<model::Equation> PictureLoader::formula(std::string_view name) {
 
 namespace {
 
-// The file's paragraph defaults: the default paragraph style with the
-// "Standard" style over it.
 // The "Standard" style the file defines, when it does.
 const StyleInfo *standard_style(const Styles &st) {
     auto it = st.styles.find("Standard");
     return it != st.styles.end() && !it->second.automatic ? &it->second : nullptr;
 }
 
-model::FStyle base_of(const Styles &st) {
-    const StyleInfo *standard = standard_style(st);
+} // namespace
+
+model::FStyle base_of(const Styles &st, bool with_standard) {
+    const StyleInfo *standard = with_standard ? standard_style(st) : nullptr;
     model::FStyle base;
     for (const StyleInfo *s : {standard, &st.defaults}) {
         if (!s)
@@ -287,8 +287,12 @@ model::FStyle base_of(const Styles &st) {
     // Text of no size is in the size the office suite gives it.
     if (!base.fmt.size)
         base.fmt.size = 12.0f;
+    if (!with_standard)
+        base.fmt.font = st.default_font.value_or("Liberation Serif");
     return base;
 }
+
+namespace {
 
 // The file's own styles of headings, the title and quotations: each with
 // what its chain sets above the "Standard" style.
@@ -315,6 +319,7 @@ std::vector<model::FStyle> kind_styles(const Styles &st) {
         fs.kind = kind->first;
         fs.level = kind->second;
         auto chain = style_chain(st.styles, name);
+        const bool on_standard = leads_to_standard(st.styles, chain);
         std::erase_if(chain, [](const auto &c) { return c.first == "Standard" && !c.second->automatic; });
         for (auto it = chain.rbegin(); it != chain.rend(); ++it)
             lay_char_props(fs.fmt, *it->second);
@@ -328,6 +333,8 @@ std::vector<model::FStyle> kind_styles(const Styles &st) {
                 fs.para.keep_next = *s->keep_with_next;
                 break;
             }
+        if (!on_standard)
+            fill_without_standard(fs.fmt, fs.para, st);
         out.push_back(std::move(fs));
     }
     return out;
@@ -446,7 +453,7 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
         out.blocks.emplace_back(model::Para{});
     out.track_changes = conv.track_changes();
     out.styles = kind_styles(st);
-    out.base = base_of(st);
+    out.base = base_of(st, true);
     out.kerning = st.kerning;
     if (const StyleInfo *standard = standard_style(st); standard && standard->font)
         out.default_font = standard->font;

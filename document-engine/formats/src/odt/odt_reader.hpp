@@ -219,6 +219,10 @@ void page_parts(PageParts &state, const Styles &styles, const Ev &ev);
 // The chain of a style and its ancestors (at most 16).
 std::vector<std::pair<std::string_view, const StyleInfo *>> style_chain(const StyleMap &map,
                                                                        std::string_view name);
+// Whether a paragraph of these styles stands on the "Standard" style (a
+// chain of a style the file gives no parent does not).
+bool leads_to_standard(const StyleMap &map,
+                       const std::vector<std::pair<std::string_view, const StyleInfo *>> &chain);
 std::optional<float> chain_column_width(const StyleMap &map, std::string_view name);
 std::optional<float> chain_rel_column_width(const StyleMap &map, std::string_view name);
 std::optional<model::Borders> chain_cell_borders(const StyleMap &map, std::string_view name);
@@ -233,6 +237,15 @@ void lay_char_props(model::Fmt &f, const StyleInfo &s);
 // Gives the paragraph the spacing, indents and line height the style sets
 // that it has none of yet (the nearest style of a chain first).
 void fill_para_props(model::Para &p, const StyleInfo &s);
+// What every paragraph of the file starts from: the default paragraph style,
+// with the "Standard" style over it when `with_standard` (a paragraph whose
+// styles lead back to it), and the format's initial values where neither
+// says.
+model::FStyle base_of(const Styles &st, bool with_standard);
+// Gives a paragraph that does not stand on the "Standard" style what the
+// file's defaults give where its own styles say nothing, in place of what
+// "Standard" gives every other paragraph.
+void fill_without_standard(model::Fmt &f, model::Para &p, const Styles &st);
 // The paragraph kind a style's name gives ("Heading 1", "Title",
 // "Quotations", "Preformatted Text", …), "_20_" read as a space.
 std::optional<std::pair<model::ParaKind, std::uint8_t>> kind_by_name(std::string_view name);

@@ -469,6 +469,16 @@ struct StylePass {
                 if (auto l = parse_len(*v); l && *l > -1584.0f && *l < 1584.0f)
                     slot = *l;
         };
+        // The office suite keeps the space above and below a paragraph as one
+        // setting, and its indents on either side and of the first line as
+        // another: a style that gives one of a set gives the others as none,
+        // not its parent's.
+        const bool vertical = attr(a, "fo:margin-top") || attr(a, "fo:margin-bottom");
+        const bool sides = attr(a, "fo:margin-left") || attr(a, "fo:margin-right") || attr(a, "fo:text-indent");
+        if (vertical)
+            s.margin_top = s.margin_bottom = 0.0f;
+        if (sides)
+            s.margin_left = s.margin_right = s.text_indent = 0.0f;
         len("fo:margin-top", s.margin_top);
         len("fo:margin-bottom", s.margin_bottom);
         len("fo:margin-left", s.margin_left);
@@ -1204,6 +1214,38 @@ std::vector<std::pair<std::string_view, const StyleInfo *>> style_chain(const St
         key = *it->second.parent;
     }
     return chain;
+}
+
+bool leads_to_standard(const StyleMap &map,
+                       const std::vector<std::pair<std::string_view, const StyleInfo *>> &chain) {
+    if (chain.empty())
+        return true;
+    for (const auto &[name, s] : chain)
+        if (name == "Standard" && !s->automatic)
+            return true;
+    // An automatic style of no parent, or one whose parent is not there,
+    // stands on the default paragraph style "Standard"; a style of the
+    // file's own of no parent stands on the format's defaults alone.
+    const StyleInfo &last = *chain.back().second;
+    return last.automatic || (last.parent && !map.count(*last.parent));
+}
+
+void fill_without_standard(model::Fmt &f, model::Para &p, const Styles &st) {
+    const model::FStyle own = base_of(st, false);
+    if (!f.size)
+        f.size = own.fmt.size;
+    if (!f.font && !f.code)
+        f.font = own.fmt.font;
+    // Text of no colour is in the automatic one, unless "Standard" gives
+    // the rest of the file one.
+    if (!f.color && (own.fmt.color || base_of(st, true).fmt.color))
+        f.color = own.fmt.color.value_or(model::Rgb{0, 0, 0});
+    if (!p.space_before)
+        p.space_before = own.para.space_before;
+    if (!p.space_after)
+        p.space_after = own.para.space_after;
+    if (!p.line_spacing)
+        p.line_spacing = own.para.line_spacing;
 }
 
 namespace {
