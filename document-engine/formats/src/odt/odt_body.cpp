@@ -750,6 +750,8 @@ void Conv::text(std::string_view t) {
 void Conv::start_para(std::optional<std::string_view> style, bool heading, std::uint8_t level) {
     end_para();
     Para p;
+    // The indents the paragraph's own (automatic) styles give.
+    Para direct;
     Fmt base;
     std::optional<std::vector<scribola_doc::props::TabStop>> tabs;
     bool page_break = false;
@@ -839,6 +841,12 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
         // the document's defaults carry none.
         for (std::size_t i = 0; i < pos; ++i) {
             const StyleInfo &s = *chain[i].second;
+            if (s.automatic) {
+                StyleInfo sides;
+                sides.margin_left = s.margin_left, sides.margin_right = s.margin_right;
+                sides.text_indent = s.text_indent;
+                fill_para_props(direct, sides);
+            }
             if (chain[i].first == "Standard" && !s.automatic) {
                 StyleInfo sides;
                 sides.margin_left = s.margin_left, sides.margin_right = s.margin_right;
@@ -895,6 +903,34 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
             break;
         }
         li.list = lists_.lists.back().id;
+        // The level's indents and the paragraph's: the older form of list
+        // puts the label and the text in from the paragraph's indents; the
+        // newer one takes the level's, unless the paragraph's own formatting
+        // gives others (its styles' do not count).
+        if (li.levels && li.level < li.levels->size()) {
+            const model::ListLevelDef &def = (*li.levels)[li.level];
+            if (def.from_paragraph) {
+                const float left = p.indent_left.value_or(0.0f), first = p.indent_first.value_or(0.0f);
+                const float label = def.hanging.value_or(0.0f), before = def.indent.value_or(0.0f) - label;
+                p.indent_left = left + before + label;
+                p.indent_first = first - label;
+                // The first line's text follows its label by the label's
+                // room, wherever the paragraph's first-line indent puts the
+                // label.
+                if (const float text_at = left + first + before + label; std::abs(text_at - *p.indent_left) > 0.01f) {
+                    auto &stops = p.tabs.emplace(p.tabs.value_or(std::vector<scribola_doc::props::TabStop>{}));
+                    scribola_doc::props::TabStop stop;
+                    stop.pos = text_at;
+                    stops.insert(std::upper_bound(stops.begin(), stops.end(), stop,
+                                                  [](const auto &a, const auto &b) { return a.pos < b.pos; }),
+                                 stop);
+                }
+            } else {
+                p.indent_left = direct.indent_left;
+                p.indent_first = direct.indent_first;
+                p.indent_right = direct.indent_right;
+            }
+        }
         p.list = li;
         // A list item keeps the space between items that its style gives:
         // the format leaves it out only where the style says so.

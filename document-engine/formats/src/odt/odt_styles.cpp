@@ -383,6 +383,7 @@ struct StylePass {
             return;
         const float before = length("text:space-before").value_or(0.0f);
         const float label = length("text:min-label-width").value_or(0.0f);
+        def.from_paragraph = true;
         if (attr(a, "text:space-before") || attr(a, "text:min-label-width")) {
             def.indent = std::max(before + label, 0.0f);
             def.hanging = std::max(label, 0.0f);
@@ -395,6 +396,13 @@ struct StylePass {
             auto p = attr(a, "style:font-pitch");
             return p && text::ascii_iequal(trimmed(*p), "fixed");
         };
+        if (!style && list_level && *list_level < list_defs.size()) {
+            // The label's own font.
+            if (family)
+                if (std::string f = first_family(*family); !f.empty())
+                    list_defs[*list_level].font = f;
+            return;
+        }
         if (!style) {
             if (!in_default)
                 return;
@@ -780,8 +788,13 @@ struct StylePass {
                     level = std::min<std::uint32_t>(*n, 10) - 1;
             auto fmt = attr(a, "style:num-format");
             list->second[level] = local == "list-level-style-number" && fmt && !fmt->empty();
-            if (level < list_defs.size())
+            if (level < list_defs.size()) {
                 list_defs[level] = level_def(local, a, level);
+                // The label's text style gives its font.
+                if (auto v = attr(a, "text:style-name"))
+                    if (auto it = out.styles.find(std::string(*v)); it != out.styles.end() && it->second.font)
+                        list_defs[level].font = it->second.font;
+            }
             list_level = level;
         } else if (local == "list-level-properties" || local == "list-level-label-alignment") {
             list_level_props(local, a);

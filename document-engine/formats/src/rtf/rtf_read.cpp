@@ -103,6 +103,7 @@ std::shared_ptr<const std::vector<model::ListLevelDef>> list_levels(const std::v
         model::ListLevelDef def;
         def.format = level_format(r.nfc);
         def.start = static_cast<std::uint32_t>(std::max(r.start, 0));
+        def.font = r.font;
         def.text.clear();
         if (!r.text.empty()) {
             const std::size_t length = std::min<std::size_t>(r.text.front(), r.text.size() - 1);
@@ -210,6 +211,7 @@ void Reader::end_old_numbering(St &para) {
             def.text = numbering_read.before + "%1" + numbering_read.after;
         }
         def.start = static_cast<std::uint32_t>(std::max(numbering_read.start, 0));
+        def.font = numbering_read.font;
         const std::int32_t id = std::numeric_limits<std::int32_t>::min() + std::int32_t(at - old_numberings.begin());
         list_table[id] = std::make_shared<const std::vector<model::ListLevelDef>>(9, def);
         list_overrides[id] = id;
@@ -551,6 +553,9 @@ void Reader::control(const std::string &n, bool has, std::int32_t param, bool st
         } else if (n == "levelstartat") {
             if (!levels_read.empty())
                 levels_read.back().start = clamp(N, 0, 32767);
+        } else if (n == "f") {
+            if (auto it = font_names.find(N); it != font_names.end() && !levels_read.empty())
+                levels_read.back().font = it->second;
         } else if (n == "leveltext") {
             if (!levels_read.empty())
                 levels_read.back().text.clear();
@@ -571,6 +576,10 @@ void Reader::control(const std::string &n, bool has, std::int32_t param, bool st
             numbering_read.level = static_cast<std::uint8_t>(clamp(N, 1, 9));
         else if (n == "pnstart")
             numbering_read.start = clamp(N, 0, 32767);
+        else if (n == "pnf") {
+            if (auto it = font_names.find(N); it != font_names.end())
+                numbering_read.font = it->second;
+        }
         else if (n == "pnucrm")
             numbering_read.nfc = 1;
         else if (n == "pnlcrm")

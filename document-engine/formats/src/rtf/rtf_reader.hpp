@@ -227,6 +227,8 @@ struct Reader {
         std::int32_t nfc = 0;
         std::int32_t start = 1;
         std::u32string text;
+        // The label's font (\f), by its name in the font table.
+        std::optional<std::string> font;
     };
     std::vector<RawLevel> levels_read;
     // The \pn group being read: its level (0 numbered body text, 10 a
@@ -236,6 +238,7 @@ struct Reader {
         std::uint8_t level = 0;
         std::int32_t nfc = 0, start = 1;
         std::string before, after;
+        std::optional<std::string> font;
         bool operator==(const OldNumbering &) const = default;
     };
     OldNumbering numbering_read;
