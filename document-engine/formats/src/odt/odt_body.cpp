@@ -1099,6 +1099,62 @@ std::optional<float> Conv::chain_find_table_width(std::string_view style) const 
     return std::nullopt;
 }
 
+namespace {
+
+// The format counts each cell's own borders inside the cell: its text
+// stands in from its left and right borders, and its row holds its bottom
+// border as well as its top one. Where a row's bottom border meets the next
+// row's top border the document's tables count only the top one, so the
+// cell keeps its bottom border's room below its text; and they do not
+// stand the text in from the side borders.
+void keep_cell_borders(model::FTable &table) {
+    const auto width_of = [](const std::optional<scribola_doc::props::Border> &side) {
+        return side && side->visible() ? std::min(side->width, 12.0f) : 0.0f;
+    };
+    const auto counted = [&](const std::optional<model::Borders> &b, bool top) {
+        return b ? width_of(top ? b->top : b->bottom) : 0.0f;
+    };
+    const auto padding_of = [&](const model::Cell &c) {
+        return c.padding ? *c.padding : table.padding.value_or(std::array<float, 4>{0, 5.4f, 0, 5.4f});
+    };
+    for (auto &row : table.rows)
+        for (auto &c : row)
+            if (!c.covered && c.borders && (width_of(c.borders->left) > 0 || width_of(c.borders->right) > 0)) {
+                std::array<float, 4> pad = padding_of(c);
+                pad[1] += width_of(c.borders->left);
+                pad[3] += width_of(c.borders->right);
+                c.padding = pad;
+            }
+    const auto starts = [](const std::vector<model::Cell> &row) {
+        std::vector<std::uint32_t> at;
+        std::uint32_t column = 0;
+        for (const auto &c : row) {
+            at.push_back(column);
+            column += std::max<std::uint32_t>(c.colspan, 1);
+        }
+        return at;
+    };
+    for (std::size_t r = 0; r + 1 < table.rows.size(); ++r) {
+        auto &row = table.rows[r];
+        const auto &next = table.rows[r + 1];
+        const auto here = starts(row), below = starts(next);
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            model::Cell &c = row[i];
+            const float bottom = counted(c.borders, false);
+            if (c.covered || bottom <= 0 || r + std::max<std::uint32_t>(c.rowspan, 1) >= table.rows.size())
+                continue;
+            const auto under = std::find(below.begin(), below.end(), here[i]);
+            if (under == below.end() || counted(next[std::size_t(under - below.begin())].borders, true) <= 0)
+                continue;
+            std::array<float, 4> pad = padding_of(c);
+            pad[2] += bottom;
+            c.padding = pad;
+        }
+    }
+}
+
+} // namespace
+
 void Conv::table_end() {
     end_para();
     if (tables_.empty())
@@ -1108,6 +1164,7 @@ void Conv::table_end() {
     if (t.rows.empty())
         return;
     model::FTable table = t.finish();
+    keep_cell_borders(table);
     // The format stands a table's edge at the margin, so the first cell's
     // text stands its padding in from it (the document's tables measure
     // their place to that text).
