@@ -758,6 +758,8 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
     std::optional<bool> keep;
     ParaKind kind = ParaKind::Normal;
     std::uint8_t kind_level = 0;
+    // The kind comes from a style of the kind's name.
+    bool named_kind = false;
     if (style) {
         auto chain = style_chain(styles_.styles, *style);
         std::size_t pos = chain.size();
@@ -767,13 +769,19 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
             if (!k)
                 k = kind_by_name(s.display_name ? std::string_view(*s.display_name)
                                                 : chain[i].first);
-            if (!k && s.outline_level && *s.outline_level >= 1 && *s.outline_level <= 10)
-                k = std::pair{ParaKind::Heading,
-                              static_cast<std::uint8_t>(std::min<int>(*s.outline_level, 6))};
             if (k) {
                 kind = k->first;
                 kind_level = k->second;
+                named_kind = true;
                 pos = i;
+                break;
+            }
+            // A style that makes its paragraphs headings by their outline
+            // level alone keeps its own look, which no style of the kind
+            // stands in for.
+            if (s.outline_level && *s.outline_level >= 1 && *s.outline_level <= 10) {
+                kind = ParaKind::Heading;
+                kind_level = static_cast<std::uint8_t>(std::min<int>(*s.outline_level, 6));
                 break;
             }
         }
@@ -870,8 +878,14 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
         fill_para_props(p, styles_.defaults);
     }
     if (heading) {
+        // A heading whose styles name no heading of the file's keeps the
+        // look its styles give.
+        if (kind != ParaKind::Heading || !named_kind)
+            bare_headings_.insert(static_cast<std::uint8_t>(std::clamp<int>(level, 1, 6)));
         kind = ParaKind::Heading;
         kind_level = static_cast<std::uint8_t>(std::clamp<int>(level, 1, 6));
+    } else if (kind == ParaKind::Heading && !named_kind) {
+        bare_headings_.insert(kind_level);
     }
     // The stops stand from the paragraph's left margin, the document's from
     // the text's edge.
@@ -1087,8 +1101,16 @@ void Conv::table_start(const Ev &ev) {
         if (std::isfinite(w) && w > 0)
             width = w;
     }
+    bool collapsing = styles_.collapsing;
+    if (auto s = attr(ev.attrs, "table:style-name"))
+        for (const auto &[name, info] : style_chain(styles_.styles, *s))
+            if (info->collapsing) {
+                collapsing = *info->collapsing;
+                break;
+            }
     tables_.emplace_back();
     tables_.back().break_before = break_before;
+    tables_.back().collapsing = collapsing;
     tables_.back().width = width;
 }
 
@@ -1101,12 +1123,10 @@ std::optional<float> Conv::chain_find_table_width(std::string_view style) const 
 
 namespace {
 
-// The format counts each cell's own borders inside the cell: its text
-// stands in from its left and right borders, and its row holds its bottom
-// border as well as its top one. Where a row's bottom border meets the next
-// row's top border the document's tables count only the top one, so the
-// cell keeps its bottom border's room below its text; and they do not
-// stand the text in from the side borders.
+// A table of separate cell borders counts each cell's own borders in its
+// row, the bottom one as well as the top. Where a row's bottom border meets the next row's top
+// border the document's tables count only the top one, so the cell keeps
+// its bottom border's room below its text.
 void keep_cell_borders(model::FTable &table) {
     const auto width_of = [](const std::optional<scribola_doc::props::Border> &side) {
         return side && side->visible() ? std::min(side->width, 12.0f) : 0.0f;
@@ -1117,14 +1137,6 @@ void keep_cell_borders(model::FTable &table) {
     const auto padding_of = [&](const model::Cell &c) {
         return c.padding ? *c.padding : table.padding.value_or(std::array<float, 4>{0, 5.4f, 0, 5.4f});
     };
-    for (auto &row : table.rows)
-        for (auto &c : row)
-            if (!c.covered && c.borders && (width_of(c.borders->left) > 0 || width_of(c.borders->right) > 0)) {
-                std::array<float, 4> pad = padding_of(c);
-                pad[1] += width_of(c.borders->left);
-                pad[3] += width_of(c.borders->right);
-                c.padding = pad;
-            }
     const auto starts = [](const std::vector<model::Cell> &row) {
         std::vector<std::uint32_t> at;
         std::uint32_t column = 0;
@@ -1164,7 +1176,8 @@ void Conv::table_end() {
     if (t.rows.empty())
         return;
     model::FTable table = t.finish();
-    keep_cell_borders(table);
+    if (!t.collapsing)
+        keep_cell_borders(table);
     // The format stands a table's edge at the margin, so the first cell's
     // text stands its padding in from it (the document's tables measure
     // their place to that text).

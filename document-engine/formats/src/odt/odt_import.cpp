@@ -296,7 +296,7 @@ namespace {
 
 // The file's own styles of headings, the title and quotations: each with
 // what its chain sets above the "Standard" style.
-std::vector<model::FStyle> kind_styles(const Styles &st) {
+std::vector<model::FStyle> kind_styles(const Styles &st, const std::set<std::uint8_t> &bare_headings) {
     std::vector<std::pair<std::string_view, const StyleInfo *>> named;
     for (const auto &[name, info] : st.styles)
         if (!info.automatic)
@@ -335,6 +335,19 @@ std::vector<model::FStyle> kind_styles(const Styles &st) {
             }
         if (!on_standard)
             fill_without_standard(fs.fmt, fs.para, st);
+        out.push_back(std::move(fs));
+    }
+    // A heading of a level the file gives no style for has the look its own
+    // styles give it, not a built-in heading's.
+    for (const std::uint8_t level : bare_headings) {
+        const bool taken = std::any_of(out.begin(), out.end(), [&](const model::FStyle &f) {
+            return f.kind == model::ParaKind::Heading && f.level == level;
+        });
+        if (taken)
+            continue;
+        model::FStyle fs;
+        fs.kind = model::ParaKind::Heading;
+        fs.level = level;
         out.push_back(std::move(fs));
     }
     return out;
@@ -387,6 +400,33 @@ struct Package {
     bool kerning = false;
 };
 
+// The office suite's own paragraph styles that a file may name without
+// defining them (a title, a subtitle, quotations, captions, notes, headers
+// and footers); the file's definitions stand over them.
+constexpr std::string_view OFFICE_STYLES =
+    R"(<office:document-styles xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+    R"(xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0">)"
+    R"(<office:styles>)"
+    R"(<style:style style:name="Heading" style:family="paragraph" style:parent-style-name="Standard">)"
+    R"(<style:paragraph-properties fo:margin-top="0.1665in" fo:margin-bottom="0.0835in" fo:keep-with-next="always"/>)"
+    R"(<style:text-properties style:font-name="Liberation Sans" fo:font-size="14pt"/></style:style>)"
+    R"(<style:style style:name="Title" style:family="paragraph" style:parent-style-name="Heading">)"
+    R"(<style:paragraph-properties fo:text-align="center"/><style:text-properties fo:font-size="28pt" fo:font-weight="bold"/></style:style>)"
+    R"(<style:style style:name="Subtitle" style:family="paragraph" style:parent-style-name="Heading">)"
+    R"(<style:paragraph-properties fo:margin-top="0.0417in" fo:margin-bottom="0.0835in" fo:text-align="center"/>)"
+    R"(<style:text-properties fo:font-size="18pt"/></style:style>)"
+    R"(<style:style style:name="Quotations" style:family="paragraph" style:parent-style-name="Standard">)"
+    R"(<style:paragraph-properties fo:margin-left="0.3937in" fo:margin-right="0.3937in" fo:margin-top="0in" )"
+    R"(fo:margin-bottom="0.1965in" fo:text-indent="0in"/></style:style>)"
+    R"(<style:style style:name="Footnote" style:family="paragraph" style:parent-style-name="Standard">)"
+    R"(<style:paragraph-properties fo:margin-left="0.2362in" fo:margin-right="0in" fo:text-indent="-0.2362in"/>)"
+    R"(<style:text-properties fo:font-size="10pt"/></style:style>)"
+    R"(<style:style style:name="Caption" style:family="paragraph" style:parent-style-name="Standard">)"
+    R"(<style:paragraph-properties fo:margin-top="0.0835in" fo:margin-bottom="0.0835in"/>)"
+    R"(<style:text-properties fo:font-size="10pt" fo:font-style="italic"/></style:style>)"
+    R"(<style:style style:name="Signature" style:family="paragraph" style:parent-style-name="Standard"/>)"
+    R"(</office:styles></office:document-styles>)";
+
 core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     std::string why;
     auto opened = Archive::open(bytes, why);
@@ -414,6 +454,7 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     Package out;
     out.sum_spacing = settings.sum_spacing;
     Styles st;
+    read_styles(st, OFFICE_STYLES, false);
     if (styles_xml) {
         read_styles(st, *styles_xml, false);
         PageLayouts layouts;
@@ -452,7 +493,7 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     if (out.blocks.empty())
         out.blocks.emplace_back(model::Para{});
     out.track_changes = conv.track_changes();
-    out.styles = kind_styles(st);
+    out.styles = kind_styles(st, conv.bare_headings());
     out.base = base_of(st, true);
     out.kerning = st.kerning;
     if (const StyleInfo *standard = standard_style(st); standard && standard->font)

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -103,6 +104,9 @@ struct StyleInfo {
     // own width (points).
     std::optional<float> rel_column_width, table_width;
     std::optional<model::Rgb> cell_background;
+    // Whether the table's neighbouring cell borders merge into one
+    // (table:border-model "collapsing") or each cell keeps its own.
+    std::optional<bool> collapsing;
     std::optional<model::VAlign> cell_valign;
     std::optional<model::Borders> cell_borders;
     // The cell's padding: top, left, bottom, right.
@@ -162,6 +166,8 @@ struct Styles {
     std::optional<std::string> first_master;
     std::unordered_map<std::string, SectionProps> masters;
     std::unordered_map<std::string, std::string> next_master;
+    // Whether tables that say nothing of it merge neighbouring cell borders.
+    bool collapsing = false;
     // The header and footer rooms of each master page that has them.
     std::unordered_map<std::string, std::pair<std::optional<HeaderRoom>, std::optional<HeaderRoom>>> rooms;
 };
@@ -305,6 +311,7 @@ struct TableB {
     std::uint32_t pending_covered = 0;
     // The table starts a page: its first paragraph breaks before it.
     bool break_before = false;
+    bool collapsing = false;
     model::FTable finish();
 };
 
@@ -331,6 +338,8 @@ class Conv {
     const SectionProps &pending_section() const { return pending_; }
     std::optional<bool> track_changes() const { return track_changes_; }
     bool ended_on_break() const { return breaks_ > 0 && after_break_ == body_size_at_finish_; }
+    // The levels of headings that no heading style of the file gives a look.
+    const std::set<std::uint8_t> &bare_headings() const { return bare_headings_; }
 
   private:
     using Marks = std::vector<std::pair<std::string, model::RevMark>>;
@@ -468,6 +477,7 @@ class Conv {
     std::optional<bool> track_changes_;
     bool cell_space_start_ = true, cell_space_end_ = true;
     bool tabs_relative_ = true;
+    std::set<std::uint8_t> bare_headings_;
 };
 
 // The settings of settings.xml the layout of the text depends on.

@@ -350,7 +350,7 @@ namespace {
 struct StylePass {
     Styles &out;
     bool content;
-    bool in_auto = false, in_default = false;
+    bool in_auto = false, in_default = false, in_table_default = false;
     std::optional<std::pair<std::string, StyleInfo>> style{};
     std::optional<std::pair<std::string, ListLevels>> list{};
     std::vector<model::ListLevelDef> list_defs{};
@@ -697,6 +697,7 @@ struct StylePass {
         } else if (local == "default-style" && styled) {
             auto f = attr(a, "style:family");
             in_default = f && *f == "paragraph";
+            in_table_default = f && *f == "table";
         } else if (local == "text-properties") {
             text_props(a);
         } else if (local == "automatic-styles") {
@@ -710,6 +711,13 @@ struct StylePass {
                     style->second.page_number = page_number_of(*v);
                 if (auto v = attr(a, "fo:break-before"); v && text::ascii_iequal(trimmed(*v), "page"))
                     style->second.break_before = true;
+            }
+            if (auto v = attr(a, "table:border-model")) {
+                const bool collapsing = trimmed(*v) == "collapsing";
+                if (style)
+                    style->second.collapsing = collapsing;
+                else if (in_table_default)
+                    out.collapsing = collapsing;
             }
         } else if (local == "tab-stops" && styled) {
             if (style)
@@ -838,7 +846,7 @@ struct StylePass {
             list_defs.clear();
             list.reset();
         } else if (local == "default-style" && styled) {
-            in_default = false;
+            in_default = in_table_default = false;
         } else if (local == "automatic-styles") {
             in_auto = false;
         }
