@@ -877,10 +877,11 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
             fill_para_props(p, it->second);
         fill_para_props(p, styles_.defaults);
     }
+    // A heading whose styles name no heading of the file's keeps the look
+    // its styles and its text give.
+    bare_heading_ = (heading && (kind != ParaKind::Heading || !named_kind)) || (kind == ParaKind::Heading && !named_kind);
     if (heading) {
-        // A heading whose styles name no heading of the file's keeps the
-        // look its styles give.
-        if (kind != ParaKind::Heading || !named_kind)
+        if (bare_heading_)
             bare_headings_.insert(static_cast<std::uint8_t>(std::clamp<int>(level, 1, 6)));
         kind = ParaKind::Heading;
         kind_level = static_cast<std::uint8_t>(std::clamp<int>(level, 1, 6));
@@ -989,7 +990,8 @@ void Conv::push_para(Para p) {
     trailing_space_ = false;
     for (auto &i : p.inlines)
         if (auto *t = std::get_if<model::Text>(&i)) {
-            if (p.kind == ParaKind::Heading || p.kind == ParaKind::Title || p.kind == ParaKind::Code)
+            if ((p.kind == ParaKind::Heading && !bare_heading_) || p.kind == ParaKind::Title ||
+                p.kind == ParaKind::Code)
                 t->fmt.size.reset();
             if (p.kind == ParaKind::Code) {
                 t->fmt.font.reset();

@@ -478,6 +478,8 @@ class Conv {
     bool cell_space_start_ = true, cell_space_end_ = true;
     bool tabs_relative_ = true;
     std::set<std::uint8_t> bare_headings_;
+    // The paragraph being read is such a heading.
+    bool bare_heading_ = false;
 };
 
 // The settings of settings.xml the layout of the text depends on.
