@@ -836,6 +836,13 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
                 p.contextual_spacing = s->contextual_spacing;
                 break;
             }
+        // Whether a page may leave a line of the paragraph alone: its
+        // nearest style that says.
+        for (const auto &[n, s] : chain)
+            if (s->widow_control) {
+                p.widow_control = s->widow_control;
+                break;
+            }
         for (const auto &[n, s] : chain)
             if (s->tabs) {
                 tabs = *s->tabs;
