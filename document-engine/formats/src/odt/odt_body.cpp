@@ -300,6 +300,17 @@ bool Conv::text_start(const Ev &ev, std::string_view local) {
         if (local == "h")
             if (auto v = attr(a, "text:outline-level"))
                 level = parse_u8(*v).value_or(1);
+        // A heading that names no style takes the one of its outline level:
+        // the file's heading of that level, else the office suite's.
+        std::string outline;
+        if (local == "h" && !style) {
+            const int n = std::clamp<int>(level, 1, 6);
+            outline = "Heading_20_" + std::to_string(n);
+            if (!styles_.styles.count(outline))
+                outline = outline_style_name(n);
+            if (styles_.styles.count(outline))
+                style = outline;
+        }
         start_para(style, local == "h", level);
     } else if (local == "span") {
         auto style = attr(a, "text:style-name");

@@ -427,6 +427,32 @@ constexpr std::string_view OFFICE_STYLES =
     R"(<style:style style:name="Signature" style:family="paragraph" style:parent-style-name="Standard"/>)"
     R"(</office:styles></office:document-styles>)";
 
+// The office suite's headings of the outline levels one to six, which a
+// heading that names no style takes where the file defines none.
+constexpr std::string_view OUTLINE_STYLES =
+    R"(<office:document-styles xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+    R"(xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0">)"
+    R"(<office:styles>)"
+    R"(<style:style style:name="Outline_1" style:family="paragraph" style:parent-style-name="Heading" style:default-outline-level="1">)"
+    R"(<style:paragraph-properties fo:margin-top="0.1665in" fo:margin-bottom="0.0835in"/>)"
+    R"(<style:text-properties fo:font-size="18pt" fo:font-weight="bold"/></style:style>)"
+    R"(<style:style style:name="Outline_2" style:family="paragraph" style:parent-style-name="Heading" style:default-outline-level="2">)"
+    R"(<style:paragraph-properties fo:margin-top="0.139in" fo:margin-bottom="0.0835in"/>)"
+    R"(<style:text-properties fo:font-size="16pt" fo:font-weight="bold"/></style:style>)"
+    R"(<style:style style:name="Outline_3" style:family="paragraph" style:parent-style-name="Heading" style:default-outline-level="3">)"
+    R"(<style:paragraph-properties fo:margin-top="0.0972in" fo:margin-bottom="0.0835in"/>)"
+    R"(<style:text-properties fo:font-size="14pt" fo:font-weight="bold"/></style:style>)"
+    R"(<style:style style:name="Outline_4" style:family="paragraph" style:parent-style-name="Heading" style:default-outline-level="4">)"
+    R"(<style:paragraph-properties fo:margin-top="0.0835in" fo:margin-bottom="0.0835in"/>)"
+    R"(<style:text-properties fo:font-size="13pt" fo:font-style="italic" fo:font-weight="bold"/></style:style>)"
+    R"(<style:style style:name="Outline_5" style:family="paragraph" style:parent-style-name="Heading" style:default-outline-level="5">)"
+    R"(<style:paragraph-properties fo:margin-top="0.0835in" fo:margin-bottom="0.0417in"/>)"
+    R"(<style:text-properties fo:font-size="12pt" fo:font-weight="bold"/></style:style>)"
+    R"(<style:style style:name="Outline_6" style:family="paragraph" style:parent-style-name="Heading" style:default-outline-level="6">)"
+    R"(<style:paragraph-properties fo:margin-top="0.0417in" fo:margin-bottom="0.0417in"/>)"
+    R"(<style:text-properties fo:font-size="12pt" fo:font-style="italic" fo:font-weight="bold"/></style:style>)"
+    R"(</office:styles></office:document-styles>)";
+
 core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     std::string why;
     auto opened = Archive::open(bytes, why);
@@ -455,6 +481,18 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     out.sum_spacing = settings.sum_spacing;
     Styles st;
     read_styles(st, OFFICE_STYLES, false);
+    {
+        // The headings of the outline levels, kept apart from the names a
+        // file may use: a paragraph naming a style the file leaves out is
+        // not one of them.
+        Styles outline;
+        read_styles(outline, OUTLINE_STYLES, false);
+        for (int n = 1; n <= 6; ++n)
+            if (auto node = outline.styles.extract("Outline_" + std::to_string(n))) {
+                node.key() = outline_style_name(n);
+                st.styles.insert(std::move(node));
+            }
+    }
     if (styles_xml) {
         read_styles(st, *styles_xml, false);
         PageLayouts layouts;

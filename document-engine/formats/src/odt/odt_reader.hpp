@@ -222,6 +222,10 @@ struct PageParts {
 };
 void page_parts(PageParts &state, const Styles &styles, const Ev &ev);
 
+// The key under which the office suite's own heading of an outline level
+// (1 to 6) is kept: no style name of a file can take it.
+std::string outline_style_name(int level);
+
 // The chain of a style and its ancestors (at most 16).
 std::vector<std::pair<std::string_view, const StyleInfo *>> style_chain(const StyleMap &map,
                                                                        std::string_view name);

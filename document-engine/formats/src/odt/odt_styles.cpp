@@ -1237,6 +1237,8 @@ std::vector<std::pair<std::string_view, const StyleInfo *>> style_chain(const St
     return chain;
 }
 
+std::string outline_style_name(int level) { return " outline " + std::to_string(level); }
+
 bool leads_to_standard(const StyleMap &map,
                        const std::vector<std::pair<std::string_view, const StyleInfo *>> &chain) {
     if (chain.empty())
