@@ -1155,7 +1155,7 @@ void keep_cell_borders(model::FTable &table) {
         return b ? width_of(top ? b->top : b->bottom) : 0.0f;
     };
     const auto padding_of = [&](const model::Cell &c) {
-        return c.padding ? *c.padding : table.padding.value_or(std::array<float, 4>{0, 5.4f, 0, 5.4f});
+        return c.padding ? *c.padding : table.padding.value_or(std::array<float, 4>{});
     };
     const auto starts = [](const std::vector<model::Cell> &row) {
         std::vector<std::uint32_t> at;
@@ -1196,6 +1196,9 @@ void Conv::table_end() {
     if (t.rows.empty())
         return;
     model::FTable table = t.finish();
+    // A cell whose style gives no padding has none.
+    if (!table.padding)
+        table.padding = std::array<float, 4>{0, 0, 0, 0};
     if (!t.collapsing)
         keep_cell_borders(table);
     // The format stands a table's edge at the margin, so the first cell's
@@ -1204,7 +1207,7 @@ void Conv::table_end() {
     if (!table.rows.empty() && !table.rows.front().empty()) {
         const auto &first = table.rows.front().front();
         const auto pad = first.padding ? first.padding : table.padding;
-        table.indent = pad ? (*pad)[1] : 5.4f;
+        table.indent = pad ? (*pad)[1] : 0.0f;
     }
     if (t.break_before && !table.rows.empty() && !table.rows.front().empty())
         if (auto &first = table.rows.front().front().blocks; !first.empty())
