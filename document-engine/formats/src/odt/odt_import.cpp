@@ -428,30 +428,31 @@ constexpr std::string_view OFFICE_STYLES =
     R"(</office:styles></office:document-styles>)";
 
 // The office suite's headings of the outline levels one to six, which a
-// heading that names no style takes where the file defines none.
-constexpr std::string_view OUTLINE_STYLES =
-    R"(<office:document-styles xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
-    R"(xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0">)"
-    R"(<office:styles>)"
-    R"(<style:style style:name="Outline_1" style:family="paragraph" style:parent-style-name="Heading" style:default-outline-level="1">)"
-    R"(<style:paragraph-properties fo:margin-top="0.1665in" fo:margin-bottom="0.0835in"/>)"
-    R"(<style:text-properties fo:font-size="18pt" fo:font-weight="bold"/></style:style>)"
-    R"(<style:style style:name="Outline_2" style:family="paragraph" style:parent-style-name="Heading" style:default-outline-level="2">)"
-    R"(<style:paragraph-properties fo:margin-top="0.139in" fo:margin-bottom="0.0835in"/>)"
-    R"(<style:text-properties fo:font-size="16pt" fo:font-weight="bold"/></style:style>)"
-    R"(<style:style style:name="Outline_3" style:family="paragraph" style:parent-style-name="Heading" style:default-outline-level="3">)"
-    R"(<style:paragraph-properties fo:margin-top="0.0972in" fo:margin-bottom="0.0835in"/>)"
-    R"(<style:text-properties fo:font-size="14pt" fo:font-weight="bold"/></style:style>)"
-    R"(<style:style style:name="Outline_4" style:family="paragraph" style:parent-style-name="Heading" style:default-outline-level="4">)"
-    R"(<style:paragraph-properties fo:margin-top="0.0835in" fo:margin-bottom="0.0835in"/>)"
-    R"(<style:text-properties fo:font-size="13pt" fo:font-style="italic" fo:font-weight="bold"/></style:style>)"
-    R"(<style:style style:name="Outline_5" style:family="paragraph" style:parent-style-name="Heading" style:default-outline-level="5">)"
-    R"(<style:paragraph-properties fo:margin-top="0.0835in" fo:margin-bottom="0.0417in"/>)"
-    R"(<style:text-properties fo:font-size="12pt" fo:font-weight="bold"/></style:style>)"
-    R"(<style:style style:name="Outline_6" style:family="paragraph" style:parent-style-name="Heading" style:default-outline-level="6">)"
-    R"(<style:paragraph-properties fo:margin-top="0.0417in" fo:margin-bottom="0.0417in"/>)"
-    R"(<style:text-properties fo:font-size="12pt" fo:font-style="italic" fo:font-weight="bold"/></style:style>)"
-    R"(</office:styles></office:document-styles>)";
+// heading that names no style takes where the file defines none: their
+// spaces above and below (inches), their sizes and whether they slant.
+std::string outline_styles() {
+    struct Level {
+        const char *above, *below;
+        int size;
+        bool italic;
+    };
+    static constexpr Level levels[] = {{"0.1665", "0.0835", 18, false}, {"0.139", "0.0835", 16, false},
+                                       {"0.0972", "0.0835", 14, false}, {"0.0835", "0.0835", 13, true},
+                                       {"0.0835", "0.0417", 12, false}, {"0.0417", "0.0417", 12, true}};
+    std::string xml = R"(<office:document-styles xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+                      R"(xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" )"
+                      R"(xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"><office:styles>)";
+    for (int n = 1; n <= 6; ++n) {
+        const Level &l = levels[n - 1];
+        const std::string level = std::to_string(n);
+        xml += R"(<style:style style:name="Outline_)" + level +
+               R"(" style:family="paragraph" style:parent-style-name="Heading" style:default-outline-level=")" + level +
+               R"("><style:paragraph-properties fo:margin-top=")" + l.above + R"(in" fo:margin-bottom=")" + l.below +
+               R"(in"/><style:text-properties fo:font-size=")" + std::to_string(l.size) + R"(pt" fo:font-weight="bold")" +
+               (l.italic ? R"( fo:font-style="italic")" : "") + "/></style:style>";
+    }
+    return xml + "</office:styles></office:document-styles>";
+}
 
 core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     std::string why;
@@ -486,7 +487,7 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
         // file may use: a paragraph naming a style the file leaves out is
         // not one of them.
         Styles outline;
-        read_styles(outline, OUTLINE_STYLES, false);
+        read_styles(outline, outline_styles(), false);
         for (int n = 1; n <= 6; ++n)
             if (auto node = outline.styles.extract("Outline_" + std::to_string(n))) {
                 node.key() = outline_style_name(n);
