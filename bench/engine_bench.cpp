@@ -205,11 +205,9 @@ Document reviewed_document() {
     auto& comments = d.comments.mut();
     for (std::uint32_t i = 0; i < 120; ++i) {
         scribola_doc::CommentInfo c;
-        c.author = "Reviewer ";
-        c.author += std::to_string(i % 4);
-        c.initials = "R";
-        c.initials += std::to_string(i % 4);
-        c.date = "2024-05-02T11:00:00Z";
+        c.author = "Reviewer " + std::to_string(i % 4);
+        c.initials = 'R' + std::to_string(i % 4);
+        c.date = std::string("2024-05-02T11:00:00Z");
         comments.emplace(i, std::move(c));
     }
     return d;

@@ -175,6 +175,22 @@ void MailWindow::watch_account(const AccountHandle& account, Cx& cx) {
             if (auto a = account.upgrade())
                 on_account_event(self, *a, e, c);
         }));
+    // The shown folder's page that the server failed to give is asked for
+    // again once the account is connected and has news (a pass ended, its
+    // state changed): the account's events alone can all come before the
+    // connection takes a page again, and the list would then stay failed,
+    // its folder never called current, until the user clicked it.
+    subscriptions.push_back(cx.observe(account, [account = account.downgrade()](MailWindow& self, Cx& c) {
+        auto a = account.upgrade();
+        if (!a || !self.current_folder || self.current_folder->first != *a)
+            return;
+        if (a->read(c.app).status.kind != core_mail::session::Status::Kind::Ready)
+            return;
+        self.list.update(c.app, [](messages::MessageList& l, gui::Context<messages::MessageList>& lc) {
+            if (l.server_failed && !l.server_pending)
+                l.refresh(lc);
+        });
+    }));
 }
 
 void on_account_event(MailWindow& w, const MailWindow::AccountHandle& account, AccountEvent event, Cx& cx) {
