@@ -612,7 +612,7 @@ TEST(MessageMenu, ItemsActAfterTheEventAndNotWithoutTheEntity) {
     // A message whose conversation is gone copies nothing.
     h.edit([](Sevo& s, auto&) {
         s.nav.thread.reset();
-        s.loaded.notice.reset();
+        s.loaded.notice.clear();
     });
     h.t.platform().clipboard.reset();
     menu.items[1].handler(window, h.t.app());
@@ -692,13 +692,13 @@ TEST(DeferredActions, FileAndDriveItems) {
     const auto place = net::DrivePlace::space(7);
     h.drain();
     h.edit([&](Sevo& s, auto&) {
-        s.loaded.open_versions = net::Reply::Versions{"A", {}};
+        s.loaded.open_versions.show(net::Reply::Versions{"A", {}});
         toggle_versions(s, place, "A");
     });
     EXPECT_FALSE(h.s().loaded.open_versions);
     EXPECT_TRUE(h.drain().empty());
     h.edit([&](Sevo& s, auto&) {
-        s.loaded.open_versions = net::Reply::Versions{"A", {}};
+        s.loaded.open_versions.show(net::Reply::Versions{"A", {}});
         toggle_versions(s, place, "B");
     });
     sent = h.drain();

@@ -150,10 +150,16 @@ void pick_file(Target target, gui::Context<Sevo>& cx) {
     auto weak = cx.weak_entity();
     auto load = [weak, target](std::filesystem::path path, gui::App& app) {
         using Outcome = std::variant<Photo, std::string>;
+        std::optional<gui::Latest<std::filesystem::path>::Ticket> chosen;
+        (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>&) { chosen = s.photo_edit.loading.show(path); });
+        if (!chosen)
+            return;
         app.background<Outcome>(
                [target, path = std::move(path)] { return load_photo(target, path); },
-               [weak](Outcome outcome, gui::App& a) {
+               [weak, chosen = *chosen](Outcome outcome, gui::App& a) {
                    (void)weak.update(a, [&](Sevo& s, gui::Context<Sevo>& c) {
+                       if (!s.photo_edit.loading.clear(chosen))
+                           return;
                        if (auto* text = std::get_if<std::string>(&outcome)) {
                            s.apply_reply(net::Reply::Failed{std::move(*text)}, c);
                            return;

@@ -79,7 +79,12 @@ struct MicFailed {};
 // The microphone the call hears now, by its name: one that took the place
 // of a microphone gone, or the user's pick.
 struct MicInUse { std::string name; };
-struct Notice { std::string text; };
+// A text for the user. `answers` names the switch (0 microphone, 1 camera,
+// 2 screen) whose turning on it answers; none for news of the call itself.
+struct Notice {
+    std::string text;
+    std::optional<std::uint8_t> answers{};
+};
 struct Ended {};
 } // namespace event
 
