@@ -4,7 +4,6 @@
 #include "core_base/text.hpp"
 #include "core_clients/utf8.hpp"
 #include "sevo_app/ui/chat/menu.hpp"
-#include "sevo_app/ui/chat/windowing.hpp"
 #include "sevo_app/ui/shared/closures.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -233,8 +232,7 @@ gui::AnyElement render_message_actions(const Sevo& sv, std::int64_t id, const ne
                    .bg(c(0xFDFDFC))
                    .border(1)
                    .border_color(c(0xE6E6E4))
-                   .occlude()
-                   .group(kActionsBarGroup);
+                   .occlude();
     if (held)
         bar.shadow({shade, {0, 4}, 6, -1}).shadow({shade, {0, 2}, 4, -2});
     else
