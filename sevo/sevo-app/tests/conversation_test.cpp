@@ -775,6 +775,22 @@ struct Bar : Harness {
     }
 };
 
+// Standing past the window's right edge, the bar is kept 8 inside it.
+TEST(ActionsBar, KeptInsideTheWindowWithAMargin) {
+    Bar b;
+    b.load();
+    // A message near the window's right edge.
+    b.show([&b](Sevo& s, gui::Context<Sevo>& cx) {
+        return gui::AnyElement(gui::div().relative_position().ml(700).w(100).h(40).child(
+            render_message_actions(s, b.m.id, b.m, MessagePlace::Log, std::nullopt, cx)));
+    });
+    b.hover(true);
+    ASSERT_TRUE(b.has("mo-30"));
+    // The bar's right end: its last button's, with its padding and border.
+    EXPECT_NEAR(b.w->bounds("mo-30").right() + 3, b.w->window().viewport_size().width - 8, 0.5);
+    EXPECT_GE(b.w->bounds("q-30-👍").top(), 8);
+}
+
 TEST(ActionsBar, ShownOnHoverOrWhileItsOverlayIsOpen) {
     Bar b;
     b.load();
