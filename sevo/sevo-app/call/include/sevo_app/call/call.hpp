@@ -138,6 +138,11 @@ struct TicketSource {
     std::optional<std::string> calls{};
 };
 
+struct Ticket;
+// Fetches the call's ticket (blocking); empty in WorkerArgs means the app
+// server's own (fetch_ticket).
+using TicketFetch = std::function<std::optional<Ticket>(const TicketSource&)>;
+
 // Makes one peer connection with the given ICE servers; empty in WorkerArgs
 // means the WebRTC stack's own (rtc::PeerConnection::create).
 using PeerFactory = std::function<core_base::Result<std::shared_ptr<rtc::PeerConnection>, std::string>(
@@ -162,6 +167,7 @@ struct WorkerArgs {
     bool video = false;
     bool mic_muted = false;
     PeerFactory peers;
+    TicketFetch fetch_ticket;
     Timing timing;
 };
 
