@@ -256,7 +256,7 @@ TEST(RealWindow, TheCalendarsRoadFromPlanningToBooking) {
         // A slot clear of the now line: the line drawn over the booked block
         // (or its half hour on) would change its picture between the two runs
         // and take the click meant for the block.
-        const auto& slots = h.s().loaded.calendar_slots;
+        const std::vector<std::string> slots = h.s().loaded.calendar_slots.value_or(std::vector<std::string>{});
         const std::int64_t now = when::now();
         std::size_t pick = 0;
         while (pick + 1 < slots.size()) {

@@ -908,8 +908,8 @@ TEST(RealWindow, ACallOfTwoOutlivesARestartedServer) {
         StageTwin twin(options.account.name, options.second.name);
         ASSERT_TRUE(twin.stage);
         twin.edit([](sui::Sevo& s, auto& cx) {
-            s.calling.call_notice = std::pair{std::string("sdílení obrazovky je zatím jen na Windows"),
-                                              cx.app.now() + std::chrono::minutes(1)};
+            s.calling.call_notice.show(std::pair{std::string("sdílení obrazovky je zatím jen na Windows"),
+                                              cx.app.now() + std::chrono::minutes(1)});
         });
         no_share = twin.at("call-notice");
         ASSERT_TRUE(no_share);
@@ -1185,7 +1185,7 @@ TEST(RealWindow, ACallNobodyAnswersEndsForTheCallerWithItsReasonAndIsMissedForTh
             s.load_conversation(direct);
         });
         at_video = h.learn("space-video", artifact_folder() / "sevo-unanswered-headless.png");
-        edit([](sui::Sevo& s) { s.calling.call_error = "Hovor nikdo nepřijal"; });
+        edit([](sui::Sevo& s) { s.calling.call_error.show("Hovor nikdo nepřijal"); });
         at_reason = h.learn("banner-text", artifact_folder() / "sevo-unanswered-headless.png");
         reason = h.main->render();
         h.t.app().quit();

@@ -75,7 +75,7 @@ void tell_recovered(ui::Sevo& s, const core_mail::cache::Recovery& r) {
         }
         notice += ".";
     }
-    s.loaded.notice = std::move(notice);
+    s.loaded.notice.show(std::move(notice));
 }
 
 } // namespace
