@@ -409,23 +409,19 @@ TEST(RealWindow, ChatListRowOpensItsChannel) {
         gui::TestWindow w(t, *sevo_app::ui::remembered_main_window());
         w.window().set_inspecting(true);
         // The row once the realtime socket is up (the connecting banner
-        // above the list gone) and the notice of a refused first load, if
-        // any, closed: the real window's goes after its 8 s, and the rows
-        // move up with it.
+        // above the list gone) and the notice of the refused first load
+        // shown above the list: this server knows no page of the channel
+        // shown at the start, the window asks for it again every 5 s while
+        // it is shown, and each refusal shows its notice for another 8 s, so
+        // in the real window that notice stands over the list for good.
         const auto sevo_state =
             std::static_pointer_cast<gui::Entity<sevo_app::ui::Sevo>>(w.window().root_holder());
         ASSERT_TRUE(t.run_until([&] {
             w.draw();
-            return w.find("space-8").has_value() && sevo_state->read(t.app()).loaded.connected;
+            return w.find("space-8").has_value() && sevo_state->read(t.app()).loaded.connected &&
+                   w.find("banner").has_value();
         }, test_peer::time_left()));
-        t.run_until_parked();
-        w.draw();
-        if (w.find("banner-close")) {
-            ASSERT_TRUE(w.click("banner-close"));
-            t.run_until_parked();
-            w.draw();
-        }
-        ASSERT_FALSE(w.find("banner")) << "headless: " << w.text("banner");
+        ASSERT_TRUE(server.requests_to("/api/spaces/8/feed").empty());
         row = w.bounds("space-8");
         painted = w.render();
         t.app().quit();
@@ -439,18 +435,16 @@ TEST(RealWindow, ChatListRowOpensItsChannel) {
     ASSERT_FALSE(main_window.empty()) << "the signed-in main window did not open";
     // The rows stand where the headless window drew them once the realtime
     // socket is up (the connecting banner above them gone) and the first
-    // channel's feed has come.
+    // channel's feed has been refused (its notice above them).
     ASSERT_TRUE(soon([&] { return server.live_sockets() == 1; })) << "the realtime socket did not open";
     await_answer(server, "/api/spaces/7/feed");
     ASSERT_TRUE(server.requests_to("/api/spaces/8/feed").empty());
-    // The row drawn there, with no notice above the list (a click while one
-    // stood there would land on the row above it).
+    // The row drawn there, under the notice as the headless window drew it
+    // (a click before the notice came would land on the row below it).
     EXPECT_TRUE(comes_to_show(display, main_window, painted, row, "sevo-chat-list-row"));
 
     // A click a busy window did not take yet is made again, each time once
-    // the row stands there: a notice that comes over the list meanwhile (a
-    // refused load of the channel shown, asked again by a click that landed
-    // on it) moves the row down until the notice goes.
+    // the row stands there.
     ASSERT_TRUE(until_acted(
         [&] {
             (void)comes_to_show(display, main_window, painted, row, "sevo-chat-list-row");
