@@ -692,6 +692,16 @@ TEST(Floats, ALayoutAroundWrapsFilledAgainEqualsAFreshOne) {
         const Key wrapped = Key::of_para(ctx, *p, nullptr, wraps, std::nullopt, {}, 100);
         EXPECT_EQ(warm.refill_around(wrapped, in) != nullptr, p == &plain_text);
     }
+    // An empty paragraph whose mark is hidden folds up to nothing; filled
+    // again beside a float it must stay folded.
+    Paragraph folded = round_page::para(0);
+    folded.mark.hidden = true;
+    LayoutCache warm, cold;
+    ctx.cache = &warm;
+    EXPECT_EQ(warm.para(ctx, folded, nullptr, {}, std::nullopt, 100)->height, 0);
+    EXPECT_EQ(warm.para(ctx, folded, nullptr, wraps, std::nullopt, 100)->height, 0);
+    ctx.cache = &cold;
+    EXPECT_EQ(cold.para(ctx, folded, nullptr, wraps, std::nullopt, 100)->height, 0);
 }
 
 TEST(Floats, BalancingColumnsKeepsEachObjectBehindTheTextOnce) {
