@@ -267,19 +267,24 @@ TEST(HeadersFooters, StylerefInAHeaderReadsThePage) {
 }
 
 TEST(HeadersFooters, PagerefInAFooterShowsTheBookmarksPage) {
-    round_page::Env e;
-    const auto foot = e.doc.add_part(PartKind::Footer, hf_blocks(0, "PAGEREF there \\h"));
-    for (int i = 0; i < 2; ++i) e.add(round_page::para(8));
-    Paragraph marked = round_page::para(2);
-    (void)marked.insert_object(25, scribola_doc::InlineObject(scribola_doc::InlineObject::BookmarkStart{"there"}),
-                               round_page::chars());
-    e.add(std::move(marked));
-    SectionProps s = round_page::small_page();
-    s.footers.default_ = foot;
-    e.doc.last_section = s;
-    const auto d = e.run();
-    ASSERT_EQ(d.pages.size(), 3u);
-    for (const auto &pg : d.pages) EXPECT_EQ(hf_field_text(pg.footer), "3");
+    // The field's name is found as field evaluation finds it: after any
+    // white space, a no-break space included.
+    for (const char *instr : {"PAGEREF there \\h", "\u00A0PAGEREF there \\h", "\tpageref there"}) {
+        SCOPED_TRACE(instr);
+        round_page::Env e;
+        const auto foot = e.doc.add_part(PartKind::Footer, hf_blocks(0, instr));
+        for (int i = 0; i < 2; ++i) e.add(round_page::para(8));
+        Paragraph marked = round_page::para(2);
+        (void)marked.insert_object(25, scribola_doc::InlineObject(scribola_doc::InlineObject::BookmarkStart{"there"}),
+                                   round_page::chars());
+        e.add(std::move(marked));
+        SectionProps s = round_page::small_page();
+        s.footers.default_ = foot;
+        e.doc.last_section = s;
+        const auto d = e.run();
+        ASSERT_EQ(d.pages.size(), 3u);
+        for (const auto &pg : d.pages) EXPECT_EQ(hf_field_text(pg.footer), "3");
+    }
 }
 
 TEST(HeadersFooters, ABookmarkBelongsToTheLineHoldingIt) {
