@@ -179,15 +179,18 @@ Key Key::of_para(fields::FieldCtx &ctx, const scribola_doc::para::Paragraph &p,
         }
     }
     if (cell) {
-        auto it = std::find_if(ctx.cell_contexts.begin(), ctx.cell_contexts.end(), [&](const auto &c) {
+        // The cache's memo outlives the pass: a pass's own would give the same
+        // formatting a new number on every pass, and every cell would miss.
+        auto &memo = ctx.cache ? ctx.cache->cell_contexts : ctx.cell_contexts;
+        auto it = std::find_if(memo.begin(), memo.end(), [&](const auto &c) {
             return c.first.para == cell->para && c.first.chr == cell->chr;
         });
-        if (it != ctx.cell_contexts.end()) {
+        if (it != memo.end()) {
             k.cell_text = it->second;
         } else {
-            if (ctx.cell_contexts.size() >= 64) ctx.cell_contexts.clear();
+            if (memo.size() >= 64) memo.clear();
             k.cell_text = next_cell_id.fetch_add(1);
-            ctx.cell_contexts.emplace_back(*cell, k.cell_text);
+            memo.emplace_back(*cell, k.cell_text);
         }
     }
     Rare r;

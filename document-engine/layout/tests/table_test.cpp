@@ -357,6 +357,21 @@ TEST(TableGrid, WidthsAndPlace) {
     EXPECT_FLOAT_EQ(rb[1]->x, 0);
 }
 
+TEST(TableGrid, StyledCellsHitTheCacheOnTheNextLayout) {
+    // A table style gives every cell a formatting of its own; laid out again
+    // unchanged, the cells' paragraphs come from the cache.
+    round_page::Env e;
+    Table t = grid_table(3, 2, 50);
+    t.props.style = "TableGrid";
+    e.doc.body.push_back(BlockRef(Block(std::move(t))));
+    e.add(round_page::para(1));
+    (void)e.run();
+    const auto misses = e.cache.misses;
+    EXPECT_GT(misses, 0u);
+    (void)e.run();
+    EXPECT_EQ(e.cache.misses, misses);
+}
+
 TEST(TableRows, HeightsMergesAndBorders) {
     Ctx e;
     // Exact 20 pt: the three-line cell (36 pt) is clipped.

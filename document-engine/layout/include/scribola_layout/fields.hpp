@@ -103,7 +103,8 @@ struct FieldCtx {
     std::shared_ptr<const floats::TextBoxChainIndex> chain_index;
     // (text-box id, width bits) to (measured, height).
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::pair<std::uint32_t, float>> box_heights;
-    // Recent table-cell formattings with their hashes, at most 64.
+    // Recent table-cell formattings with their numbers, at most 64, where no
+    // cache keeps them.
     std::vector<std::pair<para::TableFormatting, std::uint64_t>> cell_contexts;
     bool has_style_index = false;
     // Set while a header or footer inherited from a section of another text
