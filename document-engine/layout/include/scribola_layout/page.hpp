@@ -220,6 +220,10 @@ struct PageFlow {
     bool notes_beneath = false;
     bool page_notes_beneath = false;
     bool floats_final = false;
+    // The current page is aligned and its notes placed: the end of the flow
+    // finishes its last page before pages for the carried notes are opened,
+    // and aligning it again would move its text and notes past its foot.
+    bool page_finished = false;
     std::uint8_t valign = 0; // 0 top, 1 centre, 2 justify, 3 bottom
 };
 

@@ -391,9 +391,12 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
     align_page(flow);
     place_notes(flow);
     column_rules(flow, flow.body_bottom);
+    flow.page_finished = true;
     for (int k = 0; k < 10000 && !flow.carried_notes.empty(); ++k) {
         new_page(flow, nblocks ? nblocks - 1 : 0, flow.column_top);
         place_notes(flow);
+        column_rules(flow, flow.body_bottom);
+        flow.page_finished = true;
     }
     flow.carried_notes.clear();
 }

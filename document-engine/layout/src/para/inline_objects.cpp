@@ -198,6 +198,9 @@ void note_cluster(Builder &b, ParaLayout &out, const ParaInput &in, const Inline
             const bool foot = n.kind == scribola_doc::para::NoteKind::Footnote;
             const auto &own = foot ? sec.footnote_pr.num_fmt : sec.endnote_pr.num_fmt;
             const auto &settings = *in.document->settings;
+            // The section's own format first, as the pages number their notes:
+            // a mark measured here (a table's column widths) is as wide as
+            // the one the page shows.
             fmt = own.value_or(foot ? settings.footnote_format : settings.endnote_format);
         }
         mark = in.fields ? in.fields->note_mark(n.id, fmt) : "1";
