@@ -6,6 +6,7 @@
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/section.hpp"
 #include "scribola_doc/table.hpp"
+#include "scribola_layout/math.hpp"
 #include "scribola_layout/page.hpp"
 
 #include <gtest/gtest.h>
@@ -284,6 +285,39 @@ TEST(HeadersFooters, PagerefInAFooterShowsTheBookmarksPage) {
         const auto d = e.run();
         ASSERT_EQ(d.pages.size(), 3u);
         for (const auto &pg : d.pages) EXPECT_EQ(hf_field_text(pg.footer), "3");
+    }
+}
+
+TEST(HeadersFooters, AHeadersEquationsAreNumberedOnTheirOwn) {
+    // The body's numbered equations do not move the header's on, nor does
+    // one page's header move the next page's.
+    auto numbered = [] {
+        scribola_doc::math::MNode::EqArr arr;
+        arr.rows = {{scribola_doc::math::MNode::run("x#")}};
+        scribola_doc::InlineObject::Equation eq;
+        eq.display = true;
+        eq.math = scribola_doc::math::Math{};
+        eq.math->nodes = {scribola_doc::math::MNode(arr)};
+        Paragraph p = round_page::para(0);
+        EXPECT_TRUE(p.insert_object(0, scribola_doc::InlineObject(eq), round_page::chars()));
+        return p;
+    };
+    round_page::Env e;
+    const auto head = e.doc.add_part(PartKind::Header, Blocks{BlockRef(Block(numbered()))});
+    e.add(numbered()).add(numbered()).add(round_page::para(12));
+    SectionProps s = round_page::small_page();
+    s.headers.default_ = head;
+    e.doc.last_section = s;
+    const auto d = e.run();
+    ASSERT_EQ(d.pages.size(), 2u);
+    for (const auto &pg : d.pages) {
+        std::string shown;
+        for (const auto &item : pg.header)
+            if (const auto *l = std::get_if<Placed::Lines>(&item.v))
+                for (const auto &[at, m] : l->layout->equations)
+                    for (const auto &it : m->items)
+                        if (const auto *g = std::get_if<scribola_layout::math::MItem::Glyphs>(&it.v)) shown += g->text;
+        EXPECT_NE(shown.find("(1)"), std::string::npos) << shown;
     }
 }
 
