@@ -9,7 +9,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -277,23 +276,6 @@ void index_lines(DocLayout &layout);
 PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, const LayoutOptions &options,
                         const NotePages &note_pages, const PageCounts &page_counts, bool may_restart_counts,
                         const FloatMap &floats, bool may_move_floats);
-
-// A body paragraph meant to stand in for body block `block`.
-struct BlockSwap {
-    std::size_t block = 0;
-    const scribola_doc::para::Paragraph *para = nullptr;
-};
-
-// Whether a layout of the document with each swap made would place every
-// block where `layout` (a layout of the document as it is, made with the same
-// cache and options) has it: each swapped-in paragraph has the formatting of
-// the one it replaces, reads nothing of its text when placed, and lays out at
-// `width` to lines of the same heights. Only then do page numbers and every
-// position outside the swapped paragraphs stay. False whenever that cannot be
-// shown, e.g. when the standing paragraph was laid out at another width, with
-// a list label or around obstacles.
-bool keeps_placement(const scribola_doc::Document &doc, LayoutCache &cache, const LayoutOptions &options,
-                     const DocLayout &layout, std::span<const BlockSwap> swaps, float width);
 
 // The driver behind `layout`: runs the pass until page counts, float places
 // and (when `multi`, footnotes numbered per page) note pages settle or their
