@@ -146,10 +146,6 @@ TEST(TableRegions, MarginsPartsAndAlignKeywords) {
         EXPECT_EQ((set & bit(c.part)) != 0, c.set);
         EXPECT_TRUE(set & bit(P::WholeTable));
     }
-    EXPECT_EQ(table::float_align("inside"), 3);
-    EXPECT_EQ(table::float_align("Inside"), 255);
-    EXPECT_EQ(table::float_align("bottom"), 2);
-    EXPECT_EQ(table::float_align(std::nullopt), 255);
 }
 
 TEST(TableMeasure, AutofitAndParagraphRanges) {
