@@ -872,6 +872,17 @@ TEST(PageLayout, MirrorMarginsMoveEvenPages) {
     EXPECT_FLOAT_EQ(d.pages[1].body.x, 36);
     // The page border stays where it was.
     EXPECT_EQ(std::get<Placed::Rule>(d.pages[1].items[0].v).from, std::get<Placed::Rule>(d.pages[0].items[0].v).from);
+    // Vertical text moves by the section's own margins too, not by those of
+    // the turned page it was laid out on.
+    s.text_direction = scribola_doc::props::TextDirection::Down;
+    e.doc.last_section = s;
+    e.doc.body = {};
+    e.add(page_para(30));
+    d = e.run();
+    ASSERT_GE(d.pages.size(), 2u);
+    EXPECT_FLOAT_EQ(d.pages[0].body.x, 72);
+    EXPECT_FLOAT_EQ(d.pages[1].body.x, 36);
+    EXPECT_EQ(std::get<Placed::Rule>(d.pages[1].items[0].v).from, std::get<Placed::Rule>(d.pages[0].items[0].v).from);
 }
 
 namespace {

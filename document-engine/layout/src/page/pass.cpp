@@ -447,10 +447,12 @@ namespace {
 
 // Even pages of mirrored margins: the body and its items move by the
 // difference of the side margins.
-void mirror_pages(const PassCtx &pass, std::vector<Page> &pages) {
+// Pages stand in their sections' own coordinates by now (turned pages are
+// turned back), so the move comes from the sections as the document has them.
+void mirror_pages(const std::vector<SectionProps> &own, std::vector<Page> &pages) {
     for (auto &page : pages) {
-        if (page.number % 2 != 0 || page.section >= pass.sections.size()) continue;
-        const auto &s = pass.sections[page.section].second;
+        if (page.number % 2 != 0 || page.section >= own.size()) continue;
+        const auto &s = own[page.section];
         const float d = s.margin_right - s.margin_left - s.gutter;
         if (!std::isfinite(d) || std::fabs(d) < 0.001f) continue;
         const std::size_t deco = decorations(s).size();
@@ -619,7 +621,7 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
             f.page.marks = f.marks_fingerprint();
         }
         lay_out_headers(pass, out.pages, own);
-        if (pass.mirror) mirror_pages(pass, out.pages);
+        if (pass.mirror) mirror_pages(own, out.pages);
     }
     // Floating objects stack across the whole page (and across its header
     // and its footer), not in the order the paragraphs placed them.
