@@ -35,6 +35,7 @@ struct Scope;
 
 namespace scribola_layout {
 
+// Free functions: an enum class has no members.
 // The mode of a name lower-cased: "arabic", "hindi", "context", "system";
 // nothing for any other name.
 std::optional<NumeralMode> parse_numeral_mode(std::string_view text);
@@ -75,6 +76,7 @@ struct PageContext {
     bool operator==(const PageContext &) const = default;
 };
 
+// The pass's field values, under the names the page loop fills them by.
 struct FieldCtx {
     std::shared_ptr<const scribola_doc::Document> document;
     LayoutCache *cache = nullptr;

@@ -79,7 +79,9 @@ struct Placed {
         // counts in no measure of the flow.
         bool line_held() const { return in_line && span == 0; }
     };
-    // A rule: a border or a separator line.
+    // A rule: a border or a separator line. It keeps where the line runs, its
+    // width, colour and style: what a painter draws; the border's space has
+    // already placed it.
     struct Rule {
         std::optional<scribola_doc::props::Rgb> color;
         float width = 0;

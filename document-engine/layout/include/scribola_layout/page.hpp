@@ -40,6 +40,8 @@ struct Page {
     // Decorations first (page borders, column separators), then the body
     // content, note areas and floating objects in placement order.
     std::vector<Placed> items;
+    // The header's and the footer's records, drawn before the body's: they
+    // lie under it.
     std::vector<Placed> header, footer; // in page coordinates
     std::vector<Path> floating_tables;
     std::optional<std::uint32_t> header_story, footer_story;
@@ -168,7 +170,8 @@ struct PassFloatsMoved {
 using PassOutcome = std::variant<PassDone, PassRecount, PassFloatsMoved>;
 
 // The state one pass threads through the placement routines. A copy made
-// without `pages` and `page_item_base` is a column-balancing checkpoint.
+// without `pages` and `page_item_base` is a column-balancing checkpoint. Its
+// fields carry the names the flow code uses throughout.
 struct PageFlow {
     std::optional<std::tuple<std::size_t, std::size_t, float>> last_para_end; // pages, column, bottom
     std::optional<std::pair<std::size_t, float>> balance_limit; // page index, column height

@@ -34,7 +34,8 @@ struct StyleRef {
 StyleRef parse(std::string_view instruction);
 
 // Whether any part story (headers, footers and every other part) holds a field
-// whose first word, "=" signs dropped, is STYLEREF in any letter case.
+// whose first word, "=" signs dropped, is STYLEREF in any letter case: a text
+// box in a header is a part of its own and shows the same STYLEREF values.
 bool headers_use_styleref(const scribola_doc::Document &doc);
 
 // Control characters become spaces, then white space is trimmed at both ends.
@@ -75,7 +76,8 @@ struct PathHash {
 struct StyleIndex {
     std::vector<Entry> entries;
     std::unordered_map<scribola_doc::Path, std::size_t, PathHash> by_path;
-    // Lower-cased style name or id to (style id, is a character style).
+    // Lower-cased style name or id to (style id, is a character style). Keyed
+    // by the document's own style names, for one pass: a fixed hash serves.
     std::unordered_map<std::string, std::pair<std::string, bool>> styles;
 
     static StyleIndex build(const scribola_doc::Document &doc);

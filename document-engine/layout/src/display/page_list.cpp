@@ -235,6 +235,8 @@ void draw_placed(const scribola_doc::Document& doc, const Placed& placed,
     draw_object(*obj, box, parent, options.hide_ink, out, alpha);
 }
 
+// A box's text records follow it: PDF export draws one record at a time and
+// hands these along with the box, so the story is bent as one.
 std::size_t warped_text_records(const scribola_doc::Document& doc, const std::vector<Placed>& list,
                                 std::size_t index) {
     const auto* o = index < list.size() ? std::get_if<Placed::Object>(&list[index].v) : nullptr;
@@ -319,6 +321,7 @@ void change_bars(const scribola_doc::Document& doc, const Page& page, const Disp
     const bool ins_del = options.show_insertions_deletions, fmt = options.show_formatting;
     if (!options.show_markup || !(ins_del || fmt) || options.changed_lines == ChangedLines::None)
         return;
+    // Odd page numbers stand on the right, as mirrored margins place the pages.
     const bool right_hand = page.number % 2 == 1;
     const bool right = options.changed_lines == ChangedLines::Right ||
                        (options.changed_lines == ChangedLines::Outside &&

@@ -142,6 +142,7 @@ struct Filler {
         left = doc_len(p.indent_left), right = doc_len(p.indent_right), first = doc_len(p.indent_first);
         if (in.document) {
             const float d = in.document->settings->default_tab;
+            // A document length, held to 22 inches.
             default_tab = std::isfinite(d) && d > 1 ? std::min(d, 1584.0f) : 36.0f;
             const float z = in.document->settings->hyphenation_zone;
             zone = std::isfinite(z) && z >= 0 ? std::min(z, 1584.0f) : 18.0f;
@@ -150,6 +151,8 @@ struct Filler {
         }
         ls = p.line_spacing;
         ls.value = fin(ls.value, ls.rule == LineSpacing::Rule::Multiple ? 1.0f : 0.0f);
+        // Document lengths, held to 22 inches; a negative height would stack
+        // the following lines upward.
         if (ls.rule != LineSpacing::Rule::Multiple) ls.value = std::clamp(ls.value, 0.0f, 1584.0f);
         if (const auto *r = run(mark_run)) {
             const float k = ls.rule == LineSpacing::Rule::Multiple ? ls.value : 1.0f;

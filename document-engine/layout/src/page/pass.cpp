@@ -308,6 +308,8 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
                     // when the dropped page opened.
                     flow.rule_section = nullptr;
                 }
+                // Counted once an empty page is dropped: the next page's side
+                // comes from the pages that stay.
                 const std::size_t n = flow.pages.size();
                 const bool even = S == SectionStart::EvenPage, odd = S == SectionStart::OddPage;
                 std::optional<std::uint32_t> R = E.page_num_start;
@@ -624,7 +626,9 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
         if (pass.mirror) mirror_pages(own, out.pages);
     }
     // Floating objects stack across the whole page (and across its header
-    // and its footer), not in the order the paragraphs placed them.
+    // and its footer), not in the order the paragraphs placed them: an object
+    // behind the text must be drawn before it, and the document's z-order,
+    // not the order of the anchoring paragraphs, decides which covers which.
     for (auto &page : out.pages) {
         floats::stack_objects(doc, page.items);
         floats::stack_objects(doc, page.header);

@@ -366,6 +366,8 @@ bool inline_object_clusters(Builder &b, ParaLayout &out, const ParaInput &in, co
         c.style_run = b.style_run(rc, nullptr, false);
         c.first_glyph = c.glyph_end = std::uint32_t(b.glyphs.size());
         b.clusters.push_back(c);
+        // Stored as the line filler reads it: where it measures from, then
+        // where it goes, then its leader.
         out.positional_tabs.push_back(PositionalTab{b.clusters.size() - 1, std::uint8_t(t->relative_to),
                                                     std::uint8_t(t->align), std::uint8_t(t->leader)});
         return true;

@@ -108,6 +108,7 @@ bool overlaps_content(const std::vector<Placed> &items, const std::array<float, 
         if (const auto *f = std::get_if<Placed::Fill>(&it.v)) {
             if (hit(f->x, f->y, f->w, f->h)) return true;
         } else if (const auto *o = std::get_if<Placed::Object>(&it.v)) {
+            // An object its line holds is measured with that line.
             if (!o->line_held() && hit(o->x, o->y, o->w, o->h)) return true;
         } else if (const auto *t = std::get_if<Placed::TableBox>(&it.v)) {
             if (hit(t->x, t->y, t->w, t->h)) return true;
