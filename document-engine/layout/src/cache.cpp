@@ -247,14 +247,15 @@ bool has_list_label(const scribola_doc::Document &doc, const scribola_doc::para:
 namespace fields {
 
 std::uint64_t FieldCtx::styleref_key(const scribola_doc::para::Paragraph &p) const {
-    if (!has_style_index) return 0;
-    // What STYLEREF shows here: the index's answers for the pass's place when
-    // it has both, else the instructions stand for them. Never 0.
+    // Without both the index and the place the pass evaluates for, STYLEREF
+    // shows its stored result, which the paragraph's own key holds.
+    if (!has_style_index || !style_index || !styleref_scope) return 0;
+    // What STYLEREF shows here: the index's answers for the pass's place.
+    // Never 0 then.
     Hasher h;
     for (const auto &o : p.objects)
         if (const auto *f = o.as<scribola_doc::para::InlineObject::Field>())
-            if (field_name(f->instr) == "STYLEREF")
-                h.text(style_index && styleref_scope ? style_index->eval(f->instr, *styleref_scope) : f->instr);
+            if (field_name(f->instr) == "STYLEREF") h.text(style_index->eval(f->instr, *styleref_scope));
     const auto v = h.done();
     return v > 1 ? v : 1;
 }

@@ -216,6 +216,10 @@ TEST(StyleIndexMemo, SharedUntilTheBodyChangesAndKeysFollowResults) {
     ctx.styleref_scope = std::make_shared<Scope>(Scope::page(2, 2));
     EXPECT_NE(ctx.styleref_key(field), on_first);
     EXPECT_NE(ctx.styleref_key(field), 0u);
+    // Without the place the pass evaluates for, the field shows what it
+    // stored, which the paragraph's own key already holds.
+    ctx.styleref_scope.reset();
+    EXPECT_EQ(ctx.styleref_key(field), 0u);
 }
 
 } // namespace
