@@ -900,8 +900,8 @@ TEST(Floats, EveryPlacedObjectHasItsRecord) {
         EXPECT_EQ(at->flip_v, c.flip_v);
         EXPECT_EQ(at->text_box, c.text_box);
         EXPECT_EQ(at->flag, std::uint8_t(c.wrap));
-        EXPECT_FLOAT_EQ(at->anchor_x, 50);
-        EXPECT_FLOAT_EQ(at->anchor_y, anchor_y);
+        EXPECT_FLOAT_EQ(at->anchor.first, 50);
+        EXPECT_FLOAT_EQ(at->anchor.second, anchor_y);
     }
     // One record each, the one behind the text ahead of the page's text.
     std::size_t records = 0;
@@ -951,13 +951,13 @@ TEST(Floats, ObjectsInABoxAreAnchoredWhereTheirParagraphIsOnThePage) {
         SCOPED_TRACE(offset);
         const auto at = d.object(Pos{StoryRef::part(box), scribola_doc::Path::top(1), offset}, 0);
         ASSERT_TRUE(at);
-        EXPECT_FLOAT_EQ(at->anchor_x, 40);
-        EXPECT_FLOAT_EQ(at->anchor_y, 42);
+        EXPECT_FLOAT_EQ(at->anchor.first, 40);
+        EXPECT_FLOAT_EQ(at->anchor.second, 42);
     }
     const auto floating = d.object(Pos{StoryRef::part(box), scribola_doc::Path::top(1), offsets[0]}, 0);
     ASSERT_TRUE(floating);
-    EXPECT_FLOAT_EQ(floating->rect.x - floating->anchor_x, 3);
-    EXPECT_FLOAT_EQ(floating->rect.y - floating->anchor_y, 5);
+    EXPECT_FLOAT_EQ(floating->rect.x - floating->anchor.first, 3);
+    EXPECT_FLOAT_EQ(floating->rect.y - floating->anchor.second, 5);
     EXPECT_FLOAT_EQ(floating->rotation, 270);
 }
 

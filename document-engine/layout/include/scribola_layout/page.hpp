@@ -67,7 +67,7 @@ struct LineKeyHash {
 // Results of the position and caret queries (hit.hpp).
 struct Caret;
 struct LineSpan;
-struct ObjectPlace;
+struct ObjectPlacement;
 struct VisualStep;
 struct VerticalMove;
 struct ColumnSegment;
@@ -90,8 +90,8 @@ struct DocLayout {
                                                                                std::size_t hint) const;
     std::optional<LineSpan> line_span(const scribola_doc::Pos &pos, std::size_t hint) const;
     // The object is named by its anchor: story, paragraph path, text offset.
-    std::optional<ObjectPlace> object(const scribola_doc::Pos &key, std::size_t hint) const;
-    std::optional<ObjectPlace> object_on_page(const scribola_doc::Pos &key, std::size_t page) const;
+    std::optional<ObjectPlacement> object(const scribola_doc::Pos &key, std::size_t hint) const;
+    std::optional<ObjectPlacement> object_on_page(const scribola_doc::Pos &key, std::size_t page) const;
     VisualStep visual_step(const scribola_doc::Pos &pos, bool left, std::size_t hint) const;
     std::optional<VerticalMove> vertical(const scribola_doc::Pos &pos, bool keep_goal, std::int32_t direction,
                                          std::size_t hint, float goal_x) const;
