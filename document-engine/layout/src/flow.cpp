@@ -646,7 +646,7 @@ BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const
                       const Path &path_prefix, bool in_cell, float width, const para::TableFormatting *cell_text,
                       std::uint32_t depth, const AnchorArea &area) {
     BlockFlow out;
-    width = std::clamp(flow_finite(width, 1.0f), 1.0f, 1000000.0f);
+    width = std::max(flow_finite(width, 1.0f), 1.0f);
     LayoutCache own_cache;
     LayoutCache &cache = ctx.cache ? *ctx.cache : own_cache;
     const std::uint8_t saved_del = ctx.hide_deletions, saved_moves = ctx.hide_moves;

@@ -137,7 +137,7 @@ struct Filler {
     }
 
     void setup() {
-        W = std::clamp(fin(in.width), 1.0f, 1000000.0f);
+        W = std::max(fin(in.width), 1.0f);
         const auto &p = L.props;
         left = doc_len(p.indent_left), right = doc_len(p.indent_right), first = doc_len(p.indent_first);
         if (in.document) {
@@ -329,11 +329,11 @@ struct Filler {
                 const std::uint32_t object = L.cluster_object(j);
                 for (const auto &[idx, m] : L.equations) eq = eq || idx == object;
                 if (eq && !exactly) {
-                    asc = std::max(asc, std::min(a, 1e6f));
-                    desc = std::max(desc, std::clamp(fin(L.cluster_descent(j)), 0.0f, 1e6f));
+                    asc = std::max(asc, a);
+                    desc = std::max(desc, std::max(fin(L.cluster_descent(j)), 0.0f));
                     any = true;
                 } else {
-                    if (!eq) obj = std::max(obj, std::min(a, 1e6f));
+                    if (!eq) obj = std::max(obj, a);
                     text(style_run);
                 }
                 continue;

@@ -685,7 +685,7 @@ TableLayout layout_table(fields::FieldCtx &ctx, scribola_doc::StoryRef story, co
                          std::uint32_t depth, float width) {
     TableLayout out;
     // A width that is no number counts as 18 pt: the columns would all be NaN.
-    width = std::clamp(fin(width, 18.0f), 1.0f, 1.0e6f);
+    width = std::max(fin(width, 18.0f), 1.0f);
     const scribola_doc::Document *doc = ctx.document.get();
     std::optional<FoldedTableStyle> style;
     if (t.props.style && doc) style = doc->styles->table_style(*t.props.style);
