@@ -146,6 +146,23 @@ TEST(FieldNames, PageCountFieldsAreRecordedWhenThePassAsks) {
     EXPECT_EQ(in.ctx.uses_page_count, 1);
 }
 
+TEST(LayoutKey, ALabelsFormattingKeepsItsNumberWhateverOtherCachesSee) {
+    // Another document's many list formattings leave this cache's keys alone.
+    LayoutCache mine, other;
+    Inputs in;
+    in.ctx.cache = &mine;
+    in.label = para::LabelSpec{"1."};
+    const Key a = in.key();
+    Inputs elsewhere;
+    elsewhere.ctx.cache = &other;
+    elsewhere.label = para::LabelSpec{"1."};
+    for (int k = 0; k < 70; ++k) {
+        elsewhere.label->props.size = float(k + 1);
+        (void)elsewhere.key();
+    }
+    EXPECT_EQ(in.key(), a);
+}
+
 TEST(LayoutKey, LabelFormattingsAreRememberedByValue) {
     Inputs in;
     in.label = para::LabelSpec{"1."};

@@ -105,9 +105,10 @@ struct FieldCtx {
     std::shared_ptr<const floats::TextBoxChainIndex> chain_index;
     // (text-box id, width bits) to (measured, height).
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::pair<std::uint32_t, float>> box_heights;
-    // Recent table-cell formattings with their numbers, at most 64, where no
-    // cache keeps them.
+    // Recent table-cell and label formattings with their numbers, at most 64
+    // each, where no cache keeps them.
     std::vector<std::pair<para::TableFormatting, std::uint64_t>> cell_contexts;
+    std::vector<std::pair<scribola_doc::props::CharProps, std::uint64_t>> label_props;
     bool has_style_index = false;
     // Set while a header or footer inherited from a section of another text
     // width is laid out: that width, from which its top-level tables of a
