@@ -164,11 +164,14 @@ struct Filler {
         shrink_ok = p.align == Align::Justify && (!in.document || in.document->settings->compat_mode >= 15);
         const auto present = in.grid.present;
         pitch = fin(in.grid.line_pitch);
+        // A grid made by hand (not by Grid::of) may carry no pitch: snapping
+        // to it would divide by zero.
         snap = present != 0 && present != 0xffffffffu && p.snap_to_grid && pitch >= 1;
         rtl = p.bidi;
         wrap.assign(in.wrap.begin(), in.wrap.end());
         if (rtl)
             for (auto &o : wrap) o = contour::mirrored(o, W);
+        // The model's leaders stop below 255, so no stop is left out for one.
         for (const auto &t : p.tabs) {
             if (!std::isfinite(t.pos)) continue;
             Stop s;

@@ -694,6 +694,9 @@ void wrap_continued_part(ParaPlacement &s) {
     auto L = lay_out_around(s, wraps, fresh, changed);
     s.part_pages = false;
     if (!L) return;
+    // Line f's text start alone decides: the part is placed from the new line
+    // f's own top, so a top moved by the lines above it misplaces nothing,
+    // where keeping the old layout would leave the part unwrapped.
     for (std::size_t i = 0; i < L->lines.size(); ++i)
         if (L->lines[i].start_offset == start) {
             s.L = std::move(L), s.f = i, s.wraps = std::move(wraps);
