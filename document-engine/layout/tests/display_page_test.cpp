@@ -591,7 +591,7 @@ TEST(DisplayPage, TurnedPiecesAndHiddenTextBoxes) {
     f.d = f.env.run();
     auto page = f.d.pages[0];
     auto turned = page.items.front();
-    std::get<Placed::Lines>(turned.v).direction = 1;
+    std::get<Placed::Lines>(turned.v).turn = 1;
     // A text box's story on the page, and the shape that holds it.
     Paragraph box_text = text_para("zz");
     const auto part = f.env.doc.add_part(scribola_doc::PartKind::TextBox, {});

@@ -400,7 +400,7 @@ TEST(Floats, TextBoxesLayTheirTextOutInsideTheirInsets) {
         for (const auto &it : d.pages[0].items)
             if (const auto *l = std::get_if<Placed::Lines>(&it.v); l && l->story == StoryRef::part(box)) text = l;
         ASSERT_TRUE(text);
-        EXPECT_EQ(text->direction, c.direction);
+        EXPECT_EQ(text->turn, c.direction);
         // The laid-out lines were filled at the content width.
         EXPECT_LE(text->layout->lines.front().positions.back(), c.width + 0.01f);
         // A vertical box holds its four words on one line along its height.

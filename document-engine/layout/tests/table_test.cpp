@@ -502,7 +502,7 @@ TEST(TableRows, NestedTablesAndVerticalText) {
     EXPECT_NEAR(vl.rows[0].height, 20.5f, 1e-3f);
     bool turned = false;
     for (const auto &p : vl.rows[0].placed)
-        if (const auto *l = std::get_if<Placed::Lines>(&p.v)) turned = l->direction == 2;
+        if (const auto *l = std::get_if<Placed::Lines>(&p.v)) turned = l->turn == 2;
     EXPECT_TRUE(turned);
     EXPECT_EQ(vl.rows[0].cells[0].splittable, 0u);
 }

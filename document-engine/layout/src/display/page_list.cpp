@@ -183,20 +183,20 @@ void draw_placed(const scribola_doc::Document& doc, const Placed& placed,
     if (const auto* l = std::get_if<Placed::Lines>(&placed.v)) {
         if (!l->layout)
             return;
-        if (l->direction == 0) {
+        if (l->turn == 0) {
             para_lines(doc, l->story, l->path, *l->layout, l->first, l->end, options, l->x, l->y,
                        alpha, false, out, l->own());
             return;
         }
-        if (l->direction > 2)
+        if (l->turn > 2)
             return;
         std::vector<Draw> items;
         para_lines(doc, l->story, l->path, *l->layout, l->first, l->end, options, 0, 0, alpha,
-                   l->direction == 1, items, l->own());
+                   l->turn == 1, items, l->own());
         drop_links(items);
-        if (l->direction == 1)
+        if (l->turn == 1)
             items = upright_runs(std::move(items));
-        out.push_back(Draw{Draw::Turned{std::move(items), l->x, l->y, l->direction}});
+        out.push_back(Draw{Draw::Turned{std::move(items), l->x, l->y, l->turn}});
         return;
     }
     if (const auto* f = std::get_if<Placed::Fill>(&placed.v)) {
@@ -330,7 +330,7 @@ void change_bars(const scribola_doc::Document& doc, const Page& page, const Disp
     const Rgb color = options.changed_lines_color ? *options.changed_lines_color : Rgb{80, 80, 80};
     for (const auto& pl : page.items) {
         const auto* l = std::get_if<Placed::Lines>(&pl.v);
-        if (!l || l->direction != 0 || !l->layout)
+        if (!l || l->turn != 0 || !l->layout)
             continue;
         const auto* block = doc.block(l->story, scribola_doc::Path(l->path));
         const auto* p = block ? block->para() : nullptr;

@@ -96,7 +96,7 @@ std::optional<Caret> DocLayout::caret_on(const Pos &pos, std::size_t hint) const
     const float h = std::max(finite0(base - first_top + d - t), 4.0f);
     Caret c;
     c.page = at->piece.page;
-    switch (l.direction) {
+    switch (l.turn) {
     case 1:
         c.x = l.x - t - h, c.y = l.y + cx, c.width = h;
         break;
