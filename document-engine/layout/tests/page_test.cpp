@@ -854,6 +854,18 @@ TEST(PageLayout, ANoteAreaThatDoesNotFitContinuesOnTheNextPage) {
     EXPECT_TRUE(flow.carried_notes.empty());
 }
 
+TEST(PageLayout, LargePagesKeepTheirSize) {
+    PageEnv e;
+    SectionProps s = page_small();
+    s.page_h = 2000000, s.page_w = 1500000;
+    e.doc.last_section = s;
+    e.add(page_para(2));
+    const auto d = e.run();
+    ASSERT_EQ(d.pages.size(), 1u);
+    EXPECT_FLOAT_EQ(d.pages[0].height, 2000000);
+    EXPECT_FLOAT_EQ(d.pages[0].width, 1500000);
+}
+
 TEST(PageLayout, MirrorMarginsMoveEvenPages) {
     PageEnv e;
     e.doc.settings.mut().mirror_margins = true;

@@ -38,18 +38,13 @@ const scribola_doc::para::Paragraph *block_para(const scribola_doc::Document &do
     return doc.body[b]->para();
 }
 
-float clamp_len(float v, float lo, float hi) { return std::clamp(finite_or(v), lo, hi); }
-
-// Page lengths made usable: non-finite values become 0 and sizes stay within
-// what a page can be.
+// Page lengths made usable: non-finite values become 0.
 SectionProps sane_section(const SectionProps &in) {
     SectionProps s = in;
-    s.page_w = clamp_len(s.page_w, 0, 1e6f), s.page_h = clamp_len(s.page_h, 0, 1e6f);
-    for (float *m : {&s.margin_top, &s.margin_bottom, &s.margin_left, &s.margin_right, &s.header, &s.footer})
-        *m = clamp_len(*m, -1e6f, 1e6f);
-    s.gutter = clamp_len(s.gutter, 0, 1e6f);
-    s.columns.space = clamp_len(s.columns.space, 0, 1e6f);
-    for (auto &[w, after] : s.columns.widths) w = clamp_len(w, 0, 1e6f), after = clamp_len(after, 0, 1e6f);
+    for (float *v : {&s.page_w, &s.page_h, &s.margin_top, &s.margin_bottom, &s.margin_left, &s.margin_right,
+                     &s.header, &s.footer, &s.gutter, &s.columns.space})
+        *v = finite_or(*v);
+    for (auto &[w, after] : s.columns.widths) w = finite_or(w), after = finite_or(after);
     return s;
 }
 
