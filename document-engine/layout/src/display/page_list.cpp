@@ -232,7 +232,7 @@ void draw_placed(const scribola_doc::Document& doc, const Placed& placed,
         spin_wrap(object_spin(*obj), box, std::move(items), out);
         return;
     }
-    draw_object(*obj, box, parent, options.hide_ink, out, alpha);
+    draw_object(*obj, box, parent, options.hide_ink, out, alpha, true);
 }
 
 // A box's text records follow it: PDF export draws one record at a time and
