@@ -132,41 +132,13 @@ text_warp(const scribola_doc::Document& doc, const Placed::Object& o) {
     return std::pair(&*shape->extra.warp, rect);
 }
 
-// A box's text bent by its warp. The lines of a turned or vertical box are
-// turned groups: their runs are bent in the turned frame of the first group
-// (where the lines run along x), against the text rectangle seen in it.
+// A box's text bent by its warp. Only upright text bends: the lines of a
+// turned or vertical box stand in turned groups, and are drawn flat.
 void bend_box_text(std::vector<Draw>& text, const scribola_doc::wordart::TextWarp& warp, Box rect) {
-    const Draw::Turned* first = nullptr;
     for (const auto& d : text)
-        if (const auto* t = d.as<Draw::Turned>(); t && (t->turn == 1 || t->turn == 2)) {
-            first = t;
-            break;
-        }
-    if (!first) {
-        wordart::warp_items(text, warp, rect);
-        return;
-    }
-    // The turn maps (x, y) to (A x - B y + dx, B x + A y + dy); its inverse
-    // is its transpose.
-    const double B = first->turn == 1 ? 1 : -1, x1 = first->dx, y1 = first->dy;
-    const std::uint8_t turn = first->turn;
-    auto back = [&](double X, double Y) { return std::pair{B * (Y - y1), -B * (X - x1)}; };
-    const auto [ax, ay] = back(rect.x, rect.y);
-    const auto [bx, by] = back(double(rect.x) + rect.width, double(rect.y) + rect.height);
-    const Box local{float(std::min(ax, bx)), float(std::min(ay, by)), float(std::abs(bx - ax)),
-                    float(std::abs(by - ay))};
-    std::vector<wordart::WarpFrame> frames;
-    for (auto& d : text)
-        if (auto* t = d.as<Draw::Turned>(); t && t->turn == turn) {
-            const double ox = double(t->dx) - x1, oy = double(t->dy) - y1;
-            frames.push_back({&t->children, B * oy, -B * ox});
-        }
-    // Only the bent groups stay, as in an upright box.
-    if (wordart::warp_item_frames(frames, warp, local))
-        std::erase_if(text, [&](const Draw& d) {
-            const auto* t = d.as<Draw::Turned>();
-            return !t || t->turn != turn;
-        });
+        if (d.as<Draw::Turned>())
+            return;
+    wordart::warp_items(text, warp, rect);
 }
 
 void drop_links(std::vector<Draw>& items) {
@@ -232,6 +204,8 @@ void draw_placed(const scribola_doc::Document& doc, const Placed& placed,
         spin_wrap(object_spin(*obj), box, std::move(items), out);
         return;
     }
+    // A canvas keeps its rectangle under the members: its fill and outline
+    // are drawn nowhere else on the page.
     draw_object(*obj, box, parent, options.hide_ink, out, alpha, true);
 }
 
