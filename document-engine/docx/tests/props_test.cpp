@@ -416,6 +416,14 @@ TEST(TableProps, WidthsLookFloatAndMargins) {
     EXPECT_EQ(never->y, -14400.0f); // a measure holds no more
     EXPECT_EQ(never->dist[1], 0.0f);
     EXPECT_FALSE(never->overlap);
+    // Alignment keywords are read as written: another case is no keyword.
+    using scribola_doc::wrap::FloatAlign;
+    for (const auto &[spec, want] : {std::pair<const char *, std::optional<FloatAlign>>{"inside", FloatAlign::Inside},
+                                     {"Inside", std::nullopt}, {"bottom", FloatAlign::End}, {"outside", FloatAlign::Outside}}) {
+        const auto f = tbl(std::string("<w:tblpPr w:tblpYSpec=\"") + spec + "\"/>").float_;
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->v_align, want) << spec;
+    }
 
     EXPECT_EQ(tbl("<w:tblCellMar><w:left w:w=\"108\"/></w:tblCellMar>").cell_margins,
               (std::array<float, 4>{0, 5.4f, 0, 0}));

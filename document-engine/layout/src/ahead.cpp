@@ -36,11 +36,11 @@ std::optional<float> section_width(const scribola_doc::section::SectionProps &s)
     if (cols.empty()) {
         const float w = ahead_finite(s.page_w, 0) - ahead_finite(s.margin_left, 0) -
                         ahead_finite(s.margin_right, 0) - ahead_finite(s.gutter, 0);
-        return std::clamp(ahead_finite(w, 18.0f), 18.0f, 1.0e6f);
+        return std::max(ahead_finite(w, 18.0f), 18.0f);
     }
-    const float w = std::clamp(ahead_finite(cols.front().second, 18.0f), 18.0f, 1.0e6f);
+    const float w = std::max(ahead_finite(cols.front().second, 18.0f), 18.0f);
     for (const auto &c : cols)
-        if (std::clamp(ahead_finite(c.second, 18.0f), 18.0f, 1.0e6f) != w) return std::nullopt;
+        if (std::max(ahead_finite(c.second, 18.0f), 18.0f) != w) return std::nullopt;
     return w;
 }
 

@@ -27,7 +27,8 @@ std::vector<Placed> page_border_lines(const scribola_doc::section::SectionProps 
     if (!s.page_borders) return out;
     const auto &b = s.page_borders->borders;
     // Each side lies its border's space in from the page edge, 24 pt for an
-    // absent border.
+    // absent border. The space is a document distance, held to 22 inches; a
+    // negative one would put the rule outside the page.
     auto in = [](const std::optional<scribola_doc::props::Border> &x) {
         return x ? std::clamp(finite(x->space), 0.0f, 1584.0f) : 24.0f;
     };

@@ -11,7 +11,7 @@
 #include <array>
 #include <type_traits>
 #include <atomic>
-#include <mutex>
+#include <functional>
 #include <cstring>
 
 namespace scribola_layout {
@@ -71,26 +71,20 @@ bool is_page_field(const std::string &name) {
            name == "SECTIONPAGES";
 }
 
-// Cell formattings have no text form: each distinct one gets a fresh number,
-// so a formatting that left the memo misses rather than matching another.
-std::atomic<std::uint64_t> next_cell_id{1};
+// Cell and label formattings have no text form: each distinct one gets a
+// fresh number, drawn once for the process so that a number stands for one
+// formatting only, and a formatting that left its memo misses rather than
+// matching another. The memos are the cache's (the pass's without a cache),
+// so they outlive the pass and no other document's formattings push one out.
+std::atomic<std::uint64_t> next_formatting_id{1};
 
-// Label formattings likewise: the few distinct ones a document's lists use,
-// each with its number, shared by every pass and cache of the process so that
-// a number, once drawn, stands for one formatting only.
-struct LabelPropsMemo {
-    std::mutex lock;
-    std::vector<std::pair<scribola_doc::props::CharProps, std::uint64_t>> known;
-};
-
-std::uint64_t label_props_id(const scribola_doc::props::CharProps &props) {
-    static LabelPropsMemo memo;
-    std::lock_guard guard(memo.lock);
-    for (auto it = memo.known.rbegin(); it != memo.known.rend(); ++it)
-        if (it->first == props) return it->second;
-    if (memo.known.size() >= 64) memo.known.clear();
-    const auto id = next_cell_id.fetch_add(1);
-    memo.known.emplace_back(props, id);
+template <class T, class Same>
+std::uint64_t remembered_id(std::vector<std::pair<T, std::uint64_t>> &memo, const T &value, Same same) {
+    for (auto it = memo.rbegin(); it != memo.rend(); ++it)
+        if (same(it->first, value)) return it->second;
+    if (memo.size() >= 64) memo.clear();
+    const auto id = next_formatting_id.fetch_add(1);
+    memo.emplace_back(value, id);
     return id;
 }
 
@@ -165,7 +159,8 @@ Key Key::of_para(fields::FieldCtx &ctx, const scribola_doc::para::Paragraph &p,
         l.tab_set = label->tab_set ? 1 : 0;
         l.tab = label->tab_set ? bits(label->tab_pos) : 0;
         l.suffix = label->suffix, l.align = label->align;
-        l.props = label_props_id(label->props);
+        l.props = remembered_id(ctx.cache ? ctx.cache->label_props : ctx.label_props, label->props,
+                                std::equal_to<>{});
     }
     if (page_dep) {
         auto &pg = k.page.emplace();
@@ -179,16 +174,10 @@ Key Key::of_para(fields::FieldCtx &ctx, const scribola_doc::para::Paragraph &p,
         }
     }
     if (cell) {
-        auto it = std::find_if(ctx.cell_contexts.begin(), ctx.cell_contexts.end(), [&](const auto &c) {
-            return c.first.para == cell->para && c.first.chr == cell->chr;
-        });
-        if (it != ctx.cell_contexts.end()) {
-            k.cell_text = it->second;
-        } else {
-            if (ctx.cell_contexts.size() >= 64) ctx.cell_contexts.clear();
-            k.cell_text = next_cell_id.fetch_add(1);
-            ctx.cell_contexts.emplace_back(*cell, k.cell_text);
-        }
+        k.cell_text = remembered_id(ctx.cache ? ctx.cache->cell_contexts : ctx.cell_contexts, *cell,
+                                    [](const para::TableFormatting &a, const para::TableFormatting &b) {
+                                        return a.para == b.para && a.chr == b.chr;
+                                    });
     }
     Rare r;
     r.notes = cites_note ? ctx.notes : 0;
@@ -244,14 +233,15 @@ bool has_list_label(const scribola_doc::Document &doc, const scribola_doc::para:
 namespace fields {
 
 std::uint64_t FieldCtx::styleref_key(const scribola_doc::para::Paragraph &p) const {
-    if (!has_style_index) return 0;
-    // What STYLEREF shows here: the index's answers for the pass's place when
-    // it has both, else the instructions stand for them. Never 0.
+    // Without both the index and the place the pass evaluates for, STYLEREF
+    // shows its stored result, which the paragraph's own key holds.
+    if (!has_style_index || !style_index || !styleref_scope) return 0;
+    // What STYLEREF shows here: the index's answers for the pass's place.
+    // Never 0 then.
     Hasher h;
     for (const auto &o : p.objects)
         if (const auto *f = o.as<scribola_doc::para::InlineObject::Field>())
-            if (field_name(f->instr) == "STYLEREF")
-                h.text(style_index && styleref_scope ? style_index->eval(f->instr, *styleref_scope) : f->instr);
+            if (field_name(f->instr) == "STYLEREF") h.text(style_index->eval(f->instr, *styleref_scope));
     const auto v = h.done();
     return v > 1 ? v : 1;
 }

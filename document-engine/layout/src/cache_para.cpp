@@ -103,8 +103,9 @@ std::shared_ptr<const para::ParaLayout> LayoutCache::refill_around(const Key &ke
     const auto &base = *it->second;
     // Filling lines changes the widths of tabs and the place of a dropped
     // capital, and a hidden paragraph is folded up after it: those are laid
-    // out anew.
-    if (base.drop_cap || !base.hidden.empty()) return nullptr;
+    // out anew. An empty paragraph has no hidden range even when its hidden
+    // mark folded it up, and costs nothing to lay out again.
+    if (base.drop_cap || !base.hidden.empty() || base.text_len == 0) return nullptr;
     for (const auto &c : base.clusters)
         if (c.kind == para::ClusterKind::Tab) return nullptr;
     auto laid = std::make_shared<para::ParaLayout>(base);

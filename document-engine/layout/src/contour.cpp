@@ -1,4 +1,5 @@
 #include "scribola_layout/contour.hpp"
+#include "scribola_layout/shape.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -190,15 +191,8 @@ BandSpans free_spans(const std::vector<WrapObstacle> &obstacles, float y, float 
     std::vector<Interval> spans{{xs, xr}};
     for (const auto &hit : hits) {
         std::vector<Interval> next;
-        for (const auto &[s, e] : spans) {
-            const auto [p, q] = hit.iv;
-            if (s >= q || p >= e) {
-                next.emplace_back(s, e);
-            } else {
-                next.emplace_back(s, std::min(p, e));
-                next.emplace_back(std::max(q, s), e);
-            }
-        }
+        for (const auto &span : spans)
+            for (const auto &piece : para::split_free_span(span, hit.iv)) next.push_back(piece);
         spans = std::move(next);
     }
     for (const auto &sp : spans)

@@ -310,11 +310,25 @@ std::array<float, 4> floating_table_place(const BlockWalk &w, const scribola_doc
     f.h_rel = tf.h_rel, f.v_rel = tf.v_rel, f.h_align = tf.h_align, f.v_align = tf.v_align;
     f.x = tf.x, f.y = tf.y;
     using RF = scribola_doc::wrap::RelativeFrom;
+    const bool no_page = !(w.area.kind != 2 && w.area.page);
     // Without a page a margin or page anchor keeps the table at the flow's y.
-    if (!(w.area.kind != 2 && w.area.page) && (tf.v_rel == RF::Margin || tf.v_rel == RF::Page))
+    if (no_page && (tf.v_rel == RF::Margin || tf.v_rel == RF::Page))
         f.y = 0, f.v_align.reset();
     auto at = anchor_position(w.area, f, 0, w.width, w.y, width, height);
     at[2] = width, at[3] = height;
+    // Against the text a y alignment still holds without a page: the flow's y
+    // is its origin, with no room to align in.
+    if (no_page && f.v_align) {
+        using scribola_doc::para::FloatAlign;
+        const float y = flow_finite(w.y);
+        switch (*f.v_align) {
+        case FloatAlign::Start:
+        case FloatAlign::Inside: at[1] = y; break;
+        case FloatAlign::Center: at[1] = y - height / 2; break;
+        case FloatAlign::End:
+        case FloatAlign::Outside: at[1] = y - height; break;
+        }
+    }
     // Older documents shift an offset-placed table left by its first cell's margin.
     if (!tf.h_align && w.ctx.document && w.ctx.document->settings->compat_mode < 15)
         at[0] -= table::first_cell_left_margin(*w.ctx.document, t);
@@ -632,7 +646,7 @@ BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const
                       const Path &path_prefix, bool in_cell, float width, const para::TableFormatting *cell_text,
                       std::uint32_t depth, const AnchorArea &area) {
     BlockFlow out;
-    width = std::clamp(flow_finite(width, 1.0f), 1.0f, 1000000.0f);
+    width = std::max(flow_finite(width, 1.0f), 1.0f);
     LayoutCache own_cache;
     LayoutCache &cache = ctx.cache ? *ctx.cache : own_cache;
     const std::uint8_t saved_del = ctx.hide_deletions, saved_moves = ctx.hide_moves;

@@ -591,7 +591,7 @@ TEST(DisplayPage, TurnedPiecesAndHiddenTextBoxes) {
     f.d = f.env.run();
     auto page = f.d.pages[0];
     auto turned = page.items.front();
-    std::get<Placed::Lines>(turned.v).direction = 1;
+    std::get<Placed::Lines>(turned.v).turn = 1;
     // A text box's story on the page, and the shape that holds it.
     Paragraph box_text = text_para("zz");
     const auto part = f.env.doc.add_part(scribola_doc::PartKind::TextBox, {});
@@ -650,6 +650,34 @@ TEST(DisplayPage, HiddenTextBoxOfAChainHidesTheChainsText) {
     f.opt.hidden_object = ObjectPos{StoryRef::body(), {0}, 0};
     const auto items = page_display(f.env.doc, page, f.opt);
     EXPECT_EQ(items.size(), 1u) << "the chain's text is left out with the hidden box";
+}
+
+TEST(DisplayPage, AFloatingGroupClipsItsMembersToItsBox) {
+    // Without a canvas too, a floating group's members are drawn clipped to
+    // the group's own box.
+    Fixture f;
+    Paragraph p = text_para("ab");
+    InlineObject::Image member;
+    member.media = "media/member.png";
+    member.w = member.h = 10;
+    InlineObject::Group g;
+    g.w = g.h = g.ch_w = g.ch_h = 40;
+    g.float_.wrap = scribola_doc::para::WrapMode::Square;
+    g.children.push_back({30, 30, InlineObject(member)});
+    (void)p.insert_object(0, InlineObject(std::move(g)), round_page::chars());
+    f.add(p);
+    f.d = f.env.run();
+    auto page = f.d.pages[0];
+    Placed::Object *rec = nullptr;
+    for (auto &it : page.items)
+        if (auto *o = std::get_if<Placed::Object>(&it.v)) rec = o;
+    ASSERT_TRUE(rec);
+    rec->x = 70, rec->y = 100, rec->w = 40, rec->h = 40;
+    const auto items = page_display(f.env.doc, page, f.opt);
+    const auto clips = all<Draw::Clipped>(items);
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clips[0]->clip, (Box{70, 100, 40, 40}));
+    EXPECT_EQ(all<Draw::Picture>(clips[0]->children).size(), 1u);
 }
 
 TEST(DisplayPage, HostileObjectsInARealLayout) {

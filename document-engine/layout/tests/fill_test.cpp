@@ -226,6 +226,11 @@ TEST(FillLines, AlignmentAndJustification) {
         EXPECT_FLOAT_EQ(l.positions[0], 0);
         EXPECT_FLOAT_EQ(l.positions[last_visible] + 6, 50);
     }
+    // A width is taken as given, however wide: right-aligned text ends at it.
+    auto wide = make("aaa");
+    wide.props.align = Align::Right;
+    wide = fill(std::move(wide), 2000000);
+    EXPECT_FLOAT_EQ(wide.lines[0].positions[2] + 6, 2000000);
 }
 
 TEST(FillLines, LineSpacingRulesAndTheGrid) {

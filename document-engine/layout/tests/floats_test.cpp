@@ -400,7 +400,7 @@ TEST(Floats, TextBoxesLayTheirTextOutInsideTheirInsets) {
         for (const auto &it : d.pages[0].items)
             if (const auto *l = std::get_if<Placed::Lines>(&it.v); l && l->story == StoryRef::part(box)) text = l;
         ASSERT_TRUE(text);
-        EXPECT_EQ(text->direction, c.direction);
+        EXPECT_EQ(text->turn, c.direction);
         // The laid-out lines were filled at the content width.
         EXPECT_LE(text->layout->lines.front().positions.back(), c.width + 0.01f);
         // A vertical box holds its four words on one line along its height.
@@ -692,6 +692,16 @@ TEST(Floats, ALayoutAroundWrapsFilledAgainEqualsAFreshOne) {
         const Key wrapped = Key::of_para(ctx, *p, nullptr, wraps, std::nullopt, {}, 100);
         EXPECT_EQ(warm.refill_around(wrapped, in) != nullptr, p == &plain_text);
     }
+    // An empty paragraph whose mark is hidden folds up to nothing; filled
+    // again beside a float it must stay folded.
+    Paragraph folded = round_page::para(0);
+    folded.mark.hidden = true;
+    LayoutCache warm, cold;
+    ctx.cache = &warm;
+    EXPECT_EQ(warm.para(ctx, folded, nullptr, {}, std::nullopt, 100)->height, 0);
+    EXPECT_EQ(warm.para(ctx, folded, nullptr, wraps, std::nullopt, 100)->height, 0);
+    ctx.cache = &cold;
+    EXPECT_EQ(cold.para(ctx, folded, nullptr, wraps, std::nullopt, 100)->height, 0);
 }
 
 TEST(Floats, BalancingColumnsKeepsEachObjectBehindTheTextOnce) {
@@ -890,8 +900,8 @@ TEST(Floats, EveryPlacedObjectHasItsRecord) {
         EXPECT_EQ(at->flip_v, c.flip_v);
         EXPECT_EQ(at->text_box, c.text_box);
         EXPECT_EQ(at->flag, std::uint8_t(c.wrap));
-        EXPECT_FLOAT_EQ(at->anchor_x, 50);
-        EXPECT_FLOAT_EQ(at->anchor_y, anchor_y);
+        EXPECT_FLOAT_EQ(at->anchor.first, 50);
+        EXPECT_FLOAT_EQ(at->anchor.second, anchor_y);
     }
     // One record each, the one behind the text ahead of the page's text.
     std::size_t records = 0;
@@ -941,13 +951,13 @@ TEST(Floats, ObjectsInABoxAreAnchoredWhereTheirParagraphIsOnThePage) {
         SCOPED_TRACE(offset);
         const auto at = d.object(Pos{StoryRef::part(box), scribola_doc::Path::top(1), offset}, 0);
         ASSERT_TRUE(at);
-        EXPECT_FLOAT_EQ(at->anchor_x, 40);
-        EXPECT_FLOAT_EQ(at->anchor_y, 42);
+        EXPECT_FLOAT_EQ(at->anchor.first, 40);
+        EXPECT_FLOAT_EQ(at->anchor.second, 42);
     }
     const auto floating = d.object(Pos{StoryRef::part(box), scribola_doc::Path::top(1), offsets[0]}, 0);
     ASSERT_TRUE(floating);
-    EXPECT_FLOAT_EQ(floating->rect.x - floating->anchor_x, 3);
-    EXPECT_FLOAT_EQ(floating->rect.y - floating->anchor_y, 5);
+    EXPECT_FLOAT_EQ(floating->rect.x - floating->anchor.first, 3);
+    EXPECT_FLOAT_EQ(floating->rect.y - floating->anchor.second, 5);
     EXPECT_FLOAT_EQ(floating->rotation, 270);
 }
 

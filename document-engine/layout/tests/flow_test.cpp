@@ -517,6 +517,28 @@ TEST(BlockFlow, TablesFloatByTheirPlacementOrStartBelowObstacles) {
         // The paragraph after it starts at the top: a floating table takes no room.
         EXPECT_NEAR(lines_of(f).back()->y, 0, 0.01);
     }
+    {
+        // Without a page a y alignment against the text aligns on the flow's
+        // y with no room: centred or at its foot, the table rises above it.
+        using scribola_doc::wrap::FloatAlign;
+        std::vector<std::array<float, 4>> placed;
+        for (const auto align : {FloatAlign::Start, FloatAlign::Center, FloatAlign::End}) {
+            FlowEnv e;
+            auto t = cell_table(100);
+            scribola_doc::table::TableFloat tf;
+            tf.v_align = align;
+            t.props.float_ = tf;
+            Blocks b{BlockRef(Block(flow_para("nad"))), BlockRef(Block(t))};
+            const auto f = flow_blocks(e.ctx, StoryRef::body(), b, {}, false, 300, nullptr, 0, {});
+            ASSERT_EQ(f.float_tables.size(), 1u);
+            placed.push_back(f.float_tables[0]);
+        }
+        const float top = placed[0][1], h = placed[0][3];
+        EXPECT_GT(top, 0);
+        EXPECT_GT(h, 0);
+        EXPECT_NEAR(placed[1][1], top - h / 2, 0.01);
+        EXPECT_NEAR(placed[2][1], top - h, 0.01);
+    }
     // An inline table starts below a frame that reaches into its band.
     FlowEnv e;
     Paragraph framed = flow_para("r");

@@ -6,6 +6,7 @@
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/section.hpp"
 #include "scribola_doc/table.hpp"
+#include "scribola_layout/math.hpp"
 #include "scribola_layout/page.hpp"
 
 #include <gtest/gtest.h>
@@ -267,19 +268,57 @@ TEST(HeadersFooters, StylerefInAHeaderReadsThePage) {
 }
 
 TEST(HeadersFooters, PagerefInAFooterShowsTheBookmarksPage) {
+    // The field's name is found as field evaluation finds it: after any
+    // white space, a no-break space included.
+    for (const char *instr : {"PAGEREF there \\h", "\u00A0PAGEREF there \\h", "\tpageref there"}) {
+        SCOPED_TRACE(instr);
+        round_page::Env e;
+        const auto foot = e.doc.add_part(PartKind::Footer, hf_blocks(0, instr));
+        for (int i = 0; i < 2; ++i) e.add(round_page::para(8));
+        Paragraph marked = round_page::para(2);
+        (void)marked.insert_object(25, scribola_doc::InlineObject(scribola_doc::InlineObject::BookmarkStart{"there"}),
+                                   round_page::chars());
+        e.add(std::move(marked));
+        SectionProps s = round_page::small_page();
+        s.footers.default_ = foot;
+        e.doc.last_section = s;
+        const auto d = e.run();
+        ASSERT_EQ(d.pages.size(), 3u);
+        for (const auto &pg : d.pages) EXPECT_EQ(hf_field_text(pg.footer), "3");
+    }
+}
+
+TEST(HeadersFooters, AHeadersEquationsAreNumberedOnTheirOwn) {
+    // The body's numbered equations do not move the header's on, nor does
+    // one page's header move the next page's.
+    auto numbered = [] {
+        scribola_doc::math::MNode::EqArr arr;
+        arr.rows = {{scribola_doc::math::MNode::run("x#")}};
+        scribola_doc::InlineObject::Equation eq;
+        eq.display = true;
+        eq.math = scribola_doc::math::Math{};
+        eq.math->nodes = {scribola_doc::math::MNode(arr)};
+        Paragraph p = round_page::para(0);
+        EXPECT_TRUE(p.insert_object(0, scribola_doc::InlineObject(eq), round_page::chars()));
+        return p;
+    };
     round_page::Env e;
-    const auto foot = e.doc.add_part(PartKind::Footer, hf_blocks(0, "PAGEREF there \\h"));
-    for (int i = 0; i < 2; ++i) e.add(round_page::para(8));
-    Paragraph marked = round_page::para(2);
-    (void)marked.insert_object(25, scribola_doc::InlineObject(scribola_doc::InlineObject::BookmarkStart{"there"}),
-                               round_page::chars());
-    e.add(std::move(marked));
+    const auto head = e.doc.add_part(PartKind::Header, Blocks{BlockRef(Block(numbered()))});
+    e.add(numbered()).add(numbered()).add(round_page::para(12));
     SectionProps s = round_page::small_page();
-    s.footers.default_ = foot;
+    s.headers.default_ = head;
     e.doc.last_section = s;
     const auto d = e.run();
-    ASSERT_EQ(d.pages.size(), 3u);
-    for (const auto &pg : d.pages) EXPECT_EQ(hf_field_text(pg.footer), "3");
+    ASSERT_EQ(d.pages.size(), 2u);
+    for (const auto &pg : d.pages) {
+        std::string shown;
+        for (const auto &item : pg.header)
+            if (const auto *l = std::get_if<Placed::Lines>(&item.v))
+                for (const auto &[at, m] : l->layout->equations)
+                    for (const auto &it : m->items)
+                        if (const auto *g = std::get_if<scribola_layout::math::MItem::Glyphs>(&it.v)) shown += g->text;
+        EXPECT_NE(shown.find("(1)"), std::string::npos) << shown;
+    }
 }
 
 TEST(HeadersFooters, ABookmarkBelongsToTheLineHoldingIt) {

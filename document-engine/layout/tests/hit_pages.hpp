@@ -45,7 +45,7 @@ inline void place(DocLayout &d, std::size_t page, StoryRef story, Path path, Lay
     Placed::Lines l;
     l.path = std::move(path), l.story = story, l.layout = layout;
     l.first = first, l.end = std::min<std::uint64_t>(end, layout->lines.size());
-    l.x = x, l.y = y, l.direction = turn;
+    l.x = x, l.y = y, l.turn = turn;
     auto &pg = d.pages[page];
     auto &to = list == List::Items ? pg.items : list == List::Header ? pg.header : pg.footer;
     to.push_back({l});

@@ -424,10 +424,10 @@ TEST(HitTest, EveryCaretStopIsHitAtItsCaret) {
                         ASSERT_EQ(c->page, pi) << what;
                         // A caret held back at the line box's end (trailing
                         // spaces) stands where no stop is measured.
-                        const float along = l->direction == 0 ? c->x - l->x : l->direction == 1 ? c->y - l->y : l->y - c->y;
+                        const float along = l->turn == 0 ? c->x - l->x : l->turn == 1 ? c->y - l->y : l->y - c->y;
                         if (std::fabs(along - *L.x_of(i, o)) > 0.01f) continue;
-                        const float x = l->direction == 0 ? c->x : c->x + c->width / 2;
-                        const float y = l->direction == 0 ? c->y + c->height / 2 : c->y;
+                        const float x = l->turn == 0 ? c->x : c->x + c->width / 2;
+                        const float y = l->turn == 0 ? c->y + c->height / 2 : c->y;
                         const auto h = d.hit(pi, l->story, x, y);
                         ASSERT_TRUE(h) << what;
                         ++checked;

@@ -1,6 +1,7 @@
 #include "scribola_layout/cache.hpp"
 #include "scribola_layout/contour.hpp"
 #include "scribola_layout/fields.hpp"
+#include "scribola_layout/styleref.hpp"
 
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
@@ -58,7 +59,10 @@ TEST(LayoutKey, EveryInputOfTheLayoutChangesTheKey) {
         {"box heights", [](Inputs &i) { i.heights = {{0, 12}}; }},
         {"hide deletions", [](Inputs &i) { i.ctx.hide_deletions = 1; }},
         {"hide moves", [](Inputs &i) { i.ctx.hide_moves = 1; }},
-        {"styleref", [](Inputs &i) { i.para.objects[2] = InlineObject(InlineObject::Field{"STYLEREF Title", ""}); }},
+        {"what STYLEREF shows on the page", [](Inputs &i) {
+             i.ctx.style_index = std::make_shared<const styleref::StyleIndex>();
+             i.ctx.styleref_scope = std::make_shared<const styleref::Scope>(styleref::Scope::page(0, 0));
+         }},
         {"typing", [](Inputs &i) { i.ctx.view.typing_word = {{77, {0, 4}}}; }},
         {"show hidden", [](Inputs &i) { i.ctx.view.show_hidden = true; }},
         {"field codes", [](Inputs &i) { i.ctx.view.field_codes = true; }},
@@ -140,6 +144,23 @@ TEST(FieldNames, PageCountFieldsAreRecordedWhenThePassAsks) {
     in.ctx.record_page_count = 1;
     in.key();
     EXPECT_EQ(in.ctx.uses_page_count, 1);
+}
+
+TEST(LayoutKey, ALabelsFormattingKeepsItsNumberWhateverOtherCachesSee) {
+    // Another document's many list formattings leave this cache's keys alone.
+    LayoutCache mine, other;
+    Inputs in;
+    in.ctx.cache = &mine;
+    in.label = para::LabelSpec{"1."};
+    const Key a = in.key();
+    Inputs elsewhere;
+    elsewhere.ctx.cache = &other;
+    elsewhere.label = para::LabelSpec{"1."};
+    for (int k = 0; k < 70; ++k) {
+        elsewhere.label->props.size = float(k + 1);
+        (void)elsewhere.key();
+    }
+    EXPECT_EQ(in.key(), a);
 }
 
 TEST(LayoutKey, LabelFormattingsAreRememberedByValue) {

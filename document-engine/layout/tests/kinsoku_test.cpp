@@ -117,3 +117,21 @@ TEST(Kinsoku, SlashBreakPoints) {
         EXPECT_EQ(para::slash_break_points(c.text), c.want) << c.text;
     }
 }
+
+TEST(Kinsoku, FreeSpansSplitAroundAnExclusion) {
+    using Span = std::pair<float, float>;
+    struct Case {
+        Span exclusion;
+        std::vector<Span> pieces;
+    };
+    const Case cases[] = {
+        {{30, 50}, {{0, 30}, {50, 100}}},
+        {{100, 120}, {{0, 100}}}, // touching on the right: unchanged
+        {{-20, 0}, {{0, 100}}},   // touching on the left
+        {{-10, 40}, {{0, -10}, {40, 100}}}, // untrimmed: the first piece runs backwards
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.exclusion.first);
+        EXPECT_EQ(scribola_layout::para::split_free_span({0, 100}, c.exclusion), c.pieces);
+    }
+}

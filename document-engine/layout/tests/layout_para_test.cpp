@@ -9,6 +9,7 @@
 #include "layout_fonts.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
+#include "scribola_doc/symbol_fonts.hpp"
 #include "scribola_fonts/word.hpp"
 #include "scribola_layout/builder.hpp"
 #include "scribola_layout/para.hpp"
@@ -188,6 +189,23 @@ TEST(LayoutPara, ContextualDigits) {
     EXPECT_EQ(g1, arabic1); // after Arabic letters: Arabic-Indic shapes
     auto [g3, latin3] = face_glyph(text.find("34"), U'3');
     EXPECT_EQ(g3, latin3); // after Latin letters: European shapes
+}
+
+// A symbol font's "0" shows a symbol, not a digit: the numeral mode leaves
+// it alone, and it is drawn through the font's table.
+TEST(LayoutPara, SymbolFontDigitsKeepTheirSymbols) {
+    Env e;
+    const auto* table = scribola_doc::symbol_fonts::font_table("Wingdings");
+    ASSERT_TRUE(table);
+    const char32_t shown = (*table)['0' - 0x20];
+    for (const auto mode : {scribola_layout::NumeralMode::Hindi, scribola_layout::NumeralMode::Context}) {
+        e.in.numerals = mode;
+        const auto l = layout_para(styled_para({{"\u0645 0", font("Wingdings", 20)}}), e.in);
+        const auto cl = cluster_at(l, 3);
+        const auto* face = l.style_runs[cl->style_run].face;
+        ASSERT_NE(face->glyph_for(shown), 0u);
+        EXPECT_EQ(l.glyphs[cl->first_glyph].id, face->glyph_for(shown));
+    }
 }
 
 TEST(LayoutPara, DropCap) {

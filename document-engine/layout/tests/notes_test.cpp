@@ -425,6 +425,32 @@ TEST(Footnotes, CarriedNotesStopAfterTenThousandPages) {
             }
 }
 
+TEST(Footnotes, ALastPageAlignedToItsFootIsAlignedOnceBeforeItsNotesCarryOn) {
+    // The last page's text stands on its notes, whose remainder carries on
+    // to a page of its own; opening that page leaves the last one as it is.
+    for (const auto valign : {scribola_doc::section::PageVAlign::Bottom, scribola_doc::section::PageVAlign::Center}) {
+        SCOPED_TRACE(int(valign));
+        round_page::Env e;
+        SectionProps s = round_page::small_page();
+        s.valign = valign;
+        e.doc.last_section = s;
+        const auto id = e.doc.add_part(PartKind::Footnote, note_story(12));
+        e.add(citing(1, id));
+        const auto d = e.run();
+        ASSERT_EQ(d.pages.size(), 2u);
+        const auto &pg = d.pages[0];
+        float text_bottom = 0, note_top = 1e9f;
+        for (const auto &item : pg.items) {
+            EXPECT_LE(pageflow::extent(item).second, pg.body.y + pg.body.height + 0.01f);
+            if (const auto *l = std::get_if<Placed::Lines>(&item.v)) {
+                if (l->story.is_body) text_bottom = std::max(text_bottom, pageflow::extent(item).second);
+                else note_top = std::min(note_top, l->y);
+            }
+        }
+        EXPECT_LE(text_bottom, note_top);
+    }
+}
+
 // The notes' fingerprint: the count (64 bits), then per note by id its id
 // and number (32 bits each) and its format widened to 64 bits.
 TEST(Footnotes, FingerprintOfTheNumbers) {

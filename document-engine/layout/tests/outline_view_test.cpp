@@ -67,6 +67,8 @@ TEST(OutlineView, ShowsTheHeadingsOfTheShownDepthWithTheirMarkers) {
     EXPECT_EQ(markers, 3u);
     EXPECT_FLOAT_EQ(round_page::stretch(d, 0).y, 18);
     EXPECT_FLOAT_EQ(round_page::stretch(d, 2).y, 18 + 12 + 8);
+    // The outline shows its headings without counting them as placements.
+    EXPECT_EQ(d.placements, 0u);
 }
 
 // A collapsed heading is underlined 3 pt below its first line's ascent,

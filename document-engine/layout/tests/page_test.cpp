@@ -561,7 +561,7 @@ TEST(PageLayout, TurningPlacedItems) {
     EXPECT_FALSE(lines.turned_bounds());
     lines.turn(2, 0, 0);
     lines.turn(1, 0, 0);
-    EXPECT_EQ(std::get<Placed::Lines>(lines.v).direction, 2); // the first turn stays
+    EXPECT_EQ(std::get<Placed::Lines>(lines.v).turn, 2); // the first turn stays
 }
 
 TEST(PageLayout, TurnedSectionsComeBackUpright) {
@@ -575,7 +575,7 @@ TEST(PageLayout, TurnedSectionsComeBackUpright) {
     EXPECT_FLOAT_EQ(d.pages[0].height, 300);
     EXPECT_EQ(d.pages[0].body, (Rect{50, 50, 100, 200}));
     const auto &l = page_stretch_at(d, 0, 0);
-    EXPECT_EQ(l.direction, 1);
+    EXPECT_EQ(l.turn, 1);
     EXPECT_FLOAT_EQ(l.x, 150);
     EXPECT_FLOAT_EQ(l.y, 50);
     // The line runs down the page: 20 characters of 5 pt over the 200 pt body.
@@ -605,7 +605,7 @@ TEST(PageLayout, TurnedSectionsComeBackUpright) {
         if (const auto *t = std::get_if<Placed::Lines>(&it.v); t && t->story == StoryRef::part(story)) text = t;
     }
     ASSERT_TRUE(rec && text);
-    EXPECT_EQ(text->direction, 0);
+    EXPECT_EQ(text->turn, 0);
     EXPECT_FLOAT_EQ(text->x, rec->x + 7.2f);
     EXPECT_FLOAT_EQ(text->y, rec->y + 3.6f);
 
@@ -626,8 +626,8 @@ TEST(PageLayout, TurnedSectionsComeBackUpright) {
         if (const auto *t = std::get_if<Placed::Lines>(&it.v))
             (t->story == StoryRef::part(story) ? text : body) = t;
     ASSERT_TRUE(body && text);
-    EXPECT_EQ(body->direction, 1) << "the body's line is turned";
-    EXPECT_EQ(text->direction, 0) << "the box's text stays upright";
+    EXPECT_EQ(body->turn, 1) << "the body's line is turned";
+    EXPECT_EQ(text->turn, 0) << "the box's text stays upright";
 }
 
 // A turned section's body starts below the body top its default header
@@ -854,6 +854,18 @@ TEST(PageLayout, ANoteAreaThatDoesNotFitContinuesOnTheNextPage) {
     EXPECT_TRUE(flow.carried_notes.empty());
 }
 
+TEST(PageLayout, LargePagesKeepTheirSize) {
+    PageEnv e;
+    SectionProps s = page_small();
+    s.page_h = 2000000, s.page_w = 1500000;
+    e.doc.last_section = s;
+    e.add(page_para(2));
+    const auto d = e.run();
+    ASSERT_EQ(d.pages.size(), 1u);
+    EXPECT_FLOAT_EQ(d.pages[0].height, 2000000);
+    EXPECT_FLOAT_EQ(d.pages[0].width, 1500000);
+}
+
 TEST(PageLayout, MirrorMarginsMoveEvenPages) {
     PageEnv e;
     e.doc.settings.mut().mirror_margins = true;
@@ -871,6 +883,17 @@ TEST(PageLayout, MirrorMarginsMoveEvenPages) {
     EXPECT_FLOAT_EQ(page_stretch_at(d, 0, 1).x, 36);
     EXPECT_FLOAT_EQ(d.pages[1].body.x, 36);
     // The page border stays where it was.
+    EXPECT_EQ(std::get<Placed::Rule>(d.pages[1].items[0].v).from, std::get<Placed::Rule>(d.pages[0].items[0].v).from);
+    // Vertical text moves by the section's own margins too, not by those of
+    // the turned page it was laid out on.
+    s.text_direction = scribola_doc::props::TextDirection::Down;
+    e.doc.last_section = s;
+    e.doc.body = {};
+    e.add(page_para(30));
+    d = e.run();
+    ASSERT_GE(d.pages.size(), 2u);
+    EXPECT_FLOAT_EQ(d.pages[0].body.x, 72);
+    EXPECT_FLOAT_EQ(d.pages[1].body.x, 36);
     EXPECT_EQ(std::get<Placed::Rule>(d.pages[1].items[0].v).from, std::get<Placed::Rule>(d.pages[0].items[0].v).from);
 }
 

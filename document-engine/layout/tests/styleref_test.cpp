@@ -18,7 +18,7 @@ using scribola_doc::para::Paragraph;
 
 namespace {
 
-using SrNumber = StyleRef::Number;
+using SrMode = StyleRef::Mode;
 
 TEST(StyleRefParse, InstructionTable) {
     struct Case {
@@ -27,15 +27,15 @@ TEST(StyleRefParse, InstructionTable) {
     };
     const Case cases[] = {
         {R"(STYLEREF "Heading 1")", {"Heading 1"}},
-        {R"(STYLEREF Heading 1 \n \t)", {"Heading 1", false, false, true, SrNumber::N}},
+        {R"(STYLEREF Heading 1 \n \t)", {"Heading 1", false, false, true, SrMode::Number}},
         {R"(STYLEREF "Title" \* MERGEFORMAT)", {"Title"}},
         {R"(STYLEREF "A \"B\"")", {"A \"B\""}},
         {R"(STYLEREF "C:\x")", {"C:\\x"}},
         {R"(STYLEREF "X" "Y")", {"X"}},
         {R"(STYLEREF "X" Y)", {"X Y"}},
-        {R"(STYLEREF \R "Heading 2")", {"Heading 2", false, false, false, SrNumber::RW}},
-        {R"(STYLEREF H \w \n)", {"H", false, false, false, SrNumber::N}},
-        {R"(STYLEREF H \l \p \s \ \q)", {"H", true, true, false, SrNumber::S}},
+        {R"(STYLEREF \R "Heading 2")", {"Heading 2", false, false, false, SrMode::FullContext}},
+        {R"(STYLEREF H \w \n)", {"H", false, false, false, SrMode::Number}},
+        {R"(STYLEREF H \l \p \s \ \q)", {"H", true, true, false, SrMode::ShortNumber}},
         {"STYLEREF\xC2\xA0" "A\"B", {"A"}}, // a quote right after a word opens a quoted token
         {R"(STYLEREF "unclosed name)", {"unclosed name"}},
         {"", {}},
@@ -216,6 +216,10 @@ TEST(StyleIndexMemo, SharedUntilTheBodyChangesAndKeysFollowResults) {
     ctx.styleref_scope = std::make_shared<Scope>(Scope::page(2, 2));
     EXPECT_NE(ctx.styleref_key(field), on_first);
     EXPECT_NE(ctx.styleref_key(field), 0u);
+    // Without the place the pass evaluates for, the field shows what it
+    // stored, which the paragraph's own key already holds.
+    ctx.styleref_scope.reset();
+    EXPECT_EQ(ctx.styleref_key(field), 0u);
 }
 
 } // namespace

@@ -146,10 +146,6 @@ TEST(TableRegions, MarginsPartsAndAlignKeywords) {
         EXPECT_EQ((set & bit(c.part)) != 0, c.set);
         EXPECT_TRUE(set & bit(P::WholeTable));
     }
-    EXPECT_EQ(table::float_align("inside"), 3);
-    EXPECT_EQ(table::float_align("Inside"), 255);
-    EXPECT_EQ(table::float_align("bottom"), 2);
-    EXPECT_EQ(table::float_align(std::nullopt), 255);
 }
 
 TEST(TableMeasure, AutofitAndParagraphRanges) {
@@ -357,6 +353,21 @@ TEST(TableGrid, WidthsAndPlace) {
     EXPECT_FLOAT_EQ(rb[1]->x, 0);
 }
 
+TEST(TableGrid, StyledCellsHitTheCacheOnTheNextLayout) {
+    // A table style gives every cell a formatting of its own; laid out again
+    // unchanged, the cells' paragraphs come from the cache.
+    round_page::Env e;
+    Table t = grid_table(3, 2, 50);
+    t.props.style = "TableGrid";
+    e.doc.body.push_back(BlockRef(Block(std::move(t))));
+    e.add(round_page::para(1));
+    (void)e.run();
+    const auto misses = e.cache.misses;
+    EXPECT_GT(misses, 0u);
+    (void)e.run();
+    EXPECT_EQ(e.cache.misses, misses);
+}
+
 TEST(TableRows, HeightsMergesAndBorders) {
     Ctx e;
     // Exact 20 pt: the three-line cell (36 pt) is clipped.
@@ -491,7 +502,7 @@ TEST(TableRows, NestedTablesAndVerticalText) {
     EXPECT_NEAR(vl.rows[0].height, 20.5f, 1e-3f);
     bool turned = false;
     for (const auto &p : vl.rows[0].placed)
-        if (const auto *l = std::get_if<Placed::Lines>(&p.v)) turned = l->direction == 2;
+        if (const auto *l = std::get_if<Placed::Lines>(&p.v)) turned = l->turn == 2;
     EXPECT_TRUE(turned);
     EXPECT_EQ(vl.rows[0].cells[0].splittable, 0u);
 }

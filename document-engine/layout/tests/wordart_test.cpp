@@ -261,9 +261,9 @@ TEST(SegPath, OneElementASegmentInOrder) {
 }
 
 // A text box shape on a page whose warp bends its text (floating or in its
-// line, upright or vertical): its glyph runs become bent outline paths inside
-// the text rectangle, and stay, unseen, as text; a preset that bends nothing
-// leaves the runs as they are.
+// line): its glyph runs become bent outline paths inside the text rectangle,
+// and stay, unseen, as text; a preset that bends nothing, or a vertical box's
+// turned text, leaves the runs as they are.
 TEST(WordArtWarp, ShapeTextOnAPageIsBentAndStaysText) {
     using scribola_layout::Placed;
     using scribola_layout::display::Draw;
@@ -278,8 +278,8 @@ TEST(WordArtWarp, ShapeTextOnAPageIsBentAndStaysText) {
     for (const Case c : {Case{"textArchUp", true}, Case{"textWave1", true}, Case{"textPlain", false},
                          Case{"textNoShape", false}, Case{"", false},
                          Case{"textArchUp", true, WrapMode::Inline}, Case{"textPlain", false, WrapMode::Inline},
-                         Case{"textArchUp", true, WrapMode::InFrontOfText, "vert"},
-                         Case{"textWave1", true, WrapMode::InFrontOfText, "vert270"}}) {
+                         Case{"textArchUp", false, WrapMode::InFrontOfText, "vert"},
+                         Case{"textWave1", false, WrapMode::InFrontOfText, "vert270"}}) {
         SCOPED_TRACE(std::string(c.preset) + (c.wrap == WrapMode::Inline ? " inline " : " floating ") + c.vert);
         round_page::Env e;
         scribola_doc::Blocks story;
@@ -301,7 +301,9 @@ TEST(WordArtWarp, ShapeTextOnAPageIsBentAndStaysText) {
         for (std::size_t i = 0; i < page.items.size(); ++i)
             if (const auto* o = std::get_if<Placed::Object>(&page.items[i].v); o && o->text_box) {
                 rect = Box{o->x, o->y, o->w, o->h};
-                EXPECT_EQ(scribola_layout::display::warped_text_records(e.doc, page.items, i), c.bent ? 1u : 0u);
+                // A vertical box's text still belongs to its warped box; it is drawn flat.
+                EXPECT_EQ(scribola_layout::display::warped_text_records(e.doc, page.items, i),
+                          c.bent || *c.vert ? 1u : 0u);
             }
         ASSERT_TRUE(rect);
         const auto items = scribola_layout::display::page_display(e.doc, page, {});
@@ -339,11 +341,8 @@ TEST(WordArtWarp, ShapeTextOnAPageIsBentAndStaysText) {
             EXPECT_GT(paths, 0u);
             EXPECT_EQ(hidden, "efgh efgh");
             EXPECT_EQ(shown, "");
-            // Bent over the rectangle, well beyond the glyphs' own 7 pt: an
-            // upright box's text across its height, a vertical box's across
-            // its width (its lines run down the box).
-            if (*c.vert) EXPECT_GT(right - left, 15);
-            else EXPECT_GT(bottom - top, 15);
+            // Bent over the rectangle, well beyond the glyphs' own 7 pt.
+            EXPECT_GT(bottom - top, 15);
         } else {
             EXPECT_EQ(paths, 0u);
             EXPECT_EQ(shown, "efgh efgh");

@@ -38,7 +38,7 @@ std::vector<PlacedObject> placed_on_page(const session::Session&, const scribola
 std::optional<PlacedObject> placed_on(const session::Session&, const scribola_layout::DocLayout& pages,
                                       const Pos& pos, std::size_t page) {
     if (auto p = pages.object_on_page(pos, page))
-        return PlacedObject{pos, page, p->rect, p->rotation, p->flip_h, p->flip_v, p->anchor_x, p->anchor_y};
+        return PlacedObject{pos, page, p->rect, p->rotation, p->flip_h, p->flip_v, p->anchor.first, p->anchor.second};
     return std::nullopt;
 }
 

@@ -186,6 +186,11 @@ public:
     const ParaTraits &traits(const scribola_doc::Document &doc, const scribola_doc::para::Paragraph &p);
     // Stands for every document-wide input no key covers; see `layout_fingerprint`.
     std::uint64_t fingerprint = 0;
+    // Recent table-cell and list-label formattings with their numbers, at
+    // most 64 each, kept across passes so that the cells of a styled table
+    // and the labels of a list hit on the next one.
+    std::vector<std::pair<para::TableFormatting, std::uint64_t>> cell_contexts;
+    std::vector<std::pair<scribola_doc::props::CharProps, std::uint64_t>> label_props;
 
     // Empties the paragraph, width and outline maps; the counters, the used
     // keys and the fingerprint stay.

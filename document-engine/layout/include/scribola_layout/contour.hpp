@@ -33,6 +33,7 @@ struct Contour {
     float dist = 0, dist_top = 0, dist_bottom = 0;
     std::uint8_t through = 0; // text may run in the polygon's inner gaps
 
+    // Called `make`: `new` would name it, and is a keyword of the language.
     // From a polygon already scaled, flipped and turned into the caller's
     // coordinates: drops non-finite points, keeps at most 1024, clamps the
     // distances to [0, 1584] and moves the points into the wrap box.

@@ -388,9 +388,11 @@ Rgb author_color(std::uint32_t index);
 Box object_frame(const scribola_doc::para::InlineObject* obj, float x, float y, float width,
                  float height);
 
-// Draws a picture, drawing, shape or shape group into the box.
+// Draws a picture, drawing, shape or shape group into the box. A group's
+// members are clipped to its box under a canvas, and always with
+// `clip_group` (a floating group, which its page record bounds).
 void draw_object(const scribola_doc::para::InlineObject& obj, const Box& box, const Spin& parent,
-                 bool hide_ink, std::vector<Draw>& out, float alpha);
+                 bool hide_ink, std::vector<Draw>& out, float alpha, bool clip_group = false);
 
 // One shape drawn unturned into its box (the caller wraps it for its spin):
 // a preset becomes one Shape item that the consumers outline; lines and

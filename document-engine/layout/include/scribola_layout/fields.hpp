@@ -35,6 +35,7 @@ struct Scope;
 
 namespace scribola_layout {
 
+// Free functions: an enum class has no members.
 // The mode of a name lower-cased: "arabic", "hindi", "context", "system";
 // nothing for any other name.
 std::optional<NumeralMode> parse_numeral_mode(std::string_view text);
@@ -75,6 +76,7 @@ struct PageContext {
     bool operator==(const PageContext &) const = default;
 };
 
+// The pass's field values, under the names the page loop fills them by.
 struct FieldCtx {
     std::shared_ptr<const scribola_doc::Document> document;
     LayoutCache *cache = nullptr;
@@ -103,8 +105,10 @@ struct FieldCtx {
     std::shared_ptr<const floats::TextBoxChainIndex> chain_index;
     // (text-box id, width bits) to (measured, height).
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::pair<std::uint32_t, float>> box_heights;
-    // Recent table-cell formattings with their hashes, at most 64.
+    // Recent table-cell and label formattings with their numbers, at most 64
+    // each, where no cache keeps them.
     std::vector<std::pair<para::TableFormatting, std::uint64_t>> cell_contexts;
+    std::vector<std::pair<scribola_doc::props::CharProps, std::uint64_t>> label_props;
     bool has_style_index = false;
     // Set while a header or footer inherited from a section of another text
     // width is laid out: that width, from which its top-level tables of a

@@ -48,7 +48,7 @@ struct Placed {
         std::shared_ptr<const para::ParaLayout> layout{};
         std::uint32_t first = 0, end = 0;
         float x = 0, y = 0;
-        std::uint8_t direction = 0; // 0 horizontal, 1 and 2 vertical
+        std::uint8_t turn = 0; // 0 upright, 1 and 2 a quarter turn one way or the other
         // A paragraph the layout made itself, which no story holds (the
         // author line of a comment balloon); the path then names nothing.
         // The layout pointer keeps it (see `with_own`): a page holds many
@@ -79,7 +79,9 @@ struct Placed {
         // counts in no measure of the flow.
         bool line_held() const { return in_line && span == 0; }
     };
-    // A rule: a border or a separator line.
+    // A rule: a border or a separator line. It keeps where the line runs, its
+    // width, colour and style: what a painter draws; the border's space has
+    // already placed it.
     struct Rule {
         std::optional<scribola_doc::props::Rgb> color;
         float width = 0;

@@ -36,7 +36,7 @@ struct LineSpan {
 };
 
 // Where an anchored object sits, with the placement values of its record.
-struct ObjectPlace {
+struct ObjectPlacement {
     Path path;
     scribola_doc::StoryRef story;
     std::optional<std::uint32_t> text_box; // the text-box story it carries
@@ -45,9 +45,9 @@ struct ObjectPlace {
     std::size_t page = 0;
     Rect rect;
     std::uint64_t offset = 0;
-    float anchor_x = 0, anchor_y = 0;
+    std::pair<float, float> anchor; // (x, y)
     std::uint8_t flag = 0;
-    bool operator==(const ObjectPlace &) const = default;
+    bool operator==(const ObjectPlacement &) const = default;
 };
 
 // One caret stop left or right on the screen within a line.

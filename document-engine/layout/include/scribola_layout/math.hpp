@@ -191,6 +191,8 @@ std::uint8_t char_class(char32_t c);
 std::vector<std::pair<Bx, bool>> layout_run(Ctx& ctx, const MRun& run, std::uint32_t style, std::uint64_t first,
                                             const std::vector<std::pair<std::uint64_t, std::uint64_t>>& path);
 Bx char_box(Ctx& ctx, char32_t c, float size);
+// The equation's colour, not a packed word: equation nodes carry no colour
+// of their own.
 Bx glyph_box(const Face& face, const TableRef& table, std::uint32_t glyph, Rgb colour, float size);
 
 std::optional<Bx> stretch_glyph(Ctx& ctx, const scribola_fonts::math::Construction& con, bool vertical,

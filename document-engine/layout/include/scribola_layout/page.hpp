@@ -9,7 +9,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -41,6 +40,8 @@ struct Page {
     // Decorations first (page borders, column separators), then the body
     // content, note areas and floating objects in placement order.
     std::vector<Placed> items;
+    // The header's and the footer's records, drawn before the body's: they
+    // lie under it.
     std::vector<Placed> header, footer; // in page coordinates
     std::vector<Path> floating_tables;
     std::optional<std::uint32_t> header_story, footer_story;
@@ -66,7 +67,7 @@ struct LineKeyHash {
 // Results of the position and caret queries (hit.hpp).
 struct Caret;
 struct LineSpan;
-struct ObjectPlace;
+struct ObjectPlacement;
 struct VisualStep;
 struct VerticalMove;
 struct ColumnSegment;
@@ -89,8 +90,8 @@ struct DocLayout {
                                                                                std::size_t hint) const;
     std::optional<LineSpan> line_span(const scribola_doc::Pos &pos, std::size_t hint) const;
     // The object is named by its anchor: story, paragraph path, text offset.
-    std::optional<ObjectPlace> object(const scribola_doc::Pos &key, std::size_t hint) const;
-    std::optional<ObjectPlace> object_on_page(const scribola_doc::Pos &key, std::size_t page) const;
+    std::optional<ObjectPlacement> object(const scribola_doc::Pos &key, std::size_t hint) const;
+    std::optional<ObjectPlacement> object_on_page(const scribola_doc::Pos &key, std::size_t page) const;
     VisualStep visual_step(const scribola_doc::Pos &pos, bool left, std::size_t hint) const;
     std::optional<VerticalMove> vertical(const scribola_doc::Pos &pos, bool keep_goal, std::int32_t direction,
                                          std::size_t hint, float goal_x) const;
@@ -169,7 +170,8 @@ struct PassFloatsMoved {
 using PassOutcome = std::variant<PassDone, PassRecount, PassFloatsMoved>;
 
 // The state one pass threads through the placement routines. A copy made
-// without `pages` and `page_item_base` is a column-balancing checkpoint.
+// without `pages` and `page_item_base` is a column-balancing checkpoint. Its
+// fields carry the names the flow code uses throughout.
 struct PageFlow {
     std::optional<std::tuple<std::size_t, std::size_t, float>> last_para_end; // pages, column, bottom
     std::optional<std::pair<std::size_t, float>> balance_limit; // page index, column height
@@ -220,6 +222,10 @@ struct PageFlow {
     bool notes_beneath = false;
     bool page_notes_beneath = false;
     bool floats_final = false;
+    // The current page is aligned and its notes placed: the end of the flow
+    // finishes its last page before pages for the carried notes are opened,
+    // and aligning it again would move its text and notes past its foot.
+    bool page_finished = false;
     std::uint8_t valign = 0; // 0 top, 1 centre, 2 justify, 3 bottom
 };
 
@@ -273,23 +279,6 @@ void index_lines(DocLayout &layout);
 PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, const LayoutOptions &options,
                         const NotePages &note_pages, const PageCounts &page_counts, bool may_restart_counts,
                         const FloatMap &floats, bool may_move_floats);
-
-// A body paragraph meant to stand in for body block `block`.
-struct BlockSwap {
-    std::size_t block = 0;
-    const scribola_doc::para::Paragraph *para = nullptr;
-};
-
-// Whether a layout of the document with each swap made would place every
-// block where `layout` (a layout of the document as it is, made with the same
-// cache and options) has it: each swapped-in paragraph has the formatting of
-// the one it replaces, reads nothing of its text when placed, and lays out at
-// `width` to lines of the same heights. Only then do page numbers and every
-// position outside the swapped paragraphs stay. False whenever that cannot be
-// shown, e.g. when the standing paragraph was laid out at another width, with
-// a list label or around obstacles.
-bool keeps_placement(const scribola_doc::Document &doc, LayoutCache &cache, const LayoutOptions &options,
-                     const DocLayout &layout, std::span<const BlockSwap> swaps, float width);
 
 // The driver behind `layout`: runs the pass until page counts, float places
 // and (when `multi`, footnotes numbered per page) note pages settle or their

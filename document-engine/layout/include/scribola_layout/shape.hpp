@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core_base/bytes.hpp"
@@ -94,5 +95,11 @@ std::vector<char32_t> cjk_uncovered(std::string_view text,
 // Offsets of slashes that may take a break before them: after white space
 // (not a no-break space) and before a letter or digit.
 std::vector<std::uint64_t> slash_break_points(std::string_view text);
+
+// The free span (start, end) less the exclusion (left, right): the span
+// itself when the exclusion lies wholly to one side (touching included), else
+// the piece before it and the piece after it, untrimmed (either may be empty
+// or of negative width).
+std::vector<std::pair<float, float>> split_free_span(std::pair<float, float> span, std::pair<float, float> exclusion);
 
 } // namespace scribola_layout::para

@@ -21,12 +21,14 @@ namespace scribola_layout::styleref {
 
 // A STYLEREF instruction taken apart.
 struct StyleRef {
-    enum class Number : std::uint8_t { None, N, RW, S };
-    std::string style;       // the style named (may be empty)
+    // 0 the text, 1 the number (\n), 2 the number in full context (\r, \w),
+    // 3 the short number (\s).
+    enum class Mode : std::uint8_t { Text, Number, FullContext, ShortNumber };
+    std::string name;         // the style named (may be empty)
     bool from_bottom = false; // \l
-    bool position = false;   // \p
-    bool suppress = false;   // \t
-    Number number = Number::None; // \n, \r or \w, \s: the last one given
+    bool position = false;    // \p
+    bool words = false;       // \t: only the words of the label that hold its number
+    Mode mode = Mode::Text;   // the last one given
     bool operator==(const StyleRef &) const = default;
 };
 
@@ -34,7 +36,8 @@ struct StyleRef {
 StyleRef parse(std::string_view instruction);
 
 // Whether any part story (headers, footers and every other part) holds a field
-// whose first word, "=" signs dropped, is STYLEREF in any letter case.
+// whose first word, "=" signs dropped, is STYLEREF in any letter case: a text
+// box in a header is a part of its own and shows the same STYLEREF values.
 bool headers_use_styleref(const scribola_doc::Document &doc);
 
 // Control characters become spaces, then white space is trimmed at both ends.
@@ -75,7 +78,8 @@ struct PathHash {
 struct StyleIndex {
     std::vector<Entry> entries;
     std::unordered_map<scribola_doc::Path, std::size_t, PathHash> by_path;
-    // Lower-cased style name or id to (style id, is a character style).
+    // Lower-cased style name or id to (style id, is a character style). Keyed
+    // by the document's own style names, for one pass: a fixed hash serves.
     std::unordered_map<std::string, std::pair<std::string, bool>> styles;
 
     static StyleIndex build(const scribola_doc::Document &doc);

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -72,9 +71,6 @@ CellText style_cell_text(const FoldedTableStyle &style, PartSet set);
 std::array<float, 4> cell_margins(const scribola_doc::Document &doc, const Table &t, std::size_t row,
                                   std::size_t cell);
 float first_cell_left_margin(const scribola_doc::Document &doc, const Table &t);
-// Alignment keyword of a floating table: 0 left/top, 1 center, 2 right/bottom,
-// 3 inside, 4 outside, 255 none.
-std::uint8_t float_align(std::optional<std::string_view> text);
 
 // Width ranges for the table commands: every column gets at least its
 // margins plus 12 pt.

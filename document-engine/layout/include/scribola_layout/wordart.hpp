@@ -57,6 +57,7 @@ struct Warp {
     // The warp of a preset into the rectangle for text `ratio` times as high
     // as it is wide; nothing for a preset not bent here or a rectangle of at
     // most half a point a side. Adjustments are clamped to their ranges.
+    // Called `new_`: `new` is a keyword of the language.
     static std::optional<Warp> new_(const scribola_doc::wordart::TextWarp& warp, display::Box rect, float ratio);
 };
 

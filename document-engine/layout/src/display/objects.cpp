@@ -64,7 +64,7 @@ void ink_pictures(const scribola_doc::graphic::Graphic& g, const Box& box, float
 }
 
 void draw_object_at(const IO& obj, const Box& box, const Spin& parent, bool hide_ink,
-                    std::vector<Draw>& out, float alpha, int depth) {
+                    std::vector<Draw>& out, float alpha, int depth, bool clip_group = false) {
     const Spin own = object_spin(obj);
     if (const auto* img = obj.as<IO::Image>()) {
         std::vector<Draw> items;
@@ -131,6 +131,8 @@ void draw_object_at(const IO& obj, const Box& box, const Spin& parent, bool hide
         canvas.stroke_width = c.stroke_width;
         items.push_back(Draw{std::move(canvas)});
         items.push_back(Draw{Draw::Clipped{std::move(members), box}});
+    } else if (clip_group) {
+        items.push_back(Draw{Draw::Clipped{std::move(members), box}});
     } else {
         items = std::move(members);
     }
@@ -174,8 +176,8 @@ Box object_frame(const IO* obj, float x, float y, float width, float height) {
 }
 
 void draw_object(const IO& obj, const Box& box, const Spin& parent, bool hide_ink,
-                 std::vector<Draw>& out, float alpha) {
-    draw_object_at(obj, box, parent, hide_ink, out, alpha, 0);
+                 std::vector<Draw>& out, float alpha, bool clip_group) {
+    draw_object_at(obj, box, parent, hide_ink, out, alpha, 0, clip_group);
 }
 
 void check_box(const Box& box, bool checked, Rgb color, std::vector<Draw>& out, float alpha) {

@@ -132,41 +132,13 @@ text_warp(const scribola_doc::Document& doc, const Placed::Object& o) {
     return std::pair(&*shape->extra.warp, rect);
 }
 
-// A box's text bent by its warp. The lines of a turned or vertical box are
-// turned groups: their runs are bent in the turned frame of the first group
-// (where the lines run along x), against the text rectangle seen in it.
+// A box's text bent by its warp. Only upright text bends: the lines of a
+// turned or vertical box stand in turned groups, and are drawn flat.
 void bend_box_text(std::vector<Draw>& text, const scribola_doc::wordart::TextWarp& warp, Box rect) {
-    const Draw::Turned* first = nullptr;
     for (const auto& d : text)
-        if (const auto* t = d.as<Draw::Turned>(); t && (t->turn == 1 || t->turn == 2)) {
-            first = t;
-            break;
-        }
-    if (!first) {
-        wordart::warp_items(text, warp, rect);
-        return;
-    }
-    // The turn maps (x, y) to (A x - B y + dx, B x + A y + dy); its inverse
-    // is its transpose.
-    const double B = first->turn == 1 ? 1 : -1, x1 = first->dx, y1 = first->dy;
-    const std::uint8_t turn = first->turn;
-    auto back = [&](double X, double Y) { return std::pair{B * (Y - y1), -B * (X - x1)}; };
-    const auto [ax, ay] = back(rect.x, rect.y);
-    const auto [bx, by] = back(double(rect.x) + rect.width, double(rect.y) + rect.height);
-    const Box local{float(std::min(ax, bx)), float(std::min(ay, by)), float(std::abs(bx - ax)),
-                    float(std::abs(by - ay))};
-    std::vector<wordart::WarpFrame> frames;
-    for (auto& d : text)
-        if (auto* t = d.as<Draw::Turned>(); t && t->turn == turn) {
-            const double ox = double(t->dx) - x1, oy = double(t->dy) - y1;
-            frames.push_back({&t->children, B * oy, -B * ox});
-        }
-    // Only the bent groups stay, as in an upright box.
-    if (wordart::warp_item_frames(frames, warp, local))
-        std::erase_if(text, [&](const Draw& d) {
-            const auto* t = d.as<Draw::Turned>();
-            return !t || t->turn != turn;
-        });
+        if (d.as<Draw::Turned>())
+            return;
+    wordart::warp_items(text, warp, rect);
 }
 
 void drop_links(std::vector<Draw>& items) {
@@ -183,20 +155,20 @@ void draw_placed(const scribola_doc::Document& doc, const Placed& placed,
     if (const auto* l = std::get_if<Placed::Lines>(&placed.v)) {
         if (!l->layout)
             return;
-        if (l->direction == 0) {
+        if (l->turn == 0) {
             para_lines(doc, l->story, l->path, *l->layout, l->first, l->end, options, l->x, l->y,
                        alpha, false, out, l->own());
             return;
         }
-        if (l->direction > 2)
+        if (l->turn > 2)
             return;
         std::vector<Draw> items;
         para_lines(doc, l->story, l->path, *l->layout, l->first, l->end, options, 0, 0, alpha,
-                   l->direction == 1, items, l->own());
+                   l->turn == 1, items, l->own());
         drop_links(items);
-        if (l->direction == 1)
+        if (l->turn == 1)
             items = upright_runs(std::move(items));
-        out.push_back(Draw{Draw::Turned{std::move(items), l->x, l->y, l->direction}});
+        out.push_back(Draw{Draw::Turned{std::move(items), l->x, l->y, l->turn}});
         return;
     }
     if (const auto* f = std::get_if<Placed::Fill>(&placed.v)) {
@@ -232,9 +204,13 @@ void draw_placed(const scribola_doc::Document& doc, const Placed& placed,
         spin_wrap(object_spin(*obj), box, std::move(items), out);
         return;
     }
-    draw_object(*obj, box, parent, options.hide_ink, out, alpha);
+    // A canvas keeps its rectangle under the members: its fill and outline
+    // are drawn nowhere else on the page.
+    draw_object(*obj, box, parent, options.hide_ink, out, alpha, true);
 }
 
+// A box's text records follow it: PDF export draws one record at a time and
+// hands these along with the box, so the story is bent as one.
 std::size_t warped_text_records(const scribola_doc::Document& doc, const std::vector<Placed>& list,
                                 std::size_t index) {
     const auto* o = index < list.size() ? std::get_if<Placed::Object>(&list[index].v) : nullptr;
@@ -319,6 +295,7 @@ void change_bars(const scribola_doc::Document& doc, const Page& page, const Disp
     const bool ins_del = options.show_insertions_deletions, fmt = options.show_formatting;
     if (!options.show_markup || !(ins_del || fmt) || options.changed_lines == ChangedLines::None)
         return;
+    // Odd page numbers stand on the right, as mirrored margins place the pages.
     const bool right_hand = page.number % 2 == 1;
     const bool right = options.changed_lines == ChangedLines::Right ||
                        (options.changed_lines == ChangedLines::Outside &&
@@ -327,7 +304,7 @@ void change_bars(const scribola_doc::Document& doc, const Page& page, const Disp
     const Rgb color = options.changed_lines_color ? *options.changed_lines_color : Rgb{80, 80, 80};
     for (const auto& pl : page.items) {
         const auto* l = std::get_if<Placed::Lines>(&pl.v);
-        if (!l || l->direction != 0 || !l->layout)
+        if (!l || l->turn != 0 || !l->layout)
             continue;
         const auto* block = doc.block(l->story, scribola_doc::Path(l->path));
         const auto* p = block ? block->para() : nullptr;

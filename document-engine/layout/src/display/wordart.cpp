@@ -276,6 +276,7 @@ bool warp_item_frames(const std::vector<WarpFrame>& frames, const scribola_doc::
             }
             if (g) {
                 g->alpha = 0;
+                // Unseen runs keep no background: no ink is set against it.
                 g->background.reset();
                 unseen.push_back(std::move(items[i]));
             }

@@ -72,7 +72,7 @@ std::optional<scribola_doc::Pos> turned_pos(const Placed::Lines &l, float x, flo
     if (!l.layout) return std::nullopt;
     const auto &L = l.layout->lines;
     if (l.first >= L.size()) return std::nullopt;
-    const bool down = l.direction == 1;
+    const bool down = l.turn == 1;
     const float u = down ? y - l.y : l.y - y;
     const float v = down ? l.x - x : x - l.x;
     const float first_top = L[l.first].top;

@@ -96,7 +96,7 @@ std::optional<Caret> DocLayout::caret_on(const Pos &pos, std::size_t hint) const
     const float h = std::max(finite0(base - first_top + d - t), 4.0f);
     Caret c;
     c.page = at->piece.page;
-    switch (l.direction) {
+    switch (l.turn) {
     case 1:
         c.x = l.x - t - h, c.y = l.y + cx, c.width = h;
         break;
@@ -143,7 +143,7 @@ std::optional<LineSpan> DocLayout::line_span(const Pos &pos, std::size_t hint) c
     return s;
 }
 
-std::optional<ObjectPlace> DocLayout::object_on_page(const Pos &key, std::size_t page_index) const {
+std::optional<ObjectPlacement> DocLayout::object_on_page(const Pos &key, std::size_t page_index) const {
     if (page_index >= pages.size()) return std::nullopt;
     const Page &page = pages[page_index];
     for (const auto *list : {&page.items, &page.header, &page.footer}) {
@@ -153,7 +153,7 @@ std::optional<ObjectPlace> DocLayout::object_on_page(const Pos &key, std::size_t
             if (!o || o->story.is_body != key.story.is_body) continue;
             if (!key.story.is_body && o->story.id != key.story.id) continue;
             if (o->path != key.path.ix || o->offset != key.off) continue;
-            ObjectPlace p;
+            ObjectPlacement p;
             p.path = o->path;
             p.story = o->story;
             if (o->text_box) p.text_box = o->story_id;
@@ -162,7 +162,7 @@ std::optional<ObjectPlace> DocLayout::object_on_page(const Pos &key, std::size_t
             p.page = page_index;
             p.rect = Rect{o->x, o->y, o->w, o->h};
             p.offset = o->offset;
-            p.anchor_x = o->anchor_x, p.anchor_y = o->anchor_y;
+            p.anchor = {o->anchor_x, o->anchor_y};
             p.flag = o->wrap_text;
             return p;
         }
@@ -170,7 +170,7 @@ std::optional<ObjectPlace> DocLayout::object_on_page(const Pos &key, std::size_t
     return std::nullopt;
 }
 
-std::optional<ObjectPlace> DocLayout::object(const Pos &key, std::size_t hint) const {
+std::optional<ObjectPlacement> DocLayout::object(const Pos &key, std::size_t hint) const {
     if (auto p = object_on_page(key, hint)) return p;
     for (std::size_t i = 0; i < pages.size(); ++i)
         if (i != hint)

@@ -21,7 +21,7 @@ std::vector<LineHit> page_lines(const Page &page, scribola_doc::StoryRef story) 
     for (const auto list : page_items(page, story)) {
         for (const auto &item : list) {
             const auto *l = std::get_if<Placed::Lines>(&item.v);
-            if (!l || l->direction != 0 || !l->layout || !detail::of_story(*l, story)) continue;
+            if (!l || l->turn != 0 || !l->layout || !detail::of_story(*l, story)) continue;
             const auto &L = l->layout->lines;
             if (l->first >= L.size()) continue;
             const float first_top = L[l->first].top;

@@ -137,11 +137,12 @@ struct Filler {
     }
 
     void setup() {
-        W = std::clamp(fin(in.width), 1.0f, 1000000.0f);
+        W = std::max(fin(in.width), 1.0f);
         const auto &p = L.props;
         left = doc_len(p.indent_left), right = doc_len(p.indent_right), first = doc_len(p.indent_first);
         if (in.document) {
             const float d = in.document->settings->default_tab;
+            // A document length, held to 22 inches.
             default_tab = std::isfinite(d) && d > 1 ? std::min(d, 1584.0f) : 36.0f;
             const float z = in.document->settings->hyphenation_zone;
             zone = std::isfinite(z) && z >= 0 ? std::min(z, 1584.0f) : 18.0f;
@@ -150,6 +151,8 @@ struct Filler {
         }
         ls = p.line_spacing;
         ls.value = fin(ls.value, ls.rule == LineSpacing::Rule::Multiple ? 1.0f : 0.0f);
+        // Document lengths, held to 22 inches; a negative height would stack
+        // the following lines upward.
         if (ls.rule != LineSpacing::Rule::Multiple) ls.value = std::clamp(ls.value, 0.0f, 1584.0f);
         if (const auto *r = run(mark_run)) {
             const float k = ls.rule == LineSpacing::Rule::Multiple ? ls.value : 1.0f;
@@ -161,11 +164,14 @@ struct Filler {
         shrink_ok = p.align == Align::Justify && (!in.document || in.document->settings->compat_mode >= 15);
         const auto present = in.grid.present;
         pitch = fin(in.grid.line_pitch);
+        // A grid made by hand (not by Grid::of) may carry no pitch: snapping
+        // to it would divide by zero.
         snap = present != 0 && present != 0xffffffffu && p.snap_to_grid && pitch >= 1;
         rtl = p.bidi;
         wrap.assign(in.wrap.begin(), in.wrap.end());
         if (rtl)
             for (auto &o : wrap) o = contour::mirrored(o, W);
+        // The model's leaders stop below 255, so no stop is left out for one.
         for (const auto &t : p.tabs) {
             if (!std::isfinite(t.pos)) continue;
             Stop s;
@@ -326,11 +332,11 @@ struct Filler {
                 const std::uint32_t object = L.cluster_object(j);
                 for (const auto &[idx, m] : L.equations) eq = eq || idx == object;
                 if (eq && !exactly) {
-                    asc = std::max(asc, std::min(a, 1e6f));
-                    desc = std::max(desc, std::clamp(fin(L.cluster_descent(j)), 0.0f, 1e6f));
+                    asc = std::max(asc, a);
+                    desc = std::max(desc, std::max(fin(L.cluster_descent(j)), 0.0f));
                     any = true;
                 } else {
-                    if (!eq) obj = std::max(obj, std::min(a, 1e6f));
+                    if (!eq) obj = std::max(obj, a);
                     text(style_run);
                 }
                 continue;

@@ -137,6 +137,7 @@ std::uint64_t auto_numbers(const Nodes &nodes, bool display) {
     const auto *arr = nodes.front().as<MNode::EqArr>();
     if (!arr) return 0;
     std::uint64_t n = 0;
+    // Only the rows layout lays out take numbers: the count keeps in step.
     for (std::size_t r = 0; r < arr->rows.size() && r < kMaxRows; ++r) n += split_number_mark(arr->rows[r]) ? 1 : 0;
     return n;
 }

@@ -14,7 +14,7 @@ namespace {
 // may fall between.
 bool cuttable_lines(const NoteBox &chunk, const Placed &item) {
     const auto *l = std::get_if<Placed::Lines>(&item.v);
-    return l && !l->story.is_body && l->story.id == chunk.note && l->path.size() == 1 && l->direction == 0 &&
+    return l && !l->story.is_body && l->story.id == chunk.note && l->path.size() == 1 && l->turn == 0 &&
            l->layout && l->first < l->end && l->end <= l->layout->lines.size();
 }
 

@@ -43,12 +43,17 @@ BlockFlow hf_flow(fields::FieldCtx &ctx, const scribola_doc::Part &part, std::ui
                   const AnchorArea &area, std::optional<float> made_for) {
     const auto watch = ctx.record_page_count;
     const auto base = ctx.percent_base;
+    // A header or footer numbers its equations on its own, from 1 on every
+    // page and every time it is measured: the body's count goes on after it.
+    const auto equations = ctx.equation_number;
     ctx.record_page_count = 0;
     ctx.percent_base = made_for;
+    ctx.equation_number = 0;
     auto out = flow_blocks(ctx, scribola_doc::StoryRef::part(id), part.blocks, {}, false, hf_text_width(s), nullptr, 0,
                            area);
     ctx.record_page_count = watch;
     ctx.percent_base = base;
+    ctx.equation_number = equations;
     return out;
 }
 
@@ -278,8 +283,6 @@ std::optional<PageStory> page_story(PassCtx &pass, const std::tuple<std::size_t,
     const auto *part = hf_part(f, story);
     if (!part) return std::nullopt;
     const auto saved_page = f.page;
-    const auto eq = f.equation_number;
-    f.equation_number = 0;
     f.page.page = number;
     const auto made_for = inherited_width(pass, section, story, footer);
     PageStory out;
@@ -291,7 +294,6 @@ std::optional<PageStory> page_story(PassCtx &pass, const std::tuple<std::size_t,
     }
     out.laid = hf_flow(f, *part, *story, E, hf_area(E, out.y, number, pass.mirror), made_for);
     f.page = saved_page;
-    f.equation_number = eq;
     return out;
 }
 

@@ -166,7 +166,7 @@ std::vector<Placed> clip_placed(std::vector<Placed> items, float limit) {
             first_lines = false;
             if (!l->layout || l->end <= l->first || l->end > l->layout->lines.size()) continue;
             const auto &lines = l->layout->lines;
-            if (l->direction != 0) {
+            if (l->turn != 0) {
                 // Lines running up the page start their widest line's width above y.
                 const auto tb = item.turned_bounds();
                 if ((tb ? (*tb)[1] : l->y) < L) out.push_back(std::move(item));
@@ -202,7 +202,7 @@ std::pair<std::vector<Placed>, float> layout_note_separator(fields::FieldCtx &ct
     using scribola_doc::para::InlineObject;
     for (const auto &item : laid.placed) {
         const auto *l = std::get_if<Placed::Lines>(&item.v);
-        if (!l || l->direction != 0 || l->path.size() != 1 || l->path[0] >= blocks.size() || !l->layout) continue;
+        if (!l || l->turn != 0 || l->path.size() != 1 || l->path[0] >= blocks.size() || !l->layout) continue;
         const auto *p = std::get_if<scribola_doc::para::Paragraph>(&blocks[l->path[0]]->v);
         if (!p) continue;
         const auto &L = *l->layout;

@@ -36,6 +36,7 @@ struct NoteWalk {
     const NotePages *pages = nullptr;
     std::array<Running, 2> running{};
     std::array<std::uint32_t, 2> ordinals{};
+    // Ordered by note id: the notes fingerprint walks them in that order.
     std::shared_ptr<std::map<std::uint32_t, NoteNum>> map = std::make_shared<std::map<std::uint32_t, NoteNum>>();
     scribola_doc::BoxBudget boxes;
     const scribola_doc::Document *doc = nullptr;

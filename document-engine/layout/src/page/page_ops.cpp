@@ -93,11 +93,12 @@ void next_column(PageFlow &flow, std::size_t block, float body_top) {
 
 void new_page(PageFlow &flow, std::size_t block, float t) {
     using namespace pageflow;
-    if (!flow.pages.empty()) {
+    if (!flow.pages.empty() && !flow.page_finished) {
         align_page(flow);
         place_notes(flow);
         column_rules(flow, flow.body_bottom);
     }
+    flow.page_finished = false;
     static const scribola_doc::section::SectionProps fallback;
     const auto &s = flow.section_props ? *flow.section_props : fallback;
     t = finite_or(t);

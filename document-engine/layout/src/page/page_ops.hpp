@@ -13,6 +13,8 @@ namespace scribola_doc::para {
 struct Paragraph;
 }
 
+// The pass's own steps: `layout_pass` names the pass itself, and a namespace
+// cannot share a function's name.
 namespace scribola_layout::pageflow {
 
 // The page height and body limit of the continuous views.

@@ -3,13 +3,13 @@
 #include "page_ops.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <set>
 
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/section.hpp"
+#include "scribola_layout/fields.hpp"
 
 namespace scribola_layout::pageflow {
 
@@ -32,14 +32,9 @@ bool resolve_bookmark(const BookmarkEnv &env, PendingMark &entry) {
 }
 
 bool parts_use_pageref(const scribola_doc::Document &doc) {
-    auto pageref = [](std::string_view instr) {
-        std::size_t i = 0;
-        while (i < instr.size() && std::isspace(static_cast<unsigned char>(instr[i]))) ++i;
-        std::string word;
-        while (i < instr.size() && !std::isspace(static_cast<unsigned char>(instr[i])) && instr[i] != '\\')
-            word += char(std::toupper(static_cast<unsigned char>(instr[i++])));
-        return word == "PAGEREF";
-    };
+    // Named as field evaluation names it, so every field it shows as a page
+    // reference finds its bookmark in the map.
+    auto pageref = [](std::string_view instr) { return fields::field_name(instr) == "PAGEREF"; };
     bool found = false;
     // Headers and footers count as well as notes and comments: they are laid
     // out after the bookmark map, so their page references show final pages.

@@ -160,7 +160,6 @@ void place_outline_para(PassCtx &pass, PageFlow &flow, const scribola_doc::para:
                                      bottom_band, 0);
     floats::place_inline_objects(ctx, items, scribola_doc::StoryRef::body(), path, q, *L, 0, end, x, y, {x, y},
                                  pass.view);
-    ++pass.placements;
     flow.y = bottom + bottom_band + std::max(ov_fin(pr.space_after), 0.0f);
     flow.max_bottom = std::max(flow.max_bottom, flow.y);
 }

@@ -38,18 +38,13 @@ const scribola_doc::para::Paragraph *block_para(const scribola_doc::Document &do
     return doc.body[b]->para();
 }
 
-float clamp_len(float v, float lo, float hi) { return std::clamp(finite_or(v), lo, hi); }
-
-// Page lengths made usable: non-finite values become 0 and sizes stay within
-// what a page can be.
+// Page lengths made usable: non-finite values become 0.
 SectionProps sane_section(const SectionProps &in) {
     SectionProps s = in;
-    s.page_w = clamp_len(s.page_w, 0, 1e6f), s.page_h = clamp_len(s.page_h, 0, 1e6f);
-    for (float *m : {&s.margin_top, &s.margin_bottom, &s.margin_left, &s.margin_right, &s.header, &s.footer})
-        *m = clamp_len(*m, -1e6f, 1e6f);
-    s.gutter = clamp_len(s.gutter, 0, 1e6f);
-    s.columns.space = clamp_len(s.columns.space, 0, 1e6f);
-    for (auto &[w, after] : s.columns.widths) w = clamp_len(w, 0, 1e6f), after = clamp_len(after, 0, 1e6f);
+    for (float *v : {&s.page_w, &s.page_h, &s.margin_top, &s.margin_bottom, &s.margin_left, &s.margin_right,
+                     &s.header, &s.footer, &s.gutter, &s.columns.space})
+        *v = finite_or(*v);
+    for (auto &[w, after] : s.columns.widths) w = finite_or(w), after = finite_or(after);
     return s;
 }
 
@@ -308,6 +303,8 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
                     // when the dropped page opened.
                     flow.rule_section = nullptr;
                 }
+                // Counted once an empty page is dropped: the next page's side
+                // comes from the pages that stay.
                 const std::size_t n = flow.pages.size();
                 const bool even = S == SectionStart::EvenPage, odd = S == SectionStart::OddPage;
                 std::optional<std::uint32_t> R = E.page_num_start;
@@ -391,9 +388,12 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
     align_page(flow);
     place_notes(flow);
     column_rules(flow, flow.body_bottom);
+    flow.page_finished = true;
     for (int k = 0; k < 10000 && !flow.carried_notes.empty(); ++k) {
         new_page(flow, nblocks ? nblocks - 1 : 0, flow.column_top);
         place_notes(flow);
+        column_rules(flow, flow.body_bottom);
+        flow.page_finished = true;
     }
     flow.carried_notes.clear();
 }
@@ -444,10 +444,12 @@ namespace {
 
 // Even pages of mirrored margins: the body and its items move by the
 // difference of the side margins.
-void mirror_pages(const PassCtx &pass, std::vector<Page> &pages) {
+// Pages stand in their sections' own coordinates by now (turned pages are
+// turned back), so the move comes from the sections as the document has them.
+void mirror_pages(const std::vector<SectionProps> &own, std::vector<Page> &pages) {
     for (auto &page : pages) {
-        if (page.number % 2 != 0 || page.section >= pass.sections.size()) continue;
-        const auto &s = pass.sections[page.section].second;
+        if (page.number % 2 != 0 || page.section >= own.size()) continue;
+        const auto &s = own[page.section];
         const float d = s.margin_right - s.margin_left - s.gutter;
         if (!std::isfinite(d) || std::fabs(d) < 0.001f) continue;
         const std::size_t deco = decorations(s).size();
@@ -616,10 +618,12 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
             f.page.marks = f.marks_fingerprint();
         }
         lay_out_headers(pass, out.pages, own);
-        if (pass.mirror) mirror_pages(pass, out.pages);
+        if (pass.mirror) mirror_pages(own, out.pages);
     }
     // Floating objects stack across the whole page (and across its header
-    // and its footer), not in the order the paragraphs placed them.
+    // and its footer), not in the order the paragraphs placed them: an object
+    // behind the text must be drawn before it, and the document's z-order,
+    // not the order of the anchoring paragraphs, decides which covers which.
     for (auto &page : out.pages) {
         floats::stack_objects(doc, page.items);
         floats::stack_objects(doc, page.header);
@@ -631,77 +635,6 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
     if (o.balloons && (pass.view == ViewPrint || pass.view == ViewRead)) balloons::add(f, out);
     out.placements = pass.placements > pass.balance_discount ? pass.placements - pass.balance_discount : 0;
     return PassDone{std::move(out)};
-}
-
-namespace {
-
-// Whether two layouts of a paragraph take the same room in a page flow: the
-// same lines with the same vertical metrics and break kinds, no drop cap, no
-// label and no page fields.
-bool same_room(const para::ParaLayout &a, const para::ParaLayout &b) {
-    if (a.drop_cap || b.drop_cap || a.label || b.label || a.page_fields || b.page_fields) return false;
-    if (a.height != b.height || a.lines.size() != b.lines.size()) return false;
-    for (std::size_t i = 0; i < a.lines.size(); ++i) {
-        const auto &x = a.lines[i], &y = b.lines[i];
-        if (x.top != y.top || x.height != y.height || x.baseline != y.baseline || x.ascent != y.ascent ||
-            x.descent != y.descent || x.ending != y.ending || x.band_continued != y.band_continued)
-            return false;
-    }
-    return true;
-}
-
-// A paragraph whose placement reads nothing of its text but its lines: no
-// inline objects, no page or column break characters, no section break, not
-// empty.
-bool plain_text_para(const scribola_doc::para::Paragraph &p) {
-    return !p.text.empty() && p.objects.empty() && !p.section &&
-           p.text.find_first_of("\f\x0E") == std::string::npos;
-}
-
-} // namespace
-
-bool keeps_placement(const scribola_doc::Document &doc, LayoutCache &cache, const LayoutOptions &o,
-                     const DocLayout &layout, std::span<const BlockSwap> swaps, float width) {
-    if (swaps.empty()) return true;
-    PassCtx pass;
-    std::vector<SectionProps> own;
-    PageCounts counts;
-    counts.total = std::uint32_t(std::clamp<std::size_t>(layout.pages.size(), 1, UINT32_MAX));
-    start_pass(pass, doc, cache, o, counts, own, false);
-    auto &ctx = pass.fields;
-    std::size_t grid_section = SIZE_MAX;
-    for (const auto &[block, q] : swaps) {
-        const auto *p = block_para(doc, block);
-        if (!p || !q || !plain_text_para(*p) || !plain_text_para(*q) || !(p->props == q->props))
-            return false;
-        // Every part of the paragraph the layout placed shows one laid-out
-        // paragraph.
-        const auto it = layout.lines.find(LineKey{scribola_doc::StoryRef::body(), Path{std::uint32_t(block)}});
-        if (it == layout.lines.end() || it->second.empty()) return false;
-        const para::ParaLayout *placed = nullptr;
-        for (const auto &[pi, ii] : it->second) {
-            const auto *l = pi < layout.pages.size() && ii < layout.pages[pi].items.size()
-                                ? std::get_if<Placed::Lines>(&layout.pages[pi].items[ii].v)
-                                : nullptr;
-            if (!l || !l->layout || (placed && placed != l->layout.get())) return false;
-            placed = l->layout.get();
-        }
-        const std::size_t section = section_of(pass, block);
-        if (section >= pass.sections.size()) return false;
-        if (section != grid_section) {
-            ctx.grid = para::Grid::of(doc, pass.sections[section].second);
-            grid_section = section;
-        }
-        // The standing paragraph must come back from the cache as placed: that
-        // shows this context is the one the layout laid it out in, and so the
-        // one its replacement would be laid out in.
-        const auto eq = ctx.equation_number;
-        const auto standing = cache.para(ctx, *p, nullptr, {}, std::nullopt, width);
-        const auto swapped = cache.para(ctx, *q, nullptr, {}, std::nullopt, width);
-        ctx.equation_number = eq;
-        if (standing.get() != placed || !same_room(*standing, *swapped)) return false;
-    }
-    return true;
 }
 
 DocLayout run_passes(const scribola_doc::Document &doc, bool multi, const PassFn &run) {

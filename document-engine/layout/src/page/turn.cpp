@@ -33,7 +33,7 @@ void Placed::turn(std::uint8_t d, float ox, float oy) {
     if (auto *l = std::get_if<Lines>(&v)) {
         const auto [x, y] = turn_point(d, ox, oy, {l->x, l->y});
         l->x = turn_finite(x), l->y = turn_finite(y);
-        if (l->direction == 0) l->direction = d;
+        if (l->turn == 0) l->turn = d;
     } else if (auto *r = std::get_if<Rule>(&v)) {
         r->from = turn_point(d, ox, oy, r->from);
         r->to = turn_point(d, ox, oy, r->to);
@@ -50,7 +50,7 @@ void Placed::turn(std::uint8_t d, float ox, float oy) {
 
 std::optional<std::array<float, 4>> Placed::turned_bounds() const {
     const auto *l = std::get_if<Lines>(&v);
-    if (!l || l->direction == 0 || !l->layout) return std::nullopt;
+    if (!l || l->turn == 0 || !l->layout) return std::nullopt;
     const auto &L = l->layout->lines;
     if (l->first >= L.size() || l->end < 1 || l->end - 1 >= L.size() || l->end <= l->first) return std::nullopt;
     float w = 0;
@@ -60,7 +60,7 @@ std::optional<std::array<float, 4>> Placed::turned_bounds() const {
     }
     float h = L[l->end - 1].top + L[l->end - 1].height - L[l->first].top;
     w = std::max(turn_finite(w), 0.0f), h = std::max(turn_finite(h), 0.0f);
-    const float x = l->direction == 2 ? l->x : l->x - h, y = l->direction == 2 ? l->y - w : l->y;
+    const float x = l->turn == 2 ? l->x : l->x - h, y = l->turn == 2 ? l->y - w : l->y;
     return std::array<float, 4>{turn_finite(x), turn_finite(y), h, w};
 }
 

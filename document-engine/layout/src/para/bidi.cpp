@@ -80,6 +80,9 @@ std::vector<uint8_t> bidi_levels(std::string_view text, bool right_to_left) {
     UErrorCode err = U_ZERO_ERROR;
     if (!bidi.p) return out;
     ubidi_setPara(bidi.p, u16.data(), int32_t(u16.size()), para_level, nullptr, &err);
+    // The library's levels already put white space at a paragraph's end and
+    // before tabs at the paragraph's level; lines apply that rule again over
+    // their own clusters, so no line changes by it.
     const UBiDiLevel* levels = U_SUCCESS(err) ? ubidi_getLevels(bidi.p, &err) : nullptr;
     if (!levels || U_FAILURE(err)) return out;
     size_t unit = 0;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -475,6 +476,7 @@ struct SegmentText {
     std::string_view seg;
     std::vector<size_t> src_of; // written byte -> source byte (segment-relative)
     bool rewritten = false;
+    bool digits_only = false; // only digits were rewritten, no letter cased
 
     SegmentText() = default;
     SegmentText(const SegmentText&) = delete; // `seg` may view `written`
@@ -489,16 +491,25 @@ struct SegmentText {
 void write_segment_text(const ShapingPiece& s, const PieceSegment& g, SegmentText& t) {
     t.seg = s.text.substr(g.a, g.b - g.a);
     bool any_case = false, any_digit = false;
+    // A digit is one as shown: a symbol font's "0" draws a symbol, which no
+    // numeral mode changes.
+    auto shown_digit = [&](char32_t c) -> std::optional<char32_t> {
+        const char32_t shown = s.symbol ? map_symbol_char(&*s.symbol, c) : c;
+        if (shown >= '0' && shown <= '9') return shown;
+        return std::nullopt;
+    };
     for_segment_chars(s, g, [&](size_t k, char32_t c, size_t at) {
         if (g.caps && !s.symbol && casing::upper_full(c) != std::u32string(1, c)) any_case = true;
-        if (c >= '0' && c <= '9' && s.numeral_of(k, at, c) != c) any_digit = true;
+        if (const auto d = shown_digit(c); d && s.numeral_of(k, at, *d) != *d) any_digit = true;
         return true;
     });
     if (!any_case && !any_digit) return;
     t.rewritten = true;
+    t.digits_only = !any_case;
     for_segment_chars(s, g, [&](size_t k, char32_t c, size_t at) {
         std::u32string w = any_case ? casing::upper_full(c) : std::u32string(1, c);
-        for (char32_t& x : w) x = (x >= '0' && x <= '9') ? s.numeral_of(k, at, x) : x;
+        for (char32_t& x : w)
+            if (const auto d = shown_digit(x); d && s.numeral_of(k, at, *d) != *d) x = s.numeral_of(k, at, *d);
         for (char32_t x : w) {
             size_t before = t.written.size();
             utf8::append(t.written, x);
@@ -547,7 +558,9 @@ bool one_left_to_right_run(const ShapingPiece& s, const PieceSegment& g) {
 std::vector<ShapedGlyph> shape_segment_glyphs(const ShapingPiece& s, const PieceSegment& g,
                                               const SegmentText& t,
                                               const std::vector<Feature>& features) {
-    const SymbolMap* map = s.symbol && !t.rewritten ? &*s.symbol : nullptr;
+    // Upper-cased text is shaped as written; a copy that only changed its
+    // digits keeps the symbol font's table for its other characters.
+    const SymbolMap* map = s.symbol && (!t.rewritten || t.digits_only) ? &*s.symbol : nullptr;
     const std::string_view seg = t.seg;
     std::vector<ShapedGlyph> shaped;
     auto shape_part = [&](size_t from, size_t to, bool rtl) {

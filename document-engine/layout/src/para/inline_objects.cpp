@@ -198,6 +198,9 @@ void note_cluster(Builder &b, ParaLayout &out, const ParaInput &in, const Inline
             const bool foot = n.kind == scribola_doc::para::NoteKind::Footnote;
             const auto &own = foot ? sec.footnote_pr.num_fmt : sec.endnote_pr.num_fmt;
             const auto &settings = *in.document->settings;
+            // The section's own format first, as the pages number their notes:
+            // a mark measured here (a table's column widths) is as wide as
+            // the one the page shows.
             fmt = own.value_or(foot ? settings.footnote_format : settings.endnote_format);
         }
         mark = in.fields ? in.fields->note_mark(n.id, fmt) : "1";
@@ -363,6 +366,8 @@ bool inline_object_clusters(Builder &b, ParaLayout &out, const ParaInput &in, co
         c.style_run = b.style_run(rc, nullptr, false);
         c.first_glyph = c.glyph_end = std::uint32_t(b.glyphs.size());
         b.clusters.push_back(c);
+        // Stored as the line filler reads it: where it measures from, then
+        // where it goes, then its leader.
         out.positional_tabs.push_back(PositionalTab{b.clusters.size() - 1, std::uint8_t(t->relative_to),
                                                     std::uint8_t(t->align), std::uint8_t(t->leader)});
         return true;

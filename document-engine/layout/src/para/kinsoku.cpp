@@ -143,5 +143,12 @@ std::vector<char32_t> cjk_uncovered(std::string_view text,
     return out;
 }
 
+std::vector<std::pair<float, float>> split_free_span(std::pair<float, float> span, std::pair<float, float> exclusion) {
+    const auto [start, end] = span;
+    const auto [left, right] = exclusion;
+    if (right <= start || left >= end) return {span};
+    return {{start, std::min(left, end)}, {std::max(right, start), end}};
+}
+
 } // namespace para
 } // namespace scribola_layout

@@ -72,9 +72,9 @@ std::pair<float, float> column_of(const PageFlow &flow) {
     const float left = s ? fin(s->margin_left) + fin(s->gutter) : 0.0f;
     if (flow.column < flow.columns.size())
         return {left + fin(flow.columns[flow.column].first),
-                std::clamp(fin(flow.columns[flow.column].second, 18.0f), 18.0f, 1.0e6f)};
+                std::max(fin(flow.columns[flow.column].second, 18.0f), 18.0f)};
     const float w = s ? fin(s->page_w) - fin(s->margin_left) - fin(s->margin_right) - fin(s->gutter) : 468.0f;
-    return {left, std::clamp(fin(w, 18.0f), 18.0f, 1.0e6f)};
+    return {left, std::max(fin(w, 18.0f), 18.0f)};
 }
 
 // A line is forced into a column only when the column is empty: at its top,
@@ -694,6 +694,9 @@ void wrap_continued_part(ParaPlacement &s) {
     auto L = lay_out_around(s, wraps, fresh, changed);
     s.part_pages = false;
     if (!L) return;
+    // Line f's text start alone decides: the part is placed from the new line
+    // f's own top, so a top moved by the lines above it misplaces nothing,
+    // where keeping the old layout would leave the part unwrapped.
     for (std::size_t i = 0; i < L->lines.size(); ++i)
         if (L->lines[i].start_offset == start) {
             s.L = std::move(L), s.f = i, s.wraps = std::move(wraps);

@@ -22,10 +22,8 @@ namespace scribola_layout::table {
 
 using scribola_doc::table::TableFloat;
 
-float float_x(const PageFlow &flow, const TableFloat &f, bool mirror, float width, float c);
 std::array<float, 4> avoid_overlap(std::array<float, 4> rect, const TableFloat &f, std::span<const Rect> obstacles,
                                    bool adjust_x, float left_limit);
-void row_notes(PassCtx &pass, PageFlow &flow, std::span<const Placed> items);
 
 namespace {
 
@@ -64,7 +62,7 @@ void place_row(PassCtx &pass, PageFlow &flow, const RowLayout &row, float x) {
         ++pass.placements;
         flow.y += row.height;
         flow.max_bottom = std::max(flow.max_bottom, flow.y);
-        row_notes(pass, flow, std::span<const Placed>(items).subspan(first));
+        collect_row_notes(pass, flow, std::span<const Placed>(items).subspan(first));
         return;
     }
     flow.y += row.height;
@@ -110,6 +108,7 @@ bool overlaps_content(const std::vector<Placed> &items, const std::array<float, 
         if (const auto *f = std::get_if<Placed::Fill>(&it.v)) {
             if (hit(f->x, f->y, f->w, f->h)) return true;
         } else if (const auto *o = std::get_if<Placed::Object>(&it.v)) {
+            // An object its line holds is measured with that line.
             if (!o->line_held() && hit(o->x, o->y, o->w, o->h)) return true;
         } else if (const auto *t = std::get_if<Placed::TableBox>(&it.v)) {
             if (hit(t->x, t->y, t->w, t->h)) return true;
@@ -146,7 +145,7 @@ void place_positioned(PassCtx &pass, PageFlow &flow, const TableLayout &tl, std:
             }
             // A note cited in the table is printed on the page the table
             // lands on, like any other.
-            row_notes(pass, flow, std::span<const Placed>(page.items).subspan(first));
+            collect_row_notes(pass, flow, std::span<const Placed>(page.items).subspan(first));
             y += row.height;
         }
         page.floating_tables.push_back(Path{std::uint32_t(std::min<std::size_t>(block, UINT32_MAX))});
@@ -180,13 +179,13 @@ std::optional<float> position_table(PassCtx &pass, PageFlow &flow, const scribol
     const float A = flow.body_bottom - N - flow.column_top + eps;
     if (hsum > A) {
         const Margins m = margins(flow);
-        return float_x(flow, f, pass.mirror, tl.width, c) - (m.ml + m.g + column(flow).first);
+        return table_float_x(flow, f, pass.mirror, tl.width, c) - (m.ml + m.g + column(flow).first);
     }
     bool first = true;
     for (;;) {
         const Margins m = margins(flow);
         const Reference ref = h_reference(flow, f, pass.mirror);
-        float x = float_x(flow, f, pass.mirror, w, c);
+        float x = table_float_x(flow, f, pass.mirror, w, c);
         using K = scribola_doc::table::AnchorKind;
         float top = flow.y, extent = 0;
         if (f.v_rel == K::Margin) top = m.mt, extent = std::max(m.ph - m.mt - m.mb, 18.0f);
@@ -229,7 +228,12 @@ std::optional<float> position_table(PassCtx &pass, PageFlow &flow, const scribol
 
 } // namespace
 
-float float_x(const PageFlow &flow, const TableFloat &f, bool mirror, float width, float c) {
+} // namespace scribola_layout::table
+
+namespace scribola_layout {
+
+float table_float_x(const PageFlow &flow, const scribola_doc::table::TableFloat &f, bool mirror, float width, float c) {
+    using namespace table;
     const Reference ref = h_reference(flow, f, mirror);
     if (!f.h_align) {
         const float off = std::isfinite(f.x) ? std::clamp(f.x, -31680.0f, 31680.0f) : 0.0f;
@@ -244,6 +248,10 @@ float float_x(const PageFlow &flow, const TableFloat &f, bool mirror, float widt
     if (a == A::End) return ref.left + ref.extent - width;
     return ref.left;
 }
+
+} // namespace scribola_layout
+
+namespace scribola_layout::table {
 
 std::array<float, 4> avoid_overlap(std::array<float, 4> rect, const TableFloat &f, std::span<const Rect> obstacles,
                                    bool adjust_x, float left_limit) {
@@ -268,7 +276,12 @@ std::array<float, 4> avoid_overlap(std::array<float, 4> rect, const TableFloat &
     return rect;
 }
 
-void row_notes(PassCtx &pass, PageFlow &flow, std::span<const Placed> items) {
+} // namespace scribola_layout::table
+
+namespace scribola_layout {
+
+void collect_row_notes(PassCtx &pass, PageFlow &flow, std::span<const Placed> items) {
+    using namespace table;
     if (flow.continuous || !pass.doc) return;
     const float old_h = pageflow::notes_height(flow);
     std::vector<std::uint32_t> ids;
@@ -296,6 +309,10 @@ void row_notes(PassCtx &pass, PageFlow &flow, std::span<const Placed> items) {
     }
     flow.bottom -= pageflow::notes_height(flow) - old_h;
 }
+
+} // namespace scribola_layout
+
+namespace scribola_layout::table {
 
 namespace {
 
@@ -547,13 +564,6 @@ namespace scribola_layout {
 
 void place_table(PassCtx &pass, PageFlow &flow, const scribola_doc::Table &t, std::size_t block, float body_top) {
     table::flow_table(pass, flow, t, block, body_top);
-}
-void collect_row_notes(PassCtx &pass, PageFlow &flow, std::span<const Placed> items) {
-    table::row_notes(pass, flow, items);
-}
-float table_float_x(const PageFlow &flow, const scribola_doc::table::TableFloat &placement, bool mirror, float width,
-                    float c) {
-    return table::float_x(flow, placement, mirror, width, c);
 }
 std::array<float, 4> avoid_table_overlap(std::array<float, 4> rect, const scribola_doc::table::TableFloat &placement,
                                          std::span<const Rect> obstacles, bool adjust_x, float left_limit) {

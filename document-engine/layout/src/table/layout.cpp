@@ -684,7 +684,8 @@ void emit_row_items(TableBuild &s, std::size_t r) {
 TableLayout layout_table(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const Table &t, const Path &path,
                          std::uint32_t depth, float width) {
     TableLayout out;
-    width = std::clamp(fin(width, 18.0f), 1.0f, 1.0e6f);
+    // A width that is no number counts as 18 pt: the columns would all be NaN.
+    width = std::max(fin(width, 18.0f), 1.0f);
     const scribola_doc::Document *doc = ctx.document.get();
     std::optional<FoldedTableStyle> style;
     if (t.props.style && doc) style = doc->styles->table_style(*t.props.style);

@@ -85,16 +85,6 @@ float first_cell_left_margin(const scribola_doc::Document &doc, const Table &t) 
     return cell_margins(doc, t, 0, 0)[1];
 }
 
-std::uint8_t float_align(std::optional<std::string_view> text) {
-    if (!text) return 255;
-    if (*text == "left" || *text == "top") return 0;
-    if (*text == "center") return 1;
-    if (*text == "right" || *text == "bottom") return 2;
-    if (*text == "inside") return 3;
-    if (*text == "outside") return 4;
-    return 255;
-}
-
 std::vector<float> autofit_widths(const std::vector<WidthRange> &ranges, float available) {
     auto clean = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1584.0f) : 0.0f; };
     std::vector<WidthRange> r;

@@ -28,7 +28,7 @@ float turned_extent(const Placed::Lines &l) {
 // Top and bottom of a turned piece.
 std::pair<float, float> turned_span(const Placed::Lines &l) {
     const float w = turned_extent(l);
-    return l.direction == 2 ? std::pair{l.y - w, l.y} : std::pair{l.y, l.y + w};
+    return l.turn == 2 ? std::pair{l.y - w, l.y} : std::pair{l.y, l.y + w};
 }
 
 // The box of a record that carries one.
@@ -75,7 +75,7 @@ void lower_cell_cut(SplitCellCut &cc, float v) { cc.cut = cc.cut ? std::min(*cc.
 float lowest_upright_bottom(const RowSplit &s, std::size_t start, std::size_t end) {
     float lowest = 0;
     for (std::size_t i = start; i < end; ++i)
-        if (const auto *l = std::get_if<Placed::Lines>(&s.row.placed[i].v); l && l->direction == 0 && valid_lines(*l)) {
+        if (const auto *l = std::get_if<Placed::Lines>(&s.row.placed[i].v); l && l->turn == 0 && valid_lines(*l)) {
             const auto &L = l->layout->lines;
             lowest = std::max(lowest, l->y + L[l->end - 1].top + L[l->end - 1].height - L[l->first].top);
         }
@@ -131,7 +131,7 @@ bool find_cell_cut(RowSplit &s, std::size_t ci) {
         const auto &item = s.row.placed[i];
         if (const auto *l = std::get_if<Placed::Lines>(&item.v)) {
             if (!valid_lines(*l)) continue;
-            if (l->direction != 0) {
+            if (l->turn != 0) {
                 const auto [a, b] = turned_span(*l);
                 if (s.fits(b)) s.anything_stays = true;
                 else lower_cell_cut(cc, a);
@@ -190,7 +190,7 @@ void move_to_tail(const Placed &item, float shift_c, RowLayout &tail) {
 void divide_lines(const RowSplit &s, const SplitCellCut &cc, std::size_t k_item, const Placed &item,
                   const Placed::Lines &l, RowLayout &head, RowLayout &tail) {
     const float shift_c = cc.consumed;
-    if (l.direction != 0) {
+    if (l.turn != 0) {
         const auto [a, b] = turned_span(l);
         if (s.fits(b)) head.placed.push_back(item);
         else move_to_tail(item, shift_c, tail);
