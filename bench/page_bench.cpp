@@ -67,6 +67,9 @@ scribola_doc::Document make_document() {
     return doc;
 }
 
+// With the paragraphs laid out ahead by as many helper threads as the
+// argument says (0: the page loop lays out every paragraph itself; 3: the
+// cache's default).
 void BM_PageLayoutCold(benchmark::State& state) {
     use_fonts();
     const auto doc = make_document();
@@ -78,11 +81,12 @@ void BM_PageLayoutCold(benchmark::State& state) {
     std::size_t pages = 0;
     for (auto _ : state) {
         scribola_layout::LayoutCache cache;
+        cache.helpers = std::uint8_t(state.range(0));
         pages = scribola_layout::layout(doc, cache, o).pages.size();
     }
     state.counters["pages"] = double(pages);
 }
-BENCHMARK(BM_PageLayoutCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageLayoutCold)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void BM_PageLayoutWarm(benchmark::State& state) {
     use_fonts();
