@@ -61,8 +61,6 @@ std::optional<std::string> choose_voice_in(std::string_view listing, std::string
 std::optional<std::string> choose_voice(std::string_view tag);
 // The speech program's arguments for one sentence (the text goes on standard input).
 std::vector<std::string> speak_arguments(float rate, const std::optional<std::string>& voice);
-// Tests only: every sentence is also written as a WAV file to this path.
-void set_wave_file_for_tests(std::optional<std::string> path);
 
 // ---- the controller ----
 
@@ -76,8 +74,6 @@ struct Shared {
     std::uint64_t generation = 0;
     float rate = 1.0f;
     std::optional<std::string> error;
-    // The speech program now speaking, for tests and the interrupt.
-    int child = 0;
 };
 
 struct SharedPair {
@@ -102,8 +98,6 @@ public:
     std::optional<Utterance> current() const;
     std::pair<std::size_t, std::size_t> progress() const;
     PlayState state() const;
-    // The pid of the speech program now running, 0 when none.
-    int child_pid() const;
 
     bool speech_off = false;
     bool skip_citations = true;
@@ -114,7 +108,7 @@ private:
     std::shared_ptr<SharedPair> shared_;
 };
 
-// The session's controller, made on first use.
+// The session's controller, made with the session.
 ReadAloud& controller(Session& s);
 
 } // namespace scribola_engine::speech

@@ -155,11 +155,14 @@ bool place_end(std::span<const Seg> segs, const std::vector<Path>& paths, std::s
     return true;
 }
 
-bool place_offset(std::span<const Seg> segs, const std::vector<Path>& paths, StoryRef story, std::size_t off,
-                  bool end_bias, Pos& out) {
+} // namespace
+
+std::optional<Pos> joined_offset_pos(std::span<const Seg> segs, const std::vector<Path>& paths, StoryRef story,
+                                     std::size_t off, bool end_bias) {
     const Seg* sg = segment_at(segs, off, end_bias);
     if (!sg || sg->para >= paths.size())
-        return false;
+        return std::nullopt;
+    Pos out;
     out.story = story;
     out.path = paths[sg->para];
     if (off > sg->start && sg->mark) {
@@ -169,16 +172,6 @@ bool place_offset(std::span<const Seg> segs, const std::vector<Path>& paths, Sto
     } else {
         out.off = sg->off + (off - sg->start);
     }
-    return true;
-}
-
-} // namespace
-
-std::optional<Pos> joined_offset_pos(std::span<const Seg> segs, const std::vector<Path>& paths, StoryRef story,
-                                     std::size_t off, bool end_bias) {
-    Pos out;
-    if (!place_offset(segs, paths, story, off, end_bias, out))
-        return std::nullopt;
     return out;
 }
 
@@ -338,10 +331,13 @@ core_base::Result<std::vector<Found>, CmdError> find_all(Session& s, StoryRef st
     std::vector<Path> paths;
     SEVO_CHECK(scan(s, story, replacements, paths, [] {},
                     [&](std::span<const Seg> segs, std::size_t ms, std::size_t me, const auto& replacement) {
-                        Found f;
-                        if (!place_offset(segs, paths, story, ms, false, f.start) ||
-                            !place_offset(segs, paths, story, me, true, f.end))
+                        auto start = joined_offset_pos(segs, paths, story, ms, false);
+                        auto end = joined_offset_pos(segs, paths, story, me, true);
+                        if (!start || !end)
                             return false;
+                        Found f;
+                        f.start = std::move(*start);
+                        f.end = std::move(*end);
                         f.replacement = replacement();
                         out.push_back(std::move(f));
                         return true;

@@ -3,55 +3,30 @@
 // one level at a time or whole, the shown level and the level commands, which
 // run the paragraph commands.
 #include <algorithm>
+#include <cmath>
 
 #include "outline/outline.hpp"
 #include "core_base/text.hpp"
 #include "scribola_engine/para_cmds.hpp"
 #include "scribola_layout/contour.hpp"
+#include "scribola_layout/outline_view.hpp"
 
 namespace scribola_engine::cmd::outline {
 
 using scribola_doc::Paragraph;
 using scribola_doc::Pos;
 
-std::vector<std::uint8_t> levels(const scribola_doc::Document& d) {
-    std::vector<std::uint8_t> out;
-    out.reserve(d.body.size());
-    for (std::size_t i = 0; i < d.body.size(); ++i) {
-        const Paragraph* p = d.body[i]->para();
-        std::uint8_t l = 10;
-        if (p) {
-            const auto r = d.styles->resolve_para_in(p->props);
-            if (r.outline_level && *r.outline_level < 9)
-                l = static_cast<std::uint8_t>(*r.outline_level + 1);
-        }
-        out.push_back(l);
-    }
-    return out;
-}
+// The layout's rule decides what the outline view shows; the commands read
+// the same levels and the same hidden blocks.
+std::vector<std::uint8_t> levels(const scribola_doc::Document& d) { return scribola_layout::outline::levels(d); }
 
 std::vector<bool> hidden(const std::vector<std::uint8_t>& lv, const session::OutlineState& o) {
-    const std::uint8_t shown = o.show_level >= 1 && o.show_level <= 9 ? o.show_level : 10;
-    std::vector<bool> out(lv.size(), false);
-    std::set<std::uint32_t> collapsed;
+    scribola_layout::outline::OutlineView view;
+    view.level = o.show_level;
+    view.collapsed.emplace();
     for (const auto& h : o.collapsed)
-        collapsed.insert(h.index);
-    bool inside = false;
-    std::uint8_t c = 0;
-    for (std::size_t j = 0; j < lv.size(); ++j) {
-        if (inside && lv[j] > c) {
-            out[j] = true;
-            continue;
-        }
-        inside = false;
-        if (lv[j] > shown) {
-            out[j] = true;
-        } else if (lv[j] != 10 && collapsed.count(static_cast<std::uint32_t>(j))) {
-            inside = true;
-            c = lv[j];
-        }
-    }
-    return out;
+        view.collapsed->insert(h.index);
+    return scribola_layout::outline::hidden(lv, view);
 }
 
 std::optional<std::uint64_t> para_key(const scribola_doc::Blocks& body, std::size_t index) {
@@ -158,10 +133,14 @@ session::OutlineState with_set(const Session& s, const std::set<std::uint32_t>& 
 std::vector<std::size_t> target_headings(const Session& s, const jsonkit::Value& args) {
     const auto lv = levels(s.document);
     if (args.is_object() && args.get("block")) {
+        // A whole number, written as an integer or as a float such as 3.0.
         const jsonkit::Number* n = args.get("block")->as_number();
-        if (n && n->is_u64()) {
-            if (n->u64() < lv.size() && lv[n->u64()] <= 9)
-                return {static_cast<std::size_t>(n->u64())};
+        const double d = n ? n->f64() : -1;
+        if (n && (n->is_u64() || (std::isfinite(d) && d >= 0 && std::trunc(d) == d))) {
+            const std::uint64_t block =
+                n->is_u64() ? n->u64() : d >= 18446744073709551616.0 ? UINT64_MAX : std::uint64_t(d);
+            if (block < lv.size() && lv[block] <= 9)
+                return {static_cast<std::size_t>(block)};
             return {};
         }
     }

@@ -26,6 +26,10 @@ namespace {
 
 constexpr std::size_t HIDDEN_LIMIT = 1000;
 
+// What the inspector looks through: the main story, then every part in
+// ascending id.
+std::vector<StoryRef> inspected_stories(const Document& d) { return d.stories(); }
+
 struct HiddenRange {
     StoryRef story;
     Path path;
@@ -91,7 +95,7 @@ bool hidden_props(const Document& d, const Paragraph& p, const scribola_doc::Cha
 
 std::vector<HiddenRange> hidden_ranges(const Document& d) {
     std::vector<HiddenRange> out;
-    for (StoryRef story : d.stories())
+    for (StoryRef story : inspected_stories(d))
         for (const Path& path : d.para_paths(story)) {
             const auto* b = d.block(story, path);
             const Paragraph* p = b ? b->para() : nullptr;
@@ -178,7 +182,7 @@ void unsupported_tables(const Document& d, StoryRef story, const scribola_doc::B
 // of their own, then the tables whose style hides text.
 jsonkit::Array unsupported_hidden(const Document& d) {
     jsonkit::Array out;
-    for (StoryRef story : d.stories()) {
+    for (StoryRef story : inspected_stories(d)) {
         for (const Path& path : d.para_paths(story)) {
             const auto* b = d.block(story, path);
             const Paragraph* p = b ? b->para() : nullptr;
@@ -218,7 +222,7 @@ std::size_t revised_paragraphs(const Document& d) {
 std::vector<std::tuple<scribola_doc::para::NoteKind, std::uint32_t, StoryRef>>
 note_refs(const Document& d) {
     std::vector<std::tuple<scribola_doc::para::NoteKind, std::uint32_t, StoryRef>> out;
-    for (StoryRef story : d.stories())
+    for (StoryRef story : inspected_stories(d))
         for (const Path& path : d.para_paths(story)) {
             const auto* b = d.block(story, path);
             const Paragraph* p = b ? b->para() : nullptr;

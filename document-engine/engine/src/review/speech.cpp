@@ -36,14 +36,6 @@ constexpr const char* SPEECH_PROGRAM = "espeak-ng";
 constexpr float NORMAL_WPM = 180.0f;
 constexpr auto POLL = std::chrono::milliseconds(30);
 
-std::mutex wave_mutex;
-std::optional<std::string> wave_file;
-
-std::optional<std::string> test_wave_file() {
-    std::lock_guard lock(wave_mutex);
-    return wave_file;
-}
-
 std::string_view trim_ws(std::string_view s) { return core_base::text::trim_white_space(s); }
 
 bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -148,10 +140,6 @@ Outcome speak(float rate, const std::string& text, const std::optional<std::stri
     std::vector<std::string> argv{SPEECH_PROGRAM};
     for (auto& a : speak_arguments(rate, voice))
         argv.push_back(std::move(a));
-    if (auto wav = test_wave_file()) {
-        argv.push_back("-w");
-        argv.push_back(*wav);
-    }
     int in[2];
     if (::pipe2(in, O_CLOEXEC) != 0) {
         out.kind = Outcome::Kind::Failed;
@@ -167,14 +155,6 @@ Outcome speak(float rate, const std::string& text, const std::optional<std::stri
         out.message = "Read Aloud couldn't start the speech program: " + core_base::system_error_text(rc);
         return out;
     }
-    {
-        std::lock_guard lock(sp.mutex);
-        sp.shared.child = pid;
-    }
-    auto forget_child = [&] {
-        std::lock_guard lock(sp.mutex);
-        sp.shared.child = 0;
-    };
     // A program that ends early must not kill this thread with SIGPIPE.
     sigset_t pipe_set, old_set;
     sigemptyset(&pipe_set);
@@ -199,13 +179,11 @@ Outcome speak(float rate, const std::string& text, const std::optional<std::stri
         int status = 0;
         const pid_t w = ::waitpid(pid, &status, WNOHANG);
         if (w == pid) {
-            forget_child();
             out.kind = Outcome::Kind::Done;
             out.exit_ok = status == 0;
             return out;
         }
         if (w < 0 && errno != EINTR) {
-            forget_child();
             out.kind = Outcome::Kind::Failed;
             out.message = core_base::system_error_text(errno);
             return out;
@@ -214,7 +192,6 @@ Outcome speak(float rate, const std::string& text, const std::optional<std::stri
             ::kill(pid, SIGKILL);
             while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
-            forget_child();
             out.kind = Outcome::Kind::Interrupted;
             return out;
         }
@@ -377,11 +354,6 @@ std::vector<std::string> speak_arguments(float rate, const std::optional<std::st
     }
     out.push_back("--stdin");
     return out;
-}
-
-void set_wave_file_for_tests(std::optional<std::string> path) {
-    std::lock_guard lock(wave_mutex);
-    wave_file = std::move(path);
 }
 
 // ---- the controller ----
@@ -551,18 +523,7 @@ PlayState ReadAloud::state() const {
     return shared_->shared.state;
 }
 
-int ReadAloud::child_pid() const {
-    std::lock_guard lock(shared_->mutex);
-    return shared_->shared.child;
-}
-
-ReadAloud& controller(Session& s) {
-    // Made at the first read-aloud command, not with the session: a session
-    // that never reads aloud makes no controller.
-    if (!s.read_aloud)
-        s.read_aloud = std::make_shared<ReadAloud>();
-    return *s.read_aloud;
-}
+ReadAloud& controller(Session& s) { return *s.read_aloud; }
 
 jsonkit::Value Utterance::to_json() const {
     jsonkit::Object o;

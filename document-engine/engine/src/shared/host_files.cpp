@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core_base/system_error.hpp"
+#include "scribola_engine/file_access.hpp"
 #include "scribola_engine/objects.hpp"
 #include "scribola_engine/session.hpp"
 #include "shared/host_files.hpp"
@@ -98,6 +99,8 @@ core_base::Result<void, CmdError> path_allowed(const Session& s) {
 core_base::Result<std::vector<std::uint8_t>, CmdError> read_picture_file(const Session& s,
                                                                          const std::string& path) {
     SEVO_CHECK(path_allowed(s));
+    if (auto refused = file_access::check_read(path); !refused)
+        return core_base::err(CmdError::failed(std::move(refused.error())));
     auto bytes = read_capped(path, PICTURE_CAP);
     if (!bytes.ok()) {
         if (bytes.error().kind == ReadError::Kind::TooLarge)

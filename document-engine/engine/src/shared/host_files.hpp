@@ -32,9 +32,10 @@ core_base::Result<void, CmdError> path_allowed(const Session& s);
 inline constexpr std::uint64_t PICTURE_CAP = 209715200;
 inline constexpr std::string_view PICTURE_TOO_LARGE = "image is larger than 200 MB";
 
-// A picture file for the picture commands: the path check, then the bounded
-// read; a file over the picture cap is refused before it is read.
-// Unread, since every picture in the engine keeps this cap: reading it first would only fill memory.
+// A picture file for a new picture: the path check and the file-access
+// roots, then the bounded read. A file over the picture cap is refused
+// unread: a new picture keeps this cap, and reading it first would only fill
+// memory.
 core_base::Result<std::vector<std::uint8_t>, CmdError> read_picture_file(const Session& s,
                                                                          const std::string& path);
 

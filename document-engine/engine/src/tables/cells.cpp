@@ -63,15 +63,23 @@ bool path_starts_with(const Path& p, const Path& prefix) {
 
 } // namespace
 
-std::pair<std::uint32_t, std::uint32_t> cell_columns(const Table& t, std::size_t row,
-                                                     std::size_t cell) {
+} // namespace scribola_engine::cmd::table
+
+namespace scribola_engine::cmd::tools {
+
+std::pair<std::uint32_t, std::uint32_t> cell_grid_columns(const scribola_doc::Table& t, std::size_t row,
+                                                          std::size_t cell) {
     if (row >= t.rows.size())
         return {0, 0};
     const auto& cells = t.rows[row].cells;
-    const std::uint32_t start = grid_start(t, row, cell);
-    const std::uint32_t span = cell < cells.size() ? effective_span(cells[cell]) : 1;
+    const std::uint32_t start = table::grid_start(t, row, cell);
+    const std::uint32_t span = cell < cells.size() ? table::effective_span(cells[cell]) : 1;
     return {start, start + span - 1};
 }
+
+} // namespace scribola_engine::cmd::tools
+
+namespace scribola_engine::cmd::table {
 
 namespace {
 
@@ -188,7 +196,7 @@ CmdResult select_in_table(Session& s, const Path& table, InTable which) {
             break;
         case InTable::Kind::Cell:
             top = bottom = which.row;
-            std::tie(left, right) = cell_columns(*t, which.row, which.cell);
+            std::tie(left, right) = tools::cell_grid_columns(*t, which.row, which.cell);
             break;
         }
     }
@@ -315,9 +323,9 @@ CmdResult table_select_column(Session& s, const jsonkit::Value&) {
     const scribola_doc::Table* t = block ? block->table() : nullptr;
     if (!t)
         return core_base::err(CmdError::unavailable(s.running_command, table::NOT_IN_TABLE));
-    auto [left, right] = table::cell_columns(*t, at->row, at->cell);
+    auto [left, right] = tools::cell_grid_columns(*t, at->row, at->cell);
     for (auto [r, c] : table::selected_cells(s)) {
-        auto [l, h] = table::cell_columns(*t, r, c);
+        auto [l, h] = tools::cell_grid_columns(*t, r, c);
         left = std::min(left, l);
         right = std::max(right, h);
     }
