@@ -1321,9 +1321,10 @@ TEST(ShapeFormat, ADraggedEndGluesToAShapeInLineWithText) {
     const auto box = placed_at(s, Pos::body(0, 0));
     ASSERT_TRUE(box);
     s.selection = {Pos::body(0, 6), Pos::body(0, 9)};
-    // Just right of the left middle site.
-    runs(s, "shape.connect", R"({"end": {"x": )" + std::to_string(box->rect.x + 2) + R"(, "y": )" +
-                                 std::to_string(box->rect.y + box->rect.height / 2) + "}}");
+    // Just right of the left middle site (whole points: the test runs under a
+    // locale whose decimal mark is a comma).
+    runs(s, "shape.connect", R"({"end": {"x": )" + std::to_string(std::lround(box->rect.x + 2)) + R"(, "y": )" +
+                                 std::to_string(std::lround(box->rect.y + box->rect.height / 2)) + "}}");
     const auto* cs = drawn_at(s, Pos::body(0, 6))->as<InlineObject::Shape>();
     ASSERT_TRUE(cs->extra.end);
     EXPECT_EQ(cs->extra.end->id, drawn_at(s, Pos::body(0, 0))->as<InlineObject::Shape>()->extra.id);
