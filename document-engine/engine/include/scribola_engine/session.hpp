@@ -85,13 +85,13 @@ struct Selection {
 // inclusive. `contiguous` when it lies in one row or spans the whole grid width,
 // so that the selection's two ends cover exactly its cells.
 struct CellRange {
+    scribola_doc::Path path;
     StoryRef story;
-    scribola_doc::Path table;
-    std::uint32_t top = 0, bottom = 0, left = 0, right = 0;
+    std::size_t first_row = 0, last_row = 0, first_col = 0, last_col = 0;
     bool contiguous = false;
 
-    // (row, cell index) of every cell of rows top..bottom whose grid columns
-    // meet left..right, row by row.
+    // (row, cell index) of every cell of rows first_row..last_row whose grid
+    // columns meet first_col..last_col, row by row.
     std::vector<std::pair<std::uint32_t, std::uint32_t>>
     cells(const scribola_doc::Table& t) const;
     bool operator==(const CellRange&) const = default;
@@ -445,8 +445,10 @@ public:
 
     // ---- drawing objects and host files (object commands) ----
     // Whether a command may read the "path" argument from the host's files:
-    // the host sets it for the commands its user starts. Off by default, so
-    // arguments from a document, a message or the server never reach a file.
+    // only a host whose commands all come from its own user sets it (the
+    // automation host does; the app's windows do not, and hand file bytes
+    // over as data). Off by default, so arguments from a document, a message
+    // or the server never reach a file.
     bool allow_host_paths = false;
     // For a picture made by a pixel edit, the media id of the picture it was
     // first made from. Entries are only added; undo leaves them alone.

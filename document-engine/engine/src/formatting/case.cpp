@@ -85,7 +85,7 @@ std::string lower(const std::vector<Live>& chars, std::size_t i) {
         if (prev_letter && !next_letter)
             return "\u03C2";
     }
-    return autocorrect::lower_char(c, chars[i].turkic);
+    return cmd::tools::lowercase_char(c, chars[i].turkic);
 }
 
 struct Change {
