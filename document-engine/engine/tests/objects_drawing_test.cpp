@@ -1264,6 +1264,20 @@ TEST(Arrange, AHiddenObjectIsNotPlacedOnThePage) {
     Session s(std::move(d));
     s.selection = {Pos::body(0, 1), Pos::body(0, 4)};
     EXPECT_EQ(fails_with(s, "arrange.bounds", R"({"x": 100, "y": 100, "page": 1})"), "the object isn't laid out");
+
+    // A page that only carries on a paragraph begun before it anchors to its
+    // nearest line, which would place the hidden object all the same.
+    std::string words;
+    for (int i = 0; i < 1500; ++i)
+        words += "word ";
+    Document one = Document::from_text(words);
+    ASSERT_TRUE(one.insert_object(Pos::body(0, 1), hidden, {}).ok());
+    Session carried(std::move(one));
+    const auto lay = carried.layout();
+    ASSERT_GT(session::pages_of(*lay)->pages.size(), 1u);
+    carried.selection = {Pos::body(0, 1), Pos::body(0, 4)};
+    EXPECT_EQ(fails_with(carried, "arrange.bounds", R"({"x": 100, "y": 100, "page": 1})"),
+              "the object isn't laid out");
 }
 
 // A page that is no whole number leaves the object on its own page; a
