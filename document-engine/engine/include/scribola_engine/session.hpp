@@ -30,6 +30,10 @@ namespace scribola_engine::speech {
 class ReadAloud;
 }
 
+namespace scribola_engine::print {
+struct PrintPlan;
+}
+
 namespace scribola_engine::recovery {
 struct RecoveryLink;
 struct RecoveryDocument;
@@ -592,6 +596,12 @@ public:
     fresh_layout(std::optional<std::tuple<std::uint64_t, std::size_t, std::size_t>> word);
     void relayout();
     std::shared_ptr<const DocLayout> export_layout_with(bool with_markup) const;
+    // Printing (file/print.cpp): the pages of `layout` that the selection's
+    // ends lie on, and the PDF bytes of a print job with the plan that made
+    // them.
+    std::pair<std::size_t, std::size_t> current_pages(const DocLayout& layout) const;
+    core_base::Result<std::pair<std::string, print::PrintPlan>, cmd::CmdError>
+    print_pdf(const jsonkit::Value& args) const;
     void reset_generation(std::uint64_t g);
     void push_ui_request(UiRequest request);
     // The index of the page the user looks at. The layout queries start there,
