@@ -541,20 +541,6 @@ CmdResult replace(Session& s, const jsonkit::Value& args) {
 
 namespace {
 
-bool delete_locked_control(const scribola_doc::ContentControl& c) {
-    using scribola_doc::control::ControlLock;
-    return c.lock == ControlLock::SdtLocked || c.lock == ControlLock::SdtContentLocked;
-}
-
-Pos past_marker(Pos p) {
-    p.off += 3;
-    return p;
-}
-
-} // namespace
-
-namespace {
-
 // The properties a replacement takes: those of the first character it
 // replaces, without a symbol font.
 scribola_doc::CharProps replacement_props(const Paragraph* p, std::size_t off) {
@@ -656,22 +642,10 @@ CmdResult replace_all(Session& s, const jsonkit::Value& args) {
     read_find_options(s, args);
     const StoryRef story = s.selection.focus.story;
     SEVO_TRY(auto found, find_all(s, story, true));
-    if (!found.empty()) {
-        const auto controls = s.document.control_ranges(story);
-        for (const Found& f : found)
-            for (const auto& c : controls) {
-                const Pos& S = c.start;
-                const Pos& E = c.end;
-                if (f.start <= S && f.end >= past_marker(E)) {
-                    if (delete_locked_control(c.control))
-                        return core_base::err(
-                            controls::locked(s, "This content control can't be deleted."));
-                } else if (f.start < E && f.end > past_marker(S) && !c.control.editable()) {
-                    return core_base::err(controls::locked(
-                        s, "The contents of this content control can't be edited."));
-                }
-            }
-    }
+    // Every hit is checked before any is replaced: one locked control leaves
+    // the whole text as it was.
+    for (const Found& f : found)
+        SEVO_CHECK(controls::check_delete(s, f.start, f.end));
     std::size_t k = found.size();
     while (k > 0) {
         if (!s.track_changes() && within_one_paragraph(found[k - 1])) {
