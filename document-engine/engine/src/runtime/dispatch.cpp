@@ -228,7 +228,9 @@ cmd::CmdResult Session::run(std::string_view id, const jsonkit::Value& args) {
     keep_to_editable_regions(r, result);
     if (!result) {
         // A command that fails changes nothing: what it did before failing is
-        // undone here, so no half-done change is left behind.
+        // undone here. A half-done edit would escape the tracked-formatting
+        // pass and the editable-region guard, which look only at commands
+        // that succeed.
         roll_back(r);
         last_error = result.error().text();
         return result;
