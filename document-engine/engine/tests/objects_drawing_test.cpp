@@ -159,6 +159,18 @@ jsonkit::Value runs(Session& s, std::string_view id, std::string_view args = "{}
     return support::run_ok(s, id, J(args));
 }
 
+// A rectangle 100 pt wide placed at (x, y) on its page.
+InlineObject::Shape floating_rect(float x, float y,
+                                  scribola_doc::para::WrapMode wrap = scribola_doc::para::WrapMode::Square,
+                                  float h = 50) {
+    InlineObject::Shape sh;
+    sh.w = 100, sh.h = h;
+    sh.float_.wrap = wrap;
+    sh.float_.h_rel = sh.float_.v_rel = scribola_doc::para::RelativeFrom::Page;
+    sh.float_.x = x, sh.float_.y = y;
+    return sh;
+}
+
 } // namespace drawing_test
 
 using namespace drawing_test;
@@ -524,12 +536,7 @@ TEST(ShapeFormat, FillsChangesAndGluedConnectors) {
     // Two floating rectangles and a connector glued between them.
     Document d = Document::from_text("connect these shapes");
     const auto rect = [](float x, float y) {
-        InlineObject::Shape sh;
-        sh.w = 100, sh.h = 60;
-        sh.float_.wrap = scribola_doc::para::WrapMode::InFrontOfText;
-        sh.float_.h_rel = sh.float_.v_rel = scribola_doc::para::RelativeFrom::Page;
-        sh.float_.x = x, sh.float_.y = y;
-        return sh;
+        return floating_rect(x, y, scribola_doc::para::WrapMode::InFrontOfText, 60);
     };
     ASSERT_TRUE(d.insert_object(Pos::body(0, 0), rect(100, 100), {}).ok());
     ASSERT_TRUE(d.insert_object(Pos::body(0, 3), rect(400, 300), {}).ok());
@@ -1218,15 +1225,6 @@ Document two_pages() {
     p.value()->props.page_break_before = true;
     p.value()->touch();
     return d;
-}
-
-InlineObject::Shape floating_rect(float x, float y) {
-    InlineObject::Shape sh;
-    sh.w = 100, sh.h = 50;
-    sh.float_.wrap = scribola_doc::para::WrapMode::Square;
-    sh.float_.h_rel = sh.float_.v_rel = scribola_doc::para::RelativeFrom::Page;
-    sh.float_.x = x, sh.float_.y = y;
-    return sh;
 }
 
 std::optional<cmd::objects::PlacedObject> placed_at(Session& s, const Pos& at) {
