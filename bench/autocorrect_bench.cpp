@@ -55,7 +55,7 @@ void space_after(benchmark::State& state, const char* word, const char* expected
             state.SkipWithError("the word was not corrected");
         // Back to the plain document: the correction, the space and the word,
         // without teaching the exception lists.
-        s.autocorrect_memo.reset();
+        s.autocorrect_undo.reset();
         s.undo_steps(3);
     }
     std::sort(samples.begin(), samples.end());

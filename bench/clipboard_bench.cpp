@@ -6,7 +6,6 @@
 
 #include "long_document.hpp"
 #include "scribola_engine/session.hpp"
-#include "scribola_formats/html.hpp"
 
 using scribola_doc::Document;
 using scribola_doc::Pos;
@@ -52,10 +51,6 @@ BENCHMARK(BM_CopyOneParagraph);
 // A list and a small table of clipboard HTML behind the clipboard header.
 void BM_PasteClipboardHtml(benchmark::State& state) {
     Session s(long_document());
-    s.services.html_import = [](std::string_view html) {
-        return scribola_formats::html::import(html);
-    };
-    s.services.css_len_pt = scribola_formats::html::css_len_pt;
     const jsonkit::Value args(jsonkit::Object{
         {"html", "<html><body><!--StartFragment--><ul><li>one</li><li>two</li></ul>"
                  "<table><tr><td>a</td><td>b</td></tr></table><!--EndFragment--></body></html>"},

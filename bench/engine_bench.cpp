@@ -6,6 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <map>
+#include <malloc.h>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -183,6 +186,96 @@ void BM_TakeUndoStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TakeUndoStep)->Unit(benchmark::kMicrosecond);
+
+// A long document under review: the long document's 3000 paragraphs, 400
+// tracked revisions by four authors and 120 comments, on the built-in styles.
+Document reviewed_document() {
+    Document d = long_document();
+    auto& revisions = d.revisions.mut();
+    for (int i = 0; i < 400; ++i) {
+        scribola_doc::Revision r;
+        r.kind = i % 3 == 0 ? scribola_doc::Revision::Kind::Delete : scribola_doc::Revision::Kind::Insert;
+        r.author = "Reviewer ";
+        r.author += std::to_string(i % 4);
+        r.date = "2024-05-0";
+        r.date += std::to_string(1 + i % 9);
+        r.date += "T10:00:00Z";
+        revisions.push_back(std::move(r));
+    }
+    auto& comments = d.comments.mut();
+    for (std::uint32_t i = 0; i < 120; ++i) {
+        scribola_doc::CommentInfo c;
+        c.author = "Reviewer " + std::to_string(i % 4);
+        c.initials = 'R' + std::to_string(i % 4);
+        c.date = std::string("2024-05-02T11:00:00Z");
+        comments.emplace(i, std::move(c));
+    }
+    return d;
+}
+
+// The undo step of a changing command as the session takes it, on the
+// reviewed document: the document-level records and the block lists shared.
+void BM_SnapshotShared(benchmark::State& state) {
+    Session s(reviewed_document());
+    for (auto _ : state) {
+        s.typing_chain = false;
+        benchmark::DoNotOptimize(s.checkpoint("Typing"));
+    }
+}
+BENCHMARK(BM_SnapshotShared)->Unit(benchmark::kMicrosecond);
+
+// The same step with the style sheet, numbering, comments, revisions,
+// settings and the other document-level records copied whole and a new list
+// of handles to the body's blocks, as a snapshot of complete values would be.
+Document copied_snapshot(const Document& d) {
+    Document snap = d;
+    snap.last_section = scribola_doc::SectionProps(*d.last_section);
+    snap.styles = scribola_doc::StyleSheet(*d.styles);
+    snap.numbering = scribola_doc::Numbering(*d.numbering);
+    snap.comments = std::map<std::uint32_t, scribola_doc::CommentInfo>(*d.comments);
+    snap.revisions = std::vector<scribola_doc::Revision>(*d.revisions);
+    snap.settings = scribola_doc::Settings(*d.settings);
+    snap.core = scribola_doc::CoreProps(*d.core);
+    snap.footnote_separators = scribola_doc::NoteSeparators(*d.footnote_separators);
+    snap.endnote_separators = scribola_doc::NoteSeparators(*d.endnote_separators);
+    scribola_doc::Blocks handles;
+    for (const auto& b : d.body)
+        handles.push_back(b);
+    snap.body = std::move(handles);
+    return snap;
+}
+
+void BM_SnapshotCopied(benchmark::State& state) {
+    const Session s(reviewed_document());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(copied_snapshot(s.document));
+}
+BENCHMARK(BM_SnapshotCopied)->Unit(benchmark::kMicrosecond);
+
+// What 500 undo steps hold on the reviewed document, in heap bytes: the
+// session's own steps, and as many snapshots of complete records.
+std::size_t heap_in_use() {
+    return mallinfo2().uordblks;
+}
+
+void BM_HistoryOf500Steps(benchmark::State& state) {
+    for (auto _ : state) {
+        Session s(reviewed_document());
+        const std::size_t before = heap_in_use();
+        for (int i = 0; i < 500; ++i) {
+            s.typing_chain = false;
+            (void)s.checkpoint("Typing");
+        }
+        state.counters["shared_bytes"] = static_cast<double>(heap_in_use() - before);
+        std::vector<Document> copies;
+        copies.reserve(500);
+        const std::size_t before_copies = heap_in_use();
+        for (int i = 0; i < 500; ++i)
+            copies.push_back(copied_snapshot(s.document));
+        state.counters["copied_bytes"] = static_cast<double>(heap_in_use() - before_copies);
+    }
+}
+BENCHMARK(BM_HistoryOf500Steps)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_UndoOneStep(benchmark::State& state) {
     Session s(long_document());

@@ -1,13 +1,10 @@
-// Font database speed: lookup and fallback over mixed-script runs, and a cold
-// catalogue scan and one kept between runs next to fontconfig's uncached scan
-// of the same folders.
+// Font database speed: lookup and fallback over mixed-script runs, and the
+// catalogue scan next to fontconfig's uncached scan of the same folders.
 #include "scribola_fonts/fontdb.hpp"
 #include "scribola_fonts/script.hpp"
 
 #include <benchmark/benchmark.h>
 #include <unicode/utf8.h>
-
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -72,21 +69,6 @@ void BM_CatalogueScanCold(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CatalogueScanCold)->Unit(benchmark::kMillisecond);
-
-// The same catalogue taken from the file a first scan kept, as a later start
-// of the program finds it: every folder and font file checked, none opened.
-void BM_CatalogueKeptBetweenRuns(benchmark::State& state) {
-    const auto cache = std::filesystem::temp_directory_path() /
-                       ("sevo-fonts-bench-" + std::to_string(::getpid())) / "font-catalogue";
-    FontDb::with_font_dirs(font_set, cache)->catalog_entries();
-    for (auto _ : state) {
-        auto db = FontDb::with_font_dirs(font_set, cache);
-        benchmark::DoNotOptimize(db->catalog_entries().size());
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(cache.parent_path(), ec);
-}
-BENCHMARK(BM_CatalogueKeptBetweenRuns)->Unit(benchmark::kMillisecond);
 
 // fontconfig's scanner reads the same folders without its cache.
 void BM_FontconfigScanSameFolders(benchmark::State& state) {

@@ -48,7 +48,7 @@ void ours_page_whole_inbox(benchmark::State& state) {
         auto started = bench_child::Clock::now();
         auto imap = in.backend();
         mail::ListQuery q;
-        q.folder = "INBOX";
+        q.mailbox = "INBOX";
         entries = 0;
         for (std::uint64_t at = 0; at < kMessages; at += kPage) {
             auto page = imap.page(q, at, kPage);
@@ -84,14 +84,20 @@ void mbsync_pull_into_empty_maildir(benchmark::State& state) {
 void ours_refresh_nothing_new(benchmark::State& state) {
     Inbox& in = inbox();
     auto imap = in.backend();
-    auto validity = imap.select("INBOX");
+    // The folder's UIDVALIDITY, as the ids of its newest entries carry it.
+    auto newest = imap.refresh("INBOX", {});
+    if (!newest || newest->fetched.empty()) {
+        state.SkipWithError(newest ? "the inbox is empty" : newest.error().text().c_str());
+        return;
+    }
+    auto validity = imap::parse_id(newest->fetched.front().id);
     if (!validity) {
-        state.SkipWithError(validity.error().text().c_str());
+        state.SkipWithError("an entry's id does not read");
         return;
     }
     std::vector<std::string> cached;
     for (int uid = 1; uid <= kMessages; ++uid)
-        cached.push_back(imap::id(*validity, static_cast<std::uint32_t>(uid), "INBOX"));
+        cached.push_back(imap::id(std::get<0>(*validity), static_cast<std::uint32_t>(uid), "INBOX"));
     std::size_t flagged = 0;
     for (auto _ : state) {
         auto started = bench_child::Clock::now();

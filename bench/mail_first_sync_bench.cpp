@@ -98,7 +98,7 @@ std::variant<double, std::string> pages_once(Account& a, std::size_t& entries) {
     const auto started = bench_child::Clock::now();
     const mail::Backend backend = a.backend();
     mail::ListQuery inbox;
-    inbox.folder = "INBOX";
+    inbox.mailbox = "INBOX";
     entries = 0;
     for (std::uint64_t at = 0;; at += kPage) {
         auto page = mail::page(backend, inbox, at, kPage);

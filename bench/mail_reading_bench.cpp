@@ -108,10 +108,12 @@ struct LargeMessage {
         std::istringstream said(*appended);
         said >> uid >> size;
         auto imap = backend();
-        auto validity = imap.select("INBOX");
+        // The folder's UIDVALIDITY, as the ids of its newest entries carry it.
+        auto newest = imap.refresh("INBOX", {});
+        auto validity = newest && !newest->fetched.empty() ? imap::parse_id(newest->fetched.front().id) : std::nullopt;
         if (!validity || uid == 0)
             throw std::runtime_error("the large message is not in the inbox");
-        id = imap::id(*validity, uid, "INBOX");
+        id = imap::id(std::get<0>(*validity), uid, "INBOX");
     }
 
     imap::Imap backend() const {

@@ -85,7 +85,7 @@ void BM_TenThousandRepliesThroughThePump(benchmark::State& state) {
         replies->send(net::Reply::Notice{"end"});
         w.t.run_until([&] { return w.entity.read(w.t.app()).loaded.notice == "end"; },
                       std::chrono::milliseconds(10000));
-        w.entity.update(w.t.app(), [](Sevo& s, gui::Context<Sevo>&) { s.loaded.notice.reset(); });
+        w.entity.update(w.t.app(), [](Sevo& s, gui::Context<Sevo>&) { s.loaded.notice.clear(); });
     }
 }
 BENCHMARK(BM_TenThousandRepliesThroughThePump)->Unit(benchmark::kMillisecond);

@@ -19,7 +19,6 @@
 #include "scratch_dir.hpp"
 #include "scribola_proof/hyphen.hpp"
 #include "scribola_proof/dict.hpp"
-#include "scribola_proof/dict_cache.hpp"
 #include "scribola_proof/grammar.hpp"
 #include "scribola_proof/hunspell.hpp"
 #include "scribola_proof/languages.hpp"
@@ -58,46 +57,24 @@ void set_hash_label(benchmark::State& state, uint64_t hash) {
     state.SetLabel(label);
 }
 
-// Every dictionary this program loads keeps its binary form in a cache
-// folder of the program's own, gone at exit.
-struct CacheFolder : ScratchDir {
-    CacheFolder() : ScratchDir("sevo-proof-bench-cache") { dict_cache::set_folder(dir); }
-} cache_folder;
-
-using Load = core_base::Result<AffixDict, std::string> (*)(const std::filesystem::path&,
-                                                           const std::filesystem::path&);
-
-void time_load(benchmark::State& state, const char* tag, Load load) {
+void load_dictionary(benchmark::State& state, const char* tag) {
     auto pair = hunspell::find({tag});
     if (!pair) {
         state.SkipWithError("dictionary not installed");
         return;
     }
-    // Untimed: the files in the page cache, the binary form in the cache folder.
-    if (!load(pair->first, pair->second)) {
+    // Untimed: the files in the page cache.
+    if (!hunspell::load(pair->first, pair->second)) {
         state.SkipWithError("dictionary does not load");
         return;
     }
     for (auto _ : state) {
-        auto dict = load(pair->first, pair->second);
+        auto dict = hunspell::load(pair->first, pair->second);
         benchmark::DoNotOptimize(dict);
     }
 }
-
-// A load as every start but the first makes it: from the binary form in the
-// cache folder.
-void load_dictionary(benchmark::State& state, const char* tag) {
-    time_load(state, tag, hunspell::load);
-}
 BENCHMARK_CAPTURE(load_dictionary, czech, "cs_CZ")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(load_dictionary, russian, "ru_RU")->Unit(benchmark::kMillisecond);
-
-// The first load: the dictionary's files read, parsed and indexed.
-void build_dictionary(benchmark::State& state, const char* tag) {
-    time_load(state, tag, hunspell::build);
-}
-BENCHMARK_CAPTURE(build_dictionary, czech, "cs_CZ")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(build_dictionary, russian, "ru_RU")->Unit(benchmark::kMillisecond);
 
 std::string repeat_to_100_words(const std::string& sentence) {
     std::string text;

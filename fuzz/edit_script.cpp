@@ -191,7 +191,7 @@ void check_sound(const Session& s) {
     const Document& d = s.document;
     if (d.body.empty())
         std::abort();
-    for (const auto story : d.stories())
+    for (const auto story : d.all_stories())
         for (const auto& path : d.para_paths(story)) {
             const auto* b = d.block(story, path);
             const auto* p = b ? b->para() : nullptr;

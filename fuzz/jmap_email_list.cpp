@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto arguments = answers->get("0");
     if (!arguments)
         return 0;
-    auto list = core_mail::mail::read_summaries(**arguments);
+    auto list = core_mail::mail::read_list<core_mail::mail::Summary>(**arguments);
     if (!list) {
         if (list.error().text().empty())
             std::abort();

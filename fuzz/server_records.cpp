@@ -54,10 +54,6 @@ void msg_list(std::string_view text) {
 void server_msg(std::string_view text) {
     auto first = read_server_msg(text);
     same(first, read_server_msg(text));
-    jsonkit::Reader r(text);
-    (void)read_server_msg_tag(r);
-    jsonkit::Reader l(text);
-    (void)read_live_tag(l);
 }
 
 // Buffered payloads: the readers of realtime content.
@@ -66,7 +62,6 @@ void content(std::string_view text) {
     jsonkit::Value v;
     if (!jsonkit::read_value(r, v, true))
         return;
-    (void)read_notify_level_content(v);
     (void)read_last_content(v);
     (void)read_call_tile_content(v);
     (void)read_peer_info_list(v);

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -181,14 +180,6 @@ std::optional<std::filesystem::path> env_folder(const char* name) {
     return std::filesystem::path(v);
 }
 
-std::optional<std::filesystem::path> cache_folder() {
-    if (auto xdg = env_folder("XDG_CACHE_HOME"))
-        return *xdg / "sevo";
-    if (auto home = env_folder("HOME"))
-        return *home / ".cache" / "sevo";
-    return std::nullopt;
-}
-
 std::optional<std::string> read_whole(const std::filesystem::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -223,42 +214,6 @@ std::optional<std::string> read_whole(const std::filesystem::path& file) {
     if (text.capacity() > have + 4096)
         text.shrink_to_fit();
     return text;
-}
-
-std::optional<Mapped> map_read_only(const std::filesystem::path& file, const MapOptions& options,
-                                    std::error_code& error) {
-    error.clear();
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (options.no_links ? O_NOFOLLOW : 0));
-    if (fd < 0) {
-        error = std::error_code(errno, std::generic_category());
-        return std::nullopt;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
-        static_cast<std::uint64_t>(st.st_size) < options.least ||
-        static_cast<std::uint64_t>(st.st_size) > options.most) {
-        ::close(fd);
-        error = std::make_error_code(std::errc::invalid_argument);
-        return std::nullopt;
-    }
-    const auto size = static_cast<std::size_t>(st.st_size);
-    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | (options.populate ? MAP_POPULATE : 0), fd, 0);
-    const int mapped_errno = errno;
-    ::close(fd);
-    if (at == MAP_FAILED) {
-        error = std::error_code(mapped_errno, std::generic_category());
-        return std::nullopt;
-    }
-    struct Mapping {
-        void* at;
-        std::size_t size;
-        Mapping(void* a, std::size_t n) : at(a), size(n) {}
-        Mapping(const Mapping&) = delete;
-        Mapping& operator=(const Mapping&) = delete;
-        ~Mapping() { ::munmap(at, size); }
-    };
-    auto owner = std::make_shared<const Mapping>(at, size);
-    return Mapped{std::string_view(static_cast<const char*>(at), size), std::move(owner)};
 }
 
 } // namespace core_base::files

@@ -145,41 +145,6 @@ TEST(OpenPrivate, MakesAFileForTheOwnerOrTightensOneInPlace) {
     EXPECT_EQ(errno, ENOENT);
 }
 
-TEST(CacheFolder, XdgCacheHomeWhenAbsoluteElseHomeDotCache) {
-    test_peer::TempDir tmp("files-cache");
-    const std::string home = tmp.path().string();
-    struct Case {
-        std::optional<std::string> xdg, home;
-        std::optional<fs::path> want;
-    };
-    const Case cases[] = {
-        {"/xdg", home, fs::path("/xdg/sevo")},
-        {std::nullopt, home, tmp.path() / ".cache" / "sevo"},
-        {"", home, tmp.path() / ".cache" / "sevo"},
-        {"relative", home, tmp.path() / ".cache" / "sevo"},
-        {"/xdg", std::nullopt, fs::path("/xdg/sevo")},
-        {std::nullopt, "relative", std::nullopt},
-        {std::nullopt, "", std::nullopt},
-        {std::nullopt, std::nullopt, std::nullopt},
-    };
-    for (const Case& c : cases) {
-        TEST_ROW(cases, c);
-        test_peer::EnvGuard env{{"XDG_CACHE_HOME", c.xdg}, {"HOME", c.home}};
-        EXPECT_EQ(files::cache_folder(), c.want)
-            << c.xdg.value_or("(unset)") << " " << c.home.value_or("(unset)");
-    }
-
-    // Asking makes nothing; a writer makes the folders for the owner alone.
-    Umask umask;
-    test_peer::EnvGuard env{{"XDG_CACHE_HOME", std::nullopt}, {"HOME", home}};
-    const auto folder = files::cache_folder();
-    ASSERT_TRUE(folder);
-    EXPECT_FALSE(fs::exists(tmp.path() / ".cache"));
-    EXPECT_FALSE(files::private_folder(*folder / "dictionaries"));
-    for (const fs::path& p : {tmp.path() / ".cache", *folder, *folder / "dictionaries"})
-        EXPECT_EQ(mode_of(p), 0700u) << p;
-}
-
 // What a replace killed between its write and its rename leaves, as replace
 // itself names it.
 fs::path left_temporary(const fs::path& folder, const std::string& file) {
@@ -229,44 +194,6 @@ TEST(LeftTemporaries, OnlyOldTemporaryNamesOfRegularFilesGoAndNoLinkIsFollowed) 
 
     EXPECT_EQ(files::remove_left_temporaries(dir, std::chrono::seconds(0)), 1u) << "the fresh one, when no age is asked";
     EXPECT_EQ(files::remove_left_temporaries(tmp.path() / "missing"), 0u);
-}
-
-TEST(MapReadOnly, MapsARegularFileWithinItsBoundsAndSaysWhyElse) {
-    test_peer::TempDir tmp("sevo-map");
-    const fs::path file = tmp.path() / "data.bin";
-    std::ofstream(file, std::ios::binary) << "0123456789";
-    fs::create_symlink(file, tmp.path() / "link");
-    fs::create_directory(tmp.path() / "folder");
-    std::ofstream(tmp.path() / "empty");
-
-    std::error_code error;
-    {
-        auto mapped = files::map_read_only(file, {}, error);
-        ASSERT_TRUE(mapped) << error.message();
-        const std::string_view bytes = mapped->bytes;
-        const auto owner = mapped->owner;
-        mapped.reset();
-        EXPECT_EQ(bytes, "0123456789") << "a copy of the owner keeps the bytes";
-    }
-    EXPECT_TRUE(files::map_read_only(tmp.path() / "link", {}, error)) << "a link is followed by default";
-
-    struct Case {
-        fs::path path;
-        files::MapOptions options;
-        std::errc expected;
-    };
-    const Case cases[] = {
-        {tmp.path() / "missing", {}, std::errc::no_such_file_or_directory},
-        {tmp.path() / "folder", {}, std::errc::invalid_argument},
-        {tmp.path() / "empty", {.least = 0}, std::errc::invalid_argument},
-        {file, {.least = 11}, std::errc::invalid_argument},
-        {file, {.most = 9}, std::errc::invalid_argument},
-        {tmp.path() / "link", {.no_links = true}, std::errc::too_many_symbolic_link_levels},
-    };
-    for (const Case& c : cases) {
-        EXPECT_FALSE(files::map_read_only(c.path, c.options, error)) << c.path;
-        EXPECT_EQ(error, std::make_error_code(c.expected)) << c.path << ": " << error.message();
-    }
 }
 
 } // namespace

@@ -150,6 +150,7 @@ TEST(Channel, HandsOverUnderContention) {
 
     auto later = core_base::Channel<int>::unbounded();
     auto sender = core_base::thread::spawn("later", [&] {
+        // Sent a moment after the receiver has begun to wait.
         std::this_thread::sleep_for(milliseconds(20));
         later->send(7);
     });

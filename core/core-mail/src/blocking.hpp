@@ -1,6 +1,8 @@
 #pragma once
-// Work that blocks a thread (an HTTP exchange) runs on the mail runtime's
-// pool for blocking work; the caller waits for it. Kept apart from net.hpp so
+// Short work that blocks a thread (a statement of the cache) runs on the
+// mail runtime's pool for blocking work, a few at a time; the caller waits
+// for it. Work that can take minutes (an HTTP exchange, a large file read)
+// runs on its caller's thread instead, so that it never holds the pool. Kept apart from net.hpp so
 // that sources which only wait need not compile the runtime's headers.
 #include <functional>
 #include <string>

@@ -165,18 +165,6 @@ std::filesystem::path numbered(const std::filesystem::path& path, std::uint64_t 
     return path.parent_path() / (stem + " (" + std::to_string(n) + ")" + extension);
 }
 
-std::filesystem::path unused(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::status(path, ec)) || ec)
-        return path;
-    for (std::uint64_t n = 2;; ++n) {
-        std::filesystem::path candidate = numbered(path, n);
-        ec.clear();
-        if (!std::filesystem::exists(std::filesystem::status(candidate, ec)) || ec)
-            return candidate;
-    }
-}
-
 namespace {
 
 // The sort key of a folder: its role's place, then its lower-cased name.

@@ -341,13 +341,13 @@ Task<core_base::Result<std::unique_ptr<Stream>, Error>> connect(const std::strin
     co_return core_base::err(Error::unreachable(where + ": " + core_base::system_error_text(last)));
 }
 
-Task<AsyncMutex::Guard> AsyncMutex::lock(bool first) {
+Task<AsyncMutex::Guard> AsyncMutex::lock() {
     if (!locked_) {
         locked_ = true;
         co_return Guard(this);
     }
     asio::steady_timer wake(co_await asio::this_coro::executor, asio::steady_timer::time_point::max());
-    (first ? first_ : waiters_).push_back(&wake);
+    waiters_.push_back(&wake);
     std::error_code ec;
     co_await wake.async_wait(redirect(ec));
     // unlock() handed the lock over: it stays taken.
@@ -355,13 +355,12 @@ Task<AsyncMutex::Guard> AsyncMutex::lock(bool first) {
 }
 
 void AsyncMutex::unlock() {
-    auto& queue = first_.empty() ? waiters_ : first_;
-    if (queue.empty()) {
+    if (waiters_.empty()) {
         locked_ = false;
         return;
     }
-    asio::steady_timer* next = queue.front();
-    queue.pop_front();
+    asio::steady_timer* next = waiters_.front();
+    waiters_.pop_front();
     next->cancel();
 }
 

@@ -107,8 +107,7 @@ Task<core_base::Result<std::unique_ptr<Stream>, Error>> connect(const std::strin
 void set_resolver(std::function<std::vector<std::string>(const std::string&)> resolver);
 
 // A lock that suspends its waiters instead of blocking a thread; waiters are
-// served in arrival order, those that asked to go first before the others.
-// Used on one strand only.
+// served in arrival order. Used on one strand only.
 class AsyncMutex {
 public:
     class Guard {
@@ -124,15 +123,11 @@ public:
     private:
         AsyncMutex* m_;
     };
-    Task<Guard> lock(bool first = false);
-    // Whether an operation holds it now; readable from any thread, as a hint
-    // (it may change the moment after).
-    bool busy() const { return locked_.load(std::memory_order_relaxed); }
+    Task<Guard> lock();
 
 private:
     void unlock();
-    std::atomic<bool> locked_{false};
-    std::deque<asio::steady_timer*> first_;
+    bool locked_ = false;
     std::deque<asio::steady_timer*> waiters_;
 };
 

@@ -68,7 +68,7 @@ core_base::Result<Page, Error> jmap_page(const Jmap& backend, const ListQuery& q
         return core_base::err(Error::server("missing field `ids`"));
     auto id_list = jsonkit::from_value<std::vector<std::string>>(*ids);
     if (!id_list)
-        return core_base::err(Error::server("ids: " + id_list.error().message));
+        return core_base::err(Error::server(id_list.error().message));
     out.ids = std::move(*id_list);
     out.total = count_member(query_answer, "total");
     out.position = count_member(query_answer, "position").value_or(position);
@@ -76,7 +76,7 @@ core_base::Result<Page, Error> jmap_page(const Jmap& backend, const ListQuery& q
     if (query_state && query_state->is_string())
         out.query_state = query_state->get_string();
 
-    auto summaries = read_summaries(get_answer, NoList::Null);
+    auto summaries = read_list<Summary>(get_answer, NoList::Null);
     if (!summaries)
         return core_base::err(std::move(summaries.error()));
     out.summaries = std::move(*summaries);
@@ -96,13 +96,7 @@ core_base::Result<Page, Error> page(const Backend& backend, const ListQuery& que
             if constexpr (std::is_same_v<std::decay_t<decltype(b)>, Jmap>) {
                 return jmap_page(b, query, position, limit);
             } else {
-                // A server that says goodbye in the middle of the answer (a
-                // restart, a limit of its own) is asked once more, on a new
-                // connection: a page changes nothing, so asking again is safe.
-                auto got = b.page(query, position, limit);
-                if (!got && imap::ended_by_server(got.error()))
-                    got = b.page(query, position, limit);
-                return got;
+                return b.page(query, position, limit);
             }
         },
         backend);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -187,6 +189,24 @@ TEST(AccountsFile, RememberHideAndAFileThatDoesNotRead) {
     ASSERT_TRUE(remember(path, team_account()).ok());
     EXPECT_EQ(test_peer::read_file(dir.path() / "config" / "durad-jana.json.broken"), "[{\"server\": 1}]");
     EXPECT_EQ(load(path).size(), 1u);
+    // A second break keeps its copy beside the first one's.
+    test_peer::write_file(path, "[{\"server\": 2}]");
+    ASSERT_TRUE(remember(path, team_account()).ok());
+    EXPECT_EQ(test_peer::read_file(dir.path() / "config" / "durad-jana.json.broken"), "[{\"server\": 1}]");
+    EXPECT_EQ(test_peer::read_file(dir.path() / "config" / "durad-jana.json.broken.2"), "[{\"server\": 2}]");
+    EXPECT_EQ(load(path).size(), 1u);
+    // One that cannot be kept aside (its folder takes no new name) is not
+    // written over either.
+    test_peer::write_file(path, "[{\"server\": 3}]");
+    fs::permissions(path.parent_path(), fs::perms(0500));
+    const bool refused = !remember(path, team_account()).ok();
+    fs::permissions(path.parent_path(), fs::perms(0700));
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(test_peer::read_file(path), "[{\"server\": 3}]");
+    }
+    fs::remove(path);
+    ASSERT_TRUE(remember(path, team_account()).ok());
 
     // A file that others may read, and a link to one, read and become
     // private files of their own; where the link led is not changed.

@@ -142,13 +142,12 @@ TEST(MoveAndDestroy, ImapAcrossFolders) {
     s.address = "jana@example.org";
     s.imap = {"localhost", server.tls_port(), account::Security::Tls, "jana"};
     mail::Backend backend = imap::Imap(s, test_mail::Dovecot::kPassword);
-    const imap::Imap& imap = std::get<imap::Imap>(backend);
     mail_peers::append(server, "jana", 1, 3);
     mail_peers::py(server, "jana",
                    "imap.create('Archive')\n"
                    "imap.append('Junk', None, None, b'Subject: spam\\r\\n\\r\\nspam\\r\\n')\n");
     auto id = [&](const std::string& folder, std::uint32_t uid) {
-        return imap::id(imap.select(folder).value(), uid, folder);
+        return imap::id(mail_peers::validity(server, "jana", folder), uid, folder);
     };
     // Each id moves from the folder it names.
     ASSERT_TRUE(mail::move_messages(backend, {id("INBOX", 1), id("Junk", 1)}, "ignored", "Archive").ok());

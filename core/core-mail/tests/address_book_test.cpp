@@ -157,7 +157,7 @@ TEST_F(Stored, PeopleListFromContactsDirectoryAndMail) {
                                         mail_from("m3", "Karel@jinde.cz", "Karel", "2026-12-03T10:00:00Z")}));
     ASSERT_TRUE(cache.save_contact({"c1", "Karel Kontakt", "karel@jinde.cz", "", "Nová firma", ""}).ok());
 
-    using O = contacts::Entry::Origin;
+    using O = contacts::Origin;
     auto listed = [&](std::string_view query) {
         std::vector<std::pair<std::string, O>> out;
         auto list = contacts::list(cache, "a1", query, directory);
@@ -168,22 +168,22 @@ TEST_F(Stored, PeopleListFromContactsDirectoryAndMail) {
     };
     // The contact through its company first, then the directory's people
     // (Eva seen in mail too, once, as the directory's), then mail's.
-    EXPECT_EQ(listed(" nov "), (std::vector<std::pair<std::string, O>>{{"karel@jinde.cz", O::Own},
-                                                                    {"eva@firma.cz", O::Listed},
-                                                                    {"ondrej@firma.cz", O::Listed},
+    EXPECT_EQ(listed(" nov "), (std::vector<std::pair<std::string, O>>{{"karel@jinde.cz", O::Contact},
+                                                                    {"eva@firma.cz", O::Directory},
+                                                                    {"ondrej@firma.cz", O::Directory},
                                                                     {"novy@jinde.cz", O::Seen}}));
     // One character asks the directory nothing; the contact hides the seen
     // Karel whose address differs only in case.
-    EXPECT_EQ(listed(" k "), (std::vector<std::pair<std::string, O>>{{"karel@jinde.cz", O::Own},
+    EXPECT_EQ(listed(" k "), (std::vector<std::pair<std::string, O>>{{"karel@jinde.cz", O::Contact},
                                                                    {"novy@jinde.cz", O::Seen}}));
-    EXPECT_EQ(listed(""), (std::vector<std::pair<std::string, O>>{{"karel@jinde.cz", O::Own},
+    EXPECT_EQ(listed(""), (std::vector<std::pair<std::string, O>>{{"karel@jinde.cz", O::Contact},
                                                                  {"EVA@firma.cz", O::Seen},
                                                                  {"novy@jinde.cz", O::Seen}}));
     EXPECT_EQ(team.people_queries(), (std::vector<std::string>{"nov"}));
 
     // A directory that fails counts as none.
     team.answer_people(403);
-    EXPECT_EQ(listed("nov"), (std::vector<std::pair<std::string, O>>{{"karel@jinde.cz", O::Own},
+    EXPECT_EQ(listed("nov"), (std::vector<std::pair<std::string, O>>{{"karel@jinde.cz", O::Contact},
                                                                    {"novy@jinde.cz", O::Seen}}));
     (void)core_base::credentials::remove(service, team.base_url());
 }

@@ -36,21 +36,21 @@ TEST(JmapAnswers, ChangesRecords) {
 }
 
 TEST(JmapAnswers, ListsAndIdentities) {
-    EXPECT_TRUE(mail::read_mailboxes(value(R"({"state":"1"})"))->empty());
-    auto boxes = mail::read_mailboxes(value(R"({"list":[{"id":"MB1","name":"Inbox","role":"inbox"}]})"));
+    EXPECT_TRUE(mail::read_list<mail::Mailbox>(value(R"({"state":"1"})"))->empty());
+    auto boxes = mail::read_list<mail::Mailbox>(value(R"({"list":[{"id":"MB1","name":"Inbox","role":"inbox"}]})"));
     ASSERT_TRUE(boxes.ok());
     EXPECT_EQ(boxes->at(0).role, "inbox");
-    EXPECT_EQ(mail::read_mailboxes(value(R"({"list":{}})")).error().text(),
+    EXPECT_EQ(mail::read_list<mail::Mailbox>(value(R"({"list":{}})")).error().text(),
               "the mail server: invalid type: map, expected a sequence");
-    EXPECT_EQ(mail::read_mailboxes(value(R"({"list":null})")).error().text(),
+    EXPECT_EQ(mail::read_list<mail::Mailbox>(value(R"({"list":null})")).error().text(),
               "the mail server: invalid type: null, expected a sequence");
-    EXPECT_FALSE(mail::read_mailboxes(value(R"({"list":[{"id":"MB1","name":"a"},{"name":"b"}]})")).ok());
-    EXPECT_FALSE(mail::read_summaries(value(R"({"list":[{"id":"m1"}]})")).ok());
+    EXPECT_FALSE(mail::read_list<mail::Mailbox>(value(R"({"list":[{"id":"MB1","name":"a"},{"name":"b"}]})")).ok());
+    EXPECT_FALSE(mail::read_list<mail::Summary>(value(R"({"list":[{"id":"m1"}]})")).ok());
 
-    auto ids = mail::read_identities(value(R"({"list":[{"id":"I1","email":"jana@example.org","x":1}]})"));
+    auto ids = mail::read_list<mail::Identity>(value(R"({"list":[{"id":"I1","email":"jana@example.org","x":1}]})"));
     ASSERT_TRUE(ids.ok());
     EXPECT_EQ(ids->at(0), (mail::Identity{"I1", "", "jana@example.org"}));
-    EXPECT_FALSE(mail::read_identities(value(R"({"list":[{"id":"I1","name":null,"email":"a"}]})")).ok());
+    EXPECT_FALSE(mail::read_list<mail::Identity>(value(R"({"list":[{"id":"I1","name":null,"email":"a"}]})")).ok());
 
     account::ImapSettings s;
     s.address = "jana@example.org";

@@ -1,5 +1,6 @@
 // The mail cache on a real "durad.db", read back by the SQLite shell.
 #include "core_mail/cache.hpp"
+#include "core_mail/actions.hpp"
 #include "core_mail/text.hpp"
 
 #include <sys/stat.h>
@@ -507,7 +508,7 @@ TEST(MailCache, ListReadsWithKeptLabels) {
     EXPECT_EQ((*c.entry("b", "m1"))->received_at, "2024-02-01T00:00:00Z");
 
     std::vector<mail::Summary> twice = {batch[4], batch[4]};
-    ASSERT_TRUE(c.overlay("a", twice).ok());
+    ASSERT_TRUE(labels::overlay(c, "a", twice).ok());
     EXPECT_TRUE(twice[0].keywords.count("$flagged"));
     EXPECT_FALSE(twice[1].keywords.count("$flagged"));
 }

@@ -86,8 +86,10 @@ TEST(Discover, TheXmlReader) {
     EXPECT_EQ(discover::find(*root, "E"), &root->children[1]);
     for (const char* bad : {"<a><b></a>", "<a>", "</a>", "<a>x\xFF</a>", "<a>fish & chips</a>", "text only", ""})
         EXPECT_FALSE(discover::read_xml(bad)) << bad;
-    // No tree for documents past the bounds, long or deep.
-    EXPECT_FALSE(discover::read_xml("<a>" + std::string(discover::kDocumentLimit, 'x') + "</a>"));
+    // A long document reads; one nested past the bound gives no tree.
+    auto long_one = discover::read_xml("<a>" + std::string(2u << 20, 'x') + "</a>");
+    ASSERT_TRUE(long_one);
+    EXPECT_EQ(long_one->text.size(), 2u << 20);
     std::string deep;
     for (std::size_t i = 0; i <= discover::kDepthLimit; ++i)
         deep += "<a>";

@@ -152,12 +152,11 @@ TEST_F(ImapDovecot, FirstPageIsTheNewestAgreeingWithTheServersSearch) {
     ASSERT_EQ(all.size(), 230u);
     std::sort(all.rbegin(), all.rend());
     all.resize(200);
-    auto validity = imap.select("INBOX");
-    ASSERT_TRUE(validity.ok());
+    const std::uint32_t validity = mail_peers::validity(*dovecot_, "jana", "INBOX");
     ASSERT_EQ(page->fetched.size(), 200u);
     // In the server's answer order; the page shows them newest first.
     for (std::size_t i = 0; i < all.size(); ++i)
-        EXPECT_EQ(page->fetched[all.size() - 1 - i].id, imap::id(*validity, all[i], "INBOX"));
+        EXPECT_EQ(page->fetched[all.size() - 1 - i].id, imap::id(validity, all[i], "INBOX"));
     const mail::Summary& newest = page->fetched.back();
     EXPECT_EQ(newest.subject, "zprava 230");
     EXPECT_EQ(newest.preview, "slovo230 telo");
@@ -175,7 +174,7 @@ TEST_F(ImapDovecot, FirstPageIsTheNewestAgreeingWithTheServersSearch) {
     std::vector<std::string> want, have;
     for (auto u : found)
         if (u >= all.back())
-            want.push_back(imap::id(*validity, u, "INBOX"));
+            want.push_back(imap::id(validity, u, "INBOX"));
     for (const auto& s : page->fetched)
         if (s.preview.find("slovo17") != std::string::npos)
             have.push_back(s.id);
@@ -190,7 +189,7 @@ TEST_F(ImapDovecot, RefreshFindsNewFlagsAndGone) {
     auto first = imap.refresh("INBOX", {});
     ASSERT_TRUE(first.ok()) << first.error().text();
     ASSERT_EQ(first->fetched.size(), 5u);
-    auto validity = *imap.select("INBOX");
+    const std::uint32_t validity = mail_peers::validity(*dovecot_, "petr", "INBOX");
     // The cache holds the lowest and the highest only: the three between
     // are older mail, left to the list's pages; only what lies above the
     // highest is new.
@@ -221,10 +220,10 @@ TEST_F(ImapDovecot, RefreshFindsNewFlagsAndGone) {
 
 TEST_F(ImapDovecot, FailedOperationLeavesTheBackendUsable) {
     auto imap = backend("jana");
-    auto missing = imap.select("Nowhere");
+    auto missing = imap.refresh("Nowhere", {});
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().kind, Error::Kind::Server);
-    EXPECT_TRUE(imap.select("INBOX").ok());
+    EXPECT_TRUE(imap.refresh("INBOX", {}).ok());
 }
 
 } // namespace

@@ -72,14 +72,13 @@ TEST_F(ImapLimits, ASilentServerIsUnreachableAndItsConnectionDropped) {
         c.drain();
     });
     auto imap = backend(server.port());
-    auto silent = imap.select("INBOX");
+    auto silent = selected(imap, "INBOX");
     ASSERT_FALSE(silent.ok());
     EXPECT_EQ(silent.error().text(),
               "the mail server cannot be reached: 127.0.0.1:" + std::to_string(server.port()) + " does not answer");
     // The next operation signs in afresh.
-    auto again = imap.select("INBOX");
+    auto again = selected(imap, "INBOX");
     ASSERT_TRUE(again.ok()) << again.error().text();
-    EXPECT_EQ(*again, 7u);
     EXPECT_EQ(server.connections(), 2);
 }
 
@@ -132,9 +131,8 @@ TEST_F(ImapLimits, AnAnswerSlowerThanTheSilenceLimitInAllButNeverSilentThatLongI
         c.drain();
     });
     auto imap = backend(server.port());
-    auto selected = imap.select("INBOX");
-    ASSERT_TRUE(selected.ok()) << selected.error().text();
-    EXPECT_EQ(*selected, 7u);
+    auto done = selected(imap, "INBOX");
+    ASSERT_TRUE(done.ok()) << done.error().text();
     EXPECT_EQ(server.connections(), 1);
 }
 
@@ -172,18 +170,17 @@ TEST_F(ImapLimits, ADrippedAnswerEndsAtTheCommandsLimitAndTheNextCommandReconnec
     auto imap = backend(server.port());
     // Another folder asked for while the first answer drips: it waits for
     // the connection only until the stuck command's limit.
-    std::optional<core_base::Result<std::uint32_t, Error>> other;
+    std::optional<core_base::Result<void, Error>> other;
     std::thread beside([&] {
         while (!dripping)
             std::this_thread::sleep_for(5ms);
-        other.emplace(imap.select("Archiv"));
+        other.emplace(selected(imap, "Archiv"));
     });
-    auto stuck = imap.select("INBOX");
+    auto stuck = selected(imap, "INBOX");
     beside.join();
     ASSERT_FALSE(stuck.ok());
     EXPECT_EQ(stuck.error(), Error::unreachable("the command did not finish"));
     ASSERT_TRUE(other && other->ok()) << (other ? other->error().text() : "");
-    EXPECT_EQ(**other, 9u);
     EXPECT_EQ(server.connections(), 2);
 }
 
@@ -231,9 +228,9 @@ TEST_F(Quitting, AStuckCommandAndItsWaitersEndAtOnce) {
     std::atomic<bool> dripping{false};
     ScriptedServer server(dripping_first(dripping));
     auto imap = backend(server.port());
-    auto stuck = std::async(std::launch::async, [&] { return imap.select("INBOX"); });
+    auto stuck = std::async(std::launch::async, [&] { return selected(imap, "INBOX"); });
     wait_for(dripping);
-    auto waiting = std::async(std::launch::async, [&] { return imap.select("Archiv"); });
+    auto waiting = std::async(std::launch::async, [&] { return selected(imap, "Archiv"); });
     std::this_thread::sleep_for(100ms);
     session::stop_all();
     ASSERT_EQ(stuck.wait_for(5s), std::future_status::ready);
@@ -268,25 +265,31 @@ TEST_F(Quitting, TheSessionEndsWhileItsFirstCommandDrips) {
     EXPECT_EQ(server.connections(), 1);
 }
 
-// The first connection drips its answer to the first command for good; the
-// later ones answer every command at once (a folder's UIDVALIDITY 9 and an
-// empty search) and note the commands, in order.
-class OneStuckAnswer {
+// The first command of the first connection is answered late: after the
+// given while (a slow server's answer), or never (its answer drips for as
+// long as the client listens). Every other command is answered at once (a
+// folder's UIDVALIDITY 9 and an empty search), and the commands are noted in
+// the order they came.
+class FirstAnswerHeld {
 public:
-    OneStuckAnswer()
-        : server_([this](ScriptedServer::Conn& c, int n) {
+    explicit FirstAnswerHeld(std::optional<std::chrono::milliseconds> slow = std::nullopt)
+        : server_([this, slow](ScriptedServer::Conn& c, int n) {
               sign_in(c);
-              if (n == 0) {
-                  drip_a_literal(c, dripping);
-                  return;
-              }
-              for (;;) {
+              for (bool first = n == 0;; first = false) {
+                  if (first && !slow) {
+                      drip_a_literal(c, asked);
+                      return;
+                  }
                   std::string command = c.line();
                   if (command.empty())
                       return;
                   {
                       std::lock_guard lock(mu_);
                       commands_.push_back(command.substr(command.find(' ') + 1));
+                  }
+                  if (first) {
+                      asked = true;
+                      std::this_thread::sleep_for(*slow);
                   }
                   c.send("* OK [UIDVALIDITY 9] ok\r\n* SEARCH\r\n" + tag_of(command) + " OK done\r\n");
               }
@@ -297,12 +300,12 @@ public:
         std::lock_guard lock(mu_);
         return commands_;
     }
-    void wait_until_dripping() {
-        for (int i = 0; i < 1000 && !dripping; ++i)
+    void wait_until_asked() {
+        for (int i = 0; i < 1000 && !asked; ++i)
             std::this_thread::sleep_for(10ms);
-        ASSERT_TRUE(dripping);
+        ASSERT_TRUE(asked);
     }
-    std::atomic<bool> dripping{false};
+    std::atomic<bool> asked{false};
 
 private:
     std::mutex mu_;
@@ -310,107 +313,25 @@ private:
     ScriptedServer server_;
 };
 
-class GivingWay : public ImapLimits {
-protected:
-    void SetUp() override {
-        // The stuck command's own limit is left long: only giving way ends
-        // it within the test.
-        imap::TimeLimits fast;
-        fast.give_way = 200ms;
-        imap::testing::set_time_limits(fast);
-    }
-};
-
-// The account session's pass drips; the user's click on a folder cuts it and
-// goes first, before the background work queued meanwhile, and the cut pass
-// fails with an error that tells it gave way.
-TEST_F(GivingWay, TheUsersOperationCutsAStuckBackgroundCommandAndGoesFirst) {
-    OneStuckAnswer server;
+// A slow answer holds the account's connection: what is asked for meanwhile,
+// by the session or by the user, waits its turn in the order asked, and
+// nothing is cut.
+TEST_F(ImapLimits, OperationsTakeTheConnectionInTheOrderTheyAskedForIt) {
+    FirstAnswerHeld server(2500ms);
     auto imap = backend(server.port());
-    auto background = [&](std::string folder) {
-        return std::async(std::launch::async, [&imap, folder] {
-            const imap::BackgroundWork work;
-            return imap.select(folder);
-        });
-    };
-    auto stuck = background("INBOX");
-    server.wait_until_dripping();
-    auto queued = background("Trash");
-    std::this_thread::sleep_for(50ms);
-    auto user = std::async(std::launch::async, [&] { return imap.select("Archiv"); });
-    ASSERT_EQ(user.wait_for(10s), std::future_status::ready);
-    auto shown = user.get();
-    ASSERT_TRUE(shown.ok()) << shown.error().text();
-    EXPECT_EQ(*shown, 9u);
-    ASSERT_EQ(stuck.wait_for(10s), std::future_status::ready);
-    auto cut = stuck.get();
-    ASSERT_FALSE(cut.ok());
-    EXPECT_TRUE(imap::gave_way(cut.error())) << cut.error().text();
-    ASSERT_EQ(queued.wait_for(10s), std::future_status::ready);
-    EXPECT_TRUE(queued.get().ok());
-    auto commands = server.commands();
-    ASSERT_EQ(commands.size(), 2u);
-    EXPECT_EQ(commands[0], "SELECT \"Archiv\"\r\n");
-    EXPECT_EQ(commands[1], "SELECT \"Trash\"\r\n");
-    EXPECT_EQ(server.connections(), 2);
-}
-
-// A page of a folder the user has left gives way to the page of the folder
-// clicked now; a page of the same folder waits for it.
-TEST_F(GivingWay, APageOfTheFolderClickedNowCutsTheStuckPageOfTheOneBefore) {
-    OneStuckAnswer server;
-    auto imap = backend(server.port());
-    auto page_of = [&](std::string folder) {
-        return std::async(std::launch::async, [&imap, folder] {
-            mail::ListQuery q;
-            q.folder = folder;
-            return imap.page(q, 0, 50);
-        });
-    };
-    auto before = page_of("INBOX");
-    server.wait_until_dripping();
-    auto now = page_of("Archiv");
-    ASSERT_EQ(now.wait_for(10s), std::future_status::ready);
-    auto shown = now.get();
-    ASSERT_TRUE(shown.ok()) << shown.error().text();
-    EXPECT_EQ(shown->total, 0u);
-    ASSERT_EQ(before.wait_for(10s), std::future_status::ready);
-    EXPECT_FALSE(before.get().ok());
-}
-
-// The session's synchronisation, cut for the user, runs again behind the
-// user's operation, and then the pass ends as usual.
-TEST_F(GivingWay, ACutSynchronisationRunsAgainBehindTheUsersOperation) {
-    OneStuckAnswer server;
-    account::ImapSettings settings;
-    settings.imap = {"127.0.0.1", server.port(), account::Security::Plain, "jana"};
-    imap::Imap imap(settings, "heslo");
-    test_peer::TempDir dir;
-    auto cache = cache::open(dir.path());
-    ASSERT_TRUE(cache.ok()) << cache.error().text();
-    ASSERT_TRUE(cache::run(*cache, cache::statements::kUpsertAccount, {"a1", "Účet", "imap://x", "jana"}).ok());
-    session::Target target{"a1", *cache, core_base::Channel<session::Event>::unbounded()};
-    auto pass = std::async(std::launch::async, [&] {
-        const imap::BackgroundWork work;
-        session::sync_pass(target, mail::Backend(imap));
-    });
-    server.wait_until_dripping();
-    auto user = imap.select("Archiv");
-    ASSERT_TRUE(user.ok()) << user.error().text();
-    ASSERT_EQ(pass.wait_for(10s), std::future_status::ready);
-    std::vector<std::string> seen;
-    while (auto e = target.events->try_recv()) {
-        if (auto* st = std::get_if<session::Status>(&*e))
-            seen.push_back(st->kind == session::Status::Kind::Connecting ? "Connecting"
-                           : st->kind == session::Status::Kind::Ready    ? "Ready"
-                                                                         : "Trouble " + st->trouble->text());
-        else if (std::holds_alternative<session::event::Synced>(*e))
-            seen.push_back("Synced");
+    auto first = std::async(std::launch::async, [&] { return selected(imap, "INBOX"); });
+    server.wait_until_asked();
+    auto second = std::async(std::launch::async, [&] { return selected(imap, "Trash"); });
+    std::this_thread::sleep_for(100ms);
+    auto third = std::async(std::launch::async, [&] { return selected(imap, "Archiv"); });
+    for (auto* done : {&first, &second, &third}) {
+        ASSERT_EQ(done->wait_for(20s), std::future_status::ready);
+        auto r = done->get();
+        EXPECT_TRUE(r.ok()) << r.error().text();
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"Synced", "Ready"}));
-    auto commands = server.commands();
-    ASSERT_FALSE(commands.empty());
-    EXPECT_EQ(commands[0], "SELECT \"Archiv\"\r\n");
+    EXPECT_EQ(server.commands(),
+              (std::vector<std::string>{"SELECT \"INBOX\"\r\n", "SELECT \"Trash\"\r\n", "SELECT \"Archiv\"\r\n"}));
+    EXPECT_EQ(server.connections(), 1);
 }
 
 // The FETCH answer of message n of a page, its header literal announced as
@@ -446,7 +367,7 @@ ScriptedServer::Script three_messages(std::function<void(ScriptedServer::Conn&, 
 
 mail::Page page_of_inbox(std::uint16_t port, core_base::Result<mail::Page, Error>* failed = nullptr) {
     mail::ListQuery q;
-    q.folder = "INBOX";
+    q.mailbox = "INBOX";
     auto page = mail::page(mail::Backend(backend(port)), q, 0, 50);
     if (failed)
         *failed = page;
@@ -480,7 +401,7 @@ TEST_F(ImapLimits, AByeThatComesAgainEndsThePageWithWhatHappened) {
     core_base::Result<mail::Page, Error> page = core_base::err(Error{});
     page_of_inbox(server.port(), &page);
     ASSERT_FALSE(page.ok());
-    EXPECT_TRUE(imap::ended_by_server(page.error())) << page.error().text();
+    EXPECT_EQ(page.error(), Error::unreachable("the connection was lost"));
     EXPECT_EQ(server.connections(), 2);
 }
 
@@ -503,13 +424,26 @@ TEST_F(ImapLimits, ALiteralShorterThanAnnouncedFailsThePage) {
     }
 }
 
+// An answer about a message that does not read fails the page with what the
+// reader found, rather than leave the message out unsaid.
+TEST_F(ImapLimits, AnAnswerThatDoesNotReadFailsThePageWithWhatWasWrong) {
+    ScriptedServer server(three_messages([](ScriptedServer::Conn& c, int, const std::string& tag) {
+        c.send(fetched(3) + "* 2 FETCH (UID 2 FLAGS (\\Seen)\r\n" + fetched(1) + tag + " OK done\r\n");
+    }));
+    core_base::Result<mail::Page, Error> page = core_base::err(Error{});
+    page_of_inbox(server.port(), &page);
+    ASSERT_FALSE(page.ok());
+    EXPECT_EQ(page.error().kind, Error::Kind::Server);
+    EXPECT_TRUE(page.error().first.starts_with("parse: ")) << page.error().text();
+}
+
 // A pass held by a dripping answer, with nobody asking for anything else:
 // when the command is cut, the status says what happened.
 TEST_F(ImapLimits, AStuckSynchronisationEndsAtTheCommandLimit) {
     imap::TimeLimits fast;
     fast.command = 3s;
     imap::testing::set_time_limits(fast);
-    OneStuckAnswer server;
+    FirstAnswerHeld server;
     account::ImapSettings settings;
     settings.imap = {"127.0.0.1", server.port(), account::Security::Plain, "jana"};
     test_peer::TempDir dir;
@@ -543,61 +477,72 @@ TEST_F(ImapLimits, AFloodOfUntaggedAnswersFailsTheCommandAndDropsTheConnection) 
         c.drain();
     });
     auto imap = backend(server.port());
-    auto flooded = imap.select("INBOX");
+    auto flooded = selected(imap, "INBOX");
     ASSERT_FALSE(flooded.ok());
     EXPECT_EQ(flooded.error(), Error::server("too many answers to one command"));
-    auto again = imap.select("INBOX");
+    auto again = selected(imap, "INBOX");
     ASSERT_TRUE(again.ok()) << again.error().text();
-    EXPECT_EQ(*again, 3u);
     EXPECT_EQ(server.connections(), 2);
 }
 
-TEST_F(ImapLimits, SendingDoesNotWaitForACommandThatHoldsTheConnection) {
+// A send made while a slow answer holds the account's connection delivers at
+// once, then waits its turn for the mark and the Sent copy, and gives the
+// copy's id.
+TEST_F(ImapLimits, TheSentCopyWaitsForTheConnectionAndIsWhatTheSendGives) {
     auto& smtp = mail_peers::smtpd();
     ASSERT_TRUE(smtp.running()) << smtp.why();
-    std::atomic<bool> dripping{false}, release{false};
+    std::atomic<bool> asked{false};
+    std::mutex mu;
+    std::vector<std::string> commands;
     ScriptedServer server([&](ScriptedServer::Conn& c, int) {
         sign_in(c);
-        std::string select = c.line();
-        c.send("* 1 FETCH (BODY[] {1000}\r\n");
-        dripping = true;
-        int sent = 0;
-        for (; sent < 500 && !release; ++sent) {
-            if (!c.offer("x"))
-                return;
-            std::this_thread::sleep_for(10ms);
-        }
-        (void)c.offer(std::string(1000 - sent, 'x') + ")\r\n" + tag_of(select) + " OK selected\r\n");
-        for (;;) {
+        for (bool first = true;; first = false) {
             std::string command = c.line();
             if (command.empty())
                 return;
-            c.send(tag_of(command) + " NO not here\r\n");
+            const std::string tag = tag_of(command);
+            {
+                std::lock_guard lock(mu);
+                commands.push_back(command.substr(command.find(' ') + 1, command.find_first_of(" \r", command.find(' ') + 1) - command.find(' ') - 1));
+            }
+            const std::size_t open = command.rfind('{');
+            if (first) {
+                asked = true;
+                std::this_thread::sleep_for(1500ms);
+                c.send("* OK [UIDVALIDITY 3] ok\r\n" + tag + " OK [READ-WRITE] selected\r\n");
+            } else if (command.find(" APPEND ") != std::string::npos && open != std::string::npos) {
+                c.send("+ go\r\n");
+                (void)c.bytes(std::stoul(command.substr(open + 1)));
+                (void)c.line();
+                c.send(tag + " OK appended\r\n");
+            } else if (command.find(" SELECT ") != std::string::npos) {
+                c.send("* OK [UIDVALIDITY 7] ok\r\n" + tag + " OK [READ-WRITE] selected\r\n");
+            } else if (command.find(" UID SEARCH HEADER") != std::string::npos) {
+                c.send("* SEARCH 12\r\n" + tag + " OK found\r\n");
+            } else {
+                c.send(tag + " OK done\r\n");
+            }
         }
     });
     imap::Imap imap(sending_settings(server.port(), smtp.plain_port()), "heslo");
-    std::atomic<bool> selected{false};
-    std::thread stuck([&] {
-        (void)imap.select("INBOX");
-        selected = true;
-    });
-    while (!dripping)
+    auto stuck = std::async(std::launch::async, [&] { return selected(imap, "INBOX"); });
+    for (int i = 0; i < 1000 && !asked; ++i)
         std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(asked);
     mail::Draft draft;
     draft.to = {{"petr@example.org", std::nullopt}};
     draft.subject = "Odpověď";
     draft.text = "text";
-    draft.replying_to = "7:3:INBOX";
+    draft.replying_to = "3:5:INBOX";
     const std::vector<mail::Mailbox> boxes = {{"Sent", "Sent", std::nullopt, "sent", 0, 0, 0}};
     const std::size_t before = smtp.received().size();
     auto sent = imap.send({"jana@example.org", "Jana", "jana@example.org"}, draft, boxes);
-    // Delivered while the other command still held the connection.
-    const bool waited = selected;
-    release = true;
-    stuck.join();
     ASSERT_TRUE(sent.ok()) << sent.error().text();
-    EXPECT_FALSE(waited);
+    EXPECT_EQ(*sent, "7:12:Sent");
     EXPECT_EQ(smtp.received().size(), before + 1);
+    ASSERT_TRUE(stuck.get().ok());
+    std::lock_guard lock(mu);
+    EXPECT_EQ(commands, (std::vector<std::string>{"SELECT", "UID", "APPEND", "SELECT", "UID"}));
 }
 
 // The Sent copy goes as a synchronising literal: a LITERAL- server refuses a

@@ -1,6 +1,7 @@
 // The IMAP response reader against well-formed, damaged and hostile answers.
 #include "core_mail/imap_reader.hpp"
 #include "core_mail/message.hpp"
+#include "test_peer/rows.hpp"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,28 @@ TEST(ImapReader, AListTooDeepIsPassedOver) {
     auto entries = core_mail::imap::entries_of({*r}, 4, "INBOX");
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].subject, "x");
+}
+
+// Of the header and text sections, the first of either form with content
+// counts, in the answer's order.
+TEST(ImapReader, TheFirstSectionWithContentCounts) {
+    struct Case {
+        const char* items;
+        const char* subject;
+    } cases[] = {
+        {"RFC822.HEADER {14}\r\nSubject: A\r\n\r\n BODY[HEADER] {14}\r\nSubject: B\r\n\r\n", "A"},
+        {"BODY[HEADER] NIL RFC822.HEADER {14}\r\nSubject: C\r\n\r\n", "C"},
+        {"BODY[HEADER] {14}\r\nSubject: D\r\n\r\n RFC822.HEADER {14}\r\nSubject: E\r\n\r\n", "D"},
+    };
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
+        auto r = read_response(std::string("* 1 FETCH (UID 5 ") + c.items + " RFC822.TEXT {2}\r\nxy BODY[TEXT]<0> {2}\r\nzw)\r\n");
+        ASSERT_TRUE(r.ok()) << r.error();
+        auto entries = core_mail::imap::entries_of({*r}, 4, "INBOX");
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].subject, c.subject);
+        EXPECT_EQ(entries[0].preview, "xy");
+    }
 }
 
 TEST(ImapReader, LiteralAnnouncements) {

@@ -45,7 +45,7 @@ protected:
     // The ids of the folder's messages, newest first.
     static std::vector<std::string> ids(const imap::Imap& imap, const std::string& folder = "INBOX") {
         mail::ListQuery q;
-        q.folder = folder;
+        q.mailbox = folder;
         auto p = imap.page(q, 0, 1000);
         EXPECT_TRUE(p.ok()) << p.error().text();
         return p.ok() ? p->ids : std::vector<std::string>{};
@@ -99,14 +99,14 @@ TEST_F(ImapRoad, PagesAgreeWithTheServersSearch) {
     py(server, "filip", "imap.select('INBOX')\nimap.uid('STORE', '1:10', '+FLAGS', '(\\\\Seen)')\n"
                         "imap.uid('STORE', '5:15', '+FLAGS', '(\\\\Flagged)')");
     auto imap = backend(server, "filip");
-    auto validity = *imap.select("INBOX");
+    const std::uint32_t validity = mail_peers::validity(server, "filip", "INBOX");
     struct Case {
         mail::ListQuery query;
         std::string criteria;
     };
     auto q = [](std::optional<std::string> text, bool unread, bool flagged) {
         mail::ListQuery out;
-        out.folder = "INBOX";
+        out.mailbox = "INBOX";
         out.text = std::move(text);
         out.unread_only = unread;
         out.flagged_only = flagged;
@@ -156,7 +156,7 @@ TEST_F(ImapRoad, PagesOfOneListingContinueItsFirstSearch) {
     append(server, "jiri", 1, 30);
     auto imap = backend(server, "jiri");
     mail::ListQuery q;
-    q.folder = "INBOX";
+    q.mailbox = "INBOX";
     auto uids = [&](std::uint64_t position, std::uint64_t* total = nullptr) {
         auto p = imap.page(q, position, 10);
         EXPECT_TRUE(p.ok()) << p.error().text();

@@ -94,6 +94,15 @@ TEST(ImapScripted, StartTlsExchanges) {
              s.line();
          },
          "the mail server cannot be reached: the server closed the connection during STARTTLS"},
+        // The exchange is text: a line that is not UTF-8 is a stream that
+        // cannot be read, the greeting and the answer alike.
+        {[](Scripted& s) { s.send("* OK \xff\r\n"); }, "the mail server cannot be reached: stream did not contain valid UTF-8"},
+        {[](Scripted& s) {
+             s.send("* OK hi\r\n");
+             s.line();
+             s.send("* \xc3\r\nS1 OK go\r\n");
+         },
+         "the mail server cannot be reached: stream did not contain valid UTF-8"},
     };
     for (auto& c : cases) {
         TEST_ROW(cases, c);
@@ -157,6 +166,17 @@ TEST(ImapScripted, SignInAnswers) {
         EXPECT_FALSE(r->uidplus);
         EXPECT_FALSE(r->idle);
         EXPECT_FALSE(r->literal_plus);
+    }
+    {
+        // A server that says goodbye to the sign-in and closes: the
+        // connection was lost, whoever ended it.
+        Scripted server([](Scripted& s) {
+            s.send("* OK ready\r\n");
+            (void)s.line();
+            s.send("* BYE going away\r\n");
+        });
+        EXPECT_EQ(check(server.port(), account::Security::Plain).error().text(),
+                  "the mail server cannot be reached: the connection was lost");
     }
 }
 
@@ -234,7 +254,7 @@ TEST(ImapScripted, PageOfSearchAnswers) {
         account::ImapSettings settings;
         settings.imap = {"127.0.0.1", server.port(), account::Security::Plain, "jana"};
         mail::ListQuery q;
-        q.folder = "INBOX";
+        q.mailbox = "INBOX";
         auto page = imap::Imap(settings, "heslo").page(q, 0, 10);
         ASSERT_TRUE(page.ok()) << page.error().text();
         std::vector<std::string> want;

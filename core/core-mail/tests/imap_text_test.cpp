@@ -87,19 +87,24 @@ TEST(ImapTexts, ReceiveTimes) {
     std::string now = imap::received(fetch("* 1 FETCH (UID 1 INTERNALDATE \"yesterday\")\r\n"));
     EXPECT_EQ(now.size(), 20u);
     EXPECT_EQ(now.back(), 'Z');
-    // A year the clock cannot hold is refused, not wrapped into another
-    // century; the edges of its range still read.
-    for (const char* outside : {"17-Jul-9446 02:44:25 -0700", " 1-Jan-2262 00:00:00 +0000", "31-Dec-1677 23:59:59 +0000",
-                                "1-Jan-2147483647 00:00:00 +0000", "1-Jan--5 00:00:00 +0000",
-                                "31-Feb-2024 12:00:00 +0000", "31-Apr-2024 12:00:00 +0000", "29-Feb-2023 12:00:00 +0000"})
+    // Any year the pattern reads is a time, far from now as it may be; a day
+    // the month does not have, or a year no calendar holds, is none.
+    struct Year {
+        const char* date;
+        const char* utc;
+    } years[] = {
+        {"17-Jul-2300 02:44:25 -0700", "2300-07-17T09:44:25Z"}, {"01-Jan-1600 00:00:00 +0000", "1600-01-01T00:00:00Z"},
+        {"17-Jul-9446 02:44:25 -0700", "9446-07-17T09:44:25Z"}, {"31-Dec-2261 23:59:59 -1200", "2262-01-01T11:59:59Z"},
+        {" 1-Jan-1678 00:00:00 +1400", "1677-12-31T10:00:00Z"}, {"29-Feb-2024 12:00:00 +0000", "2024-02-29T12:00:00Z"},
+        {" 1-Jan-0099 00:00:00 +0000", "0099-01-01T00:00:00Z"},
+    };
+    for (const Year& y : years) {
+        TEST_ROW(years, y);
+        EXPECT_EQ(imap::received(fetch("* 1 FETCH (UID 1 INTERNALDATE \"" + std::string(y.date) + "\")\r\n")), y.utc);
+    }
+    for (const char* outside : {"1-Jan-2147483647 00:00:00 +0000", "31-Feb-2024 12:00:00 +0000",
+                                "31-Apr-2024 12:00:00 +0000", "29-Feb-2023 12:00:00 +0000"})
         EXPECT_FALSE(imap::internal_date(outside)) << outside;
-    EXPECT_EQ(imap::utc_text(imap::internal_date("29-Feb-2024 12:00:00 +0000").value()), "2024-02-29T12:00:00Z");
-    EXPECT_EQ(imap::received(fetch("* 1 FETCH (UID 1 INTERNALDATE \"31-Dec-2261 23:59:59 -1200\")\r\n")),
-              "2262-01-01T11:59:59Z");
-    EXPECT_EQ(imap::received(fetch("* 1 FETCH (UID 1 INTERNALDATE \" 1-Jan-1678 00:00:00 +1400\")\r\n")),
-              "1677-12-31T10:00:00Z");
-    EXPECT_EQ(imap::received(fetch("* 1 FETCH (UID 1 INTERNALDATE \"17-Jul-9446 02:44:25 -0700\")\r\n")).substr(0, 2),
-              "20");
 }
 
 TEST(ImapFolders, Utf7Names) {

@@ -92,9 +92,9 @@ TEST(JmapClient, CredentialsAndTemplates) {
 }
 
 TEST(JmapClient, StatusErrors) {
-    EXPECT_FALSE(jmap::status_error(204, "whatever"));
-    EXPECT_EQ(*jmap::status_error(403, R"({"detail":"x"})"), Error::sign_in_refused());
-    EXPECT_EQ(*jmap::status_error(401, ""), Error::sign_in_refused());
+    EXPECT_FALSE(jmap::ensure_ok(204, "whatever"));
+    EXPECT_EQ(*jmap::ensure_ok(403, R"({"detail":"x"})"), Error::sign_in_refused());
+    EXPECT_EQ(*jmap::ensure_ok(401, ""), Error::sign_in_refused());
     const std::string long_text = std::string(299, 'a') + "\xC3\xA9\xC3\xA9";
     struct {
         long status;
@@ -110,7 +110,7 @@ TEST(JmapClient, StatusErrors) {
         {500, "bad \xFF byte", "bad \xEF\xBF\xBD byte"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(*jmap::status_error(c.status, c.body),
+        EXPECT_EQ(*jmap::ensure_ok(c.status, c.body),
                   Error::answered(static_cast<std::uint16_t>(c.status), c.message))
             << c.body;
 }
@@ -201,7 +201,7 @@ TEST(JmapClient, EmailGetAnswers) {
     EXPECT_EQ(m->html, "<html><body><p>Hello ...");
     EXPECT_FALSE(m->text);
 
-    auto listed = mail::read_summaries(**email);
+    auto listed = mail::read_list<mail::Summary>(**email);
     ASSERT_TRUE(listed.ok()) << listed.error().text();
     ASSERT_EQ(listed->size(), 1u);
     EXPECT_EQ(listed->at(0), m->summary);
@@ -230,7 +230,7 @@ TEST(JmapClient, AnEntryReadsAlikeFromAnAnswerAndFromARow) {
         auto answer = jmap::read_response(std::string(R"({"methodResponses":[["Email/get",{"list":[)") + email +
                                           R"(]},"0"]],"sessionState":"s"})");
         ASSERT_TRUE(answer.ok()) << answer.error();
-        auto list = mail::read_summaries(**answer->get("0"));
+        auto list = mail::read_list<mail::Summary>(**answer->get("0"));
         ASSERT_EQ(record.ok(), list.ok()) << email << (list.ok() ? "" : list.error().first);
         if (record.ok()) {
             EXPECT_EQ(list->at(0), *record) << email;
@@ -301,7 +301,7 @@ TEST(JmapMail, TheDraftAsAnEmail) {
 
     mail::ListQuery q;
     EXPECT_EQ(jsonkit::to_string(mail::condition(q)), "{}");
-    q.folder = "MB1";
+    q.mailbox = "MB1";
     q.text = "  faktura ";
     q.unread_only = q.flagged_only = true;
     EXPECT_EQ(jsonkit::to_string(mail::condition(q)),

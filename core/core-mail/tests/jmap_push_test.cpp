@@ -118,7 +118,8 @@ TEST(JmapPush, ARefusedStreamIsTriedAgainAndTheListenerEndsWithItsReceiver) {
     EXPECT_EQ(got[1].target, "/events?types=Email,Mailbox&closeafter=no&ping=60");
     EXPECT_EQ(got[1].header("accept"), "text/event-stream");
     EXPECT_EQ(got[1].header("authorization"), "Bearer t");
-    // Gone with its receiver: no further attempt after the pause.
+    // Gone with its receiver: no further attempt after the pause (the span
+    // over which none may come).
     std::this_thread::sleep_for(4500ms);
     EXPECT_EQ(server.requests().size(), got.size());
 }
@@ -174,6 +175,7 @@ TEST(MailRuntimeDeathTest, ItsThreadsStayThroughTheProcessEnd) {
     EXPECT_EXIT(
         {
             std::atexit([] {
+                // The span over which the threads must stay.
                 std::this_thread::sleep_for(300ms);
                 if (threads_named("durad-net") < 2)
                     std::_Exit(3);

@@ -16,6 +16,7 @@
 #include "jsonkit/write.hpp"
 #include "mail_peers.hpp"
 #include "test_mail/jmap.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/server.hpp"
 
 namespace {
@@ -62,7 +63,7 @@ protected:
     }
 
     static jsonkit::Value set(const mail::Jmap& backend, jsonkit::Value arguments) {
-        auto args = jmap::mail_call(backend.client, {std::string(jmap::kMail)}, "Email/set", std::move(arguments));
+        auto args = jmap::mail_calls(backend.client, {std::string(jmap::kMail)}, "Email/set", std::move(arguments));
         EXPECT_TRUE(args.ok()) << args.error().text();
         if (!args)
             return {};
@@ -99,7 +100,7 @@ TEST_F(JmapRoad, SignInMailboxesPagesChangesAndPush) {
                       {}, {}});
 
     // Mailboxes with roles and counts.
-    auto boxes = jmap::mail_call(backend.client, {std::string(jmap::kMail)}, "Mailbox/get",
+    auto boxes = jmap::mail_calls(backend.client, {std::string(jmap::kMail)}, "Mailbox/get",
                                  object({{"accountId", jsonkit::Value(backend.account)}, {"ids", nullptr}}));
     ASSERT_TRUE(boxes.ok()) << boxes.error().text();
     std::map<std::string, mail::Mailbox> by_role;
@@ -116,7 +117,7 @@ TEST_F(JmapRoad, SignInMailboxesPagesChangesAndPush) {
 
     // The first inbox page, newest first, and its filters.
     mail::ListQuery inbox;
-    inbox.folder = server_->mailbox("inbox");
+    inbox.mailbox = server_->mailbox("inbox");
     std::uint64_t total = 0;
     auto first = page(backend, inbox, &total);
     EXPECT_EQ(subjects(first), (std::vector<std::string>{"Nová faktura", "Porada", "Stará faktura"}));
@@ -133,16 +134,16 @@ TEST_F(JmapRoad, SignInMailboxesPagesChangesAndPush) {
     EXPECT_EQ(subjects(page(backend, q)), (std::vector<std::string>{"Nová faktura", "Stará faktura"}));
 
     // The listener on a copy of the client; a change wakes it.
-    auto state = jmap::mail_call(backend.client, {std::string(jmap::kMail)}, "Email/get",
+    auto state = jmap::mail_calls(backend.client, {std::string(jmap::kMail)}, "Email/get",
                                  object({{"accountId", jsonkit::Value(backend.account)}, {"ids", jsonkit::Array{}}}));
     ASSERT_TRUE(state.ok());
     const std::string since = *mail::state(*state);
     server_->ping_every(100ms);
     push::Receiver notices = push::listen(backend.client, backend.account);
-    for (int i = 0; i < 200 && server_->streams_opened() == 0; ++i)
-        std::this_thread::sleep_for(10ms);
+    (void)test_peer::eventually([&] { return server_->streams_opened() > 0; });
     ASSERT_EQ(server_->streams_opened(), 1u);
-    std::this_thread::sleep_for(300ms); // pings in between carry nothing
+    // The span over which the pings in between carry nothing.
+    std::this_thread::sleep_for(300ms);
     EXPECT_FALSE(notices.next_for(0ms));
 
     // Flags, a move and a deletion.
@@ -156,16 +157,16 @@ TEST_F(JmapRoad, SignInMailboxesPagesChangesAndPush) {
     EXPECT_TRUE(notice->mailboxes);
     const std::string archive = server_->mailbox("archive");
     set(backend, object({{"accountId", jsonkit::Value(backend.account)},
-                         {"update", object({{old, object({{"mailboxIds/" + inbox.folder, nullptr},
+                         {"update", object({{old, object({{"mailboxIds/" + *inbox.mailbox, nullptr},
                                                           {"mailboxIds/" + archive, jsonkit::Value(true)}})}})},
                          {"destroy", jsonkit::Array{jsonkit::Value(flagged)}}}));
     EXPECT_TRUE(server_->email(newest).get("keywords")->get("$seen"));
     EXPECT_TRUE(server_->email(old).get("mailboxIds")->get(archive));
-    EXPECT_FALSE(server_->email(old).get("mailboxIds")->get(inbox.folder));
+    EXPECT_FALSE(server_->email(old).get("mailboxIds")->get(*inbox.mailbox));
     EXPECT_TRUE(server_->email(flagged).is_null());
     EXPECT_EQ(subjects(page(backend, inbox)), (std::vector<std::string>{"Nová faktura"}));
 
-    auto changes = jmap::mail_call(backend.client, {std::string(jmap::kMail)}, "Email/changes",
+    auto changes = jmap::mail_calls(backend.client, {std::string(jmap::kMail)}, "Email/changes",
                                    object({{"accountId", jsonkit::Value(backend.account)},
                                            {"sinceState", jsonkit::Value(since)},
                                            {"maxChanges", jsonkit::Value(256)}}));
@@ -181,7 +182,7 @@ TEST_F(JmapRoad, DownloadAndSendWithAnUploadedAttachment) {
                                                    std::string("%PDF-1.4\0\xFF binary", 18)});
 
     // The attachment of the full message, downloaded.
-    auto got = jmap::mail_call(backend.client, {std::string(jmap::kMail)}, "Email/get",
+    auto got = jmap::mail_calls(backend.client, {std::string(jmap::kMail)}, "Email/get",
                                object({{"accountId", jsonkit::Value(backend.account)},
                                        {"ids", jsonkit::Array{jsonkit::Value(original)}},
                                        {"fetchTextBodyValues", jsonkit::Value(true)}}));
@@ -207,7 +208,7 @@ TEST_F(JmapRoad, DownloadAndSendWithAnUploadedAttachment) {
     ASSERT_TRUE(blob.ok()) << blob.error().text();
     EXPECT_EQ(server_->blob(*blob), pdf);
 
-    auto identities = jmap::mail_call(backend.client, {std::string(jmap::kMail), std::string(jmap::kSubmission)},
+    auto identities = jmap::mail_calls(backend.client, {std::string(jmap::kMail), std::string(jmap::kSubmission)},
                                       "Identity/get", object({{"accountId", jsonkit::Value(backend.account)}}));
     ASSERT_TRUE(identities.ok()) << identities.error().text();
     const jsonkit::Value& first_identity = identities->get("list")->get_array()[0];
@@ -592,6 +593,48 @@ TEST(JmapBlobs, AnAnswerLongInComingIsWaitedFor) {
     EXPECT_EQ(*downloaded, "x");
     ASSERT_FALSE(called.ok());
     EXPECT_EQ(called.error().kind, Error::Kind::Unreachable) << called.error().text();
+}
+
+} // namespace
+
+namespace {
+
+using namespace core_mail;
+
+// An API address that redirects within the session's origin is followed,
+// the request and its credentials going along; one that redirects to
+// another origin is not, and the server there sees nothing.
+TEST(JmapRequests, ARedirectWithinTheOriginIsFollowed) {
+    test_peer::Server server;
+    test_peer::Server elsewhere;
+    server.on("POST", "/api/", [](const test_peer::Request&) { return test_peer::Response::redirect(307, "/real/"); });
+    server.on("POST", "/real/", [](const test_peer::Request&) {
+        return test_peer::Response::json(200, R"({"methodResponses":[["Core/echo",{},"0"]],"sessionState":"s"})");
+    });
+    const std::string away = elsewhere.base_url() + "/real/";
+    server.on("POST", "/away/", [away](const test_peer::Request&) { return test_peer::Response::redirect(308, away); });
+    jmap::Session session;
+    session.username = "u";
+    session.api_url = server.base_url() + "/api/";
+    session.state = "s";
+    auto client = jmap::testing::Unchecked::client(session, jmap::Auth::basic("jana", "heslo"), server.base_url());
+    std::vector<jmap::Call> calls;
+    calls.push_back(jmap::Call::make("Core/echo", jsonkit::Object{}, "0"));
+    auto called = client.call({std::string(jmap::kMail)}, calls);
+    ASSERT_TRUE(called.ok()) << called.error().text();
+    EXPECT_TRUE(called->get("0").ok());
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].path, "/real/");
+    EXPECT_EQ(requests[1].body, requests[0].body);
+    EXPECT_TRUE(requests[1].header("authorization"));
+
+    session.api_url = server.base_url() + "/away/";
+    auto sent_away = jmap::testing::Unchecked::client(session, jmap::Auth::basic("jana", "heslo"), server.base_url())
+                         .call({std::string(jmap::kMail)}, calls);
+    ASSERT_FALSE(sent_away.ok());
+    EXPECT_NE(sent_away.error().first.find("not followed"), std::string::npos) << sent_away.error().text();
+    EXPECT_TRUE(elsewhere.requests().empty());
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 
 #include "core_base/text.hpp"
 
-#include "test_peer/support.hpp"
 
 namespace {
 
@@ -91,15 +90,6 @@ TEST(MailModel, SavedFileNames) {
         EXPECT_EQ(mail::file_name(proposed, "priloha"), name) << proposed;
         EXPECT_TRUE(core_base::text::utf8_valid(mail::file_name(proposed, "priloha")));
     }
-
-    test_peer::TempDir dir("sevo-unused");
-    EXPECT_EQ(mail::unused(dir.path() / "report.pdf"), dir.path() / "report.pdf");
-    dir.file("report.pdf", "x");
-    EXPECT_EQ(mail::unused(dir.path() / "report.pdf"), dir.path() / "report (2).pdf");
-    dir.file("report (2).pdf", "x");
-    EXPECT_EQ(mail::unused(dir.path() / "report.pdf"), dir.path() / "report (3).pdf");
-    dir.file(".profile", "x");
-    EXPECT_EQ(mail::unused(dir.path() / ".profile"), dir.path() / ".profile (2)");
 }
 
 TEST(MailModel, FolderOrder) {

@@ -81,6 +81,15 @@ inline std::vector<std::uint32_t> numbers(const std::string& text) {
     return out;
 }
 
+// The folder's UIDVALIDITY as the server tells it.
+inline std::uint32_t validity(const test_mail::Dovecot& server, const std::string& user, const std::string& folder) {
+    std::string told = py(server, user,
+                          "print(imap.status('" + folder + "', '(UIDVALIDITY)')[1][0].decode().split()[-1].strip(')'))");
+    auto n = numbers(told);
+    EXPECT_EQ(n.size(), 1u) << told;
+    return n.empty() ? 0 : n.front();
+}
+
 using test_peer::loopback_listener;
 
 // The user's IMAP account at the server (TLS), sending through aiosmtpd.
@@ -96,7 +105,7 @@ inline core_mail::mail::Backend imap_backend(const test_mail::Dovecot& server, c
 // The ids of a folder's messages, newest first (none when the listing fails).
 inline std::vector<std::string> folder_ids(const core_mail::mail::Backend& backend, const std::string& folder) {
     core_mail::mail::ListQuery q;
-    q.folder = folder;
+    q.mailbox = folder;
     auto page = core_mail::mail::page(backend, q, 0, 100);
     EXPECT_TRUE(page.ok()) << page.error().text();
     return page.ok() ? page->ids : std::vector<std::string>{};

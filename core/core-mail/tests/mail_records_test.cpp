@@ -179,6 +179,8 @@ TEST(MailRecords, QueuedMessages) {
     d.bcc = {{"b@x", std::nullopt}};
     d.attachments = {{"blob", "image/png", std::nullopt, "c", 3}};
     const outbox::Pending first = outbox::Pending::make(d, {}, {{"c1", "image/png", "ab"}, {"c2", "image/gif", ""}});
+    // An id takes the time it was made: the next one is made a millisecond
+    // later (the clock's step, not a wait for anything).
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     const outbox::Pending second = outbox::Pending::make(d, {{"/tmp/a.pdf", "a.pdf", "application/pdf", 7}}, {});
     EXPECT_EQ(first.id.size(), 7u + 36u);

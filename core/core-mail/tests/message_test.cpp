@@ -1,6 +1,5 @@
 // Raw messages turned into list entries and full messages.
 #include "core_mail/message.hpp"
-#include "core_mail/message_testing.hpp"
 
 #include "test_peer/rows.hpp"
 
@@ -199,6 +198,22 @@ TEST(ImapMessage, InlinePicturesInBase64) {
     }
 }
 
+// An attached message shows the size of what its attachment gives: its raw
+// text as the message holds it, not the text written again from it.
+TEST(ImapMessage, AnAttachedMessagesSizeIsThatOfItsRawText) {
+    const std::string raw = "Subject: fwd\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+                            "--b\r\nContent-Type: text/plain\r\n\r\nviz níže\r\n"
+                            "--b\r\nContent-Type: message/rfc822\r\n\r\n"
+                            "From:   Petr <petr@example.org>\r\nSubject:  původní\r\n\r\ntext   zprávy\r\n"
+                            "--b--\r\n";
+    auto m = imap::message_of("1:1:X", {}, "t", 0, raw, "X", nullptr);
+    ASSERT_TRUE(m.ok());
+    ASSERT_EQ(m->attachments.size(), 1u);
+    auto bytes = imap::attachment_at(raw, 0);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(m->attachments[0].size, bytes->size()) << *bytes;
+}
+
 TEST(ImapMessage, AMessageOfTooManyPartsIsCutWithANotice) {
     // Parts of attachments, under boundaries declared each way the parser
     // reads them; lines of dashes in a body are no parts.
@@ -344,158 +359,3 @@ TEST(ImapMessage, UndeclaredEightBitHeadersReadAsUtf8OrTheTextsCharset) {
     }
 }
 
-// A plain message's list entry is read without the MIME parser: for every
-// message of a corpus of tricky headers and bodies, it must be the entry
-// the parser's reading gives, down to the form the cache stores.
-TEST(ImapMessage, PlainMessagesReadAsTheParserReadsThem) {
-    struct Field {
-        const char* name;
-        std::vector<std::string> values; // "" drops the field
-    };
-    const std::vector<Field> fields = {
-        {"From",
-         {"Eva Mala <eva@example.org>", "", "eva@example.org", "\"Mala, Eva\" <eva@example.org>", "\"  \" <a@example.org>",
-          "Eva  Mala <eva@example.org>", "<eva@example.org>", "eva@example.org (Eva Mala)", "undisclosed-recipients:;",
-          "Tym: a@example.org, b@example.org;", "a@example.org, Bob <b@example.org>", "Eva\r\n Mala <eva@example.org>",
-          " \t eva@example.org \t ", "neni adresa", " ", "=?utf-8?q?Nov=C3=A1k?= <a@example.org>",
-          "Nov\xC3\xA1k <a@example.org>", "\"Eva \\\"M\\\" Mala\" <eva@example.org>", "eva@EXAMPLE.org",
-          "Eva Mala <eva@example.org>,\r\n\tJan <jan@example.org>", "\"=?utf-8?q?Nov=C3=A1k?=\" <a@example.org>",
-          "=?iso-8859-2?q?=A9imon?= <s@example.org>", "=?utf-8?q?Nov=C3=A1k?=, Jan <j@example.org>",
-          "=?UTF-8?Q?=C5=A1?= <x@example.org>, =?utf-8?q?=C4=8D?=\r\n <c@example.org>", "\xA9imon <s@example.org>",
-          "=?utf-8?q?=20x=20?= <x@example.org>", "a=?utf-8?q?x?=b@example.org", "J. Novak <j@example.org>",
-          "O'Brien <o@example.org>", "Eva Mala<eva@example.org>", "x@xn--d-gfa.cz", "A@B", "a.b@c", "a..b@c", ".a@c",
-          "Nov\xC3\xA1k Jan <n@example.org>", "Eva\tMala <e@example.org>", "a@b,c@d", " <a@b> ", "Eva <eva@example.org> x",
-          "<<a@b>>", "Name <a@b.c.>", "a@[127.0.0.1]", "\"Q\" <a@b>", "Eva <>", "<a@b>, <c@d>", "a@b c@d",
-          "Eva Mala <eva@example.org>, ", "x!#$%&*+-/=?^_`{|}~@example.org", "Ja=?n <j@example.org>", "a@b-.c",
-          "Eva<eva@example.org>", "E <a@b> <c@d>", "jana@example.org (Jana)", "Ev\xC5 <e@example.org>",
-          "Eva Mala <eva@@example.org>", "Eva Mala <eva@example.org", "1 2 3 <a@b>", "- <a@b>", "= <a@b>", "? <a@b>",
-          "Jan / Petr <a@b>", "=?utf-8?q?Nov=C3=A1k=2C_Jan?= <j@example.org>"}},
-        {"To", {"jana@example.org", "", "a@example.org,b@example.org", "Jana <jana@example.org>, ,", "<>"}},
-        {"Cc", {"", "a@example.org", "x =?x?= <c@example.org>", "=?utf-8?q?Jana_Nov=C3=A1kov=C3=A1?= <j@example.org>",
-                "J\xC3\xA1n <j@example.org>"}},
-        {"Subject",
-         {"zprava cislo 7", "", " ", "\t", "  dve  mezery  ", "zalomeny\r\n radek", "zalomeny\r\n\tradek", "=?utf-8?q?x?=",
-          "Re: [list] (x) \"q\" <a>", "ahoj =? ne", "P\xC5\x99\xC3\xADli\xC5\xA1", "a\tb", "konec\\",
-          "=?utf-8?q?a?= =?utf-8?q?b?=", "=?utf-8?b?xaDFpWFzdG7DvQ==?=", "=?utf-8?q?bad", "Re: =?utf-8?q?x?=\r\n =?utf-8?q?y?=",
-          "=?utf-8*cs?q?x?=", "=?utf-8?q?=00?=", "=?utf-8?q?  ?=", "=?utf-8?q?=20x=20?=", "=?utf-8?q?a_b?=  c",
-          "\xA9\xBB" "astn\xFD", "=?x-nikdo?q?a=A9?=", "=?utf-8?q?=C5?=", "\xC5\xA1 =?utf-8?q?=C4=8D?="}},
-        {"Date",
-         {"Mon, 1 Jan 2024 10:00:00 +0100", "", "1 Jan 2024 10:00:00 GMT", "Tue, 2 Jan 2024 10:00:00 -0500",
-          "smeti", "Mon, 1 Jan 2024 10:00 +0000", "Sun, 31 Dec 2034 23:59:59 +1400", "Mon, 1 Jan 2024 10:00:00 +0530",
-          "Mon,  1 Jan 2024\r\n 10:00:00 +0100", "1 Jan 70 00:00:00 -0000"}},
-        {"MIME-Version", {"1.0", ""}},
-        {"Content-Type",
-         {"text/plain; charset=utf-8", "", "text/plain; charset=\"UTF-8\"", "TEXT/PLAIN; CHARSET=us-ascii; format=flowed",
-          "text/html; charset=utf-8", "text/plain", "text/plain; charset=iso-8859-2", "text/plain; charset=utf-8;",
-          "text/plain;charset=utf-8", "text/plain; charset = utf-8", "text/plain; charset=utf-8 (poznamka)",
-          "multipart/mixed; boundary=x", "text/plain; charset*=utf-8''x", "text/plain; charset=utf-8; charset=latin2",
-          "text/plain; name=\"a;b\"; charset=utf-8", "text/calendar; charset=utf-8", "text/plain;\r\n charset=utf-8",
-          "application/octet-stream", "text/enriched; charset=utf-8"}},
-        {"Content-Transfer-Encoding", {"", "7bit", "8BIT", " binary ", "quoted-printable", "base64", "x-neznamy"}},
-    };
-    const std::vector<std::string> extras = {
-        "",
-        "Message-ID: <m7@example.org>\r\n",
-        "Subject: podruhe\r\n",
-        "From: druhy@example.org\r\n",
-        "X-Note: =?utf-8?q?a?=\r\n",
-        "Content-Disposition: inline\r\n",
-        "Content-Disposition: attachment; filename=a.txt\r\n",
-        "Content-ID: <c@example.org>\r\n",
-        "Received: from x\r\n\tby y; Mon, 1 Jan 2024 10:00:00 +0100\r\n",
-        "Neni hlavicka\r\n",
-        "Subject : mezera\r\n",
-        "X-Prazdna:\r\n",
-        "X-Zalomena: a\r\n   \r\n b\r\n",
-        "X-Osmibitova: \xC5\xA1\r\n",
-        "X-Cr: a\rb\r\n",
-        "\tpokracovani\r\n",
-    };
-    std::vector<std::string> bodies = {
-        "Dobry den, posilam prehled.\r\n",
-        "",
-        "\r\n",
-        "Dobr\xC3\xBD den,\r\n\r\n  pos\xC3\xADl\xC3\xA1m pl\xC3\xA1n.\r\n",
-        "<p>Ahoj</p><br>svete &amp; vy<style>p{}</style>konec",
-        "cut in a letter \xC4",
-        " \t \r\n \r\n",
-        "From nekdo\r\n--x\r\nContent-Type: text/html\r\n\r\n<b>x</b>\r\n--x--\r\n",
-        "=C5=A1 and =\r\n soft",
-        "\xC2\xA0mezera\xE2\x80\x83jina",
-    };
-    for (std::size_t n : {396, 397, 398, 399, 400, 401, 402, 4096}) {
-        bodies.push_back(std::string(n, 'a'));
-        bodies.push_back(std::string(n - 2, 'b') + "\r\n");
-        std::string wide;
-        while (wide.size() + 2 <= n)
-            wide += "\xC4\x8D";
-        bodies.push_back(wide.substr(0, n - n % 2) + (n % 2 ? "x" : ""));
-    }
-    // The message every variant starts from: one field or the extra header
-    // or the body changed at a time, then a second field as well.
-    const auto message = [&](const std::vector<std::size_t>& pick, std::size_t extra, const std::string& body,
-                             bool lf_only) {
-        std::string raw;
-        for (std::size_t f = 0; f < fields.size(); ++f)
-            if (const std::string& v = fields[f].values[pick[f]]; !v.empty())
-                raw += std::string(fields[f].name) + ": " + v + "\r\n";
-        raw += extras[extra] + "\r\n" + body;
-        if (lf_only) {
-            std::string lf;
-            for (std::size_t i = 0; i < raw.size(); ++i)
-                if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n'))
-                    lf += raw[i];
-            raw = lf;
-        }
-        return raw;
-    };
-    std::vector<std::string> corpus;
-    const std::vector<std::size_t> base(fields.size(), 0);
-    for (std::size_t f = 0; f < fields.size(); ++f)
-        for (std::size_t v = 0; v < fields[f].values.size(); ++v)
-            for (std::size_t g = f; g < fields.size(); ++g)
-                for (std::size_t w = 0; w < fields[g].values.size(); ++w) {
-                    std::vector<std::size_t> pick = base;
-                    pick[f] = v;
-                    pick[g] = g == f ? v : w;
-                    corpus.push_back(message(pick, 0, bodies[0], false));
-                    corpus.push_back(message(pick, (f + v + g + w) % extras.size(), bodies[(v + w) % bodies.size()],
-                                             (v + w) % 5 == 4));
-                }
-    for (std::size_t e = 0; e < extras.size(); ++e)
-        for (const std::string& body : bodies)
-            for (bool lf : {false, true})
-                corpus.push_back(message(base, e, body, lf));
-    for (const std::string& body : bodies) {
-        std::vector<std::size_t> html = base;
-        html[6] = 4;
-        corpus.push_back(message(html, 0, body, false));
-    }
-    for (const char* whole :
-         {"from: Eva <eva@example.org>\r\nsubject: mala\r\ncontent-type: text/plain; charset=utf-8\r\n\r\nahoj",
-          "FROM: eva@example.org\r\nCONTENT-TYPE: TEXT/HTML; CHARSET=UTF-8\r\nCONTENT-TRANSFER-ENCODING: 7BIT\r\n\r\n<i>a</i>",
-          "From: eva@example.org\r\nFROM: jan@example.org\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nx",
-          "From nekdo@example.org Mon Jan  1 10:00:00 2024\r\nFrom: eva@example.org\r\n"
-          "Content-Type: text/plain; charset=utf-8\r\n\r\nx",
-          "Subject: bez konce\r\nContent-Type: text/plain; charset=utf-8\r\n",
-          "Subject: bez konce\r\nContent-Type: text/plain; charset=utf-8",
-          "\r\nbez hlavicek",
-          "Subject: s\nContent-Type: text/plain; charset=utf-8\r\n\nsmisene konce radku\r\n"})
-        corpus.emplace_back(whole);
-    corpus.push_back(std::string("Subject: nula\r\nContent-Type: text/plain; charset=utf-8\r\n\r\na\0b \0", 63));
-    corpus.push_back(std::string("Subject: nula\0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nab", 61));
-    for (const std::string& raw : corpus) {
-        const mail::Summary plain = imap::summary_of("5:9:INBOX", {"\\Seen", "$Spam"}, "2024-01-01T00:00:00Z", 512,
-                                                     raw, "INBOX");
-        const mail::Summary parsed = imap::testing::parsed_summary_of("5:9:INBOX", {"\\Seen", "$Spam"},
-                                                                      "2024-01-01T00:00:00Z", 512, raw, "INBOX");
-        EXPECT_EQ(mail::stored_form(plain), mail::stored_form(parsed)) << core_base::text::shown_in_error(raw);
-        EXPECT_TRUE(plain == parsed) << core_base::text::shown_in_error(raw);
-    }
-    // The plain reading does take the common forms, so the corpus above
-    // holds it against the parser rather than the parser against itself.
-    for (const std::string& raw : {message(base, 1, bodies[0], false), message(base, 8, bodies[3], true),
-                                   message({11, 0, 0, 4, 0, 0, 4, 2}, 0, bodies[4], false),
-                                   message({20, 0, 3, 25, 0, 0, 0, 0}, 0, bodies[3], false)})
-        EXPECT_TRUE(imap::testing::read_plainly(raw)) << core_base::text::shown_in_error(raw);
-}

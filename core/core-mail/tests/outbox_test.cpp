@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "core_mail/failures.hpp"
+#include "core_mail/imap.hpp"
+#include "core_mail/imap_testing.hpp"
 #include "core_mail/jmap_client.hpp"
 #include "jsonkit/readers.hpp"
 #include "core_mail/sync.hpp"
@@ -75,9 +77,9 @@ TEST(Outbox, SendsOverJmapWithPicturesAndFilesInOrder) {
     mail::Backend backend(*mail::Jmap::make(std::move(*client)));
     auto ids = mail::identities(backend);
     ASSERT_TRUE(ids.ok() && !ids->empty());
-    auto listed = jmap::mail_call(std::get<mail::Jmap>(backend).client, {std::string(jmap::kMail)}, "Mailbox/get",
+    auto listed = jmap::mail_calls(std::get<mail::Jmap>(backend).client, {std::string(jmap::kMail)}, "Mailbox/get",
                                   jsonkit::Object{{"accountId", JmapServer::kAccount}, {"ids", nullptr}});
-    auto mailboxes = mail::read_mailboxes(*listed).value();
+    auto mailboxes = mail::read_list<mail::Mailbox>(*listed).value();
 
     test_peer::TempDir dir;
     auto file = dir.file("smlouva.pdf", "%PDF-1.4 obsah");
@@ -105,18 +107,57 @@ TEST(Outbox, SendsOverJmapWithPicturesAndFilesInOrder) {
     EXPECT_EQ(attachments[2].get("size")->get_number().u64(), 14u);
     EXPECT_EQ(server.blob(attachments[2].get("blobId")->get_string()), "%PDF-1.4 obsah");
 
-    // A file gone since it was picked, a folder, and no Drafts folder stop the send.
+    // A file gone since it was picked, a folder, and no Drafts folder stop the
+    // send; a file that is gone stops it before any of its pictures goes to
+    // the server, as it would at every attempt.
+    const auto uploads = [&server] {
+        std::size_t n = 0;
+        for (const test_peer::Request& r : server.requests())
+            n += r.path.starts_with("/jmap/upload/");
+        return n;
+    };
+    const std::size_t uploaded = uploads();
     auto gone = p;
-    gone.pictures.clear();
     gone.files = {{(dir.path() / "nic.pdf").string(), "nic.pdf", "application/pdf", 1}};
     EXPECT_EQ(outbox::send(backend, ids->front(), mailboxes, gone).error().text(),
               "the file: No such file or directory");
+    EXPECT_EQ(uploads(), uploaded);
+    gone.pictures.clear();
     gone.files = {{dir.path().string(), "x", "application/pdf", 1}};
     EXPECT_EQ(outbox::send(backend, ids->front(), mailboxes, gone).error().text(),
               "the file: " + dir.path().string() + " is not a file");
     std::erase_if(mailboxes, [](const mail::Mailbox& m) { return m.role == "drafts"; });
     EXPECT_EQ(mail::send_draft(backend, ids->front(), mailboxes, p.draft).error().text(),
               "the mail server: there is no Drafts folder");
+}
+
+// What an attempt that fails kept in an IMAP backend for its pictures and
+// files goes with it: the next attempt uploads them anew, and an attempt at
+// every notice would otherwise keep one more copy each time.
+TEST(Outbox, AFailedSendLeavesNothingKeptInAnImapBackend) {
+    auto& smtp = mail_peers::smtpd();
+    ASSERT_TRUE(smtp.running()) << smtp.why();
+    account::ImapSettings s;
+    s.address = "jana@example.org";
+    s.name = "Jana";
+    s.imap = {"127.0.0.1", 1, account::Security::Plain, "jana"}; // no IMAP command comes before the delivery
+    s.smtp = {"127.0.0.1", smtp.plain_port(), account::Security::Plain, "jana"};
+    imap::Imap imap(s, "heslo");
+    const mail::Backend backend(imap);
+    test_peer::TempDir dir;
+    outbox::Pending p;
+    p.id = "outbox:2";
+    p.draft.to = {{"busy@example.org", std::nullopt}};
+    p.draft.subject = "Později";
+    p.draft.text = "text";
+    p.pictures = {{"obr1", "image/png", "iVBORw0K"}};
+    p.files = {{dir.file("a.txt", "obsah").string(), "a.txt", "text/plain", 5}};
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto sent = outbox::send(backend, imap.identities().front(), {}, p);
+        ASSERT_FALSE(sent.ok());
+        EXPECT_EQ(sent.error().text(), "the mail server cannot be reached: transient error (451): try again later");
+        EXPECT_EQ(imap::testing::kept_uploads(imap), 0u) << "attempt " << attempt;
+    }
 }
 
 // A file read that cannot run to its end (here the memory for the file is

@@ -235,6 +235,12 @@ TEST(Outgoing, RefusedAddressesAndHeaders) {
     EXPECT_EQ(headers(w->copy).find("\r\nBcc:"), std::string::npos);
     sneaky.in_reply_to = {"a@x>\r\nBcc: <y"};
     EXPECT_EQ(smtp::write(kJana, sneaky, {}).error().kind, Error::Kind::Server);
+    // An id as its message gave it goes out so, whatever else it holds.
+    sneaky.in_reply_to = {"a b@x"};
+    sneaky.references = {"", "c@d"};
+    auto odd = smtp::write(kJana, sneaky, {});
+    ASSERT_TRUE(odd.ok()) << odd.error().text();
+    EXPECT_NE(headers(odd->copy).find("\r\nIn-Reply-To: <a b@x>\r\n"), std::string::npos) << headers(odd->copy);
     EXPECT_EQ(smtp::id_list({"a@x", "b@y"}), "<a@x> <b@y>");
 }
 

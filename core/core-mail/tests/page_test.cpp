@@ -170,7 +170,7 @@ TEST(MailPage, JmapAnswersAreTakenAsTheServerMeantThem) {
         Error error;
     };
     for (const Broken& c : {
-             Broken{answers(R"({"ids":null})", got), Error::server("ids: invalid type: null, expected a sequence")},
+             Broken{answers(R"({"ids":null})", got), Error::server("invalid type: null, expected a sequence")},
              Broken{answers(R"({"total":3})", got), Error::server("missing field `ids`")},
              Broken{answers(R"({"ids":[]})", R"({"state":"e7","list":[{"id":"m1"}]})"),
                     Error::server("missing field `threadId`")},

@@ -91,23 +91,23 @@ TEST(Contacts, OwnFirstThenPeopleNotListed) {
     };
     const std::vector<Person> people = {{"Jana", "jana@FIRMA.cz"}, {"Karel K.", "karel@firma.cz"}, {"Ota", "o@x.cz"}};
     auto origins = [](const std::vector<contacts::Entry>& list) {
-        std::vector<std::pair<std::string, contacts::Entry::Origin>> out;
+        std::vector<std::pair<std::string, contacts::Origin>> out;
         for (const auto& e : list)
             out.emplace_back(e.email, e.origin);
         return out;
     };
-    using O = contacts::Entry::Origin;
+    using O = contacts::Origin;
     // A blank query lists every contact (the same address twice stays), then
     // the people who are no contacts.
     EXPECT_EQ(origins(contacts::merged(book, people, " ")),
-              (std::vector<std::pair<std::string, O>>{{"jana@firma.cz", O::Own},
-                                                      {"karel@firma.cz", O::Own},
-                                                      {"JANA@firma.cz", O::Own},
+              (std::vector<std::pair<std::string, O>>{{"jana@firma.cz", O::Contact},
+                                                      {"karel@firma.cz", O::Contact},
+                                                      {"JANA@firma.cz", O::Contact},
                                                       {"o@x.cz", O::Seen}}));
     // Through the company; Karel did not pass, so his person is listed.
     EXPECT_EQ(origins(contacts::merged(book, people, "ucetni")),
               (std::vector<std::pair<std::string, O>>{
-                  {"jana@firma.cz", O::Own}, {"karel@firma.cz", O::Seen}, {"o@x.cz", O::Seen}}));
+                  {"jana@firma.cz", O::Contact}, {"karel@firma.cz", O::Seen}, {"o@x.cz", O::Seen}}));
     EXPECT_EQ(contacts::merged(book, {}, "vobod").size(), 0u);
     EXPECT_EQ(contacts::merged(book, {}, "svob")[0].contact, book[0]);
 

@@ -1,7 +1,10 @@
 // Rules: their stored form, what a reader skips, and which actions apply.
 #include "core_mail/rules.hpp"
 
+#include "cache/cache_rows.hpp"
+#include "core_mail/cache.hpp"
 #include "test_peer/rows.hpp"
+#include "test_peer/support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -47,9 +50,35 @@ TEST(Rules, StoredFormAndWhatReadersSkip) {
     };
     for (const char* b : bad)
         EXPECT_FALSE(read_rule(b).ok()) << b;
-    auto read = next_rules({bad[0], text, "not json", stored_form(rule({}, {}))});
+
+    // The rows of the account's rules as the rules pass reads them, one by
+    // one: those whose body does not read are passed over.
+    test_peer::TempDir dir;
+    auto cache = core_mail::cache::open(dir.path());
+    ASSERT_TRUE(cache.ok()) << cache.error().text();
+    namespace st = core_mail::cache::statements;
+    ASSERT_TRUE(core_mail::cache::run(*cache, st::kUpsertAccount, {"a1", "Účet", "imap://x", "jana"}).ok());
+    const std::string rows[] = {bad[0], text, "not json", stored_form(rule({}, {}))};
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        ASSERT_TRUE(core_mail::cache::run(*cache, st::kInsertRule,
+                                          {"a1", "r" + std::to_string(i), std::to_string(i), rows[i]})
+                        .ok());
+    std::vector<Rule> read;
+    auto done = core_mail::cache::read_rows(*cache, st::kSelectRules, {"a1"},
+                                            [&](core_mail::cache::sql::Statement& s) -> core_mail::cache::sql::Result<void> {
+                                                for (;;) {
+                                                    auto next = next_rule(s);
+                                                    if (!next)
+                                                        return core_base::err(std::move(next.error()));
+                                                    if (!*next)
+                                                        return core_base::ok;
+                                                    read.push_back(std::move(**next));
+                                                }
+                                            });
+    ASSERT_TRUE(done.ok()) << done.error().text();
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[0], r);
+    EXPECT_EQ(read[1], rule({}, {}));
 }
 
 TEST(Rules, DecideFoldsBothSidesAndKeepsTheOrder) {

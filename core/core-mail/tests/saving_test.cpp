@@ -115,6 +115,44 @@ TEST(Saving, AttachmentFromJmapSavedTwice) {
     EXPECT_FALSE(std::filesystem::exists(home.dir.path() / "Downloads" / "priloha (2)"));
 }
 
+// A path the user chose: replaced whole, keeping the permissions of the file
+// it replaces, whatever length of name the file system allows, and never
+// made where its folder is missing.
+TEST(Saving, AChosenPathIsReplacedWholeWithItsPermissions) {
+    JmapServer server(mail_peers::ca());
+    auto client = jmap::Client::session(jmap::Auth::basic(JmapServer::kUser, JmapServer::kPassword), server.endpoint());
+    ASSERT_TRUE(client.ok()) << client.error().text();
+    mail::Backend backend(*mail::Jmap::make(std::move(*client)));
+    const std::string pdf(1024, 'p');
+    auto blob = std::get<mail::Jmap>(backend).client.upload(JmapServer::kAccount, pdf, "application/pdf");
+    ASSERT_TRUE(blob.ok()) << blob.error().text();
+    const mail::Attachment file{*blob, "application/pdf", "x.pdf", std::nullopt, pdf.size()};
+    test_peer::TempDir dir("sevo-chosen");
+    const auto mode_of = [](const std::filesystem::path& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777u;
+    };
+    const std::filesystem::path kept = dir.path() / "soukromy.pdf";
+    std::ofstream(kept) << "old";
+    ::chmod(kept.c_str(), 0600);
+    const std::filesystem::path longest = dir.path() / (std::string(251, 'a') + ".pdf"); // 255 bytes
+    for (const auto& path : {kept, longest}) {
+        SCOPED_TRACE(path.filename().string().size());
+        auto saved = files::save(backend, file, path);
+        ASSERT_TRUE(saved.ok()) << saved.error().text();
+        EXPECT_EQ(read_file(path), pdf);
+    }
+    EXPECT_EQ(mode_of(kept), 0600u) << "a private file stays private";
+    std::size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) entries += !e.is_directory();
+    EXPECT_EQ(entries, 2u) << "no temporary file stays";
+
+    auto missing = files::save(backend, file, dir.path() / "chybi" / "x.pdf");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().kind, Error::Kind::File);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "chybi"));
+}
+
 TEST(Saving, AttachmentFromDovecot) {
     Home home;
     auto& server = mail_peers::dovecot();

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core_mail/imap.hpp"
+#include "core_mail/imap_text.hpp"
 #include "mail_peers.hpp"
 #include "test_peer/sockets.hpp"
 
@@ -92,6 +93,16 @@ inline void sign_in(ScriptedServer::Conn& c, const std::string& capabilities = "
 }
 
 inline std::string tag_of(const std::string& line) { return line.substr(0, line.find(' ')); }
+
+// Selects the folder on the account's connection by the road the program
+// takes: a refresh whose one cached id is of another numbering gives the
+// folder's cache up after the SELECT alone.
+inline core_base::Result<void, Error> selected(const imap::Imap& imap, const std::string& folder) {
+    auto r = imap.refresh(folder, {imap::id(0xffffffffu, 1, folder)});
+    if (!r)
+        return core_base::err(std::move(r.error()));
+    return core_base::ok;
+}
 
 inline imap::Imap backend(std::uint16_t port) {
     account::ImapSettings s;

@@ -178,6 +178,10 @@ TEST_F(SessionTest, AFailureThrownEndsOnlyItsOwnSession) {
     EXPECT_EQ(warnings[0].target, "core_mail::session");
     EXPECT_EQ(warnings[0].message, "the session ended on a failure");
     EXPECT_EQ(warnings[0].fields.at(0).second, "the keyring fell over");
+    // The ended session takes no more commands: none waits for it in vain.
+    const session::Session& ended = thrown;
+    EXPECT_TRUE(test_peer::eventually([&] { return !ended.send(session::Command::Synchronise); }));
+    EXPECT_TRUE(other.send(session::Command::Synchronise));
 }
 
 TEST_F(SessionTest, ConnectsSynchronisesAndSendsItsQueue) {
@@ -193,9 +197,8 @@ TEST_F(SessionTest, ConnectsSynchronisesAndSendsItsQueue) {
 
     // Mail delivered at the server reaches the cache by push, once the
     // listener's stream is open (what came before it, the next pass finds).
-    for (int i = 0; i < 200 && server_.streams_opened() == 0; ++i)
-        std::this_thread::sleep_for(10ms);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(test_peer::eventually([&] { return server_.streams_opened() > 0; }))
+        << "the push listener opened no stream";
     server_.deliver({"inbox", "Novinka", "petr@example.test", "text", "2026-12-01T10:00:00Z"});
     EXPECT_TRUE(reaches(events, "Synced"));
 
@@ -353,6 +356,7 @@ TEST_F(SessionTest, AServerThatNeverSettlesIsAskedAgainAfterGrowingWaits) {
     while (changes_asked(server_) - before < 4 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(50ms);
     ASSERT_GE(changes_asked(server_) - before, 4u) << "no second pass";
+    // The span over which the passes may not run on and on.
     std::this_thread::sleep_for(3s);
     EXPECT_LE(changes_asked(server_) - before, 12u);
     // Settled, the user's synchronising finds the folders current.

@@ -26,6 +26,10 @@ TEST(SmtpTransport, SettingsFromTheServerRecord) {
         EXPECT_EQ(smtp::transport({host, 25, account::Security::Plain, ""}, "").error().text(),
                   "the mail server: the server offers no encryption")
             << host;
+    // A host the certificate cannot be checked against makes no settings.
+    for (auto security : {account::Security::Tls, account::Security::StartTls})
+        EXPECT_EQ(smtp::transport({"bad host!", 465, security, "jana"}, "heslo").error().text(),
+                  "the mail server: bad host!: invalid dns name");
 }
 
 TEST(SmtpTransport, FailuresAsErrors) {
@@ -162,6 +166,28 @@ TEST_F(SmtpServer, CheckSignsInAndSendsNothing) {
     // Plain SMTP to another computer is refused before any connection.
     EXPECT_EQ(smtp::check({"mail.example.invalid", 25, account::Security::Plain, "jana"}, "heslo").error(),
               Error::server("the server offers no encryption"));
+}
+
+// The reply to the message itself is positive of the second class or the
+// third; one of another class than a refusal's took nothing.
+TEST_F(SmtpServer, TheFinalReplyOfTheThirdClassIsPositive) {
+    struct Case {
+        const char* reply;
+        const char* error; // none: sent
+    } cases[] = {
+        {"DATA 354 taken all the same", nullptr},
+        {"DATA 199 odd", "the mail server answered 500: odd"},
+        {"DATA 554 5.7.1 refused", "the mail server cannot be reached: permanent error (554): 5.7.1 refused"},
+    };
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
+        smtpd_->answer_switched({c.reply});
+        auto sent = send(account::Security::Tls, "heslo", {"switch-final@example.org"});
+        if (!c.error)
+            EXPECT_TRUE(sent.ok()) << sent.error().text();
+        else
+            EXPECT_EQ(sent.error().text(), c.error);
+    }
 }
 
 TEST_F(SmtpServer, DotsAtLineStartsSurvive) {

@@ -249,7 +249,8 @@ TEST(SearchIndex, TheLogIsCopiedBesideTheCommits) {
         ASSERT_TRUE(c->exec("CREATE TABLE t (x); BEGIN IMMEDIATE; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
                             "SELECT i + 1 FROM n WHERE i < 200) INSERT INTO t SELECT randomblob(1000) FROM n; COMMIT")
                         .ok());
-        // The only connection is still lent: nothing has been copied.
+        // The only connection is still lent: nothing has been copied (the
+        // span over which nothing may be).
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_LT(size(), 20u * 4096);
     }

@@ -14,15 +14,15 @@ TEST(ChartSpecs, IdsSamplesAndBounds) {
     EXPECT_EQ(chart::chart_type_from_id("  pie "), chart::ChartType::Pie);
     EXPECT_EQ(chart::legend_pos_from_id("BOTTOM"), chart::LegendPos::Bottom);
     EXPECT_FALSE(chart::legend_pos_from_id("center"));
-    EXPECT_EQ(chart::sample(chart::ChartType::Doughnut).series[0].name, "Share");
-    EXPECT_EQ(chart::sample(chart::ChartType::Line).series.size(), 3u);
-    EXPECT_EQ(chart::sample(chart::ChartType::Scatter).categories[0], "1");
+    EXPECT_EQ(chart::ChartSpec::sample(chart::ChartType::Doughnut).series[0].name, "Share");
+    EXPECT_EQ(chart::ChartSpec::sample(chart::ChartType::Line).series.size(), 3u);
+    EXPECT_EQ(chart::ChartSpec::sample(chart::ChartType::Scatter).categories[0], "1");
 
     chart::ChartSpec s;
     s.categories = {"a", "b", "c"};
     s.series = {{"five", {1, 2, 3, NAN, INFINITY}}, {"two", {1, 2}}};
     s.title = " \t ";
-    chart::sanitize(s);
+    s.sanitize();
     EXPECT_EQ(s.categories, (std::vector<std::string>{"a", "b", "c", "", ""}));
     EXPECT_EQ(s.series[0].values, (std::vector<std::optional<double>>{1, 2, 3, {}, {}}));
     EXPECT_EQ(s.series[1].values.size(), 5u);
@@ -31,14 +31,14 @@ TEST(ChartSpecs, IdsSamplesAndBounds) {
     chart::ChartSpec wide;
     wide.categories.assign(5000, "x");
     wide.series.assign(40, {"s", {}});
-    chart::sanitize(wide);
+    wide.sanitize();
     EXPECT_EQ(wide.categories.size(), 4000u);
     EXPECT_EQ(wide.series.size(), 25u);
 
     chart::ChartSpec many;
     many.categories = {"a", "b"};
     many.series.assign(300, {"s", {1, 2}});
-    EXPECT_EQ(chart::sanitized(many).series.size(), 255u);
+    EXPECT_EQ(many.sanitized().series.size(), 255u);
 
     EXPECT_EQ(chart::clean_text("a\nb"), "a b");
     std::string long_label;
@@ -57,22 +57,22 @@ TEST(SmartArtSpecs, IdsOutlineAndBounds) {
     EXPECT_EQ(smart_art::colors_from_id("accent 3"), smart_art::SmartArtColors::Accent3);
     EXPECT_FALSE(smart_art::colors_from_id("Colourful"));
 
-    auto h = smart_art::sample(SmartArtLayout::Hierarchy);
-    EXPECT_EQ(smart_art::parents(h), (std::vector<std::optional<std::size_t>>{{}, 0, 1, 0, 3, 3}));
-    EXPECT_EQ(smart_art::descendants(h, 1), (std::pair<std::size_t, std::size_t>{2, 3}));
-    EXPECT_EQ(smart_art::descendants(h, 0), (std::pair<std::size_t, std::size_t>{1, 6}));
-    EXPECT_EQ(smart_art::descendants(h, 5), (std::pair<std::size_t, std::size_t>{6, 6}));
-    EXPECT_EQ(smart_art::descendants(h, 9), (std::pair<std::size_t, std::size_t>{0, 0}));
+    auto h = smart_art::SmartArtSpec::sample(SmartArtLayout::Hierarchy);
+    EXPECT_EQ(h.parents(), (std::vector<std::optional<std::size_t>>{{}, 0, 1, 0, 3, 3}));
+    EXPECT_EQ(h.descendants(1), (std::pair<std::size_t, std::size_t>{2, 3}));
+    EXPECT_EQ(h.descendants(0), (std::pair<std::size_t, std::size_t>{1, 6}));
+    EXPECT_EQ(h.descendants(5), (std::pair<std::size_t, std::size_t>{6, 6}));
+    EXPECT_EQ(h.descendants(9), (std::pair<std::size_t, std::size_t>{0, 0}));
 
     smart_art::SmartArtSpec s;
     s.items = {{"\t\nPlan", 2}, {"b", 3}, {"c", 9}};
-    smart_art::sanitize(s);
+    s.sanitize();
     EXPECT_EQ(s.items[0].text, "Plan");
     EXPECT_EQ(s.items[0].level, 0);
     EXPECT_EQ(s.items[1].level, 1);
     EXPECT_EQ(s.items[2].level, 2);
     s.items.assign(150, {std::string(300, 'x'), 0});
-    smart_art::sanitize(s);
+    s.sanitize();
     EXPECT_EQ(s.items.size(), 100u);
     EXPECT_EQ(s.items[0].text.size(), 255u);
 }
@@ -157,19 +157,19 @@ namespace {
 
 TEST(WordArtStyles, WarpsAdjustmentsAndStyles) {
     namespace wa = scribola_doc::wordart;
-    EXPECT_FALSE(wa::new_warp("textBogus"));
-    auto w = wa::new_warp("textArchUp");
+    EXPECT_FALSE(wa::TextWarp::new_("textBogus"));
+    auto w = wa::TextWarp::new_("textArchUp");
     ASSERT_TRUE(w);
-    wa::set_adj(*w, "adj-1", 5);
+    w->set_adj("adj-1", 5);
     EXPECT_TRUE(w->adj.empty());
-    wa::set_adj(*w, "adj", 5000000000);
-    EXPECT_EQ(wa::adj_value(*w, "adj"), 100000000);
+    w->set_adj("adj", 5000000000);
+    EXPECT_EQ(w->adj_value("adj"), 100000000);
     for (int i = 0; i < 9; ++i)
-        wa::set_adj(*w, "a" + std::to_string(i), i);
+        w->set_adj("a" + std::to_string(i), i);
     EXPECT_EQ(w->adj.size(), 8u);
-    EXPECT_FALSE(wa::adj_value(*w, "a7"));
+    EXPECT_FALSE(w->adj_value("a7"));
     wa::TextWarp odd{"textWave1", {{"x", 1}, {"bad name", 2}, {"x", 3}}};
-    EXPECT_EQ(wa::sanitized_warp(odd)->adj,
+    EXPECT_EQ(odd.sanitized()->adj,
               (std::vector<std::pair<std::string, std::int64_t>>{{"x", 3}}));
 
     const std::vector<scribola_doc::props::Rgb> short_theme{{1, 2, 3}, {250, 250, 250}};

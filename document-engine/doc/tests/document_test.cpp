@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 #include "support.hpp"
 
@@ -585,6 +586,32 @@ TEST(ValueSemantics, SameContent) {
         EXPECT_EQ(d.same_content(base), r.same) << r.what;
         EXPECT_EQ(base.same_content(d), r.same) << r.what;
     }
+}
+
+// A block both documents share is the same content whatever it holds, at any
+// depth: a cell paragraph whose size is not a number (unequal to itself by
+// value) stays equal after an edit copies the table around it, and so does a
+// note separator holding it. Plain table equality still looks inside.
+TEST(ValueSemantics, SharedBlocksAreTheSameContentAtEveryDepth) {
+    CharProps odd;
+    odd.size = std::numeric_limits<float>::quiet_NaN();
+    Table t = support::table({{"", "b"}});
+    t.rows[0].cells[0].blocks = Blocks{para_block(text_para("a", odd))};
+    Document base = support::doc({table_block(t), para_block(text_para(""))});
+    base.footnote_separators.mut().separator = Blocks{para_block(text_para("-", odd))};
+    const std::uint32_t note = base.add_part(PartKind::Footnote, {table_block(t)});
+
+    Document d = base;
+    ASSERT_TRUE(d.insert_text(at({0, 0, 1, 0}, 0), "x", {}));
+    ASSERT_TRUE(d.insert_text(at({0, 0, 1, 0}, 0, StoryRef::part(note)), "x", {}));
+    EXPECT_FALSE(d.same_content(base));
+    ASSERT_TRUE(d.delete_range(at({0, 0, 1, 0}, 0), at({0, 0, 1, 0}, 1)));
+    ASSERT_TRUE(
+        d.delete_range(at({0, 0, 1, 0}, 0, StoryRef::part(note)), at({0, 0, 1, 0}, 1, StoryRef::part(note))));
+    d.footnote_separators.mut();
+    EXPECT_TRUE(d.same_content(base));
+    EXPECT_TRUE(base.same_content(d));
+    EXPECT_NE(*d.body[0]->table(), *base.body[0]->table());
 }
 
 // A damaged document cannot make a chain run away: a cycle ends at the first

@@ -303,6 +303,9 @@ TEST(MathStructures, ApplyChangesAndPlacesTheCaret) {
     wide.rows.assign(1, std::vector<Nodes>(64, Nodes{run("x")}));
     MNode::Matrix two;
     two.rows = {{{run("a")}, {run("b")}}, {{run("c")}, {run("d")}}};
+    // Rows of a matrix read from a file may hold fewer cells than others.
+    MNode::Matrix ragged;
+    ragged.rows = {{{run("a")}, {run("b")}, {run("c")}}, {{run("d")}, {run("e")}}};
 
     struct Case {
         const char* what;
@@ -357,6 +360,18 @@ TEST(MathStructures, ApplyChangesAndPlacesTheCaret) {
          "matrix.deleteCol",
          R"~(matrix("a"@"c"))~",
          at({{0, 0}}, 0)},
+        {"matrix column delete in a short row keeps the caret in its row",
+         {ragged},
+         at({{0, 4}}, 0),
+         "matrix.deleteCol",
+         R"~(matrix("a"&"c"@"d"))~",
+         at({{0, 2}}, 0)},
+        {"matrix row delete onto a short row takes its last cell",
+         {ragged},
+         at({{0, 2}}, 0),
+         "matrix.deleteRow",
+         R"~(matrix("d"&"e"))~",
+         at({{0, 1}}, 0)},
         {"level off the path", {frac({run("a")}, {})}, at({{0, 0}}, 0), "remove", nullptr, {}},
     };
     for (const auto& c : cases) {

@@ -12,7 +12,7 @@ TEST(Settings, NewDocumentDefaults) {
     const Settings s = *Document::new_().settings;
     EXPECT_TRUE(s.track_moves);
     EXPECT_TRUE(s.hyphenate_caps);
-    EXPECT_FALSE(s.track_revisions || s.even_odd_headers || s.mirror_margins ||
+    EXPECT_FALSE(s.track_changes || s.even_odd_headers || s.mirror_margins ||
                  s.auto_hyphenation || s.protect_formatting || s.link_styles ||
                  s.sum_paragraph_spacing || s.remove_personal_info || s.remove_date_time);
     EXPECT_EQ(s.default_tab, 36.0f);

@@ -41,7 +41,7 @@ TEST(ShapeEffectBands, SanitizedClampsAndDrops) {
     e.glow = effects::Glow{};
     e.glow->size = 0;
     e.soft_edge = INFINITY;
-    auto s = effects::sanitized(e);
+    auto s = e.sanitized();
     ASSERT_TRUE(s.shadow);
     EXPECT_FLOAT_EQ(s.shadow->angle, 270);
     EXPECT_FLOAT_EQ(s.shadow->blur, 0);
@@ -66,17 +66,17 @@ TEST(ShapeEffectBands, ExtentOfShadowAndGlow) {
     e.shadow->blur = 4;
     e.shadow->distance = 3;
     e.shadow->angle = 0;
-    auto x = effects::extent(e);
+    auto x = e.extent();
     EXPECT_EQ(x, (std::array<float, 4>{0, 2, 5, 2}));
     e.glow = effects::Glow{};
     e.glow->size = 6;
-    EXPECT_EQ(effects::extent(e), (std::array<float, 4>{6, 6, 6, 6}));
+    EXPECT_EQ(e.extent(), (std::array<float, 4>{6, 6, 6, 6}));
     e.shadow->angle = 45;
     e.glow.reset();
-    x = effects::extent(e);
+    x = e.extent();
     EXPECT_FLOAT_EQ(x[2], 4.12f);
     EXPECT_FLOAT_EQ(x[0], 0);
-    EXPECT_EQ(effects::extent({}), (std::array<float, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(scribola_doc::effects::ShapeEffects{}.extent(), (std::array<float, 4>{0, 0, 0, 0}));
 }
 
 TEST(ShapeEffectBands, WrapOutlinesOfShapes) {

@@ -17,14 +17,14 @@ TEST(SharedRecords, SnapshotStaysIndependentOfLaterWrites) {
     s.id = "Extra";
     s.name = "Extra";
     live.styles.mut().upsert(s);
-    live.settings.mut().track_revisions = true;
+    live.settings.mut().track_changes = true;
     live.revisions.mut().push_back(Revision{});
     live.comments.mut()[3] = CommentInfo{};
     ASSERT_TRUE(live.numbering.mut().try_add_list(numbering::ListKind::Numbered).ok());
 
     EXPECT_FALSE(snap.styles->get("Extra"));
     EXPECT_TRUE(live.styles->get("Extra"));
-    EXPECT_FALSE(snap.settings->track_revisions);
+    EXPECT_FALSE(snap.settings->track_changes);
     EXPECT_TRUE(snap.revisions->empty());
     EXPECT_TRUE(snap.comments->empty());
     EXPECT_TRUE(snap.numbering->nums.empty());

@@ -82,12 +82,12 @@ TEST(StoryWalk, ShownStoriesFollowSectionsNotesAndBoxes) {
     d.last_section.mut().title_page = true;
     d.last_section.mut().headers.first = h2;
 
-    EXPECT_EQ(shown(shown_stories(d)), "Body Part(" + std::to_string(a) + ") Part(" +
+    EXPECT_EQ(shown(d.shown_stories()), "Body Part(" + std::to_string(a) + ") Part(" +
                                            std::to_string(note_in_box) + ") Part(" +
                                            std::to_string(h1) + ") Part(" + std::to_string(h2) +
                                            ") Part(" + std::to_string(note_in_header) + ") ");
     d.settings.mut().even_odd_headers = true;
-    EXPECT_NE(shown(shown_stories(d)).find("Part(" + std::to_string(even) + ")"),
+    EXPECT_NE(shown(d.shown_stories()).find("Part(" + std::to_string(even) + ")"),
               std::string::npos);
 }
 
@@ -107,14 +107,14 @@ TEST(StoryWalk, PruneKeepsNamedBoxesOnly) {
     d.parts.at(kept).next = orphan;
     d.body = blocks_of({with("body", {shape(kept)})});
 
-    EXPECT_EQ(prune_text_boxes(d), 4u);
+    EXPECT_EQ(d.prune_text_boxes(), 4u);
     for (auto id : {kept, inner, in_header})
         EXPECT_TRUE(d.parts.count(id)) << id;
     for (auto id : {orphan, orphan_inner, pair1, pair2})
         EXPECT_FALSE(d.parts.count(id)) << id;
     EXPECT_FALSE(d.parts.at(kept).next);
     Document none = Document::new_();
-    EXPECT_EQ(prune_text_boxes(none), 0u);
+    EXPECT_EQ(none.prune_text_boxes(), 0u);
 }
 
 TEST(StoryWalk, NotesInATextBoxDownToThreeNestedLevels) {
@@ -131,10 +131,10 @@ TEST(StoryWalk, NotesInATextBoxDownToThreeNestedLevels) {
             objs.push_back(shape(boxes[0]));
         d.parts.at(boxes[i]).blocks = blocks_of({with("x", std::move(objs))});
     }
-    EXPECT_EQ(notes_in_text_box(d, boxes[0]), (std::vector<std::uint32_t>{100, 101, 102, 103}));
+    EXPECT_EQ(d.notes_in_text_box(boxes[0]), (std::vector<std::uint32_t>{100, 101, 102, 103}));
     std::uint32_t header = d.add_part(PartKind::Header, blocks_of({with("h", {note(7)})}));
-    EXPECT_TRUE(notes_in_text_box(d, header).empty());
-    EXPECT_TRUE(notes_in_text_box(d, 4242).empty());
+    EXPECT_TRUE(d.notes_in_text_box(header).empty());
+    EXPECT_TRUE(d.notes_in_text_box(4242).empty());
 }
 
 TEST(NoteConversion, FlipsPartsReferencesAndStyles) {
@@ -157,7 +157,7 @@ TEST(NoteConversion, FlipsPartsReferencesAndStyles) {
          with("c", {note(e1, para::NoteKind::Endnote)}, "EndnoteReference"), text_para("plain")});
     Document before = d;
 
-    EXPECT_EQ(convert_notes(d, true, false), 2u);
+    EXPECT_EQ(d.convert_notes(true, false), 2u);
     EXPECT_EQ(d.parts.at(f1).kind, PartKind::Endnote);
     EXPECT_EQ(d.parts.at(e1).kind, PartKind::Endnote);
     const Paragraph& a = *d.body[0]->para();
@@ -173,26 +173,26 @@ TEST(NoteConversion, FlipsPartsReferencesAndStyles) {
     EXPECT_TRUE(d.body[2].same(before.body[2]));
     EXPECT_TRUE(d.body[3].same(before.body[3]));
 
-    EXPECT_EQ(convert_notes(d, true, true), 3u);
+    EXPECT_EQ(d.convert_notes(true, true), 3u);
     EXPECT_EQ(d.parts.at(e1).kind, PartKind::Footnote);
     EXPECT_EQ(d.parts.at(f1).kind, PartKind::Footnote);
     Document none = Document::new_();
-    EXPECT_EQ(convert_notes(none, true, true), 0u);
+    EXPECT_EQ(none.convert_notes(true, true), 0u);
 }
 
 TEST(ObjectHelpers, FloatMeasuresAndNewControls) {
     para::Float f;
     f.effect = {-2, 3, NAN, 5000};
-    EXPECT_EQ(para::effect_extent(f), (std::array<float, 4>{0, 3, 0, 1584}));
+    EXPECT_EQ(f.effect_extent(), (std::array<float, 4>{0, 3, 0, 1584}));
     f.rot = 90;
-    auto [h, v] = para::spin_pad(f, 100, 20);
+    auto [h, v] = f.spin_pad(100, 20);
     EXPECT_NEAR(h, -40, 1e-3);
     EXPECT_NEAR(v, 40, 1e-3);
-    auto [h4000, v4000] = para::spin_pad(f, 10000, 0);
+    auto [h4000, v4000] = f.spin_pad(10000, 0);
     EXPECT_NEAR(h4000, -2000, 1e-2);
     EXPECT_NEAR(v4000, 2000, 1e-2);
     f.rot = 0;
-    EXPECT_EQ(para::spin_pad(f, 100, 20), (std::pair<float, float>{0, 0}));
+    EXPECT_EQ(f.spin_pad(100, 20), (std::pair<float, float>{0, 0}));
 
     EXPECT_EQ(
         control::new_control(control::ControlKind{control::ControlKind::Date{}}).placeholder_text,

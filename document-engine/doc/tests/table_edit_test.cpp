@@ -131,6 +131,28 @@ TEST(TableEdits, NewRowKeepsPropertiesButNotTheHeaderFlag) {
     EXPECT_NE(r.cells[0].blocks[0]->para()->rev, r.cells[1].blocks[0]->para()->rev);
 }
 
+// Rows made from a row marked as a tracked deletion are new, not deleted:
+// neither a row inserted after it nor the rows a cell split adds to it carry
+// its marks or its cells' marks, and the row itself keeps them.
+TEST(TableEdits, NewRowsFromADeletedRowAreNotDeleted) {
+    for (bool split : {false, true}) {
+        Table t = support::table({{"a", "b"}});
+        t.rows[0].props.del = 4;
+        t.rows[0].cells[0].props.del = 4;
+        t.rows[0].cells[1].props.del = 5;
+        if (split)
+            ASSERT_TRUE(t.split_cell_grid(0, 0, 1, 2));
+        else
+            t.insert_row(1, 0);
+        ASSERT_EQ(t.rows.size(), 2u) << split;
+        EXPECT_EQ(t.rows[0].props.del, 4u) << split;
+        EXPECT_EQ(t.rows[0].cells[1].props.del, 5u) << split;
+        EXPECT_FALSE(t.rows[1].props.del) << split;
+        for (const Cell &c : t.rows[1].cells)
+            EXPECT_FALSE(c.props.del) << split;
+    }
+}
+
 TEST(TableEdits, RowLimit) {
     Table t = Table::new_(table::MAX_ROWS, 1, 100);
     t.insert_row(0, 0);

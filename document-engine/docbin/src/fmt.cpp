@@ -60,7 +60,36 @@ std::optional<scribola_doc::Rgb> ico_color(std::uint32_t ico) {
                              static_cast<std::uint8_t>(v)};
 }
 
+std::pair<std::optional<scribola_doc::Rgb>, std::uint16_t> shd(std::string_view e) {
+    const auto colorref = [](std::string_view b) -> std::optional<scribola_doc::Rgb> {
+        if (bin::u8(b, 3) == 0xFF)
+            return std::nullopt;
+        return scribola_doc::Rgb{bin::u8(b, 0), bin::u8(b, 1), bin::u8(b, 2)};
+    };
+    const std::uint16_t ipat = bin::u16(e, 8);
+    return {ipat == 1 ? colorref(e.substr(0, 4)) : colorref(e.substr(4, 4)), ipat};
+}
+
+std::optional<scribola_doc::Rgb> shd80(std::uint16_t v) {
+    const std::uint32_t fore = v & 0x1F, back = (v >> 5) & 0x1F, ipat = v >> 10;
+    return ico_color(ipat == 1 ? fore : back);
+}
+
 namespace {
+
+// The shading of a paragraph or of characters: an SHD80, or a SHD after
+// its size byte; a pattern of none (0xFFFF) or automatic colours gives none.
+template <class Slot> void read_shading(Slot& slot, std::string_view op, bool old_form) {
+    if (old_form) {
+        if (op.size() >= 2)
+            slot = shd80(bin::u16(op, 0));
+        return;
+    }
+    if (op.size() < 11)
+        return;
+    const auto [c, ipat] = shd(op.substr(1, 10));
+    slot = ipat == 0xFFFF ? std::nullopt : c;
+}
 
 void toggle(std::optional<bool>& field, const Sprm& s, const std::optional<bool>& base) {
     if (s.operand.empty())
@@ -251,9 +280,24 @@ void apply_char_sprm(CharProps& t, const Sprm& s, const CharProps& base, const F
         if (op.size() >= 3)
             t.color = TextColor::of(Rgb{bin::u8(op, 0), bin::u8(op, 1), bin::u8(op, 2)});
         break;
+    // The characters' shading (sprmCShd80, sprmCShd): a shaded heading of
+    // white text keeps its ground.
+    case 0x4866:
+    case 0xCA71:
+        read_shading(t.shading, op, s.code == 0x4866);
+        break;
     default:
         break;
     }
+}
+
+void apply_char_sprms(CharProps& t, std::string_view grpprl, const CharProps& base, const Fonts& fonts) {
+    bool full_colour = false;
+    for_each_sprm(grpprl, [&](const Sprm& s) { full_colour = full_colour || (s.code == 0x6870 && s.operand.size() >= 3); });
+    for_each_sprm(grpprl, [&](const Sprm& s) {
+        if (s.sgc() == 2 && !(full_colour && s.code == 0x2A42))
+            apply_char_sprm(t, s, base, fonts);
+    });
 }
 
 void change_tabs(std::optional<std::vector<TabStop>>& tabs, std::string_view op, bool long_form) {
@@ -382,6 +426,11 @@ void apply_para_sprm(ParaProps& t, const Sprm& s) {
             else
                 t.line_spacing = LineSpacing::at_least(std::min(float(line) / 20.0f, 1584.0f));
         }
+        break;
+    // The paragraph's shading (sprmPShd80, sprmPShd).
+    case 0x442D:
+    case 0xC64D:
+        read_shading(t.shading, op, s.code == 0x442D);
         break;
     case 0x6424:
     case 0x6425:
@@ -528,10 +577,7 @@ namespace scribola_docbin {
 
 CharProps char_props_from_grpprl(std::string_view grpprl, const Fonts& fonts, const CharProps& base) {
     CharProps out = base;
-    fmt::for_each_sprm(grpprl, [&](const fmt::Sprm& s) {
-        if (s.sgc() == 2)
-            fmt::apply_char_sprm(out, s, base, fonts);
-    });
+    fmt::apply_char_sprms(out, grpprl, base, fonts);
     return out;
 }
 

@@ -233,7 +233,16 @@ template <class F> void for_each_sprm(std::string_view grpprl, F&& visit) {
     }
 }
 std::optional<scribola_doc::Rgb> ico_color(std::uint32_t ico);
+// Shading: the colour a pattern shows is its fore colour when solid, else
+// its back colour. One 10-byte SHD gives (that colour, or none when it is
+// automatic; the pattern), one SHD80 that colour of the Ico table.
+std::pair<std::optional<scribola_doc::Rgb>, std::uint16_t> shd(std::string_view e);
+std::optional<scribola_doc::Rgb> shd80(std::uint16_t v);
 void apply_char_sprm(CharProps& target, const Sprm& s, const CharProps& base, const Fonts& fonts);
+// Every character sprm of a grpprl. A full colour (sprmCCv) stands over
+// the sixteen-colour one (sprmCIco) written beside it for older readers,
+// whichever comes first.
+void apply_char_sprms(CharProps& t, std::string_view grpprl, const CharProps& base, const Fonts& fonts);
 void apply_para_sprm(ParaProps& target, const Sprm& s);
 void change_tabs(std::optional<std::vector<scribola_doc::props::TabStop>>& tabs,
                  std::string_view operand, bool long_form);

@@ -83,10 +83,7 @@ Numbering::Level level_from_raw(const RawLvl& raw, int index, const Fonts& fonts
     lv.hanging = p.indent_first ? std::clamp(-*p.indent_first, 0.0f, 1000.0f) : 18.0f;
     CharProps c;
     const CharProps empty;
-    fmt::for_each_sprm(raw.chpx, [&](const fmt::Sprm& s) {
-        if (s.sgc() == 2)
-            fmt::apply_char_sprm(c, s, empty, fonts);
-    });
+    fmt::apply_char_sprms(c, raw.chpx, empty, fonts);
     lv.chr = std::move(c);
     lv.start = raw.start <= 1 ? 1 : raw.start;
     static constexpr std::string_view names[40] = {

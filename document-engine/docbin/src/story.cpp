@@ -217,10 +217,7 @@ const CharProps& Builder::props_at(std::uint32_t cp, std::size_t piece, char32_t
         if (prm & 1) {
             const std::size_t index = prm >> 1;
             if (index < ctx_.pieces->prcs.size())
-                fmt::for_each_sprm(ctx_.pieces->prcs[index], [&](const fmt::Sprm& s) {
-                    if (s.sgc() == 2)
-                        fmt::apply_char_sprm(cached_, s, empty, *ctx_.fonts);
-                });
+                fmt::apply_char_sprms(cached_, ctx_.pieces->prcs[index], empty, *ctx_.fonts);
         } else if (const std::uint16_t isprm = (prm >> 1) & 0x7F; isprm != 0) {
             for (const auto& [i, sprm] : ISPRM_SPRMS)
                 if (i == isprm) {

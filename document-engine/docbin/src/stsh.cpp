@@ -180,10 +180,7 @@ scribola_doc::StyleSheet build_style_sheet(const std::vector<RawStyle>& raw, con
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             const RawStyle& link = raw[*it];
             const CharProps before = st.chr;
-            fmt::for_each_sprm(link.chpx, [&](const fmt::Sprm& s) {
-                if (s.sgc() == 2)
-                    fmt::apply_char_sprm(st.chr, s, before, fonts);
-            });
+            fmt::apply_char_sprms(st.chr, link.chpx, before, fonts);
             fmt::for_each_sprm(link.papx, [&](const fmt::Sprm& s) {
                 if (s.sgc() == 1)
                     fmt::apply_para_sprm(st.para, s);

@@ -82,17 +82,7 @@ std::string_view expand_huge_papx(std::string_view grpprl, std::string_view data
 
 namespace {
 
-std::optional<Rgb> colorref(std::string_view b) {
-    if (bin::u8(b, 3) == 0xFF)
-        return std::nullopt;
-    return Rgb{bin::u8(b, 0), bin::u8(b, 1), bin::u8(b, 2)};
-}
-
-// One 10-byte SHD: (colour or automatic, pattern).
-std::pair<std::optional<Rgb>, std::uint16_t> shd(std::string_view e) {
-    const std::uint16_t ipat = bin::u16(e, 8);
-    return {ipat == 1 ? colorref(e.substr(0, 4)) : colorref(e.substr(4, 4)), ipat};
-}
+using fmt::shd;
 
 void shd_range(RowRecord& row, std::string_view op, std::size_t first, std::size_t last, bool raw) {
     // The operand starts with its length byte.
@@ -200,10 +190,9 @@ void read_cell_shading80(std::string_view op, ParaOut& out) {
     const std::string_view d = op.substr(std::min<std::size_t>(1, op.size()));
     for (std::size_t k = 0; k < 63 && 2 * (k + 1) <= d.size(); ++k) {
         const std::uint16_t v = bin::u16(d, 2 * k);
-        const std::uint32_t fore = v & 0x1F, back = (v >> 5) & 0x1F, ipat = v >> 10;
-        if (fore == 31 && back == 31)
+        if ((v & 0x1F) == 31 && ((v >> 5) & 0x1F) == 31)
             continue;
-        if (auto c = fmt::ico_color(ipat == 1 ? fore : back))
+        if (auto c = fmt::shd80(v))
             out.row_mut().shading.emplace_back(static_cast<std::uint8_t>(k), c);
     }
 }

@@ -285,7 +285,7 @@ std::string data_model_xml(const SmartArtSpec& spec, std::string_view drawing_re
     }
     xml::write_end(out, "dgm:ptLst");
     xml::write_start(out, "dgm:cxnLst");
-    const auto parents = scribola_doc::smart_art::parents(spec);
+    const auto parents = spec.parents();
     std::vector<std::uint32_t> counters(spec.items.size() + 1, 0);
     for (std::size_t i = 0; i < spec.items.size(); ++i) {
         auto ids = point_ids(i);
@@ -595,7 +595,7 @@ void lay_out_cycle(Builder& b, const ShapeArea& a) {
 void lay_out_hierarchy(Builder& b, const ShapeArea& a) {
     const SmartArtSpec& spec = b.spec;
     const double W = a.W, H = a.H;
-    const auto parents = scribola_doc::smart_art::parents(spec);
+    const auto parents = spec.parents();
     const std::size_t count = spec.items.size();
     std::vector<std::vector<std::size_t>> children(count);
     std::vector<std::size_t> roots;
@@ -690,7 +690,7 @@ void lay_out_pyramid(Builder& b, const ShapeArea& a) {
 void lay_out_radial(Builder& b, const ShapeArea& a) {
     const SmartArtSpec& spec = b.spec;
     const double M = a.M, cx = a.cx, cy = a.cy;
-    const auto parents = scribola_doc::smart_art::parents(spec);
+    const auto parents = spec.parents();
     std::vector<std::size_t> spokes;
     for (std::size_t i = 1; i < spec.items.size(); ++i)
         if (!(i < parents.size() && parents[i]) || *parents[i] == 0)

@@ -306,10 +306,10 @@ TEST(ChartRender, OurChartsAreDrawnByTheSameRenderer) {
     using scribola_doc::chart::ChartType;
     for (ChartType kind : {ChartType::Column, ChartType::BarStacked, ChartType::Line, ChartType::Area, ChartType::Pie,
                            ChartType::Doughnut, ChartType::Scatter}) {
-        auto spec = scribola_doc::chart::sample(kind);
+        auto spec = scribola_doc::chart::ChartSpec::sample(kind);
         spec.title = "Sales";
         spec.legend = scribola_doc::chart::LegendPos::Bottom;
-        scribola_doc::chart::sanitize(spec);
+        spec.sanitize();
         auto items = scribola_docx::chart_spec::chart_items(spec, {}, 400, 250);
         EXPECT_TRUE(has_text(items, "Sales")) << int(kind);
         EXPECT_FALSE(of<PathItem>(items).empty() && of<ShapeItem>(items).size() < 3) << int(kind);
@@ -633,8 +633,8 @@ TEST(ChartFrames, KeptFramesAreWrittenWithTheirParts) {
 }
 
 TEST(ChartFrames, OurChartReadsBackAsItsDataAndPicture) {
-    auto spec = scribola_doc::chart::sample(scribola_doc::chart::ChartType::Pie);
-    scribola_doc::chart::sanitize(spec);
+    auto spec = scribola_doc::chart::ChartSpec::sample(scribola_doc::chart::ChartType::Pie);
+    spec.sanitize();
     const std::string chart = "<c:chart r:id=\"rId9\"/>";
     const char* uri = "http://schemas.openxmlformats.org/drawingml/2006/chart";
     auto d = read_doc(frame(chart, uri, 2540000) + frame(chart, uri, 1270000), {{"rId9", "chart", "charts/chart1.xml"}},

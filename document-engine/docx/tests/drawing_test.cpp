@@ -1210,7 +1210,7 @@ TEST(DrawingWordml, PicturesBecomeVmlWithTheirBytesOnce) {
     auto pkg = scribola_docx::package::open_zip(package_zip(
         {{"word/media/a.png", "PNGDATA"}, {"word/media/b.svg", "<svg/>"}, {"[Content_Types].xml", "<Types/>"}}));
     ASSERT_TRUE(pkg);
-    scribola_docx::write::WordmlPictures state;
+    scribola_docx::wordml2003_write::WordmlPictures state;
     state.package = &*pkg;
     auto drawing = [](const std::string& id) {
         auto el = xml::parse("<w:drawing" + declarations() +
@@ -1222,8 +1222,8 @@ TEST(DrawingWordml, PicturesBecomeVmlWithTheirBytesOnce) {
     };
     std::vector<scribola_docx::package::Rel> rels = {
         {"rId1", "image", "word/media/a.png", false}, {"rId2", "image", "word/media/b.svg", false}};
-    auto first = scribola_docx::write::wordml_pict_for_drawing(state, drawing("rId1"), rels);
-    auto second = scribola_docx::write::wordml_pict_for_drawing(state, drawing("rId1"), rels);
+    auto first = scribola_docx::wordml2003_write::drawing_to_vml(state, drawing("rId1"), rels);
+    auto second = scribola_docx::wordml2003_write::drawing_to_vml(state, drawing("rId1"), rels);
     ASSERT_EQ(first.size(), 1u);
     ASSERT_EQ(second.size(), 1u);
     std::string a, b;
@@ -1236,9 +1236,9 @@ TEST(DrawingWordml, PicturesBecomeVmlWithTheirBytesOnce) {
     EXPECT_EQ(b.find("w:binData"), std::string::npos) << "the bytes travel once";
     EXPECT_NE(b.find("<v:shape id=\"_x0000_i1026\""), std::string::npos) << b;
     EXPECT_NE(b.find("src=\"wordml://03000001.png\""), std::string::npos);
-    EXPECT_TRUE(scribola_docx::write::wordml_pict_for_drawing(state, drawing("rId2"), rels).empty());
-    EXPECT_EQ(scribola_docx::write::format_pt(72.5), "72.5");
-    EXPECT_EQ(scribola_docx::write::format_pt(100), "100");
+    EXPECT_TRUE(scribola_docx::wordml2003_write::drawing_to_vml(state, drawing("rId2"), rels).empty());
+    EXPECT_EQ(scribola_docx::wordml2003_write::format_pt(72.5), "72.5");
+    EXPECT_EQ(scribola_docx::wordml2003_write::format_pt(100), "100");
 }
 
 // The Word 2003 XML writer puts those pictures where the drawings stood: one

@@ -593,7 +593,7 @@ TEST(ReadParts, SettingsValues) {
         {"compatibility of another maker", "<w:compat><w:compatSetting w:name=\"compatibilityMode\" w:uri=\"x\" w:val=\"12\"/></w:compat>",
          [](const Settings& s) { return s.compat_mode == 15; }},
         {"moves not tracked", "<w:doNotTrackMoves/>", [](const Settings& s) { return !s.track_moves; }},
-        {"revisions", "<w:trackRevisions/><w:trackRevisions w:val=\"off\"/>", [](const Settings& s) { return !s.track_revisions; }},
+        {"revisions", "<w:trackRevisions/><w:trackRevisions w:val=\"off\"/>", [](const Settings& s) { return !s.track_changes; }},
         {"read-only without enforcement", "<w:documentProtection w:edit=\"readOnly\"/>",
          [](const Settings& s) { return !s.protection; }},
         {"read-only enforced", "<w:documentProtection w:edit=\"readOnly\" w:enforcement=\"1\" w:salt=\"\" w:hash=\"abc\"/>",
@@ -755,7 +755,7 @@ TEST(ReadParts, BibliographySources) {
     ASSERT_EQ(d.sources.size(), 1u);
     EXPECT_EQ(d.sources[0].tag, "X");
     EXPECT_EQ(d.sources[0].kind, "book");
-    EXPECT_EQ(d.settings.get().bibliography_style, "MLA");
+    EXPECT_EQ(d.settings.get().bib_style, "MLA");
     EXPECT_EQ(kept(d, "scribola:customXml.roots"), "(none)");
 }
 

@@ -486,7 +486,7 @@ TEST(WriteParts, TableOfContentsFieldSpansItsEntries) {
 
 TEST(WriteParts, BibliographySources) {
     Document d = empty_doc();
-    d.settings.mut().bibliography_style = "  Chicago 16  ";
+    d.settings.mut().bib_style = "  Chicago 16  ";
     scribola_doc::Source a;
     a.tag = "Nov24";
     a.kind = "Journal";

@@ -468,7 +468,7 @@ TEST(AutoCorrectTyping, EnterCorrectsTheLastWord) {
     EXPECT_EQ(text_at(s), "The");
     EXPECT_EQ(text_at(s, Pos::body(1, 0)), "");
     // A correction at Enter teaches nothing later.
-    EXPECT_FALSE(s.autocorrect_memo);
+    EXPECT_FALSE(s.autocorrect_undo);
 
     Session em(Document::from_text(""));
     em.autocorrect.bold_italic = true;
@@ -515,15 +515,15 @@ TEST(AutoCorrectTyping, UndoRestoresExactly) {
 
 // ---- learning from undo ----
 
-TEST(AutoCorrectMemo, UndoTeachesTheExceptionLists) {
+TEST(LastAutocorrect, UndoTeachesTheExceptionLists) {
     // A capital after an abbreviation that is not listed: undoing it lists it.
     Session s(Document::from_text("X"));
     ASSERT_EQ(options(s, R"({"deleteException": "approx."})"), "");
     caret_to_end(s);
     type(s, " approx. next ");
     EXPECT_EQ(text_at(s), "X approx. Next ");
-    ASSERT_TRUE(s.autocorrect_memo);
-    EXPECT_EQ(s.autocorrect_memo->abbreviation, "approx.");
+    ASSERT_TRUE(s.autocorrect_undo);
+    EXPECT_EQ(s.autocorrect_undo->abbreviation, "approx.");
     ASSERT_TRUE(s.run("edit.undo", support::NONE).ok());
     EXPECT_EQ(text_at(s), "X approx. next ");
     EXPECT_TRUE(s.autocorrect.is_exception("approx."));
@@ -557,7 +557,7 @@ TEST(AutoCorrectMemo, UndoTeachesTheExceptionLists) {
     EXPECT_TRUE(later.autocorrect.initial_caps_exceptions().empty());
 }
 
-TEST(AutoCorrectMemo, RetypingOverACapitalLearnsTheAbbreviation) {
+TEST(LastAutocorrect, RetypingOverACapitalLearnsTheAbbreviation) {
     Session s(Document::from_text("X"));
     caret_to_end(s);
     type(s, " abc. next ");
@@ -565,18 +565,18 @@ TEST(AutoCorrectMemo, RetypingOverACapitalLearnsTheAbbreviation) {
     // The user erases the capitalised word and types it again in lower case.
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(s.run("text.backspace", support::NONE).ok());
-    ASSERT_TRUE(s.autocorrect_memo);
-    EXPECT_TRUE(s.autocorrect_memo->retouched);
+    ASSERT_TRUE(s.autocorrect_undo);
+    EXPECT_TRUE(s.autocorrect_undo->retouched);
     type(s, "next ");
     EXPECT_EQ(text_at(s), "X abc. next ");
     EXPECT_TRUE(s.autocorrect.is_exception("abc."));
-    EXPECT_FALSE(s.autocorrect_memo);
+    EXPECT_FALSE(s.autocorrect_undo);
 }
 
-TEST(AutoCorrectMemo, MatchNeedsTheMarkAndTheSamePlaceAndWord) {
+TEST(LastAutocorrect, MatchNeedsTheMarkAndTheSamePlaceAndWord) {
     using scribola_doc::Path;
     using scribola_doc::StoryRef;
-    session::AutoCorrectMemo m;
+    session::LastAutocorrect m;
     m.story = StoryRef::part(7);
     m.path = Path{2, 0, 1, 0};
     m.word_start = 5;
@@ -611,39 +611,39 @@ TEST(AutoCorrectMemo, MatchNeedsTheMarkAndTheSamePlaceAndWord) {
     EXPECT_FALSE(autocorrect::matches_last_autocorrect(std::nullopt, m.story, m.path, 5, "abc."));
 }
 
-TEST(AutoCorrectMemo, AListMadeByASpaceForgetsTheLastCorrection) {
+TEST(LastAutocorrect, AListMadeByASpaceForgetsTheLastCorrection) {
     // The step's result passes through; only a change drops the record.
     Session s(Document::from_text(""));
     using R = core_base::Result<bool, cmd::CmdError>;
-    s.autocorrect_memo = session::AutoCorrectMemo{};
+    s.autocorrect_undo = session::LastAutocorrect{};
     EXPECT_FALSE(autocorrect::forget_autocorrect_on_autoformat(R(false), s).value());
-    EXPECT_TRUE(s.autocorrect_memo);
+    EXPECT_TRUE(s.autocorrect_undo);
     const R failed = autocorrect::forget_autocorrect_on_autoformat(
         R(core_base::err(cmd::CmdError::failed("broken"))), s);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().text(), "broken");
-    EXPECT_TRUE(s.autocorrect_memo);
+    EXPECT_TRUE(s.autocorrect_undo);
     EXPECT_TRUE(autocorrect::forget_autocorrect_on_autoformat(R(true), s).value());
-    EXPECT_FALSE(s.autocorrect_memo);
+    EXPECT_FALSE(s.autocorrect_undo);
 
     // Typed: a capital leaves a record that Enter keeps; "* " in the new
     // paragraph becomes a list and the record goes with it.
     Session t(Document::from_text("X"));
     caret_to_end(t);
     type(t, " abc. next ");
-    ASSERT_TRUE(t.autocorrect_memo);
+    ASSERT_TRUE(t.autocorrect_undo);
     ASSERT_TRUE(t.run("text.newParagraph", support::NONE).ok());
     type(t, "*");
-    ASSERT_TRUE(t.autocorrect_memo);
+    ASSERT_TRUE(t.autocorrect_undo);
     type(t, " ");
     EXPECT_EQ(text_at(t, Pos::body(1, 0)), "");
-    EXPECT_FALSE(t.autocorrect_memo);
+    EXPECT_FALSE(t.autocorrect_undo);
 }
 
 TEST(AutoCorrectTyping, TrackedChanges) {
     // Typed with changes tracked, the correction stays part of the insertion.
     Session s(Document::from_text("X"));
-    s.document.settings.mut().track_revisions = true;
+    s.document.settings.mut().track_changes = true;
     caret_to_end(s);
     type(s, " teh ");
     const Paragraph& p = *s.document.para_at(Pos::body(0, 0));

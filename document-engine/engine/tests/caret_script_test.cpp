@@ -151,7 +151,7 @@ TEST(CaretScript, MixedDirectionsAcrossThreePages) {
         if (st.args) {
             args = support::J(st.args);
         } else {
-            const auto k = keymap::linux_command(cmd::command_table(), press(st.what));
+            const auto k = keymap::linux_command(cmd::shared_registry()->specs(), press(st.what));
             ASSERT_TRUE(k.has_value()) << "step " << n << " " << st.what;
             id = std::string(k->id);
             args = jsonkit::Value(jsonkit::Object{{"extend", k->extend}});

@@ -7,7 +7,6 @@
 
 #include "scribola_engine/clipboard.hpp"
 #include "scribola_engine/paste.hpp"
-#include "scribola_formats/html.hpp"
 #include "script_support.hpp"
 #include "jsonkit/write.hpp"
 
@@ -55,14 +54,6 @@ std::string sel_range(const char* a, const char* f) {
     return std::string(R"({"anchor": )") + a + R"(, "focus": )" + f + "}";
 }
 
-// Wires the session to the real HTML reader.
-void read_html_for_real(Session& s) {
-    s.services.html_import = [](std::string_view html) {
-        return scribola_formats::html::import(html);
-    };
-    s.services.css_len_pt = scribola_formats::html::css_len_pt;
-}
-
 } // namespace
 
 TEST(Clipboard, CopyAndPasteRunsAndParagraphsWithTheirFormatting) {
@@ -80,7 +71,7 @@ TEST(Clipboard, CopyAndPasteRunsAndParagraphsWithTheirFormatting) {
             {.id = "select.range",
              .args = sel_range(R"({"block": 0, "off": 6})", R"({"block": 0, "off": 11})").c_str(),
              .sel = "0:6-0:11"},
-            {.id = "edit.copy", .sel = "0:6-0:11", .result = R"({"text":"world"})"},
+            {.id = "edit.copy", .sel = "0:6-0:11", .result = R"({"text":"world","html":"<meta charset=\"utf-8\"><p><strong>world</strong></p>\n"})"},
             {.id = "select.range", .args = to_second_end.c_str(), .sel = "1:6"},
             {.id = "edit.copy", .sel = "1:6", .result = R"({"text":""})"},
             // Without flavours, and with the host's text equal to the copy, the
@@ -97,7 +88,7 @@ TEST(Clipboard, CopyAndPasteRunsAndParagraphsWithTheirFormatting) {
              .sel = "1:16"},
             // Several paragraphs go between the halves of the caret's paragraph.
             {.id = "select.range", .args = across.c_str(), .sel = "0:6-1:3"},
-            {.id = "edit.copy", .result = R"({"text":"world\nsec"})"},
+            {.id = "edit.copy", .result = R"({"text":"world\nsec","html":"<meta charset=\"utf-8\"><p><strong>world</strong></p>\n<p>sec</p>\n"})"},
             {.id = "select.range",
              .args = sel_range(R"({"block": 0, "off": 2})", R"({"block": 0, "off": 2})").c_str(),
              .sel = "0:2"},
@@ -128,39 +119,29 @@ TEST(Clipboard, HostTextThatDiffersIsPastedAsTextWithTheTypingProperties) {
 
 TEST(Clipboard, RtfIsReadOnlyWhenItStartsLikeRtf) {
     Session s(Document::from_text(""));
-    std::vector<std::string> read;
-    s.services.rtf_import = [&](std::string_view rtf) -> std::optional<Document> {
-        read.emplace_back(rtf);
-        return Document::from_text("from rtf");
-    };
     script::run(s, {
                        {.id = "edit.paste",
                         .args = R"({"rtf": "rtf1 no brace", "text": "t"})",
                         .doc = "t",
                         .sel = "0:1"},
                        {.id = "edit.paste",
-                        .args = R"({"rtf": " \n{\\rtf1 x}", "text": "t"})",
+                        .args = R"({"rtf": " \n{\\rtf1 from rtf}", "text": "t"})",
                         .doc = "tfrom rtf",
                         .sel = "0:9"},
                    });
-    ASSERT_EQ(read.size(), 1u); // the flavour without "{\\rtf" was never read
-    EXPECT_EQ(read[0], " \n{\\rtf1 x}");
 }
 
-TEST(Clipboard, PayloadOffersHtmlAndMathmlWhenTheirWritersAreWired) {
+TEST(Clipboard, PayloadOffersHtmlAndMathml) {
     Session s(Document::from_text("ab"));
-    s.services.export_html = [](const Document& d) {
-        return "<p>" + d.body[0]->para()->text + "</p>";
-    };
-    s.services.linear_to_mathml = [](std::string_view linear, bool) {
-        return "<math>" + std::string(linear) + "</math>";
-    };
     ASSERT_TRUE(s.run("select.range",
                       J(sel_range(R"({"block": 0, "off": 0})", R"({"block": 0, "off": 1})"))));
     auto r = s.run("edit.copy", NONE);
     ASSERT_TRUE(r);
-    EXPECT_EQ(jsonkit::to_string(r.value()), R"({"text":"a","html":"<p>a</p>"})");
-    EXPECT_EQ(s.clipboard_html, "<p>a</p>");
+    const jsonkit::Value* html = r.value().get("html");
+    ASSERT_TRUE(html && html->as_string()) << jsonkit::to_string(r.value());
+    EXPECT_NE(html->as_string()->find(">a<"), std::string::npos) << *html->as_string();
+    EXPECT_EQ(s.clipboard_html, *html->as_string());
+    EXPECT_FALSE(r.value().get("mathml"));
 
     Paragraph eq;
     scribola_doc::InlineObject::Equation e;
@@ -171,8 +152,10 @@ TEST(Clipboard, PayloadOffersHtmlAndMathmlWhenTheirWritersAreWired) {
                       J(sel_range(R"({"block": 0, "off": 0})", R"({"block": 0, "off": 3})"))));
     r = s.run("edit.copy", NONE);
     ASSERT_TRUE(r);
-    EXPECT_NE(jsonkit::to_string(r.value()).find(R"("mathml":"<math>x^2</math>")"), std::string::npos)
-        << jsonkit::to_string(r.value());
+    const jsonkit::Value* mathml = r.value().get("mathml");
+    ASSERT_TRUE(mathml && mathml->as_string()) << jsonkit::to_string(r.value());
+    EXPECT_EQ(mathml->as_string()->rfind("<math", 0), 0u) << *mathml->as_string();
+    EXPECT_NE(mathml->as_string()->find("<msup>"), std::string::npos) << *mathml->as_string();
 }
 
 TEST(Clipboard, CutRemovesTheSelectionAndPastesElsewhere) {
@@ -186,7 +169,7 @@ TEST(Clipboard, CutRemovesTheSelectionAndPastesElsewhere) {
                {.id = "edit.cut",
                 .doc = "keep this | end",
                 .sel = "0:4",
-                .result = R"({"text":" cut"})"},
+                .result = R"({"text":" cut","html":"<meta charset=\"utf-8\"><p>&nbsp;cut</p>\n"})"},
                {.id = "select.range",
                 .args = sel_range(R"({"block": 1, "off": 3})", R"({"block": 1, "off": 3})").c_str(),
                 .sel = "1:3"},
@@ -218,7 +201,7 @@ TEST(Clipboard, RefusedCutKeepsItsCopy) {
 
 TEST(Clipboard, TrackedCutAndPasteBecomeAMove) {
     Session s(Document::from_text("Move these words. Stay.\n"));
-    s.document.settings.mut().track_revisions = true;
+    s.document.settings.mut().track_changes = true;
     ASSERT_TRUE(s.run("select.range",
                       J(sel_range(R"({"block": 0, "off": 0})", R"({"block": 0, "off": 17})"))));
     ASSERT_TRUE(s.run("edit.cut", NONE));
@@ -237,7 +220,7 @@ TEST(Clipboard, TrackedCutAndPasteBecomeAMove) {
 
 TEST(Clipboard, TrackedPasteMarksTheParagraphMarksItCreated) {
     Session s(Document::from_text("hello\nnext"));
-    s.document.settings.mut().track_revisions = true;
+    s.document.settings.mut().track_changes = true;
     Fragment f = Fragment::from_text("x\ny");
     f.blocks[0].para()->mark.del = 7; // the source's marks do not travel
     s.clipboard = f;
@@ -253,7 +236,7 @@ TEST(Clipboard, TrackedPasteMarksTheParagraphMarksItCreated) {
 
     // A paste that ends in another block list marks runs, not paragraph marks.
     Session t(doc_of({Paragraph::with_text("a", {})}));
-    t.document.settings.mut().track_revisions = true;
+    t.document.settings.mut().track_changes = true;
     t.clipboard = Fragment::from_text("x");
     ASSERT_TRUE(t.run("edit.paste", NONE));
     EXPECT_FALSE(t.document.body[0]->para()->mark.ins);
@@ -272,7 +255,11 @@ TEST(Clipboard, ListParagraphsAndTablesTravelWhole) {
             {.id = "select.range",
              .args = sel_range(R"({"block": 0, "off": 0})", R"({"block": 2, "off": 0})").c_str(),
              .sel = "0:0-2:0"},
-            {.id = "edit.copy", .result = R"({"text":"item\nc1\tc2\n"})"},
+            {.id = "edit.copy",
+             .result = R"({"text":"item\nc1\tc2\n","html":"<meta charset=\"utf-8\"><p>item</p>\n<table style=\"border-collapse:collapse\">\n)"
+                       R"(<tr><td style=\"border:1px solid #999;padding:4px 6px;vertical-align:top\">c1</td>)"
+                       R"(<td style=\"border:1px solid #999;padding:4px 6px;vertical-align:top\">c2</td></tr>\n)"
+                       R"(</table>\n<p>&nbsp;</p>\n"})"},
             {.id = "select.range",
              .args = sel_range(R"({"block": 2, "off": 3})", R"({"block": 2, "off": 3})").c_str(),
              .sel = "2:3"},
@@ -299,7 +286,6 @@ TEST(Clipboard, ClipboardHtmlThroughTheRealReader) {
         std::string(header) + head + html_body + "<!--EndFragment--></body></html>";
 
     Session s(Document::from_text("x"));
-    read_html_for_real(s);
     s.document.numbering.mut().nums.push_back({4, 0, {}, {}});
     jsonkit::Object args{{"text", "first\nsecond\na\tb"}, {"html", clip}};
     ASSERT_TRUE(s.run("edit.paste", jsonkit::Value(args))) << s.last_error;
@@ -312,7 +298,6 @@ TEST(Clipboard, ClipboardHtmlThroughTheRealReader) {
 
     // A picture alone counts when its bytes came along as media.
     Session pic(Document::from_text(""));
-    read_html_for_real(pic);
     const std::string png = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQ"
                             "GAhKmMIQAAAABJRU5ErkJggg==";
     ASSERT_TRUE(pic.run("edit.paste", J(R"({"html": "<img src=\"data:image/png;base64,)" + png +
@@ -323,7 +308,6 @@ TEST(Clipboard, ClipboardHtmlThroughTheRealReader) {
 
     // Empty paragraphs and flavours over 16 MiB are passed over for the text.
     Session empty(Document::from_text(""));
-    read_html_for_real(empty);
     script::run(empty, {
                            {.id = "edit.paste",
                             .args = R"({"html": "<p> </p><p></p>", "text": "plain"})",

@@ -66,11 +66,10 @@ TEST(CommandHelpers, ListEntriesFromItems) {
 
 TEST(CommandHelpers, CustomPenValue) {
     using scribola_engine::cmd::draw::CustomPen;
-    EXPECT_EQ(jsonkit::to_string(scribola_engine::cmd::draw::into_value(
-                  CustomPen{CustomPen::Kind::Pencil, 0, 128, 255, 1.5f})),
+    using scribola_doc::freeform::InkTool;
+    EXPECT_EQ(jsonkit::to_string(CustomPen{InkTool::Pencil, {0, 128, 255}, 1.5f}.into_value()),
               R"({"kind":"pencil","color":"0080FF","width":1.5})");
-    EXPECT_EQ(jsonkit::to_string(scribola_engine::cmd::draw::into_value(
-                  CustomPen{CustomPen::Kind::Highlighter, 255, 128, 0, INFINITY})),
+    EXPECT_EQ(jsonkit::to_string(CustomPen{InkTool::Highlighter, {255, 128, 0}, INFINITY}.into_value()),
               R"({"kind":"highlighter","color":"FF8000","width":null})");
 }
 

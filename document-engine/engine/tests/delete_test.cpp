@@ -201,7 +201,7 @@ TEST(Delete, TrackedChangesKeepBothParagraphs) {
     for (const Case& c : {Case{"text.backspace", Pos::body(1, 0), Pos::body(0, 2)},
                           Case{"text.delete", Pos::body(0, 2), Pos::body(1, 0)}}) {
         Session s(Document::from_text("ab\ncd"));
-        s.document.settings.mut().track_revisions = true;
+        s.document.settings.mut().track_changes = true;
         s.selection = Selection::caret(c.caret);
         run_ok(s, c.id);
         ASSERT_EQ(s.document.body.size(), 2u) << c.id;
@@ -211,7 +211,7 @@ TEST(Delete, TrackedChangesKeepBothParagraphs) {
 
     // Tracked text deletions mark the characters deleted and keep them.
     Session chars_del(Document::from_text("abc"));
-    chars_del.document.settings.mut().track_revisions = true;
+    chars_del.document.settings.mut().track_changes = true;
     chars_del.selection = Selection::caret(Pos::body(0, 3));
     run_ok(chars_del, "text.backspace");
     EXPECT_EQ(body(chars_del, 0).text, "abc");
@@ -268,16 +268,16 @@ TEST(Delete, PlaceholderCorrectionRecordAndLocks) {
         ++restored;
         return core_base::ok;
     };
-    s.autocorrect_memo = session::AutoCorrectMemo{};
-    s.autocorrect_memo->story = scribola_doc::StoryRef::body();
-    s.autocorrect_memo->path = scribola_doc::Path{0};
-    s.autocorrect_memo->word_start = 4;
+    s.autocorrect_undo = session::LastAutocorrect{};
+    s.autocorrect_undo->story = scribola_doc::StoryRef::body();
+    s.autocorrect_undo->path = scribola_doc::Path{0};
+    s.autocorrect_undo->word_start = 4;
     s.selection = Selection::caret(Pos::body(0, 8));
     run_ok(s, "text.backspace");
-    EXPECT_FALSE(s.autocorrect_memo->retouched); // the word start is not reached
+    EXPECT_FALSE(s.autocorrect_undo->retouched); // the word start is not reached
     s.selection = Selection::caret(Pos::body(0, 5));
     run_ok(s, "text.backspace");
-    EXPECT_TRUE(s.autocorrect_memo->retouched);
+    EXPECT_TRUE(s.autocorrect_undo->retouched);
     run_ok(s, "text.deleteWordBack");
     run_ok(s, "text.delete");
     EXPECT_EQ(restored, 4);

@@ -85,7 +85,7 @@ TEST(Dispatch, FailingHandlerRollsBack) {
         se.pending_typing_props = scribola_doc::props::CharProps{};
         return core_base::err(CmdError::failed("it broke"));
     };
-    std::vector<CommandSpec> specs = cmd::all_records();
+    std::vector<CommandSpec> specs = cmd::registry().specs();
     specs.push_back({"test.fail", "Fail", "Editing", "", "{}",
                      [](const Session&) -> std::optional<std::string_view> { return std::nullopt; },
                      +[](Session& se, const jsonkit::Value& a) { return scribble_then_fail(se, a); },
@@ -229,7 +229,7 @@ void fake_outline(Session& s) {
         return lv;
     };
     s.services.outline_hidden = [](const std::vector<std::uint8_t>& lv,
-                                   const session::OutlineState& o) {
+                                   const session::OutlineView& o) {
         std::vector<bool> hidden(lv.size(), false);
         int under = 99; // level of the collapsed heading the walk is inside
         for (std::size_t j = 0; j < lv.size(); ++j) {
@@ -237,10 +237,7 @@ void fake_outline(Session& s) {
                 hidden[j] = true;
                 continue;
             }
-            under = 99;
-            for (const auto& h : o.collapsed)
-                if (h.index == j)
-                    under = lv[j];
+            under = o.collapsed.count(static_cast<std::uint32_t>(j)) ? lv[j] : 99;
         }
         return hidden;
     };

@@ -74,7 +74,7 @@ TEST(InsertText, LandsAfterFieldEndsAndReplacesSelection) {
 
 TEST(InsertText, TrackedTypingUsesOneRevision) {
     Session s(Document::from_text(""));
-    s.document.settings.mut().track_revisions = true;
+    s.document.settings.mut().track_changes = true;
     ASSERT_TRUE(cmd::insert_text(s, "ab", true).ok());
     ASSERT_TRUE(cmd::insert_text(s, "cd", true).ok());
     const auto& p = para(s, 0);
@@ -145,7 +145,7 @@ TEST(NewParagraph, ListsAndNextStyles) {
 
 TEST(TrackedDelete, OwnInsertionsGoOthersAreMarked) {
     Session s(Document::from_text("ab\ncd"));
-    s.document.settings.mut().track_revisions = true;
+    s.document.settings.mut().track_changes = true;
     caret(s, 0, 2);
     ASSERT_TRUE(cmd::insert_text(s, "XY", true).ok()); // own insertion "XY"
     s.document.revisions.mut().push_back(
@@ -184,7 +184,7 @@ TEST(TrackedDelete, OwnInsertionsGoOthersAreMarked) {
 
 TEST(TrackedDelete, OwnParagraphMarkJoins) {
     Session s(Document::from_text("ab"));
-    s.document.settings.mut().track_revisions = true;
+    s.document.settings.mut().track_changes = true;
     caret(s, 0, 2);
     ASSERT_TRUE(cmd::insert_text(s, "\rcd", true).ok());
     ASSERT_EQ(paras(s), 2u);

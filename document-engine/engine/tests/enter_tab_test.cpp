@@ -492,7 +492,7 @@ TEST(EnterRules, TrackedBorderLineKeepsTheHyphensAsADeletion) {
         SCOPED_TRACE(text);
         Session s(Document::from_text(text));
         to_end(s);
-        s.document.settings.mut().track_revisions = true;
+        s.document.settings.mut().track_changes = true;
         ASSERT_TRUE(s.run("text.newParagraph", support::NONE).ok());
         ASSERT_EQ(s.document.body.size(), 2u);
         const auto* bordered = s.document.body[0]->para();

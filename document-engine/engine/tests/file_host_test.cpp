@@ -127,6 +127,7 @@ TEST(SessionHost, AKillDuringASaveLeavesTheOldFileOrTheNewOneWhole) {
         Host h({});
         const char next = expected_old == 'a' ? 'b' : 'a';
         h.send(":write " + target.string() + " " + std::to_string(SIZE) + " " + next);
+        // Killed at a point of the save the delay picks, whatever it does then.
         std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
         h.kill();
         const char found = whole_of_one(target, SIZE);
@@ -209,7 +210,8 @@ TEST(SessionHost, APasswordDocumentOpensOnlyWithItAndLeavesNoCopy) {
         EXPECT_EQ(h.ask(R"(file.open {"path": ")" + file + "\"" + c.args + "}"), c.answer) << c.args;
     h.ask(R"(text.insert {"text": "Jen v paměti. "})");
     EXPECT_EQ(h.ask(":text"), R"("Jen v paměti. Tajná zpráva")");
-    // Well past the copy delay: a document with a password never goes to the store.
+    // Well past the copy delay (the span over which no copy may be made): a
+    // document with a password never goes to the store.
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     h.kill();
     for (const auto& n : test_peer::names_in(store))

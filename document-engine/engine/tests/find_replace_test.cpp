@@ -13,7 +13,6 @@
 
 #include "edit/expression.hpp"
 #include "edit/find_pattern.hpp"
-#include "edit/whole_matches.hpp"
 #include "edit/handlers.hpp"
 #include "jsonkit/read.hpp"
 #include "jsonkit/write.hpp"
@@ -113,204 +112,12 @@ TEST(FindPattern, TranslatesTheFourKindsOfFindWhat) {
               "error: the Find what text is longer than 1024 characters");
 }
 
-namespace {
-
-// Every match, empty ones too, searching on one character past an empty one,
-// as the find engine steps: by the search's library alone, or through the
-// whole-match finder.
-using Spans = std::vector<std::pair<std::size_t, std::size_t>>;
-
-template <class Next> Spans all_matches(std::string_view t, Next&& next) {
-    Spans out;
-    std::size_t at = 0;
-    while (at <= t.size()) {
-        const auto m = next(at);
-        if (!m)
-            break;
-        out.push_back(*m);
-        at = m->second;
-        if (m->first == m->second) {
-            at = m->first + 1;
-            while (at < t.size() && core_base::text::utf8_continuation(t[at]))
-                ++at;
-        }
-    }
-    return out;
-}
-
-std::unique_ptr<fp::Expression> library_of(const fp::CompiledFind& c) {
-    auto built = fp::Expression::build(c);
-    if (!built)
-        return nullptr;
-    return std::move(built.value());
-}
-
-std::optional<std::pair<std::size_t, std::size_t>> library_match(const fp::Expression& lib, std::string_view t,
-                                                                 std::size_t at) {
-    std::string_view m;
-    auto found = lib.match(t, at, std::span<std::string_view>(&m, 1));
-    if (!found || !found.value())
-        return std::nullopt;
-    const auto start = static_cast<std::size_t>(m.data() - t.data());
-    return std::pair(start, start + m.size());
-}
-
-} // namespace
-
-// The own matcher and the JIT engine list what the search's library lists:
-// RE2, or PCRE2 for the patterns with word assertions.
-TEST(FindPattern, FastEngineListsWhatRe2Lists) {
-    FindOptions literal;
-    literal.special = false;
-    const FindOptions special;
-    FindOptions cased = wild();
-    cased.matchCase = true;
-    FindOptions whole_word;
-    whole_word.special = true;
-    whole_word.wholeWord = true;
-    FindOptions regex;
-    regex.regex = true;
-    FindOptions literal_cased = literal;
-    literal_cased.matchCase = true;
-    FindOptions special_cased;
-    special_cased.matchCase = true;
-    FindOptions word_cased = whole_word;
-    word_cased.matchCase = true;
-    FindOptions prefix_cased = special_cased;
-    prefix_cased.matchPrefix = true;
-    FindOptions suffix_cased = special_cased;
-    suffix_cased.matchSuffix = true;
-    FindOptions spaces_cased = special_cased;
-    spaces_cased.ignoreSpace = true;
-    using Engine = fp::WholeMatches::Engine;
-    constexpr Engine sets = Engine::Sets, jit = Engine::Jit, library = Engine::Library;
-    struct Case {
-        std::string_view find;
-        FindOptions options;
-        Engine engine; // which engine takes the pattern
-    };
-    const Case cases[] = {
-        {"<ips[a-z]@>", wild(), sets},
-        {"?", wild(), sets},
-        {"*", wild(), sets},
-        {"a*b", wild(), sets},
-        {"<*>", wild(), sets},
-        {"<?", wild(), sets},
-        {"?>", wild(), sets},
-        {"<[!a-z]", wild(), sets},
-        {"[a-z]@", wild(), sets},
-        {"[A-Z]@", cased, sets},
-        {"[!a-z]", wild(), sets},
-        {"[!a-z ]@", cased, sets},
-        {"lo{1,2}", wild(), sets},
-        {"[0-9]{2,}", wild(), sets},
-        {"[0-9]{,3}", wild(), sets},
-        {"^#@", wild(), sets},
-        {"^?^?", wild(), sets},
-        {"^t", wild(), sets},
-        {"m^pl", wild(), sets},
-        {"^b", wild(), sets},
-        {"[\\!-\\/]", wild(), sets},
-        {"k", wild(), sets},
-        {"s@", wild(), sets},
-        {"K", cased, sets},
-        {"?@m>", wild(), sets},
-        {"x@y", wild(), sets},
-        {"ř", cased, sets},
-        {"\\*\\?", wild(), sets},
-        {"lorem", literal, jit},
-        {"a.b(", literal, jit},
-        {"^w^p", special, jit},
-        {"^^", special, jit},
-        {"k", special, jit},
-        {"S", special, jit},
-        {"lor", literal, jit},
-        {"Σ", wild(), sets},
-        {"[á-ž]@", wild(), sets},
-        {"[!a-zř]@", cased, sets},
-        {"?{2,3}l", wild(), sets},
-        {"[a-z]{1,}m", wild(), sets},
-        {"*o*", wild(), sets},
-        {"^1^29", wild(), sets},
-        {"Lorem", literal_cased, sets},
-        {"a.b(", literal_cased, sets},
-        {"^w^p", special_cased, sets},
-        {"sum", word_cased, sets},
-        {"aj", word_cased, sets},
-        {"čaj", word_cased, sets},
-        {"ku", prefix_cased, sets},
-        {"ň", suffix_cased, sets},
-        {"lo, rem", spaces_cased, sets},
-        {"ŘÍ", special_cased, sets},
-        // Left to the library.
-        {"sum", whole_word, library},
-        {"čaj", whole_word, library},
-        {"ř", special, library},
-        {"Σ", special, library},
-        {"<(lor)em", wild(), library},
-        {"(a)@", wild(), library},
-        {"^$@", wild(), library},
-        {"<@lorem", wild(), library},
-        {"<{2}ip", wild(), library},
-        {"ips[a-z]+", regex, library},
-    };
-    const std::string_view texts[] = {
-        "",
-        "lorem ipsum lorem ipsum dolor, ipsa ipsissima",
-        "Lorem IPSUM loorem looorem l\tlorem\u00A0ipsum\r\x1Dnext paragraph",
-        "a.b( a*b ab aab axxb axb\rb a^b *? 12 345 6789 !#$%&/ x1y xy",
-        "\u212A kelvin K k \u017F long s S s \u00DF \u1E9E Stra\u00DFe",
-        "P\u0159\u00EDli\u0161 \u017Elu\u0165ou\u010Dk\u00FD k\u016F\u0148 \u0158\u00ED\u010Dany \u03A3\u03C3\u03C2",
-        "aaaaaaaaaaaaaaaaaaaab aaaaaaaaaaaaaaaa sum summary sums",
-        "\xFF invalid lorem \xC3",
-        "lo, rem lo,rem l o ,\t r\u00A0e m \u0158\u00CDDIT \u0159\u00EDdit 1\r29 \u00E1\u017E\u00E9",
-        // Word edges beyond ASCII: letters, a number, a mark and a letter of
-        // another script.
-        "\u010Daj p\u00EDt \u010Daj, aj k\u016F\u0148 ku\u0148 \u00E9t\u00E9 \u2167aj c\u030Caj aj\u0416 _aj",
-    };
-    for (const Case& c : cases) {
-        TEST_ROW(cases, c);
-        auto compiled = fp::compile(c.find, c.options);
-        ASSERT_TRUE(compiled) << c.find;
-        const auto lib = library_of(compiled.value());
-        ASSERT_TRUE(lib) << c.find;
-        EXPECT_EQ(lib->unicode_words(), compiled.value().word_assertions) << c.find;
-        fp::WholeMatches whole(*lib, compiled.value().pattern, compiled.value().case_insensitive, !c.options.regex);
-        EXPECT_EQ(whole.engine(), c.engine) << c.find << " as " << compiled.value().pattern;
-        for (std::string_view full : texts) {
-            // The text whole, and a piece of it as a search between cut points sees it.
-            for (std::string_view t : {full, full.size() > 4 ? full.substr(1, full.size() - 4) : full}) {
-                const Spans expected = all_matches(t, [&](std::size_t at) { return library_match(*lib, t, at); });
-                whole.begin(t);
-                EXPECT_EQ(all_matches(t, [&](std::size_t at) { return whole.next(at); }), expected)
-                    << c.find << " as " << compiled.value().pattern << " in \"" << t << "\"";
-            }
-        }
-    }
-}
-
-TEST(FindPattern, EndlessBacktrackingFallsBackToTheLibrary) {
-    // Five one-or-more runs before one of two letters: where no match
-    // starts, a backtracking engine tries every way of splitting the rest of
-    // the paragraph five ways before it moves on. Both fast engines give up
-    // on it, without case (the JIT engine) and with case kept (the own one).
-    for (const bool caseless : {true, false}) {
-        FindOptions o = wild();
-        auto compiled = fp::compile("?@?@?@?@?@[xy]", o);
-        ASSERT_TRUE(compiled);
-        compiled.value().case_insensitive = caseless;
-        const auto lib = library_of(compiled.value());
-        ASSERT_TRUE(lib);
-        fp::WholeMatches whole(*lib, compiled.value().pattern, caseless, true);
-        ASSERT_TRUE(whole.fast());
-        const std::string text = std::string(3000, 'a') + "\rabcdefx";
-        whole.begin(text);
-        const auto m = whole.next(0);
-        EXPECT_FALSE(whole.fast()) << caseless;
-        ASSERT_TRUE(m);
-        const std::pair<std::size_t, std::size_t> expected(3001, text.size());
-        EXPECT_EQ(*m, expected) << caseless;
-    }
+// A pattern that would backtrack without end stops at the library's limit
+// and fails the search; it does not hold the editor.
+TEST(FindReplace, EndlessBacktrackingStopsAtTheLimit) {
+    Session s(Document::from_text(std::string(3000, 'a') + "\nabcdefx"));
+    EXPECT_EQ(run_json(s, "edit.advancedFind", R"({"text": "?@?@?@?@?@[xy]", "wildcards": true})"),
+              "error: bad parameters: bad pattern: match limit exceeded");
 }
 
 TEST(FindPattern, ReplacementPiecesExpand) {
@@ -367,7 +174,7 @@ TEST(FindReplace, FindsAcrossMarksOnlyBetweenSiblingParagraphs) {
     EXPECT_EQ(run_json(s, "edit.find", R"({"text": "[ce]"})"),
               R"({"count":2,"matches":[{"start":{"story":"body","path":[1],"off":0},"end":{"story":"body","path":[1],"off":1}},{"start":{"story":"body","path":[2],"off":0},"end":{"story":"body","path":[2],"off":1}}]})");
     EXPECT_EQ(run_json(s, "edit.find", R"~({"text": "(", "regex": true})~"),
-              "error: bad parameters: bad pattern: missing ): (");
+              "error: bad parameters: bad pattern: missing closing parenthesis");
 }
 
 // Word starts, word ends and whole words, on both roads (listing and
@@ -389,6 +196,10 @@ TEST(FindReplace, WordAssertionsFollowUnicodeLetters) {
         {"čaj kůň", R"({"text": "ků", "matchPrefix": true})", "ků"},
         {"čaj kůň", R"({"text": "<(č)?", "wildcards": true})", "ča"},
         {"kůň ků", R"({"text": "k?>", "wildcards": true})", "ků"},
+        // A typed expression's word assertions and classes are Unicode's too.
+        {"ten čas běží", R"({"text": "\\bčas\\b", "regex": true})", "čas"},
+        {"čas", R"({"text": "\\w+", "regex": true})", "čas"},
+        {"čas", R"({"text": "\\Bas", "regex": true})", "as"},
         {"x", R"({"text": "(", "regex": true, "wholeWord": true})",
          "error: bad parameters: bad pattern: missing closing parenthesis"},
     };
@@ -420,8 +231,9 @@ TEST(FindReplace, WordAssertionsFollowUnicodeLetters) {
 TEST(FindReplace, ExpressionsHaveASizeLimit) {
     Session s(Document::from_text("x"));
     EXPECT_EQ(run_json(s, "edit.find", R"({"text": "^${300}", "wildcards": true})"), R"({"count":0,"matches":[]})");
-    EXPECT_EQ(run_json(s, "edit.find", R"({"text": "^${400}", "wildcards": true})"),
-              "error: bad parameters: bad pattern: pattern too large - compile failed");
+    EXPECT_EQ(run_json(s, "edit.find", R"({"text": "^${1000}", "wildcards": true})"), R"({"count":0,"matches":[]})");
+    EXPECT_EQ(run_json(s, "edit.find", R"({"text": "((x{1000}){1000}){1000}", "regex": true})"),
+              "error: bad parameters: bad pattern: regular expression is too large");
 }
 
 TEST(FindReplace, SectionBreaksAndTablesSplitTheSearchedText) {
@@ -483,7 +295,7 @@ TEST(FindReplace, ReplaceChangesOnlyTheSelectedMatch) {
 
 TEST(FindReplace, TrackedDeletionsAreNeitherFoundNorCrossed) {
     Session s(Document::from_text("axb"));
-    s.document.settings.mut().track_revisions = true;
+    s.document.settings.mut().track_changes = true;
     s.selection = {scribola_doc::Pos::body(0, 1), scribola_doc::Pos::body(0, 2)};
     ASSERT_TRUE(s.run("text.delete", args("{}")));
     EXPECT_EQ(run_json(s, "edit.advancedFind", R"({"text": "ab"})"),
@@ -601,16 +413,15 @@ TEST(FormatPainter, CopiesOnceOrStaysWhenSticky) {
 }
 
 // The three rules: a word takes only the copied formatting (its own link and
-// symbol font go) but keeps its tracked marks unless the copied formatting
-// carries its own; a run of a selection keeps its own link and symbol font
-// always; a paragraph takes the copied paragraph formatting whole.
+// symbol font go) but keeps its tracked marks; a run of a selection keeps its
+// own link and symbol font always; a paragraph takes the copied paragraph
+// formatting whole.
 TEST(FormatPainter, PasteRulesKeepLinksAndTrackedMarks) {
     namespace ed = scribola_engine::cmd::edit;
     scribola_doc::CharProps copied;
     copied.bold = true;
     scribola_doc::CharProps linked = copied;
     linked.link = "#other";
-    linked.ins = 9;
     scribola_doc::CharProps run;
     run.italic = true;
     run.link = "#own";
@@ -625,17 +436,17 @@ TEST(FormatPainter, PasteRulesKeepLinksAndTrackedMarks) {
     };
     const Case cases[] = {
         {false, &copied, "", 4, ""},
-        {false, &linked, "#other", 9, ""},
+        {false, &linked, "#other", 4, ""},
         {true, &copied, "#own", 4, "Symbol"},
-        {true, &linked, "#own", 9, "Symbol"},
+        {true, &linked, "#own", 4, "Symbol"},
     };
     for (const Case& c : cases) {
         TEST_ROW(cases, c);
         scribola_doc::CharProps got = run;
         if (c.range)
-            ed::range_format_rule{*c.with}(got);
+            ed::paint_range{*c.with}(got);
         else
-            ed::word_format_rule{*c.with}(got);
+            ed::paint_word{*c.with}(got);
         EXPECT_EQ(got.bold, std::optional<bool>(true));
         EXPECT_FALSE(got.italic) << c.range;
         EXPECT_EQ(got.link.value_or(""), c.link) << c.range;
@@ -646,7 +457,7 @@ TEST(FormatPainter, PasteRulesKeepLinksAndTrackedMarks) {
     para.style = "Quote";
     target.style = "Heading1";
     target.keep_next = true;
-    ed::para_format_rule{para}(target);
+    ed::paint_para{para}(target);
     EXPECT_EQ(target, para);
     // The word at the caret in a tracked insertion stays inserted.
     Session s(Document::from_text("ab cd"));
@@ -662,6 +473,42 @@ TEST(FormatPainter, PasteRulesKeepLinksAndTrackedMarks) {
     ASSERT_FALSE(runs.empty());
     EXPECT_EQ(runs.back().props.ins, std::optional<std::uint32_t>(1));
     EXPECT_EQ(runs.back().props.bold, std::optional<bool>(true));
+}
+
+// Formatting copied from a tracked deletion or insertion carries no revision
+// mark onto the painted text, whether a word or a selection takes it.
+TEST(FormatPainter, CopiedFormattingLeavesRevisionMarksBehind) {
+    for (const bool range : {false, true}) {
+        Session s(Document::from_text("ab cd ef"));
+        auto& runs = s.document.body[0].make_mut().para()->runs;
+        ASSERT_EQ(runs.size(), 1u);
+        scribola_doc::Run tracked = runs[0];
+        tracked.len = 2;
+        tracked.props.bold = true;
+        tracked.props.del = 0;
+        tracked.props.ins = 0;
+        tracked.props.rare.mut().fmt_change = scribola_doc::props::PropChange<scribola_doc::CharProps>{};
+        runs[0].len -= 2;
+        runs.insert(runs.begin(), tracked);
+        s.selection = {scribola_doc::Pos::body(0, 1), scribola_doc::Pos::body(0, 1)};
+        ASSERT_TRUE(s.run("edit.copyFormat", args("{}")));
+        if (range)
+            s.selection = {scribola_doc::Pos::body(0, 3), scribola_doc::Pos::body(0, 5)};
+        else
+            s.selection = {scribola_doc::Pos::body(0, 4), scribola_doc::Pos::body(0, 4)};
+        ASSERT_TRUE(s.run("edit.pasteFormat", args("{}"))) << s.last_error;
+        const auto& para = *s.document.body[0]->para();
+        std::size_t at = 0;
+        for (const auto& run : para.runs) {
+            if (at >= 3 && at < 5) {
+                EXPECT_EQ(run.props.bold, std::optional<bool>(true)) << range;
+                EXPECT_FALSE(run.props.del) << range;
+                EXPECT_FALSE(run.props.ins) << range;
+                EXPECT_FALSE(run.props.rare->fmt_change) << range;
+            }
+            at += run.len;
+        }
+    }
 }
 
 // The session keeps a search's matches as paragraph indexes and offsets. Over
@@ -682,10 +529,10 @@ TEST(FindReplace, KeptMatchesAreThePositionsReplaceAllFinds) {
     ASSERT_TRUE(s.run("text.insert", args(R"({"text": "ipsum in a cell ipsum"})")));
     const Pos in_cell = s.selection.focus;
     ASSERT_GT(in_cell.path.size(), 1u);
-    s.document.settings.mut().track_revisions = true;
+    s.document.settings.mut().track_changes = true;
     s.selection = {Pos::body(1, 6), Pos::body(1, 12)};
     ASSERT_TRUE(s.run("text.delete", args("{}")));
-    s.document.settings.mut().track_revisions = false;
+    s.document.settings.mut().track_changes = false;
     const char* finds[] = {
         R"({"text": "ipsum", "wildcards": false, "regex": false})",
         R"({"text": "m^pi", "wildcards": false, "regex": false})",
@@ -703,8 +550,8 @@ TEST(FindReplace, KeptMatchesAreThePositionsReplaceAllFinds) {
         ASSERT_TRUE(kept && placed) << find;
         ASSERT_EQ(kept.value().size(), placed.value().size()) << find;
         for (std::size_t i = 0; i < placed.value().size(); ++i) {
-            EXPECT_EQ(kept.value().start(i), placed.value()[i].start) << find << " #" << i;
-            EXPECT_EQ(kept.value().end(i), placed.value()[i].end) << find << " #" << i;
+            EXPECT_EQ(kept.value()[i].start, placed.value()[i].start) << find << " #" << i;
+            EXPECT_EQ(kept.value()[i].end, placed.value()[i].end) << find << " #" << i;
         }
         total += placed.value().size();
     }

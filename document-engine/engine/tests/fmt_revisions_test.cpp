@@ -26,7 +26,7 @@ namespace fmt_revisions_tests {
 // "one two three" with changes tracked.
 Session tracked(const char* text = "one two three") {
     Document d = Document::from_text(text);
-    d.settings.mut().track_revisions = true;
+    d.settings.mut().track_changes = true;
     return Session(std::move(d));
 }
 
@@ -124,7 +124,7 @@ TEST(FormatRevisions, NoRecordWhenTrackingIsOffOrForUndo) {
     for (const auto& c : cases) {
         TEST_ROW(cases, c);
         Session s = tracked();
-        s.document.settings.mut().track_revisions = c.track_changes;
+        s.document.settings.mut().track_changes = c.track_changes;
         s.track_options.track_formatting = c.track_formatting;
         select(s, 4, 7);
         ASSERT_TRUE(run(s, "format.bold"));
@@ -132,10 +132,10 @@ TEST(FormatRevisions, NoRecordWhenTrackingIsOffOrForUndo) {
     }
     // Undoing a formatting made untracked, with tracking on since, records nothing.
     Session s = tracked();
-    s.document.settings.mut().track_revisions = false;
+    s.document.settings.mut().track_changes = false;
     select(s, 4, 7);
     ASSERT_TRUE(run(s, "format.bold"));
-    s.document.settings.mut().track_revisions = true;
+    s.document.settings.mut().track_changes = true;
     ASSERT_TRUE(run(s, "edit.undo"));
     EXPECT_EQ(props_at(s, 5).rare->fmt_change.get(), nullptr);
     EXPECT_EQ(props_at(s, 5).bold, std::nullopt);

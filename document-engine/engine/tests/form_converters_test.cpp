@@ -71,8 +71,8 @@ TEST(FormConverters, InkToolsAndRibbonTabs) {
     drawing.mode = Tools::Mode::Pen;
     drawing.tool = InkTool::Highlighter;
     drawing.ink_to_shape = true;
-    drawing.pens = {{2.5f, {0x0A, 0xB0, 0xFF}, InkTool::Pencil},
-                    {std::numeric_limits<float>::infinity(), {0, 0, 0}, InkTool::Pen}};
+    drawing.pens = {{InkTool::Pencil, {0x0A, 0xB0, 0xFF}, 2.5f},
+                    {InkTool::Pen, {0, 0, 0}, std::numeric_limits<float>::infinity()}};
     drawing.lasso = Tools::Lasso{};
     drawing.replaying = true;
     Tools erasing;

@@ -53,7 +53,7 @@ TEST(ChangeCase, CyclesAndKeepsTheSelection) {
 TEST(ChangeCase, TrackedReplacementsAreInsertionsOnly) {
     using scribola_doc::Revision;
     Document d = Document::from_text("ab\ncd");
-    d.settings.mut().track_revisions = true;
+    d.settings.mut().track_changes = true;
     scribola_doc::props::CharProps changed;
     changed.rare.mut().fmt_change = scribola_doc::props::PropChange<scribola_doc::props::CharProps>{};
     for (std::uint32_t b = 0; b < 2; ++b)

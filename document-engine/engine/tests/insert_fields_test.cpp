@@ -309,7 +309,7 @@ TEST(InsertTextFromFile, PicturesKeepTheirSize) {
 
 TEST(InsertField, TrackedLikeTypedText) {
     Document d = Document::from_text("ab");
-    d.settings.mut().track_revisions = true;
+    d.settings.mut().track_changes = true;
     Session s(std::move(d));
     s.selection = Selection::caret(Pos::body(0, 1));
     script::run(

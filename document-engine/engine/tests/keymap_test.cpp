@@ -70,7 +70,8 @@ TEST(Keymap, Normalize) {
 }
 
 TEST(Keymap, SpecForKey) {
-    const auto table = cmd::command_table();
+    const Registry reg = cmd::registry();
+    const std::span<const CommandSpec> table = reg.specs();
     auto id_of = [&](std::string_view chord) -> std::string_view {
         const CommandSpec* s = keymap::spec_for_key(table, chord);
         return s ? s->id : "";
@@ -153,7 +154,8 @@ TEST(Keymap, LinuxKeys) {
         {"a plain letter", {"x"}, none},
         {"no key", {""}, none},
     };
-    const auto table = cmd::command_table();
+    const Registry reg = cmd::registry();
+    const std::span<const CommandSpec> table = reg.specs();
     for (const Case& c : cases) {
         TEST_ROW(cases, c);
         EXPECT_EQ(keymap::linux_command(table, c.key), c.want) << c.name;
@@ -171,7 +173,8 @@ TEST(Keymap, CommandsThatKeepNoLinuxChord) {
         keys.emplace_back(1, c);
     for (int f = 1; f <= 24; ++f)
         keys.push_back("F" + std::to_string(f));
-    const auto table = cmd::command_table();
+    const Registry reg = cmd::registry();
+    const std::span<const CommandSpec> table = reg.specs();
     std::set<std::string_view> reached;
     for (const auto& k : keys)
         for (int mods = 0; mods < 8; ++mods)

@@ -24,7 +24,7 @@ const std::string MARK = "\xEF\xBF\xBC";
 // Every bookmark marker of the name in every story: (starts, ends).
 std::pair<int, int> markers(const Document& d, std::string_view name) {
     int starts = 0, ends = 0;
-    for (StoryRef story : d.stories())
+    for (StoryRef story : d.all_stories())
         for (const Path& path : d.para_paths(story)) {
             const auto* p = d.block(story, path)->para();
             for (std::size_t off : p->object_offsets()) {

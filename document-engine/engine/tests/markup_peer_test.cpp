@@ -11,8 +11,6 @@
 #include "file_support.hpp"
 #include "jsonkit/write.hpp"
 #include "scribola_engine/session.hpp"
-#include "scribola_formats/html.hpp"
-#include "scribola_formats/mathml.hpp"
 #include "support.hpp"
 #include "test_peer/support.hpp"
 
@@ -215,8 +213,6 @@ TEST(PeerMarkup, CopiesOfferHtmlAndMathmlThatPeersRead) {
         const fs::path file = dir.path() / name;
         test_peer::write_file(file, content);
         Session s(Document::from_text(""));
-        s.services.export_html = scribola_formats::html::export_fragment;
-        s.services.linear_to_mathml = scribola_formats::mathml::linear_to_mathml;
         EXPECT_TRUE(s.run("file.open", path_args(file)).ok());
         EXPECT_TRUE(s.run("select.all", support::NONE).ok());
         auto r = s.run("edit.copy", support::NONE);

@@ -31,7 +31,7 @@ const Paragraph& para_of(const Session& s, std::uint32_t i) {
 // paragraph selected and copied, as the cut command does before the cut.
 std::unique_ptr<Session> tracked(std::string_view text, std::size_t from, std::size_t to) {
     auto s = std::make_unique<Session>(Document::from_text(text));
-    s->document.settings.mut().track_revisions = true;
+    s->document.settings.mut().track_changes = true;
     s->selection = Selection{Pos::body(0, from), Pos::body(0, to)};
     s->clipboard_text = para_of(*s, 0).text.substr(from, to - from);
     return s;
@@ -94,7 +94,7 @@ TEST(CutTracked, LeavesOrdinaryCutsAlone) {
         const char* name;
         void (*setup)(Session&);
     } cases[] = {
-        {"untracked", [](Session& s) { s.document.settings.mut().track_revisions = false; }},
+        {"untracked", [](Session& s) { s.document.settings.mut().track_changes = false; }},
         {"moves not tracked", [](Session& s) { s.document.settings.mut().track_moves = false; }},
         {"empty selection", [](Session& s) { s.selection = Selection::caret(Pos::body(0, 2)); }},
         {"two stories",
@@ -122,7 +122,7 @@ TEST(CutTracked, LeavesOrdinaryCutsAlone) {
 
 TEST(CutTracked, OwnTrackedTypingGoesOutrightWithoutAPendingMove) {
     Session s(Document::from_text(""));
-    s.document.settings.mut().track_revisions = true;
+    s.document.settings.mut().track_changes = true;
     ASSERT_TRUE(cmd::insert_text(s, "Typed here. Then", true).ok());
     s.selection = Selection{Pos::body(0, 0), Pos::body(0, 11)};
     s.clipboard_text = "Typed here.";

@@ -323,10 +323,10 @@ TEST(InsertObjects, PicturePathsOnlyWhereAllowedAndOnlyRegularFiles) {
         std::string path, error;
     };
     const std::vector<Case> refused = {
-        {fifo, fifo + ": not a regular file"},
-        {"/dev/zero", "/dev/zero: not a regular file"},
-        {link, link + ": not a regular file"},
-        {dir.path.string(), dir.path.string() + ": not a regular file"},
+        {fifo, fifo + ": not a file"},
+        {"/dev/zero", "/dev/zero: not a file"},
+        {link, link + ": not a file"},
+        {dir.path.string(), dir.path.string() + ": not a file"},
         {big, "image is larger than 200 MB"},
         {dir.file("missing.png"), dir.file("missing.png") + ": No such file or directory"},
         // At the cap the file is read (and then found to be no picture).

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "jsonkit/write.hpp"
+#include "outline/outline.hpp"
+#include "scribola_engine/page_layout.hpp"
 #include "scribola_engine/session.hpp"
+#include "scribola_layout/outline_view.hpp"
+#include "scribola_layout/page.hpp"
 #include "support.hpp"
 
 using scribola_doc::Document;
@@ -76,6 +80,26 @@ TEST(OutlineCmds, MovesCarryACollapsedSubtreeAndUndoInOneStep) {
     EXPECT_EQ(support::run_text(s, "outline.moveUp"), "error: already at the top");
     support::run_text(s, "edit.undo");
     EXPECT_EQ(body_texts(s), ORIGINAL);
+}
+
+// A caret in hidden text looks for the nearest shown paragraph the way it
+// moved: forward, the start of the next; back, the end of the last where the
+// pages place a caret there, else its start.
+TEST(OutlineCmds, NearestVisibleParagraphAsksThePagesForAnEnd) {
+    Session s(Document::from_text("A\na1\nA2\na2\nB\nb1"));
+    outline_fixture(s);
+    const auto hidden = scribola_engine::cmd::outline::hidden(scribola_layout::outline::levels(s.document), s.view.outline.view());
+    ASSERT_EQ(hidden, (std::vector<bool>{false, true, true, true, false, false}));
+    const auto laid = s.layout();
+    const scribola_layout::DocLayout* pages = scribola_engine::session::pages_of(*laid);
+    const scribola_layout::DocLayout nothing_drawn;
+    using scribola_engine::cmd::outline::nearest_visible_paragraph;
+    EXPECT_EQ(nearest_visible_paragraph(hidden, s.document, 2, pages, true), Pos::body(4, 0));
+    EXPECT_EQ(nearest_visible_paragraph(hidden, s.document, 2, pages, false), Pos::body(0, 1));
+    EXPECT_EQ(nearest_visible_paragraph(hidden, s.document, 2, &nothing_drawn, false), Pos::body(0, 0));
+    EXPECT_EQ(nearest_visible_paragraph(hidden, s.document, 2, nullptr, false), Pos::body(0, 0));
+    EXPECT_EQ(nearest_visible_paragraph(hidden, s.document, 5, pages, true), Pos::body(5, 0));
+    EXPECT_FALSE(nearest_visible_paragraph({true, true}, Document::from_text("a\nb"), 1, pages, false));
 }
 
 TEST(OutlineCmds, PromotionCarriesHiddenHeadingsAndTheLevelCommands) {

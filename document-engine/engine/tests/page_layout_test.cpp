@@ -59,7 +59,7 @@ TEST(PageLayoutHook, SessionOptionsMapOntoLayoutOptions) {
     in.key.balloons = true;
     in.key.proofing = true;
     in.key.numeral = 1;
-    in.key.outline_view = "3|first|plain|4|9";
+    in.key.outline_view = session::OutlineView{{4, 9}, 3, true, true};
     in.key.typing_word = std::tuple(std::uint64_t(5), std::size_t(1), std::size_t(3));
     in.file_name = "a.docx";
     in.field_codes = true;

@@ -8,8 +8,10 @@
 // few fonts; LibreOffice and poppler run as black boxes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <regex>
 
 #include "core_base/number.hpp"
@@ -23,7 +25,7 @@ using namespace pages_peer;
 // Writes the files into the folder given, one per rule.
 constexpr std::string_view WRITE = R"(import sys, zipfile
 from docx import Document
-from docx.shared import Pt
+from docx.shared import Pt, RGBColor
 from docx.enum.text import WD_LINE_SPACING
 from docx.oxml import parse_xml
 from docx.oxml.ns import nsdecls
@@ -69,8 +71,23 @@ d.add_paragraph()._p.append(parse_xml('<w:r %s xmlns:v="urn:schemas-microsoft-co
 d.add_paragraph("After the rule.")
 d.save(out + "rule.docx")
 
+# A heading row shaded by its paragraphs' and its runs' shading, its text
+# white: the office suite's .doc of it keeps the ground under the text.
+d = docx()
+t = d.add_table(rows=4, cols=2)
+for i, row in enumerate(t.rows):
+    for j, c in enumerate(row.cells):
+        r = c.paragraphs[0].add_run("Head%d" % j if i == 0 else "cell %d %d" % (i, j))
+        if i == 0:
+            r.font.color.rgb = RGBColor(255, 255, 255)
+            shd = '<w:shd %s w:val="clear" w:color="auto" w:fill="808080"/>' % nsdecls("w")
+            (c.paragraphs[0]._p.get_or_add_pPr() if j == 0 else r._r.get_or_add_rPr()).append(parse_xml(shd))
+d.add_paragraph("After the table.")
+d.save(out + "shaded.docx")
+
 NS = " ".join('xmlns:%s="urn:oasis:names:tc:opendocument:xmlns:%s"' % p for p in (
-    ("office", "office:1.0"), ("style", "style:1.0"), ("text", "text:1.0"), ("fo", "xsl-fo-compatible:1.0")))
+    ("office", "office:1.0"), ("style", "style:1.0"), ("text", "text:1.0"), ("fo", "xsl-fo-compatible:1.0"),
+    ("table", "table:1.0")))
 PAGE = ('<style:page-layout style:name="pm"><style:page-layout-properties fo:page-width="300pt" '
         'fo:page-height="300pt" fo:margin-top="36pt" fo:margin-bottom="36pt" fo:margin-left="36pt" '
         'fo:margin-right="36pt"%s/>%s</style:page-layout>')
@@ -197,6 +214,81 @@ open(out + "hyphens.rtf", "w").write(RTF % (r"\hyphauto1", "".join(
     r"\pard\plain\lang1033\f0\fs24\qj%s Extraordinarily comprehensive documentation characteristically "
     r"accompanies internationalization, notwithstanding considerations %d.\par "
     % (r"\hyphpar0" if i % 3 == 2 else "", i) for i in range(6))))
+
+# A style that gives only its space above gives no space below, not the
+# space its parent gives; a style of no parent stands on the format's
+# defaults, not on "Standard", whose indents reach the paragraphs that
+# stand on it.
+standard = ('<style:style style:name="Standard" style:family="paragraph"><style:paragraph-properties '
+            'fo:margin-bottom="30pt" fo:margin-left="40pt" fo:text-indent="30pt" fo:line-height="130%"/>'
+            '<style:text-properties fo:font-size="16pt"/></style:style>')
+odt("styles.odt", "".join('<text:p text:style-name="%s">%s%d %s</text:p>' % (s, s, i, W[:(60 + 25 * i) % 140])
+                          for i in range(5) for s in ("Above", "Loose")),
+    standard + '<style:style style:name="Above" style:family="paragraph" style:parent-style-name="Standard">'
+    '<style:paragraph-properties fo:margin-top="2pt"/></style:style><style:style style:name="Loose" '
+    'style:family="paragraph"><style:paragraph-properties fo:margin-top="4pt"/></style:style>')
+
+# Lists of the older form, their places standing in from the paragraph's
+# own indents (a paragraph style of a first-line indent, one of a right
+# indent only), and lists of the newer form whose paragraph style's indents
+# give way to the list's.
+def old_list(name, letters):
+    return ('<text:list-style style:name="%s"><text:list-level-style-number text:level="1" style:num-format="%s" '
+            'style:num-suffix="."><style:list-level-properties text:space-before="18pt" text:min-label-width="18pt"/>'
+            '</text:list-level-style-number></text:list-style>' % (name, "a" if letters else "1"))
+items = lambda style: "".join('<text:list-item><text:p text:style-name="%s">item %d %s %s</text:p></text:list-item>'
+                              % (style, i, W, W[:60]) for i in range(4))
+odt("older-lists.odt", '<text:list text:style-name="O">' + items("Indented") + '</text:list><text:list text:style-name="S">'
+    + items("Narrow") + '</text:list><text:list text:style-name="N">' + items("Margin") + '</text:list>',
+    old_list("O", False) + old_list("S", True) + '<text:list-style style:name="N"><text:list-level-style-bullet '
+    'text:level="1" text:bullet-char="-"><style:list-level-properties text:list-level-position-and-space-mode='
+    '"label-alignment"><style:list-level-label-alignment text:label-followed-by="listtab" text:list-tab-stop-position='
+    '"36pt" fo:text-indent="-18pt" fo:margin-left="36pt"/></style:list-level-properties></text:list-level-style-bullet>'
+    '</text:list-style>' + "".join('<style:style style:name="%s" style:family="paragraph"><style:paragraph-properties '
+                                   '%s/></style:style>' % p for p in (("Indented", 'fo:margin-left="20pt" fo:text-indent="10pt"'),
+                                   ("Narrow", 'fo:margin-right="60pt"'), ("Margin", 'fo:margin-left="0pt" fo:margin-right="80pt"'))))
+
+# Rows of cells of their own borders, the format's default border model:
+# each row holds its cells' top and bottom borders.
+cells = "".join('<table:table-row>%s</table:table-row>' % "".join(
+    '<table:table-cell table:style-name="C"><text:p>r%d c%d</text:p></table:table-cell>' % (r, c) for c in range(3))
+    for r in range(36))
+odt("cell-borders.odt", '<table:table table:style-name="T"><table:table-column table:number-columns-repeated="3"/>'
+    + cells + '</table:table><text:p>After the table.</text:p>',
+    auto='<style:style style:name="T" style:family="table"><style:table-properties style:width="228pt"/></style:style>'
+         '<style:style style:name="C" style:family="table-cell"><style:table-cell-properties fo:padding="2pt" '
+         'fo:border="2pt solid #000000"/></style:style>')
+
+# The office suite's own title and a heading whose style the file leaves
+# out: the title takes its look, the heading its paragraph's.
+odt("office-styles.odt", '<text:p text:style-name="Title">A title of its own look %s</text:p>' % W[:40] + "".join(
+    '<text:h text:style-name="Heading_20_%d" text:outline-level="%d">Heading %d</text:h><text:p>%s %s</text:p>'
+    % (n, n, n, W, W) for n in (1, 2, 1, 2)))
+
+# A hyphen after a space may end a line before the letters it leads: the
+# page ends at "-" of "-plugin" (the paragraphs keep no lines together).
+narrow = ('<style:page-layout style:name="pm"><style:page-layout-properties fo:page-width="150pt" '
+          'fo:page-height="%dpt" fo:margin-top="36pt" fo:margin-bottom="36pt" fo:margin-left="36pt" '
+          'fo:margin-right="36pt"/></style:page-layout>')
+odt("option.odt", "".join('<text:p text:style-name="Free">mmmmmm -plugin tail %d</text:p>' % i for i in range(6)),
+    page=narrow % (72 + 69), auto='<style:style style:name="Free" style:family="paragraph"><style:paragraph-properties '
+                                  'fo:orphans="0" fo:widows="0"/></style:style>')
+
+# RTF: the spaces above and below paragraphs add up without \htmautsp; a
+# list item keeps the space below it; the older numbering (\pn) numbers
+# items on through the document, bullets beside them.
+open(out + "sums.rtf", "w").write(RTF % ("", "".join(
+    r"\pard\plain\sb400\sa600\f0\fs24 P%d %s\par " % (i, W) for i in range(6))))
+open(out + "list-space.rtf", "w").write((RTF % ("", "".join(
+    r"\pard\plain\s15\sa240\fs24\ls1\ilvl0\li680\fi-340 item %d %s\par " % (i, W[:50]) for i in range(10)))).replace(
+    "{\\fonttbl", "{\\stylesheet{\\s15\\sa240 J;}}{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0"
+    "\\leveljc0\\levelstartat1\\levelfollow0{\\leveltext \\'02\\'00);}{\\levelnumbers\\'01;}\\fi-340\\li680}"
+    "\\listid1}}{\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}{\\fonttbl"))
+numbered = r"\pard\plain\fi-360\li720\sa60\f0\fs24{\pntext\f0 %d.\tab}{\*\pn\pnlvlbody\pndec\pnstart1\pnindent360{\pntxta .}}%s\par "
+bullet = r"\pard\plain\fi-360\li720\sa60\f0\fs24{\pntext\f0\'95\tab}{\*\pn\pnlvlblt{\pntxtb\'95}}%s\par "
+open(out + "old-numbers.rtf", "w").write(RTF % ("", "".join(
+    r"\pard\plain\sb120\sa60\b\f1\fs28 Part %d\par " % c + "".join(numbered % (i + 1, W[:70]) for i in range(3))
+    + bullet % W[:50] for c in range(3))))
 )";
 
 // The words of a page, in poppler's order.
@@ -268,6 +360,18 @@ std::optional<std::array<int, 3>> ink_of(const fs::path& pdf, const std::string&
     return std::array{int(sum[0] / n), int(sum[1] / n), int(sum[2] / n)};
 }
 
+// The colour most of a word's box shows: the ground it stands on.
+std::optional<std::array<int, 3>> ground_of(const fs::path& pdf, const std::string& word) {
+    const auto box = word_box(pdf, word);
+    if (!box) return std::nullopt;
+    std::map<std::array<int, 3>, int> seen;
+    for (const auto& row : pixels(pdf, *box))
+        for (const auto& px : row) ++seen[px];
+    if (seen.empty()) return std::nullopt;
+    return std::max_element(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+}
+
 // The longest dark stretch of any row between the foot of one word and the
 // head of another, across the page: a drawn rule's length.
 int rule_between(const fs::path& pdf, const std::string& above, const std::string& below) {
@@ -305,10 +409,10 @@ TEST(PeerPageRules, SmallFilesPageAsTheOfficeSuitePagesThem) {
     font_config(made);
     ASSERT_TRUE(soffice(made,
                         {dir.path() / "spacing.odt", dir.path() / "restarts.odt", dir.path() / "plain.odt",
-                         dir.path() / "columns.rtf"},
+                         dir.path() / "columns.rtf", dir.path() / "shaded.docx"},
                         "doc"));
     ASSERT_TRUE(soffice(made, {dir.path() / "columns.rtf"}, "odt"));
-    for (const char* stem : {"spacing", "restarts", "plain"})
+    for (const char* stem : {"spacing", "restarts", "plain", "shaded"})
         fs::rename(made / (std::string(stem) + ".doc"), dir.path() / (std::string(stem) + "-office.doc"));
     for (const char* made_of : {"columns.doc", "columns.odt"})
         fs::rename(made / made_of, dir.path() / ("columns-office" + fs::path(made_of).extension().string()));
@@ -318,7 +422,10 @@ TEST(PeerPageRules, SmallFilesPageAsTheOfficeSuitePagesThem) {
                                             "outline.rtf",     "hyphens.rtf",
                                             "restarts.odt",    "restarts-office.doc", "plain.odt",
                                             "plain-office.doc", "contents.rtf",  "columns.rtf",
-                                            "columns-office.doc", "columns-office.odt"};
+                                            "columns-office.doc", "columns-office.odt", "styles.odt",
+                                            "older-lists.odt", "cell-borders.odt", "office-styles.odt",
+                                            "option.odt", "sums.rtf", "list-space.rtf", "old-numbers.rtf",
+                                            "shaded-office.doc"};
     std::vector<fs::path> paths;
     for (const auto& f : files) paths.push_back(dir.path() / f);
     ASSERT_TRUE(soffice(dir.path(), paths, "pdf"));
@@ -338,6 +445,13 @@ TEST(PeerPageRules, SmallFilesPageAsTheOfficeSuitePagesThem) {
             ASSERT_TRUE(a && b);
             for (int c = 0; c < 3; ++c) EXPECT_NEAR((*a)[c], (*b)[c], 60) << "channel " << c;
         }
+        if (f == "shaded-office.doc")
+            // The paragraph's and the run's grey stay under the white text.
+            for (const char* word : {"Head0", "Head1"}) {
+                const auto a = ground_of(ours, word), b = ground_of(theirs, word);
+                ASSERT_TRUE(a && b) << word;
+                for (int c = 0; c < 3; ++c) EXPECT_NEAR((*a)[c], (*b)[c], 40) << word << " channel " << c;
+            }
         if (f == "rule.docx") {
             // The rule runs across the column, as long as the office suite's.
             const int a = rule_between(ours, "Before", "After"), b = rule_between(theirs, "Before", "After");

@@ -236,6 +236,10 @@ TEST(QuoteMargins, StyleSheetRulesForBlockquote) {
         {"<style type=x>blockquote{margin-left:7pt}", 7, 36},
         {"<style blockquote{margin-left:7pt}", 36, 36},
         {"<style>a{}</style><style>blockquote{margin-right:4pt}</style>", 36, 4},
+        // White space is Unicode's: an em space after the comma, a no-break
+        // space between the words.
+        {"<style>p,\u2003blockquote{\u2003margin-left:10pt}</style>", 10, 36},
+        {"<style>blockquote{margin:0\u00A040pt}</style>", 40, 40},
     };
     for (const Case& c : cases) {
         TEST_ROW(cases, c);
@@ -251,7 +255,6 @@ TEST(QuoteMargins, StyleSheetRulesForBlockquote) {
 TEST(HtmlDocument, QuotationsBecomeIndentedParagraphs) {
     Session s(Document::new_());
     std::string seen;
-    s.services.css_len_pt = test_css_len;
     s.services.html_import = [&](std::string_view html) {
         seen = std::string(html);
         Document d = Document::new_();
@@ -286,8 +289,13 @@ TEST(HtmlDocument, QuotationsBecomeIndentedParagraphs) {
     EXPECT_EQ(d.body[3]->para()->props.style, "Heading1");
     EXPECT_FALSE(d.body[3]->para()->props.indent_left);
 
-    // Unwired: an empty document.
+    // A session as made reads the HTML with the side-format reader.
+    Session plain(Document::from_text(""));
+    ASSERT_TRUE(plain.run("edit.paste", support::J(R"({"html": "<p>x</p>"})"))) << plain.last_error;
+    EXPECT_EQ(plain.document.body[0]->para()->text, "x");
+    // Without a reader, an empty document.
     Session bare(Document::new_());
+    bare.services.html_import = nullptr;
     Document none = paste::html_document(bare, "<p>x</p>");
     ASSERT_EQ(none.body.size(), 1u);
     EXPECT_EQ(none.body[0]->para()->text, "");
@@ -525,7 +533,7 @@ TEST(FragmentFromDoc, AFailingPasteIsRolledBack) {
         (void)paste::fragment_from_doc(se, std::move(src));
         return core_base::err(cmd::CmdError::failed("no room for the paste"));
     };
-    std::vector<CommandSpec> specs = cmd::all_records();
+    std::vector<CommandSpec> specs = cmd::registry().specs();
     for (CommandSpec& spec : specs)
         if (spec.id == "edit.paste")
             spec.run = +[](Session& se, const jsonkit::Value& a) { return fit_then_fail(se, a); };

@@ -165,7 +165,7 @@ TEST(Protect, EditorNamesAreTrimmedAndCaseFolded) {
         Session s(ranged("readOnly", "", c.editor));
         s.prefs.author = c.author;
         EXPECT_EQ(verdict(s, "text.insert") == "regions", c.open) << c.editor << "/" << c.author;
-        EXPECT_EQ(protect::editable_state(s).second, c.open);
+        EXPECT_EQ(protect::editable_places(s).second, c.open);
     }
     Session any(ranged("readOnly", "EveryOne"));
     EXPECT_EQ(verdict(any, "text.insert"), "regions");
@@ -517,7 +517,7 @@ TEST(Protect, TrackedChangesModeSwitchesTrackingOnAndUndoKeepsProtection) {
     EXPECT_EQ(undo.error().text(),
               "not available: edit.undo: use Stop Protection to lift the document's protection");
     ASSERT_TRUE(s.run("para.align", J(R"({"value": "center"})")).ok());
-    EXPECT_TRUE(s.document.settings->track_revisions);
+    EXPECT_TRUE(s.document.settings->track_changes);
     ASSERT_TRUE(s.run("edit.undo", support::NONE).ok());
     EXPECT_EQ(*s.document.settings->protection, "trackedChanges");
     auto refused = s.run("review.acceptAll", support::NONE);

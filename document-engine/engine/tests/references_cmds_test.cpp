@@ -176,12 +176,12 @@ TEST(CitationCommands, CitationsNumberAndRefreshWithTheStyleAndTheBibliographyLi
     ASSERT_GE(t.end() - head, 3);
     EXPECT_EQ(head[1].rfind("Adams, Zed.", 0), 0u) << head[1];
     EXPECT_EQ(head[2].rfind("Smith, John.", 0), 0u) << head[2];
-    EXPECT_EQ(s.document.settings->bibliography_style, std::optional<std::string>("MLA"));
+    EXPECT_EQ(s.document.settings->bib_style, std::optional<std::string>("MLA"));
     EXPECT_NE(run_error(s, "references.citationStyle", J(R"({"style": "Vancouver"})")).find("style must be one of [\"APA\""),
               std::string::npos);
     // A document's own style name is taken when a session opens it.
     Document styled = Document::from_text("x");
-    styled.settings.mut().bibliography_style = std::string("Turabian.XSL");
+    styled.settings.mut().bib_style = std::string("Turabian.XSL");
     EXPECT_EQ(Session(styled).citation_style, "Turabian");
 }
 

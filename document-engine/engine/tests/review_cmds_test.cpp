@@ -307,7 +307,7 @@ TEST(ReviewChanges, AllChangesSettledAndTrackingStopped) {
     EXPECT_EQ(review_para(*rejected, 0).text, "First");
 
     run_ok(*s, "review.acceptAll", J(R"({"stopTracking":true})"));
-    EXPECT_FALSE(s->document.settings->track_revisions);
+    EXPECT_FALSE(s->document.settings->track_changes);
     EXPECT_TRUE(s->document.revisions->empty());
     EXPECT_EQ(run_ok(*s, "review.changes", NONE).as_array()->size(), 0u);
     EXPECT_EQ(review_para(*s, 0).text, "First!");
@@ -555,7 +555,7 @@ TEST(ReviewRestrict, StartAndStopWithAPassword) {
     EXPECT_TRUE(s.document.settings->protect_hash.empty());
 
     run_ok(s, "review.restrict", J(R"({"mode":"trackedChanges"})"));
-    EXPECT_TRUE(s.document.settings->track_revisions);
+    EXPECT_TRUE(s.document.settings->track_changes);
     run_ok(s, "review.restrict", J(R"({"stop":true})"));
     run_ok(s, "review.restrict", J(R"({"mode":"none","formatting":true})"));
     EXPECT_EQ(*s.document.settings->protection, "none");
@@ -768,16 +768,28 @@ TEST(ReadAloudCommands, AProgramThatCannotStartStopsWithTheSystemsWords) {
     EXPECT_EQ(*run_ok(s, "readAloud.status", NONE).get("state")->as_string(), "stopped");
 }
 
+// The switch is read when the session is made, and only "off" turns speech off.
+TEST(ReadAloudCommands, SpeechSwitchIsReadWithTheSession) {
+    ::setenv("SCRIBOLA_SPEECH", "OFF", 1);
+    Session on(Document::from_text("x"));
+    ::setenv("SCRIBOLA_SPEECH", "off", 1);
+    Session off(Document::from_text("x"));
+    ::unsetenv("SCRIBOLA_SPEECH");
+    EXPECT_FALSE(scribola_engine::speech::controller(on).speech_off);
+    EXPECT_TRUE(scribola_engine::speech::controller(off).speech_off);
+}
+
 TEST(ReadAloudCommands, QueueControlWithSpeechOff) {
     ::setenv("SCRIBOLA_SPEECH", "off", 1);
     Session s(Document::from_text("One. Two. Three."));
-    auto st = run_ok(s, "review.readAloud", NONE);
     ::unsetenv("SCRIBOLA_SPEECH");
+    auto st = run_ok(s, "review.readAloud", NONE);
     EXPECT_EQ(*st.get("state")->as_string(), "playing");
     EXPECT_EQ(st.get("count")->as_number()->u64(), 3u);
     EXPECT_EQ(*st.get("current")->get("text")->as_string(), "One.");
     EXPECT_TRUE(*st.get("open")->as_bool());
-    // Speech off: the sentence never ends by itself.
+    // Speech off: the sentence never ends by itself (the span over which it
+    // may not).
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     EXPECT_EQ(run_ok(s, "readAloud.status", NONE).get("index")->as_number()->u64(), 0u);
     EXPECT_EQ(run_ok(s, "readAloud.next", NONE).get("index")->as_number()->u64(), 1u);

@@ -17,6 +17,7 @@
 #include "scribola_engine/speech.hpp"
 #include "speech_support.hpp"
 #include "support.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/support.hpp"
 
 namespace review_road {
@@ -98,7 +99,13 @@ void review_thesis(Session& s, const fs::path& speech_dir) {
     speech_support::RecordedSpeech speaking(speech_dir);
     s.selection = Selection::caret(Pos::body(0, 0));
     EXPECT_EQ(*step(s, "readAloud.playPause").get("state")->as_string(), "playing");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Stopped while it speaks: once the speech program runs.
+    (void)test_peer::eventually(
+        [&] {
+            auto& reading = scribola_engine::speech::controller(s);
+            return reading.child_pid() > 0 || reading.state() != scribola_engine::speech::PlayState::Playing;
+        },
+        test_peer::within(std::chrono::seconds(20)));
     EXPECT_EQ(*step(s, "readAloud.stop").get("state")->as_string(), "stopped");
 }
 

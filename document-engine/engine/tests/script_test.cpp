@@ -54,7 +54,7 @@ cmd::CmdResult edit_then_fail(Session& s, const jsonkit::Value&) {
 } // namespace
 
 TEST(Script, TypeSplitFormatDeleteUndoRedoRollback) {
-    std::vector<CommandSpec> specs = cmd::all_records();
+    std::vector<CommandSpec> specs = cmd::registry().specs();
     specs.push_back({"test.failLate", "Fail Late", "Editing", "", "{}",
                      [](const Session&) -> std::optional<std::string_view> { return std::nullopt; },
                      edit_then_fail, true});

@@ -101,9 +101,9 @@ TEST(Session, InitialsUnitsAndFileNames) {
         EXPECT_EQ(s.user_initials(), c.want) << c.initials << "|" << c.author;
     }
 
-    s.system_region.territory = "GB";
+    s.system_region.region = "GB";
     EXPECT_EQ(s.units(), 1);
-    s.system_region.territory = "US";
+    s.system_region.region = "US";
     EXPECT_EQ(s.units(), 0);
     s.prefs.region = "cs-CZ";
     EXPECT_EQ(s.units(), 1);
@@ -117,6 +117,10 @@ TEST(Session, InitialsUnitsAndFileNames) {
     s.file_path = "/tmp/a/Report.docx";
     EXPECT_EQ(s.resolved_filenames(),
               (std::pair<std::string, std::string>("Report.docx", "/tmp/a/Report.docx")));
+    // A name that is not UTF-8 reaches the fields as text.
+    s.file_path = "/tmp/\xFF/\xFFx.docx";
+    EXPECT_EQ(s.resolved_filenames(), (std::pair<std::string, std::string>(
+                                          "\uFFFDx.docx", "/tmp/\uFFFD/\uFFFDx.docx")));
 }
 
 TEST(Session, BlankDocumentFollowsTheRegion) {

@@ -38,7 +38,7 @@ void select_cells(Session& s, std::uint32_t r0, std::uint32_t c0, std::uint32_t 
 
 
 void track(Session& s) {
-    s.document.settings.mut().track_revisions = true;
+    s.document.settings.mut().track_changes = true;
 }
 
 } // namespace table_edit_cmds_test

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "runtime/command_lists.hpp"
 #include "scribola_engine/cmd.hpp"
 #include "scribola_engine/session.hpp"
 #include "jsonkit/value.hpp"
@@ -51,6 +52,64 @@ TEST(CommandTable, OrderAndUniqueIds) {
         EXPECT_FALSE(s.params.empty()) << s.id;
         EXPECT_NE(s.available, nullptr) << s.id;
         EXPECT_NE(s.run, nullptr) << s.id;
+    }
+}
+
+// Each module's list in its fixed order, and the registry holding the lists
+// one after another where the table puts them.
+TEST(CommandTable, ModuleListsInTableOrder) {
+    struct Case {
+        const char* name;
+        std::span<const CommandSpec> list;
+        std::size_t size;
+        std::string_view first, last;
+    };
+    const Case cases[] = {
+        {"text", cmd::text::specs(), 22, "text.insert", "text.ellipsis"},
+        {"caret", cmd::caret::specs(), 24, "caret.left", "select.collapse"},
+        {"edit", cmd::edit::specs(), 29, "edit.undo", "edit.pasteFormat"},
+        {"format", cmd::format::specs(), 38, "format.bold", "format.state"},
+        {"font", cmd::font::specs(), 4, "font.add", "font.loadSystem"},
+        {"para", cmd::para::specs(), 57, "para.alignLeft", "styles.addToGallery"},
+        {"view", cmd::view::specs(), 36, "view.marks", "view.numeral"},
+        {"outline", cmd::outline::specs(), 26, "outline.promoteToHeading1", "outline.state"},
+        {"insert", cmd::insert::specs(), 33, "insert.pageBreak", "insert.textFromFile"},
+        {"equation", cmd::equation::specs(), 22, "insert.equation", "equation.structure"},
+        {"page", cmd::page::specs(), 17, "layout.margins", "layout.section"},
+        {"table", cmd::table::specs(), 35, "table.insertRowAbove", "table.quick"},
+        {"table_mouse", cmd::table_mouse::specs(), 4, "table.selectAt", "table.fitColumn"},
+        {"review", cmd::review::specs(), 27, "review.newComment", "review.thesaurus"},
+        {"file", cmd::file::specs(), 23, "file.rename", "document.setText"},
+        {"design", cmd::design::specs(), 11, "design.theme", "design.themes"},
+        {"references", cmd::references::specs(), 11, "references.toc", "references.updateFields"},
+        {"fields", cmd::fields::specs(), 9, "view.fieldCodes", "fields.selected"},
+        {"mailings", cmd::mailings::specs(), 23, "mailings.start", "mailings.labels"},
+        {"citations", cmd::citations::specs(), 12, "references.sources", "references.researcher"},
+        {"objects", cmd::objects::specs(), 39, "picture.size", "shape.breakLink"},
+        {"smart_art", cmd::smart_art::specs(), 9, "insert.smartArt", "smartArt.reset"},
+        {"chart", cmd::chart::specs(), 6, "insert.chart", "chart.dataLabels"},
+        {"draw", cmd::draw::specs(), 17, "draw.select", "review.hideInk"},
+        {"canvas", cmd::canvas::specs(), 5, "insert.canvas", "canvas.member"},
+        {"wordart", cmd::wordart::specs(), 6, "insert.wordArt", "wordArt.transform"},
+        {"tools", cmd::tools::specs(), 43, "edit.repeat", "view.sideToSide"},
+        {"templates", cmd::templates::specs(), 8, "tools.templates", "styles.rename"},
+        {"speech", cmd::speech::specs(), 9, "review.readAloud", "caret.pastCitation"},
+        {"controls", cmd::controls::specs(), 16, "developer.richText", "developer.removeControl"},
+    };
+    const auto& specs = table().specs();
+    std::size_t at = 0;
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
+        ASSERT_EQ(c.list.size(), c.size) << c.name;
+        EXPECT_EQ(c.list.front().id, c.first) << c.name;
+        EXPECT_EQ(c.list.back().id, c.last) << c.name;
+        std::size_t from = at;
+        while (from < specs.size() && specs[from].id != c.first)
+            ++from;
+        ASSERT_LE(from + c.size, specs.size()) << c.name;
+        for (std::size_t i = 0; i < c.size; ++i)
+            EXPECT_EQ(specs[from + i].id, c.list[i].id) << c.name << " " << i;
+        at = from + c.size;
     }
 }
 

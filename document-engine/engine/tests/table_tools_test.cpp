@@ -63,6 +63,8 @@ TEST(TableFormula, Evaluation) {
         {"=A3*B4", "6"},
         {"=COUNT(B1:B4)", "3"},
         {"=1234.5 \\# \"#,##0.00\"", "1,234.50"},
+        // The picture after \# begins and ends at Unicode white space.
+        {"=1234.5 \\#\u00A0#,##0.00\u2003x", "1,234.50"},
         {"=3 \\* roman", "iii"},
         {"=1/0", "error: division by zero"},
         {"=MOD(5,0)", "error: division by zero"},
@@ -114,7 +116,9 @@ TEST(TableFormula, Evaluation) {
 
 TEST(TableFormula, NumbersAndPictures) {
     const std::pair<std::string_view, std::optional<double>> numbers[] = {
-        {"(1,234.50)", -1234.5}, {"$ 1 234", 1234}, {"12%", 12}, {" 7 ", 7}, {"x", std::nullopt}, {"", std::nullopt}};
+        {"(1,234.50)", -1234.5}, {"$ 1 234", 1234}, {"12%", 12}, {" 7 ", 7}, {"x", std::nullopt}, {"", std::nullopt},
+        // One sign at most.
+        {"+5", 5}, {"-5", -5}, {"+-5", std::nullopt}, {"++5", std::nullopt}};
     for (auto [text, want] : numbers)
         EXPECT_EQ(tf::parse_number(text, std::nullopt), want) << text;
     const std::tuple<std::string_view, double, std::string_view> pictures[] = {
@@ -222,24 +226,30 @@ TEST(TableSort, OrderAndHeaders) {
     script::run(s, {{.id = "table.sort", .doc = "Before | T[9 / 10 / 100 / apple] | After"},
                     {.id = "table.sort", .args = R"({"descending": true})",
                      .doc = "Before | T[apple / 100 / 10 / 9] | After"}});
-    // Equal numbers ("2.0" and "2") go by their texts' collation keys, "2"
-    // first ascending and last descending; a header row marked as such stays.
+    // Equal numbers ("2.0" and "2") are equal keys and keep their order in
+    // both directions; a header row marked as such stays.
     auto t = text_table({{"Name", "n"}, {"a", "2.0"}, {"b", "2"}, {"c", "1"}});
     t.rows[0].props.header = true;
     Session h(with_table(t));
     at(h, 1, 0);
     script::run(h, {{.id = "table.sort", .args = R"({"column": 1})",
-                     .doc = "Before | T[Name ; n / c ; 1 / b ; 2 / a ; 2.0] | After"},
+                     .doc = "Before | T[Name ; n / c ; 1 / a ; 2.0 / b ; 2] | After"},
                     {.id = "table.sort", .args = R"({"column": 1, "descending": true})",
                      .doc = "Before | T[Name ; n / a ; 2.0 / b ; 2 / c ; 1] | After"},
                     {.id = "table.sort", .args = R"({"header": false})",
                      .doc = "Before | T[a ; 2.0 / b ; 2 / c ; 1 / Name ; n] | After"}});
-    // The same from the other order: descending, "2.0" comes before "2".
+    // The same from the other order: "2" stays before "2.0".
     auto u = text_table({{"b", "2"}, {"a", "2.0"}, {"c", "3"}});
     Session e(with_table(u));
     at(e, 0, 0);
+    const auto stamp = [&](std::size_t row) {
+        return e.document.body[1]->table()->rows[row].cells[0].blocks[0]->para()->rev;
+    };
+    const std::uint64_t before = stamp(0); // "b"
     script::run(e, {{.id = "table.sort", .args = R"({"column": 1, "descending": true})",
-                     .doc = "Before | T[c ; 3 / a ; 2.0 / b ; 2] | After"}});
+                     .doc = "Before | T[c ; 3 / b ; 2 / a ; 2.0] | After"}});
+    // The sorted table's paragraphs are marked changed.
+    EXPECT_NE(stamp(1), before);
     // A row without the sort column's cell sorts as empty text, after the numbers.
     auto ragged = text_table({{"x", "b"}, {"y", "3"}, {"z", "a"}});
     ragged.rows[0].cells.pop_back();
@@ -342,6 +352,13 @@ TEST(TableText, FromText) {
     script::run(paras, {{.id = "table.fromText", .args = R"({"separator": "paragraph", "columns": 3, "autofit": "window"})",
                          .doc = "T[1 ; 2 ; 3 / 4 ; 5 ; 6] | "}});
     EXPECT_EQ(table_of(paras, 0).props.width_pct, 100.0f);
+    // A table that ends its story is followed by a plain empty paragraph.
+    Session heading(Document::from_text("a\tb"));
+    heading.document.body[0].make_mut().para()->props.style = "Heading1";
+    heading.selection = Selection::caret(Pos::body(0, 0));
+    script::run(heading, {{.id = "table.fromText", .doc = R"(T[{"style":"Heading1"}a ; {"style":"Heading1"}b] | )"}});
+    ASSERT_EQ(heading.document.body.size(), 2u);
+    EXPECT_FALSE(heading.document.body[1]->para()->props.style);
     const std::pair<const char*, const char*> errors[] = {
         {R"({"separator": "semicolon"})", "bad parameters: unknown separator `semicolon`"},
         {R"({"separator": "other", "char": "\n"})",
@@ -620,13 +637,14 @@ TEST(TablePen, CellTestsKeepOffBorders) {
         EXPECT_EQ(cmd::table_draw::crosses_vertically(c, x, y0, y1), want) << x << " " << y0 << "-" << y1;
 }
 
-TEST(TablePen, MergingDownTakesTheLowerCellsContentWhole) {
+TEST(TablePen, MergingDownKeepsTheLowerCellsTablesAndText) {
     support::use_test_fonts("table-pen-fonts");
     Session s(with_table(text_table({{"top"}, {"x"}})));
-    // The lower cell holds "x", an empty paragraph and "y".
+    // The lower cell holds an empty paragraph, a table, "x" and an empty paragraph.
     auto& lower = s.document.table_mut(scribola_doc::StoryRef::body(), Path{1}).value()->rows[1].cells[0].blocks;
+    lower.insert(0, scribola_doc::table_block(scribola_doc::Table::new_(1, 1, 100)));
+    lower.insert(0, scribola_doc::para_block(scribola_doc::Paragraph::with_text("", {})));
     lower.push_back(scribola_doc::para_block(scribola_doc::Paragraph::with_text("", {})));
-    lower.push_back(scribola_doc::para_block(scribola_doc::Paragraph::with_text("y", {})));
     const auto cells = cells_of(s);
     const auto top = cell_at(cells, 0, 0);
     const std::string under = point(top.x + top.w / 2, top.y + top.h);
@@ -634,7 +652,7 @@ TEST(TablePen, MergingDownTakesTheLowerCellsContentWhole) {
     std::vector<std::string> texts;
     for (const auto& b : table_of(s).rows[0].cells[0].blocks)
         texts.push_back(b->para() ? b->para()->text : "[table]");
-    EXPECT_EQ(texts, (std::vector<std::string>{"top", "x", "", "y"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"top", "[table]", "x"}));
     ASSERT_EQ(table_of(s).rows[1].cells[0].blocks.size(), 1u);
     EXPECT_EQ(table_of(s).rows[1].cells[0].blocks[0]->para()->text, "");
 }
@@ -691,6 +709,24 @@ TEST(TablePen, DrawSplitAndErase) {
         script::run(s, {{.id = "table.draw", .args = args.c_str(), .error = error}});
     script::run(s, {{.id = "table.eraser", .args = R"({"page": 0, "x": 1, "y": 1})",
                      .error = "there's no border between two cells there"}});
+}
+
+// A line drawn across a row marked as deleted splits it into a new row below
+// that carries neither the row's mark nor its cells'.
+TEST(TablePen, TheRowASplitAddsIsNotDeleted) {
+    support::use_test_fonts("table-pen-fonts");
+    Table t = text_table({{"a", "b"}, {"c", "d"}});
+    t.rows[1].props.del = 0;
+    t.rows[1].cells[1].props.del = 0;
+    Session s(with_table(t));
+    const auto d = cell_at(cells_of(s), 1, 1);
+    const std::string across = pen(d.x + 1, d.y + d.h / 2, d.x + d.w - 1, d.y + d.h / 2);
+    script::run(s, {{.id = "table.draw", .args = across.c_str(), .sel = "1.2.1.0:0"}});
+    ASSERT_EQ(table_of(s).rows.size(), 3u);
+    EXPECT_TRUE(table_of(s).rows[1].props.del);
+    EXPECT_FALSE(table_of(s).rows[2].props.del);
+    for (const auto& c : table_of(s).rows[2].cells)
+        EXPECT_FALSE(c.props.del);
 }
 
 TEST(TablePen, NewTableFromARectangle) {

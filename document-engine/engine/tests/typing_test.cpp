@@ -275,7 +275,7 @@ TEST(TypeText, AutoCorrectRunsAfterSpacesAndPunctuation) {
         ++calls.count;
         EXPECT_FALSE(at_end);
         if (calls.fail) {
-            s.autocorrect_memo = session::AutoCorrectMemo{};
+            s.autocorrect_undo = session::LastAutocorrect{};
             return core_base::err(CmdError::failed("no dictionary"));
         }
         const Pos at = s.selection.focus;
@@ -286,7 +286,7 @@ TEST(TypeText, AutoCorrectRunsAfterSpacesAndPunctuation) {
             return core_base::ok;
         text.replace(k, 3, "the");
         pm.value()->touch();
-        s.autocorrect_memo = session::AutoCorrectMemo{};
+        s.autocorrect_undo = session::LastAutocorrect{};
         return core_base::ok;
     };
 
@@ -297,8 +297,8 @@ TEST(TypeText, AutoCorrectRunsAfterSpacesAndPunctuation) {
     type_keys(s, ",");
     EXPECT_EQ(calls.count, 1);
     EXPECT_EQ(text_of(s), "the,");
-    ASSERT_TRUE(s.autocorrect_memo);
-    EXPECT_EQ(s.autocorrect_memo->undo_position, s.undo_mark());
+    ASSERT_TRUE(s.autocorrect_undo);
+    EXPECT_EQ(s.autocorrect_undo->undo_position, s.undo_mark());
     EXPECT_EQ(s.undo_stack.back()->label, "AutoFormat");
     ASSERT_TRUE(s.run("edit.undo", support::NONE).ok());
     EXPECT_EQ(text_of(s), "teh,");
@@ -307,11 +307,11 @@ TEST(TypeText, AutoCorrectRunsAfterSpacesAndPunctuation) {
     Session none(Document::from_text("ok"));
     to_end(none);
     none.services.autocorrect_word = [](Session& s, bool) -> core_base::Result<void, CmdError> {
-        s.autocorrect_memo = session::AutoCorrectMemo{};
+        s.autocorrect_undo = session::LastAutocorrect{};
         return core_base::ok;
     };
     ASSERT_TRUE(none.run("text.insert", type_args(".")).ok());
-    EXPECT_FALSE(none.autocorrect_memo);
+    EXPECT_FALSE(none.autocorrect_undo);
 
     // An AutoCorrect error fails the command and clears the record.
     Session bad(Document::from_text("x"));
@@ -321,7 +321,7 @@ TEST(TypeText, AutoCorrectRunsAfterSpacesAndPunctuation) {
     auto r = bad.run("text.insert", type_args(" "));
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().text(), "no dictionary");
-    EXPECT_FALSE(bad.autocorrect_memo);
+    EXPECT_FALSE(bad.autocorrect_undo);
 
     // Raw text sets nothing off.
     calls = {};

@@ -135,18 +135,18 @@ TEST(Undo, TakingBackAnAutomaticCorrectionTeachesOnlyRightAway) {
         SCOPED_TRACE(c.name);
         Session s(Document::from_text("ab"));
         std::vector<std::pair<std::string, std::optional<std::string>>> taught;
-        s.services.autocorrect_rejected = [&](Session&, const session::AutoCorrectMemo& r) {
+        s.services.autocorrect_rejected = [&](Session&, const session::LastAutocorrect& r) {
             taught.emplace_back(r.abbreviation, r.initial_caps_word);
         };
         s.checkpoint("AutoFormat");
         const std::uint64_t mark = s.undo_mark();
-        s.autocorrect_memo = session::AutoCorrectMemo{};
-        s.autocorrect_memo->abbreviation = "approx.";
-        s.autocorrect_memo->initial_caps_word = "THe";
+        s.autocorrect_undo = session::LastAutocorrect{};
+        s.autocorrect_undo->abbreviation = "approx.";
+        s.autocorrect_undo->initial_caps_word = "THe";
         if (c.position_offset)
-            s.autocorrect_memo->undo_position = mark + *c.position_offset;
+            s.autocorrect_undo->undo_position = mark + *c.position_offset;
         ASSERT_TRUE(s.undo());
-        EXPECT_FALSE(s.autocorrect_memo.has_value());
+        EXPECT_FALSE(s.autocorrect_undo.has_value());
         if (c.taught) {
             ASSERT_EQ(taught.size(), 1u);
             EXPECT_EQ(taught[0].first, "approx.");

@@ -222,7 +222,10 @@ private:
 };
 
 // COLR version 1: the paint graph of a base glyph walked into the recorder.
-// Every offset is checked against the table; the walk refuses cycles, paints
+// The graph is walked here rather than by the font reader, so that each
+// painter operation (clip to a glyph or a box, transform, fill, glyph fill)
+// is recorded where its paint is read, under the checks and limits below;
+// the walk, not the recorder, holds the face. Every offset is checked against the table; the walk refuses cycles, paints
 // nested more than 64 deep and more than 16,383 paints for one glyph.
 // Variable paints are read at the face's location.
 class Colr1Walk {
@@ -292,20 +295,20 @@ private:
     void clip_glyph(uint32_t glyph) { rec_.push(color_op::PushClip{y_up(face_.glyph_outline(glyph))}); }
 
     // The stops of a colour line; none when it runs past the table.
-    std::optional<std::pair<std::vector<ColorStop>, uint8_t>> color_line(size_t at, bool var) {
+    std::optional<std::pair<std::vector<Stop>, uint8_t>> color_line(size_t at, bool var) {
         if (!fits(at, 3)) return std::nullopt;
         const uint8_t extend = t_.u8(at) <= 2 ? t_.u8(at) : 0;
         const uint16_t count = t_.u16(at + 1);
         const size_t size = var ? 10 : 6;
         if (!fits(at + 3, size_t(count) * size)) return std::nullopt;
-        std::vector<ColorStop> stops;
+        std::vector<Stop> stops;
         stops.reserve(count);
         for (size_t i = 0; i < count; ++i) {
             const size_t s = at + 3 + size * i;
             auto d = [&](uint32_t n) { return var ? deltas_.at(s + 6, n) / 16384 : 0.0; };
             stops.push_back({float(f2dot14(s) + d(0)), rec_.color(t_.u16(s + 2), float(f2dot14(s + 4) + d(1)))});
         }
-        return std::pair(Recorder::sorted(std::move(stops)), extend);
+        return std::pair(Recorder::stops(std::move(stops)), extend);
     }
 
     bool transformed(size_t child, color_op::PushTransform m, int depth) {
@@ -517,9 +520,9 @@ Color Recorder::color(uint16_t index, float alpha) const {
     return Rgba{0, 0, 0, 0};
 }
 
-std::vector<ColorStop> Recorder::sorted(std::vector<ColorStop> stops) {
-    std::erase_if(stops, [](const ColorStop& s) { return !std::isfinite(s.offset); });
-    std::stable_sort(stops.begin(), stops.end(), [](const ColorStop& a, const ColorStop& b) {
+std::vector<Stop> Recorder::stops(std::vector<Stop> stops) {
+    std::erase_if(stops, [](const Stop& s) { return !std::isfinite(s.offset); });
+    std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) {
         return std::signbit(a.offset) != std::signbit(b.offset) && a.offset == b.offset ? std::signbit(a.offset)
                                                                                       : a.offset < b.offset;
     });

@@ -26,6 +26,9 @@ namespace scribola_fonts::fontdb {
 using namespace sfnt;
 namespace fs = std::filesystem;
 
+// The Linux font folders stand in for the macOS ones. SCRIBOLA_FONT_DIRS
+// names a fixed set instead, for runs whose text must not depend on the
+// fonts a machine has installed (the tests, fixed set-ups).
 std::vector<fs::path> system_font_dirs() {
     std::vector<fs::path> out;
     if (const char* list = std::getenv("SCRIBOLA_FONT_DIRS")) {
@@ -49,10 +52,9 @@ std::vector<fs::path> system_font_dirs() {
     return out;
 }
 
-std::unique_ptr<FontDb> FontDb::with_font_dirs(std::vector<fs::path> dirs, fs::path catalogue_cache) {
+std::unique_ptr<FontDb> FontDb::with_font_dirs(std::vector<fs::path> dirs) {
     auto db = std::make_unique<FontDb>();
     db->font_dirs = std::move(dirs);
-    db->catalogue_cache = std::move(catalogue_cache);
     for (std::string_view file : builtin_font_files()) {
         for (auto& r : read_font_records(file)) {
             auto face = build_face(FontData{file, nullptr}, r.index, r.family, r.style,
@@ -68,7 +70,7 @@ std::unique_ptr<FontDb> FontDb::with_font_dirs(std::vector<fs::path> dirs, fs::p
 }
 
 FontDb& init_system_db() {
-    static FontDb* db = FontDb::with_font_dirs(system_font_dirs(), system_catalogue_cache()).release();
+    static FontDb* db = FontDb::with_font_dirs(system_font_dirs()).release();
     return *db;
 }
 
@@ -118,16 +120,11 @@ bool font_extension(const fs::path& p) {
 // The faces of one font file on disk. The file is opened without blocking and
 // read only when it is a regular file: a FIFO or device under a font name in a
 // user-writable folder must not hang the scan.
-void catalog_file_at(const fs::path& path, std::vector<CatalogEntry>& out, CatalogueStamps& stamps) {
+void catalog_file_at(const fs::path& path, std::vector<CatalogEntry>& out) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        stamps.files.push_back(stamp_of(path, nullptr));
-        return;
-    }
+    if (fd < 0) return;
     struct stat st {};
-    const bool known = ::fstat(fd, &st) == 0;
-    stamps.files.push_back(stamp_of(path, known ? &st : nullptr));
-    if (!known || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return;
     }
@@ -164,9 +161,8 @@ void catalog_file_at(const fs::path& path, std::vector<CatalogEntry>& out, Catal
 
 namespace {
 
-// Every face of the font files under the folders, with the stamps of the
-// folders and files read.
-std::vector<CatalogEntry> scan_folders(const std::vector<fs::path>& roots, CatalogueStamps& stamps) {
+// Every face of the font files under the folders.
+std::vector<CatalogEntry> scan_folders(const std::vector<fs::path>& roots) {
     std::vector<fs::path> stack = roots;
     std::set<fs::path> visited;
     std::vector<CatalogEntry> entries;
@@ -177,8 +173,6 @@ std::vector<CatalogEntry> scan_folders(const std::vector<fs::path>& roots, Catal
         fs::path canon = fs::canonical(dir, ec);
         if (ec) canon = dir;
         if (!visited.insert(canon).second) continue;
-        // Taken before the listing: a change during it shows at the next check.
-        stamps.dirs.push_back(stamp_of(dir, nullptr));
         fs::directory_iterator it(dir, ec);
         if (ec) continue;
         for (; it != fs::directory_iterator(); it.increment(ec)) {
@@ -189,7 +183,7 @@ std::vector<CatalogEntry> scan_folders(const std::vector<fs::path>& roots, Catal
                 stack.push_back(p);
                 continue;
             }
-            if (font_extension(p)) catalog_file_at(p, entries, stamps);
+            if (font_extension(p)) catalog_file_at(p, entries);
         }
     }
     return entries;
@@ -198,19 +192,7 @@ std::vector<CatalogEntry> scan_folders(const std::vector<fs::path>& roots, Catal
 } // namespace
 
 void FontDb::scan_catalog() {
-    std::vector<CatalogEntry> entries;
-    // Reading the names of every font file at each start makes the first
-    // text of a run wait on the disk, the more so the more fonts a system
-    // has; so the catalogue kept from an earlier run serves while no folder
-    // or font file it was made from has changed.
-    auto kept = catalogue_cache.empty() ? std::nullopt : load_catalogue(catalogue_cache, font_dirs);
-    if (kept) {
-        entries = std::move(*kept);
-    } else {
-        CatalogueStamps stamps;
-        entries = scan_folders(font_dirs, stamps);
-        if (!catalogue_cache.empty()) save_catalogue(catalogue_cache, font_dirs, stamps, entries);
-    }
+    std::vector<CatalogEntry> entries = scan_folders(font_dirs);
     SEVO_DEBUG("scribola_fonts::fontdb", "cataloged " + std::to_string(entries.size()) + " system font faces");
     {
         std::unique_lock lock(catalog_mutex_);
@@ -352,7 +334,10 @@ bool parse_instance_items(std::string_view items, Variations& vars) {
         if (t.size() != 4 || v.empty()) return false;
         // The style name is written with a "." whatever the user's locale.
         const std::optional<float> read = core_base::number::read<float>(v);
-        if (!read || !std::isfinite(*read)) return false;
+        // An infinity stands at its axis's end, as any value past it does;
+        // "nan" has no place on an axis, and the shaping engine's clamp
+        // would pass it on to an integer coordinate.
+        if (!read || std::isnan(*read)) return false;
         const float value = *read;
         uint32_t tg = core_base::bytes::tag(t);
         bool found = false;
@@ -372,13 +357,20 @@ bool parse_instance_items(std::string_view items, Variations& vars) {
 FacePtr FontDb::find_styled(std::string_view family, std::string_view style) {
     size_t brace = style.find('{');
     if (brace != std::string_view::npos) {
-        {
+        // An instance made before, of a face of that name.
+        auto made = [&](std::string_view name) -> FacePtr {
             std::shared_lock lock(faces_mutex_);
             for (const auto& f : faces_)
-                if (f->named(family) && f->style == style) return f;
-        }
+                if (f->named(name) && f->style == style) return f;
+            return nullptr;
+        };
+        if (FacePtr f = made(family)) return f;
         FacePtr base = find_styled(family, core_base::text::trim_ascii(style.substr(0, brace)));
         if (!base) return nullptr;
+        // Asked by a full or PostScript name, which an instance does not
+        // carry: it is found again under its base's family, so that each
+        // request does not add one more face.
+        if (FacePtr f = made(base->family)) return f;
         auto parsed = open_face(base->data.bytes, base->index);
         if (!parsed) return base;
         std::string_view fvar = parsed->table(tag("fvar"));

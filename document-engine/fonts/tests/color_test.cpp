@@ -326,7 +326,7 @@ TEST(ColorGlyphs, PaletteBoundsColoursStopsAndLimits) {
     EXPECT_EQ(rec.color(1, NAN), Color(Rgba{0, 0, 255, 128}));
     EXPECT_EQ(rec.color(0xFFFF, 0.25f), Color(Foreground{0.25f}));
     EXPECT_EQ(rec.color(9, 1), Color(Rgba{0, 0, 0, 0}));
-    auto stops = Recorder::sorted({{1, Rgba{}}, {0, Rgba{}}, {INFINITY, Rgba{}}, {0.5f, Rgba{}}});
+    auto stops = Recorder::stops({{1, Rgba{}}, {0, Rgba{}}, {INFINITY, Rgba{}}, {0.5f, Rgba{}}});
     ASSERT_EQ(stops.size(), 3u);
     EXPECT_EQ(stops[0].offset, 0);
     EXPECT_EQ(stops[1].offset, 0.5f);

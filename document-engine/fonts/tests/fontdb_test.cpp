@@ -76,9 +76,32 @@ TEST(FontDb, VariableInstancesFromStyleText) {
     EXPECT_EQ(a->family, "Fixture Var");
     EXPECT_EQ(a->weight, 650);
     EXPECT_EQ(db->face("Fixture Var", "Regular{wght:650,wdth:85}"), a);
-    for (const char* bad : {"Regular{wght:abc}", "Regular{wght650}", "Regular{}", "Regular{wg:1}"})
+    for (const char* bad : {"Regular{wght:abc}", "Regular{wght650}", "Regular{}", "Regular{wg:1}", "Regular{wght:nan}"})
         EXPECT_EQ(db->find_styled("Fixture Var", bad), nullptr) << bad;
+    // A value past an axis's end, infinities too, stands at the end.
+    for (const char* far : {"Regular{wght:inf}", "Regular{wght:1e999}", "Regular{wght:5000}"}) {
+        auto f = db->find_styled("Fixture Var", far);
+        ASSERT_NE(f, nullptr) << far;
+        ASSERT_FALSE(f->location.empty()) << far;
+        EXPECT_EQ(f->location[0], 16384) << far;
+    }
     EXPECT_EQ(db->face("fixture var", "bold")->style, "Bold");
+}
+
+// Asked by the base face's full or PostScript name, which an instance does
+// not carry, an instance is made once too.
+TEST(FontDb, AnInstanceAskedByFullNameIsMadeOnce) {
+    fs::path dir = fx::link_fonts("var-unnamed", {fx::generated() / "var-unnamed.ttf"});
+    auto db = FontDb::with_font_dirs({dir});
+    ASSERT_EQ(db->face("Fixture Axes", "Regular")->full_name, "Fixture Axes Regular");
+    for (const char* name : {"Fixture Axes Regular", "FixtureAxes-Regular"}) {
+        auto made = db->find_styled(name, "Regular{wght:300}");
+        ASSERT_NE(made, nullptr) << name;
+        EXPECT_EQ(made->weight, 300) << name;
+        const size_t loaded = db->loaded_faces().size();
+        EXPECT_EQ(db->find_styled(name, "Regular{wght:300}"), made) << name;
+        EXPECT_EQ(db->loaded_faces().size(), loaded) << name;
+    }
 }
 
 // The user's locale writes numbers with a decimal comma; the style text keeps
@@ -343,152 +366,4 @@ TEST(FontDb, SystemFontDirsFollowTheEnvironment) {
     auto dirs = system_font_dirs();
     ASSERT_GE(dirs.size(), 2u);
     EXPECT_EQ(dirs[0], "/usr/share/fonts");
-}
-
-namespace {
-
-// Folder and file times set an hour back, so that a scan of them may be kept.
-void age(const fs::path& dir) {
-    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    for (const auto& e : fs::recursive_directory_iterator(dir)) fs::last_write_time(e.path(), old);
-    fs::last_write_time(dir, old);
-}
-
-// Everything an entry holds, one line per entry.
-std::vector<std::string> described(const std::vector<CatalogEntry>& entries) {
-    std::vector<std::string> out;
-    for (const auto& e : entries) {
-        std::string s = e.path.string() + "|" + e.family + "|" + e.style + "|" + e.legacy_family + "|" +
-                        e.full_name.value_or("-") + "|" + e.postscript_name.value_or("-") + "|" +
-                        std::to_string(e.index) + "|" + (e.east_asian ? "ea" : "");
-        for (const auto& l : e.local_names) s += "|" + l.lang + "=" + l.name + "/" + l.family;
-        for (const auto& [tag, value] : e.variations) s += "|" + std::to_string(tag) + ":" + std::to_string(value);
-        out.push_back(std::move(s));
-    }
-    return out;
-}
-
-std::multiset<std::string> families_of(const std::vector<CatalogEntry>& entries) {
-    std::multiset<std::string> out;
-    for (const auto& e : entries) out.insert(e.family);
-    return out;
-}
-
-void write_padded(const fs::path& to, std::string bytes, size_t size) {
-    bytes.resize(std::max(size, bytes.size()), '\0');
-    std::ofstream(to, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-} // namespace
-
-// A kept catalogue holds what a scan finds, in the same order, in a file only
-// the user may read; while nothing changes, a later run takes it without
-// opening the font files: a face swapped in under the same size and time goes
-// unseen.
-TEST(FontCatalogue, KeptBetweenRunsWhileNothingChanges) {
-    const fs::path dir = fx::fresh_dir("kept");
-    fs::create_directories(dir / "sub");
-    const std::string plain = fx::read_file(fx::generated() / "plain.ttf");
-    const std::string other = fx::read_file(fx::generated() / "os2v1.ttf");
-    const size_t size = std::max(plain.size(), other.size());
-    write_padded(dir / "a.ttf", plain, size);
-    fs::copy_file(fx::generated() / "local.ttf", dir / "sub" / "l.ttf");
-    fs::copy_file(fx::generated() / "var.ttf", dir / "sub" / "v.ttf");
-    fs::copy_file(fx::generated() / "pair.ttc", dir / "p.ttc");
-    age(dir);
-    const fs::path cache = fx::fresh_dir("kept-cache") / "made" / "font-catalogue";
-
-    const auto scanned = described(FontDb::with_font_dirs({dir})->catalog_entries());
-    EXPECT_EQ(described(FontDb::with_font_dirs({dir}, cache)->catalog_entries()), scanned);
-    ASSERT_TRUE(fs::exists(cache));
-    EXPECT_EQ(fs::status(cache).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(fs::status(cache.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
-    EXPECT_EQ(described(FontDb::with_font_dirs({dir}, cache)->catalog_entries()), scanned);
-
-    const auto time = fs::last_write_time(dir / "a.ttf");
-    write_padded(dir / "a.ttf", other, size);
-    fs::last_write_time(dir / "a.ttf", time);
-    EXPECT_EQ(described(FontDb::with_font_dirs({dir}, cache)->catalog_entries()), scanned);
-    EXPECT_TRUE(families_of(FontDb::with_font_dirs({dir})->catalog_entries()).count("Fixture OldOS2") == 2);
-
-    // Folders changed just now may change again unseen within the same tick
-    // of the file system's clock: their scan is not kept.
-    const fs::path fresh = fx::link_fonts("kept-fresh", {fx::generated() / "plain.ttf"});
-    const fs::path fresh_cache = fx::fresh_dir("kept-fresh-cache") / "font-catalogue";
-    EXPECT_EQ(families_of(FontDb::with_font_dirs({fresh}, fresh_cache)->catalog_entries()).size(), 1u);
-    EXPECT_FALSE(fs::exists(fresh_cache));
-}
-
-// A change to a folder, a font file or the folder list, or a damaged kept
-// file, brings a new scan.
-TEST(FontCatalogue, ScannedAgainWhenSomethingChanges) {
-    struct Case {
-        const char* what;
-        void (*change)(const fs::path& dir, const fs::path& cache);
-        bool sub_only;
-        std::multiset<std::string> want;
-    };
-    const Case cases[] = {
-        {"a font file added",
-         [](const fs::path& dir, const fs::path&) { fs::copy_file(fx::generated() / "local.ttf", dir / "c.ttf"); },
-         false, {"Fixture Plain", "Fixture OldOS2", "Fixture Local"}},
-        {"a font file rewritten",
-         [](const fs::path& dir, const fs::path&) {
-             std::ofstream(dir / "a.ttf", std::ios::binary | std::ios::trunc)
-                 << fx::read_file(fx::generated() / "local.ttf");
-         },
-         false, {"Fixture Local", "Fixture OldOS2"}},
-        {"a folder removed", [](const fs::path& dir, const fs::path&) { fs::remove_all(dir / "sub"); }, false,
-         {"Fixture Plain"}},
-        {"other folders asked for", [](const fs::path&, const fs::path&) {}, true, {"Fixture OldOS2"}},
-        {"the kept file cut short",
-         [](const fs::path&, const fs::path& cache) { fs::resize_file(cache, fs::file_size(cache) / 2); }, false,
-         {"Fixture Plain", "Fixture OldOS2"}},
-        {"the kept file not a catalogue",
-         [](const fs::path&, const fs::path& cache) { std::ofstream(cache, std::ios::trunc) << "junk"; }, false,
-         {"Fixture Plain", "Fixture OldOS2"}},
-    };
-    for (const auto& c : cases) {
-        TEST_ROW(cases, c);
-        const fs::path dir = fx::fresh_dir("changes");
-        fs::create_directories(dir / "sub");
-        fs::copy_file(fx::generated() / "plain.ttf", dir / "a.ttf");
-        fs::copy_file(fx::generated() / "os2v1.ttf", dir / "sub" / "b.ttf");
-        age(dir);
-        const fs::path cache = fx::fresh_dir("changes-cache") / "font-catalogue";
-        FontDb::with_font_dirs({dir}, cache)->catalog_entries();
-        ASSERT_TRUE(fs::exists(cache)) << c.what;
-        c.change(dir, cache);
-        const std::vector<fs::path> roots = c.sub_only ? std::vector<fs::path>{dir / "sub"} : std::vector{dir};
-        EXPECT_EQ(families_of(FontDb::with_font_dirs(roots, cache)->catalog_entries()), c.want) << c.what;
-        EXPECT_EQ(families_of(FontDb::with_font_dirs(roots)->catalog_entries()), c.want) << c.what;
-    }
-}
-
-TEST(FontCatalogue, SystemCacheFollowsTheEnvironment) {
-    auto keep = [](const char* name) {
-        const char* v = std::getenv(name);
-        return std::optional<std::string>(v ? std::optional<std::string>(v) : std::nullopt);
-    };
-    const auto home = keep("HOME"), xdg = keep("XDG_CACHE_HOME"), dirs = keep("SCRIBOLA_FONT_DIRS");
-    auto set = [](const char* name, const char* value) {
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
-    };
-    struct Case {
-        const char *home, *xdg, *dirs;
-        fs::path want;
-    };
-    for (const auto& c : {Case{"/home/jana", "/xdg", nullptr, "/xdg/sevo/font-catalogue"},
-                          Case{"/home/jana", "relative", nullptr, "/home/jana/.cache/sevo/font-catalogue"},
-                          Case{"/home/jana", nullptr, nullptr, "/home/jana/.cache/sevo/font-catalogue"},
-                          Case{"/home/jana", "/xdg", "/fonts", ""}, Case{nullptr, nullptr, nullptr, ""}}) {
-        set("HOME", c.home);
-        set("XDG_CACHE_HOME", c.xdg);
-        set("SCRIBOLA_FONT_DIRS", c.dirs);
-        EXPECT_EQ(system_catalogue_cache(), c.want) << (c.xdg ? c.xdg : "-") << " " << (c.dirs ? c.dirs : "-");
-    }
-    set("HOME", home ? home->c_str() : nullptr);
-    set("XDG_CACHE_HOME", xdg ? xdg->c_str() : nullptr);
-    set("SCRIBOLA_FONT_DIRS", dirs ? dirs->c_str() : nullptr);
 }

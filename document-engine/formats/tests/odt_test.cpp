@@ -627,7 +627,9 @@ TEST(OdtImport, TheFilesStylesAndDefaultsReplaceTheBuiltInOnes) {
     EXPECT_EQ(h1->chr.bold, true);
     EXPECT_EQ(h1->chr.font, std::optional<std::string>("Liberation Sans"));
     EXPECT_EQ(h1->chr.color, sd::props::TextColor::of(Rgb{0x1f, 0x38, 0x64}));
-    EXPECT_EQ(h1->para.space_before, 12.0f);
+    // Its style gives the space below and so the space above too, as none:
+    // the two are one setting, not the parent's 12 pt above.
+    EXPECT_EQ(h1->para.space_before, 0.0f);
     EXPECT_EQ(h1->para.space_after, 6.0f);
     EXPECT_EQ(h1->para.keep_next, true);
     EXPECT_EQ(h1->para.outline_level, std::optional<std::uint8_t>(0));

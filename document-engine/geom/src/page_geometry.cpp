@@ -118,13 +118,13 @@ Region Region::from_tag(std::string_view tag) {
     if (language.size() < 2 || language.size() > 3 || !ascii_letters(language))
         return out;
     out.language = cased(language, false);
-    out.territory.clear();
+    out.region.clear();
     std::string_view rest = cut == std::string_view::npos ? std::string_view() : tag.substr(cut + 1);
     while (cut != std::string_view::npos) {
         const std::size_t next = rest.find_first_of("_-");
         const std::string_view sub = rest.substr(0, next);
         if ((sub.size() == 2 && ascii_letters(sub)) || (sub.size() == 3 && ascii_digits(sub))) {
-            out.territory = cased(sub, true);
+            out.region = cased(sub, true);
             break;
         }
         // One character starts an extension or a private part.
@@ -132,21 +132,21 @@ Region Region::from_tag(std::string_view tag) {
             break;
         rest = rest.substr(next + 1);
     }
-    if (out.territory.empty() && out.language == "en")
-        out.territory = "US";
+    if (out.region.empty() && out.language == "en")
+        out.region = "US";
     return out;
 }
 
 bool Region::uses_letter() const {
-    if (paper != Rule::FromTerritory)
-        return paper == Rule::Imperial;
-    return in(territory, {"BZ", "CA", "CL", "CO", "CR", "GT", "MX", "NI", "PA", "PH", "PR", "SV", "US", "VE"});
+    if (letter)
+        return *letter;
+    return in(region, {"BZ", "CA", "CL", "CO", "CR", "GT", "MX", "NI", "PA", "PH", "PR", "SV", "US", "VE"});
 }
 
 bool Region::uses_inches() const {
-    if (measurement != Rule::FromTerritory)
-        return measurement == Rule::Imperial;
-    return in(territory, {"US", "LR", "MM"});
+    if (imperial)
+        return *imperial;
+    return in(region, {"US", "LR", "MM"});
 }
 
 char Region::decimal() const {
@@ -154,17 +154,17 @@ char Region::decimal() const {
                       "eu", "fi", "fo", "fr", "gl", "hr", "hu", "hy", "id", "is", "it", "ka",
                       "kk", "ky", "lb", "lt", "lv", "mk", "nb", "nl", "nn", "no", "pl", "pt",
                       "ro", "ru", "sk", "sl", "sq", "sr", "sv", "tr", "uk", "uz", "vi"})) {
-        if (language == "de" && in(territory, {"CH", "LI"}))
+        if (language == "de" && in(region, {"CH", "LI"}))
             return '.';
-        if (language == "it" && territory == "CH")
+        if (language == "it" && region == "CH")
             return '.';
-        if (language == "es" && in(territory, {"419", "CU", "DO", "GT", "HN", "MX", "NI", "PA", "PE",
+        if (language == "es" && in(region, {"419", "CU", "DO", "GT", "HN", "MX", "NI", "PA", "PE",
                                                "PR", "SV", "US"}))
             return '.';
         return ',';
     }
     if (language == "en" &&
-        in(territory, {"AR", "AT", "BE", "BG", "BO", "BR", "CL", "CO", "CZ", "DE", "DK", "EC", "EE",
+        in(region, {"AR", "AT", "BE", "BG", "BO", "BR", "CL", "CO", "CZ", "DE", "DK", "EC", "EE",
                        "ES", "FI", "FR", "GR", "HR", "HU", "ID", "IS", "IT", "LT", "LU", "LV", "NL",
                        "NO", "PL", "PT", "PY", "RO", "RS", "RU", "SE", "SI", "SK", "TR", "UA", "UY",
                        "VE", "VN", "ZA"}))

@@ -181,7 +181,6 @@ core_base::Result<Image, Refusal> Probe::decode(uint64_t budget) const {
     if (budget < estimate) return err(too_large(width, height));
     auto h = run_codec(format, bytes, {width, height, budget}, nullptr);
     if (!h.ok) return err(damaged(h.error));
-    if (h.width != width || h.height != height) return err(damaged("the picture changed its size"));
     uint64_t n = uint64_t(h.width) * h.height * bytes_per_pixel(h.color);
     if (budget < n) return err(damaged("memory limit exceeded"));
     Image img;

@@ -80,7 +80,7 @@ TEST(Region, TagsPaperAndDecimalSeparator) {
     const struct {
         const char* tag;
         const char* language;
-        const char* territory;
+        const char* region;
         char decimal;
         bool letter;
     } cases[] = {
@@ -112,16 +112,16 @@ TEST(Region, TagsPaperAndDecimalSeparator) {
     for (const auto& c : cases) {
         const Region r = Region::from_tag(c.tag);
         EXPECT_EQ(r.language, c.language) << c.tag;
-        EXPECT_EQ(r.territory, c.territory) << c.tag;
+        EXPECT_EQ(r.region, c.region) << c.tag;
         EXPECT_EQ(r.decimal(), c.decimal) << c.tag;
         EXPECT_EQ(r.uses_letter(), c.letter) << c.tag;
     }
     // Only the first 64 characters count.
-    EXPECT_EQ(Region::from_tag("xx-" + std::string(61, 'a') + "-DE").territory, "");
-    // The overrides win over the territory.
+    EXPECT_EQ(Region::from_tag("xx-" + std::string(61, 'a') + "-DE").region, "");
+    // The overrides win over the region.
     Region r = Region::from_tag("cs-CZ");
-    r.paper = Region::Rule::Imperial;
-    r.measurement = Region::Rule::Imperial;
+    r.letter = true;
+    r.imperial = true;
     EXPECT_TRUE(r.uses_letter());
     EXPECT_TRUE(r.uses_inches());
     EXPECT_TRUE(Region::from_tag("en-US").uses_inches());

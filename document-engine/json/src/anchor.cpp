@@ -102,10 +102,6 @@ Read<Float> float_from_buffer(const jsonkit::Value& node) {
 Read<Float> float_from_value(const jsonkit::Value& v) {
     return scribola_engine::json::from_value<Float>(v);
 }
-bool write_field_float(PrettyWriter& w, const Float& f) {
-    w.write_key("float");
-    return write_record_text(w, f);
-}
 void float_to_value(jsonkit::Object& object, const Float& f) {
     object.push("float", record_to_value(f));
 }

@@ -631,10 +631,6 @@ Read<doc::StoryRef> story_ref_from_value(const jsonkit::Value& v) {
 bool write_block(PrettyWriter& w, const Blocks& blocks) {
     return write_text(w, blocks);
 }
-bool write_field_controls(PrettyWriter& w, const doc::ControlWrap& controls) {
-    w.write_key("controls");
-    return write_text(w, controls);
-}
 bool write_separators(PrettyWriter& w, const doc::NoteSeparators& separators) {
     return write_text(w, separators);
 }

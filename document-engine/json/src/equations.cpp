@@ -338,10 +338,6 @@ Read<Math> math_from_buffer(const jsonkit::Value& node) {
 Read<Math> math_from_value(const jsonkit::Value& v) {
     return scribola_engine::json::from_value<Math>(v);
 }
-bool write_field_math(PrettyWriter& w, const Math& m) {
-    w.write_key("math");
-    return write_record_text(w, m);
-}
 void equation_to_value(jsonkit::Object& object, const Math& m) {
     object.push("math", record_to_value(m));
 }

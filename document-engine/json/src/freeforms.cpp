@@ -47,19 +47,8 @@ Read<InkTool> ink_tool_from_buffer(const jsonkit::Value& node) {
     return from_buffer<InkTool>(node);
 }
 
-bool write_field_freeform(PrettyWriter& w, const Freeform& freeform) {
-    w.write_key("freeform");
-    return write_record_text(w, freeform);
-}
 void freeform_to_value(jsonkit::Object& o, const Freeform& freeform) {
     o.push("freeform", record_to_value(freeform));
-}
-bool write_field_ink_tool(PrettyWriter& w, InkTool tool) {
-    w.write_key("ink");
-    return write_enum_text(w, tool);
-}
-void value_field_ink_tool(jsonkit::Object& o, InkTool tool) {
-    o.push("ink", ink_tool_to_value(tool));
 }
 jsonkit::Value ink_tool_to_value(InkTool tool) {
     return enum_to_value(tool);

@@ -322,31 +322,14 @@ Read<std::vector<SmartArtItem>> smart_art_items_from_buffer(const jsonkit::Value
 bool write_graphic(PrettyWriter& w, const Graphic& graphic) {
     return write_record_text(w, graphic);
 }
-bool write_field_graphic(PrettyWriter& w, const Graphic& graphic) {
-    w.write_key("graphic");
-    return write_record_text(w, graphic);
-}
 void graphic_to_value(jsonkit::Object& o, const Graphic& graphic) {
     o.push("graphic", record_to_value(graphic));
-}
-bool write_field_chart(PrettyWriter& w, const ChartSpec& chart) {
-    w.write_key("chart");
-    return write_record_text(w, chart);
-}
-void value_field_chart(jsonkit::Object& o, const ChartSpec& chart) {
-    o.push("chart", chart_spec_to_value(chart));
 }
 jsonkit::Value chart_spec_to_value(const ChartSpec& chart) {
     return record_to_value(chart);
 }
-void value_field_smart_art(jsonkit::Object& o, const SmartArtSpec& spec) {
-    o.push("smartArt", smart_art_spec_to_value(spec));
-}
 jsonkit::Value smart_art_spec_to_value(const SmartArtSpec& spec) {
     return record_to_value(spec);
-}
-void value_field_legend(jsonkit::Object& o, const std::optional<LegendPos>& legend) {
-    o.push("legend", Out<std::optional<LegendPos>>::value(legend));
 }
 bool write_opaque(PrettyWriter& w, std::string_view key, const Embedded& embedded) {
     w.write_key(key);

@@ -610,33 +610,4 @@ group_children_to_value(const std::vector<GroupChild>& children) {
     return checked_value(children);
 }
 
-bool write_field_note_kind(PrettyWriter& w, NoteKind k) {
-    w.write_key("kind");
-    return write_text(w, k);
-}
-bool write_field_ptab_align(PrettyWriter& w, PTabAlign a) {
-    w.write_key("align");
-    return write_text(w, a);
-}
-bool write_field_ptab_base(PrettyWriter& w, PTabBase b) {
-    w.write_key("relative_to");
-    return write_text(w, b);
-}
-bool write_field_ruby_align(PrettyWriter& w, RubyAlign a) {
-    w.write_key("align");
-    return write_text(w, a);
-}
-void value_field_note_kind(jsonkit::Object& o, NoteKind k) {
-    o.push("kind", to_value(k));
-}
-void value_field_ptab_align(jsonkit::Object& o, PTabAlign a) {
-    o.push("align", to_value(a));
-}
-void value_field_ptab_base(jsonkit::Object& o, PTabBase b) {
-    o.push("relative_to", to_value(b));
-}
-void value_field_ruby_align(jsonkit::Object& o, RubyAlign a) {
-    o.push("align", to_value(a));
-}
-
 } // namespace scribola_engine::json

@@ -79,7 +79,7 @@ template <> struct jsonkit::Record<sd::Settings> {
     using S = sd::Settings;
     static constexpr std::string_view name = "Settings";
     static constexpr auto fields = std::make_tuple(
-        defaulted("trackChanges", &S::track_revisions),
+        defaulted("trackChanges", &S::track_changes),
         with_model_default<&S::track_moves>("trackMoves"),
         with_model_default<&S::default_tab>("defaultTab"),
         defaulted("evenOddHeaders", &S::even_odd_headers),
@@ -109,7 +109,7 @@ template <> struct jsonkit::Record<sd::Settings> {
             .write(Written::OmitWhenFalse),
         defaulted("allowSpaceOfSameStyleInTable", &S::allow_space_of_same_style_in_table),
         with_model_default<&S::grid_h>("gridH"), with_model_default<&S::grid_v>("gridV"),
-        defaulted("math", &S::math), defaulted("bibStyle", &S::bibliography_style),
+        defaulted("math", &S::math), defaulted("bibStyle", &S::bib_style),
         defaulted("attachedTemplate", &S::attached_template),
         defaulted("linkStyles", &S::link_styles), defaulted<OptZoomCodec>("zoom", &S::zoom),
         defaulted("removePersonalInfo", &S::remove_personal_info).write(Written::OmitWhenFalse),

@@ -246,55 +246,14 @@ Read<CanvasStyle> canvas_style_from_buffer(const jsonkit::Value& node) {
     return from_buffer<CanvasStyle>(node);
 }
 
-bool write_field_shape_kind(PrettyWriter& w, ShapeKind kind) {
-    w.write_key("kind");
-    return write_enum_text(w, kind);
-}
 void shape_kind_to_value(jsonkit::Object& o, ShapeKind kind) {
     o.push("kind", enum_to_value(kind));
-}
-bool write_field_fill(PrettyWriter& w, std::string_view key, const std::optional<Fill>& fill) {
-    w.write_key(key);
-    return FillMember::text(w, fill, true);
-}
-void value_field_fill(jsonkit::Object& o, std::string_view key, const std::optional<Fill>& fill) {
-    o.push(std::string(key), FillMember::value(fill));
-}
-bool write_field_shape_effects(PrettyWriter& w, const ShapeEffects& effects) {
-    w.write_key("effects");
-    return write_record_text(w, effects);
-}
-void value_field_shape_effects(jsonkit::Object& o, const ShapeEffects& effects) {
-    o.push("effects", shape_effects_to_value(effects));
 }
 jsonkit::Value shape_effects_to_value(const ShapeEffects& effects) {
     return record_to_value(effects);
 }
-bool write_field_shape_extra(PrettyWriter& w, const ShapeExtra& extra) {
-    w.write_key("extra");
-    return write_record_text(w, extra);
-}
 void shape_extra_to_value(jsonkit::Object& o, const ShapeExtra& extra) {
     o.push("extra", record_to_value(extra));
-}
-bool write_field_conn_end(PrettyWriter& w, std::string_view key,
-                          const std::optional<ConnEnd>& end) {
-    w.write_key(key);
-    return Out<std::optional<ConnEnd>>::text(w, end, true);
-}
-void value_field_conn_end(jsonkit::Object& o, std::string_view key,
-                          const std::optional<ConnEnd>& end) {
-    o.push(std::string(key), Out<std::optional<ConnEnd>>::value(end));
-}
-void value_field_line_dash(jsonkit::Object& o, const LineDash& dash) {
-    o.push("dash", Out<LineDash>::value(dash));
-}
-void value_field_line_cap(jsonkit::Object& o, LineCap cap) {
-    o.push("cap", enum_to_value(cap));
-}
-bool write_field_canvas(PrettyWriter& w, const std::optional<CanvasStyle>& canvas) {
-    w.write_key("canvas");
-    return Out<std::optional<CanvasStyle>>::text(w, canvas, true);
 }
 void canvas_style_to_value(jsonkit::Object& o, const std::optional<CanvasStyle>& canvas) {
     o.push("canvas", Out<std::optional<CanvasStyle>>::value(canvas));

@@ -335,28 +335,4 @@ TEST(GraphicWriters, NotFiniteNumbers) {
     EXPECT_FALSE(sj::to_pretty_text(g));
 }
 
-TEST(GraphicWriters, MemberWritersOfTheObjects) {
-    Graphic g;
-    g.kind = graphic::GraphicKind::Ink;
-    freeform::Freeform f;
-    graphic::Embedded e{"<x/>", {}};
-    sj::PrettyWriter w;
-    ASSERT_TRUE(w.begin_object());
-    EXPECT_TRUE(sj::write_field_graphic(w, g));
-    EXPECT_TRUE(sj::write_field_freeform(w, f));
-    EXPECT_TRUE(sj::write_field_ink_tool(w, freeform::InkTool::Pen));
-    EXPECT_TRUE(sj::write_opaque(w, "ole", e));
-    ASSERT_TRUE(w.end_object());
-    jsonkit::Object o;
-    sj::graphic_to_value(o, g);
-    sj::freeform_to_value(o, f);
-    sj::value_field_ink_tool(o, freeform::InkTool::Pen);
-    sj::opaque_to_value(o, "ole", e);
-    const std::string value = written::compact(jsonkit::Value(std::move(o)));
-    EXPECT_EQ(value, R"({"graphic":{"kind":"ink","items":[],"w":0,"h":0},)"
-                     R"("freeform":{"w":0,"h":0,"paths":[],"alpha":1},"ink":"pen",)"
-                     R"("ole":{"xml":"<x/>","refs":[]}})");
-    EXPECT_EQ(written::compact(*jsonkit::parse(w.output())), value);
-}
-
 } // namespace

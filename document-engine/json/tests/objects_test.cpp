@@ -231,18 +231,3 @@ TEST(Objects, GroupChildFromTheTextAsFromItsNode) {
     }
 }
 
-TEST(Objects, EnumerationMembers) {
-    sj::PrettyWriter w;
-    ASSERT_TRUE(w.begin_object());
-    EXPECT_TRUE(sj::write_field_note_kind(w, para::NoteKind::Endnote));
-    EXPECT_TRUE(sj::write_field_ptab_base(w, para::PTabBase::Indent));
-    EXPECT_TRUE(sj::write_field_ruby_align(w, para::RubyAlign::RightVertical));
-    ASSERT_TRUE(w.end_object());
-    jsonkit::Object o;
-    sj::value_field_note_kind(o, para::NoteKind::Endnote);
-    sj::value_field_ptab_base(o, para::PTabBase::Indent);
-    sj::value_field_ruby_align(o, para::RubyAlign::RightVertical);
-    EXPECT_TRUE(*jsonkit::parse(w.output()) == jsonkit::Value(o));
-    EXPECT_EQ(w.output(), "{\n  \"kind\": \"endnote\",\n  \"relative_to\": \"indent\",\n"
-                          "  \"align\": \"rightVertical\"\n}");
-}

@@ -28,7 +28,7 @@ TEST(Settings, DefaultsWriteInOrderWithTheirPresenceRules) {
 
 TEST(Settings, EveryMemberRoundTrips) {
     sd::Settings s;
-    s.track_revisions = true;
+    s.track_changes = true;
     s.track_moves = false;
     s.default_tab = 42.5f;
     s.auto_hyphenation = true;
@@ -48,7 +48,7 @@ TEST(Settings, EveryMemberRoundTrips) {
     s.sum_paragraph_spacing = s.do_not_expand_shift_return = true;
     s.math = sd::math::MathProps{};
     s.math->wrap_right = true;
-    s.bibliography_style = "APA";
+    s.bib_style = "APA";
     s.attached_template = "Normal.dotm";
     s.zoom = sd::Zoom{120, "pageWidth"};
     s.remove_personal_info = s.remove_date_time = true;
@@ -156,7 +156,7 @@ TEST(Settings, ReadersAgree) {
         {"[]", sd::Settings{}},
         {"[true, false, 72]", [] {
              sd::Settings s;
-             s.track_revisions = true;
+             s.track_changes = true;
              s.track_moves = false;
              s.default_tab = 72;
              return s;

@@ -218,31 +218,6 @@ TEST(ShapeWriters, MembersLeftOutAtTheirDefaults) {
               R"("strokeWidth":0.5})");
 }
 
-TEST(ShapeWriters, MemberWritersOfTheShapeObject) {
-    sj::PrettyWriter w;
-    ASSERT_TRUE(w.begin_object());
-    EXPECT_TRUE(sj::write_field_shape_kind(w, ShapeKind::FlowchartOr));
-    EXPECT_TRUE(sj::write_field_fill(w, "fill", solid(Rgb{1, 2, 3})));
-    EXPECT_TRUE(sj::write_field_fill(w, "outlineFill", std::nullopt));
-    EXPECT_TRUE(sj::write_field_conn_end(w, "start", std::nullopt));
-    EXPECT_TRUE(sj::write_field_shape_effects(w, ShapeEffects{{}, {}, 1}));
-    EXPECT_TRUE(sj::write_field_shape_extra(w, extra([](auto& e) { e.id = 5; })));
-    EXPECT_TRUE(sj::write_field_canvas(w, std::nullopt));
-    ASSERT_TRUE(w.end_object());
-    jsonkit::Object o;
-    sj::shape_kind_to_value(o, ShapeKind::FlowchartOr);
-    sj::value_field_fill(o, "fill", solid(Rgb{1, 2, 3}));
-    sj::value_field_fill(o, "outlineFill", std::nullopt);
-    sj::value_field_conn_end(o, "start", std::nullopt);
-    sj::value_field_shape_effects(o, ShapeEffects{{}, {}, 1});
-    sj::shape_extra_to_value(o, extra([](auto& e) { e.id = 5; }));
-    sj::canvas_style_to_value(o, std::nullopt);
-    const std::string value = written::compact(jsonkit::Value(std::move(o)));
-    EXPECT_EQ(value, R"({"kind":"flowchartOr","fill":[1,2,3],"outlineFill":null,"start":null,)"
-                     R"("effects":{"softEdge":1},"extra":{"id":5},"canvas":null})");
-    EXPECT_EQ(written::compact(*jsonkit::parse(w.output())), value);
-}
-
 TEST(CanvasStyle, InEveryReader) {
     const three::Case<CanvasStyle> cases[] = {
         {"{}", CanvasStyle{}},

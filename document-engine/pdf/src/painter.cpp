@@ -133,7 +133,7 @@ void draw_shape(pdf::Surface& s, const Draw::Shape& sh) {
     if (!path) return;
     const bool fillable = sh.kind != ShapeKind::Line && sh.fill.has_value();
     const bool outlined = sh.stroke.has_value();
-    const auto effects = scribola_doc::effects::sanitized(sh.effects);
+    const auto effects = sh.effects.sanitized();
     if (!effects.is_empty() && (fillable || outlined))
         draw_effects(s, sh.kind, sh.corner, r.x, r.y, r.width, r.height, effects, fillable, outlined,
                      sh.stroke_width);

@@ -461,7 +461,7 @@ void replay_ops(pdf::Surface& s, const std::vector<fdb::ColorOp>& ops, const scr
     // How far from the origin a sweep must reach under the open transforms:
     // the cover square of three ems seen through their inverse.
     std::vector<double> reach{3 * std::sqrt(2.0) * upem};
-    auto stops_of = [&](const std::vector<fdb::ColorStop>& in, double& a) {
+    auto stops_of = [&](const std::vector<fdb::Stop>& in, double& a) {
         std::vector<pdf::Stop> out;
         a = 0;
         for (const auto& st : in) {

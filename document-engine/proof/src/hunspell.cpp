@@ -11,8 +11,6 @@
 #include <shared_mutex>
 
 #include "folder_setting.hpp"
-#include "scribola_proof/dict_cache.hpp"
-#include "scribola_proof/log.hpp"
 #include "uni.hpp"
 #include "core_base/system_error.hpp"
 
@@ -169,7 +167,9 @@ std::vector<fs::path> search_dirs(const std::vector<std::string>& extension_name
         dirs.push_back(*set);
     if (auto d = env("SCRIBOLA_DICTIONARIES"))
         dirs.emplace_back(*d);
-    // The user's own spelling folder.
+    // The Linux places of the spelling folders stand in for the macOS ones:
+    // the user's own under the data folder, the system's and the package
+    // manager's, and the office suite's dictionary extensions.
     if (auto xdg = env("XDG_DATA_HOME")) {
         dirs.push_back(fs::path(*xdg) / "hunspell");
     } else if (auto home = env("HOME")) {
@@ -269,50 +269,14 @@ decode(std::string_view affix_bytes, std::string_view word_bytes) {
     return std::pair{decode_single_byte(affix_bytes, table), decode_single_byte(word_bytes, table)};
 }
 
-core_base::Result<AffixDict, std::string> build(const fs::path& affix_path,
-                                                const fs::path& word_path) {
+core_base::Result<AffixDict, std::string> load(const fs::path& affix_path,
+                                               const fs::path& word_path) {
     SEVO_TRY(std::string affix_bytes, read_limited(affix_path));
     SEVO_TRY(std::string word_bytes, read_limited(word_path));
     SEVO_TRY(auto texts, decode(affix_bytes, word_bytes));
     affix_bytes.clear();
     word_bytes.clear();
     return AffixDict::from_hunspell(texts.first, texts.second, {source_name(word_path)});
-}
-
-core_base::Result<AffixDict, std::string> load(const fs::path& affix_path,
-                                               const fs::path& word_path) {
-    // Parsing and sorting a large dictionary at every start held up the
-    // first spelling check of each run; a binary form kept in the cache
-    // folder is mapped instead while its source files are unchanged.
-    // The stamp is taken before the files are read: a file changed meanwhile
-    // leaves a cache entry that the next start finds stale.
-    auto stamp = dict_cache::stamp_of(affix_path, word_path);
-    auto folder = dict_cache::folder();
-    std::optional<fs::path> file;
-    if (stamp && folder) {
-        file = dict_cache::file_for(*folder, *stamp);
-        auto cached = dict_cache::open(*file, *stamp);
-        if (cached) {
-            cached->sources = {source_name(word_path)};
-            return cached;
-        }
-        // The cache's own troubles are no failure of the dictionary: they
-        // are only logged, and the files are read as if there were no cache.
-        std::error_code ec;
-        if (fs::exists(*file, ec)) {
-            log::write(log::Level::Info, "scribola_proof::cache",
-                       file->string() + ": made again (" + cached.error() + ")");
-        }
-    }
-    SEVO_TRY(AffixDict built, build(affix_path, word_path));
-    if (file) {
-        auto stored = dict_cache::store(*file, dict_cache::to_binary(built, *stamp));
-        if (!stored) {
-            log::write(log::Level::Warning, "scribola_proof::cache",
-                       "dictionary cache not written: " + stored.error());
-        }
-    }
-    return built;
 }
 
 void clear_load_error(std::string_view language) {

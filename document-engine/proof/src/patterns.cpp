@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "embedded.hpp"
-#include "scribola_proof/log.hpp"
 #include "scribola_proof/hyphen.hpp"
 #include "uni.hpp"
 
@@ -272,39 +271,35 @@ std::optional<std::vector<size_t>> Patterns::points(std::u32string_view word) co
 namespace {
 
 // A pattern set with exception words given as a separate list.
-Patterns parse_embedded(std::string_view name, std::string_view patterns,
-                        std::string_view exceptions) {
+Patterns parse_embedded(std::string_view patterns, std::string_view exceptions) {
     Patterns p = Patterns::parse(patterns);
     for (std::string_view token : uni::fields(exceptions))
         p.insert_exception(token);
-    if (p.size() == 0)
-        log::write(log::Level::Warning, "scribola_proof::hyphen",
-                   std::string(name) + " hyphenation patterns: none could be read");
     return p;
 }
 
 } // namespace
 
 const Patterns& german_patterns() {
-    static const Patterns p = parse_embedded("German", embedded::hyph_de(), {});
+    static const Patterns p = parse_embedded(embedded::hyph_de(), {});
     return p;
 }
 const Patterns& italian_patterns() {
-    static const Patterns p = parse_embedded("Italian", embedded::hyph_it(), {});
+    static const Patterns p = parse_embedded(embedded::hyph_it(), {});
     return p;
 }
 const Patterns& polish_patterns() {
     static const Patterns p =
-        parse_embedded("Polish", embedded::hyph_pl(), embedded::hyph_pl_exceptions());
+        parse_embedded(embedded::hyph_pl(), embedded::hyph_pl_exceptions());
     return p;
 }
 const Patterns& portuguese_patterns() {
     static const Patterns p =
-        parse_embedded("Portuguese", embedded::hyph_pt(), embedded::hyph_pt_exceptions());
+        parse_embedded(embedded::hyph_pt(), embedded::hyph_pt_exceptions());
     return p;
 }
 const Patterns& english_patterns() {
-    static const Patterns p = parse_embedded("English", embedded::hyph_en(), {});
+    static const Patterns p = parse_embedded(embedded::hyph_en(), {});
     return p;
 }
 

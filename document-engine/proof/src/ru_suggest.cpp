@@ -138,8 +138,14 @@ std::vector<std::string> suggest_in(const AffixDict& dict, std::string_view word
     propose_russian_splits(pool, chars);
     staged::Edits edits(pool, chars);
     staged::propose_letter_edits(edits, chars, n, staged::try_letters(dict, kLettersByFrequency));
-    if (pool.cheap_count() < limit)
-        staged::keep_similar_forms(pool, chars, sound_key(chars[0]));
+    if (pool.cheap_count() < limit) {
+        // Stage F: the stems that sound most like the word, then their forms.
+        std::vector<std::pair<uint32_t, std::string>> kept = scan(lower, dict);
+        std::vector<std::string_view> stems;
+        for (const auto& [score, stem] : kept)
+            stems.push_back(stem);
+        staged::keep_similar_forms(pool, chars, sound_key(chars[0]), stems);
+    }
     return staged::best_first(pool, chars, n, word_casing, trimmed, limit, false);
 }
 

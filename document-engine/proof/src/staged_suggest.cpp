@@ -445,7 +445,8 @@ std::vector<std::pair<uint32_t, std::string_view>> similar_stems(const AffixDict
     return shortlist;
 }
 
-void keep_similar_forms(Candidates& pool, const std::u32string& chars, const ScanKey& key) {
+void keep_similar_forms(Candidates& pool, const std::u32string& chars, const ScanKey& key,
+                        const std::vector<std::string_view>& stems) {
     const AffixDict& dict = pool.dict();
     size_t w = chars.size();
     ClassCache folder(key.letter_class);
@@ -454,7 +455,7 @@ void keep_similar_forms(Candidates& pool, const std::u32string& chars, const Sca
         s.push_back(folder(c));
     std::vector<uint32_t> scratch;
     std::u32string fc, ffc;
-    for (const auto& [score, stem] : similar_stems(dict, chars, key)) {
+    for (std::string_view stem : stems) {
         for (const std::string& form : dict.forms(stem)) {
             // An ASCII form keeps its length in lower case: one too long or
             // too short is passed over before it is copied and decoded.

@@ -187,12 +187,15 @@ struct ScanKey {
     std::u32string first_alternatives; // letters a stem may begin with besides the word's first
     bool as_spelled = true;            // keep forms as the dictionary writes them
 };
-// Stems sharing letter pairs with the word, best first (at most 48): their
-// forms within a weighted distance of 4 are kept at 20 + 3 per half-edit.
+// Stems sharing letter pairs with the word, best first (at most 48), with
+// their scores.
 std::vector<std::pair<uint32_t, std::string_view>> similar_stems(const AffixDict& dict,
                                                                  const std::u32string& chars,
                                                                  const ScanKey& key);
-void keep_similar_forms(Candidates& pool, const std::u32string& chars, const ScanKey& key);
+// The forms of the stems, in turn, within a weighted distance of 4 of the
+// word: kept at 20 + 3 per half-edit.
+void keep_similar_forms(Candidates& pool, const std::u32string& chars, const ScanKey& key,
+                        const std::vector<std::string_view>& stems);
 // The weighted distance (0 to 5) of two texts whose letters' classes are given.
 uint32_t class_distance(std::u32string_view a, std::u32string_view fa, std::u32string_view b,
                         std::u32string_view fb, std::vector<uint32_t>& scratch);
@@ -205,3 +208,11 @@ std::vector<std::string> best_first(const Candidates& pool, const std::u32string
                                     size_t limit, bool by_divergence);
 
 } // namespace scribola_proof::staged
+
+namespace scribola_proof::cs::suggest {
+// The scan of similar stems of the MAP-folding languages: the stems sharing
+// letter pairs with the word (whose first letter or one of its MAP relatives
+// they begin with), then their forms near the word, into the pool; forms
+// lower-cased unless `as_spelled`.
+void scan(staged::Candidates& pool, const std::u32string& chars, bool as_spelled = false);
+} // namespace scribola_proof::cs::suggest

@@ -157,11 +157,8 @@ std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_
         offer_keyboard_neighbours(edits, chars, dict.key);
     staged::propose_letter_edits(edits, chars, n, edit_alphabet(dict, flavour),
                                  flavour.final_pairs);
-    if (pool.cheap_count() < limit) {
-        staged::ScanKey key{[&](char32_t c) { return map_fold(c, dict.map); },
-                            related_chars(chars[0], dict.map), flavour.scan_as_spelled};
-        staged::keep_similar_forms(pool, chars, key);
-    }
+    if (pool.cheap_count() < limit)
+        scan(pool, chars, flavour.scan_as_spelled);
     return staged::best_first(pool, chars, n, word_casing, trimmed, limit, flavour.by_divergence);
 }
 
@@ -197,15 +194,16 @@ void diacritic_variants(const std::u32string& word, const std::vector<std::u32st
                          produced, map_cost, keep);
 }
 
-uint32_t scan_distance(const std::u32string& a, const std::u32string& b,
-                       const std::vector<std::u32string>& map) {
-    std::u32string fa, fb;
-    for (char32_t c : a)
-        fa.push_back(map_fold(c, map));
-    for (char32_t c : b)
-        fb.push_back(map_fold(c, map));
-    std::vector<uint32_t> scratch;
-    return staged::class_distance(a, fa, b, fb, scratch);
+void scan(Candidates& pool, const std::u32string& chars, bool as_spelled) {
+    if (chars.empty())
+        return;
+    const AffixDict& dict = pool.dict();
+    const staged::ScanKey key{[&](char32_t c) { return map_fold(c, dict.map); },
+                              related_chars(chars[0], dict.map), as_spelled};
+    std::vector<std::string_view> stems;
+    for (const auto& [score, stem] : staged::similar_stems(dict, chars, key))
+        stems.push_back(stem);
+    staged::keep_similar_forms(pool, chars, key, stems);
 }
 
 std::vector<std::string> suggest_in(const AffixDict& dict, std::string_view word, size_t limit) {

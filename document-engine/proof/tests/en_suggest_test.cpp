@@ -79,13 +79,11 @@ V nearest_by_full_scan(std::string_view typed) {
     return out;
 }
 
-// The search measures only the words whose texts left by deleting up to two
-// characters meet the typed word's, and for a short list only those one edit
-// away when there are enough; every word the full table keeps must still
-// come, in the same order: short words (down to the empty distance),
-// capitals, apostrophes, hyphens, letters outside ASCII, doubled letters and
-// swaps of neighbours.
-TEST(EnglishSuggestTest, IndexedSearchKeepsWhatTheFullScanKeeps) {
+// The search drops a word at the first row of its table that lies wholly past
+// the distance; every word the full table keeps must still come, in the same
+// order: short words (down to the empty distance), capitals, apostrophes,
+// hyphens, letters outside ASCII, doubled letters and swaps of neighbours.
+TEST(EnglishSuggestTest, TheSearchKeepsWhatTheFullTableKeeps) {
     for (const char* typed :
          {"a", "qz", "teh", "Teh", "HOUS", "recieve", "naïve", "naiive", "cafe", "Zürich",
           "résumé", "dont", "it's", "re-enterr", "mother-in-lw", "acommodate", "Xyzzyq",
@@ -93,8 +91,7 @@ TEST(EnglishSuggestTest, IndexedSearchKeepsWhatTheFullScanKeeps) {
           "abcdefghijklmnopqrstuvwxyzabcdefghijklmn", "ǅungla", "9ine", "o'clok"}) {
         const V all = nearest_by_full_scan(typed);
         EXPECT_EQ(suggest(typed, 100000), all) << typed;
-        // A short list may be drawn from the words one edit away alone; it
-        // must still be the start of the whole list.
+        // A short list is the start of the whole one.
         for (size_t limit : {1, 3, 8, 12, 40}) {
             const V want(all.begin(), all.begin() + std::ptrdiff_t(std::min(limit, all.size())));
             EXPECT_EQ(suggest(typed, limit), want) << typed << " limit " << limit;

@@ -144,7 +144,7 @@ TEST(PeerSpelling, CroatianAndIndonesianWordsAsHunspellJudgesThem) {
         if (!files)
             continue;
         ++tried;
-        auto built = hunspell::build(files->first, files->second);
+        auto built = hunspell::load(files->first, files->second);
         ASSERT_TRUE(built) << l.tag << ": " << built.error();
         const AffixDict& d = *built;
         std::mt19937 rng(75);

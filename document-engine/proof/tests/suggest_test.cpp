@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "scribola_proof/languages.hpp"
 #include "scribola_proof/proof.hpp"
 #include "scribola_proof/suggest.hpp"
+#include "staged_suggest.hpp"
 #include "support.hpp"
 
 namespace scribola_proof {
@@ -34,18 +37,36 @@ TEST(MapVariantsTest, DepthFirstWithCosts) {
     EXPECT_EQ(out[1].second, 7u);
 }
 
+// The scan's distance counts half-edits: a letter of the same class (a MAP
+// relative, a case difference) 1, any other edit 2, a swap of neighbours 2;
+// past 4 every value is 5.
 TEST(ScanDistanceTest, HalfEdits) {
-    std::vector<std::u32string> map = {U"cč"};
-    auto d = [&](std::u32string a, std::u32string b) {
-        return cs::suggest::scan_distance(a, b, map);
+    std::vector<uint32_t> scratch;
+    // Each text beside its letters' classes (č folds to c, capitals to small).
+    auto d = [&](std::u32string a, std::u32string fa, std::u32string b) {
+        return staged::class_distance(a, fa, b, b, scratch);
     };
-    EXPECT_EQ(d(U"kočka", U"kocka"), 1u);
-    EXPECT_EQ(d(U"Kocka", U"kocka"), 1u);
-    EXPECT_EQ(d(U"kozka", U"kocka"), 2u);
-    EXPECT_EQ(d(U"kozla", U"kocka"), 4u);
-    EXPECT_EQ(d(U"xozla", U"kocka"), 5u);
-    EXPECT_EQ(d(U"kokca", U"kocka"), 2u);
-    EXPECT_EQ(d(U"kocka", U"kocka"), 0u);
+    EXPECT_EQ(d(U"kočka", U"kocka", U"kocka"), 1u);
+    EXPECT_EQ(d(U"Kocka", U"kocka", U"kocka"), 1u);
+    EXPECT_EQ(d(U"kozka", U"kozka", U"kocka"), 2u);
+    EXPECT_EQ(d(U"kozla", U"kozla", U"kocka"), 4u);
+    EXPECT_EQ(d(U"xozla", U"xozla", U"kocka"), 5u);
+    EXPECT_EQ(d(U"kokca", U"kokca", U"kocka"), 2u);
+    EXPECT_EQ(d(U"kocka", U"kocka", U"kocka"), 0u);
+}
+
+// The scan keeps the forms of stems that share letter pairs with the word at
+// 20 + 3 per half-edit: a MAP relative costs one, a swap two; the word itself,
+// stems of other first letters and forms too far are not kept.
+TEST(ScanDistanceTest, TheScanKeepsNearFormsAtTheirCost) {
+    AffixDict d = dict_from("MAP 1\nMAP tť\n",
+                            "pracovať\nprcaovat\npracovat\nbracovat\npracovatelstvími\n");
+    staged::Candidates pool("pracovat", d, staged::Check::Plain);
+    cs::suggest::scan(pool, U"pracovat");
+    std::map<std::string, uint32_t> kept;
+    for (const auto& [text, entry] : pool.best())
+        kept[text] = entry.cost;
+    EXPECT_EQ(kept, (std::map<std::string, uint32_t>{{"pracovať", 23}, {"prcaovat", 26}}));
 }
 
 TEST(CzechSuggestTest, Limits) {

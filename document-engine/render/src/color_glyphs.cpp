@@ -131,7 +131,7 @@ void set_color(cairo_t* cr, const fdb::Color& c, Rgb fg, double alpha) {
     cairo_set_source_rgba(cr, v[0], v[1], v[2], alpha * v[3]);
 }
 
-void add_stops(cairo_pattern_t* pat, const std::vector<fdb::ColorStop>& stops, std::uint8_t extend, Rgb fg,
+void add_stops(cairo_pattern_t* pat, const std::vector<fdb::Stop>& stops, std::uint8_t extend, Rgb fg,
                double alpha) {
     for (const auto& s : stops) {
         const Rgba4 v = resolve(s.color, fg);
@@ -295,7 +295,7 @@ void replay(cairo_t* cr, const std::vector<fdb::ColorOp>& ops, Rgb fg, double al
 
 // Where a stop list's colour lies at t, the stops sorted and t already
 // brought into their span (pad beyond it).
-Rgba4 along(const std::vector<fdb::ColorStop>& stops, double t, Rgb fg) {
+Rgba4 along(const std::vector<fdb::Stop>& stops, double t, Rgb fg) {
     if (t <= stops.front().offset) return resolve(stops.front().color, fg);
     for (std::size_t i = 1; i < stops.size(); ++i)
         if (t <= stops[i].offset) {
@@ -311,7 +311,7 @@ Rgba4 along(const std::vector<fdb::ColorStop>& stops, double t, Rgb fg) {
 } // namespace
 
 std::vector<SweepStep> sweep_steps(const fdb::color_op::SweepGradient& sweep, Rgb fg) {
-    auto stops = fdb::Recorder::sorted(sweep.stops);
+    auto stops = fdb::Recorder::stops(sweep.stops);
     for (auto& s : stops) s.offset = float(stop_offset(s.offset));
     double start = sweep.start, end = sweep.end;
     if (stops.empty() || !std::isfinite(start) || !std::isfinite(end) || std::abs(start) >= 1e7 ||
@@ -404,7 +404,7 @@ namespace {
 // The span of the gradient's parameter from its first stop to its last,
 // when that is not 0..1: padding, repeating and reflecting go by the stops'
 // own span, as sweeps do. None for fewer than two distinct offsets.
-std::optional<std::pair<double, double>> outside_span(const std::vector<fdb::ColorStop>& stops) {
+std::optional<std::pair<double, double>> outside_span(const std::vector<fdb::Stop>& stops) {
     if (stops.empty()) return std::nullopt;
     double lo = stop_offset(stops.front().offset), hi = lo;
     for (const auto& s : stops) {
@@ -415,12 +415,12 @@ std::optional<std::pair<double, double>> outside_span(const std::vector<fdb::Col
     return std::pair(lo, hi);
 }
 
-void respread(std::vector<fdb::ColorStop>& stops, double t0, double t1) {
+void respread(std::vector<fdb::Stop>& stops, double t0, double t1) {
     for (auto& s : stops) s.offset = float((stop_offset(s.offset) - t0) / (t1 - t0));
 }
 
 // Offsets within their bounds, for stop lists that are not spread.
-void bound_stops(std::vector<fdb::ColorStop>& stops) {
+void bound_stops(std::vector<fdb::Stop>& stops) {
     for (auto& s : stops) s.offset = float(stop_offset(s.offset));
 }
 

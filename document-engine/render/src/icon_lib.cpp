@@ -314,6 +314,9 @@ Rendered render(const Icon& icon, std::uint32_t size, std::uint32_t rgb) {
     if (index == list.size())
         return out;
     const auto& ps = pieces(index);
+    // The pages' rasteriser (cairo, premultiplied), on one surface of its
+    // own on the calling thread: an icon is one square of a few strokes,
+    // which the pages' bands on worker threads would only cut up.
     cairo_surface_t* surface = cairo_image_surface_create_for_data(out.pixels.data(), CAIRO_FORMAT_ARGB32, int(size),
                                                                    int(size), int(size) * 4);
     cairo_t* cr = cairo_create(surface);

@@ -154,7 +154,7 @@ std::vector<ArtSeg> shape_path(ShapeKind kind, double x0, double y0, double x1, 
 std::vector<EffectBand> effect_bands(const scribola_doc::effects::ShapeEffects& raw) {
     // Sanitized first (blur, glow size, empty glows) so effects nobody
     // checked draw as the document's own checked ones do.
-    const auto effects = scribola_doc::effects::sanitized(raw);
+    const auto effects = raw.sanitized();
     std::vector<EffectBand> out;
     if (const auto& sh = effects.shadow) {
         const double dist = std::isfinite(sh->distance) ? std::clamp<double>(sh->distance, 0, 200) : 0;
@@ -227,7 +227,7 @@ void draw_shape(cairo_t* cr, const Draw::Shape& sh, const Transform& t, const Vi
             cairo_stroke(cr);
         }
     }
-    const auto effects = scribola_doc::effects::sanitized(sh.effects);
+    const auto effects = sh.effects.sanitized();
     if (fillable && effects.soft_edge) {
         // A soft edge: the fill fades out in bands towards the rim, unoutlined.
         const double R = std::max(0.0f, std::min(*effects.soft_edge, std::min(r.width, r.height) / 2));

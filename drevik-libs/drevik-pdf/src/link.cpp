@@ -9,8 +9,6 @@ namespace {
 
 namespace text = core_base::text;
 
-// The text without leading and trailing Unicode white space.
-
 bool web_host_ok(std::string_view rest) {
     if (rest.substr(0, 2) != "//") return false;
     rest.remove_prefix(2);

@@ -103,6 +103,8 @@ struct EventArms {
     }
 
     void operator()(session::event::Outbox& e) {
+        // A refusal kept or dropped changes what the outbox rows and a queued
+        // message's pane say, though the count stays: it is news too.
         if (e.count == a.outbox_count && e.refused == a.outbox_refused)
             return;
         a.outbox_count = e.count;

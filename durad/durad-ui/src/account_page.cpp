@@ -88,7 +88,7 @@ void ask_remove_account(MailWindow& mw, gui::Window& w, MailWindow::Cx& cx) {
         return;
     auto titles = account_names(mw.accounts, cx.app);
     std::string title = *mw.selected_account < titles.size() ? titles[*mw.selected_account] : std::string();
-    kit::confirm(w, cx.app, "Odebrat účet", "Odebrat účet " + title + "?", "Odebrat",
+    kit::confirm(w, cx.app, "", "Odebrat účet " + title + "?", "Odebrat",
                  [remove = mw.on_remove_account, account = *account](gui::Window&, gui::App& app) {
                      (*remove)(account, app);
                  });

@@ -6,6 +6,8 @@
 
 namespace durad_ui::accounts {
 
+// No HTTP client is handed in: the requests of an account's session are
+// made on its own thread, with a client of that thread.
 gui::Entity<account::Account> open(const core_mail::account::Saved& saved, const std::string& service,
                                    core_mail::cache::Cache cache, gui::App& app) {
     auto credentials = saved.credentials(service);

@@ -21,6 +21,17 @@ namespace durad_ui::addressbook {
 using core_mail::people::Person;
 using Cx = AddressBook::Cx;
 
+namespace {
+
+// Every change of the search text searches again; Enter and the focus do
+// nothing here.
+void on_search_input(AddressBook& book, const kit::InputEvent& e, Cx& cx) {
+    if (e.kind == kit::InputEvent::Kind::Change)
+        book.search(cx);
+}
+
+} // namespace
+
 AddressBook AddressBook::create(gui::Entity<account::Account> shown, AddRecipient on_add, gui::Window& window, Cx& cx) {
     AddressBook b;
     b.account = std::move(shown);
@@ -28,10 +39,7 @@ AddressBook AddressBook::create(gui::Entity<account::Account> shown, AddRecipien
     kit::InputOptions options;
     options.placeholder = "Hledat";
     b.input = kit::InputState::create(cx.app, options);
-    b.subscriptions.push_back(cx.subscribe<kit::InputEvent>(b.input, [](AddressBook& book, const kit::InputEvent& e, Cx& c) {
-        if (e.kind == kit::InputEvent::Kind::Change)
-            book.search(c);
-    }));
+    b.subscriptions.push_back(cx.subscribe<kit::InputEvent>(b.input, on_search_input));
     b.input.read(cx.app).focus(window);
     return b;
 }
@@ -112,7 +120,14 @@ gui::AnyElement AddressBook::render(gui::Window&, Cx& cx) {
         .child(gui::div().flex_row().child(gui::div().flex_1()).child(std::move(ok)));
 }
 
-void open(gui::Window& window, gui::App& app, gui::Entity<account::Account> account, AddRecipient add) {
+} // namespace durad_ui::addressbook
+
+namespace durad_ui::compose {
+
+void address_book_dialog(gui::Window& window, gui::App& app, gui::Entity<account::Account> account,
+                         addressbook::AddRecipient add) {
+    using addressbook::AddressBook;
+    using Cx = AddressBook::Cx;
     auto book = app.new_entity<AddressBook>(
         [&](Cx& cx) { return AddressBook::create(std::move(account), std::move(add), window, cx); });
     detail::open_in_dialog(window, app, "Vybrat jména: Adresář", 640, book);
@@ -120,4 +135,4 @@ void open(gui::Window& window, gui::App& app, gui::Entity<account::Account> acco
     book.read(app).input.read(app).focus(window);
 }
 
-} // namespace durad_ui::addressbook
+} // namespace durad_ui::compose

@@ -29,6 +29,7 @@ gui::Hsla colour(std::uint8_t code, gui::App& app) {
     case 2: return kit::col(c.yellow);
     case 3: return kit::col(c.green);
     case 4: return kit::col(c.blue);
+    // The theme has no purple: its magenta stands for it.
     default: return kit::col(c.magenta);
     }
 }

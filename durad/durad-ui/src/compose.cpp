@@ -211,6 +211,17 @@ void signature_arrived(Compose& c, std::optional<std::string> stored, Compose::C
     cx.notify();
 }
 
+// Every change of the body draws the window again (its ribbon follows the
+// formatting at the caret).
+void on_body_change(Compose&, Compose::Cx& cx) { cx.notify(); }
+
+// The body's send key sends the message; its other events are not the
+// window's.
+void on_body_event(Compose& self, const richtext::RichTextEvent& e, Compose::Cx& cx) {
+    if (e.kind == richtext::RichTextEvent::Submit)
+        self.send(cx);
+}
+
 } // namespace
 
 Compose Compose::create(gui::Entity<account::Account> account, Kind kind,
@@ -265,12 +276,8 @@ Compose Compose::create(gui::Entity<account::Account> account, Kind kind,
     for (const auto* input : {&c.to, &c.cc, &c.bcc, &c.subject})
         c.opened_texts.push_back(ui::input_text(input->read(app)));
 
-    c.subscriptions.push_back(cx.observe(c.body, [](Compose&, Cx& ocx) { ocx.notify(); }));
-    c.subscriptions.push_back(cx.subscribe<richtext::RichTextEvent>(
-        c.body, [](Compose& self, const richtext::RichTextEvent& e, Cx& scx) {
-            if (e.kind == richtext::RichTextEvent::Submit)
-                self.send(scx);
-        }));
+    c.subscriptions.push_back(cx.observe(c.body, on_body_change));
+    c.subscriptions.push_back(cx.subscribe<richtext::RichTextEvent>(c.body, on_body_event));
 
     // The fields' own Ctrl+Enter (closer to the focus than the window's
     // binding) sends as well.
@@ -321,6 +328,8 @@ void open(const gui::Entity<account::Account>& account, Kind kind, std::optional
     gui::WindowOptions options;
     options.title = title(kind);
     const gui::Size size{980, 720};
+    // Centred where the desktop's panels leave room, not on the whole
+    // display, whose panels would cover part of it.
     options.bounds = gui::centred_in_work_area(size, app.displays());
     options.min_size = gui::Size{560, 420};
     (void)app.open_window<Compose>(options, [&](gui::Window& window, Compose::Cx& cx) {
@@ -380,6 +389,8 @@ void Compose::attach_paths(const std::vector<std::string>& paths, Cx& cx) {
 
 namespace {
 
+// A picture goes whole into memory and into the editor: a larger file (a
+// video picked by mistake) would exhaust both.
 constexpr std::uint64_t kPictureBytes = 32ull << 20;
 constexpr std::string_view kPictureTooLarge = "the picture is larger than 32 MiB";
 
@@ -417,17 +428,17 @@ core_base::Result<std::vector<std::uint8_t>, std::string> read_picture(const std
 
 } // namespace
 
-void Compose::insert_picture(Cx& cx) {
+void prompt_files(const gui::WeakEntity<Compose>& compose, gui::App& app) {
     gui::PathPromptOptions options;
     options.files = true;
     options.directories = false;
     options.multiple = false;
-    cx.app.prompt_for_paths(options, [self = cx.weak_entity()](
-                                         std::optional<std::vector<std::filesystem::path>> chosen, gui::App& app) {
+    app.prompt_for_paths(options, [self = compose](std::optional<std::vector<std::filesystem::path>> chosen,
+                                                   gui::App& app) {
         if (!chosen || chosen->empty())
             return;
         gui::Latest<std::string>::Ticket ticket;
-        if (!self.update(app, [&](Compose& c, Cx&) { ticket = c.note.claim(); }))
+        if (!self.update(app, [&](Compose& c, Compose::Cx&) { ticket = c.note.claim(); }))
             return;
         auto read = runtime::Runtime::global(app).spawn([path = chosen->front().string()] { return read_picture(path); });
         runtime::run<std::vector<std::uint8_t>>(
@@ -437,14 +448,14 @@ void Compose::insert_picture(Cx& cx) {
                 // limit is this program's and not the file's fault.
                 if (!bytes) {
                     if (bytes.error() == kPictureTooLarge)
-                        (void)self.update(ap, [&](Compose& c, Cx& ccx) {
+                        (void)self.update(ap, [&](Compose& c, Compose::Cx& ccx) {
                             if (c.note.show(ticket, "Obrázek je větší než 32 MiB, proto se nevložil."))
                                 ccx.notify();
                         });
                     return;
                 }
                 // The focus stays where it was when the picture was chosen.
-                (void)self.update(ap, [&](Compose& c, Cx& ccx) {
+                (void)self.update(ap, [&](Compose& c, Compose::Cx& ccx) {
                     c.body.update(ccx.app, [&](richtext::RichText& rt, richtext::RichText::Cx& rcx) {
                         rt.insert_image(*bytes, rcx);
                     });

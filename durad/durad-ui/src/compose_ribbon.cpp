@@ -14,7 +14,7 @@
 #include "durad_ui/ribbon.hpp"
 #include "look.hpp"
 
-namespace durad_ui::compose_ribbon {
+namespace durad_ui::compose {
 
 namespace {
 
@@ -24,7 +24,7 @@ using parts::run;
 using K = Command::Kind;
 using Format = richtext_model::state::FormatState;
 using richtext::RichText;
-namespace ribbon = durad_ui::ribbon;
+namespace bar = durad_ui::ribbon;
 
 // Below this window width the stacked small buttons show their icons only.
 constexpr float kCompactBelow = 1180;
@@ -44,7 +44,7 @@ template <class... E> std::vector<gui::AnyElement> elements(E&&... e) {
 // A small icon-only button that runs one command on the body.
 kit::Button command_button(const char* id, const char* icon, const char* tooltip, bool lit, Command c,
                            const Body& body) {
-    return ribbon::small(id, icon, tooltip, true).selected(lit).on_click(run(body, std::move(c)));
+    return bar::small(id, icon, tooltip, true).selected(lit).on_click(run(body, std::move(c)));
 }
 
 // A click that does `f` on the body and then focuses it.
@@ -107,7 +107,7 @@ gui::AnyElement paragraph_group(const Format& f, const Body& body) {
         return command_button(id, icon, tip, f.align == std::uint8_t(a), Command::aligned(a), body);
     };
     auto spacing = dropdown("line-spacing",
-                            ribbon::small("line-spacing-button", "list-chevrons-up-down",
+                            bar::small("line-spacing-button", "list-chevrons-up-down",
                                           "Řádkování a mezery mezi odstavci", true),
                             [body, at = f.line_spacing](kit::PopupMenu& m, gui::Window&, gui::App&) {
                                 spacing_menu(m, body, at);
@@ -128,8 +128,8 @@ gui::AnyElement paragraph_group(const Format& f, const Body& body) {
 
 // The signature at the caret; the buttons wait for it to be loaded (a
 // blank one still counts as loaded).
-kit::Button signature_button(const char* id, const Host& host) {
-    auto b = ribbon::large(id, "signature", "Podpis");
+kit::Button signature_button(const char* id, const RibbonHost& host) {
+    auto b = bar::large(id, "signature", "Podpis");
     if (!host.signature)
         return std::move(b).disabled();
     return std::move(b).on_click(
@@ -138,56 +138,56 @@ kit::Button signature_button(const char* id, const Host& host) {
 
 // The link box takes the keyboard itself: its address field has the focus.
 kit::Button link_button(const char* id, const Body& body) {
-    return ribbon::large(id, "link", "Odkaz").on_click([body](gui::Window& w, gui::App& app) {
+    return bar::large(id, "link", "Odkaz").on_click([body](gui::Window& w, gui::App& app) {
         body.update(app, [&](RichText& rt, RichText::Cx& cx) { rt.open_link_editor(w, cx); });
     });
 }
 
-kit::Button attach_button(const char* id, const Host& host) {
-    return ribbon::large(id, "paperclip", "Připojit soubor").on_click(host.attach);
+kit::Button attach_button(const char* id, const RibbonHost& host) {
+    return bar::large(id, "paperclip", "Připojit soubor").on_click(host.attach);
 }
 
 gui::AnyElement clipboard_group(bool compact, const Body& body, gui::App& app) {
     auto paste = kit::SplitButton("paste-split")
-                     .main(ribbon::large("paste", "clipboard-paste", "Vložit")
+                     .main(bar::large("paste", "clipboard-paste", "Vložit")
                                .on_click(on_body(body, [](RichText& rt, RichText::Cx& cx) { rt.paste(cx); })))
                      .menu([body](kit::PopupMenu& m, gui::Window&, gui::App&) { paste_menu(m, body); });
-    return ribbon::group(
+    return bar::group(
         "Schránka",
         elements(std::move(paste),
-                 ribbon::stack(ribbon::small("cut", "scissors", "Vyjmout", compact)
+                 bar::stack(bar::small("cut", "scissors", "Vyjmout", compact)
                                    .on_click(on_body(body, [](RichText& rt, RichText::Cx& cx) { rt.cut(cx); })),
-                               ribbon::small("copy", "copy", "Kopírovat", compact)
+                               bar::small("copy", "copy", "Kopírovat", compact)
                                    .on_click(on_body(body, [](RichText& rt, RichText::Cx& cx) { rt.copy(cx); })),
-                               ribbon::small("format-painter", "paintbrush", "Kopírovat formát", compact).disabled())), app);
+                               bar::small("format-painter", "paintbrush", "Kopírovat formát", compact).disabled())), app);
 }
 
-std::vector<gui::AnyElement> message_tab(const Format& f, bool compact, const Host& host, gui::App& app) {
+std::vector<gui::AnyElement> message_tab(const Format& f, bool compact, const RibbonHost& host, gui::App& app) {
     return elements(
         clipboard_group(compact, host.body, app),
-        ribbon::group("Základní text", elements(font_group(f, host.body), paragraph_group(f, host.body)), app),
-        ribbon::group("Jména", elements(ribbon::large("address-book", "book-user", "Adresář").on_click(host.address_book),
-                                        ribbon::large("check-names", "user-check", "Kontrolovat jména")
+        bar::group("Základní text", elements(font_group(f, host.body), paragraph_group(f, host.body)), app),
+        bar::group("Jména", elements(bar::large("address-book", "book-user", "Adresář").on_click(host.address_book),
+                                        bar::large("check-names", "user-check", "Kontrolovat jména")
                                             .on_click(host.check_names)), app),
-        ribbon::group("Zahrnout", elements(attach_button("attach", host), link_button("link", host.body),
+        bar::group("Zahrnout", elements(attach_button("attach", host), link_button("link", host.body),
                                            signature_button("signature", host)), app),
-        ribbon::group("Značky", elements(ribbon::stack(ribbon::small("follow-up", "flag", "Zpráva k vyřízení", compact)
+        bar::group("Značky", elements(bar::stack(bar::small("follow-up", "flag", "Zpráva k vyřízení", compact)
                                                            .disabled(),
-                                                       ribbon::small("high", "arrow-up", "Vysoká důležitost", compact)
+                                                       bar::small("high", "arrow-up", "Vysoká důležitost", compact)
                                                            .disabled(),
-                                                       ribbon::small("low", "arrow-down", "Nízká důležitost", compact)
+                                                       bar::small("low", "arrow-down", "Nízká důležitost", compact)
                                                            .disabled())), app));
 }
 
-std::vector<gui::AnyElement> insert_tab(const State& state, const Host& host, gui::App& app) {
+std::vector<gui::AnyElement> insert_tab(const RibbonState& state, const RibbonHost& host, gui::App& app) {
     auto change = host.change;
     auto picker = kit::Popover("table-picker")
-                      .trigger(ribbon::large("table", "table", "Tabulka"))
+                      .trigger(bar::large("table", "table", "Tabulka"))
                       .open(state.picker_open)
                       .on_open_change([change](bool open, gui::Window&, gui::App& a) {
                           // Every visit starts without a highlighted cell.
                           change(
-                              [open](State& s) {
+                              [open](RibbonState& s) {
                                   s.picker_open = open;
                                   s.picker_rows = s.picker_cols = 0;
                               },
@@ -195,28 +195,28 @@ std::vector<gui::AnyElement> insert_tab(const State& state, const Host& host, gu
                       })
                       .content([state, host](gui::Window&, gui::App& a) { return parts::table_picker(state, host, a); });
     return elements(
-        ribbon::group("Zahrnout", elements(attach_button("insert-attach", host), signature_button("insert-signature", host)), app),
-        ribbon::group("Tabulky", elements(std::move(picker)), app),
-        ribbon::group("Ilustrace",
-                      elements(ribbon::large("pictures", "image-plus", "Obrázky").on_click(host.pictures)), app),
-        ribbon::group("Odkazy", elements(link_button("insert-link", host.body)), app));
+        bar::group("Zahrnout", elements(attach_button("insert-attach", host), signature_button("insert-signature", host)), app),
+        bar::group("Tabulky", elements(std::move(picker)), app),
+        bar::group("Ilustrace",
+                      elements(bar::large("pictures", "image-plus", "Obrázky").on_click(host.pictures)), app),
+        bar::group("Odkazy", elements(link_button("insert-link", host.body)), app));
 }
 
-std::vector<gui::AnyElement> options_tab(const State& state, bool compact, const Host& host, gui::App& app) {
+std::vector<gui::AnyElement> options_tab(const RibbonState& state, bool compact, const RibbonHost& host, gui::App& app) {
     auto change = host.change;
     return elements(
-        ribbon::group("Zobrazit pole",
-                      elements(ribbon::large("bcc", "users", "Skrytá kopie")
+        bar::group("Zobrazit pole",
+                      elements(bar::large("bcc", "users", "Skrytá kopie")
                                    .selected(state.show_bcc)
                                    .on_click([change](gui::Window&, gui::App& a) {
-                                       change([](State& s) { s.show_bcc = !s.show_bcc; }, a);
+                                       change([](RibbonState& s) { s.show_bcc = !s.show_bcc; }, a);
                                    }),
-                               ribbon::large("from", "mail", "Od").disabled()), app),
-        ribbon::group("Sledování",
-                      elements(ribbon::stack(
-                          ribbon::small("delivery-receipt", "mail-check", "Požadovat potvrzení o doručení", compact)
+                               bar::large("from", "mail", "Od").disabled()), app),
+        bar::group("Sledování",
+                      elements(bar::stack(
+                          bar::small("delivery-receipt", "mail-check", "Požadovat potvrzení o doručení", compact)
                               .disabled(),
-                          ribbon::small("read-receipt", "mail-open", "Požadovat potvrzení o přečtení", compact)
+                          bar::small("read-receipt", "mail-open", "Požadovat potvrzení o přečtení", compact)
                               .disabled())), app));
 }
 
@@ -227,7 +227,7 @@ kit::Button style_button(const char* id, const char* label, float text_size, boo
     return std::move(b).refine([](gui::StyleEdit& s) { s.w(86).h(44).flex_none(); });
 }
 
-std::vector<gui::AnyElement> format_tab(const Format& f, bool compact, const Host& host, gui::App& app) {
+std::vector<gui::AnyElement> format_tab(const Format& f, bool compact, const RibbonHost& host, gui::App& app) {
     const Body& body = host.body;
     auto heading = [&](const char* id, const char* label, float size, std::uint8_t level) {
         return style_button(id, label, size, f.para_kind == 1 && f.heading_level == level, Command::heading(level), body);
@@ -241,13 +241,13 @@ std::vector<gui::AnyElement> format_tab(const Format& f, bool compact, const Hos
                       .child(heading("heading-2", "Nadpis 2", 13.5f, 2))
                       .child(heading("heading-3", "Nadpis 3", 12.5f, 3));
     return elements(
-        ribbon::group("Formát", elements(ribbon::stack(ribbon::small("as-html", "code", "HTML", compact).selected(),
-                                                       ribbon::small("as-text", "type", "Prostý text", compact)
+        bar::group("Formát", elements(bar::stack(bar::small("as-html", "code", "HTML", compact).selected(),
+                                                       bar::small("as-text", "type", "Prostý text", compact)
                                                            .disabled())), app),
-        ribbon::group("Písmo", elements(font_group(f, body)), app),
-        ribbon::group("Odstavec", elements(paragraph_group(f, body)), app),
-        ribbon::group("Styly", elements(std::move(styles),
-                                        ribbon::stack(command_button("quote", "text-quote", "Citace", f.para_kind == 3,
+        bar::group("Písmo", elements(font_group(f, body)), app),
+        bar::group("Odstavec", elements(paragraph_group(f, body)), app),
+        bar::group("Styly", elements(std::move(styles),
+                                        bar::stack(command_button("quote", "text-quote", "Citace", f.para_kind == 3,
                                                                      K::Quote, body),
                                                       command_button("undo", "undo-2", "Zpět (Ctrl+Z)", false, K::Undo,
                                                                      body),
@@ -257,9 +257,9 @@ std::vector<gui::AnyElement> format_tab(const Format& f, bool compact, const Hos
 
 std::vector<gui::AnyElement> review_tab(gui::App& app) {
     return elements(
-        ribbon::group("Kontrola pravopisu",
-                      elements(ribbon::large("spelling", "spell-check", "Pravopis a gramatika").disabled()), app),
-        ribbon::group("Jazyk", elements(ribbon::large("language", "languages", "Jazyk").disabled()), app));
+        bar::group("Kontrola pravopisu",
+                      elements(bar::large("spelling", "spell-check", "Pravopis a gramatika").disabled()), app),
+        bar::group("Jazyk", elements(bar::large("language", "languages", "Jazyk").disabled()), app));
 }
 
 gui::AnyElement look_checkbox(const char* id, const char* label, bool checked, K flag, const Body& body) {
@@ -269,7 +269,7 @@ gui::AnyElement look_checkbox(const char* id, const char* label, bool checked, K
 }
 
 kit::Button menu_button(const char* id, const char* icon, const char* label) {
-    return ribbon::large(id, icon, label).chevron();
+    return bar::large(id, icon, label).chevron();
 }
 
 std::vector<gui::AnyElement> table_design_tab(const Format& f, const Body& body, gui::App& app) {
@@ -281,40 +281,40 @@ std::vector<gui::AnyElement> table_design_tab(const Format& f, const Body& body,
                      .child(look_checkbox("look-first", "První sloupec", f.first_column, K::FirstColumn, body));
     const std::optional<std::string> current = f.table_style ? *f.table_style : std::nullopt;
     return elements(
-        ribbon::group("Možnosti stylů tabulky", elements(std::move(looks)), app),
-        ribbon::group("Styly tabulky", elements(parts::style_gallery(current, body, app)), app),
-        ribbon::group("Ohraničení",
+        bar::group("Možnosti stylů tabulky", elements(std::move(looks)), app),
+        bar::group("Styly tabulky", elements(parts::style_gallery(current, body, app)), app),
+        bar::group("Ohraničení",
                       elements(dropdown("table-shading", menu_button("table-shading-button", "paint-bucket", "Stínování"),
-                                        [body](kit::PopupMenu& m, gui::Window&, gui::App&) { shading_menu(m, body); }),
+                                        [body](kit::PopupMenu& m, gui::Window&, gui::App&) { (void)shading_menu(m, body); }),
                                dropdown("table-borders", menu_button("table-borders-button", "grid-3x3", "Ohraničení"),
-                                        [body](kit::PopupMenu& m, gui::Window&, gui::App&) { borders_menu(m, body); })), app));
+                                        [body](kit::PopupMenu& m, gui::Window&, gui::App&) { (void)borders_menu(m, body); })), app));
 }
 
 std::vector<gui::AnyElement> table_layout_tab(const Body& body, gui::App& app) {
     auto big = [&](const char* id, const char* icon, const char* label, K k) {
-        return ribbon::large(id, icon, label).on_click(run(body, k));
+        return bar::large(id, icon, label).on_click(run(body, k));
     };
     return elements(
-        ribbon::group("Odstranit", elements(dropdown("table-delete", menu_button("table-delete-button", "trash", "Odstranit"),
+        bar::group("Odstranit", elements(dropdown("table-delete", menu_button("table-delete-button", "trash", "Odstranit"),
                                                      [body](kit::PopupMenu& m, gui::Window&, gui::App&) {
                                                          table_menu(m, body);
                                                      })), app),
-        ribbon::group("Sloučit",
+        bar::group("Sloučit",
                       elements(big("cells-merge", "table-cells-merge", "Sloučit buňky", K::MergeCells),
-                               ribbon::large("cells-split", "table-cells-split", "Rozdělit buňky")
+                               bar::large("cells-split", "table-cells-split", "Rozdělit buňky")
                                    .on_click([body](gui::Window& w, gui::App& a) { open_split_dialog(body, w, a); })), app),
-        ribbon::group("Řádky a sloupce",
+        bar::group("Řádky a sloupce",
                       elements(big("row-above", "between-horizontal-start", "Vložit nad", K::InsertRowAbove),
                                big("row-below", "between-horizontal-end", "Vložit pod", K::InsertRowBelow),
-                               ribbon::stack(ribbon::small("col-left", "between-vertical-start", "Vložit vlevo", false)
+                               bar::stack(bar::small("col-left", "between-vertical-start", "Vložit vlevo", false)
                                                  .on_click(run(body, K::InsertColumnLeft)),
-                                             ribbon::small("col-right", "between-vertical-end", "Vložit vpravo", false)
+                                             bar::small("col-right", "between-vertical-end", "Vložit vpravo", false)
                                                  .on_click(run(body, K::InsertColumnRight)))), app));
 }
 
 } // namespace
 
-gui::AnyElement render(const State& state, const Host& host, float width, gui::Window& window, gui::App& app) {
+gui::AnyElement ribbon(const RibbonState& state, const RibbonHost& host, float width, gui::Window& window, gui::App& app) {
     (void)window;
     const Format f = host.body.read(app).model.format();
     // A table tab stays chosen while the caret is out of the table; the
@@ -328,7 +328,7 @@ gui::AnyElement render(const State& state, const Host& host, float width, gui::W
                      .tabs(std::move(labels))
                      .selected(shown)
                      .on_click([change](std::size_t i, gui::Window&, gui::App& a) {
-                         change([i](State& s) { s.tab = i; }, a);
+                         change([i](RibbonState& s) { s.tab = i; }, a);
                      });
 
     std::vector<gui::AnyElement> groups;
@@ -356,4 +356,4 @@ gui::AnyElement render(const State& state, const Host& host, float width, gui::W
         .child(std::move(row));
 }
 
-} // namespace durad_ui::compose_ribbon
+} // namespace durad_ui::compose

@@ -17,7 +17,7 @@
 #include "compose_ribbon_parts.hpp"
 #include "durad_ui/ui.hpp"
 
-namespace durad_ui::compose_ribbon {
+namespace durad_ui::compose {
 
 using parts::Body;
 using parts::Command;
@@ -90,9 +90,8 @@ void spacing_menu(kit::PopupMenu& menu, const Body& body, float spacing) {
         menu.entry(spacing_label(f), run(body, Command::line_spacing(f))).checked(std::fabs(spacing - f) < 0.01f);
 }
 
-// The ribbon's split button lists the three options alone; the heading
-// belongs to the editor's own context menu.
 void paste_menu(kit::PopupMenu& menu, const Body& body) {
+    menu.heading("Možnosti vložení:");
     for (std::uint8_t option = 0; option < 3; ++option)
         menu.entry(richtext::paste_option_label(option), [body, option](gui::Window& w, gui::App& app) {
             parts::on_body(body, w, app,
@@ -106,23 +105,24 @@ void table_menu(kit::PopupMenu& menu, const Body& body) {
         .entry("Odstranit tabulku", run(body, K::DeleteTable));
 }
 
-void borders_menu(kit::PopupMenu& menu, const Body& body) {
+kit::PopupMenu& borders_menu(kit::PopupMenu& menu, const Body& body) {
     static const std::pair<const char*, const char*> kBorders[] = {
         {"Všechna ohraničení", "all"}, {"Vnější ohraničení", "outside"}, {"Vnitřní ohraničení", "inside"},
         {"Bez ohraničení", "none"},    {"Horní ohraničení", "top"},      {"Dolní ohraničení", "bottom"},
         {"Levé ohraničení", "left"},   {"Pravé ohraničení", "right"}};
     for (const auto& [label, key] : kBorders)
         menu.entry(label, run(body, Command::borders(key)));
+    return menu;
 }
 
-void shading_menu(kit::PopupMenu& menu, const Body& body) {
+kit::PopupMenu& shading_menu(kit::PopupMenu& menu, const Body& body) {
     static const std::pair<const char*, std::uint32_t> kShades[] = {
         {"Žlutá, světlá", 0xFFF2CC},    {"Zelená, světlá", 0xE2EFDA}, {"Modrá, světlá", 0xDDEBF7},
         {"Šedá, světlá", 0xEDEDED},     {"Oranžová, světlá", 0xFCE4D6}, {"Žlutá", 0xFFFF00},
         {"Zelená", 0x92D050},           {"Světle modrá", 0x00B0F0}};
     for (const auto& [label, hex] : kShades)
         menu.entry(label, run(body, Command::shading(rgb(hex))));
-    menu.separator().entry("Bez barvy", run(body, Command::shading(std::nullopt)));
+    return menu.separator().entry("Bez barvy", run(body, Command::shading(std::nullopt)));
 }
 
 const std::vector<TableStyle>& table_styles() {
@@ -195,7 +195,7 @@ void open_split_dialog(const Body& body, gui::Window& window, gui::App& app) {
 
 namespace parts {
 
-gui::AnyElement table_picker(const State& state, const Host& host, gui::App& app) {
+gui::AnyElement table_picker(const RibbonState& state, const RibbonHost& host, gui::App& app) {
     const auto& c = kit::colors(app);
     const std::string caption = state.picker_rows == 0
                                     ? std::string("Vložit tabulku")
@@ -226,7 +226,7 @@ gui::AnyElement table_picker(const State& state, const Host& host, gui::App& app
                         if (here)
                             return;
                         change(
-                            [r, col](State& s) {
+                            [r, col](RibbonState& s) {
                                 s.picker_rows = r;
                                 s.picker_cols = col;
                             },
@@ -234,7 +234,7 @@ gui::AnyElement table_picker(const State& state, const Host& host, gui::App& app
                     })
                     .on_click([change, body, r, col](const gui::ClickEvent&, gui::Window& w, gui::App& a) {
                         change(
-                            [](State& s) {
+                            [](RibbonState& s) {
                                 s.picker_open = false;
                                 s.picker_rows = s.picker_cols = 0;
                             },
@@ -257,7 +257,7 @@ gui::AnyElement style_gallery(const std::optional<std::string>& current, const B
     auto swatch = [&](const TableStyle& s) {
         const gui::Hsla line = gui::rgb(s.line);
         auto fill = [&](std::optional<std::uint32_t> hex) { return hex ? gui::rgb(*hex) : plain; };
-        auto stripes = gui::div().id(std::string(s.id) + "-stripes").flex_col().border(1).border_color(line);
+        auto stripes = gui::div().id(std::string(s.id) + "-stripes").flex_col();
         for (gui::Hsla f : {fill(s.header), fill(s.band), plain, fill(s.band)})
             stripes.child(gui::div().h(5).flex_none().bg(f).border_b(1).border_color(line));
         return gui::div()
@@ -288,4 +288,4 @@ gui::AnyElement style_gallery(const std::optional<std::string>& current, const B
 
 } // namespace parts
 
-} // namespace durad_ui::compose_ribbon
+} // namespace durad_ui::compose

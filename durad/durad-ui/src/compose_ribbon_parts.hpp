@@ -9,7 +9,7 @@
 
 #include "durad_ui/compose_ribbon.hpp"
 
-namespace durad_ui::compose_ribbon::parts {
+namespace durad_ui::compose::parts {
 
 using Body = gui::Entity<richtext::RichText>;
 using Command = richtext_model::EditCommand;
@@ -32,8 +32,8 @@ inline kit::Handler run(Body body, Command c) {
 }
 
 // The caption and the 8 × 10 cells of the table picker.
-gui::AnyElement table_picker(const State& state, const Host& host, gui::App& app);
+gui::AnyElement table_picker(const RibbonState& state, const RibbonHost& host, gui::App& app);
 // The ten table style swatches in two rows; the current style framed.
 gui::AnyElement style_gallery(const std::optional<std::string>& current, const Body& body, gui::App& app);
 
-} // namespace durad_ui::compose_ribbon::parts
+} // namespace durad_ui::compose::parts

@@ -36,18 +36,18 @@ template <class F> kit::Handler in_compose(gui::WeakEntity<Compose> self, F f) {
 }
 
 // The ribbon, its state kept in the window's own fields.
-compose_ribbon::State ribbon_state(const Compose& c) {
+RibbonState ribbon_state(const Compose& c) {
     return {std::size_t(c.ribbon_tab), c.show_bcc, c.table_picker_open, c.table_rows, c.table_cols};
 }
 
-gui::AnyElement ribbon(Compose& c, float width, gui::Window& window, Cx& cx) {
+gui::AnyElement ribbon_of(Compose& c, float width, gui::Window& window, Cx& cx) {
     auto self = cx.weak_entity();
-    compose_ribbon::Host host;
+    RibbonHost host;
     host.body = c.body;
     host.signature = c.signature;
-    host.change = [self](const std::function<void(compose_ribbon::State&)>& f, gui::App& app) {
+    host.change = [self](const std::function<void(RibbonState&)>& f, gui::App& app) {
         (void)self.update(app, [&](Compose& m, Cx& mcx) {
-            compose_ribbon::State s = ribbon_state(m);
+            RibbonState s = ribbon_state(m);
             f(s);
             m.ribbon_tab = s.tab;
             m.show_bcc = s.show_bcc;
@@ -60,8 +60,8 @@ gui::AnyElement ribbon(Compose& c, float width, gui::Window& window, Cx& cx) {
     host.address_book = in_compose(self, [](Compose& m, gui::Window& w, Cx& mcx) { m.open_address_book(w, mcx); });
     host.check_names = in_compose(self, [](Compose& m, gui::Window&, Cx& mcx) { m.check_names(mcx); });
     host.attach = in_compose(self, [](Compose& m, gui::Window&, Cx& mcx) { m.attach_files(mcx); });
-    host.pictures = in_compose(self, [](Compose& m, gui::Window&, Cx& mcx) { m.insert_picture(mcx); });
-    return compose_ribbon::render(ribbon_state(c), host, width, window, cx.app);
+    host.pictures = [self](gui::Window&, gui::App& app) { prompt_files(self, app); };
+    return ribbon(ribbon_state(c), host, width, window, cx.app);
 }
 
 gui::AnyElement label_text(const char* text) {
@@ -70,19 +70,25 @@ gui::AnyElement label_text(const char* text) {
     return box;
 }
 
-gui::AnyElement recipient_row(const char* id, const char* label, const gui::Entity<kit::InputState>& input,
-                              gui::WeakEntity<Compose> self) {
+// The label button of a recipient row: 84 pixels wide, it opens the
+// address book, as all three do.
+kit::Button recipient_button(const char* id, const char* label, gui::WeakEntity<Compose> self) {
     kit::Button button(id);
     button.size(kit::ButtonSize::Small)
         .label(label)
         .refine([](gui::StyleEdit& s) { s.w(gui::px(84)).flex_none(); })
         .on_click(in_compose(self, [](Compose& m, gui::Window& w, Cx& mcx) { m.open_address_book(w, mcx); }));
+    return button;
+}
+
+// The button, then the field taking the rest of the row.
+gui::AnyElement recipient_row(kit::Button button, const gui::Entity<kit::InputState>& input, const char* input_id) {
     return gui::div()
         .flex_row()
         .items_center()
         .gap(gui::rems(0.5f))
         .child(std::move(button))
-        .child(gui::div().flex_1().min_w(gui::px(0)).child(kit::input(input, std::string(id) + "-input")));
+        .child(gui::div().flex_1().min_w(gui::px(0)).child(kit::input(input, input_id)));
 }
 
 } // namespace
@@ -124,10 +130,10 @@ gui::AnyElement Compose::render(gui::Window& window, Cx& cx) {
                     .flex_1()
                     .min_w(gui::px(0))
                     .gap(gui::rems(0.5f))
-                    .child(recipient_row("to", "Komu…", to, self))
-                    .child(recipient_row("cc", "Kopie…", cc, self));
+                    .child(recipient_row(recipient_button("to", "Komu…", self), to, "to-input"))
+                    .child(recipient_row(recipient_button("cc", "Kopie…", self), cc, "cc-input"));
     if (show_bcc)
-        rows.child(recipient_row("bcc-field", "Skrytá…", bcc, self));
+        rows.child(recipient_row(recipient_button("bcc-field", "Skrytá…", self), bcc, "bcc-field-input"));
     rows.child(gui::div()
                    .flex_row()
                    .items_center()
@@ -146,7 +152,7 @@ gui::AnyElement Compose::render(gui::Window& window, Cx& cx) {
                       .child(std::move(rows));
     look::pad(header, 0.75f);
 
-    root.child(ribbon(*this, window.viewport_size().width, window, cx)).child(std::move(header));
+    root.child(ribbon_of(*this, window.viewport_size().width, window, cx)).child(std::move(header));
 
     if (!attachments.empty() || !forwarded.empty()) {
         auto files = gui::div().id("attached-files").flex_row().flex_wrap().flex_1().gap(gui::rems(0.5f));
@@ -200,7 +206,7 @@ gui::AnyElement Compose::render(gui::Window& window, Cx& cx) {
 }
 
 void Compose::open_address_book(gui::Window& window, Cx& cx) {
-    addressbook::open(window, cx.app, account,
+    address_book_dialog(window, cx.app, account,
                       [self = cx.weak_entity()](addressbook::Field field, core_mail::mail::Address picked, gui::App& app) {
                           (void)self.update(app, [&](Compose& c, Cx& ccx) {
                               c.add_recipient(Field(field), picked.name.value_or(std::string()), picked.email, ccx);

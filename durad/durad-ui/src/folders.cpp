@@ -80,6 +80,30 @@ std::vector<const Mailbox*> shown_order(std::span<const Mailbox> mailboxes, cons
     return order;
 }
 
+// A folder row's click: the account's folder of that id (or its outbox) as
+// the account holds it at the click, so that a folder gone since the frame
+// was drawn opens nothing and none opens with the counts of then. Nothing
+// once the window is gone.
+void on_folder_click(const gui::WeakEntity<MailWindow>& handle, const MailWindow::AccountHandle& account,
+                     const std::string& id, bool outbox, gui::App& a) {
+    auto w = handle.upgrade();
+    if (!w)
+        return;
+    std::optional<Mailbox> folder;
+    const account::Account& owner = account.read(a);
+    if (outbox) {
+        folder = owner.outbox();
+    } else {
+        for (const Mailbox& m : owner.mailboxes)
+            if (m.id == id) {
+                folder = m;
+                break;
+            }
+    }
+    if (folder)
+        w->update(a, [&](MailWindow& mw, MailWindow::Cx& cx) { mw.go_to_folder(account, *folder, cx); });
+}
+
 struct Tree {
     const MailWindow& window;
     const gui::WeakEntity<MailWindow>& handle;
@@ -93,9 +117,8 @@ struct Tree {
     // go round, or name two folders under one id.
     mutable std::vector<bool> shown = std::vector<bool>(order.size());
 
-    // A row holds what it shows and the folder's id: a click opens the
-    // account's folder of that id as it is then, so that a frame keeps no
-    // copy of every folder for its clicks.
+    // A row holds what it shows and the folder's id; its click is
+    // on_folder_click.
     kit::SidebarItem row(std::size_t at) const {
         const Mailbox& mailbox = *order[at];
         kit::SidebarItem item;
@@ -108,22 +131,7 @@ struct Tree {
                       window.current_folder->second == mailbox.id;
         item.on_click = [handle = handle, account = account, id = mailbox.id,
                          outbox = &mailbox == joins](gui::Window&, gui::App& a) {
-            auto w = handle.upgrade();
-            if (!w)
-                return;
-            std::optional<Mailbox> folder;
-            const account::Account& owner = account.read(a);
-            if (outbox) {
-                folder = owner.outbox();
-            } else {
-                for (const Mailbox& m : owner.mailboxes)
-                    if (m.id == id) {
-                        folder = m;
-                        break;
-                    }
-            }
-            if (folder)
-                w->update(a, [&](MailWindow& mw, MailWindow::Cx& cx) { mw.go_to_folder(account, *folder, cx); });
+            on_folder_click(handle, account, id, outbox, a);
         };
         if (!children)
             return item;

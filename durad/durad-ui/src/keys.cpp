@@ -11,6 +11,7 @@
 
 namespace durad_ui::compose {
 
+// One binding maker serves every action; the context is given with each key.
 void bind_keys(gui::App& app) {
     const std::string c = kComposeContext;
     // "cmd" reads as Ctrl here, so Ctrl+Enter is bound twice over; the

@@ -31,8 +31,10 @@ std::optional<RowFacts> select_row(MailWindow& mw, const std::string& id, MailWi
 }
 
 // The answering entries act only while the pane shows the message the menu
-// was opened for: a menu left open while another row got selected does not
-// answer that other message.
+// was opened for. They answer the pane's message, and the menu's row reaches
+// the pane only once its load lands: until then the pane still shows the
+// message before, which a reply would answer. (The other entries act on the
+// selected row, which the menu selected as it opened.)
 void answer_entry(kit::PopupMenu& menu, const WindowHandle& handle, const std::string& id, const char* label,
                   const char* icon, const gui::Action& action) {
     std::shared_ptr<const gui::Action> act(action.boxed_clone());

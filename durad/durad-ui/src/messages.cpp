@@ -51,7 +51,7 @@ runtime::Join<Page> server_search_task(runtime::Runtime& rt, mail::Backend backe
         std::set<std::string> found;
         for (const std::string& text : texts) {
             mail::ListQuery wanted;
-            wanted.folder = folder;
+            wanted.mailbox = folder;
             wanted.text = text;
             auto page = mail::page(backend, wanted, 0, 200);
             if (!page)
@@ -174,26 +174,6 @@ template <class F> void if_current(const gui::WeakEntity<MessageList>& list, std
     });
 }
 
-// A page the server did not give (a held or lost connection, a server
-// that does not answer) is asked for again after a wait that grows while
-// it keeps failing, for as long as the list shows the same rows: once the
-// server answers, the page comes without a click and without waiting for
-// news of the account.
-constexpr std::chrono::milliseconds kFirstPageRetry{5000};
-constexpr std::chrono::milliseconds kLongestPageRetry{60000};
-
-void ask_again(MessageList& l, const gui::WeakEntity<MessageList>& self, gui::App& app) {
-    const std::chrono::milliseconds wait = l.page_retry.value_or(kFirstPageRetry);
-    l.page_retry = std::min(wait * 2, kLongestPageRetry);
-    const std::uint64_t asked = l.generation;
-    app.timer(wait, [self, asked](gui::App& a) {
-           (void)self.update(a, [&](MessageList& m, ListCx& cx) {
-               if (m.generation == asked && m.server_failed && !m.server_pending)
-                   m.refresh(cx);
-           });
-       }).detach();
-}
-
 // The rows followed by those of `extra` that they do not hold yet, in
 // `extra`'s order.
 std::vector<mail::Summary> with_new(const std::vector<mail::Summary>& rows, std::vector<mail::Summary> extra) {
@@ -240,14 +220,6 @@ void MessageList::open(gui::Entity<account::Account> shown, mail::Mailbox box, L
         scroll.set_offset({});
     }
     ++generation;
-    page_retry.reset();
-    // The outbox lists what waits in it, never the hits of a search.
-    if (box.role && *box.role == "outbox") {
-        query.reset();
-        owners.clear();
-        cache_only = false;
-        server_as_typed = false;
-    }
     account = std::move(shown);
     folder = std::move(box);
     refresh(cx);
@@ -417,17 +389,15 @@ void MessageList::refresh(ListCx& cx) {
         loading = true;
         server_pending = true;
         mail::ListQuery wanted;
-        wanted.folder = folder->id;
+        wanted.mailbox = folder->id;
         wanted.unread_only = true;
         runtime::run<Page>(cx.app, server_page_task(rt, *shown.backend, std::move(wanted)),
                            [self, asked](runtime::Outcome<Page> page, gui::App& app) {
                                if_current(self, asked, app, [&](MessageList& l) {
                                    l.loading = false;
                                    l.answered_by_server(page.ok());
-                                   if (!page) {
-                                       ask_again(l, self, app);
+                                   if (!page)
                                        return;
-                                   }
                                    std::stable_sort(page->entries.begin(), page->entries.end(),
                                                     [](const mail::Summary& a, const mail::Summary& b) {
                                                         return a.received_at > b.received_at;
@@ -468,7 +438,6 @@ void MessageList::refresh(ListCx& cx) {
                         // says what happened instead.
                         if (l.rows.empty() && !l.note)
                             l.note = std::string(kNotLoaded) + page.error();
-                        ask_again(l, self, a);
                         return;
                     }
                     if (l.note && l.note->starts_with(kNotLoaded))
@@ -487,8 +456,6 @@ void MessageList::refresh(ListCx& cx) {
 void MessageList::answered_by_server(bool ok) {
     server_pending = false;
     server_failed = !ok;
-    if (ok)
-        page_retry.reset();
 }
 
 bool MessageList::wants_more() const {

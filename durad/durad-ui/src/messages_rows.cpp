@@ -318,9 +318,11 @@ gui::AnyElement MessageList::render(gui::Window&, gui::Context<MessageList>& cx)
     // missed by a search of the cache alone, and the server matches the text
     // exactly, so a hit that is not there must not read as no such mail.
     std::optional<const char*> said;
-    if (query && cache_only && !loading)
+    // The outbox lists its queue whatever is searched for.
+    const bool searched = query && !(folder && folder->id == "outbox");
+    if (searched && cache_only && !loading)
         said = "Prohledána byla jen pošta uložená v počítači.";
-    else if (query && server_as_typed && !loading)
+    else if (searched && server_as_typed && !loading)
         said = "Pošta uložená jen na serveru byla prohledána přesně tak, jak je text napsaný.";
     if (said) {
         auto scope = gui::div()

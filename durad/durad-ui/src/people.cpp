@@ -29,7 +29,8 @@ using Input = gui::Entity<kit::InputState>;
 
 namespace {
 
-std::string trimmed(const Input& input, gui::App& app) {
+// The field's text without the white space around it.
+std::string input_value(const Input& input, gui::App& app) {
     return std::string(core_base::text::trim_white_space(ui::input_text(input.read(app))));
 }
 
@@ -43,7 +44,8 @@ std::string shown_name(const contacts::Entry& e) {
     return core_base::text::trim_white_space(e.name).empty() ? e.email : e.name;
 }
 
-Input input_with(const std::string& value, gui::App& app) {
+// A new field holding the value.
+Input new_input_with(const std::string& value, gui::App& app) {
     Input input = kit::InputState::create(app);
     input.update(app, [&](kit::InputState& s, gui::Context<kit::InputState>& icx) { s.set_value(value, icx); });
     return input;
@@ -51,21 +53,19 @@ Input input_with(const std::string& value, gui::App& app) {
 
 } // namespace
 
-const Input& PeopleView::search_input(Cx& cx) {
-    if (!search) {
-        kit::InputOptions options;
-        options.placeholder = "Hledat lidi";
-        search = kit::InputState::create(cx.app, options);
-        subscriptions.push_back(cx.subscribe<kit::InputEvent>(*search, [](PeopleView& v, const kit::InputEvent& e, Cx& c) {
-            if (e.kind == kit::InputEvent::Kind::Change)
-                v.reload(c);
-        }));
-    }
-    return *search;
+PeopleView PeopleView::create(Cx& cx) {
+    PeopleView v;
+    kit::InputOptions options;
+    options.placeholder = "Hledat lidi";
+    v.search = kit::InputState::create(cx.app, options);
+    v.subscriptions.push_back(cx.subscribe<kit::InputEvent>(v.search, [](PeopleView& p, const kit::InputEvent& e, Cx& c) {
+        if (e.kind == kit::InputEvent::Kind::Change)
+            p.reload(c);
+    }));
+    return v;
 }
 
 void PeopleView::set_account(std::optional<gui::Entity<account::Account>> shown, Cx& cx) {
-    search_input(cx);
     if (!people.empty() && account.has_value() == shown.has_value() && (!account || *account == *shown))
         return;
     account = std::move(shown);
@@ -78,7 +78,7 @@ void PeopleView::reload(Cx& cx) {
     const std::uint64_t g = ++generation;
     const account::Account& a = account->read(cx.app);
     auto load = runtime::Runtime::global(cx.app).spawn(
-        [cache = a.cache, id = a.id, directory = a.directory, query = ui::input_text(search_input(cx).read(cx.app))] {
+        [cache = a.cache, id = a.id, directory = a.directory, query = ui::input_text(search.read(cx.app))] {
             return contacts::list(cache, id, query, directory);
         });
     detail::on_entity<std::vector<contacts::Entry>>(cx, load, [g](PeopleView& v, auto outcome, Cx& c) {
@@ -113,10 +113,10 @@ void PeopleView::select(std::optional<std::size_t> index, Cx& cx) {
 
 void PeopleView::open_editor(contacts::Contact contact, bool is_new, gui::Window& window, Cx& cx) {
     ContactEditor e;
-    e.name = input_with(contact.name, cx.app);
-    e.email = input_with(contact.email, cx.app);
-    e.phone = input_with(contact.phone, cx.app);
-    e.company = input_with(contact.company, cx.app);
+    e.name = new_input_with(contact.name, cx.app);
+    e.email = new_input_with(contact.email, cx.app);
+    e.phone = new_input_with(contact.phone, cx.app);
+    e.company = new_input_with(contact.company, cx.app);
     // The save button follows what is typed in the two fields it checks.
     for (const Input* watched : {&e.name, &e.email})
         e.subscriptions.push_back(cx.subscribe<kit::InputEvent>(*watched, [](PeopleView&, const kit::InputEvent& ev, Cx& c) {
@@ -164,9 +164,9 @@ void PeopleView::cancel_editor(Cx& cx) {
 }
 
 bool PeopleView::can_save(gui::App& app) const {
-    if (!editor || trimmed(editor->name, app).empty())
+    if (!editor || input_value(editor->name, app).empty())
         return false;
-    const std::string email = trimmed(editor->email, app);
+    const std::string email = input_value(editor->email, app);
     return email.empty() || valid_address(email);
 }
 
@@ -175,14 +175,16 @@ void PeopleView::save_contact(Cx& cx) {
         return;
     auto taken = std::make_shared<ContactEditor>(std::move(*editor));
     editor.reset();
+    // Drawn away at once: a form left on screen after it was taken out would
+    // take typing that nothing stores.
     cx.notify();
     if (!account)
         return;
     contacts::Contact c = taken->contact;
-    c.name = trimmed(taken->name, cx.app);
-    c.email = trimmed(taken->email, cx.app);
-    c.phone = trimmed(taken->phone, cx.app);
-    c.company = trimmed(taken->company, cx.app);
+    c.name = input_value(taken->name, cx.app);
+    c.email = input_value(taken->email, cx.app);
+    c.phone = input_value(taken->phone, cx.app);
+    c.company = input_value(taken->company, cx.app);
     auto saved = runtime::Runtime::global(cx.app).spawn(
         [cache = account->read(cx.app).cache, c = std::move(c)] { return cache.save_contact(c); });
     detail::on_entity<void>(cx, saved, [taken](PeopleView& v, runtime::Outcome<void> outcome, Cx& vc) {
@@ -299,7 +301,8 @@ gui::AnyElement card(const PeopleView& v, const gui::WeakEntity<PeopleView>& han
                            .items_center()
                            .gap(gui::rems(0.75f))
                            .child(gui::div().flex_1().min_w(0).truncate().text_size(gui::rems(0.875f)).child(
-                               gui::text(s.subject && !s.subject->empty() ? *s.subject : std::string("(bez předmětu)"))))
+                               gui::text(s.subject ? *s.subject : std::string("(bez předmětu)"))))
+                           // The time as the message list writes it.
                            .child(small_muted(messages::when(s.received_at), app));
             look::pad_y(row, 0.25f);
             out.child(std::move(row));
@@ -318,7 +321,7 @@ gui::AnyElement PeopleView::render(gui::Window&, Cx& cx) {
                       .flex_row()
                       .items_center()
                       .gap(gui::rems(0.5f))
-                      .child(gui::div().flex_1().min_w(0).child(kit::input(search_input(cx), "people-search")))
+                      .child(gui::div().flex_1().min_w(0).child(kit::input(search, "people-search")))
                       .child(detail::small_button("new-contact", "Nový kontakt")
                                  .disabled(!account)
                                  .on_click(detail::on_view(handle, [](PeopleView& p, gui::Window& w, Cx& x) { p.new_contact(w, x); })));
@@ -334,9 +337,9 @@ gui::AnyElement PeopleView::render(gui::Window&, Cx& cx) {
                                   .min_w(0)
                                   .child(gui::div().truncate().child(gui::text(shown_name(e))))
                                   .child(small_muted(e.email, app).truncate()));
-        if (e.origin == contacts::Entry::Origin::Own)
+        if (e.origin == contacts::Origin::Contact)
             row.child(small_muted("Kontakt", app));
-        else if (e.origin == contacts::Entry::Origin::Listed)
+        else if (e.origin == contacts::Origin::Directory)
             row.child(small_muted("Adresář", app));
         row.on_click([handle, i](const gui::ClickEvent&, gui::Window&, gui::App& a) {
             (void)handle.update(a, [&](PeopleView& p, Cx& x) { p.select(i, x); });

@@ -2,18 +2,11 @@
 // attachment, answering an invitation and showing network pictures.
 #include "durad_ui/reading.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <fstream>
-#include <random>
 
-#include "core_base/system_error.hpp"
 #include "core_base/text.hpp"
 #include "core_base/time.hpp"
 #include "core_mail/fetching.hpp"
@@ -47,7 +40,7 @@ std::string data_address(const std::string& kind, std::string base64) {
 // views is the mail client's own; the engine's text goes to the journal.
 std::string shown_error(const Error& error) {
     SEVO_INFO("durad_ui::reading", "a message did not open", {{"error", error.text()}});
-    return error.kind == Error::Kind::NoSuchMessage ? kNotOffline : account::words(error);
+    return account::words(error);
 }
 
 // A queued message: its pictures travel with it, nothing is fetched or marked.
@@ -137,7 +130,7 @@ std::string file_head(const std::filesystem::path& path) {
 
 } // namespace
 
-runtime::Join<Saved> save_attachment_task(runtime::Runtime& rt, mail::Backend backend, mail::Attachment attachment) {
+runtime::Join<Saved> save_attachment(runtime::Runtime& rt, mail::Backend backend, mail::Attachment attachment) {
     return rt.spawn([backend = std::move(backend),
                      attachment = std::move(attachment)]() -> core_base::Result<Saved, core_mail::Error> {
         auto path = mail::save_attachment(backend, attachment);
@@ -156,61 +149,15 @@ runtime::Join<std::filesystem::path> downloads_folder_task(runtime::Runtime& rt)
 
 namespace durad_ui::reading {
 
-// The file the user chose is replaced only once its new contents are whole
-// and on the disk: written in place, a failed download or a full disk would
-// leave half a file where the user's file was.
-core_base::Result<void, std::string> write_replacing(const std::filesystem::path& path, std::string_view bytes) {
-    const std::filesystem::path folder = path.parent_path();
-    std::random_device seed;
-    std::filesystem::path temporary;
-    int fd = -1;
-    // A new name of our own beside the target; never one that is there.
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%08x", unsigned(seed()));
-        // Appended in place: GCC 12 at -O3 warns falsely about "." + a
-        // temporary.
-        std::string name = ".";
-        name += path.filename().string();
-        name += suffix;
-        name += ".part";
-        temporary = folder / name;
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) return core_base::err(account::words(core_mail::Error::file(core_base::system_error_text(errno))));
-    const auto fail = [&](int code) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return core_base::Result<void, std::string>(core_base::err(account::words(core_mail::Error::file(core_base::system_error_text(code)))));
-    };
-    for (std::size_t done = 0; done < bytes.size();) {
-        ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return fail(wrote < 0 ? errno : ENOSPC);
-        done += static_cast<std::size_t>(wrote);
-    }
-    if (::fsync(fd) != 0) return fail(errno);
-    if (::close(fd) != 0) {
-        int code = errno;
-        ::unlink(temporary.c_str());
-        return core_base::err(account::words(core_mail::Error::file(core_base::system_error_text(code))));
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        int code = errno;
-        ::unlink(temporary.c_str());
-        return core_base::err(account::words(core_mail::Error::file(core_base::system_error_text(code))));
-    }
-    return {};
-}
-
-runtime::Join<void> save_attachment_to_task(runtime::Runtime& rt, mail::Backend backend, mail::Attachment attachment,
+runtime::Join<void> save_attachment_to(runtime::Runtime& rt, mail::Backend backend, mail::Attachment attachment,
                                             std::filesystem::path path) {
     return rt.spawn([backend = std::move(backend), attachment = std::move(attachment), path = std::move(path)]()
                         -> core_base::Result<void, std::string> {
-        auto bytes = mail::attachment_bytes(backend, attachment);
-        if (!bytes) return core_base::err(account::words(bytes.error()));
-        return write_replacing(path, *bytes);
+        // Written on this worker too: the runtime adds a worker while all
+        // are busy, so a slow disk holds no other operation.
+        auto saved = core_mail::files::save(backend, attachment, path);
+        if (!saved) return core_base::err(account::words(saved.error()));
+        return {};
     });
 }
 

@@ -47,9 +47,11 @@ void ReadingPane::open(gui::Entity<account::Account> shown, std::string id, Cx& 
     detail::on_entity(cx, join, [g](ReadingPane& p, runtime::Outcome<Opened> outcome, Cx& pc) {
         if (p.generation != g) return; // another message was asked for since
         if (!outcome) {
-            // The message shown before goes: the selected row is the one
-            // that failed, and its error is what the pane draws (a reply
-            // or an answer then has no other message to act on).
+            // The message shown before goes: the selection has moved to the
+            // row that failed, and a message left on screen would stand
+            // beside a selection that Delete, Archive and the read toggle act
+            // on (the user would delete the row they do not see). Its error
+            // is what the pane draws.
             p.drop_shown();
             p.error = std::move(outcome.error());
             pc.notify();
@@ -145,7 +147,7 @@ namespace {
 void download(ReadingPane& pane, mail::Attachment file, mail::Backend backend, bool open, Cx& cx) {
     const auto ticket = pane.notice.show("Stahuje se " + file_label(file));
     cx.notify();
-    detail::on_entity(cx, save_attachment_task(runtime::Runtime::global(cx.app), std::move(backend), file),
+    detail::on_entity(cx, reading::save_attachment(runtime::Runtime::global(cx.app), std::move(backend), file),
             [file, open, ticket](ReadingPane& p, runtime::Outcome<Saved> saved, Cx& pc) {
                 if (!saved) {
                     p.notice.show(ticket, "Přílohu se nepodařilo stáhnout: " + saved.error());
@@ -222,7 +224,7 @@ void ReadingPane::save_attachment(std::size_t index, Cx& cx) {
                         if (!path) return; // dismissed
                         (void)pane.update(app, [&](ReadingPane& p, Cx& pc) {
                             const auto ticket = p.notice.claim();
-                            detail::on_entity(pc, save_attachment_to_task(runtime::Runtime::global(app), backend, file, *path),
+                            detail::on_entity(pc, save_attachment_to(runtime::Runtime::global(app), backend, file, *path),
                                     [ticket](ReadingPane& p, runtime::Outcome<void> saved, Cx& c) {
                                         if (saved)
                                             p.notice.clear(ticket);
@@ -237,7 +239,7 @@ void ReadingPane::save_attachment(std::size_t index, Cx& cx) {
 
 void ReadingPane::send_answer(Answer kind, Cx& cx) {
     if (!account || !invitation || !message) return;
-    const core_mail::itip::Invitation invite = *invitation;
+    const core_mail::itip::Invite invite = *invitation;
     const account::Account& a = account->read(cx.app);
     if (!a.backend || a.identities.empty()) {
         notice.show("Účet není připojený.");

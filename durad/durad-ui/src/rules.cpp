@@ -287,14 +287,8 @@ gui::AnyElement rule_editor(RulesDialog& d, Cx& cx) {
                     .child(labelled(e.chosen == Template::MoveSubject ? "Slova v předmětu" : "Od",
                                     kit::input(d.input, "rule-text")));
     if (moves(e.chosen)) {
-        // Nested as in the folder tree, so that two folders of one name are
-        // told apart.
-        auto folders = account::nested_names(d.account.read(cx.app).mailboxes);
-        auto menu = [handle, folders](kit::PopupMenu& m, gui::Window&, gui::App&) {
-            for (const auto& named : folders)
-                m.entry(named.second, [handle, f = named.first](gui::Window&, gui::App& app) {
-                    (void)handle.update(app, [&](RulesDialog& r, Cx& x) { r.pick_folder(f, x); });
-                });
+        auto menu = [handle](kit::PopupMenu& m, gui::Window&, gui::App& app) {
+            RulesDialog::folder_menu(handle, m, app);
         };
         auto trigger = detail::small_button("rule-folder-label", "").chevron();
         trigger.label(e.folder ? account::folder_name(*e.folder) : std::string("Vybrat složku"));
@@ -315,6 +309,18 @@ gui::AnyElement rule_editor(RulesDialog& d, Cx& cx) {
 }
 
 } // namespace
+
+void RulesDialog::folder_menu(const gui::WeakEntity<RulesDialog>& dialog, kit::PopupMenu& menu, gui::App& app) {
+    auto d = dialog.upgrade();
+    if (!d)
+        return;
+    // Nested as in the folder tree, so that two folders of one name are
+    // told apart.
+    for (const auto& named : account::nested_names(d->read(app).account.read(app).mailboxes))
+        menu.entry(named.second, [dialog, f = named.first](gui::Window&, gui::App& a) {
+            (void)dialog.update(a, [&](RulesDialog& r, Cx& x) { r.pick_folder(f, x); });
+        });
+}
 
 gui::AnyElement RulesDialog::render(gui::Window&, Cx& cx) {
     return editor ? rule_editor(*this, cx) : rule_list(*this, cx);

@@ -186,6 +186,9 @@ void SignIn::focus(const Field& field, gui::Context<SignIn>& cx) {
 }
 
 void SignIn::submit(gui::Context<SignIn>& cx) {
+    // The address is read on the first step only: elsewhere its field is
+    // not shown, and a start deferred from the dialog's making that comes
+    // once the user has moved on would take the dialog away from its step.
     if (!std::holds_alternative<Step::Start>(step))
         return;
     const std::string typed(trim_white_space(text(address_field, cx.app)));
@@ -286,9 +289,8 @@ void SignIn::verify_code(gui::Context<SignIn>& cx) {
     const auto* code_step = std::get_if<Step::Code>(&step);
     if (!code_step)
         return;
-    std::string code(trim_white_space(text(code_field, cx.app)));
-    if (code.empty())
-        return;
+    // As typed: the request reads the code without the spaces around it.
+    std::string code = text(code_field, cx.app);
     start<std::pair<std::string, std::string>>(
         cx, begin(cx),
         [base = code_step->server, ticket = code_step->ticket, code = std::move(code)] {

@@ -72,6 +72,8 @@ gui::AnyElement SignIn::render(gui::Window&, gui::Context<SignIn>& cx) {
                 kit::Button(gui::ElementId(id))
                     .label("Přihlásit se přes " + provider.display_name)
                     .primary()
+                    // Not while a sign-in runs: a second click would open a
+                    // second browser sign-in beside the first.
                     .disabled(busy)
                     .on_click(act(self, [provider](SignIn& d, auto& c) { d.sign_in_provider(provider, c); }))));
         }

@@ -117,6 +117,25 @@ bool same_account(const MailWindow::AccountHandle& a, const std::string& id, gui
     return a.read(app).id == id;
 }
 
+// The account chosen on the account page, by id: the index alone would fall
+// on another account once the list changes, while the signature editor
+// still holds the chosen one's, and "Uložit" would store it as that other
+// account's.
+std::optional<std::string> chosen_id(const MailWindow& w, gui::App& app) {
+    if (auto chosen = w.chosen_account())
+        return chosen->read(app).id;
+    return std::nullopt;
+}
+
+void choose_again(MailWindow& w, const std::optional<std::string>& id, gui::App& app) {
+    w.selected_account.reset();
+    if (!id)
+        return;
+    for (std::size_t i = 0; i < w.accounts.size(); ++i)
+        if (same_account(w.accounts[i], *id, app))
+            w.selected_account = i;
+}
+
 } // namespace
 
 MailWindow MailWindow::create(std::vector<AccountHandle> accounts, gui::Window&, Cx& cx) {
@@ -142,7 +161,7 @@ MailWindow MailWindow::create(std::vector<AccountHandle> accounts, Cx& cx) {
         w.watch_account(a, cx);
     w.signature = cx.new_entity<richtext::RichText>(
         [](gui::Context<richtext::RichText>& c) { return richtext::RichText(c.app); });
-    w.people = cx.new_entity<people::PeopleView>([](gui::Context<people::PeopleView>&) { return people::PeopleView{}; });
+    w.people = cx.new_entity<people::PeopleView>([](gui::Context<people::PeopleView>& pc) { return people::PeopleView::create(pc); });
     w.subscriptions.push_back(cx.subscribe<people::PeopleEvent>(
         w.people, [](MailWindow& self, const people::PeopleEvent& e, Cx& c) { on_people_event(self, e, c); }));
     w.open_first_inbox(cx);
@@ -158,7 +177,9 @@ void MailWindow::watch_account(const AccountHandle& account, Cx& cx) {
         }));
     // The shown folder's page that the server failed to give is asked for
     // again once the account is connected and has news (a pass ended, its
-    // state changed), rather than left failed until the folder is clicked.
+    // state changed): the account's events alone can all come before the
+    // connection takes a page again, and the list would then stay failed,
+    // its folder never called current, until the user clicked it.
     subscriptions.push_back(cx.observe(account, [account = account.downgrade()](MailWindow& self, Cx& c) {
         auto a = account.upgrade();
         if (!a || !self.current_folder || self.current_folder->first != *a)
@@ -191,18 +212,23 @@ void on_account_event(MailWindow& w, const MailWindow::AccountHandle& account, A
 void MailWindow::add_account(AccountHandle account, Cx& cx) {
     watch_account(account, cx);
     const std::string id = account.read(cx.app).id;
+    const std::optional<std::string> chosen = chosen_id(*this, cx.app);
     std::erase_if(accounts, [&](const AccountHandle& a) { return same_account(a, id, cx.app); });
     if (current_folder && same_account(current_folder->first, id, cx.app))
         current_folder.reset();
     accounts.push_back(std::move(account));
+    choose_again(*this, chosen, cx.app);
     open_first_inbox(cx);
     refresh_note(cx);
     cx.notify();
 }
 
 void MailWindow::remove_account(const std::string& id, Cx& cx) {
+    std::optional<std::string> chosen = chosen_id(*this, cx.app);
+    if (chosen == id)
+        chosen.reset();
     std::erase_if(accounts, [&](const AccountHandle& a) { return same_account(a, id, cx.app); });
-    selected_account.reset();
+    choose_again(*this, chosen, cx.app);
     if (current_folder && same_account(current_folder->first, id, cx.app)) {
         current_folder.reset();
         reading.update(cx.app, [](reading::ReadingPane& p, gui::Context<reading::ReadingPane>& pc) { p.clear(pc); });

@@ -53,6 +53,8 @@ struct LabelQueue {
         auto join = runtime::Runtime::global(app).spawn(
             [backend = std::move(job.backend), cache = std::move(job.cache), account = std::move(job.account),
              id = std::move(job.id), changes = std::move(job.changes)] {
+                // No folder goes with the id: an IMAP id names its folder, a
+                // JMAP one needs none.
                 return core_mail::labels::label(backend, cache, account, id, changes);
             });
         runtime::run<void>(app, join, [q, session = std::move(job.session)](runtime::Outcome<void> done, gui::App& a) {
@@ -136,8 +138,9 @@ void MailWindow::delete_selected(gui::Window& window, Cx& cx) {
                 return core_mail::outbox::remove(cache, account, id);
             });
         drop_message(current->message_id, cx);
-        // The session sends what stays queued and publishes the outbox anew;
-        // after a failed removal nothing is asked of it.
+        // The session sends what stays queued and publishes the outbox anew,
+        // asked only once the removal went: after a failed one its outbox
+        // pass would send the message the user just deleted.
         runtime::run<void>(cx.app, removal, [owner = current->account](runtime::Outcome<void> removed, gui::App& app) {
             if (removed)
                 owner.read(app).send_outbox();
@@ -150,7 +153,7 @@ void MailWindow::delete_selected(gui::Window& window, Cx& cx) {
         return;
     }
     auto self = cx.weak_entity();
-    kit::confirm(window, cx.app, "Odstranit zprávu", "Odstranit zprávu trvale?", "Odstranit",
+    kit::confirm(window, cx.app, "", "Odstranit zprávu trvale?", "Odstranit",
                  [self, owner = current->account, id = current->message_id](gui::Window&, gui::App& app) {
                      (void)self.update(app, [&](MailWindow& mw, Cx& c) { mw.delete_for_good(owner, id, c); });
                  },
@@ -232,12 +235,15 @@ namespace durad_ui::compose {
 
 void open_from_view(const window::MailWindow& w, Kind kind, gui::App& app, const std::string* only) {
     auto current = w.current_message(app);
-    const auto& shown = w.reading.read(app).message;
-    if (!current || !shown)
+    const reading::ReadingPane& pane = w.reading.read(app);
+    if (!current || !pane.message || !pane.account)
         return;
-    if (only && shown->summary.id != *only)
+    if (only && pane.message->summary.id != *only)
         return;
-    compose::open(current->account, kind, *shown, std::nullopt, app);
+    // From the account of the message answered: while the selected row's
+    // load runs, the pane still shows a message that may be another
+    // account's (a hit of a search over every account).
+    compose::open(*pane.account, kind, *pane.message, std::nullopt, app);
 }
 
 } // namespace durad_ui::compose

@@ -4,8 +4,6 @@
 
 #include "durad_ui/window.hpp"
 
-#include "durad_ui/ui.hpp"
-#include "kit/input.hpp"
 
 namespace durad_ui::window {
 
@@ -23,10 +21,6 @@ std::optional<core_mail::mail::Mailbox> inbox_of(const account::Account& a) {
 } // namespace
 
 void MailWindow::open_folder(const AccountHandle& account, const core_mail::mail::Mailbox& mailbox, Cx& cx) {
-    // The outbox is not searched: a search under way as it opens ends, its
-    // text in the field and what the list said of it going with it.
-    if (mailbox.role && *mailbox.role == "outbox" && !ui::input_text(search.read(cx.app)).empty())
-        search.update(cx.app, [](kit::InputState& s, gui::Context<kit::InputState>& sc) { s.set_value("", sc); });
     current_folder = std::make_pair(account, mailbox.id);
     reading.update(cx.app, [](reading::ReadingPane& p, PaneCx& pc) { p.clear(pc); });
     list.update(cx.app, [&](messages::MessageList& l, ListCx& lc) {
@@ -126,14 +120,13 @@ void MailWindow::drop_message(const std::string& id, Cx& cx) {
         l.remove(id);
         lc.notify();
     });
-    const auto folder = current_folder;
-    std::optional<std::string> next;
-    const messages::MessageList& l = list.read(cx.app);
-    if (l.selected && *l.selected < l.rows.size())
-        next = l.rows[*l.selected].id;
+    // The row that now holds the selection opens under its own account: in a
+    // search over every account it may be another account's hit than the
+    // shown folder's.
+    const auto next = current_message(cx.app);
     reading.update(cx.app, [&](reading::ReadingPane& p, PaneCx& pc) {
-        if (folder && next)
-            p.open(folder->first, *next, pc);
+        if (next)
+            p.open(next->account, next->message_id, pc);
         else
             p.clear(pc);
     });

@@ -27,7 +27,7 @@
 // Named, not anonymous: the tests build in unity batches with others.
 namespace compose_ribbon_test {
 
-namespace cr = durad_ui::compose_ribbon;
+namespace cr = durad_ui::compose;
 using Body = gui::Entity<richtext::RichText>;
 using Format = richtext_model::state::FormatState;
 
@@ -42,7 +42,7 @@ std::string file_bytes(const std::string& path) {
 // dialog layer; it counts what it hands to the window.
 struct Host {
     Body body;
-    cr::State state;
+    cr::RibbonState state;
     std::optional<std::string> signature;
     float width = 1280;
     int changes = 0, address_book = 0, check_names = 0, attach = 0, pictures = 0;
@@ -50,10 +50,10 @@ struct Host {
 
     gui::AnyElement render(gui::Window& w, gui::Context<Host>& cx) {
         auto self = cx.weak_entity();
-        cr::Host h;
+        cr::RibbonHost h;
         h.body = body;
         h.signature = signature;
-        h.change = [self](const std::function<void(cr::State&)>& f, gui::App& app) {
+        h.change = [self](const std::function<void(cr::RibbonState&)>& f, gui::App& app) {
             (void)self.update(app, [&](Host& host, gui::Context<Host>& c) {
                 f(host.state);
                 ++host.changes;
@@ -72,7 +72,7 @@ struct Host {
         return gui::div()
             .size_full()
             .flex_col()
-            .child(cr::render(state, h, width, w, cx.app))
+            .child(cr::ribbon(state, h, width, w, cx.app))
             .child(gui::div().flex_1().child(gui::view(body)))
             .child(kit::dialog_layer(w, cx.app));
     }
@@ -222,12 +222,17 @@ TEST_F(ComposeRibbon, MenusCheckTheCurrentValueAndRunOnTheBody) {
     EXPECT_TRUE(checked_labels(spacings(1.17f)).empty());
     EXPECT_TRUE(checked_labels(spacings(0)).empty()); // a paragraph without spacing
 
-    // The paste menu is its three options, with no heading and no check mark.
+    // The paste menu is a heading that cannot be clicked, then its three
+    // options, with no check mark.
     auto paste = menu_of([&](kit::PopupMenu& m) { cr::paste_menu(m, b); });
+    ASSERT_FALSE(paste.items.empty());
+    EXPECT_EQ(paste.items[0].kind, kit::MenuItem::Kind::Heading);
+    EXPECT_EQ(paste.items[0].label, "Možnosti vložení:");
+    EXPECT_FALSE(paste.items[0].selectable());
     Labels pasted;
-    for (const auto& item : paste.items) {
-        EXPECT_EQ(item.kind, kit::MenuItem::Kind::Entry) << item.label;
-        pasted.push_back(item.label);
+    for (std::size_t i = 1; i < paste.items.size(); ++i) {
+        EXPECT_EQ(paste.items[i].kind, kit::MenuItem::Kind::Entry) << paste.items[i].label;
+        pasted.push_back(paste.items[i].label);
     }
     EXPECT_EQ(pasted, (Labels{"Zachovat zdrojové formátování", "Sloučit formátování", "Zachovat pouze text"}));
     EXPECT_TRUE(checked_labels(paste).empty());
@@ -326,8 +331,9 @@ TEST_F(ComposeRibbon, ButtonsLightFromTheFormattingAndFocusTheBody) {
     EXPECT_NE(model().flat_text().find("vloženo"), std::string::npos);
     EXPECT_TRUE(body_focused());
     press("paste-split-more");
-    EXPECT_EQ(w->text("paste-split-menu-item-0"), "Zachovat zdrojové formátování");
-    EXPECT_EQ(w->text("paste-split-menu-item-2"), "Zachovat pouze text");
+    EXPECT_EQ(w->text("paste-split-menu-item-0"), "Možnosti vložení:");
+    EXPECT_EQ(w->text("paste-split-menu-item-1"), "Zachovat zdrojové formátování");
+    EXPECT_EQ(w->text("paste-split-menu-item-3"), "Zachovat pouze text");
 
     // Tab 0 shows the message groups with "Soubor" chosen.
     tab(0);
@@ -460,7 +466,7 @@ TEST_F(ComposeRibbon, TableTabsStyleLookAndRows) {
     EXPECT_TRUE(body_focused());
 
     // The gallery frames the current style in the selection colour; the
-    // stripes are framed in the style's line colour.
+    // stripes are not framed (each has its own line under it).
     auto framed = [&] {
         std::vector<std::string> out;
         for (const auto& s : cr::table_styles())
@@ -471,8 +477,8 @@ TEST_F(ComposeRibbon, TableTabsStyleLookAndRows) {
     for (const auto& s : cr::table_styles()) {
         const auto stripes = w->find(std::string(s.id) + "-stripes");
         ASSERT_TRUE(stripes) << s.id;
-        EXPECT_EQ(stripes->style.border_widths.top, 1.f) << s.id;
-        EXPECT_EQ(stripes->style.border_color, gui::rgb(s.line)) << s.id;
+        EXPECT_EQ(stripes->style.border_widths.top, 0.f) << s.id;
+        EXPECT_EQ(stripes->style.border_widths.left, 0.f) << s.id;
     }
     press("GridTable4AccentBlue");
     ASSERT_TRUE(format().table_style && *format().table_style);

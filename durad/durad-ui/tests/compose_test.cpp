@@ -585,12 +585,21 @@ TEST_F(ComposeFixture, APictureFileGoesIntoTheBodyUnlessItIsTooLarge) {
     auto e = open(Kind::New); // the To row has the focus
     ASSERT_TRUE(shown_compose->window().is_focused(c(e).to.read(app()).focus_handle()));
     auto pictures = [&] { return c(e).body.read(app()).model.session().document.media.size(); };
+    // A dismissed dialog, or one that answers with no file, inserts nothing.
+    for (std::optional<std::vector<std::filesystem::path>> answer :
+         {std::optional<std::vector<std::filesystem::path>>(), std::optional(std::vector<std::filesystem::path>())}) {
+        test.platform().answer_paths = [answer](const gui::PathPromptOptions&) { return answer; };
+        durad_ui::compose::prompt_files(e.downgrade(), app());
+        test.run_until_parked();
+        EXPECT_EQ(pictures(), 0u);
+        EXPECT_FALSE(c(e).note.has_value());
+    }
     for (const auto& [file, wanted] : {std::pair{large, std::size_t(0)}, std::pair{small, std::size_t(1)}}) {
         test.platform().answer_paths = [file = file](const gui::PathPromptOptions& o) {
             EXPECT_FALSE(o.multiple);
             return std::optional<std::vector<std::filesystem::path>>({file});
         };
-        with(e, [](Compose& m, Compose::Cx& cx) { m.insert_picture(cx); });
+        durad_ui::compose::prompt_files(e.downgrade(), app());
         if (wanted == 0) {
             // Left out for its size, and said so.
             ASSERT_TRUE(test.run_until([&] { return c(e).note.has_value(); }, std::chrono::seconds(60)))

@@ -1,8 +1,8 @@
 // The message list against an IMAP server of the test's own: what a refresh
 // asks the server for, and the mail window while the server holds the shown
-// folder's page (the list says that it loads, the status bar never calls the
-// folder current, and once the server answers again the page comes without
-// a click or any news of the account).
+// folder's page (the list loads under its loading bar, the status bar never
+// calls the folder current, and once the server answers again the page
+// comes with the account's news, without a click).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -29,13 +29,13 @@ struct HeldPage : ::testing::Test {
         // The held command gives up soon, so that the test sees the failure
         // and what follows it without waiting a minute.
         core_mail::imap::TimeLimits quick;
-        quick.command = 3s;
+        quick.command = 5s;
         core_mail::imap::testing::set_time_limits(quick);
     }
     void TearDown() override { core_mail::imap::testing::set_time_limits({}); }
 };
 
-TEST_F(HeldPage, TheListLoadsTheStatusWaitsAndTheFailedPageIsAskedAgain) {
+TEST_F(HeldPage, TheListLoadsTheStatusWaitsAndThePageComesWithTheAccountsNews) {
     test_mail::ImapPeer peer;
     peer.set_folder(7, {{1, "Prvni", "17-Dec-2026 09:00:00 +0100"},
                         {2, "Druha", "17-Dec-2026 10:00:00 +0100"},
@@ -62,14 +62,20 @@ TEST_F(HeldPage, TheListLoadsTheStatusWaitsAndTheFailedPageIsAskedAgain) {
     // Held: the inbox opened and its page is asked for, not answered (the
     // account's own events may still be on their way to the window).
     ASSERT_TRUE(v.test.run_until([&] { return peer.waiting() == 1; }, 120s)) << "the page was never asked for";
-    v.test.run_until([&] { return text_of("status-link") == "Připojeno"; }, 120s);
-    EXPECT_EQ(peer.waiting(), 1);
     // While the page is owed the list says that it loads, under its
-    // loading bar, for as long as the server holds it.
-    EXPECT_EQ(text_of("message-list-empty"), "Načítání zpráv…");
-    EXPECT_TRUE(w.find("message-list-rows-loading"));
-    EXPECT_EQ(text_of("status-sync"), "Probíhá aktualizace složek.");
-    EXPECT_EQ(text_of("status-link"), "Připojeno");
+    // loading bar, for as long as the server holds it: looked at as each
+    // frame is drawn, until the account's link is up too (until the held
+    // command gives up, at the latest).
+    std::string shown;
+    const bool loading = v.test.run_until(
+        [&] {
+            shown = text_of("message-list-empty") + " | " + text_of("status-sync") + " | " +
+                    text_of("status-link") + (w.find("message-list-rows-loading") ? " | bar" : "");
+            return peer.waiting() == 1 &&
+                   shown == "Načítání zpráv… | Probíhá aktualizace složek. | Připojeno | bar";
+        },
+        120s);
+    EXPECT_TRUE(loading) << "while the page is held the window shows " << shown;
 
     // The command runs out of time: the list says so, and the folder is not
     // called current.
@@ -78,11 +84,11 @@ TEST_F(HeldPage, TheListLoadsTheStatusWaitsAndTheFailedPageIsAskedAgain) {
     EXPECT_TRUE(text_of("message-list-note").starts_with("Zprávy se nepodařilo načíst."));
     EXPECT_NE(text_of("status-sync"), "Všechny složky jsou aktuální.");
 
-    // The server answers again: the page is asked for again, and comes,
-    // without the folder being clicked or new mail arriving.
+    // The server answers again: the account's pass brings the folder into
+    // the cache, and its news refreshes the list without a click.
     peer.hold(false);
     ASSERT_TRUE(v.test.run_until([&] { return v.window().list.read(v.app()).rows.size() == 3; }, 120s))
-        << "the page was not asked for again";
+        << "the page did not come";
     EXPECT_EQ(text_of("message-list-note"), "");
     // The account's pass may still be ending as the page comes.
     EXPECT_TRUE(v.test.run_until([&] { return text_of("status-sync") == "Všechny složky jsou aktuální."; }, 120s))

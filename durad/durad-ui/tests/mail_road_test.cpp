@@ -295,7 +295,6 @@ TEST_F(MailRoad, AccountsSyncSurviveARestartSendFromTheOutboxAndAreSearched) {
         // Pushed mail reaches the cache, once the listener's stream is open.
         ASSERT_TRUE(test_peer::eventually([&] { return jmap_.streams_opened() > 0; }))
             << "the push listener opened no stream";
-        std::this_thread::sleep_for(300ms);
         jmap_.deliver({"inbox", "Pozvanka", "eva@example.test", "prijd na oslavu", "2026-12-02T10:00:00Z"});
         ASSERT_TRUE(team->until([](const Event& e) {
             auto* s = std::get_if<session::event::Synced>(&e);
@@ -604,10 +603,10 @@ TEST_F(MailRoad, MessagesOpenedFoundAndTheirFilesSaved) {
                 file = &a;
         ASSERT_TRUE(file) << o->id;
         const auto downloads = home_.path() / "Downloads";
-        const auto first = await(test, durad_ui::reading::save_attachment_task(rt, o->connected->backend, *file));
+        const auto first = await(test, durad_ui::reading::save_attachment(rt, o->connected->backend, *file));
         EXPECT_EQ(first.path, downloads / "x.pdf");
         EXPECT_EQ(first.head, pdf.substr(0, 512)) << "read where it was written";
-        EXPECT_EQ(await(test, durad_ui::reading::save_attachment_task(rt, o->connected->backend, *file)).path,
+        EXPECT_EQ(await(test, durad_ui::reading::save_attachment(rt, o->connected->backend, *file)).path,
                   downloads / "x (2).pdf");
         EXPECT_EQ(read_file(downloads / "x.pdf"), pdf) << o->id;
         EXPECT_EQ(read_file(downloads / "x (2).pdf"), pdf) << o->id;

@@ -15,6 +15,7 @@
 #include <kit/input.hpp>
 #include <richtext/editor.hpp>
 
+#include "core_mail/outbox.hpp"
 #include "core_mail/signature.hpp"
 #include "durad_ui/account_page.hpp"
 #include "durad_ui/folders.hpp"
@@ -212,26 +213,39 @@ TEST(MailStatusBar, CountsAndConnectionTexts) {
     EXPECT_FALSE(w.find("status-total"));
 }
 
-// The outbox is not searched: opened while a search runs, it ends the
-// search, the typed text and the list's word on what was searched with it.
-TEST(MailSearch, TheOutboxEndsASearch) {
+// The outbox lists its queue whatever is searched for, without a word on
+// what the search reached; the search stands, and runs again once another
+// folder is shown.
+TEST(MailSearch, TheOutboxListsItsQueueWhileASearchStands) {
     ViewsFixture v;
     auto a = v.with_folders("a", {folder_of("in", "inbox", 1, 0)});
+    auto queued = core_mail::outbox::Pending::make(
+        core_mail::mail::Draft{{{"petr@example.org", std::nullopt}}, {}, {}, "Fronta", "text"}, {}, {});
+    ASSERT_TRUE(core_mail::outbox::queue(v.cache, "a", queued).ok());
     auto& w = v.show({a});
     ASSERT_TRUE(w.click("search"));
     w.type_text("slovo");
     v.redraw();
     ASSERT_EQ(v.window().list.read(v.app()).query, "slovo");
+    const auto scope_said = [&] {
+        return v.test.run_until([&] {
+            v.redraw();
+            return w.find("message-list-scope").has_value();
+        }, test_peer::time_left());
+    };
     // The cache's search runs on the mail runtime; its word comes after it.
-    ASSERT_TRUE(v.test.run_until([&] {
-        v.redraw();
-        return w.find("message-list-scope").has_value();
-    }, test_peer::time_left()));
+    ASSERT_TRUE(scope_said());
     EXPECT_EQ(w.text("message-list-scope"), "Prohledána byla jen pošta uložená v počítači.");
     v.press("folders-a/outbox");
-    EXPECT_FALSE(v.window().list.read(v.app()).query);
-    EXPECT_EQ(v.window().search.read(v.app()).value(), "");
+    ASSERT_TRUE(v.test.run_until([&] { return v.window().list.read(v.app()).rows.size() == 1; }, test_peer::time_left()))
+        << "the queue was not listed";
+    EXPECT_EQ(v.window().list.read(v.app()).rows.front().subject, "Fronta");
+    EXPECT_EQ(v.window().list.read(v.app()).query, "slovo");
+    EXPECT_EQ(v.window().search.read(v.app()).value(), "slovo");
     EXPECT_FALSE(w.find("message-list-scope"));
+    v.press("folders-a/in");
+    EXPECT_TRUE(v.window().list.read(v.app()).rows.empty()) << "the queue stayed listed";
+    EXPECT_TRUE(scope_said()) << "the search did not run again";
 }
 
 TEST(MailRibbonBand, TabsBodiesAndTheCompactWidth) {
@@ -374,7 +388,7 @@ TEST(AccountPage, ButtonsStatesAndRemoval) {
     EXPECT_TRUE(w.find("signature-editor"));
     v2.press("account-remove");
     ASSERT_EQ(kit::dialog_count(w.window(), v2.app()), 1u);
-    EXPECT_NE(w.text("dialog-0").find("Odebrat účet b?"), std::string::npos);
+    EXPECT_EQ(w.text("dialog-0").find("Odebrat účet b?"), 0u) << "the question alone, no title: " << w.text("dialog-0");
     v2.press("dialog-0-cancel");
     EXPECT_TRUE(removed.empty());
     v2.press("account-remove");

@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "durad_ui/compose.hpp"
 #include "kit/input.hpp"
+#include "kit/kit.hpp"
 #include "mail_fixture.hpp"
 #include "test_peer/deadline.hpp"
 
@@ -89,25 +91,29 @@ TEST(MailWindowAccounts, AddingReplacesTheSameIdAndRemovingClearsWhatItShowed) {
     ASSERT_EQ(shown(m, w).account, "a");
 
     // The same account signed in again: the old entry goes, and its folder
-    // with it; the first inbox is now the other account's.
+    // with it; the first inbox is now the other account's. The account page's
+    // choice follows its account to its new place.
     auto a2 = m.with_folders("a", {box("a2-in", "inbox")});
-    update(m, w, [&](MailWindow& win, MailWindow::Cx& cx) { win.add_account(a2, cx); });
+    update(m, w, [&](MailWindow& win, MailWindow::Cx& cx) {
+        win.selected_account = 0;
+        win.add_account(a2, cx);
+    });
     const MailWindow& win = w.read(m.app());
     ASSERT_EQ(win.accounts.size(), 2u);
     EXPECT_TRUE(win.accounts[0] == b && win.accounts[1] == a2);
     EXPECT_EQ(shown(m, w).account, "b");
+    EXPECT_EQ(win.selected_account, 1u) << "the page's choice fell on another account";
 
-    // Removing the shown account clears the pane and the list.
+    // Removing the shown account clears the pane and the list; the chosen
+    // account stays chosen.
     win.reading.update(m.app(), [&](ReadingPane& p, gui::Context<ReadingPane>& pc) { p.open(b, "m1", pc); });
-    update(m, w, [&](MailWindow& mw, MailWindow::Cx& cx) {
-        mw.selected_account = 1;
-        mw.remove_account("b", cx);
-    });
-    EXPECT_FALSE(win.selected_account);
+    update(m, w, [&](MailWindow& mw, MailWindow::Cx& cx) { mw.remove_account("b", cx); });
+    EXPECT_EQ(win.selected_account, 0u);
     EXPECT_EQ(shown(m, w).account, "a") << "the next first inbox";
     EXPECT_FALSE(win.reading.read(m.app()).shown());
 
     update(m, w, [&](MailWindow& mw, MailWindow::Cx& cx) { mw.remove_account("a", cx); });
+    EXPECT_FALSE(win.selected_account) << "the chosen account went";
     EXPECT_TRUE(win.accounts.empty());
     EXPECT_FALSE(shown(m, w).folder);
     const MessageList& list = win.list.read(m.app());
@@ -228,6 +234,44 @@ TEST(MailWindowSelection, StepsOpenRowsAndDroppingMovesOn) {
     EXPECT_EQ(pane(), "m1") << "the new last row";
     update(m, w, [](MailWindow& mw, MailWindow::Cx& cx) { mw.drop_message("m1", cx); });
     EXPECT_FALSE(pane()) << "the folder is empty";
+}
+
+// Hits of a search over every account: the row that takes a dropped row's
+// place opens under its own account, and an answer goes out from the
+// account of the message the pane shows, not from the selected row's while
+// that row's load runs.
+TEST(MailWindowSelection, HitsOfTwoAccountsKeepTheirOwnAccounts) {
+    mail_fixture::Mail m;
+    kit::init(m.app()); // for the compose window
+    auto a = m.with_folders("a", {box("a-in", "inbox")});
+    auto b = m.with_folders("b", {box("b-in", "inbox")});
+    auto w = m.mail_window({a, b});
+    const MailWindow& win = w.read(m.app());
+    fill_list(m, w, {row("h1", {"a-in"}), row("h2", {"b-in"})}, 0);
+    win.list.update(m.app(), [](MessageList& l, gui::Context<MessageList>&) { l.owners = {{"h1", "a"}, {"h2", "b"}}; });
+    update(m, w, [](MailWindow& mw, MailWindow::Cx& cx) { mw.drop_message("h1", cx); });
+    const ReadingPane& pane = win.reading.read(m.app());
+    EXPECT_EQ(pane.shown(), "h2");
+    ASSERT_TRUE(pane.account);
+    EXPECT_EQ(pane.account->read(m.app()).id, "b") << "the hit opened under the shown folder's account";
+
+    // The pane still shows a's message while b's row is selected.
+    win.reading.update(m.app(), [&](ReadingPane& p, gui::Context<ReadingPane>&) {
+        p.account = a;
+        p.message = core_mail::mail::Message{};
+        p.message->summary.id = "a1";
+    });
+    const auto before = m.app().windows();
+    durad_ui::compose::open_from_view(win, durad_ui::compose::Kind::Reply, m.app());
+    m.test.run_until_parked();
+    std::optional<gui::WindowId> opened;
+    for (gui::WindowId id : m.app().windows())
+        if (std::find(before.begin(), before.end(), id) == before.end())
+            opened = id;
+    ASSERT_TRUE(opened) << "no compose window opened";
+    const auto compose = *std::static_pointer_cast<gui::Entity<durad_ui::compose::Compose>>(
+        m.app().window(*opened)->root_holder());
+    EXPECT_EQ(compose.read(m.app()).account.read(m.app()).id, "a") << "answered from the selected row's account";
 }
 
 TEST(MailWindowSelection, TheInboxJumpAndOpeningAFolder) {

@@ -193,7 +193,7 @@ TEST(MessageList, AFailedFirstRefreshSaysWhatHappened) {
     });
     f.with([&](MessageList& l, auto& cx) { l.open(a, box("INBOX", "inbox"), cx); });
     EXPECT_TRUE(f.m.test.run_until([&] { return w.find("message-list-note").has_value(); }, test_peer::time_left()));
-    EXPECT_EQ(w.text("message-list-note"), "Zprávy se nepodařilo načíst. Server neodpovídá: server ukončil spojení");
+    EXPECT_EQ(w.text("message-list-note"), "Zprávy se nepodařilo načíst. Server neodpovídá: spojení se přerušilo");
     EXPECT_EQ(served, 2);
     ::shutdown(listener, SHUT_RDWR);
     ::close(listener);

@@ -30,7 +30,8 @@ using views_fixture::folder_of;
 using views_fixture::ViewsFixture;
 namespace mr = core_mail::rules;
 
-Summary mail_from(std::string id, std::string email, std::string name, std::string subject, std::string at) {
+Summary mail_from(std::string id, std::string email, std::string name, std::optional<std::string> subject,
+                  std::string at) {
     Summary s;
     s.id = id;
     s.thread_id = id;
@@ -96,6 +97,8 @@ TEST(RuleTemplates, MadeFromTheTypedText) {
         EXPECT_EQ(*made, *c.made) << int(c.code);
     }
     auto first = new_rule(2, "a", std::nullopt);
+    // An id takes the time it was made: the next one is made a millisecond
+    // later (the clock's step, not a wait for anything).
     std::this_thread::sleep_for(2ms);
     auto second = new_rule(2, "a", std::nullopt);
     EXPECT_LT(first->id, second->id);
@@ -250,7 +253,8 @@ TEST(PeopleViewPage, ListCardFormAndWriteTo) {
     auto a = v.with_folders("a", {folder_of("in", "inbox", 0, 0)});
     a.update(v.app(), [](durad_ui::account::Account& acc, auto&) { acc.directory = std::make_shared<Listed>(); });
     ASSERT_NO_FATAL_FAILURE(v.seed_mail("a", {mail_from("m1", "petr@example.test", "Petr Malý", "Projekt", "2026-12-01T10:00:00Z"),
-                                              mail_from("m2", "petr@example.test", "Petr Malý", "", "2026-12-02T10:00:00Z"),
+                                              mail_from("m2", "petr@example.test", "Petr Malý", std::nullopt, "2026-12-02T10:00:00Z"),
+                                              mail_from("m4", "petr@example.test", "Petr Malý", "", "2026-11-30T10:00:00Z"),
                                               mail_from("m3", "eva@example.test", "Eva", "Porada", "2026-12-03T10:00:00Z")}));
     ASSERT_TRUE(v.cache.save_contact({"c1", "Karel", "karel@example.test", "777", "Firma", "tajné"}).ok());
     auto& w = v.show({a});
@@ -276,9 +280,10 @@ TEST(PeopleViewPage, ListCardFormAndWriteTo) {
     // Petr's card: his mails, newest first, then adding him to the contacts
     // (what is typed is kept trimmed).
     v.press("person-1");
-    ASSERT_TRUE(v.until([&] { return view().recent.size() == 2; }));
+    ASSERT_TRUE(v.until([&] { return view().recent.size() == 3; }));
     EXPECT_EQ(w.text("recent-0").rfind("(bez předmětu)", 0), 0u) << w.text("recent-0");
     EXPECT_EQ(w.text("recent-1").rfind("Projekt", 0), 0u) << w.text("recent-1");
+    EXPECT_EQ(w.text("recent-2").find("(bez předmětu)"), std::string::npos) << "an empty subject is a subject";
     EXPECT_FALSE(w.find("delete-contact"));
     EXPECT_EQ(w.text("edit-contact"), "Přidat do kontaktů");
     int written = 0;
@@ -335,7 +340,7 @@ TEST(AddressBookPicker, FindsPicksAndAddsToFields) {
     auto& w = v.show({a});
     using durad_ui::addressbook::Field;
     std::vector<std::pair<Field, std::string>> added;
-    durad_ui::addressbook::open(w.window(), v.app(), a, [&](Field f, core_mail::mail::Address address, gui::App&) {
+    durad_ui::compose::address_book_dialog(w.window(), v.app(), a, [&](Field f, core_mail::mail::Address address, gui::App&) {
         added.emplace_back(f, address.name.value_or("") + " <" + address.email + ">");
     });
     v.redraw();

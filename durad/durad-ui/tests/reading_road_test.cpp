@@ -103,7 +103,7 @@ protected:
     // The id of the inbox message with the subject, from the server's page.
     std::string id_of(const mail::Backend& backend, const std::string& subject) {
         mail::ListQuery q;
-        q.folder = "INBOX";
+        q.mailbox = "INBOX";
         auto page = std::get<core_mail::imap::Imap>(backend).page(q, 0, 20);
         EXPECT_TRUE(page.ok());
         for (const auto& id : page->ids) {

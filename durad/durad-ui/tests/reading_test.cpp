@@ -46,7 +46,7 @@ protected:
         if (!server.python("jana", "msg = " + msg + "\nimap.append('INBOX', None, None, msg.encode())\n"))
             return {};
         mail::ListQuery q;
-        q.folder = "INBOX";
+        q.mailbox = "INBOX";
         auto page = std::get<imap::Imap>(*backend).page(q, 0, 10);
         return page.ok() && page->ids.size() == 1 ? page->ids.front() : std::string();
     }
@@ -101,10 +101,17 @@ TEST_F(Reading, OpenedFromTheServerCachedPicturedAndMarkedRead) {
     EXPECT_EQ(offline->message, opened->message);
     EXPECT_TRUE(offline->pictures.empty());
 
+    // Online, a message the server no longer holds is not an offline one.
+    const std::size_t uid_at = id.find(':') + 1;
+    const std::string gone = id.substr(0, uid_at) + "999" + id.substr(id.find(':', uid_at));
+    EXPECT_EQ(durad_ui::reading::load_message_task(rt, backend, c, "a", gone).wait().error(),
+              "Zpráva na serveru už není.");
+
     EXPECT_EQ(durad_ui::reading::load_message_task(rt, backend, c, "a", "outbox:none").wait().error(),
               "Zpráva není k dispozici offline.");
+    // Too short to name a queued message: the server is asked, and has none.
     EXPECT_EQ(durad_ui::reading::load_message_task(rt, backend, c, "a", "outbox").wait().error(),
-              "Zpráva není k dispozici offline.");
+              "Zpráva na serveru už není.");
 }
 
 // Two pictures under one content id: the later one is the one shown.

@@ -437,6 +437,11 @@ TEST(SignInDialog, TeamServerByPasswordAndCode) {
     ASSERT_TRUE(f.t.run_until([&] { return std::holds_alternative<Step::Code>(f.d().step); }, test_peer::time_left())) << f.error();
     EXPECT_EQ(std::get<Step::Code>(f.d().step).server, server + "/core");
 
+    // An empty code goes to the server too, which refuses it.
+    f.type("code-input", "");
+    f.enter();
+    ASSERT_TRUE(f.settle());
+    EXPECT_EQ(f.error(), "Jméno nebo heslo nesedí.");
     f.type("code-input", "000000");
     f.enter();
     ASSERT_TRUE(f.settle());

@@ -146,7 +146,7 @@ TEST(MailCommands, MovesWaitForAConnectionAndDeletingForGoodAsksFirst) {
     c.rows({row("m1"), row("m2")}, 1);
     c.dispatch(window::Delete{});
     ASSERT_EQ(kit::dialog_count(w.window(), c.app()), 1u);
-    EXPECT_NE(w.text("dialog-0").find("Odstranit zprávu trvale?"), std::string::npos);
+    EXPECT_EQ(w.text("dialog-0").find("Odstranit zprávu trvale?"), 0u) << "the question alone, no title: " << w.text("dialog-0");
     EXPECT_EQ(w.text("dialog-0-ok"), "Odstranit");
     c.press("dialog-0-cancel");
     EXPECT_EQ(kit::dialog_count(w.window(), c.app()), 0u);

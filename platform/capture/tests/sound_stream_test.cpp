@@ -125,6 +125,7 @@ TEST(SoundStream, RecordsWhatTheSourceSounds) {
         ASSERT_TRUE(sound_eventually([&, rate = device.format.rate] { return got.size() >= rate / 2; }));
         (*stream)->stop();
         const auto after_stop = got.size();
+        // The span over which no callback may come.
         std::this_thread::sleep_for(50ms);
         EXPECT_EQ(got.size(), after_stop) << "no callback after stop";
         EXPECT_EQ(got.channels, device.format.channels);
@@ -172,6 +173,7 @@ TEST(SoundStream, AVanishingDeviceIsReportedOnce) {
     ASSERT_TRUE(sound_eventually([&] { return got.size() > 960; }));
     ASSERT_TRUE(SoundServer::unplug("a440"));
     ASSERT_TRUE(sound_eventually([&] { return got.errors > 0; }));
+    // The span over which no second report may come.
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(got.errors, 1);
     std::lock_guard lock(got.mu);
@@ -185,6 +187,8 @@ TEST(SoundStream, PlaybackReachesARecordingOfItsSink) {
     NEED_SOUND_SERVER(server);
     std::atomic<bool> loud{false};
     std::atomic<std::int64_t> loud_at{0}, heard_at{0};
+    // Both streams under way: callbacks of each have come.
+    std::atomic<int> recorded{0}, played{0};
     auto now_us = [] {
         return std::chrono::duration_cast<std::chrono::microseconds>(
                    std::chrono::steady_clock::now().time_since_epoch())
@@ -193,6 +197,7 @@ TEST(SoundStream, PlaybackReachesARecordingOfItsSink) {
     auto recording = capture::record(
         "repro.monitor", {48000, 1},
         [&](std::span<const float> samples, std::uint16_t) {
+            ++recorded;
             for (const float s : samples)
                 if (std::fabs(s) > 0.25f && heard_at == 0)
                     heard_at = now_us();
@@ -202,6 +207,7 @@ TEST(SoundStream, PlaybackReachesARecordingOfItsSink) {
     auto playing = capture::play(
         "repro", {48000, 2},
         [&](std::span<float> out, std::uint16_t) {
+            ++played;
             const bool on = loud.load();
             if (on && loud_at == 0)
                 loud_at = now_us();
@@ -209,7 +215,7 @@ TEST(SoundStream, PlaybackReachesARecordingOfItsSink) {
         },
         nullptr);
     ASSERT_TRUE(playing) << playing.error();
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(sound_eventually([&] { return recorded > 2 && played > 2; })) << "the streams do not run";
     loud = true;
     ASSERT_TRUE(sound_eventually([&] { return heard_at != 0; }));
     const auto ms = double(heard_at - loud_at) / 1000;

@@ -971,11 +971,15 @@ LayoutId Anchored::request_layout(Window &window, App &app) {
     std::vector<LayoutId> ids;
     for (std::size_t i = 0; i < children_.size(); ++i)
         ids.push_back(children_[i].request_layout(window, app, i));
-    return window.request_layout(style_, ids);
+    layout_ = window.request_layout(style_, ids);
+    return layout_;
 }
 
 void Anchored::prepaint(Bounds bounds, Window &window, App &app) {
-    Point target = position_.value_or(bounds.origin);
+    // Snapped, it stands at its anchor and keeps itself inside: a shift the
+    // window gave its deferred draw, made for an element that grows right
+    // and down from where it is placed, would move it twice.
+    Point target = position_.value_or(snap_ ? bounds.origin - window.deferred_shift(layout_) : bounds.origin);
     Size sz = bounds.size;
     if (anchor_ == Corner::TopRight || anchor_ == Corner::BottomRight)
         target.x -= sz.width;
@@ -983,7 +987,10 @@ void Anchored::prepaint(Bounds bounds, Window &window, App &app) {
         target.y -= sz.height;
     if (snap_) {
         // The window, or the view of an element kept inside its view.
-        const Bounds area = window.content_mask();
+        const Size whole = window.viewport_size();
+        const Bounds inset{{margin_, margin_},
+                           {std::max(whole.width - 2 * margin_, 0.0f), std::max(whole.height - 2 * margin_, 0.0f)}};
+        const Bounds area = window.content_mask().intersect(inset);
         target.x = std::max(area.left(), std::min(target.x, area.right() - sz.width));
         target.y = std::max(area.top(), std::min(target.y, area.bottom() - sz.height));
     }

@@ -833,7 +833,36 @@ void fill_item(ItemShapes::Entry &e, const ItemKey &k) {
 
 } // namespace
 
-bool shape_by_items(PangoContext *context, ShapedLine &line, ItemShapes *kept) {
+ShapedItems::ShapedItems() : shapes_(std::make_unique<ItemShapes>()) {}
+ShapedItems::~ShapedItems() = default;
+
+namespace {
+
+// The entry of `shapes` that holds the item, when one does.
+ItemShapes::Entry *found_item(ItemShapes &shapes, const ItemKey &key) {
+    auto found = shapes.map.find(key.hash);
+    if (found == shapes.map.end() || !found->second.glyphs || !same_item(found->second, key))
+        return nullptr;
+    mark_used(found->second.frame, shapes.frame, shapes.used);
+    return &found->second;
+}
+
+// The entry of `shapes` for the item: the one that holds it, else a new one for it to be
+// shaped into; nothing when another item holds its slot (it is shaped and dropped then).
+ItemShapes::Entry *item_entry(ItemShapes &shapes, const ItemKey &key) {
+    auto [slot, fresh] = shapes.map.try_emplace(key.hash);
+    if (!fresh && !same_item(slot->second, key))
+        return nullptr;
+    if (fresh)
+        fill_item(slot->second, key);
+    mark_used(slot->second.frame, shapes.frame, shapes.used);
+    return &slot->second;
+}
+
+} // namespace
+
+bool shape_by_items(PangoContext *context, ShapedLine &line, ItemShapes *kept, bool add,
+                    ItemShapes *shared) {
     // An empty line takes its height from the font alone and tabs stop at the layout's tab
     // stops: both are the layout's to answer.
     const std::string &text = line.text;
@@ -867,18 +896,14 @@ bool shape_by_items(PangoContext *context, ShapedLine &line, ItemShapes *kept) {
         auto *item = static_cast<PangoItem *>(l->data);
         ItemShapes::Entry *entry = nullptr;
         ItemKey key;
-        if (kept) {
+        if (kept || shared) {
             key = item_key(text, item);
-            auto [slot, fresh] = kept->map.try_emplace(key.hash);
-            if (!fresh && same_item(slot->second, key)) {
-                mark_used(slot->second.frame, kept->frame, kept->used);
-                entry = &slot->second;
-            } else if (fresh) {
-                entry = &slot->second;
-                fill_item(*entry, key);
-                mark_used(entry->frame, kept->frame, kept->used);
-            }
-            // Otherwise another item holds the slot: this one is shaped and dropped.
+            if (kept && add)
+                entry = item_entry(*kept, key);
+            else if (kept)
+                entry = found_item(*kept, key);
+            if (!entry && !add && shared)
+                entry = item_entry(*shared, key);
         }
         int item_top, item_bottom;
         PangoGlyphString *gs;
@@ -948,31 +973,63 @@ PangoLayout *line_layout(const ShapedLine &line) {
     return impl.layout;
 }
 
-std::shared_ptr<const ShapedLine> TextSystem::shape_line(std::string_view text, float font_size,
-                                                         const std::vector<TextRun> &runs) {
-    auto &im = *impl_;
-    uint64_t key =
-        Impl::hash_runs(Impl::hash_bytes(text, Impl::mix(1, Impl::bits(font_size))), runs);
-    auto [slot, fresh] = im.lines.try_emplace(key);
-    Impl::LineEntry &entry = slot->second;
-    if (!fresh && entry.line->text == text && entry.line->font_size == font_size &&
-        entry.line->runs == runs) {
-        ++im.stats.reused;
-        mark_used(entry.frame, im.frame, im.lines_used);
-        return entry.line;
-    }
+namespace {
+
+uint64_t line_key(std::string_view text, float font_size, const std::vector<TextRun> &runs) {
+    using Impl = TextSystem::Impl;
+    return Impl::hash_runs(Impl::hash_bytes(text, Impl::mix(1, Impl::bits(font_size))), runs);
+}
+
+bool same_line(const ShapedLine &line, std::string_view text, float font_size,
+               const std::vector<TextRun> &runs) {
+    return line.text == text && line.font_size == font_size && line.runs == runs;
+}
+
+// A line shaped anew; the items it shapes are kept for reuse when `keep_items`, else they go
+// to `shared` when given.
+std::shared_ptr<ShapedLine> new_line(TextSystem::Impl &im, std::string_view text,
+                                     float font_size, const std::vector<TextRun> &runs,
+                                     bool keep_items, ItemShapes *shared = nullptr) {
     ++im.stats.shaped;
     auto line = std::make_shared<ShapedLine>();
     line->text = std::string(text);
     line->font_size = font_size;
     line->runs = runs;
-    if (shape_by_items(im.context, *line, &im.items))
+    if (shape_by_items(im.context, *line, &im.items, keep_items, shared))
         line->impl = std::make_shared<TextImpl>(im.context);
     else
         shape_by_layout(im.context, *line);
-    entry.line = line;
-    mark_used(entry.frame, im.frame, im.lines_used);
     return line;
+}
+
+} // namespace
+
+std::shared_ptr<const ShapedLine> TextSystem::shape_line(std::string_view text, float font_size,
+                                                         const std::vector<TextRun> &runs) {
+    auto &im = *impl_;
+    auto [slot, fresh] = im.lines.try_emplace(line_key(text, font_size, runs));
+    Impl::LineEntry &entry = slot->second;
+    if (!fresh && same_line(*entry.line, text, font_size, runs)) {
+        ++im.stats.reused;
+        mark_used(entry.frame, im.frame, im.lines_used);
+        return entry.line;
+    }
+    entry.line = new_line(im, text, font_size, runs, true);
+    mark_used(entry.frame, im.frame, im.lines_used);
+    return entry.line;
+}
+
+std::shared_ptr<const ShapedLine> TextSystem::measure_line(std::string_view text, float font_size,
+                                                           const std::vector<TextRun> &runs,
+                                                           ShapedItems *shared) {
+    auto &im = *impl_;
+    if (auto found = im.lines.find(line_key(text, font_size, runs));
+        found != im.lines.end() && same_line(*found->second.line, text, font_size, runs)) {
+        ++im.stats.reused;
+        mark_used(found->second.frame, im.frame, im.lines_used);
+        return found->second.line;
+    }
+    return new_line(im, text, font_size, runs, false, shared ? &shared->shapes() : nullptr);
 }
 
 std::shared_ptr<const TextLayout> TextSystem::layout(std::string_view text,

@@ -36,12 +36,13 @@ struct TextImpl {
 PangoLayout *new_text_layout(PangoContext *context, std::string_view text, float font_size,
                              std::span<const TextRun> runs, float line_height);
 
-struct ItemShapes; // shaped items kept for reuse (text.cpp)
 
 // Shapes `line` (its text, size and runs set) item by item, without a layout; false when the
 // text needs the layout's own handling (an empty line, tab stops). Items found in `kept` are
-// not shaped again, and those shaped are kept there.
-bool shape_by_items(PangoContext *context, ShapedLine &line, ItemShapes *kept = nullptr);
+// not shaped again, and those shaped are kept there; unless `add` is false, when those shaped
+// go to `shared` (when given) instead.
+bool shape_by_items(PangoContext *context, ShapedLine &line, ItemShapes *kept = nullptr,
+                    bool add = true, ItemShapes *shared = nullptr);
 // Shapes `line` through a whole single-paragraph layout, kept for painting.
 void shape_by_layout(PangoContext *context, ShapedLine &line);
 

@@ -126,7 +126,11 @@ void Window::draw() {
                 if (d.owner)
                     push_hitbox_parent(d.owner);
                 push_element_offset(shift);
+                const auto outer_root = std::exchange(deferred_root_, id);
+                const Point outer_shift = std::exchange(deferred_shift_, shift);
                 d.element->prepaint(*this, app_);
+                deferred_root_ = outer_root;
+                deferred_shift_ = outer_shift;
                 pop_element_offset();
                 if (d.owner)
                     pop_hitbox_parent();

@@ -278,6 +278,7 @@ TEST(Tasks, ReceivesTakeWaitingItemsInOrderAndEndWhenCancelled) {
         channel->send(4);
         channel->close();
         t.run_until_parked();
+        // The span over which nothing may come after the cancel.
         std::this_thread::sleep_for(20ms);
         t.run_until_parked();
         EXPECT_EQ(got.size(), 3u) << capacity;
@@ -299,7 +300,8 @@ TEST(Tasks, IdleWorkersDoNotWake) {
         jobs.push_back(app.background<int>([i] { return i; }, [&](int, App &) { ++done; }));
     channel->send(1);
     ASSERT_TRUE(t.run_until([&] { return items == 1 && done == 3; }));
-    // Past the moment a worker stays awake after its job.
+    // Past the moment a worker stays awake after its job (not a pause
+    // before a step: what follows measures that the workers sleep).
     std::this_thread::sleep_for(50ms);
     const auto [woke, who] = test_peer::quietest_spell(0, 1500ms, 1, 3, "ui-worker");
     const auto busy = woke > 1 ? test_peer::too_busy_to_tell() : std::nullopt;

@@ -533,6 +533,46 @@ TEST(Elements, AToolbarKeptInItsViewBelongsToItsRow) {
     EXPECT_EQ(green(w.render().at(200, 35)), 0xFFu);
 }
 
+// A toolbar snapped with a margin keeps that far inside the window's edges
+// where its view reaches them, and inside the view where it ends before.
+TEST(Elements, AToolbarKeepsItsMarginFromTheWindowsEdges) {
+    TestApp t;
+    auto w = open(t, {300, 200}, [](Window &, App &) {
+        auto row = [](std::string n, float width) {
+            auto bar = div().id("bar-" + n).w(120).h(24).bg(rgb(0xFF0000)).occlude();
+            bar.visible_on_group_hover("row");
+            return div()
+                .id("row-" + n)
+                .group("row")
+                .relative_position()
+                .flex_none()
+                .w(width)
+                .h(40)
+                .bg(rgb(0xFFFFFF))
+                .child(div().absolute().top(-22).right(-6).child(
+                    deferred(anchored().anchor(Corner::TopRight).snap_margin(8).child(std::move(bar)), 1)
+                        .in_view()));
+        };
+        return AnyElement(div()
+                              .size_full()
+                              .flex_col()
+                              .child(div().id("wide").flex_col().w(300).h(100).overflow_y_scroll().child(
+                                  row("0", 300)).child(row("1", 300)).child(row("2", 300)))
+                              .child(div().id("narrow").flex_col().w(250).h(100).overflow_y_scroll().child(
+                                  row("3", 250)).child(row("4", 250))));
+    });
+    // At the window's top and right edges: 8 inside both.
+    w.mouse_move({150, 20});
+    ASSERT_TRUE(w.find("bar-0"));
+    EXPECT_EQ(w.bounds("bar-0").top(), 8);
+    EXPECT_EQ(w.bounds("bar-0").right(), 292);
+    // A list that ends 50 before the window's edge: inside the list.
+    w.mouse_move({150, 160});
+    ASSERT_TRUE(w.find("bar-4"));
+    EXPECT_EQ(w.bounds("bar-4").right(), 250);
+    EXPECT_EQ(w.bounds("bar-4").top(), 140 - 22);
+}
+
 TEST(Elements, AnimationsFollowTheClock) {
     TestApp t;
     auto w = open(t, {200, 50}, [](Window &, App &) {

@@ -65,6 +65,21 @@ std::vector<ShapeCase> cases() {
     return out;
 }
 
+// The same glyphs at the same places, the same width and the same line box.
+void expect_same(const ShapedLine &line, const ShapedLine &want) {
+    EXPECT_EQ(line.width, want.width);
+    EXPECT_EQ(line.ascent, want.ascent);
+    EXPECT_EQ(line.descent, want.descent);
+    ASSERT_EQ(line.glyphs.size(), want.glyphs.size());
+    for (std::size_t i = 0; i < want.glyphs.size(); ++i) {
+        SCOPED_TRACE("glyph " + std::to_string(i));
+        EXPECT_EQ(line.glyphs[i].id, want.glyphs[i].id);
+        EXPECT_EQ(line.glyphs[i].index, want.glyphs[i].index);
+        EXPECT_EQ(line.glyphs[i].position.x, want.glyphs[i].position.x);
+        EXPECT_EQ(line.glyphs[i].position.y, want.glyphs[i].position.y);
+    }
+}
+
 } // namespace
 
 TEST(TextShaping, ItemsGiveWhatALayoutGives) {
@@ -79,17 +94,7 @@ TEST(TextShaping, ItemsGiveWhatALayoutGives) {
             fast.runs = slow.runs = c.runs;
             ASSERT_TRUE(shape_by_items(context, fast));
             shape_by_layout(context, slow);
-            EXPECT_EQ(fast.width, slow.width);
-            EXPECT_EQ(fast.ascent, slow.ascent);
-            EXPECT_EQ(fast.descent, slow.descent);
-            ASSERT_EQ(fast.glyphs.size(), slow.glyphs.size());
-            for (std::size_t i = 0; i < fast.glyphs.size(); ++i) {
-                SCOPED_TRACE("glyph " + std::to_string(i));
-                EXPECT_EQ(fast.glyphs[i].id, slow.glyphs[i].id);
-                EXPECT_EQ(fast.glyphs[i].index, slow.glyphs[i].index);
-                EXPECT_EQ(fast.glyphs[i].position.x, slow.glyphs[i].position.x);
-                EXPECT_EQ(fast.glyphs[i].position.y, slow.glyphs[i].position.y);
-            }
+            expect_same(fast, slow);
         }
 }
 
@@ -116,12 +121,10 @@ TEST(TextShaping, TabsAndEmptyLinesKeepTheLayoutsAnswer) {
     EXPECT_GT(tab->width, space->width * 2);
 }
 
-// Lines that share styled stretches with lines shaped before them take those
-// stretches' glyphs from the text system's kept items: they must come out
-// exactly as shaping them afresh does, whatever surrounds the shared part.
-TEST(TextShaping, KeptItemsGiveWhatFreshShapingGives) {
-    TextSystem ts;
-    PangoContext *context = text_context(ts);
+namespace {
+
+// Lines that share styled stretches with the cases: longer, led in, cut.
+std::vector<ShapeCase> sharing_lines() {
     std::vector<ShapeCase> lines;
     for (const auto &c : cases()) {
         lines.push_back(c);
@@ -148,26 +151,54 @@ TEST(TextShaping, KeptItemsGiveWhatFreshShapingGives) {
     lines.push_back({"joined across a style change", joined,
                      {run_of(2, "DejaVu Sans", 700), run_of(6, "DejaVu Sans")}});
     lines.push_back({"the same letters alone", alone, {run_of(alone.size(), "DejaVu Sans")}});
+    return lines;
+}
+
+// The line as shaping it afresh, alone, gives it.
+void expect_fresh(const ShapedLine &line, const ShapeCase &c, PangoContext *context) {
+    ShapedLine fresh;
+    fresh.text = c.text;
+    fresh.font_size = line.font_size;
+    fresh.runs = c.runs;
+    if (!shape_by_items(context, fresh))
+        shape_by_layout(context, fresh);
+    expect_same(line, fresh);
+}
+
+} // namespace
+
+// Lines that share styled stretches with lines shaped before them take those
+// stretches' glyphs from the text system's kept items: they must come out
+// exactly as shaping them afresh does, whatever surrounds the shared part.
+TEST(TextShaping, KeptItemsGiveWhatFreshShapingGives) {
+    TextSystem ts;
     // One frame: every item kept from one line is there for the next.
+    for (const auto &c : sharing_lines()) {
+        SCOPED_TRACE(std::string(c.what) + ": " + c.text);
+        expect_fresh(*ts.shape_line(c.text, 15, c.runs), c, text_context(ts));
+    }
+}
+
+// Measured lines come out as kept ones do, sharing their items with the lines measured with
+// them, and leave nothing in the text system: a line measured is shaped again when it is
+// asked for, while a line kept is what measuring it finds.
+TEST(TextShaping, MeasuredLinesAreShapedAlikeAndNotKept) {
+    TextSystem ts;
+    const auto lines = sharing_lines();
+    {
+        ShapedItems shared;
+        for (const auto &c : lines) {
+            SCOPED_TRACE(std::string(c.what) + ": " + c.text);
+            expect_fresh(*ts.measure_line(c.text, 15, c.runs, &shared), c, text_context(ts));
+        }
+    }
     for (const auto &c : lines) {
         SCOPED_TRACE(std::string(c.what) + ": " + c.text);
+        const auto before = ts.stats().shaped;
         auto kept = ts.shape_line(c.text, 15, c.runs);
-        ShapedLine fresh;
-        fresh.text = c.text;
-        fresh.font_size = 15;
-        fresh.runs = c.runs;
-        if (!shape_by_items(context, fresh))
-            shape_by_layout(context, fresh);
-        EXPECT_EQ(kept->width, fresh.width);
-        EXPECT_EQ(kept->ascent, fresh.ascent);
-        EXPECT_EQ(kept->descent, fresh.descent);
-        ASSERT_EQ(kept->glyphs.size(), fresh.glyphs.size());
-        for (std::size_t i = 0; i < fresh.glyphs.size(); ++i) {
-            EXPECT_EQ(kept->glyphs[i].id, fresh.glyphs[i].id) << "glyph " << i;
-            EXPECT_EQ(kept->glyphs[i].index, fresh.glyphs[i].index) << "glyph " << i;
-            EXPECT_EQ(kept->glyphs[i].position.x, fresh.glyphs[i].position.x) << "glyph " << i;
-            EXPECT_EQ(kept->glyphs[i].position.y, fresh.glyphs[i].position.y) << "glyph " << i;
-        }
+        EXPECT_EQ(ts.stats().shaped, before + 1) << "a measured line was kept";
+        EXPECT_EQ(ts.measure_line(c.text, 15, c.runs), kept);
+        EXPECT_EQ(ts.stats().shaped, before + 1);
     }
 }
 

@@ -219,6 +219,7 @@ TEST_F(Loopback, ConnectsAndCarriesVoiceAndPicturesAndKeyframeRequests) {
         EXPECT_EQ(last, rtc::Read::Ended);
     }
     EXPECT_EQ(b.video_sender->wait_keyframe_request(1s), rtc::Read::Ended);
+    // The span over which no state may be reported after the end.
     std::this_thread::sleep_for(200ms);
     std::lock_guard lock(b.m);
     EXPECT_EQ(b.states.size(), reports);

@@ -722,6 +722,9 @@ struct JmapServer::Store {
             std::lock_guard lock(mu);
             told = state;
         }
+        // Counted once it tells what changes from here on: mail delivered
+        // after the count reaches the stream.
+        ++streams;
         auto last_ping = std::chrono::steady_clock::now();
         for (;;) {
             std::uint64_t now_state;
@@ -801,7 +804,6 @@ JmapServer::JmapServer(const test_peer::TestCa& ca) : store_(std::make_shared<St
     http_->on("POST", std::string("/jmap/upload/") + kAccount + "/",
               guarded([st](const Request& r) { return st->upload(r); }));
     http_->on("GET", "/jmap/eventsource/", guarded([st](const Request&) {
-                  ++st->streams;
                   return Response::streamed(200, {{"content-type", "text/event-stream"}},
                                             [st](test_peer::BodyStream& out) { st->stream(out); });
               }));

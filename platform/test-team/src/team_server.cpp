@@ -205,6 +205,10 @@ TeamServer::TeamServer(Options options)
     });
     http_.on("POST", "/core/login/device", [s](const Request& r) {
         std::this_thread::sleep_for(s->options.password_wait);
+        if (const auto held = s->options.password_held)
+            for (const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+                 !held->load() && std::chrono::steady_clock::now() < until;)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         auto body = jsonkit::parse(r.body);
         const Account& a = s->options.account;
         // The second account signs in with its password alone.

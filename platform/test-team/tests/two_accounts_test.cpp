@@ -832,6 +832,7 @@ TEST(TestTeamCalls, AnUnansweredCallEndsWithItsRingAndCallsKeepTheTimeOfDay) {
     const std::string presence = "/api/calls/" + std::to_string(second) + "/presence";
     jana.post(presence, jsonkit::Object{{"here", true}});
     petr.post(presence, jsonkit::Object{{"here", true}});
+    // The span the call lasts.
     std::this_thread::sleep_for(2100ms);
     jana.post(presence, jsonkit::Object{{"here", false}});
     petr.post(presence, jsonkit::Object{{"here", false}});

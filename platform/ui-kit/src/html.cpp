@@ -247,7 +247,12 @@ struct Builder {
         }
         HtmlSpan style{{}, bold > 0, italic > 0, underline > 0, code > 0, href, strike > 0};
         style.color = colour();
-        style.text = lead_space ? " " + std::string(piece) : std::string(piece);
+        // Appended piece by piece: GCC 12's optimiser takes " " + std::string
+        // for an unbounded copy and warns.
+        style.text.reserve(piece.size() + 1);
+        if (lead_space)
+            style.text += ' ';
+        style.text += piece;
         current.spans.push_back(std::move(style));
     }
     std::optional<std::uint32_t> colour() const {

@@ -12,8 +12,6 @@
 #include "richtext_model/spell.hpp"
 #include "scribola_doc/resolve.hpp"
 #include "scribola_engine/session.hpp"
-#include "scribola_formats/html.hpp"
-#include "scribola_formats/mathml.hpp"
 #include "text_util.hpp"
 
 namespace richtext_model {
@@ -205,10 +203,6 @@ scribola_engine::Session &Model::made() const {
     // Pasted HTML goes through the editor's own reader, which fetches
     // nothing: pictures come only from data: URIs.
     session_->services.html_import = [](std::string_view text) { return html::read(text); };
-    session_->services.css_len_pt = scribola_formats::html::css_len_pt;
-    // A copy offers HTML, and MathML for an equation, beside plain text.
-    session_->services.export_html = scribola_formats::html::export_fragment;
-    session_->services.linear_to_mathml = scribola_formats::mathml::linear_to_mathml;
     return *session_;
 }
 

@@ -331,13 +331,17 @@ std::uint64_t env_hash(const Look &look, float base_pt, float base_multiple) {
 
 Result layout_document(const scribola_doc::Document &doc, float width, const Look &look,
                        std::optional<Marked> marked, const Spelling &spelling, Cache previous,
-                       gui::TextSystem &ts) {
+                       gui::TextSystem &ts, std::optional<Near> near) {
     Pass pass;
     pass.doc = &doc;
     pass.look = look;
     pass.marked = std::move(marked);
     pass.spelling = &spelling;
     pass.previous = std::move(previous);
+    pass.cache.styles = pass.previous.styles;
+    pass.near = std::move(near);
+    // At least one layout a block: grown once, not doubled over and over.
+    pass.paras.reserve(doc.body.size());
     std::tie(pass.base_pt, pass.base_multiple) = doc_defaults(doc);
     pass.env = env_hash(look, pass.base_pt, pass.base_multiple);
     layout_blocks(pass, doc.body, {}, ts, 0, width);
@@ -358,6 +362,19 @@ Result layout_document(const scribola_doc::Document &doc, float width, const Loo
         float bottom = before_code ? paras[i + 1].top : paras[i].top + paras[i].height + 4;
         paras[i].code_band = std::pair{top, bottom};
     }
+    // Rows shaped before and not shaped again now are let go with the
+    // previous cache.
+    auto shaped_now = [&](std::size_t i) {
+        const ParaLayout &p = paras[i];
+        if (!pass.near || i == 0 || i + 1 == paras.size())
+            return true;
+        const Near &n = *pass.near;
+        return (p.top <= n.bottom && p.top + p.height >= n.top) ||
+               std::find(n.paths.begin(), n.paths.end(), p.path) != n.paths.end();
+    };
+    for (std::size_t i = 0; i < paras.size(); ++i)
+        if (shaped_now(i))
+            shape_para(paras[i], &pass.previous.shaped, pass.cache.shaped, ts);
     out.paras = std::move(pass.paras);
     out.cells = std::move(pass.cells);
     out.cache = std::move(pass.cache);

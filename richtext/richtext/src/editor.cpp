@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "core_base/text.hpp"
 #include "editor_util.hpp"
@@ -171,14 +172,15 @@ void RichText::line_edge(bool to_end, bool extend, Cx &cx) {
     if (!layout)
         return;
     Pos focus_pos = model.session().selection.focus;
-    auto caret = layout::caret_point(layout->paras, focus_pos);
+    auto &ts = cx.app.text_system();
+    auto caret = caret_of(focus_pos, ts);
     float x = to_end ? 1'000'000.f : 0.f;
     for (const auto &p : layout->paras)
         if (p.path == focus_pos.path.ix) {
             x = to_end ? p.text_x + p.width - 0.5f : p.left;
             break;
         }
-    auto hit = layout::pos_at_point(layout->paras, x, caret.y + caret.height / 2);
+    auto hit = pos_at(x, caret.y + caret.height / 2, ts);
     if (hit.path != focus_pos.path)
         hit = focus_pos;
     select_to(hit, extend, cx);
@@ -188,13 +190,14 @@ void RichText::move_vertical(float lines, bool extend, Cx &cx) {
     if (!layout)
         return;
     const auto &sel = model.session().selection;
-    float gx = goal_x ? *goal_x : layout::caret_point(layout->paras, sel.focus).x;
+    auto &ts = cx.app.text_system();
+    float gx = goal_x ? *goal_x : caret_of(sel.focus, ts).x;
     Pos start = sel.focus;
     if (!extend && !sel.collapsed()) {
         auto [a, b] = sel.ordered();
         start = lines < 0 ? a : b;
     }
-    auto c = layout::caret_point(layout->paras, start);
+    auto c = caret_of(start, ts);
     auto span = layout::row_span(layout->paras, start);
     float y;
     if (lines == 1)
@@ -211,7 +214,7 @@ void RichText::move_vertical(float lines, bool extend, Cx &cx) {
                                            : scribola_doc::Path(layout->paras.front().path),
                      0};
     } else if (y < layout->height) {
-        target = layout::pos_at_point(layout->paras, gx, y);
+        target = pos_at(gx, y, ts);
     } else {
         const auto &last = layout->paras.back();
         std::size_t end = 0;
@@ -235,17 +238,41 @@ float RichText::page_lines() const {
 
 // ---- layout pass ----
 
-void RichText::layout_pass(Rect at, const layout::Look &look, bool focused, gui::TextSystem &ts) {
+namespace {
+
+// The content rows kept shaped around those [top, bottom] the view shows: as
+// many again above and below, so that a page up or down finds them shaped.
+std::pair<float, float> near_rows(float top, float bottom) {
+    const float h = std::max(bottom - top, 0.f);
+    return {top - h, top + 2 * h};
+}
+
+} // namespace
+
+void RichText::layout_pass(Rect at, const layout::Look &look, bool focused, gui::TextSystem &ts,
+                           std::optional<std::pair<float, float>> visible) {
     auto started = std::chrono::steady_clock::now();
     const auto &s = model.session();
     auto sel = s.selection;
-    layout::Spelling spelling = misspelled;
+    // The rows shown, as the last frame scrolled.
+    float top = scroll_y, bottom = scroll_y + at.h;
+    if (visible) {
+        top = std::max(top, visible->first - at.y + scroll_y);
+        bottom = std::min(bottom, visible->second - at.y + scroll_y);
+    }
+    layout::Near near;
+    std::tie(near.top, near.bottom) = near_rows(top, std::max(top, bottom));
+    near.paths = {sel.focus.path.ix, sel.anchor.path.ix};
+    // The marks at a focused caret are left out of this pass alone: they are
+    // taken out of the editor's map and put back after it, so that the map of
+    // every paragraph's text is not copied for each pass.
+    std::optional<std::pair<layout::Spelling::iterator, layout::Spelling::mapped_type>> put_back;
     if (focused) {
         if (const auto *p = s.document.para_at(sel.focus)) {
-            auto it = spelling.find(p->text);
-            if (it != spelling.end()) {
-                auto &ranges = it->second;
-                std::erase_if(ranges, [&](const auto &r) {
+            auto it = misspelled.find(p->text);
+            if (it != misspelled.end()) {
+                put_back.emplace(it, it->second);
+                std::erase_if(it->second, [&](const auto &r) {
                     return r.first <= sel.focus.off && sel.focus.off <= r.second;
                 });
             }
@@ -259,14 +286,43 @@ void RichText::layout_pass(Rect at, const layout::Look &look, bool focused, gui:
         m.path = a.path.ix;
         m.start = a.off;
         m.end = a.path == b.path ? b.off : std::size_t(-1);
+        near.paths.push_back(m.path);
         mark = std::move(m);
     }
-    auto result = layout::layout_document(s.document, at.w, look, std::move(mark), spelling,
-                                          std::move(layout_cache), ts);
+    auto result = layout::layout_document(s.document, at.w, look, std::move(mark), misspelled,
+                                          std::move(layout_cache), ts, std::move(near));
+    if (put_back)
+        put_back->first->second = std::move(put_back->second);
     layout_cache = std::move(result.cache);
     layout = Laid{std::move(result.paras), std::move(result.cells), result.height};
     bounds = at;
     last_pass = std::chrono::steady_clock::now() - started;
+}
+
+void RichText::shape_view(float top, float bottom, gui::TextSystem &ts) {
+    if (!layout)
+        return;
+    auto [from, to] = near_rows(top, std::max(top, bottom));
+    for (auto &p : layout->paras)
+        if (p.top <= to && p.top + p.height >= from)
+            layout::shape_para(p, nullptr, layout_cache.shaped, ts);
+}
+
+layout::CaretPoint RichText::caret_of(const Pos &pos, gui::TextSystem &ts) {
+    if (layout && !layout->paras.empty()) {
+        auto i = layout::para_of(layout->paras, pos).value_or(layout->paras.size() - 1);
+        layout::shape_para(layout->paras[i], nullptr, layout_cache.shaped, ts);
+        return layout::caret_point(layout->paras, pos);
+    }
+    return layout::caret_point({}, pos);
+}
+
+Pos RichText::pos_at(float x, float y, gui::TextSystem &ts) {
+    if (!layout)
+        return layout::pos_at_point({}, x, y);
+    if (auto i = layout::para_at_point(layout->paras, x, y))
+        layout::shape_para(layout->paras[*i], nullptr, layout_cache.shaped, ts);
+    return layout::pos_at_point(layout->paras, x, y);
 }
 
 void RichText::refresh_spelling() {

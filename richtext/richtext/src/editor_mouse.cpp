@@ -35,7 +35,7 @@ void RichText::on_left_press(const gui::MouseDownEvent &e, gui::Window &window, 
     if (!layout)
         return;
     auto pt = editor_point(e.position);
-    Pos pos = layout::pos_at_point(layout->paras, pt.x, pt.y);
+    Pos pos = pos_at(pt.x, pt.y, cx.app.text_system());
     auto &s = model.session();
     // Control, as links are followed on this desktop.
     if (e.modifiers.control) {
@@ -94,7 +94,7 @@ void RichText::on_right_press(const gui::MouseDownEvent &e, gui::Window &window,
     if (!layout)
         return;
     auto pt = editor_point(e.position);
-    Pos pos = layout::pos_at_point(layout->paras, pt.x, pt.y);
+    Pos pos = pos_at(pt.x, pt.y, cx.app.text_system());
     const auto &sel = model.session().selection;
     auto [a, b] = sel.ordered();
     if (sel.collapsed() || pos < a || b < pos)
@@ -113,7 +113,7 @@ void RichText::on_mouse_move(const gui::MouseMoveEvent &e, Cx &cx) {
     }
     if (!drag || e.pressed_button != gui::MouseButton::Left || !layout)
         return;
-    Pos pos = layout::pos_at_point(layout->paras, pt.x, pt.y);
+    Pos pos = pos_at(pt.x, pt.y, cx.app.text_system());
     if (drag->unit != 0) {
         jsonkit::Object o;
         o.push("unit", jsonkit::Value(drag->unit == 1 ? "word" : "paragraph"));

@@ -83,16 +83,22 @@ void TextElement::prepaint(gui::Bounds b, gui::Window &window, gui::App &app) {
     auto colours = editor_colours(app);
     float size = editor_.read(app).text_size.value_or(theme_size(app));
     auto look = editor_look(window, app, size);
+    // The window's rows where the editor shows: its bounds inside the clip.
+    const gui::Bounds mask = window.content_mask();
+    const float shown_top = std::max(b.origin.y, mask.origin.y);
+    const float shown_bottom =
+        std::max(shown_top, std::min(b.origin.y + b.size.height, mask.origin.y + mask.size.height));
     editor_.update(app, [&](RichText &rt, RichText::Cx &cx) {
         bool focused = rt.focus.is_focused(window);
         state_.focused = focused;
+        auto &ts = app.text_system();
         rt.layout_pass(Rect{b.origin.x, b.origin.y, b.size.width, b.size.height}, look, focused,
-                       app.text_system());
+                       ts, std::pair{shown_top, shown_bottom});
         if (!rt.layout)
             return;
         const auto &lay = *rt.layout;
         const auto &sel = rt.model.session().selection;
-        auto caret = layout::caret_point(lay.paras, sel.focus);
+        auto caret = rt.caret_of(sel.focus, ts);
         float h = b.size.height;
         float max_scroll = std::max(lay.height - h, 0.f);
         float s = std::min(rt.scroll_y, max_scroll);
@@ -108,6 +114,9 @@ void TextElement::prepaint(gui::Bounds b, gui::Window &window, gui::App &app) {
         s = std::clamp(s, 0.f, max_scroll);
         float ox = b.origin.x, oy = b.origin.y - s;
         state_.scroll = s;
+        state_.shown_top = shown_top - oy;
+        state_.shown_bottom = shown_bottom - oy;
+        rt.shape_view(state_.shown_top, state_.shown_bottom, ts);
 
         for (const auto &p : lay.paras)
             if (p.code_band) {
@@ -275,7 +284,7 @@ void TextElement::paint(gui::Bounds b, gui::Window &window, gui::App &app) {
     if (rt.layout) {
         float s = state_.scroll;
         for (const auto &p : rt.layout->paras) {
-            if (p.top + p.height < s || p.top > b.size.height + s || !p.rows)
+            if (p.top + p.height < state_.shown_top || p.top > state_.shown_bottom || !p.rows)
                 continue;
             float top = b.origin.y - s + p.top;
             if (p.label && !p.rows->empty()) {
@@ -286,7 +295,7 @@ void TextElement::paint(gui::Bounds b, gui::Window &window, gui::App &app) {
             }
             for (const auto &row : *p.rows)
                 for (const auto &frag : row.frags)
-                    if (const auto *tf = std::get_if<rows::TextFrag>(&frag))
+                    if (const auto *tf = std::get_if<rows::TextFrag>(&frag); tf && tf->line)
                         window.paint_line(tf->line,
                                           {b.origin.x + p.text_x + row.x + tf->x,
                                            top + row.y + row.baseline - tf->ascent},

@@ -135,8 +135,8 @@ std::optional<gui::Bounds> EditorInput::bounds_for_range(gui::Utf16Range range, 
         auto flat = rt.model.flat_text();
         auto p1 = rt.model.unflat(core_base::text::utf8_offset_of_utf16(flat, range.start));
         auto p2 = rt.model.unflat(core_base::text::utf8_offset_of_utf16(flat, range.end));
-        auto c1 = layout::caret_point(rt.layout->paras, p1);
-        auto c2 = layout::caret_point(rt.layout->paras, p2);
+        auto c1 = rt.caret_of(p1, app.text_system());
+        auto c2 = rt.caret_of(p2, app.text_system());
         float ox = rt.bounds ? rt.bounds->x : 0, oy = rt.bounds ? rt.bounds->y : 0;
         return gui::Bounds{{ox + c1.x, oy - rt.scroll_y + c1.y},
                           {std::max(c1.x, c2.x) - c1.x, std::max(c1.y, c2.y) - c1.y + c1.height}};
@@ -150,7 +150,7 @@ std::optional<std::size_t> EditorInput::character_index_for_point(gui::Point p, 
         if (!rt.layout || rt.layout->paras.empty())
             return std::nullopt;
         auto pt = rt.editor_point(p);
-        auto pos = layout::pos_at_point(rt.layout->paras, pt.x, pt.y);
+        auto pos = rt.pos_at(pt.x, pt.y, app.text_system());
         auto flat = rt.model.flat_text();
         return core_base::text::utf16_offset_of_utf8(flat, rt.model.flat(pos));
     });

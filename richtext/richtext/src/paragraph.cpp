@@ -225,6 +225,16 @@ std::shared_ptr<Shown> shown_of(const Paragraph &p, float W) {
     return out;
 }
 
+// Whether a paragraph starting at the pass's height now is one the pass
+// shapes (see Near); its bottom is not known before its rows are.
+bool near_top(const Pass &pass, const BlockPath &path) {
+    if (!pass.near)
+        return true;
+    const Near &n = *pass.near;
+    return (pass.y >= n.top && pass.y <= n.bottom) || pass.paras.empty() ||
+           std::find(n.paths.begin(), n.paths.end(), path) != n.paths.end();
+}
+
 std::string cell_text_form(const std::optional<sp::CharProps> &cell_text) {
     if (!cell_text)
         return {};
@@ -378,8 +388,15 @@ void layout_paragraph(Pass &pass, const Paragraph &p, const BlockPath &path, gui
         auto space_line = ts.shape_line(" ", px, {gui::TextRun{1, look.ui_family, look.text}});
         float a0 = space_line->ascent, d0 = space_line->descent;
         rows::RowInput in{shown->text, runs, pictures, W, px, rule, align_of(para.align), a0, d0};
+        // A paragraph that starts near the view is shaped through the text
+        // system's caches, where shaping it for the view finds its lines; one
+        // away from it is only measured.
+        in.shaping = near_top(pass, path) ? rows::Shaping::Kept : rows::Shaping::Measured;
         entry.shown = std::move(shown);
-        entry.rows = std::make_shared<const Rows>(rows::build_rows(in, ts));
+        entry.rows = std::make_shared<const Rows>(rows::without_text(rows::build_rows(in, ts)));
+        if (!pass.cache.styles)
+            pass.cache.styles = std::make_shared<RunStyles>();
+        entry.runs = std::make_shared<const KeptRuns>(runs, pass.cache.styles);
         entry.ascent = a0;
         entry.caret_height = a0 + d0;
     }
@@ -390,11 +407,12 @@ void layout_paragraph(Pass &pass, const Paragraph &p, const BlockPath &path, gui
     out.label_x = text_x;
     if (label) {
         gui::TextRun run{label->size(), look.ui_family, look.muted};
-        out.label = ts.shape_line(*label, px, {run});
-        out.label_x = std::max(left, text_x - 6 - out.label->width);
+        out.list_label = std::make_shared<const Label>(Label{std::move(*label), std::move(run), px});
     }
     out.shown = entry.shown;
     out.rows = entry.rows;
+    out.measured = entry.rows;
+    out.runs = entry.runs;
     out.ascent = entry.ascent;
     out.caret_height = entry.caret_height;
     out.left = left;
@@ -409,6 +427,96 @@ void layout_paragraph(Pass &pass, const Paragraph &p, const BlockPath &path, gui
     pass.y += out.height;
     pass.prev_kind = kind;
     pass.paras.push_back(std::move(out));
+}
+
+namespace {
+
+std::uint64_t style_hash(const rows::SizedRun &r) {
+    detail::KeyBytes b;
+    const gui::TextRun &t = r.run;
+    b.f32(r.size);
+    b.text(t.font.family);
+    for (const auto &f : t.font.fallbacks)
+        b.text(f);
+    b.text(t.font.features);
+    b.f32(t.font.weight);
+    b.byte(static_cast<std::uint8_t>(t.font.style));
+    for (const gui::Hsla *c : {&t.color, t.background ? &*t.background : nullptr})
+        if (c) {
+            b.f32(c->h);
+            b.f32(c->s);
+            b.f32(c->l);
+            b.f32(c->a);
+        }
+    b.byte(std::uint8_t(t.background.has_value()) | std::uint8_t(t.underline.has_value()) << 1 |
+           std::uint8_t(t.strikethrough.has_value()) << 2);
+    return b.hash();
+}
+
+} // namespace
+
+std::uint32_t RunStyles::index_of(const rows::SizedRun &run) {
+    rows::SizedRun style = run;
+    style.run.len = 0;
+    const std::uint64_t h = style_hash(style);
+    for (auto [it, end] = by_hash.equal_range(h); it != end; ++it) {
+        const rows::SizedRun &s = styles[it->second];
+        if (s.size == style.size && s.run == style.run)
+            return it->second;
+    }
+    styles.push_back(std::move(style));
+    by_hash.emplace(h, std::uint32_t(styles.size() - 1));
+    return std::uint32_t(styles.size() - 1);
+}
+
+KeptRuns::KeptRuns(const std::vector<rows::SizedRun> &runs, std::shared_ptr<RunStyles> table) {
+    spans.reserve(runs.size());
+    for (const rows::SizedRun &r : runs)
+        spans.push_back({r.run.len, table->index_of(r)});
+    styles = std::move(table);
+}
+
+std::vector<rows::SizedRun> KeptRuns::runs() const {
+    std::vector<rows::SizedRun> out;
+    out.reserve(spans.size());
+    for (const Span &s : spans) {
+        out.push_back(styles->styles[s.style]);
+        out.back().run.len = s.len;
+    }
+    return out;
+}
+
+bool needs_shaping(const ParaLayout &para) {
+    if (para.list_label && !para.label)
+        return true;
+    return para.rows == para.measured && para.measured &&
+           std::any_of(para.measured->begin(), para.measured->end(), rows::lacks_text);
+}
+
+void shape_para(ParaLayout &para, Shaped *from, Shaped &into, gui::TextSystem &ts) {
+    if (para.list_label && !para.label) {
+        const Label &l = *para.list_label;
+        para.label = ts.shape_line(l.text, l.size, {l.run});
+        para.label_x = std::max(para.left, para.text_x - 6 - para.label->width);
+    }
+    if (!needs_shaping(para) || !para.shown || !para.runs)
+        return;
+    const Rows *key = para.measured.get();
+    if (auto it = into.find(key); it != into.end()) {
+        para.rows = it->second.shaped;
+        return;
+    }
+    if (from)
+        if (auto it = from->find(key); it != from->end()) {
+            para.rows = it->second.shaped;
+            into.emplace(key, std::move(it->second));
+            from->erase(it);
+            return;
+        }
+    auto shaped = std::make_shared<const Rows>(
+        rows::with_text(*para.measured, para.shown->text, para.runs->runs(), ts));
+    into.emplace(key, ShapedRows{para.measured, shaped});
+    para.rows = std::move(shaped);
 }
 
 } // namespace richtext::layout

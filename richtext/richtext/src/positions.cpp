@@ -15,6 +15,19 @@ const ParaLayout *find_para(const std::vector<ParaLayout> &paras, const scribola
     return nullptr;
 }
 
+const ParaLayout *hit_para(const std::vector<ParaLayout> &paras, float x, float y) {
+    if (paras.empty())
+        return nullptr;
+    const ParaLayout *hit = nullptr;
+    for (auto it = paras.rbegin(); it != paras.rend() && !hit; ++it)
+        if (it->top <= y && it->left - 6 <= x && x <= it->text_x + it->width + 6)
+            hit = &*it;
+    for (auto it = paras.rbegin(); it != paras.rend() && !hit; ++it)
+        if (it->top <= y)
+            hit = &*it;
+    return hit ? hit : &paras.front();
+}
+
 // The row holding a shown offset: the row whose range holds it, else an
 // empty row standing at it, else the last row starting at or before it.
 std::size_t row_of(const Rows &rows, std::size_t s) {
@@ -68,6 +81,19 @@ std::size_t to_shown(const Shown &shown, std::size_t o) {
 
 std::size_t to_doc(const Shown &shown, std::size_t s) { return source_of(shown, s, true); }
 
+std::optional<std::size_t> para_of(const std::vector<ParaLayout> &paras,
+                                   const scribola_doc::Pos &pos) {
+    if (const ParaLayout *p = find_para(paras, pos.path))
+        return std::size_t(p - paras.data());
+    return std::nullopt;
+}
+
+std::optional<std::size_t> para_at_point(const std::vector<ParaLayout> &paras, float x, float y) {
+    if (const ParaLayout *p = hit_para(paras, x, y))
+        return std::size_t(p - paras.data());
+    return std::nullopt;
+}
+
 CaretPoint caret_point(const std::vector<ParaLayout> &paras, const scribola_doc::Pos &pos) {
     if (paras.empty())
         return {0, 0, 16};
@@ -84,17 +110,9 @@ CaretPoint caret_point(const std::vector<ParaLayout> &paras, const scribola_doc:
 }
 
 scribola_doc::Pos pos_at_point(const std::vector<ParaLayout> &paras, float x, float y) {
-    if (paras.empty())
-        return scribola_doc::Pos::body(0, 0);
-    const ParaLayout *hit = nullptr;
-    for (auto it = paras.rbegin(); it != paras.rend() && !hit; ++it)
-        if (it->top <= y && it->left - 6 <= x && x <= it->text_x + it->width + 6)
-            hit = &*it;
-    for (auto it = paras.rbegin(); it != paras.rend() && !hit; ++it)
-        if (it->top <= y)
-            hit = &*it;
+    const ParaLayout *hit = hit_para(paras, x, y);
     if (!hit)
-        hit = &paras.front();
+        return scribola_doc::Pos::body(0, 0);
     std::size_t s = 0;
     const Rows &rows = *hit->rows;
     if (!rows.empty()) {

@@ -198,7 +198,7 @@ bool frag_ends_white(const Frag &f) {
 }
 
 Row assemble(const RowInput &in, const std::vector<Seg> &segs, const std::vector<Item> &items,
-             const Line &line, bool last_line, float y, gui::TextSystem &ts) {
+             const Line &line, bool last_line, float y, const Shaper &shape) {
     float h_par = line_height(in.rule, in.size);
     float half = std::max(0.f, (h_par - in.ascent0 - in.descent0) / 2);
     bool justified = in.align == Align::Justify && !last_line &&
@@ -208,7 +208,7 @@ Row assemble(const RowInput &in, const std::vector<Seg> &segs, const std::vector
     std::optional<PendingFrag> pending;
     for (const Placement &pl : line.places) {
         if (const auto *p = std::get_if<PictureItem>(&items[pl.item])) {
-            flush_row(pending, in.shown, in.runs, segs, in.rule, frags, ts);
+            flush_row(pending, in.shown, in.runs, segs, in.rule, frags, shape);
             frags.push_back(PictureFrag{p->name, p->w, p->h, pl.start, pl.end, pl.x});
             continue;
         }
@@ -222,10 +222,10 @@ Row assemble(const RowInput &in, const std::vector<Seg> &segs, const std::vector
             pending->end = pl.end;
             continue;
         }
-        flush_row(pending, in.shown, in.runs, segs, in.rule, frags, ts);
+        flush_row(pending, in.shown, in.runs, segs, in.rule, frags, shape);
         pending = PendingFrag{seg, pl.x, pl.start, pl.end};
     }
-    flush_row(pending, in.shown, in.runs, segs, in.rule, frags, ts);
+    flush_row(pending, in.shown, in.runs, segs, in.rule, frags, shape);
 
     Row row;
     float asc = in.ascent0 + half, desc = in.descent0 + half;
@@ -272,6 +272,14 @@ Row assemble(const RowInput &in, const std::vector<Seg> &segs, const std::vector
     row.y = y;
     row.width = width;
     return row;
+}
+
+// Where hit testing falls back on in a fragment whose line is not there (rows of a paragraph
+// away from the view, asked about before they are shaped): the nearer of its ends, the only
+// character boundaries it knows. The editor shapes a paragraph before it asks; this only keeps
+// a stale question from failing.
+std::size_t unshaped_index(const TextFrag &t, float d) {
+    return d * 2 < t.width ? 0 : t.end - t.start;
 }
 
 } // namespace
@@ -354,9 +362,15 @@ std::vector<gui::TextRun> runs_in(const std::vector<SizedRun> &runs, std::size_t
     return out;
 }
 
+std::shared_ptr<const gui::ShapedLine> Shaper::operator()(std::string_view text, float size,
+                                                          const std::vector<gui::TextRun> &runs) const {
+    return shaping == Shaping::Kept ? ts.shape_line(text, size, runs)
+                                    : ts.measure_line(text, size, runs, items);
+}
+
 void flush_segment(std::optional<std::size_t> &open, std::size_t offset, std::string_view shown,
                    const std::vector<SizedRun> &runs, std::vector<Seg> &segs,
-                   std::vector<Item> &items, gui::TextSystem &ts) {
+                   std::vector<Item> &items, const Shaper &shape) {
     if (!open)
         return;
     std::size_t s = *open;
@@ -364,8 +378,7 @@ void flush_segment(std::optional<std::size_t> &open, std::size_t offset, std::st
     if (s >= offset)
         return;
     float size = size_at(runs, s);
-    segs.push_back({ts.shape_line(shown.substr(s, offset - s), size, runs_in(runs, s, offset)), s,
-                    size});
+    segs.push_back({shape(shown.substr(s, offset - s), size, runs_in(runs, s, offset)), s, size});
     std::size_t seg = segs.size() - 1;
     std::size_t word_start = s, white_start = 0;
     bool in_white = false;
@@ -387,19 +400,24 @@ void flush_segment(std::optional<std::size_t> &open, std::size_t offset, std::st
 
 void flush_row(std::optional<PendingFrag> &pending, std::string_view shown,
                const std::vector<SizedRun> &runs, const std::vector<Seg> &segs,
-               const LineRule &rule, std::vector<Frag> &frags, gui::TextSystem &ts) {
+               const LineRule &rule, std::vector<Frag> &frags, const Shaper &shape) {
     if (!pending)
         return;
     PendingFrag p = *pending;
     pending.reset();
     float size = segs[p.seg].size;
-    auto line = ts.shape_line(shown.substr(p.start, p.end - p.start), size,
-                              runs_in(runs, p.start, p.end));
+    auto line = shape(shown.substr(p.start, p.end - p.start), size, runs_in(runs, p.start, p.end));
     float h = std::max(0.f, (line_height(rule, size) - line->ascent - line->descent) / 2);
-    frags.push_back(TextFrag{line, p.start, p.end, p.x, line->ascent + h, line->descent + h});
+    frags.push_back(TextFrag{line, p.start, p.end, p.x, line->ascent + h, line->descent + h,
+                             line->width, size});
 }
 
 std::vector<Row> build_rows(const RowInput &in, gui::TextSystem &ts) {
+    // A measured paragraph's lines share their items while its rows are built.
+    std::optional<gui::ShapedItems> shared;
+    if (in.shaping == Shaping::Measured)
+        shared.emplace();
+    const Shaper shape(ts, in.shaping, shared ? &*shared : nullptr);
     std::vector<Seg> segs;
     std::vector<Item> items;
     std::optional<std::size_t> open;
@@ -419,23 +437,23 @@ std::vector<Row> build_rows(const RowInput &in, gui::TextSystem &ts) {
         auto d = ct::utf8_decode(in.shown, p);
         std::size_t len = std::max<std::size_t>(1, d.length);
         if (pic < in.pictures.size() && in.pictures[pic].offset == p) {
-            flush_segment(open, p, in.shown, in.runs, segs, items, ts);
+            flush_segment(open, p, in.shown, in.runs, segs, items, shape);
             const Picture &pc = in.pictures[pic];
             items.push_back(PictureItem{pc.name, pc.offset, pc.w, pc.h});
         } else if (d.c == '\n') {
-            flush_segment(open, p, in.shown, in.runs, segs, items, ts);
+            flush_segment(open, p, in.shown, in.runs, segs, items, shape);
             items.push_back(Break{p});
         } else if (!open) {
             open = p;
             open_size = size_here(p);
         } else if (float here = size_here(p); here != open_size) {
-            flush_segment(open, p, in.shown, in.runs, segs, items, ts);
+            flush_segment(open, p, in.shown, in.runs, segs, items, shape);
             open = p;
             open_size = here;
         }
         p += len;
     }
-    flush_segment(open, in.shown.size(), in.shown, in.runs, segs, items, ts);
+    flush_segment(open, in.shown.size(), in.shown, in.runs, segs, items, shape);
 
     Breaker br{in, segs, items};
     br.run();
@@ -444,7 +462,7 @@ std::vector<Row> build_rows(const RowInput &in, gui::TextSystem &ts) {
     rows.reserve(br.lines.size());
     float y = 0;
     for (std::size_t li = 0; li < br.lines.size(); ++li) {
-        rows.push_back(assemble(in, segs, items, br.lines[li], li + 1 == br.lines.size(), y, ts));
+        rows.push_back(assemble(in, segs, items, br.lines[li], li + 1 == br.lines.size(), y, shape));
         y += rows.back().height;
     }
     return rows;
@@ -452,7 +470,7 @@ std::vector<Row> build_rows(const RowInput &in, gui::TextSystem &ts) {
 
 float frag_width(const Frag &f) {
     if (const auto *t = std::get_if<TextFrag>(&f))
-        return t->line->width;
+        return t->width;
     return std::get<PictureFrag>(f).w;
 }
 
@@ -470,6 +488,8 @@ std::size_t Row::index_at(bool is_last, float px) const {
             return xr - fx >= p->w / 2 ? p->end : p->start;
         const auto &t = std::get<TextFrag>(f);
         float d = std::max(xr - fx, 0.f);
+        if (!t.line)
+            return t.start + unshaped_index(t, d);
         return t.start + std::min(closest_index(*t.line, d), t.line->text.size());
     }
     if (is_last || frags.empty())
@@ -477,6 +497,8 @@ std::size_t Row::index_at(bool is_last, float px) const {
     if (const auto *p = std::get_if<PictureFrag>(&frags.back()))
         return p->end;
     const auto &t = std::get<TextFrag>(frags.back());
+    if (!t.line)
+        return t.end;
     // Right of a wrapped row the caret goes before the space that ended it.
     return t.start + trimmed_len(t.line->text);
 }
@@ -501,9 +523,40 @@ Row::Caret Row::caret_at(std::size_t s, float ascent0, float height0) const {
     if (const auto *p = std::get_if<PictureFrag>(pick))
         return {x + p->x + (s > p->start ? p->w : 0), baseline - p->h, p->h};
     const auto &t = std::get<TextFrag>(*pick);
+    if (!t.line) {
+        const float whole = float(std::max<std::size_t>(1, t.end - t.start));
+        const float part = float(std::min(s > t.start ? s - t.start : 0, t.end - t.start));
+        return {x + t.x + t.width * part / whole, baseline - t.ascent, t.ascent + t.descent};
+    }
     std::size_t i = s > t.start ? std::min(s - t.start, t.line->text.size()) : 0;
     return {x + t.x + x_for(*t.line, i), baseline - t.line->ascent,
             t.line->ascent + t.line->descent};
+}
+
+std::vector<Row> without_text(std::vector<Row> rows) {
+    for (Row &row : rows)
+        for (Frag &f : row.frags)
+            if (auto *t = std::get_if<TextFrag>(&f))
+                t->line.reset();
+    return rows;
+}
+
+bool lacks_text(const Row &row) {
+    return std::any_of(row.frags.begin(), row.frags.end(), [](const Frag &f) {
+        const auto *t = std::get_if<TextFrag>(&f);
+        return t && !t->line;
+    });
+}
+
+std::vector<Row> with_text(const std::vector<Row> &rows, std::string_view shown,
+                           const std::vector<SizedRun> &runs, gui::TextSystem &ts) {
+    std::vector<Row> out = rows;
+    for (Row &row : out)
+        for (Frag &f : row.frags)
+            if (auto *t = std::get_if<TextFrag>(&f); t && !t->line)
+                t->line = ts.shape_line(shown.substr(t->start, t->end - t->start), t->size,
+                                        runs_in(runs, t->start, t->end));
+    return out;
 }
 
 } // namespace richtext::rows

@@ -350,7 +350,7 @@ gui::Div RichText::render(gui::Window &window, Cx &cx) {
     popup_at.reset();
     if (!layout || !bounds || (!link_editor && !pasted))
         return outer;
-    auto caret = layout::caret_point(layout->paras, model.session().selection.focus);
+    auto caret = caret_of(model.session().selection.focus, cx.app.text_system());
     float cx0 = bounds->x + caret.x;
     float below = bounds->y + caret.y - scroll_y + caret.height;
     popup_at = gui::Point{cx0, below};

@@ -638,3 +638,70 @@ TEST(Editor, LayoutPassLeavesOutTheMarkAtAFocusedCaret) {
 }
 
 } // namespace
+
+namespace {
+
+// A long text keeps shaped only what is near the view: the rest is measured
+// alone, so the editor is as tall and every row lies where it would, and a
+// paragraph is shaped once the view comes near it. The caret, a line up and
+// a click land where a layout with every paragraph shaped puts them. An
+// editor as tall as its text, which the window cuts off, shapes only what
+// the window shows.
+TEST(Editor, OnlyParagraphsNearTheViewKeepTheirShapedText) {
+    std::string html;
+    for (int i = 0; i < 400; ++i)
+        html += "<p>Řádek " + std::to_string(i) + ": \"stav\": \"čeká na schválení\", <b>tučně</b></p>";
+    for (const std::optional<float> limit : {std::optional<float>(200), std::optional<float>()}) {
+        SCOPED_TRACE(limit ? "scrolls itself" : "cut off by the window");
+        Editor e([&](RichText &rt) {
+            rt.max_height = limit;
+            rt.spell_check = false;
+        });
+        e.update([&](RichText &rt, auto &cx) { rt.insert_html(html, cx); });
+        e.w->keystrokes("ctrl-home");
+        e.redraw();
+        // Every paragraph shaped, for reference.
+        auto &rt = e.rt();
+        const auto all = richtext::layout::layout_document(
+            rt.model.session().document, rt.bounds->w,
+            richtext::element::editor_look(e.w->window(), e.t.app(), 14), {}, rt.misspelled, {},
+            e.t.app().text_system());
+        auto shaped = [&](std::size_t i) { return !needs_shaping(rt.layout->paras.at(i)); };
+        ASSERT_EQ(rt.layout->paras.size(), all.paras.size());
+        EXPECT_EQ(rt.layout->height, all.height);
+        for (std::size_t i = 0; i < all.paras.size(); ++i) {
+            ASSERT_EQ(rt.layout->paras[i].top, all.paras[i].top) << i;
+            ASSERT_EQ(rt.layout->paras[i].rows->size(), all.paras[i].rows->size()) << i;
+        }
+        EXPECT_TRUE(shaped(0) && shaped(3));
+        EXPECT_FALSE(shaped(200));
+        EXPECT_TRUE(shaped(399)); // positions fall back on the last one
+        if (!limit)
+            continue;
+
+        e.w->keystrokes("ctrl-end");
+        e.redraw();
+        const auto end = e.sel().focus;
+        EXPECT_EQ(end.path.ix, std::vector<std::uint32_t>{399});
+        const auto c = richtext::layout::caret_point(rt.layout->paras, end),
+                   want = richtext::layout::caret_point(all.paras, end);
+        EXPECT_EQ(c.x, want.x);
+        EXPECT_EQ(c.y, want.y);
+        EXPECT_TRUE(shaped(390) && shaped(396));
+        EXPECT_FALSE(shaped(3)) << "the rows at the top are still shaped";
+        EXPECT_FALSE(shaped(200));
+        EXPECT_LT(rt.layout_cache.shaped.size(), 100u);
+
+        e.w->keystrokes("up");
+        EXPECT_EQ(e.sel().focus, richtext::layout::pos_at_point(all.paras, want.x, want.y - 1));
+        const auto b = e.box();
+        const gui::Point at{b.origin.x + 40, b.origin.y + b.size.height / 2};
+        const auto pt = rt.editor_point(at);
+        const auto expected = richtext::layout::pos_at_point(all.paras, pt.x, pt.y);
+        e.w->click(at);
+        EXPECT_EQ(e.sel().focus, expected);
+        EXPECT_GT(expected.path.ix.front(), 380u);
+    }
+}
+
+} // namespace

@@ -178,8 +178,11 @@ std::vector<Menu> menu_bar_menus() {
 }
 
 std::vector<gui::KeyBinding> window_keys() {
-    // Ctrl stands for Command; Hide keeps no key (Ctrl+H is the editors'),
-    // and full screen is F11.
+    // Ctrl stands for Command, but Hide and Hide Others keep no keys: on the
+    // desktop Ctrl+H belongs to text editing (find and replace in the
+    // desktop's editors) and hiding a window to the desktop's own Super+H,
+    // and the other programs, which Alt+Ctrl+H would hide, are none of this
+    // program's business. Full screen is F11.
     std::vector<gui::KeyBinding> keys;
     keys.push_back(gui::KeyBinding::make<mac::Quit>("ctrl-q"));
     keys.push_back(gui::KeyBinding::make<mac::Minimize>("ctrl-m"));

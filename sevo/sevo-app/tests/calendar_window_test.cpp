@@ -256,7 +256,7 @@ TEST(RealWindow, TheCalendarsRoadFromPlanningToBooking) {
         // A slot clear of the now line: the line drawn over the booked block
         // (or its half hour on) would change its picture between the two runs
         // and take the click meant for the block.
-        const auto& slots = h.s().loaded.calendar_slots;
+        const std::vector<std::string> slots = h.s().loaded.calendar_slots.value_or(std::vector<std::string>{});
         const std::int64_t now = when::now();
         std::size_t pick = 0;
         while (pick + 1 < slots.size()) {
@@ -305,7 +305,9 @@ TEST(RealWindow, TheCalendarsRoadFromPlanningToBooking) {
     const auto point = [&](gui::Point p) {
         return std::to_string(int(p.x)) + " " + std::to_string(int(p.y));
     };
-    // A drag paced as a hand drags.
+    // A drag paced as a hand drags: the pauses are the gesture's own pace
+    // (its events apart in time), not waits for the window, which is at
+    // rest before the drag and whose outcome is waited for after it.
     const auto move = [&](gui::Point p) {
         on_display(display, "xdotool mousemove" + win + point(p));
         std::this_thread::sleep_for(150ms);

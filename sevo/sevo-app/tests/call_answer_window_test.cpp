@@ -186,23 +186,27 @@ TEST(RealWindow, AVideoCallAnsweredFromItsRingCarriesVoiceAndPicturesAndTheKeysM
     EXPECT_TRUE(soon([&] { return !journal_lines(petr.home.path(), picture).empty(); }))
         << "Petr's journal tells of no picture from Jana; its call lines:\n"
         << journal_lines(petr.home.path(), "call");
-    std::this_thread::sleep_for(1s);
     EXPECT_NEAR(call_member::peak_near("repro", 880, 1.5), 880, 15);
     (void)drive.shot("sevo-call-answer-1-in-call.png");
 
     // Ctrl+Shift+M in Petr's main window: Jana is told, and the tone is gone.
     const double before = call_member::loudness_of("repro", 0.5);
     std::size_t mark = jana.count();
+    // The call's picture keeps the window from resting: the keys go as soon
+    // as the call is joined and its picture came, which is waited for above.
     on_display(petr.display, "xdotool windowfocus --sync " + petr.main_window);
-    drive.key("ctrl+shift+m");
+    on_display(petr.display, "xdotool key ctrl+shift+m");
     EXPECT_TRUE(jana.wait_line("state " + petr_id + " mic=0", mark)) << jana.all();
-    std::this_thread::sleep_for(300ms);
-    EXPECT_LT(call_member::loudness_of("repro", 0.5), before / 10) << "before " << before;
+    // The tone leaves Jana's speaker once the silence has crossed the call's
+    // buffers.
+    EXPECT_TRUE(soon([&] { return call_member::loudness_of("repro", 0.5) < before / 10; },
+                     test_peer::within(10s)))
+        << "before " << before << ", now " << call_member::loudness_of("repro", 0.5);
 
     // Ctrl+Shift+H leaves: the presence goes back, and the server tells Jana
     // that Petr has left.
     mark = jana.count();
-    drive.key("ctrl+shift+h");
+    on_display(petr.display, "xdotool key ctrl+shift+h");
     EXPECT_TRUE(soon([&] { return presence_of(server, call, false, demo.petr); }))
         << "leaving takes no presence back";
     EXPECT_TRUE(jana.wait_line(R"(log call ← {"t":"peer-left","id":)" + petr_id + "}", mark))

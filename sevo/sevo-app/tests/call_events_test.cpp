@@ -262,7 +262,7 @@ TEST(CallEvents, TalkingWhileMutedIsNoticedEveryHalfMinuteAtMost) {
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         o.t.advance_clock(std::chrono::seconds(steps[i].after_s));
-        o.edit([](Sevo& s, auto&) { s.calling.call_notice.reset(); });
+        o.edit([](Sevo& s, auto&) { s.calling.call_notice.clear(); });
         o.feed(call::event::Level{call::kLocalPeer, steps[i].level});
         const auto& notice = o.s().calling.call_notice;
         EXPECT_EQ(notice.has_value(), steps[i].notice) << "step " << i;
@@ -274,7 +274,7 @@ TEST(CallEvents, TalkingWhileMutedIsNoticedEveryHalfMinuteAtMost) {
     // A notice already shown is not replaced.
     o.t.advance_clock(31s);
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
-        s.calling.call_notice = std::pair{std::string("Všichni byli ztlumeni"), cx.app.now() + 6s};
+        s.calling.call_notice.show(std::pair{std::string("Všichni byli ztlumeni"), cx.app.now() + 6s});
     });
     o.feed(call::event::Level{call::kLocalPeer, 0.5f});
     EXPECT_EQ(o.s().calling.call_notice->first, "Všichni byli ztlumeni");

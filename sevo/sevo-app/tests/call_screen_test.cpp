@@ -367,7 +367,7 @@ TEST(CallTile, PicturesDrawTheirWindowAtTheVideosFrameRate) {
 TEST(CallStatus, ReconnectingHidesTheNoticeUntilItEnds) {
     StageWindow w;
     w.in_call([&](Sevo& s, incall::ActiveCall& c) {
-        s.calling.call_notice = std::pair{std::string("Všichni byli ztlumeni"), w.t.app().now() + 6s};
+        s.calling.call_notice.show(std::pair{std::string("Všichni byli ztlumeni"), w.t.app().now() + 6s});
         c.reconnecting = true;
     });
     EXPECT_EQ(w.w->text("call-notice"), "Obnovování spojení…");

@@ -124,7 +124,7 @@ TEST(CallStart, ALinkThatNamesNoRoomLeavesOnlyTheErrorLine) {
     EXPECT_EQ(o.s().calling.call_error, "tenhle odkaz nevypadá jako místnost");
 
     for (const char* link : {"HTTPS://h/r", "h/r", "https://h", "wss://h/r", ""}) {
-        o.edit([](Sevo& s, auto&) { s.calling.call_error.reset(); });
+        o.edit([](Sevo& s, auto&) { s.calling.call_error.clear(); });
         o.start(link, true, 0, 0);
         EXPECT_EQ(o.s().calling.call_error, "tenhle odkaz nevypadá jako místnost") << link;
         EXPECT_FALSE(o.s().calling.call) << link;

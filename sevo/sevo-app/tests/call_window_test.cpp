@@ -88,6 +88,7 @@ TEST(RealWindow, ARingingCallAnsweredFromItsNotificationOpensTheStageAndTheKeyLe
         stage = stage_window(sevo);
         return !stage.empty() || request_count(server, presence, "POST") >= 2;
     }));
+    // The span over which the call, joined, may not end by itself.
     std::this_thread::sleep_for(500ms);
     (void)drive.shot("sevo-call-2-stage.png");
     // The call joined its room: nothing took the presence back by itself.
@@ -502,12 +503,17 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
         return place && place->origin == gui::Point{1200, 0};
     })) << "Petr's window does not move beside Jana's";
     shot("sevo-road-1-both.png");
+    // The window on top with the keyboard.
     auto raise = [&](const std::string& window) {
         on_display(display, "xdotool windowraise " + window);
         on_display(display, "xdotool windowfocus --sync " + window);
-        std::this_thread::sleep_for(150ms);
+        (void)soon([&] { return on_display(display, "xdotool getwindowfocus").second.rfind(window, 0) == 0; },
+                   test_peer::within(5s));
     };
-    // The pointer rests on the spot before it clicks, as a hand does.
+    // The pointer rests on the spot before it clicks, as a hand does: the
+    // pauses are the gesture's own pace (the live pictures keep these
+    // windows from ever resting), and each click is made again while what
+    // it is for does not come.
     auto click = [&](const std::string& window, const gui::Bounds& b) {
         raise(window);
         const std::string at = std::to_string(int(b.origin.x + b.size.width / 2)) + " " +
@@ -518,10 +524,10 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
         std::this_thread::sleep_for(80ms);
         on_display(display, "xdotool mouseup 1");
     };
+    // What the keys do is waited for by each caller.
     auto key = [&](const std::string& window, const std::string& keys) {
         raise(window);
         on_display(display, "xdotool key --delay 60 " + keys);
-        std::this_thread::sleep_for(150ms);
     };
     const std::int64_t jana_id = options.account.id;
     auto presence_of = [&](std::int64_t account, bool here) {
@@ -902,8 +908,8 @@ TEST(RealWindow, ACallOfTwoOutlivesARestartedServer) {
         StageTwin twin(options.account.name, options.second.name);
         ASSERT_TRUE(twin.stage);
         twin.edit([](sui::Sevo& s, auto& cx) {
-            s.calling.call_notice = std::pair{std::string("sdílení obrazovky je zatím jen na Windows"),
-                                              cx.app.now() + std::chrono::minutes(1)};
+            s.calling.call_notice.show(std::pair{std::string("sdílení obrazovky je zatím jen na Windows"),
+                                              cx.app.now() + std::chrono::minutes(1)});
         });
         no_share = twin.at("call-notice");
         ASSERT_TRUE(no_share);
@@ -992,6 +998,7 @@ TEST(RealWindow, ACallOfTwoOutlivesARestartedServer) {
     };
     EXPECT_TRUE(soon([&] { return jana_says("sevo-restart-notice"); }))
         << "Jana's stage does not say it reconnects; see " << shot(jana, "sevo-restart-2-away.png");
+    // The span over which the calls must wait on, not end.
     std::this_thread::sleep_for(2s);
     EXPECT_FALSE(stage_window(jana).empty()) << "Jana's call ended with the connection";
     EXPECT_FALSE(stage_of(petr.display, petr.program->pid, petr.main_window).empty())
@@ -1010,7 +1017,6 @@ TEST(RealWindow, ACallOfTwoOutlivesARestartedServer) {
         return false;
     }();
     EXPECT_TRUE(back) << "the calls do not go back into the room; in it: " << server->room_size(room);
-    std::this_thread::sleep_for(1s);
     (void)shot(jana, "sevo-restart-3-back.png");
     EXPECT_FALSE(stage_window(jana).empty()) << "Jana's stage is gone after the return";
     EXPECT_FALSE(stage_of(petr.display, petr.program->pid, petr.main_window).empty())
@@ -1077,7 +1083,9 @@ TEST(RealWindow, TheCallsChatPaneShowsItsOwnConversationAndSendsToIt) {
     ASSERT_TRUE(drive.click_until(at_video, [&] { return !(stage = stage_window(sevo)).empty(); }))
         << "no stage window";
 
-    // The pointer rests on the spot before it clicks, as a hand does.
+    // The pointer rests on the spot before it clicks, as a hand does (the
+    // gesture's own pace: the stage's live picture never rests), and the
+    // click is made again below while it asks for nothing.
     auto click = [&](const gui::Bounds& b) {
         on_display(sevo.display, "xdotool windowraise " + stage);
         on_display(sevo.display, "xdotool windowfocus --sync " + stage);
@@ -1177,7 +1185,7 @@ TEST(RealWindow, ACallNobodyAnswersEndsForTheCallerWithItsReasonAndIsMissedForTh
             s.load_conversation(direct);
         });
         at_video = h.learn("space-video", artifact_folder() / "sevo-unanswered-headless.png");
-        edit([](sui::Sevo& s) { s.calling.call_error = "Hovor nikdo nepřijal"; });
+        edit([](sui::Sevo& s) { s.calling.call_error.show("Hovor nikdo nepřijal"); });
         at_reason = h.learn("banner-text", artifact_folder() / "sevo-unanswered-headless.png");
         reason = h.main->render();
         h.t.app().quit();

@@ -356,7 +356,7 @@ TEST(ChatPane, NoticeEditAndQuoteBanners) {
     EXPECT_FALSE(p.found("edit-banner"));
     EXPECT_FALSE(p.found("quote-banner"));
     p.edit([](Sevo& s, auto&) {
-        s.loaded.notice = "Odkaz je ve schránce\r\ndruhý řádek\n";
+        s.loaded.notice.show("Odkaz je ve schránce\r\ndruhý řádek\n");
         s.nav.editing_slot = ComposerSlot::Conversation;
         s.nav.editing_message = 1;
         s.composing.quote = std::pair{std::int64_t(1), std::string("Ahoj všem")};
@@ -372,7 +372,7 @@ TEST(ChatPane, NoticeEditAndQuoteBanners) {
     // The notice is its lines alone, with nothing to click; it goes with its text.
     ASSERT_TRUE(p.found("said"));
     EXPECT_FALSE(p.found("notice-close"));
-    p.edit([](Sevo& s, auto&) { s.loaded.notice.reset(); });
+    p.edit([](Sevo& s, auto&) { s.loaded.notice.clear(); });
     p.redraw();
     EXPECT_FALSE(p.found("said"));
     EXPECT_FALSE(p.painted("Odkaz je ve schránce"));

@@ -114,7 +114,6 @@ TEST(RealWindow, ChatRowHoverAndAFileAlonePreviewed) {
     ASSERT_TRUE(sevo.shown());
     const Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server));
-    std::this_thread::sleep_for(1s);
     auto screen = [&](gui::Bounds b) { return on_screen(sevo.display, sevo.main_window, b); };
 
     // The second line: "Vy: " and the file's name, not "Vy: " alone. The
@@ -241,7 +240,8 @@ TEST(RealWindow, TwoProgramsReadMarksAndTheOwnPresence) {
             n += r.method == "GET" && r.header("authorization") == "Bearer " + petr.token;
         return n > 0;
     })) << "Petr's program does not open the chat";
-    std::this_thread::sleep_for(1s);
+    // His window has drawn the chat it will read the message in.
+    EXPECT_TRUE(comes_to_rest(petr.display, petr.window, kSettles)) << "Petr's window does not come to rest";
 
     // Nothing under the place of the mark yet; Jana writes, Petr's open
     // window reads it, and the mark comes to her window.
@@ -249,7 +249,6 @@ TEST(RealWindow, TwoProgramsReadMarksAndTheOwnPresence) {
     EXPECT_EQ(text_pixels(before, screen(at_seen)), 0u) << "a mark before anything was written; see " << before;
     on_display(jana.display, "xdotool windowfocus --sync " + jana.main_window);
     drive.click(at_composer);
-    std::this_thread::sleep_for(300ms);
     drive.type(text);
     drive.key("Return");
     ASSERT_TRUE(soon([&] { return request_count(server, chat_path, "POST") == 1; }))

@@ -190,7 +190,6 @@ TEST(RealWindow, AForwardCarriesItsFileAndAnUnsentMessageIsNotClosedUnasked) {
     })) << "the message did not open: " << flags_in(dovecot, "INBOX");
     const std::string forward = "^Přeposlání - Zpráva ";
     ASSERT_FALSE(jana_mail::compose_by_key(sevo, drive, "ctrl+f", forward).empty()) << "no forward window";
-    std::this_thread::sleep_for(500ms);
     (void)drive.shot("sevo-compose-forward.png");
     drive.type("eva@example.test");
     drive.key("alt+s");

@@ -260,12 +260,12 @@ TEST(OtherViews, CallButtonsAndTheOutOfOfficeForm) {
     // meeting chosen, so that no chip stays lit and no panel comes back.
     o.edit([&](Sevo& s, auto&) {
         s.local.calendar_time = 1738537200 - 1800; // 2. 2. 2025 23:30 local
-        s.loaded.calendar_slots = {"9:00"};
+        s.loaded.calendar_slots.show(std::vector<std::string>{"9:00"});
         s.planning.calendar_pick = -5001;
         controls::open_booking(s);
     });
     EXPECT_EQ(o.s().view_state.booking_day, "2025-02-02");
-    EXPECT_TRUE(o.s().loaded.calendar_slots.empty());
+    EXPECT_FALSE(o.s().loaded.calendar_slots);
     EXPECT_FALSE(o.s().planning.calendar_pick) << "the chosen meeting stays chosen";
     q = o.drain();
     ASSERT_EQ(q.size(), 1u);

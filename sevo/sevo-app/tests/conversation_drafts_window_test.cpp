@@ -198,8 +198,8 @@ TEST(RealWindow, AGroupChatsDraftStaysWithItAcrossARestartAndEveryWayBack) {
     // From Petr's chat to Výlet, three times: each time Výlet shows its draft.
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        // Each click waits for the window to draw the chat before it.
         ASSERT_TRUE(open("space-" + std::to_string(petr), chat_page(petr)));
-        std::this_thread::sleep_for(300ms);
         ASSERT_TRUE(open(trip, chat_page(d.trip)));
         EXPECT_EQ(composer_text(), kLeft) << "see " << drive.shot("sevo-chat-drafts-trip.png");
         nothing_moved("Petr's chat, then Výlet");

@@ -612,7 +612,7 @@ TEST(MessageMenu, ItemsActAfterTheEventAndNotWithoutTheEntity) {
     // A message whose conversation is gone copies nothing.
     h.edit([](Sevo& s, auto&) {
         s.nav.thread.reset();
-        s.loaded.notice.reset();
+        s.loaded.notice.clear();
     });
     h.t.platform().clipboard.reset();
     menu.items[1].handler(window, h.t.app());
@@ -692,13 +692,13 @@ TEST(DeferredActions, FileAndDriveItems) {
     const auto place = net::DrivePlace::space(7);
     h.drain();
     h.edit([&](Sevo& s, auto&) {
-        s.loaded.open_versions = net::Reply::Versions{"A", {}};
+        s.loaded.open_versions.show(net::Reply::Versions{"A", {}});
         toggle_versions(s, place, "A");
     });
     EXPECT_FALSE(h.s().loaded.open_versions);
     EXPECT_TRUE(h.drain().empty());
     h.edit([&](Sevo& s, auto&) {
-        s.loaded.open_versions = net::Reply::Versions{"A", {}};
+        s.loaded.open_versions.show(net::Reply::Versions{"A", {}});
         toggle_versions(s, place, "B");
     });
     sent = h.drain();
@@ -774,6 +774,22 @@ struct Bar : Harness {
         w->draw();
     }
 };
+
+// Standing past the window's right edge, the bar is kept 8 inside it.
+TEST(ActionsBar, KeptInsideTheWindowWithAMargin) {
+    Bar b;
+    b.load();
+    // A message near the window's right edge.
+    b.show([&b](Sevo& s, gui::Context<Sevo>& cx) {
+        return gui::AnyElement(gui::div().relative_position().ml(700).w(100).h(40).child(
+            render_message_actions(s, b.m.id, b.m, MessagePlace::Log, std::nullopt, cx)));
+    });
+    b.hover(true);
+    ASSERT_TRUE(b.has("mo-30"));
+    // The bar's right end: its last button's, with its padding and border.
+    EXPECT_NEAR(b.w->bounds("mo-30").right() + 3, b.w->window().viewport_size().width - 8, 0.5);
+    EXPECT_GE(b.w->bounds("q-30-👍").top(), 8);
+}
 
 TEST(ActionsBar, ShownOnHoverOrWhileItsOverlayIsOpen) {
     Bar b;

@@ -170,7 +170,7 @@ TEST(RealWindow, PollsReasonsAndTheEditHistory) {
     ASSERT_TRUE(sevo.shown());
     Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server));
-    await_answer(server, path_with("/api/spaces/{}/feed", d.general));
+    drive.answered(server, path_with("/api/spaces/{}/feed", d.general));
 
     // The poll: each click waited for until the window shows what it opened.
     const auto shows = [&](const char* what, const gui::Bounds& b) {
@@ -191,7 +191,7 @@ TEST(RealWindow, PollsReasonsAndTheEditHistory) {
     const auto polls = request_bodies(server, "/api/polls", "POST");
     ASSERT_EQ(polls.size(), 1u);
     EXPECT_EQ(poll_of(polls[0]), poll);
-    std::this_thread::sleep_for(700ms);
+    (void)comes_to_rest(drive.display, drive.window, kSettles);
     (void)drive.shot("sevo-dialogs-poll-sent.png");
 
     // The refused message, and its reason.
@@ -220,14 +220,13 @@ TEST(RealWindow, PollsReasonsAndTheEditHistory) {
     ASSERT_EQ(sends.size(), 2u);
     EXPECT_EQ(consent_of(sends[0]), "");
     EXPECT_EQ(consent_of(sends[1]), reason);
-    std::this_thread::sleep_for(700ms);
+    (void)comes_to_rest(drive.display, drive.window, kSettles);
     (void)drive.shot("sevo-dialogs-resent.png");
 
     // "upraveno" shows the versions.
     drive.click(at.edited);
     EXPECT_TRUE(soon([&] { return request_count(server, history_path, "GET") > 0; }))
         << "the versions are asked for";
-    std::this_thread::sleep_for(700ms);
     EXPECT_TRUE(soon([&] {
         return same_as_headless(drive.display, drive.window, headless_history, at.history,
                                 "sevo-dialogs-history");

@@ -7,10 +7,12 @@
 // the window never showed is not erased). A server restarted under a
 // running window (it no longer knows the session) ends the session at once
 // in the sign-in window, and the reply half written then is back in its
-// editor once the user has signed in. Where each element lies is learnt
-// from the same window drawn headless beforehand against a second server
-// with the same demo, put through the same steps.
+// editor once the user has signed in; so is a message that waited to be sent
+// again, in its chat. Where each element lies is learnt from the same window
+// drawn headless beforehand against a second server with the same demo, put
+// through the same steps.
 #include "main_window_harness.hpp"
+#include "petrs_chat.hpp"
 
 #include "jsonkit/read.hpp"
 #include "test_peer/deadline.hpp"
@@ -97,12 +99,11 @@ TEST(RealWindow, AHalfWrittenReplySurvivesAVisitToTheTeamPage) {
     ASSERT_TRUE(sevo.shown());
     const Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server));
-    await_answer(server, feed_path);
+    drive.answered(server, feed_path);
 
     EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.click(at_answer); }))
         << "the answer's editor does not open";
-    drive.type(kHalfWritten);
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(drive.type_shows(kHalfWritten)) << "the reply typed does not show";
     EXPECT_FALSE(drive.shot("sevo-drafts-written.png").empty());
 
     // The team's page from its row's menu; the draft reaches the server as
@@ -120,7 +121,7 @@ TEST(RealWindow, AHalfWrittenReplySurvivesAVisitToTheTeamPage) {
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(jsonkit::parse(sent.back())->get("body")->get_string(), kHalfWritten) << sent.back();
     EXPECT_EQ(server_draft(server, d.tailed), kHalfWritten);
-    std::this_thread::sleep_for(500ms);
+    (void)comes_to_rest(drive.display, drive.window, kSettles);
     EXPECT_FALSE(drive.shot("sevo-drafts-team-page.png").empty());
 
     // Back to the first channel: the opener brings the text back.
@@ -222,6 +223,57 @@ TEST(SignedOutKeepsWork, TheHalfWrittenReplyComesBackAfterTheSignIn) {
     h.t.app().quit();
 }
 
+// A message waits in its chat whichever of the chat's views it was written
+// in: one written to the chat's thread in the home pane's conversation shows
+// under the chat's own page, and one written on the chat's page shows in
+// the home pane's conversation of the chat's thread.
+TEST(UnsentMessages, AWaitingMessageShowsInEveryViewOfItsChat) {
+    SignedIn h(demo_options(), nullptr, petrs_chat::sized_window(1200, 760), true);
+    gui::TestWindow& w = *h.main;
+    w.window().set_inspecting(true);
+    const auto png = artifact_folder() / "sevo-waiting-views.png";
+    const test_team::Demo d = h.server.demo();
+    const std::int64_t thread = h.server.chat_thread(d.chat);
+    for (const std::string& path :
+         {path_with("/api/threads/{}/messages", thread), path_with("/api/spaces/{}/chat", d.chat)})
+        h.server.http().on("POST", path, [](const test_peer::Request&) {
+            return test_peer::Response::json(500, R"({"error":"porucha"})");
+        });
+    const std::string row = "row-" + std::to_string(thread), chat = "space-" + std::to_string(d.chat);
+    auto write = [&](const char* editor, const char* text) {
+        (void)h.learn(editor, png);
+        ASSERT_TRUE(w.click(editor));
+        w.type_text(text);
+        w.keystrokes("enter");
+        h.t.run_until_parked();
+    };
+    // Two clicks, then the view's editor drawn.
+    auto open = [&](const std::string& first, const std::string& then, const char* editor) {
+        for (const std::string& id : {first, then}) {
+            (void)h.learn(id, png);
+            ASSERT_TRUE(w.click(id)) << id;
+        }
+        (void)h.learn(editor, png);
+    };
+    // The pane takes a reply once it shows the chat's thread.
+    auto open_pane = [&] {
+        open("back", row, "thread-editor");
+        (void)h.shows([&] { return h.s().nav.thread && h.s().nav.thread->id == thread; },
+                      "the chat's thread in the pane");
+    };
+    open_pane();
+    write("thread-editor", "Z panelu");
+    (void)h.learn("retry-1", png);
+    open("place-chat", chat, "compose-editor");
+    EXPECT_TRUE(h.shows([&] { return w.find("retry-1").has_value(); }, "the pane's message in the chat"));
+    write("compose-editor", "Ze stránky");
+    (void)h.learn("retry-2", png);
+    open_pane();
+    EXPECT_TRUE(h.shows([&] { return w.find("retry-1") && w.find("retry-2"); },
+                        "both messages in the pane"));
+    h.t.app().quit();
+}
+
 // Leaves `text` as the account's draft of the thread on the server, as
 // another run of the program (or another device) left it.
 void leave_draft(test_team::TeamServer& server, std::int64_t thread, const std::string& text) {
@@ -275,6 +327,29 @@ TEST(ReplyDrafts, TheServersDraftOfAThreadComesBackAndIsNeverErasedUnseen) {
     h.t.app().quit();
 }
 
+// The same address, a new server: the old one's sessions are unknown there.
+void restart(std::optional<test_team::TeamServer>& server, test_team::Options& options) {
+    const std::string address = server->base_url();
+    options.port = std::uint16_t(std::stoi(address.substr(address.rfind(':') + 1)));
+    server.reset();
+    server.emplace(options);
+}
+
+// Signs in as the test account (without a second factor) in the sign-in
+// window the end of the session opened; the main window shown then ("" when
+// none shows). Once the ways are shown, Tab leads from the view past the
+// provider's button to the user name.
+std::string sign_in_again(const SignedInProgram& sevo, const std::string& sign_in) {
+    on_display(sevo.display, "xdotool windowfocus --sync " + sign_in);
+    EXPECT_TRUE(comes_to_rest(sevo.display, sign_in)) << "the sign-in window never comes to rest";
+    on_display(sevo.display, "xdotool key --delay 20 Tab Tab");
+    on_display(sevo.display, "xdotool type --delay 20 jana");
+    on_display(sevo.display, "xdotool key Tab");
+    on_display(sevo.display, "xdotool type --delay 20 heslo");
+    on_display(sevo.display, "xdotool key Return");
+    return find_window(sevo.display, "^Jana", kWindowShows);
+}
+
 TEST(RealWindow, ARestartedServerEndsTheSessionAndTheHalfWrittenReplyIsKept) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap",
                                  "/usr/bin/xclip"}))
@@ -299,7 +374,7 @@ TEST(RealWindow, ARestartedServerEndsTheSessionAndTheHalfWrittenReplyIsKept) {
     ASSERT_TRUE(sevo.shown());
     const Driver drive(sevo);
     ASSERT_TRUE(drive.ready(*server));
-    await_answer(*server, feed_path);
+    drive.answered(*server, feed_path);
     EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.click(at_answer); }))
         << "the answer's editor does not open";
     drive.type(kHalfWritten);
@@ -312,11 +387,7 @@ TEST(RealWindow, ARestartedServerEndsTheSessionAndTheHalfWrittenReplyIsKept) {
         return typed == kHalfWritten;
     })) << "the editor holds \"" << typed << "\"";
 
-    // The same address, a new server: the old session is unknown there.
-    const std::string address = server->base_url();
-    options.port = std::uint16_t(std::stoi(address.substr(address.rfind(':') + 1)));
-    server.reset();
-    server.emplace(options);
+    restart(server, options);
     const auto restarted = std::chrono::steady_clock::now();
     const std::string sign_in = find_window(sevo.display, "^sevo$", kWindowShows);
     ASSERT_FALSE(sign_in.empty()) << "no sign-in window";
@@ -328,24 +399,124 @@ TEST(RealWindow, ARestartedServerEndsTheSessionAndTheHalfWrittenReplyIsKept) {
     })) << "the main window is still open";
     EXPECT_FALSE(drive.shot("sevo-restart-sign-in.png").empty());
 
-    // Signed in again: once the ways are shown, Tab leads from the view past
-    // the provider's button to the user name.
-    on_display(sevo.display, "xdotool windowfocus --sync " + sign_in);
-    EXPECT_TRUE(comes_to_rest(sevo.display, sign_in)) << "the sign-in window never comes to rest";
-    on_display(sevo.display, "xdotool key --delay 20 Tab Tab");
-    on_display(sevo.display, "xdotool type --delay 20 jana");
-    on_display(sevo.display, "xdotool key Tab");
-    on_display(sevo.display, "xdotool type --delay 20 heslo");
-    on_display(sevo.display, "xdotool key Return");
-    const std::string again = find_window(sevo.display, "^Jana", kWindowShows);
+    const std::string again = sign_in_again(sevo, sign_in);
     ASSERT_FALSE(again.empty()) << "no main window after signing in again";
     Driver back(sevo);
     back.window = again;
     ASSERT_TRUE(back.ready(*server));
-    await_answer(*server, feed_path);
+    back.answered(*server, feed_path);
     EXPECT_EQ(reply_text(sevo, back, at_answer), kHalfWritten);
     EXPECT_FALSE(back.shot("sevo-restart-kept.png").empty());
-    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
+    EXPECT_EQ(quit_program(sevo.display, again, *sevo.program), 0);
+}
+
+// A message written to a group chat from the chat list's conversation pane
+// fails and waits there with "Zkusit znovu · Zahodit"; the server restarted
+// under the running window (it no longer knows the session) sends the user
+// to the sign-in window. Signed in again, the user opens the chat itself:
+// the message waits there, with its choices, and "Zkusit znovu" sends it.
+// Where each element lies is learnt from the same window drawn headless
+// beforehand, put through the same steps.
+TEST(RealWindow, AMessageWaitingToBeSentAgainIsInItsChatAfterANewSignIn) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    test_team::Options options = demo_options();
+    options.account.second_factor = false;
+    const sevo_app::ui::WindowPrefs prefs = petrs_chat::sized_window(1200, 760);
+    test_team::Demo d;
+    std::int64_t thread = 0;
+    {
+        const test_team::TeamServer model(options);
+        d = model.demo();
+        thread = model.chat_thread(d.chat);
+    }
+    const std::string messages = path_with("/api/threads/{}/messages", thread);
+    const std::string chat_path = path_with("/api/spaces/{}/chat", d.chat);
+    const std::string row = "row-" + std::to_string(thread);
+    const std::string chat = "space-" + std::to_string(d.chat);
+    constexpr const char* kWaiting = "Tohle počká";
+    // The server takes no message: the send fails and waits to be sent again.
+    auto refuse_messages = [&](test_team::TeamServer& server) {
+        server.http().on("POST", messages, [](const test_peer::Request&) {
+            return test_peer::Response::json(500, R"({"error":"porucha"})");
+        });
+    };
+    gui::Bounds at_home, at_chats, at_row, at_editor, at_chat, at_retry;
+    {
+        SignedIn h(options, nullptr, prefs, true);
+        refuse_messages(h.server);
+        gui::TestWindow& w = *h.main;
+        w.window().set_inspecting(true);
+        const auto png = artifact_folder() / "sevo-waiting-headless.png";
+        // "Back" to the home pane, whose list holds the chat's thread.
+        at_home = h.learn("back", png);
+        ASSERT_TRUE(w.click("back"));
+        at_row = h.learn(row, png);
+        ASSERT_TRUE(w.click(row));
+        at_editor = h.learn("thread-editor", png);
+        // The pane takes a reply once it shows the chat's thread.
+        ASSERT_TRUE(h.shows([&] { return h.s().nav.thread && h.s().nav.thread->id == thread; },
+                            "the chat's thread in the pane"));
+        ASSERT_TRUE(w.click("thread-editor"));
+        w.type_text(kWaiting);
+        w.keystrokes("enter");
+        (void)h.learn("retry-1", png);
+        // The chats, and the chat itself.
+        at_chats = h.learn("place-chat", png);
+        ASSERT_TRUE(w.click("place-chat"));
+        at_chat = h.learn(chat, png);
+        ASSERT_TRUE(w.click(chat));
+        h.after(chat_path, "GET", 0);
+        at_retry = h.learn("retry-1", png);
+        EXPECT_EQ(w.text("retry-1"), "Zkusit znovu");
+        EXPECT_EQ(w.text("drop-1"), "Zahodit");
+        h.t.app().quit();
+    }
+    if (::testing::Test::HasFailure())
+        return;
+
+    std::optional<test_team::TeamServer> server(std::in_place, options);
+    refuse_messages(*server);
+    SignedInProgram sevo(*server, "sevo-waiting-window", prefs);
+    ASSERT_TRUE(sevo.shown());
+    const Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(*server));
+    const std::size_t inboxes = request_count(*server, "/api/inbox", "GET");
+    EXPECT_TRUE(drive.click_until(at_home, [&] { return request_count(*server, "/api/inbox", "GET") > inboxes; }))
+        << "\"back\" does not show the home pane";
+    EXPECT_TRUE(drive.click_until(at_row, [&] {
+        return request_count(*server, path_with("/api/threads/{}", thread), "GET") > 0;
+    })) << "the chat's thread does not open";
+    EXPECT_TRUE(comes_to_rest(drive.display, drive.window));
+    drive.click(at_editor);
+    EXPECT_TRUE(drive.type_shows(kWaiting)) << "the thread's editor takes no text";
+    drive.key("Return");
+    ASSERT_TRUE(soon([&] { return request_count(*server, messages, "POST") > 0; }))
+        << "the message is not sent";
+    EXPECT_TRUE(comes_to_rest(drive.display, drive.window));
+    EXPECT_FALSE(drive.shot("sevo-waiting-failed.png").empty());
+
+    restart(server, options);
+    const std::string sign_in = find_window(sevo.display, "^sevo$", kWindowShows);
+    ASSERT_FALSE(sign_in.empty()) << "no sign-in window";
+    EXPECT_TRUE(window_gone(sevo.display, "^Jana")) << "the main window is still open";
+    const std::string again = sign_in_again(sevo, sign_in);
+    ASSERT_FALSE(again.empty()) << "no main window after signing in again";
+    Driver back(sevo);
+    back.window = again;
+    ASSERT_TRUE(back.ready(*server));
+    EXPECT_TRUE(back.click_shows(at_chats)) << "the chats do not show";
+    EXPECT_TRUE(back.click_until(at_chat, [&] { return request_count(*server, chat_path, "GET") > 0; }))
+        << "the chat does not open";
+    EXPECT_TRUE(comes_to_rest(back.display, back.window));
+    EXPECT_FALSE(back.shot("sevo-waiting-kept.png").empty());
+    // Its "Zkusit znovu" sends it to the new server.
+    EXPECT_TRUE(back.click_until(at_retry, [&] { return request_count(*server, messages, "POST") > 0; }))
+        << "no message waits in the chat: see " << back.shot("sevo-waiting-lost.png");
+    const auto sent = request_bodies(*server, messages, "POST");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(jsonkit::parse(sent.back())->get("body")->get_string(), kWaiting) << sent.back();
+    EXPECT_EQ(quit_program(sevo.display, again, *sevo.program), 0);
 }
 
 } // namespace

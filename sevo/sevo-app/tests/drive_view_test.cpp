@@ -108,7 +108,7 @@ TEST(DriveView, OneListingPerDriveShowsItsFolderPathAndRows) {
     EXPECT_EQ(o.w->text("drive-path"), "Moje souboryProjekty2026");
     EXPECT_FALSE(o.w->find("drive-open-1"));
     // Only the earlier crumbs lead somewhere; the trash closes before the listing comes.
-    o.edit([](Sevo& s, auto&) { s.loaded.open_trash = net::Reply::Trash{Place::own(), {}}; });
+    o.edit([](Sevo& s, auto&) { s.loaded.open_trash.show(net::Reply::Trash{Place::own(), {}}); });
     o.draw();
     EXPECT_EQ(o.w->text("drive-path"), "Moje souboryProjekty2026Koš");
     o.drain();
@@ -145,9 +145,9 @@ TEST(DriveView, OneListingPerDriveShowsItsFolderPathAndRows) {
     EXPECT_FALSE(got[0].as<R::DownloadItem>()->version);
     // Versions under the item's row, the first one current.
     o.edit([](Sevo& s, auto&) {
-        s.loaded.open_versions =
+        s.loaded.open_versions.show(
             net::Reply::Versions{"i1", {{7, 2048, {}, "Petr", "notebook"}, {7, 10, {}, "Eva", {}},
-                                        {6, 10, {}, "Eva", {}}}};
+                                        {6, 10, {}, "Eva", {}}}});
     });
     o.draw();
     EXPECT_NE(o.w->text("drive-version-7").find("Verze 7, aktuální, ze zařízení notebook"),
@@ -165,7 +165,7 @@ TEST(DriveView, TrashAndKeepingFollowTheDriveShown) {
     o.show(listing("root", {}, {item("i1", "a.txt")}));
     EXPECT_FALSE(o.w->find("drive-keeping"));
     // Another drive's trash leaves this drive's table.
-    o.edit([](Sevo& s, auto&) { s.loaded.open_trash = net::Reply::Trash{Place::space(8), {}}; });
+    o.edit([](Sevo& s, auto&) { s.loaded.open_trash.show(net::Reply::Trash{Place::space(8), {}}); });
     o.draw();
     EXPECT_TRUE(o.w->find("drive-open-0"));
     o.drain();
@@ -205,7 +205,7 @@ TEST(DriveView, TrashAndKeepingFollowTheDriveShown) {
 // back: to the top of the drive.
 TEST(DriveView, TheTopCrumbOverTheTrashLeadsBackWithoutAListing) {
     Drive o;
-    o.edit([](Sevo& s, auto&) { s.loaded.open_trash = net::Reply::Trash{Place::own(), {}}; });
+    o.edit([](Sevo& s, auto&) { s.loaded.open_trash.show(net::Reply::Trash{Place::own(), {}}); });
     o.draw();
     o.drain();
     o.click("drive-crumb-top");
@@ -220,7 +220,7 @@ TEST(DriveView, OpeningItems) {
     o.show(listing("root", {}, {item("f1", "fotky.png", true), item("p1", "a.png"),
                                 item("p2", "b.JPG"), item("d1", "SMLOUVA.PDF"), item("z1", "x.zip")}));
     // A folder with a picture's name is a folder still.
-    o.edit([](Sevo& s, auto&) { s.loaded.open_versions = net::Reply::Versions{"p1", {}}; });
+    o.edit([](Sevo& s, auto&) { s.loaded.open_versions.show(net::Reply::Versions{"p1", {}}); });
     o.click("drive-open-0");
     EXPECT_FALSE(o.s().loaded.open_versions);
     EXPECT_EQ(o.count<R::LoadDrive>(o.drain()), 1u);
@@ -280,7 +280,7 @@ TEST(DriveView, ItemMenuFollowsTheItemUserAndDrive) {
     // The versions toggle: a request for another item, none to close the shown one.
     auto asked = o.choose(o.menu(Place::own(), docx), "Historie verzí");
     EXPECT_EQ(o.count<R::LoadVersions>(asked), 1u);
-    o.edit([](Sevo& s, auto&) { s.loaded.open_versions = net::Reply::Versions{"i1", {}}; });
+    o.edit([](Sevo& s, auto&) { s.loaded.open_versions.show(net::Reply::Versions{"i1", {}}); });
     EXPECT_TRUE(o.choose(o.menu(Place::own(), docx), "Historie verzí").empty());
     EXPECT_FALSE(o.s().loaded.open_versions);
     // "Odstranit" sends at once, for the folder shown.
@@ -562,8 +562,8 @@ TEST(SpaceDrive, OpeningClosesAnotherDrivesTrashAndAsksForTheShownFolder) {
     Drive o;
     o.reply(net::Reply::Drive{Place::space(7), listing("f8", {{"f8", "Zápisy"}}, {})});
     o.edit([](Sevo& s, auto&) {
-        s.loaded.open_trash = net::Reply::Trash{Place::own(), {}};
-        s.loaded.open_versions = net::Reply::Versions{"x", {}};
+        s.loaded.open_trash.show(net::Reply::Trash{Place::own(), {}});
+        s.loaded.open_versions.show(net::Reply::Versions{"x", {}});
         files::open_drive(s, 7);
     });
     EXPECT_FALSE(o.s().loaded.open_trash);
@@ -692,7 +692,7 @@ TEST(DriveView, ALongFolderBuildsOnlyTheRowsInView) {
     EXPECT_FALSE(o.w->find("drive-open-1999"));
     // Versions open under a row shift the rest, and a shorter listing is drawn whole.
     o.edit([](Sevo& s, auto&) {
-        s.loaded.open_versions = net::Reply::Versions{"i0", {{2, 1, {}, "Eva", {}}, {1, 1, {}, "Eva", {}}}};
+        s.loaded.open_versions.show(net::Reply::Versions{"i0", {{2, 1, {}, "Eva", {}}, {1, 1, {}, "Eva", {}}}});
     });
     o.draw();
     EXPECT_TRUE(o.w->find("drive-version-1"));

@@ -71,7 +71,7 @@ struct PumpFixture {
     }
 };
 
-TEST(EventPumps, AnswersTheRingingCallOnlyAndAfterTheWindowIsAskedForward) {
+TEST(EventPumps, AnswersTheRingingCallOnlyAndAQuarterSecondAfterTheWindowIsAskedForward) {
     struct Case {
         const char* name;
         CallResponse response;
@@ -80,8 +80,8 @@ TEST(EventPumps, AnswersTheRingingCallOnlyAndAfterTheWindowIsAskedForward) {
     };
     const std::vector<Case> cases = {
         {"another call", {42, 0}, {}, {}, false},
-        {"video", {43, 0}, {"accept video"}, {"accept video"}, true},
-        {"audio", {43, 1}, {"accept audio"}, {"accept audio"}, true},
+        {"video", {43, 0}, {}, {"accept video"}, true},
+        {"audio", {43, 1}, {}, {"accept audio"}, true},
         {"decline", {43, 2}, {"decline"}, {"decline"}, false},
         {"click keeps it ringing", {43, 3}, {}, {}, true},
     };
@@ -93,9 +93,12 @@ TEST(EventPumps, AnswersTheRingingCallOnlyAndAfterTheWindowIsAskedForward) {
         pumps::start_call_action_pump(f.t.app(), f.updater(), channel);
         channel->send(c.response);
         f.drain(channel);
-        // The answer comes in the next task, without waiting on the clock.
         EXPECT_EQ(f.main().done, c.at_once);
         EXPECT_EQ(f.main().activation, c.activation);
+        f.t.advance_clock(240ms);
+        EXPECT_EQ(f.main().done, c.at_once) << "answered before its quarter second";
+        f.t.advance_clock(20ms);
+        EXPECT_EQ(f.main().done, c.later);
         f.t.advance_clock(1s);
         EXPECT_EQ(f.main().done, c.later) << "answered twice";
     }

@@ -107,8 +107,9 @@ TEST(RealWindow, FindBarCountsAndStepsThroughTheConversation) {
     };
 
     EXPECT_TRUE(drive.open_row(server, at_back, at_row, thread_path));
-    drive.key("ctrl+f");
-    std::this_thread::sleep_for(300ms);
+    // Pressed again while the window does not yet take it.
+    EXPECT_TRUE(until_changed(drive.display, drive.window, [&] { drive.key("ctrl+f"); }))
+        << "Ctrl+F opens no find bar";
     drive.type("nasazení");
     EXPECT_TRUE(counter_is("sevo-find-first", first)) << "the counter reads 1 z 2";
     EXPECT_FALSE(drive.shot("sevo-find-first.png").empty());

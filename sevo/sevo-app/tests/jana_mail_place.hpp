@@ -147,7 +147,9 @@ open_mail_place(const real_window::SignedInProgram& sevo, const real_window::Dri
     if (!real_window::soon([&] { return wanted.enough(mail_helpers::sqlite(db, wanted.query)); }))
         return ::testing::AssertionFailure()
                << "the inbox was not read: " << mail_helpers::sqlite(db, wanted.query);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // What the cache holds drawn in the list (first_key below presses again
+    // for a list that a busy window draws later still).
+    (void)real_window::comes_to_rest(sevo.display, sevo.main_window, real_window::kSettles);
     return ::testing::AssertionSuccess();
 }
 
@@ -184,12 +186,14 @@ inline bool first_key(const real_window::Driver& drive, const std::string& key,
     return real_window::until_acted([&] { drive.key(key); }, done);
 }
 
-// The compose window whose title matches, focused; empty when none shows.
+// The compose window whose title matches, focused and drawn at rest, ready
+// for what is typed next; empty when none shows.
 inline std::string focus_compose(const real_window::VirtualDisplay& d, const std::string& title) {
     const std::string id = real_window::find_window(d, title, real_window::kWindowShows);
-    if (!id.empty())
+    if (!id.empty()) {
         real_window::on_display(d, "xdotool windowfocus --sync " + id);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        (void)real_window::comes_to_rest(d, id, real_window::kSettles);
+    }
     return id;
 }
 

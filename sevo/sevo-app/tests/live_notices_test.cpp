@@ -255,10 +255,10 @@ TEST(LiveNotices, TheOpenChatIsNoUnreadChatThroughABurst) {
     ASSERT_TRUE(shows("zpráva 3"));
     for (int i = 4; i < 8; ++i)
         (void)in.server.post_as(in.d.petr, in.d.trip, "zpráva " + std::to_string(i));
-    // The held events come (a busy machine may spread them past the while
-    // in which reloads wait: then nothing was held, and the chat must read
-    // as read all the same).
-    std::this_thread::sleep_for(300ms);
+    // The held events come: what they ask waits for the end of the while
+    // (on the test's clock, which stands until it is moved on).
+    ASSERT_TRUE(in.t.run_until([&] { return in.s().live_gate.inbox; }, test_peer::time_left()))
+        << "no event past the first few is held";
     in.t.run_until_parked();
     const std::uint64_t inbox = in.s().loaded.inbox_version;
     in.t.advance_clock(1100ms);

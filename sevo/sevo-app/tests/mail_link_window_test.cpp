@@ -133,11 +133,13 @@ TEST(RealWindow, MailLinksReachTheOpenerAndTheStatusCountsEveryAccount) {
     // The file link first: nothing reaches the browser. Then the web link,
     // as one argument.
     drive.click(at.file_link);
+    // The span over which the file link may send nothing to the browser.
     std::this_thread::sleep_for(1s);
     drive.click(at.web_link);
     EXPECT_TRUE(soon([&] { return !mail_helpers::read_file(opened).empty(); })) << "nothing reached the browser";
-    std::this_thread::sleep_for(500ms);
-    // One argument, the whole address.
+    // One argument, the whole address, once the browser has written it all.
+    EXPECT_TRUE(soon([&] { return mail_helpers::read_file(opened) == std::string(kWebLink) + "\n"; },
+                     test_peer::within(10s)));
     EXPECT_EQ(mail_helpers::read_file(opened), std::string(kWebLink) + "\n");
     EXPECT_EQ(mail_helpers::read_file(desktop), "");
     (void)core_base::credentials::remove(std::string(durad::kService), saved.server);

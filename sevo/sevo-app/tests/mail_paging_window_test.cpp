@@ -97,7 +97,8 @@ TEST(RealWindow, TheWheelReadsAnInboxOfTwoThousandToItsOldestMessage) {
     int before = -1;
     while (std::chrono::steady_clock::now() - started < 240s) {
         on_display(sevo->display, "xdotool click --repeat 400 --delay 2 5");
-        std::this_thread::sleep_for(400ms);
+        // The round rolled and drawn (or, while pages come, ten seconds of it).
+        (void)comes_to_rest(sevo->display, sevo->main_window, kSettles);
         const int now = cached();
         if (now >= kMessages && now == before)
             break;
@@ -105,7 +106,7 @@ TEST(RealWindow, TheWheelReadsAnInboxOfTwoThousandToItsOldestMessage) {
     }
     EXPECT_EQ(cached(), kMessages) << "the folder was not read to its end";
     on_display(sevo->display, "xdotool click --repeat 400 --delay 2 5");
-    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(comes_to_rest(sevo->display, sevo->main_window)) << "the list does not come to rest at its end";
     (void)drive.shot("sevo-mail-paging-end.png");
 
     // The last row in view is the oldest message: opened, Dovecot holds it read.

@@ -193,7 +193,9 @@ TEST(RealWindow, MailIsReadFlaggedMovedFoundOpenedAndAnswered) {
     EXPECT_TRUE(jana_mail::first_key(drive, "ctrl+period", [&] {
         return held(dovecot, "INBOX").find("Novinky FLAGS (\\Seen)") != std::string::npos;
     })) << held(dovecot, "INBOX");
-    std::this_thread::sleep_for(1s);
+    // The newsletter drawn (its pictures held back), before the check that
+    // none was asked for.
+    (void)comes_to_rest(drive.display, drive.window, 5s);
     (void)drive.shot("sevo-mail-reading-newsletter.png");
     EXPECT_TRUE(pictures.requests().empty()) << "a request before the pictures were allowed";
     // The newsletter may be drawn late: the click is made again while no
@@ -201,6 +203,7 @@ TEST(RealWindow, MailIsReadFlaggedMovedFoundOpenedAndAnswered) {
     EXPECT_TRUE(until_acted([&] { drive.click(at.show_pictures); },
                             [&] { return !pictures.requests().empty(); }, 30s))
         << "no picture was fetched";
+    // The span over which no second picture may be asked for.
     std::this_thread::sleep_for(1s);
     ASSERT_EQ(pictures.requests().size(), 1u);
     EXPECT_EQ(pictures.requests()[0].path, "/pic.png");

@@ -294,7 +294,8 @@ TEST(RealWindowPrivateNet, AnAddressFoundBySrvSignsInAndIsKept) {
     };
     drive.click(at.mail_place);
     EXPECT_TRUE(soon([&] { return fs::exists(db); })) << "the mail client did not start";
-    std::this_thread::sleep_for(500ms);
+    // The mail place drawn, so that what changes next is the tab's doing.
+    (void)comes_to_rest(drive.display, drive.window, kSettles);
     shows_change("the file tab", [&] { drive.click(at.file_tab); });
     shows_change("\"Nový…\"", [&] { drive.click(at.add); });
     drive.type("jana@example.test");

@@ -819,7 +819,7 @@ TEST(MainWindowOnline, AFailedUserLoadIsShownAndAskedForAgain) {
     RailWindow w(server.base_url());
     // The banner once the other requests' errors (nobody answers them) are gone.
     auto shown = [&] {
-        w.edit([](Sevo& s, auto&) { s.loaded.error_text.reset(); });
+        w.edit([](Sevo& s, auto&) { s.loaded.error_text.clear(); });
         auto banner = sevo_app::ui::topbar::banner_text(w.s());
         return banner ? banner->text : std::string();
     };

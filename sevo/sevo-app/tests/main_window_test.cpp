@@ -130,7 +130,7 @@ TEST(MainWindowDispatch, InboxOpensTheRememberedThreadOrTheFirstRow) {
         o.edit([&](Sevo& s, auto&) {
             s.nav.reopen_thread = c.remembered;
             s.nav.pane = {c.pane, 0};
-            s.loaded.error_text = "staré";
+            s.loaded.error_text.show("staré");
         });
         o.reply(net::Reply::Inbox{{row(54, 7), row(55, 7)}});
         auto queued = o.drain();
@@ -331,7 +331,7 @@ TEST(MainWindowDispatch, NoticesAndTheClipboard) {
     ASSERT_TRUE(o.w->find("window-notice")) << "the copied link is not confirmed";
     EXPECT_FALSE(o.w->find("notice-close")) << "the notice is its text alone";
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
-        s.loaded.notice.reset();
+        s.loaded.notice.clear();
         cx.notify();
     });
     o.draw();
@@ -383,27 +383,48 @@ TEST(MainWindowDispatch, ConnectionComingBackReloads) {
     EXPECT_EQ(o.count<R::LoadThread>(queued), 1u);
 }
 
-// Each error clears itself 8 s after it came, and only while the banner
-// still holds its text: a second text lives its own 8 s, the same text
-// again goes with the first.
-TEST(MainWindowDispatch, AnErrorClearsEightSecondsAfterItCameWhileStillShown) {
-    struct Case {
-        const char* second;
-        bool at_8_1; // still shown 8.1 s after the first
-        bool at_11_1;
-    };
-    for (const Case& c : {Case{"nečitelná odpověď", true, false},
-                          Case{"server neodpovídá", false, false}}) {
+// The inbox requests the window queued since the last look.
+std::vector<net::Request> inbox_asked(Offline& o) {
+    std::vector<net::Request> out;
+    for (auto& r : o.drain())
+        if (is<R::LoadInbox>(r))
+            out.push_back(std::move(r));
+    return out;
+}
+
+// Each error clears itself 8 s after it came while the banner still holds
+// it, the same text again living its own 8 s too; what says the server
+// answers again clears only an error that came before it was asked.
+TEST(MainWindowDispatch, AnErrorLivesItsEightSecondsAndOnlyALaterAnswerClearsIt) {
+    for (const char* second : {"nečitelná odpověď", "server neodpovídá"}) {
         Offline o;
         o.reply(net::Reply::Failed{"server neodpovídá"});
         o.t.advance_clock(3s);
-        o.reply(net::Reply::Failed{c.second});
-        EXPECT_EQ(o.s().loaded.error_text, c.second);
+        o.reply(net::Reply::Failed{second});
+        EXPECT_EQ(o.s().loaded.error_text, second);
         o.t.advance_clock(5100ms);
-        EXPECT_EQ(o.s().loaded.error_text.has_value(), c.at_8_1) << c.second;
+        EXPECT_TRUE(o.s().loaded.error_text) << second << ": gone with the first";
         o.t.advance_clock(3s);
-        EXPECT_EQ(o.s().loaded.error_text.has_value(), c.at_11_1) << c.second;
+        EXPECT_FALSE(o.s().loaded.error_text) << second;
     }
+    Offline o;
+    o.me();
+    o.edit([](Sevo& s, auto&) { s.queue(net::Request::LoadInbox{}); });
+    auto before = inbox_asked(o);
+    o.reply(net::Reply::Failed{"server neodpovídá"});
+    net::Reply older = net::Reply::Inbox{};
+    older.asked = before.at(0).asked;
+    o.reply(std::move(older));
+    o.draw();
+    EXPECT_EQ(o.w->text("banner-text"), "Server neodpovídá") << "an inbox asked before the error cleared it";
+    o.edit([](Sevo& s, auto&) { s.queue(net::Request::LoadInbox{}); });
+    auto after = inbox_asked(o);
+    net::Reply newer = net::Reply::Inbox{};
+    newer.asked = after.at(0).asked;
+    o.reply(std::move(newer));
+    o.draw();
+    EXPECT_FALSE(o.s().loaded.error_text);
+    EXPECT_NE(o.w->text("banner-text"), "Server neodpovídá");
 }
 
 TEST(MainWindowDispatch, AFailedReloadOfTheUserIsAnErrorLikeAnyOther) {
@@ -509,7 +530,7 @@ TEST(MainWindowComposers, TypingNoticeAtMostEveryThreeSeconds) {
     };
     o.edit([](Sevo& s, auto&) {
         s.nav.thread = conversation(42, 7);
-        s.loaded.notice = "Přeposláno";
+        s.loaded.notice.show("Přeposláno");
     });
     type("a");
     o.t.advance_clock(2s);

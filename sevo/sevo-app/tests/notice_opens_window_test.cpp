@@ -110,7 +110,7 @@ void answers_in_the_chat(const test_team::TeamServer& server, const SignedInProg
     EXPECT_TRUE(soon([&] {
         return on_display(sevo.display, "xdotool getwindowfocus").second.rfind(sevo.main_window, 0) == 0;
     })) << step << ": the main window has not the keyboard";
-    std::this_thread::sleep_for(700ms);
+    // The text is typed once the window has drawn the chat (Driver::type).
     const std::size_t sent = request_count(server, page, "POST");
     drive.type("diky");
     drive.key("Return");
@@ -196,7 +196,7 @@ TEST(RealWindow, AToastIsANoticeThatNeverTakesTheKeyboard) {
     ASSERT_TRUE(until_acted([&] { drive.click(at.at(lunch)); },
                             [&] { return request_count(server, lunch_page, "GET") > lunches; }))
         << "the group chat does not open; see " << drive.shot("sevo-toast-keys-no-chat.png");
-    std::this_thread::sleep_for(700ms);
+    // Each click waits for the window to draw the chat first (Driver::click).
     std::string popped;
     ASSERT_TRUE(until_acted([&] { drive.click(at.at("pop-out")); },
                             [&] { return !(popped = shown_window(sevo.display, "Oběd", 0s)).empty(); }))

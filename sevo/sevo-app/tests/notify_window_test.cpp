@@ -157,6 +157,7 @@ TEST(RealWindow, AMentionIsNotifiedOpensItsThreadAndAToastAnswersIt) {
         mention(server, demo.petr, thread, kFirst);
         ASSERT_TRUE(soon([&] { return !daemon->notify_calls().empty(); }))
             << "no notification";
+        // The span over which no second notification may come.
         std::this_thread::sleep_for(500ms);
         const auto calls = daemon->notify_calls();
         ASSERT_EQ(calls.size(), 1u);
@@ -178,14 +179,14 @@ TEST(RealWindow, AMentionIsNotifiedOpensItsThreadAndAToastAnswersIt) {
             return on_display(sevo.display, "xdotool getwindowfocus").second.rfind(
                        sevo.main_window, 0) == 0;
         })) << "the main window has not the focus";
-        std::this_thread::sleep_for(700ms);
+        (void)comes_to_rest(drive.display, drive.window, kSettles);
         (void)drive.shot("sevo-mention-2-thread.png");
     }
 
     // (3) The activity place lists the mention; a click marks it read and
     // the peek shows its thread.
     drive.click(at.activity);
-    await_answer(server, "/api/activity");
+    drive.answered(server, "/api/activity");
     (void)drive.shot("sevo-mention-3-activity.png");
     std::size_t threads = request_count(server, thread_path, "GET");
     drive.click(at.entry);
@@ -196,13 +197,13 @@ TEST(RealWindow, AMentionIsNotifiedOpensItsThreadAndAToastAnswersIt) {
         << request_bodies(server, "/api/activity/read", "POST")[0];
     EXPECT_TRUE(soon([&] { return request_count(server, thread_path, "GET") > threads; }))
         << "the peek asks for no " << thread_path;
-    std::this_thread::sleep_for(700ms);
+    (void)comes_to_rest(drive.display, drive.window, kSettles);
     (void)drive.shot("sevo-mention-3-peek.png");
 
     // (4) The top bar's search finds it; its hit opens the thread.
     drive.click(at.finder);
     drive.type("nasazení");
-    await_answer(server, "/api/search");
+    drive.answered(server, "/api/search");
     (void)drive.shot("sevo-mention-4-search.png");
     threads = request_count(server, thread_path, "GET");
     const std::string feed_path = path_with("/api/spaces/{}/feed", demo.general);
@@ -213,7 +214,7 @@ TEST(RealWindow, AMentionIsNotifiedOpensItsThreadAndAToastAnswersIt) {
     // Ctrl+F acts once the channel's feed is back, which the thread asks for.
     EXPECT_TRUE(soon([&] { return request_count(server, feed_path, "GET") > feeds; }))
         << "the thread's channel asks for no " << feed_path;
-    std::this_thread::sleep_for(700ms);
+    (void)comes_to_rest(drive.display, drive.window, kSettles);
     (void)drive.shot("sevo-mention-4-thread.png");
 
     // (5) Ctrl+F in the thread: the word twice (the mention and an earlier
@@ -237,7 +238,7 @@ TEST(RealWindow, AMentionIsNotifiedOpensItsThreadAndAToastAnswersIt) {
     daemon.reset();
     WindowManager manager(sevo.display);
     EXPECT_TRUE(manager.running) << "openbox is not installed (scripts/setup installs it)";
-    std::this_thread::sleep_for(500ms);
+    // The cover waits until the manager has shown it and it holds the focus.
     CoverWindow cover(sevo.display);
     mention(server, demo.petr, thread, "@Jana ještě jedno nasazení");
     const std::string toast = shown_window(sevo.display, "Petr Svoboda", kWindowShows);
@@ -249,11 +250,14 @@ TEST(RealWindow, AMentionIsNotifiedOpensItsThreadAndAToastAnswersIt) {
     // The field of its reply row, along the bottom edge; the keyboard goes
     // where the pointer clicked only under a window manager, so the focus is
     // given outright.
+    // The toast drawn first, so that the click lands on its field; the keys
+    // then go to it at once (its time runs).
+    (void)comes_to_rest(sevo.display, toast, kSettles);
     on_display(sevo.display, "xdotool mousemove --window " + toast + " 150 104 click 1");
     on_display(sevo.display, "xdotool windowfocus --sync " + toast);
-    drive.type("díky, mrknu");
+    on_display(sevo.display, "xdotool type --delay 60 'díky, mrknu'");
     (void)drive.shot("sevo-mention-6-typed.png");
-    drive.key("Return");
+    on_display(sevo.display, "xdotool key Return");
     const std::string send_path = path_with("/api/threads/{}/messages", thread);
     ASSERT_TRUE(soon([&] { return request_count(server, send_path, "POST") == 1; }))
         << "no reply posted";
@@ -267,6 +271,7 @@ TEST(RealWindow, AMentionIsNotifiedOpensItsThreadAndAToastAnswersIt) {
     ASSERT_FALSE(shown_window(sevo.display, "Petr Svoboda", kWindowShows).empty());
     const auto shown_at = std::chrono::steady_clock::now();
     (void)drive.shot("sevo-mention-6-untouched.png");
+    // The span over which the toast must stay.
     std::this_thread::sleep_for(5s);
     EXPECT_FALSE(shown_window(sevo.display, "Petr Svoboda", 0s).empty()) << "gone too early";
     EXPECT_TRUE(soon([&] { return shown_window(sevo.display, "Petr Svoboda", 0s).empty(); }))
@@ -316,9 +321,8 @@ TEST(RealWindow, AToastLeavesTheKeyboardWithTheComposer) {
     drive.click(at_chat);
     ASSERT_TRUE(soon([&] { return request_count(server, chat_path, "GET") > 0; }))
         << "the chat is asked for";
-    std::this_thread::sleep_for(500ms);
+    // The click waits for the chat drawn; the keys typed below follow it.
     drive.click(at_editor);
-    std::this_thread::sleep_for(300ms);
     auto focus_is_main = [&] {
         return on_display(sevo.display, "xdotool getwindowfocus").second.rfind(sevo.main_window, 0) == 0;
     };
@@ -347,6 +351,7 @@ TEST(RealWindow, AToastLeavesTheKeyboardWithTheComposer) {
         EXPECT_TRUE(soon([&] {
             return on_display(sevo.display, "xdotool search --onlyvisible --name '^Petr Svoboda$'").second != before;
         })) << "no new toast";
+        // The span over which the focus must stay where it was.
         std::this_thread::sleep_for(300ms);
         EXPECT_TRUE(focus_is_main()) << "a toast took the focus";
     }
@@ -373,7 +378,7 @@ TEST(RealWindow, AFloodOfRealtimeMessagesLeavesTheWindowDrawingAndQuitting) {
     ASSERT_TRUE(sevo.shown());
     Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server));
-    std::this_thread::sleep_for(1s);
+    (void)comes_to_rest(sevo.display, sevo.main_window, kSettles);
     const auto place = window_place(sevo.display, sevo.main_window);
     ASSERT_TRUE(place);
     // The window's top left, away from the toasts at the display's bottom
@@ -387,9 +392,10 @@ TEST(RealWindow, AFloodOfRealtimeMessagesLeavesTheWindowDrawingAndQuitting) {
     ASSERT_TRUE(painted("sevo-flood-0-before.png"));
 
     std::atomic<bool> stop{false};
+    std::atomic<int> pushed{0};
     std::thread flood([&] {
         const std::string author = std::to_string(demo.petr);
-        for (int i = 0; !stop && i < 30000; ++i) {
+        for (int i = 0; !stop && i < 30000; ++i, ++pushed) {
             server.push_live(R"({"t":"message","thread":)" + std::to_string(demo.tailed) + R"(,"id":)" +
                              std::to_string(900000 + i) + R"(,"author":{"id":)" + author +
                              R"(,"name":"Petr Svoboda"},"body":"zpráva )" + std::to_string(i) +
@@ -407,7 +413,11 @@ TEST(RealWindow, AFloodOfRealtimeMessagesLeavesTheWindowDrawingAndQuitting) {
     } ends{stop, flood};
     const auto started = std::chrono::steady_clock::now();
     const std::size_t inbox = request_count(server, "/api/inbox", "GET");
-    std::this_thread::sleep_for(3s);
+    // The window is covered once the flood is in full spate: thousands
+    // pushed, and the program asks for its inbox again.
+    EXPECT_TRUE(soon([&] {
+        return pushed >= 2000 && request_count(server, "/api/inbox", "GET") > inbox;
+    })) << "the program takes no message of the flood";
 
     // Covered and uncovered: the window draws itself again.
     { CoverWindow cover(sevo.display); }

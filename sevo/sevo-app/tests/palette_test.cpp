@@ -344,7 +344,7 @@ TEST(Palette, ForwardingGoesIntoAThreadAndAnyOtherChoiceOpens) {
     };
     for (const Choice& c : {Choice{"obecne", {PaneKind::Space, 7}}, Choice{"petr", {PaneKind::Space, 9}}}) {
         forward();
-        o.edit([](Sevo& s, gui::Context<Sevo>&) { s.loaded.notice.reset(); });
+        o.edit([](Sevo& s, gui::Context<Sevo>&) { s.loaded.notice.clear(); });
         o.type(c.typed);
         o.w->keystrokes("enter");
         o.t.run_until_parked();

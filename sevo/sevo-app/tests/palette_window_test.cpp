@@ -118,13 +118,11 @@ TEST(RealWindow, PaletteForwardingAndTheNewGroupChat) {
     ASSERT_TRUE(sevo.shown());
     Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server));
-    await_answer(server, path_with("/api/spaces/{}/feed", d.general));
+    drive.answered(server, path_with("/api/spaces/{}/feed", d.general));
 
-    // The forward from the demo channel shown at the start.
-    on_display(sevo.display, "xdotool mousemove --window " + sevo.main_window + " " +
-                                 std::to_string(int(at.post.origin.x + at.post.size.width / 2)) +
-                                 " " + std::to_string(int(at.post.origin.y + 20)));
-    std::this_thread::sleep_for(300ms);
+    // The forward from the demo channel shown at the start, on the post's
+    // toolbar that the pointer over it draws.
+    drive.move({at.post.origin.x + at.post.size.width / 2, at.post.origin.y + 20});
     EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.click(at.forward); }))
         << "\"Přeposlat\" opens nothing";
     drive.type("sprinty");
@@ -135,7 +133,7 @@ TEST(RealWindow, PaletteForwardingAndTheNewGroupChat) {
     const auto forwards = request_bodies(server, forward_path, "POST");
     ASSERT_EQ(forwards.size(), 1u);
     EXPECT_NE(forwards[0].find("\"note\":\"\""), std::string::npos) << forwards[0];
-    std::this_thread::sleep_for(300ms);
+    (void)comes_to_rest(drive.display, drive.window, kSettles);
     (void)drive.shot("sevo-palette-forwarded.png");
 
     // Ctrl+P, "pod", Enter: the search, then the channel.
@@ -147,7 +145,7 @@ TEST(RealWindow, PaletteForwardingAndTheNewGroupChat) {
     drive.key("Return");
     EXPECT_TRUE(soon([&] { return request_count(server, support_threads, "GET") > 0; }))
         << "\"podpora\" opens";
-    std::this_thread::sleep_for(500ms);
+    (void)comes_to_rest(drive.display, drive.window, kSettles);
     (void)drive.shot("sevo-palette-opened.png");
 
     // The new group chat with Petr and Eva, from the chat list.
@@ -176,7 +174,7 @@ TEST(RealWindow, PaletteForwardingAndTheNewGroupChat) {
     // The answer names the chat of these three, which opens: its log is read.
     EXPECT_TRUE(soon([&] { return request_count(server, lunch, "GET") > lunches; }))
         << "the group chat opens";
-    std::this_thread::sleep_for(700ms);
+    (void)comes_to_rest(drive.display, drive.window, kSettles);
     (void)drive.shot("sevo-palette-group-opened.png");
 
     EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
@@ -259,7 +257,7 @@ TEST(RealWindow, ThePalettesEntriesPastItsBoxAreReachedByTheKeysAndTheWheel) {
     ASSERT_TRUE(sevo.shown());
     Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server));
-    await_answer(server, "/api/inbox");
+    drive.answered(server, "/api/inbox");
     // The pointer out of the list: no row is shown under it.
     drive.move({4, 4});
     auto open = [&] {
@@ -285,12 +283,19 @@ TEST(RealWindow, ThePalettesEntriesPastItsBoxAreReachedByTheKeysAndTheWheel) {
     EXPECT_TRUE(soon([&] {
         return request_count(server, path_with("/api/spaces/{}/threads", lines[70]), "GET") > 0;
     })) << "\"linka 71\" does not open";
-    std::this_thread::sleep_for(500ms);
+    // The channel drawn, so that the palette's opening is what changes next.
+    (void)comes_to_rest(drive.display, drive.window, kSettles);
 
     open();
     drive.move(list.center());
+    const auto place = readable_place(sevo.display, sevo.main_window);
+    const auto unrolled = grab(sevo.display);
+    ASSERT_TRUE(place && unrolled);
     on_display(sevo.display, "xdotool click --repeat 40 --delay 60 5");
-    std::this_thread::sleep_for(500ms);
+    // The list rolled and drawn at rest before the click on its last row.
+    (void)rests_changed(sevo.display, sevo.main_window, *unrolled,
+                        {{place->origin.x + list.origin.x, place->origin.y + list.origin.y}, list.size},
+                        0.02);
     (void)drive.shot("sevo-palette-long-wheel.png");
     drive.click(last);
     EXPECT_TRUE(soon([&] {

@@ -93,7 +93,7 @@ TEST(RealWindow, UserMenuStatusNoteAndThePersonMenu) {
     ASSERT_TRUE(sevo.shown());
     Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server));
-    await_answer(server, path_with("/api/spaces/{}/feed", d.general));
+    drive.answered(server, path_with("/api/spaces/{}/feed", d.general));
 
     // "Nerušit" from the status submenu, which opens under the pointer.
     EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.click(at.me); }))
@@ -105,7 +105,7 @@ TEST(RealWindow, UserMenuStatusNoteAndThePersonMenu) {
     EXPECT_TRUE(soon([&] { return request_count(server, "/api/status", "POST") > 0; }))
         << "the status is sent";
     EXPECT_EQ(request_bodies(server, "/api/status", "POST"), std::vector<std::string>{kDnd});
-    std::this_thread::sleep_for(300ms);
+    (void)comes_to_rest(drive.display, drive.window, kSettles);
     (void)drive.shot("sevo-people-status-set.png");
 
     // The note, through "Nastavit stavovou zprávu".

@@ -375,7 +375,7 @@ TEST(PhotoDialog, AFileThatDoesNotOpenIsTheErrorBannerForEightSeconds) {
     EXPECT_FALSE(w.s().photo_edit.photo);
     EXPECT_FALSE(w.s().nav.overlay);
     EXPECT_FALSE(w.s().loaded.notice);
-    EXPECT_EQ(w.s().loaded.error_text,
+    EXPECT_EQ(w.s().loaded.error_text.get(),
               std::optional<std::string>("fotku ve formátu HEIC zatím neumíme, uložte ji jako JPEG"));
     w.t.advance_clock(8s);
     w.t.run_until_parked();

@@ -15,8 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 
 // Xlib's macros come last.
 #include "real_window.hpp"
@@ -170,20 +174,30 @@ TEST(RealWindow, PopOutChatSendsIntoBothWindowsAndClosesAlone) {
     in_pop.key("Return");
     EXPECT_TRUE(soon([&] { return request_count(server, chat_path, "POST") > 0; }))
         << "the message is sent";
-    std::this_thread::sleep_for(1s);
-    const auto posts = request_bodies(server, chat_path, "POST");
-    ASSERT_EQ(posts.size(), 1u);
-    EXPECT_NE(posts[0].find(text), std::string::npos) << posts[0];
-    const fs::path after = drive.shot("sevo-popout-sent.png");
     const auto main_origin = window_place(display, main).value_or(gui::Bounds{}).origin;
     auto on_screen = [](gui::Bounds b, gui::Point origin) {
         b.origin.x += origin.x;
         b.origin.y += origin.y;
         return b;
     };
-    for (const auto& [what, region] :
-         {std::pair{"the main window", on_screen(at_main_bubble, main_origin)},
-          std::pair{"the pop-out", on_screen(at_pop_bubble, place->origin)}}) {
+    const std::initializer_list<std::pair<const char*, gui::Bounds>> bubbles = {
+        std::pair{"the main window", on_screen(at_main_bubble, main_origin)},
+        std::pair{"the pop-out", on_screen(at_pop_bubble, place->origin)}};
+    // Both windows come to draw the bubble (a busy machine draws late).
+    fs::path after;
+    (void)soon([&] {
+        after = drive.shot("sevo-popout-sent.png");
+        return std::all_of(bubbles.begin(), bubbles.end(), [&](const auto& bubble) {
+            return colours(after, bubble.second).size() > 2 &&
+                   colours(before, bubble.second) != colours(after, bubble.second);
+        });
+    });
+    // The span over which no second message may be sent.
+    std::this_thread::sleep_for(1s);
+    const auto posts = request_bodies(server, chat_path, "POST");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_NE(posts[0].find(text), std::string::npos) << posts[0];
+    for (const auto& [what, region] : bubbles) {
         EXPECT_GT(colours(after, region).size(), 2u) << "the bubble is drawn in " << what;
         EXPECT_NE(colours(before, region), colours(after, region)) << "in " << what;
     }
@@ -191,6 +205,7 @@ TEST(RealWindow, PopOutChatSendsIntoBothWindowsAndClosesAlone) {
     // The button again: the same window, no second one, nothing asked for.
     gets = request_count(server, chat_path, "GET");
     drive.click(at_pop);
+    // The span over which no second window may open and nothing be asked for.
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(windows_named(display, pop_name), 1u);
     EXPECT_EQ(find_window(display, pop_name, 1s), pop);
@@ -221,6 +236,7 @@ TEST(RealWindow, PopOutChatSendsIntoBothWindowsAndClosesAlone) {
     on_display(display, "xdotool windowclose " + again);
     EXPECT_TRUE(soon([&] { return windows_named(display, pop_name) == 0; }))
         << "the pop-out closes";
+    // The span over which the program must run on.
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(sevo.program->wait(0s), -1)
         << "the program ended: " << what_the_program_does(sevo.program->pid, sevo.home.path());
@@ -337,19 +353,28 @@ TEST(RealWindow, ClosingTheNoticeOpensNothingThatComesUnderThePointer) {
     ASSERT_TRUE(drive.ready(server));
     ASSERT_TRUE(soon([&] { return request_count(server, chat_path, "GET") > 0; }))
         << "the group chat is asked for";
-    std::this_thread::sleep_for(1s);
     refuse_inbox(server);
     const std::size_t inboxes = request_count(server, "/api/inbox", "GET");
-    drive.key("ctrl+r");
+    // The chat drawn first; the notice the key brings then changes what lies
+    // under its ×, and is clicked once drawn, well within its 8 s.
+    const auto unnoticed = at_rest(sevo.display, sevo.main_window, kSettles);
+    on_display(sevo.display, "xdotool key ctrl+r");
+    const auto main_place = readable_place(sevo.display, sevo.main_window);
+    ASSERT_TRUE(unnoticed && main_place);
+    const gui::Bounds close_on_display{
+        {main_place->origin.x + at_close.origin.x, main_place->origin.y + at_close.origin.y}, at_close.size};
     ASSERT_TRUE(soon([&] { return request_count(server, "/api/inbox", "GET") > inboxes; }));
-    // Well within the notice's 8 s.
-    std::this_thread::sleep_for(1500ms);
+    const auto noticed = rests_changed(sevo.display, sevo.main_window, *unnoticed, close_on_display, 0.2);
+    ASSERT_TRUE(noticed) << "no notice shows";
     const fs::path before = drive.shot("sevo-notice-before.png");
     // Pressed and let go as a hand does, a frame or more apart.
     on_display(sevo.display, "xdotool mousemove --window " + sevo.main_window + " " +
                                  std::to_string(int(at_close.center().x)) + " " +
                                  std::to_string(int(at_close.center().y)) +
                                  " sleep 0.3 mousedown 1 sleep 0.15 mouseup 1");
+    // The window at rest after the click, then the span over which no
+    // pop-out may open.
+    (void)rests_changed(sevo.display, sevo.main_window, *noticed, close_on_display, 0.2);
     std::this_thread::sleep_for(3s);
     EXPECT_EQ(windows_named(sevo.display, pop_name), 0u)
         << "the click that closed the notice opened the pop-out too (" << before << ", "

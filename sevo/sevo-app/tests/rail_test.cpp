@@ -168,12 +168,14 @@ struct Rail {
         t.run_until_parked();
         w->draw();
     }
-    // The server's paths from request `from` on (the realtime socket left out).
+    // The server's paths from request `from` on (the realtime socket left
+    // out, and the top bar's logo, which the start asks for whenever its
+    // picture loader gets to it).
     std::vector<std::string> paths(std::size_t from) {
         std::vector<std::string> out;
         auto all = server.requests();
         for (std::size_t i = from; i < all.size(); ++i)
-            if (all[i].path != "/ws")
+            if (all[i].path != "/ws" && all[i].path != "/core/branding/logo")
                 out.push_back(all[i].path);
         return out;
     }

@@ -470,9 +470,23 @@ struct CoverWindow {
         window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1280, 800, 0, 0, 0xFFFFFF);
         XMapRaised(x, window);
         XSync(x, False);
-        XSetInputFocus(x, window, RevertToParent, CurrentTime);
-        XSync(x, False);
-        std::this_thread::sleep_for(500ms);
+        // Under a window manager the window shows once the manager maps it,
+        // and only a shown window takes the focus (which the manager may
+        // also hand on as it maps): the focus is given until the cover holds
+        // it.
+        (void)test_peer::eventually([&] {
+            XWindowAttributes attrs;
+            if (!XGetWindowAttributes(x, window, &attrs) || attrs.map_state != IsViewable)
+                return false;
+            ::Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(x, &focus, &revert);
+            if (focus == window)
+                return true;
+            XSetInputFocus(x, window, RevertToParent, CurrentTime);
+            XSync(x, False);
+            return false;
+        });
     }
     ~CoverWindow() {
         if (!x)
@@ -482,11 +496,11 @@ struct CoverWindow {
     }
 };
 
-// Waits for the server to be asked at `path` (within the test's budget),
-// and half a second more for the window to show what came back.
+// Waits for the server to be asked at `path` (within the test's budget).
+// What the window makes of the answer is waited for by the form below, or
+// by the next step's own wait.
 inline void await_answer(const test_team::TeamServer& server, const std::string& path) {
     (void)test_peer::eventually([&] { return !server.requests_to(path).empty(); });
-    std::this_thread::sleep_for(500ms);
 }
 
 // The lines of the program's journal (the day files in its home's data
@@ -893,24 +907,55 @@ inline bool until_changed(const VirtualDisplay& d, const std::string& window,
     }, again);
 }
 
-// Whether what `window` shows comes to rest (nothing but a caret changes
-// over most of a second), within the test's budget or the shorter `bound`
-// (for a window that may keep an animation going while it waits): after a
-// step that shows a while that it works before its outcome.
-inline bool comes_to_rest(const VirtualDisplay& d, const std::string& window,
-                          std::chrono::seconds bound = test_peer::kTestBudget) {
+// What the display shows once `window` has come to rest (nothing but a
+// caret changes over most of a second), within the test's budget or the
+// shorter `bound` (for a window that may keep an animation going while it
+// waits); none when it did not.
+inline std::optional<gui::RenderedImage> at_rest(const VirtualDisplay& d, const std::string& window,
+                                                 std::chrono::seconds bound = test_peer::kTestBudget) {
+    std::optional<gui::RenderedImage> rested;
     // The place is read again each time: a display that a loaded machine
     // leaves unanswered for a moment is not a window that never rests.
-    return test_peer::eventually([&] {
+    (void)test_peer::eventually([&] {
         const auto place = window_place(d, window);
         if (!place)
             return false;
         const auto a = grab(d);
+        // The span over which nothing may change, not a pause before a step.
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        const auto b = grab(d);
-        return a && b && changed_pixels(*a, *b, *place) <= kCaretPixels;
+        auto b = grab(d);
+        if (!a || !b || changed_pixels(*a, *b, *place) > kCaretPixels)
+            return false;
+        rested = std::move(b);
+        return true;
     }, test_peer::within(bound));
+    return rested;
 }
+// Whether it comes to rest so: after a step that shows a while that it
+// works before its outcome.
+inline bool comes_to_rest(const VirtualDisplay& d, const std::string& window,
+                          std::chrono::seconds bound = test_peer::kTestBudget) {
+    return at_rest(d, window, bound).has_value();
+}
+
+// The same once `region` (display coordinates) of what the display shows
+// differs from `from` in more than `share` of its pixels: after a step whose
+// outcome is a change there (a scroll, a hover), which a busy window draws
+// late. The change is waited for within the test's budget.
+inline std::optional<gui::RenderedImage> rests_changed(const VirtualDisplay& d, const std::string& window,
+                                                       const gui::RenderedImage& from,
+                                                       const gui::Bounds& region, double share) {
+    (void)test_peer::eventually([&] {
+        const auto now = grab(d);
+        return now && changed_share(from, *now, region) > share;
+    });
+    return at_rest(d, window);
+}
+
+// How long a step of the Driver below waits for its window to come to rest
+// before it acts all the same: a window that keeps an animation going (a
+// call's picture, a spinner) never does.
+constexpr std::chrono::seconds kSettles{10};
 
 // The pointer to the middle of `b` (window coordinates), and the window come
 // to rest under it: what hovering there draws is drawn, so that a click made
@@ -986,7 +1031,7 @@ struct Driver {
     bool ready(const test_team::TeamServer& server) const {
         if (!soon([&] { return server.live_sockets() == 1; }))
             return false;
-        await_answer(server, "/api/me");
+        answered(server, "/api/me");
         if (on_display(display, "setxkbmap -display " + display.name + " cz").first != 0)
             return false;
         on_display(display, "xdotool windowfocus --sync " + window);
@@ -997,15 +1042,29 @@ struct Driver {
         const fs::path png = shots / name;
         return screenshot(display, png) ? png : fs::path();
     }
+    // The server asked at `path`, and the window at rest after it: what
+    // came back is drawn.
+    void answered(const test_team::TeamServer& server, const std::string& path) const {
+        await_answer(server, path);
+        (void)comes_to_rest(display, window, kSettles);
+    }
+    // Keys, text and a click given once the window is at rest (what the
+    // step before drew is drawn, so they reach what it showed); what they
+    // do is waited for by the step after them (a request the server gets, a
+    // picture the window comes to show), or they are given by the *_shows
+    // and *_until forms below.
     void key(const std::string& keys) const {
+        (void)comes_to_rest(display, window, kSettles);
         on_display(display, "xdotool key --delay 60 " + keys);
-        std::this_thread::sleep_for(150ms);
     }
     void type(const std::string& text) const {
+        (void)comes_to_rest(display, window, kSettles);
         on_display(display, "xdotool type --delay 60 '" + text + "'");
-        std::this_thread::sleep_for(150ms);
     }
-    void click(const gui::Bounds& b) const { click_middle(display, window, b); }
+    void click(const gui::Bounds& b) const {
+        (void)comes_to_rest(display, window, kSettles);
+        click_middle(display, window, b);
+    }
     // A click whose sign is what the window draws, made as click_shows
     // makes it (with `button`).
     bool click_shows(const gui::Bounds& b, int button = 1) const {
@@ -1025,12 +1084,13 @@ struct Driver {
     bool type_shows(const std::string& text) const {
         return comes_to_rest(display, window) && changes_after(display, window, [&] { type(text); });
     }
-    // The pointer to `p` of the window, given time to hover there.
+    // The pointer to `p` of the window, and the window at rest under it:
+    // what hovering there draws is drawn.
     void move(gui::Point p) const {
         on_display(display, "xdotool mousemove --window " + window + " " +
                                 std::to_string(int(std::lround(p.x))) + " " +
                                 std::to_string(int(std::lround(p.y))));
-        std::this_thread::sleep_for(300ms);
+        (void)comes_to_rest(display, window, kSettles);
     }
     // "back" to the home pane, whose inbox is read again, then a click on
     // the row at `row`: whether its thread, at `thread_path`, is asked for.

@@ -48,11 +48,11 @@ TEST(RealWindow, ProblemReportLeavesWithTheTicketMasked) {
     ASSERT_TRUE(sevo.shown());
     Driver d(sevo);
     ASSERT_TRUE(d.ready(server));
-    d.key("ctrl+shift+f");
-    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(changes_after(d.display, d.window, [&] { d.key("ctrl+shift+f"); }))
+        << "Ctrl+Shift+F opens no report";
     d.type("Nejde to, token=abc");
     d.click(at_shot);
-    std::this_thread::sleep_for(300ms);
+    (void)comes_to_rest(d.display, d.window, kSettles);
     (void)d.shot("sevo-report-dialog.png");
     d.click(at_send);
     ASSERT_TRUE(soon([&] { return request_count(server, "/api/reports", "POST") > 0; }))

@@ -246,7 +246,7 @@ TEST(ChannelMenu, EntriesSendWhatTheMenuSawAndOpenTheirDialogs) {
 
     // The link goes to the clipboard as plain text, with one notice; a
     // second link replaces the first.
-    m.edit([](Sevo& s, auto&) { s.loaded.notice = "Ukládám…"; });
+    m.edit([](Sevo& s, auto&) { s.loaded.notice.show("Ukládám…"); });
     EXPECT_TRUE(m.choose(m.channel(42), "Získat odkaz na kanál").empty());
     EXPECT_TRUE(m.choose(m.channel(40), "Získat odkaz na kanál").empty());
     auto clip = m.t.app().read_from_clipboard();

@@ -36,7 +36,7 @@ TEST(RealWindow, TheWheelAndTheScrollingKeysMoveTheChannelPosts) {
     ASSERT_TRUE(program.shown());
     Driver drive(program);
     ASSERT_TRUE(drive.ready(server));
-    await_answer(server, path_with("/api/spaces/{}/feed", d.general));
+    drive.answered(server, path_with("/api/spaces/{}/feed", d.general));
     const auto place = window_place(program.display, program.main_window);
     ASSERT_TRUE(place);
     // The posts: right of the rail and the channel list, below the tabs,
@@ -44,11 +44,16 @@ TEST(RealWindow, TheWheelAndTheScrollingKeysMoveTheChannelPosts) {
     const gui::Bounds posts{{place->origin.x + 340, place->origin.y + 150},
                             {place->size.width - 380, place->size.height - 250}};
     drive.move({place->size.width * 0.65f, place->size.height * 0.5f});
-    std::this_thread::sleep_for(1s);
 
+    // The window at rest; and at rest once the posts have moved from
+    // `from`, as each step below moves them (a busy window scrolls late).
     auto now = [&] {
-        std::this_thread::sleep_for(600ms);
-        auto shot = grab(program.display);
+        auto shot = at_rest(program.display, program.main_window);
+        EXPECT_TRUE(shot);
+        return shot ? *shot : gui::RenderedImage{};
+    };
+    auto moved = [&](const gui::RenderedImage& from) {
+        auto shot = rests_changed(program.display, program.main_window, from, posts, 0.05);
         EXPECT_TRUE(shot);
         return shot ? *shot : gui::RenderedImage{};
     };
@@ -63,31 +68,31 @@ TEST(RealWindow, TheWheelAndTheScrollingKeysMoveTheChannelPosts) {
     ASSERT_FALSE(at_end.pixels.empty());
 
     wheel(4, 3);
-    const auto up = now();
+    const auto up = moved(at_end);
     EXPECT_GT(changed_share(at_end, up, posts), 0.05)
         << "the wheel rolled up did not move the posts";
 
     drive.key("End");
-    const auto end_again = now();
+    const auto end_again = moved(up);
     EXPECT_LT(changed_share(at_end, end_again, posts), 0.01) << "End did not go back to the end";
 
     drive.key("Home");
-    const auto top = now();
+    const auto top = moved(end_again);
     EXPECT_GT(changed_share(end_again, top, posts), 0.05) << "Home did not move the posts";
 
     drive.key("Next"); // Page Down
-    const auto page_down = now();
+    const auto page_down = moved(top);
     EXPECT_GT(changed_share(top, page_down, posts), 0.05) << "Page Down did not move the posts";
     drive.key("Prior"); // Page Up, back to the top
-    const auto page_up = now();
+    const auto page_up = moved(page_down);
     EXPECT_LT(changed_share(top, page_up, posts), 0.01) << "Page Up did not go back to the top";
 
     wheel(5, 3);
-    const auto down = now();
+    const auto down = moved(page_up);
     EXPECT_GT(changed_share(page_up, down, posts), 0.05)
         << "the wheel rolled down did not move the posts";
     wheel(4, 3);
-    const auto back = now();
+    const auto back = moved(down);
     EXPECT_LT(changed_share(page_up, back, posts), 0.01)
         << "the wheel rolled back up did not come back to the top";
 
@@ -123,22 +128,22 @@ TEST(RealWindow, APostsToolbarStaysInTheFeed) {
     ASSERT_TRUE(program.shown());
     Driver drive(program);
     ASSERT_TRUE(drive.ready(server));
-    await_answer(server, path_with("/api/spaces/{}/feed", d.general));
+    drive.answered(server, path_with("/api/spaces/{}/feed", d.general));
     const auto place = window_place(program.display, program.main_window);
     ASSERT_TRUE(place);
     // Above the feed, across its width: the menu bar, the search box, the
     // channel's tabs (display coordinates).
     const gui::Bounds above{{place->origin.x + feed.left(), place->origin.y},
                             {feed.size.width, feed.top()}};
+    // What shows once the window is at rest under the pointer (Driver::move
+    // waits for it).
     auto now = [&] {
-        std::this_thread::sleep_for(400ms);
         auto shot = grab(program.display);
         EXPECT_TRUE(shot);
         return shot ? *shot : gui::RenderedImage{};
     };
     // The pointer away from the posts: what lies above the feed, untouched.
     drive.move({feed.left() - 60, feed.bottom() - 20});
-    std::this_thread::sleep_for(1s);
     const auto rest = now();
     ASSERT_FALSE(rest.pixels.empty());
     int hovered = 0;
@@ -222,8 +227,9 @@ TEST(RealWindow, AnOwnMessagesToolbarStaysInTheLogUnderThePointer) {
         b.origin.y += place->origin.y;
         return b;
     };
+    // What shows once the window is at rest under the pointer (Driver::move
+    // waits for it).
     auto now = [&] {
-        std::this_thread::sleep_for(400ms);
         auto shot = grab(program.display);
         EXPECT_TRUE(shot);
         return shot ? *shot : gui::RenderedImage{};
@@ -231,18 +237,21 @@ TEST(RealWindow, AnOwnMessagesToolbarStaysInTheLogUnderThePointer) {
     auto keep = [&](const gui::RenderedImage& shot, const char* name) {
         (void)detail::save_region(shot, 0, 0, shot.width, shot.height, artifact_folder() / name);
     };
-    // The pointer on the rail's empty stretch, then on the message.
+    // The log above the message, where its toolbar shows.
+    const gui::Bounds strip = on_display_at({{row.left(), row.top() - 40}, {row.size.width, 48}});
+    // The pointer on the rail's empty stretch, then on the message: the
+    // window at rest once the toolbar has come.
     drive.move({20, float(place->size.height) - 60});
     const auto rest = now();
     ASSERT_FALSE(rest.pixels.empty());
     drive.move(bubble.center());
-    const auto hovered = now();
+    const auto came = rests_changed(program.display, program.main_window, rest, strip, 0.002);
+    const auto hovered = came ? *came : gui::RenderedImage{};
     // The list beside the log (which begins a little left of its rows).
     const gui::Bounds side = on_display_at({{row.left() - 240, row.top() - 60}, {215, 110}});
     EXPECT_LT(changed_share(rest, hovered, side), 0.002)
         << "the toolbar is drawn over the list of chats";
     // The toolbar: what changed in the log above the message.
-    const gui::Bounds strip = on_display_at({{row.left(), row.top() - 40}, {row.size.width, 48}});
     int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
     for (int y = int(strip.top()); y < int(strip.bottom()); ++y)
         for (int x = int(strip.left()); x < int(strip.right()); ++x)

@@ -26,7 +26,7 @@ TEST(SettingsDevices, TheListingReplacesTheListsWholeAndDraws) {
     EXPECT_FALSE(o.s().local.device_lists) << "none until the first listing";
     std::size_t redraws = 0;
     auto counting = o.t.app().observe(o.entity, [&](gui::App&) { ++redraws; });
-    o.edit([](Sevo&, gui::Context<Sevo>& cx) { settings::spawn_load(cx); });
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) { settings::spawn_load(s, cx); });
     ASSERT_TRUE(o.t.run_until([&] { return o.s().local.device_lists.has_value(); }, test_peer::time_left()));
     settings::DeviceLists want;
     want.microphones = {"Mikrofon ve sluchátkách"};
@@ -41,7 +41,7 @@ TEST(SettingsDevices, TheListingReplacesTheListsWholeAndDraws) {
     sound.reset();
     test_peer::TempDir nowhere("sevo-no-sound");
     test_peer::EnvGuard env{{"PULSE_SERVER", "unix:" + (nowhere.path() / "native").string()}};
-    o.edit([](Sevo&, gui::Context<Sevo>& cx) { settings::spawn_load(cx); });
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) { settings::spawn_load(s, cx); });
     ASSERT_TRUE(o.t.run_until([&] { return o.s().local.device_lists->speakers.empty(); }, test_peer::time_left()));
     EXPECT_TRUE(o.s().local.device_lists->microphones.empty());
     EXPECT_FALSE(o.s().local.device_lists->default_output);

@@ -269,7 +269,6 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
     // Whether `window`'s `region` comes to paint as `headless` does.
     auto paints_as = [&](const std::string& window, const gui::RenderedImage& headless,
                          const gui::Bounds& region, const std::string& name) {
-        std::this_thread::sleep_for(200ms);
         return comes_to_show(sevo.display, window, headless, region, name, {24, 0.002});
     };
     // A device choice made on an earlier day, which the archive carries too.
@@ -307,8 +306,8 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
         // The window at rest under the pointer first: a step that opened a
         // section is drawn before a click lands on what the section shows.
         EXPECT_TRUE(point_at(drive.display, drive.window, at[i])) << "before " << step.id;
+        // The keys below wait for the window to draw what the click opened.
         drive.click(at[i]);
-        std::this_thread::sleep_for(250ms);
         if (step.replace)
             drive.key("ctrl+a");
         if (!step.typed.empty())
@@ -318,21 +317,21 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
                 << "after " << step.id;
         }
         if (step.id == "scheme-3") {
-            // The card now takes the scheme's colours: its face is Grafit's.
-            std::this_thread::sleep_for(300ms);
-            const fs::path shot = drive.shot("sevo-settings-grafit.png");
+            // The card comes to take the scheme's colours: its face is Grafit's.
             const std::uint32_t face =
                 core_kit::palette_theme_colour(core_kit::PALETTES[3], 0xFDFDFC) & 0xFFFFFF;
-            const auto seen = colours(shot, at_heading);
-            EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](std::uint32_t p) {
-                auto near = [](std::uint32_t a, std::uint32_t b, int shift) {
-                    return std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) <= 3;
-                };
-                return near(p, face, 16) && near(p, face, 8) && near(p, face, 0);
+            EXPECT_TRUE(soon([&] {
+                const auto seen = colours(drive.shot("sevo-settings-grafit.png"), at_heading);
+                return std::any_of(seen.begin(), seen.end(), [&](std::uint32_t p) {
+                    auto near = [](std::uint32_t a, std::uint32_t b, int shift) {
+                        return std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) <= 3;
+                    };
+                    return near(p, face, 16) && near(p, face, 8) && near(p, face, 0);
+                });
             })) << "no " << std::hex << face << " under the heading";
         }
-        if (step.id == "photo-change")
-            std::this_thread::sleep_for(700ms); // the picture loads in the background
+        // (The photo dialog, whose title is waited for above, opens once the
+        // picked picture is read.)
         if (step.path.empty())
             continue;
         std::string last;
@@ -347,7 +346,8 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
             EXPECT_TRUE(soon([&] { return request_count(server, "/api/people", "GET") > people; }))
                 << "the people are asked for again";
             EXPECT_EQ(last.compare(0, 3, "\xFF\xD8\xFF"), 0) << "a JPEG";
-            std::this_thread::sleep_for(500ms);
+            // The dialog gone and the new photo drawn before the next step.
+            (void)comes_to_rest(drive.display, drive.window, kSettles);
         }
     }
     // The retired device leaves the list the server keeps.
@@ -476,7 +476,9 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
         << "the answer's editor does not open";
     restarted.type("prvni");
     restarted.key("Return");
-    restarted.type("druhy");
+    // The second line shown, so the Enter before it was taken; then the span
+    // over which no reply may be sent.
+    EXPECT_TRUE(restarted.type_shows("druhy")) << "the second line does not show";
     std::this_thread::sleep_for(700ms);
     EXPECT_EQ(request_count(server, replies, "POST"), sent_before) << "Enter sent the reply";
     restarted.key("ctrl+Return");

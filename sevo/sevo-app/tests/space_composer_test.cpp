@@ -341,6 +341,7 @@ std::int64_t fixed_now() {
 TEST(SpaceComposer, SendLaterPostsAtTheChosenTime) {
     Fixture f;
     main_window_harness::ZoneAndClock prague("Europe/Prague", &fixed_now);
+    f.threads_become(70, kChannel);
     f.show(kChannel);
     // Only spaces: no menu to choose from, and a choice made anyway sends
     // nothing and keeps the flags, the editor emptied.
@@ -385,6 +386,7 @@ std::int64_t winter_friday() {
 TEST(SpaceComposer, SendLaterOfASummerDaySeenInWinterGoesAtThatDaysTime) {
     Fixture f;
     main_window_harness::ZoneAndClock prague("Europe/Prague", &winter_friday);
+    f.threads_become(70, kChannel);
     f.show(kChannel);
     f.edit([](Sevo& s, auto&) { s.nav.new_post_open = true; });
     f.type("Porada v pondělí");

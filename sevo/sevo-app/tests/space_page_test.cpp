@@ -643,18 +643,28 @@ TEST(CallTones, Samples) {
     EXPECT_EQ(tone_frame(2, 600 * 48, 48000), 0.0f);
     EXPECT_NE(tone_frame(4, 650 * 48, 48000), 0.0f);
 
-    // Every frame the output plays of the single-note sounds, against the
-    // formula with the same single-precision phase and the sine in double
-    // precision: the phases reach thousands of radians.
+    // Every frame of a second of each sound is its formula, in single
+    // precision: a x exp(-4 (t - t0)) x sin(2π f (t - t0)) for each note.
+    struct Note {
+        float f, a, t0;
+    };
+    auto notes = [](float t, std::initializer_list<Note> ns) {
+        float sum = 0.0f;
+        for (const Note& n : ns)
+            if (t >= n.t0)
+                sum += n.a * std::exp(-4.0f * (t - n.t0)) * std::sin(6.2831855f * n.f * (t - n.t0));
+        return sum;
+    };
     for (std::uint32_t n = 0; n < 48000; ++n) {
         const float at = float(n) / 48000.0f;
-        const double gone = 0.09 * std::exp(-4.0 * at) * std::sin(double(6.2831855f * 392.0f * at));
-        const double ringback = 0.05 * std::sin(double(6.2831855f * 425.0f * at)) *
-                                std::min(40.0 * at, 1.0) * std::min(40.0 * (1.0 - at), 1.0);
-        if (at < 0.7f) {
-            ASSERT_NEAR(tone_sample(4, at), gone, 1e-7) << at;
-        }
-        ASSERT_NEAR(tone_sample(1, at), ringback, 1e-7) << at;
+        ASSERT_EQ(tone_sample(0, at), notes(at, {{523.25f, 0.1f, 0}, {659.25f, 0.1f, 0.18f}, {783.99f, 0.1f, 0.36f}}))
+            << at;
+        ASSERT_EQ(tone_sample(2, at), notes(at, {{523.25f, 0.08f, 0}, {783.99f, 0.08f, 0.12f}})) << at;
+        ASSERT_EQ(tone_sample(3, at), notes(at, {{783.99f, 0.08f, 0}, {523.25f, 0.08f, 0.12f}})) << at;
+        ASSERT_EQ(tone_sample(4, at), notes(at, {{392.0f, 0.09f, 0}})) << at;
+        ASSERT_EQ(tone_sample(1, at), 0.05f * std::sin(6.2831855f * 425.0f * at) * std::min(40.0f * at, 1.0f) *
+                                          std::min(40.0f * (1.0f - at), 1.0f))
+            << at;
     }
 }
 

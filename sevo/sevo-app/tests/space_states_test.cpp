@@ -11,6 +11,8 @@
 
 #include <kit/menu.hpp>
 
+#include <atomic>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -123,9 +125,15 @@ TEST(SpacePage, ASpaceShowsAnEmptyAreaWhileItsServerIsSlow) {
     // A space other than the one the window opened on.
     const std::int64_t other =
         h.s().nav.space_conversation->space == h.d.general ? h.d.second : h.d.general;
+    // The answer is held until the test has looked at the page (however
+    // late a busy machine lets it look), and goes when the test ends.
+    struct Held {
+        std::shared_ptr<std::atomic<bool>> go = std::make_shared<std::atomic<bool>>(false);
+        ~Held() { *go = true; }
+    } held;
     h.server.http().on("GET", "/api/spaces/" + std::to_string(other) + "/feed",
-                       [](const test_peer::Request&) {
-                           std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                       [go = held.go](const test_peer::Request&) {
+                           (void)test_peer::eventually([&] { return go->load(); });
                            return test_peer::Response::text(503, "later");
                        });
     h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto& cx) {

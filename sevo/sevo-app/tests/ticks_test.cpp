@@ -44,8 +44,8 @@ TEST(CallTick, DropsOldReactionsAndTheNoticeAtItsDeadlineWhileItsCallRuns) {
     const auto start = o.t.app().now();
     o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
         s.calling.call->reactions = {{"👍", start - 1500ms, 3, 1}, {"❤️", start, 3, 2}};
-        s.calling.call_notice = std::pair{std::string("Všichni byli požádáni o ztlumení"),
-                                             start + 5s};
+        s.calling.call_notice.show(std::pair{std::string("Všichni byli požádáni o ztlumení"),
+                                             start + 5s});
         s.start_call_tick(7, cx);
     });
     using Reactions = std::vector<std::string>;

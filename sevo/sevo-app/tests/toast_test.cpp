@@ -198,14 +198,14 @@ TEST(Toasts, ATouchedToastStaysUntilItsReplyGoes) {
     o.t.run_until_parked();
     ASSERT_TRUE(o.open(touched)) << "looked at every 8 s, it stays";
 
-    // Blanks stay in the field as typed and nothing goes; the toast stays.
+    // Blanks are taken out of the field and nothing goes; the toast stays.
     o.drain();
     tw.keystrokes("ctrl-a backspace");
     tw.type_text("   ");
     tw.keystrokes("enter");
     o.t.run_until_parked();
     EXPECT_TRUE(o.sent().empty());
-    EXPECT_EQ(o.toast(touched).reply->read(o.t.app()).text, "   ");
+    EXPECT_EQ(o.toast(touched).reply->read(o.t.app()).text, "");
     ASSERT_TRUE(o.open(touched));
 
     // The reply row follows the body, 8 below it.

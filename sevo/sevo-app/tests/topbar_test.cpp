@@ -281,7 +281,10 @@ TEST(Banner, ShowsTheErrorCapitalisedElseTheConnectionWhileItIsDown) {
     for (const Case& c : cases) {
         TEST_ROW(cases, c);
         b.edit([&](Sevo& s, auto& cx) {
-            s.loaded.error_text = c.error;
+            if (c.error)
+                s.loaded.error_text.show(*c.error);
+            else
+                s.loaded.error_text.clear();
             s.loaded.connected = c.connected;
             cx.notify();
         });
@@ -300,7 +303,7 @@ TEST(Banner, ShowsTheErrorCapitalisedElseTheConnectionWhileItIsDown) {
 TEST(Banner, ClosingTheErrorLeavesTheConnectionNotice) {
     Bar b;
     b.edit([](Sevo& s, auto& cx) {
-        s.loaded.error_text = "server neodpovídá";
+        s.loaded.error_text.show("server neodpovídá");
         s.loaded.connected = false;
         cx.notify();
     });

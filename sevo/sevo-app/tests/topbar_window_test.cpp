@@ -108,7 +108,8 @@ TEST(RealWindow, TopBarMarkAndTheBannerWhileTheSocketIsDown) {
     ASSERT_TRUE(soon([&] { return server.live_sockets() == 0; })) << "the socket is dropped";
     const ::testing::AssertionResult notice = until("sevo-topbar-dropped", dropped, notice_text, kTestBudget);
     EXPECT_TRUE(bool(notice)) << "the notice: " << notice;
-    // Still there while the server holds new sockets off.
+    // Still there while the server holds new sockets off: the span over
+    // which it must stay.
     std::this_thread::sleep_for(1500ms);
     const ::testing::AssertionResult held = until("sevo-topbar-held", dropped, notice_text, 0s);
     EXPECT_TRUE(bool(held)) << "the notice stays: " << held;

@@ -150,7 +150,7 @@ TEST(CopyEntry, CopiesAndConfirmsThroughTheMainEntity) {
     auto w = q.open(false);
     auto copy = sevo_app::views::copy_entry(q.main.downgrade(), sevo_app::views::Icon::Copy,
                                             "Kopírovat", "text zprávy", std::nullopt);
-    q.edit([](sui::Sevo& s) { s.loaded.notice = "dřív"; });
+    q.edit([](sui::Sevo& s) { s.loaded.notice.show("dřív"); });
     copy.handler(w.window(), q.f.t.app());
     EXPECT_EQ(q.f.t.app().read_from_clipboard()->text, "text zprávy");
     EXPECT_EQ(q.s().loaded.notice, "dřív") << "no confirmation";

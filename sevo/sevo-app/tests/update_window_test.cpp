@@ -196,6 +196,7 @@ TEST(RealWindow, UpdateRoadSwapsInARelease_AndRollsBackABadOne) {
     EXPECT_EQ(verdict(update)->outcome, core_pack::Outcome::RolledBack);
     EXPECT_EQ(verdict(update)->reason, "the new version did not come up healthy");
     EXPECT_EQ(marker(app), "0.1.82");
+    // The span over which no app may start.
     std::this_thread::sleep_for(2s);
     EXPECT_TRUE(find_window(sevo.display, "^Jana", 1s).empty()) << "no app started after the roll back";
 
@@ -209,6 +210,7 @@ TEST(RealWindow, UpdateRoadSwapsInARelease_AndRollsBackABadOne) {
     EXPECT_TRUE(within(30s, [&] { return journal_lines(home, "the last update").find("RolledBack") != std::string::npos; }))
         << journal_lines(home, "the last update");
     EXPECT_TRUE(within(90s, [&] { return server.requests_to("/updates/windows/stable.json").size() > feeds; }));
+    // The span over which the feed's answer may not fetch the package.
     std::this_thread::sleep_for(2s);
     EXPECT_EQ(server.requests_to(bad_package).size(), fetched) << "a version that went back is not fetched again";
     EXPECT_FALSE(fs::exists(update / "staging" / "0.1.83"));

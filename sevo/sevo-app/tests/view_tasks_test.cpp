@@ -161,7 +161,8 @@ TEST(ViewTasks, CallAnswersActOnlyOnTheRingingCall) {
         o.t.run_until([&] { return o.s().session.call_actions_tx->size() == 0; });
         o.settle();
         EXPECT_EQ(o.w->window().is_active(), c.forward);
-        // An answer is taken in a task of its own, with no wait on the clock.
+        // An answer is taken a quarter of a second after the window is asked forward.
+        o.t.advance_clock(std::chrono::milliseconds(250));
         o.t.run_until_parked();
         answered();
         if (c.camera) {

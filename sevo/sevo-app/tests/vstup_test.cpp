@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -67,7 +68,7 @@ struct SignInWindow {
     const vs::Vstup& view() { return entity().read(t.app()); }
     template <class S> bool at() { return std::holds_alternative<S>(view().step); }
     template <class S> bool wait_for() {
-        return t.run_until([&] { return open_now() && at<S>(); }, 5s);
+        return t.run_until([&] { return open_now() && at<S>(); }, test_peer::time_left());
     }
     bool open_now() { return t.app().window(id) != nullptr; }
     std::string error() { return view().error.value_or(""); }
@@ -354,8 +355,14 @@ TEST(SignInWindow, BrowserSignInAndItsCancel) {
 // A password sign-in that takes its time shows only that it is under way:
 // nothing to press until its answer comes, and Enter changes nothing.
 TEST(SignInWindow, APasswordSignInOnItsWayShowsOnlyItsWait) {
+    // The answer is held until the wait has been looked at (and goes when
+    // the test ends, whatever happened).
     test_team::Options slow;
-    slow.password_wait = 1500ms;
+    struct Held {
+        std::shared_ptr<std::atomic<bool>> go = std::make_shared<std::atomic<bool>>(false);
+        ~Held() { *go = true; }
+    } held;
+    slow.password_held = held.go;
     SignInWindow s(slow);
     s.choose();
     s.password("jana", "heslo");
@@ -365,6 +372,7 @@ TEST(SignInWindow, APasswordSignInOnItsWayShowsOnlyItsWait) {
     EXPECT_FALSE(s.w->find("vstup-zrusit"));
     s.w->keystrokes("enter");
     EXPECT_TRUE(s.at<vs::Step::Loading>());
+    *held.go = true;
     ASSERT_TRUE(s.wait_for<vs::Step::Code>()) << s.error();
     EXPECT_EQ(s.server.requests_to("/core/login/device").size(), 1u);
 }
@@ -419,14 +427,21 @@ TEST(SignInWindow, StandsUntilTheMainWindowHasOpened) {
 
 TEST(SignInWindow, AResultAfterTheWindowClosedIsDropped) {
     SignInWindow s;
-    s.server.http().on("POST", "/core/login/device", [](const test_peer::Request&) {
-        std::this_thread::sleep_for(300ms);
+    // The answer is held until the window has closed (and goes when the
+    // test ends, whatever happened).
+    struct Held {
+        std::shared_ptr<std::atomic<bool>> go = std::make_shared<std::atomic<bool>>(false);
+        ~Held() { *go = true; }
+    } held;
+    s.server.http().on("POST", "/core/login/device", [go = held.go](const test_peer::Request&) {
+        (void)test_peer::eventually([&] { return go->load(); });
         return test_peer::Response::json(200, "{\"token\":\"listek-1\"}");
     });
     s.choose();
     s.password("jana", "heslo");
     EXPECT_TRUE(s.at<vs::Step::Loading>());
     s.t.app().close_window(s.id);
+    *held.go = true;
     ASSERT_TRUE(s.server.http().wait_requests(2, test_peer::time_left()));
     s.t.run_until([] { return false; }, 600ms);
     EXPECT_TRUE(s.others().empty());

@@ -118,7 +118,7 @@ TEST(WindowDrop, OnlyRegularFilesWithinTheLimitGo) {
             if (const auto* a = r.as<R::AttachFile>())
                 sent.push_back(a->path);
         EXPECT_EQ(sent, c.sent) << c.name;
-        EXPECT_EQ(o.s().loaded.error_text, c.error) << c.name;
+        EXPECT_EQ(o.s().loaded.error_text.get(), c.error) << c.name;
     }
 }
 

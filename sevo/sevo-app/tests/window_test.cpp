@@ -108,7 +108,7 @@ TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
     });
     EXPECT_GE(signin_least.first, 440);
     EXPECT_GE(signin_least.second, 520) << "the sign-in form stays whole";
-    std::this_thread::sleep_for(500ms); // its first frame
+    (void)comes_to_rest(display, signin, kSettles); // its first frame
     const auto first_place = off_centre(display, signin);
     ASSERT_TRUE(first_place);
     EXPECT_LE(std::abs(first_place->first), 2) << "the sign-in window stands in the middle";
@@ -156,7 +156,7 @@ TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
     // The window menu open in the shot: its keys and the list of windows.
     on_display(display, "xdotool windowfocus --sync " + main_window);
     on_display(display, "xdotool mousemove --window " + main_window + " 287 15 click 1");
-    std::this_thread::sleep_for(500ms);
+    (void)comes_to_rest(display, main_window, kSettles);
     const fs::path png = artifacts / "sevo-main-window.png";
     ASSERT_TRUE(screenshot(display, png));
     EXPECT_GT(fs::file_size(png), 10000u);
@@ -184,7 +184,8 @@ TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
             on_display(display, "xdotool key ctrl+r");
         },
         [&] { return !(signin_again = find_window(display, "^sevo$", 0s)).empty(); });
-    std::this_thread::sleep_for(500ms); // its first frame
+    if (!signin_again.empty())
+        (void)comes_to_rest(display, signin_again, kSettles); // its first frame
     (void)screenshot(display, artifacts / "sevo-signed-out.png");
     ASSERT_FALSE(signin_again.empty()) << "a refused session brings back the sign-in window";
     // It stands where it stood at the start, not beside the main window.
@@ -224,16 +225,17 @@ TEST(RealWindow, KeysWorkAfterTheFinderKeyAndClosingTheOnlyWindowEndsTheProgram)
     // The window's minimum is no more than the smallest size its views are
     // laid out for (the size hints can reach the X server a moment after the
     // window is found on a loaded machine).
-    std::this_thread::sleep_for(500ms);
-    const std::pair<int, int> hinted = min_size(display, main_window);
+    std::pair<int, int> hinted;
+    (void)soon([&] { return (hinted = min_size(display, main_window)).first > 0; }, test_peer::within(10s));
     EXPECT_LE(hinted.first, 640) << "minimum size " << hinted.first << "x" << hinted.second;
     EXPECT_LE(hinted.second, 480) << "minimum size " << hinted.first << "x" << hinted.second;
 
     await_answer(server, "/api/me");
     const auto asked = server.requests_to("/api/me").size();
     on_display(display, "xdotool windowfocus --sync " + main_window);
+    (void)comes_to_rest(display, main_window, kSettles);
     on_display(display, "xdotool key ctrl+e");
-    std::this_thread::sleep_for(300ms);
+    (void)comes_to_rest(display, main_window, kSettles);
     EXPECT_TRUE(until_acted([&] { on_display(display, "xdotool key ctrl+r"); },
                             [&] { return server.requests_to("/api/me").size() > asked; }))
         << "Ctrl+R reaches the server";
@@ -393,6 +395,7 @@ TEST(RealWindow, ChatListRowOpensItsChannel) {
     test_peer::TempDir home("sevo-rail-window");
 
     gui::Bounds row;
+    gui::RenderedImage painted;
     {
         test_peer::EnvGuard env;
         env.set("XDG_CONFIG_HOME", (home.path() / "headless").string());
@@ -405,11 +408,22 @@ TEST(RealWindow, ChatListRowOpensItsChannel) {
                                        {server.issue_ticket(), options.account.name}, std::nullopt);
         gui::TestWindow w(t, *sevo_app::ui::remembered_main_window());
         w.window().set_inspecting(true);
+        // The row once the realtime socket is up (the connecting banner
+        // above the list gone) and the notice of the refused first load
+        // shown above the list: this server knows no page of the channel
+        // shown at the start, the window asks for it again every 5 s while
+        // it is shown, and each refusal shows its notice for another 8 s, so
+        // in the real window that notice stands over the list for good.
+        const auto sevo_state =
+            std::static_pointer_cast<gui::Entity<sevo_app::ui::Sevo>>(w.window().root_holder());
         ASSERT_TRUE(t.run_until([&] {
             w.draw();
-            return w.find("space-8").has_value();
+            return w.find("space-8").has_value() && sevo_state->read(t.app()).loaded.connected &&
+                   w.find("banner").has_value();
         }, test_peer::time_left()));
+        ASSERT_TRUE(server.requests_to("/api/spaces/8/feed").empty());
         row = w.bounds("space-8");
+        painted = w.render();
         t.app().quit();
     }
 
@@ -421,19 +435,29 @@ TEST(RealWindow, ChatListRowOpensItsChannel) {
     ASSERT_FALSE(main_window.empty()) << "the signed-in main window did not open";
     // The rows stand where the headless window drew them once the realtime
     // socket is up (the connecting banner above them gone) and the first
-    // channel's feed has come.
+    // channel's feed has been refused (its notice above them).
     ASSERT_TRUE(soon([&] { return server.live_sockets() == 1; })) << "the realtime socket did not open";
     await_answer(server, "/api/spaces/7/feed");
     ASSERT_TRUE(server.requests_to("/api/spaces/8/feed").empty());
+    // The row drawn there, under the notice as the headless window drew it
+    // (a click before the notice came would land on the row below it).
+    EXPECT_TRUE(comes_to_show(display, main_window, painted, row, "sevo-chat-list-row"));
 
-    // A click a busy window did not take yet is made again.
+    // A click a busy window did not take yet is made again, each time once
+    // the row stands there.
     ASSERT_TRUE(until_acted(
         [&] {
+            (void)comes_to_show(display, main_window, painted, row, "sevo-chat-list-row");
             on_display(display, "xdotool windowfocus --sync " + main_window);
             click_middle(display, main_window, row);
         },
         [&] { return !server.requests_to("/api/spaces/8/feed").empty(); }))
-        << "the row's click asks for no /api/spaces/8/feed";
+        << "the row's click asks for no /api/spaces/8/feed; the server was asked for" << [&] {
+               std::string all;
+               for (const auto& r : server.requests())
+                   all += " " + r.method + " " + r.path;
+               return all;
+           }();
     EXPECT_TRUE(soon([&] { return !server.requests_to("/api/spaces/8/threads").empty(); }))
         << "the row's click asks for no /api/spaces/8/threads";
     EXPECT_EQ(server.requests_to("/api/spaces/8/threads").size(), 1u);
@@ -456,6 +480,8 @@ constexpr std::uint64_t kRestWakeups = 5;
 // a start that runs late on a loaded machine (the greeting's last frames,
 // the session bus settling) can spill into the first ones.
 std::pair<std::uint64_t, std::string> switches_at_rest(pid_t pid, std::chrono::seconds settle) {
+    // Not a pause before a step: what follows measures that the program
+    // does nothing, and its start is given `settle` to end first.
     std::this_thread::sleep_for(settle);
     return test_peer::quietest_spell(pid, 10s, kRestWakeups, 6);
 }
@@ -525,6 +551,7 @@ TEST(RealWindow, ARefusedKeptTicketLeavesOnlyTheSignInWindowAndItSleeps) {
     EXPECT_EQ(on_display(display, "xdotool search --name '^Jana'").second, "")
         << "the refused main window is still there";
     const std::size_t dials = server.requests_to("/ws").size();
+    // The span over which the dead ticket may not be dialled.
     std::this_thread::sleep_for(3s);
     EXPECT_EQ(server.requests_to("/ws").size(), dials) << "the dead ticket is still dialled";
     if (!unsure.empty())
@@ -554,14 +581,21 @@ TEST(RealWindow, ALostServerIsLeftAtOnceAndTheSameAddressDialledAgain) {
     ASSERT_GE(open, 1u);
 
     server.reset();
-    std::this_thread::sleep_for(1s);
-    const auto states = test_peer::tcp_states_toward(port, pid);
+    // At once: within a few seconds, however busy the machine.
+    auto states = test_peer::tcp_states_toward(port, pid);
+    (void)soon(
+        [&] {
+            states = test_peer::tcp_states_toward(port, pid);
+            return test_peer::count_state(states, TcpState::Established) == 0 &&
+                   test_peer::count_state(states, TcpState::CloseWait) < open;
+        },
+        test_peer::within(5s));
     EXPECT_EQ(test_peer::count_state(states, TcpState::Established), 0u);
     EXPECT_LT(test_peer::count_state(states, TcpState::CloseWait), open)
         << "the realtime socket was left half-closed";
 
-    // Two seconds with nobody there, then a server at the same address that
-    // knows the program's ticket.
+    // Two seconds with nobody there (the outage the program rides out),
+    // then a server at the same address that knows the program's ticket.
     std::this_thread::sleep_for(2s);
     test_team::Options again;
     again.port = port;

@@ -274,6 +274,7 @@ TEST(SyncConfig, UpdateRewritesUnderTheLockForOtherReaders) {
         EXPECT_TRUE(soubory::config::update([](Config& c) { c.remove("12"); }));
         finished = true;
     });
+    // The span over which the writer must wait for the holder.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(finished);
     EXPECT_EQ(Config::load().libraries.size(), 1u);

@@ -392,6 +392,7 @@ TEST_F(SignIn, KeptTicketAndSignOut) {
     si::forget("sevo", base()); // forgetting twice is no error
 
     si::sign_out("sevo", base()); // nothing kept: nothing sent
+    // The span over which nothing may be sent.
     std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(server.requests().empty());
 
@@ -555,12 +556,16 @@ TEST_F(Browser, FailuresEachHaveTheirSentence) {
 
 TEST_F(Browser, CancelEndsTheWaitSilently) {
     env_.set("SEVO_TEST_MODE", "wait");
-    std::thread stop([c = cancel] {
-        std::this_thread::sleep_for(300ms);
+    // Cancelled while the walk waits: once the browser has had the address
+    // (or the walk has ended without it).
+    std::atomic<bool> walked{false};
+    std::thread stop([&, c = cancel, seen = dir_ + "/seen"] {
+        (void)test_peer::eventually([&] { return walked || std::filesystem::exists(seen); });
         *c = true;
     });
     auto started = std::chrono::steady_clock::now();
     auto r = si::walk(base(), provider, cancel);
+    walked = true;
     stop.join();
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), "");

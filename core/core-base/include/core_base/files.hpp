@@ -47,25 +47,6 @@ std::size_t remove_left_temporaries(const std::filesystem::path& folder,
 // errno then telling why.
 std::optional<std::string> read_whole(const std::filesystem::path& file);
 
-// A file's bytes mapped read-only, valid while `owner` (or a copy) lives.
-struct Mapped {
-    std::string_view bytes;
-    std::shared_ptr<const void> owner;
-};
-
-// Maps a regular file of `least` to `most` bytes read-only (a link is
-// followed unless `no_links`; `populate` reads it all in at once). Another
-// kind of file or a size outside the bounds gives
-// std::errc::invalid_argument, other failures their errno.
-struct MapOptions {
-    std::uint64_t least = 1;
-    std::uint64_t most = UINT64_MAX;
-    bool no_links = false;
-    bool populate = false;
-};
-std::optional<Mapped> map_read_only(const std::filesystem::path& file, const MapOptions& options,
-                                    std::error_code& error);
-
 // Opens a file that is used in place, such as a lock file, creating it with
 // mode 0600 when missing (O_CREAT and O_CLOEXEC are added to `flags`); an
 // existing file of this user's loses the rights of group and others. The
@@ -76,12 +57,5 @@ int open_private(const std::filesystem::path& file, int flags);
 // As the base-directory rules have it, an empty or relative value is passed
 // over: it would follow the working folder, wherever the program was started.
 std::optional<std::filesystem::path> env_folder(const char* name);
-
-// The program's cache folder, for what it can make again when lost: "sevo"
-// under $XDG_CACHE_HOME, else under $HOME/.cache. A relative value of either
-// is passed over, since it would follow the working folder; nothing when
-// neither is usable. Only the path: what writes below it makes the folders
-// with private_folder, so that a cache that is only read makes none.
-std::optional<std::filesystem::path> cache_folder();
 
 } // namespace core_base::files

@@ -75,7 +75,10 @@ struct Saved {
     std::string name;
     std::optional<Mailbox> mailbox;
 
-    // The provider for the account, reading from the store's `service`.
+    // The provider for the account, reading from the store's `service`. No
+    // HTTP client is handed in, here or to `directory`: the team server's
+    // requests go through jmap::exchange, whose address rule keeps the
+    // token off the network in the clear.
     std::shared_ptr<const Credentials> credentials(std::string service) const;
     // The team server's people search for a team-server account, signed in
     // with the sign-in kept in the store's `service`; none for a mail-server

@@ -4,11 +4,13 @@
 // and the removal of a queued message.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core_base/result.hpp"
 #include "core_mail/backend.hpp"
 #include "core_mail/error.hpp"
+#include "core_mail/records.hpp"
 
 namespace core_mail::cache {
 class Cache;
@@ -30,6 +32,12 @@ struct Change {
 core_base::Result<void, std::string> label(const std::optional<mail::Backend>& backend, const cache::Cache& cache,
                                            const std::string& account, const std::string& id,
                                            const std::vector<Change>& changes);
+
+// Lays the labels kept in the cache over a batch of the account's entries
+// read from it: one query (none for an empty batch), all rows read before
+// the first change, and only the first entry of an id changes.
+core_base::Result<void, Error> overlay(const cache::Cache& cache, std::string_view account,
+                                       std::vector<mail::Summary>& batch);
 
 } // namespace core_mail::labels
 

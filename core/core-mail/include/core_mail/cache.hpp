@@ -163,19 +163,39 @@ struct Recovery {
 // A sync state column of an account.
 enum class State : std::uint8_t { Email, Mailbox };
 
-// The records of the rows of a statement whose first column is a body, in
-// row order; a row that does not read is left out without notice.
-template <class T, class Read> sql::Result<std::vector<T>> bodies(sql::Statement& rows, Read&& read) {
-    std::vector<T> out;
+// The record of the next row of a statement whose first column is a body,
+// read in place; a row that does not read is passed over without notice,
+// and nothing comes after the last row.
+template <class T, class Read> sql::Result<std::optional<T>> next_body(sql::Statement& rows, Read&& read) {
     for (;;) {
         auto row = rows.step();
         if (!row)
             return std::move(row).take_err();
         if (!*row)
-            return out;
+            return std::optional<T>();
         if (auto record = read(rows.text(0)))
-            out.push_back(std::move(*record));
+            return std::optional<T>(std::move(*record));
     }
+}
+
+// The records of every row, in row order, as `next` (a `next_body`) gives
+// them.
+template <class T, class Next> sql::Result<std::vector<T>> all_bodies(sql::Statement& rows, Next&& next) {
+    std::vector<T> out;
+    for (;;) {
+        auto record = next(rows);
+        if (!record)
+            return std::move(record).take_err();
+        if (!*record)
+            return out;
+        out.push_back(std::move(**record));
+    }
+}
+
+// The records of the rows of a statement whose first column is a body, in
+// row order; a row that does not read is left out without notice.
+template <class T, class Read> sql::Result<std::vector<T>> bodies(sql::Statement& rows, Read&& read) {
+    return all_bodies<T>(rows, [&read](sql::Statement& r) { return next_body<T>(r, read); });
 }
 
 // The database and its full-text index. Copies share the one pool.
@@ -249,9 +269,6 @@ public:
     // cached or does not read.
     core_base::Result<std::optional<mail::Message>, Error> message(std::string_view account,
                                                                   std::string_view id) const;
-    // Lays the kept labels over a batch of the account's entries: one query,
-    // and only the first entry of an id changes.
-    core_base::Result<void, Error> overlay(std::string_view account, std::vector<mail::Summary>& batch) const;
 
     // The account's rules in their order; rows that do not read are left out.
     core_base::Result<std::vector<rules::Rule>, Error> rules(std::string_view account) const;

@@ -36,10 +36,10 @@ struct Element {
     std::vector<Element> children;
 };
 
-// The documents are small: a longer one, one nested deeper than this, or one
-// with anything but well-formed elements gives no tree. Declarations of a
+// A document nested deeper than this, or one with anything but well-formed
+// elements, gives no tree: `find` and the tree's destruction recurse once a
+// level, and a deeper document would exhaust the stack. Declarations of a
 // document type are passed over and never expanded.
-inline constexpr std::size_t kDocumentLimit = 1024 * 1024;
 inline constexpr std::size_t kDepthLimit = 256;
 
 // The first top-level element, or none when the document cannot be read.

@@ -35,6 +35,8 @@ struct Error {
     static Error credential_store(std::string why) { return {Kind::CredentialStore, std::move(why), {}, 0}; }
     static Error file(std::string why) { return {Kind::File, std::move(why), {}, 0}; }
 
+    // Shown through text(); no caller pads an error, so no formatter is
+    // given.
     std::string text() const;
     bool operator==(const Error&) const = default;
 };

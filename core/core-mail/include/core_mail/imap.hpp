@@ -3,6 +3,7 @@
 // signed-in connection that its operations share (one after another), and
 // the operations on it. The calls wait for the mail runtime to finish them;
 // call them from any thread but the runtime's own.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -58,29 +59,11 @@ struct Fetched {
 };
 
 struct Inner;
+class Imap;
 
-// Marks the IMAP operations that the calling thread starts while it lives as
-// background work (the account session's passes, the Sent copy after a
-// delivery). The user's operations waiting for the account's connection go
-// before them, and one that a background command keeps waiting longer than
-// a moment cuts that command: the background operation then fails with an
-// error that `gave_way` tells, and is run again later.
-class BackgroundWork {
-public:
-    BackgroundWork();
-    ~BackgroundWork();
-    BackgroundWork(const BackgroundWork&) = delete;
-    BackgroundWork& operator=(const BackgroundWork&) = delete;
-
-private:
-    bool was_;
-};
-
-// Whether the operation failed only because it gave way to a user's.
-bool gave_way(const Error& error);
-// Whether the server ended the connection (with BYE) under the operation:
-// the same request may be asked again on a new connection.
-bool ended_by_server(const Error& error);
+namespace testing {
+std::size_t kept_uploads(const Imap& imap);
+}
 
 class Imap {
 public:
@@ -95,13 +78,8 @@ public:
     // server offers.
     core_base::Result<Offers, Error> check() const;
     core_base::Result<Folders, Error> list_folders() const;
-    // The folder's UIDVALIDITY (0 when the server gives none).
-    core_base::Result<std::uint32_t, Error> select(const std::string& folder) const;
     // What changed in the folder since its messages with these ids were cached.
     core_base::Result<Refreshed, Error> refresh(const std::string& folder, const std::vector<std::string>& cached) const;
-    core_base::Result<std::vector<mail::Summary>, Error>
-    summaries(const std::string& folder, const std::vector<std::uint32_t>& uids, std::uint32_t validity) const;
-
 
     // Writes the change for the messages, folder by folder in byte order of
     // the folder names; an id that does not read fails before anything is
@@ -115,6 +93,10 @@ public:
     // Keeps a file attached to a draft until its message is delivered:
     // its new blob id ("upload:" and a time-ordered UUID).
     std::string upload(std::string media_type, std::string bytes) const;
+    // Lets the kept files of these ids go (ids not kept are passed over): a
+    // send that failed after its uploads leaves them to no one, as its next
+    // attempt uploads anew.
+    void forget(const std::vector<std::string>& blob_ids) const;
     // The bytes of an uploaded file or of an attachment of a stored message
     // ("{message id}#{position}").
     core_base::Result<std::string, Error> blob(const std::string& blob_id) const;
@@ -124,9 +106,7 @@ public:
 
     // Sends the draft over SMTP, marks the message it answers, and keeps a
     // copy in the folder whose role is "sent": the copy's id, or the
-    // Message-ID when no copy could be found again. While another command
-    // holds the connection, the mark and the copy follow on their own and
-    // the Message-ID comes at once.
+    // Message-ID when no copy could be found again.
     core_base::Result<std::string, Error> send(const mail::Identity& identity, const mail::Draft& draft,
                                                const std::vector<mail::Mailbox>& mailboxes) const;
 
@@ -140,6 +120,10 @@ public:
     push::Receiver listen() const;
 
 private:
+    friend std::size_t testing::kept_uploads(const Imap& imap);
+    // The connection reuse rule that every operation runs first (defined
+    // beside the connection, which this header does not show).
+    template <class T, class Op> auto take_conn(Op op) const;
     // After a delivery: the answered mark and the Sent copy, best effort.
     std::string follow_up(const std::optional<std::string>& replying_to, const std::optional<std::string>& folder,
                           const std::string& copy, const std::string& message_id) const;

@@ -48,6 +48,9 @@ inline Value* fetch_item(Response& fetch, std::string_view name) {
 }
 // The first item whose name starts with the prefix ("BODY[TEXT]").
 const Value* fetch_item_prefix(const Response& fetch, std::string_view prefix);
+// The first item, in the answer's order, whose upper-cased name the test
+// takes and whose value is a string (not NIL): a section with content.
+const Value* fetch_section(const Response& fetch, bool (*named)(std::string_view name));
 // True for "* n FETCH (...)".
 bool is_fetch(const Response& r);
 std::optional<std::uint32_t> fetch_uid(const Response& fetch);

@@ -9,6 +9,8 @@
 
 namespace core_mail::imap {
 
+class Imap;
+
 struct TimeLimits {
     using ms = std::chrono::milliseconds;
     ms connect{20000};
@@ -20,9 +22,6 @@ struct TimeLimits {
     // message (fetching one, keeping the Sent copy) has as long as a file.
     ms command{60000};
     ms transfer{300000};
-    // How long a user's operation waits for a background command (or a page
-    // of another folder) holding the connection before it cuts it.
-    ms give_way{2000};
     ms probe_after{60000};
     ms probe{10000};
     ms idle_wait{540000};  // a quiet IDLE ends and starts again after this
@@ -40,6 +39,8 @@ void resume_connections();
 // gives the addresses as texts and may take its time; none restores the
 // system's resolver.
 void set_resolver(std::function<std::vector<std::string>(const std::string&)> resolver);
+// How many files the backend keeps for drafts now.
+std::size_t kept_uploads(const Imap& imap);
 } // namespace testing
 
 } // namespace core_mail::imap

@@ -29,9 +29,10 @@ std::string uid_set(std::vector<std::uint32_t> uids);
 std::string search(const mail::ListQuery& query, bool literal_plus);
 
 std::string received(const Response& fetch);
-std::string utc_text(std::chrono::system_clock::time_point t);
+// "%Y-%m-%dT%H:%M:%SZ" of a UTC time, in whole seconds.
+std::string utc_text(std::chrono::sys_seconds t);
 // An INTERNALDATE ("17-Jul-1996 02:44:25 -0700") in UTC.
-std::optional<std::chrono::system_clock::time_point> internal_date(std::string_view text);
+std::optional<std::chrono::sys_seconds> internal_date(std::string_view text);
 
 // One folder of a LIST answer.
 struct Listed {

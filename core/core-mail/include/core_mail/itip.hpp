@@ -53,16 +53,16 @@ struct CalendarEvent {
     bool operator==(const CalendarEvent&) const = default;
 };
 
-struct Invitation {
+struct Invite {
     std::string method; // upper case; empty when absent
     std::optional<std::int64_t> recurrence_id;
     CalendarEvent event;
-    bool operator==(const Invitation&) const = default;
+    bool operator==(const Invite&) const = default;
 };
 
 // The first event of the text; none without a complete event with a UID,
 // or when its start or end cannot be read.
-std::optional<Invitation> parse(std::string_view text);
+std::optional<Invite> parse(std::string_view text);
 
 // A REPLY calendar in which the person is the only attendee, with the status,
 // stamped `now`; lines escaped and folded at 75 octets.

@@ -89,7 +89,7 @@ core_base::Result<std::string, std::string> read_uploaded(std::string_view json)
 // The error an unsuccessful HTTP status calls for, its message taken from the
 // body (a problem-details object's "detail" or "title", else the text); none
 // for 200 to 299.
-std::optional<Error> status_error(long status, std::string_view body);
+std::optional<Error> ensure_ok(long status, std::string_view body);
 
 // Percent-encoding of a value put into a URL template: unreserved ASCII
 // characters stay, every other byte becomes %XX.
@@ -158,7 +158,7 @@ private:
 };
 
 // The single-call request of the session: the call's arguments, or its error.
-core_base::Result<jsonkit::Value, Error> mail_call(const Client& client,
+core_base::Result<jsonkit::Value, Error> mail_calls(const Client& client,
                                                    const std::vector<std::string>& capabilities,
                                                    std::string method, jsonkit::Value arguments);
 

@@ -12,7 +12,15 @@
 #include "core_mail/records.hpp"
 #include "jsonkit/value.hpp"
 
+namespace jsonkit {
+struct Error;
+}
+
 namespace core_mail::mail {
+
+// A JSON reading failure as the engine's error: the reader's message, with
+// the line and column where it stopped when it knows them.
+Error protocol(const jsonkit::Error& failure);
 
 // The text of the listed body parts of one media type ("textBody" with
 // "text/plain", "htmlBody" with "text/html"), joined by line feeds; none when

@@ -1,6 +1,7 @@
 #pragma once
 // The push listener of a JMAP account: the server's event stream kept open
-// on a thread of its own, each state event for the account's mail turned into
+// on a thread of its own (the HTTP client blocks while the stream is open,
+// and the mail runtime's threads serve every account), each state event for the account's mail turned into
 // a change notice, and the stream opened again after a growing pause when it
 // fails (2 s, doubling up to 60 s; 2 s after a stream the server ended).
 #include <cstddef>

@@ -56,10 +56,10 @@ std::string file_name(std::string_view proposed, std::string_view fallback);
 // it whole. The fallback for a file without a name, or with nothing left.
 std::string shown_file_name(const std::optional<std::string>& name, std::string_view fallback);
 
-// The path itself when nothing is there, else the first free
-// "stem (n).ext" beside it, n from 2.
-std::filesystem::path unused(const std::filesystem::path& path);
-// "stem (n).ext" beside the path (the form `unused` tries).
+// "stem (n).ext" beside the path: the name a saved file takes, n from 2,
+// while the ones before are taken. A free name is had by creating the file
+// exclusively under it, not by asking first: a file made between the
+// question and the write would be overwritten.
 std::filesystem::path numbered(const std::filesystem::path& path, std::uint64_t n);
 
 // Folders in the order the sidebar shows them: by role (inbox, drafts, sent,

@@ -42,8 +42,14 @@ core_base::Result<Outgoing, Error> build(const mail::Identity& identity, const m
                                          const std::vector<File>& files, const std::string& message_id,
                                          std::chrono::system_clock::time_point date, bool keep_bcc);
 
-// The address checked (local part "@" domain, trimmed), or "{address}: {reason}".
-core_base::Result<std::string, Error> checked_address(const mail::Address& address);
+// A mailbox of a header: the address checked (local part "@" domain,
+// trimmed) with its name when it has one that is not blank, or
+// "{address}: {reason}".
+struct Mailbox {
+    std::optional<std::string> name;
+    std::string email;
+};
+core_base::Result<Mailbox, Error> mailbox_of(const mail::Address& address);
 
 // "<a> <b>".
 std::string id_list(const std::vector<std::string>& ids);

@@ -83,12 +83,15 @@ std::vector<Person> find(const std::shared_ptr<const Directory>& directory, cons
 
 namespace core_mail::contacts {
 
+// Where a person of the list comes from: the address book, the team
+// server's directory, or the account's mail.
+enum class Origin : std::uint8_t { Contact, Directory, Seen };
+
 struct Entry {
-    enum class Origin : std::uint8_t { Own, Listed, Seen };
     std::string name;
     std::string email;
     std::optional<Contact> contact;
-    Origin origin = Origin::Own;
+    Origin origin = Origin::Contact;
     bool operator==(const Entry&) const = default;
 };
 

@@ -132,7 +132,7 @@ struct Identity {
 };
 
 struct ListQuery {
-    std::string folder; // empty: no mailbox filter (no mailbox has an empty id)
+    std::optional<std::string> mailbox; // none: the list is not of one mailbox
     std::optional<std::string> text;
     bool unread_only = false;
     bool flagged_only = false;

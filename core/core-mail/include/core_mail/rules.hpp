@@ -2,6 +2,7 @@
 // Mail rules: when a message's sender or subject holds a text, it is moved
 // to a folder, marked read or flagged. A rule is kept per account in the
 // cache as compact JSON; `decide` tells which actions apply to one message.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -9,6 +10,10 @@
 
 #include "core_base/result.hpp"
 #include "core_mail/records.hpp"
+
+namespace core_search::sql {
+class Statement;
+}
 
 namespace core_mail::rules {
 
@@ -55,9 +60,10 @@ core_base::Result<Rule, std::string> read_rule(std::string_view json);
 // its folded, trimmed text; an empty text never holds.
 std::vector<const Action*> decide(const std::vector<Rule>& rules, const mail::Summary& message);
 
-// The rules and entries of cache rows whose first column is a body; bodies
-// that do not read are skipped.
-std::vector<Rule> next_rules(const std::vector<std::string>& bodies);
-std::vector<mail::Summary> next_messages(const std::vector<std::string>& bodies);
+// The next rule, and the next entry, of cache rows whose first column is a
+// body, read in place; rows whose body does not read are passed over, and
+// nothing comes after the last row. Failures are the database's texts.
+core_base::Result<std::optional<Rule>, std::string> next_rule(core_search::sql::Statement& rows);
+core_base::Result<std::optional<mail::Summary>, std::string> next_message(core_search::sql::Statement& rows);
 
 } // namespace core_mail::rules

@@ -1,6 +1,7 @@
 #pragma once
-// Attachments out of a message: their bytes from the account's server, and
-// a saved copy in the user's downloads folder that never replaces a file.
+// Attachments out of a message: their bytes from the account's server, a
+// saved copy in the user's downloads folder that never replaces a file, and
+// a copy at exactly the path the user chose.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -33,3 +34,15 @@ core_base::Result<std::filesystem::path, Error> save_attachment(const Backend& b
                                                                 const Attachment& attachment);
 
 } // namespace core_mail::mail
+
+namespace core_mail::files {
+
+// Downloads the attachment and writes it to exactly the path given (the
+// user chose it, and was asked before a file there is replaced). The bytes
+// go into a new file beside it that takes the place of the old one only
+// once whole and on the disk, with the old file's permissions; a failure
+// leaves what was there. The folder is not made here.
+core_base::Result<void, Error> save(const mail::Backend& backend, const mail::Attachment& attachment,
+                                    const std::filesystem::path& path);
+
+} // namespace core_mail::files

@@ -88,7 +88,9 @@ private:
 class Session {
 public:
     // Starts the account's task at once and gives its handle with the
-    // receiver of its events. Every copy of the handle sends commands; when
+    // receiver of its events. No HTTP client is handed in: every JMAP
+    // request goes through jmap::exchange, whose address rule keeps the
+    // sign-in on https. Every copy of the handle sends commands; when
     // the last one goes, the task ends at its next wait.
     static std::pair<Session, Events> start(std::string account, std::string label,
                                             cache::Cache cache,
@@ -128,10 +130,14 @@ struct Target {
 // Sends the number of the account's queued messages (nothing when they do
 // not read).
 void publish_outbox(const Target& account);
-// Synchronises (again when the rules acted), then reports Synced and Ready
-// (Connecting while the server has changes the pass left), or Trouble. True when the server still has changes the pass left
+// Synchronises (again when the rules acted), then reports Synced and Ready,
+// or Trouble. True when the server still has changes the pass left
 // (`sync::Outcome::more_waiting`): the session runs another after a wait.
 bool sync_pass(const Target& account, const mail::Backend& backend);
+// Sends one queued message, then takes it out of the account's outbox.
+core_base::Result<void, Error> send_one(const Target& account, const std::vector<mail::Mailbox>& mailboxes,
+                                        const outbox::Pending& message, const mail::Backend& backend,
+                                        const mail::Identity& identity);
 // Sends the queued messages in order; logs what went or why not, then
 // publishes the count. A message its server refused for good is kept with
 // the refusal and not tried again; one that cannot go now stops the pass.

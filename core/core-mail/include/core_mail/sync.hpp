@@ -40,16 +40,15 @@ core_base::Result<Changes, Error> read_changes(const jmap::Answers& answers, std
 // What an answer without "list" reads as: an empty list, or null, which is
 // refused as a value of the wrong type.
 enum class NoList : std::uint8_t { Empty, Null };
-// The "list" of a /get answer; one element that does not read fails the
-// whole list, with the reader's message.
-core_base::Result<std::vector<Mailbox>, Error> read_mailboxes(const jsonkit::Value& arguments);
-core_base::Result<std::vector<Summary>, Error> read_summaries(const jsonkit::Value& arguments,
-                                                              NoList none = NoList::Empty);
+// The "list" of a /get answer, of Mailbox, Summary (read as a JMAP Email)
+// or Identity records; one element that does not read fails the whole list,
+// with the reader's message.
+template <class T>
+core_base::Result<std::vector<T>, Error> read_list(const jsonkit::Value& arguments, NoList none = NoList::Empty);
 
 // The identities the account may send as: the one of its settings for IMAP
 // (no request), Identity/get for JMAP.
 core_base::Result<std::vector<Identity>, Error> identities(const Backend& backend);
-core_base::Result<std::vector<Identity>, Error> read_identities(const jsonkit::Value& arguments);
 
 // One Email/set call; a refused item is the error.
 core_base::Result<void, Error> set_email(const Jmap& backend, jsonkit::Value arguments);
@@ -62,7 +61,8 @@ core_base::Result<void, Error> set_keyword(const std::vector<std::string>& ids, 
 
 namespace core_mail::sync {
 
-// What a pass changed.
+// What a pass changed: the outcome of either protocol's pass, as the
+// session's Synced event carries it.
 struct Outcome {
     bool mailboxes_changed = false;
     bool emails_changed = false;

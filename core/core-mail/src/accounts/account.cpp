@@ -3,8 +3,13 @@
 // password and the mail token.
 #include "core_mail/account.hpp"
 
+#include <fcntl.h>
 #include <openssl/crypto.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <fstream>
 #include <string_view>
@@ -212,15 +217,28 @@ bool same_name(std::string_view a, std::string_view b) {
 
 std::string folded_address(std::string_view address) { return lower(core_base::text::trim_white_space(address)); }
 
-// A file that is there but does not read is kept beside the new one, so
-// that the next write does not take the user's accounts for good.
-void keep_broken(const std::filesystem::path& path) {
-    std::filesystem::path broken = path;
-    broken += ".broken";
-    std::error_code ec;
-    std::filesystem::rename(path, broken, ec);
-    if (ec)
-        SEVO_WARN(kTarget, "an unreadable accounts file was not kept aside", {{"error", core_base::system_error_text(ec)}});
+// A file that is there but does not read is kept beside the new one, under
+// the first of "….broken", "….broken.2", … that is free (a copy kept from an
+// earlier break stays), so that the next write does not take the user's
+// accounts for good. False when it could not be kept: then nothing may be
+// written over it.
+bool keep_broken(const std::filesystem::path& path) {
+    for (unsigned n = 1;; ++n) {
+        std::string broken = path.string() + ".broken";
+        if (n > 1)
+            broken += "." + std::to_string(n);
+        int moved = ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, broken.c_str(), RENAME_NOREPLACE);
+        // A file system that cannot rename without replacing still links.
+        if (moved != 0 && (errno == EINVAL || errno == ENOSYS) && ::link(path.c_str(), broken.c_str()) == 0)
+            moved = ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : -1;
+        if (moved == 0)
+            return true;
+        if (errno == EEXIST)
+            continue;
+        SEVO_WARN(kTarget, "an unreadable accounts file was not kept aside",
+                  {{"error", core_base::system_error_text(errno)}});
+        return false;
+    }
 }
 
 // The accounts are their user's alone: a file that the group or others may
@@ -261,12 +279,13 @@ core_base::Result<void, Error> write_file(const std::filesystem::path& path, con
     return {};
 }
 
-// Reads the list for a change; a list that did not read is kept aside first.
-template <class T> std::vector<T> read_for_change(const std::filesystem::path& path) {
+// Reads the list for a change; a list that did not read is kept aside first,
+// and one that could not be kept aside is no list to change.
+template <class T> core_base::Result<std::vector<T>, Error> read_for_change(const std::filesystem::path& path) {
     bool broken = false;
     auto list = read_file<T>(path, broken);
-    if (broken)
-        keep_broken(path);
+    if (broken && !keep_broken(path))
+        return core_base::err(Error::file(path.string() + ": an unreadable file that could not be kept aside"));
     return list;
 }
 
@@ -434,7 +453,7 @@ core_base::Result<void, Error> save(const std::filesystem::path& path, const std
 }
 
 core_base::Result<void, Error> remember(const std::filesystem::path& path, const Saved& account) {
-    auto list = read_for_change<Saved>(path);
+    SEVO_TRY(auto list, read_for_change<Saved>(path));
     std::erase_if(list, [&](const Saved& s) { return Saved::same(s, account); });
     list.push_back(account);
     return save(path, list);
@@ -448,7 +467,7 @@ std::vector<Hidden> hidden(const std::filesystem::path& path) {
 core_base::Result<void, Error> hide(const std::filesystem::path& path, std::string_view id,
                                     std::string_view address) {
     auto file = hidden_path(path);
-    auto list = read_for_change<Hidden>(file);
+    SEVO_TRY(auto list, read_for_change<Hidden>(file));
     std::erase_if(list, [&](const Hidden& h) { return h.id == id; });
     list.push_back(Hidden{std::string(id), folded_address(address)});
     return write_file(file, hidden_text(list));

@@ -267,8 +267,6 @@ std::optional<std::pair<std::string, std::uint16_t>> srv_target(std::string_view
 }
 
 std::optional<Element> read_xml(std::string_view document) {
-    if (document.size() > kDocumentLimit)
-        return std::nullopt;
     return XmlReader(document).read();
 }
 

@@ -151,6 +151,8 @@ core_base::Result<std::vector<Person>, account::Denied> CoreDirectory::search(st
     request.url = core_ + "/people?q=" + form_encoded(q);
     request.headers.emplace_back("Authorization", "Bearer " + token);
     request.time_limit = std::chrono::seconds(20);
+    // The answer is read whole into memory, within the HTTP client's limit:
+    // a broken server cannot fill it.
     net::wipe(token);
     // The address rule (https, or http to this machine) keeps the token off
     // the network in the clear.
@@ -200,10 +202,10 @@ std::vector<Entry> merged(const std::vector<Contact>& contacts, const std::vecto
     std::vector<Entry> out;
     for (const Contact& c : contacts)
         if (q.empty() || field_passes(c.name) || field_passes(c.email) || field_passes(c.company))
-            out.push_back({c.name, c.email, c, Entry::Origin::Own});
+            out.push_back({c.name, c.email, c, Origin::Contact});
     for (const people::Person& p : people)
         if (std::none_of(out.begin(), out.end(), [&](const Entry& e) { return same_address(e.email, p.email); }))
-            out.push_back({p.name, p.email, std::nullopt, Entry::Origin::Seen});
+            out.push_back({p.name, p.email, std::nullopt, Origin::Seen});
     return out;
 }
 

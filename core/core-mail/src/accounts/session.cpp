@@ -221,7 +221,9 @@ private:
                     passed(sync_pass(a_, c.backend));
             } else if (wake->kind == Wake::Kind::Push) {
                 c.push->taken();
-                // With a pass due after its wait, the notice waits for it.
+                // With a pass due after its wait, the notice waits for it: a
+                // server that keeps telling of changes it never settles is
+                // asked at the follow-up's pace, not at each notice.
                 if (!follow_up_)
                     passed(sync_pass(a_, c.backend));
                 retry_outbox(c);
@@ -334,9 +336,7 @@ std::pair<Session, Events> Session::start(std::string account, std::string label
     // before it has started. The session waits on the credential store and
     // on blocking calls, so it has a thread of its own rather than a worker
     // of the mail runtime.
-    core_base::thread::spawn("durad-net", [task, counted = std::make_shared<live::Token>()]() mutable {
-        // The session's passes give way to what the user asks for.
-        const imap::BackgroundWork background;
+    core_base::thread::spawn("durad-net", [task, inbox, counted = std::make_shared<live::Token>()]() mutable {
         // A failure thrown out of a pass ends this account's session only;
         // the program and the other accounts go on, and the account keeps
         // the status it last told.
@@ -347,6 +347,9 @@ std::pair<Session, Events> Session::start(std::string account, std::string label
         } catch (...) {
             SEVO_WARN(kTarget, "the session ended on a failure");
         }
+        // Once the task has ended, sending it a command is refused, rather
+        // than queued for no one to read.
+        inbox->close();
         task.reset(); // its cache and credentials go before the count drops
         counted.reset();
     }).detach();
@@ -373,25 +376,14 @@ void publish_outbox(const Target& a) {
     emit(a, event::Outbox{queued->size(), refused ? refused->size() : 0});
 }
 
-namespace {
-
-// A synchronisation cut for the user's operation runs again behind it.
-core_base::Result<sync::Outcome, Error> synchronised(const Target& a, const mail::Backend& backend) {
-    auto outcome = sync::sync(backend, a.cache, a.id);
-    while (!outcome && imap::gave_way(outcome.error()) && !net::stopped())
-        outcome = sync::sync(backend, a.cache, a.id);
-    return outcome;
-}
-} // namespace
-
 bool sync_pass(const Target& a, const mail::Backend& backend) {
     // What the pass came to, with the mailboxes that go with it.
     auto done = [&]() -> core_base::Result<std::pair<sync::Outcome, std::vector<mail::Mailbox>>, Error> {
-        auto outcome = synchronised(a, backend);
+        auto outcome = sync::sync(backend, a.cache, a.id);
         if (!outcome)
             return core_base::err(std::move(outcome.error()));
         if (apply_rules(a, backend)) {
-            auto again = synchronised(a, backend);
+            auto again = sync::sync(backend, a.cache, a.id);
             if (!again)
                 return core_base::err(std::move(again.error()));
             outcome = std::move(again);
@@ -410,6 +402,14 @@ bool sync_pass(const Target& a, const mail::Backend& backend) {
     emit(a, event::Synced{std::move(done->second), done->first});
     emit(a, ready());
     return left;
+}
+
+core_base::Result<void, Error> send_one(const Target& a, const std::vector<mail::Mailbox>& mailboxes,
+                                        const outbox::Pending& message, const mail::Backend& backend,
+                                        const mail::Identity& identity) {
+    if (auto r = outbox::send(backend, identity, mailboxes, message); !r)
+        return core_base::err(std::move(r.error()));
+    return cache::run(a.cache, cache::statements::kDeleteQueued, {a.id, message.id});
 }
 
 bool send_queue(const Target& a, const mail::Backend& backend) {
@@ -435,7 +435,7 @@ bool send_queue(const Target& a, const mail::Backend& backend) {
         if (!mailboxes)
             return core_base::err(std::move(mailboxes.error()));
         for (const outbox::Pending& p : *queued) {
-            if (auto r = outbox::send(backend, identities->front(), *mailboxes, p); !r) {
+            if (auto r = send_one(a, *mailboxes, p, backend, identities->front()); !r) {
                 if (!outbox::refused_for_good(r.error()))
                     return core_base::err(std::move(r.error()));
                 // Kept with the message, and the messages after it go on.
@@ -448,8 +448,6 @@ bool send_queue(const Target& a, const mail::Backend& backend) {
                     return core_base::err(std::move(kept.error()));
                 continue;
             }
-            if (auto r = cache::run(a.cache, cache::statements::kDeleteQueued, {a.id, p.id}); !r)
-                return core_base::err(std::move(r.error()));
             ++sent;
         }
         return core_base::ok;
@@ -474,15 +472,27 @@ bool apply_rules(const Target& a, const mail::Backend& backend) {
                                   [](const mail::Mailbox& m) { return m.role && *m.role == "inbox"; });
         if (inbox == mailboxes->end())
             return false;
-        auto rows = cache::texts(a.cache, cache::statements::kSelectRules, {a.id});
-        if (!rows)
-            return core_base::err(std::move(rows.error()));
-        std::vector<rules::Rule> list = rules::next_rules(*rows);
-        auto unseen = cache::texts(a.cache, cache::statements::kSelectUnruled, {a.id, inbox->id});
-        if (!unseen)
-            return core_base::err(std::move(unseen.error()));
+        // Every rule and every entry the pass examines are loaded before the
+        // first message is handled.
+        std::vector<rules::Rule> list;
+        if (auto read = cache::read_rows(a.cache, cache::statements::kSelectRules, {a.id},
+                                         [&](cache::sql::Statement& rows) -> cache::sql::Result<void> {
+                                             SEVO_TRY(list, cache::all_bodies<rules::Rule>(rows, rules::next_rule));
+                                             return core_base::ok;
+                                         });
+            !read)
+            return core_base::err(std::move(read.error()));
+        std::vector<mail::Summary> unseen;
+        if (auto read = cache::read_rows(a.cache, cache::statements::kSelectUnruled, {a.id, inbox->id},
+                                         [&](cache::sql::Statement& rows) -> cache::sql::Result<void> {
+                                             SEVO_TRY(unseen,
+                                                      cache::all_bodies<mail::Summary>(rows, rules::next_message));
+                                             return core_base::ok;
+                                         });
+            !read)
+            return core_base::err(std::move(read.error()));
         bool any = false;
-        for (const mail::Summary& m : rules::next_messages(*unseen)) {
+        for (const mail::Summary& m : unseen) {
             auto actions = rules::decide(list, m);
             any = any || !actions.empty();
             std::optional<std::string> target;

@@ -5,6 +5,7 @@
 
 #include "blocking.hpp"
 #include "core_base/text.hpp"
+#include "core_mail/actions.hpp"
 #include "core_mail/cache.hpp"
 #include "core_mail/failures.hpp"
 #include "core_mail/people.hpp"
@@ -124,7 +125,7 @@ core_base::Result<std::vector<mail::Summary>, Error> Cache::mails_with(std::stri
     });
     if (!found)
         return found;
-    SEVO_CHECK(overlay(account, *found));
+    SEVO_CHECK(labels::overlay(*this, account, *found));
     return found;
 }
 
@@ -159,11 +160,11 @@ core_base::Result<std::vector<Entry>, Error> list(const cache::Cache& cache, con
     SEVO_TRY(std::vector<Contact> book, cache.contacts());
     std::vector<Entry> entries = merged(book, people::merged(listed, seen), query);
     for (Entry& e : entries) {
-        if (e.origin != Entry::Origin::Seen)
+        if (e.origin != Origin::Seen)
             continue;
         for (const people::Person& p : listed)
             if (core_base::text::ascii_iequal(p.email, e.email)) {
-                e.origin = Entry::Origin::Listed;
+                e.origin = Origin::Directory;
                 break;
             }
     }

@@ -23,6 +23,7 @@
 #include "core_base/files.hpp"
 #include "core_base/system_error.hpp"
 #include "core_base/thread.hpp"
+#include "core_mail/actions.hpp"
 #include "core_mail/failures.hpp"
 #include "core_mail/text.hpp"
 #include "core_search/fold.hpp"
@@ -44,7 +45,8 @@ core_base::Err<Error> searching(std::string why) {
 }
 
 
-// Waits for the work on the runtime's pool for blocking work.
+// Waits for the work on the runtime's pool for blocking work: a few
+// statements at a time, each short.
 template <class F> auto blocking(F&& work) -> decltype(work()) {
     std::optional<decltype(work())> out;
     net::run_blocking([&] { out.emplace(work()); });
@@ -217,7 +219,10 @@ Done mark_whole(sql::Connection& c, std::string_view account, std::string_view i
     return store_error(s->bind(1, account).bind(2, id).run());
 }
 
-// Every entry's full-text row written again, many to a transaction.
+// Every entry's full-text row written again, many to a transaction. The
+// entries are read as they come, on a connection of their own, rather than
+// all held in memory first: an account's whole mail would otherwise sit
+// there at once.
 Done rebuild_text(const Cache& cache) {
     auto reading = cache.pool().acquire();
     if (!reading)
@@ -501,7 +506,10 @@ Done Cache::apply_fetched(std::string_view account, const mail::Message& message
     // Both writes run in order on the cache's own thread: first the entry,
     // its placement and its stored form in one transaction, then the
     // full-text row. The message is handed on once both are in, or not at
-    // all: a write that failed is the operation's failure.
+    // all: a write that failed is the operation's failure. One transaction,
+    // as the stored form refers to its entry, which a sync pass may drop
+    // between two separate writes (the stored form's write then fails); the
+    // owed token lets the next start write a full-text row that did not come.
     auto fetched = std::make_shared<const mail::Message>(message);
     struct Stored {
         std::optional<std::int64_t> owed; // set by the first write once it has committed, for the second to pay
@@ -665,6 +673,8 @@ Cache::states(std::string_view account) const {
             s->bind(1, account);
             SEVO_TRY(bool row, store_error(s->step()));
             States out;
+            // Read as text: the columns' text affinity makes any number
+            // written there text, and nothing writes a blob.
             if (row) {
                 if (!s->is_null(0))
                     out.first = std::string(s->text(0));
@@ -796,13 +806,22 @@ Outcome<std::optional<mail::Message>> Cache::message(std::string_view account, s
     });
 }
 
-Done Cache::overlay(std::string_view account, std::vector<mail::Summary>& batch) const {
+} // namespace core_mail::cache
+
+namespace core_mail::labels {
+
+core_base::Result<void, Error> overlay(const cache::Cache& cache, std::string_view account,
+                                       std::vector<mail::Summary>& batch) {
     if (batch.empty())
         return core_base::ok;
-    return blocking([&] {
-        return on_connection(*this, [&](sql::Connection& c) { return overlay_on(c, account, batch); });
+    return cache::blocking([&] {
+        return cache::on_connection(cache, [&](cache::sql::Connection& c) { return cache::overlay_on(c, account, batch); });
     });
 }
+
+} // namespace core_mail::labels
+
+namespace core_mail::cache {
 
 // --- opening -------------------------------------------------------------------------------
 
@@ -1077,7 +1096,9 @@ search(const cache::Cache& cache, std::string_view typed, const std::optional<st
                 return searching(std::move(hits).error());
             Found out;
             // The kept labels of each account are read once and laid over
-            // each of its hits alone.
+            // each of its hits alone: within the snapshot they cannot change
+            // between two hits, and a query per hit would cost a search of
+            // many hits as many reads of the table.
             std::vector<std::pair<std::string, std::vector<Kept>>> labels;
             for (const core_search::index::Hit& hit : *hits) {
                 const std::size_t cut = hit.id.find('\x1f');

@@ -33,24 +33,34 @@ core_base::Result<void, Error> run(const Cache& cache, std::string_view statemen
     return store_error(sql::with(cache.pool(), [&](sql::Connection& c) { return run_on(c, statement, values); }));
 }
 
-core_base::Result<std::vector<std::string>, Error> texts(const Cache& cache, std::string_view statement,
-                                                         std::initializer_list<std::string_view> values) {
+core_base::Result<void, Error> read_rows(const Cache& cache, std::string_view statement,
+                                         std::initializer_list<std::string_view> values,
+                                         const std::function<sql::Result<void>(sql::Statement&)>& take) {
     cache.settle_entries();
-    auto r = sql::with(cache.pool(), [&](sql::Connection& c) -> sql::Result<std::vector<std::string>> {
+    return store_error(sql::with(cache.pool(), [&](sql::Connection& c) -> sql::Result<void> {
         auto s = bound(c, statement, values);
         if (!s)
             return core_base::err(std::move(s.error()));
-        std::vector<std::string> out;
+        return take(**s);
+    }));
+}
+
+core_base::Result<std::vector<std::string>, Error> texts(const Cache& cache, std::string_view statement,
+                                                         std::initializer_list<std::string_view> values) {
+    std::vector<std::string> out;
+    auto r = read_rows(cache, statement, values, [&](sql::Statement& s) -> sql::Result<void> {
         for (;;) {
-            auto row = (*s)->step();
+            auto row = s.step();
             if (!row)
                 return core_base::err(std::move(row.error()));
             if (!*row)
-                return out;
-            out.emplace_back((*s)->text(0));
+                return core_base::ok;
+            out.emplace_back(s.text(0));
         }
     });
-    return store_error(std::move(r));
+    if (!r)
+        return core_base::err(std::move(r.error()));
+    return out;
 }
 
 } // namespace core_mail::cache

@@ -38,7 +38,7 @@ Fetch from_jmap(const mail::Jmap& backend, const std::string& id) {
         {"fetchHTMLBodyValues", true},
         {"fetchAllBodyValues", true},
         {"bodyProperties", names({"partId", "blobId", "size", "name", "type", "disposition", "cid", "subParts"})}};
-    auto answer = jmap::mail_call(backend.client, {std::string(jmap::kMail)}, "Email/get", std::move(arguments));
+    auto answer = jmap::mail_calls(backend.client, {std::string(jmap::kMail)}, "Email/get", std::move(arguments));
     if (!answer) return core_base::err(std::move(answer.error()));
     const jsonkit::Value* list = answer->get("list");
     if (!list || !list->is_array() || list->get_array().empty()) return core_base::err(Error::no_such_message());

@@ -2,6 +2,7 @@
 #include "core_mail/rules.hpp"
 
 #include "core_base/text.hpp"
+#include "core_mail/cache.hpp"
 #include "core_mail/mail.hpp"
 #include "core_search/fold.hpp"
 #include "json_choice.hpp"
@@ -189,20 +190,12 @@ std::vector<const Action*> decide(const std::vector<Rule>& rules, const mail::Su
     return out;
 }
 
-std::vector<Rule> next_rules(const std::vector<std::string>& bodies) {
-    std::vector<Rule> out;
-    for (const std::string& body : bodies)
-        if (auto r = read_rule(body))
-            out.push_back(std::move(*r));
-    return out;
+core_base::Result<std::optional<Rule>, std::string> next_rule(core_search::sql::Statement& rows) {
+    return cache::next_body<Rule>(rows, [](std::string_view body) { return read_rule(body); });
 }
 
-std::vector<mail::Summary> next_messages(const std::vector<std::string>& bodies) {
-    std::vector<mail::Summary> out;
-    for (const std::string& body : bodies)
-        if (auto s = mail::summary_from_json(body))
-            out.push_back(std::move(*s));
-    return out;
+core_base::Result<std::optional<mail::Summary>, std::string> next_message(core_search::sql::Statement& rows) {
+    return cache::next_body<mail::Summary>(rows, [](std::string_view body) { return mail::summary_from_json(body); });
 }
 
 } // namespace core_mail::rules

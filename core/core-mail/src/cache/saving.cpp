@@ -3,13 +3,16 @@
 #include "core_mail/saving.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <random>
 
 #include "core_base/system_error.hpp"
 #include "core_mail/mail.hpp"
@@ -70,7 +73,10 @@ std::filesystem::path downloads_folder() {
 namespace {
 
 // A new file in the folder under the proposed name made safe, numbered while
-// the name is taken; created exclusively without following a link.
+// the name is taken; created exclusively without following a link. The name
+// is taken by the create itself, not by asking first whether it is free: a
+// file made between the question and the write (another save at the same
+// moment) would be overwritten.
 struct SavedFile {
     int fd = -1;
     std::filesystem::path path;
@@ -146,3 +152,63 @@ core_base::Result<std::filesystem::path, Error> save_attachment(const Backend& b
 }
 
 } // namespace core_mail::mail
+
+namespace core_mail::files {
+namespace {
+
+// The name of a temporary file beside the target: "." + the target's name
+// + ".xxxxxxxx.part", the name cut (at a character's start) so that the
+// whole stays within the 255 bytes a file name may have; a target whose
+// name is that long is still written.
+std::string temporary_name(const std::filesystem::path& target, unsigned tag) {
+    constexpr std::size_t kMostName = 255;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%08x.part", tag);
+    std::string name = target.filename().string();
+    const std::size_t room = kMostName - 1 - std::strlen(suffix);
+    if (name.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    return "." + name + suffix;
+}
+
+} // namespace
+
+// The file the user chose is replaced only once its new contents are whole
+// and on the disk: written in place, a failed download or a full disk would
+// leave half a file where the user's file was. The new file takes the
+// permissions of the one it replaces, so that a file the user kept private
+// does not come back readable by others.
+core_base::Result<void, Error> save(const mail::Backend& backend, const mail::Attachment& attachment,
+                                    const std::filesystem::path& path) {
+    auto bytes = mail::attachment_bytes(backend, attachment);
+    if (!bytes) return core_base::err(std::move(bytes.error()));
+    const auto failure = [](int code) { return core_base::err(Error::file(core_base::system_error_text(code))); };
+    struct stat old {};
+    const bool replaces = ::stat(path.c_str(), &old) == 0;
+    std::random_device seed;
+    std::filesystem::path temporary;
+    int fd = -1;
+    // A new name of our own beside the target; never one that is there.
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = path.parent_path() / temporary_name(path, unsigned(seed()));
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return failure(errno);
+    int code = 0;
+    if (replaces && ::fchmod(fd, old.st_mode & 07777) != 0) code = errno;
+    if (code == 0) code = mail::write_saved(fd, *bytes);
+    if (code == 0 && ::fsync(fd) != 0) code = errno;
+    if (::close(fd) != 0 && code == 0) code = errno;
+    if (code == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) code = errno;
+    if (code != 0) {
+        ::unlink(temporary.c_str());
+        return failure(code);
+    }
+    return {};
+}
+
+} // namespace core_mail::files

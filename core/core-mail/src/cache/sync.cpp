@@ -3,6 +3,7 @@
 #include "core_mail/sync.hpp"
 
 #include "cache/cache_rows.hpp"
+#include "core_mail/actions.hpp"
 #include "core_mail/cache.hpp"
 #include "core_mail/imap.hpp"
 #include "core_mail/imap_text.hpp"
@@ -114,6 +115,8 @@ template <class T> core_base::Result<std::vector<T>, Error> joined(core_base::Re
 // One mailbox cycle written in one transaction.
 core_base::Result<void, Error> write_mailboxes(const cache::Cache& cache, const std::string& account,
                                                const std::vector<mail::Mailbox>& boxes, const mail::Changes& changes) {
+    // A page written after its answer lands before this cycle, or it would
+    // bring back what the cycle removes.
     cache.settle_entries();
     auto c = cache.pool().acquire();
     if (!c)
@@ -162,10 +165,10 @@ core_base::Result<void, Error> reload_mailboxes(const mail::Jmap& backend, const
     jsonkit::Object args;
     args.push("accountId", backend.account);
     args.push("ids", nullptr);
-    auto answer = jmap::mail_call(backend.client, kMailOnly, "Mailbox/get", jsonkit::Value(std::move(args)));
+    auto answer = jmap::mail_calls(backend.client, kMailOnly, "Mailbox/get", jsonkit::Value(std::move(args)));
     if (!answer)
         return core_base::err(std::move(answer.error()));
-    auto list = mail::read_mailboxes(*answer);
+    auto list = mail::read_list<mail::Mailbox>(*answer);
     if (!list)
         return core_base::err(std::move(list.error()));
     auto state = mail::state(*answer);
@@ -189,7 +192,7 @@ core_base::Result<Outcome, Error> sync_jmap(const mail::Jmap& backend, const cac
             auto cycle = ask(backend, "Mailbox", since, "/updated", "/created", false);
             core_base::Result<std::vector<mail::Mailbox>, Error> boxes = core_base::err(Error{});
             if (cycle)
-                boxes = joined(mail::read_mailboxes(cycle->first), mail::read_mailboxes(cycle->second));
+                boxes = joined(mail::read_list<mail::Mailbox>(cycle->first), mail::read_list<mail::Mailbox>(cycle->second));
             const Error* failed = !cycle ? &cycle.error() : !boxes ? &boxes.error() : nullptr;
             if (failed) {
                 if (!cannot_calculate(*failed))
@@ -215,7 +218,7 @@ core_base::Result<Outcome, Error> sync_jmap(const mail::Jmap& backend, const cac
         auto cycle = ask(backend, "Email", since, "/created", "/updated", true);
         core_base::Result<std::vector<mail::Summary>, Error> emails = core_base::err(Error{});
         if (cycle)
-            emails = joined(mail::read_summaries(cycle->first), mail::read_summaries(cycle->second));
+            emails = joined(mail::read_list<mail::Summary>(cycle->first), mail::read_list<mail::Summary>(cycle->second));
         const Error* failed = !cycle ? &cycle.error() : !emails ? &emails.error() : nullptr;
         if (failed) {
             if (!cannot_calculate(*failed))
@@ -279,7 +282,7 @@ core_base::Result<Outcome, Error> sync_imap(const imap::Imap& backend, const cac
                 server.push_back(&keywords);
             }
             std::vector<mail::Summary> shown = stored;
-            if (auto r = cache.overlay(account, shown); !r)
+            if (auto r = labels::overlay(cache, account, shown); !r)
                 return core_base::err(std::move(r.error()));
             for (std::size_t i = 0; i < stored.size(); ++i) {
                 if (shown[i].keywords == *server[i])
@@ -340,7 +343,7 @@ core_base::Result<std::vector<std::string>, Error> of_other_validity(const cache
 core_base::Result<Fetched, Error> page(const mail::Backend& backend, const cache::Cache& cache, const std::string& account,
                                        const std::string& folder, std::uint64_t position, std::uint64_t limit) {
     mail::ListQuery query;
-    query.folder = folder;
+    query.mailbox = folder;
     auto fetched = mail::page(backend, query, position, limit);
     if (!fetched)
         return core_base::err(std::move(fetched.error()));

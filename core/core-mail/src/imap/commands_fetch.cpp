@@ -16,7 +16,7 @@ constexpr const char* kWholeMessage = "(UID FLAGS INTERNALDATE RFC822.SIZE BODY.
 
 Task<core_base::Result<Fetched, Error>> fetch_message(Conn& c, const std::string& folder, std::uint32_t validity,
                                                       std::uint32_t uid) {
-    auto selected = co_await select_on(c, folder);
+    auto selected = co_await c.select(folder);
     if (!selected)
         co_return std::move(selected).take_err();
     if (*selected != validity)
@@ -80,15 +80,15 @@ std::optional<std::string> uploaded(Inner& in, const std::string& blob_id) {
 
 } // namespace
 
-core_base::Result<std::string, Error> blob_of(const std::shared_ptr<Inner>& in, const std::string& blob_id) {
-    if (auto bytes = uploaded(*in, blob_id))
+core_base::Result<std::string, Error> Imap::blob(const std::string& blob_id) const {
+    if (auto bytes = uploaded(*inner_, blob_id))
         return std::move(*bytes);
     auto part = stored_part(blob_id);
     if (!part)
         return core_base::err(Error::no_such_message());
     // Every failure of the fetch drops the connection, "no such message"
     // too: the folder may have been made anew under the session.
-    auto fetched = net::wait(in->strand, take_conn<Fetched>(in, [p = *part](Conn& c) {
+    auto fetched = net::wait(inner_->strand, take_conn<Fetched>([p = *part](Conn& c) {
                                  return fetch_message(c, p.folder, p.validity, p.uid);
                              }));
     if (!fetched)
@@ -106,11 +106,25 @@ std::string Imap::upload(std::string media_type, std::string bytes) const {
     return blob_id;
 }
 
-core_base::Result<std::string, Error> Imap::blob(const std::string& blob_id) const { return blob_of(inner_, blob_id); }
+std::size_t testing::kept_uploads(const Imap& imap) {
+    std::lock_guard lock(imap.inner_->uploads_mu);
+    return imap.inner_->uploads.size();
+}
+
+void Imap::forget(const std::vector<std::string>& blob_ids) const {
+    std::lock_guard lock(inner_->uploads_mu);
+    for (const std::string& blob_id : blob_ids) {
+        auto found = inner_->uploads.find(blob_id);
+        if (found == inner_->uploads.end())
+            continue;
+        net::wipe(found->second.second);
+        inner_->uploads.erase(found);
+    }
+}
 
 core_base::Result<Fetched, Error> Imap::fetch(const std::string& folder, std::uint32_t validity,
                                               std::uint32_t uid) const {
-    return net::wait(inner_->strand, take_conn<Fetched>(inner_, [=](Conn& c) {
+    return net::wait(inner_->strand, take_conn<Fetched>([=](Conn& c) {
                          return fetch_message(c, folder, validity, uid);
                      }));
 }

@@ -14,22 +14,24 @@ namespace {
 
 constexpr const char* kDeletedMark = "+FLAGS.SILENT (\\Deleted)";
 
-Task<core_base::Result<void, Error>> store(Conn& c, const std::string& folder, const std::vector<std::uint32_t>& uids,
-                                           const std::string& item) {
-    auto selected = co_await select_on(c, folder);
+} // namespace
+
+Task<core_base::Result<void, Error>> Conn::store(const std::string& folder, const std::vector<std::uint32_t>& uids,
+                                                 const std::string& item) {
+    auto selected = co_await select(folder);
     if (!selected)
         co_return std::move(selected).take_err();
-    auto done = co_await c.run("UID STORE " + uid_set(uids) + " " + item, nullptr);
+    auto done = co_await run("UID STORE " + uid_set(uids) + " " + item, nullptr);
     if (!done)
         co_return std::move(done).take_err();
     co_return core_base::Ok{};
 }
 
-// Removes the messages of the set marked \Deleted from the selected folder.
 // Without UIDPLUS the server can only expunge every marked message, so the
 // marks of messages outside the set (another client's, waiting for its own
 // expunge) are lifted for the moment and put back afterwards.
-Task<core_base::Result<void, Error>> expunge(Conn& c, const std::vector<std::uint32_t>& ours) {
+Task<core_base::Result<void, Error>> Conn::expunge(const std::vector<std::uint32_t>& ours) {
+    Conn& c = *this;
     if (c.uidplus) {
         auto done = co_await c.run("UID EXPUNGE " + uid_set(ours), nullptr);
         if (!done)
@@ -61,9 +63,11 @@ Task<core_base::Result<void, Error>> expunge(Conn& c, const std::vector<std::uin
     co_return core_base::Ok{};
 }
 
+namespace {
+
 Task<core_base::Result<void, Error>> move(Conn& c, const std::string& folder, const std::vector<std::uint32_t>& uids,
                                           const std::string& to) {
-    auto selected = co_await select_on(c, folder);
+    auto selected = co_await c.select(folder);
     if (!selected)
         co_return std::move(selected).take_err();
     auto target = c.arg(to);
@@ -79,10 +83,10 @@ Task<core_base::Result<void, Error>> move(Conn& c, const std::string& folder, co
     auto copied = co_await c.run("UID COPY " + set + " " + *target, nullptr);
     if (!copied)
         co_return std::move(copied).take_err();
-    auto marked = co_await store(c, folder, uids, kDeletedMark);
+    auto marked = co_await c.store(folder, uids, kDeletedMark);
     if (!marked)
         co_return std::move(marked).take_err();
-    co_return co_await expunge(c, uids);
+    co_return co_await c.expunge(uids);
 }
 
 using Groups = std::map<std::string, std::vector<std::uint32_t>>;
@@ -91,12 +95,12 @@ Task<core_base::Result<void, Error>> apply_on(Conn& c, const Groups& groups, con
     for (const auto& [folder, uids] : groups) {
         core_base::Result<void, Error> r;
         switch (change.kind) {
-        case Change::Kind::Store: r = co_await store(c, folder, uids, change.text); break;
+        case Change::Kind::Store: r = co_await c.store(folder, uids, change.text); break;
         case Change::Kind::Move: r = co_await move(c, folder, uids, change.text); break;
         case Change::Kind::Delete:
-            r = co_await store(c, folder, uids, kDeletedMark);
+            r = co_await c.store(folder, uids, kDeletedMark);
             if (r)
-                r = co_await expunge(c, uids);
+                r = co_await c.expunge(uids);
             break;
         }
         if (!r)
@@ -116,10 +120,11 @@ core_base::Result<void, Error> Imap::apply(const std::vector<std::string>& ids, 
         groups[std::get<2>(*parsed)].push_back(std::get<1>(*parsed));
     }
     // A data item with a line break would end the command and start another.
-    if (change.kind == Change::Kind::Store && change.text.find_first_of("\r\n") != std::string::npos)
-        return core_base::err(Error::server("validate: invalid character in input: '\\r'"));
-    return net::wait(inner_->strand, take_conn<void>(inner_, [groups = std::move(groups), change = std::move(change)](
-                                                                 Conn& c) { return apply_on(c, groups, change); }));
+    if (std::size_t at = change.kind == Change::Kind::Store ? change.text.find_first_of("\r\n") : std::string::npos;
+        at != std::string::npos)
+        return core_base::err(imap(Failure::invalid(change.text[at])));
+    return net::wait(inner_->strand, take_conn<void>([groups = std::move(groups), change = std::move(change)](
+                                                         Conn& c) { return apply_on(c, groups, change); }));
 }
 
 core_base::Result<void, Error> Imap::set_keyword(const std::vector<std::string>& ids, const std::string& keyword,

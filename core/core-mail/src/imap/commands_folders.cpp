@@ -88,33 +88,28 @@ Task<core_base::Result<Folders, Error>> list_on(Conn& c) {
 
 } // namespace
 
-Task<core_base::Result<std::uint32_t, Error>> select_on(Conn& c, const std::string& folder) {
-    if (c.selected && *c.selected == folder)
-        co_return c.validity;
-    c.selected.reset();
-    auto name = c.arg(folder);
+Task<core_base::Result<std::uint32_t, Error>> Conn::select(const std::string& folder) {
+    if (selected && *selected == folder)
+        co_return validity;
+    selected.reset();
+    auto name = arg(folder);
     if (!name)
         co_return std::move(name).take_err();
     std::vector<Response> untagged;
-    auto done = co_await c.run("SELECT " + *name, &untagged);
+    auto done = co_await run("SELECT " + *name, &untagged);
     if (!done)
         co_return std::move(done).take_err();
-    std::uint32_t validity = 0;
+    std::uint32_t told = 0;
     for (const Response& r : untagged)
-        if (auto told = told_validity(r))
-            validity = *told;
-    c.selected = folder;
-    c.validity = validity;
-    co_return validity;
+        if (auto v = told_validity(r))
+            told = *v;
+    selected = folder;
+    validity = told;
+    co_return told;
 }
 
 core_base::Result<Folders, Error> Imap::list_folders() const {
-    return net::wait(inner_->strand, take_conn<Folders>(inner_, [](Conn& c) { return list_on(c); }));
-}
-
-core_base::Result<std::uint32_t, Error> Imap::select(const std::string& folder) const {
-    return net::wait(inner_->strand,
-                     take_conn<std::uint32_t>(inner_, [folder](Conn& c) { return select_on(c, folder); }));
+    return net::wait(inner_->strand, take_conn<Folders>([](Conn& c) { return list_on(c); }));
 }
 
 } // namespace core_mail::imap

@@ -14,7 +14,7 @@ Task<core_base::Result<mail::Page, Error>> page_on(Conn& c, const mail::ListQuer
     // A server that tells of another UIDVALIDITY while the page is read has
     // renumbered the folder: the page is read once more under the new one.
     for (int attempt = 0;; ++attempt) {
-        auto validity = co_await select_on(c, query.folder);
+        auto validity = co_await c.select(*query.mailbox);
         if (!validity)
             co_return std::move(validity).take_err();
         auto found = co_await search_uids(c, search(query, c.literal_plus));
@@ -35,11 +35,11 @@ Task<core_base::Result<mail::Page, Error>> page_on(Conn& c, const mail::ListQuer
                                          uids.begin() + static_cast<long>(end));
         out.ids.reserve(shown.size());
         for (std::uint32_t u : shown)
-            out.ids.push_back(id(*validity, u, query.folder));
-        auto fetched = co_await summaries_on(c, query.folder, std::move(shown), *validity);
+            out.ids.push_back(id(*validity, u, *query.mailbox));
+        auto fetched = co_await c.summaries(*query.mailbox, std::move(shown), *validity);
         if (!fetched)
             co_return std::move(fetched).take_err();
-        const bool renumbered = !c.selected || *c.selected != query.folder;
+        const bool renumbered = !c.selected || *c.selected != *query.mailbox;
         if (renumbered && attempt == 0)
             continue;
         if (renumbered)
@@ -53,16 +53,20 @@ Task<core_base::Result<mail::Page, Error>> page_on(Conn& c, const mail::ListQuer
 
 core_base::Result<mail::Page, Error> Imap::page(const mail::ListQuery& query, std::uint64_t position,
                                                 std::uint64_t limit) const {
-    if (query.folder.empty())
+    if (!query.mailbox)
         return core_base::err(Error::server("a page is of one folder"));
-    Use use = current_use();
-    use.page_of = query.folder;
-    return net::wait(inner_->strand, take_conn<mail::Page>(
-                                         inner_,
-                                         [query, position, limit](Conn& c) {
-                                             return page_on(c, query, position, limit);
-                                         },
-                                         std::move(use)));
+    // A connection lost under the page (a server that restarted, or said
+    // goodbye for a limit of its own) is asked once more, on a new one: a
+    // page changes nothing, so asking again is safe.
+    auto asked = [&] {
+        return net::wait(inner_->strand, take_conn<mail::Page>([&](Conn& c) {
+                             return page_on(c, query, position, limit);
+                         }));
+    };
+    auto got = asked();
+    if (!got && got.error() == imap(Failure::lost()))
+        got = asked();
+    return got;
 }
 
 } // namespace core_mail::imap

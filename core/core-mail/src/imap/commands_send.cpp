@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core_base/text.hpp"
-#include "core_base/thread.hpp"
 #include "core_base/uuid.hpp"
 #include "core_mail/imap.hpp"
 #include "core_mail/imap_text.hpp"
@@ -52,16 +51,20 @@ Task<core_base::Result<std::optional<std::string>, Error>> keep_copy(Conn& c, co
     // the go-ahead anyway.
     std::string literal = "{" + std::to_string(copy.size()) + "}\r\n";
     core_base::Result<Response, Error> appended = core_base::err(Error{});
+    c.last_refusal.clear();
     {
         const Conn::Within limit(c, limits().transfer);
         appended = co_await c.run("APPEND " + *name + " (\\Seen) " + literal + copy, nullptr);
     }
-    if (!appended)
+    if (!appended) {
+        if (!c.last_refusal.empty())
+            co_return core_base::err(imap(Failure::append()));
         co_return std::move(appended).take_err();
+    }
     // The folder's state changed under the connection: select it afresh.
     if (c.selected && *c.selected == folder)
         c.selected.reset();
-    auto validity = co_await select_on(c, folder);
+    auto validity = co_await c.select(folder);
     if (!validity)
         co_return std::move(validity).take_err();
     if (c.uidplus)
@@ -81,7 +84,7 @@ core_base::Result<std::string, Error> Imap::send(const mail::Identity& identity,
                                                  const std::vector<mail::Mailbox>& mailboxes) const {
     std::vector<smtp::File> files;
     for (const mail::Attachment& a : draft.attachments) {
-        auto bytes = blob_of(inner_, a.blob_id);
+        auto bytes = blob(a.blob_id);
         if (!bytes)
             return std::move(bytes).take_err();
         files.emplace_back(a, std::move(*bytes));
@@ -99,14 +102,10 @@ core_base::Result<std::string, Error> Imap::send(const mail::Identity& identity,
     // Delivered: nothing from here on fails the send, so that a message is
     // never sent twice because its copy could not be kept.
     {
-        std::lock_guard lock(inner_->uploads_mu);
-        for (const mail::Attachment& a : draft.attachments) {
-            auto found = inner_->uploads.find(a.blob_id);
-            if (found == inner_->uploads.end())
-                continue;
-            net::wipe(found->second.second);
-            inner_->uploads.erase(found);
-        }
+        std::vector<std::string> delivered;
+        for (const mail::Attachment& a : draft.attachments)
+            delivered.push_back(a.blob_id);
+        forget(delivered);
     }
     const mail::Mailbox* sent_folder = nullptr;
     for (const mail::Mailbox& m : mailboxes)
@@ -119,20 +118,6 @@ core_base::Result<std::string, Error> Imap::send(const mail::Identity& identity,
         folder = sent_folder->id;
     if (!draft.replying_to && !folder)
         return std::move(written->message_id);
-    // The mark and the copy wait for the account's connection; while another
-    // command holds it (a slow server's, until its limit), the send does not
-    // wait with them: they follow on a thread of their own.
-    if (inner_->slot.busy()) {
-        auto follow = [self = *this, replying_to = draft.replying_to, folder, copy = written->copy,
-                       message_id = written->message_id]() {
-            const BackgroundWork background;
-            (void)self.follow_up(replying_to, folder, copy, message_id);
-        };
-        if (auto started = core_base::thread::try_spawn("durad-sent", std::move(follow))) {
-            started->detach();
-            return std::move(written->message_id);
-        }
-    }
     return follow_up(draft.replying_to, folder, written->copy, written->message_id);
 }
 
@@ -142,10 +127,9 @@ std::string Imap::follow_up(const std::optional<std::string>& replying_to, const
         (void)set_keyword({*replying_to}, "$answered", true);
     if (!folder)
         return message_id;
-    auto kept = net::wait(inner_->strand, take_conn<std::optional<std::string>>(
-                                              inner_, [&folder, &copy, &message_id](Conn& c) {
-                                                  return keep_copy(c, *folder, copy, message_id);
-                                              }));
+    auto kept = net::wait(inner_->strand, take_conn<std::optional<std::string>>([&folder, &copy, &message_id](Conn& c) {
+        return keep_copy(c, *folder, copy, message_id);
+    }));
     if (!kept) {
         SEVO_WARN("core_mail::imap", "the sent copy was not kept: " + kept.error().text());
         return message_id;

@@ -3,7 +3,6 @@
 #include "core_mail/imap.hpp"
 
 #include <algorithm>
-#include <future>
 #include <iterator>
 #include <limits>
 #include <tuple>
@@ -11,7 +10,6 @@
 #include <unordered_set>
 
 #include "core_base/text.hpp"
-#include "core_base/thread.hpp"
 #include "core_mail/imap_reader.hpp"
 #include "core_mail/imap_text.hpp"
 #include "core_mail/message.hpp"
@@ -60,31 +58,9 @@ Task<core_base::Result<std::vector<Response>, Error>> fetch_uids(Conn& c, const 
     co_return out;
 }
 
-namespace {
-// The list entries of FETCH answers as the server sent them, and whether an
-// answer could not be read.
-struct Made {
-    std::vector<mail::Summary> entries;
-    bool unreadable = false;
-};
-Made entries_of_raw(const std::vector<std::string>& raw, std::uint32_t validity, const std::string& folder) {
-    std::vector<Response> answers;
-    answers.reserve(raw.size());
-    Made out;
-    for (const std::string& one : raw) {
-        auto r = read_response(one);
-        if (!r)
-            out.unreadable = true;
-        else if (is_fetch(*r))
-            answers.push_back(std::move(*r));
-    }
-    out.entries = entries_of(answers, validity, folder);
-    return out;
-}
-} // namespace
-
 Task<core_base::Result<std::vector<mail::Summary>, Error>>
-summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids, std::uint32_t validity) {
+Conn::summaries(const std::string& folder, std::vector<std::uint32_t> uids, std::uint32_t validity) {
+    Conn& c = *this;
     std::vector<mail::Summary> out;
     if (uids.empty())
         co_return out;
@@ -96,28 +72,9 @@ summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids
                                 " (UID FLAGS INTERNALDATE RFC822.SIZE BODY.PEEK[HEADER] BODY.PEEK[TEXT]<0.4096>)\r\n");
     if (!sent)
         co_return std::move(sent).take_err();
-    // The answers are read here and turned into entries on the blocking
-    // pool, a batch at a time, while the server still sends the rest: a
-    // page costs about what its transfer does, not that and the reading.
-    // With one processor to run on, the pool would only take turns with
-    // this thread and add its hand-overs: the batch is read here.
-    constexpr std::size_t kBatch = 25;
-    std::vector<std::future<Made>> made;
-    std::vector<std::string> batch;
-    const bool alone = core_base::thread::usable_cores() == 1;
-    auto hand_over = [&] {
-        if (alone) {
-            std::promise<Made> here;
-            here.set_value(entries_of_raw(batch, validity, folder));
-            made.push_back(here.get_future());
-        } else {
-            made.push_back(asio::post(net::Runtime::get().blocking,
-                                      asio::use_future([b = std::move(batch), validity, &folder] {
-                                          return entries_of_raw(b, validity, folder);
-                                      })));
-        }
-        batch.clear();
-    };
+    // Each answer is made an entry as it comes, so that only the entries are
+    // held, not the answers.
+    std::optional<std::string> unreadable;
     std::string prefix = tag + " ";
     core_base::Result<void, Error> done;
     for (;;) {
@@ -129,9 +86,9 @@ summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids
         if (raw->compare(0, prefix.size(), prefix) == 0) {
             auto r = read_response(*raw);
             if (!r)
-                done = core_base::err(Error::server("parse: " + r.error()));
+                done = core_base::err(imap(Failure::parse(r.error())));
             else if (r->status != "OK")
-                done = core_base::err(Conn::refusal(*r));
+                done = core_base::err(imap(Failure::refused(*r)));
             break;
         }
         if (raw->compare(0, 2, "* ") != 0)
@@ -140,22 +97,17 @@ summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids
             done = core_base::err(c.flooded());
             break;
         }
-        if (raw->compare(0, 5, "* OK ") == 0)
-            if (auto r = read_response(*raw))
-                c.note_untagged(*r);
-        batch.push_back(std::move(*raw));
-        if (batch.size() == kBatch)
-            hand_over();
-    }
-    if (!batch.empty())
-        hand_over();
-    // Every batch is waited for, also after a failure: they refer to the folder.
-    bool unreadable = false;
-    for (auto& f : made) {
-        Made batch_made = f.get();
-        unreadable = unreadable || batch_made.unreadable;
-        if (done)
-            std::move(batch_made.entries.begin(), batch_made.entries.end(), std::back_inserter(out));
+        auto r = read_response(*raw);
+        if (!r) {
+            if (!unreadable)
+                unreadable = std::move(r.error());
+            continue;
+        }
+        if (r->kind == Response::Kind::Untagged && r->status == "OK")
+            c.note_untagged(*r);
+        if (is_fetch(*r))
+            for (mail::Summary& entry : entries_of({std::move(*r)}, validity, folder))
+                out.push_back(std::move(entry));
     }
     if (!done)
         co_return std::move(done).take_err();
@@ -164,7 +116,7 @@ summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids
     // leave messages out unsaid, and the connection goes.
     if (unreadable) {
         c.broken = true;
-        co_return core_base::err(Error::server(kUnreadableAnswer));
+        co_return core_base::err(imap(Failure::parse(std::move(*unreadable))));
     }
     // Messages the answer left out are either gone meanwhile or lost in
     // a broken answer: the server is asked which.
@@ -191,11 +143,10 @@ summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids
     co_return out;
 }
 
-namespace {
-
-Task<core_base::Result<Refreshed, Error>> refresh_on(Conn& c, const std::string& folder,
-                                                      const std::vector<std::string>& cached) {
-    auto v = co_await select_on(c, folder);
+Task<core_base::Result<Refreshed, Error>> Conn::refresh(const std::string& folder,
+                                                        const std::vector<std::string>& cached) {
+    Conn& c = *this;
+    auto v = co_await select(folder);
     if (!v)
         co_return std::move(v).take_err();
     const std::uint32_t validity = *v;
@@ -229,7 +180,7 @@ Task<core_base::Result<Refreshed, Error>> refresh_on(Conn& c, const std::string&
         std::sort(all->rbegin(), all->rend());
         if (all->size() > kNewestFetched)
             all->resize(kNewestFetched);
-        auto fetched = co_await summaries_on(c, folder, std::move(*all), validity);
+        auto fetched = co_await summaries(folder, std::move(*all), validity);
         if (!fetched)
             co_return std::move(fetched).take_err();
         if (validity_changed())
@@ -273,7 +224,7 @@ Task<core_base::Result<Refreshed, Error>> refresh_on(Conn& c, const std::string&
     std::sort(fresh.rbegin(), fresh.rend());
     if (fresh.size() > kNewestFetched)
         fresh.resize(kNewestFetched);
-    auto fetched = co_await summaries_on(c, folder, std::move(fresh), validity);
+    auto fetched = co_await summaries(folder, std::move(fresh), validity);
     if (!fetched)
         co_return std::move(fetched).take_err();
     if (validity_changed())
@@ -282,19 +233,10 @@ Task<core_base::Result<Refreshed, Error>> refresh_on(Conn& c, const std::string&
     co_return out;
 }
 
-} // namespace
-
 core_base::Result<Refreshed, Error> Imap::refresh(const std::string& folder,
                                                   const std::vector<std::string>& cached) const {
     return net::wait(inner_->strand,
-                     take_conn<Refreshed>(inner_, [folder, cached](Conn& c) { return refresh_on(c, folder, cached); }));
-}
-
-core_base::Result<std::vector<mail::Summary>, Error>
-Imap::summaries(const std::string& folder, const std::vector<std::uint32_t>& uids, std::uint32_t validity) const {
-    return net::wait(inner_->strand, take_conn<std::vector<mail::Summary>>(inner_, [=](Conn& c) {
-                         return summaries_on(c, folder, uids, validity);
-                     }));
+                     take_conn<Refreshed>([folder, cached](Conn& c) { return c.refresh(folder, cached); }));
 }
 
 } // namespace core_mail::imap

@@ -37,15 +37,6 @@ TimeLimits& limits_in_force() {
     return l;
 }
 
-std::string shown_char(char c) {
-    if (c == '\r')
-        return "\\r";
-    if (c == '\n')
-        return "\\n";
-    if (c == '\0')
-        return "\\0";
-    return std::string(1, c);
-}
 
 // A command argument as a quoted string, or as a literal when it holds
 // bytes beyond ASCII (a quoted string carries 7-bit text only, so 8-bit
@@ -55,7 +46,7 @@ struct Arg {
     static core_base::Result<std::string, Error> of(std::string_view s, bool literal_plus, bool& sync_literal) {
         for (char c : s)
             if (c == '\r' || c == '\n' || c == '\0')
-                return core_base::err(Error::server("validate: invalid character in input: '" + shown_char(c) + "'"));
+                return core_base::err(imap(Failure::invalid(c)));
         bool wide = std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
         if (!wide)
             return quote(s);
@@ -73,7 +64,28 @@ struct Arg {
 
 } // namespace
 
-bool ended_by_server(const Error& error) { return error == Error::unreachable(kEndedByServer); }
+Failure Failure::refused(const Response& r) {
+    return {Kind::Refused, {}, "code: " + r.code.value_or("none") + ", info: " + (r.text.empty() ? "none" : r.text)};
+}
+
+Failure Failure::invalid(char c) {
+    std::string shown = c == '\r' ? "\\r" : c == '\n' ? "\\n" : c == '\0' ? "\\0" : std::string(1, c);
+    return {Kind::Invalid, {}, std::move(shown)};
+}
+
+Error imap(const Failure& failure) {
+    switch (failure.kind) {
+    case Failure::Kind::Io: return net(failure.io);
+    case Failure::Kind::Refused: return Error::server(failure.text);
+    case Failure::Kind::Lost: return Error::unreachable(kConnectionLost);
+    case Failure::Kind::Parse: return Error::server("parse: " + failure.text);
+    case Failure::Kind::Invalid: return Error::server("validate: invalid character in input: '" + failure.text + "'");
+    case Failure::Kind::Append: return Error::server("could not append mail to mailbox");
+    }
+    return Error::server(failure.text);
+}
+
+Error net(const std::error_code& ec) { return Error::unreachable(core_base::system_error_text(ec)); }
 
 TimeLimits limits() {
     std::lock_guard lock(limits_mu());
@@ -92,13 +104,12 @@ void testing::set_resolver(std::function<std::vector<std::string>(const std::str
 Error Conn::io_error(const std::error_code& ec, bool silent) const {
     if (silent)
         return Error::unreachable(where() + " does not answer");
-    const bool ended = ec == asio::error::eof || ec == asio::ssl::error::stream_truncated ||
-                       ec == asio::error::connection_reset;
-    if (ended && said_bye)
-        return Error::unreachable(kEndedByServer);
-    if (ec == asio::error::eof || ec == asio::ssl::error::stream_truncated)
-        return Error::unreachable(kConnectionLost);
-    return Error::unreachable(core_base::system_error_text(ec));
+    // A stream that ends, or one reset after the server said goodbye, is a
+    // connection lost.
+    if (ec == asio::error::eof || ec == asio::ssl::error::stream_truncated ||
+        (ec == asio::error::connection_reset && said_bye))
+        return imap(Failure::lost());
+    return net(ec);
 }
 
 Task<std::size_t> Conn::read_some(asio::mutable_buffer into, core_base::Result<void, Error>& failed) {
@@ -140,7 +151,7 @@ Task<core_base::Result<std::string, Error>> Conn::line() {
         }
         searched = buf.size() - used;
         if (searched > kLongestLine)
-            co_return core_base::err(Error::server("parse: a line longer than 16 MiB"));
+            co_return core_base::err(imap(Failure::parse("a line longer than 16 MiB")));
         char chunk[16384];
         core_base::Result<void, Error> read;
         std::size_t n = co_await read_some(asio::buffer(chunk), read);
@@ -199,7 +210,7 @@ Task<core_base::Result<std::string, Error>> Conn::gather() {
             break;
         literals += *want;
         if (*want > kLongestLiteral || literals > kLongestLiteral)
-            co_return core_base::err(Error::server("parse: a literal longer than 256 MiB"));
+            co_return core_base::err(imap(Failure::parse("a literal longer than 256 MiB")));
         raw.reserve(raw.size() + static_cast<std::size_t>(*want) + 64);
         auto got = co_await exactly(raw, *want);
         if (!got)
@@ -218,7 +229,7 @@ Task<core_base::Result<Response, Error>> Conn::next() {
         co_return std::move(raw).take_err();
     auto r = take_response(std::move(*raw));
     if (!r)
-        co_return core_base::err(Error::server("parse: " + r.error()));
+        co_return core_base::err(imap(Failure::parse(r.error())));
     co_return std::move(*r);
 }
 
@@ -233,7 +244,7 @@ Task<core_base::Result<Response, Error>> Conn::next_left(const RawTaker* take) {
             continue;
         auto r = take_response(std::move(*raw));
         if (!r)
-            co_return core_base::err(Error::server("parse: " + r.error()));
+            co_return core_base::err(imap(Failure::parse(r.error())));
         co_return std::move(*r);
     }
 }
@@ -306,7 +317,7 @@ Task<core_base::Result<Response, Error>> Conn::run(std::string command, std::vec
                 break;
             if (r->kind == Response::Kind::Tagged) {
                 last_refusal = r->status;
-                co_return failed(refusal(*r));
+                co_return failed(imap(Failure::refused(*r)));
             }
             if (untagged) {
                 if (untagged->size() >= untagged_room)
@@ -327,7 +338,7 @@ Task<core_base::Result<Response, Error>> Conn::run(std::string command, std::vec
             if (r->status == "OK")
                 co_return std::move(*r);
             last_refusal = r->status;
-            co_return core_base::err(refusal(*r));
+            co_return core_base::err(imap(Failure::refused(*r)));
         }
         if (r->kind == Response::Kind::Untagged && r->status == "BYE")
             continue; // the tagged answer or the end of the stream follows
@@ -348,16 +359,16 @@ Error Conn::flooded() {
     return Error::server("too many answers to one command");
 }
 
-Error Conn::refusal(const Response& r) {
-    return Error::server("code: " + r.code.value_or("none") + ", info: " + (r.text.empty() ? "none" : r.text));
-}
-
 core_base::Result<std::string, Error> Conn::arg(std::string_view s) const {
     bool sync = false;
     return Arg::of(s, literal_plus, sync);
 }
 
 namespace {
+
+// A line of the STARTTLS exchange is text: bytes that are not UTF-8 are a
+// stream that cannot be read.
+Error unreadable_line() { return Error::unreachable("stream did not contain valid UTF-8"); }
 
 // The STARTTLS exchange on the plain connection: its bytes are fixed, and
 // whatever the server sent past its OK is dropped before the handshake.
@@ -373,6 +384,8 @@ Task<core_base::Result<void, Error>> starttls(Conn& c) {
         if (greeting->compare(0, 4, "* OK") == 0)
             co_return core_base::err(Error::unreachable("the server closed the connection during STARTTLS"));
     }
+    if (!core_base::text::utf8_valid(*greeting))
+        co_return core_base::err(unreadable_line());
     if (greeting->compare(0, 4, "* OK") != 0)
         co_return core_base::err(
             Error::server("unexpected greeting: " + std::string(core_base::text::trim_white_space(*greeting))));
@@ -386,6 +399,8 @@ Task<core_base::Result<void, Error>> starttls(Conn& c) {
                 co_return core_base::err(Error::unreachable("the server closed the connection during STARTTLS"));
             co_return std::move(l).take_err();
         }
+        if (!core_base::text::utf8_valid(*l))
+            co_return core_base::err(unreadable_line());
         if (l->compare(0, 5, "S1 OK") == 0)
             break;
         if (l->compare(0, 3, "S1 ") == 0)
@@ -396,6 +411,17 @@ Task<core_base::Result<void, Error>> starttls(Conn& c) {
 }
 
 } // namespace
+
+Task<core_base::Result<void, Error>> tls_connect(const std::string& host, net::Stream& stream) {
+    // A host that is neither a name nor an address literal cannot be checked
+    // against a certificate: no handshake is tried.
+    if (!::http::tls::usable_server_name(host))
+        co_return core_base::err(Error::server(host + ": invalid dns name"));
+    auto tls = co_await stream.start_tls(host);
+    if (!tls)
+        co_return core_base::err(Error::unreachable("TLS with " + host + ": " + tls.error()));
+    co_return core_base::Ok{};
+}
 
 // A connection to the server, secured as the settings say and signed in.
 Task<core_base::Result<Conn, Error>> connect(const account::Server& server, std::string password) {
@@ -427,15 +453,11 @@ Task<core_base::Result<Conn, Error>> connect(const account::Server& server, std:
             if (!done)
                 co_return fail(std::move(done).error());
         }
-        // A host that is neither a name nor an address literal cannot be
-        // checked against a certificate: no handshake is tried.
-        if (!::http::tls::usable_server_name(server.host))
-            co_return fail(Error::server(server.host + ": invalid dns name"));
-        auto tls = co_await c.stream->start_tls(server.host);
+        auto tls = co_await tls_connect(server.host, *c.stream);
         if (limit.passed())
             co_return fail(Error::unreachable(c.where() + " does not answer"));
         if (!tls)
-            co_return fail(Error::unreachable("TLS with " + server.host + ": " + tls.error()));
+            co_return fail(std::move(tls).error());
     }
     bool sync = false;
     auto user = Arg::of(server.user, false, sync);

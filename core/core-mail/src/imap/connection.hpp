@@ -25,13 +25,30 @@ namespace core_mail::imap {
 using net::Task;
 using Clock = std::chrono::steady_clock;
 
-// The text of a connection that the server ended with BYE.
-inline constexpr const char* kEndedByServer = "the server ended the connection";
 // The text of a stream that ended without a word.
 inline constexpr const char* kConnectionLost = "the connection was lost";
 
 // The time limits in force (tests shorten them through imap_testing.hpp).
 TimeLimits limits();
+
+// A failure of the IMAP exchange, by its kind, before it is the engine's
+// error: `imap` makes that of it, `net` that of a read or write that failed.
+struct Failure {
+    enum class Kind : std::uint8_t { Io, Refused, Lost, Parse, Invalid, Append };
+    Kind kind = Kind::Io;
+    std::error_code io;
+    // Refused: "code: {}, info: {}" of the answer; Parse: what did not read;
+    // Invalid: the character.
+    std::string text;
+
+    static Failure refused(const Response& r);
+    static Failure lost() { return {Kind::Lost, {}, {}}; }
+    static Failure parse(std::string what) { return {Kind::Parse, {}, std::move(what)}; }
+    static Failure invalid(char c);
+    static Failure append() { return {Kind::Append, {}, {}}; }
+};
+Error imap(const Failure& failure);
+Error net(const std::error_code& ec);
 
 // The signed-in connection and what it remembers.
 struct Conn {
@@ -135,26 +152,28 @@ struct Conn {
     Task<core_base::Result<Response, Error>> run(std::string command, std::vector<Response>* untagged,
                                                  bool secret = false, const RawTaker* take = nullptr);
 
-    static Error refusal(const Response& r);
     // A command drowned in untagged answers: the connection is closed.
     Error flooded();
     // An argument as a quoted string or a literal; CR, LF and NUL refused.
     core_base::Result<std::string, Error> arg(std::string_view s) const;
-};
 
-// What an operation that holds the connection is for: background work or the
-// user's, and for a page of a folder's list, the folder (a page of another
-// folder asked for later supersedes it: the list it was for is gone).
-struct Use {
-    bool background = false;
-    std::optional<std::string> page_of;
+    // Opens the backend's connection: the sign-in with the password as it is
+    // now, then what the server offers.
+    static Task<core_base::Result<Conn, Error>> open(Inner& in);
+    // SELECT, unless the folder is the selected one: its UIDVALIDITY.
+    Task<core_base::Result<std::uint32_t, Error>> select(const std::string& folder);
+    // What changed in the folder since its messages with these ids were cached.
+    Task<core_base::Result<Refreshed, Error>> refresh(const std::string& folder,
+                                                       const std::vector<std::string>& cached);
+    // List entries of the messages with these UIDs.
+    Task<core_base::Result<std::vector<mail::Summary>, Error>>
+    summaries(const std::string& folder, std::vector<std::uint32_t> uids, std::uint32_t validity);
+    // "UID STORE" of the data item for the folder's messages.
+    Task<core_base::Result<void, Error>> store(const std::string& folder, const std::vector<std::uint32_t>& uids,
+                                               const std::string& item);
+    // Removes the messages of the set marked \Deleted from the selected folder.
+    Task<core_base::Result<void, Error>> expunge(const std::vector<std::uint32_t>& uids);
 };
-// The calling thread's kind of work (see BackgroundWork).
-Use current_use();
-// Whether an operation of the first kind, kept waiting, cuts one of the second.
-bool supersedes(const Use& waiting, const Use& holding);
-// The error of an operation that gave way.
-Error gave_way_error();
 
 struct Inner {
     Inner(account::ImapSettings s, std::string p)
@@ -166,16 +185,13 @@ struct Inner {
     net::Strand strand;
     net::AsyncMutex slot;
     std::optional<Conn> conn;
-    // On the strand: what the operation holding the slot is for, the count
-    // of takes, and the take that was cut for a user's operation.
-    Use holder;
-    std::uint64_t takes = 0;
-    std::uint64_t cut = 0;
-    // Files attached to drafts, kept until their message is delivered. The
-    // plain string hash serves: the keys are ids this backend makes itself,
-    // never a text a sender could choose to crowd one bucket.
+    // Files attached to drafts, kept until their message is delivered (or
+    // its attempt failed), under a hash keyed at random for the process.
+    struct KeyedHash {
+        std::size_t operator()(const std::string& id) const;
+    };
     std::mutex uploads_mu;
-    std::unordered_map<std::string, std::pair<std::string, std::string>> uploads;
+    std::unordered_map<std::string, std::pair<std::string, std::string>, KeyedHash> uploads;
 
     std::string password_copy() const {
         std::shared_lock lock(password_mu);
@@ -185,70 +201,36 @@ struct Inner {
 
 // Connects, secures the connection as the server record says and signs in.
 Task<core_base::Result<Conn, Error>> connect(const account::Server& server, std::string password);
+// The TLS handshake on the connected stream, the certificate checked against
+// the host: a host that is neither a name nor an address literal is refused
+// before any byte is sent.
+Task<core_base::Result<void, Error>> tls_connect(const std::string& host, net::Stream& stream);
 // CAPABILITY on a signed-in connection: what it offers.
 Task<core_base::Result<void, Error>> capabilities(Conn& c);
 // Notes the offers among the capability names.
 void take_offers(Conn& c, const std::vector<std::string_view>& names);
-// Opens the backend's connection: sign-in, then what the server offers.
-Task<core_base::Result<Conn, Error>> open(Inner& in);
 
-// Takes the account's connection slot (waiting for the operation before),
-// probes a connection idle for a minute or opens one; a connection whose
-// operation failed is dropped.
+// Takes the account's connection slot's connection: probes one idle for a
+// minute or opens one.
 Task<core_base::Result<Conn*, Error>> take_slot(Inner& in);
 void drop_conn(Inner& in);
 
-// While a user's operation waits for the slot: when the operation holding it
-// is one that the waiting one supersedes and still holds it after the
-// give-way limit, its command is cut (the connection closed), so that the
-// user does not wait for a stuck answer to background work.
-class GiveWay {
-public:
-    GiveWay(const std::shared_ptr<Inner>& in, const Use& use, asio::any_io_executor ex);
-    ~GiveWay();
-    GiveWay(const GiveWay&) = delete;
-    GiveWay& operator=(const GiveWay&) = delete;
-
-private:
-    struct State;
-    std::shared_ptr<State> s_;
-};
-
 // The connection reuse rule every operation of the backend runs first: one
-// operation at a time on the account's one connection, a connection idle for
-// a minute probed first, and a connection that failed dropped. What the user
-// asked for goes before background work waiting for the connection, so that
-// a click is not queued behind the session's passes. `use` is read where the operation is asked
-// for, on the caller's thread.
-template <class T>
-Task<core_base::Result<T, Error>> take_conn(std::shared_ptr<Inner> in,
-                                             std::function<Task<core_base::Result<T, Error>>(Conn&)> op,
-                                             Use use = current_use()) {
-    std::optional<GiveWay> watch;
-    if (!use.background && in->slot.busy())
-        watch.emplace(in, use, co_await asio::this_coro::executor);
-    auto guard = co_await in->slot.lock(!use.background);
-    watch.reset();
-    const std::uint64_t mine = ++in->takes;
-    in->holder = use;
-    auto c = co_await take_slot(*in);
-    if (!c) {
-        in->holder = Use{};
-        co_return in->cut == mine ? core_base::err(gave_way_error()) : std::move(c).take_err();
-    }
-    if (in->cut == mine) {
-        drop_conn(*in);
-        in->holder = Use{};
-        co_return core_base::err(gave_way_error());
-    }
-    auto r = co_await op(**c);
-    const bool cut = in->cut == mine;
-    if (!r || cut || (in->conn && in->conn->broken))
-        drop_conn(*in);
-    in->holder = Use{};
-    if (!r && cut)
-        co_return core_base::err(gave_way_error());
-    co_return r;
+// operation at a time on the account's one connection, in the order they
+// asked for it, a connection idle for a minute probed first, and a
+// connection whose operation failed dropped.
+template <class T, class Op> auto Imap::take_conn(Op op) const {
+    using Run = std::function<Task<core_base::Result<T, Error>>(Conn&)>;
+    return [](std::shared_ptr<Inner> in, Run run) -> Task<core_base::Result<T, Error>> {
+        auto guard = co_await in->slot.lock();
+        auto c = co_await take_slot(*in);
+        if (!c)
+            co_return std::move(c).take_err();
+        auto r = co_await run(**c);
+        if (!r || (in->conn && in->conn->broken))
+            drop_conn(*in);
+        co_return r;
+    }(inner_, Run(std::move(op)));
 }
 
 std::optional<std::uint64_t> number(const Value& v);
@@ -259,12 +241,6 @@ Error idle_refused(const core_base::Result<Response, Error>& answer);
 // The UIDVALIDITY that an untagged "OK [UIDVALIDITY n]" tells.
 std::optional<std::uint32_t> told_validity(const Response& r);
 
-// The bytes of a file kept for a draft, or of a stored message's part by its
-// blob id ("{message id}#{position}", the whole message fetched for it).
-core_base::Result<std::string, Error> blob_of(const std::shared_ptr<Inner>& in, const std::string& blob_id);
-
-// SELECT, unless the folder is the selected one: its UIDVALIDITY.
-Task<core_base::Result<std::uint32_t, Error>> select_on(Conn& c, const std::string& folder);
 // "UID SEARCH {criteria}": the UIDs found, as the server ordered them.
 Task<core_base::Result<std::vector<std::uint32_t>, Error>> search_uids(Conn& c, const std::string& criteria);
 // The FETCH answers that carry a UID, for a UID FETCH of the set.
@@ -272,8 +248,5 @@ Task<core_base::Result<std::vector<std::uint32_t>, Error>> search_uids(Conn& c, 
 // more than the usual room are expected.
 Task<core_base::Result<std::vector<Response>, Error>> fetch_uids(Conn& c, const std::string& set,
                                                                  std::string_view items, std::size_t asked = 0);
-// List entries of the messages with these UIDs.
-Task<core_base::Result<std::vector<mail::Summary>, Error>>
-summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids, std::uint32_t validity);
 
 } // namespace core_mail::imap

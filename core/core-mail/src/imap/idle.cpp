@@ -194,7 +194,7 @@ Task<std::optional<Error>> attempt(Listener& l, bool after_failure) {
                 co_return std::nullopt;
         }
     }
-    auto selected = co_await select_on(*c, "INBOX");
+    auto selected = co_await c->select("INBOX");
     if (!selected) {
         c->stream->close();
         co_return std::move(selected).error();

@@ -334,6 +334,16 @@ const Value* fetch_item_prefix(const Response& fetch, std::string_view prefix) {
     return find_item(fetch, [&](const std::string& n) { return n.compare(0, want.size(), want) == 0; });
 }
 
+const Value* fetch_section(const Response& fetch, bool (*named)(std::string_view name)) {
+    if (!is_fetch(fetch))
+        return nullptr;
+    const auto& items = fetch.data[2].items;
+    for (std::size_t i = 0; i + 1 < items.size(); i += 2)
+        if (items[i].type == Value::Type::Atom && items[i + 1].type == Value::Type::String && named(upper(items[i].text)))
+            return &items[i + 1];
+    return nullptr;
+}
+
 std::optional<std::uint32_t> fetch_uid(const Response& fetch) {
     const Value* v = fetch_item(fetch, "UID");
     if (!v || v->type != Value::Type::Atom || v->text.empty() || v->text.size() > 10)

@@ -162,13 +162,12 @@ void put_two(char* at, int n) {
 }
 } // namespace
 
-std::string utc_text(std::chrono::system_clock::time_point t) {
-    std::time_t secs = std::chrono::system_clock::to_time_t(
-        std::chrono::time_point_cast<std::chrono::seconds>(t));
+std::string utc_text(std::chrono::sys_seconds t) {
+    const auto secs = static_cast<std::time_t>(t.time_since_epoch().count());
     std::tm tm{};
     gmtime_r(&secs, &tm);
     const int year = tm.tm_year + 1900;
-    if (year < 1000 || year > 9999) {
+    if (year < 0 || year > 9999) {
         char buf[32];
         std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
         return buf;
@@ -214,7 +213,7 @@ bool read_usual_date(std::string_view s, int& day, char (&mon)[4], int& year, in
 }
 } // namespace
 
-std::optional<std::chrono::system_clock::time_point> internal_date(std::string_view s) {
+std::optional<std::chrono::sys_seconds> internal_date(std::string_view s) {
     static constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     std::string str(text::trim_ascii(s));
@@ -233,35 +232,28 @@ std::optional<std::chrono::system_clock::time_point> internal_date(std::string_v
             month = i;
     if (month < 0 || day < 1 || day > 31 || h > 23 || m > 59 || sec > 60 || zone % 100 > 59)
         return std::nullopt;
-    // The clock counts nanoseconds in 64 bits: about 1677 to 2262. A year
-    // beyond that would wrap into another century; it is no receive time.
-    if (year < 1678 || year > 2261)
+    // A day the month does not have (31-Feb) is no date; nor is a year the
+    // calendar cannot hold.
+    if (year < -32767 || year > 32767)
         return std::nullopt;
-    // A day the month does not have (31-Feb) is no date either.
-    if (!std::chrono::year_month_day{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month + 1)},
-                                     std::chrono::day{static_cast<unsigned>(day)}}
-             .ok())
+    const std::chrono::year_month_day date{std::chrono::year{year},
+                                           std::chrono::month{static_cast<unsigned>(month + 1)},
+                                           std::chrono::day{static_cast<unsigned>(day)}};
+    if (!date.ok())
         return std::nullopt;
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month;
-    tm.tm_mday = day;
-    tm.tm_hour = h;
-    tm.tm_min = m;
-    tm.tm_sec = sec;
-    std::time_t local = timegm(&tm);
     long offset = (zone / 100) * 3600L + (zone % 100) * 60L;
     if (sign == '-')
         offset = -offset;
-    return std::chrono::system_clock::from_time_t(local - offset);
+    return std::chrono::sys_days(date) + std::chrono::hours(h) + std::chrono::minutes(m) +
+           std::chrono::seconds(sec - offset);
 }
 
 std::string received(const Response& fetch) {
     const Value* v = fetch_item(fetch, "INTERNALDATE");
-    std::optional<std::chrono::system_clock::time_point> t;
+    std::optional<std::chrono::sys_seconds> t;
     if (v && v->type == Value::Type::String)
         t = internal_date(v->text);
-    return utc_text(t.value_or(std::chrono::system_clock::now()));
+    return utc_text(t.value_or(std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now())));
 }
 
 // ---- folder list --------------------------------------------------------------

@@ -3,12 +3,28 @@
 // when an operation on it failed.
 #include "core_mail/imap.hpp"
 
+#include <cstdint>
 #include <mutex>
+#include <random>
 #include <shared_mutex>
 
 #include "imap/connection.hpp"
 
 namespace core_mail::imap {
+
+std::size_t Inner::KeyedHash::operator()(const std::string& id) const {
+    static const std::uint64_t key = [] {
+        std::random_device random;
+        return (std::uint64_t(random()) << 32) ^ random();
+    }();
+    // FNV-1a from the process's key.
+    std::uint64_t h = key ^ 0xcbf29ce484222325ull;
+    for (const char c : id) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 0x100000001b3ull;
+    }
+    return static_cast<std::size_t>(h);
+}
 
 Inner::~Inner() {
     net::wipe(password);
@@ -16,7 +32,7 @@ Inner::~Inner() {
         net::wipe(file.second);
 }
 
-Task<core_base::Result<Conn, Error>> open(Inner& in) {
+Task<core_base::Result<Conn, Error>> Conn::open(Inner& in) {
     auto c = co_await connect(in.settings.imap, in.password_copy());
     if (!c)
         co_return std::move(c).take_err();
@@ -42,62 +58,13 @@ Task<core_base::Result<Conn*, Error>> take_slot(Inner& in) {
             drop_conn(in);
     }
     if (!in.conn) {
-        auto c = co_await open(in);
+        auto c = co_await Conn::open(in);
         if (!c)
             co_return std::move(c).take_err();
         in.conn.emplace(std::move(*c));
     }
     in.conn->last_used = Clock::now();
     co_return &*in.conn;
-}
-
-namespace {
-thread_local bool background_work = false;
-constexpr const char* kGaveWay = "the command gave way to the user's";
-} // namespace
-
-BackgroundWork::BackgroundWork() : was_(background_work) { background_work = true; }
-BackgroundWork::~BackgroundWork() { background_work = was_; }
-
-bool gave_way(const Error& error) { return error == gave_way_error(); }
-Error gave_way_error() { return Error::unreachable(kGaveWay); }
-
-Use current_use() { return Use{background_work, std::nullopt}; }
-
-bool supersedes(const Use& waiting, const Use& holding) {
-    if (waiting.background)
-        return false;
-    if (holding.background)
-        return true;
-    return waiting.page_of && holding.page_of && *waiting.page_of != *holding.page_of;
-}
-
-struct GiveWay::State {
-    explicit State(asio::any_io_executor ex) : timer(std::move(ex)) {}
-    asio::steady_timer timer;
-    bool waiting = true;
-};
-
-GiveWay::GiveWay(const std::shared_ptr<Inner>& in, const Use& use, asio::any_io_executor ex)
-    : s_(std::make_shared<State>(std::move(ex))) {
-    s_->timer.expires_after(limits().give_way);
-    std::weak_ptr<Inner> weak = in;
-    s_->timer.async_wait([s = s_, weak, use](std::error_code ec) {
-        auto inner = weak.lock();
-        if (ec || !s->waiting || !inner || !inner->slot.busy() || inner->cut == inner->takes ||
-            !supersedes(use, inner->holder))
-            return;
-        inner->cut = inner->takes;
-        if (inner->conn) {
-            inner->conn->broken = true;
-            inner->conn->stream->close();
-        }
-    });
-}
-
-GiveWay::~GiveWay() {
-    s_->waiting = false;
-    s_->timer.cancel();
 }
 
 void drop_conn(Inner& in) {
@@ -129,7 +96,7 @@ std::vector<mail::Identity> Imap::identities() const {
 const account::ImapSettings& Imap::settings() const { return inner_->settings; }
 
 core_base::Result<Offers, Error> Imap::check() const {
-    return net::wait(inner_->strand, take_conn<Offers>(inner_, [](Conn& c) -> Task<core_base::Result<Offers, Error>> {
+    return net::wait(inner_->strand, take_conn<Offers>([](Conn& c) -> Task<core_base::Result<Offers, Error>> {
                          co_return Offers{c.moves, c.uidplus, c.literal_plus, c.idle};
                      }));
 }

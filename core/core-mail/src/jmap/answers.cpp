@@ -37,30 +37,33 @@ const jsonkit::Value& list_of(const jsonkit::Value& arguments, NoList none) {
     return none == NoList::Empty ? empty : null;
 }
 
+// A reader's failure as a JSON reading failure: a text (of a tree read, which
+// has no position) or the failure itself.
+jsonkit::Error reading_failure(std::string message) { return jsonkit::Error{std::move(message)}; }
+jsonkit::Error reading_failure(jsonkit::Error failure) { return failure; }
+
 template <class T, class Read>
 core_base::Result<std::vector<T>, Error> read_each(const jsonkit::Value& arguments, Read read,
                                                    NoList none = NoList::Empty) {
     const jsonkit::Value& list = list_of(arguments, none);
     const jsonkit::Array* a = list.as_array();
     if (!a)
-        return core_base::err(Error::server(jsonkit::invalid_type(jsonkit::describe(list), "a sequence")));
+        return core_base::err(protocol(jsonkit::Error{jsonkit::invalid_type(jsonkit::describe(list), "a sequence")}));
     std::vector<T> out;
     out.reserve(a->size());
     for (const jsonkit::Value& v : *a) {
         auto r = read(v);
         if (!r)
-            return core_base::err(Error::server(std::move(r.error())));
+            return core_base::err(protocol(reading_failure(std::move(r.error()))));
         out.push_back(std::move(*r));
     }
     return out;
 }
 
-template <class T> core_base::Result<T, std::string> by_record(const jsonkit::Value& v) {
-    auto r = jsonkit::from_value<T>(v);
-    if (!r)
-        return core_base::err(r.error().text());
-    return std::move(*r);
+template <class T> core_base::Result<T, jsonkit::Error> by_record(const jsonkit::Value& v) {
+    return jsonkit::from_value<T>(v);
 }
+
 
 } // namespace
 
@@ -74,17 +77,21 @@ core_base::Result<Changes, Error> read_changes(const jmap::Answers& answers, std
     return std::move(*r);
 }
 
-core_base::Result<std::vector<Mailbox>, Error> read_mailboxes(const jsonkit::Value& arguments) {
-    return read_each<Mailbox>(arguments, [](const jsonkit::Value& v) { return jmap::mailbox_from(v); });
+namespace {
+core_base::Result<Mailbox, std::string> read_one(const jsonkit::Value& v, const Mailbox*) { return jmap::mailbox_from(v); }
+core_base::Result<Summary, std::string> read_one(const jsonkit::Value& v, const Summary*) { return jmap::summary_from(v); }
+core_base::Result<Identity, jsonkit::Error> read_one(const jsonkit::Value& v, const Identity*) {
+    return by_record<Identity>(v);
 }
+} // namespace
 
-core_base::Result<std::vector<Summary>, Error> read_summaries(const jsonkit::Value& arguments, NoList none) {
-    return read_each<Summary>(arguments, [](const jsonkit::Value& v) { return jmap::summary_from(v); }, none);
+template <class T> core_base::Result<std::vector<T>, Error> read_list(const jsonkit::Value& arguments, NoList none) {
+    return read_each<T>(arguments, [](const jsonkit::Value& v) { return read_one(v, static_cast<const T*>(nullptr)); },
+                        none);
 }
-
-core_base::Result<std::vector<Identity>, Error> read_identities(const jsonkit::Value& arguments) {
-    return read_each<Identity>(arguments, by_record<Identity>);
-}
+template core_base::Result<std::vector<Mailbox>, Error> read_list<Mailbox>(const jsonkit::Value&, NoList);
+template core_base::Result<std::vector<Summary>, Error> read_list<Summary>(const jsonkit::Value&, NoList);
+template core_base::Result<std::vector<Identity>, Error> read_list<Identity>(const jsonkit::Value&, NoList);
 
 core_base::Result<std::vector<Identity>, Error> identities(const Backend& backend) {
     if (const imap::Imap* imap = std::get_if<imap::Imap>(&backend))
@@ -93,15 +100,15 @@ core_base::Result<std::vector<Identity>, Error> identities(const Backend& backen
     jsonkit::Object args;
     args.push("accountId", jmap.account);
     args.push("ids", nullptr);
-    auto answer = jmap::mail_call(jmap.client, {std::string(jmap::kMail), std::string(jmap::kSubmission)},
+    auto answer = jmap::mail_calls(jmap.client, {std::string(jmap::kMail), std::string(jmap::kSubmission)},
                                   "Identity/get", jsonkit::Value(std::move(args)));
     if (!answer)
         return core_base::err(std::move(answer.error()));
-    return read_identities(*answer);
+    return read_list<Identity>(*answer);
 }
 
 core_base::Result<void, Error> set_email(const Jmap& backend, jsonkit::Value arguments) {
-    auto answer = jmap::mail_call(backend.client, {std::string(jmap::kMail)}, "Email/set", std::move(arguments));
+    auto answer = jmap::mail_calls(backend.client, {std::string(jmap::kMail)}, "Email/set", std::move(arguments));
     if (!answer)
         return core_base::err(std::move(answer.error()));
     if (auto refusal = refused(*answer))

@@ -156,10 +156,13 @@ core_base::Result<http::Reply, Error> exchange(const http::Request& request) {
         if (control_byte(value))
             return core_base::err(
                 Error::unreachable("the " + name + " header holds a control character; nothing was sent"));
+    // On the caller's thread, which waits for it: an exchange may take
+    // minutes (a download of 300 s), and on the runtime's pool for blocking
+    // work two of them held every statement of the cache behind them.
     core_base::Result<http::Reply, http::Failure> reply = core_base::err(http::Failure{});
-    net::run_blocking([&] {
-        // One kept-alive client per pool thread, made again when the
-        // process's TLS set-up was replaced.
+    {
+        // One kept-alive client per thread, made again when the process's
+        // TLS set-up was replaced.
         struct Kept {
             std::shared_ptr<const http::tls::TlsConfig> tls;
             std::chrono::milliseconds stall{};
@@ -175,7 +178,7 @@ core_base::Result<http::Reply, Error> exchange(const http::Request& request) {
             kept.client = std::make_unique<http::Client>(tls, http::Limits{30'000ms, stall});
         }
         reply = kept.client->perform(request);
-    });
+    }
     if (!reply)
         return core_base::err(net(reply.error()));
     return std::move(*reply);
@@ -269,7 +272,7 @@ std::string session_url(std::string_view endpoint) {
     return std::string(endpoint) + "/.well-known/jmap";
 }
 
-std::optional<Error> status_error(long status, std::string_view body) {
+std::optional<Error> ensure_ok(long status, std::string_view body) {
     if (status >= 200 && status < 300)
         return std::nullopt;
     if (status == 401 || status == 403)
@@ -322,53 +325,79 @@ namespace {
 core_base::Result<std::string, Error> body_of(http::Reply& reply, std::string_view unread);
 } // namespace
 
-core_base::Result<Client, Error> Client::session(Auth auth, std::string_view endpoint) {
-    std::string url = session_url(endpoint);
-    // The session names where every later request goes with the account's
-    // credentials, so it is read from the account's own server alone: a
-    // redirect to another origin is not followed, since a server there that
-    // served a session without them would get them from the next request.
+namespace {
+
+// Sends the request through the redirects it meets, each hop with the
+// credentials that `authorise` puts on it (overwritten after the hop). A
+// redirect is followed only while the request stays at its first origin, as
+// the credentials go with every hop: a server elsewhere would get them. At
+// most five; a POST redirected by 301, 302 or 303 goes on as a GET, as HTTP
+// clients do. The request's time limit is for all hops together; on success
+// `req.url` is the address that answered. `what` names the request in the
+// refusal of a redirect ("the session").
+core_base::Result<http::Reply, Error> through_redirects(http::Request& req, std::string_view what,
+                                                        const std::function<std::optional<Error>(http::Request&)>& authorise) {
+    const std::string first = req.url;
     std::optional<http::url::Hops> hops;
-    if (auto first = http::url::parse(url))
-        hops.emplace(std::move(*first));
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    if (auto parsed = http::url::parse(first))
+        hops.emplace(std::move(*parsed));
+    const auto deadline = std::chrono::steady_clock::now() + req.time_limit;
     for (int hop = 0;; ++hop) {
-        http::Request req;
-        req.url = url;
-        authorise(req, auth);
-        req.body_limit = kSessionLimit;
-        req.error_body_limit = kErrorLimit;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         req.time_limit = std::max(left, 1ms);
-        auto reply = exchange(req);
-        wipe(req.headers.back().second);
-        if (!reply)
-            return core_base::err(std::move(reply.error()));
-        if (reply->status >= 300 && reply->status < 400 && !reply->location.empty()) {
-            if (hop == kRedirects)
-                return core_base::err(Error::unreachable("more than 5 redirects from " + session_url(endpoint)));
-            auto next = http::url::parse(reply->location);
-            if (!hops || !next || !hops->follow(std::move(*next)) || !hops->home())
-                return core_base::err(Error::unreachable("the session was redirected to another server: " +
-                                                         core_base::text::shown_in_error(reply->location) +
-                                                         " (from " + session_url(endpoint) +
-                                                         "), which is not followed"));
-            url = reply->location;
-            continue;
-        }
-        auto body = body_of(*reply, "the session: ");
-        if (!body)
-            return core_base::err(std::move(body.error()));
-        auto record = read_session(*body);
-        if (!record)
-            return core_base::err(Error::server("the session: " + record.error()));
-        if (auto refused = foreign_address(hops->here(), *record))
+        const std::size_t headers = req.headers.size();
+        if (auto refused = authorise(req))
             return core_base::err(std::move(*refused));
-        auto cell = std::make_shared<Cell>();
-        cell->auth = std::move(auth);
-        cell->home = hops->here();
-        return Client(std::make_shared<const Session>(std::move(*record)), std::move(cell));
+        auto reply = exchange(req);
+        for (std::size_t i = headers; i < req.headers.size(); ++i)
+            wipe(req.headers[i].second);
+        req.headers.resize(headers);
+        if (!reply || reply->status < 300 || reply->status >= 400 || reply->location.empty())
+            return reply;
+        if (hop == kRedirects)
+            return core_base::err(Error::unreachable("more than 5 redirects from " + first));
+        auto next = http::url::parse(reply->location);
+        if (!hops || !next || !hops->follow(std::move(*next)) || !hops->home())
+            return core_base::err(Error::unreachable(std::string(what) + " was redirected to another server: " +
+                                                     core_base::text::shown_in_error(reply->location) + " (from " +
+                                                     first + "), which is not followed"));
+        req.url = reply->location;
+        if (req.method == "POST" && (reply->status == 301 || reply->status == 302 || reply->status == 303)) {
+            req.method = "GET";
+            req.body = {};
+        }
     }
+}
+
+} // namespace
+
+core_base::Result<Client, Error> Client::session(Auth auth, std::string_view endpoint) {
+    // The session names where every later request goes with the account's
+    // credentials, so it is read from the account's own server alone.
+    http::Request req;
+    req.url = session_url(endpoint);
+    req.body_limit = kSessionLimit;
+    req.error_body_limit = kErrorLimit;
+    req.time_limit = 20s;
+    auto reply = through_redirects(req, "the session", [&auth](http::Request& hop) -> std::optional<Error> {
+        authorise(hop, auth);
+        return std::nullopt;
+    });
+    if (!reply)
+        return core_base::err(std::move(reply.error()));
+    auto body = body_of(*reply, "the session: ");
+    if (!body)
+        return core_base::err(std::move(body.error()));
+    auto record = read_session(*body);
+    if (!record)
+        return core_base::err(Error::server("the session: " + record.error()));
+    const http::url::Parts home = http::url::parse(req.url).value_or(http::url::Parts{});
+    if (auto refused = foreign_address(home, *record))
+        return core_base::err(std::move(*refused));
+    auto cell = std::make_shared<Cell>();
+    cell->auth = std::move(auth);
+    cell->home = home;
+    return Client(std::make_shared<const Session>(std::move(*record)), std::move(cell));
 }
 
 namespace testing {
@@ -402,19 +431,16 @@ std::optional<Error> Client::authorised(http::Request& request) const {
 
 namespace {
 
-// One request with the client's current credentials, overwritten after it.
+// One request with the client's current credentials, through redirects
+// within the session's origin.
 core_base::Result<http::Reply, Error> sent(const Client& client, http::Request& req) {
-    if (auto refused = client.authorised(req))
-        return core_base::err(std::move(*refused));
-    auto reply = exchange(req);
-    wipe(req.headers.back().second);
-    return reply;
+    return through_redirects(req, "the request", [&client](http::Request& hop) { return client.authorised(hop); });
 }
 
 // The body of a reply that passes the status check. A body that did not come
 // whole is `unread` and why, or without `unread` a network failure.
 core_base::Result<std::string, Error> body_of(http::Reply& reply, std::string_view unread) {
-    if (auto e = status_error(reply.status, reply.body_error ? std::string_view() : reply.body))
+    if (auto e = ensure_ok(reply.status, reply.body_error ? std::string_view() : reply.body))
         return core_base::err(std::move(*e));
     if (reply.body_error)
         return core_base::err(unread.empty() ? net(*reply.body_error)
@@ -465,6 +491,8 @@ core_base::Result<std::string, Error> Client::upload(std::string_view account, s
     // large file before it answers, with no byte on the way.
     req.time_limit = 300s;
     req.stall = 0ms;
+    // The answer names one blob: a longer one is no upload answer, and is
+    // not read whole into memory.
     req.body_limit = kErrorLimit;
     auto reply = sent(*this, req);
     if (!reply)
@@ -534,7 +562,7 @@ core_base::Result<void, Error> Client::download(std::string_view account, std::s
     return {};
 }
 
-core_base::Result<jsonkit::Value, Error> mail_call(const Client& client, const std::vector<std::string>& capabilities,
+core_base::Result<jsonkit::Value, Error> mail_calls(const Client& client, const std::vector<std::string>& capabilities,
                                                    std::string method, jsonkit::Value arguments) {
     std::vector<Call> calls;
     calls.push_back(Call::make(std::move(method), std::move(arguments), "0"));

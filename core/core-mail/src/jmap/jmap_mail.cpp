@@ -4,6 +4,7 @@
 
 #include "core_base/text.hpp"
 #include "core_mail/jmap.hpp"
+#include "jsonkit/read.hpp"
 
 namespace core_mail::mail {
 
@@ -164,10 +165,12 @@ std::optional<Attachment> attachment_of(const jsonkit::Value& p) {
     return a;
 }
 
+Error protocol(const jsonkit::Error& failure) { return Error::server(failure.text()); }
+
 core_base::Result<Message, Error> message(const jsonkit::Value& email) {
     auto summary = jmap::summary_from(email);
     if (!summary)
-        return core_base::err(Error::server(summary.error()));
+        return core_base::err(protocol(jsonkit::Error{std::move(summary.error())}));
     Message m;
     m.summary = std::move(*summary);
     m.bcc = addresses(email.get("bcc"));
@@ -249,8 +252,8 @@ jsonkit::Value draft(const Identity& identity, const Draft& d) {
 
 jsonkit::Value condition(const ListQuery& query) {
     jsonkit::Object filter;
-    if (!query.folder.empty())
-        filter.push("inMailbox", jsonkit::Value(query.folder));
+    if (query.mailbox)
+        filter.push("inMailbox", jsonkit::Value(*query.mailbox));
     if (query.text) {
         std::string_view text = core_base::text::trim_white_space(*query.text);
         if (!text.empty())

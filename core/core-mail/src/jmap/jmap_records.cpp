@@ -274,6 +274,8 @@ int email_absent(mail::Summary& s, unsigned seen) {
 }
 
 // The array form: the fields in their order, the trailing ones optional.
+// The one reader serves the stored rows and the server's answers alike, and
+// a stored body may be written so.
 bool email_elements(jsonkit::Reader& r, mail::Summary& s) {
     if (!jsonkit::begin_seq(r, "struct Summary"))
         return false;

@@ -355,8 +355,8 @@ const char* PartStat::text() const {
     return "NEEDS-ACTION";
 }
 
-std::optional<Invitation> parse(std::string_view text) {
-    Invitation invite;
+std::optional<Invite> parse(std::string_view text) {
+    Invite invite;
     CalendarEvent& e = invite.event;
     bool inside = false, finished = false;
     for (const std::string& line : unfolded(text)) {

@@ -12,13 +12,10 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <thread>
 #include <unordered_set>
 
 #include "core_base/text.hpp"
-#include "core_base/thread.hpp"
 #include "core_mail/imap_text.hpp"
-#include "core_mail/message_testing.hpp"
 #include "mime/library.hpp"
 
 namespace core_mail::imap {
@@ -44,7 +41,8 @@ std::string take(char* s) {
 // A message may hold no more parts than this: a server could otherwise
 // send millions of empty ones, each of which the parser keeps.
 constexpr std::size_t kMostParts = 10000;
-// A body's text is kept up to this length.
+// A body's text is kept up to this length: a message of gigabytes would
+// otherwise be decoded whole into memory.
 constexpr std::size_t kLongestBody = 16u << 20;
 
 constexpr const char* kPartsCut = "Zpráva má příliš mnoho částí; zobrazeno je jen prvních 10 000.";
@@ -923,356 +921,14 @@ std::optional<std::vector<std::string>> references(GMimeMessage* m, const char* 
     return out;
 }
 
-// ---- the list entry of a plain message, read without the parser -------------------
-//
-// Most of what a list shows is one text part in UTF-8, under headers in
-// ASCII, UTF-8 or encoded words. The parser would make an object of every
-// header, of the part, its type, its content and the streams under them,
-// only to free them again a moment later, and on a first sync that is most
-// of the reading. Such a message is read here from its bytes, to the entry
-// the parser's reading gives; anything this does not know to read the same
-// way (a header byte that is no printable text, a field given twice or not
-// in UTF-8, another type, charset or transfer encoding, a disposition, a
-// line not of the form) is left to the parser.
-
-struct Plain {
-    std::optional<std::string> from, to, cc, subject, date;
-    bool html = false;
-    std::string_view body;
-};
-
-constexpr bool field_name_byte(char c) { return c > ' ' && c < 0x7f && c != ':'; }
-constexpr bool token_byte(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '+' || c == '!' || c == '#' || c == '$' || c == '&' || c == '^' || c == '`' ||
-           c == '{' || c == '|' || c == '}' || c == '~';
-}
-
-// Whether a field's bytes are printable (ASCII or not) or tabs, in lines
-// that end in LF or CR LF; `wide` tells of bytes above 127.
-bool plain_bytes(std::string_view value, bool& wide) {
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        const auto c = static_cast<unsigned char>(value[i]);
-        if (c == '\r') {
-            if (i + 1 >= value.size() || value[i + 1] != '\n')
-                return false;
-        } else if (c >= 0x80) {
-            wide = true;
-        } else if (c != '\n' && c != '\t' && (c < ' ' || c == 0x7f)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// A field's value as the parser gives it: its lines joined (the breaks
-// dropped, the white space that folds them kept), spaces and tabs trimmed at
-// both ends.
-std::string unfolded(std::string_view value) {
-    std::string out;
-    out.reserve(value.size());
-    for (const char c : value)
-        if (c != '\r' && c != '\n')
-            out += c;
-    const std::size_t first = out.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return std::string();
-    out.erase(out.find_last_not_of(" \t") + 1);
-    out.erase(0, first);
-    return out;
-}
-
-// "text/plain" or "text/html" in UTF-8 (or ASCII), with parameters in the
-// plain form only: whether it is HTML, or nothing for anything else.
-std::optional<bool> plain_type(std::string_view t) {
-    std::size_t at = 0;
-    const auto token = [&] {
-        const std::size_t start = at;
-        while (at < t.size() && token_byte(t[at]))
-            ++at;
-        return t.substr(start, at - start);
-    };
-    const auto spaces = [&] {
-        while (at < t.size() && (t[at] == ' ' || t[at] == '\t'))
-            ++at;
-    };
-    const std::string_view type = token();
-    if (at >= t.size() || t[at] != '/')
-        return std::nullopt;
-    ++at;
-    const std::string_view subtype = token();
-    if (!text::ascii_iequal(type, "text"))
-        return std::nullopt;
-    const bool html = text::ascii_iequal(subtype, "html");
-    if (!html && !text::ascii_iequal(subtype, "plain"))
-        return std::nullopt;
-    bool charset = false;
-    for (;;) {
-        spaces();
-        if (at >= t.size())
-            break;
-        if (t[at] != ';')
-            return std::nullopt;
-        ++at;
-        spaces();
-        if (at >= t.size())
-            break;
-        const std::string_view name = token();
-        if (name.empty() || at >= t.size() || t[at] != '=')
-            return std::nullopt;
-        ++at;
-        std::string_view value;
-        if (at < t.size() && t[at] == '"') {
-            const std::size_t end = t.find('"', at + 1);
-            if (end == std::string_view::npos)
-                return std::nullopt;
-            value = t.substr(at + 1, end - at - 1);
-            if (value.find('\\') != std::string_view::npos)
-                return std::nullopt;
-            at = end + 1;
-        } else {
-            value = token();
-            if (value.empty())
-                return std::nullopt;
-        }
-        if (text::ascii_iequal(name, "charset")) {
-            if (charset || (!text::ascii_iequal(value, "utf-8") && !text::ascii_iequal(value, "us-ascii")))
-                return std::nullopt;
-            charset = true;
-        }
-    }
-    if (!charset)
-        return std::nullopt;
-    return html;
-}
-
-std::optional<Plain> plain_message(std::string_view raw) {
-    Plain out;
-    std::optional<std::string> type, encoding;
-    std::size_t at = 0;
-    for (;;) {
-        if (at >= raw.size())
-            return std::nullopt;
-        if (raw[at] == '\n') {
-            ++at;
-            break;
-        }
-        if (raw[at] == '\r') {
-            if (at + 1 >= raw.size() || raw[at + 1] != '\n')
-                return std::nullopt;
-            at += 2;
-            break;
-        }
-        std::size_t colon = at;
-        while (colon < raw.size() && field_name_byte(raw[colon]))
-            ++colon;
-        if (colon == at || colon >= raw.size() || raw[colon] != ':')
-            return std::nullopt;
-        const std::string_view name = raw.substr(at, colon - at);
-        // The field runs to the end of its last line; a folded line holds
-        // more than white space.
-        std::size_t end = colon + 1;
-        for (;;) {
-            const std::size_t lf = raw.find('\n', end);
-            if (lf == std::string_view::npos)
-                return std::nullopt;
-            end = lf + 1;
-            if (end >= raw.size() || (raw[end] != ' ' && raw[end] != '\t'))
-                break;
-            const std::size_t next = raw.find('\n', end);
-            if (next == std::string_view::npos ||
-                raw.substr(end, next - end).find_first_not_of(" \t\r") == std::string_view::npos)
-                return std::nullopt;
-        }
-        const std::string_view value = raw.substr(colon + 1, end - colon - 1);
-        bool wide = false;
-        if (!plain_bytes(value, wide))
-            return std::nullopt;
-        at = end;
-        std::optional<std::string>* slot = nullptr;
-        if (text::ascii_iequal(name, "from"))
-            slot = &out.from;
-        else if (text::ascii_iequal(name, "to"))
-            slot = &out.to;
-        else if (text::ascii_iequal(name, "cc"))
-            slot = &out.cc;
-        else if (text::ascii_iequal(name, "subject"))
-            slot = &out.subject;
-        else if (text::ascii_iequal(name, "date"))
-            slot = &out.date;
-        else if (text::ascii_iequal(name, "content-type"))
-            slot = &type;
-        else if (text::ascii_iequal(name, "content-transfer-encoding"))
-            slot = &encoding;
-        else if (name.size() >= 8 && text::ascii_iequal(name.substr(0, 8), "content-"))
-            return std::nullopt;
-        if (!slot)
-            continue;
-        if (*slot || (wide && !text::utf8_valid(value)))
-            return std::nullopt;
-        *slot = unfolded(value);
-        // Encoded words and UTF-8 are decoded as the parser decodes them.
-        if (wide || (*slot)->find("=?") != std::string::npos) {
-            mime::gmime_ready();
-            **slot = take(g_mime_utils_header_decode_text(nullptr, (*slot)->c_str()));
-        }
-    }
-    const std::optional<bool> html = type ? plain_type(*type) : std::nullopt;
-    if (!html)
-        return std::nullopt;
-    out.html = *html;
-    if (encoding && !text::ascii_iequal(*encoding, "7bit") && !text::ascii_iequal(*encoding, "8bit") &&
-        !text::ascii_iequal(*encoding, "binary"))
-        return std::nullopt;
-    out.body = raw.substr(at);
-    if (out.body.size() > kLongestBody || !text::utf8_valid(out.body))
-        return std::nullopt;
-    return out;
-}
-
-// The characters of an address's local part and of a name's words in the
-// plain form: letters, digits and the atom's marks.
-constexpr bool atom_byte(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '!' || c == '#' ||
-           c == '$' || c == '%' || c == '&' || c == '*' || c == '+' || c == '-' || c == '/' || c == '=' ||
-           c == '?' || c == '^' || c == '_' || c == '`' || c == '{' || c == '|' || c == '}' || c == '~';
-}
-
-// Runs of bytes that `ok` takes, one `sep` between two runs and none at
-// either end.
-template <class Ok>
-bool runs_between(std::string_view s, char sep, Ok ok) {
-    bool after_sep = true;
-    for (const char c : s) {
-        if (c == sep) {
-            if (after_sep)
-                return false;
-            after_sep = true;
-            continue;
-        }
-        if (!ok(c))
-            return false;
-        after_sep = false;
-    }
-    return !after_sep;
-}
-
-// "local@domain" of dot-separated atoms and labels, the domain in ASCII.
-bool plain_address(std::string_view a) {
-    const std::size_t at = a.find('@');
-    if (at == std::string_view::npos || at == 0 || at + 1 >= a.size())
-        return false;
-    const auto label_byte = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
-    };
-    const std::string_view domain = a.substr(at + 1);
-    // A domain in its ASCII form for other scripts is the parser's to read.
-    return runs_between(a.substr(0, at), '.', atom_byte) && runs_between(domain, '.', label_byte) &&
-           find_word_ci(domain, "xn--", 0) == std::string_view::npos;
-}
-
-// Words of atoms or of UTF-8, one space between them.
-bool plain_name(std::string_view n) {
-    return n.empty() ||
-           runs_between(n, ' ', [](char c) { return atom_byte(c) || static_cast<unsigned char>(c) >= 0x80; });
-}
-
-// An address list of the plain forms ("Name <a@b>", "<a@b>", "a@b", by
-// commas) as the parser reads it; false for any other, which the parser reads.
-bool plain_list(std::string_view v, std::vector<mail::Address>& out) {
-    if (!text::utf8_valid(v))
-        return false;
-    for (std::size_t start = 0; start <= v.size();) {
-        std::size_t comma = v.find(',', start);
-        if (comma == std::string_view::npos)
-            comma = v.size();
-        std::string_view item = v.substr(start, comma - start);
-        start = comma + 1;
-        while (!item.empty() && item.front() == ' ')
-            item.remove_prefix(1);
-        while (!item.empty() && item.back() == ' ')
-            item.remove_suffix(1);
-        if (item.empty())
-            return false;
-        std::string_view name, address = item;
-        if (item.back() == '>') {
-            const std::size_t open = item.find('<');
-            if (open == std::string_view::npos)
-                return false;
-            address = item.substr(open + 1, item.size() - open - 2);
-            name = item.substr(0, open);
-            if (!name.empty()) {
-                if (name.back() != ' ')
-                    return false;
-                name.remove_suffix(1);
-                if (name.empty())
-                    return false;
-            }
-        }
-        if (!plain_address(address) || !plain_name(name))
-            return false;
-        mail::Address a;
-        a.email = std::string(address);
-        if (!name.empty())
-            a.name = std::string(name);
-        out.push_back(std::move(a));
-    }
-    return true;
-}
-
-std::optional<std::vector<mail::Address>> plain_addresses(const std::optional<std::string>& value) {
-    if (!value)
-        return std::nullopt;
-    if (std::vector<mail::Address> read; plain_list(*value, read))
-        return read.empty() ? std::nullopt : std::optional(std::move(read));
-    Ref<InternetAddressList> list(internet_address_list_parse(nullptr, value->c_str()));
-    return address_list(list.get());
-}
-
-mail::Summary plain_summary(const Plain& p, const std::string& id, const std::vector<std::string>& flag_texts,
-                            const std::string& received_at, std::uint64_t size, const std::string& folder) {
-    mime::gmime_ready();
-    mail::Summary s = summary_head(id, flag_texts, received_at, size, folder);
-    s.from = plain_addresses(p.from);
-    s.to = plain_addresses(p.to);
-    s.cc = plain_addresses(p.cc);
-    s.subject = p.subject;
-    if (p.date) {
-        GDateTime* d = g_mime_utils_header_decode_date(p.date->c_str());
-        s.sent_at = date_text(d);
-        if (d)
-            g_date_time_unref(d);
-    }
-    s.preview = p.html ? preview_of(html_to_text(p.body)) : preview_of(p.body);
-    s.has_attachment = false;
-    return s;
-}
-
-mail::Summary parsed_summary(const std::string& id, const std::vector<std::string>& flag_texts,
-                             const std::string& received_at, std::uint64_t size, std::string_view raw,
-                             const std::string& folder) {
-    auto m = parse(raw);
-    return summary_from(m, id, flag_texts, received_at, size, folder);
-}
-
 } // namespace
 
 mail::Summary summary_of(const std::string& id, const std::vector<std::string>& flag_texts,
                          const std::string& received_at, std::uint64_t size, std::string_view raw,
                          const std::string& folder) {
-    if (auto plain = plain_message(raw))
-        return plain_summary(*plain, id, flag_texts, received_at, size, folder);
-    return parsed_summary(id, flag_texts, received_at, size, raw, folder);
+    auto m = parse(raw);
+    return summary_from(m, id, flag_texts, received_at, size, folder);
 }
-
-namespace testing {
-mail::Summary parsed_summary_of(const std::string& id, const std::vector<std::string>& flag_texts,
-                                const std::string& received_at, std::uint64_t size, std::string_view raw,
-                                const std::string& folder) {
-    return parsed_summary(id, flag_texts, received_at, size, raw, folder);
-}
-bool read_plainly(std::string_view raw) { return plain_message(raw).has_value(); }
-} // namespace testing
 
 namespace {
 // An attached message's raw text as it stands in the outer message: from
@@ -1351,16 +1007,16 @@ std::vector<mail::Summary> entries_of(const std::vector<Response>& fetched, std:
         if (const Value* v = fetch_item(r, "RFC822.SIZE"))
             if (v->type == Value::Type::Atom)
                 size = text::plus_digits(v->text).value_or(0);
-        const Value* header = fetch_item(r, "BODY[HEADER]");
-        if (!header || header->type != Value::Type::String)
-            header = fetch_item(r, "RFC822.HEADER");
-        const Value* body = fetch_item_prefix(r, "BODY[TEXT]");
-        if (!body || body->type != Value::Type::String)
-            body = fetch_item(r, "RFC822.TEXT");
+        // The first section of either form with content, as the answer
+        // gives them.
+        const Value* header = fetch_section(
+            r, [](std::string_view n) { return n == "BODY[HEADER]" || n == "RFC822.HEADER"; });
+        const Value* body = fetch_section(
+            r, [](std::string_view n) { return n.starts_with("BODY[TEXT]") || n == "RFC822.TEXT"; });
         raw.clear();
-        if (header && header->type == Value::Type::String)
+        if (header)
             raw += header->text;
-        if (body && body->type == Value::Type::String)
+        if (body)
             raw += body->text;
         out.push_back(summary_of(id(validity, *uid, folder), flags(r), received(r), size, raw, folder));
     }
@@ -1385,26 +1041,8 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
         body_cut = start.has_value();
         out.html = start ? std::move(*start) : decoded(b.html);
     }
-    // Work on strings of their own runs on threads beside the reading of
-    // the parts, which share one stream and so are read on this thread.
-    std::vector<std::thread> helpers;
-    struct Joined {
-        std::vector<std::thread>& threads;
-        void all() {
-            for (std::thread& t : threads)
-                if (t.joinable())
-                    t.join();
-        }
-        ~Joined() { all(); }
-    } joined{helpers};
-    const auto beside = [&helpers](const char* name, auto work) {
-        if (auto started = core_base::thread::try_spawn(name, work))
-            helpers.push_back(std::move(*started));
-        else
-            work();
-    };
     if (b.text && b.text == b.html)
-        beside("durad-text", [&] { out.text = html_to_text(*out.html); });
+        out.text = html_to_text(*out.html);
     else if (b.text)
         out.text = body_text(b.text, body_cut);
     struct Shown {
@@ -1415,6 +1053,20 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
         std::optional<std::pair<std::string, std::uint64_t>> line{};
     };
     std::vector<Shown> shown;
+    // An attached message's size is that of its raw text as the message
+    // holds it: what its attachment serves.
+    std::vector<std::pair<GMimeObject*, GMimeObject*>> with_parents;
+    if (GMimeObject* root = g_mime_message_get_mime_part(m.get()))
+        walk_with_parents(root, nullptr, with_parents);
+    const auto size_of = [&](GMimeObject* p) -> std::uint64_t {
+        if (GMIME_IS_MESSAGE_PART(p))
+            if (GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(p)))
+                for (auto [q, parent] : with_parents)
+                    if (q == p)
+                        if (auto exact = raw_inner(raw, inner, parent))
+                            return exact->size();
+        return decoded_size(p);
+    };
     std::size_t n = 0;
     for (GMimeObject* p : parts) {
         if (!is_attachment(p))
@@ -1442,18 +1094,18 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
             Shown& picture = shown.emplace_back(Shown{out.attachments.size(), GMIME_PART(p)});
             picture.sent = sent_base64(picture.part, picture.held);
         } else
-            a.size = decoded_size(p);
+            a.size = size_of(p);
         out.attachments.push_back(std::move(a));
     }
-    // The pictures' text is made one line each beside the rest; one that was
-    // not sent well formed in base64 is decoded here and encoded again.
-    for (Shown& picture : shown)
+    // The pictures' text is made one line each from the base64 they were
+    // sent in; one that was not sent well formed in base64 is decoded here
+    // and encoded again.
+    for (Shown& picture : shown) {
         if (picture.sent && !picture.held.empty())
             picture.sent = picture.held;
-    for (Shown& picture : shown)
         if (picture.sent)
-            beside("durad-picture", [&picture] { picture.line = one_line(*picture.sent); });
-    joined.all();
+            picture.line = one_line(*picture.sent);
+    }
     for (Shown& picture : shown) {
         if (!picture.line) {
             std::string bytes = decoded(GMIME_OBJECT(picture.part));

@@ -14,7 +14,6 @@
 #include "core_mail/failures.hpp"
 #include "core_mail/jmap_mail.hpp"
 #include "core_mail/outgoing.hpp"
-#include "blocking.hpp"
 #include "cache/cache_rows.hpp"
 #include "core_base/system_error.hpp"
 
@@ -69,12 +68,13 @@ core_base::Result<std::string, Error> read(const std::string& path) {
             }
         }
     };
-    // Read on the runtime's pool for blocking work, as a slow disk would
-    // otherwise hold a network thread. A read that cannot run to its end
-    // (the memory for a large file refused) fails the message, not the
-    // session that sends it.
+    // Read on the caller's thread, which waits for it: a file of 256 MiB on
+    // a slow disk would otherwise hold the runtime's pool for blocking work
+    // and every statement of the cache behind it. A read that cannot run to
+    // its end (the memory for a large file refused) fails the message, not
+    // the session that sends it.
     try {
-        net::run_blocking(whole);
+        whole();
     } catch (...) {
         return core_base::err(Error::file("background task failed"));
     }
@@ -252,27 +252,55 @@ core_base::Result<std::string, Error> send(const mail::Backend& backend, const m
     std::erase_if(unique, [](char c) { return !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')); });
     if (!unique.empty())
         d.message_id = smtp::message_id(unique, identity.email);
+    // Every picture is decoded and every file read before the first upload:
+    // a message whose file is gone fails the same way at each attempt, and
+    // at each one it would otherwise send its pictures to the server first.
+    std::vector<std::string> pictures;
     for (const Picture& p : message.pictures) {
         auto bytes = decode(p.bytes);
         if (!bytes)
             return core_base::err(Error::file(bytes.error()));
-        const std::uint64_t size = bytes->size();
-        auto id = mail::upload(backend, std::move(*bytes), p.kind);
-        if (!id)
-            return core_base::err(std::move(id.error()));
-        d.attachments.push_back(mail::Attachment{std::move(*id), p.kind, p.cid, p.cid, size});
+        pictures.push_back(std::move(*bytes));
     }
+    std::vector<std::string> contents;
     for (const files::Picked& f : message.files) {
         auto bytes = files::read(f.path);
         if (!bytes)
             return core_base::err(std::move(bytes.error()));
-        const std::uint64_t size = bytes->size();
-        auto id = mail::upload(backend, std::move(*bytes), f.kind);
+        contents.push_back(std::move(*bytes));
+    }
+    // What this attempt kept in an IMAP backend goes when the attempt fails:
+    // the next one uploads anew, and nothing else names these ids.
+    std::vector<std::string> made;
+    const auto failed = [&](Error e) -> core_base::Result<std::string, Error> {
+        if (const imap::Imap* imap = std::get_if<imap::Imap>(&backend))
+            imap->forget(made);
+        return core_base::err(std::move(e));
+    };
+    const auto attach = [&](std::string bytes, const std::string& kind, const std::optional<std::string>& name,
+                            const std::optional<std::string>& cid) -> core_base::Result<void, Error> {
+        const std::uint64_t size = bytes.size();
+        auto id = mail::upload(backend, std::move(bytes), kind);
         if (!id)
             return core_base::err(std::move(id.error()));
-        d.attachments.push_back(mail::Attachment{std::move(*id), f.kind, f.name, std::nullopt, size});
+        made.push_back(*id);
+        d.attachments.push_back(mail::Attachment{std::move(*id), kind, name, cid, size});
+        return core_base::ok;
+    };
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const Picture& p = message.pictures[i];
+        if (auto r = attach(std::move(pictures[i]), p.kind, p.cid, p.cid); !r)
+            return failed(std::move(r).error());
     }
-    return mail::send_draft(backend, identity, mailboxes, d);
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        const files::Picked& f = message.files[i];
+        if (auto r = attach(std::move(contents[i]), f.kind, f.name, std::nullopt); !r)
+            return failed(std::move(r).error());
+    }
+    auto sent = mail::send_draft(backend, identity, mailboxes, d);
+    if (!sent)
+        return failed(std::move(sent).error());
+    return sent;
 }
 
 } // namespace core_mail::outbox

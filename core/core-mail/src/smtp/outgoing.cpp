@@ -95,11 +95,10 @@ std::string boundary() {
 core_base::Result<void, Error> add_addresses(GMimeMessage* m, GMimeAddressType type,
                                              const std::vector<mail::Address>& list) {
     for (const mail::Address& a : list) {
-        auto email = checked_address(a);
-        if (!email)
-            return std::move(email).take_err();
-        bool named = a.name && !text::trim_white_space(*a.name).empty();
-        g_mime_message_add_mailbox(m, type, named ? a.name->c_str() : nullptr, email->c_str());
+        auto mailbox = mailbox_of(a);
+        if (!mailbox)
+            return std::move(mailbox).take_err();
+        g_mime_message_add_mailbox(m, type, mailbox->name ? mailbox->name->c_str() : nullptr, mailbox->email.c_str());
     }
     return core_base::Ok{};
 }
@@ -209,11 +208,15 @@ std::string bytes_of(GMimeMessage* m) {
 
 } // namespace
 
-core_base::Result<std::string, Error> checked_address(const mail::Address& address) {
+core_base::Result<Mailbox, Error> mailbox_of(const mail::Address& address) {
     std::string_view email = text::trim_white_space(address.email);
     if (const char* why = address_fault(email))
         return core_base::err(refused(address.email + ": " + why));
-    return std::string(email);
+    Mailbox out;
+    out.email = std::string(email);
+    if (address.name && !text::trim_white_space(*address.name).empty())
+        out.name = address.name;
+    return out;
 }
 
 std::string id_list(const std::vector<std::string>& ids) {
@@ -231,17 +234,18 @@ core_base::Result<Outgoing, Error> build(const mail::Identity& identity, const m
                                          std::chrono::system_clock::time_point date, bool keep_bcc) {
     mime::gmime_ready();
     Outgoing out;
-    auto from = checked_address(mail::Address{identity.email, identity.name});
+    auto from = mailbox_of(mail::Address{identity.email, identity.name});
     if (!from)
         return std::move(from).take_err();
-    out.from = *from;
+    out.from = from->email;
     if (draft.to.empty() && draft.cc.empty() && draft.bcc.empty())
         return core_base::err(refused("missing destination address, invalid envelope"));
     // Nothing of the draft reaches a header line unchecked: ids and the
-    // subject with a line break could add headers of their own.
+    // subject with a line break could add headers of their own, and a NUL
+    // would cut the header short.
     for (const auto* ids : {&draft.in_reply_to, &draft.references})
         for (const std::string& id : *ids)
-            if (id.find_first_of("\r\n<> ") != std::string::npos || id.empty())
+            if (id.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
                 return core_base::err(refused("invalid message id: " + text::shown_in_error(id)));
     std::string calendar_type;
     if (draft.calendar) {
@@ -253,8 +257,7 @@ core_base::Result<Outgoing, Error> build(const mail::Identity& identity, const m
 
     Owned<GMimeMessage> m(g_mime_message_new(FALSE));
     GMimeObject* o = GMIME_OBJECT(m.get());
-    bool named = !text::trim_white_space(identity.name).empty();
-    g_mime_message_add_mailbox(m.get(), GMIME_ADDRESS_TYPE_FROM, named ? identity.name.c_str() : nullptr,
+    g_mime_message_add_mailbox(m.get(), GMIME_ADDRESS_TYPE_FROM, from->name ? from->name->c_str() : nullptr,
                                out.from.c_str());
     std::string subject;
     for (char c : draft.subject)

@@ -9,6 +9,7 @@
 
 #include "core_base/system_error.hpp"
 #include "core_base/text.hpp"
+#include "http/tls_config.hpp"
 #include "net.hpp"
 
 namespace core_mail::smtp {
@@ -33,8 +34,16 @@ std::string ehlo_name() {
 core_base::Result<Transport, Error> transport(const account::Server& server, std::string password) {
     Transport t;
     switch (server.security) {
-    case account::Security::Tls: t.tls = TlsMode::Tls; break;
-    case account::Security::StartTls: t.tls = TlsMode::StartTls; break;
+    case account::Security::Tls:
+    case account::Security::StartTls:
+        // The certificate is checked against the host: one that is neither a
+        // name nor an address literal cannot be, and nothing is tried.
+        if (!::http::tls::usable_server_name(server.host)) {
+            net::wipe(password);
+            return core_base::err(Error::server(server.host + ": invalid dns name"));
+        }
+        t.tls = server.security == account::Security::Tls ? TlsMode::Tls : TlsMode::StartTls;
+        break;
     case account::Security::Plain:
         if (!net::loopback_name(server.host)) {
             net::wipe(password);
@@ -139,20 +148,21 @@ public:
         }
     }
 
-    // Sends a line (or the message) and wants a reply of the given class.
-    Task<core_base::Result<Reply, Failure>> exchange(std::string_view bytes, int want_first_digit) {
+    // Sends a line (or the message) and wants a reply of the given class
+    // (or of the other one given).
+    Task<core_base::Result<Reply, Failure>> exchange(std::string_view bytes, int want_first_digit, int or_digit = 0) {
         std::error_code ec;
         co_await stream_->write(bytes, ec);
         if (ec)
             co_return core_base::err(Failure{Failure::Kind::Connection, 0, core_base::system_error_text(ec)});
-        co_return co_await expect(want_first_digit);
+        co_return co_await expect(want_first_digit, or_digit);
     }
 
-    Task<core_base::Result<Reply, Failure>> expect(int want_first_digit) {
+    Task<core_base::Result<Reply, Failure>> expect(int want_first_digit, int or_digit = 0) {
         auto r = co_await reply();
         if (!r)
             co_return r;
-        if (r->code / 100 != want_first_digit)
+        if (r->code / 100 != want_first_digit && (or_digit == 0 || r->code / 100 != or_digit))
             co_return core_base::err(refusal(*r));
         co_return r;
     }
@@ -294,7 +304,11 @@ Task<core_base::Result<void, Error>> send_on(const Transport& t, const std::stri
     auto data = co_await s.exchange("DATA\r\n", 3);
     if (!data)
         co_return fail(std::move(data).error());
-    auto accepted = co_await s.exchange(stuffed(message), 2);
+    // The final reply is positive of the second class or the third; one of
+    // another class than a refusal's took nothing.
+    auto accepted = co_await s.exchange(stuffed(message), 2, 3);
+    if (!accepted && accepted.error().kind == Failure::Kind::Response && accepted.error().code != 0)
+        co_return core_base::err(Error::answered(500, std::move(accepted.error().cause)));
     if (!accepted)
         co_return fail(std::move(accepted).error());
     (void)co_await s.exchange("QUIT\r\n", 2);

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -141,7 +142,8 @@ public:
     // with the same block behind it.
     std::vector<std::pair<std::size_t, std::size_t>> unshared_ranges(const Blocks& other) const;
     // Whether both lists hold, index by index, the same handle or equal
-    // blocks. Chunks both lists hold at the same place are passed over whole.
+    // blocks, where two tables compare their cells' lists by this same rule.
+    // Chunks both lists hold at the same place are passed over whole.
     // A shared block is never written, so it cannot differ from itself: after
     // each command only the blocks it made its own are compared, not the story.
     friend bool same_or_equal(const Blocks& a, const Blocks& b);
@@ -226,5 +228,8 @@ private:
     std::size_t size_ = 0;
     mutable std::atomic<bool> one_clean_{false};
 };
+
+// Both absent, or both present and the same by the rule above.
+bool same_or_equal(const std::optional<Blocks>& a, const std::optional<Blocks>& b);
 
 } // namespace scribola_doc

@@ -42,6 +42,13 @@ struct ChartSpec {
     std::optional<std::string> title;
     std::optional<LegendPos> legend; // none: no legend
     bool data_labels = false;
+    // The sample data a new chart of the type starts with.
+    static ChartSpec sample(ChartType kind);
+    // At most 4000 points and 255 series (100000 values in all), every series
+    // as long as the categories, gaps for values that are not finite, texts cleaned.
+    void sanitize();
+    ChartSpec sanitized() const&;
+    ChartSpec sanitized() &&;
     bool operator==(const ChartSpec&) const = default;
 };
 

@@ -1,7 +1,6 @@
 #pragma once
-// Charts and SmartArt diagrams: their identifiers read from outside, the
-// sample data a new one starts with, and the bounds every spec is brought
-// within before it enters a document.
+// Charts and SmartArt diagrams: their identifiers read from outside and the
+// cleaning of their texts.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -18,11 +17,6 @@ namespace chart {
 // The JSON names, trimmed and in any ASCII case ("ColumnStacked", " pie ").
 std::optional<ChartType> chart_type_from_id(std::string_view id);
 std::optional<LegendPos> legend_pos_from_id(std::string_view id);
-ChartSpec sample(ChartType kind);
-// At most 4000 points and 255 series (100000 values in all), every series as
-// long as the categories, gaps for values that are not finite, texts cleaned.
-void sanitize(ChartSpec& spec);
-ChartSpec sanitized(ChartSpec spec);
 // Control characters as spaces, trimmed, at most 255 characters.
 std::string clean_text(std::string_view text);
 } // namespace chart
@@ -32,14 +26,6 @@ namespace smart_art {
 // "list" reads as the basic list.
 std::optional<SmartArtLayout> layout_from_id(std::string_view id);
 std::optional<SmartArtColors> colors_from_id(std::string_view id);
-SmartArtSpec sample(SmartArtLayout layout);
-// At most 100 items, levels from 0 rising by at most one (at most 7), texts cleaned.
-void sanitize(SmartArtSpec& spec);
-SmartArtSpec sanitized(SmartArtSpec spec);
-// For each item the index of its parent in the outline, if any.
-std::vector<std::optional<std::size_t>> parents(const SmartArtSpec& spec);
-// The items below item `i` in the outline, as the range [start, end).
-std::pair<std::size_t, std::size_t> descendants(const SmartArtSpec& spec, std::size_t i);
 std::string clean_text(std::string_view text);
 } // namespace smart_art
 

@@ -151,7 +151,7 @@ struct Settings {
     Settings& operator=(const Settings&);
     Settings& operator=(Settings&&) noexcept;
     ~Settings();
-    bool track_revisions = false; // record edits as tracked revisions
+    bool track_changes = false; // record edits as tracked revisions
     bool track_moves = true; // a tracked cut pasted elsewhere is recorded as a move
     float default_tab = 36;
     bool even_odd_headers = false;
@@ -185,7 +185,7 @@ struct Settings {
     float grid_h = 9;
     float grid_v = 9;
     std::optional<math::MathProps> math;
-    std::optional<std::string> bibliography_style;
+    std::optional<std::string> bib_style;
     std::optional<std::string> attached_template;
     bool link_styles = false;
     std::optional<Zoom> zoom;
@@ -319,6 +319,10 @@ extern template class Cow<NoteSeparators>;
 using ParaVisitor = std::function<void(const Paragraph&)>;
 using ParaVisitorMut = std::function<void(Paragraph&)>;
 using ParaChange = std::function<void(props::ParaProps&)>;
+// A part id and the part kinds that may answer it (story_walk.hpp).
+struct StoryLink;
+// What an inline object leads to.
+using StoryLinks = std::function<std::vector<StoryLink>(const InlineObject&)>;
 
 class Document {
 public:
@@ -331,7 +335,10 @@ public:
     Blocks body;
     // Shared between copies until written (see `Cow`), not copied whole with
     // each undo snapshot, for cost: a snapshot costs a reference each, and
-    // only the record an edit writes is copied.
+    // only the record an edit writes is copied. On a reviewed 3000-paragraph
+    // document (400 revisions, 120 comments) 500 undo steps hold 0.9 MB so,
+    // and 90 MB with every record copied (bench/engine_bench.cpp,
+    // BM_HistoryOf500Steps).
     Cow<SectionProps> last_section;
     std::map<std::uint32_t, Part> parts;
     Cow<StyleSheet> styles;
@@ -467,7 +474,7 @@ public:
     bool remove_custom_prop(std::string_view name);
 
     // Every story's blocks: the body, then the parts in id order.
-    std::vector<StoryRef> stories() const;
+    std::vector<StoryRef> all_stories() const;
 
     // ---- what the .docx reader and writer need (docx_support.cpp) ----
     // The chains of linked text boxes, each from its first box to its last
@@ -482,6 +489,22 @@ public:
     // The place just after the object that shows the box (searched in the
     // body, then in every other part in id order), or none.
     std::optional<Pos> text_box_anchor(std::uint32_t id) const;
+
+    // ---- stories reached through inline objects (story_walk.cpp) ----
+    // From the starting stories, every story their objects link to (a part
+    // that exists and is of an accepted kind), each once, starting stories first.
+    std::vector<StoryRef> walk_stories(std::vector<StoryRef> starts, const StoryLinks& links) const;
+    // The body, the notes and text boxes it reaches, then the headers and
+    // footers some section shows with what they reach.
+    std::vector<StoryRef> shown_stories() const;
+    // Removes the text-box parts that no shape of the body, another story or
+    // a text box that stays names; clears `next` links to them. Gives the count.
+    std::size_t prune_text_boxes();
+    // The notes cited in a text box and the boxes nested in it, in reading order.
+    std::vector<std::uint32_t> notes_in_text_box(std::uint32_t id) const;
+    // Footnotes become endnotes, endnotes footnotes, or both swap: the parts,
+    // every reference to them and the note styles. Gives the number converted.
+    std::size_t convert_notes(bool footnotes, bool endnotes);
 
     // ---- whole-story text and counts (text_stats.cpp) ----
     // The story's text: paragraphs one per line, table rows as lines of

@@ -207,7 +207,10 @@ struct MNode {
 // The equation carried by an equation object of a paragraph.
 struct Math {
     Nodes nodes;
-    std::string omml; // the markup as read from a .docx file; empty when none
+    // The markup as read from a .docx file. Empty when none: the document
+    // form writes the markup only when there is some, so an empty markup and
+    // none read back alike.
+    std::string omml;
     MathJc jc = MathJc::CenterGroup;
     bool linear = false; // shown in its one-line form instead of built up
 

@@ -1,5 +1,5 @@
 #pragma once
-// Measures of a floating object's placement and the making of a new content
+// The placement of a floating object and the making of a new content
 // control, shared by layout, the Word reader and writer and the commands.
 #include <array>
 #include <utility>
@@ -10,12 +10,6 @@
 namespace scribola_doc {
 
 namespace para {
-// How far the object's effects (shadows, glows) reach beyond its frame, left,
-// top, right and bottom: each finite value clamped to 0..1584 points, else 0.
-std::array<float, 4> effect_extent(const Float& f);
-// How much the upright box around the turned object exceeds the object on
-// each side (horizontal, vertical), in points; negative where it is narrower.
-std::pair<float, float> spin_pad(const Float& f, float width, float height);
 // The placement of a picture, graphic, shape or group; none for the other
 // objects. The first form also gives the object's width and height (left
 // as they were for the other objects).

@@ -82,6 +82,12 @@ struct Float {
 
     // The turn reduced into [0, 360) (0 when not finite) with the two flips.
     Spin spin() const;
+    // How far the object's effects (shadows, glows) reach beyond its frame, left,
+    // top, right and bottom: each finite value clamped to 0..1584 points, else 0.
+    std::array<float, 4> effect_extent() const;
+    // How much the upright box around the turned object exceeds the object on
+    // each side (horizontal, vertical), in points; negative where it is narrower.
+    std::pair<float, float> spin_pad(float width, float height) const;
     bool operator==(const Float&) const;
 };
 
@@ -291,14 +297,6 @@ struct Run {
 
 using CharChange = std::function<void(props::CharProps&)>;
 
-// One stretch of a paragraph's text and what takes its place, in the given
-// character properties.
-struct SpanSwap {
-    std::size_t from = 0, to = 0;
-    std::string_view text;
-    const props::CharProps* props = nullptr;
-};
-
 struct Paragraph {
     std::string text;
     std::vector<Run> runs;
@@ -322,12 +320,6 @@ struct Paragraph {
                                        const props::CharProps& props);
     DocStatus delete_(std::size_t a, std::size_t b);
     DocStatus delete_except(std::size_t a, std::size_t b, const std::vector<std::size_t>& keep);
-    // Every swap at once, as deleting each stretch and inserting its text from
-    // the last to the first would leave the paragraph, in one pass over it.
-    // The stretches are in order, apart, on character boundaries, and none is
-    // the whole text; their texts hold no object character. Nothing changes
-    // when one breaks these rules.
-    DocStatus swap_spans(const std::vector<SpanSwap>& swaps);
     DocResult<Paragraph> split_off(std::size_t at);
     void append(Paragraph other);
     DocStatus format(std::size_t a, std::size_t b, const CharChange& change);

@@ -1,5 +1,5 @@
 #pragma once
-// Shape effects made safe to draw, the bands that paint a soft effect, and
+// The bands that paint a soft effect, and
 // the outline of the arrow shapes.
 #include <array>
 #include <cstdint>
@@ -12,12 +12,6 @@
 
 namespace scribola_doc::effects {
 
-// Every field clamped to its range; a glow or soft edge of size 0 dropped.
-ShapeEffects sanitized(const ShapeEffects& effects);
-// The margin the effects need past the frame: left, top, right, bottom, in
-// points rounded to a hundredth (the glow all round, the shadow's half blur
-// moved by its offset; a soft edge needs none).
-std::array<float, 4> extent(const ShapeEffects& effects);
 // The (offset, alpha) layers that paint a soft effect from the outer offset b
 // inward to the inner offset a, reaching the opacity c where they all overlap.
 std::vector<std::pair<float, float>> bands(float a, float b, float c);

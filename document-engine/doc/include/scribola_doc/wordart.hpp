@@ -3,6 +3,7 @@
 // shadow, a glow and a reflection, each optional and layered one by one.
 // Lengths are points, transparencies and reflection sizes percent (0 is
 // opaque), angles degrees.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,6 +49,12 @@ struct ShapeEffects {
     std::optional<Glow> glow;
     std::optional<float> soft_edge; // radius in points
     bool is_empty() const { return !shadow && !glow && !soft_edge; }
+    // Every field clamped to its range; a glow or soft edge of size 0 dropped.
+    ShapeEffects sanitized() const;
+    // The margin the effects need past the frame: left, top, right, bottom, in
+    // points rounded to a hundredth (the glow all round, the shadow's half blur
+    // moved by its offset; a soft edge needs none).
+    std::array<float, 4> extent() const;
     bool operator==(const ShapeEffects &) const = default;
 };
 
@@ -79,8 +86,8 @@ struct TextEffects {
     std::optional<Shadow> shadow;
     std::optional<Glow> glow;
     std::optional<Reflection> reflection;
-    // Every component that `other` sets replaces this record's.
-    void overlay(const TextEffects &other);
+    // Every component that `other` sets replaces this record's; gives this record.
+    TextEffects &overlay(const TextEffects &other);
     // A copy with every number brought into range; a glow without size and
     // a gradient without stops are dropped.
     TextEffects sanitized() const;
@@ -93,6 +100,15 @@ struct TextEffects {
 struct TextWarp {
     std::string preset;
     std::vector<std::pair<std::string, std::int64_t>> adj;
+    // A warp of one of the 41 preset text shapes ("textPlain", "textArchUp",
+    // ...) with no adjustments; nothing for any other name.
+    static std::optional<TextWarp> new_(std::string_view preset);
+    // Sets (or adds, up to 8) the adjustment of that name, 1 to 16 ASCII
+    // letters or digits, its value clamped to ±100000000; a bad name changes nothing.
+    void set_adj(std::string_view name, std::int64_t value);
+    std::optional<std::int64_t> adj_value(std::string_view name) const;
+    // The warp rebuilt through set_adj; nothing for an unknown preset.
+    std::optional<TextWarp> sanitized() const;
     bool operator==(const TextWarp &) const = default;
 };
 

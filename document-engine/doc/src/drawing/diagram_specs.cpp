@@ -50,7 +50,7 @@ std::optional<LegendPos> legend_pos_from_id(std::string_view id) {
     return find_id<LegendPos>(legend_pos_names, id);
 }
 
-ChartSpec sample(ChartType kind) {
+ChartSpec ChartSpec::sample(ChartType kind) {
     ChartSpec s;
     s.kind = kind;
     s.legend = LegendPos::Bottom;
@@ -88,22 +88,22 @@ std::string clean_text(std::string_view t) {
     return out;
 }
 
-void sanitize(ChartSpec& spec) {
-    if (spec.series.size() > 255)
-        spec.series.resize(255);
-    std::size_t m = spec.categories.size();
-    for (const auto& s : spec.series)
+void ChartSpec::sanitize() {
+    if (series.size() > 255)
+        series.resize(255);
+    std::size_t m = categories.size();
+    for (const auto& s : series)
         m = std::max(m, s.values.size());
     const std::size_t n = std::min<std::size_t>(m, 4000);
     const std::size_t limit = m == 0 ? 255 : std::min<std::size_t>(255, 100000 / n);
-    if (spec.series.size() > limit)
-        spec.series.resize(limit);
-    if (spec.categories.size() > n)
-        spec.categories.resize(n);
-    for (auto& c : spec.categories)
+    if (series.size() > limit)
+        series.resize(limit);
+    if (categories.size() > n)
+        categories.resize(n);
+    for (auto& c : categories)
         c = clean_text(c);
-    spec.categories.resize(n);
-    for (auto& s : spec.series) {
+    categories.resize(n);
+    for (auto& s : series) {
         s.name = clean_text(s.name);
         if (s.values.size() > n)
             s.values.resize(n);
@@ -112,16 +112,20 @@ void sanitize(ChartSpec& spec) {
                 v.reset();
         s.values.resize(n);
     }
-    if (spec.title) {
-        spec.title = clean_text(*spec.title);
-        if (spec.title->empty())
-            spec.title.reset();
+    if (title) {
+        title = clean_text(*title);
+        if (title->empty())
+            title.reset();
     }
 }
 
-ChartSpec sanitized(ChartSpec spec) {
-    sanitize(spec);
-    return spec;
+ChartSpec ChartSpec::sanitized() const& {
+    return ChartSpec(*this).sanitized();
+}
+
+ChartSpec ChartSpec::sanitized() && {
+    sanitize();
+    return std::move(*this);
 }
 
 } // namespace chart
@@ -169,7 +173,7 @@ std::optional<SmartArtColors> colors_from_id(std::string_view id) {
     return by_name<SmartArtColors>(colors_names, COLOR_TITLES, id);
 }
 
-SmartArtSpec sample(SmartArtLayout layout) {
+SmartArtSpec SmartArtSpec::sample(SmartArtLayout layout) {
     SmartArtSpec s;
     s.layout = layout;
     auto flat = [](std::initializer_list<const char*> texts) {
@@ -222,29 +226,33 @@ std::string clean_text(std::string_view t) {
     return out;
 }
 
-void sanitize(SmartArtSpec& spec) {
-    if (spec.items.size() > 100)
-        spec.items.resize(100);
+void SmartArtSpec::sanitize() {
+    if (items.size() > 100)
+        items.resize(100);
     std::uint8_t prev = 0;
-    for (std::size_t i = 0; i < spec.items.size(); ++i) {
-        auto& it = spec.items[i];
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        auto& it = items[i];
         it.text = clean_text(it.text);
         it.level = i == 0 ? 0 : std::min<std::uint8_t>({it.level, std::uint8_t(prev + 1), 7});
         prev = it.level;
     }
 }
 
-SmartArtSpec sanitized(SmartArtSpec spec) {
-    sanitize(spec);
-    return spec;
+SmartArtSpec SmartArtSpec::sanitized() const& {
+    return SmartArtSpec(*this).sanitized();
 }
 
-std::vector<std::optional<std::size_t>> parents(const SmartArtSpec& spec) {
+SmartArtSpec SmartArtSpec::sanitized() && {
+    sanitize();
+    return std::move(*this);
+}
+
+std::vector<std::optional<std::size_t>> SmartArtSpec::parents() const {
     std::vector<std::optional<std::size_t>> out;
     std::vector<std::size_t> last_at;
     std::size_t prev = 0;
-    for (std::size_t i = 0; i < spec.items.size(); ++i) {
-        std::size_t level = spec.items[i].level;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        std::size_t level = items[i].level;
         std::size_t eff = i == 0 ? 0 : std::min(level, prev + 1);
         if (level == 0 || eff == 0 || eff - 1 >= last_at.size())
             out.push_back(std::nullopt);
@@ -258,11 +266,11 @@ std::vector<std::optional<std::size_t>> parents(const SmartArtSpec& spec) {
     return out;
 }
 
-std::pair<std::size_t, std::size_t> descendants(const SmartArtSpec& spec, std::size_t i) {
-    if (i >= spec.items.size())
+std::pair<std::size_t, std::size_t> SmartArtSpec::descendants(std::size_t i) const {
+    if (i >= items.size())
         return {0, 0};
     std::size_t end = i + 1;
-    while (end < spec.items.size() && spec.items[end].level > spec.items[i].level)
+    while (end < items.size() && items[end].level > items[i].level)
         ++end;
     return {i + 1, end};
 }

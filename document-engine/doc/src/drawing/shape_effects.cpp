@@ -49,19 +49,19 @@ std::optional<Glow> Glow::sanitized() const {
     return g;
 }
 
-ShapeEffects sanitized(const ShapeEffects& in) {
+ShapeEffects ShapeEffects::sanitized() const {
     ShapeEffects out;
-    if (in.shadow) out.shadow = in.shadow->sanitized();
-    if (in.glow) out.glow = in.glow->sanitized();
-    if (in.soft_edge) {
-        const float r = clamp_or(*in.soft_edge, 0, 100);
+    if (shadow) out.shadow = shadow->sanitized();
+    if (glow) out.glow = glow->sanitized();
+    if (soft_edge) {
+        const float r = clamp_or(*soft_edge, 0, 100);
         if (r != 0) out.soft_edge = r;
     }
     return out;
 }
 
-std::array<float, 4> extent(const ShapeEffects& in) {
-    const ShapeEffects fx = sanitized(in);
+std::array<float, 4> ShapeEffects::extent() const {
+    const ShapeEffects fx = sanitized();
     std::array<double, 4> r{};
     if (fx.glow)
         r.fill(fx.glow->size);

@@ -45,12 +45,13 @@ std::optional<TextFill> TextFill::sanitized() const {
     return out;
 }
 
-void TextEffects::overlay(const TextEffects &o) {
+TextEffects &TextEffects::overlay(const TextEffects &o) {
     take(fill, o.fill);
     take(outline, o.outline);
     take(shadow, o.shadow);
     take(glow, o.glow);
     take(reflection, o.reflection);
+    return *this;
 }
 
 TextEffects TextEffects::sanitized() const {

@@ -73,41 +73,41 @@ TextOutline outline(props::Rgb c, float width) {
 
 } // namespace
 
-std::optional<TextWarp> new_warp(std::string_view preset) {
+std::optional<TextWarp> TextWarp::new_(std::string_view preset) {
     if (!known(preset))
         return std::nullopt;
     return TextWarp{std::string(preset), {}};
 }
 
-void set_adj(TextWarp& warp, std::string_view name, std::int64_t value) {
+void TextWarp::set_adj(std::string_view name, std::int64_t value) {
     if (name.empty() || name.size() > 16)
         return;
     for (char c : name)
         if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
             return;
     value = std::clamp<std::int64_t>(value, -100000000, 100000000);
-    for (auto& [n, v] : warp.adj)
+    for (auto& [n, v] : adj)
         if (n == name) {
             v = value;
             return;
         }
-    if (warp.adj.size() < 8)
-        warp.adj.emplace_back(std::string(name), value);
+    if (adj.size() < 8)
+        adj.emplace_back(std::string(name), value);
 }
 
-std::optional<std::int64_t> adj_value(const TextWarp& warp, std::string_view name) {
-    for (const auto& [n, v] : warp.adj)
+std::optional<std::int64_t> TextWarp::adj_value(std::string_view name) const {
+    for (const auto& [n, v] : adj)
         if (n == name)
             return v;
     return std::nullopt;
 }
 
-std::optional<TextWarp> sanitized_warp(const TextWarp& warp) {
-    auto out = new_warp(warp.preset);
+std::optional<TextWarp> TextWarp::sanitized() const {
+    auto out = new_(preset);
     if (!out)
         return std::nullopt;
-    for (const auto& [n, v] : warp.adj)
-        set_adj(*out, n, v);
+    for (const auto& [n, v] : adj)
+        out->set_adj(n, v);
     return out;
 }
 

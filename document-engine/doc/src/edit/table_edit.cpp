@@ -53,26 +53,33 @@ std::optional<float> piece_width(const std::vector<float>& grid, std::uint64_t a
     return sum;
 }
 
-} // namespace
-
-void Table::insert_row(std::size_t at, std::size_t template_row) {
-    if (rows.empty() || rows.size() >= MAX_ROWS)
-        return;
-    const Row& tmpl = rows[std::min(template_row, rows.size() - 1)];
+// A new row shaped like `tmpl`: its properties and those of its cells, each
+// cell empty. The header flag stays with the row it was set on, and a row made
+// from one marked as deleted is new, not deleted: the marks stay behind too.
+Row row_like(const Row& tmpl) {
     Row row;
     row.props = tmpl.props;
     row.props.header = false;
-    // A row copied from one marked as deleted is new, not deleted.
     row.props.del.reset();
     row.cells.reserve(tmpl.cells.size());
     for (const Cell& tc : tmpl.cells) {
         Cell c = Cell::empty();
         c.props = tc.props;
         c.props.del.reset();
-        if (c.props.vmerge == VMerge::Restart)
-            c.props.vmerge = VMerge::None;
         row.cells.push_back(std::move(c));
     }
+    return row;
+}
+
+} // namespace
+
+void Table::insert_row(std::size_t at, std::size_t template_row) {
+    if (rows.empty() || rows.size() >= MAX_ROWS)
+        return;
+    Row row = row_like(rows[std::min(template_row, rows.size() - 1)]);
+    for (Cell& c : row.cells)
+        if (c.props.vmerge == VMerge::Restart)
+            c.props.vmerge = VMerge::None;
     rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(std::min(at, rows.size())),
                 std::move(row));
 }
@@ -385,21 +392,17 @@ bool Table::split_cell_grid(std::size_t row, std::size_t cell, std::uint32_t acr
         if (rows.size() + (rows_n - 1) > MAX_ROWS)
             return false;
         Row& base = rows[first];
-        Row tmpl;
-        tmpl.props = base.props;
-        tmpl.props.header = false;
+        Row tmpl = row_like(base);
         for (std::size_t i = 0; i < base.cells.size(); ++i) {
-            Cell c = Cell::empty();
-            c.props = base.cells[i].props;
+            VMerge& own = base.cells[i].props.vmerge;
             if (i == *top) {
-                base.cells[i].props.vmerge = VMerge::None;
-                c.props.vmerge = VMerge::None;
+                own = VMerge::None;
+                tmpl.cells[i].props.vmerge = VMerge::None;
             } else {
-                if (base.cells[i].props.vmerge == VMerge::None)
-                    base.cells[i].props.vmerge = VMerge::Restart;
-                c.props.vmerge = VMerge::Continue;
+                if (own == VMerge::None)
+                    own = VMerge::Restart;
+                tmpl.cells[i].props.vmerge = VMerge::Continue;
             }
-            tmpl.cells.push_back(std::move(c));
         }
         rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(first + 1), rows_n - 1, tmpl);
         last = first + rows_n - 1;

@@ -108,7 +108,7 @@ Pos Document::past_field_ends(const Pos& p) const {
 }
 
 bool Document::has_unbalanced_field_ranges() const {
-    for (StoryRef s : stories())
+    for (StoryRef s : all_stories())
         if (const Blocks* list = story(s); list && !fields::scan_story(s, *list).strays.empty())
             return true;
     return false;
@@ -116,7 +116,7 @@ bool Document::has_unbalanced_field_ranges() const {
 
 std::size_t Document::balance_field_ranges() {
     std::size_t removed = 0;
-    for (StoryRef s : stories()) {
+    for (StoryRef s : all_stories()) {
         const Blocks* list = story(s);
         if (!list)
             continue;

@@ -374,7 +374,7 @@ std::string Document::control_text(const ControlRange &r) const {
 
 std::size_t Document::fillable_controls() const {
     std::size_t n = 0;
-    for (StoryRef s : stories())
+    for (StoryRef s : all_stories())
         for (auto &r : control_ranges(s))
             if (r.control.editable())
                 ++n;

@@ -29,7 +29,7 @@ bool PermRange::everyone() const { return core_base::text::ascii_iequal(group, "
 
 std::vector<PermRange> Document::perm_ranges() const {
     std::vector<PermRange> out;
-    for (StoryRef s : stories()) {
+    for (StoryRef s : all_stories()) {
         std::vector<std::size_t> open; // indices into `out`, this story only
         each_marker(*this, s, [&](const Path& path, const para::Paragraph&, std::size_t off, const IO& o) {
             if (auto* start = o.as<IO::PermStart>()) {

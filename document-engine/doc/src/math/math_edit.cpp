@@ -45,7 +45,10 @@ std::vector<const Nodes*> lists_along(const Nodes& nodes, const std::vector<Math
     return lists;
 }
 
-// Whether the caret may enter `node` at all, and through which slots.
+// Whether the caret may enter `node` at all, and through which slots. A path
+// already as long as a path may be would lose a further step at the next
+// clamp and put the caret back at the start of its list: a structure that
+// deep is stepped over, not entered.
 std::vector<std::size_t> enterable(const MNode& node, std::size_t depth) {
     if (node.is_run() || depth >= MAX_PATH) return {};
     return node.nav_children();

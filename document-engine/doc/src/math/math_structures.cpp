@@ -255,6 +255,8 @@ Outcome change_matrix(MNode::Matrix& m, std::string_view id, std::size_t s) {
     if (id == "matrix.deleteRow" && m.rows.size() > 1) {
         m.rows.erase(m.rows.begin() + static_cast<std::ptrdiff_t>(row));
         std::size_t r = std::min(m.rows.size() - 1, row);
+        // Rows may hold fewer cells than the caret's column: the caret takes
+        // the row's last cell rather than one of the next row.
         return at(r, std::min(col, m.rows[r].empty() ? 0 : m.rows[r].size() - 1));
     }
     if (id == "matrix.deleteCol" && widest(m) > 1) {

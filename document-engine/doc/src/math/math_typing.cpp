@@ -243,6 +243,8 @@ MathPos insert_nodes(Nodes& nodes, const MathPos& pos, Nodes new_nodes) {
             (*rel)[0].node = i + k;
             MathPos out{p.path, 0};
             out.path.insert(out.path.end(), rel->begin(), rel->end());
+            // A placeholder deeper than a caret path may reach is not
+            // entered: the caret goes after the new nodes.
             if (out.path.size() <= MAX_PATH)
                 return out;
             break;
@@ -298,6 +300,7 @@ MathPos delete_forward(Nodes& nodes, const MathPos& pos) {
             // A structure with content is entered at its first slot instead.
             std::size_t j = *detail::holder(*list, p.off);
             auto nav = (*list)[j].nav_children();
+            // At the deepest path the structure is not entered either.
             if (nav.empty() || p.path.size() >= MAX_PATH)
                 return p;
             MathPos out{p.path, 0};

@@ -365,27 +365,54 @@ Blocks::unshared_ranges(const Blocks& other) const {
     return out;
 }
 
-bool same_or_equal(const Blocks& a, const Blocks& b) {
-    if (a.size() != b.size())
+namespace {
+// Two handles to one block, or two blocks equal by value, where a table's
+// cells take the same rule again: an edit in one cell of a large table then
+// compares only the blocks it made its own, at any depth.
+bool same_block(const BlockRef& x, const BlockRef& y) {
+    if (x.same(y))
+        return true;
+    const Table* a = x->table();
+    const Table* b = y->table();
+    if (!a || !b)
+        return *x == *y;
+    if (!(a->props == b->props) || a->grid != b->grid || !(a->controls == b->controls) ||
+        a->rows.size() != b->rows.size())
         return false;
-    if (a.held_inline()) {
-        if (a.empty())
-            return true;
-        const BlockRef& y = b.front();
-        return a.one_.same(y) || a.one_ == y;
-    }
-    for (std::size_t c = 0; c < a.chunks_.size(); ++c) {
-        const std::size_t first = (*a.starts_)[c], last = first + a.chunks_[c]->size();
-        if (c < b.chunks_.size() && a.chunks_[c] == b.chunks_[c] && (*b.starts_)[c] == first)
-            continue;
-        for (std::size_t i = first; i < last; ++i) {
-            const BlockRef& x = (*a.chunks_[c])[i - first];
-            const BlockRef& y = b[i];
-            if (!x.same(y) && !(x == y))
+    for (std::size_t r = 0; r < a->rows.size(); ++r) {
+        const Row& ra = a->rows[r];
+        const Row& rb = b->rows[r];
+        if (!(ra.props == rb.props) || !(ra.controls == rb.controls) || ra.cells.size() != rb.cells.size())
+            return false;
+        for (std::size_t c = 0; c < ra.cells.size(); ++c) {
+            const Cell& ca = ra.cells[c];
+            const Cell& cb = rb.cells[c];
+            if (!(ca.props == cb.props) || !(ca.controls == cb.controls) || !same_or_equal(ca.blocks, cb.blocks))
                 return false;
         }
     }
     return true;
+}
+} // namespace
+
+bool same_or_equal(const Blocks& a, const Blocks& b) {
+    if (a.size() != b.size())
+        return false;
+    if (a.held_inline())
+        return a.empty() || same_block(a.one_, b.front());
+    for (std::size_t c = 0; c < a.chunks_.size(); ++c) {
+        const std::size_t first = (*a.starts_)[c], last = first + a.chunks_[c]->size();
+        if (c < b.chunks_.size() && a.chunks_[c] == b.chunks_[c] && (*b.starts_)[c] == first)
+            continue;
+        for (std::size_t i = first; i < last; ++i)
+            if (!same_block((*a.chunks_[c])[i - first], b[i]))
+                return false;
+    }
+    return true;
+}
+
+bool same_or_equal(const std::optional<Blocks>& a, const std::optional<Blocks>& b) {
+    return a.has_value() == b.has_value() && (!a || same_or_equal(*a, *b));
 }
 
 } // namespace scribola_doc

@@ -257,7 +257,7 @@ std::uint32_t Document::next_shape_id() const {
     return best + 1;
 }
 
-std::vector<StoryRef> Document::stories() const {
+std::vector<StoryRef> Document::all_stories() const {
     std::vector<StoryRef> out{StoryRef::body()};
     for (auto& [id, _] : parts)
         out.push_back(StoryRef::part(id));
@@ -521,6 +521,8 @@ bool Document::remove_section_break(std::size_t block) {
     Paragraph* w = body[block].make_mut().para();
     SectionProps removed = std::move(*w->section);
     w->section.reset();
+    // The paragraph no longer ends a section: its layout must be redone, so
+    // it takes a fresh stamp.
     w->touch();
     section_mut(block).absorb(removed);
     return true;

@@ -32,15 +32,15 @@ Float* placement_of(InlineObject& o) {
     return const_cast<Float*>(placement_of(static_cast<const InlineObject&>(o)));
 }
 
-std::array<float, 4> effect_extent(const Float& f) {
+std::array<float, 4> Float::effect_extent() const {
     std::array<float, 4> out{};
     for (std::size_t i = 0; i < 4; ++i)
-        out[i] = std::isfinite(f.effect[i]) ? std::clamp(f.effect[i], 0.0f, 1584.0f) : 0.0f;
+        out[i] = std::isfinite(effect[i]) ? std::clamp(effect[i], 0.0f, 1584.0f) : 0.0f;
     return out;
 }
 
-std::pair<float, float> spin_pad(const Float& f, float width, float height) {
-    float angle = f.spin().angle;
+std::pair<float, float> Float::spin_pad(float width, float height) const {
+    float angle = spin().angle;
     if (angle >= 360.0f)
         angle = 0;
     const double rad = angle * 0.017453292;

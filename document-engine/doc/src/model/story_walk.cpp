@@ -25,15 +25,16 @@ const std::vector<PartKind> TEXT_BOX{PartKind::TextBox};
 
 } // namespace
 
-std::vector<StoryRef> walk_stories(const Document& doc, std::vector<StoryRef> starts,
-                                   const StoryLinks& links) {
+std::vector<StoryRef> Document::walk_stories(std::vector<StoryRef> starts, const StoryLinks& links) const {
     std::set<StoryRef> seen(starts.begin(), starts.end());
+    // A story named twice among the starts is walked once: each story is
+    // visited once, and a repeat could only lead to the same stories again.
     std::vector<StoryRef> work;
     for (const auto& s : starts)
         if (std::find(work.begin(), work.end(), s) == work.end())
             work.push_back(s);
     for (std::size_t i = 0; i < work.size(); ++i) {
-        const Blocks* blocks = doc.story(work[i]);
+        const Blocks* blocks = story(work[i]);
         if (!blocks)
             continue;
         std::vector<StoryLink> found;
@@ -43,8 +44,8 @@ std::vector<StoryRef> walk_stories(const Document& doc, std::vector<StoryRef> st
                     found.push_back(std::move(l));
         });
         for (const auto& l : found) {
-            auto it = doc.parts.find(l.id);
-            if (it == doc.parts.end() || !accepts(l, it->second.kind))
+            auto it = parts.find(l.id);
+            if (it == parts.end() || !accepts(l, it->second.kind))
                 continue;
             if (seen.insert(StoryRef::part(l.id)).second)
                 work.push_back(StoryRef::part(l.id));
@@ -73,28 +74,28 @@ std::vector<StoryLink> shown_story_links(const InlineObject& obj,
     return links;
 }
 
-std::vector<StoryRef> shown_stories(const Document& doc) {
+std::vector<StoryRef> Document::shown_stories() const {
     std::set<std::uint32_t> continuation;
-    for (const auto& chain : doc.text_box_chains())
+    for (const auto& chain : text_box_chains())
         for (std::size_t i = 1; i < chain.size(); ++i)
             continuation.insert(chain[i]);
     StoryLinks links = [&](const InlineObject& o) { return shown_story_links(o, continuation); };
-    std::vector<StoryRef> first = walk_stories(doc, {StoryRef::body()}, links);
+    std::vector<StoryRef> first = walk_stories({StoryRef::body()}, links);
 
     std::vector<StoryRef> shown;
     auto add = [&](const std::optional<std::uint32_t>& id) {
         if (!id)
             return;
-        auto it = doc.parts.find(*id);
-        if (it == doc.parts.end() ||
+        auto it = parts.find(*id);
+        if (it == parts.end() ||
             (it->second.kind != PartKind::Header && it->second.kind != PartKind::Footer))
             return;
         if (std::find(shown.begin(), shown.end(), StoryRef::part(*id)) == shown.end())
             shown.push_back(StoryRef::part(*id));
     };
-    const bool even_odd = doc.settings->even_odd_headers;
+    const bool even_odd = settings->even_odd_headers;
     section::HeaderSet heads, foots;
-    for (const auto& [block, sect] : doc.sections()) {
+    for (const auto& [block, sect] : sections()) {
         (void)block;
         for (int role = 0; role < 2; ++role) {
             const section::HeaderSet& own = role == 0 ? sect->headers : sect->footers;
@@ -112,7 +113,7 @@ std::vector<StoryRef> shown_stories(const Document& doc) {
                 add(run.default_);
         }
     }
-    std::vector<StoryRef> second = walk_stories(doc, shown, links);
+    std::vector<StoryRef> second = walk_stories(shown, links);
     std::set<StoryRef> in_first(first.begin(), first.end());
     for (const auto& s : second)
         if (!in_first.count(s))
@@ -120,29 +121,29 @@ std::vector<StoryRef> shown_stories(const Document& doc) {
     return first;
 }
 
-std::size_t prune_text_boxes(Document& doc) {
-    bool any = std::any_of(doc.parts.begin(), doc.parts.end(),
+std::size_t Document::prune_text_boxes() {
+    bool any = std::any_of(parts.begin(), parts.end(),
                            [](const auto& p) { return p.second.kind == PartKind::TextBox; });
     if (!any)
         return 0;
     std::vector<StoryRef> starts{StoryRef::body()};
-    for (const auto& [id, part] : doc.parts)
+    for (const auto& [id, part] : parts)
         if (part.kind != PartKind::TextBox)
             starts.push_back(StoryRef::part(id));
-    auto reached = walk_stories(doc, starts, text_box_links);
+    auto reached = walk_stories(starts, text_box_links);
     std::set<StoryRef> keep(reached.begin(), reached.end());
     std::size_t removed = 0;
-    for (auto it = doc.parts.begin(); it != doc.parts.end();) {
+    for (auto it = parts.begin(); it != parts.end();) {
         if (it->second.kind == PartKind::TextBox && !keep.count(StoryRef::part(it->first))) {
-            it = doc.parts.erase(it);
+            it = parts.erase(it);
             ++removed;
         } else {
             ++it;
         }
     }
     if (removed)
-        for (auto& [id, part] : doc.parts)
-            if (part.next && !doc.parts.count(*part.next))
+        for (auto& [id, part] : parts)
+            if (part.next && !parts.count(*part.next))
                 part.next.reset();
     return removed;
 }
@@ -198,14 +199,14 @@ void convert_blocks(Blocks& blocks, const std::set<std::uint32_t>& ids, bool ins
 
 } // namespace
 
-std::vector<std::uint32_t> notes_in_text_box(const Document& doc, std::uint32_t id) {
+std::vector<std::uint32_t> Document::notes_in_text_box(std::uint32_t id) const {
     std::vector<std::uint32_t> notes;
-    auto it = doc.parts.find(id);
-    if (it == doc.parts.end() || it->second.kind != PartKind::TextBox)
+    auto it = parts.find(id);
+    if (it == parts.end() || it->second.kind != PartKind::TextBox)
         return notes;
     BoxBudget budget;
     budget.enter(id);
-    notes_in_box(doc, id, budget, notes);
+    notes_in_box(*this, id, budget, notes);
     budget.leave();
     return notes;
 }
@@ -256,16 +257,16 @@ void convert_note_refs(const std::set<std::uint32_t>& ids, Paragraph& p, bool in
     p.touch();
 }
 
-std::size_t convert_notes(Document& doc, bool footnotes, bool endnotes) {
+std::size_t Document::convert_notes(bool footnotes, bool endnotes) {
     std::set<std::uint32_t> ids;
-    for (const auto& [id, part] : doc.parts)
+    for (const auto& [id, part] : parts)
         if ((footnotes && part.kind == PartKind::Footnote) ||
             (endnotes && part.kind == PartKind::Endnote))
             ids.insert(id);
     if (ids.empty())
         return 0;
-    convert_blocks(doc.body, ids, false);
-    for (auto& [id, part] : doc.parts) {
+    convert_blocks(body, ids, false);
+    for (auto& [id, part] : parts) {
         if (ids.count(id)) {
             part.kind = part.kind == PartKind::Footnote ? PartKind::Endnote : PartKind::Footnote;
             convert_blocks(part.blocks, ids, true);

@@ -165,12 +165,21 @@ std::vector<std::size_t> cluster_starts(std::string_view text) {
     return out;
 }
 
-bool is_cluster_boundary(std::string_view text, std::size_t at) {
+namespace {
+// The document's cluster rule at `at`, over a segmenter already set on the
+// text (none: every character start passes the segmenter's test).
+bool boundary_in(std::string_view text, std::size_t at, UBreakIterator* it) {
     if (at == 0 || at >= text.size()) return true;
     if (core_base::text::utf8_continuation(text[at])) return false;
-    Breaker b(text);
-    if (b.it && !ubrk_isBoundary(b.it, int32_t(at))) return false;
+    if (it && !ubrk_isBoundary(it, int32_t(at))) return false;
     return kept_break(text, at);
+}
+} // namespace
+
+bool is_cluster_boundary(std::string_view text, std::size_t at) {
+    if (at == 0 || at >= text.size()) return true;
+    Breaker b(text);
+    return boundary_in(text, at, b.it);
 }
 
 std::size_t next_cluster_boundary(std::string_view text, std::size_t at) {
@@ -181,10 +190,9 @@ std::size_t next_cluster_boundary(std::string_view text, std::size_t at) {
         while (i < text.size() && core_base::text::utf8_continuation(text[i])) ++i;
         return i;
     }
-    for (int32_t x = ubrk_following(b.it, int32_t(at)); x != UBRK_DONE; x = ubrk_next(b.it)) {
-        if (std::size_t(x) >= text.size()) break;
-        if (kept_break(text, std::size_t(x))) return std::size_t(x);
-    }
+    // The segmenter's next break, until the document's rule accepts one.
+    for (int32_t x = ubrk_following(b.it, int32_t(at)); x != UBRK_DONE; x = ubrk_following(b.it, x))
+        if (boundary_in(text, std::size_t(x), b.it)) return std::min(std::size_t(x), text.size());
     return text.size();
 }
 
@@ -197,9 +205,9 @@ std::size_t prev_cluster_boundary(std::string_view text, std::size_t at) {
         while (i > 0 && core_base::text::utf8_continuation(text[i])) --i;
         return i;
     }
-    for (int32_t x = ubrk_preceding(b.it, int32_t(at)); x != UBRK_DONE; x = ubrk_previous(b.it)) {
+    for (int32_t x = ubrk_preceding(b.it, int32_t(at)); x != UBRK_DONE; x = ubrk_preceding(b.it, x)) {
         if (x <= 0) break;
-        if (kept_break(text, std::size_t(x))) return std::size_t(x);
+        if (boundary_in(text, std::size_t(x), b.it)) return std::size_t(x);
     }
     return 0;
 }

@@ -82,7 +82,10 @@ std::string table_glyph(std::uint32_t n, std::string_view list) {
     return dec(n);
 }
 
-std::string enclosed(std::uint32_t n, char32_t base, std::uint32_t count) {
+// The n-th character of a list (the kana and hangul lists) takes the same rule.
+constexpr auto list_char = &table_glyph;
+
+std::string enclosed_number(std::uint32_t n, char32_t base, std::uint32_t count) {
     if (n >= 1 && n <= count)
         return core_base::text::utf8_encode(base + n - 1);
     return dec(n);
@@ -139,6 +142,14 @@ std::string cjk_counting(std::uint32_t n, const Counting &t) {
     return out;
 }
 
+std::string chinese_counting(std::uint32_t n) {
+    return n < 100 ? cjk_counting(n, C1) : digit_glyphs(n, DIGITS_A);
+}
+
+std::string taiwanese_counting(std::uint32_t n) {
+    return n < 100 ? cjk_counting(n, T1) : digit_glyphs(n, DIGITS_A);
+}
+
 std::string japanese_digital_ten_thousand(std::uint32_t n) {
     std::uint32_t g1 = n / 100000000, g2 = (n / 10000) % 10000, g3 = n % 10000;
     auto padded = [](std::uint32_t g) {
@@ -177,8 +188,9 @@ std::string korean_native(std::uint32_t n) {
     return std::string(tens[n / 10]) + ones[n % 10];
 }
 
-std::string letter_seq(std::uint32_t n, const std::vector<std::string> &letters,
-                       std::uint32_t cap) {
+// Letter (k mod L) of the table, repeated k / L + 1 times, for k = min(n, cap) - 1.
+std::string alphabet_letters(std::uint32_t n, const std::vector<std::string> &letters,
+                             std::uint32_t cap) {
     if (n == 0)
         return {};
     std::uint32_t k = std::min(n, cap) - 1;
@@ -252,7 +264,7 @@ std::string letters(std::uint32_t n) {
             v.emplace_back(1, c);
         return v;
     }();
-    return letter_seq(n, abc, 780);
+    return alphabet_letters(n, abc, 780);
 }
 
 std::string russian_letters(std::uint32_t n) {
@@ -263,7 +275,7 @@ std::string russian_letters(std::uint32_t n) {
                 v.push_back(core_base::text::utf8_encode(c));
         return v;
     }();
-    return letter_seq(n, ru, 870);
+    return alphabet_letters(n, ru, 870);
 }
 
 std::string chicago_symbols(std::uint32_t n) {
@@ -389,36 +401,36 @@ std::string format(NumFormat f, std::uint32_t n) {
     case F::KoreanCounting:
         return cjk_counting(n, K);
     case F::TaiwaneseCounting:
-        return n < 100 ? cjk_counting(n, T1) : digit_glyphs(n, DIGITS_A);
+        return taiwanese_counting(n);
     case F::ChineseCounting:
-        return n < 100 ? cjk_counting(n, C1) : digit_glyphs(n, DIGITS_A);
+        return chinese_counting(n);
     case F::Aiueo:
-        return table_glyph(n, ASCII_AIUEO_HALF);
+        return list_char(n, ASCII_AIUEO_HALF);
     case F::AiueoFullWidth:
-        return table_glyph(n, AIUEO_FULL);
+        return list_char(n, AIUEO_FULL);
     case F::Iroha:
-        return table_glyph(n, IROHA_HALF);
+        return list_char(n, IROHA_HALF);
     case F::IrohaFullWidth:
-        return table_glyph(n, IROHA_FULL);
+        return list_char(n, IROHA_FULL);
     case F::Ganada:
-        return table_glyph(n, GANADA);
+        return list_char(n, GANADA);
     case F::Chosung:
-        return table_glyph(n, CHOSUNG);
+        return list_char(n, CHOSUNG);
     case F::DecimalFullWidth:
     case F::DecimalFullWidth2:
         return full_width(n);
     case F::JapaneseDigitalTenThousand:
         return japanese_digital_ten_thousand(n);
     case F::DecimalEnclosedCircle:
-        return enclosed(n, 0x2460, 20);
+        return enclosed_number(n, 0x2460, 20);
     case F::DecimalEnclosedFullstop:
-        return enclosed(n, 0x2488, 20);
+        return enclosed_number(n, 0x2488, 20);
     case F::DecimalEnclosedParen:
-        return enclosed(n, 0x2474, 20);
+        return enclosed_number(n, 0x2474, 20);
     case F::DecimalEnclosedCircleChinese:
-        return enclosed(n, 0x2460, 10);
+        return enclosed_number(n, 0x2460, 10);
     case F::IdeographEnclosedCircle:
-        return enclosed(n, 0x3280, 10);
+        return enclosed_number(n, 0x3280, 10);
     case F::IdeographTraditional:
         return table_glyph(n, "甲乙丙丁戊己庚辛壬癸");
     case F::IdeographZodiac:
@@ -438,14 +450,14 @@ std::string format(NumFormat f, std::uint32_t n) {
                                           0x062F, 0x0630, 0x0631, 0x0632, 0x0633, 0x0634, 0x0635,
                                           0x0636, 0x0637, 0x0638, 0x0639, 0x063A, 0x0641, 0x0642,
                                           0x0643, 0x0644, 0x0645, 0x0646, 0x0647, 0x0648, 0x064A});
-        return letter_seq(n, l, 840);
+        return alphabet_letters(n, l, 840);
     }
     case F::ArabicAbjad: {
         static const auto l = codepoints({0x0623, 0x0628, 0x062C, 0x062F, 0x0647, 0x0648, 0x0632,
                                           0x062D, 0x0637, 0x064A, 0x0643, 0x0644, 0x0645, 0x0646,
                                           0x0633, 0x0639, 0x0641, 0x0635, 0x0642, 0x0631, 0x0634,
                                           0x062A, 0x062B, 0x062E, 0x0630, 0x0636, 0x0638, 0x063A});
-        return letter_seq(n, l, 840);
+        return alphabet_letters(n, l, 840);
     }
     default:
         return dec(n);

@@ -256,11 +256,27 @@ bool Document::same_content(const Document& o) const {
             !same_or_equal(pa.blocks, pb.blocks))
             return false;
     }
-    return last_section == o.last_section && styles == o.styles && numbering == o.numbering &&
-           comments == o.comments && revisions == o.revisions && settings == o.settings && core == o.core &&
-           sources == o.sources && custom_props == o.custom_props && footnote_separators == o.footnote_separators &&
-           endnote_separators == o.endnote_separators && media == o.media && passthrough == o.passthrough &&
-           glossary == o.glossary;
+    const auto same_separators = [](const Cow<NoteSeparators>& a, const Cow<NoteSeparators>& b) {
+        return a.shares(b) || (same_or_equal(a->separator, b->separator) &&
+                               same_or_equal(a->continuation_separator, b->continuation_separator) &&
+                               same_or_equal(a->continuation_notice, b->continuation_notice));
+    };
+    if (!(last_section == o.last_section && styles == o.styles && numbering == o.numbering &&
+          comments == o.comments && revisions == o.revisions && settings == o.settings && core == o.core &&
+          sources == o.sources && custom_props == o.custom_props &&
+          same_separators(footnote_separators, o.footnote_separators) &&
+          same_separators(endnote_separators, o.endnote_separators) && media == o.media &&
+          passthrough == o.passthrough && glossary.size() == o.glossary.size()))
+        return false;
+    for (std::size_t i = 0; i < glossary.size(); ++i) {
+        const BuildingBlock& a = glossary[i];
+        const BuildingBlock& b = o.glossary[i];
+        if (a.name != b.name || a.gallery != b.gallery || a.category != b.category ||
+            a.description != b.description || a.guid != b.guid || a.style != b.style || a.types != b.types ||
+            a.behaviors != b.behaviors || !same_or_equal(a.blocks, b.blocks))
+            return false;
+    }
+    return true;
 }
 
 void Document::normalize_runs() {

@@ -104,6 +104,9 @@ std::string fit_text(std::string_view text, float max_width, float size) {
     return first_chars(text, n - 1) + "\u2026";
 }
 
+// The background is read once, as the chart is read, and drawn apart: the
+// chart's scene keeps it, and the placeholder of a chart of a kind we do not
+// draw stands on the same background.
 ChartBackground read_background(const El& chart_space, const Theme& theme) {
     const El* sp = chart_space.child("c:spPr");
     ChartBackground bg;

@@ -188,7 +188,7 @@ std::optional<ChartSpec> chart_spec_of(const El& root) {
     if (const El* labels = type->child("c:dLbls"))
         if (const El* show = labels->child("c:showVal"))
             spec.data_labels = show->attr("val").value_or("") == "1";
-    spec = scribola_doc::chart::sanitized(std::move(spec));
+    spec = std::move(spec).sanitized();
     auto again = xml::parse(chart_spec::chart_xml(spec));
     if (!again || !tree_eq(*again, root, 0))
         return std::nullopt;

@@ -169,8 +169,8 @@ void read_bibliography_parts(ReadCtx& ctx, const Rels& top, const Rels& rels) {
         for (auto& s : list.sources)
             ctx.doc.sources.push_back(std::move(s));
         auto& settings = ctx.doc.settings.mut();
-        if (list.style && !settings.bibliography_style)
-            settings.bibliography_style = std::move(list.style);
+        if (list.style && !settings.bib_style)
+            settings.bib_style = std::move(list.style);
     }
 }
 

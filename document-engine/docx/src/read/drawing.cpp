@@ -225,7 +225,7 @@ std::optional<std::uint32_t> ink_order_from_name(std::string_view name) {
 
 // Rotation takes part of an effect margin: the turned box already reaches out.
 void net_effect_of_rotation(Float& f, float w, float h) {
-    auto [gx, gy] = scribola_doc::para::spin_pad(f, w, h);
+    auto [gx, gy] = f.spin_pad(w, h);
     for (std::size_t i = 0; i < 4; ++i) {
         if (f.effect[i] == 0)
             continue;

@@ -7,8 +7,6 @@
 #include "core_base/text.hpp"
 #include "read/drawing.hpp"
 #include "read/props.hpp"
-#include "scribola_doc/shape_effects.hpp"
-#include "scribola_doc/wordart_styles.hpp"
 #include "scribola_docx/xml.hpp"
 
 namespace scribola_docx::read {
@@ -180,7 +178,7 @@ scribola_doc::drawing::ShapeEffects read_effects(const El* list) {
     }
     if (const El* se = list->child("a:softEdge"))
         fx.soft_edge = shape_emu_length(*se, "rad");
-    return scribola_doc::effects::sanitized(fx);
+    return fx.sanitized();
 }
 
 void read_text_box(ReadCtx& ctx, std::uint32_t depth, const El& wsp, const El* style, const Rels& rels,
@@ -247,7 +245,7 @@ void read_text_box(ReadCtx& ctx, std::uint32_t depth, const El& wsp, const El* s
     }
     if (body)
         if (const El* warp = body->child("a:prstTxWarp"))
-            if (auto tw = scribola_doc::wordart::new_warp(warp->attr("prst").value_or(""))) {
+            if (auto tw = scribola_doc::wordart::TextWarp::new_(warp->attr("prst").value_or(""))) {
                 if (const El* av = warp->child("a:avLst"))
                     for (const El* gd : av->elements()) {
                         auto name = gd->attr("name");
@@ -255,7 +253,7 @@ void read_text_box(ReadCtx& ctx, std::uint32_t depth, const El& wsp, const El* s
                         if (gd->name != "a:gd" || !name || !fmla)
                             continue;
                         if (auto v = guide_value(*fmla))
-                            scribola_doc::wordart::set_adj(*tw, *name, *v);
+                            tw->set_adj(*name, *v);
                     }
                 s.extra.warp = std::move(*tw);
             }

@@ -47,7 +47,6 @@ Border read_border(const El& el);
 Borders read_borders(const El& el);
 Align para_align(std::string_view value);
 std::string map_style_id(const ReadCtx& ctx, std::string_view id);
-scribola_doc::props::BorderStyle border_style_from_ooxml(std::string_view value);
 
 // ---- run properties ----
 

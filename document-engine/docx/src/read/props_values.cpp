@@ -5,6 +5,7 @@
 
 #include "core_base/text.hpp"
 #include "read/props.hpp"
+#include "scribola_doc/border_style.hpp"
 #include "scribola_docx/helpers.hpp"
 
 namespace scribola_docx::read {
@@ -225,22 +226,9 @@ std::optional<Rgb> read_shading(const ReadCtx& ctx, const El& shd) {
     return fill;
 }
 
-scribola_doc::props::BorderStyle border_style_from_ooxml(std::string_view v) {
-    using scribola_doc::props::BorderStyle;
-    if (v == "nil" || v == "none") return BorderStyle::None;
-    if (v == "double") return BorderStyle::Double;
-    if (v == "dotted") return BorderStyle::Dotted;
-    if (v == "dashed" || v == "dashSmallGap") return BorderStyle::Dashed;
-    if (v == "thick") return BorderStyle::Thick;
-    if (v == "triple") return BorderStyle::Triple;
-    if (v == "dotDash" || v == "dotDotDash") return BorderStyle::DotDash;
-    if (v == "wave" || v == "doubleWave") return BorderStyle::Wave;
-    return BorderStyle::Single;
-}
-
 Border read_border(const El& el) {
     Border b;
-    b.style = border_style_from_ooxml(el.attr("w:val").value_or("single"));
+    b.style = scribola_doc::props::border_style_from_ooxml(el.attr("w:val").value_or("single"));
     b.width = std::clamp(measure_attr(el, "w:sz", 8).value_or(0.5f), 0.0f, 12.0f);
     b.color = Rgb::parse(el.attr("w:color").value_or(""));
     b.space = std::clamp(measure_attr(el, "w:space", 1).value_or(0.0f), 0.0f, 31.0f);

@@ -179,7 +179,7 @@ DocxResult<void> read_settings(ReadCtx& ctx, const Rels& rels) {
         } else if (n == "w:mirrorMargins") {
             s.mirror_margins = on_off(*e);
         } else if (n == "w:trackRevisions") {
-            s.track_revisions = on_off(*e);
+            s.track_changes = on_off(*e);
         } else if (n == "w:doNotTrackMoves") {
             s.track_moves = !on_off(*e);
         } else if (n == "w:autoHyphenation") {

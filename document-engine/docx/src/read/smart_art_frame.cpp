@@ -120,7 +120,7 @@ std::optional<SmartArtSpec> smart_art_spec_of(const El& root) {
             return std::nullopt;
         spec.items.push_back({std::move(*text), *levels[i]});
     }
-    spec = scribola_doc::smart_art::sanitized(std::move(spec));
+    spec = std::move(spec).sanitized();
     auto again = xml::parse(scribola_docx::smart_art::data_model_xml(spec, *rel_id));
     if (!again || !tree_eq(*again, root, 0))
         return std::nullopt;

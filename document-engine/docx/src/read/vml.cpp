@@ -8,7 +8,6 @@
 #include "core_base/text.hpp"
 #include "read/drawing.hpp"
 #include "read/props.hpp"
-#include "scribola_doc/wordart_styles.hpp"
 #include "scribola_docx/xml.hpp"
 #include "text_util.hpp"
 
@@ -671,7 +670,7 @@ InlineObject read_vml_word_art(const VmlScope& sc, const El& el, const El& tp, c
         part->second.anchor = "middle";
     }
     if (auto spt = vml_shape_type(el, tmpl, type_ref); spt && *spt >= 136 && *spt <= 175)
-        s.extra.warp = scribola_doc::wordart::new_warp(WARP_PRESETS[*spt - 136]);
+        s.extra.warp = scribola_doc::wordart::TextWarp::new_(WARP_PRESETS[*spt - 136]);
     s.kind = ShapeKind::TextBox;
     // A story the document did not take leaves the shape without one, never with id 0.
     if (id != 0) {

@@ -12,7 +12,6 @@
 #include "scribola_docx/chart_spec.hpp"
 #include "scribola_docx/smart_art.hpp"
 #include "scribola_doc/shape_effects.hpp"
-#include "scribola_doc/wordart_styles.hpp"
 #include "write/ctx.hpp"
 
 namespace scribola_docx::write {
@@ -175,7 +174,7 @@ std::string shape_name(const InlineObject::Shape& s, std::string_view id) {
 }
 
 void write_effects(std::string& out, const scribola_doc::drawing::ShapeEffects& in) {
-    auto fx = scribola_doc::effects::sanitized(in);
+    auto fx = in.sanitized();
     if (fx.is_empty())
         return;
     auto len = [](float v) { return num(emu(v, -14400, 14400)); };
@@ -272,7 +271,7 @@ void write_text_box(WriteCtx& ctx, std::string& out, const InlineObject::Shape& 
     }
     std::optional<scribola_doc::wordart::TextWarp> warp;
     if (s.extra.warp)
-        warp = scribola_doc::wordart::sanitized_warp(*s.extra.warp);
+        warp = s.extra.warp->sanitized();
     const bool fit = part && part->auto_fit;
     if (!warp && !fit) {
         write_empty_owned(out, "wps:bodyPr", attrs);
@@ -403,7 +402,7 @@ void write_graphic(WriteCtx& ctx, std::string& out, const InlineObject::Graphic&
     const auto kind = g.graphic->kind;
     std::optional<xml::El> el;
     if (g.graphic->smart_art && !g.graphic->chart)
-        el = smart_art_element(ctx, scribola_doc::smart_art::sanitized(*g.graphic->smart_art), rels, g.graphic->w,
+        el = smart_art_element(ctx, g.graphic->smart_art->sanitized(), rels, g.graphic->w,
                                g.graphic->h);
     else if (g.graphic->source && !g.graphic->chart) {
         if (kind == GraphicKind::Ink && !is_standalone_ink(g.graphic->source->xml)) {
@@ -421,7 +420,7 @@ void write_graphic(WriteCtx& ctx, std::string& out, const InlineObject::Graphic&
                                             : std::nullopt);
     }
     else if (g.graphic->chart)
-        el = chart_element(ctx, scribola_doc::chart::sanitized(*g.graphic->chart), rels);
+        el = chart_element(ctx, g.graphic->chart->sanitized(), rels);
     if (!el)
         return;
     // Ink that was moved, resized or turned since it was read is drawn so.
@@ -942,7 +941,7 @@ void write_drawing_object(WriteCtx& ctx, std::string& out, const InlineObject& o
         close_frame(out, inline_);
     } else if (const auto* s = obj.as<InlineObject::Shape>()) {
         Float f = s->float_;
-        const auto need = scribola_doc::effects::extent(s->effects);
+        const auto need = s->effects.extent();
         for (std::size_t i = 0; i < 4; ++i)
             f.effect[i] = std::clamp(std::max(std::isfinite(f.effect[i]) ? f.effect[i] : 0.0f, need[i]), 0.0f, 1584.0f);
         // A tight or through wrap without a polygon of its own follows the

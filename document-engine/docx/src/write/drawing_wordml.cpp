@@ -7,13 +7,20 @@
 #include "core_base/number.hpp"
 #include "core_base/text.hpp"
 
-namespace scribola_docx::write {
+namespace scribola_docx::wordml2003_write {
 
 std::string format_pt(double v) {
     return core_base::number::text(v, {core_base::number::Format::Form::Fixed, 2, true});
 }
 
-std::optional<std::string> wordml_bin_data(WordmlPictures& state, std::string_view part) {
+std::optional<std::string> rel_target(const std::vector<package::Rel>& rels, std::string_view id) {
+    for (const auto& r : rels)
+        if (r.id == id)
+            return r.target;
+    return std::nullopt;
+}
+
+std::optional<std::string> bin_data_name(WordmlPictures& state, std::string_view part) {
     if (auto it = state.addresses.find(std::string(part)); it != state.addresses.end())
         return it->second;
     auto dot = part.rfind('.');
@@ -38,8 +45,8 @@ std::optional<std::string> wordml_bin_data(WordmlPictures& state, std::string_vi
     return address;
 }
 
-std::vector<xml::El> wordml_pict_for_drawing(WordmlPictures& state, const xml::El& drawing,
-                                             const std::vector<package::Rel>& rels) {
+std::vector<xml::El> drawing_to_vml(WordmlPictures& state, const xml::El& drawing,
+                                    const std::vector<package::Rel>& rels) {
     const xml::El* blip = drawing.find("a:blip");
     auto embed = blip ? blip->attr("r:embed") : std::nullopt;
     if (!embed)
@@ -52,7 +59,7 @@ std::vector<xml::El> wordml_pict_for_drawing(WordmlPictures& state, const xml::E
         }
     if (!rel || rel->external)
         return {};
-    auto address = wordml_bin_data(state, rel->target);
+    auto address = bin_data_name(state, rel->target);
     if (!address)
         return {};
     double w = 0, h = 0;
@@ -93,4 +100,4 @@ std::vector<xml::El> wordml_pict_for_drawing(WordmlPictures& state, const xml::E
     return out;
 }
 
-} // namespace scribola_docx::write
+} // namespace scribola_docx::wordml2003_write

@@ -11,7 +11,7 @@
 #include "scribola_docx/package.hpp"
 #include "scribola_docx/xml.hpp"
 
-namespace scribola_docx::write {
+namespace scribola_docx::wordml2003_write {
 
 struct WordmlPictures {
     const package::Package* package = nullptr;
@@ -22,11 +22,13 @@ struct WordmlPictures {
 
 // The number with two decimals, trailing zeros and point removed.
 std::string format_pt(double v);
+// The target of the first relationship of the id, whatever its target mode.
+std::optional<std::string> rel_target(const std::vector<package::Rel>& rels, std::string_view id);
 // The picture part's address, its bytes made pending once; none for a part
 // that is missing, of another kind, or past the 4096th.
-std::optional<std::string> wordml_bin_data(WordmlPictures& state, std::string_view part);
+std::optional<std::string> bin_data_name(WordmlPictures& state, std::string_view part);
 // One "w:pict" standing for the drawing's picture, or nothing.
-std::vector<xml::El> wordml_pict_for_drawing(WordmlPictures& state, const xml::El& drawing,
-                                             const std::vector<package::Rel>& rels);
+std::vector<xml::El> drawing_to_vml(WordmlPictures& state, const xml::El& drawing,
+                                    const std::vector<package::Rel>& rels);
 
-} // namespace scribola_docx::write
+} // namespace scribola_docx::wordml2003_write

@@ -175,19 +175,12 @@ void effect_extent(xml::El& el, const scribola_doc::para::Float& f, float w, flo
     std::erase_if(el.attrs, [](const auto& a) {
         return a.first == "l" || a.first == "t" || a.first == "r" || a.first == "b";
     });
-    float theta = std::isfinite(f.rot) ? std::fmod(f.rot, 360.0f) : 0.0f;
-    if (theta < 0)
-        theta += 360;
-    float rad = theta * 3.14159265358979f / 180.0f;
-    auto clampf = [](float v, float hi) { return std::isfinite(v) ? std::clamp(v, 0.0f, hi) : 0.0f; };
-    float w2 = clampf(w, 4000), h2 = clampf(h, 4000);
-    float s = std::fabs(std::sin(rad)), c = std::fabs(std::cos(rad));
-    float dx = (s * h2 + c * w2 - w2) / 2, dy = (s * w2 + c * h2 - h2) / 2;
-    const auto& e = f.effect; // left, top, right, bottom
-    el.attrs.emplace_back("l", pt_to_emu_text(dx + clampf(e[0], 1584)));
-    el.attrs.emplace_back("t", pt_to_emu_text(dy + clampf(e[1], 1584)));
-    el.attrs.emplace_back("r", pt_to_emu_text(dx + clampf(e[2], 1584)));
-    el.attrs.emplace_back("b", pt_to_emu_text(dy + clampf(e[3], 1584)));
+    const auto [dx, dy] = f.spin_pad(w, h);
+    const auto e = f.effect_extent(); // left, top, right, bottom
+    el.attrs.emplace_back("l", pt_to_emu_text(dx + e[0]));
+    el.attrs.emplace_back("t", pt_to_emu_text(dy + e[1]));
+    el.attrs.emplace_back("r", pt_to_emu_text(dx + e[2]));
+    el.attrs.emplace_back("b", pt_to_emu_text(dy + e[3]));
 }
 
 } // namespace

@@ -29,7 +29,7 @@ const std::vector<std::uint32_t>& unanchored_replies(WriteCtx& ctx, std::uint32_
         for (const auto& [cid, c] : comments)
             any_reply = any_reply || c.parent.has_value();
         if (any_reply)
-            for (auto story : ctx.doc->stories())
+            for (auto story : ctx.doc->all_stories())
                 for (const auto& path : ctx.doc->para_paths(story)) {
                     const auto* b = ctx.doc->block(story, path);
                     const auto* p = b ? b->para() : nullptr;

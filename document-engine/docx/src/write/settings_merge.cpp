@@ -237,7 +237,7 @@ std::string write_settings(WriteCtx& ctx, PartRels& rels, bool footnotes, bool e
         }
     }
     flag(out, "w:linkStyles", s.link_styles);
-    flag(out, "w:trackRevisions", s.track_revisions);
+    flag(out, "w:trackRevisions", s.track_changes);
     flag(out, "w:doNotTrackMoves", !s.track_moves);
     if (s.protection) {
         std::vector<xml::Attr> a;

@@ -115,7 +115,7 @@ void write_name_list(std::string& out, std::string_view names) {
 }
 
 std::string write_sources_part(const scribola_doc::Document& doc) {
-    const auto& style_setting = doc.settings.get().bibliography_style;
+    const auto& style_setting = doc.settings.get().bib_style;
     std::string style = style_setting ? std::string(core_base::text::trim_white_space(*style_setting)) : std::string();
     if (style.empty())
         style = "APA";

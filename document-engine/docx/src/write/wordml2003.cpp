@@ -61,7 +61,7 @@ struct ConvertCtx {
     bool too_large = false;
     std::map<std::pair<bool, std::string>, std::string> placed_headers;
     // Picture parts embedded so far and the data the next "w:pict" takes.
-    write::WordmlPictures pictures;
+    WordmlPictures pictures;
 };
 
 using Nodes = std::vector<Node>;
@@ -415,11 +415,8 @@ Nodes convert_element(ConvertCtx& ctx, const El& el, const Rels& rels, std::stri
         if (!ref)
             return {};
         std::optional<std::string> address;
-        for (const auto& r : rels)
-            if (r.id == *ref) {
-                address = write::wordml_bin_data(ctx.pictures, r.target);
-                break;
-            }
+        if (auto target = rel_target(rels, *ref))
+            address = bin_data_name(ctx.pictures, *target);
         if (!address)
             return {};
         El out = element_with_attrs(n, convert_attrs(el));
@@ -430,7 +427,7 @@ Nodes convert_element(ConvertCtx& ctx, const El& el, const Rels& rels, std::stri
     }
     if (n == "w:drawing") {
         Nodes out;
-        for (auto& p : write::wordml_pict_for_drawing(ctx.pictures, el, rels))
+        for (auto& p : drawing_to_vml(ctx.pictures, el, rels))
             out.emplace_back(std::move(p));
         ctx.pictures.pending.clear();
         return out;

@@ -103,7 +103,9 @@ public:
     // too long or more than one line, TooMany when the list is full.
     AddEntry add_entry(std::string_view from, std::string_view to);
     // Removes the user's entry for `from`; false when there was none.
-    bool remove_entry(std::string_view from);
+    bool remove_replacement(std::string_view from);
+    // Takes `from` off the list of deleted built-in entries.
+    void remove_deleted_builtin(std::string_view from);
     // Marks a built-in entry deleted; false when `from` is no built-in key or
     // is already deleted.
     bool delete_builtin_entry(std::string_view from);
@@ -133,7 +135,7 @@ private:
 
 // The last automatic correction, kept so that undoing it right away can teach
 // the exception lists. Only one exists at a time.
-struct AutoCorrectMemo {
+struct LastAutocorrect {
     scribola_doc::Path path;
     // The lower-cased word with its final period before an automatic
     // sentence capital; empty when none.

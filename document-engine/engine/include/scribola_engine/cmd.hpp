@@ -66,10 +66,9 @@ struct CommandSpec {
     bool changes_document = false;
 };
 
-// The command table: every record in table order, built at compile time.
-std::span<const CommandSpec> command_table();
-// A copy of the command table, for callers that change their own list.
-std::vector<CommandSpec> all_records();
+// The check of every command whose availability does not hang on the
+// session's state: it never gives a reason.
+std::optional<std::string_view> always_available(const Session&);
 
 } // namespace cmd
 
@@ -90,7 +89,8 @@ private:
 
 namespace cmd {
 
-// An index of the whole command table.
+// The whole command table: every module's list and the registry's own records,
+// joined in table order and indexed by id.
 Registry registry();
 // The registry of the whole command table, built once per process and shared
 // by every session that is not given one of its own.

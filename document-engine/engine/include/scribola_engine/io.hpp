@@ -50,7 +50,8 @@ FileResult<Opened> open_bytes_in(std::string_view name, std::string_view bytes,
                                  const session::Region& region);
 bool looks_like_word_xml(std::string_view bytes);
 bool looks_like_html(std::string_view bytes);
-// Inline pictures of the body no wider than the narrowest text width.
+// Inline pictures of the body no wider than the narrowest text width: every
+// side-format import ends with this.
 void fit_pictures_to_text_width(scribola_doc::Document& doc);
 
 // The pictures of one HTML file opened from disk: read only from inside the

@@ -44,8 +44,9 @@ core_base::Result<bool, CmdError> check(Session& s, std::string_view id, const j
 bool open_to(const scribola_doc::PermRange& r, std::string_view author);
 // The ids of the permission ranges open to the user of that name.
 std::vector<std::uint32_t> open_ids(const scribola_doc::Document& d, std::string_view author);
-// The fillable content controls, and whether some range is open to the author.
-std::pair<std::size_t, bool> editable_state(const Session& s);
+// Whether the document has content controls a form user can fill, and
+// whether some permission range is open to the session's user.
+std::pair<bool, bool> editable_places(const Session& s);
 // {"start", "end"} of every range open to the author, in range order.
 jsonkit::Value user_regions(const Session& s);
 // {"protection", "formatting", "password", "lockedStyles", "exceptions",

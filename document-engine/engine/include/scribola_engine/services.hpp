@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,16 @@ struct LayoutCache {
     virtual void clear() {}
 };
 
+// The outline view as the layout and the hidden rule read it: the block
+// indices of the collapsed headings and the three small settings.
+struct OutlineView {
+    std::set<std::uint32_t> collapsed;
+    std::uint8_t show_level = 0;
+    bool first_line_only = false;
+    bool plain = false;
+    bool operator==(const OutlineView&) const = default;
+};
+
 // What a cached layout was made from; a layout is reused while this is equal.
 struct LayoutKey {
     std::uint64_t generation = 0;
@@ -39,7 +50,7 @@ struct LayoutKey {
     bool proofing = true;
     std::uint8_t numeral = 0;
     bool hide_markup = false, hide_deletions = false, hide_moved_from = false, balloons = false;
-    std::optional<std::string> outline_view;
+    std::optional<OutlineView> outline_view;
     std::optional<std::tuple<std::uint64_t, std::size_t, std::size_t>> typing_word;
 };
 
@@ -86,7 +97,7 @@ struct ProtectVerdict {
 
 class Session;
 struct OutlineState;
-struct AutoCorrectMemo;
+struct LastAutocorrect;
 
 struct Services {
     // Page layout; the default makes an empty layout.
@@ -127,12 +138,12 @@ struct Services {
     std::function<std::optional<std::uint64_t>(const scribola_doc::Blocks&, std::size_t)>
         outline_para_key;
     std::function<std::vector<std::uint8_t>(const scribola_doc::Document&)> outline_levels;
-    std::function<std::vector<bool>(const std::vector<std::uint8_t>&, const OutlineState&)>
+    std::function<std::vector<bool>(const std::vector<std::uint8_t>&, const OutlineView&)>
         outline_hidden;
     // AutoCorrect learning: undo calls this with the record of an automatic
     // correction that the user took back right away; the AutoCorrect settings
     // decide by their learning switches which exception list takes which word.
-    std::function<void(Session&, const AutoCorrectMemo&)> autocorrect_rejected;
+    std::function<void(Session&, const LastAutocorrect&)> autocorrect_rejected;
     // AutoCorrect of the word that ends at the caret, after a typed space or
     // punctuation mark (false) or before Enter (true); it may move the caret
     // and leave a correction record. The default corrects nothing.
@@ -145,16 +156,9 @@ struct Services {
     // The default finds none.
     std::function<std::optional<std::pair<std::size_t, std::size_t>>(Session&, bool)>
         emphasis_span;
-    // The HTML reader of the pasted clipboard HTML and its CSS length reader
-    // (points). Unset: HTML reads as an empty document and no length converts.
+    // The HTML reader of the pasted clipboard HTML; the default is the
+    // side-format reader. Unset: HTML reads as an empty document.
     std::function<scribola_doc::Document(std::string_view)> html_import;
-    std::function<std::optional<float>(std::string_view)> css_len_pt;
-    // The readers and writers of the clipboard flavours. Unset: a pasted "rtf"
-    // is read by the built-in RTF reader, and a copy offers no "html" and no
-    // "mathml".
-    std::function<std::optional<scribola_doc::Document>(std::string_view)> rtf_import;
-    std::function<std::string(const scribola_doc::Document&)> export_html;
-    std::function<std::string(std::string_view linear, bool display)> linear_to_mathml;
 
     Services();
     Services(const Services&);

@@ -63,6 +63,21 @@ private:
 
 } // namespace scribola_engine::io
 
+namespace scribola_engine::cmd::draw {
+
+// A pen of the user's own in the pen gallery.
+struct CustomPen {
+    scribola_doc::freeform::InkTool kind = scribola_doc::freeform::InkTool::Pen;
+    scribola_doc::props::Rgb color;
+    float width = 1.5f; // points
+    bool operator==(const CustomPen&) const = default;
+
+    // {"kind", "color": "RRGGBB", "width"}; a width that is not finite is null.
+    jsonkit::Value into_value() const;
+};
+
+} // namespace scribola_engine::cmd::draw
+
 namespace scribola_engine::session {
 
 using scribola_doc::Document;
@@ -150,6 +165,9 @@ struct OutlineState {
     bool first_line_only = false;
     bool plain = false; // character formatting hidden
     bool operator==(const OutlineState&) const = default;
+
+    // The copy the layout and the hidden rule read (outline/commands.cpp).
+    OutlineView view() const;
 };
 
 // The ink tools: the pen gallery, each tool's width and colour, what a pen
@@ -160,11 +178,7 @@ struct InkTools {
         float width = 1.5f;
         scribola_doc::props::Rgb color;
     };
-    struct CustomPen {
-        float width = 1.5f;
-        scribola_doc::props::Rgb color;
-        scribola_doc::freeform::InkTool kind = scribola_doc::freeform::InkTool::Pen;
-    };
+    using CustomPen = cmd::draw::CustomPen;
     struct Lasso {
         std::vector<Pos> items;
         std::size_t page = 0;
@@ -432,7 +446,7 @@ public:
     cmd::find_pattern::FindOptions find_options;
     bool find_highlight = false;
     // The matches of the last search in document order, and the current one.
-    cmd::edit::FindHits find_results;
+    std::vector<cmd::edit::FindMatch> find_results;
     std::size_t find_current = 0;
     // Match ranges kept for highlighting with the generation they belong to.
     std::optional<std::pair<std::uint64_t, std::vector<std::pair<Pos, Pos>>>> highlight_cache;
@@ -441,18 +455,18 @@ public:
     scribola_doc::props::ParaProps painter_para;
     bool painter_sticky = false;
     // ---- AutoCorrect (autocorrect/) ----
-    std::optional<AutoCorrectMemo> autocorrect_memo;
+    std::optional<LastAutocorrect> autocorrect_undo;
     AutoCorrectPrefs autocorrect;
     TypingReport typing_report;
     std::map<std::string, jsonkit::Value> editable_ranges;
     std::vector<GeneratedDocument> generated_documents;
 
     // ---- drawing objects and host files (object commands) ----
-    // Whether a command may read the "path" argument from the host's files:
-    // only a host whose commands all come from its own user sets it (the
-    // automation host does; the app's windows do not, and hand file bytes
-    // over as data). Off by default, so arguments from a document, a message
-    // or the server never reach a file.
+    // Whether a command may read the "path" argument from the host's files.
+    // Only the automation host sets it, whose commands all come from its own
+    // user; the app's windows do not, and hand file bytes over as data. Off
+    // by default, so arguments from a document, a message or the server never
+    // reach a file.
     bool allow_host_paths = false;
     // For a picture made by a pixel edit, the media id of the picture it was
     // first made from. Entries are only added; undo leaves them alone.
@@ -553,7 +567,7 @@ public:
     // Writes the user dictionary into `user_dictionary_dir`; a failure is only logged.
     void save_user_dictionary(const std::vector<std::string>& words) const;
     const std::string& author() const { return prefs.author; }
-    bool track_changes() const { return document.settings->track_revisions; }
+    bool track_changes() const { return document.settings->track_changes; }
 
     // ---- selection queries ----
     const Selection& sel_ends() const;
@@ -662,8 +676,6 @@ namespace scribola_engine::json {
 // "mode", "pen", "pencil", "highlighter", "pens", "inkToShape"; the lasso and
 // the replay are the session's own and not shown.
 jsonkit::Value ink_tools_to_value(const session::InkTools& tools);
-// A gallery pen: "kind", "color" (upper-case hex), "width" (null when not finite).
-jsonkit::Value custom_pen_to_value(const session::InkTools::CustomPen& pen);
 // Members of the view-state object, appended in the caller's order.
 void value_entry_numeral(jsonkit::Object& view, session::Numeral numeral);
 void value_entry_draw(jsonkit::Object& view, const session::InkTools& tools);

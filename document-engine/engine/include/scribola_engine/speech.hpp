@@ -74,6 +74,8 @@ struct Shared {
     std::uint64_t generation = 0;
     float rate = 1.0f;
     std::optional<std::string> error;
+    // The speech program now speaking, for tests and the interrupt.
+    int child = 0;
 };
 
 struct SharedPair {
@@ -98,6 +100,8 @@ public:
     std::optional<Utterance> current() const;
     std::pair<std::size_t, std::size_t> progress() const;
     PlayState state() const;
+    // The pid of the speech program now running, 0 when none.
+    int child_pid() const;
 
     bool speech_off = false;
     bool skip_citations = true;

@@ -67,7 +67,9 @@ CmdResult caret_to_cell(Session& s, const scribola_doc::Path& table, std::size_t
                         std::size_t cell);
 
 // Gives every paragraph of the table (nested tables included) a fresh change
-// stamp, so that layout rebuilds it after a change of table, row or cell properties.
+// stamp, so that layout rebuilds it after a change of table, row or cell
+// properties. It is the table commands' one change marker: the pen, the
+// drags and the sort mark their tables with it too.
 core_base::Result<void, CmdError> mark_table_changed(Session& s, const scribola_doc::Path& table);
 // The same for a table of the given story.
 core_base::Result<void, CmdError> mark_table_changed(Session& s, scribola_doc::StoryRef story,

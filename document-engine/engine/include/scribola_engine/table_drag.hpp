@@ -27,6 +27,9 @@ struct ResizeTarget {
     // Per selected row: its index and the indices into `bounds` of the
     // boundaries it has; empty without a selection of cells.
     std::vector<std::pair<std::uint32_t, std::vector<std::size_t>>> limits;
+
+    // The column widths between neighbouring boundaries, never below 0.
+    std::vector<float> widths() const;
 };
 
 enum class DragMode : std::uint8_t { Plain, Shift, Ctrl };

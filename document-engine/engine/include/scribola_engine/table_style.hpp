@@ -10,7 +10,7 @@
 namespace scribola_engine::cmd::table_style {
 
 // Deletes the table style with this id, moving the tables that used it to a
-// fallback style.
+// fallback style. Named delete_style: `delete` is a keyword of the language.
 CmdResult delete_style(Session& s, std::string_view id);
 // Built in: the builtin flag, or the id TableNormal / TableGrid, or the name
 // "Table Normal", "Normal Table" or "Table Grid" (ASCII case ignored).

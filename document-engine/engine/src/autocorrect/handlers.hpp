@@ -12,7 +12,7 @@
 #include "scribola_engine/cmd.hpp"
 
 namespace scribola_engine::session {
-struct AutoCorrectMemo;
+struct LastAutocorrect;
 }
 
 namespace scribola_engine::cmd::tools {
@@ -43,7 +43,7 @@ std::string_view strip_trailing_punctuation(std::string_view word);
 // Whether the session's last correction is one the user took back by hand
 // (erased over its start) and is about `word` at this very place: same story,
 // same paragraph path, same byte offset, same bytes. Absent memo: false.
-bool matches_last_autocorrect(const std::optional<session::AutoCorrectMemo>& memo,
+bool matches_last_autocorrect(const std::optional<session::LastAutocorrect>& memo,
                               const scribola_doc::StoryRef& story, const scribola_doc::Path& path,
                               std::size_t off, std::string_view word);
 // An automatic change the typed space made before AutoCorrect ran (a list
@@ -56,7 +56,7 @@ forget_autocorrect_on_autoformat(core_base::Result<bool, cmd::CmdError> step, Se
 // ---- the options command and the learning hook ----
 cmd::CmdResult options_command(Session& s, const jsonkit::Value& args);
 // Undo took back the automatic correction the memo describes: teach the lists.
-void learn_from_rejected(Session& s, const session::AutoCorrectMemo& memo);
+void learn_from_rejected(Session& s, const session::LastAutocorrect& memo);
 
 // ---- typing ----
 // Corrects the word that ends at the caret (before the typed sign, or right

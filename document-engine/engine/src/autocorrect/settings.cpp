@@ -312,16 +312,20 @@ AutoCorrectPrefs::AddEntry AutoCorrectPrefs::add_entry(std::string_view from, st
         autocorrect::char_count(from) > MAX_FROM_CHARS || autocorrect::holds_line_break(from) ||
         autocorrect::char_count(to) > MAX_TO_CHARS || autocorrect::holds_line_break(to))
         return AddEntry::Invalid;
-    remove_entry(from);
+    remove_replacement(from);
     if (entries_.size() >= MAX_ENTRIES)
         return AddEntry::TooMany;
     entry_index_.emplace(std::string(from), entries_.size());
     entries_.push_back(AutoCorrectEntry{std::string(from), std::string(to)});
-    std::erase(deleted_entries_, from);
+    remove_deleted_builtin(from);
     return AddEntry::Added;
 }
 
-bool AutoCorrectPrefs::remove_entry(std::string_view from) {
+void AutoCorrectPrefs::remove_deleted_builtin(std::string_view from) {
+    std::erase(deleted_entries_, from);
+}
+
+bool AutoCorrectPrefs::remove_replacement(std::string_view from) {
     const auto it = entry_index_.find(from);
     if (it == entry_index_.end())
         return false;
@@ -452,7 +456,7 @@ cmd::CmdResult options_command(Session& s, const jsonkit::Value& args) {
         }
     }
     if (auto from = p::str(args, "delete")) {
-        const bool removed = ac.remove_entry(*from);
+        const bool removed = ac.remove_replacement(*from);
         if (!ac.delete_builtin_entry(*from) && !removed) {
             std::string quoted;
             jsonkit::write_string(quoted, *from);
@@ -480,7 +484,7 @@ cmd::CmdResult options_command(Session& s, const jsonkit::Value& args) {
     return options_result(ac);
 }
 
-void learn_from_rejected(Session& s, const session::AutoCorrectMemo& memo) {
+void learn_from_rejected(Session& s, const session::LastAutocorrect& memo) {
     AutoCorrectPrefs& ac = s.autocorrect;
     if (!memo.abbreviation.empty() && ac.auto_add_first_letter)
         ac.add_exception(memo.abbreviation);

@@ -33,7 +33,7 @@ using core_base::text::utf8_decode;
 using scribola_doc::Paragraph;
 using scribola_doc::Pos;
 using scribola_doc::props::CharProps;
-using session::AutoCorrectMemo;
+using session::LastAutocorrect;
 using session::AutoCorrectPrefs;
 using session::Selection;
 
@@ -542,12 +542,12 @@ Status correct_word(Session& s, bool at_end) {
         off = moved(off, delta);
         we = moved(we, delta);
         set_caret(s, at, off);
-        AutoCorrectMemo memo;
+        LastAutocorrect memo;
         memo.path = at.path;
         memo.story = at.story;
         memo.initial_caps_word = std::move(fix->typed_caps);
         memo.word_start = ws;
-        s.autocorrect_memo = std::move(memo);
+        s.autocorrect_undo = std::move(memo);
         memo_made = true;
         if (!reread())
             return core_base::ok;
@@ -630,9 +630,9 @@ Status correct_word(Session& s, bool at_end) {
         abbreviation = abbreviation_before(before);
         capital = true;
         if (!abbreviation.empty() &&
-            matches_last_autocorrect(s.autocorrect_memo, at.story, at.path, ws, abbreviation)) {
+            matches_last_autocorrect(s.autocorrect_undo, at.story, at.path, ws, abbreviation)) {
             // The user took this capital back by hand once: learn the abbreviation.
-            s.autocorrect_memo.reset();
+            s.autocorrect_undo.reset();
             if (s.autocorrect.auto_add_first_letter) {
                 s.autocorrect.add_exception(abbreviation);
                 capital = false;
@@ -649,11 +649,11 @@ Status correct_word(Session& s, bool at_end) {
         set_caret(s, at, moved(off, d));
     }
     if (capital && !abbreviation.empty() && !replaced) {
-        auto& memo = s.autocorrect_memo;
+        auto& memo = s.autocorrect_undo;
         if (memo_made && memo && !memo->undo_position) {
             memo->abbreviation = abbreviation;
         } else {
-            AutoCorrectMemo fresh;
+            LastAutocorrect fresh;
             fresh.path = at.path;
             fresh.story = at.story;
             fresh.abbreviation = abbreviation;
@@ -668,7 +668,7 @@ std::string_view strip_trailing_punctuation(std::string_view word) {
     return trim_end_if(word, [](char32_t c) { return is_trigger(c) || is_closing(c); });
 }
 
-bool matches_last_autocorrect(const std::optional<AutoCorrectMemo>& memo,
+bool matches_last_autocorrect(const std::optional<LastAutocorrect>& memo,
                               const scribola_doc::StoryRef& story, const scribola_doc::Path& path,
                               std::size_t off, std::string_view word) {
     // The mark is `retouched`: a correction is only remembered against the
@@ -680,7 +680,7 @@ bool matches_last_autocorrect(const std::optional<AutoCorrectMemo>& memo,
 core_base::Result<bool, CmdError>
 forget_autocorrect_on_autoformat(core_base::Result<bool, CmdError> step, Session& s) {
     if (step && step.value())
-        s.autocorrect_memo.reset();
+        s.autocorrect_undo.reset();
     return step;
 }
 

@@ -10,6 +10,8 @@
 #include "scribola_engine/moves.hpp"
 #include "scribola_engine/paste.hpp"
 #include "scribola_engine/session.hpp"
+#include "scribola_formats/html.hpp"
+#include "scribola_formats/mathml.hpp"
 
 namespace scribola_engine::cmd {
 
@@ -58,22 +60,22 @@ core_base::Result<Fragment, CmdError> content_fragment(Session& s, const jsonkit
 
 jsonkit::Value edit::clipboard_payload(Session& s) {
     std::string html;
-    if (s.clipboard && s.services.export_html) {
+    if (s.clipboard) {
         scribola_doc::Document d = scribola_doc::Document::new_();
         scribola_doc::Blocks body;
         for (const scribola_doc::Block& b : s.clipboard->blocks)
             body.push_back(scribola_doc::BlockRef(b));
         d.body = std::move(body);
         d.ensure_nonempty();
-        html = s.services.export_html(d);
+        html = scribola_formats::html::export_fragment(d);
     }
     s.clipboard_html = std::move(html);
     jsonkit::Object out{{"text", s.clipboard_text}};
     if (!s.clipboard_html.empty())
         out.push("html", s.clipboard_html);
-    if (s.clipboard && s.services.linear_to_mathml)
+    if (s.clipboard)
         if (auto eq = s.clipboard->sole_equation())
-            out.push("mathml", s.services.linear_to_mathml(eq->first, eq->second));
+            out.push("mathml", scribola_formats::mathml::linear_to_mathml(eq->first, eq->second));
     return out;
 }
 

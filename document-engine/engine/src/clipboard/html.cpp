@@ -13,6 +13,7 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_engine/paste.hpp"
 #include "scribola_engine/session.hpp"
+#include "scribola_formats/html.hpp"
 
 namespace scribola_engine::cmd::paste {
 
@@ -47,8 +48,6 @@ std::optional<std::size_t> header_offset(std::string_view text, std::string_view
     return header_number(trim_unicode(rest));
 }
 
-bool ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // Calls `f` for each piece of `s` between separators.
 template <class F> void split_each(std::string_view s, char sep, F f) {
     for (;;) {
@@ -77,7 +76,7 @@ void apply_quote_declarations(std::string_view decls, const CssLength& css_len_p
         const std::size_t colon = decl.find(':');
         if (colon == std::string_view::npos)
             return;
-        const std::string_view name = core_base::text::trim_ascii(decl.substr(0, colon));
+        const std::string_view name = trim_unicode(decl.substr(0, colon));
         const std::string_view value = decl.substr(colon + 1);
         if (name == "margin-left") {
             if (auto v = margin_value(css_len_pt, value))
@@ -86,19 +85,7 @@ void apply_quote_declarations(std::string_view decls, const CssLength& css_len_p
             if (auto v = margin_value(css_len_pt, value))
                 right = *v;
         } else if (name == "margin") {
-            std::vector<std::string_view> words;
-            std::string_view rest = value;
-            for (;;) {
-                while (!rest.empty() && ascii_space(rest.front()))
-                    rest.remove_prefix(1);
-                if (rest.empty())
-                    break;
-                std::size_t k = 0;
-                while (k < rest.size() && !ascii_space(rest[k]))
-                    ++k;
-                words.push_back(rest.substr(0, k));
-                rest.remove_prefix(k);
-            }
+            const std::vector<std::string_view> words = core_base::text::white_space_words(value);
             if (words.empty())
                 return;
             const std::string_view r = words.size() >= 2 ? words[1] : words[0];
@@ -116,10 +103,10 @@ void apply_quote_declarations(std::string_view decls, const CssLength& css_len_p
 bool names_blockquote(std::string_view selectors) {
     bool found = false;
     split_each(selectors, ',', [&](std::string_view sel) {
-        sel = core_base::text::trim_ascii(sel);
+        sel = trim_unicode(sel);
         while (sel.substr(0, 4) == "<!--")
             sel.remove_prefix(4);
-        if (core_base::text::trim_ascii(sel) == "blockquote")
+        if (trim_unicode(sel) == "blockquote")
             found = true;
     });
     return found;
@@ -183,7 +170,7 @@ scribola_doc::Document html_document(const Session& s, std::string_view text) {
     scribola_doc::Document doc = s.services.html_import
                                      ? s.services.html_import(html_fragment(text))
                                      : scribola_doc::Document::new_();
-    const std::pair<float, float> margins = quote_margins(text, s.services.css_len_pt);
+    const std::pair<float, float> margins = quote_margins(text, scribola_formats::html::css_len_pt);
     const float left = margins.first, right = margins.second;
     for (std::size_t i = 0; i < doc.body.size(); ++i) {
         bool has_quote = false;

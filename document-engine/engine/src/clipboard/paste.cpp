@@ -127,15 +127,9 @@ std::optional<Fragment> rich_fragment(Session& s, const jsonkit::Value& args) {
     if (auto rtf = flavour(args, "rtf")) {
         const std::string_view body = trim_unicode(*rtf);
         if (body.size() >= 5 && body.substr(0, 5) == "{\\rtf") {
-            // The host may bring its own reader; the built-in one reads it otherwise.
-            std::optional<Document> d;
-            if (s.services.rtf_import) {
-                d = s.services.rtf_import(*rtf);
-            } else if (auto r = scribola_formats::rtf::import(*rtf); r.ok()) {
-                d = std::move(r).value();
-            }
-            if (d && usable(*d))
-                return fragment_from_doc(s, std::move(*d));
+            // A read error passes the flavour over.
+            if (auto d = scribola_formats::rtf::import(*rtf); d.ok() && usable(d.value()))
+                return fragment_from_doc(s, std::move(d).value());
         }
     }
     return std::nullopt;

@@ -12,16 +12,10 @@
 #include "scribola_engine/session.hpp"
 #include "scribola_formats/rtf.hpp"
 
-namespace scribola_engine::cmd::paste_special {
+namespace scribola_engine::cmd::paste {
 
 namespace {
 
-enum class Form : std::uint8_t { Formatted, Rtf, Html, Picture, Text };
-
-struct FormInfo {
-    Form form;
-    std::string_view name, label;
-};
 constexpr std::array<FormInfo, 5> FORMS = {{{Form::Formatted, "formatted", "Formatted Text"},
                                             {Form::Rtf, "rtf", "Rich Text Format (RTF)"},
                                             {Form::Html, "html", "HTML Format"},
@@ -63,6 +57,14 @@ std::optional<std::string> text_source(const Session& s, const jsonkit::Value& a
         return s.clipboard->plain_text();
     return std::nullopt;
 }
+
+jsonkit::Value pasted_as(jsonkit::Value result, std::string_view name) {
+    if (jsonkit::Object* o = result.as_object())
+        o->set("pastedAs", std::string(name));
+    return result;
+}
+
+} // namespace
 
 std::optional<std::string> content_as(const Session& s, const jsonkit::Value& args, Form f) {
     switch (f) {
@@ -119,16 +121,6 @@ std::vector<FormInfo> available(const Session& s, const jsonkit::Value& args) {
             out.push_back(fi);
     return out;
 }
-
-jsonkit::Value pasted_as(jsonkit::Value result, std::string_view name) {
-    if (jsonkit::Object* o = result.as_object())
-        o->set("pastedAs", std::string(name));
-    return result;
-}
-
-} // namespace
-
-namespace handlers {
 
 CmdResult paste_special(Session& s, const jsonkit::Value& args) {
     if (args.is_object()) {
@@ -218,6 +210,4 @@ CmdResult paste_special(Session& s, const jsonkit::Value& args) {
     return jsonkit::Value(jsonkit::Object{{"formats", std::move(listed)}});
 }
 
-} // namespace handlers
-
-} // namespace scribola_engine::cmd::paste_special
+} // namespace scribola_engine::cmd::paste

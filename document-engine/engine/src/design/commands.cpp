@@ -317,7 +317,7 @@ CmdResult page_borders(Session& s, const jsonkit::Value& args) {
         return false;
     };
     if (args.is_object() && args.get("sides")) {
-        SEVO_TRY(Borders b, para_more::border_sides(*args.get("sides"), 24, 24));
+        SEVO_TRY(Borders b, para::border_sides(*args.get("sides"), 24, 24));
         if (any_visible(b))
             borders = b;
     } else {

@@ -1,4 +1,4 @@
-// The expression of one search, built by RE2 or by PCRE2.
+// The expression of one search, built by PCRE2.
 #include "edit/expression.hpp"
 
 #include <algorithm>
@@ -6,7 +6,6 @@
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
-#include <re2/re2.h>
 
 #include "edit/find_pattern.hpp"
 
@@ -17,6 +16,7 @@ namespace {
 // Heap the PCRE2 interpreter may take for one match, in KiB: its own default
 // is twenty gigabytes.
 constexpr std::uint32_t PCRE2_HEAP_KIB = 64 * 1024;
+constexpr std::uint32_t MATCH_STEPS = 10'000'000;
 
 std::string pcre2_message(int code) {
     PCRE2_UCHAR buf[256];
@@ -51,11 +51,6 @@ std::string pcre2_syntax(std::string_view p) {
 
 } // namespace
 
-struct Expression::Re2 {
-    std::unique_ptr<re2::RE2> re;
-    mutable std::vector<re2::StringPiece> caps;
-};
-
 struct Expression::Pcre {
     pcre2_code* code = nullptr;
     pcre2_match_data* data = nullptr;
@@ -76,23 +71,6 @@ Expression::~Expression() = default;
 
 core_base::Result<std::unique_ptr<Expression>, std::string> Expression::build(const CompiledFind& c) {
     std::unique_ptr<Expression> e(new Expression());
-    if (!c.word_assertions) {
-        RE2::Options ro;
-        ro.set_encoding(RE2::Options::EncodingUTF8);
-        ro.set_case_sensitive(!c.case_insensitive);
-        ro.set_log_errors(false);
-        // RE2 gives two thirds of its budget to the forward program and a
-        // quarter of that to the program's instructions (the rest is for
-        // its automaton): six times the largest expression.
-        ro.set_max_mem(static_cast<std::int64_t>(6 * MAX_EXPRESSION_BYTES));
-        auto re = std::make_unique<re2::RE2>(c.pattern, ro);
-        if (!re->ok())
-            return core_base::err(re->error());
-        e->re_ = std::make_unique<Re2>();
-        e->re_->caps.resize(static_cast<std::size_t>(re->NumberOfCapturingGroups()) + 1);
-        e->re_->re = std::move(re);
-        return e;
-    }
     auto pc = std::make_unique<Pcre>();
     const std::string pattern = pcre2_syntax(c.pattern);
     int error = 0;
@@ -114,6 +92,10 @@ core_base::Result<std::unique_ptr<Expression>, std::string> Expression::build(co
     if (!pc->data || !pc->context)
         return core_base::err(std::string("out of memory"));
     pcre2_set_heap_limit(pc->context, PCRE2_HEAP_KIB);
+    // A pattern that would backtrack without end (nested repeats over a long
+    // paragraph) stops at this many steps and fails the search rather than
+    // holding the editor.
+    pcre2_set_match_limit(pc->context, MATCH_STEPS);
     if (pc->jit) {
         pc->stack = pcre2_jit_stack_create(32 * 1024, 1024 * 1024, nullptr);
         if (pc->stack)
@@ -123,24 +105,13 @@ core_base::Result<std::unique_ptr<Expression>, std::string> Expression::build(co
     return e;
 }
 
-const re2::RE2* Expression::re2() const { return re_ ? re_->re.get() : nullptr; }
-
 std::uint32_t Expression::groups() const {
-    if (re_)
-        return static_cast<std::uint32_t>(re_->caps.size() - 1);
     std::uint32_t n = 0;
     pcre2_pattern_info(pcre_->code, PCRE2_INFO_CAPTURECOUNT, &n);
     return n;
 }
 
 std::optional<std::uint32_t> Expression::group_number(std::string_view name) const {
-    if (re_) {
-        const auto& names = re_->re->NamedCapturingGroups();
-        const auto it = names.find(std::string(name));
-        if (it == names.end())
-            return std::nullopt;
-        return static_cast<std::uint32_t>(it->second);
-    }
     const std::string n(name);
     const int g = pcre2_substring_number_from_name(pcre_->code, reinterpret_cast<PCRE2_SPTR>(n.c_str()));
     if (g < 0)
@@ -150,17 +121,6 @@ std::optional<std::uint32_t> Expression::group_number(std::string_view name) con
 
 core_base::Result<bool, std::string> Expression::match(std::string_view text, std::size_t at,
                                                        std::span<std::string_view> caps) const {
-    if (re_) {
-        const int n = static_cast<int>(std::min(caps.size(), re_->caps.size()));
-        if (!re_->re->Match(re2::StringPiece(text.data(), text.size()), at, text.size(), RE2::UNANCHORED,
-                            re_->caps.data(), n))
-            return false;
-        for (std::size_t g = 0; g < caps.size(); ++g)
-            caps[g] = g < static_cast<std::size_t>(n) && re_->caps[g].data()
-                          ? std::string_view(re_->caps[g].data(), re_->caps[g].size())
-                          : std::string_view();
-        return true;
-    }
     const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
     int rc = pcre2_match(pcre_->code, subject, text.size(), at, 0, pcre_->data, pcre_->context);
     // The compiled code's stack has a bound of its own; the interpreter,

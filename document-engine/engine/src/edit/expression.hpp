@@ -1,10 +1,9 @@
 #pragma once
-// The expression library one search runs on. RE2, in linear time, takes
-// every pattern but those with word assertions: its word characters are ASCII
-// and it has no word-start and word-end assertions, so those go to PCRE2,
-// whose word characters are Unicode letters, numbers and the low line. The
-// pattern is the translated Find what (or the typed expression) as
-// `find_pattern::compile` wrote it (internal).
+// The expression one search runs on, built by PCRE2 with Unicode character
+// classes: its word characters are Unicode letters, numbers and the low line,
+// whatever option or pattern asked for a word assertion. The pattern is the
+// translated Find what (or the typed expression) as `find_pattern::compile`
+// wrote it (internal).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,10 +13,6 @@
 #include <string_view>
 
 #include "core_base/result.hpp"
-
-namespace re2 {
-class RE2;
-}
 
 namespace scribola_engine::cmd::find_pattern {
 
@@ -34,10 +29,6 @@ public:
     Expression(const Expression&) = delete;
     Expression& operator=(const Expression&) = delete;
 
-    // Whether PCRE2 serves this pattern (its word assertions are Unicode).
-    bool unicode_words() const { return pcre_ != nullptr; }
-    // RE2, when it serves this pattern.
-    const re2::RE2* re2() const;
     std::uint32_t groups() const;
     std::optional<std::uint32_t> group_number(std::string_view name) const;
     // The leftmost-first match in `text` starting at `at` or later, the text
@@ -48,10 +39,8 @@ public:
                                                std::span<std::string_view> caps) const;
 
 private:
-    struct Re2;
     struct Pcre;
     Expression();
-    std::unique_ptr<Re2> re_;
     std::unique_ptr<Pcre> pcre_;
 };
 

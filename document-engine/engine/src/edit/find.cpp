@@ -7,7 +7,6 @@
 
 #include "edit/expression.hpp"
 #include "edit/find_pattern.hpp"
-#include "edit/whole_matches.hpp"
 #include "edit/handlers.hpp"
 #include "scribola_engine/controls.hpp"
 #include "scribola_engine/edit.hpp"
@@ -135,26 +134,6 @@ const Seg* segment_at(std::span<const Seg> segs, std::size_t off, bool end_bias)
     return &*it;
 }
 
-// A match's end as a paragraph index and offset. Past a mark it is the start
-// of the next paragraph, which in a joined text of several paragraphs is the
-// next path of the list (the text joins only consecutive siblings).
-bool place_end(std::span<const Seg> segs, const std::vector<Path>& paths, std::size_t off, bool end_bias,
-               FindHits::End& out) {
-    const Seg* sg = segment_at(segs, off, end_bias);
-    if (!sg || sg->para >= paths.size())
-        return false;
-    if (off > sg->start && sg->mark) {
-        if (sg->para + 1 >= paths.size() || !consecutive_siblings(paths[sg->para], paths[sg->para + 1]))
-            return false;
-        out.para = static_cast<std::uint32_t>(sg->para + 1);
-        out.off = 0;
-    } else {
-        out.para = static_cast<std::uint32_t>(sg->para);
-        out.off = sg->off + (off - sg->start);
-    }
-    return true;
-}
-
 } // namespace
 
 std::optional<Pos> joined_offset_pos(std::span<const Seg> segs, const std::vector<Path>& paths, StoryRef story,
@@ -231,17 +210,10 @@ core_base::Result<void, CmdError> scan(Session& s, StoryRef story, bool replacem
         pieces = find_pattern::resolve_names(
             find_pattern::parse_replace(s.replace_with, s.find_options),
             [&](std::string_view name) { return re.group_number(name); });
-    // Only replacements read the groups; a bare search asks for the match
-    // alone, which the expression library answers without its slower
-    // submatch engines.
+    // Only replacements read the groups.
     const std::uint32_t groups = replacements ? re.groups() : 0;
     started();
     std::vector<std::string_view> caps(static_cast<std::size_t>(groups) + 1);
-    // A bare search lists whole matches only, which a faster engine finds
-    // for most translated patterns.
-    std::optional<find_pattern::WholeMatches> whole;
-    if (!replacements)
-        whole.emplace(re, compiled.value().pattern, compiled.value().case_insensitive, !s.find_options.regex);
 
     paths = s.document.para_paths(story);
     const bool spans = compiled.value().spans_paragraphs;
@@ -266,26 +238,15 @@ core_base::Result<void, CmdError> scan(Session& s, StoryRef story, bool replacem
             // Each piece is searched as a text of its own: a word assertion
             // at a cut sees no text across it.
             const std::string_view piece = st.view.substr(from, cut - from);
-            if (whole)
-                whole->begin(piece);
             std::size_t at = 0;
             while (at <= piece.size() && count < MAX_MATCHES) {
-                std::size_t ms = 0, me = 0;
-                if (whole) {
-                    if (!whole->find(at, ms, me)) {
-                        if (whole->error())
-                            return core_base::err(CmdError::bad_params("bad pattern: " + *whole->error()));
-                        break;
-                    }
-                } else {
-                    auto m = re.match(piece, at, caps);
-                    if (!m)
-                        return core_base::err(CmdError::bad_params("bad pattern: " + m.error()));
-                    if (!m.value())
-                        break;
-                    ms = static_cast<std::size_t>(caps[0].data() - piece.data());
-                    me = ms + caps[0].size();
-                }
+                auto m = re.match(piece, at, caps);
+                if (!m)
+                    return core_base::err(CmdError::bad_params("bad pattern: " + m.error()));
+                if (!m.value())
+                    break;
+                std::size_t ms = static_cast<std::size_t>(caps[0].data() - piece.data());
+                std::size_t me = ms + caps[0].size();
                 if (me == ms) {
                     // An empty match is not reported; the next search starts one character on.
                     at = ms + 1;
@@ -345,45 +306,24 @@ core_base::Result<std::vector<Found>, CmdError> find_all(Session& s, StoryRef st
     return out;
 }
 
-core_base::Result<void, CmdError> match_ranges_into(Session& s, StoryRef story, FindHits& out) {
-    // The paths go into a list of their own until the pattern is known good,
-    // so a bad pattern leaves `out` as it was; the hits' room is reused.
+core_base::Result<void, CmdError> match_ranges_into(Session& s, StoryRef story, std::vector<FindMatch>& out) {
+    std::vector<FindMatch> found;
     std::vector<Path> paths;
-    auto done = scan(s, story, false, paths, [&] { out.hits.clear(); },
-                     [&](std::span<const Seg> segs, std::size_t ms, std::size_t me, const auto&) {
-                         if (!segs.empty() && !segs[0].mark && segs[0].start <= ms &&
-                             me <= segs[0].start + segs[0].len && segs[0].para < paths.size()) {
-                             // Both ends in one stretch of text: most matches.
-                             // The hit is written in place, field by field: a
-                             // hit built aside and copied in is read back
-                             // whole before its parts are stored, a stall
-                             // on every match.
-                             const Seg& sg = segs[0];
-                             FindHits::Hit& h = out.hits.emplace_back();
-                             h.start.para = h.end.para = static_cast<std::uint32_t>(sg.para);
-                             h.start.off = sg.off + (ms - sg.start);
-                             h.end.off = sg.off + (me - sg.start);
-                             return true;
-                         }
-                         FindHits::Hit h;
-                         if (!place_end(segs, paths, ms, false, h.start) || !place_end(segs, paths, me, true, h.end))
-                             return false;
-                         out.hits.push_back(h);
-                         return true;
-                     });
-    if (done) {
-        out.story = story;
-        out.paths = std::move(paths);
-    } else {
-        // A search the library stopped part way has hits that name the new
-        // paths, which `out` does not take.
-        out.hits.clear();
-    }
-    return done;
+    SEVO_CHECK(scan(s, story, false, paths, [] {},
+                    [&](std::span<const Seg> segs, std::size_t ms, std::size_t me, const auto&) {
+                        auto start = joined_offset_pos(segs, paths, story, ms, false);
+                        auto end = joined_offset_pos(segs, paths, story, me, true);
+                        if (!start || !end)
+                            return false;
+                        found.push_back(FindMatch{std::move(*start), std::move(*end)});
+                        return true;
+                    }));
+    out = std::move(found);
+    return {};
 }
 
-core_base::Result<FindHits, CmdError> match_ranges(Session& s, StoryRef story) {
-    FindHits out;
+core_base::Result<std::vector<FindMatch>, CmdError> match_ranges(Session& s, StoryRef story) {
+    std::vector<FindMatch> out;
     SEVO_CHECK(match_ranges_into(s, story, out));
     return out;
 }
@@ -394,16 +334,16 @@ namespace handlers {
 
 namespace {
 
-jsonkit::Value find_match_list(const FindHits& results) {
+jsonkit::Value find_match_list(const std::vector<FindMatch>& results) {
     jsonkit::Array arr;
     for (std::size_t i = 0; i < results.size() && i < 200; ++i)
-        arr.push_back(jsonkit::Value(jsonkit::Object{{"start", pos_json(results.start(i))},
-                                                     {"end", pos_json(results.end(i))}}));
+        arr.push_back(jsonkit::Value(jsonkit::Object{{"start", pos_json(results[i].start)},
+                                                     {"end", pos_json(results[i].end)}}));
     return arr;
 }
 
-void select_match(Session& s, const FindHits& results, std::size_t i) {
-    s.selection = session::Selection{results.start(i), results.end(i)};
+void select_match(Session& s, const std::vector<FindMatch>& results, std::size_t i) {
+    s.selection = session::Selection{results[i].start, results[i].end};
 }
 
 CmdResult step_match(Session& s, int dir) {
@@ -413,7 +353,7 @@ CmdResult step_match(Session& s, int dir) {
         return core_base::err(std::move(found.error()));
     }
     s.find_results = std::move(results);
-    const FindHits& found = s.find_results;
+    const std::vector<FindMatch>& found = s.find_results;
     if (found.empty())
         return core_base::err(CmdError::failed("no matches"));
     const auto [start, end] = s.selection.ordered();
@@ -421,14 +361,14 @@ CmdResult step_match(Session& s, int dir) {
     if (dir > 0) {
         idx = 0;
         for (std::size_t i = 0; i < found.size(); ++i)
-            if (found.cmp(found.hits[i].start, end) >= 0) {
+            if (found[i].start >= end) {
                 idx = i;
                 break;
             }
     } else {
         idx = found.size() - 1;
         for (std::size_t i = found.size(); i-- > 0;)
-            if (found.cmp(found.hits[i].end, start) <= 0) {
+            if (found[i].end <= start) {
                 idx = i;
                 break;
             }
@@ -456,7 +396,7 @@ CmdResult find(Session& s, const jsonkit::Value& args) {
         }
         s.find_current = 0;
         for (std::size_t i = 0; i < results.size(); ++i)
-            if (results.cmp(results.hits[i].start, s.selection.focus) >= 0) {
+            if (results[i].start >= s.selection.focus) {
                 s.find_current = i;
                 break;
             }
@@ -496,8 +436,8 @@ CmdResult advanced_find(Session& s, const jsonkit::Value& args) {
         return core_base::err(std::move(found.error()));
     }
     if (in == "selection")
-        std::erase_if(results.hits, [&, from = start, to = end](const FindHits::Hit& m) {
-            return results.cmp(m.start, from) < 0 || results.cmp(m.end, to) > 0;
+        std::erase_if(results, [&, from = start, to = end](const FindMatch& m) {
+            return m.start < from || m.end > to;
         });
     if (auto h = p::boolean(args, "highlight")) {
         s.find_highlight = *h;
@@ -561,44 +501,7 @@ scribola_doc::CharProps replacement_props(const Paragraph* p, std::size_t off) {
     return props;
 }
 
-bool breaks_paragraph(std::string_view repl) {
-    return repl.find('\r') != std::string_view::npos ||
-           repl.find("\u2029") != std::string_view::npos ||
-           repl.find(scribola_doc::para::OBJ) != std::string_view::npos;
-}
-
-bool within_one_paragraph(const Found& f) {
-    return f.start.story == f.end.story && f.start.path == f.end.path &&
-           !breaks_paragraph(f.replacement ? std::string_view(*f.replacement) : std::string_view());
-}
-
-// The matches [first, last) of one paragraph swapped in one pass over it;
-// false, with nothing changed, when the paragraph holds content-control
-// marks (which deleting keeps) or refuses the swaps.
-bool swap_in_paragraph(Session& s, const std::vector<Found>& found, std::size_t first, std::size_t last) {
-    const Pos& at = found[first].start;
-    const Paragraph* p = s.document.para_at(at);
-    if (!p || p->has_control_marker())
-        return false;
-    std::vector<scribola_doc::CharProps> props;
-    props.reserve(last - first);
-    std::vector<scribola_doc::para::SpanSwap> swaps;
-    swaps.reserve(last - first);
-    for (std::size_t i = first; i < last; ++i) {
-        props.push_back(replacement_props(p, found[i].start.off));
-        swaps.push_back(scribola_doc::para::SpanSwap{
-            found[i].start.off, found[i].end.off,
-            found[i].replacement ? std::string_view(*found[i].replacement) : std::string_view(),
-            &props.back()});
-    }
-    auto target = s.document.para_mut(at.story, at.path);
-    if (!target)
-        return false;
-    return static_cast<bool>(target.value()->swap_spans(swaps));
-}
-
-// One match replaced through the document's own edits: a match across
-// paragraphs, or a replacement that breaks its paragraph.
+// One match replaced through the document's own edits.
 core_base::Result<void, CmdError> replace_one(Session& s, const Found& f, const std::string& repl) {
     const scribola_doc::CharProps props = replacement_props(s.document.para_at(f.start), f.start.off);
     SEVO_TRY(Pos at, s.document.delete_range(f.start, f.end));
@@ -648,16 +551,6 @@ CmdResult replace_all(Session& s, const jsonkit::Value& args) {
         SEVO_CHECK(controls::check_delete(s, f.start, f.end));
     std::size_t k = found.size();
     while (k > 0) {
-        if (!s.track_changes() && within_one_paragraph(found[k - 1])) {
-            std::size_t first = k - 1;
-            while (first > 0 && within_one_paragraph(found[first - 1]) &&
-                   found[first - 1].start.path == found[k - 1].start.path)
-                --first;
-            if (swap_in_paragraph(s, found, first, k)) {
-                k = first;
-                continue;
-            }
-        }
         const Found& f = found[k - 1];
         const std::string repl = f.replacement.value_or("");
         if (s.track_changes()) {

@@ -3,7 +3,6 @@
 // with texts.
 #include "edit/find_pattern.hpp"
 
-#include <re2/re2.h>
 
 #include "core_base/text.hpp"
 
@@ -24,12 +23,34 @@ std::vector<char32_t> chars_of(std::string_view s) {
     return out;
 }
 
+// The text as a pattern that matches it literally: every ASCII character but
+// letters, digits and the low line behind a backslash (the syntax gives none
+// of those a meaning), NUL as a code point; other characters stand for
+// themselves.
+std::string quoted(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (const char ch : text) {
+        const unsigned char b = static_cast<unsigned char>(ch);
+        if (b == 0) {
+            out += "\\x{0}";
+        } else if (b >= 0x80 || (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') ||
+                   b == '_') {
+            out += ch;
+        } else {
+            out += '\\';
+            out += ch;
+        }
+    }
+    return out;
+}
+
 std::string escaped(char32_t c) {
     if (c == U'\r')
         return "\\r";
     std::string one;
     utf8_append(one, c);
-    return RE2::QuoteMeta(one);
+    return quoted(one);
 }
 
 std::string utf8(char32_t c) {
@@ -329,7 +350,7 @@ core_base::Result<CompiledFind, std::string> compile(std::string_view text, cons
     if (o.regex) {
         c.pattern = std::string(text);
     } else if (!o.special) {
-        c.pattern = RE2::QuoteMeta(text);
+        c.pattern = quoted(text);
         if (o.wildcards)
             return c;
     } else if (o.wildcards) {

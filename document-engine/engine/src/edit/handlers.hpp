@@ -47,9 +47,10 @@ void read_find_options(Session& s, const jsonkit::Value& args);
 // Every match of the find state in one story, in document order.
 core_base::Result<std::vector<Found>, CmdError> find_all(Session& s, scribola_doc::StoryRef story,
                                                          bool replacements);
-core_base::Result<FindHits, CmdError> match_ranges(Session& s, scribola_doc::StoryRef story);
+core_base::Result<std::vector<FindMatch>, CmdError> match_ranges(Session& s, scribola_doc::StoryRef story);
 // The same into `out`, which is changed only once the pattern is known good.
-core_base::Result<void, CmdError> match_ranges_into(Session& s, scribola_doc::StoryRef story, FindHits& out);
+core_base::Result<void, CmdError> match_ranges_into(Session& s, scribola_doc::StoryRef story,
+                                                    std::vector<FindMatch>& out);
 
 // Fills the painter from the selection's start.
 void copy_format(Session& s);
@@ -59,19 +60,19 @@ void copy_format(Session& s);
 // link, not its symbol font), except its tracked marks (insertion, deletion,
 // formatting change): dropping those would accept or lose the word's revision
 // without the reviewer ever seeing it.
-struct word_format_rule {
+struct paint_word {
     const scribola_doc::CharProps& copied;
     void operator()(scribola_doc::CharProps& run) const;
 };
 // A selection: each run's own formatting cleared (its link, symbol font and
 // tracked marks kept), the copied formatting laid over it, and the run's own
 // link set back whatever the copied formatting holds.
-struct range_format_rule {
+struct paint_range {
     const scribola_doc::CharProps& copied;
     void operator()(scribola_doc::CharProps& run) const;
 };
 // A paragraph takes the copied paragraph formatting whole.
-struct para_format_rule {
+struct paint_para {
     const scribola_doc::props::ParaProps& copied;
     void operator()(scribola_doc::props::ParaProps& para) const;
 };

@@ -130,6 +130,12 @@ void copy_format(Session& s) {
         }
         para = p->props;
     }
+    // A revision mark is no formatting: laid onto other text it would make
+    // that text someone's insertion or deletion.
+    chars.ins.reset();
+    chars.del.reset();
+    if (chars.rare->fmt_change)
+        chars.rare.mut().fmt_change.reset();
     s.painter_chars = std::move(chars);
     s.painter_para = std::move(para);
     s.painter_sticky = false;
@@ -155,7 +161,7 @@ CmdResult copy_format(Session& s, const jsonkit::Value&) {
 
 } // namespace handlers
 
-void word_format_rule::operator()(scribola_doc::CharProps& run) const {
+void paint_word::operator()(scribola_doc::CharProps& run) const {
     scribola_doc::CharProps kept;
     kept.ins = run.ins;
     kept.del = run.del;
@@ -165,14 +171,14 @@ void word_format_rule::operator()(scribola_doc::CharProps& run) const {
     run = std::move(kept);
 }
 
-void range_format_rule::operator()(scribola_doc::CharProps& run) const {
+void paint_range::operator()(scribola_doc::CharProps& run) const {
     auto link = run.link;
     run = run.cleared();
     run.overlay(copied);
     run.link = std::move(link);
 }
 
-void para_format_rule::operator()(scribola_doc::props::ParaProps& para) const { para = copied; }
+void paint_para::operator()(scribola_doc::props::ParaProps& para) const { para = copied; }
 
 namespace handlers {
 
@@ -182,12 +188,12 @@ CmdResult paste_format(Session& s, const jsonkit::Value&) {
     const scribola_doc::CharProps chars = *s.painter_chars;
     const scribola_doc::props::ParaProps para = s.painter_para;
     const auto [start, end] = s.selection.ordered();
-    const para_format_rule paint_para{para};
+    const paint_para para_step{para};
     if (start != end) {
-        SEVO_CHECK(s.document.format_range(start, end, range_format_rule{chars}));
+        SEVO_CHECK(s.document.format_range(start, end, paint_range{chars}));
         const bool inside_one = start.story == end.story && start.path == end.path && start.off != 0;
         if (!inside_one)
-            SEVO_CHECK(s.document.format_paragraphs(start, end, paint_para));
+            SEVO_CHECK(s.document.format_paragraphs(start, end, para_step));
     } else {
         if (const Paragraph* p = s.document.para_at(start)) {
             const auto [a, b] = p->word_at(start.off);
@@ -195,9 +201,9 @@ CmdResult paste_format(Session& s, const jsonkit::Value&) {
             wa.off = a;
             wb.off = b;
             if (a < b)
-                SEVO_CHECK(s.document.format_range(wa, wb, word_format_rule{chars}));
+                SEVO_CHECK(s.document.format_range(wa, wb, paint_word{chars}));
         }
-        SEVO_CHECK(s.document.format_paragraphs(start, start, paint_para));
+        SEVO_CHECK(s.document.format_paragraphs(start, start, para_step));
     }
     if (!s.painter_sticky) {
         s.painter_chars.reset();

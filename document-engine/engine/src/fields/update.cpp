@@ -351,7 +351,7 @@ std::optional<std::string> bookmark_text(const scribola_doc::Document& doc, std:
 }
 
 void refresh_date_fields(scribola_doc::Document& doc) {
-    for (StoryRef story : doc.stories()) {
+    for (StoryRef story : doc.all_stories()) {
         for (const Path& path : field_paths(doc, story)) {
             const Paragraph* p = doc.block(story, path)->para();
             Results results = field_results(*p, [](const InlineObject::Field& f) -> std::optional<std::string> {
@@ -376,7 +376,7 @@ core_base::Result<void, CmdError> update_fields_in(Session& s, bool all) {
             return r;
     Engine engine{s, s.document.core, {}, {}, {}, {}};
     const std::optional<std::string> formula_lang = helpers::fallback_lang(s);
-    const std::vector<StoryRef> stories = all ? s.document.stories() : std::vector<StoryRef>{caret_story};
+    const std::vector<StoryRef> stories = all ? s.document.all_stories() : std::vector<StoryRef>{caret_story};
     for (StoryRef story : stories) {
         for (const Path& path : field_paths(s.document, story)) {
             const Paragraph* p = s.document.block(story, path)->para();

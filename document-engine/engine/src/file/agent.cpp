@@ -191,7 +191,7 @@ CmdResult document_inspect(Session& s, const jsonkit::Value& args) {
     o.push("words", u64_value(d.story_word_count(StoryRef::body())));
     o.push("sections", std::move(sections));
     o.push("comments", u64_value(d.comments->size()));
-    o.push("trackChanges", d.settings->track_revisions);
+    o.push("trackChanges", d.settings->track_changes);
     o.push("properties", json::core_props_to_value(*d.core));
     o.push("canUndo", !s.undo_stack.empty());
     o.push("canRedo", !s.redo_stack.empty());

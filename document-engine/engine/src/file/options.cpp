@@ -96,7 +96,7 @@ std::string_view language_code(scribola_proof::ProofLang l) {
 jsonkit::Value region_json(const session::Region& r) {
     jsonkit::Object o;
     o.push("language", r.language);
-    o.push("territory", r.territory);
+    o.push("territory", r.region);
     o.push("paper", r.uses_letter() ? "Letter" : "A4");
     o.push("decimal", std::string(1, r.decimal()));
     return jsonkit::Value(std::move(o));
@@ -180,7 +180,7 @@ core_base::Result<Pending, CmdError> check(const jsonkit::Value& args) {
             p.region = std::optional<std::string>();
         } else {
             const session::Region r = session::Region::from_tag(tag);
-            p.region = r.territory.empty() ? r.language : r.language + "-" + r.territory;
+            p.region = r.region.empty() ? r.language : r.language + "-" + r.region;
         }
     }
     for (auto [key, slot, refuse] :

@@ -91,7 +91,7 @@ CmdResult info(Session& s, const jsonkit::Value&) {
            static_cast<std::uint64_t>(s.document.story_word_count(scribola_doc::StoryRef::body())));
     o.push("paragraphs", static_cast<std::uint64_t>(s.document.paragraph_count()));
     o.push("properties", json::core_props_to_value(*s.document.core));
-    o.push("trackChanges", s.document.settings->track_revisions);
+    o.push("trackChanges", s.document.settings->track_changes);
     o.push("comments", static_cast<std::uint64_t>(s.document.comments->size()));
     o.push("sections", static_cast<std::uint64_t>(s.document.sections().size()));
     o.push("encrypted", s.password.has_value());

@@ -17,21 +17,13 @@
 #include "scribola_engine/format.hpp"
 #include "scribola_engine/session.hpp"
 
-namespace scribola_engine::cmd::casing {
+namespace scribola_engine::cmd::format {
 
 using core_base::text::Case;
 using scribola_doc::Paragraph;
 using scribola_doc::Pos;
 
 namespace {
-
-struct Live {
-    std::size_t off;
-    std::size_t len;
-    char32_t c;
-    bool turkic;
-    bool own_insert;
-};
 
 bool is_letter(char32_t c) {
     return (c < 128 && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) ||
@@ -48,8 +40,10 @@ bool is_lower(char32_t c) {
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE);
 }
 
-std::vector<Live> live_chars(const Session& s, const Paragraph& p, std::size_t from, std::size_t to) {
-    std::vector<Live> out;
+} // namespace
+
+std::vector<LiveChar> live_chars(const Session& s, const Paragraph& p, std::size_t from, std::size_t to) {
+    std::vector<LiveChar> out;
     std::size_t at = 0;
     for (const auto& run : p.runs) {
         const std::size_t a = at, b = std::min(at + run.len, p.text.size());
@@ -64,20 +58,31 @@ std::vector<Live> live_chars(const Session& s, const Paragraph& p, std::size_t f
         for (std::size_t i = std::max(a, from); i < std::min(b, to);) {
             const auto d = core_base::text::utf8_decode(p.text, i);
             const std::size_t len = d.length ? d.length : 1;
-            out.push_back(Live{i, len, d.c, turkic, own});
+            out.push_back(LiveChar{i, len, d.c, turkic, own});
             i += len;
         }
     }
     return out;
 }
 
-std::string upper(char32_t c, bool turkic) {
-    std::string out;
-    core_base::text::append_case_mapped(out, c, Case::Upper, turkic ? "tr" : "");
+std::vector<std::string> case_changed_texts(const Session& s, const std::vector<scribola_doc::Path>& paths,
+                                            const Pos& start, const Pos& end) {
+    std::vector<std::string> out;
+    for (const auto& path : paths) {
+        const Paragraph* p = s.document.para_at(Pos{start.story, path, 0});
+        if (!p)
+            continue;
+        const std::size_t from = path == start.path ? start.off : 0;
+        const std::size_t to = path == end.path ? end.off : p->text.size();
+        std::string text;
+        for (const LiveChar& l : live_chars(s, *p, from, to))
+            text.append(p->text, l.off, l.len);
+        out.push_back(std::move(text));
+    }
     return out;
 }
 
-std::string lower(const std::vector<Live>& chars, std::size_t i) {
+std::string lower_char(const std::vector<LiveChar>& chars, std::size_t i) {
     const char32_t c = chars[i].c;
     if (c == 0x03A3) {
         const bool prev_letter = i > 0 && is_letter(chars[i - 1].c);
@@ -86,6 +91,14 @@ std::string lower(const std::vector<Live>& chars, std::size_t i) {
             return "\u03C2";
     }
     return cmd::tools::lowercase_char(c, chars[i].turkic);
+}
+
+namespace {
+
+std::string upper(char32_t c, bool turkic) {
+    std::string out;
+    core_base::text::append_case_mapped(out, c, Case::Upper, turkic ? "tr" : "");
+    return out;
 }
 
 struct Change {
@@ -109,8 +122,6 @@ Pos map_pos(Pos p, const std::vector<Change>& changes) {
 
 } // namespace
 
-namespace handlers {
-
 CmdResult change_case(Session& s, const jsonkit::Value& args) {
     std::optional<format::Range> target = format::text_box_range(s);
     if (!target) {
@@ -133,15 +144,19 @@ CmdResult change_case(Session& s, const jsonkit::Value& args) {
     if (auto m = p::str(args, "mode")) {
         mode = std::string(*m);
     } else {
+        std::string live;
+        for (const std::string& text : case_changed_texts(s, paths, start, end)) {
+            if (!live.empty())
+                live += '\n';
+            live += text;
+        }
         bool up = false, low = false;
-        for (const auto& path : paths)
-            if (const Paragraph* p = s.document.para_at(Pos{start.story, path, 0})) {
-                const auto [from, to] = part_of(path, *p);
-                for (const Live& l : live_chars(s, *p, from, to)) {
-                    up = up || is_upper(l.c);
-                    low = low || is_lower(l.c);
-                }
-            }
+        for (std::size_t i = 0; i < live.size();) {
+            const auto d = core_base::text::utf8_decode(live, i);
+            up = up || is_upper(d.c);
+            low = low || is_lower(d.c);
+            i += d.length ? d.length : 1;
+        }
         mode = !up ? "upper" : !low ? "title" : "lower";
     }
     Pos anchor = s.selection.anchor, focus = s.selection.focus;
@@ -152,7 +167,7 @@ CmdResult change_case(Session& s, const jsonkit::Value& args) {
         // Each paragraph's tracked replacements get revisions of their own.
         std::optional<std::uint32_t> del_rev, ins_rev;
         const auto [from, to] = part_of(path, *p);
-        const std::vector<Live> chars = live_chars(s, *p, from, to);
+        const std::vector<LiveChar> chars = live_chars(s, *p, from, to);
         std::vector<std::string> mapped(chars.size());
         bool word_start = true;
         bool sentence_start = from == 0;
@@ -161,15 +176,15 @@ CmdResult change_case(Session& s, const jsonkit::Value& args) {
             if (mode == "upper") {
                 mapped[i] = upper(c, chars[i].turkic);
             } else if (mode == "lower") {
-                mapped[i] = lower(chars, i);
+                mapped[i] = lower_char(chars, i);
             } else if (mode == "toggle") {
-                mapped[i] = is_upper(c) ? lower(chars, i) : upper(c, chars[i].turkic);
+                mapped[i] = is_upper(c) ? lower_char(chars, i) : upper(c, chars[i].turkic);
             } else if (mode == "title") {
                 if (is_letter(c) && word_start) {
                     mapped[i] = upper(c, chars[i].turkic);
                     word_start = false;
                 } else {
-                    mapped[i] = lower(chars, i);
+                    mapped[i] = lower_char(chars, i);
                 }
                 if (core_base::text::is_white_space(c))
                     word_start = true;
@@ -178,7 +193,7 @@ CmdResult change_case(Session& s, const jsonkit::Value& args) {
                     mapped[i] = upper(c, chars[i].turkic);
                     sentence_start = false;
                 } else {
-                    mapped[i] = lower(chars, i);
+                    mapped[i] = lower_char(chars, i);
                 }
                 if (c == '.' || c == '!' || c == '?')
                     sentence_start = true;
@@ -198,7 +213,7 @@ CmdResult change_case(Session& s, const jsonkit::Value& args) {
         const std::string text_copy = p->text;
         SEVO_TRY(auto pm, s.document.para_mut(start.story, path));
         for (std::size_t k = chars.size(); k-- > 0;) {
-            const Live& l = chars[k];
+            const LiveChar& l = chars[k];
             if (mapped[k] == std::string_view(text_copy).substr(l.off, l.len))
                 continue;
             scribola_doc::CharProps props = pm->props_at(l.off + l.len);
@@ -236,18 +251,8 @@ CmdResult change_case(Session& s, const jsonkit::Value& args) {
     return sel_result(s);
 }
 
-} // namespace handlers
 
 // ---- enclosed characters ----
-
-namespace {
-
-struct EncloseTarget {
-    Pos start, end;
-    std::string text;
-    scribola_doc::CharProps props;
-    std::optional<scribola_doc::eq::Enclosure> existing;
-};
 
 std::optional<EncloseTarget> enclosure_at(const Paragraph& p, const Pos& at, std::size_t off) {
     const auto* obj = p.object_at(off);
@@ -291,10 +296,6 @@ core_base::Result<EncloseTarget, CmdError> enclose_target(const Session& s) {
     const auto first = core_base::text::utf8_decode(text, 0);
     return EncloseTarget{start, end, text, p->props_at(start.off + first.length), std::nullopt};
 }
-
-} // namespace
-
-namespace handlers {
 
 CmdResult enclose(Session& s, const jsonkit::Value& args) {
     const jsonkit::Value* shape_arg = args.is_object() ? args.get("shape") : nullptr;
@@ -366,6 +367,5 @@ CmdResult enclose(Session& s, const jsonkit::Value& args) {
     return sel_result(s);
 }
 
-} // namespace handlers
 
-} // namespace scribola_engine::cmd::casing
+} // namespace scribola_engine::cmd::format

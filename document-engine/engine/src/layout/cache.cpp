@@ -11,7 +11,9 @@
 #include "scribola_engine/protect.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/speech.hpp"
+#include "scribola_formats/html.hpp"
 #include "scribola_layout/display.hpp"
+#include "scribola_layout/outline_view.hpp"
 
 namespace scribola_engine::session {
 
@@ -40,17 +42,6 @@ bool options_equal(const LayoutOptions& a, const LayoutOptions& b) {
            a.mark_grammar == b.mark_grammar && a.ignore_uppercase == b.ignore_uppercase &&
            a.ignore_numbers == b.ignore_numbers && a.ignore_internet == b.ignore_internet &&
            a.show_comments == b.show_comments && a.for_export == b.for_export;
-}
-
-std::string outline_view_text(const OutlineState& o) {
-    std::string t = std::to_string(o.show_level);
-    t += o.first_line_only ? "|first" : "|full";
-    t += o.plain ? "|plain" : "|formatted";
-    for (const auto& h : o.collapsed) {
-        t += '|';
-        t += std::to_string(h.index);
-    }
-    return t;
 }
 
 } // namespace
@@ -92,7 +83,7 @@ Session::layout_key(std::optional<std::tuple<std::uint64_t, std::size_t, std::si
                  !view.multi_page && track_options.balloons == 0 &&
                  track_options.insertions_deletions;
     if (k.mode == static_cast<std::uint8_t>(ViewMode::Outline))
-        k.outline_view = outline_view_text(view.outline);
+        k.outline_view = view.outline.view();
     k.typing_word = word;
     auto [name, path] = resolved_filenames();
     opts.file_name = std::move(name);
@@ -207,8 +198,10 @@ Services Services::defaults() {
     s.emphasis_span = autocorrect::emphasis_span;
     // The outline view (outline/commands.cpp).
     s.outline_para_key = cmd::outline::para_key;
-    s.outline_levels = cmd::outline::levels;
+    s.outline_levels = scribola_layout::outline::levels;
     s.outline_hidden = cmd::outline::hidden;
+    // Pasted HTML (clipboard/html.cpp).
+    s.html_import = [](std::string_view html) { return scribola_formats::html::import(html); };
     s.new_layout_cache = []() -> std::unique_ptr<LayoutCache> {
         return std::make_unique<PageLayoutCache>();
     };

@@ -3,37 +3,11 @@
 
 #include "scribola_layout/fields.hpp"
 
-#include <charconv>
 #include <string_view>
 
 namespace scribola_engine::session {
 
 namespace {
-
-// The outline state the session keys its outline view by: "level|first or
-// full|plain or formatted|collapsed block|...".
-void read_outline(std::string_view text, scribola_layout::LayoutOptions& o) {
-    std::size_t field = 0;
-    while (true) {
-        const auto bar = text.find('|');
-        const auto part = text.substr(0, bar);
-        std::uint64_t v = 0;
-        const bool number =
-            std::from_chars(part.data(), part.data() + part.size(), v).ec == std::errc{};
-        if (field == 0 && number)
-            o.outline_level = static_cast<std::uint8_t>(v > 255 ? 0 : v);
-        else if (field == 1)
-            o.outline_first_line = part == "first";
-        else if (field == 2)
-            o.outline_state = part == "plain" ? 1 : 0;
-        else if (field > 2 && number)
-            o.collapsed.push_back(v);
-        if (bar == std::string_view::npos)
-            break;
-        text.remove_prefix(bar + 1);
-        ++field;
-    }
-}
 
 // The view's numeral mode as layout takes it. The session knows no language
 // of its own, so System reaches layout as Arabic, for the screen and for
@@ -71,8 +45,11 @@ scribola_layout::LayoutOptions page_layout_options(const LayoutOptions& in) {
     }
     o.typing_word = k.typing_word;
     if (k.outline_view) {
-        o.outline_state = 0;
-        read_outline(*k.outline_view, o);
+        const OutlineView& v = *k.outline_view;
+        o.outline_level = v.show_level;
+        o.outline_first_line = v.first_line_only;
+        o.outline_state = v.plain ? 1 : 0;
+        o.collapsed.assign(v.collapsed.begin(), v.collapsed.end());
     }
     o.file_name = std::make_shared<const std::string>(in.file_name);
     o.file_path = std::make_shared<const std::string>(in.file_path);

@@ -123,7 +123,7 @@ void paths_with_marker(const scribola_doc::Blocks& blocks, std::string_view name
 
 core_base::Result<bool, CmdError> insert::delete_bookmark_named(Session& s, std::string_view name) {
     bool found = false;
-    for (const StoryRef story : s.document.stories()) {
+    for (const StoryRef story : s.document.all_stories()) {
         const scribola_doc::Blocks* blocks = s.document.story(story);
         if (!blocks)
             continue;

@@ -249,7 +249,7 @@ CmdResult check_errors(Session& s, const jsonkit::Value&) {
     std::vector<std::string> names;
     // Every story, not only the merged ones: a misnamed field in a note or a
     // text box is still an error to show.
-    for (const auto story : s.document.stories())
+    for (const auto story : s.document.all_stories())
         for (const auto& path : s.document.para_paths(story)) {
             const auto* b = s.document.block(story, path);
             const scribola_doc::Paragraph* p = b ? b->para() : nullptr;

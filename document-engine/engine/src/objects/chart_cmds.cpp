@@ -38,7 +38,7 @@ float size_arg(const jsonkit::Value& args, std::string_view key, float fallback)
 }
 
 Graphic chart_graphic(ChartSpec spec, const Theme& theme, float w, float h) {
-    sd::chart::sanitize(spec);
+    spec.sanitize();
     Graphic g;
     g.kind = sd::graphic::GraphicKind::Chart;
     g.items = scribola_docx::chart_spec::chart_items(spec, theme, w, h);
@@ -200,7 +200,7 @@ CmdResult insert_chart(Session& s, const jsonkit::Value& args) {
         s.push_ui_request(jsonkit::Value(jsonkit::Object{{"open", "insertChart"}}));
         return sel_result(s);
     }
-    ChartSpec spec = sd::chart::sample(kind.value_or(ChartType::Column));
+    ChartSpec spec = ChartSpec::sample(kind.value_or(ChartType::Column));
     if (data) {
         spec.categories.clear();
         spec.series.clear();

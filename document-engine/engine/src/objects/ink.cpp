@@ -488,7 +488,7 @@ CmdResult draw_add_pen(Session& s, const jsonkit::Value& args) {
     setting(s.ink_tools, pen.kind) = {pen.width, pen.color};
     s.ink_tools.mode = Tools::Mode::Pen;
     s.ink_tools.tool = pen.kind;
-    return jsonkit::Value(jsonkit::Object{{"pen", json::custom_pen_to_value(pen)},
+    return jsonkit::Value(jsonkit::Object{{"pen", pen.into_value()},
                                           {"index", std::uint64_t(s.ink_tools.pens.size() - 1)},
                                           {"pens", std::uint64_t(s.ink_tools.pens.size())}});
 }
@@ -502,7 +502,7 @@ CmdResult draw_remove_pen(Session& s, const jsonkit::Value& args) {
         return core_base::err(CmdError::bad_params("no pen " + std::to_string(*index)));
     const auto removed = pens[*index];
     pens.erase(pens.begin() + std::ptrdiff_t(*index));
-    return jsonkit::Value(jsonkit::Object{{"removed", json::custom_pen_to_value(removed)}, {"pens", std::uint64_t(pens.size())}});
+    return jsonkit::Value(jsonkit::Object{{"removed", removed.into_value()}, {"pens", std::uint64_t(pens.size())}});
 }
 
 CmdResult draw_stroke(Session& s, const jsonkit::Value& args) {

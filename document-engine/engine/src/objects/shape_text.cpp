@@ -213,9 +213,9 @@ CmdResult shape_effects(Session& s, const jsonkit::Value& args) {
             fx.soft_edge.reset();
         else if (soft_do == Do::Set)
             fx.soft_edge = soft;
-        sh->effects = scribola_doc::effects::sanitized(fx);
+        sh->effects = fx.sanitized();
         // How far the effects reach past the box on each side, for wrapping.
-        sh->float_.effect = scribola_doc::effects::extent(sh->effects);
+        sh->float_.effect = sh->effects.extent();
         last = scribola_engine::json::shape_effects_to_value(sh->effects);
         para->touch();
     }

@@ -22,7 +22,7 @@ using sd::props::Rgb;
 using sd::smart_art::SmartArtSpec;
 
 Graphic smart_art_graphic(SmartArtSpec spec, const Theme& theme, float w, float h) {
-    sd::smart_art::sanitize(spec);
+    spec.sanitize();
     Graphic g;
     g.kind = sd::graphic::GraphicKind::Diagram;
     g.items = scribola_docx::smart_art::smart_art_items(spec, theme, w, h);
@@ -149,7 +149,7 @@ template <class Change> CmdResult edit_smart_art(Session& s, Change&& change) {
 
 CmdResult insert_smart_art(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(auto layout, layout_arg(args));
-    SmartArtSpec spec = sd::smart_art::sample(layout.value_or(SmartArtLayout::BasicList));
+    SmartArtSpec spec = SmartArtSpec::sample(layout.value_or(SmartArtLayout::BasicList));
     if (const jsonkit::Value* items = member(args, "items"); items && !items->is_null()) {
         SEVO_TRY(spec.items, items_arg(*items));
     }
@@ -218,7 +218,7 @@ CmdResult shift_level(Session& s, const jsonkit::Value& args, bool up) {
         if (i >= n)
             return core_base::err(CmdError::failed("no item " + std::to_string(i) + ": the graphic has " +
                                                    std::to_string(n) + " items"));
-        const auto [first, end] = sd::smart_art::descendants(spec, i);
+        const auto [first, end] = spec.descendants(i);
         const std::uint8_t level = spec.items[i].level;
         if (up) {
             if (level == 0)

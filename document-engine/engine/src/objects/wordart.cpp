@@ -333,11 +333,11 @@ CmdResult wordart_transform(Session& s, const jsonkit::Value& args) {
         return core_base::err(CmdError::bad_params("`preset` (string) is required"));
     std::optional<wa::TextWarp> warp;
     if (*preset != "none") {
-        warp = wa::new_warp(*preset);
+        warp = wa::TextWarp::new_(*preset);
         if (!warp)
             return core_base::err(CmdError::bad_params("unknown text warp `" + std::string(*preset) + "`"));
         if (const auto* adj = args.get("adj"); adj && adj->as_number() && std::isfinite(adj->as_number()->f64()))
-            wa::set_adj(*warp, "adj", std::int64_t(std::clamp(adj->as_number()->f64(), -1e12, 1e12)));
+            warp->set_adj("adj", std::int64_t(std::clamp(adj->as_number()->f64(), -1e12, 1e12)));
     }
     std::optional<Pos> at;
     if (const auto sel = objects::object_selection(s); sel && sel->object.is<InlineObject::Shape>())
@@ -366,7 +366,7 @@ CmdResult insert_word_art(Session& s, const jsonkit::Value& args) {
         return core_base::err(CmdError::bad_params("unknown WordArt style `" + style + "`"));
     std::optional<wa::TextWarp> warp;
     if (const auto t = args.is_object() ? p::str(args, "transform") : std::nullopt; t && *t != "none") {
-        warp = wa::new_warp(*t);
+        warp = wa::TextWarp::new_(*t);
         if (!warp)
             return core_base::err(CmdError::bad_params("unknown text warp `" + std::string(*t) + "`"));
     }

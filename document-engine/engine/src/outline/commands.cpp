@@ -9,24 +9,23 @@
 #include "core_base/text.hpp"
 #include "scribola_engine/para_cmds.hpp"
 #include "scribola_layout/contour.hpp"
+#include "scribola_layout/hit.hpp"
 #include "scribola_layout/outline_view.hpp"
+#include "scribola_layout/page.hpp"
 
 namespace scribola_engine::cmd::outline {
 
 using scribola_doc::Paragraph;
 using scribola_doc::Pos;
 
-// The layout's rule decides what the outline view shows; the commands read
-// the same levels and the same hidden blocks.
-std::vector<std::uint8_t> levels(const scribola_doc::Document& d) { return scribola_layout::outline::levels(d); }
+using scribola_layout::outline::levels;
 
-std::vector<bool> hidden(const std::vector<std::uint8_t>& lv, const session::OutlineState& o) {
-    scribola_layout::outline::OutlineView view;
-    view.level = o.show_level;
-    view.collapsed.emplace();
-    for (const auto& h : o.collapsed)
-        view.collapsed->insert(h.index);
-    return scribola_layout::outline::hidden(lv, view);
+std::vector<bool> hidden(const std::vector<std::uint8_t>& lv, const session::OutlineView& v) {
+    // The layout draws the outline view by the same rule: one rule serves both.
+    scribola_layout::outline::OutlineView drawn;
+    drawn.collapsed = v.collapsed;
+    drawn.level = v.show_level;
+    return scribola_layout::outline::hidden(lv, drawn);
 }
 
 std::optional<std::uint64_t> para_key(const scribola_doc::Blocks& body, std::size_t index) {
@@ -41,13 +40,10 @@ std::optional<std::uint64_t> para_key(const scribola_doc::Blocks& body, std::siz
 }
 
 std::set<std::uint32_t> collapsed_set(const Session& s) {
-    std::set<std::uint32_t> out;
-    for (const auto& h : s.view.outline.collapsed)
-        out.insert(h.index);
-    return out;
+    return s.view.outline.view().collapsed;
 }
 
-void store_collapsed(Session& s, const std::set<std::uint32_t>& set) {
+void set_collapsed(Session& s, const std::set<std::uint32_t>& set) {
     std::vector<session::CollapsedHeading> list;
     for (std::uint32_t i : set)
         if (auto key = para_key(s.document.body, i))
@@ -71,6 +67,31 @@ Pos heading_pos(const scribola_doc::Document& d, std::size_t index) {
         if (const Paragraph* p = d.body[index]->para())
             return Pos::body(static_cast<std::uint32_t>(index), p->text.size());
     return d.clamp(Pos::body(static_cast<std::uint32_t>(std::min<std::size_t>(index + 1, UINT32_MAX)), 0));
+}
+
+std::optional<Pos> nearest_visible_paragraph(const std::vector<bool>& hidden, const scribola_doc::Document& d,
+                                             std::size_t k, const scribola_layout::DocLayout* layout,
+                                             bool forward) {
+    const scribola_doc::Blocks& body = d.body;
+    auto visible_para = [&](std::size_t j) {
+        return j < body.size() && (j >= hidden.size() || !hidden[j]) && body[j]->para();
+    };
+    if (visible_para(k))
+        return Pos::body(static_cast<std::uint32_t>(k), 0);
+    if (forward) {
+        for (std::size_t j = k + 1; j < body.size(); ++j)
+            if (visible_para(j))
+                return Pos::body(static_cast<std::uint32_t>(j), 0);
+        return std::nullopt;
+    }
+    for (std::size_t j = std::min(k, body.size()); j-- > 0;)
+        if (visible_para(j)) {
+            const Pos end = heading_pos(d, j);
+            if (layout && layout->caret_on(end, 0))
+                return end;
+            return Pos::body(static_cast<std::uint32_t>(j), 0);
+        }
+    return std::nullopt;
 }
 
 Pos remap_after_move(const scribola_doc::Document& d, std::size_t first, std::size_t last,
@@ -107,7 +128,7 @@ std::set<std::uint32_t> collapsed_for_edit(Session& s) {
     const std::uint8_t shown = s.view.outline.show_level;
     if (shown >= 1 && shown <= 9) {
         const auto lv = levels(s.document);
-        const auto hid = hidden(lv, s.view.outline);
+        const auto hid = hidden(lv, s.view.outline.view());
         for (std::size_t h = 0; h < lv.size(); ++h) {
             if (lv[h] > 9 || lv[h] > shown || hid[h] || !has_content(lv, h))
                 continue;
@@ -122,11 +143,9 @@ std::set<std::uint32_t> collapsed_for_edit(Session& s) {
     return set;
 }
 
-session::OutlineState with_set(const Session& s, const std::set<std::uint32_t>& set) {
-    session::OutlineState o = s.view.outline;
-    o.collapsed.clear();
-    for (std::uint32_t i : set)
-        o.collapsed.push_back({i, 0});
+session::OutlineView with_set(const Session& s, const std::set<std::uint32_t>& set) {
+    session::OutlineView o = s.view.outline.view();
+    o.collapsed = set;
     return o;
 }
 
@@ -185,7 +204,7 @@ CmdResult expand_op(Session& s, const jsonkit::Value& args, bool whole) {
             if (set.count(static_cast<std::uint32_t>(j)) && !hid[j] && lv[j] == best)
                 set.erase(static_cast<std::uint32_t>(j));
     }
-    store_collapsed(s, set);
+    set_collapsed(s, set);
     return sel_result(s);
 }
 
@@ -222,7 +241,7 @@ CmdResult collapse_op(Session& s, const jsonkit::Value& args, bool whole) {
                 !hid[j])
                 set.insert(static_cast<std::uint32_t>(j));
     }
-    store_collapsed(s, set);
+    set_collapsed(s, set);
     return sel_result(s);
 }
 
@@ -244,13 +263,13 @@ CmdResult nested(Session& s, std::string_view id) {
     return s.run(id, jsonkit::Value(jsonkit::Object{}));
 }
 
-CmdResult show(Session& s, std::uint8_t n) {
+} // namespace
+
+CmdResult show_level(Session& s, std::uint8_t n) {
     s.view.outline.show_level = n;
     s.view.outline.collapsed.clear();
     return jsonkit::Value(jsonkit::Object{{"showLevel", static_cast<unsigned>(n)}});
 }
-
-} // namespace
 
 namespace handlers {
 
@@ -311,22 +330,22 @@ CmdResult show_level(Session& s, const jsonkit::Value& args) {
     if (!v)
         return core_base::err(CmdError::bad_params("`level` is required: 1–9 or \"all\""));
     if (const jsonkit::Number* n = v->as_number(); n && n->is_u64() && n->u64() >= 1 && n->u64() <= 9)
-        return show(s, static_cast<std::uint8_t>(n->u64()));
+        return outline::show_level(s, static_cast<std::uint8_t>(n->u64()));
     if (const std::string* t = v->as_string(); t && core_base::text::ascii_lower(*t) == "all")
-        return show(s, 0);
+        return outline::show_level(s, 0);
     return core_base::err(CmdError::bad_params("`level` must be 1–9 or \"all\""));
 }
 
-CmdResult show_level1(Session& s, const jsonkit::Value&) { return show(s, 1); }
-CmdResult show_level2(Session& s, const jsonkit::Value&) { return show(s, 2); }
-CmdResult show_level3(Session& s, const jsonkit::Value&) { return show(s, 3); }
-CmdResult show_level4(Session& s, const jsonkit::Value&) { return show(s, 4); }
-CmdResult show_level5(Session& s, const jsonkit::Value&) { return show(s, 5); }
-CmdResult show_level6(Session& s, const jsonkit::Value&) { return show(s, 6); }
-CmdResult show_level7(Session& s, const jsonkit::Value&) { return show(s, 7); }
-CmdResult show_level8(Session& s, const jsonkit::Value&) { return show(s, 8); }
-CmdResult show_level9(Session& s, const jsonkit::Value&) { return show(s, 9); }
-CmdResult show_all(Session& s, const jsonkit::Value&) { return show(s, 0); }
+CmdResult show_level1(Session& s, const jsonkit::Value&) { return outline::show_level(s, 1); }
+CmdResult show_level2(Session& s, const jsonkit::Value&) { return outline::show_level(s, 2); }
+CmdResult show_level3(Session& s, const jsonkit::Value&) { return outline::show_level(s, 3); }
+CmdResult show_level4(Session& s, const jsonkit::Value&) { return outline::show_level(s, 4); }
+CmdResult show_level5(Session& s, const jsonkit::Value&) { return outline::show_level(s, 5); }
+CmdResult show_level6(Session& s, const jsonkit::Value&) { return outline::show_level(s, 6); }
+CmdResult show_level7(Session& s, const jsonkit::Value&) { return outline::show_level(s, 7); }
+CmdResult show_level8(Session& s, const jsonkit::Value&) { return outline::show_level(s, 8); }
+CmdResult show_level9(Session& s, const jsonkit::Value&) { return outline::show_level(s, 9); }
+CmdResult show_all(Session& s, const jsonkit::Value&) { return outline::show_level(s, 0); }
 
 CmdResult first_line_only(Session& s, const jsonkit::Value& args) {
     const bool v = p::boolean(args, "value").value_or(!s.view.outline.first_line_only);
@@ -346,7 +365,7 @@ CmdResult close(Session& s, const jsonkit::Value&) {
 
 CmdResult state(Session& s, const jsonkit::Value&) {
     const auto lv = levels(s.document);
-    const auto hid = hidden(lv, s.view.outline);
+    const auto hid = hidden(lv, s.view.outline.view());
     jsonkit::Array level_list, show_list, collapsed;
     for (std::size_t i = 0; i < lv.size(); ++i) {
         level_list.push_back(jsonkit::Value(static_cast<unsigned>(lv[i])));
@@ -368,3 +387,17 @@ CmdResult state(Session& s, const jsonkit::Value&) {
 } // namespace handlers
 
 } // namespace scribola_engine::cmd::outline
+
+namespace scribola_engine::session {
+
+OutlineView OutlineState::view() const {
+    OutlineView v;
+    for (const auto& h : collapsed)
+        v.collapsed.insert(h.index);
+    v.show_level = show_level;
+    v.first_line_only = first_line_only;
+    v.plain = plain;
+    return v;
+}
+
+} // namespace scribola_engine::session

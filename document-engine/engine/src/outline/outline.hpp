@@ -12,14 +12,29 @@
 #include "scribola_engine/cmd.hpp"
 #include "scribola_engine/session.hpp"
 
+namespace scribola_layout {
+struct DocLayout;
+}
+
 namespace scribola_engine::cmd::outline {
 
-// 1-9 for a heading, 10 for body text and tables, one per top-level body block.
-std::vector<std::uint8_t> levels(const scribola_doc::Document& d);
-std::vector<bool> hidden(const std::vector<std::uint8_t>& levels, const session::OutlineState& o);
+// Which top-level body blocks the view hides, from their levels (1-9 for a
+// heading, 10 for body text and tables: scribola_layout::outline::levels).
+std::vector<bool> hidden(const std::vector<std::uint8_t>& levels, const session::OutlineView& v);
 std::optional<std::uint64_t> para_key(const scribola_doc::Blocks& body, std::size_t index);
 std::set<std::uint32_t> collapsed_set(const Session& s);
-void store_collapsed(Session& s, const std::set<std::uint32_t>& set);
+// The collapsed list made of the paragraphs among these blocks, keyed.
+void set_collapsed(Session& s, const std::set<std::uint32_t>& set);
+// Shows headings up to level n (0: every level) and expands every heading.
+CmdResult show_level(Session& s, std::uint8_t n);
+// Where a caret in hidden text goes: the start of block k when it is a shown
+// paragraph; else, looking forward, the start of the next shown paragraph,
+// or looking back, the end of the last shown one when the layout can place
+// a caret there (its start otherwise); nothing when there is none that way.
+std::optional<scribola_doc::Pos> nearest_visible_paragraph(const std::vector<bool>& hidden,
+                                                           const scribola_doc::Document& d, std::size_t k,
+                                                           const scribola_layout::DocLayout* layout,
+                                                           bool forward);
 // The top-level body blocks the selection covers; an end at offset 0 of a
 // later top-level paragraph leaves that paragraph out.
 std::optional<std::pair<std::size_t, std::size_t>> selected_block_range(const Session& s);

@@ -371,8 +371,8 @@ template <class Rule> CmdResult autoformat_on_enter(Session& s, const Pos& at, R
 }
 
 void drop_unindexed_correction(Session& s) {
-    if (s.autocorrect_memo && !s.autocorrect_memo->undo_position)
-        s.autocorrect_memo.reset();
+    if (s.autocorrect_undo && !s.autocorrect_undo->undo_position)
+        s.autocorrect_undo.reset();
 }
 
 // Enter after an emphasis span: the conversion stays in the paragraph, the

@@ -9,12 +9,13 @@
 
 #include "core_base/text.hpp"
 #include "outline/outline.hpp"
+#include "scribola_layout/outline_view.hpp"
 #include "paragraphs/more_handlers.hpp"
 #include "scribola_engine/para_cmds.hpp"
 #include "scribola_doc/collate.hpp"
 #include "scribola_engine/session.hpp"
 
-namespace scribola_engine::cmd::para_more::handlers {
+namespace scribola_engine::cmd::para {
 
 using scribola_doc::Paragraph;
 using scribola_doc::Pos;
@@ -212,11 +213,11 @@ CmdResult sort(Session& s, const jsonkit::Value& args) {
     return sel_result(s);
 }
 
-} // namespace scribola_engine::cmd::para_more::handlers
+} // namespace scribola_engine::cmd::para
 
 // ---- moves and promotion ----
 
-namespace scribola_engine::cmd::para_more {
+namespace scribola_engine::cmd::para {
 
 using scribola_doc::Paragraph;
 using scribola_doc::Pos;
@@ -254,8 +255,8 @@ core_base::Result<void, CmdError> rotate_span(Session& s, scribola_doc::StoryRef
 }
 
 CmdResult move_outline(Session& s, bool up, std::size_t first, std::size_t last) {
-    const auto levels = outline::levels(s.document);
-    const auto hidden = outline::hidden(levels, s.view.outline);
+    const auto levels = scribola_layout::outline::levels(s.document);
+    const auto hidden = outline::hidden(levels, s.view.outline.view());
     const std::size_t n = levels.size();
     std::size_t unit_end = last;
     while (unit_end + 1 < n && hidden[unit_end + 1])
@@ -296,6 +297,8 @@ CmdResult move_outline(Session& s, bool up, std::size_t first, std::size_t last)
     s.goal_x.reset();
     return sel_result(s);
 }
+
+} // namespace
 
 CmdResult move(Session& s, bool up) {
     // Plain names, not a structured binding: the lambdas below capture them.
@@ -361,7 +364,7 @@ CmdResult promote(Session& s, bool up) {
     std::vector<std::pair<std::size_t, std::uint8_t>> hidden_heads;
     if (s.view.mode == session::ViewMode::Outline && !s.view.outline.collapsed.empty())
         if (auto range = outline::selected_block_range(s)) {
-            const auto levels = outline::levels(s.document);
+            const auto levels = scribola_layout::outline::levels(s.document);
             std::vector<bool> taken(levels.size(), false);
             for (const auto& h : s.view.outline.collapsed) {
                 if (h.index < range->first || h.index > range->second || h.index >= levels.size() ||
@@ -424,13 +427,11 @@ CmdResult promote(Session& s, bool up) {
     return sel_result(s);
 }
 
-} // namespace
-
 namespace handlers {
-CmdResult move_up(Session& s, const jsonkit::Value&) { return move(s, true); }
-CmdResult move_down(Session& s, const jsonkit::Value&) { return move(s, false); }
-CmdResult promote(Session& s, const jsonkit::Value&) { return para_more::promote(s, true); }
-CmdResult demote(Session& s, const jsonkit::Value&) { return para_more::promote(s, false); }
+CmdResult move_up(Session& s, const jsonkit::Value&) { return para::move(s, true); }
+CmdResult move_down(Session& s, const jsonkit::Value&) { return para::move(s, false); }
+CmdResult promote(Session& s, const jsonkit::Value&) { return para::promote(s, true); }
+CmdResult demote(Session& s, const jsonkit::Value&) { return para::promote(s, false); }
 } // namespace handlers
 
-} // namespace scribola_engine::cmd::para_more
+} // namespace scribola_engine::cmd::para

@@ -12,7 +12,7 @@
 #include "scribola_engine/para_cmds.hpp"
 #include "scribola_engine/session.hpp"
 
-namespace scribola_engine::cmd::para_more {
+namespace scribola_engine::cmd::para {
 
 using scribola_doc::props::Border;
 using scribola_doc::props::Borders;
@@ -101,8 +101,6 @@ core_base::Result<Borders, CmdError> border_sides(const jsonkit::Value& v, float
     return out;
 }
 
-namespace handlers {
-
 CmdResult tabs(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(auto given, stops_arg(args, "tabs"));
     SEVO_TRY(auto set, stops_arg(args, "set"));
@@ -163,6 +161,8 @@ CmdResult tabs(Session& s, const jsonkit::Value& args) {
         pp.tabs = std::move(l);
     });
 }
+
+namespace handlers {
 
 CmdResult borders(Session& s, const jsonkit::Value& args) {
     if (args.is_object() && args.get("sides")) {
@@ -254,4 +254,4 @@ CmdResult asian_typography(Session& s, const jsonkit::Value& args) {
 
 } // namespace handlers
 
-} // namespace scribola_engine::cmd::para_more
+} // namespace scribola_engine::cmd::para

@@ -28,7 +28,7 @@ using K = scribola_doc::ControlKind;
 
 std::int64_t next_id(const scribola_doc::Document& d) {
     std::set<std::int64_t> ids;
-    for (const auto& story : d.stories())
+    for (const auto& story : d.all_stories())
         if (const auto* blocks = d.story(story))
             scribola_doc::visit_controls(*blocks, [&](const ContentControl& c) {
                 if (c.id)
@@ -53,7 +53,7 @@ std::optional<std::string> text_arg(const jsonkit::Value& args, std::string_view
     const auto v = p::str(args, key);
     if (!v)
         return std::nullopt;
-    return helpers::cleaned_text(*v);
+    return helpers::clean_control_text(*v, helpers::CONTROL_TEXT_CHARS);
 }
 
 std::optional<std::vector<scribola_doc::control::ListItem>> list_items(const jsonkit::Value& args) {

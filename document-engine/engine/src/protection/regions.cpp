@@ -245,7 +245,7 @@ std::vector<std::uint32_t> open_ids(const Document& d, std::string_view author) 
     // Every range has its start marker, which carries its group and editor.
     std::vector<std::uint32_t> ids;
     scribola_doc::PermRange probe;
-    for (StoryRef s : d.stories())
+    for (StoryRef s : d.all_stories())
         if (const Blocks* blocks = d.story(s))
             walk_story(*blocks,
                        [&](const std::vector<std::uint32_t>&, const scribola_doc::Paragraph& p) {
@@ -318,7 +318,7 @@ std::vector<Piece> editable_only(const Document& d, std::optional<std::string_vi
     if (editor)
         editable_ids = open_ids(d, *editor);
     std::vector<Piece> pieces;
-    for (StoryRef s : d.stories()) {
+    for (StoryRef s : d.all_stories()) {
         if (!s.is_body &&
             std::find(skip_parts.begin(), skip_parts.end(), s.id) != skip_parts.end())
             continue;

@@ -63,7 +63,7 @@ core_base::Result<void, CmdError> remove_exceptions(Session& s, bool all) {
     if (ids.empty())
         return core_base::ok;
     scribola_doc::Document& d = s.document;
-    for (auto story : d.stories())
+    for (auto story : d.all_stories())
         for (const auto& path : d.para_paths(story)) {
             const auto* block = d.block(story, path);
             const auto* p = block ? block->para() : nullptr;
@@ -131,7 +131,7 @@ CmdResult enforce(Session& s, std::optional<std::string_view> mode, std::optiona
     w.protect_formatting = formatting == true;
     w.protect_hash = std::move(verifier);
     if (new_mode == "trackedChanges")
-        w.track_revisions = true;
+        w.track_changes = true;
     return state(s);
 }
 

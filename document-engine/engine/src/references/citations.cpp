@@ -712,7 +712,7 @@ CmdResult citation_style(Session& s, const jsonkit::Value& args) {
         return core_base::err(CmdError::bad_params("style must be one of " + list + "]"));
     }
     s.citation_style = std::string(st->name);
-    s.document.settings.mut().bibliography_style = std::string(st->name);
+    s.document.settings.mut().bib_style = std::string(st->name);
     SEVO_CHECK(references::refresh_citations(s));
     SEVO_CHECK(references::update_generated(s));
     jsonkit::Object o;

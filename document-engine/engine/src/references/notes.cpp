@@ -12,7 +12,6 @@
 #include "references/list_handlers.hpp"
 #include "scribola_doc/fragment.hpp"
 #include "scribola_doc/resolve.hpp"
-#include "scribola_doc/story_walk.hpp"
 #include "scribola_engine/edit.hpp"
 #include "scribola_engine/references.hpp"
 #include "scribola_engine/session.hpp"
@@ -137,7 +136,7 @@ CmdResult convert(Session& s, const jsonkit::Value& args) {
         f2e = e2f = true;
     else
         return core_base::err(CmdError::bad_params("unknown `to` " + quoted(*to) + "; use endnote, footnote or swap"));
-    const std::size_t n = scribola_doc::convert_notes(s.document, f2e, e2f);
+    const std::size_t n = s.document.convert_notes(f2e, e2f);
     jsonkit::Object o;
     o.push("converted", static_cast<std::uint64_t>(n));
     return jsonkit::Value(std::move(o));

@@ -372,7 +372,7 @@ void resolve_separator_blocks(scribola_doc::Blocks& blocks, bool accept) {
 }
 
 CmdResult resolve_all(Session& s, const jsonkit::Value& args, bool accept) {
-    for (StoryRef story : s.document.stories()) {
+    for (StoryRef story : s.document.all_stories()) {
         const std::vector<Path> paths = s.document.para_paths(story);
         for (auto it = paths.rbegin(); it != paths.rend(); ++it) {
             const Paragraph* p = change_para(s.document, story, *it);
@@ -382,7 +382,7 @@ CmdResult resolve_all(Session& s, const jsonkit::Value& args, bool accept) {
         }
     }
     // Tracked row and cell deletions too: nothing else would ever settle them.
-    for (StoryRef story : s.document.stories())
+    for (StoryRef story : s.document.all_stories())
         SEVO_CHECK(table::settle_deletions(s, story, nullptr, accept));
     fr::resolve_containers(s.document.body, accept, 0);
     for (auto& [id, part] : s.document.parts)
@@ -398,7 +398,7 @@ CmdResult resolve_all(Session& s, const jsonkit::Value& args, bool accept) {
     if (!s.document.revisions->empty())
         s.document.revisions.mut().clear();
     if (p::boolean(args, "stopTracking") == true)
-        s.document.settings.mut().track_revisions = false;
+        s.document.settings.mut().track_changes = false;
     s.clamp_selection();
     return sel_result(s);
 }
@@ -474,9 +474,9 @@ std::vector<ReviewChange> change_list(const Session& s) {
 }
 
 CmdResult track_changes(Session& s, const jsonkit::Value& args) {
-    const bool v = p::boolean(args, "value").value_or(!s.document.settings->track_revisions);
-    if (v != s.document.settings->track_revisions)
-        s.document.settings.mut().track_revisions = v;
+    const bool v = p::boolean(args, "value").value_or(!s.document.settings->track_changes);
+    if (v != s.document.settings->track_changes)
+        s.document.settings.mut().track_changes = v;
     return jsonkit::Value(jsonkit::Object{{"value", v}});
 }
 

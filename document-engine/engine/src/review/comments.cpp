@@ -8,7 +8,6 @@
 #include "core_base/text.hpp"
 #include "review/handlers.hpp"
 #include "scribola_doc/fragment.hpp"
-#include "scribola_doc/story_walk.hpp"
 #include "scribola_engine/session.hpp"
 
 namespace scribola_engine::cmd::review {
@@ -131,7 +130,7 @@ std::vector<std::pair<std::uint32_t, std::optional<Pos>>> comment_list(const Ses
     if (d.comments->empty())
         return out;
     std::set<std::uint32_t> listed;
-    for (StoryRef story : scribola_doc::shown_stories(d))
+    for (StoryRef story : d.shown_stories())
         for (const Path& path : d.para_paths(story)) {
             const Paragraph* p = comment_para(d, story, path);
             if (!p)
@@ -191,7 +190,7 @@ CmdResult step_comment(Session& s, int direction) {
             anchors.push_back(*pos);
     if (anchors.empty())
         return sel_result(s);
-    const auto shown = scribola_doc::shown_stories(s.document);
+    const auto shown = s.document.shown_stories();
     std::stable_sort(anchors.begin(), anchors.end(),
                      [&](const Pos& a, const Pos& b) { return before(shown, a, b); });
     const Pos& f = s.selection.focus;
@@ -339,7 +338,7 @@ CmdResult delete_comment(Session& s, const jsonkit::Value& args) {
     }
     const std::set<std::uint32_t> doomed(list.begin(), list.end());
     Document& d = s.document;
-    for (StoryRef story : d.stories())
+    for (StoryRef story : d.all_stories())
         for (const Path& path : d.para_paths(story)) {
             const Paragraph* p = comment_para(d, story, path);
             if (!p)

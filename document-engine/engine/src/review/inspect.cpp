@@ -26,10 +26,6 @@ namespace {
 
 constexpr std::size_t HIDDEN_LIMIT = 1000;
 
-// What the inspector looks through: the main story, then every part in
-// ascending id.
-std::vector<StoryRef> inspected_stories(const Document& d) { return d.stories(); }
-
 struct HiddenRange {
     StoryRef story;
     Path path;
@@ -95,7 +91,7 @@ bool hidden_props(const Document& d, const Paragraph& p, const scribola_doc::Cha
 
 std::vector<HiddenRange> hidden_ranges(const Document& d) {
     std::vector<HiddenRange> out;
-    for (StoryRef story : inspected_stories(d))
+    for (StoryRef story : d.all_stories())
         for (const Path& path : d.para_paths(story)) {
             const auto* b = d.block(story, path);
             const Paragraph* p = b ? b->para() : nullptr;
@@ -182,7 +178,7 @@ void unsupported_tables(const Document& d, StoryRef story, const scribola_doc::B
 // of their own, then the tables whose style hides text.
 jsonkit::Array unsupported_hidden(const Document& d) {
     jsonkit::Array out;
-    for (StoryRef story : inspected_stories(d)) {
+    for (StoryRef story : d.all_stories()) {
         for (const Path& path : d.para_paths(story)) {
             const auto* b = d.block(story, path);
             const Paragraph* p = b ? b->para() : nullptr;
@@ -222,7 +218,7 @@ std::size_t revised_paragraphs(const Document& d) {
 std::vector<std::tuple<scribola_doc::para::NoteKind, std::uint32_t, StoryRef>>
 note_refs(const Document& d) {
     std::vector<std::tuple<scribola_doc::para::NoteKind, std::uint32_t, StoryRef>> out;
-    for (StoryRef story : inspected_stories(d))
+    for (StoryRef story : d.all_stories())
         for (const Path& path : d.para_paths(story)) {
             const auto* b = d.block(story, path);
             const Paragraph* p = b ? b->para() : nullptr;
@@ -324,7 +320,7 @@ CmdResult inspect(Session& s, const jsonkit::Value& args) {
         headers += part.kind == scribola_doc::PartKind::Header || part.kind == scribola_doc::PartKind::Footer;
     found.push("headers", jsonkit::Value(headers));
 
-    if (!removals.empty() && s.document.settings->track_revisions)
+    if (!removals.empty() && s.document.settings->track_changes)
         return core_base::err(
             CmdError::failed("the document tracks changes: stop tracking before removing content"));
     jsonkit::Array removed_notes;

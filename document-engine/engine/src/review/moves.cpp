@@ -184,7 +184,7 @@ std::optional<std::uint32_t> take_paste(Session& s, const scribola_doc::edit::Fr
 
 bool rev_in_use(const Session& s, std::uint32_t rev) {
     const Document& d = s.document;
-    for (StoryRef story : all_stories(d))
+    for (StoryRef story : d.all_stories())
         for (const Path& path : d.para_paths(story)) {
             const scribola_doc::Block* b = d.block(story, path);
             const Paragraph* p = b ? b->para() : nullptr;
@@ -198,8 +198,6 @@ bool rev_in_use(const Session& s, std::uint32_t rev) {
         }
     return false;
 }
-
-std::vector<StoryRef> all_stories(const Document& d) { return d.stories(); }
 
 std::set<std::string> names_in(const Session& s, const Pos& start, const Pos& end,
                                const std::optional<Path>& mark_path) {
@@ -257,7 +255,7 @@ core_base::Result<void, CmdError> resolve(Session& s, const std::set<std::string
                                           bool accept) {
     if (names.empty())
         return core_base::ok;
-    for (StoryRef story : all_stories(s.document)) {
+    for (StoryRef story : s.document.all_stories()) {
         const std::vector<Path> paths = s.document.para_paths(story);
         for (auto path = paths.rbegin(); path != paths.rend(); ++path)
             SEVO_CHECK(resolve_para(s, story, *path, names, accept));

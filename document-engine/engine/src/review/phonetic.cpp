@@ -8,6 +8,7 @@
 #include "review/phonetic.hpp"
 #include "scribola_engine/references.hpp"
 #include "scribola_engine/session.hpp"
+#include "shared/command_helpers.hpp"
 
 namespace scribola_engine::cmd::phonetic {
 
@@ -23,23 +24,6 @@ constexpr std::size_t GUIDE_CHARS = 255;
 
 constexpr std::string_view ALIGN_NAMES[] = {"center", "distributeLetter", "distributeSpace",
                                             "left",   "right",            "rightVertical"};
-
-bool plain_char(char32_t c) { return !(c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFFFC); }
-
-std::string guide_text(std::string_view t) {
-    std::string out;
-    std::size_t i = 0, n = 0;
-    while (i < t.size() && n < GUIDE_CHARS) {
-        const auto d = core_base::text::utf8_decode(t, i);
-        const std::size_t len = d.length ? d.length : 1;
-        if (plain_char(d.c)) {
-            out.append(t.substr(i, len));
-            ++n;
-        }
-        i += len;
-    }
-    return out;
-}
 
 const Ruby* ruby_object(const Paragraph& p, std::size_t off) {
     const InlineObject* o = p.object_at(off);
@@ -90,7 +74,8 @@ jsonkit::Value state(const Session& s) {
     std::string base;
     if (a.story == b.story && a.path == b.path)
         if (const Paragraph* p = s.document.para_at(a); p && b.off <= p->text.size())
-            base = guide_text(std::string_view(p->text).substr(a.off, b.off - a.off));
+            base = helpers::clean_control_text(std::string_view(p->text).substr(a.off, b.off - a.off),
+                                               GUIDE_CHARS);
     const float bs = s.document.para_at(a) ? references::font_size_at(s, a) : 10.0f;
     o.push("base", jsonkit::Value(base));
     o.push("ruby", jsonkit::Value(""));
@@ -109,7 +94,7 @@ CmdResult set_phonetic_guide(Session& s, const jsonkit::Value& args) {
     }
     std::string ruby;
     if (const std::string* t = ruby_arg->as_string())
-        ruby = std::string(core_base::text::trim_white_space(guide_text(*t)));
+        ruby = std::string(core_base::text::trim_white_space(helpers::clean_control_text(*t, GUIDE_CHARS)));
     else if (!ruby_arg->is_null())
         return core_base::err(CmdError::bad_params("`ruby` must be a string or null"));
     std::optional<scribola_doc::para::RubyAlign> align;
@@ -150,7 +135,7 @@ CmdResult set_phonetic_guide(Session& s, const jsonkit::Value& args) {
         std::size_t chars = 0, i = 0;
         while (i < base.size()) {
             const auto d = core_base::text::utf8_decode(base, i);
-            plain = plain && plain_char(d.c);
+            plain = plain && !helpers::is_control_char(d.c);
             ++chars;
             i += d.length ? d.length : 1;
         }

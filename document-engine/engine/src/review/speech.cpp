@@ -155,6 +155,14 @@ Outcome speak(float rate, const std::string& text, const std::optional<std::stri
         out.message = "Read Aloud couldn't start the speech program: " + core_base::system_error_text(rc);
         return out;
     }
+    {
+        std::lock_guard lock(sp.mutex);
+        sp.shared.child = pid;
+    }
+    auto forget_child = [&] {
+        std::lock_guard lock(sp.mutex);
+        sp.shared.child = 0;
+    };
     // A program that ends early must not kill this thread with SIGPIPE.
     sigset_t pipe_set, old_set;
     sigemptyset(&pipe_set);
@@ -179,11 +187,13 @@ Outcome speak(float rate, const std::string& text, const std::optional<std::stri
         int status = 0;
         const pid_t w = ::waitpid(pid, &status, WNOHANG);
         if (w == pid) {
+            forget_child();
             out.kind = Outcome::Kind::Done;
             out.exit_ok = status == 0;
             return out;
         }
         if (w < 0 && errno != EINTR) {
+            forget_child();
             out.kind = Outcome::Kind::Failed;
             out.message = core_base::system_error_text(errno);
             return out;
@@ -192,6 +202,7 @@ Outcome speak(float rate, const std::string& text, const std::optional<std::stri
             ::kill(pid, SIGKILL);
             while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
+            forget_child();
             out.kind = Outcome::Kind::Interrupted;
             return out;
         }
@@ -521,6 +532,11 @@ std::pair<std::size_t, std::size_t> ReadAloud::progress() const {
 PlayState ReadAloud::state() const {
     std::lock_guard lock(shared_->mutex);
     return shared_->shared.state;
+}
+
+int ReadAloud::child_pid() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->shared.child;
 }
 
 ReadAloud& controller(Session& s) { return *s.read_aloud; }

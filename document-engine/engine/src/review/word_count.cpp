@@ -146,7 +146,7 @@ CmdResult word_count(Session& s, const jsonkit::Value& args) {
     // With text boxes: the notes and text boxes the body reaches, and those
     // they reach in turn; never what headers and footers reach.
     const std::vector<scribola_doc::StoryRef> stories =
-        s.count_text_boxes ? scribola_doc::walk_stories(d, {scribola_doc::StoryRef::body()}, scribola_doc::story_links)
+        s.count_text_boxes ? d.walk_stories({scribola_doc::StoryRef::body()}, scribola_doc::story_links)
                            : std::vector<scribola_doc::StoryRef>{scribola_doc::StoryRef::body()};
     // A selected picture or shape counts the whole text, as a caret does.
     const bool counts_selection = !s.selection.collapsed() && checks::object_selected(s).has_value();

@@ -41,10 +41,6 @@ constexpr std::string_view PICK_OBJECT = "select a picture or shape first";
 
 } // namespace
 
-R always_available(const Session&) {
-    return std::nullopt;
-}
-
 R in_table(const Session& s) {
     return table::caret_in_table(s);
 }
@@ -282,3 +278,11 @@ R smart_art_selected(const Session& s) {
 }
 
 } // namespace scribola_engine::cmd::checks
+
+namespace scribola_engine::cmd {
+
+std::optional<std::string_view> always_available(const Session&) {
+    return std::nullopt;
+}
+
+} // namespace scribola_engine::cmd

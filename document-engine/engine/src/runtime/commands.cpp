@@ -38,16 +38,12 @@ std::string CmdError::text() const {
     return detail;
 }
 
-Registry registry() {
-    return *shared_registry();
-}
-
 // The records are constants that no session changes, so one index serves
 // every session; building and hashing the whole table anew for each editor
 // would only cost time.
 const std::shared_ptr<const Registry>& shared_registry() {
     static const std::shared_ptr<const Registry> shared =
-        std::make_shared<const Registry>(all_records());
+        std::make_shared<const Registry>(registry());
     return shared;
 }
 

@@ -146,15 +146,9 @@ jsonkit::Value pen_setting(const session::InkTools::ToolSetting& t) {
 
 } // namespace
 
-jsonkit::Value custom_pen_to_value(const session::InkTools::CustomPen& pen) {
-    using Pen = cmd::draw::CustomPen;
-    using scribola_doc::freeform::InkTool;
-    static_assert(Pen::Kind(InkTool::Pencil) == Pen::Kind::Pencil &&
-                  Pen::Kind(InkTool::Highlighter) == Pen::Kind::Highlighter);
-    return cmd::draw::into_value(Pen{static_cast<Pen::Kind>(pen.kind), pen.color.r, pen.color.g, pen.color.b,
-                                     pen.width});
-}
-
+// The drawing tools as the ink commands answer them, the same object under
+// the view state's "draw": the mode and the gallery's pens beside the three
+// tool settings.
 jsonkit::Value ink_tools_to_value(const session::InkTools& t) {
     using Mode = session::InkTools::Mode;
     jsonkit::Value mode;
@@ -167,7 +161,7 @@ jsonkit::Value ink_tools_to_value(const session::InkTools& t) {
     jsonkit::Array pens;
     pens.reserve(t.pens.size());
     for (const auto& p : t.pens)
-        pens.push_back(custom_pen_to_value(p));
+        pens.push_back(p.into_value());
     return jsonkit::Value(jsonkit::Object{{"mode", std::move(mode)},
                                           {"pen", pen_setting(t.pen)},
                                           {"pencil", pen_setting(t.pencil)},
@@ -243,6 +237,8 @@ jsonkit::Value ViewState::to_json(const InkTools& ink) const {
     o.push("showMarkup", show_markup);
     o.push("trackChangesPane", track_changes_pane);
     o.push("proofing", proofing);
+    // "numeral" follows "proofing", "draw" follows "hideInk" and "outline"
+    // follows "hideWhiteSpace", the order the document form's settings writer uses.
     form::value_entry_numeral(o, numeral);
     o.push("hideInk", hide_ink);
     form::value_entry_draw(o, ink);

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <atomic>
 
+#include "outline/outline.hpp"
 #include "scribola_doc/story_walk.hpp"
+#include "scribola_engine/page_layout.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/speech.hpp"
 
@@ -121,30 +123,16 @@ void caret_out_of_hidden_text(Session& s, const Pos& focus_before) {
     if (f.path.empty())
         return;
     const std::vector<bool> hidden =
-        s.services.outline_hidden(s.services.outline_levels(s.document), s.view.outline);
+        s.services.outline_hidden(s.services.outline_levels(s.document), s.view.outline.view());
     const std::size_t k = f.path[0];
     if (k >= hidden.size() || !hidden[k])
         return;
-    const scribola_doc::Blocks& body = s.document.body;
-    auto visible_para = [&](std::size_t j) {
-        return j < body.size() && (j >= hidden.size() || !hidden[j]) && body[j]->para();
-    };
-    auto search = [&](bool forward) -> std::optional<Pos> {
-        if (forward) {
-            for (std::size_t j = k + 1; j < body.size(); ++j)
-                if (visible_para(j))
-                    return Pos::body(static_cast<std::uint32_t>(j), 0);
-        } else {
-            for (std::size_t j = k; j-- > 0;)
-                if (visible_para(j))
-                    return Pos::body(static_cast<std::uint32_t>(j), body[j]->para()->text.size());
-        }
-        return std::nullopt;
-    };
+    const auto laid = s.layout();
+    const auto* pages = laid ? session::pages_of(*laid) : nullptr;
     const bool forward = focus_before < f;
-    std::optional<Pos> to = search(forward);
+    std::optional<Pos> to = cmd::outline::nearest_visible_paragraph(hidden, s.document, k, pages, forward);
     if (!to)
-        to = search(!forward);
+        to = cmd::outline::nearest_visible_paragraph(hidden, s.document, k, pages, !forward);
     if (to)
         s.selection = Selection::caret(s.document.clamp(*to));
 }
@@ -228,9 +216,9 @@ cmd::CmdResult Session::run(std::string_view id, const jsonkit::Value& args) {
     keep_to_editable_regions(r, result);
     if (!result) {
         // A command that fails changes nothing: what it did before failing is
-        // undone here. A half-done edit would escape the tracked-formatting
-        // pass and the editable-region guard, which look only at commands
-        // that succeed.
+        // undone here. A half-done edit kept would skip the tracked-formatting
+        // pass and the editable-region guard, which run only after a handler
+        // that succeeded, and so leave untracked or forbidden changes behind.
         roll_back(r);
         last_error = result.error().text();
         return result;
@@ -296,8 +284,8 @@ std::optional<cmd::CmdError> Session::check_protection(Run& r) {
     r.editable_only = verdict.value().editable_only;
     if (r.editable_only)
         r.saved_ranges = editable_ranges;
-    if (document.settings->protection == "trackedChanges" && !document.settings->track_revisions)
-        document.settings.mut().track_revisions = true;
+    if (document.settings->protection == "trackedChanges" && !document.settings->track_changes)
+        document.settings.mut().track_changes = true;
     return std::nullopt;
 }
 
@@ -390,7 +378,7 @@ void Session::roll_back(Run& r) {
     hint_quiet = hint_reveal = hint_reveal_soft = hint_extra = false;
     selection_moved = false;
     host_notice = r.notice_before;
-    autocorrect_memo.reset();
+    autocorrect_undo.reset();
     file_bytes = std::move(r.bytes_before);
     if (r.snap) {
         Snapshot& snap = *r.snap;
@@ -428,7 +416,7 @@ void Session::settle_document_change(Run& r) {
     const std::string_view id = r.id;
     Snapshot& snap = *r.snap;
     bool tracked = false;
-    if (document.settings->track_revisions && track_options.track_formatting &&
+    if (document.settings->track_changes && track_options.track_formatting &&
         !starts_with(id, "review.accept") && !starts_with(id, "review.reject") &&
         !starts_with(id, "file.") &&
         !is_one_of(id, {"edit.undo", "edit.redo", "review.compare", "review.combine"})) {
@@ -443,7 +431,7 @@ void Session::settle_document_change(Run& r) {
     filled_body_ = document.body;
     // A text box whose shape went (and the boxes named only inside it) goes
     // too, and a chain no longer runs on into it.
-    scribola_doc::prune_text_boxes(document);
+    document.prune_text_boxes();
     const bool same = !snap.creating && doc_epoch == snap.doc_epoch &&
                       selection == snap.selection && block_selection == snap.block_selection &&
                       pending_typing_props == snap.pending_typing_props &&

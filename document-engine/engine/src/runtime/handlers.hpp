@@ -10,7 +10,6 @@ namespace scribola_engine::cmd {
 
 namespace checks {
 using R = std::optional<std::string_view>;
-R always_available(const Session&);
 R in_table(const Session&);
 R in_outline_view(const Session&);
 R editing_equation(const Session&);

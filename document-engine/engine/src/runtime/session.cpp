@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core_telemetry/log.hpp"
+#include "scribola_engine/speech.hpp"
 #include "scribola_doc/fragment.hpp"
 #include "scribola_doc/math_linear.hpp"
 #include "scribola_proof/proof.hpp"
@@ -69,7 +70,7 @@ Session::Session(Document doc, std::shared_ptr<const Registry> reg)
     document.ensure_nonempty();
     filled_body_ = document.body;
     selection = Selection::caret(document.start_of(StoryRef::body()));
-    if (const auto& style = document.settings->bibliography_style) {
+    if (const auto& style = document.settings->bib_style) {
         if (auto known = services.find_citation_style(*style))
             citation_style = *known;
     }
@@ -88,12 +89,12 @@ void Session::advance_history_epoch() {
 }
 
 void Session::set_document(Document doc) {
-    autocorrect_memo.reset();
+    autocorrect_undo.reset();
     advance_history_epoch(); // at its maximum this advances doc_epoch instead
     if (doc_epoch != UINT64_MAX)
         ++doc_epoch;
     citation_style = "APA";
-    if (const auto& style = doc.settings->bibliography_style) {
+    if (const auto& style = doc.settings->bib_style) {
         if (auto known = services.find_citation_style(*style))
             citation_style = *known;
     }
@@ -113,8 +114,12 @@ void Session::set_document(Document doc) {
     edit_positions.clear();
     go_back_cursor = 0;
     part_return_selection.reset();
+    // The header and footer parts made here, and the page whose header is
+    // edited, belong to the old document: the new one's parts may carry the
+    // same ids, and a later save would drop them as still empty.
     new_parts.clear();
     header_page.reset();
+    // The collapsed headings named blocks of the document that is gone.
     view.outline.collapsed.clear();
     reset_history();
     generated_documents.clear();
@@ -274,7 +279,8 @@ std::pair<std::string, std::string> Session::resolved_filenames() const {
             slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1);
         if (name.empty() || name == "." || name == "..")
             name = p;
-        return {std::string(name), *file_path};
+        // A file name need not be UTF-8; field results take it as text.
+        return {core_base::text::utf8_lossy(name), core_base::text::utf8_lossy(p)};
     }
     if (document_name)
         return {*document_name, *document_name};

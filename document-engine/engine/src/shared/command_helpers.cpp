@@ -73,14 +73,18 @@ std::vector<std::pair<float, float>> ink_points(const jsonkit::Value& points, st
     return out;
 }
 
-std::string cleaned_text(std::string_view t) {
+bool is_control_char(char32_t c) {
+    return c <= 0x1F || (c >= 0x7F && c <= 0x9F) || c == 0xFFFC;
+}
+
+std::string clean_control_text(std::string_view t, std::size_t limit) {
     std::string out;
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < t.size() && kept < 1024;) {
+    for (std::size_t i = 0; i < t.size() && kept < limit;) {
         const auto d = core_base::text::utf8_decode(t, i);
         const std::string_view one = t.substr(i, d.length);
         i += d.length;
-        if (d.c <= 0x1F || (d.c >= 0x7F && d.c <= 0x9F) || d.c == 0xFFFC)
+        if (is_control_char(d.c))
             continue;
         out += one;
         ++kept;
@@ -100,15 +104,15 @@ std::vector<std::pair<std::string, std::string>> list_entries(const jsonkit::Val
         const jsonkit::Value& item = (*a)[i];
         std::string display, value;
         if (const std::string* s = item.as_string()) {
-            display = cleaned_text(*s);
+            display = clean_control_text(*s, CONTROL_TEXT_CHARS);
             value = display;
         } else if (item.as_object()) {
             const jsonkit::Value* d = item.get("display");
             if (!d || !d->as_string())
                 continue;
-            display = cleaned_text(*d->as_string());
+            display = clean_control_text(*d->as_string(), CONTROL_TEXT_CHARS);
             const jsonkit::Value* v = item.get("value");
-            value = v && v->as_string() ? cleaned_text(*v->as_string()) : display;
+            value = v && v->as_string() ? clean_control_text(*v->as_string(), CONTROL_TEXT_CHARS) : display;
         } else {
             continue;
         }
@@ -176,20 +180,13 @@ std::optional<std::string> fallback_lang(const Session& s) {
 
 namespace scribola_engine::cmd::draw {
 
-jsonkit::Value into_value(const CustomPen& pen) {
+jsonkit::Value CustomPen::into_value() const {
     static constexpr std::string_view KINDS[] = {"pen", "pencil", "highlighter"};
-    static constexpr char HEX[] = "0123456789ABCDEF";
-    std::string color;
-    for (std::uint8_t byte : {pen.r, pen.g, pen.b}) {
-        color += HEX[byte >> 4];
-        color += HEX[byte & 15];
-    }
     jsonkit::Object o;
     o.reserve(3);
-    o.push("kind", KINDS[static_cast<std::size_t>(pen.kind)]);
-    o.push("color", std::move(color));
-    o.push("width", std::isfinite(pen.width) ? jsonkit::Value(static_cast<double>(pen.width))
-                                             : jsonkit::Value());
+    o.push("kind", KINDS[static_cast<std::size_t>(kind)]);
+    o.push("color", color.hex());
+    o.push("width", std::isfinite(width) ? jsonkit::Value(static_cast<double>(width)) : jsonkit::Value());
     return jsonkit::Value(std::move(o));
 }
 

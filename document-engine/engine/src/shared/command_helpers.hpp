@@ -26,9 +26,14 @@ std::vector<std::pair<std::string, jsonkit::Value>> macro_steps(const jsonkit::V
 // The first `limit` usable points, clamped to 0..w and 0..h.
 std::vector<std::pair<float, float>> ink_points(const jsonkit::Value& points, std::size_t limit, float w,
                                                 float h);
-// A text argument cleaned of control characters and U+FFFC and cut to 1024
-// characters.
-std::string cleaned_text(std::string_view text);
+// A control character (U+0000..U+001F, U+007F..U+009F) or U+FFFC, which
+// texts given as arguments drop.
+bool is_control_char(char32_t c);
+// A text argument cleaned of control characters (U+0000..U+001F,
+// U+007F..U+009F) and U+FFFC, and cut to its first `limit` characters.
+std::string clean_control_text(std::string_view text, std::size_t limit);
+// The length a content control's texts are cut to.
+inline constexpr std::size_t CONTROL_TEXT_CHARS = 1024;
 // The (display, value) entries of a combo box or drop-down list from an
 // "items" argument: strings, or objects with "display" and an optional
 // "value"; texts cleaned of control characters and U+FFFC and cut to 1024
@@ -66,19 +71,3 @@ scribola_doc::props::CharProps char_props_difference(const scribola_doc::props::
 std::optional<std::string> fallback_lang(const Session& s);
 
 } // namespace scribola_engine::cmd::helpers
-
-namespace scribola_engine::cmd::draw {
-
-// A pen of the user's own in the pen gallery.
-struct CustomPen {
-    enum class Kind : std::uint8_t { Pen, Pencil, Highlighter };
-    Kind kind = Kind::Pen;
-    std::uint8_t r = 0, g = 0, b = 0;
-    float width = 0; // points
-    bool operator==(const CustomPen&) const = default;
-};
-
-// {"kind", "color": "RRGGBB", "width"}; a width that is not finite is null.
-jsonkit::Value into_value(const CustomPen& pen);
-
-} // namespace scribola_engine::cmd::draw

@@ -53,7 +53,7 @@ core_base::Result<RegularFile, ReadError> open_regular_file(const std::string& p
     if (::stat(path.c_str(), &st) != 0)
         return core_base::err(system_error(path, errno));
     if (!S_ISREG(st.st_mode))
-        return core_base::err(read_error(Kind::NotRegular, path, "not a regular file"));
+        return core_base::err(read_error(Kind::NotRegular, path, "not a file"));
     // Non-blocking: a FIFO put in the file's place without a writer must not
     // hang the session.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -66,7 +66,7 @@ core_base::Result<RegularFile, ReadError> open_regular_file(const std::string& p
     }
     RegularFile f(fd, static_cast<std::uint64_t>(st.st_size));
     if (!S_ISREG(st.st_mode))
-        return core_base::err(read_error(Kind::NotRegular, path, "not a regular file"));
+        return core_base::err(read_error(Kind::NotRegular, path, "not a file"));
     return f;
 }
 

@@ -3,6 +3,7 @@
 // character formatting) and keeps what is not formatting: list membership,
 // language, links and the tracked revisions, which must outlive a clear.
 #include "styles/handlers.hpp"
+#include "styles/match_handlers.hpp"
 
 #include "scribola_engine/format.hpp"
 #include "scribola_engine/session.hpp"
@@ -48,9 +49,9 @@ void clear_character_formatting(CharProps& c) {
 
 } // namespace scribola_engine::cmd::clearing
 
-namespace scribola_engine::cmd::handlers {
+namespace scribola_engine::cmd::inspector::handlers {
 
-CmdResult styles_inspector_clear(Session& s, const jsonkit::Value& args) {
+CmdResult clear(Session& s, const jsonkit::Value& args) {
     const auto level = p::str(args, "level");
     if (!level)
         return core_base::err(CmdError::bad_params("`level` (string) is required"));
@@ -71,4 +72,4 @@ CmdResult styles_inspector_clear(Session& s, const jsonkit::Value& args) {
         "characterFormatting"));
 }
 
-} // namespace scribola_engine::cmd::handlers
+} // namespace scribola_engine::cmd::inspector::handlers

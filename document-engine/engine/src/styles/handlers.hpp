@@ -26,7 +26,5 @@ CmdResult styles_set_visibility(Session& s, const jsonkit::Value& args);
 CmdResult styles_pane(Session& s, const jsonkit::Value& args);
 CmdResult styles_apply(Session& s, const jsonkit::Value& args);
 CmdResult styles_add_to_gallery(Session& s, const jsonkit::Value& args);
-// One level of formatting cleared from the selection (clearing.cpp).
-CmdResult styles_inspector_clear(Session& s, const jsonkit::Value& args);
 
 } // namespace scribola_engine::cmd::handlers

@@ -188,7 +188,14 @@ CmdResult update_to_match(Session& s, const jsonkit::Value& args) {
 
 } // namespace handlers
 
+} // namespace scribola_engine::cmd::style_match
+
 // ---- the formatting inspector ----
+
+namespace scribola_engine::cmd::inspector {
+
+// The inspector reads the formatting as the style matching does.
+using namespace style_match;
 
 jsonkit::Value inspect(const Session& s) {
     using scribola_engine::json::char_format_to_value;
@@ -266,6 +273,14 @@ jsonkit::Value inspect(const Session& s) {
 }
 
 // ---- style lists ----
+
+} // namespace scribola_engine::cmd::inspector
+
+// ---- the style lists ----
+
+namespace scribola_engine::cmd::para {
+
+using namespace style_match;
 
 namespace {
 
@@ -371,6 +386,10 @@ jsonkit::Value manage_list(const Session& s, bool alphabetical) {
     return out;
 }
 
+} // namespace scribola_engine::cmd::para
+
+namespace scribola_engine::cmd::style_match {
+
 namespace handlers {
 
 CmdResult list(Session& s, const jsonkit::Value&) {
@@ -379,7 +398,7 @@ CmdResult list(Session& s, const jsonkit::Value&) {
         jsonkit::Object o;
         o.push("id", st.id);
         o.push("name", st.name);
-        o.push("kind", std::string(kind_name(st.kind)));
+        o.push("kind", std::string(para::kind_name(st.kind)));
         o.push("quick", st.quick);
         o.push("basedOn", st.based_on ? jsonkit::Value(*st.based_on) : jsonkit::Value());
         out.push_back(std::move(o));
@@ -395,21 +414,25 @@ CmdResult manage(Session& s, const jsonkit::Value& args) {
                 CmdError::bad_params("unknown sort `" + std::string(*v) + "` (recommended|alphabetical)"));
         sort = std::string(*v);
     }
-    jsonkit::Value out = manage_list(s, sort == "alphabetical");
+    jsonkit::Value out = para::manage_list(s, sort == "alphabetical");
     s.push_ui_request(jsonkit::Value(jsonkit::Object{{"open", "manageStyles"}}));
     return out;
 }
 
+} // namespace handlers
+
+} // namespace scribola_engine::cmd::style_match
+
+namespace scribola_engine::cmd::inspector::handlers {
+
 CmdResult inspector(Session& s, const jsonkit::Value& args) {
     s.view.style_inspector = p::boolean(args, "value").value_or(!s.view.style_inspector);
-    jsonkit::Value report = style_match::inspect(s);
+    jsonkit::Value report = inspector::inspect(s);
     if (jsonkit::Object* o = report.as_object())
         o->set("pane", s.view.style_inspector);
     return report;
 }
 
-CmdResult inspect(Session& s, const jsonkit::Value&) { return style_match::inspect(s); }
+CmdResult inspect(Session& s, const jsonkit::Value&) { return inspector::inspect(s); }
 
-} // namespace handlers
-
-} // namespace scribola_engine::cmd::style_match
+} // namespace scribola_engine::cmd::inspector::handlers

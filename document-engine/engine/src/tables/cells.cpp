@@ -218,7 +218,10 @@ bool is_same_row_range(StoryRef story, const Path& table, std::uint32_t row, std
 }
 
 CmdError not_laid_out(std::string_view end) {
-    return CmdError::failed("`" + std::string(end) + "` isn't laid out");
+    std::string m = "`";
+    m += end;
+    m += "` isn't laid out";
+    return CmdError::failed(std::move(m));
 }
 
 CmdError no_text_at(std::string_view corner) {

@@ -67,14 +67,19 @@ std::pair<bool, float> share_out(std::vector<float>& widths, std::size_t index, 
     return {true, applied};
 }
 
+std::vector<float> ResizeTarget::widths() const {
+    std::vector<float> out;
+    for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
+        const float w = bounds[k + 1] - bounds[k];
+        out.push_back(std::isfinite(w) ? std::max(w, 0.0f) : 0.0f);
+    }
+    return out;
+}
+
 DragPlan drag_plan(const ResizeTarget& t, DragMode mode, float dx, float dy) {
     dx = finite_drag(dx);
     dy = finite_drag(dy);
-    std::vector<float> grid;
-    for (std::size_t k = 0; k + 1 < t.bounds.size(); ++k) {
-        float w = t.bounds[k + 1] - t.bounds[k];
-        grid.push_back(std::isfinite(w) ? std::max(w, 0.0f) : 0.0f);
-    }
+    std::vector<float> grid = t.widths();
     DragPlan plan;
     switch (t.kind) {
     case ResizeTarget::Kind::RowBorder:

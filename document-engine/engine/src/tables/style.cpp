@@ -544,7 +544,7 @@ CmdResult delete_style(Session& s, std::string_view id) {
     if (const Style* f = fallback_style(sheet))
         fallback = f->id;
     std::size_t tables = 0;
-    for (auto story : s.document.stories())
+    for (auto story : s.document.all_stories())
         if (auto blocks = s.document.container_mut(story, scribola_doc::Path{0}))
             tables += restyle_tables(*blocks.value(), gone.id, fallback, 0);
     s.styles_changed = true;

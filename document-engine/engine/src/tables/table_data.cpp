@@ -268,22 +268,10 @@ CmdResult table_from_text(Session& s, const jsonkit::Value& args) {
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t c = 0; c < rows[r].size() && c < t.rows[r].cells.size(); ++c)
             t.rows[r].cells[c].blocks = {scribola_doc::para_block(std::move(rows[r][c]))};
-    // The last paragraph removed keeps its properties for a paragraph after
-    // the table when nothing would follow it: a story or cell cannot end
-    // with a table, and the plain paragraph the normaliser would add there
-    // would drop that formatting.
-    Paragraph last_para = *s.document.block(lines.story, child(lines.parent, lines.last))->para();
     for (std::uint32_t i = lines.last + 1; i-- > lines.first;)
         SEVO_CHECK(s.document.remove_block(lines.story, child(lines.parent, i)));
     const Path at = child(lines.parent, lines.first);
     SEVO_CHECK(s.document.insert_block(lines.story, at, Block(std::move(t))));
-    const Path after = child(lines.parent, lines.first + 1);
-    if (!s.document.block(lines.story, after)) {
-        Paragraph empty;
-        empty.props = last_para.props;
-        empty.mark = last_para.mark;
-        SEVO_CHECK(s.document.insert_block(lines.story, after, Block(std::move(empty))));
-    }
     auto cell = at.ix;
     cell.insert(cell.end(), {0, 0, 0});
     s.selection = Selection::caret(s.document.clamp(Pos{lines.story, Path(std::move(cell)), 0}));
@@ -321,7 +309,9 @@ CmdResult table_to_text(Session& s, const jsonkit::Value& args) {
     Table middle = lead.split_off(first);
     Table tail = middle.split_off(last - first + 1);
     // Content controls of the converted rows survive: the table's own when
-    // the converted rows begin or end it, and those of each row and cell.
+    // the converted rows begin or end it, and those of each row and cell, at
+    // their own places: the rows and cells they belonged to are gone, and a
+    // control kept around its own text keeps its extent.
     ControlMarks marks;
     std::vector<scribola_doc::ContentControl> table_open;
     if (lead.rows.empty())
@@ -542,10 +532,10 @@ std::uint64_t text_prefix(std::string_view key) {
     return out;
 }
 
-// Numbers before texts; numbers by value in the total order of floats, and
-// equal numbers ("2.0" and "2") by their texts' collation bytes; texts by
-// their collation bytes (a shorter prefix first). Equal keys keep their order
-// in both directions (the sort is stable).
+// Numbers before texts; numbers by value in the total order of floats (equal
+// numbers, "2.0" and "2", are equal keys); texts by their collation bytes (a
+// shorter prefix first). Equal keys keep their order in both directions (the
+// sort is stable).
 struct SortOrder {
     const std::string& bytes;
     const std::vector<std::pair<std::uint32_t, std::uint32_t>>& spans; // (start, length) in `bytes`
@@ -555,7 +545,7 @@ struct SortOrder {
             return b.text;
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix;
-        return key(a.index) < key(b.index);
+        return a.text && key(a.index) < key(b.index);
     }
     std::string_view key(std::uint32_t i) const {
         return std::string_view(bytes).substr(spans[i].first, spans[i].second);
@@ -660,26 +650,21 @@ CmdResult table_sort(Session& s, const jsonkit::Value& args) {
     bool moved = false;
     for (std::uint32_t i = 0; i < n && !moved; ++i)
         moved = items[i].index != i;
-    // The rows keep their cells: the runtime need not look for empty ones.
-    const bool top_level = at->story.is_body && at->table.size() == 1;
-    // Rows already in order leave the table as it is.
-    if (!moved) {
-        if (top_level)
-            s.moved_rows = Session::MovedRows{at->table.last(), block, block};
-        return sel_result(s);
+    // The rows move with their properties and cells; rows already in order
+    // leave the table as it is.
+    if (moved) {
+        std::vector<scribola_doc::Row> sorted;
+        sorted.reserve(n);
+        for (const auto& item : items)
+            sorted.push_back(std::move(t->rows[header + item.index]));
+        std::move(sorted.begin(), sorted.end(), t->rows.begin() + std::ptrdiff_t(header));
+        if (!in_place)
+            ref = scribola_doc::table_block(std::move(copy));
     }
-    // The rows move with their properties and cells; their paragraphs are not
-    // changed, so they keep their stamps and the layout reuses what it laid
-    // out of them.
-    std::vector<scribola_doc::Row> sorted;
-    sorted.reserve(n);
-    for (const auto& item : items)
-        sorted.push_back(std::move(t->rows[header + item.index]));
-    std::move(sorted.begin(), sorted.end(), t->rows.begin() + std::ptrdiff_t(header));
-    if (!in_place)
-        ref = scribola_doc::table_block(std::move(copy));
-    if (top_level)
-        s.moved_rows = Session::MovedRows{at->table.last(), block, ref.get()};
+    SEVO_CHECK(table::mark_table_changed(s, at->story, at->table));
+    // The rows keep their cells: the runtime need not look for empty ones.
+    if (at->story.is_body && at->table.size() == 1)
+        s.moved_rows = Session::MovedRows{at->table.last(), block, s.document.body[at->table.last()].get()};
     return sel_result(s);
 }
 

@@ -8,6 +8,7 @@
 
 #include "core_base/text.hpp"
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "page/handlers.hpp"
@@ -81,11 +82,6 @@ std::pair<std::size_t, std::size_t> merged_rows(const Table& t, std::size_t row,
         ++last;
     return {first, last};
 }
-
-struct CellRegion {
-    std::size_t row_first = 0, row_last = 0;
-    std::uint32_t col_start = 0, col_end = 0;
-};
 
 CellRegion cell_region(const Table& t, std::size_t row, std::size_t cell) {
     auto [a, b] = merged_rows(t, row, cell);
@@ -259,18 +255,30 @@ std::optional<EraseTarget> erase_target(const scribola_layout::DocLayout& layout
     return best;
 }
 
-} // namespace scribola_engine::cmd::table_draw
 
-namespace scribola_engine::cmd::handlers {
+void keep_content_blocks(scribola_doc::Blocks& target, scribola_doc::Blocks taken) {
+    for (const auto& blk : taken)
+        if (!blk->para() || !blk->para()->text.empty())
+            target.push_back(blk);
+}
+
+std::vector<CrossedCell> crossed(const std::vector<PlacedCell>& cells, const StoryRef& story,
+                                 const std::vector<std::uint32_t>& path,
+                                 const std::function<bool(const PlacedCell&)>& test) {
+    std::vector<CrossedCell> out;
+    for (const auto& c : cells)
+        if (same_table(c, story, path) && test(c))
+            out.push_back({c.row, c.cell, c});
+    const auto key = [](const CrossedCell& c) { return std::pair{c.row, c.cell}; };
+    std::stable_sort(out.begin(), out.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
+    out.erase(std::unique(out.begin(), out.end(), [&](const auto& a, const auto& b) { return key(a) == key(b); }),
+              out.end());
+    return out;
+}
 
 using scribola_doc::Block;
-using scribola_doc::Path;
 using scribola_doc::Pos;
-using scribola_doc::StoryRef;
-using scribola_doc::Table;
-using scribola_doc::props::VMerge;
 using session::Selection;
-namespace td = table_draw;
 
 namespace {
 
@@ -297,27 +305,7 @@ Path path_of(const std::vector<std::uint32_t>& ix) {
     return Path(std::vector<std::uint32_t>(ix));
 }
 
-CmdResult caret_into_cell(Session& s, StoryRef story, const Path& table_path, std::size_t row, std::size_t cell) {
-    const auto* block = s.document.block(story, table_path);
-    const Table* t = block ? block->table() : nullptr;
-    if (!t)
-        return sel_result(s);
-    if (!t->rows.empty())
-        row = std::min(row, t->rows.size() - 1);
-    const std::size_t cells = row < t->rows.size() ? t->rows[row].cells.size() : 0;
-    cell = cells ? std::min(cell, cells - 1) : 0;
-    auto ix = table_path.ix;
-    ix.insert(ix.end(), {std::uint32_t(row), std::uint32_t(cell), 0});
-    s.selection = Selection::caret(s.document.clamp(Pos{story, Path(std::move(ix)), 0}));
-    SEVO_CHECK(table::mark_table_changed(s, table_path));
-    return sel_result(s);
-}
-
-std::uint32_t grid_start(const Table& t, std::size_t row, std::size_t cell) {
-    return table::grid_start(t, row, cell);
-}
-
-CmdResult new_table(Session& s, const jsonkit::Value& args, const td::RectStroke& r, std::size_t page, float x0,
+CmdResult new_table(Session& s, const jsonkit::Value& args, const RectStroke& r, std::size_t page, float x0,
                     float y0, const scribola_layout::DocLayout& layout) {
     const StoryRef story = args.get("story") ? story_param(s, args) : StoryRef::body();
     auto hit = layout.hit(page, story, x0, y0);
@@ -352,13 +340,31 @@ CmdResult new_table(Session& s, const jsonkit::Value& args, const td::RectStroke
     return sel_result(s);
 }
 
+} // namespace
+
+CmdResult caret_into_cell(Session& s, StoryRef story, const Path& table_path, std::size_t row, std::size_t cell) {
+    const auto* block = s.document.block(story, table_path);
+    const Table* t = block ? block->table() : nullptr;
+    if (!t)
+        return sel_result(s);
+    if (!t->rows.empty())
+        row = std::min(row, t->rows.size() - 1);
+    const std::size_t cells = row < t->rows.size() ? t->rows[row].cells.size() : 0;
+    cell = cells ? std::min(cell, cells - 1) : 0;
+    auto ix = table_path.ix;
+    ix.insert(ix.end(), {std::uint32_t(row), std::uint32_t(cell), 0});
+    s.selection = Selection::caret(s.document.clamp(Pos{story, Path(std::move(ix)), 0}));
+    SEVO_CHECK(table::mark_table_changed(s, table_path));
+    return sel_result(s);
+}
+
 CmdResult split_rows(Session& s, const scribola_layout::DocLayout& layout, std::size_t page, float y, float x0,
                      float x1) {
-    const auto cells = td::placed_cells(layout, page);
-    auto test = [&](const td::PlacedCell& c) { return td::crosses_horizontally(c, y, x0, x1); };
-    auto which = td::cell_at_point(cells, (x0 + x1) / 2, y);
+    const auto cells = placed_cells(layout, page);
+    auto test = [&](const PlacedCell& c) { return crosses_horizontally(c, y, x0, x1); };
+    auto which = cell_at_point(cells, (x0 + x1) / 2, y);
     if (!which) {
-        const td::PlacedCell* best = nullptr;
+        const PlacedCell* best = nullptr;
         for (const auto& c : cells)
             if (test(c) && (!best || c.path.size() >= best->path.size()))
                 best = &c;
@@ -367,15 +373,12 @@ CmdResult split_rows(Session& s, const scribola_layout::DocLayout& layout, std::
     }
     if (!which)
         return core_base::err(fail("the line doesn't cross a table cell"));
-    std::set<std::pair<std::size_t, std::size_t>> hit;
-    for (const auto& c : cells)
-        if (c.story == which->first && c.path == which->second && test(c))
-            hit.insert({c.row, c.cell});
+    const auto hit = crossed(cells, which->first, which->second, test);
     if (hit.empty())
         return core_base::err(fail("the line doesn't cross a table cell"));
-    const std::size_t row = hit.begin()->first;
-    for (auto [r, c] : hit)
-        if (r != row)
+    const std::size_t row = hit.front().row;
+    for (const auto& h : hit)
+        if (h.row != row)
             return core_base::err(fail("draw the line within one row"));
     float top = INFINITY, bottom = -INFINITY;
     for (const auto& c : cells)
@@ -395,7 +398,8 @@ CmdResult split_rows(Session& s, const scribola_layout::DocLayout& layout, std::
         for (std::size_t c = 0; c < current->rows[row].cells.size(); ++c)
             margin = std::max(margin, scribola_layout::table::cell_margins(s.document, *current, row, c)[2]);
     std::set<std::size_t> crossed_cells;
-    for (auto [r, c] : hit) {
+    for (const auto& h : hit) {
+        const std::size_t c = h.cell;
         crossed_cells.insert(c);
         if (row < current->rows.size() && c < current->rows[row].cells.size() &&
             current->rows[row].cells[c].props.vmerge != VMerge::None)
@@ -409,6 +413,8 @@ CmdResult split_rows(Session& s, const scribola_layout::DocLayout& layout, std::
     scribola_doc::Row fresh;
     fresh.props = old.props;
     fresh.props.header = false;
+    // The lower half is a new row: a deletion marked on the row stays with it.
+    fresh.props.del.reset();
     fresh.cells.clear();
     if (std::isfinite(top) && std::isfinite(bottom) && top < bottom) {
         using HR = scribola_doc::table::HeightRule;
@@ -422,6 +428,7 @@ CmdResult split_rows(Session& s, const scribola_layout::DocLayout& layout, std::
     for (std::size_t c = 0; c < old.cells.size(); ++c) {
         scribola_doc::Cell cell = scribola_doc::Cell::empty();
         cell.props = old.cells[c].props;
+        cell.props.del.reset();
         cell.props.vmerge = VMerge::None;
         if (!crossed_cells.count(c)) {
             if (old.cells[c].props.vmerge == VMerge::None)
@@ -436,11 +443,11 @@ CmdResult split_rows(Session& s, const scribola_layout::DocLayout& layout, std::
 
 CmdResult split_columns(Session& s, const scribola_layout::DocLayout& layout, std::size_t page, float x, float y0,
                         float y1) {
-    const auto cells = td::placed_cells(layout, page);
-    auto test = [&](const td::PlacedCell& c) { return td::crosses_vertically(c, x, y0, y1); };
-    auto which = td::cell_at_point(cells, x, (y0 + y1) / 2);
+    const auto cells = placed_cells(layout, page);
+    auto test = [&](const PlacedCell& c) { return crosses_vertically(c, x, y0, y1); };
+    auto which = cell_at_point(cells, x, (y0 + y1) / 2);
     if (!which) {
-        const td::PlacedCell* best = nullptr;
+        const PlacedCell* best = nullptr;
         for (const auto& c : cells)
             if (test(c) && (!best || c.path.size() >= best->path.size()))
                 best = &c;
@@ -449,13 +456,7 @@ CmdResult split_columns(Session& s, const scribola_layout::DocLayout& layout, st
     }
     if (!which)
         return core_base::err(fail("the line doesn't cross a table cell"));
-    std::vector<std::pair<std::pair<std::size_t, std::size_t>, td::PlacedCell>> hit;
-    for (const auto& c : cells)
-        if (c.story == which->first && c.path == which->second && test(c))
-            hit.push_back({{c.row, c.cell}, c});
-    std::stable_sort(hit.begin(), hit.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    hit.erase(std::unique(hit.begin(), hit.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
-              hit.end());
+    const auto hit = crossed(cells, which->first, which->second, test);
     if (hit.empty())
         return core_base::err(fail("the line doesn't cross a table cell"));
     const Path tpath = path_of(which->second);
@@ -467,23 +468,23 @@ CmdResult split_columns(Session& s, const scribola_layout::DocLayout& layout, st
     for (float w : current->grid)
         edges.push_back(edges.back() + (std::isfinite(w) && w > 0 ? w : 0));
     const auto& first = hit.front();
-    const std::uint32_t g = grid_start(*current, first.first.first, first.first.second);
-    const std::uint32_t span = first.first.first < current->rows.size() &&
-                                       first.first.second < current->rows[first.first.first].cells.size()
+    const std::uint32_t g = grid_of(*current, first.row, first.cell);
+    const std::uint32_t span = first.row < current->rows.size() &&
+                                       first.cell < current->rows[first.row].cells.size()
                                    ? scribola_doc::table::effective_span(
-                                         current->rows[first.first.first].cells[first.first.second].props)
+                                         current->rows[first.row].cells[first.cell].props)
                                    : 1;
     const float left = edges[std::min<std::size_t>(g, edges.size() - 1)];
     const float right = edges[std::min<std::size_t>(g + span, edges.size() - 1)];
-    const float pos = left + (right - left) * ((x - first.second.x) / std::max(first.second.w, 1.0f));
+    const float pos = left + (right - left) * ((x - first.rect.x) / std::max(first.rect.w, 1.0f));
     if (!std::isfinite(pos) || !(pos > 0))
         return core_base::err(fail("the line doesn't cross a table cell"));
     std::set<std::pair<std::size_t, std::size_t>> crossed_set;
     for (const auto& h : hit)
-        crossed_set.insert(h.first);
+        crossed_set.insert({h.row, h.cell});
     for (const auto& h : hit) {
-        auto [r0, r1] = td::merged_rows(*current, h.first.first, h.first.second);
-        const std::uint32_t hg = grid_start(*current, h.first.first, h.first.second);
+        auto [r0, r1] = merged_rows(*current, h.row, h.cell);
+        const std::uint32_t hg = grid_of(*current, h.row, h.cell);
         for (std::size_t r = r0; r <= r1; ++r) {
             std::optional<std::size_t> c;
             if (r < current->rows.size()) {
@@ -530,10 +531,10 @@ CmdResult split_columns(Session& s, const scribola_layout::DocLayout& layout, st
         const std::uint32_t i = std::uint32_t(*existing);
         bool any = false;
         for (auto it = hit.rbegin(); it != hit.rend(); ++it) {
-            const auto [r, c] = it->first;
+            const std::size_t r = it->row, c = it->cell;
             if (r >= t->rows.size() || c >= t->rows[r].cells.size())
                 continue;
-            const std::uint32_t cg = grid_start(*t, r, c);
+            const std::uint32_t cg = grid_of(*t, r, c);
             const std::uint32_t cs = scribola_doc::table::effective_span(t->rows[r].cells[c].props);
             if (cg < i && i < cg + cs) {
                 auto& cell = t->rows[r].cells[c];
@@ -569,12 +570,10 @@ CmdResult split_columns(Session& s, const scribola_layout::DocLayout& layout, st
         }
     }
     table::fit_cells_to_grid(*t);
-    return caret_into_cell(s, which->first, tpath, first.first.first, first.first.second + 1);
+    return caret_into_cell(s, which->first, tpath, first.row, first.cell + 1);
 }
 
-} // namespace
-
-CmdResult table_draw(Session& s, const jsonkit::Value& args) {
+CmdResult pen(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(std::size_t page, page_arg(args));
     SEVO_TRY(float x0, coord(args, "x0"));
     SEVO_TRY(float y0, coord(args, "y0"));
@@ -584,18 +583,18 @@ CmdResult table_draw(Session& s, const jsonkit::Value& args) {
     const auto* layout = laid ? session::pages_of(*laid) : nullptr;
     if (!layout || page >= layout->pages.size())
         return core_base::err(CmdError::bad_params("no page " + std::to_string(page)));
-    const auto st = td::stroke(*layout, page, x0, y0, x1, y1);
-    if (const auto* r = std::get_if<td::RectStroke>(&st))
+    const auto st = stroke(*layout, page, x0, y0, x1, y1);
+    if (const auto* r = std::get_if<RectStroke>(&st))
         return new_table(s, args, *r, page, x0, y0, *layout);
-    if (const auto* v = std::get_if<td::VerticalStroke>(&st))
+    if (const auto* v = std::get_if<VerticalStroke>(&st))
         return split_columns(s, *layout, page, v->x, v->y0, v->y1);
-    if (const auto* h = std::get_if<td::HorizontalStroke>(&st))
+    if (const auto* h = std::get_if<HorizontalStroke>(&st))
         return split_rows(s, *layout, page, h->y, h->x0, h->x1);
     return core_base::err(fail("draw a rectangle (at least 12 pt each way) outside a table, or a straight "
                                "horizontal or vertical line across table cells"));
 }
 
-CmdResult table_eraser(Session& s, const jsonkit::Value& args) {
+CmdResult eraser(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(std::size_t page, page_arg(args));
     SEVO_TRY(float x, coord(args, "x"));
     SEVO_TRY(float y, coord(args, "y"));
@@ -603,7 +602,7 @@ CmdResult table_eraser(Session& s, const jsonkit::Value& args) {
     const auto* layout = laid ? session::pages_of(*laid) : nullptr;
     if (!layout || page >= layout->pages.size())
         return core_base::err(CmdError::bad_params("no page " + std::to_string(page)));
-    auto target = td::erase_target(*layout, page, x, y);
+    auto target = erase_target(*layout, page, x, y);
     if (!target)
         return core_base::err(fail("there's no border between two cells there"));
     const Path tpath = path_of(target->path);
@@ -613,10 +612,10 @@ CmdResult table_eraser(Session& s, const jsonkit::Value& args) {
     };
     if (!exists(target->first) || !exists(target->second))
         return core_base::err(fail("the cells aren't there any more"));
-    const auto a = td::cell_region(*t, target->first.first, target->first.second);
-    const auto b = td::cell_region(*t, target->second.first, target->second.second);
+    const auto a = cell_region(*t, target->first.first, target->first.second);
+    const auto b = cell_region(*t, target->second.first, target->second.second);
     if (target->vertical) {
-        if (auto rows = td::mergeable_rows(*t, a, b)) {
+        if (auto rows = mergeable_rows(*t, a, b)) {
             std::size_t caret_cell = 0;
             for (std::size_t r = rows->first; r <= rows->second; ++r) {
                 std::uint32_t at = std::min<std::uint32_t>(t->rows[r].props.grid_before, 63);
@@ -633,7 +632,7 @@ CmdResult table_eraser(Session& s, const jsonkit::Value& args) {
             table::fit_cells_to_grid(*t);
             return caret_into_cell(s, target->story, tpath, rows->first, caret_cell);
         }
-        td::hide_edge(*t, true, a.col_end, std::uint32_t(std::min(a.row_first, b.row_first)),
+        hide_edge(*t, true, a.col_end, std::uint32_t(std::min(a.row_first, b.row_first)),
                       std::uint32_t(std::max(a.row_last, b.row_last)));
     } else {
         const auto& ca = t->rows[target->first.first].cells[target->first.second];
@@ -641,13 +640,15 @@ CmdResult table_eraser(Session& s, const jsonkit::Value& args) {
         if (a.col_start == b.col_start && a.col_end == b.col_end) {
             if (cb.props.vmerge == VMerge::Continue)
                 return core_base::err(fail("those cells are already merged"));
-            const std::size_t top_row = td::merged_rows(*t, target->first.first, target->first.second).first;
+            const std::size_t top_row = merged_rows(*t, target->first.first, target->first.second).first;
             if (ca.props.vmerge == VMerge::None)
                 t->rows[target->first.first].cells[target->first.second].props.vmerge = VMerge::Restart;
             cb.props.vmerge = VMerge::Continue;
             scribola_doc::Blocks taken = std::move(cb.blocks);
             cb.blocks = scribola_doc::Cell::empty().blocks;
-            const bool nothing = taken.empty() || (taken.size() == 1 && taken[0]->para() && taken[0]->para()->text.empty());
+            const bool nothing = std::none_of(taken.begin(), taken.end(), [](const auto& blk) {
+                return !blk->para() || !blk->para()->text.empty();
+            });
             std::size_t top_cell = target->first.second;
             std::uint32_t at = std::min<std::uint32_t>(t->rows[top_row].props.grid_before, 63);
             for (std::size_t c = 0; c < t->rows[top_row].cells.size(); ++c) {
@@ -662,12 +663,11 @@ CmdResult table_eraser(Session& s, const jsonkit::Value& args) {
                 auto& top = t->rows[top_row].cells[top_cell].blocks;
                 if (top.size() == 1 && top[0]->para() && top[0]->para()->text.empty())
                     top.clear();
-                for (const auto& blk : taken)
-                    top.push_back(blk);
+                keep_content_blocks(top, std::move(taken));
             }
             return caret_into_cell(s, target->story, tpath, top_row, top_cell);
         }
-        td::hide_edge(*t, false, std::uint32_t(a.row_last + 1), std::min(a.col_start, b.col_start),
+        hide_edge(*t, false, std::uint32_t(a.row_last + 1), std::min(a.col_start, b.col_start),
                       std::max(a.col_end, b.col_end));
     }
     std::size_t caret_cell = 0;
@@ -685,4 +685,4 @@ CmdResult table_eraser(Session& s, const jsonkit::Value& args) {
     return caret_into_cell(s, target->story, tpath, a.row_first, caret_cell);
 }
 
-} // namespace scribola_engine::cmd::handlers
+} // namespace scribola_engine::cmd::table_draw

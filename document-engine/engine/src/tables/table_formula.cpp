@@ -109,6 +109,8 @@ ExprResult parse_primary(FormulaParser& p) {
                 ++p.pos;
                 return call;
             }
+            // The message names the function alone, as the parser's other
+            // messages name their token.
             return core_base::err(syntax_error("`" + word + "` needs `,` or `)` between its arguments"));
         }
     }
@@ -270,6 +272,9 @@ std::optional<std::string> cell_lang(const scribola_doc::Document* doc, const sc
     return std::nullopt;
 }
 
+// A cell's own number, read from its text in its first non-blank paragraph's
+// language; cell_value_at finds the cell by row and grid column and counts
+// the lookup.
 std::optional<double> cell_number(const Context& c, const scribola_doc::Cell& cell) {
     const auto lang = cell_lang(c.doc, cell.blocks);
     return parse_number(cell_text(cell.blocks), lang ? std::optional<std::string_view>(*lang) : c.lang);
@@ -568,8 +573,13 @@ std::optional<double> read_decimal(std::string_view t) {
     if (t.empty())
         return std::nullopt;
     std::string_view body = t;
-    if (body.front() == '+')
+    // One sign at most: the reader takes a '-' itself, so a '+' it is left
+    // with is the whole of the sign.
+    if (body.front() == '+') {
         body.remove_prefix(1);
+        if (!body.empty() && (body.front() == '-' || body.front() == '+'))
+            return std::nullopt;
+    }
     double v = 0;
     auto [p, ec] = std::from_chars(body.data(), body.data() + body.size(), v);
     if (ec != std::errc() || p != body.data() + body.size())
@@ -840,17 +850,18 @@ core_base::Result<std::string, CmdError> evaluate_field_with(const Table& table,
         const std::size_t hash = switches->find("\\#");
         if (hash != std::string_view::npos) {
             std::string_view rest = switches->substr(hash + 2);
-            while (!rest.empty() && txt::is_ascii_space(rest.front()))
-                rest.remove_prefix(1);
-            rest = txt::trim_white_space(rest).empty() ? std::string_view() : rest;
+            while (!rest.empty()) {
+                const auto d = txt::utf8_decode(rest, 0);
+                if (!d.valid || !txt::is_white_space(d.c))
+                    break;
+                rest.remove_prefix(d.length);
+            }
             if (!rest.empty() && rest.front() == '"') {
                 rest.remove_prefix(1);
                 picture = std::string(rest.substr(0, rest.find('"')));
             } else {
-                std::size_t e = 0;
-                while (e < rest.size() && !txt::is_ascii_space(rest[e]))
-                    ++e;
-                picture = std::string(rest.substr(0, e));
+                const auto words = txt::white_space_words(rest, 1);
+                picture = words.empty() ? std::string() : std::string(words.front());
             }
             picture = std::string(txt::utf8_first(picture, 64));
         }

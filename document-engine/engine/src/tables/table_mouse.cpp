@@ -229,6 +229,57 @@ std::size_t anchor_row(const Session& s, const std::vector<std::uint32_t>& path,
 
 } // namespace
 
+std::pair<float, float> moved_to(const scribola_layout::DocLayout& pages, std::size_t page, const DrawnTable& t,
+                                 float dx, float dy) {
+    const float left = t.edges.empty() ? 0 : t.edges.front(), top = t.rows.empty() ? 0 : t.rows.front().top;
+    const float W = t.edges.empty() ? 0 : t.edges.back() - t.edges.front();
+    const float H = t.rows.empty() ? 0 : t.rows.back().bottom - t.rows.front().top;
+    auto drag = [](float d) { return std::isfinite(d) ? std::clamp(d, -1584.0f, 1584.0f) : 0.0f; };
+    float x = std::max(0.0f, left + drag(dx)), y = std::max(0.0f, top + drag(dy));
+    float cap_x = 0, cap_y = 0;
+    if (page < pages.pages.size()) {
+        const auto& pg = pages.pages[page];
+        cap_x = std::max(0.0f, pg.width - W);
+        cap_y = std::max(0.0f, pg.body.y + pg.body.height - H);
+    }
+    return {std::min(x, cap_x), std::min(y, cap_y)};
+}
+
+std::optional<std::pair<std::size_t, std::pair<float, float>>>
+corner(const scribola_layout::DocLayout& pages, const StoryRef& story, const std::vector<std::uint32_t>& path) {
+    for (std::size_t i = 0; i < pages.pages.size(); ++i) {
+        float cx = INFINITY, cy = INFINITY;
+        for (const auto& c : table_draw::placed_cells(pages, i))
+            if (c.story == story && c.path == path)
+                cx = std::min(cx, c.x), cy = std::min(cy, c.y);
+        if (std::isfinite(cx))
+            return std::pair{i, std::pair{cx, cy}};
+    }
+    return std::nullopt;
+}
+
+float fit_limit(const scribola_layout::DocLayout& pages, std::size_t page, const scribola_doc::Document& d,
+                const table_resize::Found& found) {
+    if (page >= pages.pages.size())
+        return found.target.bounds.empty() ? 0 : found.target.bounds.back();
+    const auto& pg = pages.pages[page];
+    float limit = pg.body.x + pg.body.width;
+    const auto& ix = found.table->path;
+    if (ix.size() >= 4) {
+        const std::vector<std::uint32_t> outer(ix.begin(), ix.end() - 3);
+        const auto* ob = d.block(found.table->story, scribola_doc::Path(std::vector<std::uint32_t>(outer)));
+        if (const Table* ot = ob ? ob->table() : nullptr)
+            for (const auto& c : table_draw::placed_cells(pages, page))
+                if (c.story == found.table->story && c.path == outer && c.row == ix[ix.size() - 3] &&
+                    c.cell == ix[ix.size() - 2]) {
+                    const auto m = scribola_layout::table::cell_margins(d, *ot, c.row, c.cell);
+                    limit = std::min(limit, c.x + c.w - (ot->props.bidi_visual ? m[1] : m[3]));
+                    break;
+                }
+    }
+    return limit;
+}
+
 } // namespace scribola_engine::cmd::table_mouse
 
 namespace scribola_engine::cmd::handlers {
@@ -369,13 +420,7 @@ CmdResult table_move_drag(Session& s, const jsonkit::Value& args) {
         return core_base::err(CmdError::failed("only a table in the main text can be moved"));
     const auto& t = target.table;
     const float left = t.edges.empty() ? 0 : t.edges.front(), top = t.rows.empty() ? 0 : t.rows.front().top;
-    const float W = t.edges.empty() ? 0 : t.edges.back() - t.edges.front();
-    const float H = t.rows.empty() ? 0 : t.rows.back().bottom - t.rows.front().top;
-    auto drag = [](float d) { return std::isfinite(d) ? std::clamp(d, -1584.0f, 1584.0f) : 0.0f; };
-    float nx = std::max(0.0f, left + drag(*to_x - point.x)), ny = std::max(0.0f, top + drag(*to_y - point.y));
-    const auto& pg = laid.pages->pages[point.page];
-    nx = std::min(nx, std::max(0.0f, pg.width - W));
-    ny = std::min(ny, std::max(0.0f, pg.body.y + pg.body.height - H));
+    const auto [nx, ny] = tm::moved_to(*laid.pages, point.page, t, *to_x - point.x, *to_y - point.y);
     if (std::fabs(nx - left) < 0.01f && std::fabs(ny - top) < 0.01f)
         return sel_result(s);
     const Path path(std::vector<std::uint32_t>(t.path));
@@ -398,15 +443,7 @@ CmdResult table_move_drag(Session& s, const jsonkit::Value& args) {
     // Lay out again and move the offsets by what the corner still lacks.
     auto again = s.layout();
     if (const auto* pages = again ? session::pages_of(*again) : nullptr) {
-        std::optional<std::pair<std::size_t, std::pair<float, float>>> corner;
-        for (std::size_t i = 0; i < pages->pages.size() && !corner; ++i) {
-            float cx = INFINITY, cy = INFINITY;
-            for (const auto& c : table_draw::placed_cells(*pages, i))
-                if (c.story == t.story && c.path == t.path)
-                    cx = std::min(cx, c.x), cy = std::min(cy, c.y);
-            if (std::isfinite(cx))
-                corner = std::pair{i, std::pair{cx, cy}};
-        }
+        const auto corner = tm::corner(*pages, t.story, t.path);
         if (corner && corner->first == point.page) {
             SEVO_TRY(Table * table, s.document.table_mut(t.story, path));
             auto fix = [](float v) { return std::isfinite(v) ? std::clamp(v, -1584.0f, 1584.0f) : 0.0f; };
@@ -438,26 +475,10 @@ CmdResult table_fit_column(Session& s, const jsonkit::Value& args) {
     const auto ranges = scribola_layout::table::measure_table_columns(s.document, *t);
     if (k - 1 >= ranges.size())
         return core_base::err(CmdError::failed("there's no such column"));
-    std::vector<float> widths;
+    const std::vector<float> widths = found->target.widths();
     const auto& edges = found->target.bounds;
-    for (std::size_t i = 0; i + 1 < edges.size(); ++i)
-        widths.push_back(std::max(0.0f, edges[i + 1] - edges[i]));
     const float cur = k - 1 < widths.size() ? widths[k - 1] : 0;
-    const auto& page = laid.pages->pages[point.page];
-    float limit = page.body.x + page.body.width;
-    const auto& ix = found->table->path;
-    if (ix.size() >= 4) {
-        const std::vector<std::uint32_t> outer(ix.begin(), ix.end() - 3);
-        const auto* ob = s.document.block(found->table->story, Path(std::vector<std::uint32_t>(outer)));
-        if (const Table* ot = ob ? ob->table() : nullptr)
-            for (const auto& c : cells)
-                if (c.story == found->table->story && c.path == outer && c.row == ix[ix.size() - 3] &&
-                    c.cell == ix[ix.size() - 2]) {
-                    const auto m = scribola_layout::table::cell_margins(s.document, *ot, c.row, c.cell);
-                    limit = std::min(limit, c.x + c.w - (ot->props.bidi_visual ? m[1] : m[3]));
-                    break;
-                }
-    }
+    const float limit = tm::fit_limit(*laid.pages, point.page, s.document, *found);
     const float right_edge = edges.empty() ? 0 : edges.back();
     const float room = std::max(0.0f, limit - right_edge);
     const auto& range = ranges[k - 1];

@@ -234,6 +234,8 @@ using scribola_doc::Table;
 
 namespace {
 
+// The page's picture of one table, its edges and drawn rows: a resize target
+// copies what it needs of it.
 std::optional<DrawnTable> geometry(const scribola_doc::Document& d, const StoryRef& story,
                                    const std::vector<std::uint32_t>& path, const std::vector<td::PlacedCell>& cells) {
     const auto* block = d.block(story, scribola_doc::Path(std::vector<std::uint32_t>(path)));
@@ -332,24 +334,31 @@ std::vector<DrawnTable> tables_on_page(const scribola_doc::Document& d, const st
     return out;
 }
 
+void offer_resize_candidate(float tolerance, std::optional<ResizeCandidate>& best, std::size_t depth,
+                            ResizeTarget::Kind kind, std::size_t index, const DrawnTable& table, float distance) {
+    if (!(distance <= tolerance))
+        return;
+    if (best && !(distance < best->distance - 0.01f ||
+                  (std::fabs(distance - best->distance) <= 0.01f && depth > best->depth)))
+        return;
+    ResizeTarget r;
+    r.kind = kind;
+    r.index = index;
+    r.bounds = table.edges;
+    r.rows = table.rows;
+    best = ResizeCandidate{depth, distance, Found{std::move(r), &table}};
+}
+
+CmdError no_resize_target_error() {
+    return CmdError::failed("there's no table border or resize handle there");
+}
+
 std::optional<Found> resize_target(const std::vector<DrawnTable>& tables, float x, float y, float reach) {
     if (!std::isfinite(x) || !std::isfinite(y))
         return std::nullopt;
-    std::optional<Found> best;
-    float best_d = 0;
+    std::optional<ResizeCandidate> best;
     auto offer = [&](const DrawnTable& t, ResizeTarget::Kind kind, std::size_t index, float d) {
-        if (!(d <= reach))
-            return;
-        if (best && !(d < best_d - 0.01f ||
-                      (std::fabs(d - best_d) <= 0.01f && t.path.size() > best->table->path.size())))
-            return;
-        ResizeTarget r;
-        r.kind = kind;
-        r.index = index;
-        r.bounds = t.edges;
-        r.rows = t.rows;
-        best = Found{std::move(r), &t};
-        best_d = d;
+        offer_resize_candidate(reach, best, t.path.size(), kind, index, t, d);
     };
     for (const auto& t : tables) {
         if (t.has_handle) {
@@ -378,7 +387,9 @@ std::optional<Found> resize_target(const std::vector<DrawnTable>& tables, float 
             for (const auto& row : t.rows)
                 offer(t, ResizeTarget::Kind::RowBorder, row.row, std::fabs(y - row.bottom));
     }
-    return best;
+    if (!best)
+        return std::nullopt;
+    return std::move(best->found);
 }
 
 void next_generation(Session& s) {
@@ -573,10 +584,41 @@ bool shift_table(Table& t, float dx) {
 
 } // namespace scribola_engine::cmd::table_resize
 
-namespace scribola_engine::cmd::handlers {
+namespace scribola_engine::cmd::table_resize {
 
-CmdResult table_resize_drag(Session& s, const jsonkit::Value& args) {
+core_base::Result<void, CmdError> refresh_table(Session& s, scribola_doc::StoryRef story,
+                                                const scribola_doc::Path& path) {
+    SEVO_CHECK(table::mark_table_changed(s, story, path));
+    next_generation(s);
+    return {};
+}
+
+std::optional<float> table_left_on_page(const std::vector<table_draw::PlacedCell>& cells,
+                                        const scribola_doc::StoryRef& story, const std::vector<std::uint32_t>& path) {
+    std::optional<float> left;
+    for (const auto& c : cells)
+        if (c.story == story && c.path == path && (!left || std::isless(c.x, *left)))
+            left = c.x;
+    return left;
+}
+
+std::vector<std::pair<std::uint32_t, float>> drawn_row_heights(const scribola_doc::Document& d,
+                                                               const std::vector<table_draw::PlacedCell>& cells,
+                                                               const scribola_doc::StoryRef& story,
+                                                               const std::vector<std::uint32_t>& path) {
+    std::vector<std::pair<std::uint32_t, float>> out;
+    for (const auto& t : tables_on_page(d, cells))
+        if (t.story == story && t.path == path) {
+            for (const auto& r : t.rows)
+                out.emplace_back(r.row, r.bottom - r.top);
+            break;
+        }
+    return out;
+}
+
+CmdResult resize_drag(Session& s, const jsonkit::Value& args) {
     namespace tr = table_resize;
+    using scribola_doc::table::HeightRule;
     const jsonkit::Value* pv = args.get("page");
     if (!pv || !pv->is_number() || !std::isfinite(pv->get_number().f64()) || pv->get_number().f64() < 0)
         return core_base::err(CmdError::bad_params("`page` (number) is required"));
@@ -601,7 +643,7 @@ CmdResult table_resize_drag(Session& s, const jsonkit::Value& args) {
     const auto tables = tr::tables_on_page(s.document, table_draw::placed_cells(*layout, page));
     auto found = tr::resize_target(tables, xy[0], xy[1], reach);
     if (!found)
-        return core_base::err(CmdError::failed("there's no table border or resize handle there"));
+        return core_base::err(no_resize_target_error());
     tr::limit_to_selection(found->target, s, *found->table, xy[1]);
     const auto plan = tr::drag_plan(found->target, mode, xy[2] - xy[0], xy[3] - xy[1]);
     if (plan.is_empty())
@@ -623,37 +665,31 @@ CmdResult table_resize_drag(Session& s, const jsonkit::Value& args) {
     const scribola_doc::StoryRef story = found->table->story;
     const std::vector<std::uint32_t> tix = found->table->path;
     const float wanted_left = found->target.bounds.empty() ? 0 : found->target.bounds.front() + plan.indent.value_or(0);
-    // Every paragraph of the table takes a fresh stamp so that it is laid out anew.
-    auto refresh = [&]() -> core_base::Result<void, CmdError> {
-        SEVO_CHECK(table::mark_table_changed(s, story, tpath));
-        tr::next_generation(s);
-        return {};
-    };
-    SEVO_CHECK(refresh());
-    // The table as the page now draws it.
-    auto drawn = [&]() -> std::optional<tr::DrawnTable> {
+    SEVO_CHECK(refresh_table(s, story, tpath));
+    // The table's pieces as the page now draws them.
+    auto drawn_cells = [&]() -> std::optional<std::vector<table_draw::PlacedCell>> {
         const auto again = s.layout();
         const auto* laid = again ? session::pages_of(*again) : nullptr;
         if (!laid || page >= laid->pages.size())
             return std::nullopt;
-        for (auto& g : tr::tables_on_page(s.document, table_draw::placed_cells(*laid, page)))
-            if (g.story == story && g.path == tix)
-                return std::move(g);
-        return std::nullopt;
+        return table_draw::placed_cells(*laid, page);
     };
     // A moved left edge lands where the drag asked, whatever the layout made of the indent.
     if (plan.indent)
-        if (auto now = drawn(); now && !now->edges.empty() && std::fabs(now->edges.front() - wanted_left) > 0.05f) {
-            SEVO_TRY(Table * mt, s.document.table_mut(story, tpath));
-            tr::shift_table(*mt, wanted_left - now->edges.front());
-            SEVO_CHECK(refresh());
-        }
+        if (const auto cells = drawn_cells())
+            if (const auto left = table_left_on_page(*cells, story, tix);
+                left && std::fabs(*left - wanted_left) > 0.05f) {
+                SEVO_TRY(Table * mt, s.document.table_mut(story, tpath));
+                tr::shift_table(*mt, wanted_left - *left);
+                SEVO_CHECK(refresh_table(s, story, tpath));
+            }
     // A row that came out taller than asked (its content, its margins) is asked
     // for less once; when that does not help, it gets the height asked for.
     if (!plan.row_heights.empty()) {
-        const auto now = drawn();
-        if (!now)
+        const auto cells = drawn_cells();
+        if (!cells)
             return sel_result(s);
+        const auto now = drawn_row_heights(s.document, *cells, story, tix);
         struct Noted {
             std::uint32_t row;
             float wanted, drawn;
@@ -661,30 +697,30 @@ CmdResult table_resize_drag(Session& s, const jsonkit::Value& args) {
         std::vector<Noted> noted;
         SEVO_TRY(Table * mt, s.document.table_mut(story, tpath));
         for (auto [row, wanted] : plan.row_heights)
-            for (const auto& r : now->rows)
-                if (r.row == row && row < mt->rows.size() && mt->rows[row].props.height_rule != HeightRule::Auto &&
-                    r.bottom - r.top > wanted + 0.05f) {
-                    const float got = r.bottom - r.top;
+            for (const auto& [drawn_row, got] : now)
+                if (drawn_row == row && row < mt->rows.size() && mt->rows[row].props.height_rule != HeightRule::Auto &&
+                    got > wanted + 0.05f) {
                     mt->rows[row].props.height = std::max(wanted - (got - wanted), 1.0f);
                     noted.push_back({row, wanted, got});
                 }
         if (noted.empty())
             return sel_result(s);
-        SEVO_CHECK(refresh());
-        const auto after = drawn();
+        SEVO_CHECK(refresh_table(s, story, tpath));
+        const auto after_cells = drawn_cells();
+        const auto after = after_cells ? drawn_row_heights(s.document, *after_cells, story, tix)
+                                       : std::vector<std::pair<std::uint32_t, float>>{};
         SEVO_TRY(Table * mt2, s.document.table_mut(story, tpath));
         for (const auto& n : noted) {
             float got = n.drawn;
-            if (after)
-                for (const auto& r : after->rows)
-                    if (r.row == n.row)
-                        got = r.bottom - r.top;
+            for (const auto& [drawn_row, height] : after)
+                if (drawn_row == n.row)
+                    got = height;
             if (got >= n.drawn - 0.05f && n.row < mt2->rows.size())
                 mt2->rows[n.row].props.height = n.wanted;
         }
-        SEVO_CHECK(refresh());
+        SEVO_CHECK(refresh_table(s, story, tpath));
     }
     return sel_result(s);
 }
 
-} // namespace scribola_engine::cmd::handlers
+} // namespace scribola_engine::cmd::table_resize

@@ -39,12 +39,55 @@ struct Found {
     const DrawnTable* table = nullptr;
 };
 std::optional<Found> resize_target(const std::vector<DrawnTable>& tables, float x, float y, float reach);
+// The search's best target so far: its table's depth, its distance and the target.
+struct ResizeCandidate {
+    std::size_t depth = 0;
+    float distance = 0;
+    Found found;
+};
+// Takes the candidate when it lies within the tolerance and is nearer than
+// the best by more than 0.01 pt, or as near and in a deeper table.
+void offer_resize_candidate(float tolerance, std::optional<ResizeCandidate>& best, std::size_t depth,
+                            ResizeTarget::Kind kind, std::size_t index, const DrawnTable& table, float distance);
+// "there's no table border or resize handle there".
+CmdError no_resize_target_error();
+// Every paragraph of the table takes a fresh stamp and the session a new
+// generation, so that the next layout lays the table out anew.
+core_base::Result<void, CmdError> refresh_table(Session& s, scribola_doc::StoryRef story,
+                                                const scribola_doc::Path& path);
+// The smallest x of the table's pieces on the page, or none.
+std::optional<float> table_left_on_page(const std::vector<table_draw::PlacedCell>& cells,
+                                        const scribola_doc::StoryRef& story, const std::vector<std::uint32_t>& path);
+// Each drawn row's index and height, for the table on the page.
+std::vector<std::pair<std::uint32_t, float>> drawn_row_heights(const scribola_doc::Document& d,
+                                                               const std::vector<table_draw::PlacedCell>& cells,
+                                                               const scribola_doc::StoryRef& story,
+                                                               const std::vector<std::uint32_t>& path);
+// The handler of "table.resizeDrag".
+CmdResult resize_drag(Session& s, const jsonkit::Value& args);
 // Lets the next layout request within a command see the changes so far.
 void next_generation(Session& s);
 // Replaces the grid when the widths name every column.
 void set_grid(scribola_doc::Table& t, const std::vector<float>& widths);
 
 } // namespace scribola_engine::cmd::table_resize
+
+namespace scribola_engine::cmd::table_mouse {
+
+// Where a table dragged by its move handle by (dx, dy) puts its top-left
+// corner on the page: the drag clamped to ±1584 pt, kept on the page.
+std::pair<float, float> moved_to(const scribola_layout::DocLayout& pages, std::size_t page,
+                                 const table_resize::DrawnTable& t, float dx, float dy);
+// The first page that draws the table, and its parts' smallest x and y there.
+std::optional<std::pair<std::size_t, std::pair<float, float>>>
+corner(const scribola_layout::DocLayout& pages, const scribola_doc::StoryRef& story,
+       const std::vector<std::uint32_t>& path);
+// How far right the table may grow when a column is fitted: the text area's
+// right edge, or the enclosing cell's inner right edge for a nested table.
+float fit_limit(const scribola_layout::DocLayout& pages, std::size_t page, const scribola_doc::Document& d,
+                const table_resize::Found& found);
+
+} // namespace scribola_engine::cmd::table_mouse
 
 namespace scribola_engine::cmd::handlers {
 
@@ -62,11 +105,6 @@ CmdResult table_from_text(Session& s, const jsonkit::Value& args);
 CmdResult table_to_text(Session& s, const jsonkit::Value& args);
 CmdResult table_sort(Session& s, const jsonkit::Value& args);
 CmdResult table_quick(Session& s, const jsonkit::Value& args);
-
-// The pen, the eraser and the drags on laid-out tables (table_draw.cpp).
-CmdResult table_draw(Session& s, const jsonkit::Value& args);
-CmdResult table_eraser(Session& s, const jsonkit::Value& args);
-CmdResult table_resize_drag(Session& s, const jsonkit::Value& args);
 
 // Clicks and drags on a table's selection areas and buttons (table_mouse.cpp).
 CmdResult table_select_at(Session& s, const jsonkit::Value& args);

@@ -177,7 +177,7 @@ core_base::Result<void, CmdError> delete_at_end(Session& s, const Pos& caret, bo
 // Marks the pending correction retouched when Backspace removes the start of
 // the corrected word.
 void note_erased_correction(Session& s, const Pos& caret, std::size_t from) {
-    auto& rec = s.autocorrect_memo;
+    auto& rec = s.autocorrect_undo;
     if (rec && rec->story == caret.story && rec->path == caret.path && rec->word_start >= from &&
         rec->word_start < caret.off)
         rec->retouched = true;

@@ -268,13 +268,13 @@ core_base::Result<bool, CmdError> autoformat(Session& s, char32_t typed, bool wa
     }
     if (!listed) {
         if (auto r = s.services.autocorrect_word(s, false); !r) {
-            s.autocorrect_memo.reset();
+            s.autocorrect_undo.reset();
             return core_base::err(std::move(r.error()));
         }
         if (space && ac.enabled && ac.dashes) {
             auto dashed = dash_rules(s);
             if (!dashed) {
-                s.autocorrect_memo.reset();
+                s.autocorrect_undo.reset();
                 return core_base::err(std::move(dashed.error()));
             }
             changed = changed || dashed.value();
@@ -299,12 +299,12 @@ core_base::Result<bool, CmdError> autoformat(Session& s, char32_t typed, bool wa
             // Typing on after the automatic change starts a step of its own, so
             // that Undo never takes back later typing together with the change.
             s.step_open = false;
-            if (s.autocorrect_memo && !s.autocorrect_memo->undo_position)
-                s.autocorrect_memo->undo_position = s.undo_mark();
+            if (s.autocorrect_undo && !s.autocorrect_undo->undo_position)
+                s.autocorrect_undo->undo_position = s.undo_mark();
         }
     }
-    if (s.autocorrect_memo && !s.autocorrect_memo->undo_position)
-        s.autocorrect_memo.reset();
+    if (s.autocorrect_undo && !s.autocorrect_undo->undo_position)
+        s.autocorrect_undo.reset();
     return changed;
 }
 

@@ -76,8 +76,8 @@ bool Session::undo() {
     typing_chain = false;
     // Undoing the step that made an automatic correction rejects it; the
     // record is dropped in every case, so it teaches at most once.
-    std::optional<AutoCorrectMemo> ac = std::move(autocorrect_memo);
-    autocorrect_memo.reset();
+    std::optional<LastAutocorrect> ac = std::move(autocorrect_undo);
+    autocorrect_undo.reset();
     if (ac && ac->undo_position == undo_mark() && services.autocorrect_rejected)
         services.autocorrect_rejected(*this, *ac);
     return step_history(undo_stack, redo_stack);
@@ -134,7 +134,7 @@ void Session::merge_undo_since(std::uint64_t mark) {
 }
 
 void Session::reset_history() {
-    autocorrect_memo.reset();
+    autocorrect_undo.reset();
     undo_stack.clear();
     redo_stack.clear();
     typing_chain = false;

@@ -36,8 +36,6 @@
 #include "scribola_engine/recovery.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_fonts/fontdb.hpp"
-#include "scribola_formats/html.hpp"
-#include "scribola_formats/mathml.hpp"
 
 namespace {
 
@@ -124,9 +122,6 @@ int main(int argc, char** argv) {
     std::unique_ptr<recovery_host::Worker> worker;
     Session s(scribola_doc::Document::from_text(""));
     s.allow_host_paths = true;
-    // Copies offer HTML, and MathML for an equation, as in the editor.
-    s.services.export_html = scribola_formats::html::export_fragment;
-    s.services.linear_to_mathml = scribola_formats::mathml::linear_to_mathml;
     s.own_templates_dir = templates;
     if (store) {
         worker = std::make_unique<recovery_host::Worker>(*store);

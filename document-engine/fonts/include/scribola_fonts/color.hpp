@@ -23,10 +23,10 @@ struct Foreground {
 };
 using Color = std::variant<Rgba, Foreground>;
 
-struct ColorStop {
+struct Stop {
     float offset = 0;
     Color color;
-    bool operator==(const ColorStop&) const = default;
+    bool operator==(const Stop&) const = default;
 };
 
 namespace color_op {
@@ -35,19 +35,19 @@ struct Solid {
     bool operator==(const Solid&) const = default;
 };
 struct LinearGradient {
-    std::vector<ColorStop> stops;
+    std::vector<Stop> stops;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     uint8_t extend = 0; // 0 pad, 1 repeat, 2 reflect
     bool operator==(const LinearGradient&) const = default;
 };
 struct RadialGradient {
-    std::vector<ColorStop> stops;
+    std::vector<Stop> stops;
     double x0 = 0, y0 = 0, r0 = 0, x1 = 0, y1 = 0, r1 = 0;
     uint8_t extend = 0;
     bool operator==(const RadialGradient&) const = default;
 };
 struct SweepGradient {
-    std::vector<ColorStop> stops;
+    std::vector<Stop> stops;
     double cx = 0, cy = 0, start = 0, end = 0; // degrees
     uint8_t extend = 0;
     bool operator==(const SweepGradient&) const = default;
@@ -105,7 +105,7 @@ struct Recorder {
     // The colour of a palette index (0xFFFF: the text's) at an alpha.
     Color color(uint16_t index, float alpha) const;
     // Stops without a finite offset left out, the rest sorted by offset.
-    static std::vector<ColorStop> sorted(std::vector<ColorStop> stops);
+    static std::vector<Stop> stops(std::vector<Stop> stops);
 };
 
 // Palette 0 of a CPAL table, bounds-checked; empty when it does not read.

@@ -211,12 +211,6 @@ std::vector<std::pair<uint32_t, uint32_t>> merge_ranges(std::vector<std::pair<ui
 // otherwise the usual Linux folders.
 std::vector<std::filesystem::path> system_font_dirs();
 
-// Where the process-wide database keeps the catalogue of the system's font
-// folders between runs: "sevo/font-catalogue" under XDG_CACHE_HOME, else
-// under ~/.cache; nothing when SCRIBOLA_FONT_DIRS names the folders or there
-// is no such folder to be had.
-std::filesystem::path system_catalogue_cache();
-
 // The built-in "Source Sans 3" Regular face.
 FacePtr default_face();
 
@@ -252,11 +246,9 @@ struct InstalledFont {
 
 class FontDb {
 public:
-    // With `catalogue_cache`, the catalogue is taken from that file while the
-    // folders and font files it was made from are unchanged, and kept there
-    // after a scan; without it the folders are scanned.
-    static std::unique_ptr<FontDb> with_font_dirs(std::vector<std::filesystem::path> dirs,
-                                                  std::filesystem::path catalogue_cache = {});
+    // The compiled-in faces, with the folders whose catalogue is scanned on
+    // first use.
+    static std::unique_ptr<FontDb> with_font_dirs(std::vector<std::filesystem::path> dirs);
 
     // Lookup.
     FacePtr face(std::string_view family, std::string_view style);
@@ -300,7 +292,6 @@ public:
     uint64_t files_read_count();
 
     std::vector<std::filesystem::path> font_dirs;
-    std::filesystem::path catalogue_cache;
     std::atomic<uint64_t> generation{0};
     std::atomic<uint32_t> catalog_generation{0};
 

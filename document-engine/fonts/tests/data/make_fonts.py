@@ -191,6 +191,10 @@ def main(out):
                     dict(stylename="Bold", location=dict(wght=700, wdth=100)),
                     dict(stylename="bold", location=dict(wght=800, wdth=100)),
                     dict(stylename="SemiBold Condensed", location=dict(wght=600, wdth=75))])
+    # A variable face without named instances, found by its full name too.
+    make(f"{out}/var-unnamed.ttf", "Fixture Axes", "Regular", latin,
+         names=dict(fullName="Fixture Axes Regular", psName="FixtureAxes-Regular"),
+         fvar=[("wght", 100, 400, 900, "Weight")])
     # A collection of two faces.
     c = TTCollection()
     c.fonts = [TTFont(f"{out}/plain.ttf"), TTFont(f"{out}/os2v1.ttf")]

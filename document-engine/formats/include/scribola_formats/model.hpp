@@ -178,6 +178,11 @@ struct ListLevelDef {
     std::string text = "%1.";
     std::uint32_t start = 1;
     std::optional<float> indent{}, hanging{};
+    // The level's places stand in from the paragraph's own indents (the
+    // older form of the format's lists), not in place of them.
+    bool from_paragraph = false;
+    // The label's font, where the file gives one; else the paragraph's.
+    std::optional<std::string> font{};
     bool operator==(const ListLevelDef &) const = default;
 };
 

@@ -41,6 +41,10 @@ struct RtfParse {
     // Widow and orphan control for the paragraphs that say nothing of it
     // (\widowctrl); without it a page may break anywhere.
     bool widow_control = false;
+    // The space after a paragraph and the space before the next one give
+    // way to each other, the larger standing (\htmautsp); without it they
+    // add up.
+    bool html_spacing = false;
 };
 
 inline constexpr std::string_view NOT_RTF = "not an RTF document (it doesn't start with {\\rtf)";

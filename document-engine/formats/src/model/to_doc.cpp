@@ -645,6 +645,11 @@ sd::Numbering::Level file_level(const ConvertCtx &ctx, const ListLevelDef &def, 
     level.format = def.format;
     level.text = def.text;
     level.start = def.start;
+    // The label is in the file's font for it, else in the paragraph's: the
+    // built-in level's own font is not the file's.
+    level.chr = {};
+    if (def.font)
+        level.chr.font = def.font;
     if (def.indent)
         level.indent = *def.indent;
     if (def.hanging)

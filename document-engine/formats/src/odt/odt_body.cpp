@@ -300,6 +300,17 @@ bool Conv::text_start(const Ev &ev, std::string_view local) {
         if (local == "h")
             if (auto v = attr(a, "text:outline-level"))
                 level = parse_u8(*v).value_or(1);
+        // A heading that names no style takes the one of its outline level:
+        // the file's heading of that level, else the office suite's.
+        std::string outline;
+        if (local == "h" && !style) {
+            const int n = std::clamp<int>(level, 1, 6);
+            outline = "Heading_20_" + std::to_string(n);
+            if (!styles_.styles.count(outline))
+                outline = outline_style_name(n);
+            if (styles_.styles.count(outline))
+                style = outline;
+        }
         start_para(style, local == "h", level);
     } else if (local == "span") {
         auto style = attr(a, "text:style-name");
@@ -750,12 +761,16 @@ void Conv::text(std::string_view t) {
 void Conv::start_para(std::optional<std::string_view> style, bool heading, std::uint8_t level) {
     end_para();
     Para p;
+    // The indents the paragraph's own (automatic) styles give.
+    Para direct;
     Fmt base;
     std::optional<std::vector<scribola_doc::props::TabStop>> tabs;
     bool page_break = false;
     std::optional<bool> keep;
     ParaKind kind = ParaKind::Normal;
     std::uint8_t kind_level = 0;
+    // The kind comes from a style of the kind's name.
+    bool named_kind = false;
     if (style) {
         auto chain = style_chain(styles_.styles, *style);
         std::size_t pos = chain.size();
@@ -765,13 +780,19 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
             if (!k)
                 k = kind_by_name(s.display_name ? std::string_view(*s.display_name)
                                                 : chain[i].first);
-            if (!k && s.outline_level && *s.outline_level >= 1 && *s.outline_level <= 10)
-                k = std::pair{ParaKind::Heading,
-                              static_cast<std::uint8_t>(std::min<int>(*s.outline_level, 6))};
             if (k) {
                 kind = k->first;
                 kind_level = k->second;
+                named_kind = true;
                 pos = i;
+                break;
+            }
+            // A style that makes its paragraphs headings by their outline
+            // level alone keeps its own look, which no style of the kind
+            // stands in for.
+            if (s.outline_level && *s.outline_level >= 1 && *s.outline_level <= 10) {
+                kind = ParaKind::Heading;
+                kind_level = static_cast<std::uint8_t>(std::min<int>(*s.outline_level, 6));
                 break;
             }
         }
@@ -826,6 +847,13 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
                 p.contextual_spacing = s->contextual_spacing;
                 break;
             }
+        // Whether a page may leave a line of the paragraph alone: its
+        // nearest style that says.
+        for (const auto &[n, s] : chain)
+            if (s->widow_control) {
+                p.widow_control = s->widow_control;
+                break;
+            }
         for (const auto &[n, s] : chain)
             if (s->tabs) {
                 tabs = *s->tabs;
@@ -835,12 +863,27 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
         // the paragraph's kind (whose look the document's style of that kind
         // takes) and not from the default paragraph style, which every
         // paragraph starts from.
+        // The default paragraph style's indents are the paragraph's own:
+        // the document's defaults carry none.
         for (std::size_t i = 0; i < pos; ++i) {
             const StyleInfo &s = *chain[i].second;
-            if (chain[i].first == "Standard" && !s.automatic)
+            if (s.automatic) {
+                StyleInfo sides;
+                sides.margin_left = s.margin_left, sides.margin_right = s.margin_right;
+                sides.text_indent = s.text_indent;
+                fill_para_props(direct, sides);
+            }
+            if (chain[i].first == "Standard" && !s.automatic) {
+                StyleInfo sides;
+                sides.margin_left = s.margin_left, sides.margin_right = s.margin_right;
+                sides.text_indent = s.text_indent;
+                fill_para_props(p, sides);
                 continue;
+            }
             fill_para_props(p, s);
         }
+        if (kind == ParaKind::Normal && !leads_to_standard(styles_.styles, chain))
+            fill_without_standard(base, p, styles_);
         if (kind == ParaKind::Normal && rule)
             kind = ParaKind::Rule;
     }
@@ -852,9 +895,16 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
             fill_para_props(p, it->second);
         fill_para_props(p, styles_.defaults);
     }
+    // A heading whose styles name no heading of the file's keeps the look
+    // its styles and its text give.
+    bare_heading_ = (heading && (kind != ParaKind::Heading || !named_kind)) || (kind == ParaKind::Heading && !named_kind);
     if (heading) {
+        if (bare_heading_)
+            bare_headings_.insert(static_cast<std::uint8_t>(std::clamp<int>(level, 1, 6)));
         kind = ParaKind::Heading;
         kind_level = static_cast<std::uint8_t>(std::clamp<int>(level, 1, 6));
+    } else if (kind == ParaKind::Heading && !named_kind) {
+        bare_headings_.insert(kind_level);
     }
     // The stops stand from the paragraph's left margin, the document's from
     // the text's edge.
@@ -886,6 +936,34 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
             break;
         }
         li.list = lists_.lists.back().id;
+        // The level's indents and the paragraph's: the older form of list
+        // puts the label and the text in from the paragraph's indents; the
+        // newer one takes the level's, unless the paragraph's own formatting
+        // gives others (its styles' do not count).
+        if (li.levels && li.level < li.levels->size()) {
+            const model::ListLevelDef &def = (*li.levels)[li.level];
+            if (def.from_paragraph) {
+                const float left = p.indent_left.value_or(0.0f), first = p.indent_first.value_or(0.0f);
+                const float label = def.hanging.value_or(0.0f), before = def.indent.value_or(0.0f) - label;
+                p.indent_left = left + before + label;
+                p.indent_first = first - label;
+                // The first line's text follows its label by the label's
+                // room, wherever the paragraph's first-line indent puts the
+                // label.
+                if (const float text_at = left + first + before + label; std::abs(text_at - *p.indent_left) > 0.01f) {
+                    auto &stops = p.tabs.emplace(p.tabs.value_or(std::vector<scribola_doc::props::TabStop>{}));
+                    scribola_doc::props::TabStop stop;
+                    stop.pos = text_at;
+                    stops.insert(std::upper_bound(stops.begin(), stops.end(), stop,
+                                                  [](const auto &a, const auto &b) { return a.pos < b.pos; }),
+                                 stop);
+                }
+            } else {
+                p.indent_left = direct.indent_left;
+                p.indent_first = direct.indent_first;
+                p.indent_right = direct.indent_right;
+            }
+        }
         p.list = li;
         // A list item keeps the space between items that its style gives:
         // the format leaves it out only where the style says so.
@@ -930,7 +1008,8 @@ void Conv::push_para(Para p) {
     trailing_space_ = false;
     for (auto &i : p.inlines)
         if (auto *t = std::get_if<model::Text>(&i)) {
-            if (p.kind == ParaKind::Heading || p.kind == ParaKind::Title || p.kind == ParaKind::Code)
+            if ((p.kind == ParaKind::Heading && !bare_heading_) || p.kind == ParaKind::Title ||
+                p.kind == ParaKind::Code)
                 t->fmt.size.reset();
             if (p.kind == ParaKind::Code) {
                 t->fmt.font.reset();
@@ -1042,8 +1121,16 @@ void Conv::table_start(const Ev &ev) {
         if (std::isfinite(w) && w > 0)
             width = w;
     }
+    bool collapsing = styles_.collapsing;
+    if (auto s = attr(ev.attrs, "table:style-name"))
+        for (const auto &[name, info] : style_chain(styles_.styles, *s))
+            if (info->collapsing) {
+                collapsing = *info->collapsing;
+                break;
+            }
     tables_.emplace_back();
     tables_.back().break_before = break_before;
+    tables_.back().collapsing = collapsing;
     tables_.back().width = width;
 }
 
@@ -1054,6 +1141,52 @@ std::optional<float> Conv::chain_find_table_width(std::string_view style) const 
     return std::nullopt;
 }
 
+namespace {
+
+// A table of separate cell borders counts each cell's own borders in its
+// row, the bottom one as well as the top. Where a row's bottom border meets the next row's top
+// border the document's tables count only the top one, so the cell keeps
+// its bottom border's room below its text.
+void keep_cell_borders(model::FTable &table) {
+    const auto width_of = [](const std::optional<scribola_doc::props::Border> &side) {
+        return side && side->visible() ? std::min(side->width, 12.0f) : 0.0f;
+    };
+    const auto counted = [&](const std::optional<model::Borders> &b, bool top) {
+        return b ? width_of(top ? b->top : b->bottom) : 0.0f;
+    };
+    const auto padding_of = [&](const model::Cell &c) {
+        return c.padding ? *c.padding : table.padding.value_or(std::array<float, 4>{});
+    };
+    const auto starts = [](const std::vector<model::Cell> &row) {
+        std::vector<std::uint32_t> at;
+        std::uint32_t column = 0;
+        for (const auto &c : row) {
+            at.push_back(column);
+            column += std::max<std::uint32_t>(c.colspan, 1);
+        }
+        return at;
+    };
+    for (std::size_t r = 0; r + 1 < table.rows.size(); ++r) {
+        auto &row = table.rows[r];
+        const auto &next = table.rows[r + 1];
+        const auto here = starts(row), below = starts(next);
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            model::Cell &c = row[i];
+            const float bottom = counted(c.borders, false);
+            if (c.covered || bottom <= 0 || r + std::max<std::uint32_t>(c.rowspan, 1) >= table.rows.size())
+                continue;
+            const auto under = std::find(below.begin(), below.end(), here[i]);
+            if (under == below.end() || counted(next[std::size_t(under - below.begin())].borders, true) <= 0)
+                continue;
+            std::array<float, 4> pad = padding_of(c);
+            pad[2] += bottom;
+            c.padding = pad;
+        }
+    }
+}
+
+} // namespace
+
 void Conv::table_end() {
     end_para();
     if (tables_.empty())
@@ -1063,13 +1196,18 @@ void Conv::table_end() {
     if (t.rows.empty())
         return;
     model::FTable table = t.finish();
+    // A cell whose style gives no padding has none.
+    if (!table.padding)
+        table.padding = std::array<float, 4>{0, 0, 0, 0};
+    if (!t.collapsing)
+        keep_cell_borders(table);
     // The format stands a table's edge at the margin, so the first cell's
     // text stands its padding in from it (the document's tables measure
     // their place to that text).
     if (!table.rows.empty() && !table.rows.front().empty()) {
         const auto &first = table.rows.front().front();
         const auto pad = first.padding ? first.padding : table.padding;
-        table.indent = pad ? (*pad)[1] : 5.4f;
+        table.indent = pad ? (*pad)[1] : 0.0f;
     }
     if (t.break_before && !table.rows.empty() && !table.rows.front().empty())
         if (auto &first = table.rows.front().front().blocks; !first.empty())

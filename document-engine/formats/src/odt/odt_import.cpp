@@ -251,16 +251,16 @@ std::optional<model::Equation> PictureLoader::formula(std::string_view name) {
 
 namespace {
 
-// The file's paragraph defaults: the default paragraph style with the
-// "Standard" style over it.
 // The "Standard" style the file defines, when it does.
 const StyleInfo *standard_style(const Styles &st) {
     auto it = st.styles.find("Standard");
     return it != st.styles.end() && !it->second.automatic ? &it->second : nullptr;
 }
 
-model::FStyle base_of(const Styles &st) {
-    const StyleInfo *standard = standard_style(st);
+} // namespace
+
+model::FStyle base_of(const Styles &st, bool with_standard) {
+    const StyleInfo *standard = with_standard ? standard_style(st) : nullptr;
     model::FStyle base;
     for (const StyleInfo *s : {standard, &st.defaults}) {
         if (!s)
@@ -287,12 +287,16 @@ model::FStyle base_of(const Styles &st) {
     // Text of no size is in the size the office suite gives it.
     if (!base.fmt.size)
         base.fmt.size = 12.0f;
+    if (!with_standard)
+        base.fmt.font = st.default_font.value_or("Liberation Serif");
     return base;
 }
 
+namespace {
+
 // The file's own styles of headings, the title and quotations: each with
 // what its chain sets above the "Standard" style.
-std::vector<model::FStyle> kind_styles(const Styles &st) {
+std::vector<model::FStyle> kind_styles(const Styles &st, const std::set<std::uint8_t> &bare_headings) {
     std::vector<std::pair<std::string_view, const StyleInfo *>> named;
     for (const auto &[name, info] : st.styles)
         if (!info.automatic)
@@ -315,6 +319,7 @@ std::vector<model::FStyle> kind_styles(const Styles &st) {
         fs.kind = kind->first;
         fs.level = kind->second;
         auto chain = style_chain(st.styles, name);
+        const bool on_standard = leads_to_standard(st.styles, chain);
         std::erase_if(chain, [](const auto &c) { return c.first == "Standard" && !c.second->automatic; });
         for (auto it = chain.rbegin(); it != chain.rend(); ++it)
             lay_char_props(fs.fmt, *it->second);
@@ -328,6 +333,21 @@ std::vector<model::FStyle> kind_styles(const Styles &st) {
                 fs.para.keep_next = *s->keep_with_next;
                 break;
             }
+        if (!on_standard)
+            fill_without_standard(fs.fmt, fs.para, st);
+        out.push_back(std::move(fs));
+    }
+    // A heading of a level the file gives no style for has the look its own
+    // styles give it, not a built-in heading's.
+    for (const std::uint8_t level : bare_headings) {
+        const bool taken = std::any_of(out.begin(), out.end(), [&](const model::FStyle &f) {
+            return f.kind == model::ParaKind::Heading && f.level == level;
+        });
+        if (taken)
+            continue;
+        model::FStyle fs;
+        fs.kind = model::ParaKind::Heading;
+        fs.level = level;
         out.push_back(std::move(fs));
     }
     return out;
@@ -380,6 +400,60 @@ struct Package {
     bool kerning = false;
 };
 
+// The office suite's own paragraph styles that a file may name without
+// defining them (a title, a subtitle, quotations, captions, notes, headers
+// and footers); the file's definitions stand over them.
+constexpr std::string_view OFFICE_STYLES =
+    R"(<office:document-styles xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+    R"(xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0">)"
+    R"(<office:styles>)"
+    R"(<style:style style:name="Heading" style:family="paragraph" style:parent-style-name="Standard">)"
+    R"(<style:paragraph-properties fo:margin-top="0.1665in" fo:margin-bottom="0.0835in" fo:keep-with-next="always"/>)"
+    R"(<style:text-properties style:font-name="Liberation Sans" fo:font-size="14pt"/></style:style>)"
+    R"(<style:style style:name="Title" style:family="paragraph" style:parent-style-name="Heading">)"
+    R"(<style:paragraph-properties fo:text-align="center"/><style:text-properties fo:font-size="28pt" fo:font-weight="bold"/></style:style>)"
+    R"(<style:style style:name="Subtitle" style:family="paragraph" style:parent-style-name="Heading">)"
+    R"(<style:paragraph-properties fo:margin-top="0.0417in" fo:margin-bottom="0.0835in" fo:text-align="center"/>)"
+    R"(<style:text-properties fo:font-size="18pt"/></style:style>)"
+    R"(<style:style style:name="Quotations" style:family="paragraph" style:parent-style-name="Standard">)"
+    R"(<style:paragraph-properties fo:margin-left="0.3937in" fo:margin-right="0.3937in" fo:margin-top="0in" )"
+    R"(fo:margin-bottom="0.1965in" fo:text-indent="0in"/></style:style>)"
+    R"(<style:style style:name="Footnote" style:family="paragraph" style:parent-style-name="Standard">)"
+    R"(<style:paragraph-properties fo:margin-left="0.2362in" fo:margin-right="0in" fo:text-indent="-0.2362in"/>)"
+    R"(<style:text-properties fo:font-size="10pt"/></style:style>)"
+    R"(<style:style style:name="Caption" style:family="paragraph" style:parent-style-name="Standard">)"
+    R"(<style:paragraph-properties fo:margin-top="0.0835in" fo:margin-bottom="0.0835in"/>)"
+    R"(<style:text-properties fo:font-size="10pt" fo:font-style="italic"/></style:style>)"
+    R"(<style:style style:name="Signature" style:family="paragraph" style:parent-style-name="Standard"/>)"
+    R"(</office:styles></office:document-styles>)";
+
+// The office suite's headings of the outline levels one to six, which a
+// heading that names no style takes where the file defines none: their
+// spaces above and below (inches), their sizes and whether they slant.
+std::string outline_styles() {
+    struct Level {
+        const char *above, *below;
+        int size;
+        bool italic;
+    };
+    static constexpr Level levels[] = {{"0.1665", "0.0835", 18, false}, {"0.139", "0.0835", 16, false},
+                                       {"0.0972", "0.0835", 14, false}, {"0.0835", "0.0835", 13, true},
+                                       {"0.0835", "0.0417", 12, false}, {"0.0417", "0.0417", 12, true}};
+    std::string xml = R"(<office:document-styles xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+                      R"(xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" )"
+                      R"(xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"><office:styles>)";
+    for (int n = 1; n <= 6; ++n) {
+        const Level &l = levels[n - 1];
+        const std::string level = std::to_string(n);
+        xml += R"(<style:style style:name="Outline_)" + level +
+               R"(" style:family="paragraph" style:parent-style-name="Heading" style:default-outline-level=")" + level +
+               R"("><style:paragraph-properties fo:margin-top=")" + l.above + R"(in" fo:margin-bottom=")" + l.below +
+               R"(in"/><style:text-properties fo:font-size=")" + std::to_string(l.size) + R"(pt" fo:font-weight="bold")" +
+               (l.italic ? R"( fo:font-style="italic")" : "") + "/></style:style>";
+    }
+    return xml + "</office:styles></office:document-styles>";
+}
+
 core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     std::string why;
     auto opened = Archive::open(bytes, why);
@@ -407,6 +481,19 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     Package out;
     out.sum_spacing = settings.sum_spacing;
     Styles st;
+    read_styles(st, OFFICE_STYLES, false);
+    {
+        // The headings of the outline levels, kept apart from the names a
+        // file may use: a paragraph naming a style the file leaves out is
+        // not one of them.
+        Styles outline;
+        read_styles(outline, outline_styles(), false);
+        for (int n = 1; n <= 6; ++n)
+            if (auto node = outline.styles.extract("Outline_" + std::to_string(n))) {
+                node.key() = outline_style_name(n);
+                st.styles.insert(std::move(node));
+            }
+    }
     if (styles_xml) {
         read_styles(st, *styles_xml, false);
         PageLayouts layouts;
@@ -445,8 +532,8 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     if (out.blocks.empty())
         out.blocks.emplace_back(model::Para{});
     out.track_changes = conv.track_changes();
-    out.styles = kind_styles(st);
-    out.base = base_of(st);
+    out.styles = kind_styles(st, conv.bare_headings());
+    out.base = base_of(st, true);
     out.kerning = st.kerning;
     if (const StyleInfo *standard = standard_style(st); standard && standard->font)
         out.default_font = standard->font;
@@ -536,7 +623,7 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
     if (pkg.any_left)
         doc.settings.mut().even_odd_headers = true;
     if (pkg.track_changes)
-        doc.settings.mut().track_revisions = *pkg.track_changes;
+        doc.settings.mut().track_changes = *pkg.track_changes;
     doc.settings.mut().sum_paragraph_spacing = pkg.sum_spacing;
     // The format's justified lines widen their spaces and never squeeze
     // them, as the word processor's versions before 2013 lay them out.

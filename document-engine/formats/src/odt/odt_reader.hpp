@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -103,6 +104,9 @@ struct StyleInfo {
     // own width (points).
     std::optional<float> rel_column_width, table_width;
     std::optional<model::Rgb> cell_background;
+    // Whether the table's neighbouring cell borders merge into one
+    // (table:border-model "collapsing") or each cell keeps its own.
+    std::optional<bool> collapsing;
     std::optional<model::VAlign> cell_valign;
     std::optional<model::Borders> cell_borders;
     // The cell's padding: top, left, bottom, right.
@@ -162,6 +166,8 @@ struct Styles {
     std::optional<std::string> first_master;
     std::unordered_map<std::string, SectionProps> masters;
     std::unordered_map<std::string, std::string> next_master;
+    // Whether tables that say nothing of it merge neighbouring cell borders.
+    bool collapsing = false;
     // The header and footer rooms of each master page that has them.
     std::unordered_map<std::string, std::pair<std::optional<HeaderRoom>, std::optional<HeaderRoom>>> rooms;
 };
@@ -216,9 +222,17 @@ struct PageParts {
 };
 void page_parts(PageParts &state, const Styles &styles, const Ev &ev);
 
+// The key under which the office suite's own heading of an outline level
+// (1 to 6) is kept: no style name of a file can take it.
+std::string outline_style_name(int level);
+
 // The chain of a style and its ancestors (at most 16).
 std::vector<std::pair<std::string_view, const StyleInfo *>> style_chain(const StyleMap &map,
                                                                        std::string_view name);
+// Whether a paragraph of these styles stands on the "Standard" style (a
+// chain of a style the file gives no parent does not).
+bool leads_to_standard(const StyleMap &map,
+                       const std::vector<std::pair<std::string_view, const StyleInfo *>> &chain);
 std::optional<float> chain_column_width(const StyleMap &map, std::string_view name);
 std::optional<float> chain_rel_column_width(const StyleMap &map, std::string_view name);
 std::optional<model::Borders> chain_cell_borders(const StyleMap &map, std::string_view name);
@@ -233,6 +247,15 @@ void lay_char_props(model::Fmt &f, const StyleInfo &s);
 // Gives the paragraph the spacing, indents and line height the style sets
 // that it has none of yet (the nearest style of a chain first).
 void fill_para_props(model::Para &p, const StyleInfo &s);
+// What every paragraph of the file starts from: the default paragraph style,
+// with the "Standard" style over it when `with_standard` (a paragraph whose
+// styles lead back to it), and the format's initial values where neither
+// says.
+model::FStyle base_of(const Styles &st, bool with_standard);
+// Gives a paragraph that does not stand on the "Standard" style what the
+// file's defaults give where its own styles say nothing, in place of what
+// "Standard" gives every other paragraph.
+void fill_without_standard(model::Fmt &f, model::Para &p, const Styles &st);
 // The paragraph kind a style's name gives ("Heading 1", "Title",
 // "Quotations", "Preformatted Text", …), "_20_" read as a space.
 std::optional<std::pair<model::ParaKind, std::uint8_t>> kind_by_name(std::string_view name);
@@ -292,6 +315,7 @@ struct TableB {
     std::uint32_t pending_covered = 0;
     // The table starts a page: its first paragraph breaks before it.
     bool break_before = false;
+    bool collapsing = false;
     model::FTable finish();
 };
 
@@ -318,6 +342,8 @@ class Conv {
     const SectionProps &pending_section() const { return pending_; }
     std::optional<bool> track_changes() const { return track_changes_; }
     bool ended_on_break() const { return breaks_ > 0 && after_break_ == body_size_at_finish_; }
+    // The levels of headings that no heading style of the file gives a look.
+    const std::set<std::uint8_t> &bare_headings() const { return bare_headings_; }
 
   private:
     using Marks = std::vector<std::pair<std::string, model::RevMark>>;
@@ -455,6 +481,9 @@ class Conv {
     std::optional<bool> track_changes_;
     bool cell_space_start_ = true, cell_space_end_ = true;
     bool tabs_relative_ = true;
+    std::set<std::uint8_t> bare_headings_;
+    // The paragraph being read is such a heading.
+    bool bare_heading_ = false;
 };
 
 // The settings of settings.xml the layout of the text depends on.

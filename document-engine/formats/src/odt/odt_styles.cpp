@@ -350,7 +350,7 @@ namespace {
 struct StylePass {
     Styles &out;
     bool content;
-    bool in_auto = false, in_default = false;
+    bool in_auto = false, in_default = false, in_table_default = false;
     std::optional<std::pair<std::string, StyleInfo>> style{};
     std::optional<std::pair<std::string, ListLevels>> list{};
     std::vector<model::ListLevelDef> list_defs{};
@@ -383,6 +383,7 @@ struct StylePass {
             return;
         const float before = length("text:space-before").value_or(0.0f);
         const float label = length("text:min-label-width").value_or(0.0f);
+        def.from_paragraph = true;
         if (attr(a, "text:space-before") || attr(a, "text:min-label-width")) {
             def.indent = std::max(before + label, 0.0f);
             def.hanging = std::max(label, 0.0f);
@@ -395,6 +396,13 @@ struct StylePass {
             auto p = attr(a, "style:font-pitch");
             return p && text::ascii_iequal(trimmed(*p), "fixed");
         };
+        if (!style && list_level && *list_level < list_defs.size()) {
+            // The label's own font.
+            if (family)
+                if (std::string f = first_family(*family); !f.empty())
+                    list_defs[*list_level].font = f;
+            return;
+        }
         if (!style) {
             if (!in_default)
                 return;
@@ -469,6 +477,16 @@ struct StylePass {
                 if (auto l = parse_len(*v); l && *l > -1584.0f && *l < 1584.0f)
                     slot = *l;
         };
+        // The office suite keeps the space above and below a paragraph as one
+        // setting, and its indents on either side and of the first line as
+        // another: a style that gives one of a set gives the others as none,
+        // not its parent's.
+        const bool vertical = attr(a, "fo:margin-top") || attr(a, "fo:margin-bottom");
+        const bool sides = attr(a, "fo:margin-left") || attr(a, "fo:margin-right") || attr(a, "fo:text-indent");
+        if (vertical)
+            s.margin_top = s.margin_bottom = 0.0f;
+        if (sides)
+            s.margin_left = s.margin_right = s.text_indent = 0.0f;
         len("fo:margin-top", s.margin_top);
         len("fo:margin-bottom", s.margin_bottom);
         len("fo:margin-left", s.margin_left);
@@ -679,6 +697,7 @@ struct StylePass {
         } else if (local == "default-style" && styled) {
             auto f = attr(a, "style:family");
             in_default = f && *f == "paragraph";
+            in_table_default = f && *f == "table";
         } else if (local == "text-properties") {
             text_props(a);
         } else if (local == "automatic-styles") {
@@ -692,6 +711,13 @@ struct StylePass {
                     style->second.page_number = page_number_of(*v);
                 if (auto v = attr(a, "fo:break-before"); v && text::ascii_iequal(trimmed(*v), "page"))
                     style->second.break_before = true;
+            }
+            if (auto v = attr(a, "table:border-model")) {
+                const bool collapsing = trimmed(*v) == "collapsing";
+                if (style)
+                    style->second.collapsing = collapsing;
+                else if (in_table_default)
+                    out.collapsing = collapsing;
             }
         } else if (local == "tab-stops" && styled) {
             if (style)
@@ -770,8 +796,13 @@ struct StylePass {
                     level = std::min<std::uint32_t>(*n, 10) - 1;
             auto fmt = attr(a, "style:num-format");
             list->second[level] = local == "list-level-style-number" && fmt && !fmt->empty();
-            if (level < list_defs.size())
+            if (level < list_defs.size()) {
                 list_defs[level] = level_def(local, a, level);
+                // The label's text style gives its font.
+                if (auto v = attr(a, "text:style-name"))
+                    if (auto it = out.styles.find(std::string(*v)); it != out.styles.end() && it->second.font)
+                        list_defs[level].font = it->second.font;
+            }
             list_level = level;
         } else if (local == "list-level-properties" || local == "list-level-label-alignment") {
             list_level_props(local, a);
@@ -815,7 +846,7 @@ struct StylePass {
             list_defs.clear();
             list.reset();
         } else if (local == "default-style" && styled) {
-            in_default = false;
+            in_default = in_table_default = false;
         } else if (local == "automatic-styles") {
             in_auto = false;
         }
@@ -1204,6 +1235,40 @@ std::vector<std::pair<std::string_view, const StyleInfo *>> style_chain(const St
         key = *it->second.parent;
     }
     return chain;
+}
+
+std::string outline_style_name(int level) { return " outline " + std::to_string(level); }
+
+bool leads_to_standard(const StyleMap &map,
+                       const std::vector<std::pair<std::string_view, const StyleInfo *>> &chain) {
+    if (chain.empty())
+        return true;
+    for (const auto &[name, s] : chain)
+        if (name == "Standard" && !s->automatic)
+            return true;
+    // An automatic style of no parent, or one whose parent is not there,
+    // stands on the default paragraph style "Standard"; a style of the
+    // file's own of no parent stands on the format's defaults alone.
+    const StyleInfo &last = *chain.back().second;
+    return last.automatic || (last.parent && !map.count(*last.parent));
+}
+
+void fill_without_standard(model::Fmt &f, model::Para &p, const Styles &st) {
+    const model::FStyle own = base_of(st, false);
+    if (!f.size)
+        f.size = own.fmt.size;
+    if (!f.font && !f.code)
+        f.font = own.fmt.font;
+    // Text of no colour is in the automatic one, unless "Standard" gives
+    // the rest of the file one.
+    if (!f.color && (own.fmt.color || base_of(st, true).fmt.color))
+        f.color = own.fmt.color.value_or(model::Rgb{0, 0, 0});
+    if (!p.space_before)
+        p.space_before = own.para.space_before;
+    if (!p.space_after)
+        p.space_after = own.para.space_after;
+    if (!p.line_spacing)
+        p.line_spacing = own.para.line_spacing;
 }
 
 namespace {

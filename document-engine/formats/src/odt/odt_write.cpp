@@ -957,9 +957,9 @@ core_base::Result<std::string, std::string> export_(const scribola_doc::Document
     close_insertion(w.open_region, text);
 
     std::string tracked;
-    if (!w.regions.empty() || doc.settings->track_revisions) {
+    if (!w.regions.empty() || doc.settings->track_changes) {
         tracked = std::string("<text:tracked-changes text:track-changes=\"") +
-                  (doc.settings->track_revisions ? "true" : "false") + "\">";
+                  (doc.settings->track_changes ? "true" : "false") + "\">";
         for (const auto &r : w.regions)
             tracked += r;
         tracked += "</text:tracked-changes>\n";
@@ -974,6 +974,9 @@ core_base::Result<std::string, std::string> export_(const scribola_doc::Document
     // a section has none of its own, written with automatic styles of their
     // own in the styles part.
     Writer mw;
+    // Their automatic styles live in the styles part, the body's in the
+    // content part: names of their own ("MP1" beside "P1") keep one name
+    // from standing for two styles to a reader that looks in both.
     mw.prefix = "M";
     mw.picture_base = w.pictures.size();
     mw.frames = w.frames;

@@ -298,6 +298,9 @@ Para Reader::para_format(const St &s) const {
     }
     p.page_break_before = s.page_break_before;
     p.keep_next = s.keep_next;
+    // The space between paragraphs of one style stands unless the paragraph
+    // leaves it out, list items too.
+    p.contextual_spacing = s.contextual;
     if (s.hyphenate)
         p.suppress_hyphens = !*s.hyphenate;
     p.widow_control = s.widows;

@@ -52,6 +52,7 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
     doc.settings.mut().compat_mode = 14;
     if (r.facing_pages)
         doc.settings.mut().even_odd_headers = true;
+    doc.settings.mut().sum_paragraph_spacing = !r.html_spacing;
 
     // RTF's own defaults, where the file's Normal style gives none; its text
     // is kerned in pairs only where a run asks (\kerning), which the side

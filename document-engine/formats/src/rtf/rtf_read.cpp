@@ -103,6 +103,7 @@ std::shared_ptr<const std::vector<model::ListLevelDef>> list_levels(const std::v
         model::ListLevelDef def;
         def.format = level_format(r.nfc);
         def.start = static_cast<std::uint32_t>(std::max(r.start, 0));
+        def.font = r.font;
         def.text.clear();
         if (!r.text.empty()) {
             const std::size_t length = std::min<std::size_t>(r.text.front(), r.text.size() - 1);
@@ -131,8 +132,8 @@ std::optional<float> font_size(std::int32_t n) {
 
 // Groups whose content is dropped.
 bool skipped_destination(std::string_view n) {
-    static constexpr std::array<std::string_view, 54> WORDS{
-        "xe",        "tc",        "do",          "sp",          "pn",
+    static constexpr std::array<std::string_view, 53> WORDS{
+        "xe",        "tc",        "do",          "sp",          "pnseclvl",
         "txe",       "info",      "vern",        "falt",        "atnid",
         "pntext",    "object",    "buptim",      "edmins",      "docvar",
         "panose",    "pgptbl",    "private",     "bkmkend",     "comment",
@@ -140,9 +141,9 @@ bool skipped_destination(std::string_view n) {
         "version",   "rsidtbl",   "mmathPr",     "filetbl",     "objdata",
         "fontemb",   "htmltag",   "listtext",    "operator",
         "category",  "nofpages",  "nofwords",    "nofchars",    "xmlnstbl",
-        "pgdsctbl",  "fontfile",  "mhtmltag",    "pnseclvl",    "atnauthor",
+        "pgdsctbl",  "fontfile",  "mhtmltag",    "listpicture", "atnauthor",
         "hlinkbase", "themedata", "datastore",   "generator",   "userprops",
-        "annotation", "nonshppict", "background", "listpicture", "latentstyles",
+        "annotation", "nonshppict", "background", "latentstyles",
         "colorschememapping"};
     return std::find(WORDS.begin(), WORDS.end(), n) != WORDS.end();
 }
@@ -191,6 +192,34 @@ bool is_text_code_page(std::int32_t n) {
 } // namespace
 
 // ---- groups ------------------------------------------------------------------
+
+// The older numbering becomes a list of one level: the paragraphs of one
+// numbering number on from each other, as the lists of the list table do.
+void Reader::end_old_numbering(St &para) {
+    auto at = std::find(old_numberings.begin(), old_numberings.end(), numbering_read);
+    if (at == old_numberings.end()) {
+        if (old_numberings.size() >= 256)
+            return;
+        old_numberings.push_back(numbering_read);
+        at = old_numberings.end() - 1;
+        model::ListLevelDef def;
+        if (numbering_read.level == 10) {
+            def.format = scribola_doc::section::NumFormat::Bullet;
+            def.text = numbering_read.before.empty() ? std::string("\xE2\x80\xA2") : numbering_read.before;
+        } else {
+            def.format = level_format(numbering_read.nfc);
+            def.text = numbering_read.before + "%1" + numbering_read.after;
+        }
+        def.start = static_cast<std::uint32_t>(std::max(numbering_read.start, 0));
+        def.font = numbering_read.font;
+        const std::int32_t id = std::numeric_limits<std::int32_t>::min() + std::int32_t(at - old_numberings.begin());
+        list_table[id] = std::make_shared<const std::vector<model::ListLevelDef>>(9, def);
+        list_overrides[id] = id;
+    }
+    const auto index = static_cast<std::int32_t>(at - old_numberings.begin());
+    para.list = std::numeric_limits<std::int32_t>::min() + index;
+    para.list_level = numbering_read.level >= 1 && numbering_read.level <= 9 ? numbering_read.level - 1 : 0;
+}
 
 void Reader::open_group() {
     skip_left = 0;
@@ -252,6 +281,8 @@ void Reader::close_group() {
             St child = std::move(st);
             st = std::move(stack.back());
             stack.pop_back();
+            if (child.dest == Dest::Numbering && st.dest == Dest::Body)
+                end_old_numbering(st);
             if (child.dest == Dest::FormatChange && st.dest == Dest::Body) {
                 if (static_cast<ChangeKind>(child.dest_kind) == ChangeKind::Chars) {
                     st.old_char_props =
@@ -393,6 +424,14 @@ bool Reader::destination_word(const std::string &n, bool has, std::int32_t param
     }
     if (n == "shppict")
         return true;
+    // The older numbering of a body paragraph; a section's (\pnseclvl) is
+    // dropped.
+    if (n == "pn" && st.dest == Dest::Body) {
+        numbering_read = OldNumbering{};
+        return set(Dest::Numbering);
+    }
+    if ((n == "pntxtb" || n == "pntxta") && st.dest == Dest::Numbering)
+        return set(Dest::NumberingText, n == "pntxta" ? 1 : 0);
     if (skipped_destination(n) || (star_ && first)) {
         if (n == "info")
             info_depth = depth();
@@ -514,6 +553,9 @@ void Reader::control(const std::string &n, bool has, std::int32_t param, bool st
         } else if (n == "levelstartat") {
             if (!levels_read.empty())
                 levels_read.back().start = clamp(N, 0, 32767);
+        } else if (n == "f") {
+            if (auto it = font_names.find(N); it != font_names.end() && !levels_read.empty())
+                levels_read.back().font = it->second;
         } else if (n == "leveltext") {
             if (!levels_read.empty())
                 levels_read.back().text.clear();
@@ -524,6 +566,30 @@ void Reader::control(const std::string &n, bool has, std::int32_t param, bool st
             if (list_table.size() <= 4095)
                 list_table[N] = list_levels(levels_read);
         }
+        return;
+    case Dest::Numbering:
+        if (n == "pnlvlbody")
+            numbering_read.level = 0;
+        else if (n == "pnlvlblt")
+            numbering_read.level = 10;
+        else if (n == "pnlvl")
+            numbering_read.level = static_cast<std::uint8_t>(clamp(N, 1, 9));
+        else if (n == "pnstart")
+            numbering_read.start = clamp(N, 0, 32767);
+        else if (n == "pnf") {
+            if (auto it = font_names.find(N); it != font_names.end())
+                numbering_read.font = it->second;
+        }
+        else if (n == "pnucrm")
+            numbering_read.nfc = 1;
+        else if (n == "pnlcrm")
+            numbering_read.nfc = 2;
+        else if (n == "pnucltr")
+            numbering_read.nfc = 3;
+        else if (n == "pnlcltr")
+            numbering_read.nfc = 4;
+        else if (n == "pndec" || n == "pnord" || n == "pncard" || n == "pnordt")
+            numbering_read.nfc = 0;
         return;
     case Dest::ListOverrides:
         if (n == "listid")
@@ -559,7 +625,7 @@ void Reader::control(const std::string &n, bool has, std::int32_t param, bool st
 
 bool Reader::in_text_dest(Dest d) {
     return d == Dest::Body || d == Dest::FontTable || d == Dest::Info || d == Dest::FieldInst ||
-           d == Dest::Bookmark || d == Dest::RevTable || d == Dest::LevelText;
+           d == Dest::Bookmark || d == Dest::RevTable || d == Dest::LevelText || d == Dest::NumberingText;
 }
 
 void Reader::unicode(std::int32_t n) {
@@ -750,7 +816,7 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
         s.tab_align = scribola_doc::props::TabAlign::Left;
         s.tab_leader = scribola_doc::props::TabLeader::None;
         s.frame.reset();
-        s.in_table = s.page_break_before = s.multiple_spacing = s.keep_next = false;
+        s.in_table = s.page_break_before = s.multiple_spacing = s.keep_next = s.contextual = false;
         s.align = 255;
         s.list_level = 0;
         s.border_side = 0;
@@ -771,6 +837,7 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
     else if (n == "pagebb") s.page_break_before = on;
     // Kept so that a heading stays with the paragraph after it.
     else if (n == "keepn") s.keep_next = on;
+    else if (n == "contextualspace") s.contextual = on;
     else if (n == "outlinelevel") s.outline_level = static_cast<std::uint8_t>(clamp(N, 0, 9));
     else if (n == "hyphpar") s.hyphenate = on;
     else if (n == "widctlpar") s.widows = true;
@@ -893,6 +960,7 @@ void Reader::body_word(const std::string &n, bool has, std::int32_t param) {
     if (n == "hyphauto") { auto_hyphenation = on; return; }
     if (n == "widowctrl") { widow_control = true; return; }
     if (n == "facingp") { facing_pages = on; return; }
+    if (n == "htmautsp") { html_spacing = on; return; }
     if (n == "ansicpg") {
         if (N >= 0 && N <= 65535 && is_text_code_page(N))
             doc_code_page = static_cast<std::uint16_t>(N);
@@ -1006,6 +1074,12 @@ void Reader::text(std::string_view t) {
         if (bookmark && bookmark->size() <= MAX_BOOKMARK)
             *bookmark += t;
         return;
+    case Dest::NumberingText: {
+        std::string &to = st.dest_kind == 1 ? numbering_read.after : numbering_read.before;
+        if (to.size() + t.size() <= 32)
+            to += t;
+        return;
+    }
     case Dest::LevelText:
         if (!levels_read.empty())
             for (std::size_t at = 0; at < t.size() && levels_read.back().text.size() < 64;) {
@@ -1225,6 +1299,7 @@ core_base::Result<RtfParse, std::string> parse(std::string_view in) {
     out.auto_hyphenation = r.auto_hyphenation;
     out.widow_control = r.widow_control;
     out.facing_pages = r.facing_pages;
+    out.html_spacing = r.html_spacing;
     if (r.default_font)
         if (auto it = r.font_names.find(*r.default_font); it != r.font_names.end() && !model::is_mono(it->second))
             out.default_font = it->second;

@@ -45,6 +45,9 @@ enum class Dest : std::uint8_t {
     ShapeProp,
     ShapeName,
     ShapeValue,
+    // The older paragraph numbering (\pn) and the texts around its number.
+    Numbering,
+    NumberingText,
 };
 enum class InfoKind : std::uint8_t { Title, Author, Subject, Keywords, Comment };
 enum class ChangeKind : std::uint8_t { Chars, Para };
@@ -88,6 +91,8 @@ struct St {
     Dest dest = Dest::Body;
     std::uint8_t dest_kind = 0;
     bool hidden = false, in_table = false, page_break_before = false, multiple_spacing = false, keep_next = false;
+    // \contextualspace: no space between paragraphs of one style.
+    bool contextual = false;
     std::uint8_t align = 255, list_level = 0;
 };
 
@@ -222,8 +227,25 @@ struct Reader {
         std::int32_t nfc = 0;
         std::int32_t start = 1;
         std::u32string text;
+        // The label's font (\f), by its name in the font table.
+        std::optional<std::string> font;
     };
     std::vector<RawLevel> levels_read;
+    // The \pn group being read: its level (0 numbered body text, 10 a
+    // bullet, 1..9 an outline level), number format, start and the texts
+    // before and after the number.
+    struct OldNumbering {
+        std::uint8_t level = 0;
+        std::int32_t nfc = 0, start = 1;
+        std::string before, after;
+        std::optional<std::string> font;
+        bool operator==(const OldNumbering &) const = default;
+    };
+    OldNumbering numbering_read;
+    // Each numbering the paragraphs name, as a list of its own: paragraphs
+    // of the same numbering number on from each other.
+    std::vector<OldNumbering> old_numberings;
+    void end_old_numbering(St &para);
     std::int32_t list_id = 0, override_list_id = 0;
     std::map<std::int32_t, std::shared_ptr<const std::vector<model::ListLevelDef>>> list_table;
     std::map<std::int32_t, std::int32_t> list_overrides;
@@ -242,7 +264,7 @@ struct Reader {
 
     // document
     std::optional<std::int32_t> default_font;
-    bool auto_hyphenation = false, facing_pages = false, widow_control = false;
+    bool auto_hyphenation = false, facing_pages = false, widow_control = false, html_spacing = false;
     std::uint16_t doc_code_page = 0;
     std::optional<DateRecord> created;
     model::FMeta meta;

@@ -739,6 +739,7 @@ std::string export_(const scribola_doc::Document &doc) {
          tw(last.margin_bottom) + (last.landscape ? "\\landscape" : "") +
          (doc.settings->even_odd_headers ? "\\facingp" : "") +
          (doc.styles->default_para.widow_control.value_or(true) ? "\\widowctrl" : "") + (doc.settings->auto_hyphenation ? "\\hyphauto1" : "") +
+         (doc.settings->sum_paragraph_spacing ? "" : "\\htmautsp") +
          "\\viewkind4\n";
     o += body;
     o += "}\n";

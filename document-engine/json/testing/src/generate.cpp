@@ -630,7 +630,7 @@ doc::Document generated_document(std::size_t blocks, std::uint64_t seed) {
     d.revisions = {{doc::Revision::Kind::Insert, "Jana", "2024-03-01", std::nullopt},
                    {doc::Revision::Kind::Delete, "Petr", "", "move1"}};
     auto& settings = d.settings.mut();
-    settings.track_revisions = true;
+    settings.track_changes = true;
     settings.protection = "readOnly";
     settings.protect_formatting = true;
     settings.protect_hash = {{"algorithmName", "SHA-512"}, {"hashValue", "abc="}};

@@ -142,7 +142,7 @@ void draw_object_at(const IO& obj, const Box& box, const Spin& parent, bool hide
 Box object_frame(const IO* obj, float x, float y, float width, float height) {
     float own_w = 0, own_h = 0;
     const scribola_doc::para::Float* f = obj ? placement_of(*obj, own_w, own_h) : nullptr;
-    const auto ext = f ? scribola_doc::para::effect_extent(*f) : std::array<float, 4>{};
+    const auto ext = f ? f->effect_extent() : std::array<float, 4>{};
     Box in{x + ext[0], y - height + ext[1], width - ext[0] - ext[2], height - ext[1] - ext[3]};
     in.width = std::max(in.width, 0.0f), in.height = std::max(in.height, 0.0f);
     in.x = obj_finite(in.x), in.y = obj_finite(in.y), in.width = obj_finite(in.width),

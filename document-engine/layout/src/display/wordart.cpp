@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "scribola_doc/shape_effects.hpp"
-#include "scribola_doc/wordart_styles.hpp"
 #include "scribola_fonts/fontdb.hpp"
 
 namespace scribola_layout::wordart {
@@ -113,7 +112,7 @@ std::pair<float, float> profile_edges(Profile profile, float u, float a) {
 std::optional<Warp> Warp::new_(const scribola_doc::wordart::TextWarp& tw, display::Box rect, float ratio) {
     if (!std::isfinite(rect.width) || !std::isfinite(rect.height) || !(rect.width > 0.5f) || !(rect.height > 0.5f))
         return std::nullopt;
-    const auto adj = scribola_doc::wordart::adj_value(tw, "adj");
+    const auto adj = tw.adj_value("adj");
     const float arch = adj ? float(std::clamp(double(*adj) / 60000, 10.0, 350.0) * 0.017453292) : float(kPi);
     struct Row {
         const char* name;

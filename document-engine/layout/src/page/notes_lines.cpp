@@ -9,7 +9,6 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/section.hpp"
-#include "scribola_doc/story_walk.hpp"
 
 namespace scribola_layout::notes {
 
@@ -90,7 +89,7 @@ PartNotes part_notes(const scribola_doc::Document &doc, const scribola_doc::para
         else if (const auto *g2 = o.as<InlineObject::Group>()) hidden = g2->float_.hidden;
         if (hidden) continue;
         for (auto box : o.text_boxes())
-            for (auto id : scribola_doc::notes_in_text_box(doc, box)) out.refs.emplace_back(c, id);
+            for (auto id : doc.notes_in_text_box(box)) out.refs.emplace_back(c, id);
     }
     return out;
 }

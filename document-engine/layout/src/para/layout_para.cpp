@@ -128,8 +128,8 @@ void object_cluster(Builder& b, const InlineObject& obj, uint64_t index, uint64_
             h *= avail / w;
             w = avail;
         }
-        const auto e = scribola_doc::para::effect_extent(*fl);
-        const auto [px, py] = scribola_doc::para::spin_pad(*fl, w, h);
+        const auto e = fl->effect_extent();
+        const auto [px, py] = fl->spin_pad(w, h);
         c.width = w + e[0] + e[2] + 2 * px;
         set_box(b.boxes, b.clusters.size(), h + e[1] + e[3] + 2 * py, 0);
     }

@@ -97,8 +97,16 @@ std::vector<uint64_t> break_positions(std::string_view text) {
         return p > 0 && p < text.size() && text[p - 1] == '/' && alphanumeric(utf8::at(text, p));
     });
     for (uint64_t p : slash_break_points(text)) out.push_back(p);
-    for (size_t p = text.find('-'); p != std::string_view::npos; p = text.find('-', p + 1))
-        if (p + 1 < text.size() && text[p + 1] >= '0' && text[p + 1] <= '9') out.push_back(p + 1);
+    // A hyphen may end a line before a digit; and before a letter also
+    // where it stands after a space (an option's "-name"), which the break
+    // iterator's rules keep whole and the standard pairs do not.
+    for (size_t p = text.find('-'); p != std::string_view::npos; p = text.find('-', p + 1)) {
+        if (p + 1 >= text.size()) continue;
+        const char32_t next = utf8::at(text, p + 1);
+        if ((next >= '0' && next <= '9') ||
+            (p > 0 && (text[p - 1] == ' ' || text[p - 1] == '\t') && u_hasBinaryProperty(UChar32(next), UCHAR_ALPHABETIC)))
+            out.push_back(p + 1);
+    }
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;

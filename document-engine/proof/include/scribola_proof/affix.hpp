@@ -5,7 +5,6 @@
 // bind words to affixes or to their case; no compounding.
 #include <climits>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -157,67 +156,6 @@ struct SfxGroup {
     size_t inner_reach = 0;
 };
 
-// A read-only array of the dictionary: either its own, or a view into a
-// cached binary form of the dictionary that `keep` holds mapped. Copies of a
-// view share the mapping.
-template <class T> class Table {
-public:
-    using value_type = T;
-    Table() = default;
-    Table(std::vector<T> owned) : owned_(std::move(owned)) { point_at_owned(); }
-    Table(const T* data, size_t size, std::shared_ptr<const void> keep)
-        : data_(data), size_(size), keep_(std::move(keep)), view_(true) {}
-    Table(const Table& o)
-        : owned_(o.owned_), data_(o.data_), size_(o.size_), keep_(o.keep_), view_(o.view_) {
-        if (!view_)
-            point_at_owned();
-    }
-    Table(Table&& o) noexcept
-        : owned_(std::move(o.owned_)), data_(o.data_), size_(o.size_), keep_(std::move(o.keep_)),
-          view_(o.view_) {
-        if (!view_)
-            point_at_owned();
-        o.data_ = nullptr;
-        o.size_ = 0;
-    }
-    Table& operator=(Table o) noexcept {
-        owned_ = std::move(o.owned_);
-        keep_ = std::move(o.keep_);
-        view_ = o.view_;
-        data_ = o.data_;
-        size_ = o.size_;
-        if (!view_)
-            point_at_owned();
-        return *this;
-    }
-    const T& operator[](size_t i) const { return data_[i]; }
-    const T* data() const { return data_; }
-    size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    const T* begin() const { return data_; }
-    const T* end() const { return data_ + size_; }
-    bool operator==(const Table& o) const {
-        if (size_ != o.size_)
-            return false;
-        for (size_t i = 0; i < size_; ++i) {
-            if (!(data_[i] == o.data_[i]))
-                return false;
-        }
-        return true;
-    }
-
-private:
-    void point_at_owned() {
-        data_ = owned_.data();
-        size_ = owned_.size();
-    }
-    std::vector<T> owned_;
-    const T* data_ = nullptr;
-    size_t size_ = 0;
-    std::shared_ptr<const void> keep_;
-    bool view_ = false;
-};
-
 enum class Casing : uint8_t { Lower, Title, Upper, Mixed };
 Casing casing(std::string_view word);
 std::string capitalize(std::string_view word);
@@ -293,21 +231,21 @@ public:
     std::vector<std::vector<uint32_t>> iconv_by_lead;
     size_t max_suffix_len = 0;
     // The stems, sorted and back to back, each with the number of its flag set.
-    Table<char> stems;
-    Table<uint32_t> stem_starts{std::vector<uint32_t>{0}};
-    Table<uint16_t> stem_sets;
-    Table<FlagMask> flag_sets;
+    std::vector<char> stems;
+    std::vector<uint32_t> stem_starts{0};
+    std::vector<uint16_t> stem_sets;
+    std::vector<FlagMask> flag_sets;
     // Open-addressing table of stem numbers (low 32 bits; all ones: empty) with
     // high hash bits beside them (high 32 bits), so that most probes of an
     // unknown word end without reading a stem.
-    Table<uint64_t> slots;
+    std::vector<uint64_t> slots;
     // A small bit filter over the stem hashes (two bits per stem, about eight
     // bits per stem in all): it stays in the processor's cache and turns most
     // lookups of unknown words away before the large table is read.
-    Table<uint64_t> filter;
+    std::vector<uint64_t> filter;
     // A bit filter over the stems' beginnings of a few fixed lengths: most
     // texts that no stem begins with are turned away without a search.
-    Table<uint64_t> beginnings;
+    std::vector<uint64_t> beginnings;
     std::vector<char32_t> flags;
     std::vector<Affix> prefixes;
     std::vector<Affix> suffixes;

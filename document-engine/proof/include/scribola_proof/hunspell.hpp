@@ -27,13 +27,9 @@ std::vector<std::filesystem::path> search_dirs(const std::vector<std::string>& e
 std::optional<Pair> find(const std::vector<std::string>& tags);
 std::optional<Pair> find_in(const std::filesystem::path& folder,
                             const std::vector<std::string>& tags);
-// A dictionary from its files, through the binary form in the cache folder
-// when one was made from the same files (and making one when not).
+// A dictionary from its files: both read, decoded and parsed.
 core_base::Result<AffixDict, std::string> load(const std::filesystem::path& affix_path,
                                                const std::filesystem::path& word_path);
-// A dictionary from its files alone, without the cache.
-core_base::Result<AffixDict, std::string> build(const std::filesystem::path& affix_path,
-                                                const std::filesystem::path& word_path);
 core_base::Result<std::pair<std::string, std::string>, std::string>
 decode(std::string_view affix_bytes, std::string_view word_bytes);
 core_base::Result<std::string, std::string> read_limited(const std::filesystem::path& path);

@@ -21,10 +21,6 @@ std::u32string related_chars(char32_t c, const std::vector<std::u32string>& map)
 void diacritic_variants(const std::u32string& word, const std::vector<std::u32string>& alternatives,
                         size_t max_replaced, std::u32string& buffer,
                         std::vector<std::pair<std::string, uint32_t>>& out);
-// The half-edit distance (0 to 5) of the dictionary scan; MAP relatives and
-// case differences cost 1, other edits 2.
-uint32_t scan_distance(const std::u32string& a, const std::u32string& b,
-                       const std::vector<std::u32string>& map);
 
 std::vector<std::string> suggest_in(const AffixDict& dict, std::string_view word, size_t limit);
 

@@ -2,8 +2,9 @@
 // The account page of the "Soubor" tab: the shown accounts with their
 // state, the account buttons, and the chosen account's signature editor;
 // with the handlers behind them. A signature load fills the editor only
-// while its account is still the chosen one, so that "Uložit" never stores
-// one account's signature as another's.
+// while its account is still the chosen one, and the window keeps the
+// chosen account by its id as accounts come and go, so that "Uložit" never
+// stores one account's signature as another's.
 #include <cstddef>
 #include <optional>
 #include <string>

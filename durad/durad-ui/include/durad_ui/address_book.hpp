@@ -58,7 +58,13 @@ public:
     gui::AnyElement render(gui::Window& window, Cx& cx);
 };
 
-// Opens the address book over the window.
-void open(gui::Window& window, gui::App& app, gui::Entity<account::Account> account, AddRecipient add);
-
 } // namespace durad_ui::addressbook
+
+namespace durad_ui::compose {
+
+// Opens the address book of a compose window over it, in a dialog
+// "Vybrat jména: Adresář" 640 pixels wide.
+void address_book_dialog(gui::Window& window, gui::App& app, gui::Entity<account::Account> account,
+                         addressbook::AddRecipient add);
+
+} // namespace durad_ui::compose

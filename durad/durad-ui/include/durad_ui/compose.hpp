@@ -136,9 +136,6 @@ public:
     // field, the body or the files changed since the window opened (and
     // the message has not gone).
     bool has_unsent_changes(gui::App& app) const;
-    // The file dialog for one picture, inserted in the body at the caret
-    // (a file of at most 32 MiB; anything else inserts nothing).
-    void insert_picture(Cx& cx);
     // The address book for this window.
     void open_address_book(gui::Window& window, Cx& cx);
 
@@ -148,6 +145,11 @@ public:
 
     gui::AnyElement render(gui::Window& window, Cx& cx);
 };
+
+// The file dialog for one picture of the compose window, inserted in its
+// body at the caret once chosen (a file of at most 32 MiB; anything else
+// inserts nothing, a dismissed dialog nothing either).
+void prompt_files(const gui::WeakEntity<Compose>& compose, gui::App& app);
 
 struct Delivery {
     std::optional<core_mail::mail::Backend> connection;

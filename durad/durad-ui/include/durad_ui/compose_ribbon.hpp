@@ -23,10 +23,10 @@ namespace richtext {
 class RichText;
 }
 
-namespace durad_ui::compose_ribbon {
+namespace durad_ui::compose {
 
 // What the compose window keeps for its ribbon.
-struct State {
+struct RibbonState {
     std::size_t tab = 1; // 0 "Soubor" … 7 "Rozložení"; the table tabs only count in a table
     bool show_bcc = false;
     bool picker_open = false;
@@ -35,18 +35,18 @@ struct State {
 
 // Runs a change of the ribbon state in the window that keeps it, then draws
 // the window again; nothing when the window is gone.
-using Change = std::function<void(const std::function<void(State&)>&, gui::App&)>;
+using RibbonChange = std::function<void(const std::function<void(RibbonState&)>&, gui::App&)>;
 
 // The compose window as the ribbon sees it.
-struct Host {
+struct RibbonHost {
     gui::Entity<richtext::RichText> body;
     std::optional<std::string> signature; // the account's, once loaded
-    Change change;
+    RibbonChange change;
     kit::Handler address_book, check_names, attach, pictures;
 };
 
 // The ribbon for a window `width` pixels wide (compact below 1180).
-gui::AnyElement render(const State& state, const Host& host, float width, gui::Window& window, gui::App& app);
+gui::AnyElement ribbon(const RibbonState& state, const RibbonHost& host, float width, gui::Window& window, gui::App& app);
 
 // ---- the pieces the ribbon places ----
 
@@ -57,8 +57,8 @@ void size_menu(kit::PopupMenu& menu, const gui::Entity<richtext::RichText>& body
 void spacing_menu(kit::PopupMenu& menu, const gui::Entity<richtext::RichText>& body, float spacing);
 void paste_menu(kit::PopupMenu& menu, const gui::Entity<richtext::RichText>& body);
 void table_menu(kit::PopupMenu& menu, const gui::Entity<richtext::RichText>& body);
-void borders_menu(kit::PopupMenu& menu, const gui::Entity<richtext::RichText>& body);
-void shading_menu(kit::PopupMenu& menu, const gui::Entity<richtext::RichText>& body);
+kit::PopupMenu& borders_menu(kit::PopupMenu& menu, const gui::Entity<richtext::RichText>& body);
+kit::PopupMenu& shading_menu(kit::PopupMenu& menu, const gui::Entity<richtext::RichText>& body);
 
 // "11" for a whole size, else its shortest decimals with a comma ("10,5").
 std::string point_label(float size);
@@ -79,4 +79,4 @@ const std::vector<TableStyle>& table_styles();
 // Asks for the two counts and splits the cell at the body's caret.
 void open_split_dialog(const gui::Entity<richtext::RichText>& body, gui::Window& window, gui::App& app);
 
-} // namespace durad_ui::compose_ribbon
+} // namespace durad_ui::compose

@@ -157,7 +157,9 @@ public:
     std::optional<std::string> note;
     // Message id to account id, from search hits over several accounts.
     std::map<std::string, std::string> owners;
-    // In the outbox, the refusal of each message its server refused for good.
+    // In the outbox, the refusal of each message its server refused for
+    // good: such a message stays queued and is not tried again, so its row
+    // says why, or it would wait there without a word.
     std::map<std::string, std::string> refusals;
     std::optional<gui::Entity<account::Account>> account;
     // Bumped by every change of what the list shows; older answers are dropped.
@@ -168,9 +170,6 @@ public:
     // last one failed: either way the shown folder is not known to be current.
     bool server_pending = false;
     bool server_failed = false;
-    // The wait before a failed page is asked for again; none before the
-    // first failure.
-    std::optional<std::chrono::milliseconds> page_retry;
     bool unread_only = false;
     bool flagged_only = false;
     // A search covers every account and folder instead of the shown folder.

@@ -47,11 +47,15 @@ public:
     std::vector<core_mail::mail::Summary> recent;
     std::vector<gui::Subscription> subscriptions;
     std::optional<ContactEditor> editor;
-    // Placeholder "Hledat lidi"; made with the view's first account or drawing.
-    std::optional<gui::Entity<kit::InputState>> search;
+    // Placeholder "Hledat lidi"; each change of its text reloads the list.
+    gui::Entity<kit::InputState> search;
     std::optional<gui::Entity<account::Account>> account;
     // People loads started; only the newest one's list is shown.
     std::uint64_t generation = 0;
+
+    // The view with its search field, no account and nothing loaded. (Named
+    // `create`: `new` is a keyword.)
+    static PeopleView create(Cx& cx);
 
     // A new account (or none) reloads, unless the same one (or none again)
     // already has a list.
@@ -73,9 +77,6 @@ public:
     bool can_save(gui::App& app) const;
 
     gui::AnyElement render(gui::Window& window, Cx& cx);
-
-private:
-    const gui::Entity<kit::InputState>& search_input(Cx& cx);
 };
 
 } // namespace durad_ui::people

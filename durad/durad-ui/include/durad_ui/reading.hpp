@@ -61,7 +61,7 @@ struct Saved {
     std::filesystem::path path;
     std::string head;
 };
-runtime::Join<Saved> save_attachment_task(runtime::Runtime& rt, core_mail::mail::Backend backend,
+runtime::Join<Saved> save_attachment(runtime::Runtime& rt, core_mail::mail::Backend backend,
                                           core_mail::mail::Attachment attachment);
 
 // The user's downloads folder (made when missing), where the save dialog
@@ -69,12 +69,10 @@ runtime::Join<Saved> save_attachment_task(runtime::Runtime& rt, core_mail::mail:
 runtime::Join<std::filesystem::path> downloads_folder_task(runtime::Runtime& rt);
 
 // Downloads the attachment and writes it to exactly the path the user
-// chose (the save dialog asked before replacing a file there): through a
-// new temporary file beside it, renamed over the path once whole, so that
-// a failure leaves what was there.
-runtime::Join<void> save_attachment_to_task(runtime::Runtime& rt, core_mail::mail::Backend backend,
+// chose (the save dialog asked before replacing a file there), as
+// `core_mail::files::save` does; a failure in the user's words.
+runtime::Join<void> save_attachment_to(runtime::Runtime& rt, core_mail::mail::Backend backend,
                                             core_mail::mail::Attachment attachment, std::filesystem::path path);
-core_base::Result<void, std::string> write_replacing(const std::filesystem::path& path, std::string_view bytes);
 
 // Sends an invitation's answer at once through the connection (not through
 // the outbox). Only whether it went matters to the pane, so the sent
@@ -135,7 +133,7 @@ public:
 
     // The invitation of the shown message, kept when it asks (REQUEST) or
     // calls off (CANCEL).
-    std::optional<core_mail::itip::Invitation> invitation;
+    std::optional<core_mail::itip::Invite> invitation;
     std::optional<core_mail::mail::Message> message;
     // What the body view shows.
     std::string html;

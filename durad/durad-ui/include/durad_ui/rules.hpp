@@ -15,6 +15,7 @@
 
 namespace kit {
 class InputState;
+class PopupMenu;
 }
 namespace durad_ui::account {
 class Account;
@@ -74,6 +75,10 @@ public:
     void open_editor(Cx& cx);
     void choose(Template t, Cx& cx);
     void pick_folder(core_mail::mail::Mailbox folder, Cx& cx);
+    // The menu of the folder a rule moves mail into, one entry per folder of
+    // the account as the dialog finds it when the menu opens; an entry runs
+    // pick_folder.
+    static void folder_menu(const gui::WeakEntity<RulesDialog>& dialog, kit::PopupMenu& menu, gui::App& app);
     void back(Cx& cx);
     // Adds the editor's rule at the end, selected; nothing when it cannot be made.
     void finish(Cx& cx);

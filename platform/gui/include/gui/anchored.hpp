@@ -32,6 +32,12 @@ public:
         snap_ = v;
         return std::move(*this);
     }
+    // Snapped also that far inside the window's edges (within the view it
+    // is kept in, which may end before them).
+    Anchored &&snap_margin(float margin) {
+        margin_ = margin;
+        return std::move(*this);
+    }
     LayoutId request_layout(Window &window, App &app) override;
     void prepaint(Bounds bounds, Window &window, App &app) override;
     void paint(Bounds bounds, Window &window, App &app) override;
@@ -40,9 +46,11 @@ private:
     std::optional<Point> position_;
     Corner anchor_ = Corner::TopLeft;
     bool snap_ = true;
+    float margin_ = 0;
     std::vector<AnyElement> children_;
     Style style_;
     Point shift_;
+    LayoutId layout_{};
 };
 inline Anchored anchored() {
     return Anchored();

@@ -129,6 +129,22 @@ struct TextStats {
 std::size_t utf16_to_utf8(std::string_view text, std::size_t utf16_offset);
 std::size_t utf8_to_utf16(std::string_view text, std::size_t utf8_offset);
 
+struct ItemShapes; // the shaped items themselves, kept in text.cpp
+
+// Shaped items that lines measured together share (see TextSystem::measure_line), let go
+// with it. Used with one text system at a time.
+class ShapedItems {
+public:
+    ShapedItems();
+    ~ShapedItems();
+    ShapedItems(const ShapedItems &) = delete;
+    ShapedItems &operator=(const ShapedItems &) = delete;
+    ItemShapes &shapes() { return *shapes_; }
+
+private:
+    std::unique_ptr<ItemShapes> shapes_;
+};
+
 class TextSystem {
 public:
     TextSystem();
@@ -142,6 +158,14 @@ public:
 
     std::shared_ptr<const ShapedLine> shape_line(std::string_view text, float font_size,
                                                  const std::vector<TextRun> &runs);
+    // The same line for a caller that only measures it: found in the caches when it is there,
+    // else shaped without being kept in them, so that text measured once and let go (a long
+    // document's lines away from the view) holds no memory past its caller. Lines measured
+    // with the same `shared` items share the shaping of their alike items (a paragraph's
+    // stretches and its rows' pieces of them), which go with it.
+    std::shared_ptr<const ShapedLine> measure_line(std::string_view text, float font_size,
+                                                   const std::vector<TextRun> &runs,
+                                                   ShapedItems *shared = nullptr);
     std::shared_ptr<const TextLayout>
     layout(std::string_view text, const std::vector<TextRun> &runs, const TextLayoutParams &params);
 

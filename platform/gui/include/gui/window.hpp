@@ -214,6 +214,13 @@ public:
     void push_content_mask(Bounds b) { masks_.push_back(b.intersect(masks_.back())); }
     void pop_content_mask() { masks_.pop_back(); }
     Point element_offset() const { return offsets_.back(); }
+    // How far the deferred element laid out as `root` was moved to lie inside
+    // the window or its view, while it prepaints (nothing for any other): an
+    // anchored element drawn deferred, which keeps itself inside, takes it
+    // back to stand at its anchor.
+    Point deferred_shift(LayoutId root) const {
+        return deferred_root_ == root ? deferred_shift_ : Point{};
+    }
     void push_element_offset(Point p) { offsets_.push_back(offsets_.back() + p); }
     void pop_element_offset() { offsets_.pop_back(); }
     void push_opacity(float o) { opacities_.push_back(opacities_.back() * o); }
@@ -416,6 +423,10 @@ private:
     bool tooltip_dismissed_ = false;
     // While a deferred element prepaints: its priority, the least of what it defers.
     std::optional<int> deferring_priority_;
+    // The deferred element being prepainted, and how far it was moved to lie
+    // inside the window or its view.
+    std::optional<LayoutId> deferred_root_;
+    Point deferred_shift_;
 
     friend class Div;
     friend class App;

@@ -92,6 +92,8 @@ public:
     void ping_every(std::chrono::milliseconds every);
 
     std::vector<test_peer::Request> requests() const;
+    // The event streams that have begun: each tells what changes after it
+    // was counted.
     std::size_t streams_opened() const;
 
     struct Store;

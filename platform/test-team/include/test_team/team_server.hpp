@@ -23,6 +23,7 @@
 // The test hooks act on the first account's feed and history.
 #include "test_peer/server.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -83,6 +84,9 @@ struct Options {
     // How long the answer to a user name and password waits (a sign-in
     // that takes its time).
     std::chrono::milliseconds password_wait{0};
+    // Set, that answer also waits until it holds (a sign-in held until the
+    // test has looked at the window meanwhile).
+    std::shared_ptr<std::atomic<bool>> password_held;
     // A second account that signs in beside the first (no second factor).
     // Its id 0 stands for the demo's "Petr Svoboda"; without the demo a
     // test names its person with `second_account_is`.

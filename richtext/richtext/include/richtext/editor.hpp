@@ -195,7 +195,17 @@ public:
     std::vector<layout::ObjectBox> picture_boxes() const;
 
     // ---- layout and painting ----
-    void layout_pass(Rect bounds, const layout::Look &look, bool focused, gui::TextSystem &ts);
+    // `visible`: the window's rows where the editor shows (top, bottom), when
+    // known; the paragraphs near them, the caret's and the selection's are
+    // shaped (see layout.hpp).
+    void layout_pass(Rect bounds, const layout::Look &look, bool focused, gui::TextSystem &ts,
+                     std::optional<std::pair<float, float>> visible = std::nullopt);
+    // Shapes the paragraphs near the content rows [top, bottom] that the view
+    // shows, once the pass's scrolling is settled.
+    void shape_view(float top, float bottom, gui::TextSystem &ts);
+    // Positions against the last pass, the paragraph they read shaped first.
+    layout::CaretPoint caret_of(const Pos &pos, gui::TextSystem &ts);
+    Pos pos_at(float x, float y, gui::TextSystem &ts);
     // The decoded picture of a name; nothing while it decodes or when it
     // cannot be decoded. The first ask starts its decoding off the UI thread.
     std::shared_ptr<const gui::ImageData> picture_image(const std::string &name, float w, float h,

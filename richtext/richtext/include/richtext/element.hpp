@@ -42,6 +42,8 @@ struct TextElementState {
     std::optional<gui::Bounds> frame;
     std::vector<std::pair<gui::Bounds, std::shared_ptr<const gui::ImageData>>> pictures;
     float scroll = 0;
+    // The content rows the view shows, whose paragraphs are painted.
+    float shown_top = 0, shown_bottom = 0;
     bool focused = false;
 };
 

@@ -3,9 +3,13 @@
 // as the editor, no pages and no floating objects. Every paragraph becomes a
 // ParaLayout (shown text, rows, optional list label); its expensive part is
 // kept in a cache under a key of everything that shapes it, so a pass after
-// typing reshapes only the paragraph typed in. Lengths are logical pixels;
-// document offsets index a paragraph's text, shown offsets its shown text
-// (inline objects replaced by what is shown for them).
+// typing reshapes only the paragraph typed in. Every paragraph is measured,
+// but only those near the view keep their shaped text: the rest keep their
+// rows' measures, and are shaped again once they come near (a pasted
+// document of tens of thousands of lines would otherwise hold the glyphs of
+// every line). Lengths are logical pixels; document offsets index a
+// paragraph's text, shown offsets its shown text (inline objects replaced by
+// what is shown for them).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -70,12 +74,40 @@ struct Shown {
 
 using Rows = std::vector<rows::Row>;
 
-// The cached part of a paragraph's layout.
+// The styles of runs, each kept once for every paragraph of a cache (a long
+// document is written in a few of them): kept runs name them by index.
+struct RunStyles {
+    std::vector<rows::SizedRun> styles; // of length 0
+    std::unordered_multimap<std::uint64_t, std::uint32_t> by_hash;
+    // The index of the run's style, added when new.
+    std::uint32_t index_of(const rows::SizedRun &run);
+};
+// A paragraph's runs as its layout keeps them, to shape its text again.
+struct KeptRuns {
+    struct Span {
+        std::size_t len = 0;
+        std::uint32_t style = 0;
+    };
+    std::vector<Span> spans;
+    std::shared_ptr<const RunStyles> styles;
+    KeptRuns(const std::vector<rows::SizedRun> &runs, std::shared_ptr<RunStyles> table);
+    std::vector<rows::SizedRun> runs() const;
+};
+
+// The cached part of a paragraph's layout: its rows without their text (see
+// rows::without_text), and the runs their text is shaped from.
 struct Cached {
     std::shared_ptr<const Shown> shown;
     std::shared_ptr<const Rows> rows;
+    std::shared_ptr<const KeptRuns> runs;
     float ascent = 0, caret_height = 0;
 };
+// The rows with their text shaped, of the paragraphs shaped in the last
+// pass or since, by the rows without it that they were shaped from.
+struct ShapedRows {
+    std::shared_ptr<const Rows> measured, shaped;
+};
+using Shaped = std::unordered_map<const Rows *, ShapedRows>;
 // A table of the body laid out whole in an earlier pass, under its block
 // index; kept in its .cpp file.
 struct LaidTable;
@@ -84,14 +116,28 @@ using Tables = std::unordered_map<std::uint32_t, std::shared_ptr<const LaidTable
 // (whose paragraphs' parts they keep themselves).
 struct Cache : std::unordered_map<std::uint64_t, Cached> {
     Tables tables;
+    Shaped shaped;
+    std::shared_ptr<RunStyles> styles; // of the entries' runs
+};
+
+// A list paragraph's label, as it is shaped.
+struct Label {
+    std::string text;
+    gui::TextRun run;
+    float size = 16;
 };
 
 struct ParaLayout {
     BlockPath path;
-    std::shared_ptr<const gui::ShapedLine> label; // the list label
+    std::shared_ptr<const Label> list_label;
+    std::shared_ptr<const gui::ShapedLine> label; // the list label shaped, once shaped
     float label_x = 0;
     std::shared_ptr<const Shown> shown;
+    // The rows: with their text once the paragraph is shaped (see shape_para),
+    // else `measured`.
     std::shared_ptr<const Rows> rows;
+    std::shared_ptr<const Rows> measured; // without their text
+    std::shared_ptr<const KeptRuns> runs;
     float ascent = 0;       // of a space at the paragraph's size in the default font
     float caret_height = 0; // that space's ascent plus descent
     std::optional<std::pair<float, float>> code_band; // top, bottom
@@ -125,6 +171,14 @@ using Spelling = std::unordered_map<std::string, std::vector<std::pair<std::size
 
 inline constexpr std::uint8_t NO_KIND = 255;
 
+// The paragraphs a pass shapes: those reaching into [top, bottom] (content
+// coordinates) and those on the paths named, with the first and the last
+// paragraph, on which positions fall back.
+struct Near {
+    float top = 0, bottom = 0;
+    std::vector<BlockPath> paths;
+};
+
 // One layout pass, threaded through every block.
 struct Pass {
     std::vector<ParaLayout> paras;
@@ -137,6 +191,7 @@ struct Pass {
     const Spelling *spelling = nullptr;
     Cache previous; // entries move out when reused
     Cache cache;    // the cache being built
+    std::optional<Near> near; // nothing: every paragraph is shaped
     bool tables_spilled = false; // the previous tables' paragraph parts are in `previous`
     std::uint64_t env = 0;
     float base_pt = 11;
@@ -174,11 +229,17 @@ struct Result {
     Cache cache; // for the next pass
 };
 // A whole pass over the document's body at the given width: the editor's
-// relayout hands in the marked range and the spelling map it has prepared and
-// its previous cache.
+// relayout hands in the marked range and the spelling map it has prepared,
+// its previous cache, and which paragraphs to shape (nothing: all of them).
 Result layout_document(const scribola_doc::Document &doc, float width, const Look &look,
                        std::optional<Marked> marked, const Spelling &spelling, Cache previous,
-                       gui::TextSystem &ts);
+                       gui::TextSystem &ts, std::optional<Near> near = std::nullopt);
+
+// Whether a paragraph's rows or label wait for their text to be shaped.
+bool needs_shaping(const ParaLayout &para);
+// Shapes a paragraph's rows and label: rows shaped before are found in
+// `from` (moved out of it) or `into`, rows shaped now are put into `into`.
+void shape_para(ParaLayout &para, Shaped *from, Shaped &into, gui::TextSystem &ts);
 
 // ---- positions and points ----
 
@@ -189,6 +250,12 @@ std::size_t to_doc(const Shown &shown, std::size_t shown_offset);
 struct CaretPoint {
     float x = 0, y = 0, height = 0;
 };
+// The paragraph on a position's path, when it is laid out (caret_point then
+// takes the last one).
+std::optional<std::size_t> para_of(const std::vector<ParaLayout> &paras,
+                                   const scribola_doc::Pos &pos);
+// The paragraph pos_at_point reads for a point (nothing only without paragraphs).
+std::optional<std::size_t> para_at_point(const std::vector<ParaLayout> &paras, float x, float y);
 // The caret's top-left corner and height for a document position.
 CaretPoint caret_point(const std::vector<ParaLayout> &paras, const scribola_doc::Pos &pos);
 // The document position under a point of the content.

@@ -48,11 +48,20 @@ struct Break {
 // One unit of line breaking.
 using Item = std::variant<Word, PictureItem, Break>;
 
+// How row building shapes its text: kept, through the text system's caches, so that the
+// rows' lines are there to paint and to place the caret in; or only measured, for the rows
+// of a paragraph away from the view, whose lines are let go once the rows are measured.
+enum class Shaping : std::uint8_t { Kept, Measured };
+
 struct TextFrag {
-    std::shared_ptr<const gui::ShapedLine> line; // the fragment's own text
+    // The fragment's own text, shaped at `size`; none in rows whose text is not shaped (see
+    // without_text), which keep only what the fragment measured.
+    std::shared_ptr<const gui::ShapedLine> line;
     std::size_t start = 0, end = 0;
     float x = 0;
     float ascent = 0, descent = 0; // half leading included
+    float width = 0;               // of its shaped line
+    float size = 16;
 };
 struct PictureFrag {
     std::string name;
@@ -120,11 +129,24 @@ void push_run(std::vector<SizedRun> &runs, const gui::TextRun &run, float size);
 std::vector<gui::TextRun> runs_in(const std::vector<SizedRun> &runs, std::size_t a,
                                  std::size_t b);
 
+// What row building shapes with: the text system, how, and for measured
+// rows the items that the paragraph's lines share.
+struct Shaper {
+    gui::TextSystem &ts;
+    Shaping shaping = Shaping::Kept;
+    gui::ShapedItems *items = nullptr;
+    Shaper(gui::TextSystem &system, Shaping how = Shaping::Kept,
+           gui::ShapedItems *shared = nullptr)
+        : ts(system), shaping(how), items(shared) {}
+    std::shared_ptr<const gui::ShapedLine> operator()(std::string_view text, float size,
+                                                      const std::vector<gui::TextRun> &runs) const;
+};
+
 // Closes the open segment (when it starts before `offset`): shapes it,
 // appends it and its words.
 void flush_segment(std::optional<std::size_t> &open, std::size_t offset, std::string_view shown,
                    const std::vector<SizedRun> &runs, std::vector<Seg> &segs,
-                   std::vector<Item> &items, gui::TextSystem &ts);
+                   std::vector<Item> &items, const Shaper &shape);
 
 // A text fragment being gathered while a row's placements are walked.
 struct PendingFrag {
@@ -136,7 +158,7 @@ struct PendingFrag {
 // appends it with half the leading of that size above and below.
 void flush_row(std::optional<PendingFrag> &pending, std::string_view shown,
                const std::vector<SizedRun> &runs, const std::vector<Seg> &segs,
-               const LineRule &rule, std::vector<Frag> &frags, gui::TextSystem &ts);
+               const LineRule &rule, std::vector<Frag> &frags, const Shaper &shape);
 
 // Everything row building needs of one paragraph.
 struct RowInput {
@@ -148,8 +170,18 @@ struct RowInput {
     LineRule rule;
     Align align = Align::Left;
     float ascent0 = 0, descent0 = 0; // of a space at the paragraph's size
+    Shaping shaping = Shaping::Kept;
 };
 std::vector<Row> build_rows(const RowInput &in, gui::TextSystem &ts);
+
+// The rows with their text fragments' lines let go: every measure stays.
+std::vector<Row> without_text(std::vector<Row> rows);
+// Whether a row has a text fragment whose line is not there.
+bool lacks_text(const Row &row);
+// Rows without their text (see without_text) with every text fragment shaped again from the
+// paragraph's shown text and runs, as row building shaped it.
+std::vector<Row> with_text(const std::vector<Row> &rows, std::string_view shown,
+                           const std::vector<SizedRun> &runs, gui::TextSystem &ts);
 
 // The width a fragment takes for hit testing (a text fragment's whole line).
 float frag_width(const Frag &f);

@@ -163,6 +163,7 @@ TEST(Tones, TheRingRepeatsUntilItsKeepAliveGoes) {
     auto heard = record_async("repro.monitor", 5.0);
     auto ring = start_sound_thread(0);
     ASSERT_TRUE(ring) << ring.error();
+    // The span the ring is let ring (its repeat comes 3 s after its start).
     std::this_thread::sleep_for(3800ms);
     ring = core_base::err(std::string()); // the handle goes
     const auto env = audio_world::envelope(heard.get());

@@ -326,10 +326,22 @@ TEST(DecodeVoice, FollowsASpeakerChange) {
     auto decoding = std::async(std::launch::async, [events] {
         decode_voice(std::make_shared<FakeVoiceTrack>(voice_packets(660, 3.0)), events, 9);
     });
-    std::this_thread::sleep_for(500ms);
+    // The level the decoder reports every five packets: the voice plays.
+    auto next_level = [&] {
+        return test_peer::eventually([&] {
+            while (auto e = events->try_recv()) {
+                EXPECT_FALSE(std::holds_alternative<event::Notice>(*e));
+                if (std::holds_alternative<event::Level>(*e))
+                    return true;
+            }
+            return false;
+        }, test_peer::test_deadline(), 5ms);
+    };
+    ASSERT_TRUE(next_level()) << "the voice does not play";
     choice_folder.choose(std::nullopt, "Sluchátka");
     SPEAKER_GENERATION.fetch_add(1);
-    std::this_thread::sleep_for(200ms);
+    // Packets decoded since the choice: the voice has moved.
+    ASSERT_TRUE(next_level()) << "the voice stops at the choice";
     auto moved = record_async("sluch.monitor", 1.0);
     auto left = record_async("repro.monitor", 0.8);
     const auto there = moved.get();
@@ -424,8 +436,13 @@ TEST(VoiceLoop, AToneArrivesAsLoudAsItsSource) {
         });
     });
     auto ear = std::async(std::launch::async, [=] { decode_voice(track, events, 5); });
-    // Past the decoder's first moments.
-    std::this_thread::sleep_for(1s);
+    // Past the decoder's first moments: it reports the tone's level.
+    EXPECT_TRUE(test_peer::eventually([&] {
+        while (auto e = events->try_recv())
+            if (const auto* l = std::get_if<event::Level>(&*e); l && l->peer == 5 && l->level > 0)
+                return true;
+        return false;
+    }, test_peer::test_deadline(), 5ms)) << "the decoder reports no level of the tone";
     auto source = record_async("feed_a.monitor", 1.0);
     auto played = record_async("repro.monitor", 1.0);
     const auto in = source.get();

@@ -112,8 +112,8 @@ TEST_F(CallRoad, TwoMembersHearAndSeeEachOtherAndMuteSwitchReconnectAndLeaveReac
     ASSERT_NO_FATAL_FAILURE(sees(a, b, id_b));
     EXPECT_TRUE(b.wait_line("log call · picture from " + id_a + ": 640×480 after ")) << b.all();
 
-    // Voice: B's headphones carry A's 440 Hz, A's speakers B's 880 Hz.
-    std::this_thread::sleep_for(1s);
+    // Voice: B's headphones carry A's 440 Hz, A's speakers B's 880 Hz (each
+    // captured until it comes).
     EXPECT_NEAR(peak_near("sluch", 440, 1.5), 440, 15);
     EXPECT_NEAR(peak_near("repro", 880, 1.5), 880, 15);
 
@@ -145,7 +145,6 @@ TEST_F(CallRoad, TwoMembersHearAndSeeEachOtherAndMuteSwitchReconnectAndLeaveReac
     ASSERT_TRUE(again_a && again_b) << a.all() << b.all();
     const std::string new_a = words(*again_a)[1], new_b = words(*again_b)[1];
     ASSERT_TRUE(a.wait_line("peers", mark_a, with(new_b))) << a.all();
-    std::this_thread::sleep_for(3s);
     EXPECT_NEAR(peak_near("repro", 880, 1.0), 880, 15);
     EXPECT_TRUE(a.wait_line("frame " + new_b, mark_a)) << a.all();
 
@@ -179,7 +178,6 @@ TEST_F(CallRoad, TwoMembersMeetThroughTheTurnRelayAlone) {
     EXPECT_TRUE(b.wait_line("log call · peer " + id_a + " path: Relay → Relay")) << b.all();
     ASSERT_NO_FATAL_FAILURE(sees(b, a, id_a));
     ASSERT_NO_FATAL_FAILURE(sees(a, b, id_b));
-    std::this_thread::sleep_for(1s);
     EXPECT_NEAR(peak_near("sluch", 440, 1.5), 440, 15);
     EXPECT_NEAR(peak_near("repro", 880, 1.5), 880, 15);
     // The TURN credential reaches no journal line, plain or in a URI.
@@ -206,7 +204,6 @@ TEST_F(CallRoad, AnIndependentMemberAnswersAndSendsTheMediaBack) {
     // A sees its own bars and hears its own tone come back from the other.
     ASSERT_NO_FATAL_FAILURE(sees(a, a, id_echo));
     EXPECT_TRUE(a.wait_line("log call · picture from " + id_echo + ": 640×480 after ")) << a.all();
-    std::this_thread::sleep_for(1s);
     EXPECT_NEAR(peak_near("repro", 440, 1.5), 440, 15);
 }
 
@@ -258,6 +255,8 @@ TEST_F(CallRoad, CallAfterCallLeavesNeitherSideLarger) {
         call::send_command(*commands, call::command::Leave{});
         a.join();
         EXPECT_GE(pictures, 60) << "call " << round << " carried few pictures\n" << b.all();
+        // Not a pause before a step: the memory is read once the ended
+        // call's last frees have had a moment.
         std::this_thread::sleep_for(1s);
         own.push_back(resident_kb(getpid()));
         other.push_back(resident_kb(b.pid()));

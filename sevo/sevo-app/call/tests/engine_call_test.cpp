@@ -4,6 +4,7 @@
 #include "fake_rtc.hpp"
 #include "peer/engine.hpp"
 #include "sevo_app/call/call.hpp"
+#include "sevo_app/call/ticket.hpp"
 #include "sevo_app/net/websocket.hpp"
 #include "test_peer/deadline.hpp"
 #include "test_peer/server.hpp"
@@ -20,6 +21,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -31,9 +36,11 @@ using namespace std::chrono_literals;
 // they come.
 class Worker {
 public:
-    Worker(std::string name, std::string url, std::optional<TicketSource> ticket = std::nullopt, Timing timing = {})
+    Worker(std::string name, std::string url, std::optional<TicketSource> ticket = std::nullopt, Timing timing = {},
+           TicketFetch fetch = {})
         : stack(name) {
         WorkerArgs args;
+        args.fetch_ticket = std::move(fetch);
         args.url = std::move(url);
         args.name = std::move(name);
         args.ticket = std::move(ticket);
@@ -469,18 +476,40 @@ TEST(EngineCall, AStartedCallRingsTheOtherAccountWhoJoinsWithItsOwnTicket) {
 
 namespace {
 
-TEST(EngineCall, FramesTheCallTakesAndThoseItLeaves) {
-    // A call server of the test's own, saying things in a chosen order.
+// A call server of the test's own at "/ws/r": it keeps the first message a
+// member sends (the join), then says what `say` says and holds the line
+// until the test is done.
+struct Room {
     test_peer::Server server;
     std::atomic<bool> done{false};
-    std::string join;
     std::mutex mu;
-    server.on_websocket("/ws/r", [&](const test_peer::Request&, test_peer::WebSocket& ws) {
-        auto first = ws.recv(5s);
-        {
-            std::lock_guard lock(mu);
-            join = first ? first->payload : "";
-        }
+    std::string join;
+
+    explicit Room(std::function<void(test_peer::WebSocket&)> say) {
+        server.on_websocket("/ws/r", [this, say](const test_peer::Request&, test_peer::WebSocket& ws) {
+            auto first = ws.recv(5s);
+            {
+                std::lock_guard lock(mu);
+                join = first ? first->payload : "";
+            }
+            say(ws);
+            while (!done && ws.recv(100ms))
+                ;
+            while (!done)
+                std::this_thread::sleep_for(10ms);
+        });
+    }
+    ~Room() { done = true; }
+    std::string url() const { return "ws" + server.base_url().substr(4) + "/ws/r"; }
+    std::string joined() {
+        std::lock_guard lock(mu);
+        return join;
+    }
+};
+
+TEST(EngineCall, FramesTheCallTakesAndThoseItLeaves) {
+    // Things said in a chosen order.
+    Room room([](test_peer::WebSocket& ws) {
         std::string eight;
         for (int id = 10; id < 18; ++id)
             eight += std::string(eight.empty() ? "" : ",") + R"({"id":)" + std::to_string(id) + R"(,"name":"P"})";
@@ -491,12 +520,8 @@ TEST(EngineCall, FramesTheCallTakesAndThoseItLeaves) {
         ws.send_text(R"({"t":"you-are-host"})");
         ws.send_text(R"({"t":"welcome","you":2,"peers":[)" + eight + "]}");
         ws.send_text(R"({"t":"signal","from":30,"data":{"description":{"type":"offer","sdp":"late"}}})");
-        while (!done && ws.recv(100ms))
-            ;
-        while (!done)
-            std::this_thread::sleep_for(10ms);
     });
-    Worker a("Jana", "ws" + server.base_url().substr(4) + "/ws/r");
+    Worker a("Jana", room.url());
     auto joined = a.next<event::Joined>();
     ASSERT_TRUE(joined);
     EXPECT_EQ(joined->you, 2u); // the binary frame and the unreadable text were dropped
@@ -512,11 +537,22 @@ TEST(EngineCall, FramesTheCallTakesAndThoseItLeaves) {
     for (const auto& c : a.stack.made())
         EXPECT_TRUE(c->local().empty()); // answerers: no offer of their own
     EXPECT_FALSE(a.next<event::Waiting>(0ms));
-    {
-        std::lock_guard lock(mu);
-        EXPECT_EQ(join, R"({"t":"join","name":"Jana"})"); // no ticket source: the name alone
-    }
-    done = true;
+    EXPECT_EQ(room.joined(), R"({"t":"join","name":"Jana"})"); // no ticket source: the name alone
+}
+
+// A ticket fetch that throws is no ticket: the call joins with the name
+// alone, as after any fetch that failed, and goes on.
+TEST(EngineCall, AFetchThatThrowsJoinsWithTheNameAlone) {
+    Room room([](test_peer::WebSocket& ws) { ws.send_text(R"({"t":"welcome","you":3,"peers":[]})"); });
+    TicketSource source{room.server.base_url(), "tajne", 42, std::nullopt};
+    ASSERT_TRUE(ticket_may_go(room.url(), source));
+    Worker a("Jana", room.url(), source, {}, [](const TicketSource&) -> std::optional<Ticket> {
+        throw std::runtime_error("the fetch fell over");
+    });
+    auto joined = a.next<event::Joined>();
+    ASSERT_TRUE(joined) << "the call ended with its fetch";
+    EXPECT_EQ(joined->you, 3u);
+    EXPECT_EQ(room.joined(), R"({"t":"join","name":"Jana"})");
 }
 
 } // namespace

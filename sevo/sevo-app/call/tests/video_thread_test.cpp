@@ -1,6 +1,7 @@
 // The picture thread against the test camera and a sink that records what
 // would go to the call's track.
 #include "sevo_app_call_testing/video_support.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <thread>
 
@@ -105,6 +106,7 @@ TEST_F(VideoThread, SendsKeyFramesFirstAndWhenAskedAndEndsWithTheCall) {
     args_.call_over->store(true);
     thread_.join();
     const auto after = units().size();
+    // The span over which no unit may come after the end.
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(units().size(), after);
 }
@@ -146,6 +148,7 @@ TEST_F(VideoThread, ReopensTheCameraWhenAnotherIsPicked) {
     const auto is_black = [](const event::Frame& f) {
         return f.bgra[0] == 0 && f.bgra[f.bgra.size() / 2] == 0 && f.bgra[f.bgra.size() - 4] == 0;
     };
+    // The span over which the pictures must stay those of the file read.
     std::this_thread::sleep_for(200ms);
     for (auto& e : drain(*events_))
         if (auto* f = std::get_if<event::Frame>(&e)) {
@@ -167,8 +170,12 @@ TEST_F(VideoThread, GivesUpOnAMissingCameraAfterThreeRetries) {
     std::vector<Event> seen;
     for (int i = 0; i < 200 && !args_.camera_off->load(); ++i) std::this_thread::sleep_for(25ms);
     ASSERT_TRUE(args_.camera_off->load());
-    std::this_thread::sleep_for(50ms);
-    seen = drain(*events_);
+    // Its notice and its failure, which may come just after the flag.
+    (void)test_peer::eventually([&] {
+        for (auto& e : drain(*events_))
+            seen.push_back(std::move(e));
+        return seen.size() >= 2;
+    }, test_peer::within(5s));
     ASSERT_EQ(seen.size(), 2u);
     auto* notice = std::get_if<event::Notice>(&seen[0]);
     ASSERT_NE(notice, nullptr);

@@ -93,9 +93,6 @@ Read<std::vector<IceServer>> read_ice_server(const jsonkit::Value& v) {
 Read<std::optional<MeetingCard>> read_meeting_card(jsonkit::Reader& r) {
     return text<std::optional<MeetingCard>>(r);
 }
-Read<Tally> read_tally(jsonkit::Reader& r) {
-    return text<Tally>(r);
-}
 Read<std::vector<Invitee>> read_invitee(jsonkit::Reader& r) {
     return text<std::vector<Invitee>>(r);
 }

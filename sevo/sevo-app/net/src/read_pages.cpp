@@ -23,9 +23,6 @@ Read<Conversation> read_conversation(jsonkit::Reader& r) {
 Read<Space> read_space(jsonkit::Reader& r) {
     return text<Space>(r);
 }
-Read<Occurrence> read_occurrence(jsonkit::Reader& r) {
-    return text<Occurrence>(r);
-}
 Read<Prefs> read_prefs(jsonkit::Reader& r) {
     return text<Prefs>(r);
 }

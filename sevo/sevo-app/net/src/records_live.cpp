@@ -27,19 +27,3 @@ template <> struct jsonkit::Union<sevo_app::net::Live> {
 
 JSON_READERS(sevo_app::net::NotifyMode);
 JSON_READERS(sevo_app::net::Live);
-
-namespace sevo_app::net {
-
-Read<std::size_t> read_live_tag(jsonkit::Reader& r) {
-    const auto& names = jsonkit::Union<Live>::names;
-    std::size_t index = 0;
-    if (!jsonkit::detail::read_tag(r, names.data(), names.size(), index))
-        return core_base::err(r.take_error());
-    return index;
-}
-
-Read<NotifyMode> read_notify_level_content(const jsonkit::Value& v) {
-    return jsonkit::from_content<NotifyMode>(v);
-}
-
-} // namespace sevo_app::net

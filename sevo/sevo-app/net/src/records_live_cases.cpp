@@ -17,7 +17,10 @@ inline NotifyMode nothing() {
 // Beyond its nine fields a new message also takes the link previews, when
 // the server sends them: a call's announcement ("Hovor") is told from a
 // message of that text by its having none, and the message shown at once
-// carries its previews; and its space, when the server names it.
+// carries its previews. Last, its space, when the server names it: the
+// notice of a new post in a thread the window has not loaded names the
+// channel it went to, which the thread id alone cannot tell. So the array
+// form counts eleven elements, and its length error says so.
 SEVO_LIVE_CASE(Message, jsonkit::required("thread", &T::thread), jsonkit::required("id", &T::id),
                jsonkit::required("author", &T::author), jsonkit::defaulted("mentions", &T::mentions),
                jsonkit::required("body", &T::body), jsonkit::required("at", &T::at),

@@ -50,14 +50,6 @@ template <> struct jsonkit::Union<sevo_app::net::ServerMsg> {
 
 namespace sevo_app::net {
 
-core_base::Result<std::size_t, jsonkit::Error> read_server_msg_tag(jsonkit::Reader& r) {
-    const auto& names = jsonkit::Union<ServerMsg>::names;
-    std::size_t index = 0;
-    if (!jsonkit::detail::read_tag(r, names.data(), names.size(), index, true))
-        return core_base::err(r.take_error());
-    return index;
-}
-
 core_base::Result<ServerMsg, jsonkit::Error> read_server_msg(std::string_view text) {
     return jsonkit::from_text<ServerMsg>(text, server_options());
 }

@@ -69,16 +69,21 @@ bool only_fetches(const Request& request) {
     return std::find(std::begin(kinds), std::end(kinds), kind) != std::end(kinds);
 }
 
-// Posts what one request came to; false when a reply found no receiver.
-bool post_outcome(ReplyChannel& replies, Outcome outcome, std::size_t request) {
+// Posts what one request came to, as the answer to its asking; false when
+// a reply found no receiver.
+bool post_outcome(ReplyChannel& replies, Outcome outcome, std::size_t request, std::uint64_t asked) {
     switch (outcome.kind) {
     case Outcome::Kind::Nothing:
         break;
-    case Outcome::Kind::Failure:
+    case Outcome::Kind::Failure: {
         // A failure that cannot be delivered is dropped; the worker goes on.
-        (void)replies.send(Reply::Failed{std::move(outcome.failure), false, request});
+        Reply failed = Reply::Failed{std::move(outcome.failure), false, request};
+        failed.asked = asked;
+        (void)replies.send(std::move(failed));
         break;
+    }
     case Outcome::Kind::Reply:
+        outcome.reply->asked = asked;
         return replies.send(std::move(*outcome.reply));
     }
     return true;
@@ -88,11 +93,12 @@ bool post_outcome(ReplyChannel& replies, Outcome outcome, std::size_t request) {
 // (a message that could not go still reaches the unsent queue first): every
 // later request would be refused too, and the window would look signed in
 // while nothing it asks for comes.
-bool post_outcome(ReplyChannel& replies, Outcome outcome, Api& api, std::size_t request) {
+bool post_outcome(ReplyChannel& replies, Outcome outcome, Api& api, std::size_t request,
+                  std::uint64_t asked) {
     const bool refused = api.take_refused_token();
     const bool signed_out =
         outcome.kind == Outcome::Kind::Reply && outcome.reply->as<Reply::SignedOut>();
-    if (!post_outcome(replies, std::move(outcome), request))
+    if (!post_outcome(replies, std::move(outcome), request, asked))
         return false;
     return !refused || signed_out || replies.send(Reply::SignedOut{});
 }
@@ -316,6 +322,7 @@ private:
     // the one already shown and is dropped, never shown over it.
     bool run_and_deliver(Api& api, Request request, std::uint64_t job) {
         const auto kind = std::size_t(request.index());
+        const std::uint64_t asked = request.asked;
         const bool fetch = only_fetches(request);
         std::string subject;
         Outcome outcome = run_request(api, server_, who_, std::move(request), fetch ? &subject : nullptr);
@@ -330,7 +337,7 @@ private:
                 return !api.take_refused_token() || replies_.send(Reply::SignedOut{});
             at->second = job;
         }
-        return post_outcome(replies_, std::move(outcome), api, kind);
+        return post_outcome(replies_, std::move(outcome), api, kind, asked);
     }
 
     // No lane could be started: the request runs on the worker itself.

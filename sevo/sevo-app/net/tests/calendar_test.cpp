@@ -1,6 +1,7 @@
 // The calendar, booking and meeting kinds against the loopback server.
 #include <cerrno>
 #include <fstream>
+#include "test_peer/deadline.hpp"
 #include "test_peer/rows.hpp"
 #include <thread>
 
@@ -508,11 +509,13 @@ TEST_F(Calendar, EditingOpensOnlyASafeAddress) {
                   "Editor neodpověděl.")
             << bad;
     }
-    for (int i = 0; i < 50 && !std::filesystem::exists(log); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::ifstream in(log);
-    std::string opened((std::istreambuf_iterator<char>(in)), {});
+    // The browser's line, once it has written it whole.
+    std::string opened;
+    (void)test_peer::eventually([&] {
+        std::ifstream in(log);
+        opened.assign(std::istreambuf_iterator<char>(in), {});
+        return opened == "https://office.example.org/e?d=1\n";
+    });
     EXPECT_EQ(opened, "https://office.example.org/e?d=1\n");
 
     // A browser that cannot be started: the system's word for why.

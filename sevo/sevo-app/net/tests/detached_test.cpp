@@ -45,8 +45,9 @@ Seen run_one(const std::string& name) {
 TEST(Detached, AWorkerStartedLaterTakesTheEndedOnesThreadUnderItsOwnName) {
     const Seen first = run_one("sevo-first");
     EXPECT_EQ(first.name, "sevo-first");
-    // The first worker's thread waits for the next once it has ended.
-    std::this_thread::sleep_for(50ms);
+    // The first worker's thread waits for the next once it has ended: the
+    // settle's end says it has.
+    EXPECT_TRUE(net::settle_detached(test_peer::time_left()));
     const std::size_t before = threads_now();
     const Seen second = run_one("sevo-second");
     EXPECT_EQ(second.name, "sevo-second");

@@ -355,6 +355,8 @@ TEST(RunLive, AnIdleConnectionDoesNotWakeItsReader) {
     });
     auto up = replies->recv_for(test_peer::time_left());
     ASSERT_TRUE(up && up->as<Reply::Connection>() && up->as<Reply::Connection>()->up);
+    // Not a pause before a step: what follows measures that the reader
+    // sleeps, and the connection's start is given a moment to end first.
     std::this_thread::sleep_for(200ms);
     // The reader and its relay of texts to send.
     const auto [woke, who] = test_peer::quietest_spell(0, 3s, 3, 3, "sevo-ws");

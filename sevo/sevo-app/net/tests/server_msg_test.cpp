@@ -104,60 +104,57 @@ TEST(NetServerMsg, RefusedMessages) {
     }
 }
 
-TEST(NetRealtime, TagReaders) {
-    constexpr std::size_t fails = SIZE_MAX;
-    struct Case {
+// The kinds by their tag and how loudly an event asks to be announced, as the
+// program reads them: the whole event, its members buffered when the tag
+// comes last.
+TEST(NetRealtime, TagsAndNotifyLevelsOfWholeEvents) {
+    struct Kind {
         const char* text;
-        std::size_t live;
         std::size_t server_msg;
-    } cases[] = {
-        {R"("message")", 0, 11},   {R"("chat-last")", 22, 11},   {R"("welcome")", fails, 0},
-        {R"( "pong")", fails, 10}, {R"("ChatLast")", fails, 11}, {"5", fails, fails},
+    } kinds[] = {
+        {R"({"t":"welcome","you":1,"peers":[]})", 0}, {R"( {"t":"pong"})", 10},
+        {R"({"t":"ChatLast"})", 11}, {R"({"t":"message"})", 11},
     };
-    for (const auto& c : cases) {
-        TEST_ROW(cases, c);
-        js::Reader a(c.text);
-        auto live = read_live_tag(a);
-        EXPECT_EQ(live ? *live : fails, c.live) << c.text;
-        js::Reader b(c.text);
-        auto msg = read_server_msg_tag(b);
-        EXPECT_EQ(msg ? *msg : fails, c.server_msg) << c.text;
+    for (const auto& k : kinds) {
+        TEST_ROW(kinds, k);
+        auto msg = read_server_msg(k.text);
+        ASSERT_TRUE(msg) << msg.error().text();
+        EXPECT_EQ(msg->index(), k.server_msg);
     }
-    js::Reader r(R"("ChatLast")");
-    auto unknown = read_live_tag(r);
-    ASSERT_FALSE(unknown);
-    EXPECT_EQ(unknown.error().text(),
-              "unknown variant `ChatLast`, expected one of `message`, `thread-state`, `presence`, "
-              "`typing`, `message-edited`, `message-deleted`, `view-changed`, `reacted`, "
-              "`spaces-changed`, `pinned`, `status-changed`, `topic-changed`, `call-changed`, "
-              "`seen`, `tabs-changed`, `call-ringing`, `nudge`, `meeting-invited`, "
-              "`meeting-changed`, `game-changed`, `poll-changed`, `files-changed`, `chat-last` at "
-              "line 1 column 10");
-}
+    EXPECT_FALSE(read_server_msg(R"({"t":5})"));
+    js::Reader chat(R"({"space":4,"t":"chat-last"})");
+    auto last = read_live(chat);
+    ASSERT_TRUE(last) << last.error().text();
+    EXPECT_EQ(last->index(), 22u);
 
-TEST(NetRealtime, PayloadRecordsFromBufferedContent) {
+    auto nudge = [](const std::string& notify) {
+        const std::string text = R"({"thread":1,"author":[1,"A"],"body":"b","notify":)" + notify + R"(,"t":"nudge"})";
+        js::Reader r(text);
+        return read_live(r);
+    };
     for (auto text : {R"("quietly")", R"({"quietly":null})", R"({"quietly":{}})", "1"}) {
-        auto level = read_notify_level_content(support::buffered(text));
-        ASSERT_TRUE(level) << text << ": " << level.error().text();
-        EXPECT_EQ(*level, NotifyMode::Quietly) << text;
+        auto event = nudge(text);
+        ASSERT_TRUE(event) << text << ": " << event.error().text();
+        EXPECT_EQ(std::get<live::Nudge>(*event).notify, NotifyMode::Quietly) << text;
     }
     struct Failure {
         const char* text;
         const char* want;
     } failures[] = {
         {"3", "invalid value: integer `3`, expected variant index 0 <= i < 3"},
-        {R"("Quietly")",
-         "unknown variant `Quietly`, expected one of `interrupt`, `quietly`, `nothing`"},
-        {R"({"quietly":null,"nothing":null})",
-         "invalid value: map, expected map with a single key"},
+        {R"("Quietly")", "unknown variant `Quietly`, expected one of `interrupt`, `quietly`, `nothing`"},
+        {R"({"quietly":null,"nothing":null})", "invalid value: map, expected map with a single key"},
         {"true", "invalid type: boolean `true`, expected string or map"},
     };
     for (const auto& f : failures) {
         TEST_ROW(failures, f);
-        auto level = read_notify_level_content(support::buffered(f.text));
-        EXPECT_EQ(level ? "(no error)" : level.error().text(), f.want) << f.text;
+        auto event = nudge(f.text);
+        ASSERT_FALSE(event) << f.text;
+        EXPECT_EQ(event.error().text().rfind(f.want, 0), 0u) << event.error().text();
     }
+}
 
+TEST(NetRealtime, PayloadRecordsFromBufferedContent) {
     auto last = read_last_content(support::buffered(R"({"id":1,"author":[2,"B"],"text":"t","at":3})"));
     ASSERT_TRUE(last);
     EXPECT_FALSE(last->call);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "core_base/thread.hpp"
@@ -40,6 +41,18 @@ protected:
         queue->close();
         if (worker.joinable())
             worker.join();
+    }
+    // Once the server has the request to `path`, a span past the worker's
+    // `hold`, the time it gives a request before the next goes to another
+    // lane: the span the worker counts, not a wait for it.
+    void held_past(const std::string& path, std::chrono::milliseconds hold) {
+        (void)test_peer::eventually([&] {
+            for (const auto& r : server.requests())
+                if (r.path == path)
+                    return true;
+            return false;
+        });
+        std::this_thread::sleep_for(2 * hold);
     }
     Reply next() {
         auto r = replies->recv_for(5s);
@@ -167,7 +180,9 @@ TEST_F(Worker, ADrippingReplyEndsAtItsDeadlineAndHoldsNoOneBehindIt) {
     const auto took = std::chrono::steady_clock::now() - queued;
     ASSERT_TRUE(second && second->as<Reply::Failed>());
     EXPECT_EQ(second->as<Reply::Failed>()->text, net::kNoAnswer);
-    EXPECT_GE(took, 3s);
+    // At its deadline: the transfer's timer, on a clock of its own, may end
+    // it a hair before 3 s of the test's clock.
+    EXPECT_GE(took, 3s - 5ms);
     test_peer::expect_within(took, 8s, "giving the second request up");
 }
 
@@ -203,6 +218,7 @@ TEST_F(Worker, AStaleFetchNeverOvertakesALaterOneOfTheSameAddress) {
     while (asked.load() < 1 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(5ms);
     ASSERT_EQ(asked.load(), 1) << "the first fetch never reached the server";
+    // The span past the hold time (100 ms) that the worker counts.
     std::this_thread::sleep_for(300ms);
     net::send_request(*queue, net::Request::LoadMe{});
     queue->close();
@@ -224,8 +240,10 @@ TEST_F(Worker, AStaleFetchNeverOvertakesALaterOneOfTheSameAddress) {
 // lane that ran the first one is held by a slow request; closing the queue
 // then ends the worker.
 TEST_F(Worker, RequestsAfterAQuietMomentKeepTheirOrderAndTheCloseEndsTheWorker) {
-    server.on("POST", "/api/spaces/1/threads", [](const test_peer::Request&) {
-        std::this_thread::sleep_for(400ms);
+    // The slow one is answered once the quick ones after it have been.
+    auto answer_slow = std::make_shared<std::atomic<bool>>(false);
+    server.on("POST", "/api/spaces/1/threads", [answer_slow](const test_peer::Request&) {
+        (void)test_peer::eventually([&] { return answer_slow->load(); });
         return Response::json(200, "{}");
     });
     for (int space = 2; space <= 5; ++space)
@@ -236,18 +254,19 @@ TEST_F(Worker, RequestsAfterAQuietMomentKeepTheirOrderAndTheCloseEndsTheWorker) 
     start(limits);
     net::send_request(*queue, net::Request::StartThread{2, "a", "", false, {}});
     EXPECT_EQ(next().as<Reply::ThreadStarted>()->space, 2);
-    std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(20ms); // the quiet moment
     net::send_request(*queue, net::Request::StartThread{1, "slow", "", false, {}});
-    std::this_thread::sleep_for(200ms); // the slow one is past its hold time
+    held_past("/api/spaces/1/threads", limits.hold);
     for (int space = 3; space <= 5; ++space)
         net::send_request(*queue, net::Request::StartThread{space, "b", "", false, {}});
     for (int space = 3; space <= 5; ++space)
         EXPECT_EQ(next().as<Reply::ThreadStarted>()->space, space);
+    *answer_slow = true;
     EXPECT_EQ(next().as<Reply::ThreadStarted>()->space, 1);
-    std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(20ms); // the quiet moment
     net::send_request(*queue, net::Request::StartThread{4, "c", "", false, {}});
     EXPECT_EQ(next().as<Reply::ThreadStarted>()->space, 4);
-    std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(20ms); // the quiet moment before the close
     queue->close();
     worker.join();
     EXPECT_EQ(server.requests().size(), 6u);
@@ -276,7 +295,7 @@ TEST_F(Worker, OnOneProcessorRequestsOnEachReplyAndAfterAPauseAllRun) {
         ASSERT_TRUE(reply.as<Reply::ThreadStarted>());
         EXPECT_EQ(reply.as<Reply::ThreadStarted>()->space, space);
     }
-    std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(20ms); // the quiet moment
     net::send_request(*queue, net::Request::StartThread{20, "b", "", false, {}});
     EXPECT_EQ(next().as<Reply::ThreadStarted>()->space, 20);
     queue->close();
@@ -287,8 +306,10 @@ TEST_F(Worker, OnOneProcessorRequestsOnEachReplyAndAfterAPauseAllRun) {
 // A held request whose reply finds no receiver ends the worker while the
 // next lane waits on the open queue for more.
 TEST_F(Worker, AnUndeliverableHeldReplyEndsTheWorkerWhileTheQueueIsQuiet) {
-    server.on("POST", "/api/spaces/1/threads", [](const test_peer::Request&) {
-        std::this_thread::sleep_for(400ms);
+    // The slow one is answered once nothing receives its reply.
+    auto answer_slow = std::make_shared<std::atomic<bool>>(false);
+    server.on("POST", "/api/spaces/1/threads", [answer_slow](const test_peer::Request&) {
+        (void)test_peer::eventually([&] { return answer_slow->load(); });
         return Response::json(200, "{}");
     });
     server.on("POST", "/api/spaces/2/threads",
@@ -302,10 +323,11 @@ TEST_F(Worker, AnUndeliverableHeldReplyEndsTheWorkerWhileTheQueueIsQuiet) {
         ended.set_value();
     });
     net::send_request(*queue, net::Request::StartThread{1, "slow", "", false, {}});
-    std::this_thread::sleep_for(200ms);
+    held_past("/api/spaces/1/threads", limits.hold);
     net::send_request(*queue, net::Request::StartThread{2, "quick", "", false, {}});
     EXPECT_EQ(next().as<Reply::ThreadStarted>()->space, 2);
     replies->close();
+    *answer_slow = true;
     const bool ends = done.wait_for(5s) == std::future_status::ready;
     EXPECT_TRUE(ends) << "the worker still waits on the queue";
     if (!ends)

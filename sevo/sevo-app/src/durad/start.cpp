@@ -75,7 +75,7 @@ void tell_recovered(ui::Sevo& s, const core_mail::cache::Recovery& r) {
         }
         notice += ".";
     }
-    s.loaded.notice = std::move(notice);
+    s.loaded.notice.show(std::move(notice));
 }
 
 } // namespace
@@ -175,6 +175,8 @@ void open_window(core_mail::cache::Cache cache, const std::string& server, const
     const std::filesystem::path file = accounts_file(user);
     // No HTTP client is made for the mail here: each thread of the mail
     // runtime keeps one of its own, a blocking client serving one thread.
+    // Nothing of TLS is set up here either: the process's TLS settings are
+    // made once, on their first use.
     auto credentials = std::make_shared<const SessionCredentials>(server, token);
     std::vector<gui::Entity<durad_ui::account::Account>> list;
     std::vector<core_mail::account::Saved> saved;

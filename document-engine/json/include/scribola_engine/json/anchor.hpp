@@ -41,7 +41,6 @@ Read<Float> read_float(jsonkit::Reader& r);
 Read<Float> float_from_buffer(const jsonkit::Value& node);
 Read<Float> float_from_value(const jsonkit::Value& v);
 // The member "float" of the object being written.
-bool write_field_float(PrettyWriter& w, const Float& f);
 void float_to_value(jsonkit::Object& object, const Float& f);
 // The placement alone, as a value.
 bool write_float(PrettyWriter& w, const Float& f);

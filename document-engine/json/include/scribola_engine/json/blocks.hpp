@@ -66,7 +66,6 @@ Read<StoryRef> story_ref_from_value(const jsonkit::Value& v);
 // A list of blocks as an array, at the place the value goes.
 bool write_block(PrettyWriter& w, const Blocks& blocks);
 // The member "controls" of the table, row or cell being written.
-bool write_field_controls(PrettyWriter& w, const ControlWrap& controls);
 bool write_separators(PrettyWriter& w, const NoteSeparators& separators);
 // Value trees of blocks (the form's members and order); an inline object
 // that cannot be converted fails the whole conversion.

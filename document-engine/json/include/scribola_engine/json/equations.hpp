@@ -55,7 +55,6 @@ Read<Math> read_math(jsonkit::Reader& r);
 Read<Math> math_from_buffer(const jsonkit::Value& node);
 Read<Math> math_from_value(const jsonkit::Value& v);
 // The member "math" of the object being written.
-bool write_field_math(PrettyWriter& w, const Math& m);
 void equation_to_value(jsonkit::Object& object, const Math& m);
 
 // --- nodes -------------------------------------------------------------------------------

@@ -65,22 +65,14 @@ Read<InkTool> ink_tool_from_buffer(const jsonkit::Value& node);
 // Writers: a whole record where the value goes, or a member into the object
 // the writer has open or the value being built.
 bool write_graphic(PrettyWriter& w, const Graphic& graphic);
-bool write_field_graphic(PrettyWriter& w, const Graphic& graphic);
 void graphic_to_value(jsonkit::Object& o, const Graphic& graphic);
-bool write_field_chart(PrettyWriter& w, const ChartSpec& chart);
-void value_field_chart(jsonkit::Object& o, const ChartSpec& chart);
 jsonkit::Value chart_spec_to_value(const ChartSpec& chart);
-void value_field_smart_art(jsonkit::Object& o, const SmartArtSpec& spec);
 jsonkit::Value smart_art_spec_to_value(const SmartArtSpec& spec);
-void value_field_legend(jsonkit::Object& o, const std::optional<LegendPos>& legend);
 // Kept markup under the caller's key ("source" of a graphic, "ole" of an
 // image).
 bool write_opaque(PrettyWriter& w, std::string_view key, const Embedded& embedded);
 void opaque_to_value(jsonkit::Object& o, std::string_view key, const Embedded& embedded);
-bool write_field_freeform(PrettyWriter& w, const Freeform& freeform);
 void freeform_to_value(jsonkit::Object& o, const Freeform& freeform);
-bool write_field_ink_tool(PrettyWriter& w, InkTool tool);
-void value_field_ink_tool(jsonkit::Object& o, InkTool tool);
 jsonkit::Value ink_tool_to_value(InkTool tool);
 
 } // namespace scribola_engine::json

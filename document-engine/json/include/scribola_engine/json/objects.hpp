@@ -74,14 +74,6 @@ group_children_to_value(const std::vector<GroupChild>& children);
 
 // The four small enumerations as members ("kind", "align", "relative_to",
 // "align") of the object being written.
-bool write_field_note_kind(PrettyWriter& w, NoteKind k);
-bool write_field_ptab_align(PrettyWriter& w, PTabAlign a);
-bool write_field_ptab_base(PrettyWriter& w, PTabBase b);
-bool write_field_ruby_align(PrettyWriter& w, RubyAlign a);
-void value_field_note_kind(jsonkit::Object& o, NoteKind k);
-void value_field_ptab_align(jsonkit::Object& o, PTabAlign a);
-void value_field_ptab_base(jsonkit::Object& o, PTabBase b);
-void value_field_ruby_align(jsonkit::Object& o, RubyAlign a);
 
 } // namespace scribola_engine::json
 

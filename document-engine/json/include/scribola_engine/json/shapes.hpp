@@ -50,21 +50,9 @@ Read<TextWarp> text_warp_from_buffer(const jsonkit::Value& node);
 Read<CanvasStyle> canvas_style_from_buffer(const jsonkit::Value& node);
 
 // Members, into the object the writer has open or the value being built.
-bool write_field_shape_kind(PrettyWriter& w, ShapeKind kind);
 void shape_kind_to_value(jsonkit::Object& o, ShapeKind kind);
-bool write_field_fill(PrettyWriter& w, std::string_view key, const std::optional<Fill>& fill);
-void value_field_fill(jsonkit::Object& o, std::string_view key, const std::optional<Fill>& fill);
-bool write_field_shape_effects(PrettyWriter& w, const ShapeEffects& effects);
-void value_field_shape_effects(jsonkit::Object& o, const ShapeEffects& effects);
 jsonkit::Value shape_effects_to_value(const ShapeEffects& effects);
-bool write_field_shape_extra(PrettyWriter& w, const ShapeExtra& extra);
 void shape_extra_to_value(jsonkit::Object& o, const ShapeExtra& extra);
-bool write_field_conn_end(PrettyWriter& w, std::string_view key, const std::optional<ConnEnd>& end);
-void value_field_conn_end(jsonkit::Object& o, std::string_view key,
-                          const std::optional<ConnEnd>& end);
-void value_field_line_dash(jsonkit::Object& o, const LineDash& dash);
-void value_field_line_cap(jsonkit::Object& o, LineCap cap);
-bool write_field_canvas(PrettyWriter& w, const std::optional<CanvasStyle>& canvas);
 void canvas_style_to_value(jsonkit::Object& o, const std::optional<CanvasStyle>& canvas);
 
 } // namespace scribola_engine::json

@@ -56,7 +56,7 @@ void video_thread(VideoArgs a) {
         if (a.sharing->load()) {
             camera.reset();
             log(std::string("screen: ") + kNoSharing);
-            a.events->send(event::Notice{kNoSharing});
+            a.events->send(event::Notice{kNoSharing, 2});
             a.sharing->store(false);
             continue;
         }
@@ -79,7 +79,7 @@ void video_thread(VideoArgs a) {
                 continue;
             } else {
                 log("camera: " + opened.error());
-                a.events->send(event::Notice{opened.error()});
+                a.events->send(event::Notice{opened.error(), 1});
                 a.camera_off->store(true);
                 a.events->send(event::CameraFailed{});
                 failures = 0;

@@ -27,8 +27,18 @@ bool at_least(Clock::time_point since, Clock::time_point now, std::chrono::secon
 }
 
 // Run on the pool: the fetch blocks. (A coroutine of its own, not a
-// lambda: GCC 12 frees the captures of a coroutine lambda twice.)
-Task<std::optional<std::optional<Ticket>>> ticket_task(TicketSource source) { co_return fetch_ticket(source); }
+// lambda: GCC 12 frees the captures of a coroutine lambda twice.) A fetch
+// that throws is no ticket, as any failed fetch: the call joins with the
+// name alone rather than end before it has begun.
+Task<std::optional<std::optional<Ticket>>> ticket_task(TicketFetch fetch, TicketSource source) {
+    std::optional<Ticket> ticket;
+    try {
+        ticket = fetch(source);
+    } catch (...) {
+        ticket.reset();
+    }
+    co_return ticket;
+}
 
 class Call {
 public:
@@ -42,6 +52,8 @@ public:
             args_.peers = [](const std::vector<rtc::IceServer>& ice) {
                 return rtc::PeerConnection::create(rtc::PeerConnection::Config{ice});
             };
+        if (!args_.fetch_ticket)
+            args_.fetch_ticket = fetch_ticket;
     }
 
     // Also when the runtime ends the task early (an exception): the socket
@@ -100,7 +112,8 @@ private:
         if (tickets_) {
             TicketSource source = *args_.ticket;
             // The fetch blocks: it runs on the pool, and the call waits.
-            ticket = *co_await asio::co_spawn(rt_.pool, ticket_task(source), asio::use_awaitable);
+            ticket = *co_await asio::co_spawn(rt_.pool, ticket_task(args_.fetch_ticket, source),
+                                              asio::use_awaitable);
         }
         signal::client_msg::Join join;
         if (ticket) {

@@ -4,7 +4,6 @@
 #include "core_base/text.hpp"
 #include "core_clients/utf8.hpp"
 #include "sevo_app/ui/chat/menu.hpp"
-#include "sevo_app/ui/chat/windowing.hpp"
 #include "sevo_app/ui/shared/closures.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -233,8 +232,7 @@ gui::AnyElement render_message_actions(const Sevo& sv, std::int64_t id, const ne
                    .bg(c(0xFDFDFC))
                    .border(1)
                    .border_color(c(0xE6E6E4))
-                   .occlude()
-                   .group(kActionsBarGroup);
+                   .occlude();
     if (held)
         bar.shadow({shade, {0, 4}, 6, -1}).shadow({shade, {0, 2}, 4, -2});
     else
@@ -343,12 +341,15 @@ gui::AnyElement render_message_actions(const Sevo& sv, std::int64_t id, const ne
         marker.style().inset.left = gui::relative(1);
     if (!own_bubble)
         marker.ml(s(-40));
-    // Above the rows around, within the list: a row scrolled out of view, or
-    // a narrow list, leaves the bar inside the list, and the pointer on the
+    // Above the rows around, inside the window 8 from its edges, and within
+    // the list: let out of it, the bar of a row scrolled up under the list's
+    // top would stand over the top bar and the tabs, and, the pointer on it
+    // being on its row, stay there over their buttons. The pointer on the
     // bar is on its row, not on the row the bar covers.
     marker.add_child(
         gui::deferred(gui::anchored()
                            .anchor(own_bubble ? gui::Corner::TopRight : gui::Corner::TopLeft)
+                           .snap_margin(s(8))
                            .child(std::move(column)),
                        1)
             .in_view());

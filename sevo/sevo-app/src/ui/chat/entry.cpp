@@ -148,7 +148,7 @@ gui::AnyElement bubble(const Sevo& sv, const net::Msg& m, const EntryFacts& f, b
     if (m.reply_to())
         b.add_child(reply_quote(m.reply_to()->author.name, m.reply_to()->excerpt));
     b.add_child(render_message(sv, m, emoji, false, cx));
-    if (f.bar && !f.popped && !m.deleted) {
+    if (!f.popped && !m.deleted) {
         gui::AnyElement actions =
             render_message_actions(sv, m.id, m, MessagePlace::Log, std::nullopt, cx);
         // The bar stands 40 back from the right edge of what it is placed

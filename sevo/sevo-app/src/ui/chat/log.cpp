@@ -43,10 +43,6 @@ gui::AnyElement older_button(const net::Chat& chat, gui::Context<Sevo>& cx) {
     return gui::AnyElement(std::move(older));
 }
 
-bool bar_open(const Sevo& sv, std::int64_t message) {
-    return sv.nav.overlay && sv.nav.overlay->message_bar() == message;
-}
-
 // Logs shorter than this are built whole: they are cheap, and every entry
 // stays in the element tree.
 constexpr std::size_t kWindowedFrom = 60;
@@ -128,8 +124,6 @@ gui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
                                      const gui::ScrollHandle& scroll, bool popped,
                                      gui::Window& window, gui::Context<Sevo>& cx) {
     ListMemo& memo = list_memo(scroll);
-    // The message under the pointer in the last frame.
-    const std::int64_t pointed = pointed_key(memo, scroll, window);
     // A reader who scrolled up stays where he is; one at the end follows it.
     const bool stick =
         (popped || sv.window_sync.modal_state == ModalState::Closed) && near_bottom(scroll);
@@ -194,10 +188,6 @@ gui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
         f.small = small;
         f.popped = popped;
         f.is_last_own = last_own == i;
-        // Only one message shows its actions bar at a time, so only that one
-        // builds it: a bar for every message made each frame of a long chat
-        // several times its work. The "msg" hover group still shows it.
-        f.bar = (pointed != 0 && pointed == m.id) || bar_open(sv, m.id);
 
         auto wrapper = gui::div().flex_col();
         if (new_day)
@@ -219,8 +209,10 @@ gui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
     }
     add_spacer(log, memo, built.span.below);
 
+    // Also what was sent to the chat's thread from elsewhere: the chat is
+    // where the user looks for it.
     for (const Unsent& u : sv.composing.unsent)
-        if (u.space && *u.space == chat.space)
+        if (sv.unsent_in(u, chat.thread, chat.space))
             log.add_child(render_unsent(sv, u, true, cx.weak_entity()));
     return log;
 }

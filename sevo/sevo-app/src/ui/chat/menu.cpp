@@ -41,13 +41,11 @@ void open_file(Sevo& s, const FileRef& file) {
 }
 
 void save_file(Sevo& s, const FileRef& file) {
-    s.queue(net::Request::DownloadFile{file.id, file.name});
-    s.loaded.notice = "Ukládám…";
+    s.queue_saying(net::Request::DownloadFile{file.id, file.name}, "Ukládám…");
 }
 
 void copy_file_link(Sevo& s, std::int64_t file) {
-    s.queue(net::Request::CopyFileLink{file});
-    s.loaded.notice = "Dělám odkaz…";
+    s.queue_saying(net::Request::CopyFileLink{file}, "Dělám odkaz…");
 }
 
 void toggle_pin(Sevo& s, std::int64_t message) {
@@ -88,10 +86,11 @@ void edit_in_browser(Sevo& s, const net::DrivePlace& place, const std::string& i
 
 void toggle_versions(Sevo& s, const net::DrivePlace& place, const std::string& item) {
     if (s.loaded.open_versions && s.loaded.open_versions->item == item) {
-        s.loaded.open_versions.reset();
+        s.loaded.open_versions.clear();
         return;
     }
-    s.queue(net::Request::LoadVersions{place, item});
+    const auto asked = s.loaded.open_versions.claim();
+    s.loaded.open_versions.tie(s.queue(net::Request::LoadVersions{place, item}), asked);
 }
 
 void item_conversation(Sevo& s, const net::DrivePlace& place, const std::string& item) {
@@ -171,7 +170,7 @@ void Sevo::copy_message_link(std::int64_t message, gui::Context<Sevo>& cx) {
          {},
          {},
          {}});
-    loaded.notice = "Odkaz zkopírován";
+    loaded.notice.show("Odkaz zkopírován");
     cx.notify();
 }
 

@@ -98,14 +98,9 @@ bool composer_targets(const Sevo& sv, std::int64_t message) {
     return sv.composing.quote && sv.composing.quote->first == message;
 }
 
-bool pane_bar_open(const Sevo& sv, std::int64_t message) {
-    return sv.nav.overlay && sv.nav.overlay->message_bar() == message;
-}
-
 struct RowFacts {
     std::size_t n = 0;
     bool head = true; // starts a group
-    bool bar = true;  // the hover actions bar is built
 };
 
 gui::AnyElement pane_row(const Sevo& sv, const net::Msg& m, const RowFacts& f,
@@ -162,7 +157,7 @@ gui::AnyElement pane_row(const Sevo& sv, const net::Msg& m, const RowFacts& f,
     content.add_child(render_message(sv, m, emoji, true, cx));
     if (!m.reactions.empty())
         content.add_child(render_reactions(sv, m.id, m.reactions, emoji, cx));
-    if (!m.deleted && f.bar)
+    if (!m.deleted)
         content.add_child(
             render_message_actions(sv, m.id, m, MessagePlace::Pane, std::nullopt, cx));
     row.add_child(with_link_menu(gui::AnyElement(std::move(content)), MessageRef::of(m.id, cx)));
@@ -202,7 +197,6 @@ gui::AnyElement render_pane_log(const Sevo& sv, const net::Conversation& conv,
                                  gui::Window& window, gui::Context<Sevo>& cx) {
     const gui::ScrollHandle& scroll = sv.nav.thread_list;
     ListMemo& memo = list_memo(scroll);
-    const std::int64_t pointed = pointed_key(memo, scroll, window);
     const bool stick = near_bottom(scroll);
     if (stick)
         scroll.scroll_to_bottom();
@@ -254,10 +248,6 @@ gui::AnyElement render_pane_log(const Sevo& sv, const net::Conversation& conv,
         RowFacts f;
         f.n = i;
         f.head = starts_group(previous, m, new_day || unread);
-        // The actions bar only for the row that can show it (under the
-        // pointer, or its menu open): one per row made a long thread's every
-        // frame several times its work.
-        f.bar = (pointed != 0 && pointed == m.id) || pane_bar_open(sv, m.id);
         auto wrapper = gui::div().flex_col().gap(s(2));
         if (new_day)
             wrapper.add_child(pane_day(sv, m.at, previous || conv.more));
@@ -271,8 +261,9 @@ gui::AnyElement render_pane_log(const Sevo& sv, const net::Conversation& conv,
     }
     add_spacer(log, memo, built.span.below);
 
+    // Also what was sent to the space whose chat this thread is.
     for (const Unsent& u : sv.composing.unsent)
-        if (u.thread && *u.thread == conv.id)
+        if (sv.unsent_in(u, conv.id, std::nullopt))
             log.add_child(render_unsent(sv, u, false, cx.weak_entity()));
     return log;
 }

@@ -35,32 +35,6 @@ ListMemo& list_memo(const gui::ScrollHandle& scroll) {
     return *memo;
 }
 
-namespace {
-
-std::int64_t item_under(const ListMemo& memo, const gui::ScrollHandle& scroll,
-                        gui::Window& window) {
-    const auto state = scroll.state();
-    const gui::Point mouse = window.mouse_position();
-    if (!state->bounds.contains(mouse))
-        return 0;
-    // The bounds are those before scrolling: the offset taken back.
-    const gui::Point at{mouse.x - state->offset.x, mouse.y - state->offset.y};
-    for (std::size_t k = 0; k < state->children.size() && k < memo.child_key.size(); ++k)
-        if (state->children[k].contains(at))
-            return memo.child_key[k];
-    return 0;
-}
-
-} // namespace
-
-std::int64_t pointed_key(ListMemo& memo, const gui::ScrollHandle& scroll, gui::Window& window) {
-    if (memo.bar_key != 0 && scroll.state()->bounds.contains(window.mouse_position()) &&
-        window.group_hovered_in_shown_frame(kActionsBarGroup))
-        return memo.bar_key;
-    memo.bar_key = item_under(memo, scroll, window);
-    return memo.bar_key;
-}
-
 BuiltSpan built_span(ListMemo& memo, const std::vector<std::int64_t>& keys,
                      const gui::ScrollHandle& scroll, gui::Window& window, float lead, float gap,
                      std::optional<std::size_t> reveal, bool stick) {

@@ -81,7 +81,9 @@ std::vector<DeviceOption> device_options(const Sevo& sv, std::uint8_t kind) {
 
 std::optional<std::string> current_value(const Sevo& sv, std::uint8_t kind) {
     const auto& choice = sv.local.device_choice;
-    // An empty saved name is the default.
+    // An empty saved name is the default: the devices file writes the
+    // default as a key with no value, and a picker labelled with that empty
+    // name would show no choice at all.
     auto named = [](const std::optional<std::string>& v) {
         return v && !v->empty() ? v : std::nullopt;
     };

@@ -172,7 +172,7 @@ void sync_device_views(Sevo& sv, gui::Context<Sevo>& cx) {
     // The lists are read afresh each time a device view opens.
     const bool shown = device_view_shown(sv);
     if (shown && !sv.device_views.lists_asked)
-        settings::spawn_load(cx);
+        settings::spawn_load(sv, cx);
     sv.device_views.lists_asked = shown;
 }
 

@@ -42,7 +42,7 @@ void start_sound_test(Sevo& sv, gui::Context<Sevo>& cx) {
         std::string text = started.error();
         if (!sv.calling.call)
             sv.show_error(text, cx);
-        sv.calling.call_error = std::move(text);
+        (void)sv.calling.call_error.show(std::move(text));
         cx.notify();
         return;
     }

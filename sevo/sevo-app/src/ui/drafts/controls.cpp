@@ -145,8 +145,8 @@ void read_all_activity(Sevo& s) {
 
 void mute_everyone(Sevo& s, gui::App& app) {
     incall::ask_everyone_to_mute(s);
-    s.calling.call_notice =
-        std::pair{std::string("Všichni byli požádáni o ztlumení"), app.now() + std::chrono::seconds(6)};
+    (void)s.calling.call_notice.show(
+        std::pair{std::string("Všichni byli požádáni o ztlumení"), app.now() + std::chrono::seconds(6)});
 }
 
 void open_booking(Sevo& s) {
@@ -158,7 +158,7 @@ void open_booking(Sevo& s) {
     // The meeting chosen before goes: its chip would stay lit beside the
     // form, and its panel come back when the booking is cancelled.
     s.planning.calendar_pick.reset();
-    s.loaded.calendar_slots.clear();
+    (void)s.loaded.calendar_slots.clear();
     s.queue(net::Request::LoadBookingKinds{});
 }
 

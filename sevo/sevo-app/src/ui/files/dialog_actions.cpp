@@ -30,8 +30,11 @@ std::string clock_text(const Sevo& s, std::int64_t t) {
     return buf;
 }
 
+// The folder shown stays until the one browsed to comes; a folder browsed
+// to before it can no longer take its place.
 void list_places(Sevo& s, const net::DrivePlace& drive, std::string folder) {
-    s.queue(net::Request::LoadPlaces{drive, std::move(folder)});
+    const auto asked = s.loaded.move_dialog_places.claim();
+    s.loaded.move_dialog_places.tie(s.queue(net::Request::LoadPlaces{drive, std::move(folder)}), asked);
 }
 
 void move_here(Sevo& s, const net::DrivePlace& drive) {
@@ -40,7 +43,8 @@ void move_here(Sevo& s, const net::DrivePlace& drive) {
         return;
     // The picker is done with: a places listing that comes late is dropped.
     s.loaded.move_dialog_open = false;
-    const auto places = std::exchange(s.loaded.move_dialog_places, std::nullopt);
+    const auto places = s.loaded.move_dialog_places.get();
+    s.loaded.move_dialog_places.clear();
     const Overlay o = *std::exchange(s.nav.overlay, std::nullopt);
     const DriveSubject* moved = o.as<DriveSubject>();
     if (!moved)

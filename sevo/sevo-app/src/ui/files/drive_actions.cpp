@@ -33,8 +33,8 @@ bool may_manage(const Sevo& s, const net::DrivePlace& drive) {
 }
 
 void open_folder(Sevo& s, const net::DrivePlace& drive, std::string folder) {
-    s.loaded.open_trash.reset();
-    s.loaded.open_versions.reset();
+    s.loaded.open_trash.clear();
+    s.loaded.open_versions.clear();
     s.queue(net::Request::LoadDrive{drive, std::move(folder)});
 }
 
@@ -98,9 +98,9 @@ void start_naming(Sevo& s, Overlay overlay, std::string name, gui::Window* windo
 // No hovered row to forget: rows are highlighted by their hover style alone.
 void open_move_dialog(Sevo& s, const net::DrivePlace& drive, std::string item, std::string name,
                       bool copy) {
-    s.loaded.move_dialog_places.reset();
     s.loaded.move_dialog_open = true;
-    s.queue(net::Request::LoadPlaces{drive, {}});
+    const auto asked = s.loaded.move_dialog_places.clear();
+    s.loaded.move_dialog_places.tie(s.queue(net::Request::LoadPlaces{drive, {}}), asked);
     s.nav.overlay = Overlay{OverlayKind::MoveOrCopy,
                             DriveSubject{drive, std::move(item), std::move(name), copy}};
 }
@@ -108,10 +108,12 @@ void open_move_dialog(Sevo& s, const net::DrivePlace& drive, std::string item, s
 void toggle_bin(Sevo& s, const net::DrivePlace& drive) {
     // Closing the bin lists the folder again: a restore reloads only the
     // bin, so what came back shows through this listing.
-    if (trash_open(s, drive))
+    if (trash_open(s, drive)) {
         open_folder(s, drive, shown_folder(s, drive));
-    else
-        s.queue(net::Request::LoadTrash{drive});
+        return;
+    }
+    const auto asked = s.loaded.open_trash.claim();
+    s.loaded.open_trash.tie(s.queue(net::Request::LoadTrash{drive}), asked);
 }
 
 namespace {

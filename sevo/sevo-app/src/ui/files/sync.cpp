@@ -34,7 +34,7 @@ std::string library_name(const Sevo& s, const net::DrivePlace& drive) {
 void edit_settings(Sevo& s, const std::function<void(soubory::config::Config&)>& edit) {
     auto done = soubory::config::update(edit);
     if (!done)
-        s.loaded.notice = done.error();
+        s.loaded.notice.show(done.error());
     else {
         // A read of the agent's files still in flight began before this
         // edit: its copy would undo it until the next read. The edit's own

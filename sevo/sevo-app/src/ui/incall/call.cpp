@@ -152,6 +152,10 @@ bool flip_switch(Sevo& s, std::uint8_t command) {
     default: return false;
     }
     *flag = !*flag;
+    // A switch turned on is asked of the call: what it comes to (a screen
+    // that cannot be shared) is its answer.
+    if (command < s.calling.switched.size() && (command == 2 ? *flag : !*flag))
+        s.calling.switched[command] = next_asking();
     if (flag == &call.hand_up) {
         // The queue keeps the order hands went up in: a new raise goes last.
         std::erase(call.hands, kLocalPeer);
@@ -223,9 +227,9 @@ void start_call(Sevo& s, const std::string& link, bool video, bool muted, std::o
             c.call_is_meeting = net::call_kind(record->kind) == net::CallKind::Meeting;
         }
     c.side_pane = 255;
-    c.call_notice.reset();
+    (void)c.call_notice.clear();
     c.pinned.reset();
-    c.call_error.reset();
+    (void)c.call_error.clear();
     c.call_peak = 0;
     // The people pane's invite panel opens closed, its copy button unused.
     c.invite_open = c.link_copied = false;
@@ -242,7 +246,7 @@ void start_call(Sevo& s, const std::string& link, bool video, bool muted, std::o
     }
     const auto url = call::signalling_url(link);
     if (!url) {
-        c.call_error = "tenhle odkaz nevypadá jako místnost";
+        (void)c.call_error.show("tenhle odkaz nevypadá jako místnost");
         cx.notify();
         return;
     }
@@ -258,7 +262,7 @@ void start_call(Sevo& s, const std::string& link, bool video, bool muted, std::o
     auto started = core_base::thread::try_spawn(
         "sevo-call", [worker = worker_slot(), args = std::move(args)]() mutable { worker(std::move(args)); });
     if (!started.ok()) {
-        c.call_error = started.error().text();
+        (void)c.call_error.show(started.error().text());
         cx.notify();
         return;
     }
@@ -300,7 +304,7 @@ void leave_call(Sevo& s, gui::Context<Sevo>& cx) {
     c.frame_images.clear();
     c.stage_expanded = false;
     c.side_pane = 255;
-    c.call_notice.reset();
+    (void)c.call_notice.clear();
     c.pinned.reset();
     cx.notify();
 }

@@ -223,7 +223,7 @@ struct Apply {
         call->muted = true;
         if (call->commands)
             (void)call::send_command(*call->commands, call::command::Mic{true});
-        s.calling.call_notice = std::pair{std::string("Všichni byli ztlumeni"), now + 6s};
+        (void)s.calling.call_notice.show(std::pair{std::string("Všichni byli ztlumeni"), now + 6s});
         return true;
     }
 
@@ -238,7 +238,7 @@ struct Apply {
             if (e.level >= kTalkingMuted && call->muted && !c.call_notice &&
                 (!c.muted_warned_at || now - *c.muted_warned_at > kMutedWarningEvery)) {
                 c.muted_warned_at = now;
-                c.call_notice = std::pair{std::string("Máte vypnutý mikrofon"), now + 5s};
+                (void)c.call_notice.show(std::pair{std::string("Máte vypnutý mikrofon"), now + 5s});
                 redraw = true;
             }
             redraw = redraw || meter_on_screen(s);
@@ -335,10 +335,16 @@ struct Apply {
         // The main window's banner says it; a running call's status line
         // too: the stage in a window of its own has no banner, and a share
         // the call cannot start would otherwise fail without a word there.
+        // The answer to a switch turned on goes where nothing newer than
+        // the turn is shown; the call's own news shows as it comes.
+        const Asking turned = e.answers && *e.answers < s.calling.switched.size()
+                                  ? s.calling.switched[*e.answers]
+                                  : 0;
+        bool shown = false;
         if (call)
-            s.calling.call_notice = std::pair{e.text, now + kNoticeFor};
-        s.calling.call_error = std::move(e.text);
-        return true;
+            shown = s.calling.call_notice.answer(turned, std::pair{e.text, now + kNoticeFor}).has_value();
+        shown = s.calling.call_error.answer(turned, std::move(e.text)).has_value() || shown;
+        return shown;
     }
 
     bool operator()(call::event::Ended&) {

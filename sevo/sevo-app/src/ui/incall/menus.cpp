@@ -94,7 +94,7 @@ void choose_layout(Sevo& s, std::uint8_t layout) {
 }
 
 void open_device_settings(Sevo& s, gui::Context<Sevo>& cx) {
-    settings::spawn_load(cx);
+    settings::spawn_load(s, cx);
     s.calling.stage_expanded = true;
     s.calling.side_pane = 2;
 }

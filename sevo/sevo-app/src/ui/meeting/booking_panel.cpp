@@ -80,7 +80,8 @@ gui::AnyElement render_booking(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
     panel.child(gui::div().child(gui::view(sv.field(FieldId::GuestMail))));
     if (!slug.empty()) {
         panel.child(booking_label("Kdy").pt(s(4)));
-        const auto& slots = sv.loaded.calendar_slots;
+        static const std::vector<std::string> none;
+        const auto& slots = sv.loaded.calendar_slots ? *sv.loaded.calendar_slots : none;
         if (slots.empty())
             panel.child(section_label("Žádný volný termín"));
         const bool complete =

@@ -22,8 +22,8 @@ void start_booking(Sevo& s, gui::Window* window) {
 void choose_booking_kind(Sevo& s, std::string slug, std::string day) {
     s.planning.booking_slug = slug;
     s.view_state.booking_day = day;
-    s.loaded.calendar_slots.clear();
-    s.queue(net::Request::LoadBookingSlots{std::move(slug), day, day});
+    const auto asked = s.loaded.calendar_slots.clear();
+    s.loaded.calendar_slots.tie(s.queue(net::Request::LoadBookingSlots{std::move(slug), day, day}), asked);
 }
 
 // "Zavřít" on a chosen kind ends the booking as a whole, the day with the

@@ -114,7 +114,7 @@ gui::AnyElement occurrence_panel(const Sevo& sv, const net::Occurrence& o,
                 .on_click([weak, link = *o.link](gui::Window&, gui::App& app) {
                     app.write_to_clipboard(gui::ClipboardItem{link, {}, {}, {}});
                     (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
-                        s2.loaded.notice = "Odkaz je ve schránce.";
+                        s2.loaded.notice.show("Odkaz je ve schránce.");
                         cx.notify();
                     });
                 });

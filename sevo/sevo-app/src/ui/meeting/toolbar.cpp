@@ -8,6 +8,7 @@
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/meeting/time.hpp"
 #include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/window/root_listeners.hpp"
 
 #include "gui/any_element.hpp"
 #include "gui/window.hpp"
@@ -167,8 +168,8 @@ gui::AnyElement render_calendar_bar(Sevo& sv, gui::Window&, gui::Context<Sevo>& 
     // A single row of fixed height would not do: in the smallest window the
     // bar is some 270 px wide beside the agenda and 40 with a meeting's panel
     // open, where the step buttons alone would run past its end.
-    // No Escape listener of its own: the bar lies inside the window's root,
-    // whose listener Escape reaches from here as well.
+    // Find and Escape work while the focus is in the bar as well: its own
+    // listeners take them as they bubble, and stop them there.
     auto bar = gui::div()
                    .id("cal-bar")
                    .flex_row()
@@ -179,6 +180,8 @@ gui::AnyElement render_calendar_bar(Sevo& sv, gui::Window&, gui::Context<Sevo>& 
                    .py(s(10))
                    .border_b(1)
                    .border_color(c(0xE6E6E4));
+    attach_listener<sevo::Find>(bar, weak);
+    attach_listener<sevo::Escape>(bar, weak);
     bar.child(gui::div()
                   .id("cal-title")
                   .font_family(".SystemUIFont")

@@ -167,8 +167,7 @@ void choose_palette_entry(Sevo& sv, const PaletteEntry& e, gui::Window& window,
     sv.nav.overlay.reset();
     const auto forward = std::exchange(sv.view_state.forward_pending, std::nullopt);
     if (forward && e.jump == Jump::Thread) {
-        sv.queue(net::Request::ForwardMessage{forward->first, e.id, ""});
-        sv.loaded.notice = "Přeposláno";
+        sv.queue_saying(net::Request::ForwardMessage{forward->first, e.id, ""}, "Přeposláno");
         cx.notify();
         return;
     }

@@ -146,14 +146,17 @@ void discard(Sevo& sevo, gui::Context<Sevo>& cx) {
     cx.notify();
 }
 
-void pick_file(Target target, gui::Context<Sevo>& cx) {
+void pick_file(Target target, Sevo& sevo, gui::Context<Sevo>& cx) {
     auto weak = cx.weak_entity();
-    auto load = [weak, target](std::filesystem::path path, gui::App& app) {
+    using Chosen = gui::Latest<std::filesystem::path>::Ticket;
+    auto load = [weak, target](std::filesystem::path path, Chosen chosen, gui::App& app) {
         using Outcome = std::variant<Photo, std::string>;
         app.background<Outcome>(
                [target, path = std::move(path)] { return load_photo(target, path); },
-               [weak](Outcome outcome, gui::App& a) {
+               [weak, chosen](Outcome outcome, gui::App& a) {
                    (void)weak.update(a, [&](Sevo& s, gui::Context<Sevo>& c) {
+                       if (!s.photo_edit.loading.clear(chosen))
+                           return;
                        if (auto* text = std::get_if<std::string>(&outcome)) {
                            s.apply_reply(net::Reply::Failed{std::move(*text)}, c);
                            return;
@@ -168,7 +171,8 @@ void pick_file(Target target, gui::Context<Sevo>& cx) {
     };
     // Only a path to read: the tests' stand-in for the dialog.
     if (const char* pick = std::getenv("SEVO_PICK")) {
-        load(std::filesystem::path(pick), cx.app);
+        const std::filesystem::path path(pick);
+        load(path, sevo.photo_edit.loading.show(path), cx.app);
         return;
     }
     gui::PathPromptOptions options;
@@ -176,9 +180,15 @@ void pick_file(Target target, gui::Context<Sevo>& cx) {
     options.directories = false;
     options.multiple = false;
     cx.app.prompt_for_paths(
-        options, [load](std::optional<std::vector<std::filesystem::path>> paths, gui::App& app) {
-            if (paths && !paths->empty())
-                load(std::move(paths->front()), app);
+        options, [load, weak](std::optional<std::vector<std::filesystem::path>> paths, gui::App& app) {
+            if (!paths || paths->empty())
+                return;
+            std::optional<Chosen> chosen;
+            (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>&) {
+                chosen = s.photo_edit.loading.show(paths->front());
+            });
+            if (chosen)
+                load(std::move(paths->front()), *chosen, app);
         });
 }
 

@@ -17,14 +17,17 @@ DeviceLists list_devices() {
     return out;
 }
 
-void spawn_load(gui::Context<Sevo>& cx) {
+void spawn_load(Sevo& s, gui::Context<Sevo>& cx) {
     auto self = cx.weak_entity();
-    // Each opening lists afresh and applies its own answer.
-    cx.app.background<DeviceLists>(&list_devices, [self](DeviceLists lists, gui::App& app) {
-          (void)self.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
-              if (s.local.device_lists == lists)
+    // Each opening lists afresh and shows what it found, unless an opening
+    // after it has answered first: the devices as they were before would
+    // take the place of those found since. What is shown stays meanwhile.
+    const auto listing = s.local.device_lists.claim();
+    cx.app.background<DeviceLists>(&list_devices, [self, listing](DeviceLists lists, gui::App& app) {
+          (void)self.update(app, [&](Sevo& s2, gui::Context<Sevo>& c) {
+              if (!s2.local.device_lists.holds(listing) || s2.local.device_lists == lists)
                   return;
-              s.local.device_lists = std::move(lists);
+              s2.local.device_lists.show(listing, std::move(lists));
               c.notify();
           });
       }).detach();

@@ -176,8 +176,7 @@ kit::Button file_link_button(std::int64_t file, gui::WeakEntity<Sevo> main) {
         .custom({gui::transparent_black(), ink, style::fade(0xE6E6E4, 0.7f), std::nullopt, false})
         .on_click([file, main](gui::Window&, gui::App& app) {
             (void)main.update(app, [file](Sevo& s, gui::Context<Sevo>& cx) {
-                s.queue(net::Request::CopyFileLink{file});
-                s.loaded.notice = "Dělám odkaz…";
+                s.queue_saying(net::Request::CopyFileLink{file}, "Dělám odkaz…");
                 cx.notify();
             });
         });

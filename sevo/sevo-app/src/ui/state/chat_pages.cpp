@@ -170,20 +170,26 @@ bool Sevo::unsent_arrived(const Unsent& u) const {
     return arrived;
 }
 
+bool Sevo::unsent_in(const Unsent& u, std::optional<std::int64_t> thread,
+                     std::optional<std::int64_t> space) const {
+    auto chat_of = [&](std::optional<std::int64_t> of) -> std::optional<std::int64_t> {
+        if (!of)
+            return std::nullopt;
+        auto it = composing.chat_threads.find(*of);
+        return it == composing.chat_threads.end() ? std::nullopt : std::optional(it->second);
+    };
+    if (space && (u.space == space || (u.thread && u.thread == chat_of(space))))
+        return true;
+    return thread && (u.thread == thread || (u.space && chat_of(u.space) == thread));
+}
+
 void Sevo::drop_loaded_unsent() {
     std::erase_if(composing.unsent,
                   [&](const Unsent& u) { return failed_send(u) && unsent_arrived(u); });
 }
 
 void Sevo::drop_arrived_unsent(std::int64_t thread, std::string_view text) {
-    auto into = [&](const Unsent& u) {
-        if (u.text != text)
-            return false;
-        if (u.thread == thread)
-            return true;
-        auto chat = u.space ? composing.chat_threads.find(*u.space) : composing.chat_threads.end();
-        return chat != composing.chat_threads.end() && chat->second == thread;
-    };
+    auto into = [&](const Unsent& u) { return u.text == text && unsent_in(u, thread, std::nullopt); };
     auto& queue = composing.unsent;
     auto it = std::find_if(queue.begin(), queue.end(),
                            [&](const Unsent& u) { return !u.error && into(u); });

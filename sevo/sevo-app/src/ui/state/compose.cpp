@@ -220,7 +220,7 @@ void Sevo::composer_changed(ComposerSlot slot, std::optional<std::int64_t> typin
         cx.notify();
         return;
     }
-    loaded.notice.reset();
+    loaded.notice.clear();
     // The user writes here: the keyboard comes back here after a layer.
     if (!window_sync.layer_seen)
         window_sync.typing_focus = composer_focus(slot, cx.app);

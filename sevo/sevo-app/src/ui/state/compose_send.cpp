@@ -220,9 +220,10 @@ void Sevo::post_new_thread(std::int64_t space, gui::Context<Sevo>& cx) {
     set_field(FieldId::Subject, {}, cx.app);
     // Kept until the server answers, so that a post it does not take comes
     // back (`post_answered`).
-    view_state.posts_sent.emplace_back(space, PostDraft{subject, body, nav.post_with_subject});
-    queue(net::Request::StartThread{space, std::move(body), subject, nav.post_with_subject,
-                                    std::move(mentions)});
+    PostDraft sent{subject, body, nav.post_with_subject};
+    const Asking asked = queue(net::Request::StartThread{space, std::move(body), subject,
+                                                         nav.post_with_subject, std::move(mentions)});
+    view_state.posts_sent.emplace(asked, std::pair{space, std::move(sent)});
     view_state.post_drafts.erase(space);
     // The new-post form closes with its send, as a post of a new thread
     // clears the composer-open and announcement flags.
@@ -233,12 +234,12 @@ void Sevo::post_new_thread(std::int64_t space, gui::Context<Sevo>& cx) {
 // A new post the server did not take goes back into the composer of its
 // space when that is free, else among the space's kept drafts: its text is
 // not lost.
-void Sevo::post_answered(bool went, gui::App& app) {
-    auto& sent = view_state.posts_sent;
-    if (sent.empty())
+void Sevo::post_answered(Asking asked, bool went, gui::App& app) {
+    auto found = view_state.posts_sent.find(asked);
+    if (found == view_state.posts_sent.end())
         return;
-    auto [space, post] = std::move(sent.front());
-    sent.erase(sent.begin());
+    auto [space, post] = std::move(found->second);
+    view_state.posts_sent.erase(found);
     if (went)
         return;
     const bool composer_free = composer_empty(ComposerSlot::Thread, app) &&

@@ -32,9 +32,10 @@ void Sevo::post_later(std::int64_t space, std::int64_t at, const std::string& de
     // A post sent later keeps its announcement look (a direct chat has none);
     // the composer and the announcement choice close as after sending now.
     const bool direct = found && net::space_kind(found->kind) == net::SpaceKind::Direct;
-    queue(net::Request::StartThreadAt{space, body, std::move(title),
-                                      !direct && nav.post_with_subject, at});
-    loaded.notice = "Odešlu " + detail + ".";
+    // The promise goes again should the server not take the post.
+    queue_saying(net::Request::StartThreadAt{space, body, std::move(title),
+                                             !direct && nav.post_with_subject, at},
+                 "Odešlu " + detail + ".");
     nav.new_post_open = nav.post_with_subject = false;
     cx.notify();
 }

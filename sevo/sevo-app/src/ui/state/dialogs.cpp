@@ -19,7 +19,7 @@ void Sevo::open_settings(std::uint8_t section, gui::Context<Sevo>& cx) {
     // of the list: the devices listed anew, the absence form filled from
     // what the server keeps, the synced devices asked for.
     if (section == 4)
-        settings::spawn_load(cx);
+        settings::spawn_load(*this, cx);
     if (section == 7)
         settings::prefill_ooo(*this, cx.app);
     if (section == 8)

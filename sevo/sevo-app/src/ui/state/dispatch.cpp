@@ -77,7 +77,7 @@ void Sevo::apply_reply(net::Reply reply, gui::Context<Sevo>& cx) {
     // puts its draft into the emptied composer, and the pane left saves
     // what it held, not the new page's draft.
     follow_pane(cx.app);
-    Arms arms{*this, cx};
+    Arms arms{*this, cx, reply.asked};
     visit_reply(reply, arms, net::Reply::Kinds{});
     cx.notify();
 }
@@ -99,19 +99,18 @@ void Sevo::refresh_badge() {
 }
 
 void Sevo::show_error(std::string text, gui::Context<Sevo>& cx) {
-    loaded.error_text = text;
+    // A failure is news when it comes, whichever request it answers: kept
+    // out, it would leave the user without a word that the action failed.
+    const auto shown = loaded.error_text.show(std::move(text));
     // Every error clears itself 8 s on, and only while the banner still
-    // holds its text: a newer one keeps its own 8 s, and the same text again
-    // goes with the first. The clean-ups that have run are let go.
+    // holds it: a newer one keeps its own 8 s, the same text again too. The
+    // clean-ups that have run are let go.
     const gui::Instant now = cx.app.now();
     std::erase_if(error_timers_, [now](const auto& t) { return t.first <= now; });
-    error_timers_.emplace_back(
-        now + 8s, cx.timer(8s, [text = std::move(text)](Sevo& s, gui::Context<Sevo>& c) {
-            if (s.loaded.error_text == text) {
-                s.loaded.error_text.reset();
-                c.notify();
-            }
-        }));
+    error_timers_.emplace_back(now + 8s, cx.timer(8s, [shown](Sevo& s, gui::Context<Sevo>& c) {
+                                   if (s.loaded.error_text.clear(shown))
+                                       c.notify();
+                               }));
 }
 
 void Sevo::request_picture(const std::string& url) {
@@ -150,6 +149,10 @@ void Arms::operator()(R::Me& r) {
     if (!r.me)
         return;
     net::Me& next = *r.me;
+    // The settings a change answered with after this record was asked for
+    // stay: the record holds them as they were before it.
+    if (!newest("settings") && s.loaded.me)
+        next.settings = s.loaded.me->settings;
     if (!s.nav.selected_domain)
         s.nav.selected_domain = next.domains.empty() ? std::nullopt
                                                  : std::optional(next.domains.front().id);
@@ -192,7 +195,9 @@ void Arms::operator()(R::Me& r) {
     s.fetch_missing_pictures();
     for (const auto& d : s.loaded.me->domains)
         s.queue(net::Request::LoadPeople{d.id});
-    s.loaded.error_text.reset();
+    // The server answers again: an error that came before this was asked
+    // goes, a newer one stays.
+    (void)s.loaded.error_text.answer_clear(asked);
 }
 
 void Arms::operator()(R::Branding& r) {
@@ -251,11 +256,11 @@ void Arms::operator()(R::Downloaded& r) {
     // stays where it was saved. Either way the notice says where that is.
     if (may_open_download(r.path, net::downloads_folder()))
         cx.app.open_url(file_url(r.path));
-    s.loaded.notice = saved_notice(r.path);
+    say(saved_notice(r.path));
 }
 
 void Arms::operator()(R::FileSaved& r) {
-    s.loaded.notice = saved_notice(r.path);
+    say(saved_notice(r.path));
 }
 
 void Arms::operator()(R::Live& r) {
@@ -281,8 +286,10 @@ void Arms::operator()(R::Connection& r) {
 }
 
 void Arms::operator()(R::Failed& r) {
+    // What the asking's action showed meanwhile ("Ukládám…") goes with it.
+    (void)s.loaded.notice.withdraw(asked);
     if (r.request == net::Request::index_of<net::Request::StartThread>)
-        s.post_answered(false, cx.app);
+        s.post_answered(asked, false, cx.app);
     // The retry ends with the entity, as its other timers do.
     if (r.request == net::Request::index_of<net::Request::LoadChat> ||
         r.request == net::Request::index_of<net::Request::LoadFeed>)

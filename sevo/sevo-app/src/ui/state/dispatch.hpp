@@ -10,6 +10,18 @@ struct Arms {
     using R = net::Reply;
     Sevo& s;
     gui::Context<Sevo>& cx;
+    // The request the reply answers (its `asked`).
+    Asking asked = 0;
+
+    // The reply's line in the notice: through the ticket of the action that
+    // asked, else only while nothing newer is shown.
+    void say(std::string text) { (void)s.loaded.notice.answer(asked, std::move(text)); }
+    // Whether the reply may fill `what`, a value that replies fill whole:
+    // not while what it holds answers a later asking; from now on it holds
+    // this reply's.
+    bool newest(const std::string& what);
+    // A drive's listing that came: kept unless a later asking's is shown.
+    bool keep_listing(const net::DrivePlace& place, net::Drive drive);
 
     void operator()(R::Branding& r);
     void operator()(R::GameKinds& r);

@@ -81,18 +81,33 @@ void Arms::operator()(R::TeamJoined& r) {
     s.queue(net::Request::LoadMe{});
 }
 
-// One listing per drive, the newest being the folder it shows: the drive
-// view draws one folder at a time, and the worker answers in the order asked,
-// so an older folder's listing would only stand in the way of the new one.
+// One listing per drive, the folder asked for last being the one it shows:
+// the drive view draws one folder at a time, and a slow folder clicked
+// first, answered after the one the user went to since, would take its place.
 void Arms::operator()(R::Drive& r) {
-    if (!r.drive)
-        return;
-    s.drive.lists[place_key(r.place)] = std::move(*r.drive);
+    if (r.drive)
+        keep_listing(r.place, std::move(*r.drive));
+}
+
+bool Arms::newest(const std::string& what) {
+    Asking& held = s.loaded.answered[what];
+    if (asked != 0 && asked < held)
+        return false;
+    held = answered_at(asked);
+    return true;
+}
+
+bool Arms::keep_listing(const net::DrivePlace& place, net::Drive drive) {
+    const std::string key = place_key(place);
+    if (!newest("drive " + key))
+        return false;
+    s.drive.lists[key] = std::move(drive);
+    return true;
 }
 
 void Arms::operator()(R::DriveHome& r) { s.loaded.drive_home = std::move(r.home); }
-void Arms::operator()(R::Trash& r) { s.loaded.open_trash = std::move(r); }
-void Arms::operator()(R::Versions& r) { s.loaded.open_versions = std::move(r); }
+void Arms::operator()(R::Trash& r) { (void)s.loaded.open_trash.answer(asked, std::move(r)); }
+void Arms::operator()(R::Versions& r) { (void)s.loaded.open_versions.answer(asked, std::move(r)); }
 
 void Arms::operator()(R::Links& r) {
     if (s.drive.share && s.drive.share->item == r.item)
@@ -101,7 +116,7 @@ void Arms::operator()(R::Links& r) {
 
 void Arms::operator()(R::Places& r) {
     if (s.loaded.move_dialog_open)
-        s.loaded.move_dialog_places = std::move(r.places);
+        (void)s.loaded.move_dialog_places.answer(asked, std::move(r.places));
 }
 
 void Arms::operator()(R::Keeping& r) {
@@ -117,7 +132,12 @@ void Arms::operator()(R::ItemConversation& r) {
 }
 
 void Arms::operator()(R::Policy& r) { s.loaded.policy = std::move(r.policy); }
-void Arms::operator()(R::Devices& r) { s.loaded.devices = std::move(r.devices); }
+// The list a device's retirement answers with is newer than one asked for
+// before it, whichever comes first.
+void Arms::operator()(R::Devices& r) {
+    if (newest("devices"))
+        s.loaded.devices = std::move(r.devices);
+}
 
 // The policy's answer shows in the share dialog of that item only.
 void Arms::operator()(R::LinkRefused& r) {
@@ -130,15 +150,15 @@ void Arms::operator()(R::LinkCreated& r) {
     if (s.drive.share && s.drive.share->item == r.item)
         s.drive.share->links = std::move(r.links);
     cx.app.write_to_clipboard({r.url, {}, {}, {}});
-    s.loaded.notice = "Odkaz je ve schránce";
+    say("Odkaz je ve schránce");
 }
 
 void Arms::operator()(R::LibraryRestored& r) {
-    s.loaded.open_trash.reset();
-    s.loaded.open_versions.reset();
+    (void)s.loaded.open_trash.answer_clear(asked);
+    (void)s.loaded.open_versions.answer_clear(asked);
     if (r.drive)
-        s.drive.lists[place_key(r.place)] = std::move(*r.drive);
-    s.loaded.notice = std::move(r.summary);
+        (void)keep_listing(r.place, std::move(*r.drive));
+    say(std::move(r.summary));
 }
 
 void Arms::operator()(R::Files& r) {
@@ -148,11 +168,11 @@ void Arms::operator()(R::Files& r) {
 
 void Arms::operator()(R::FileLink& r) {
     if (r.link.empty()) {
-        s.loaded.notice = "Odkaz se nepovedl";
+        say("Odkaz se nepovedl");
         return;
     }
     cx.app.write_to_clipboard({r.link, {}, {}, {}});
-    s.loaded.notice = "Odkaz je ve schránce";
+    say("Odkaz je ve schránce");
 }
 
 void Arms::operator()(R::Activity& r) {
@@ -177,7 +197,7 @@ void Arms::operator()(R::Agenda& r) {
 
 void Arms::operator()(R::Weather& r) { s.loaded.weather = std::move(r.sky); }
 void Arms::operator()(R::BookingKinds& r) { s.loaded.calendar_kinds = std::move(r); }
-void Arms::operator()(R::BookingSlots& r) { s.loaded.calendar_slots = std::move(r.slots); }
+void Arms::operator()(R::BookingSlots& r) { (void)s.loaded.calendar_slots.answer(asked, std::move(r.slots)); }
 void Arms::operator()(R::BookingChanged&) { s.queue(net::Request::LoadAgenda{}); }
 
 void Arms::operator()(R::Changed&) {
@@ -186,8 +206,10 @@ void Arms::operator()(R::Changed&) {
     s.reload_activity();
 }
 
+// Each change answers with the whole settings record: an answer to an
+// earlier change, or a user record asked for before, leaves a later one's.
 void Arms::operator()(R::Settings& r) {
-    if (s.loaded.me && r.settings)
+    if (s.loaded.me && r.settings && newest("settings"))
         s.loaded.me->settings = std::move(*r.settings);
 }
 

@@ -552,9 +552,9 @@ void LiveArms::operator()(const net::live::CallChanged& e) {
         const bool alone = std::all_of(call.joined.begin(), call.joined.end(),
                                        [&](const net::Who& w) { return w.id == caller; });
         if (mine && state == net::CallState::Declined)
-            s.calling.call_error = "Hovor odmítnut";
+            (void)s.calling.call_error.show("Hovor odmítnut");
         else if (mine && alone)
-            s.calling.call_error = "Hovor nikdo nepřijal";
+            (void)s.calling.call_error.show("Hovor nikdo nepřijal");
         incall::leave_call(s, cx);
     }
     if (s.nav.thread && s.nav.thread->id == e.thread)

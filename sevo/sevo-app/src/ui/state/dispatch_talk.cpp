@@ -74,7 +74,7 @@ void Arms::operator()(R::Chat& r) {
 
 // A new post of a space (its answer names the space).
 void Arms::operator()(R::ThreadStarted& r) {
-    s.post_answered(true, cx.app);
+    s.post_answered(asked, true, cx.app);
     if (s.shows_space(r.space))
         s.load_conversation(r.space);
 }
@@ -103,7 +103,7 @@ void Arms::operator()(R::Inbox& r) {
     s.loaded.inbox = std::move(r.rows);
     ++s.loaded.inbox_version;
     s.read_shown_chat();
-    s.loaded.error_text.reset();
+    (void)s.loaded.error_text.answer_clear(asked);
     if (s.nav.thread)
         return;
     if (auto remembered = std::exchange(s.nav.reopen_thread, std::nullopt)) {
@@ -134,6 +134,7 @@ void Arms::operator()(R::Thread& r) {
     net::Conversation& c = *r.conversation;
     if (s.nav.thread_link == c.id) {
         s.open_loaded_thread(std::move(c));
+        s.nav.thread_asked = answered_at(asked);
         return;
     }
     if (s.nav.scroll_request && s.nav.scroll_request->first == c.id) {
@@ -148,6 +149,11 @@ void Arms::operator()(R::Thread& r) {
         return;
     }
     s.drop_delivered_unsent(false, 0, {c.id});
+    // Another thread takes the open one's place only when asked for after
+    // it: a thread clicked first and answered late would cover the one the
+    // user went to since.
+    if (s.nav.thread && s.nav.thread->id != c.id && asked != 0 && asked < s.nav.thread_asked)
+        return;
     if (s.nav.thread && s.nav.thread->id == c.id) {
         if (!c.first_unread)
             c.first_unread = s.nav.thread->first_unread;
@@ -170,6 +176,7 @@ void Arms::operator()(R::Thread& r) {
     s.request_author_photos(c.messages);
     s.request_attachment_pictures(c.messages);
     s.nav.thread = std::move(c);
+    s.nav.thread_asked = answered_at(asked);
     s.drop_loaded_unsent();
     s.queue(net::Request::LoadInbox{});
     s.reload_activity();
@@ -185,7 +192,7 @@ void Arms::operator()(R::OlderMessages& r) {
 }
 
 void Arms::operator()(R::Notice& r) {
-    s.loaded.notice = std::move(r.text);
+    say(std::move(r.text));
 }
 
 // A thread made by the titled new-thread form.

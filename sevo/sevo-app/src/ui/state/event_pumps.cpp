@@ -4,11 +4,16 @@
 
 #include "gui/app.hpp"
 
+#include <chrono>
 #include <utility>
 
 namespace sevo_app::ui {
 
 namespace {
+
+// The window is asked forward first; the call is answered a quarter of a
+// second on, once it has come.
+constexpr auto kAcceptDelay = std::chrono::milliseconds(250);
 
 // Drains `channel` into `apply`, one message per update of the entity;
 // `apply` returns false to end the pump.
@@ -112,9 +117,9 @@ void start_call_action_pump(gui::App& app, Updater entity, macos::CallResponses 
         app, entity, std::move(channel),
         [entity](PumpTarget& t, macos::CallResponse& r, gui::App& a) {
             if (auto camera = on_call_response(t, r)) {
-                // Answered in a task of its own, once the window has been
-                // asked forward; nothing when the entity has gone meanwhile.
-                a.timer(gui::Duration::zero(), [entity, on = *camera](gui::App& app) {
+                // Answered later, in an update of its own; nothing when the
+                // entity has gone meanwhile, or the call no longer rings.
+                a.timer(kAcceptDelay, [entity, on = *camera](gui::App& app) {
                      entity(app, [on](PumpTarget& target) { target.accept_ringing(on); });
                  }).detach();
             }

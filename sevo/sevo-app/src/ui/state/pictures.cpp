@@ -6,7 +6,7 @@
 namespace sevo_app::ui {
 
 void Sevo::pick_picture(std::uint8_t kind, std::int64_t id, gui::Context<Sevo>& cx) {
-    photo::pick_file(photo::Target{kind, id}, cx);
+    photo::pick_file(photo::Target{kind, id}, *this, cx);
 }
 
 } // namespace sevo_app::ui

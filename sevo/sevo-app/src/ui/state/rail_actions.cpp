@@ -80,7 +80,7 @@ void Sevo::leave_team(std::int64_t team) {
                 return m.id == loaded.me->id && owner(m);
             });
             if (listed && std::count_if(members.begin(), members.end(), owner) == 1) {
-                loaded.notice = "Tým musí mít aspoň jednoho vlastníka.";
+                loaded.notice.show("Tým musí mít aspoň jednoho vlastníka.");
                 return;
             }
         }

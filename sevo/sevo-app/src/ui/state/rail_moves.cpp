@@ -65,6 +65,9 @@ Found find_loaded(const Sevo& s, std::int64_t id) {
             if (const auto* found = in(m))
                 return {found, s.nav.thread->id};
     if (const auto& sc = s.nav.space_conversation) {
+        // A chat message without a thread of its own lives in the chat's
+        // thread: its link and its edit go there, where "no thread" would
+        // leave the link unmade and the edit with nowhere to go.
         if (sc->chat)
             for (const auto& m : sc->chat->messages)
                 if (const auto* found = in(m))

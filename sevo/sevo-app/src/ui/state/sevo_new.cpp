@@ -335,7 +335,7 @@ bool call_tick(Sevo& s, std::uint64_t generation, gui::Instant now) {
     std::erase_if(s.calling.call->reactions,
                   [&](const incall::FlyingReaction& r) { return now - r.at >= 3s; });
     if (s.calling.call_notice && s.calling.call_notice->second <= now)
-        s.calling.call_notice.reset();
+        (void)s.calling.call_notice.clear();
     return true;
 }
 

@@ -135,8 +135,16 @@ void Sevo::clear_field(FieldId id, gui::App& app) {
     field(id).update(app, [](input::Field& f, gui::Context<input::Field>& fcx) { f.set_text({}, fcx); });
 }
 
-void Sevo::queue(net::Request request) {
+Asking Sevo::queue(net::Request request) {
+    request.asked = next_asking();
+    const Asking asked = request.asked;
     net::send_request(*session.requests, std::move(request));
+    return asked;
+}
+
+void Sevo::queue_saying(net::Request request, std::string notice) {
+    const auto said = loaded.notice.show(std::move(notice));
+    loaded.notice.tie(queue(std::move(request)), said);
 }
 
 const net::Space* Sevo::find_space(std::int64_t id) const {

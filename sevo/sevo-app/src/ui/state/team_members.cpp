@@ -30,7 +30,7 @@ void Sevo::open_add_members(std::int64_t team, gui::Window* window, gui::Context
 
 void Sevo::copy_link(std::string text, gui::Context<Sevo>& cx) {
     cx.app.write_to_clipboard({std::move(text), {}, {}, {}});
-    loaded.notice = "Odkaz zkopírován";
+    loaded.notice.show("Odkaz zkopírován");
     cx.notify();
 }
 

@@ -9,6 +9,7 @@
 #include "sevo_app/actions.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/window/root_listeners.hpp"
 
 #include <kit/menu.hpp>
 #include <gui/div.hpp>
@@ -294,10 +295,8 @@ gui::AnyElement render_strip(Sevo& st, gui::Window& window, gui::Context<Sevo>& 
                       .border_r(1)
                       .border_color(c(0xE6E6E4));
     // Find and Escape work while the focus is in the strip as well.
-    listen<sevo::Find>(column, root, [](Sevo& st, gui::Window& w, gui::Context<Sevo>& cx) {
-        st.open_find_bar(w, cx);
-    });
-    listen<sevo::Escape>(column, root, &on_escape);
+    attach_listener<sevo::Find>(column, root);
+    attach_listener<sevo::Escape>(column, root);
 
     const Counts counts = strip_counts(st);
     std::size_t domains = 0;

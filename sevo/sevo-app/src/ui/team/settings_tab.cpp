@@ -91,7 +91,7 @@ gui::AnyElement code_body(const net::Team& team, gui::WeakEntity<Sevo> weak) {
     copy.on_click(on_sevo(weak, [code](Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
         // Plain text only: the code is the server's, never markup.
         cx.app.write_to_clipboard({code, {}, {}, {}});
-        sv.loaded.notice = "Kód zkopírován";
+        sv.loaded.notice.show("Kód zkopírován");
     }));
     kit::Button reset = secondary("code-reset", "Obnovit");
     reset.on_click(on_sevo(weak, [id](Sevo& sv, gui::Window&, auto&) {

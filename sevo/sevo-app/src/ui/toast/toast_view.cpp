@@ -141,12 +141,16 @@ void Toast::mark_engaged(gui::Context<Toast>& cx) {
 void Toast::send(gui::Window& window, gui::Context<Toast>& cx) {
     if (!reply || kind != 0)
         return;
-    // Blanks alone are not taken out of the field: the field commits only a
-    // text worth sending, so what the user typed stays until it is one.
-    const std::string text(core_clients::trim_space(reply->read(cx.app).text));
+    // The send takes the field's text out, blanks too; blanks alone send
+    // nothing, and the toast stays open for a reply.
+    std::string taken;
+    reply->update(cx.app, [&](input::Field& f, gui::Context<input::Field>& fcx) {
+        taken = std::move(f.text);
+        f.set_text({}, fcx);
+    });
+    const std::string text(core_clients::trim_space(taken));
     if (text.empty())
         return;
-    reply->update(cx.app, [&](input::Field& f, gui::Context<input::Field>& fcx) { f.set_text({}, fcx); });
     (void)main.update(cx.app, [&](Sevo& sv, gui::Context<Sevo>& mcx) {
         sv.send_text(id, text);
         mcx.notify();

@@ -85,9 +85,9 @@ Region banner(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
         close.on_click([main = cx.weak_entity()](gui::Window&, gui::App& app) {
             (void)main.update(app, [](Sevo& s2, gui::Context<Sevo>& c2) {
                 if (s2.loaded.error_text)
-                    s2.loaded.error_text.reset();
+                    s2.loaded.error_text.clear();
                 else
-                    s2.calling.call_error.reset();
+                    (void)s2.calling.call_error.clear();
                 c2.notify();
             });
         });

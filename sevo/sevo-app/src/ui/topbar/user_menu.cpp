@@ -111,8 +111,8 @@ kit::PopupMenu& user_menu(kit::PopupMenu& menu, const UserMenuInputs& in, gui::W
     menu.max_height(in.window_height - 56 - 8);
     const ProfileHeader header{in.name, in.email, in.photo, in.online, in.shown_kind};
     menu.custom([header](gui::Window&, gui::App&) { return profile_header(header); },
-                after_click(in.main, [](Sevo&, gui::Window&, gui::Context<Sevo>& cx) {
-                    photo::pick_file(photo::Target{0, 0}, cx);
+                after_click(in.main, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+                    photo::pick_file(photo::Target{0, 0}, s, cx);
                 }));
     separate(menu);
     if (in.update_version) {

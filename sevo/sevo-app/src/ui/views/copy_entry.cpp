@@ -18,7 +18,7 @@ kit::MenuItem copy_entry(gui::WeakEntity<sevo_app::ui::Sevo> main, Icon icon, st
         if (!confirmation)
             return;
         (void)main.update(app, [&](sevo_app::ui::Sevo& s, gui::Context<sevo_app::ui::Sevo>& cx) {
-            s.loaded.notice = *confirmation;
+            s.loaded.notice.show(*confirmation);
             cx.notify();
         });
     };

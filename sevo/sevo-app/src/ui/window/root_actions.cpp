@@ -254,9 +254,9 @@ template void attach_listener<sevo::StartThread>(gui::Div&, const gui::WeakEntit
 template void attach_listener<sevo::ViewerNext>(gui::Div&, const gui::WeakEntity<Sevo>&);
 template void attach_listener<sevo::ViewerPrev>(gui::Div&, const gui::WeakEntity<Sevo>&);
 
-// The places strip and the calendar bar lie inside the root: Escape and Find
-// bubble to the root's listeners from there, and listeners of their own would
-// run the same steps twice.
+// The places strip and the calendar bar attach Escape and Find of their own
+// as well (`attach_listener`): the first listener an action bubbles to takes
+// it and stops it, so the root's runs only for what reaches it.
 gui::Div& with_root_actions(gui::Div& root, const gui::WeakEntity<Sevo>& weak) {
     using namespace sevo_app::sevo;
     listen<Send>(root, weak, &send);

@@ -79,7 +79,12 @@ struct MicFailed {};
 // The microphone the call hears now, by its name: one that took the place
 // of a microphone gone, or the user's pick.
 struct MicInUse { std::string name; };
-struct Notice { std::string text; };
+// A text for the user. `answers` names the switch (0 microphone, 1 camera,
+// 2 screen) whose turning on it answers; none for news of the call itself.
+struct Notice {
+    std::string text;
+    std::optional<std::uint8_t> answers{};
+};
 struct Ended {};
 } // namespace event
 
@@ -133,6 +138,11 @@ struct TicketSource {
     std::optional<std::string> calls{};
 };
 
+struct Ticket;
+// Fetches the call's ticket (blocking); empty in WorkerArgs means the app
+// server's own (fetch_ticket).
+using TicketFetch = std::function<std::optional<Ticket>(const TicketSource&)>;
+
 // Makes one peer connection with the given ICE servers; empty in WorkerArgs
 // means the WebRTC stack's own (rtc::PeerConnection::create).
 using PeerFactory = std::function<core_base::Result<std::shared_ptr<rtc::PeerConnection>, std::string>(
@@ -157,6 +167,7 @@ struct WorkerArgs {
     bool video = false;
     bool mic_muted = false;
     PeerFactory peers;
+    TicketFetch fetch_ticket;
     Timing timing;
 };
 

@@ -9,11 +9,14 @@
 
 #include "capture/sound.hpp"
 #include "capture_testing/sound_server.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/support.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <future>
 #include <memory>
 #include <optional>
@@ -97,11 +100,20 @@ private:
 
 inline bool sound_available() { return SoundServer::available(); }
 
-// Records `source` for `seconds` beginning now, while the test goes on.
+// The recording streams the sound server has now (parec's among them).
+inline std::size_t recordings() {
+    const auto [list, ok] = SoundServer::pactl("list short source-outputs");
+    return ok ? std::size_t(std::count(list.begin(), list.end(), '\n')) : 0;
+}
+
+// Records `source` for `seconds` beginning now, while the test goes on:
+// returns once parec's stream is there, from when it hears.
 inline std::future<std::vector<std::int16_t>> record_async(std::string source, double seconds) {
+    const std::size_t before = recordings();
     auto f = std::async(std::launch::async, [source, seconds] { return capture_testing::parec(source, seconds); });
-    // parec needs a moment to connect before it hears anything.
-    std::this_thread::sleep_for(500ms);
+    (void)test_peer::eventually(
+        [&] { return recordings() > before || f.wait_for(0s) == std::future_status::ready; },
+        test_peer::within(10s), 5ms);
     return f;
 }
 

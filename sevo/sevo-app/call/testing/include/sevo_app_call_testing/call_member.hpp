@@ -171,15 +171,15 @@ inline double peak_of(const std::string& sink, double seconds) {
     return capture_testing::peak_frequency(samples, 48000).hz;
 }
 
-// The strongest frequency the sink plays, captured again (up to `tries`
-// times) until it lies within 15 Hz of `hz`: a loaded machine can drop a few
-// packets, and the concealed stretch smears one capture's tone. Gives the
-// last capture's peak.
-inline double peak_near(const std::string& sink, double hz, double seconds, int tries = 8) {
+// The strongest frequency the sink plays, captured again until it lies
+// within 15 Hz of `hz` or the test's budget is spent: a tone only now
+// crossing the call's buffers comes in a later capture, and so does one a
+// loaded machine smeared (the concealed stretch of a few dropped packets).
+// Gives the last capture's peak.
+inline double peak_near(const std::string& sink, double hz, double seconds) {
     double last = 0;
-    for (int i = 0; i < tries; ++i)
-        if (last = peak_of(sink, seconds); std::abs(last - hz) < 15)
-            break;
+    (void)test_peer::eventually([&] { return std::abs((last = peak_of(sink, seconds)) - hz) < 15; },
+                                test_peer::test_deadline(), std::chrono::milliseconds(0));
     return last;
 }
 

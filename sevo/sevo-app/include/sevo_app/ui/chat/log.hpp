@@ -39,10 +39,6 @@ struct EntryFacts {
     bool small = true;        // a two-person chat (or the space is unknown)
     bool popped = false;      // drawn in the pop-out chat window
     bool is_last_own = false; // the user's newest message of the page
-    // Whether the hover actions bar is built: the log builds it only for the
-    // entry under the pointer and one whose picker or menu is open, as the
-    // others would stay hidden.
-    bool bar = true;
 };
 
 // The whole log (a scrolling column). `popped` hides "Načíst starší" and

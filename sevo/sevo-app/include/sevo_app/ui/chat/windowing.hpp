@@ -31,21 +31,11 @@ struct ListMemo {
     // A message revealed while no height was known yet, revealed again in the
     // next frame, once its neighbours have been measured.
     std::optional<std::size_t> reveal_again;
-    // The item whose actions bar the last frame built for the pointer.
-    std::int64_t bar_key = 0;
 };
-
-// The hover group of a message's actions bar.
-inline constexpr const char* kActionsBarGroup = "msg-bar";
 
 // The memo of the list behind `scroll`, with the heights of its last frame
 // taken in (forgotten when the width changed, as text wraps anew).
 ListMemo& list_memo(const gui::ScrollHandle& scroll);
-
-// The key of the item under the pointer, by where the last frame laid the
-// list out; 0 for none. The pointer on the actions bar built for an item
-// stays with that item: the bar stands over the item above it.
-std::int64_t pointed_key(ListMemo& memo, const gui::ScrollHandle& scroll, gui::Window& window);
 
 // The items to build: within half a view above and one and a half below
 // what shows, centred on `reveal` when given or at the end with `stick`;

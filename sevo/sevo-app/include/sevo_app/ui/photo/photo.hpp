@@ -90,7 +90,7 @@ std::optional<std::string> encode_jpeg(const std::uint8_t* rgb, std::uint32_t wi
 // asks for a file (the path in SEVO_PICK instead of the dialog when that is
 // set), loads it in the background and opens the photo dialog with it, or
 // shows the loader's text as the window's notice.
-void pick_file(Target target, gui::Context<Sevo>& cx);
+void pick_file(Target target, Sevo& sevo, gui::Context<Sevo>& cx);
 // "Uložit": queues the upload for `target` and closes the dialog.
 void prepare_upload(Target target, Sevo& sevo, gui::Context<Sevo>& cx);
 // "Zrušit": drops the photo and closes the dialog.

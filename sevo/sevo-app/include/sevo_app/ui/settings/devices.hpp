@@ -28,8 +28,8 @@ struct DeviceLists {
 DeviceLists list_devices();
 
 // Lists the devices on a background thread; the lists then replace the
-// entity's whole and the window draws again. For the settings page's device
-// section when it opens.
-void spawn_load(gui::Context<Sevo>& cx);
+// entity's whole and the window draws again, unless a listing started later
+// has answered first. For the settings page's device section when it opens.
+void spawn_load(Sevo& s, gui::Context<Sevo>& cx);
 
 } // namespace sevo_app::ui::settings

@@ -8,6 +8,7 @@
 #include "sevo_app/input/field.hpp"
 #include "sevo_app/net/kinds.hpp"
 #include "sevo_app/net/request.hpp"
+#include "sevo_app/ui/state/answered.hpp"
 #include "sevo_app/ui/state/event_pumps.hpp"
 #include "gui/forward.hpp"
 #include "sevo_app/ui/state/prefs.hpp"
@@ -379,6 +380,9 @@ public:
         std::optional<std::int64_t> selected_domain;
         ChatFilter chat_filter = ChatFilter::None;
         std::optional<net::Conversation> thread;
+        // The asking whose answer put `thread` there: another thread's
+        // answer takes its place only when asked for from then on.
+        Asking thread_asked = 0;
         std::optional<std::int64_t> thread_message; // the message id the thread record named
         std::optional<SpaceConversation> space_conversation;
         ComposerSlot editing_slot = ComposerSlot::None;
@@ -490,28 +494,41 @@ public:
         std::optional<net::Policy> policy;
         std::optional<net::Devices> devices;
         std::optional<net::Reply::BookingKinds> calendar_kinds;
-        std::vector<std::string> calendar_slots;
+        // The free slots of the booking kind chosen last: a kind chosen
+        // before it keeps its slots out, whichever answer comes first.
+        Answered<std::vector<std::string>> calendar_slots;
         std::vector<net::Occurrence> meetings;
         std::optional<net::Agenda> agenda;
         std::optional<net::Sky> weather;
         std::map<std::string, net::Keeping> drive_keeping;                     // by place
         std::unordered_map<std::int64_t, std::vector<net::Span>> freebusy;
         std::optional<std::string> branding_logo;
-        std::optional<std::string> error_text;
+        // The banner's error: a failure shows when it comes; what clears it
+        // (its 8 s, a reply that says the server answers) clears only what
+        // is not newer than itself.
+        Answered<std::string> error_text;
         // Why the user's record could not be loaded, shown until it comes,
         // and the wait before it is asked again (doubled after each failure).
         std::optional<std::string> user_load_failure;
         std::chrono::seconds user_load_wait{0};
-        std::optional<std::string> notice;
+        // A confirmation of the last action ("Odkaz zkopírován", "Uloženo do
+        // Stažených: …"), which the answers of earlier actions leave alone.
+        Answered<std::string> notice;
         // Whether this frame's conversation composer showed the notice; the
         // window's foot shows it where no composer does.
         mutable bool notice_drawn = false;
         std::optional<std::uint64_t> badge_shown;
+        // The asking each value that replies fill whole came from (a drive's
+        // listing, the devices, the settings): a reply asked for before the
+        // one shown never takes its place.
+        std::unordered_map<std::string, Asking> answered;
         // Drive dialogs' open lists, which their views read.
-        std::optional<net::Reply::Trash> open_trash;
-        std::optional<net::Reply::Versions> open_versions;
+        // Opening one asks for its list and fills it from the answer; what
+        // was opened, closed or browsed to since keeps an older answer out.
+        Answered<net::Reply::Trash> open_trash;
+        Answered<net::Reply::Versions> open_versions;
         std::optional<net::Reply::ItemHistory> open_item_history;
-        std::optional<net::Places> move_dialog_places;
+        Answered<net::Places> move_dialog_places;
         bool move_dialog_open = false;
         // The label picked in the label dialog (its id); none until a chip is.
         std::optional<std::string> chosen_label;
@@ -621,7 +638,9 @@ public:
         soubory::config::Config sync_config;
         std::optional<soubory::status::Status> sync_status;
         bool sync_running = false; // whether a file-sync agent holds its lock
-        std::optional<settings::DeviceLists> device_lists; // none until first listed
+        // None until first listed; a listing started later keeps an earlier
+        // one's answer out.
+        Answered<settings::DeviceLists> device_lists;
         std::int64_t restore_age = 86400;
         gui::ScrollHandle calendar_grid;
         std::int64_t calendar_time = 0; // the day the calendar shows
@@ -675,10 +694,11 @@ public:
         bool palette_list = false; // a palette list view is kept
         std::optional<std::pair<std::int64_t, std::string>> post_quote;
         std::unordered_map<std::int64_t, PostDraft> post_drafts;
-        // The posts sent and not yet answered, by space, in sending order
-        // (their answers come back in that order): a failed one goes back
-        // into its composer.
-        std::vector<std::pair<std::int64_t, PostDraft>> posts_sent;
+        // The posts sent and not yet answered, by the asking that sent them,
+        // with their space: a failed one goes back into its composer. A slow
+        // post's answer may come after a later one's, so each answer finds
+        // its own post.
+        std::map<Asking, std::pair<std::int64_t, PostDraft>> posts_sent;
         std::optional<std::int64_t> new_channel_for, new_team_in, rename_team, title_form_for;
         DragSlot drag_slot;
         // The minute of the day a meeting block was pressed at; the drag's
@@ -849,6 +869,9 @@ public:
     struct PhotoEdit {
         // Present from the load of the chosen file until "Uložit" or "Zrušit".
         std::shared_ptr<photo::Photo> photo;
+        // The file chosen last, while it loads: a file chosen before it
+        // that loads slower opens nothing.
+        gui::Latest<std::filesystem::path> loading;
     } photo_edit;
 
     // ---- the problem report ----
@@ -982,11 +1005,11 @@ public:
     // server marks it read with its page, but an inbox asked for before
     // that page still counts it).
     void read_shown_chat();
-    // The answer to the oldest post sent into a channel: a post that went
-    // is forgotten; one that failed comes back as the channel's post draft,
-    // into the open composer while the channel shows and nothing else is
-    // written there.
-    void post_answered(bool went, gui::App& app);
+    // The answer to the post sent into a channel by the asking `asked`: a
+    // post that went is forgotten; one that failed comes back as the
+    // channel's post draft, into the open composer while the channel shows
+    // and nothing else is written there.
+    void post_answered(Asking asked, bool went, gui::App& app);
     // The user's own message of that text has arrived in that thread: the
     // first entry of it that still waits goes, else the first whose send
     // failed (a send that timed out may have reached the server all the same).
@@ -1001,6 +1024,12 @@ public:
     // space goes to, as loaded (0 when nothing of it is).
     std::int64_t newest_loaded(std::optional<std::int64_t> thread,
                                std::optional<std::int64_t> space) const;
+    // Whether the entry waits in the conversation of that thread or of that
+    // space's chat: a chat's messages go to its space from its page and to
+    // its thread from the pane or a notice, and the entry shows with the
+    // chat either way.
+    bool unsent_in(const Unsent& u, std::optional<std::int64_t> thread,
+                   std::optional<std::int64_t> space) const;
     // The person's label while loaded and online, else "Offline".
     std::string presence_label(std::int64_t person) const;
 
@@ -1023,7 +1052,14 @@ public:
     // The app the entity lives in, for steps that reach the composers from
     // outside an update context.
     gui::App& app() const { return *app_; }
-    void queue(net::Request request);
+    // Queues the request under the next asking's number, which it gives
+    // back: an action whose state its reply is to change ties its ticket to
+    // that number (`Answered::tie`).
+    Asking queue(net::Request request);
+    // Queues the request with the notice its action shows meanwhile ("Ukládám…"):
+    // the reply, or its failure, changes that notice only while no newer action
+    // has taken the notice over.
+    void queue_saying(net::Request request, std::string notice);
 
     // Replies (one visit over every reply kind), the one reply pump, the badge.
     void apply_reply(net::Reply reply, gui::Context<Sevo>& cx);
@@ -1438,9 +1474,15 @@ public:
         // Who started the running call, as its record, its ring, its start
         // or its changes name it: the one whose request to mute counts.
         std::optional<std::int64_t> call_host_id;
-        std::optional<std::string> call_error; // the call view's error line
-        // A passing notice of the status line, with when it goes.
-        std::optional<std::pair<std::string, gui::Instant>> call_notice;
+        // The call view's error line, and a passing notice of its status line
+        // with when it goes. The call's own news shows when it comes; what
+        // answers a switch the user turned on (a screen that cannot be
+        // shared) only while nothing newer than that turn is shown.
+        Answered<std::string> call_error;
+        Answered<std::pair<std::string, gui::Instant>> call_notice;
+        // When each switch (microphone, camera, screen) was last turned on,
+        // as an asking of the call's: its answer comes later, as a notice.
+        std::array<Asking, 3> switched{};
         // Every start counts on: a report of an earlier call is dropped.
         std::uint64_t call_generation = 0;
         std::uint32_t call_peak = 0; // most other people seen in this call

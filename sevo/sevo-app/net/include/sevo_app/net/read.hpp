@@ -58,7 +58,6 @@ Read<GameCard> read_game_card(jsonkit::Reader& r);
 Read<std::optional<GameCard>> read_opt_game_card(jsonkit::Reader& r);
 Read<std::vector<IceServer>> read_ice_server(const jsonkit::Value& v);
 Read<std::optional<MeetingCard>> read_meeting_card(jsonkit::Reader& r);
-Read<Tally> read_tally(jsonkit::Reader& r);
 Read<std::vector<Invitee>> read_invitee(jsonkit::Reader& r);
 
 // Cards.
@@ -76,12 +75,6 @@ Read<std::map<std::string, core_views::show::Fact>> read_facts(jsonkit::Reader& 
 // Realtime events: one event from a frame's text (the caller checks that
 // only white space follows).
 Read<Live> read_live(jsonkit::Reader& r);
-// The index of the kind named by the value of "t" (a JSON string); a text
-// that names no kind fails, listing the 23 that do.
-Read<std::size_t> read_live_tag(jsonkit::Reader& r);
-// How loudly an event asks to be announced, from buffered content: a name,
-// {"name": null or {}}, or the index.
-Read<NotifyMode> read_notify_level_content(const jsonkit::Value& v);
 
 // Messages.
 Read<Msg> read_msg(jsonkit::Reader& r);
@@ -91,7 +84,6 @@ Read<std::vector<FeedItem>> read_feed_item(jsonkit::Reader& r);
 // Pages, spaces, meetings, preferences.
 Read<Conversation> read_conversation(jsonkit::Reader& r);
 Read<Space> read_space(jsonkit::Reader& r);
-Read<Occurrence> read_occurrence(jsonkit::Reader& r);
 Read<Prefs> read_prefs(jsonkit::Reader& r);
 Read<Delivery> read_delivery(jsonkit::Reader& r);
 

@@ -819,6 +819,11 @@ struct Request {
         return index() == index_of<T> ? static_cast<const T*>(held_.get()) : nullptr;
     }
 
+    // The number the window gave this request as it queued it, in the order
+    // it asked (0: none given). Its reply carries it back, so that the
+    // window finds what the asking was for, whatever came in between.
+    std::uint64_t asked = 0;
+
 private:
     detail::Held held_;
 };
@@ -1181,6 +1186,10 @@ struct Reply {
     template <class T> T* as() {
         return index() == index_of<T> ? static_cast<T*>(held_.get()) : nullptr;
     }
+
+    // The `asked` number of the request this answers; 0 for what answers no
+    // request of the window (a realtime event, the connection's state).
+    std::uint64_t asked = 0;
 
 private:
     detail::Held held_;

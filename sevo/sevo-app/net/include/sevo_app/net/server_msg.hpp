@@ -91,10 +91,6 @@ using ServerMsg =
 // it. The error only tells that the frame is dropped.
 core_base::Result<ServerMsg, jsonkit::Error> read_server_msg(std::string_view text);
 
-// The index of the kind named by the value of "t" (a JSON string) in the
-// order of ServerMsg; a text that names no kind gives that of Unknown.
-core_base::Result<std::size_t, jsonkit::Error> read_server_msg_tag(jsonkit::Reader& r);
-
 // One peer from buffered content (object or array form), and a list of them.
 core_base::Result<PeerInfo, jsonkit::Error> read_peer_info(const jsonkit::Value& v);
 core_base::Result<std::vector<PeerInfo>, jsonkit::Error> read_peer_info_list(const jsonkit::Value& v);
