@@ -688,3 +688,18 @@ TEST(AutoCorrectText, TrailingPunctuationComesOffTheEndOnly) {
         EXPECT_EQ(autocorrect::strip_trailing_punctuation(c.word), c.bare) << c.word;
     }
 }
+
+// The primary subtag is trimmed of any white space before it is compared.
+TEST(AutoCorrectTyping, TurkicRuleTrimsTheSubtagOfAnyWhiteSpace) {
+    for (const char* lang : {"\taz-Latn", "\u00A0aze", " crh"}) {
+        SCOPED_TRACE(lang);
+        Document d = Document::from_text("");
+        scribola_doc::props::CharProps props;
+        props.lang = lang;
+        ASSERT_TRUE(d.insert_text(Pos::body(0, 0), "X", props).ok());
+        Session s(std::move(d));
+        caret_to_end(s);
+        type(s, " iSTANBUL ");
+        EXPECT_EQ(text_at(s), "X \u0130stanbul ");
+    }
+}

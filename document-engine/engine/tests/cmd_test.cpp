@@ -180,7 +180,7 @@ TEST(Revisions, ParagraphLanguage) {
 
 TEST(GuidedError, KeepsTheKindAndExplains) {
     const std::system_error denied(std::make_error_code(std::errc::permission_denied));
-    auto g = io::safe_save::guided_save_error(denied, io::safe_save::FOLDER_REFUSED);
+    auto g = io::safe_save::guided(denied, io::safe_save::FOLDER_REFUSED);
     EXPECT_EQ(g.code(), std::make_error_code(std::errc::permission_denied));
     EXPECT_EQ(std::string(g.what()),
               std::string("Permission denied") +

@@ -98,6 +98,33 @@ TEST(ControlGuards, LockedDeletionThroughTheSession) {
                  {.id = "text.delete", .doc = "ab" M "d" M "ef", .sel = "0:5"}});
 }
 
+// Replace All checks every hit against the controls before it replaces any:
+// one refused hit leaves the whole text as it was.
+TEST(ControlGuards, ReplaceAllAgainstLocks) {
+    struct Case {
+        Lock lock;
+        const char* find;
+        const char* error; // nullptr: replaced
+    } cases[] = {
+        {Lock::ContentLocked, "a", LOCKED_TEXT},
+        {Lock::SdtLocked, "a", nullptr},
+        {Lock::SdtContentLocked, "a", LOCKED_TEXT},
+        {Lock::ContentLocked, "e", nullptr},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        // "ab[ad]ef": the first "a" stands outside the control.
+        Session s(with_control(control(c.lock), "ad"));
+        const std::string args = std::string(R"({"text": ")") + c.find + R"(", "with": "x"})";
+        if (!c.error) {
+            script::run(s, {{.id = "edit.replaceAll", .args = args.c_str()}});
+            EXPECT_EQ(s.document.body[0]->para()->text.find(c.find), std::string::npos);
+            continue;
+        }
+        script::run(s, {{.id = "edit.replaceAll", .args = args.c_str(), .error = c.error, .unchanged = true}});
+    }
+}
+
 TEST(ControlGuards, TypingAtTheEdgesOfChoiceControls) {
     Kind box{Kind::CheckBox{}};
     struct Case {

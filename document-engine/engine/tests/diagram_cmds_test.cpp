@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "jsonkit/write.hpp"
+#include "objects/diagram_cmds.hpp"
 #include "scribola_engine/session.hpp"
 #include "script_support.hpp"
 #include "support.hpp"
@@ -225,4 +226,13 @@ TEST(SmartArtCommands, InsertAndEdit) {
     s.document.body.push_back(scribola_doc::para_block(scribola_doc::Paragraph::with_text("x", {})));
     EXPECT_EQ(run_json(s, "smartArt.layout", R"({"layout": "cycle"})"),
               "error: not available: smartArt.layout: select a SmartArt graphic first");
+}
+
+// An edit whose object went meanwhile still has the paragraph laid out anew.
+TEST(ChartCommands, AnEditRenewsTheParagraphWhereTheObjectWent) {
+    Session s(Document::from_text("ab"));
+    const std::uint64_t before = s.document.body[0]->para()->rev;
+    const cmd::diagram::Selected gone{Pos::body(0, 1), {}, 10, 10};
+    ASSERT_TRUE(cmd::diagram::replace_graphic(s, gone, scribola_doc::graphic::Graphic{}).ok());
+    EXPECT_NE(s.document.body[0]->para()->rev, before);
 }

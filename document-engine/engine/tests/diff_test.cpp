@@ -7,13 +7,13 @@
 
 namespace {
 
-using scribola_engine::diff::diff_ops;
-using scribola_engine::diff::Op;
+using scribola_engine::cmd::tools::diff_ops;
+using scribola_engine::cmd::tools::Op;
 
 std::string script(const std::vector<Op>& ops) {
     std::string s;
     for (Op o : ops)
-        s += o == Op::Keep ? 'K' : o == Op::Delete ? 'D' : 'I';
+        s += o == Op::Equal ? 'K' : o == Op::Delete ? 'D' : 'I';
     return s;
 }
 
@@ -51,9 +51,9 @@ TEST(Diff, BudgetAndCapMakeTheMiddleCoarser) {
         a.push_back("a" + std::to_string(i));
         b.push_back(i % 2 ? "b" + std::to_string(i) : a.back());
     }
-    budget = scribola_engine::diff::COMPARE_BUDGET;
+    budget = scribola_engine::cmd::tools::COMPARE_BUDGET;
     auto ops = diff_ops(a, b, budget);
-    EXPECT_EQ(budget, scribola_engine::diff::COMPARE_BUDGET - 16'000'000u);
+    EXPECT_EQ(budget, scribola_engine::cmd::tools::COMPARE_BUDGET - 16'000'000u);
     std::size_t from_a = 0, from_b = 0;
     for (Op o : ops) {
         from_a += o != Op::Insert;

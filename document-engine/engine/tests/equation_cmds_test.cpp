@@ -537,3 +537,11 @@ TEST(EquationEdit, TextCommandsEndEditingAfterTheEquation) {
 }
 
 } // namespace
+
+// A handler's own refusal carries no command id; only the availability
+// check puts one before its reason.
+TEST(EquationEdit, AHandlersRefusalNamesNoCommand) {
+    Session s(Document::from_text("ab"));
+    s.selection = Selection::caret(Pos::body(0, 0));
+    EXPECT_EQ(run_error(s, "equation.convert", NONE), "not available: no equation at the caret");
+}

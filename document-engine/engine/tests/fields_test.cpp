@@ -226,3 +226,26 @@ TEST(FieldUpdate, PageRefMatchesTheLaidOutPages) {
               scribola_doc::section::format(scribola_doc::NumFormat::UpperRoman, last));
     EXPECT_EQ(field_at(s.document, StoryRef::body(), Path{0}, 4).result, "old");
 }
+
+// A count field counts the body as the run has written it so far: results
+// of earlier paragraphs are part of the text a later count sees.
+TEST(FieldUpdate, CountsSeeTheResultsWrittenBeforeThem) {
+    struct Case {
+        const char* count;
+        const char* first;
+        const char* last;
+    };
+    // p0 holds the count, p1 a title of three words, p2 the count again.
+    const std::vector<Case> cases = {{"NUMWORDS", "0", "4"}, {"NUMCHARS", "0", "15"}};
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        Document d = Document::new_();
+        d.body = {scribola_doc::para_block(para_with("", {field(c.count, "")})),
+                  scribola_doc::para_block(para_with("", {field("TITLE \"alpha beta gamma\"", "")})),
+                  scribola_doc::para_block(para_with("", {field(c.count, "")}))};
+        Session s(std::move(d));
+        ASSERT_TRUE(update_fields_in(s, false));
+        EXPECT_EQ(field_at(s.document, StoryRef::body(), Path{0}, 0).result, c.first);
+        EXPECT_EQ(field_at(s.document, StoryRef::body(), Path{2}, 0).result, c.last);
+    }
+}

@@ -3,18 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "jsonkit/write.hpp"
 #include "scribola_engine/io.hpp"
 #include "scribola_geom/picture.hpp"
 #include "scribola_engine/print.hpp"
+#include "host/recovery_host.hpp"
 #include "scribola_engine/recovery.hpp"
 #include "scribola_engine/session.hpp"
 #include "file_support.hpp"
@@ -218,10 +222,10 @@ TEST(FileCommands, UserNamesAndPasswords) {
     EXPECT_TRUE(s.modified);
 }
 
-TEST(Secret, WipesItsWholeBuffer) {
+TEST(Password, WipesItsWholeBuffer) {
     std::string text(64, 'k');
     text.resize(4); // capacity beyond the text's length still holds old bytes
-    scribola_engine::session::Secret secret(std::move(text));
+    scribola_engine::io::Password secret(std::move(text));
     const char* buffer = secret.value().data();
     const std::size_t capacity = secret.value().capacity();
     secret.wipe();
@@ -235,7 +239,7 @@ TEST(Secret, WipesItsWholeBuffer) {
     std::string typed("heslo");
     const char* inside = typed.data();
     const std::size_t inside_capacity = typed.capacity();
-    scribola_engine::session::Secret kept(std::move(typed));
+    scribola_engine::io::Password kept(std::move(typed));
     EXPECT_EQ(kept.value(), "heslo");
     ASSERT_EQ(typed.data(), inside);
     for (std::size_t i = 0; i < inside_capacity; ++i)
@@ -426,7 +430,7 @@ TEST(Recovery, WithoutAWorker) {
 TEST(Recovery, TheWorkerKeepsRestoresAndDiscardsCopies) {
     TempDir dir("files-recovery");
     const std::string store = (dir.path() / "store").string();
-    recovery::Worker worker(store);
+    recovery_host::Worker worker(store);
     struct stat st {};
     ASSERT_EQ(::stat(store.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -436,12 +440,12 @@ TEST(Recovery, TheWorkerKeepsRestoresAndDiscardsCopies) {
     auto wait_replies = [&] {
         for (int i = 0; i < 500 && s.recovery_link->busy; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            recovery::host::take_replies(s);
+            recovery_host::take_replies(s);
         }
         ASSERT_FALSE(s.recovery_link->busy);
     };
     run_ok(s, "text.insert", J(R"({"text": "Edit. "})"));
-    ASSERT_TRUE(recovery::host::save_copy(s));
+    ASSERT_TRUE(recovery_host::save_copy(s));
     EXPECT_EQ(run_error(s, "file.recover", J(R"({"refresh": true})")),
               "recovery is busy; try again when it finishes");
     wait_replies();
@@ -449,7 +453,7 @@ TEST(Recovery, TheWorkerKeepsRestoresAndDiscardsCopies) {
     const std::string id = s.recovery_documents()[0].id;
     ASSERT_EQ(::stat((store + "/" + id + ".json").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_FALSE(recovery::host::save_copy(s)); // nothing changed since
+    EXPECT_FALSE(recovery_host::save_copy(s)); // nothing changed since
 
     EXPECT_EQ(run_error(s, "file.recover", J(R"({"restore": 5})")),
               "bad parameters: restore must be a recovery id");
@@ -462,7 +466,7 @@ TEST(Recovery, TheWorkerKeepsRestoresAndDiscardsCopies) {
     run_ok(other, "file.recover", J(R"({"restore": ")" + id + "\"}"));
     for (int i = 0; i < 500 && other.recovery_link->busy; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        recovery::host::take_replies(other);
+        recovery_host::take_replies(other);
     }
     EXPECT_EQ(other.document.plain_text(StoryRef::body()), "Edit. Unsaved");
     EXPECT_FALSE(other.file_path);
@@ -471,7 +475,36 @@ TEST(Recovery, TheWorkerKeepsRestoresAndDiscardsCopies) {
     run_ok(s, "file.encrypt", J(R"({"password": "pw"})"));
     EXPECT_TRUE(s.password);
     EXPECT_FALSE(fs::exists(store + "/" + id + ".json"));
-    EXPECT_FALSE(recovery::host::save_copy(s)); // never with a password
+    EXPECT_FALSE(recovery_host::save_copy(s)); // never with a password
+}
+
+// Memory that runs out while the worker reads a copy answers the request as
+// a failure; the worker's thread does not end the program.
+TEST(Recovery, TheWorkerAnswersWhenMemoryRunsOut) {
+    TempDir dir("files-recovery-memory");
+    const std::string store = (dir.path() / "store").string();
+    const auto child = [&store] {
+            recovery_host::Worker worker(store);
+            // A copy of 1 GiB of nothing: reading it asks for all of that.
+            { std::ofstream(store + "/big.json") << "{}"; }
+            fs::resize_file(store + "/big.json", std::uintmax_t{1} << 30);
+            auto link = worker.link();
+            long pages = 0;
+            { std::ifstream("/proc/self/statm") >> pages; }
+            const rlim_t now = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE));
+            const rlimit cap{now + (256u << 20), now + (256u << 20)};
+            ::setrlimit(RLIMIT_AS, &cap);
+            recovery::RecoveryRequest r;
+            r.kind = recovery::RecoveryRequest::Kind::Restore;
+            r.id = "big";
+            if (!link->send(std::move(r)).ok())
+                std::_Exit(2);
+            auto reply = link->replies->recv_for(std::chrono::seconds(30));
+            const bool failed = reply && reply->outcome == recovery::RecoveryReply::Outcome::Failed &&
+                                reply->message.starts_with("recovery failed: ");
+            std::_Exit(failed ? 0 : 3);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
 }
 
 // A session whose recovery copy "copy" is held by a worker on `link`, which

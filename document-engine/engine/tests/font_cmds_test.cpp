@@ -49,6 +49,7 @@ TEST(FontCommands, ArgumentsAndRefusals) {
         {"font.remove", R"({"family": " Never Added "})", "\"Never Added\" isn't a font you added"},
     };
     Session s(Document::from_text("x"));
+    s.allow_host_paths = true;
     s.last_error = "before";
     for (const auto& c : cases)
         EXPECT_EQ(outcome(s, c.id, J(c.args)), c.expected) << c.id << " " << c.args;
@@ -81,6 +82,9 @@ TEST(FontCommands, AddListAndRemoveThroughTheSession) {
     EXPECT_FALSE(s.cached_layout.has_value());
     // Another session meets the font too: the database is the process's.
     Session other(Document::from_text("y"));
+    // A font file on the disk only where the session lets commands read it.
+    EXPECT_EQ(outcome(other, "font.add", file_support::path_args(font)), "bad parameters: `path` can't be used here");
+    other.allow_host_paths = true;
     EXPECT_EQ(outcome(other, "font.add", file_support::path_args(font)), "already available: Engine Added Face");
 
     const std::string listed = outcome(s, "font.list", J(R"({"all": "yes"})"));

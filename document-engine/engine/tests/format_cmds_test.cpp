@@ -153,7 +153,7 @@ TEST(FormatApply, RangesThroughTablesAndColumnSegments) {
     const Pos c0{{}, {1, 0, 0, 0}, 0}, c1{{}, {1, 0, 1, 0}, 0};
     t.selection = {c0, c1};
     t.block_selection = session::BlockSelection{
-        t.selection, {{c0, Pos{{}, {1, 0, 0, 0}, 1}}, {c1, c1}}, session::CellRange{{}, scribola_doc::Path{1}, 0, 0, 0, 1, true}};
+        t.selection, {{c0, Pos{{}, {1, 0, 0, 0}, 1}}, {c1, c1}}, session::CellRange{scribola_doc::Path{1}, {}, 0, 0, 0, 1, true}};
     script::run(t, {{.id = "format.bold", .doc = "ab | T[" FMT_B "c</> ; ] | ef"}});
     EXPECT_EQ(t.document.para_at(c1)->mark.bold, true);
 }

@@ -589,14 +589,14 @@ TEST(ColumnSelection, ExtendingOutOfACellSelectsTheCell) {
     ASSERT_TRUE(s.run("caret.right", support::J(R"({"extend": true})")).ok());
     const auto* range = s.cell_range();
     ASSERT_TRUE(range) << script::selection(s);
-    EXPECT_EQ(range->top, 0u);
-    EXPECT_EQ(range->bottom, 0u);
-    EXPECT_EQ(range->left, 0u);
-    EXPECT_EQ(range->right, 0u);
+    EXPECT_EQ(range->first_row, 0u);
+    EXPECT_EQ(range->last_row, 0u);
+    EXPECT_EQ(range->first_col, 0u);
+    EXPECT_EQ(range->last_col, 0u);
     // The next step goes on into the neighbouring cell.
     ASSERT_TRUE(s.run("caret.right", support::J(R"({"extend": true})")).ok());
     range = s.cell_range();
     ASSERT_TRUE(range) << script::selection(s);
-    EXPECT_EQ(range->left, 0u);
-    EXPECT_EQ(range->right, 1u);
+    EXPECT_EQ(range->first_col, 0u);
+    EXPECT_EQ(range->last_col, 1u);
 }

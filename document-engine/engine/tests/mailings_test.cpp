@@ -289,4 +289,32 @@ TEST(MailMergeEnvelopesLabels, SizesProductsAndFilling) {
     EXPECT_EQ(run_error(s, "mailings.labels", J(R"({"product": "a5"})")), "bad parameters: unknown label product `a5`");
 }
 
+
+// Base64 "data" is read as every other command reads it: lines wrapped and
+// padding left off.
+TEST(MailMergeRecipients, DataTakesWrappedAndUnpaddedBase64) {
+    // "Name,City\nAda,Oslo\n"
+    const std::string wrapped = "TmFtZSxD\naXR5CkFk\nYSxPc2xv\nCg==";
+    for (const std::string& data : {wrapped, std::string("TmFtZSxDaXR5CkFkYSxPc2xvCg")}) {
+        SCOPED_TRACE(data);
+        Session s(Document::from_text(""));
+        jsonkit::Object args;
+        args.push("data", jsonkit::Value(data));
+        args.push("path", jsonkit::Value("list.csv"));
+        const auto r = run_ok(s, "mailings.recipients", jsonkit::Value(std::move(args)));
+        EXPECT_EQ(s.mail_merge.fields, (std::vector<std::string>{"Name", "City"})) << jsonkit::to_string(r);
+        EXPECT_EQ(s.mail_merge.records.size(), 1u);
+    }
+}
+
+// The lowest record number a text may give is the lowest a JSON number may.
+TEST(MailMergeFields, TheLowestRecordNumberGoesToTheFirst) {
+    Session s(Document::from_text("Hello \n"));
+    run_ok(s, "mailings.recipients", csv_args(PEOPLE));
+    for (const char* record : {R"({"record": "-9223372036854775808"})", R"({"record": -9223372036854775808})"}) {
+        SCOPED_TRACE(record);
+        EXPECT_EQ(jsonkit::to_string(run_ok(s, "mailings.goToRecord", J(record))), R"({"record":1,"of":3})");
+    }
+}
+
 } // namespace mailings_test

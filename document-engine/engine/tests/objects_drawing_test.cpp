@@ -159,6 +159,18 @@ jsonkit::Value runs(Session& s, std::string_view id, std::string_view args = "{}
     return support::run_ok(s, id, J(args));
 }
 
+// A rectangle 100 pt wide placed at (x, y) on its page.
+InlineObject::Shape floating_rect(float x, float y,
+                                  scribola_doc::para::WrapMode wrap = scribola_doc::para::WrapMode::Square,
+                                  float h = 50) {
+    InlineObject::Shape sh;
+    sh.w = 100, sh.h = h;
+    sh.float_.wrap = wrap;
+    sh.float_.h_rel = sh.float_.v_rel = scribola_doc::para::RelativeFrom::Page;
+    sh.float_.x = x, sh.float_.y = y;
+    return sh;
+}
+
 } // namespace drawing_test
 
 using namespace drawing_test;
@@ -435,7 +447,7 @@ TEST(Arrange, GroupKeepsWhereMembersWereAndUngroupRestoresThem) {
     EXPECT_FLOAT_EQ(b->float_.x, 300 - 72);
     EXPECT_FLOAT_EQ(b->float_.y, 260 - para_top);
     EXPECT_EQ(b->float_.rot, 90);
-    EXPECT_EQ(s.extra_objects.size(), 1u);
+    EXPECT_EQ(s.added_objects.size(), 1u);
     runs(s, "edit.undo");
     EXPECT_NE(drawn_at(s, Pos::body(0, 1))->as<InlineObject::Group>(), nullptr);
     (void)made;
@@ -524,12 +536,7 @@ TEST(ShapeFormat, FillsChangesAndGluedConnectors) {
     // Two floating rectangles and a connector glued between them.
     Document d = Document::from_text("connect these shapes");
     const auto rect = [](float x, float y) {
-        InlineObject::Shape sh;
-        sh.w = 100, sh.h = 60;
-        sh.float_.wrap = scribola_doc::para::WrapMode::InFrontOfText;
-        sh.float_.h_rel = sh.float_.v_rel = scribola_doc::para::RelativeFrom::Page;
-        sh.float_.x = x, sh.float_.y = y;
-        return sh;
+        return floating_rect(x, y, scribola_doc::para::WrapMode::InFrontOfText, 60);
     };
     ASSERT_TRUE(d.insert_object(Pos::body(0, 0), rect(100, 100), {}).ok());
     ASSERT_TRUE(d.insert_object(Pos::body(0, 3), rect(400, 300), {}).ok());
@@ -1206,4 +1213,182 @@ TEST(Arrange, AShapeInAHeaderMovedByAPointStaysInItsHeader) {
     ASSERT_NE(moved, nullptr);
     ASSERT_NE(moved->as<InlineObject::Shape>(), nullptr);
     EXPECT_EQ(moved->as<InlineObject::Shape>()->float_.v_rel, scribola_doc::para::RelativeFrom::Paragraph);
+}
+
+namespace drawing_test {
+
+// Three paragraphs, the second beginning page 2.
+Document two_pages() {
+    Document d = Document::from_text("one\ntwo\nthree");
+    auto p = d.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{1});
+    EXPECT_TRUE(p.ok());
+    p.value()->props.page_break_before = true;
+    p.value()->touch();
+    return d;
+}
+
+std::optional<cmd::objects::PlacedObject> placed_at(Session& s, const Pos& at) {
+    const auto layout = s.layout();
+    const auto* pages = layout ? session::pages_of(*layout) : nullptr;
+    return pages ? cmd::objects::find_placed(s, *pages, at, 0) : std::nullopt;
+}
+
+} // namespace drawing_test
+
+// Each member is checked on its own (in line with text, laid out) before
+// the members' pages are compared.
+TEST(Arrange, GroupingChecksEveryMemberBeforeTheirPages) {
+    support::use_test_fonts("objects-drawing-fonts");
+    Document d = two_pages();
+    ASSERT_TRUE(d.insert_object(Pos::body(0, 0), floating_rect(100, 100), {}).ok());
+    ASSERT_TRUE(d.insert_object(Pos::body(1, 0), floating_rect(100, 100), {}).ok());
+    InlineObject::Shape inline_rect;
+    inline_rect.w = 20, inline_rect.h = 10;
+    ASSERT_TRUE(d.insert_object(Pos::body(2, 0), inline_rect, {}).ok());
+    Session s(std::move(d));
+    s.selection = {Pos::body(0, 0), Pos::body(0, 3)};
+    runs(s, "select.addObject", R"({"objects": [1, 2]})");
+    EXPECT_EQ(fails_with(s, "arrange.group", "{}"),
+              "not available: objects in line with text can't be grouped: choose a text wrapping for them first");
+}
+
+// Placing asks for the object's own place on a page: a hidden one has none.
+TEST(Arrange, AHiddenObjectIsNotPlacedOnThePage) {
+    support::use_test_fonts("objects-drawing-fonts");
+    Document d = two_pages();
+    InlineObject::Shape hidden = floating_rect(100, 100);
+    hidden.float_.hidden = true;
+    ASSERT_TRUE(d.insert_object(Pos::body(0, 1), hidden, {}).ok());
+    Session s(std::move(d));
+    s.selection = {Pos::body(0, 1), Pos::body(0, 4)};
+    EXPECT_EQ(fails_with(s, "arrange.bounds", R"({"x": 100, "y": 100, "page": 1})"), "the object isn't laid out");
+
+    // A page that only carries on a paragraph begun before it anchors to its
+    // nearest line, which would place the hidden object all the same.
+    std::string words;
+    for (int i = 0; i < 1500; ++i)
+        words += "word ";
+    Document one = Document::from_text(words);
+    ASSERT_TRUE(one.insert_object(Pos::body(0, 1), hidden, {}).ok());
+    Session carried(std::move(one));
+    const auto lay = carried.layout();
+    ASSERT_GT(session::pages_of(*lay)->pages.size(), 1u);
+    carried.selection = {Pos::body(0, 1), Pos::body(0, 4)};
+    EXPECT_EQ(fails_with(carried, "arrange.bounds", R"({"x": 100, "y": 100, "page": 1})"),
+              "the object isn't laid out");
+}
+
+// A page that is no whole number leaves the object on its own page; a
+// whole one written as a float is that page.
+TEST(Arrange, BoundsTakeOnlyAWholePage) {
+    support::use_test_fonts("objects-drawing-fonts");
+    struct Case {
+        const char* page;
+        std::size_t on;
+    };
+    const std::vector<Case> cases = {{"1.5", 0}, {"1.0", 1}};
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        Document d = two_pages();
+        ASSERT_TRUE(d.insert_object(Pos::body(0, 1), floating_rect(100, 100), {}).ok());
+        Session s(std::move(d));
+        s.selection = {Pos::body(0, 1), Pos::body(0, 4)};
+        const auto r = runs(s, "arrange.bounds", std::string(R"({"x": 150, "y": 150, "page": )") + c.page + "}");
+        const auto at = placed_at(s, *cmd::parse_pos(*r.get("pos")));
+        ASSERT_TRUE(at);
+        EXPECT_EQ(at->page, c.on);
+    }
+}
+
+// Corrections keep their fractions: brightness 50.9 adds trunc(129.795),
+// contrast 0.5 is a change.
+TEST(PictureFx, CorrectionsKeepTheirFractions) {
+    struct Case {
+        const char* args;
+        std::uint8_t grey;
+    };
+    const std::vector<Case> cases = {{R"({"brightness": 50.9})", 229}, {R"({"contrast": 0.5})", 99}};
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        Session s(picture_doc(solid_png(2, 2, {100, 100, 100, 255})));
+        pick_picture(s);
+        runs(s, "picture.corrections", c.args);
+        EXPECT_EQ(px_at(shown_pixels(s), 0, 0)[0], c.grey);
+    }
+}
+
+// A dragged end looks at every shape placed on the page, one in line with
+// text too.
+TEST(ShapeFormat, ADraggedEndGluesToAShapeInLineWithText) {
+    support::use_test_fonts("objects-drawing-fonts");
+    Document d = Document::from_text("connect these shapes");
+    InlineObject::Shape inline_rect;
+    inline_rect.w = 100, inline_rect.h = 60;
+    ASSERT_TRUE(d.insert_object(Pos::body(0, 0), inline_rect, {}).ok());
+    InlineObject::Shape conn = floating_rect(300, 300);
+    conn.float_.wrap = scribola_doc::para::WrapMode::InFrontOfText;
+    conn.kind = scribola_doc::drawing::ShapeKind::StraightConnector;
+    ASSERT_TRUE(d.insert_object(Pos::body(0, 6), conn, {}).ok());
+    Session s(std::move(d));
+    const auto box = placed_at(s, Pos::body(0, 0));
+    ASSERT_TRUE(box);
+    s.selection = {Pos::body(0, 6), Pos::body(0, 9)};
+    // Just right of the left middle site (whole points: the test runs under a
+    // locale whose decimal mark is a comma).
+    runs(s, "shape.connect", R"({"end": {"x": )" + std::to_string(std::lround(box->rect.x + 2)) + R"(, "y": )" +
+                                 std::to_string(std::lround(box->rect.y + box->rect.height / 2)) + "}}");
+    const auto* cs = drawn_at(s, Pos::body(0, 6))->as<InlineObject::Shape>();
+    ASSERT_TRUE(cs->extra.end);
+    EXPECT_EQ(cs->extra.end->id, drawn_at(s, Pos::body(0, 0))->as<InlineObject::Shape>()->extra.id);
+}
+
+// The argument texts tell the whole of what the commands take.
+TEST(ShapeFormat, ArgumentTextsAreWhole) {
+    const auto reg = cmd::registry();
+    const auto* connect = reg.get("shape.connect");
+    const auto* fill = reg.get("shape.fill");
+    ASSERT_TRUE(connect && fill);
+    EXPECT_TRUE(std::string_view(connect->params).ends_with(
+        R"({"x": pt, "y": pt, "page"?: n} (drag the end there: it glues to a shape's site within 12 pt, else stays free there) | null (unglue))"))
+        << connect->params;
+    EXPECT_TRUE(std::string_view(fill->params).ends_with(
+        "applies to every selected shape, text box and canvas background)"))
+        << fill->params;
+}
+
+// Ink and pictures in line with text stand on the page as much as floating
+// ones: the lasso catches them, and moving what it caught says why not.
+TEST(Ink, TheLassoCatchesWhatStandsInLineWithText) {
+    support::use_test_fonts("objects-drawing-fonts");
+    Session s(Document::from_text("Ink goes here over the text of the page"));
+    s.selection = session::Selection::caret(Pos::body(0, 5));
+    const auto r = runs(s, "draw.stroke", R"({"page": 0, "points": [[100, 100], [200, 100], [200, 150]]})");
+    const Pos at = *cmd::parse_pos(*r.get("pos"));
+    s.selection = {at, Pos{at.story, at.path, at.off + 3}};
+    runs(s, "arrange.wrap", R"({"wrap": "inline"})");
+    const auto whole_page = R"({"page": 0, "points": [[0, 0], [612, 0], [612, 792], [0, 792]]})";
+    EXPECT_EQ(runs(s, "draw.lasso", whole_page).get("count")->get_number().u64(), 1u);
+    EXPECT_EQ(fails_with(s, "draw.lassoMove", R"({"dx": 5, "dy": 5})"), "nothing selected can be moved");
+}
+
+// Indexes past every page, pen or member saturate: the refusal names the
+// largest index, not a wrapped one.
+TEST(Ink, IndexesPastEverythingSaturate) {
+    support::use_test_fonts("objects-drawing-fonts");
+    Session s(Document::from_text("ab"));
+    EXPECT_EQ(fails_with(s, "draw.stroke", R"({"page": 1e300, "points": [[1, 2]]})"),
+              "bad parameters: no page 18446744073709551615");
+    s.selection = session::Selection::caret(Pos::body(0, 1));
+    runs(s, "insert.canvas", "{}");
+    EXPECT_EQ(fails_with(s, "canvas.member", R"({"index": 1e300})"),
+              "bad parameters: no member 18446744073709551615 (the canvas has 0)");
+}
+
+// The canvas commands want the canvas itself selected, not a caret beside it.
+TEST(CanvasAndWordArt, ACaretBesideACanvasSelectsNoCanvas) {
+    Session s(Document::from_text("ab"));
+    s.selection = session::Selection::caret(Pos::body(0, 1));
+    runs(s, "insert.canvas", "{}");
+    s.selection = session::Selection::caret(Pos::body(0, 4));
+    EXPECT_EQ(fails_with(s, "canvas.fit", "{}"), "not available: canvas.fit: select a drawing canvas first");
 }

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "scribola_engine/file_access.hpp"
 #include "scribola_engine/objects.hpp"
 #include "scribola_engine/session.hpp"
 #include "script_support.hpp"
@@ -322,10 +323,10 @@ TEST(InsertObjects, PicturePathsOnlyWhereAllowedAndOnlyRegularFiles) {
         std::string path, error;
     };
     const std::vector<Case> refused = {
-        {fifo, fifo + ": not a regular file"},
-        {"/dev/zero", "/dev/zero: not a regular file"},
-        {link, link + ": not a regular file"},
-        {dir.path.string(), dir.path.string() + ": not a regular file"},
+        {fifo, fifo + ": not a file"},
+        {"/dev/zero", "/dev/zero: not a file"},
+        {link, link + ": not a file"},
+        {dir.path.string(), dir.path.string() + ": not a file"},
         {big, "image is larger than 200 MB"},
         {dir.file("missing.png"), dir.file("missing.png") + ": No such file or directory"},
         // At the cap the file is read (and then found to be no picture).
@@ -341,6 +342,48 @@ TEST(InsertObjects, PicturePathsOnlyWhereAllowedAndOnlyRegularFiles) {
     r = run(s, "insert.picture", at(good));
     ASSERT_TRUE(r.ok()) << r.error().text();
     EXPECT_EQ(jsonkit::to_string(r.value()), R"({"media":"image1.png","width":1.5,"height":1.5})");
+
+    // A replacement is read whole up to the file reader's 2 GiB: a picture
+    // file over the new picture's cap replaces the picture.
+    ASSERT_TRUE(run(s, "select.objects", R"({"index": 0})").ok());
+    r = run(s, "picture.change", at(big));
+    EXPECT_TRUE(r.ok()) << r.error().text();
+}
+
+// An automation confined to a folder reads no picture from outside it, by
+// either road that takes a picture file.
+TEST(InsertObjects, PictureFilesStayInsideTheReadRoot) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path / "granted");
+    std::filesystem::create_directories(dir.path / "elsewhere");
+    const std::string inside = (dir.path / "granted" / "in.png").string();
+    const std::string outside = (dir.path / "elsewhere" / "out.png").string();
+    std::ofstream(inside, std::ios::binary) << png(2, 2);
+    std::ofstream(outside, std::ios::binary) << png(2, 2);
+    auto roots = file_access::resolved_roots((dir.path / "granted").string(), std::nullopt);
+    ASSERT_TRUE(roots.ok()) << roots.error();
+    file_access::ScopedRoots confined(std::make_shared<const file_access::AutomationRoots>(roots.value()));
+    Session s(Document::from_text("x"));
+    s.allow_host_paths = true;
+    EXPECT_FALSE(run(s, "insert.picture", args_with("path", outside)).ok());
+    EXPECT_TRUE(s.document.media.empty());
+    ASSERT_TRUE(run(s, "insert.picture", args_with("path", inside)).ok());
+    ASSERT_TRUE(run(s, "select.objects", R"({"index": 0})").ok());
+    EXPECT_FALSE(run(s, "picture.change", args_with("path", outside)).ok());
+    EXPECT_EQ(s.document.media.size(), 1u);
+}
+
+// A replacement the probe refuses for a reason of no plain words (damaged,
+// too large to decode) is "not a supported image"; a plain reason stands.
+TEST(PictureCommands, ChangeNamesOnlyPlainRefusals) {
+    Session s(Document::from_text("x"));
+    ASSERT_TRUE(run(s, "insert.picture", args_with("data", b64(png(2, 2)))).ok());
+    ASSERT_TRUE(run(s, "select.objects", R"({"index": 0})").ok());
+    // The signature and half a header.
+    const std::string huge = png(2, 2).substr(0, 20);
+    auto r = run(s, "picture.change", args_with("data", b64(huge)));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().text(), "not a supported image");
 }
 
 TEST(InsertObjects, ShapesAndTextBoxes) {
@@ -468,7 +511,7 @@ TEST(ObjectSelection, FirstObjectChecksAndEdit) {
     ASSERT_TRUE(cmd::objects::object_selection(s));
     EXPECT_EQ(cmd::objects::picked_objects(s).size(), 1u);
     // Added objects count once, and positions without an object not at all.
-    s.extra_objects = {Pos::body(0, 1), Pos::body(0, 4), Pos::body(0, 1), Pos::body(0, 7)};
+    s.added_objects = {Pos::body(0, 1), Pos::body(0, 4), Pos::body(0, 1), Pos::body(0, 7)};
     EXPECT_EQ(cmd::objects::picked_objects(s),
               (std::vector<Pos>{Pos::body(0, 4), Pos::body(0, 1)}));
     EXPECT_EQ(s.services.picked_objects(s), 2u);

@@ -314,3 +314,15 @@ TEST(ViewCmds, ZoomShortcutsAndFitModes) {
     EXPECT_EQ(jsonkit::to_string(s.ui_requests[queued]), R"({"open":"newWindow"})");
     EXPECT_EQ(jsonkit::to_string(s.ui_requests[queued + 1]), R"({"toggle":"split"})");
 }
+
+// A block given as a whole number in float form is that block.
+TEST(OutlineCmds, AWholeBlockInFloatFormIsThatBlock) {
+    Session s(Document::from_text("A\na1\nA2\na2\nB\nb1"));
+    outline_fixture(s);
+    support::run_ok(s, "outline.expand", support::J(R"({"block": 0.0})"));
+    EXPECT_EQ(state_key(s, "outline.state", "collapsed"), "[]");
+    // A fraction names no block: the selection's headings are taken.
+    caret_at(s, 4);
+    support::run_ok(s, "outline.collapse", support::J(R"({"block": 0.5})"));
+    EXPECT_EQ(state_key(s, "outline.state", "collapsed"), "[4]");
+}

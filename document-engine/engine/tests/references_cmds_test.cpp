@@ -914,6 +914,19 @@ TEST(HeaderFooterCommands, BlankAndCoverPages) {
     EXPECT_EQ(t[26], "first\f");
 }
 
+// A generated list goes in where the caret splits its paragraph; the caret
+// stays where the split left it, at the end of the first half.
+TEST(GeneratedLists, TheCaretStaysWhereTheSplitLeftIt) {
+    for (const char* id : {"references.tableOfAuthorities", "references.bibliography"}) {
+        SCOPED_TRACE(id);
+        Session s(Document::from_text("abcdef"));
+        s.selection = Selection::caret(Pos::body(0, 3));
+        run_ok(s, id, support::NONE);
+        EXPECT_EQ(s.selection.focus, Pos::body(0, 3));
+        EXPECT_EQ(s.selection.anchor, Pos::body(0, 3));
+    }
+}
+
 } // namespace references_cmds_test
 
 namespace references_cmds_test {

@@ -14,6 +14,7 @@
 
 #include "jsonkit/write.hpp"
 #include "review/accessibility.hpp"
+#include "tables/ops.hpp"
 #include "scribola_engine/io.hpp"
 #include "scribola_engine/page_layout.hpp"
 #include "scribola_layout/flow.hpp"
@@ -21,7 +22,9 @@
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/speech.hpp"
 #include "script_support.hpp"
+#include "speech_support.hpp"
 #include "support.hpp"
+#include "test_peer/support.hpp"
 
 using namespace scribola_engine;
 using scribola_doc::Document;
@@ -821,9 +824,9 @@ TEST(PeerReadAloud, SpeaksToAFileAndStopKillsTheProgram) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("read-aloud-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    const fs::path wav = dir / "sentence.wav";
-    speech::set_wave_file_for_tests(wav.string());
     {
+        speech_support::RecordedSpeech speaking(dir);
+        const fs::path wav = speaking.wav();
         Session s(Document::from_text("This is the first sentence. This is the second one."));
         run_ok(s, "readAloud.playPause", NONE);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -843,7 +846,7 @@ TEST(PeerReadAloud, SpeaksToAFileAndStopKillsTheProgram) {
         int pid = 0;
         for (int i = 0; i < 200 && pid == 0; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            pid = speech::controller(l).child_pid();
+            pid = speaking.last_pid();
         }
         ASSERT_GT(pid, 0);
         run_ok(l, "readAloud.stop", NONE);
@@ -855,7 +858,6 @@ TEST(PeerReadAloud, SpeaksToAFileAndStopKillsTheProgram) {
         }
         EXPECT_TRUE(gone);
     }
-    speech::set_wave_file_for_tests(std::nullopt);
     fs::remove_all(dir);
 }
 
@@ -1656,5 +1658,73 @@ TEST(ToolsCommands, InsertSpreadsheetMakesATableOfTheValues) {
         ASSERT_NE(made, nullptr);
         ASSERT_EQ(made->rows.size(), c.rows);
         EXPECT_EQ(made->rows[0].cells.size(), c.cols);
+    }
+}
+
+// A bad "id" is refused before anything else, "all" or not.
+TEST(ReviewComments, DeleteAllStillReadsTheId) {
+    Session s(Document::from_text("text"));
+    run_ok(s, "review.newComment", NONE);
+    for (const char* args : {R"({"all": true, "id": "x"})", R"({"all": true, "id": -1})"}) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(run_error(s, "review.deleteComment", J(args)),
+                  "bad parameters: `id` must be a non-negative 32-bit JSON integer");
+        EXPECT_EQ(s.document.comments->size(), 1u);
+    }
+}
+
+// The controller is made with the session: speech is off when the
+// variable said so then, whatever it says later.
+TEST(ReadAloudCommands, SpeechIsSetWhenTheSessionIsMade) {
+    ::setenv("SCRIBOLA_SPEECH", "off", 1);
+    Session s(Document::from_text("One. Two."));
+    ::unsetenv("SCRIBOLA_SPEECH");
+    EXPECT_TRUE(speech::controller(s).speech_off);
+}
+
+// A word added to the dictionary joins the words the file already had, and
+// the file keeps both.
+TEST(ReviewProofing, AddedWordsJoinTheDictionaryFile) {
+    test_peer::TempDir dir("proofing-words");
+    const auto file = dir.path() / "words.txt";
+    test_peer::write_file(file, "zqxalphaword\n");
+    Session s(Document::from_text("text"));
+    s.user_dictionary_dir = file.string();
+    run_ok(s, "review.addToDictionary", J(R"({"word": "zqxbetaword"})"));
+    const std::string words = text_of(*run_ok(s, "file.options", J(R"({"addWords": []})")).get("dictionary"));
+    EXPECT_NE(words.find("\"zqxalphaword\""), std::string::npos) << words;
+    EXPECT_NE(words.find("\"zqxbetaword\""), std::string::npos) << words;
+    EXPECT_EQ(test_peer::read_file(file), "zqxalphaword\nzqxbetaword\n");
+    // The process's word set is shared: the words go again.
+    run_ok(s, "file.options", J(R"({"removeWords": ["zqxalphaword", "zqxbetaword"]})"));
+}
+
+// The thesaurus lower-cases by Unicode, the given word and the caret's.
+TEST(ReviewProofing, ThesaurusLowerCasesByUnicode) {
+    Session s(Document::from_text("ČAS"));
+    EXPECT_EQ(*run_ok(s, "review.thesaurus", J(R"({"word": "ČAS"})")).get("word")->as_string(), "čas");
+    s.selection = Selection::caret(Pos::body(0, 1));
+    EXPECT_EQ(*run_ok(s, "review.thesaurus", NONE).get("word")->as_string(), "čas");
+}
+
+// The grid columns of a cell: grid-before and spans held to 1..63, the
+// column after the last cell for an index past it.
+TEST(ToolsCommands, CellGridColumnsCountSpansWithinTheGrid) {
+    scribola_doc::Table t = scribola_doc::Table::new_(2, 3, 300);
+    t.rows[0].props.grid_before = 2;
+    t.rows[0].cells[0].props.span = 0;
+    t.rows[0].cells[1].props.span = 3;
+    t.rows[0].cells[2].props.span = 1;
+    t.rows[1].cells[0].props.span = 100;
+    using Cols = std::pair<std::uint32_t, std::uint32_t>;
+    struct Case {
+        std::size_t row, cell;
+        Cols cols;
+    };
+    const std::vector<Case> cases = {{0, 0, {2, 2}}, {0, 1, {3, 5}}, {0, 2, {6, 6}}, {0, 3, {7, 7}},
+                                     {1, 0, {0, 62}}, {1, 1, {63, 63}}, {2, 0, {0, 0}}};
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(cmd::tools::cell_grid_columns(t, c.row, c.cell), c.cols);
     }
 }

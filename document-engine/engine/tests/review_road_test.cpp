@@ -15,6 +15,7 @@
 #include "jsonkit/write.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/speech.hpp"
+#include "speech_support.hpp"
 #include "support.hpp"
 #include "test_peer/deadline.hpp"
 #include "test_peer/support.hpp"
@@ -54,7 +55,7 @@ void type(Session& s, const Pos& at, std::string_view text) {
 }
 
 // The reviewer's script on the opened thesis.
-void review_thesis(Session& s, const fs::path& wav) {
+void review_thesis(Session& s, const fs::path& speech_dir) {
     step(s, "review.trackChanges", R"({"value": true})");
     type(s, at_word(s, "Each margin", "readers", true), " carefully");
     type(s, at_word(s, "We collected", "libraries", true), " nearby");
@@ -95,7 +96,7 @@ void review_thesis(Session& s, const fs::path& wav) {
     step(s, "review.restrict", R"({"mode": "comments"})");
     EXPECT_NE(s.run("text.insert", support::J(R"({"text": "x"})")).ok(), true);
 
-    scribola_engine::speech::set_wave_file_for_tests(wav.string());
+    speech_support::RecordedSpeech speaking(speech_dir);
     s.selection = Selection::caret(Pos::body(0, 0));
     EXPECT_EQ(*step(s, "readAloud.playPause").get("state")->as_string(), "playing");
     // Stopped while it speaks: once the speech program runs.
@@ -106,7 +107,6 @@ void review_thesis(Session& s, const fs::path& wav) {
         },
         test_peer::within(std::chrono::seconds(20)));
     EXPECT_EQ(*step(s, "readAloud.stop").get("state")->as_string(), "stopped");
-    scribola_engine::speech::set_wave_file_for_tests(std::nullopt);
 }
 
 // python-docx: the comments with their reply, the protection setting.
@@ -180,7 +180,7 @@ TEST(ReviewRoadPeer, ThesisReviewedAndComparedShowsInEveryPeer) {
     {
         Session s(Document::from_text(""));
         step(s, "file.open", jsonkit::to_string(file_support::path_args(thesis)));
-        review_thesis(s, dir.path() / "speech.wav");
+        review_thesis(s, dir.path() / "speech");
         step(s, "file.save");
     }
     {

@@ -225,8 +225,8 @@ TEST(SelectCommands, ParagraphOrCellWithCellFlag) {
         });
     const auto* range = s.cell_range();
     ASSERT_TRUE(range);
-    EXPECT_EQ(range->table, Path{2});
-    EXPECT_EQ(std::tie(range->top, range->bottom, range->left, range->right),
+    EXPECT_EQ(range->path, Path{2});
+    EXPECT_EQ(std::tie(range->first_row, range->last_row, range->first_col, range->last_col),
               std::make_tuple(1u, 1u, 2u, 2u));
     EXPECT_TRUE(range->contiguous);
 }
@@ -248,7 +248,7 @@ TEST(TableSelect, SelectCommandsAndTheRememberedRange) {
                    });
     const auto* range = s.cell_range();
     ASSERT_TRUE(range);
-    EXPECT_EQ(std::tie(range->top, range->bottom, range->left, range->right),
+    EXPECT_EQ(std::tie(range->first_row, range->last_row, range->first_col, range->last_col),
               std::make_tuple(0u, 0u, 0u, 1u));
     // The wide cell's columns reach into the second row's first two cells.
     script::run(s, {{.id = "table.selectColumn", .sel = "2.0.0.0:0-2.1.1.0:1"}});
@@ -289,12 +289,12 @@ TEST(TableSelect, SelectedCellsFromTheSelectionEnds) {
     // A caret in the nested table selects in it, not in the outer table.
     s.selection = session::Selection::caret(Pos{StoryRef::body(), Path{2, 1, 2, 2, 0, 0, 0}, 0});
     ASSERT_TRUE(s.run("table.selectTable", support::NONE).ok());
-    EXPECT_EQ(s.cell_range()->table, (Path{2, 1, 2, 2}));
+    EXPECT_EQ(s.cell_range()->path, (Path{2, 1, 2, 2}));
     EXPECT_EQ(s.block_selection->segments.size(), 1u);
     // Select All from the whole nested table climbs to the enclosing cell.
     ASSERT_TRUE(s.run("select.all", support::NONE).ok());
-    EXPECT_EQ(s.cell_range()->table, Path{2});
-    EXPECT_EQ(std::tie(s.cell_range()->top, s.cell_range()->left), std::make_tuple(1u, 2u));
+    EXPECT_EQ(s.cell_range()->path, Path{2});
+    EXPECT_EQ(std::tie(s.cell_range()->first_row, s.cell_range()->first_col), std::make_tuple(1u, 2u));
 }
 
 TEST(TableSelect, RangesAreNormalisedAndNeedCells) {
@@ -309,7 +309,7 @@ TEST(TableSelect, RangesAreNormalisedAndNeedCells) {
     auto r = cmd::table::select_cell_range(s, StoryRef::body(), Path{2}, 1, 0, 9, 1);
     ASSERT_TRUE(r.ok());
     const auto* range = s.cell_range();
-    EXPECT_EQ(std::tie(range->top, range->bottom, range->left, range->right),
+    EXPECT_EQ(std::tie(range->first_row, range->last_row, range->first_col, range->last_col),
               std::make_tuple(0u, 1u, 1u, 2u));
     // Two rows that stop short of grid column 0.
     EXPECT_FALSE(range->contiguous);

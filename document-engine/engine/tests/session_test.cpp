@@ -156,7 +156,7 @@ TEST(Session, SaveStamp) {
 TEST(Session, SetDocumentResetsPerDocumentState) {
     Session s(Document::from_text("one"));
     ASSERT_TRUE(s.run("text.insert", jsonkit::Value(jsonkit::Object{{"text", "x"}})).ok());
-    s.password = session::Secret("pw");
+    s.password = io::Password("pw");
     s.file_path = "/tmp/keep.docx";
     ASSERT_TRUE(s.run("select.column", jsonkit::Value(jsonkit::Object{{"on", true}})).ok());
     ASSERT_TRUE(s.column_mode);

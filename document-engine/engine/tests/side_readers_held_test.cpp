@@ -400,12 +400,12 @@ TEST(PeerSideReadersHeld, ALinkWithoutItsPictureOutlivesEverySave) {
     }
 }
 
-// A flat OpenDocument file is no text file: it is refused with a word on
-// what it is, never opened as pages of its own XML.
-TEST(SideFormatsOpen, FlatOpenDocumentIsRefused) {
+// A flat OpenDocument file has no reader of its own: its text is read as
+// any text file is, the markup as it stands.
+TEST(SideFormatsOpen, FlatOpenDocumentOpensAsItsText) {
     Session s(Document::from_text(""));
     const fs::path file = fs::path(SCRIBOLA_ENGINE_TEST_DATA) / "held-readers-date-field.fodt";
     auto opened = s.run("file.open", file_support::path_args(file));
-    ASSERT_FALSE(opened.ok()) << "opened with " << s.document.body.size() << " blocks";
-    EXPECT_NE(opened.error().text().find("flat OpenDocument"), std::string::npos) << opened.error().text();
+    ASSERT_TRUE(opened.ok()) << opened.error().text();
+    EXPECT_NE(s.document.plain_text(scribola_doc::StoryRef::body()).find("<office:document"), std::string::npos);
 }

@@ -487,14 +487,14 @@ TEST(TableColumnSelection, CellStartAndSameRow) {
     EXPECT_EQ(cmd::table::cell_start_pos(3, inside), (Pos{StoryRef::body(), Path{4, 1, 2, 0}, 0}));
     EXPECT_EQ(cmd::table::cell_start_pos(6, inside), (Pos{StoryRef::body(), Path{0}, 0}));
     session::CellRange r;
-    r.table = Path{1};
-    r.top = r.bottom = 2;
-    r.left = 0;
-    r.right = 1;
+    r.path = Path{1};
+    r.first_row = r.last_row = 2;
+    r.first_col = 0;
+    r.last_col = 1;
     EXPECT_TRUE(cmd::table::is_same_row_range(StoryRef::body(), Path{1}, 2, 0, 1, r));
     EXPECT_FALSE(cmd::table::is_same_row_range(StoryRef::body(), Path{1}, 2, 0, 2, r));
     EXPECT_FALSE(cmd::table::is_same_row_range(StoryRef::part(3), Path{1}, 2, 0, 1, r));
-    r.bottom = 3;
+    r.last_row = 3;
     EXPECT_FALSE(cmd::table::is_same_row_range(StoryRef::body(), Path{1}, 2, 0, 1, r));
 }
 
@@ -800,8 +800,8 @@ TEST(TableMouse, SelectorsButtonsHandleAndFit) {
     };
     auto range = [&]() {
         const auto* r = s.cell_range();
-        return r ? std::to_string(r->top) + "-" + std::to_string(r->bottom) + "x" + std::to_string(r->left) + "-" +
-                       std::to_string(r->right)
+        return r ? std::to_string(r->first_row) + "-" + std::to_string(r->last_row) + "x" + std::to_string(r->first_col) + "-" +
+                       std::to_string(r->last_col)
                  : std::string("none");
     };
     // Just above the middle column, clear of its borders: the column.

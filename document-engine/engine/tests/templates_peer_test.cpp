@@ -34,6 +34,7 @@ TEST(PeerTemplates, PythonDocxTemplatesAreListedWithTheirTitles) {
     ASSERT_TRUE(made.ok) << made.out;
 
     Session s(Document::from_text("Agenda"));
+    s.allow_host_paths = true;
     auto listed = s.run("file.listTemplates", J(R"({"dir": )" + arg(house.parent_path()) + "}"));
     ASSERT_TRUE(listed.ok()) << listed.error().text();
     const jsonkit::Value& first = listed.value().get("templates")->get_array()[0];

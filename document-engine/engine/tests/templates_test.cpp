@@ -277,6 +277,7 @@ protected:
 
 TEST_F(TemplateCommands, TheAttachedTemplateAndItsSwitch) {
     Session s(Document::from_text(""));
+    s.allow_host_paths = true;
     EXPECT_EQ(jsonkit::to_string(run_ok(s, "tools.templates", "{}")),
               R"({"template":null,"linkStyles":false})");
     EXPECT_EQ(jsonkit::to_string(run_ok(s, "tools.attachTemplate",
@@ -294,6 +295,7 @@ TEST_F(TemplateCommands, TheAttachedTemplateAndItsSwitch) {
 
 TEST_F(TemplateCommands, UpdatingFromTheAttachedTemplate) {
     Session s(Document::from_text(""));
+    s.allow_host_paths = true;
     s.modified = false;
     auto attached = run_ok(s, "tools.attachTemplate",
                            R"({"path": )" + json_text(source_) + R"(, "update": true, "linkStyles": true})");
@@ -311,6 +313,7 @@ TEST_F(TemplateCommands, UpdatingFromTheAttachedTemplate) {
 
 TEST_F(TemplateCommands, TheBytesMayComeWithTheCall) {
     Session s(Document::from_text(""));
+    s.allow_host_paths = true;
     const std::string data =
         scribola_engine::cmd::insert::base64_encode(test_peer::read_file(source_));
     // The path only names the bytes: no such file is read.
@@ -330,6 +333,7 @@ TEST_F(TemplateCommands, TheBytesMayComeWithTheCall) {
 
 TEST_F(TemplateCommands, TheOrganizerListsBothSidesByName) {
     Session s(Document::from_text(""));
+    s.allow_host_paths = true;
     s.document = with_styles({{"b", "beta"}, {"A2", "Alpha", StyleKind::Table, {}, {}, {}, {}, true},
                               {"a1", "alpha", StyleKind::Numbering}});
     s.file_path = (dir_.path() / "letter.json").string();
@@ -346,6 +350,7 @@ TEST_F(TemplateCommands, TheOrganizerListsBothSidesByName) {
 
 TEST_F(TemplateCommands, CopyingChosenStyles) {
     Session s(Document::from_text(""));
+    s.allow_host_paths = true;
     s.document = with_styles({{"base", "BASE"}});
     s.modified = false;
     auto out = run_ok(s, "styles.copyFrom",
@@ -359,6 +364,7 @@ TEST_F(TemplateCommands, CopyingChosenStyles) {
 
 TEST_F(TemplateCommands, RenamingCustomStyles) {
     Session s(Document::from_text(""));
+    s.allow_host_paths = true;
     s.document = with_styles({{"Custom", "Custom"}, {"Other", "Other"},
                               {"Normal", "Normal", StyleKind::Paragraph, {}, {}, {}, {}, true}});
     EXPECT_EQ(run_error(s, "styles.rename", R"({"style": "custom", "name": " CUSTOM "})"),
@@ -419,11 +425,29 @@ TEST_F(TemplateCommands, WhatIsRefusedBeforeAnythingChanges) {
     for (const Case& c : cases) {
         TEST_ROW(cases, c);
         Session s(Document::from_text(""));
+        s.allow_host_paths = true;
         const std::string before = sheet_text(s.document);
         EXPECT_EQ(run_error(s, c.id, c.args), c.error) << c.id << " " << c.args.substr(0, 80);
         EXPECT_EQ(sheet_text(s.document), before) << c.id;
         EXPECT_FALSE(s.document.settings->attached_template) << c.id;
     }
+}
+
+// A template or style source on the disk is read only where the session lets
+// commands read the user's files; its bytes given with the call are read
+// anywhere.
+TEST_F(TemplateCommands, FilesAreReadOnlyWhereTheSessionAllowsIt) {
+    Session s(Document::from_text(""));
+    for (const char* id : {"styles.organizer", "tools.updateStyles"})
+        EXPECT_EQ(run_error(s, id, R"({"path": )" + json_text(source_) + "}"), "bad parameters: `path` can't be used here")
+            << id;
+    const std::string data = scribola_engine::cmd::insert::base64_encode(test_peer::read_file(source_));
+    EXPECT_EQ(run_ok(s, "styles.organizer", R"({"path": )" + json_text(source_) + R"(, "data": ")" + data + R"("})")
+                  .get("file")
+                  ->get("styles")
+                  ->get_array()
+                  .size(),
+              3u);
 }
 
 } // namespace templates_test

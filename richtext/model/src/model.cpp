@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core_base/text.hpp"
+#include "core_pack/desktop.hpp"
 #include "model_util.hpp"
 #include "richtext_model/html.hpp"
 #include "richtext_model/mention.hpp"
@@ -189,6 +190,9 @@ scribola_engine::Session &Model::made() const {
     Document doc = Document::new_();
     doc.styles = editor_sheet();
     session_ = std::make_unique<Session>(std::move(doc));
+    // The user's own words are kept in the program's data folder, as
+    // "custom-dictionary.txt": what a session adds to the dictionary lasts.
+    session_->user_dictionary_dir = (core_pack::desktop::Desktop::data("sevo") / "").string();
     auto &ac = session_->autocorrect;
     ac.cap_sentences = false;
     ac.cap_cells = false;

@@ -3,6 +3,8 @@
 #include "model_fixtures.hpp"
 
 #include "scribola_doc/resolve.hpp"
+#include "scribola_engine/session.hpp"
+#include "test_peer/support.hpp"
 
 namespace {
 
@@ -190,3 +192,18 @@ TEST(ModelCore, SetSelectionStartsANewTypingStep) {
 }
 
 } // namespace
+
+// A word the user adds to the dictionary is saved in the program's data
+// folder, where the next session of the program finds it.
+TEST(ModelCore, AddedWordsAreSavedInTheDataFolder) {
+    test_peer::TempDir data("model-words");
+    test_peer::EnvGuard env{{"LOCALAPPDATA", std::nullopt}, {"XDG_DATA_HOME", data.path().string()}};
+    Model m;
+    auto& s = m.session();
+    ASSERT_TRUE(s.user_dictionary_dir.has_value());
+    jsonkit::Object args;
+    args.push("word", jsonkit::Value("qwertzuiopwort"));
+    ASSERT_TRUE(s.run("review.addToDictionary", jsonkit::Value(std::move(args))).ok());
+    const std::string saved = test_peer::read_file(data.path() / "sevo" / "custom-dictionary.txt");
+    EXPECT_NE(saved.find("qwertzuiopwort\n"), std::string::npos) << saved;
+}

@@ -58,6 +58,7 @@ ChartSpec ChartSpec::sample(ChartType kind) {
         return ChartSeries{std::move(name), {v.begin(), v.end()}};
     };
     if (kind == ChartType::Pie || kind == ChartType::Doughnut) {
+        // The slices run round the compass: North, East, South, West.
         s.categories = {"North", "East", "South", "West"};
         s.series = {series("Share", {38, 24, 21, 17})};
     } else if (kind == ChartType::Scatter) {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace scribola_engine::diff {
+namespace scribola_engine::cmd::tools {
 
-enum class Op : std::uint8_t { Keep, Delete, Insert };
+enum class Op : std::uint8_t { Equal, Delete, Insert };
 
 // At most this many items of each side's middle are aligned.
 inline constexpr std::size_t MIDDLE_CAP = 4000;
@@ -23,4 +23,4 @@ inline constexpr std::uint64_t COMPARE_BUDGET = 50'000'000;
 std::vector<Op> diff_ops(const std::vector<std::string>& a, const std::vector<std::string>& b,
                          std::uint64_t& budget);
 
-} // namespace scribola_engine::diff
+} // namespace scribola_engine::cmd::tools

@@ -28,7 +28,7 @@ struct Tracker {
 
 // The formatting of a record without what is not compared or stored.
 scribola_doc::table::TableProps plain_table_props(const scribola_doc::table::TableProps& p);
-scribola_doc::table::RowProps plain_row_props(const scribola_doc::table::RowProps& p);
+scribola_doc::table::RowProps bare_row_props(const scribola_doc::table::RowProps& p);
 scribola_doc::table::CellProps plain_cell_props(const scribola_doc::table::CellProps& p);
 scribola_doc::SectionProps plain_section_props(const scribola_doc::SectionProps& p);
 

@@ -168,7 +168,7 @@ inline constexpr std::string_view FOLDER_REFUSED = "Scribola can't create files 
 
 // "{error}. {explanation} Use Save As to save the document in another folder, or
 // change the folder's permissions so that you may create files in it, then save again."
-GuidedError guided_save_error(const std::system_error& error, std::string_view explanation);
+GuidedError guided(const std::system_error& error, std::string_view explanation);
 
 // Why a safe save failed: the system's kind and the text to show.
 struct SaveError {

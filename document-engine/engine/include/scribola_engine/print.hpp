@@ -39,11 +39,6 @@ core_base::Result<PrintPlan, cmd::CmdError> plan(const jsonkit::Value& args, std
                                                  std::size_t first, std::size_t last);
 core_base::Result<std::optional<Paper>, cmd::CmdError> paper(const jsonkit::Value& args);
 
-// The pages of the export layout that the selection's ends lie on.
-std::pair<std::size_t, std::size_t> current_pages(const Session& s, const session::DocLayout& layout);
-// The PDF bytes of the print job and the plan that made them.
-core_base::Result<std::pair<std::string, PrintPlan>, cmd::CmdError>
-print_pdf(const Session& s, const jsonkit::Value& args);
 // "file.printPdf".
 cmd::CmdResult print_pdf_command(Session& s, const jsonkit::Value& args);
 

@@ -6,11 +6,9 @@
 // worker only through a request channel and a reply channel.
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core_base/channel.hpp"
@@ -74,46 +72,17 @@ struct RecoveryLink {
 inline constexpr std::chrono::seconds GUARD_WAIT{10};
 inline constexpr std::string_view BUSY = "recovery is busy; try again when it finishes";
 
-// "file.recover".
-cmd::CmdResult recover(Session& s, const jsonkit::Value& args);
-
-// The worker of the host: a store folder (0700) of copies (0600), each the
-// document's JSON form with its name and saving time, written by the safe save.
-class Worker {
-public:
-    explicit Worker(std::string store);
-    ~Worker();
-    Worker(const Worker&) = delete;
-    Worker& operator=(const Worker&) = delete;
-
-    // A link for a session, connected to this worker.
-    std::shared_ptr<RecoveryLink> link() const;
-    const std::string& store() const { return store_; }
-
-private:
-    void serve();
-    RecoveryReply handle(RecoveryRequest& request);
-    // The copies in the store when the worker starts.
-    void index_store();
-
-    std::string store_;
-    // The copies by id, kept as they are saved and discarded (worker thread only).
-    std::map<std::string, RecoveryDocument> index_;
-    std::shared_ptr<Requests> requests_;
-    std::shared_ptr<Replies> replies_;
-    std::thread thread_;
-};
-
 // The host's side of the link around a session.
 namespace host {
-// Takes the replies that arrived: the list, busy, the error of a failed
-// outcome; a restored copy becomes the session's document (without a file path).
-void take_replies(Session& s);
-// Sends a copy of the current document unless it has a password or nothing
-// changed since its last copy; false when nothing was sent.
-bool save_copy(Session& s);
 // After a save to the document's own file: its copy is no longer needed.
 void discard_own_copy(Session& s);
 } // namespace host
 
 } // namespace scribola_engine::recovery
+
+namespace scribola_engine::cmd::tools {
+
+// "file.recover".
+CmdResult recover(Session& s, const jsonkit::Value& args);
+
+} // namespace scribola_engine::cmd::tools

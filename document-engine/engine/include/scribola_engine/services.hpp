@@ -82,6 +82,7 @@ struct SelectedObject {
     GraphicKind graphic = GraphicKind::None;
     bool chart_data = false;     // a chart's data that this program edits
     bool smart_art_data = false; // a SmartArt graphic's items that this program edits
+    bool spanned = false;        // the selection spans exactly this object
 };
 
 struct TextBoxTarget {

@@ -30,10 +30,38 @@ namespace scribola_engine::speech {
 class ReadAloud;
 }
 
+namespace scribola_engine::print {
+struct PrintPlan;
+}
+
 namespace scribola_engine::recovery {
 struct RecoveryLink;
 struct RecoveryDocument;
 }
+
+namespace scribola_engine::io {
+
+// A document password, overwritten with zero bytes before it is released.
+// It is made by its constructors (the name `new` is a keyword here).
+class Password {
+public:
+    Password() = default;
+    // Taking over a string wipes what the emptied string still holds.
+    explicit Password(std::string&& s);
+    explicit Password(std::string_view copy) : s_(copy) {}
+    explicit Password(const char* copy) : s_(copy) {}
+    Password(const Password&) = default;
+    Password& operator=(const Password& o);
+    ~Password() { wipe(); }
+    void wipe();
+    const std::string& value() const { return s_; }
+    bool empty() const { return s_.empty(); }
+
+private:
+    std::string s_;
+};
+
+} // namespace scribola_engine::io
 
 namespace scribola_engine::cmd::draw {
 
@@ -76,13 +104,13 @@ struct Selection {
 // inclusive. `contiguous` when it lies in one row or spans the whole grid width,
 // so that the selection's two ends cover exactly its cells.
 struct CellRange {
+    scribola_doc::Path path;
     StoryRef story;
-    scribola_doc::Path table;
-    std::uint32_t top = 0, bottom = 0, left = 0, right = 0;
+    std::size_t first_row = 0, last_row = 0, first_col = 0, last_col = 0;
     bool contiguous = false;
 
-    // (row, cell index) of every cell of rows top..bottom whose grid columns
-    // meet left..right, row by row.
+    // (row, cell index) of every cell of rows first_row..last_row whose grid
+    // columns meet first_col..last_col, row by row.
     std::vector<std::pair<std::uint32_t, std::uint32_t>>
     cells(const scribola_doc::Table& t) const;
     bool operator==(const CellRange&) const = default;
@@ -226,27 +254,36 @@ struct TrackOptions {
 
 using Region = scribola_geom::region::Region;
 
+// How a filter rule compares a record's value with its own.
+enum class FilterOp : std::uint8_t {
+    Equal, NotEqual, Less, Greater, LessOrEqual, GreaterOrEqual, Blank, NotBlank, Contains, NotContains
+};
+
 // One rule of the recipient filter: the record's value in `field` compared
 // with `value`; `or_join` starts a new group (and binds tighter than or).
 struct FilterRule {
-    enum class Op : std::uint8_t {
-        Equal, NotEqual, Less, Greater, LessOrEqual, GreaterOrEqual, Blank, NotBlank, Contains, NotContains
-    };
     std::string field, value;
     bool or_join = false;
-    Op op = Op::Equal;
+    FilterOp op = FilterOp::Equal;
     bool operator==(const FilterRule&) const = default;
+};
+
+// One sort key of the recipient list.
+struct RecipientSort {
+    std::string field; // spelled as in the list's fields
+    bool descending = false;
+    bool operator==(const RecipientSort&) const = default;
 };
 
 // The mail merge of the session: the recipient list (its field names and
 // every record), the filter and sort, the records that merge, the previewed
 // one, and the kind of merge. Not part of the document or its undo.
-struct MailMerge {
+struct RecipientList {
     std::vector<std::string> fields;
     std::vector<std::vector<std::string>> source;
     std::vector<std::vector<std::string>> records;
     std::vector<FilterRule> rules;
-    std::vector<std::pair<std::string, bool>> sort; // (field, descending)
+    std::vector<RecipientSort> sort;
     std::size_t current = 0;
     bool previewing = false;
     bool highlight = false;
@@ -259,24 +296,6 @@ struct GeneratedDocument {
     Document document;
 };
 
-// An open password that is overwritten with zero bytes before it is released.
-class Secret {
-public:
-    Secret() = default;
-    // Taking over a string wipes what the emptied string still holds.
-    explicit Secret(std::string&& s);
-    explicit Secret(std::string_view copy) : s_(copy) {}
-    explicit Secret(const char* copy) : s_(copy) {}
-    Secret(const Secret&) = default;
-    Secret& operator=(const Secret& o);
-    ~Secret() { wipe(); }
-    void wipe();
-    const std::string& value() const { return s_; }
-    bool empty() const { return s_.empty(); }
-
-private:
-    std::string s_;
-};
 
 // ---- undo ----
 
@@ -346,7 +365,7 @@ public:
     std::optional<BlockSelection> block_selection;
     // While on, the caret commands extend the column block.
     bool column_mode = false;
-    std::vector<Pos> extra_objects;
+    std::vector<Pos> added_objects;
     std::optional<EquationEdit> equation_edit;
     // How text typed into an equation is read (LaTeX or the linear form) and
     // whether it goes in as normal text; not saved with the document.
@@ -444,10 +463,10 @@ public:
 
     // ---- drawing objects and host files (object commands) ----
     // Whether a command may read the "path" argument from the host's files.
-    // No host of the program turns it on: every command of the program may
-    // carry arguments from a document, a message or the server, and none of
-    // those may reach the user's files. Hosts that give the user's own paths
-    // (the test hosts) set it.
+    // Only the automation host sets it, whose commands all come from its own
+    // user; the app's windows do not, and hand file bytes over as data. Off
+    // by default, so arguments from a document, a message or the server never
+    // reach a file.
     bool allow_host_paths = false;
     // For a picture made by a pixel edit, the media id of the picture it was
     // first made from. Entries are only added; undo leaves them alone.
@@ -475,7 +494,7 @@ public:
     // ---- file and identity ----
     std::optional<std::string> file_path;
     std::optional<std::string> document_name;
-    std::optional<Secret> password;
+    std::optional<io::Password> password;
     std::string citation_style = "APA";
     std::optional<std::string> user_dictionary_dir;
     std::optional<std::vector<std::uint8_t>> file_bytes;
@@ -502,9 +521,9 @@ public:
     TrackOptions track_options;
     Region system_region;
     std::map<std::string, std::string> autotext;
-    MailMerge mail_merge;
-    // Reading aloud: made by the first read-aloud command; dropping the
-    // session stops its reading.
+    RecipientList mail_merge;
+    // Reading aloud: made with the session (reading SCRIBOLA_SPEECH then);
+    // dropping the session stops its reading.
     std::shared_ptr<speech::ReadAloud> read_aloud;
 
     // ---- layout ----
@@ -591,6 +610,12 @@ public:
     fresh_layout(std::optional<std::tuple<std::uint64_t, std::size_t, std::size_t>> word);
     void relayout();
     std::shared_ptr<const DocLayout> export_layout_with(bool with_markup) const;
+    // Printing (file/print.cpp): the pages of `layout` that the selection's
+    // ends lie on, and the PDF bytes of a print job with the plan that made
+    // them.
+    std::pair<std::size_t, std::size_t> current_pages(const DocLayout& layout) const;
+    core_base::Result<std::pair<std::string, print::PrintPlan>, cmd::CmdError>
+    print_pdf(const jsonkit::Value& args) const;
     void reset_generation(std::uint64_t g);
     void push_ui_request(UiRequest request);
     // The index of the page the user looks at. The layout queries start there,
@@ -626,7 +651,7 @@ private:
     void update_typing_chain_and_edit_positions(Run& r);
     void follow_collapsed_headings(Run& r);
     void keep_caret_visible_in_outline(Run& r);
-    void drop_extra_objects(Run& r);
+    void drop_added_objects(Run& r);
     void track_typing_word(Run& r);
     // Whether the body is known to have a paragraph in every table cell
     // without walking it again (see `moved_rows`).

@@ -61,8 +61,6 @@ std::optional<std::string> choose_voice_in(std::string_view listing, std::string
 std::optional<std::string> choose_voice(std::string_view tag);
 // The speech program's arguments for one sentence (the text goes on standard input).
 std::vector<std::string> speak_arguments(float rate, const std::optional<std::string>& voice);
-// Tests only: every sentence is also written as a WAV file to this path.
-void set_wave_file_for_tests(std::optional<std::string> path);
 
 // ---- the controller ----
 

@@ -15,6 +15,11 @@ namespace scribola_engine::session {
 struct LastAutocorrect;
 }
 
+namespace scribola_engine::cmd::tools {
+// One character in lower case, with the Turkic rule for I when `turkic`.
+std::string lowercase_char(char32_t c, bool turkic);
+} // namespace scribola_engine::cmd::tools
+
 namespace scribola_engine::autocorrect {
 
 // ---- text ----
@@ -24,8 +29,6 @@ std::size_t char_count(std::string_view s);
 // raises to dotted İ; İ always lowers to a plain i.
 std::string lower(std::string_view s, bool turkic = false);
 std::string upper(std::string_view s, bool turkic = false);
-// One character in lower case, with the Turkic rule for I when `turkic`.
-std::string lower_char(char32_t c, bool turkic);
 // Whether a language tag follows the Turkic case rules (dotted and dotless i):
 // Turkish, Azerbaijani and Crimean Tatar.
 bool is_turkic(std::string_view tag);

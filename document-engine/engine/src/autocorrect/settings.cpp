@@ -17,9 +17,9 @@
 
 namespace scribola_engine {
 
-namespace autocorrect {
+namespace cmd::tools {
 
-std::string lower_char(char32_t c, bool turkic) {
+std::string lowercase_char(char32_t c, bool turkic) {
     // The dotted capital I lowers to a plain i in every language.
     if (c == 0x130)
         return "i";
@@ -27,6 +27,10 @@ std::string lower_char(char32_t c, bool turkic) {
     core_base::text::append_case_mapped(out, c, core_base::text::Case::Lower, turkic ? "tr" : "");
     return out;
 }
+
+} // namespace cmd::tools
+
+namespace autocorrect {
 
 namespace {
 
@@ -44,7 +48,7 @@ std::string map_case(std::string_view s, bool to_upper, bool turkic) {
             out += to_upper ? (b >= 'a' && b <= 'z' ? char(b - 32) : b)
                             : (b >= 'A' && b <= 'Z' ? char(b + 32) : b);
         } else if (!to_upper) {
-            out += lower_char(c, turkic);
+            out += cmd::tools::lowercase_char(c, turkic);
         } else {
             core_base::text::append_case_mapped(out, c, core_base::text::Case::Upper, turkic ? "tr" : "");
         }

@@ -21,11 +21,7 @@ namespace scribola_engine::autocorrect {
 
 bool is_turkic(std::string_view tag) {
     using namespace scribola_proof::lang;
-    std::string_view primary = tag.substr(0, tag.find_first_of("-_"));
-    while (!primary.empty() && primary.front() == ' ')
-        primary.remove_prefix(1);
-    while (!primary.empty() && primary.back() == ' ')
-        primary.remove_suffix(1);
+    const std::string_view primary = core_base::text::trim_white_space(tag.substr(0, tag.find_first_of("-_")));
     return from_tag(tag) == ProofLang::Tr || core_base::text::ascii_iequal(primary, "az") ||
            core_base::text::ascii_iequal(primary, "aze") || core_base::text::ascii_iequal(primary, "crh");
 }

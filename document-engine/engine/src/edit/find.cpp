@@ -134,11 +134,14 @@ const Seg* segment_at(std::span<const Seg> segs, std::size_t off, bool end_bias)
     return &*it;
 }
 
-bool place_offset(std::span<const Seg> segs, const std::vector<Path>& paths, StoryRef story, std::size_t off,
-                  bool end_bias, Pos& out) {
+} // namespace
+
+std::optional<Pos> joined_offset_pos(std::span<const Seg> segs, const std::vector<Path>& paths, StoryRef story,
+                                     std::size_t off, bool end_bias) {
     const Seg* sg = segment_at(segs, off, end_bias);
     if (!sg || sg->para >= paths.size())
-        return false;
+        return std::nullopt;
+    Pos out;
     out.story = story;
     out.path = paths[sg->para];
     if (off > sg->start && sg->mark) {
@@ -148,16 +151,6 @@ bool place_offset(std::span<const Seg> segs, const std::vector<Path>& paths, Sto
     } else {
         out.off = sg->off + (off - sg->start);
     }
-    return true;
-}
-
-} // namespace
-
-std::optional<Pos> joined_offset_pos(std::span<const Seg> segs, const std::vector<Path>& paths, StoryRef story,
-                                     std::size_t off, bool end_bias) {
-    Pos out;
-    if (!place_offset(segs, paths, story, off, end_bias, out))
-        return std::nullopt;
     return out;
 }
 
@@ -299,10 +292,13 @@ core_base::Result<std::vector<Found>, CmdError> find_all(Session& s, StoryRef st
     std::vector<Path> paths;
     SEVO_CHECK(scan(s, story, replacements, paths, [] {},
                     [&](std::span<const Seg> segs, std::size_t ms, std::size_t me, const auto& replacement) {
-                        Found f;
-                        if (!place_offset(segs, paths, story, ms, false, f.start) ||
-                            !place_offset(segs, paths, story, me, true, f.end))
+                        auto start = joined_offset_pos(segs, paths, story, ms, false);
+                        auto end = joined_offset_pos(segs, paths, story, me, true);
+                        if (!start || !end)
                             return false;
+                        Found f;
+                        f.start = std::move(*start);
+                        f.end = std::move(*end);
                         f.replacement = replacement();
                         out.push_back(std::move(f));
                         return true;
@@ -315,11 +311,11 @@ core_base::Result<void, CmdError> match_ranges_into(Session& s, StoryRef story, 
     std::vector<Path> paths;
     SEVO_CHECK(scan(s, story, false, paths, [] {},
                     [&](std::span<const Seg> segs, std::size_t ms, std::size_t me, const auto&) {
-                        FindMatch m;
-                        if (!place_offset(segs, paths, story, ms, false, m.start) ||
-                            !place_offset(segs, paths, story, me, true, m.end))
+                        auto start = joined_offset_pos(segs, paths, story, ms, false);
+                        auto end = joined_offset_pos(segs, paths, story, me, true);
+                        if (!start || !end)
                             return false;
-                        found.push_back(std::move(m));
+                        found.push_back(FindMatch{std::move(*start), std::move(*end)});
                         return true;
                     }));
     out = std::move(found);
@@ -485,20 +481,6 @@ CmdResult replace(Session& s, const jsonkit::Value& args) {
 
 namespace {
 
-bool delete_locked_control(const scribola_doc::ContentControl& c) {
-    using scribola_doc::control::ControlLock;
-    return c.lock == ControlLock::SdtLocked || c.lock == ControlLock::SdtContentLocked;
-}
-
-Pos past_marker(Pos p) {
-    p.off += 3;
-    return p;
-}
-
-} // namespace
-
-namespace {
-
 // The properties a replacement takes: those of the first character it
 // replaces, without a symbol font.
 scribola_doc::CharProps replacement_props(const Paragraph* p, std::size_t off) {
@@ -563,22 +545,10 @@ CmdResult replace_all(Session& s, const jsonkit::Value& args) {
     read_find_options(s, args);
     const StoryRef story = s.selection.focus.story;
     SEVO_TRY(auto found, find_all(s, story, true));
-    if (!found.empty()) {
-        const auto controls = s.document.control_ranges(story);
-        for (const Found& f : found)
-            for (const auto& c : controls) {
-                const Pos& S = c.start;
-                const Pos& E = c.end;
-                if (f.start <= S && f.end >= past_marker(E)) {
-                    if (delete_locked_control(c.control))
-                        return core_base::err(
-                            controls::locked(s, "This content control can't be deleted."));
-                } else if (f.start < E && f.end > past_marker(S) && !c.control.editable()) {
-                    return core_base::err(controls::locked(
-                        s, "The contents of this content control can't be edited."));
-                }
-            }
-    }
+    // Every hit is checked before any is replaced: one locked control leaves
+    // the whole text as it was.
+    for (const Found& f : found)
+        SEVO_CHECK(controls::check_delete(s, f.start, f.end));
     std::size_t k = found.size();
     while (k > 0) {
         const Found& f = found[k - 1];

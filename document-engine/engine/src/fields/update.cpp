@@ -23,6 +23,8 @@ namespace scribola_engine::cmd::references {
 
 namespace {
 
+// The layout's field text reads the same instructions (FILENAME's and
+// REF's \p among them): one reading serves the page and the update.
 namespace lf = scribola_layout::fields;
 namespace tx = core_base::text;
 using scribola_doc::CoreProps;
@@ -391,6 +393,9 @@ core_base::Result<void, CmdError> update_fields_in(Session& s, bool all) {
                 continue;
             SEVO_TRY(auto para, s.document.para_mut(story, path));
             write_results(*para, results, true);
+            // The results are now body text: a count field further on counts them.
+            if (story.is_body)
+                engine.words.reset(), engine.chars.reset();
         }
     }
     if (!body)

@@ -150,9 +150,9 @@ CmdResult open(Session& s, const jsonkit::Value& args) {
     }
     const std::string path(*path_arg);
     // The road borrows the password from the arguments; the session's own
-    // copy is a Secret from the start, so no other copy is made.
+    // copy is a Password from the start, so no other copy is made.
     const std::optional<std::string_view> password = p::str(args, "password");
-    session::Secret password_copy(password.value_or(std::string_view()));
+    io::Password password_copy(password.value_or(std::string_view()));
     const session::Region region = open_region(s);
     io::Opened opened;
     if (auto data = p::str(args, "data")) {
@@ -225,7 +225,7 @@ CmdResult save(Session& s, const jsonkit::Value& args) {
         if (char_count(*text) > PASSWORD_LIMIT)
             return core_base::err(too_long_password());
         SEVO_CHECK(s.release_recovery_copy());
-        s.password = session::Secret(*text);
+        s.password = io::Password(*text);
     }
     io::ExportOptions options = export_options(s, args);
     const jsonkit::Value* format = args.is_object() ? args.get("format") : nullptr;
@@ -253,7 +253,7 @@ CmdResult save(Session& s, const jsonkit::Value& args) {
         password = s.password->value();
     // Headers and footers made in this session and left empty stay out of the file.
     std::optional<scribola_doc::Document> trimmed;
-    if (const auto empty = insert::empty_new_parts(s); !empty.empty()) {
+    if (const auto empty = insert::empty_created_parts(s); !empty.empty()) {
         trimmed = s.document;
         insert::remove_header_parts(*trimmed, empty);
     }
@@ -306,7 +306,7 @@ CmdResult encrypt(Session& s, const jsonkit::Value& args) {
         return core_base::err(too_long_password());
     if (s.password && s.password->value() == *text)
         return flag_result("encrypted", true);
-    session::Secret fresh(*text);
+    io::Password fresh(*text);
     SEVO_CHECK(s.release_recovery_copy());
     s.password = std::move(fresh);
     s.modified = true;

@@ -55,6 +55,17 @@ FileResult<std::string> write_wordml2003(const scribola_doc::Document& doc) {
     return std::move(r).value();
 }
 
+std::vector<std::pair<std::string, std::string>> embedded_fonts(const scribola_doc::Document& doc) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (auto& f : scribola_docx::fonts::embedded_fonts(doc))
+        out.emplace_back(std::move(f.name), std::string(f.data.begin(), f.data.end()));
+    return out;
+}
+
+} // namespace scribola_engine::io::containers
+
+namespace scribola_engine::io {
+
 // The binary Word reader; the road keeps whether the file was encrypted with
 // the document, and passes the display text of a failure on.
 FileResult<Opened> read_doc97(std::string_view bytes, std::optional<std::string_view> password) {
@@ -65,11 +76,4 @@ FileResult<Opened> read_doc97(std::string_view bytes, std::optional<std::string_
     return Opened{std::move(r).value(), encrypted};
 }
 
-std::vector<std::pair<std::string, std::string>> embedded_fonts(const scribola_doc::Document& doc) {
-    std::vector<std::pair<std::string, std::string>> out;
-    for (auto& f : scribola_docx::fonts::embedded_fonts(doc))
-        out.emplace_back(std::move(f.name), std::string(f.data.begin(), f.data.end()));
-    return out;
-}
-
-} // namespace scribola_engine::io::containers
+} // namespace scribola_engine::io

@@ -34,9 +34,6 @@ FileResult<scribola_doc::Document> read_xml(std::string_view bytes);
 FileResult<std::string> write_flat(const scribola_doc::Document& doc);
 FileResult<std::string> write_wordml2003(const scribola_doc::Document& doc);
 
-// The binary Word reader: the document and whether the file was encrypted.
-FileResult<Opened> read_doc97(std::string_view bytes, std::optional<std::string_view> password);
-
 // The side formats by kind (rtf, odt, html, md, ...); nothing when the kind is unknown.
 std::optional<FileResult<scribola_doc::Document>>
 import_side_format(std::string_view kind, std::string_view bytes,
@@ -54,3 +51,10 @@ FileResult<std::string> export_text(const scribola_doc::Document& doc, bool with
 std::vector<std::pair<std::string, std::string>> embedded_fonts(const scribola_doc::Document& doc);
 
 } // namespace scribola_engine::io::containers
+
+namespace scribola_engine::io {
+
+// The binary Word reader: the document and whether the file was encrypted.
+FileResult<Opened> read_doc97(std::string_view bytes, std::optional<std::string_view> password);
+
+} // namespace scribola_engine::io

@@ -180,13 +180,6 @@ bool opens_with(std::string_view t, std::string_view tag) {
     return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ' || c == '/' || c == '>';
 }
 
-// A flat OpenDocument file: the XML whose root is the whole office document.
-// Read as text it would show pages of its own markup.
-bool looks_like_flat_opendocument(std::string_view bytes) {
-    const auto t = after_prolog(bytes);
-    return t && opens_with(*t, "<office:document");
-}
-
 FileResult<Opened> open_by_content(std::string_view name, std::string_view ext,
                                    std::string_view bytes,
                                    std::optional<std::string_view> password,
@@ -196,7 +189,7 @@ FileResult<Opened> open_by_content(std::string_view name, std::string_view ext,
             SEVO_TRY(Document d, containers::read_with_password(bytes, password));
             return Opened{std::move(d), true};
         }
-        auto r = containers::read_doc97(bytes, password);
+        auto r = read_doc97(bytes, password);
         if (!r.ok()) {
             const std::string& t = r.error();
             if (t == containers::PASSWORD_MISSING || t == containers::PASSWORD_WRONG)
@@ -226,8 +219,6 @@ FileResult<Opened> open_by_content(std::string_view name, std::string_view ext,
     }
     if (one_of(ext, {"doc", "dot", "rtf", "docx", "docm", "dotx", "dotm"}) && looks_like_html(bytes))
         return by_kind("html", bytes, defaults, named(name, "can't open web pages"));
-    if (looks_like_flat_opendocument(bytes))
-        return core_base::err(named(name, "can't open flat OpenDocument files (save it as .odt)"));
     if (containers::is_text(bytes))
         return plain(read_text(bytes, defaults));
     if (!ext.empty())
@@ -387,7 +378,7 @@ KindImport import_by_kind(std::string_view kind, std::string_view bytes,
         }
     };
     if (kind == "doc" || kind == "dot") {
-        auto r = containers::read_doc97(bytes, std::nullopt);
+        auto r = read_doc97(bytes, std::nullopt);
         if (r.ok())
             take(std::move(r).value().document);
         else
@@ -439,7 +430,7 @@ FileResult<Opened> open_bytes_in(std::string_view name, std::string_view bytes,
         if (ext == "txt" || ext == "text")
             return plain(read_text(bytes, defaults));
         if (ext == "doc" || ext == "dot")
-            return containers::read_doc97(bytes, password);
+            return read_doc97(bytes, password);
         auto r = import_by_kind(ext, bytes, defaults);
         switch (r.outcome) {
         case KindImport::Outcome::Read:

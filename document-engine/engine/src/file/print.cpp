@@ -210,27 +210,33 @@ core_base::Result<std::optional<Paper>, CmdError> paper(const jsonkit::Value& ar
         CmdError::bad_params("unknown paper `" + quoted + "`; use none or one of " + names));
 }
 
-std::pair<std::size_t, std::size_t> current_pages(const Session& s, const session::DocLayout& layout) {
+} // namespace scribola_engine::print
+
+namespace scribola_engine::session {
+
+std::pair<std::size_t, std::size_t> Session::current_pages(const DocLayout& layout) const {
     const auto* pages = session::pages_of(layout);
     if (!pages)
         return {0, 0};
-    const auto [start, end] = s.selection.ordered();
+    const auto [start, end] = selection.ordered();
     std::size_t first = 0;
-    if (auto c = pages->caret_on(start, s.page_hint()))
+    if (auto c = pages->caret_on(start, page_hint()))
         first = c->page;
     std::size_t last = first;
-    if (auto c = pages->caret_on(end, s.page_hint()))
+    if (auto c = pages->caret_on(end, page_hint()))
         last = std::max(first, c->page);
     return {first, last};
 }
 
-core_base::Result<std::pair<std::string, PrintPlan>, CmdError> print_pdf(const Session& s,
-                                                                         const jsonkit::Value& args) {
-    const io::ExportOptions options = cmd::file::export_options(s, args);
-    auto laid = s.export_layout_with(options.markup);
+core_base::Result<std::pair<std::string, print::PrintPlan>, cmd::CmdError>
+Session::print_pdf(const jsonkit::Value& args) const {
+    using namespace print;
+    using cmd::CmdError;
+    const io::ExportOptions options = cmd::file::export_options(*this, args);
+    auto laid = export_layout_with(options.markup);
     const auto* pages = session::pages_of(*laid);
     const std::size_t count = pages ? pages->pages.size() : 0;
-    const auto [first, last] = current_pages(s, *laid);
+    const auto [first, last] = current_pages(*laid);
     SEVO_TRY(PrintPlan made, plan(args, count, first, last));
     SEVO_TRY(std::optional<Paper> chosen_paper, paper(args));
     if (!pages)
@@ -243,11 +249,15 @@ core_base::Result<std::pair<std::string, PrintPlan>, CmdError> print_pdf(const S
     po.markup = options.markup;
     po.balloons = options.with_comments();
     po.compress = true;
-    auto bytes = scribola_pdf::export_layout(s.document, *pages, po);
+    auto bytes = scribola_pdf::export_layout(document, *pages, po);
     if (!bytes.ok())
         return core_base::err(CmdError::failed(bytes.error().display()));
     return std::pair{std::move(bytes).value(), std::move(made)};
 }
+
+} // namespace scribola_engine::session
+
+namespace scribola_engine::print {
 
 cmd::CmdResult print_pdf_command(Session& s, const jsonkit::Value& args) {
     auto path_arg = p::str(args, "path");
@@ -256,7 +266,7 @@ cmd::CmdResult print_pdf_command(Session& s, const jsonkit::Value& args) {
     std::string path(*path_arg);
     if (!(path.size() > 3 && core_base::text::ascii_lower(path.substr(path.size() - 4)) == ".pdf"))
         path += ".pdf";
-    SEVO_TRY(auto job, print_pdf(s, args));
+    SEVO_TRY(auto job, s.print_pdf(args));
     if (auto w = io::write_file(path, job.first); !w.ok())
         return core_base::err(CmdError::failed(std::move(w).error()));
     jsonkit::Object o;

@@ -19,7 +19,7 @@
 
 namespace scribola_engine::io::safe_save {
 
-GuidedError guided_save_error(const std::system_error& error, std::string_view explanation) {
+GuidedError guided(const std::system_error& error, std::string_view explanation) {
     std::string m = core_base::system_error_text(error.code());
     m += ". ";
     m += explanation;
@@ -41,7 +41,9 @@ SaveError sys(int err) {
 
 SaveError from_guided(const GuidedError& g) { return {g.code(), g.guided().text(), true}; }
 
-// Step for every error on the way out: a permission refusal says what to change.
+// Step for every error on the way out: a permission refusal says what to
+// change. On Linux it is the folder's permissions, not a privacy setting of
+// the system, that refuse a file; EPERM is such a refusal too.
 SaveError last_step(SaveError e) {
     if (!e.guided && (e.code == std::errc::permission_denied ||
                       e.code == std::errc::operation_not_permitted))
@@ -96,14 +98,11 @@ struct Descriptor {
 
 // Every byte written, the bits set when asked, and everything flushed to the device.
 int write_all_synced(int fd, std::string_view bytes, std::optional<mode_t> bits) {
-    // Pieces of a few MiB, each handed to the device's writeback as soon as
-    // it is written: the copy into the page cache and the device's writing
-    // overlap, so the flush at the end waits for little more than the last
-    // piece. That hint may be refused by a file system; the flush still holds.
-    constexpr std::size_t PIECE = 4u << 20;
-    off_t written = 0;
+    // As few calls as the system allows: each asks for all that is left (the
+    // system writes at most a little under 2 GiB a call).
+    constexpr std::size_t MOST = 2147483647;
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), std::min(bytes.size(), PIECE));
+        const ssize_t n = ::write(fd, bytes.data(), std::min(bytes.size(), MOST));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -111,8 +110,6 @@ int write_all_synced(int fd, std::string_view bytes, std::optional<mode_t> bits)
         }
         if (n == 0)
             return EIO;
-        ::sync_file_range(fd, written, n, SYNC_FILE_RANGE_WRITE);
-        written += n;
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     if (bits) {
@@ -151,10 +148,10 @@ core_base::Result<void, SaveError> write_in_place(const std::string& dest, const
         const int err = errno;
         if (err == EEXIST)
             return core_base::err(from_guided(
-                guided_save_error(std::system_error(temp_error, std::generic_category()), TEMP_REFUSED)));
+                guided(std::system_error(temp_error, std::generic_category()), TEMP_REFUSED)));
         if (err == EACCES || err == EPERM)
             return core_base::err(
-                from_guided(guided_save_error(std::system_error(err, std::generic_category()), FOLDER_REFUSED)));
+                from_guided(guided(std::system_error(err, std::generic_category()), FOLDER_REFUSED)));
         return core_base::err(last_step(sys(err)));
     }
     if (const int err = write_all_synced(f.fd, bytes, std::nullopt)) {

@@ -80,6 +80,8 @@ FileResult<std::string> png_of_first_page(const scribola_doc::Document& doc,
     scribola_render::RenderOptions ro;
     ro.view.fade_margin_items = true;
     auto png = scribola_render::render_page(doc, pages.pages.front(), ro, 2.0f).to_png();
+    // An encoder that gives nothing would put an empty file in place of the
+    // one there.
     if (png.empty())
         return core_base::err(std::string("no page 1"));
     return std::string(png.begin(), png.end());

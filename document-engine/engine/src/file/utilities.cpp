@@ -77,54 +77,42 @@ FileResult<std::uint64_t> regular_file_size(const std::string& path) {
 
 FileResult<std::vector<std::uint8_t>> read_file_capped(const std::string& path, std::uint64_t cap,
                                                        std::string_view what) {
+    using Kind = cmd::host_files::ReadError::Kind;
     SEVO_CHECK(file_access::check_read(path));
-    SEVO_TRY(std::uint64_t size, regular_file_size(path));
-    if (size > cap)
+    auto opened = open_regular_file(path);
+    if (!opened.ok())
+        return core_base::err(opened.error().kind == Kind::NotRegular ? not_a_file(path)
+                                                                      : std::move(opened.error().text));
+    RegularFile f = std::move(opened).value();
+    if (f.size() > cap)
         return core_base::err(too_large(path, cap, what));
-    auto r = cmd::host_files::read_capped(path, cap);
-    if (!r.ok()) {
-        switch (r.error().kind) {
-        case ReadError::Kind::TooLarge:
-            return core_base::err(too_large(path, cap, what));
-        case ReadError::Kind::NotRegular:
-            return core_base::err(not_a_file(path));
-        default:
-            return core_base::err(std::move(r.error().text));
-        }
-    }
+    auto r = read_to_cap(f, path, cap);
+    if (!r.ok())
+        return core_base::err(r.error().kind == Kind::TooLarge ? too_large(path, cap, what)
+                                                               : std::move(r.error().text));
     return std::move(r).value();
 }
 
 FileResult<std::vector<std::uint8_t>> read_file_head(const std::string& path, std::size_t count) {
     SEVO_CHECK(file_access::check_read(path));
-    SEVO_TRY(std::uint64_t size, regular_file_size(path));
-    (void)size;
-    struct stat st {};
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return core_base::err(sys_text(path, errno));
+    auto opened = open_regular_file(path);
+    if (!opened.ok())
+        return core_base::err(opened.error().kind == cmd::host_files::ReadError::Kind::NotRegular
+                                  ? not_a_file(path)
+                                  : std::move(opened.error().text));
+    RegularFile f = std::move(opened).value();
     std::vector<std::uint8_t> out(count);
     std::size_t got = 0;
-    int failure = 0;
-    if (::fstat(fd, &st) != 0)
-        failure = errno;
-    else if (!S_ISREG(st.st_mode))
-        failure = -1;
-    while (failure == 0 && got < count) {
-        const ssize_t n = ::read(fd, out.data() + got, count - got);
+    while (got < count) {
+        const ssize_t n = ::read(f.fd(), out.data() + got, count - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            failure = errno;
-        if (n <= 0)
+            return core_base::err(sys_text(path, errno));
+        if (n == 0)
             break;
         got += static_cast<std::size_t>(n);
     }
-    ::close(fd);
-    if (failure == -1)
-        return core_base::err(not_a_file(path));
-    if (failure != 0)
-        return core_base::err(sys_text(path, failure));
     out.resize(got);
     return out;
 }

@@ -8,6 +8,7 @@
 #include "scribola_engine/objects.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_fonts/fontdb.hpp"
+#include "shared/host_files.hpp"
 
 namespace scribola_engine::cmd::font {
 
@@ -86,6 +87,9 @@ CmdResult add(Session& s, const jsonkit::Value& args) {
         bytes.assign(decoded->begin(), decoded->end());
         name = std::string(p::str(args, "name").value_or("font"));
     } else if (auto path = p::str(args, "path")) {
+        // A font file on the disk: only where the session lets commands read
+        // the user's files.
+        SEVO_CHECK(host_files::path_allowed(s));
         auto read = io::read_file_capped(std::string(*path), fontdb::user::max_file_bytes, "font file");
         if (!read.ok())
             return core_base::err(CmdError::failed(std::move(read).error()));

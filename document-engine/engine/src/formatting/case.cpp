@@ -90,7 +90,7 @@ std::string lower_char(const std::vector<LiveChar>& chars, std::size_t i) {
         if (prev_letter && !next_letter)
             return "\u03C2";
     }
-    return autocorrect::lower_char(c, chars[i].turkic);
+    return cmd::tools::lowercase_char(c, chars[i].turkic);
 }
 
 namespace {

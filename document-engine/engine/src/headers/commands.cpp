@@ -176,6 +176,8 @@ CmdResult edit(Session& s, const jsonkit::Value& args, Kind k) {
         if (!found)
             return s.run(k.create(), jsonkit::Value(jsonkit::Object{{"page", static_cast<std::uint64_t>(*page)}}));
         s.header_page = *page;
+        // Only the view changes: the layout is made anew, and the generation,
+        // which counts changes of the document, stays.
         s.relayout();
         return enter(s, *found);
     }
@@ -186,7 +188,7 @@ CmdResult edit(Session& s, const jsonkit::Value& args, Kind k) {
     return s.run(k.create(), jsonkit::Value(jsonkit::Object{}));
 }
 
-void clear_slots(HeaderSet& set, const std::vector<std::uint32_t>& ids) {
+void clear_part_slots(HeaderSet& set, const std::vector<std::uint32_t>& ids) {
     for (auto* slot_ : {&set.default_, &set.first, &set.even})
         if (*slot_ && std::find(ids.begin(), ids.end(), **slot_) != ids.end())
             slot_->reset();
@@ -281,7 +283,7 @@ CmdResult fill(Session& s, const jsonkit::Value& args, Kind k) {
 }
 } // namespace
 
-std::vector<std::uint32_t> empty_new_parts(const Session& s) {
+std::vector<std::uint32_t> empty_created_parts(const Session& s) {
     std::vector<std::uint32_t> out;
     for (std::uint32_t id : s.new_parts) {
         auto it = s.document.parts.find(id);
@@ -303,8 +305,8 @@ bool remove_header_parts(Document& doc, const std::vector<std::uint32_t>& ids) {
     if (ids.empty())
         return false;
     if (slots_hold(doc.last_section->headers, ids) || slots_hold(doc.last_section->footers, ids)) {
-        clear_slots(doc.last_section.mut().headers, ids);
-        clear_slots(doc.last_section.mut().footers, ids);
+        clear_part_slots(doc.last_section.mut().headers, ids);
+        clear_part_slots(doc.last_section.mut().footers, ids);
     }
     // Section breaks in table cells too: no break may name a removed part.
     for (const scribola_doc::Path& path : doc.para_paths(StoryRef::body())) {
@@ -317,8 +319,8 @@ bool remove_header_parts(Document& doc, const std::vector<std::uint32_t>& ids) {
             continue;
         Paragraph* mp = *opened;
         mp->touch();
-        clear_slots(mp->section->headers, ids);
-        clear_slots(mp->section->footers, ids);
+        clear_part_slots(mp->section->headers, ids);
+        clear_part_slots(mp->section->footers, ids);
     }
     bool removed = false;
     for (std::uint32_t id : ids)
@@ -339,7 +341,7 @@ CmdResult close_header(Session& s, const jsonkit::Value&) {
         in_part = it != s.document.parts.end() &&
                   (it->second.kind == PartKind::Header || it->second.kind == PartKind::Footer);
     }
-    if (!empty_new_parts(s).empty())
+    if (!empty_created_parts(s).empty())
         (void)s.run("insert.removeEmptyHeaders", jsonkit::Value(jsonkit::Object{}));
     s.selection = saved && in_part ? *saved : Selection::caret(s.document.start_of(StoryRef::body()));
     // The body may have changed while the header was edited: the saved selection can point past its end.
@@ -348,7 +350,7 @@ CmdResult close_header(Session& s, const jsonkit::Value&) {
 }
 
 CmdResult remove_empty_headers(Session& s, const jsonkit::Value&) {
-    if (remove_header_parts(s.document, empty_new_parts(s)))
+    if (remove_header_parts(s.document, empty_created_parts(s)))
         s.relayout();
     // A caret left in a removed part would name a story that is gone.
     if (!s.selection.focus.story.is_body && !has_part(s.document, s.selection.focus.story.id))
@@ -418,9 +420,10 @@ CmdResult remove_footer(Session& s, const jsonkit::Value&) {
 
 } // namespace scribola_engine::cmd::insert
 
-namespace scribola_engine::cmd::insert {
+namespace scribola_engine::cmd::tools {
 
-namespace {
+using scribola_doc::StoryRef;
+using session::Selection;
 
 CmdResult header_footer_step(Session& s, int step) {
     if (s.selection.focus.story.is_body)
@@ -441,10 +444,12 @@ CmdResult header_footer_step(Session& s, int step) {
     return sel_result(s);
 }
 
-} // namespace
+} // namespace scribola_engine::cmd::tools
 
-CmdResult next_part(Session& s, const jsonkit::Value&) { return header_footer_step(s, 1); }
-CmdResult previous_part(Session& s, const jsonkit::Value&) { return header_footer_step(s, -1); }
+namespace scribola_engine::cmd::insert {
+
+CmdResult next_part(Session& s, const jsonkit::Value&) { return tools::header_footer_step(s, 1); }
+CmdResult previous_part(Session& s, const jsonkit::Value&) { return tools::header_footer_step(s, -1); }
 
 CmdResult link_to_previous(Session& s, const jsonkit::Value& args) {
     const bool footer = p::boolean(args, "footer").value_or(false);

@@ -35,9 +35,17 @@ CmdResult cover_page(Session& s, const jsonkit::Value& args);
 
 // The parts of `Session::new_parts` that are still headers or footers of one
 // paragraph with no text and no objects, in that list's order.
-std::vector<std::uint32_t> empty_new_parts(const Session& s);
+std::vector<std::uint32_t> empty_created_parts(const Session& s);
 // Takes the parts out of every section's header and footer slots and out of
 // the document; answers whether any part was removed.
 bool remove_header_parts(scribola_doc::Document& doc, const std::vector<std::uint32_t>& ids);
 
 } // namespace scribola_engine::cmd::insert
+
+namespace scribola_engine::cmd::tools {
+
+// Moves the caret to the start of the header or footer `step` places on in
+// the list the sections name (headers, then footers, no part twice).
+CmdResult header_footer_step(Session& s, int step);
+
+} // namespace scribola_engine::cmd::tools

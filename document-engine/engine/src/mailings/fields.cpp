@@ -233,7 +233,7 @@ std::optional<FieldValue> field_value(const Session& s, std::string_view code, s
     return std::nullopt;
 }
 
-jsonkit::Value match_fields(const std::vector<std::string>& fields) {
+jsonkit::Value match_address_fields(const std::vector<std::string>& fields) {
     jsonkit::Object o;
     for (const auto& role : roles()) {
         auto f = find_field(fields, role);
@@ -263,13 +263,17 @@ std::vector<std::uint32_t> header_footer_ids(const scribola_doc::Document& d) {
     return out;
 }
 
+std::vector<StoryRef> merge_stories(const scribola_doc::Document& d) {
+    std::vector<StoryRef> stories{StoryRef::body()};
+    for (std::uint32_t id : header_footer_ids(d))
+        stories.push_back(StoryRef::part(id));
+    return stories;
+}
+
 void refresh(Session& s) {
     const auto& m = s.mail_merge;
     const bool values = m.previewing && !m.records.empty();
-    std::vector<StoryRef> stories{StoryRef::body()};
-    for (std::uint32_t id : header_footer_ids(s.document))
-        stories.push_back(StoryRef::part(id));
-    for (const StoryRef story : stories) {
+    for (const StoryRef story : merge_stories(s.document)) {
         std::size_t r = m.current;
         for (const auto& path : s.document.para_paths(story)) {
             const auto* b = s.document.block(story, path);

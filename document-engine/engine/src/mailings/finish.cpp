@@ -250,7 +250,7 @@ CmdResult finish(Session& s, const jsonkit::Value& args) {
 
 namespace {
 
-core_base::Result<std::optional<std::string>, CmdError> long_text_arg(const jsonkit::Value& args, std::string_view key) {
+core_base::Result<std::optional<std::string>, CmdError> text_arg(const jsonkit::Value& args, std::string_view key) {
     const auto v = p::str(args, key);
     if (!v)
         return std::optional<std::string>();
@@ -286,6 +286,8 @@ struct LabelProduct {
     std::string_view id, kind, paper;
     std::uint32_t cols, rows;
     float width, height, top, left, h_pitch, v_pitch;
+    // The product of that id (exact), none for an unknown one.
+    static const LabelProduct* by_id(std::string_view id);
 };
 
 constexpr LabelProduct PRODUCTS[] = {
@@ -300,7 +302,7 @@ constexpr LabelProduct PRODUCTS[] = {
     {"a4-2x4", "shipping", "A4", 2, 4, 280.9134f, 191.9055f, 37.1339f, 13.1811f, 288, 191.9055f},
 };
 
-const LabelProduct* product_by_id(std::string_view id) {
+const LabelProduct* LabelProduct::by_id(std::string_view id) {
     for (const auto& p : PRODUCTS)
         if (p.id == id)
             return &p;
@@ -328,8 +330,8 @@ std::optional<std::uint32_t> dimension_arg(const jsonkit::Value& args, std::stri
 } // namespace
 
 CmdResult envelopes(Session& s, const jsonkit::Value& args) {
-    SEVO_TRY(auto delivery, long_text_arg(args, "delivery"));
-    SEVO_TRY(auto ret, long_text_arg(args, "return"));
+    SEVO_TRY(auto delivery, text_arg(args, "delivery"));
+    SEVO_TRY(auto ret, text_arg(args, "return"));
     if (!delivery)
         delivery = s.mail_merge.records.empty() ? std::string("Recipient Name\nStreet Address\nCity, ST 00000")
                                                 : address_block(s, s.mail_merge.current);
@@ -402,7 +404,7 @@ CmdResult envelopes(Session& s, const jsonkit::Value& args) {
 CmdResult labels(Session& s, const jsonkit::Value& args) {
     const LabelProduct* product = &PRODUCTS[0];
     if (const auto id = p::str(args, "product")) {
-        product = product_by_id(*id);
+        product = LabelProduct::by_id(*id);
         if (!product)
             return core_base::err(CmdError::bad_params("unknown label product `" + std::string(*id) + "`"));
     }
@@ -423,7 +425,7 @@ CmdResult labels(Session& s, const jsonkit::Value& args) {
     }
     srow = std::min(srow, rows);
     scol = std::min(scol, cols);
-    SEVO_TRY(auto text, long_text_arg(args, "text"));
+    SEVO_TRY(auto text, text_arg(args, "text"));
     bool from_recipients = false;
     if (!single)
         from_recipients = p::boolean(args, "fromRecipients").value_or(!s.mail_merge.records.empty() && !text);

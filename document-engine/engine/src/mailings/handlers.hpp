@@ -25,20 +25,20 @@ std::vector<Record> parse_csv(std::string_view text);
 std::optional<std::string> find_sheet(const std::vector<std::string>& names, std::string_view wanted);
 std::optional<std::string> file_extension(std::string_view path);
 std::string field_text(const jsonkit::Value& v);
-std::optional<session::FilterRule::Op> parse_op(std::string_view text);
-std::string_view op_name(session::FilterRule::Op op);
-core_base::Result<std::vector<std::pair<std::string, bool>>, std::string> parse_sort(const std::vector<std::string>& fields,
+std::optional<session::FilterOp> parse_op(std::string_view text);
+std::string_view op_name(session::FilterOp op);
+core_base::Result<std::vector<session::RecipientSort>, std::string> parse_sort(const std::vector<std::string>& fields,
                                                                                      const jsonkit::Value* value);
 int compare_values(std::string_view a, std::string_view b);
 // A decimal number with optional sign, fraction and exponent, or "inf",
 // "infinity" or "nan" in either case, white space around it trimmed; nothing
 // for any other text (hexadecimal among them).
 std::optional<double> decimal_number(std::string_view t);
-std::vector<std::size_t> select_records(const session::MailMerge& m);
-void apply_filter(Session& s);
+std::vector<std::size_t> select_records(const session::RecipientList& m);
+void reselect(Session& s);
 jsonkit::Value filter_summary(const Session& s);
 jsonkit::Value rules_json(const std::vector<session::FilterRule>& rules);
-jsonkit::Value sort_json(const std::vector<std::pair<std::string, bool>>& sort);
+jsonkit::Value sort_json(const std::vector<session::RecipientSort>& sort);
 CmdResult load_recipients(Session& s, const jsonkit::Value& args);
 
 // ---- merge fields (fields.cpp) ----
@@ -50,10 +50,12 @@ struct FieldValue {
 std::optional<std::string> mergefield_name(std::string_view code);
 std::optional<std::string> placeholder(std::string_view code);
 std::optional<FieldValue> field_value(const Session& s, std::string_view code, std::size_t record);
-jsonkit::Value match_fields(const std::vector<std::string>& fields);
+jsonkit::Value match_address_fields(const std::vector<std::string>& fields);
 std::string address_block(const Session& s, std::size_t record);
 std::string greeting_line(const Session& s, std::size_t record);
 std::vector<std::uint32_t> header_footer_ids(const scribola_doc::Document& d);
+// The stories a merge fills: the body, then the header and footer parts.
+std::vector<scribola_doc::StoryRef> merge_stories(const scribola_doc::Document& d);
 void refresh(Session& s);
 CmdResult insert_merge_field(Session& s, const std::string& code, const std::string& result);
 std::string quote_field_name(std::string_view name);

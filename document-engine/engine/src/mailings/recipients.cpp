@@ -11,6 +11,7 @@
 #include "jsonkit/write.hpp"
 #include "mailings/handlers.hpp"
 #include "scribola_engine/io.hpp"
+#include "scribola_engine/objects.hpp"
 #include "scribola_formats/sheet.hpp"
 #include "scribola_formats/txt.hpp"
 #include "shared/command_helpers.hpp"
@@ -21,7 +22,7 @@ namespace scribola_engine::cmd::mailings {
 namespace {
 
 namespace tx = core_base::text;
-using Op = session::FilterRule::Op;
+using Op = session::FilterOp;
 
 constexpr std::size_t MAX_RECORDS = 100000;
 constexpr std::size_t MAX_FIELDS = 1000;
@@ -96,7 +97,7 @@ Parsed read_csv(std::string_view text, std::size_t keep) {
     return out;
 }
 
-std::string decode_text(std::string_view bytes, const jsonkit::Value& args, std::optional<CmdError>& error) {
+std::string decode_list_text(std::string_view bytes, const jsonkit::Value& args, std::optional<CmdError>& error) {
     if (const auto enc = p::str(args, "encoding"); enc && !tx::trim_white_space(*enc).empty()) {
         const std::string name(tx::trim_white_space(*enc));
         if (auto t = scribola_formats::txt::decode_as(bytes, name))
@@ -220,20 +221,23 @@ std::string_view op_name(Op op) {
     return NAMES[static_cast<std::size_t>(op)];
 }
 
-core_base::Result<std::vector<std::pair<std::string, bool>>, std::string> parse_sort(const std::vector<std::string>& fields,
-                                                                                     const jsonkit::Value* value) {
+core_base::Result<std::vector<session::RecipientSort>, std::string> parse_sort(const std::vector<std::string>& fields,
+                                                                              const jsonkit::Value* value) {
     if (!value || value->is_null())
-        return std::vector<std::pair<std::string, bool>>{};
+        return std::vector<session::RecipientSort>{};
     if (value->is_bool() || value->is_number())
         return core_base::err(std::string("`sort` must be an array of {field, descending}"));
-    if (const auto* arr = value->as_array()) {
-        if (arr->size() > 8)
-            return core_base::err(std::string("at most 8 sort keys"));
-        return helpers::sort_keys(*value, fields);
-    }
+    const auto* arr = value->as_array();
+    if (arr && arr->size() > 8)
+        return core_base::err(std::string("at most 8 sort keys"));
     jsonkit::Array one;
-    one.push_back(*value);
-    return helpers::sort_keys(jsonkit::Value(std::move(one)), fields);
+    if (!arr)
+        one.push_back(*value);
+    SEVO_TRY(auto keys, helpers::sort_keys(arr ? *value : jsonkit::Value(std::move(one)), fields));
+    std::vector<session::RecipientSort> out;
+    for (auto& [field, descending] : keys)
+        out.push_back({std::move(field), descending});
+    return out;
 }
 
 int compare_values(std::string_view a, std::string_view b) {
@@ -255,7 +259,7 @@ int compare_values(std::string_view a, std::string_view b) {
     return la < lb ? -1 : la > lb ? 1 : 0;
 }
 
-std::vector<std::size_t> select_records(const session::MailMerge& m) {
+std::vector<std::size_t> select_records(const session::RecipientList& m) {
     std::vector<std::pair<const session::FilterRule*, std::size_t>> rules;
     for (const auto& r : m.rules)
         if (auto col = column_of(m.fields, r.field))
@@ -292,10 +296,10 @@ std::vector<std::size_t> select_records(const session::MailMerge& m) {
     return out;
 }
 
-void apply_filter(Session& s) {
+void reselect(Session& s) {
     auto& m = s.mail_merge;
     std::erase_if(m.rules, [&](const session::FilterRule& r) { return !column_of(m.fields, r.field); });
-    std::erase_if(m.sort, [&](const auto& k) { return !column_of(m.fields, k.first); });
+    std::erase_if(m.sort, [&](const auto& k) { return !column_of(m.fields, k.field); });
     m.records.clear();
     for (std::size_t i : select_records(m))
         m.records.push_back(m.source[i]);
@@ -319,7 +323,7 @@ jsonkit::Value rules_json(const std::vector<session::FilterRule>& rules) {
     return jsonkit::Value(std::move(out));
 }
 
-jsonkit::Value sort_json(const std::vector<std::pair<std::string, bool>>& sort) {
+jsonkit::Value sort_json(const std::vector<session::RecipientSort>& sort) {
     jsonkit::Array out;
     for (const auto& [field, desc] : sort) {
         jsonkit::Object o;
@@ -399,7 +403,7 @@ std::optional<CmdError> read_inline_recipients(const jsonkit::Value& args, const
 std::optional<CmdError> read_recipient_text(const std::string& bytes, const jsonkit::Value& args, bool workbook_ext,
                                             RecipientLoad& load) {
     std::optional<CmdError> bad;
-    const std::string decoded = decode_text(bytes, args, bad);
+    const std::string decoded = decode_list_text(bytes, args, bad);
     if (bad)
         return *bad;
     if (workbook_ext) {
@@ -437,9 +441,11 @@ std::optional<CmdResult> read_recipient_sheet(const std::string& bytes, const js
     if (sv && sv->is_string()) {
         by_name = sv->get_string();
         ref = sheet::SheetRef::name(*by_name);
-    } else if (sv && sv->is_number() && sv->get_number().is_u64() && sv->get_number().u64() >= 1 &&
-               sv->get_number().u64() <= 0xFFFFFFFFu) {
-        by_index = static_cast<std::uint32_t>(sv->get_number().u64() - 1);
+    } else if (sv && sv->is_number() && sv->get_number().is_u64() && sv->get_number().u64() >= 1) {
+        // The reader counts sheets in 32 bits: a number past that is its last
+        // index, which no workbook reaches, and the reader says there is no
+        // such sheet.
+        by_index = static_cast<std::uint32_t>(std::min<std::uint64_t>(sv->get_number().u64() - 1, 0xFFFFFFFFu));
         ref = sheet::SheetRef::index(*by_index);
     } else if (sv && !sv->is_null()) {
         return core_base::err(CmdError::bad_params("`sheet` must be a sheet name or number"));
@@ -483,10 +489,10 @@ std::optional<CmdResult> read_recipient_source(Session& s, const jsonkit::Value&
         load.table = std::move(parsed.records);
             return std::nullopt;
     } else if (const auto data = p::str(args, "data")) {
-        auto decoded = tx::base64_decode(tx::trim_white_space(*data));
+        auto decoded = insert::base64_decode(tx::trim_white_space(*data));
         if (!decoded)
             return core_base::err(CmdError::bad_params("`data` isn't valid base64"));
-        bytes = std::move(*decoded);
+        bytes.assign(decoded->begin(), decoded->end());
         if (const auto path = p::str(args, "path"))
             ext = file_extension(*path);
     } else if (const auto path = p::str(args, "path")) {

@@ -228,18 +228,10 @@ core_base::Result<Pos, CmdError> place_on_page(Session& s, Pos pos, std::optiona
     auto lay = s.layout();
     const auto* pages = lay ? session::pages_of(*lay) : nullptr;
     const auto at = pages ? objects::find_placed(s, *pages, pos, s.page_hint()) : std::nullopt;
-    // An object in line with text is on the page that shows its line.
-    std::optional<std::size_t> own_page = at ? std::optional<std::size_t>(at->page) : std::nullopt;
-    for (std::size_t i = 0; !own_page && pages && i < pages->pages.size(); ++i)
-        for (const auto& item : pages->pages[i].items)
-            if (const auto* l = std::get_if<scribola_layout::Placed::Lines>(&item.v);
-                l && l->story == pos.story && l->path == pos.path.ix) {
-                own_page = i;
-                break;
-            }
-    if (!own_page)
+    if (!at)
         return core_base::err(not_laid_out());
-    const std::size_t page = want_page.value_or(*own_page);
+    const std::size_t own_page = at->page;
+    const std::size_t page = want_page.value_or(own_page);
     x = std::isnan(x) ? 12 - w : std::max(x, 12 - w);
     y = std::isnan(y) ? 12 - h : std::max(y, 12 - h);
     const auto set = [&](const std::function<void(Float&)>& f) -> core_base::Result<void, CmdError> {
@@ -301,7 +293,7 @@ core_base::Result<Pos, CmdError> place_on_page(Session& s, Pos pos, std::optiona
                 f.y = std::clamp(y - now->anchor_y, -FARTHEST, FARTHEST);
             }));
         }
-        if (page == *own_page)
+        if (page == own_page)
             break;
         lay = s.layout();
         pages = lay ? session::pages_of(*lay) : nullptr;
@@ -311,6 +303,82 @@ core_base::Result<Pos, CmdError> place_on_page(Session& s, Pos pos, std::optiona
             break;
     }
     return pos;
+}
+
+// Where `to` puts an object in line with text: none when not given.
+core_base::Result<std::optional<Pos>, CmdError> parse_to(const jsonkit::Value& args, const InlineObject& obj) {
+    const auto* t = args.is_object() ? args.get("to") : nullptr;
+    if (!t || t->is_null())
+        return std::optional<Pos>{};
+    const Float* f = placement_of(const_cast<InlineObject&>(obj));
+    if (f && f->wrap != WrapMode::Inline)
+        return core_base::err(
+            CmdError::bad_params("`to` places an In Line with Text object; move a floating one by `x` and `y`"));
+    auto to = parse_pos(*t);
+    if (!to)
+        return core_base::err(CmdError::bad_params("bad `to`"));
+    return to;
+}
+
+// Moves an object in line with text to a text position, keeping the
+// formatting of the run that held it; its new position.
+core_base::Result<Pos, CmdError> move_inline_object(Session& s, const Pos& pos, const Pos& to) {
+    SEVO_TRY(Pos target, check_move_target(s, pos, to));
+    if (target.story == pos.story && target.path == pos.path &&
+        (target.off == pos.off || target.off == pos.off + 3))
+        return pos;
+    return move_placeholder(s, pos, target, true);
+}
+
+CmdError nothing_to_group() { return CmdError::failed("nothing to group"); }
+
+// A member's placement as its group takes it: no alternative text of its own.
+Float group_float(const Float& member) {
+    Float f = member;
+    f.alt = {};
+    return f;
+}
+
+// The members of a new group, placed from the group's top-left.
+std::vector<scribola_doc::para::GroupChild> group_children(std::vector<ChildRect> rects, float x0, float y0) {
+    std::vector<scribola_doc::para::GroupChild> out;
+    for (auto& r : rects) {
+        InlineObject child = std::move(r.obj);
+        set_size(child, r.w, r.h);
+        if (Float* f = placement_of(child)) {
+            Float fresh;
+            fresh.alt = f->alt;
+            fresh.rot = r.rot;
+            fresh.flip_h = r.flip_h, fresh.flip_v = r.flip_v;
+            *f = std::move(fresh);
+        }
+        out.push_back(scribola_doc::para::GroupChild{r.x - x0, r.y - y0, std::move(child)});
+    }
+    return out;
+}
+
+// The members of a group standing alone where they were drawn, each placed
+// as the group was.
+std::vector<InlineObject> ungrouped_children(std::vector<ChildRect> rects, const Float& gf) {
+    std::vector<InlineObject> out;
+    for (auto& r : rects) {
+        InlineObject child = std::move(r.obj);
+        const auto* sh = child.as<InlineObject::Shape>();
+        const float least = sh && sh->story ? 18 : 4;
+        const float w = std::max(r.w, least), h = std::max(r.h, least);
+        set_size(child, w, h);
+        if (Float* f = placement_of(child)) {
+            Float placed_f = gf;
+            placed_f.alt = f->alt;
+            placed_f.x = std::clamp(gf.x + r.x - (w - r.w) / 2, -FARTHEST, FARTHEST);
+            placed_f.y = std::clamp(gf.y + r.y - (h - r.h) / 2, -FARTHEST, FARTHEST);
+            placed_f.rot = r.rot;
+            placed_f.flip_h = r.flip_h, placed_f.flip_v = r.flip_v;
+            *f = std::move(placed_f);
+        }
+        out.push_back(std::move(child));
+    }
+    return out;
 }
 
 } // namespace arrange
@@ -495,11 +563,8 @@ CmdResult arrange_nudge(Session& s, const jsonkit::Value& args) {
 }
 
 CmdResult select_objects(Session& s, const jsonkit::Value& args) {
-    std::size_t index = 0;
-    if (const auto v = p::f32(args, "index"); v && *v >= 0)
-        index = static_cast<std::size_t>(*v);
-    if (const auto u = p::u64(args, "index"))
-        index = static_cast<std::size_t>(*u);
+    // A fraction is dropped and a number past every object saturates.
+    const std::size_t index = args.is_object() ? p::u64(args, "index").value_or(0) : 0;
     const auto all = objects::all_objects(s);
     if (index >= all.size())
         return core_base::err(CmdError::failed("no such object"));
@@ -545,14 +610,14 @@ CmdResult select_add_object(Session& s, const jsonkit::Value& args) {
             return core_base::err(CmdError::bad_params("no picture or shape there"));
         const auto sel = objects::object_selection(s);
         if (!sel) {
-            s.extra_objects.clear();
+            s.added_objects.clear();
             objects::select_object(s, *pos);
         } else if (sel->pos != *pos) {
-            auto it = std::find(s.extra_objects.begin(), s.extra_objects.end(), *pos);
-            if (it != s.extra_objects.end())
-                s.extra_objects.erase(it);
+            auto it = std::find(s.added_objects.begin(), s.added_objects.end(), *pos);
+            if (it != s.added_objects.end())
+                s.added_objects.erase(it);
             else
-                s.extra_objects.push_back(*pos);
+                s.added_objects.push_back(*pos);
         }
     }
     return jsonkit::Value(jsonkit::Object{{"selected", picked()}});
@@ -608,7 +673,7 @@ CmdResult arrange_group(Session& s, const jsonkit::Value&) {
     auto lay = s.layout();
     const auto* pages = lay ? session::pages_of(*lay) : nullptr;
     std::vector<ChildRect> rects;
-    std::optional<std::size_t> page;
+    std::vector<std::size_t> pages_found;
     std::optional<Float> first_float;
     for (const Pos& p : positions) {
         if (in_table(p) || !header_or_footer(s, p.story))
@@ -633,9 +698,7 @@ CmdResult arrange_group(Session& s, const jsonkit::Value&) {
         const auto at = pages ? objects::find_placed(s, *pages, p, s.page_hint()) : std::nullopt;
         if (!at)
             return core_base::err(not_laid_out());
-        if (page && *page != at->page)
-            return core_base::err(unavailable("objects on different pages can't be grouped"));
-        page = at->page;
+        pages_found.push_back(at->page);
         if (g) {
             for (auto& c : flatten_group(copy, at->rect.x, at->rect.y, at->rect.width, at->rect.height))
                 rects.push_back(std::move(c));
@@ -644,8 +707,13 @@ CmdResult arrange_group(Session& s, const jsonkit::Value&) {
                                       at->rect.width, at->rect.height, std::move(copy)});
         }
     }
+    // Every member is checked on its own before their pages are compared.
+    const std::size_t page = pages_found.front();
+    for (const std::size_t other : pages_found)
+        if (other != page)
+            return core_base::err(unavailable("objects on different pages can't be grouped"));
     if (rects.empty())
-        return core_base::err(CmdError::failed("nothing to group"));
+        return core_base::err(nothing_to_group());
     if (rects.size() > MOST_CHILDREN)
         return core_base::err(unavailable("too many objects to group (at most 1000)"));
     float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
@@ -663,20 +731,8 @@ CmdResult arrange_group(Session& s, const jsonkit::Value&) {
     InlineObject::Group group;
     group.w = group.ch_w = W;
     group.h = group.ch_h = H;
-    for (auto& r : rects) {
-        InlineObject child = std::move(r.obj);
-        set_size(child, r.w, r.h);
-        if (Float* f = placement_of(child)) {
-            Float fresh;
-            fresh.alt = f->alt;
-            fresh.rot = r.rot;
-            fresh.flip_h = r.flip_h, fresh.flip_v = r.flip_v;
-            *f = std::move(fresh);
-        }
-        group.children.push_back(scribola_doc::para::GroupChild{r.x - x0, r.y - y0, std::move(child)});
-    }
-    Float gf = *first_float;
-    gf.alt = {};
+    group.children = group_children(std::move(rects), x0, y0);
+    Float gf = group_float(*first_float);
     gf.rot = 0;
     gf.flip_h = gf.flip_v = false;
     group.float_ = std::move(gf);
@@ -695,7 +751,7 @@ CmdResult arrange_group(Session& s, const jsonkit::Value&) {
     // The group goes where its members were drawn, on their page.
     SEVO_TRY(Pos placed_at, place_on_page(s, at, page, x0, y0, W, H));
     at = placed_at;
-    s.extra_objects.clear();
+    s.added_objects.clear();
     objects::select_object(s, at);
     const auto* b = s.document.block(at.story, at.path);
     const auto* o = b && b->para() ? b->para()->object_at(at.off) : nullptr;
@@ -735,24 +791,7 @@ CmdResult arrange_ungroup(Session& s, const jsonkit::Value&) {
         g = group.as<InlineObject::Group>();
     }
     const Float gf = g->float_;
-    std::vector<InlineObject> out;
-    for (auto& r : flatten_group(group, 0, 0, g->w, g->h)) {
-        InlineObject child = std::move(r.obj);
-        const auto* sh = child.as<InlineObject::Shape>();
-        const float least = sh && sh->story ? 18 : 4;
-        const float w = std::max(r.w, least), h = std::max(r.h, least);
-        set_size(child, w, h);
-        if (Float* f = placement_of(child)) {
-            Float placed_f = gf;
-            placed_f.alt = f->alt;
-            placed_f.x = std::clamp(gf.x + r.x - (w - r.w) / 2, -FARTHEST, FARTHEST);
-            placed_f.y = std::clamp(gf.y + r.y - (h - r.h) / 2, -FARTHEST, FARTHEST);
-            placed_f.rot = r.rot;
-            placed_f.flip_h = r.flip_h, placed_f.flip_v = r.flip_v;
-            *f = std::move(placed_f);
-        }
-        out.push_back(std::move(child));
-    }
+    std::vector<InlineObject> out = ungrouped_children(flatten_group(group, 0, 0, g->w, g->h), gf);
     if (out.empty())
         return core_base::err(CmdError::failed("the group is empty"));
     Pos end = pos;
@@ -767,7 +806,7 @@ CmdResult arrange_ungroup(Session& s, const jsonkit::Value&) {
         at = next;
     }
     objects::select_object(s, made.front());
-    s.extra_objects.assign(made.begin() + 1, made.end());
+    s.added_objects.assign(made.begin() + 1, made.end());
     return sel_result(s);
 }
 
@@ -780,18 +819,9 @@ CmdResult arrange_bounds(Session& s, const jsonkit::Value& args) {
     const auto x = p::f32(args, "x"), y = p::f32(args, "y");
     if (x.has_value() != y.has_value())
         return core_base::err(CmdError::bad_params("`x` and `y` go together"));
-    std::optional<Pos> to;
-    if (const auto* t = args.is_object() ? args.get("to") : nullptr; t && !t->is_null()) {
-        const Float* f = placement_of(const_cast<InlineObject&>(obj));
-        if (f && f->wrap != WrapMode::Inline)
-            return core_base::err(CmdError::bad_params(
-                "`to` places an In Line with Text object; move a floating one by `x` and `y`"));
-        to = parse_pos(*t);
-        if (!to)
-            return core_base::err(CmdError::bad_params("bad `to`"));
-        if (x)
-            return core_base::err(CmdError::bad_params("`to` or `x`/`y`, not both"));
-    }
+    SEVO_TRY(const std::optional<Pos> to, parse_to(args, obj));
+    if (to && x)
+        return core_base::err(CmdError::bad_params("`to` or `x`/`y`, not both"));
     const auto* sh = obj.as<InlineObject::Shape>();
     const float least = sh && sh->story ? 18 : 4;
     const auto [cw, ch] = size_of(obj);
@@ -806,19 +836,12 @@ CmdResult arrange_bounds(Session& s, const jsonkit::Value& args) {
             return core_base::err(sized.error());
     }
     if (x) {
-        std::optional<std::size_t> page;
-        if (const auto pg = p::u64(args, "page"))
-            page = std::size_t(*pg);
-        SEVO_TRY(Pos moved, place_on_page(s, pos, page, *x, *y, w, h));
+        // A page that is no whole number leaves the object on its own page.
+        SEVO_TRY(Pos moved, place_on_page(s, pos, objects::whole_arg(args, "page"), *x, *y, w, h));
         pos = moved;
     } else if (to) {
-        SEVO_TRY(Pos target, check_move_target(s, pos, *to));
-        const bool same = target.story == pos.story && target.path == pos.path &&
-                          (target.off == pos.off || target.off == pos.off + 3);
-        if (!same) {
-            SEVO_TRY(Pos moved, move_placeholder(s, pos, target, true));
-            pos = moved;
-        }
+        SEVO_TRY(Pos moved, move_inline_object(s, pos, *to));
+        pos = moved;
     }
     objects::select_object(s, pos);
     const auto* b = s.document.block(pos.story, pos.path);
@@ -834,16 +857,7 @@ CmdResult arrange_copy_to(Session& s, const jsonkit::Value& args) {
     const Pos pos = first.front().pos;
     Pos end = pos;
     end.off += 3;
-    std::optional<Pos> to;
-    if (const auto* t = args.is_object() ? args.get("to") : nullptr; t && !t->is_null()) {
-        const Float* f = placement_of(first.front().object);
-        if (f && f->wrap != WrapMode::Inline)
-            return core_base::err(CmdError::bad_params(
-                "`to` places an In Line with Text object; move a floating one by `x` and `y`"));
-        to = parse_pos(*t);
-        if (!to)
-            return core_base::err(CmdError::bad_params("bad `to`"));
-    }
+    SEVO_TRY(const std::optional<Pos> to, parse_to(args, first.front().object));
     const auto x = p::f32(args, "x"), y = p::f32(args, "y");
     if (to) {
         if (x || y)
@@ -873,5 +887,17 @@ CmdResult arrange_copy_to(Session& s, const jsonkit::Value& args) {
 }
 
 } // namespace handlers
+
+namespace objects {
+
+std::optional<std::uint64_t> whole_arg(const jsonkit::Value& args, std::string_view key) {
+    const auto* v = args.is_object() ? args.get(key) : nullptr;
+    const auto* n = v ? v->as_number() : nullptr;
+    if (!n || (n->is_f64() && std::trunc(n->f64()) != n->f64()))
+        return std::nullopt;
+    return p::u64(args, key);
+}
+
+} // namespace objects
 
 } // namespace scribola_engine::cmd

@@ -227,14 +227,8 @@ CmdResult canvas_scale(Session& s, const jsonkit::Value& args) {
 }
 
 CmdResult canvas_member(Session& s, const jsonkit::Value& args) {
-    std::optional<std::size_t> index;
-    if (const auto* v = args.is_object() ? args.get("index") : nullptr)
-        if (const auto* n = v->as_number()) {
-            if (n->is_u64())
-                index = std::size_t(n->u64());
-            else if (n->is_f64() && std::isfinite(n->f64()) && n->f64() >= 0)
-                index = std::size_t(n->f64());
-        }
+    // A fraction is dropped; a number past every member saturates.
+    const std::optional<std::size_t> index = args.is_object() ? p::u64(args, "index") : std::nullopt;
     if (!index) {
         const auto sel = objects::object_selection(s);
         if (!sel || !is_canvas(sel->object))

@@ -80,10 +80,10 @@ std::optional<Selected> selected_graphic(const Session& s) {
 core_base::Result<void, CmdError> replace_graphic(Session& s, const Selected& at, Graphic g) {
     SEVO_TRY(auto* p, s.document.para_mut(at.pos.story, at.pos.path));
     if (auto* o = p->object_at_mut(at.pos.off))
-        if (auto* graphic = o->as<sd::InlineObject::Graphic>()) {
+        if (auto* graphic = o->as<sd::InlineObject::Graphic>())
             graphic->graphic = std::move(g);
-            p->touch();
-        }
+    // Renewed whether or not the object was still there to take the graphic.
+    p->touch();
     return {};
 }
 

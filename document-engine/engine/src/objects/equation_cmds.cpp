@@ -56,12 +56,14 @@ std::optional<std::uint64_t> take_edit_id() {
     return std::nullopt;
 }
 
-CmdError not_editing(const Session& s) {
-    return CmdError::unavailable(s.running_command, NOT_EDITING);
+// A handler's own refusal names no command: only the dispatcher's
+// availability check puts the command's id before its reason.
+CmdError not_editing() {
+    return CmdError{CmdError::Kind::Unavailable, std::string(NOT_EDITING)};
 }
 
-CmdError no_equation_at_caret(const Session& s) {
-    return CmdError::unavailable(s.running_command, NO_EQUATION_AT_CARET);
+CmdError no_equation_at_caret() {
+    return CmdError{CmdError::Kind::Unavailable, std::string(NO_EQUATION_AT_CARET)};
 }
 
 const Equation* equation_at(const scribola_doc::Document& d, const Pos& at) {
@@ -373,7 +375,7 @@ jsonkit::Value equation::editing_result(const Session& s) {
 
 CmdResult equation::delete_at(Session& s, bool backward) {
     if (!s.equation_edit)
-        return core_base::err(not_editing(s));
+        return core_base::err(not_editing());
     const Pos at = edited_pos(*s.equation_edit);
     const Equation* eq = equation_at(s.document, at);
     if (!eq)
@@ -399,7 +401,7 @@ namespace handlers {
 CmdResult equation_edit(Session& s, const jsonkit::Value& args) {
     auto target = equation::equation_target(s);
     if (!target)
-        return core_base::err(no_equation_at_caret(s));
+        return core_base::err(no_equation_at_caret());
     const Equation* eq = equation_at(s.document, *target);
     if (!eq)
         return core_base::err(CmdError::failed(std::string(NO_EQUATION_THERE)));
@@ -425,7 +427,7 @@ CmdResult equation_type(Session& s, const jsonkit::Value& args) {
     if (!text)
         return core_base::err(CmdError::bad_params("`text` (string) is required"));
     if (!s.equation_edit)
-        return core_base::err(not_editing(s));
+        return core_base::err(not_editing());
     if (text->empty()) {
         s.equation_report = EditReport{true, false, false, false, false};
         return equation::editing_result(s);
@@ -457,7 +459,7 @@ CmdResult equation_type(Session& s, const jsonkit::Value& args) {
 
 CmdResult equation_move(Session& s, const jsonkit::Value& args) {
     if (!s.equation_edit)
-        return core_base::err(not_editing(s));
+        return core_base::err(not_editing());
     std::string_view dir = p::str(args, "dir").value_or("right");
     static constexpr std::string_view DIRS[] = {"up",   "end",  "left", "down",
                                                 "home", "next", "prev", "right"};
@@ -528,7 +530,7 @@ CmdResult equation_delete(Session& s, const jsonkit::Value&) {
 
 CmdResult equation_delete_surrounding(Session& s, const jsonkit::Value& args) {
     if (!s.equation_edit)
-        return core_base::err(not_editing(s));
+        return core_base::err(not_editing());
     const auto before = count_arg(args, "before"), after = count_arg(args, "after");
     if (before && after && *before == 0 && *after == 0)
         return core_base::err(CmdError::bad_params("nothing to delete"));
@@ -568,7 +570,7 @@ CmdResult equation_delete_surrounding(Session& s, const jsonkit::Value& args) {
 
 CmdResult equation_enter(Session& s, const jsonkit::Value&) {
     if (!s.equation_edit)
-        return core_base::err(not_editing(s));
+        return core_base::err(not_editing());
     const Pos at = edited_pos(*s.equation_edit);
     const bool latex = s.math_input_latex;
     bool handled = false;
@@ -689,7 +691,7 @@ CmdResult equation_convert(Session& s, const jsonkit::Value& args) {
     }
     auto target = equation::equation_target(s);
     if (!target)
-        return core_base::err(no_equation_at_caret(s));
+        return core_base::err(no_equation_at_caret());
     return edit_in_place(s, *target, [&](Equation& e, MathPos& c) {
         op(e, c);
         c = end_of(e.math->nodes);
@@ -711,7 +713,7 @@ CmdResult equation_normal_text(Session& s, const jsonkit::Value& args) {
 CmdResult equation_display(Session& s, const jsonkit::Value& args) {
     auto target = equation::equation_target(s);
     if (!target)
-        return core_base::err(no_equation_at_caret(s));
+        return core_base::err(no_equation_at_caret());
     const auto value = p::boolean(args, "value");
     return edit_in_place(s, *target, [&value](Equation& e, MathPos&) {
         e.display = value.value_or(!e.display);
@@ -721,7 +723,7 @@ CmdResult equation_display(Session& s, const jsonkit::Value& args) {
 CmdResult equation_justify(Session& s, const jsonkit::Value& args) {
     auto target = equation::equation_target(s);
     if (!target)
-        return core_base::err(no_equation_at_caret(s));
+        return core_base::err(no_equation_at_caret());
     const std::string_view jc = p::str(args, "jc").value_or("");
     const MathJc value = jc == "left"     ? MathJc::Left
                          : jc == "right"  ? MathJc::Right
@@ -736,7 +738,7 @@ CmdResult equation_justify(Session& s, const jsonkit::Value& args) {
 CmdResult equation_number(Session& s, const jsonkit::Value& args) {
     auto target = equation::equation_target(s);
     if (!target)
-        return core_base::err(no_equation_at_caret(s));
+        return core_base::err(no_equation_at_caret());
     const auto value = p::boolean(args, "value");
     auto r = edit_in_place(s, *target, [&value](Equation& e, MathPos&) {
         Nodes& nodes = e.math->nodes;
@@ -763,7 +765,7 @@ CmdResult equation_number(Session& s, const jsonkit::Value& args) {
 CmdResult equation_set(Session& s, const jsonkit::Value& args) {
     auto target = equation::equation_target(s);
     if (!target)
-        return core_base::err(no_equation_at_caret(s));
+        return core_base::err(no_equation_at_caret());
     std::optional<Nodes> nodes = nodes_from_args(args);
     if (!nodes)
         return core_base::err(CmdError::bad_params("give linear or latex"));
@@ -777,7 +779,7 @@ CmdResult equation_set(Session& s, const jsonkit::Value& args) {
 CmdResult equation_get(Session& s, const jsonkit::Value&) {
     auto target = equation::equation_target(s);
     if (!target)
-        return core_base::err(no_equation_at_caret(s));
+        return core_base::err(no_equation_at_caret());
     const Equation* eq = equation_at(s.document, *target);
     if (!eq)
         return core_base::err(CmdError::failed(std::string(NO_EQUATION_THERE)));
@@ -826,7 +828,7 @@ CmdResult equation_gallery(Session&, const jsonkit::Value&) {
 
 CmdResult equation_structure_actions(Session& s, const jsonkit::Value&) {
     if (!s.equation_edit)
-        return core_base::err(not_editing(s));
+        return core_base::err(not_editing());
     const Equation* eq = equation_at(s.document, edited_pos(*s.equation_edit));
     if (!eq)
         return core_base::err(CmdError::failed(std::string(NO_EQUATION_THERE)));
@@ -841,7 +843,7 @@ CmdResult equation_structure(Session& s, const jsonkit::Value& args) {
     if (!action)
         return core_base::err(CmdError::bad_params("`action` (string) is required"));
     if (!s.equation_edit)
-        return core_base::err(not_editing(s));
+        return core_base::err(not_editing());
     const Pos at = edited_pos(*s.equation_edit);
     const Equation* eq = equation_at(s.document, at);
     if (!eq)

@@ -124,9 +124,29 @@ namespace scribola_engine::cmd::objects {
 std::vector<session::SelectedObject> selected_for_checks(const Session& s);
 std::size_t picked_count(const Session& s);
 
+// A copy of the object at the position, its paragraph given a fresh stamp
+// so that layout redoes it (picture_fx.cpp).
+core_base::Result<scribola_doc::InlineObject, CmdError> touch_object(Session& s, const scribola_doc::Pos& pos);
+
+// A non-negative whole number (an integer, or a float without a fraction),
+// a number past 2^64 saturating; none for a fraction or another value
+// (arrange.cpp).
+std::optional<std::uint64_t> whole_arg(const jsonkit::Value& args, std::string_view key);
+
+// Whether a list of text box story ids holds the id (shape_text.cpp).
+bool contains_id(const std::vector<std::uint32_t>& ids, std::uint32_t id);
+
 } // namespace scribola_engine::cmd::objects
 
+namespace scribola_geom::picture {
+struct Refusal;
+}
+
 namespace scribola_engine::cmd::insert {
+
+// The probe's refusal when it says in plain words what is wrong with the
+// picture (a compression it can't read, no pixels); none for the others.
+std::optional<std::string> plain_refusal(const scribola_geom::picture::Refusal& why);
 
 // A shape kind read by the document form's reader, or the reader's message.
 core_base::Result<scribola_doc::drawing::ShapeKind, std::string>

@@ -54,16 +54,12 @@ struct PageRef {
     const scribola_layout::DocLayout* pages = nullptr;
 };
 
+// A non-negative index, a fraction dropped; one past every page or pen
+// saturates instead of wrapping.
 std::optional<std::size_t> index_arg(const jsonkit::Value& args, std::string_view key) {
-    const auto* v = args.is_object() ? args.get(key) : nullptr;
-    const auto* n = v ? v->as_number() : nullptr;
-    if (!n)
+    if (!args.is_object())
         return std::nullopt;
-    if (n->is_u64())
-        return std::size_t(n->u64());
-    if (n->is_f64() && std::isfinite(n->f64()) && n->f64() >= 0)
-        return std::size_t(n->f64());
-    return std::nullopt;
+    return p::u64(args, key);
 }
 
 core_base::Result<PageRef, CmdError> page_param(Session& s, const jsonkit::Value& args) {
@@ -307,7 +303,7 @@ std::optional<PlacedInk> ink_at(Session& s, const scribola_layout::DocLayout& pa
 }
 
 bool lasso_valid(const Session& s) {
-    return s.ink_tools.lasso && s.ink_tools.lasso->generation == s.generation;
+    return s.ink_tools.lasso && s.ink_tools.lasso->generation == s.generation && !s.ink_tools.lasso->items.empty();
 }
 
 CmdError nothing_lassoed() { return CmdError::failed("nothing is selected with the lasso"); }
@@ -429,21 +425,8 @@ CmdResult take_up(Session& s, const jsonkit::Value& args, InkTool tool) {
     return tools_result(s);
 }
 
-} // namespace draw
-
-namespace handlers {
-
-using namespace draw;
-
-CmdResult draw_select(Session& s, const jsonkit::Value&) {
-    s.ink_tools.mode = Tools::Mode::Select;
-    return tools_result(s);
-}
-CmdResult draw_pen(Session& s, const jsonkit::Value& args) { return take_up(s, args, InkTool::Pen); }
-CmdResult draw_pencil(Session& s, const jsonkit::Value& args) { return take_up(s, args, InkTool::Pencil); }
-CmdResult draw_highlighter(Session& s, const jsonkit::Value& args) { return take_up(s, args, InkTool::Highlighter); }
-
-CmdResult draw_add_pen(Session& s, const jsonkit::Value& args) {
+// A pen of the gallery as the arguments give it.
+core_base::Result<Tools::CustomPen, CmdError> custom_pen(const jsonkit::Value& args) {
     if (!args.is_object())
         return core_base::err(CmdError::bad_params("a pen is {\"kind\", \"color\", \"width\"}"));
     Tools::CustomPen pen;
@@ -462,6 +445,43 @@ CmdResult draw_add_pen(Session& s, const jsonkit::Value& args) {
         pen.color = *parsed;
     }
     pen.width = std::clamp(p::f32(args, "width").value_or(base.width), THINNEST, THICKEST);
+    return pen;
+}
+
+// Every shown stroke of the document with its page, in the order it was
+// drawn: pages and placements in order, then a stable sort by the drawing
+// number (none counting as 0).
+std::vector<std::pair<std::size_t, PlacedInk>> strokes_in_drawing_order(Session& s) {
+    std::vector<std::pair<std::size_t, PlacedInk>> all;
+    if (s.view.hide_ink)
+        return all;
+    auto keep = s.layout();
+    const auto* pages = keep ? session::pages_of(*keep) : nullptr;
+    for (std::size_t i = 0; pages && i < pages->pages.size(); ++i)
+        for (auto& k : ink_on(s, *pages, i))
+            all.emplace_back(i, std::move(k));
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+        return a.second.freeform->order.value_or(0) < b.second.freeform->order.value_or(0);
+    });
+    return all;
+}
+
+} // namespace draw
+
+namespace handlers {
+
+using namespace draw;
+
+CmdResult draw_select(Session& s, const jsonkit::Value&) {
+    s.ink_tools.mode = Tools::Mode::Select;
+    return tools_result(s);
+}
+CmdResult draw_pen(Session& s, const jsonkit::Value& args) { return take_up(s, args, InkTool::Pen); }
+CmdResult draw_pencil(Session& s, const jsonkit::Value& args) { return take_up(s, args, InkTool::Pencil); }
+CmdResult draw_highlighter(Session& s, const jsonkit::Value& args) { return take_up(s, args, InkTool::Highlighter); }
+
+CmdResult draw_add_pen(Session& s, const jsonkit::Value& args) {
+    SEVO_TRY(const Tools::CustomPen pen, custom_pen(args));
     if (s.ink_tools.pens.size() >= MOST_PENS)
         return core_base::err(CmdError::failed("the pen gallery holds at most 24 pens"));
     s.ink_tools.pens.push_back(pen);
@@ -763,17 +783,7 @@ CmdResult draw_replay(Session& s, const jsonkit::Value& args) {
         return jsonkit::Value(jsonkit::Object{{"replaying", false}, {"strokes", jsonkit::Array{}}});
     }
     // The strokes in the order they were drawn; the host plays them back.
-    std::vector<std::pair<std::size_t, PlacedInk>> all;
-    if (!s.view.hide_ink) {
-        auto keep = s.layout();
-        const auto* pages = keep ? session::pages_of(*keep) : nullptr;
-        for (std::size_t i = 0; pages && i < pages->pages.size(); ++i)
-            for (auto& k : ink_on(s, *pages, i))
-                all.emplace_back(i, std::move(k));
-        std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
-            return a.second.freeform->order.value_or(0) < b.second.freeform->order.value_or(0);
-        });
-    }
+    const auto all = strokes_in_drawing_order(s);
     if (all.empty())
         return core_base::err(CmdError::failed("there is no ink to replay"));
     s.ink_tools.replaying = true;

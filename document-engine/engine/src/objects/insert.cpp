@@ -153,6 +153,13 @@ core_base::Result<void, CmdError> put_at_caret(Session& s, InlineObject obj) {
 
 } // namespace
 
+std::optional<std::string> insert::plain_refusal(const scribola_geom::picture::Refusal& why) {
+    using RK = scribola_geom::picture::Refusal::Kind;
+    if (why.kind == RK::Unreadable || (why.kind == RK::Damaged && why.detail == "it has no pixels"))
+        return why.text();
+    return std::nullopt;
+}
+
 CmdResult insert::insert_picture_bytes(Session& s, scribola_doc::Bytes bytes,
                                        std::optional<float> width, std::string alt) {
     static const std::vector<std::uint8_t> no_bytes;
@@ -168,13 +175,10 @@ CmdResult insert::insert_picture_bytes(Session& s, scribola_doc::Bytes bytes,
         h = static_cast<float>(probe->height) * 0.75f;
         ext = sniff_ext(view);
     } else {
-        using RK = scribola_geom::picture::Refusal::Kind;
-        const auto& why = probe.error();
         // Refusals that say what is wrong in plain words end the matter; any
         // other may still be a metafile.
-        if (why.kind == RK::Unreadable ||
-            (why.kind == RK::Damaged && why.detail == "it has no pixels"))
-            return core_base::err(CmdError::failed(why.text()));
+        if (auto plain = plain_refusal(probe.error()))
+            return core_base::err(CmdError::failed(std::move(*plain)));
         auto mf = scribola_metafile::metafile_size(view);
         if (!mf)
             return core_base::err(

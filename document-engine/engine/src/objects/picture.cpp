@@ -6,6 +6,7 @@
 
 #include "objects/diagram_cmds.hpp"
 #include "objects/handlers.hpp"
+#include "scribola_engine/io.hpp"
 #include "scribola_engine/objects.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_geom/picture.hpp"
@@ -73,20 +74,36 @@ CmdError not_available(std::string text) {
     return CmdError{CmdError::Kind::Unavailable, std::move(text)};
 }
 
+// The largest picture file a replacement reads.
+constexpr std::uint64_t FILE_CAP = 2147483648;
+
+// The replacing picture's bytes: "data" first, else the file at "path".
+core_base::Result<scribola_doc::Bytes, CmdError> new_picture_bytes(Session& s, const jsonkit::Value& args) {
+    if (const auto data = p::str(args, "data")) {
+        auto decoded = insert::base64_decode(*data);
+        if (!decoded)
+            return core_base::err(CmdError::bad_params("bad base64"));
+        return scribola_doc::Bytes(std::move(*decoded));
+    }
+    const auto path = p::str(args, "path");
+    if (!path)
+        return core_base::err(CmdError::bad_params("`path` or `data` required"));
+    SEVO_CHECK(host_files::path_allowed(s));
+    auto read = io::read_file_capped(std::string(*path), FILE_CAP, "file");
+    if (!read)
+        return core_base::err(CmdError::failed(std::move(read.error())));
+    return scribola_doc::Bytes(std::move(read).value());
+}
+
 // Reads the picture bytes of "data" or "path" and stores them; the new media id.
 core_base::Result<std::string, CmdError> new_picture_media(Session& s, const jsonkit::Value& args) {
-    SEVO_TRY(auto given, host_files::picture_arg(s, args, "bad base64"));
-    if (!given)
-        return core_base::err(CmdError::bad_params("`path` or `data` required"));
-    scribola_doc::Bytes bytes = std::move(*given);
+    SEVO_TRY(scribola_doc::Bytes bytes, new_picture_bytes(s, args));
     const std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     auto probe = scribola_geom::picture::probe(view);
     if (!probe.ok()) {
-        using RK = scribola_geom::picture::Refusal::Kind;
-        const auto& why = probe.error();
-        if (why.kind == RK::Unsupported)
-            return core_base::err(CmdError::failed("not a supported image"));
-        return core_base::err(CmdError::failed(why.text()));
+        if (auto plain = insert::plain_refusal(probe.error()))
+            return core_base::err(CmdError::failed(std::move(*plain)));
+        return core_base::err(CmdError::failed("not a supported image"));
     }
     const std::string_view ext = insert::sniff_ext(view);
     return s.document.add_media(std::move(bytes), ext);

@@ -207,15 +207,15 @@ template <class T> Plane<T> invert(Plane<T> im) {
     return im;
 }
 
-void brightness(Rgba& im, int b) {
-    const int off = static_cast<int>(std::trunc(float(b) * 2.55f));
+void brightness(Rgba& im, float b) {
+    const int off = static_cast<int>(std::trunc(b * 2.55f));
     for (std::size_t i = 0; i < im.px.size(); i += 4)
         for (int c = 0; c < 3; ++c)
             im.px[i + c] = static_cast<std::uint8_t>(std::clamp(im.px[i + c] + off, 0, 255));
 }
 
 // Contrast scales every channel about the middle, alpha included.
-void contrast(Rgba& im, int c) {
+void contrast(Rgba& im, float c) {
     const double f = ((100.0 + c) / 100.0) * ((100.0 + c) / 100.0);
     std::uint8_t lut[256];
     for (int v = 0; v < 256; ++v)
@@ -494,9 +494,10 @@ using pixels::Rgba;
 
 CmdError picture_unavailable(std::string text) { return CmdError{CmdError::Kind::Unavailable, std::move(text)}; }
 
-int correction(const jsonkit::Value& args, std::string_view key) {
+// A correction as given, fractions kept, within -100..100.
+float correction(const jsonkit::Value& args, std::string_view key) {
     const auto v = p::f32(args, key);
-    return v ? static_cast<int>(std::clamp(*v, -100.0f, 100.0f)) : 0;
+    return v ? std::clamp(*v, -100.0f, 100.0f) : 0.0f;
 }
 
 core_base::Result<const Image*, CmdError> first_picture(const Session& s,
@@ -588,14 +589,14 @@ namespace handlers {
 using namespace fx;
 
 CmdResult picture_corrections(Session& s, const jsonkit::Value& args) {
-    const int b = correction(args, "brightness"), c = correction(args, "contrast"),
-              sh = correction(args, "sharpen");
+    const float b = correction(args, "brightness"), c = correction(args, "contrast"),
+                sh = correction(args, "sharpen");
     return rerender_picture(s, true, [=](Kept kept) -> core_base::Result<Kept, CmdError> {
         const auto sharpen = [sh](const auto& p) -> Kept {
             if (sh > 0)
-                return pixels::unsharp(p, float(sh) / 50 + 1, 2);
+                return pixels::unsharp(p, sh / 50 + 1, 2);
             if (sh < 0)
-                return pixels::blur(p, float(-sh) / 25);
+                return pixels::blur(p, -sh / 25);
             return p;
         };
         if (b == 0 && c == 0)
@@ -763,5 +764,19 @@ CmdResult picture_border(Session& s, const jsonkit::Value& args) {
 }
 
 } // namespace handlers
+
+namespace objects {
+
+core_base::Result<InlineObject, CmdError> touch_object(Session& s, const scribola_doc::Pos& pos) {
+    SEVO_TRY(auto para, s.document.para_mut(pos.story, pos.path));
+    const InlineObject* o = para->object_at_mut(pos.off);
+    if (!o)
+        return core_base::err(CmdError::failed("object vanished"));
+    InlineObject copy = *o;
+    para->touch();
+    return copy;
+}
+
+} // namespace objects
 
 } // namespace scribola_engine::cmd

@@ -25,11 +25,11 @@ std::vector<PlacedObject> placed_on_page(const session::Session&, const scribola
     std::vector<PlacedObject> out;
     if (index >= pages.pages.size())
         return out;
-    // An object its line holds (a picture or an empty text box in a line)
-    // moves with its text: the page lists it for no object command.
+    // Every object the page places, floating or in a line of text, of the
+    // body and of what the body holds (text boxes, notes): each command
+    // picks the stories it works on.
     for (const auto& item : pages.pages[index].items)
-        if (const auto* o = std::get_if<scribola_layout::Placed::Object>(&item.v);
-            o && o->story.is_body && !o->line_held())
+        if (const auto* o = std::get_if<scribola_layout::Placed::Object>(&item.v))
             out.push_back({pos_of(*o), index, {o->x, o->y, o->w, o->h}, o->rot, o->flip_h, o->flip_v, o->anchor_x,
                            o->anchor_y});
     return out;

@@ -23,8 +23,8 @@ struct PlacedObject {
     float anchor_x = 0, anchor_y = 0; // the column's left, the anchor paragraph's top
 };
 
-// The floating body objects drawn on the page, and the text boxes standing
-// in its lines, in the page's order.
+// The objects the page places in its body list (floating ones and those in
+// lines of text, of every story it shows there), in the page's order.
 std::vector<PlacedObject> placed_on_page(const session::Session& s, const scribola_layout::DocLayout& pages,
                                          std::size_t page);
 // The object's box on the page, else on any page, the hint first.

@@ -94,7 +94,7 @@ std::vector<Pos> picked_objects(const Session& s) {
     if (!sel)
         return out;
     out.push_back(sel->pos);
-    for (const Pos& p : s.extra_objects) {
+    for (const Pos& p : s.added_objects) {
         if (std::find(out.begin(), out.end(), p) != out.end())
             continue;
         if (selectable_at(s, p))
@@ -212,8 +212,11 @@ session::SelectedObject check_view(const InlineObject& o) {
 
 std::vector<session::SelectedObject> selected_for_checks(const Session& s) {
     std::vector<session::SelectedObject> out;
-    for (const auto& o : selected_all(s, 1))
+    const auto spanned = object_selection(s);
+    for (const auto& o : selected_all(s, 1)) {
         out.push_back(check_view(o.object));
+        out.back().spanned = spanned && spanned->pos == o.pos;
+    }
     return out;
 }
 

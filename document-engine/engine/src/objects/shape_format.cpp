@@ -358,7 +358,7 @@ CmdResult shape_connect(Session& s, const jsonkit::Value& args) {
             if (!x)
                 return bad("a shape or a point");
             const float y = p::f32(*v, "y").value_or(point.y);
-            if (const auto pg = p::u64(*v, "page"); pg && *pg != at->page)
+            if (const auto pg = objects::whole_arg(*v, "page"); pg && *pg != at->page)
                 return core_base::err(CmdError::bad_params("a connector's ends stay on its page"));
             // The nearest site of another shape on the page within reach, the
             // shapes taken in the page's order.
@@ -400,15 +400,14 @@ CmdResult shape_connect(Session& s, const jsonkit::Value& args) {
         const scribola_doc::connector::Box box{oat->rect.x, oat->rect.y, oat->rect.width, oat->rect.height};
         const scribola_doc::connector::Placement place{oat->rotation, oat->flip_h, oat->flip_v};
         if (!site) {
-            if (const auto u = p::u64(*v, "site"); u && *u <= 0xFFFFFFFFu) {
+            if (const auto u = objects::whole_arg(*v, "site"); u && *u <= 0xFFFFFFFFu) {
                 if (!scribola_doc::connector::site_point(sh->kind, box, place, std::uint32_t(*u)))
                     return bad("no such connection site");
                 site = std::uint32_t(*u);
             } else {
+                // A shape without sites glues at site 0.
                 const auto near = scribola_doc::connector::nearest_site(sh->kind, box, place, point.x, point.y);
-                if (!near)
-                    return bad("no such connection site");
-                site = near->index;
+                site = near ? near->index : 0;
             }
         }
         std::uint32_t id = sh->extra.id;

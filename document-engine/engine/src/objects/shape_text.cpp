@@ -58,18 +58,6 @@ std::optional<float> finite(const jsonkit::Value* v) {
 
 bool is_none(const jsonkit::Value& v) { return v.as_string() && *v.as_string() == "none"; }
 
-// Gives the paragraph of the box's shape a fresh stamp, so that layout flows
-// the box anew.
-std::optional<CmdError> touch_story_shape(Session& s, const BoxTarget& t) {
-    auto para = s.document.para_mut(t.pos.story, t.pos.path);
-    if (!para)
-        return CmdError::from(para.error());
-    if (!para.value()->object_at_mut(t.pos.off))
-        return CmdError::failed("object vanished");
-    para.value()->touch();
-    return std::nullopt;
-}
-
 CmdResult set_part_field(Session& s, const std::function<void(scribola_doc::Part&)>& change) {
     const auto t = text_box_target(s);
     if (!t)
@@ -78,8 +66,7 @@ CmdResult set_part_field(Session& s, const std::function<void(scribola_doc::Part
     if (it == s.document.parts.end())
         return core_base::err(CmdError::failed("text box vanished"));
     change(it->second);
-    if (auto e = touch_story_shape(s, *t))
-        return core_base::err(std::move(*e));
+    SEVO_CHECK(objects::touch_object(s, t->pos));
     return jsonkit::Value(
         jsonkit::Object{{"textBox", std::uint64_t(t->story)}, {"body", scribola_engine::json::text_box_props_to_value(it->second)}});
 }
@@ -291,8 +278,7 @@ CmdResult shape_link(Session& s, const jsonkit::Value& args) {
     if (s.document.parts.at(source->story).next)
         return core_base::err(CmdError::failed("this text box is already linked: break the link first"));
     for (const auto& chain : s.document.text_box_chains()) {
-        if (std::find(chain.begin(), chain.end(), source->story) != chain.end() &&
-            std::find(chain.begin(), chain.end(), target) != chain.end())
+        if (objects::contains_id(chain, source->story) && objects::contains_id(chain, target))
             return core_base::err(
                 CmdError::failed("a text box can't link to itself or to a box its text already runs through"));
         for (std::size_t i = 1; i < chain.size(); ++i)
@@ -307,8 +293,7 @@ CmdResult shape_link(Session& s, const jsonkit::Value& args) {
         return core_base::err(CmdError::failed("the text box to link to must be empty"));
     s.document.parts.at(source->story).next = target;
     for (const auto& box : {*source, shape_text::BoxTarget{*at, target}})
-        if (auto e = shape_text::touch_story_shape(s, box))
-            return core_base::err(std::move(*e));
+        SEVO_CHECK(objects::touch_object(s, box.pos));
     return jsonkit::Value(jsonkit::Object{{"textBox", std::uint64_t(source->story)}, {"next", std::uint64_t(target)}});
 }
 
@@ -322,11 +307,18 @@ CmdResult shape_break_link(Session& s, const jsonkit::Value&) {
     if (!it->second.next)
         return core_base::err(CmdError{CmdError::Kind::Unavailable, "this text box isn't linked to another"});
     it->second.next.reset();
-    if (auto e = shape_text::touch_story_shape(s, *t))
-        return core_base::err(std::move(*e));
+    SEVO_CHECK(objects::touch_object(s, t->pos));
     return jsonkit::Value(jsonkit::Object{{"textBox", std::uint64_t(t->story)}});
 }
 
 } // namespace handlers
+
+namespace objects {
+
+bool contains_id(const std::vector<std::uint32_t>& ids, std::uint32_t id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+} // namespace objects
 
 } // namespace scribola_engine::cmd

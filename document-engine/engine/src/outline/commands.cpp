@@ -3,6 +3,7 @@
 // one level at a time or whole, the shown level and the level commands, which
 // run the paragraph commands.
 #include <algorithm>
+#include <cmath>
 
 #include "outline/outline.hpp"
 #include "core_base/text.hpp"
@@ -151,10 +152,14 @@ session::OutlineView with_set(const Session& s, const std::set<std::uint32_t>& s
 std::vector<std::size_t> target_headings(const Session& s, const jsonkit::Value& args) {
     const auto lv = levels(s.document);
     if (args.is_object() && args.get("block")) {
+        // A whole number, written as an integer or as a float such as 3.0.
         const jsonkit::Number* n = args.get("block")->as_number();
-        if (n && n->is_u64()) {
-            if (n->u64() < lv.size() && lv[n->u64()] <= 9)
-                return {static_cast<std::size_t>(n->u64())};
+        const double d = n ? n->f64() : -1;
+        if (n && (n->is_u64() || (std::isfinite(d) && d >= 0 && std::trunc(d) == d))) {
+            const std::uint64_t block =
+                n->is_u64() ? n->u64() : d >= 18446744073709551616.0 ? UINT64_MAX : std::uint64_t(d);
+            if (block < lv.size() && lv[block] <= 9)
+                return {static_cast<std::size_t>(block)};
             return {};
         }
     }

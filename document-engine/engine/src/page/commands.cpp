@@ -690,16 +690,16 @@ CmdResult hyphenation(Session& s, const jsonkit::Value& args) {
 
 namespace {
 
+// The base size a grid's character pitch is measured from.
+float base_font_size(float f) { return std::isfinite(f) ? std::clamp(f, 1.0f, MAX_LEN) : 10.5f; }
+
 float default_font_size(const Session& s) {
-    const auto rc = s.document.styles->resolve_char_in(std::string("Normal"), nullptr, {});
-    const float f = rc.size;
-    if (!std::isfinite(f))
-        return 10.5f;
-    return std::clamp(f, 1.0f, MAX_LEN);
+    return base_font_size(s.document.styles->resolve_char_in(std::string("Normal"), nullptr, {}).size);
 }
 
-jsonkit::Value grid_json(const SectionProps& p, float f) {
+jsonkit::Value doc_grid_json(const SectionProps& p, float f) {
     static constexpr std::string_view TYPES[] = {"none", "lines", "linesAndChars", "snapToChars"};
+    f = base_font_size(f);
     const DocGrid g = p.doc_grid.value_or(DocGrid{DocGridType::Default, 18, 0});
     const float pitch = std::clamp(std::isfinite(g.line_pitch) ? g.line_pitch : 18.0f, 1.0f, MAX_LEN);
     const std::int32_t cs = std::clamp(g.char_space, -6488064, 6488064);
@@ -768,7 +768,7 @@ CmdResult document_grid(Session& s, const jsonkit::Value& args) {
             p.doc_grid = g;
         });
     }
-    return grid_json(sect(s), f);
+    return doc_grid_json(sect(s), f);
 }
 
 namespace {

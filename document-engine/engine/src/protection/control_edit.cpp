@@ -244,15 +244,8 @@ CmdResult choose_item(Session& s, const jsonkit::Value& args) {
     auto value_of = [](const scribola_doc::control::ListItem& it) { return it.value.empty() ? it.display : it.value; };
     const scribola_doc::control::ListItem* chosen = nullptr;
     const auto none = CmdError::bad_params("no such entry");
-    const auto* index = args.is_object() ? args.get("index") : nullptr;
-    std::optional<std::uint64_t> at;
-    if (index && index->is_number()) {
-        const auto& n = index->get_number();
-        if (n.is_u64())
-            at = n.u64();
-        else if (std::isfinite(n.f64()) && n.f64() >= 0)
-            at = static_cast<std::uint64_t>(n.f64());
-    }
+    // A fraction is dropped; a number past every entry saturates.
+    const std::optional<std::uint64_t> at = args.is_object() ? p::u64(args, "index") : std::nullopt;
     if (at) {
         if (*at >= items->size())
             return core_base::err(none);

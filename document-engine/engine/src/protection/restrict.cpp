@@ -12,6 +12,18 @@ namespace scribola_engine::cmd::protect {
 
 namespace {
 
+// Ranges that touch the selection, not only those that contain it, as the
+// command describes itself ("exceptions touching the selection"): a caret at
+// an edge takes the range.
+std::set<std::uint32_t> touching_ranges(const std::vector<scribola_doc::PermRange>& ranges, bool all,
+                                        const scribola_doc::Pos& a, const scribola_doc::Pos& b) {
+    std::set<std::uint32_t> ids;
+    for (const auto& r : ranges)
+        if (all || (r.start.story == a.story && r.start <= b && r.end >= a))
+            ids.insert(r.id);
+    return ids;
+}
+
 using scribola_doc::InlineObject;
 using scribola_doc::Pos;
 
@@ -46,13 +58,8 @@ core_base::Result<void, CmdError> add_exception(Session& s) {
 }
 
 core_base::Result<void, CmdError> remove_exceptions(Session& s, bool all) {
-    std::set<std::uint32_t> ids;
     const auto [a, b] = s.selection.ordered();
-    // Ranges that touch the selection, not only those that contain it, as the command
-    // describes itself ("exceptions touching the selection"): a caret at an edge removes it.
-    for (const auto& r : s.document.perm_ranges())
-        if (all || (r.start.story == a.story && r.start <= b && r.end >= a))
-            ids.insert(r.id);
+    const std::set<std::uint32_t> ids = touching_ranges(s.document.perm_ranges(), all, a, b);
     if (ids.empty())
         return core_base::ok;
     scribola_doc::Document& d = s.document;

@@ -267,9 +267,14 @@ std::string import_sources(Session& s, const std::string& path) {
     if (!read)
         return read.error().text();
     std::unordered_set<std::string> taken;
-    std::set<std::pair<std::string, std::string>> seen;
+    // (title, author or editor), one string: the title's length leads, so no
+    // two pairs make the same key.
+    std::unordered_set<std::string> seen;
     std::unordered_map<std::string, std::uint64_t> counters;
-    auto pair_of = [](const Source& x) { return std::make_pair(x.title, x.author.empty() ? x.editor : x.author); };
+    auto pair_of = [](const Source& x) {
+        const std::string& who = x.author.empty() ? x.editor : x.author;
+        return std::to_string(x.title.size()) + ':' + x.title + who;
+    };
     for (const auto& src : s.document.sources) {
         taken.insert(src.tag);
         seen.insert(pair_of(src));

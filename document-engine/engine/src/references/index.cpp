@@ -240,6 +240,21 @@ std::optional<TabLeader> last_leader(const Paragraph& p) {
     return std::nullopt;
 }
 
+// The entries of a generated list under the head's instruction (its leading
+// white space skipped), each a text and whether it hangs.
+std::vector<std::pair<std::string, bool>> list_entries(Session& s, std::string_view instr) {
+    switch (head_kind(instr)) {
+    case Head::Bibliography:
+        return citations::bibliography_entries(s);
+    case Head::Authorities:
+        return authority_entries(s);
+    case Head::Figures:
+        return figure_entries(s, instr);
+    default:
+        return {};
+    }
+}
+
 core_base::Result<void, CmdError> refresh_list(Session& s, std::size_t i, const std::string& instr) {
     std::optional<TabLeader> leader;
     if (head_kind(instr) == Head::Figures) {
@@ -261,21 +276,7 @@ core_base::Result<void, CmdError> refresh_list(Session& s, std::size_t i, const 
                 leader = l;
     while (i + 1 < s.document.body.size() && is_entry(s.document.body[i + 1]->para()))
         SEVO_CHECK(s.document.remove_block(StoryRef::body(), {static_cast<std::uint32_t>(i + 1)}));
-    const std::string_view in = skip_ws(instr);
-    std::vector<std::pair<std::string, bool>> entries;
-    switch (head_kind(in)) {
-    case Head::Bibliography:
-        entries = citations::bibliography_entries(s);
-        break;
-    case Head::Authorities:
-        entries = authority_entries(s);
-        break;
-    case Head::Figures:
-        entries = figure_entries(s, in);
-        break;
-    default:
-        break;
-    }
+    const auto entries = list_entries(s, skip_ws(instr));
     const float tab = list_tab(s);
     const auto code = static_cast<std::uint8_t>(leader.value_or(TabLeader::Dot));
     for (std::size_t k = 0; k < entries.size(); ++k)
@@ -460,8 +461,6 @@ core_base::Result<void, CmdError> insert_generated_list(Session& s, const std::s
             TabStop{0, scribola_doc::props::TabAlign::Right, static_cast<TabLeader>(leader)}};
         SEVO_CHECK(s.document.insert_block(StoryRef::body(), {where + 1}, scribola_doc::Block(std::move(holder))));
     }
-    // The old caret pointed where the head now stands: the caret goes to its start.
-    s.selection = session::Selection::caret(Pos{StoryRef::body(), {where}, 0});
     SEVO_CHECK(references::update_generated(s));
     s.clamp_selection();
     return {};

@@ -128,6 +128,8 @@ void object_rules(const scribola_doc::Document& d, const Paragraph& p, const Pat
             what = "group";
         }
         const Pos at{StoryRef::body(), path, off};
+        // A picture's own alt text (what insert.picture's "alt" sets, and
+        // what files bring) describes it as well as the Alt Text record.
         bool described = !blank(f->alt.text) || !blank(f->alt.title) || !blank(legacy);
         if (!described && shape && shape->story)
             described = story_has_text(d, *shape->story);

@@ -87,7 +87,7 @@ jsonkit::Value table_diff(const scribola_doc::table::TableProps& p) {
     return diff(p, plain_table_props, json::table_props_to_value);
 }
 jsonkit::Value row_diff(const scribola_doc::table::RowProps& p) {
-    return diff(p, plain_row_props, json::row_props_to_value);
+    return diff(p, bare_row_props, json::row_props_to_value);
 }
 jsonkit::Value cell_diff(const scribola_doc::table::CellProps& p) {
     return diff(p, plain_cell_props, json::cell_props_to_value);

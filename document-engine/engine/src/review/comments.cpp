@@ -313,11 +313,12 @@ CmdResult edit_comment(Session& s, const jsonkit::Value& args) {
 
 CmdResult delete_comment(Session& s, const jsonkit::Value& args) {
     std::vector<std::uint32_t> list;
+    // A bad "id" is refused before anything else, "all" included.
+    SEVO_TRY(auto id, read_id(args));
     if (p::boolean(args, "all") == true) {
-        for (const auto& [id, c] : *s.document.comments)
-            list.push_back(id);
+        for (const auto& [cid, c] : *s.document.comments)
+            list.push_back(cid);
     } else {
-        SEVO_TRY(auto id, read_id(args));
         if (!id)
             id = comment_at_caret(s);
         if (!id)

@@ -19,7 +19,6 @@ using scribola_doc::BlockRef;
 using scribola_doc::Document;
 using scribola_doc::Paragraph;
 using scribola_doc::Table;
-using diff::Op;
 
 namespace {
 
@@ -110,20 +109,20 @@ std::vector<Op> absorb_single_equals(const std::vector<Op>& ops) {
             runs.push_back({o, 1});
     }
     auto absorbable = [&](std::size_t i) {
-        return runs[i].op == Op::Keep && runs[i].len == 1 && i != 0 && i + 1 != runs.size();
+        return runs[i].op == Op::Equal && runs[i].len == 1 && i != 0 && i + 1 != runs.size();
     };
     std::vector<Op> out;
     std::size_t i = 0;
     while (i < runs.size()) {
-        if (runs[i].op == Op::Keep && !absorbable(i)) {
-            out.insert(out.end(), runs[i].len, Op::Keep);
+        if (runs[i].op == Op::Equal && !absorbable(i)) {
+            out.insert(out.end(), runs[i].len, Op::Equal);
             ++i;
             continue;
         }
         std::size_t j = i;
         bool any = false;
         std::size_t dels = 0, ins = 0;
-        while (j < runs.size() && (runs[j].op != Op::Keep || absorbable(j))) {
+        while (j < runs.size() && (runs[j].op != Op::Equal || absorbable(j))) {
             if (absorbable(j)) {
                 any = true;
                 dels += 1;
@@ -231,7 +230,7 @@ Paragraph merged_paragraph(const Paragraph& a, const Paragraph& b, const Compare
         ka.push_back(normalize_text(t, sw));
     for (const auto& t : toks_b)
         kb.push_back(normalize_text(t, sw));
-    std::vector<Op> ops = diff::diff_ops(ka, kb, budget);
+    std::vector<Op> ops = diff_ops(ka, kb, budget);
     if (chars)
         ops = absorb_single_equals(ops);
     Paragraph out;
@@ -310,17 +309,17 @@ CmdResult compare(Session& s, const jsonkit::Value& args) {
     revs.push_back(scribola_doc::Revision{scribola_doc::Revision::Kind::Delete, author, date, {}});
     const auto ins = static_cast<std::uint32_t>(revs.size() - 2), del = ins + 1;
 
-    std::uint64_t budget = diff::COMPARE_BUDGET;
+    std::uint64_t budget = COMPARE_BUDGET;
     const scribola_doc::Blocks& A = s.document.body;
     const scribola_doc::Blocks& B = revised.body;
-    const std::vector<Op> ops = diff::diff_ops(compare_keys(A, sw), compare_keys(B, sw), budget);
+    const std::vector<Op> ops = diff_ops(compare_keys(A, sw), compare_keys(B, sw), budget);
     scribola_doc::Blocks out;
     std::uint64_t changes = 0;
     std::size_t k = 0, o = 0, r = 0;
     while (k < ops.size()) {
-        if (ops[k] != Op::Keep) {
+        if (ops[k] != Op::Equal) {
             std::size_t n = 0, d = 0;
-            while (k + n < ops.size() && ops[k + n] != Op::Keep) {
+            while (k + n < ops.size() && ops[k + n] != Op::Equal) {
                 d += ops[k + n] == Op::Delete;
                 ++n;
             }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace scribola_engine::diff {
+namespace scribola_engine::cmd::tools {
 
 std::vector<Op> diff_ops(const std::vector<std::string>& a, const std::vector<std::string>& b,
                          std::uint64_t& budget) {
@@ -13,7 +13,7 @@ std::vector<Op> diff_ops(const std::vector<std::string>& a, const std::vector<st
     while (s < a.size() - k && s < b.size() - k && a[a.size() - 1 - s] == b[b.size() - 1 - s])
         ++s;
     const std::size_t m = a.size() - k - s, n = b.size() - k - s;
-    std::vector<Op> out(k, Op::Keep);
+    std::vector<Op> out(k, Op::Equal);
     out.reserve(a.size() + b.size());
 
     std::size_t u = std::min(m, MIDDLE_CAP), v = std::min(n, MIDDLE_CAP);
@@ -35,7 +35,7 @@ std::vector<Op> diff_ops(const std::vector<std::string>& a, const std::vector<st
                                                 : std::max(at(r + 1, c), at(r, c + 1));
         while (i < u && j < v) {
             if (a[k + i] == b[k + j]) {
-                out.push_back(Op::Keep);
+                out.push_back(Op::Equal);
                 ++i;
                 ++j;
             } else if (at(i + 1, j) >= at(i, j + 1)) {
@@ -49,8 +49,8 @@ std::vector<Op> diff_ops(const std::vector<std::string>& a, const std::vector<st
     }
     out.insert(out.end(), m - i, Op::Delete);
     out.insert(out.end(), n - j, Op::Insert);
-    out.insert(out.end(), s, Op::Keep);
+    out.insert(out.end(), s, Op::Equal);
     return out;
 }
 
-} // namespace scribola_engine::diff
+} // namespace scribola_engine::cmd::tools

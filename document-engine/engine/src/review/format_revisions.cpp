@@ -22,7 +22,7 @@ constexpr std::size_t MAX_TRACK_DEPTH = 16;
 CharProps plain(const CharProps& p) { return p.formatting(); }
 ParaProps plain(const ParaProps& p) { return p.formatting(); }
 TableProps plain(const TableProps& p) { return plain_table_props(p); }
-RowProps plain(const RowProps& p) { return plain_row_props(p); }
+RowProps plain(const RowProps& p) { return bare_row_props(p); }
 CellProps plain(const CellProps& p) { return plain_cell_props(p); }
 SectionProps plain(const SectionProps& p) { return plain_section_props(p); }
 
@@ -134,7 +134,7 @@ TableProps plain_table_props(const TableProps& p) {
 
 // A row's or cell's tracked deletion is a change of its own, not one of its
 // formatting.
-RowProps plain_row_props(const RowProps& p) {
+RowProps bare_row_props(const RowProps& p) {
     RowProps c = p;
     c.fmt_change.reset();
     c.del.reset();

@@ -33,6 +33,8 @@ CmdResult language(Session& s, const jsonkit::Value& args) {
         lang = "en-US";
     if (!lang && !no_proof)
         return jsonkit::Value(jsonkit::Object{{"detect", s.detect_language}});
+    // The one road of character formatting: a caret inside a word marks that
+    // word, as every character format does.
     auto r = format::apply(s, [lang, no_proof](scribola_doc::CharProps& c) {
         if (lang)
             c.lang = *lang;

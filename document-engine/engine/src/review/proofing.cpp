@@ -216,6 +216,8 @@ CmdResult review_issues(Session& s, const jsonkit::Value&) {
 CmdResult issue_suggestions(Session& s, const jsonkit::Value& args) {
     Pos p = s.selection.focus;
     if (const jsonkit::Value* v = args.is_object() ? args.as_object()->find("pos") : nullptr) {
+        // A position that names no paragraph is no valid position either:
+        // the caret's finding answers, as for a malformed one.
         if (auto given = parse_pos(*v); given && s.document.para_at(*given))
             p = *given;
     }

@@ -36,14 +36,6 @@ constexpr const char* SPEECH_PROGRAM = "espeak-ng";
 constexpr float NORMAL_WPM = 180.0f;
 constexpr auto POLL = std::chrono::milliseconds(30);
 
-std::mutex wave_mutex;
-std::optional<std::string> wave_file;
-
-std::optional<std::string> test_wave_file() {
-    std::lock_guard lock(wave_mutex);
-    return wave_file;
-}
-
 std::string_view trim_ws(std::string_view s) { return core_base::text::trim_white_space(s); }
 
 bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -148,10 +140,6 @@ Outcome speak(float rate, const std::string& text, const std::optional<std::stri
     std::vector<std::string> argv{SPEECH_PROGRAM};
     for (auto& a : speak_arguments(rate, voice))
         argv.push_back(std::move(a));
-    if (auto wav = test_wave_file()) {
-        argv.push_back("-w");
-        argv.push_back(*wav);
-    }
     int in[2];
     if (::pipe2(in, O_CLOEXEC) != 0) {
         out.kind = Outcome::Kind::Failed;
@@ -379,11 +367,6 @@ std::vector<std::string> speak_arguments(float rate, const std::optional<std::st
     return out;
 }
 
-void set_wave_file_for_tests(std::optional<std::string> path) {
-    std::lock_guard lock(wave_mutex);
-    wave_file = std::move(path);
-}
-
 // ---- the controller ----
 
 ReadAloud::ReadAloud() : shared_(std::make_shared<SharedPair>()) {
@@ -556,9 +539,7 @@ int ReadAloud::child_pid() const {
     return shared_->shared.child;
 }
 
-ReadAloud& controller(Session& s) {
-    return *s.read_aloud;
-}
+ReadAloud& controller(Session& s) { return *s.read_aloud; }
 
 jsonkit::Value Utterance::to_json() const {
     jsonkit::Object o;

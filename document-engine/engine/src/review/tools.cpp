@@ -120,11 +120,12 @@ void replace_document(Session& s, scribola_doc::Document doc) {
 CmdResult versions(Session& s, const jsonkit::Value& args) {
     std::optional<session::SavedVersion> restore;
     if (const jsonkit::Value* r = args.is_object() ? args.get("restore") : nullptr; r && !r->is_null()) {
-        const auto* n = r->as_number();
-        if (!n || !std::isfinite(n->f64()) || n->f64() < 0)
+        // A fraction is dropped; a number past every version saturates.
+        const auto read = p::u64(args, "restore");
+        if (!read)
             return core_base::err(
                 CmdError::bad_params("restore (non-negative integer) is required"));
-        const auto index = static_cast<std::uint64_t>(n->f64());
+        const std::uint64_t index = *read;
         if (index >= s.versions.size())
             return core_base::err(CmdError::bad_params("no such version"));
         if (s.document.settings->protection)

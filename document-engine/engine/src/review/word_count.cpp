@@ -8,6 +8,7 @@
 #include "runtime/handlers.hpp"
 #include "scribola_doc/story_walk.hpp"
 #include "scribola_doc/text_stats.hpp"
+#include "scribola_engine/io.hpp"
 #include "scribola_engine/page_layout.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_layout/page.hpp"
@@ -92,7 +93,8 @@ CmdResult add_to_dictionary(Session& s, const jsonkit::Value& args) {
         return core_base::err(CmdError::bad_params(quoted_in_marks(word) + " isn't a single word of at most " +
                                                    std::to_string(WORD_LIMIT) + " characters"));
     scribola_proof::add_word(*ok);
-    s.save_user_dictionary(scribola_proof::user_dictionary());
+    // The save's list is of the words to take out: none here.
+    s.save_user_dictionary({});
     drop_layout(s);
     return jsonkit::Value(jsonkit::Object{{"added", jsonkit::Value(word)}});
 }
@@ -117,13 +119,13 @@ CmdResult toggle_spelling(Session& s, const jsonkit::Value& args) {
 CmdResult thesaurus(Session& s, const jsonkit::Value& args) {
     std::string word;
     if (auto w = p::str(args, "word")) {
-        word = core_base::text::ascii_lower(*w);
+        word = io::unicode_lower(*w);
     } else {
         const auto* para = s.document.para_at(s.selection.focus);
         if (!para)
             return core_base::err(CmdError::failed("no word"));
         const auto [a, b] = para->word_at(s.selection.focus.off);
-        word = core_base::text::ascii_lower(
+        word = io::unicode_lower(
             core_base::text::trim_white_space(std::string_view(para->text).substr(a, b - a)));
     }
     jsonkit::Array list;

@@ -74,13 +74,13 @@ R equation_at_caret(const Session& s) {
     return "no equation at the caret";
 }
 
-R has_recipients(const Session& s) {
+R needs_records(const Session& s) {
     if (s.mail_merge.records.empty())
         return "select recipients first";
     return std::nullopt;
 }
 
-R has_recipient_list(const Session& s) {
+R needs_list(const Session& s) {
     if (s.mail_merge.fields.empty() && s.mail_merge.records.empty())
         return "select recipients first";
     return std::nullopt;
@@ -216,7 +216,7 @@ R shape_or_canvas_selected(const Session& s) {
 
 R canvas_selected(const Session& s) {
     auto o = first_object(s);
-    if (!o || !is_canvas(*o))
+    if (!o || !o->spanned || !is_canvas(*o))
         return "select a drawing canvas first";
     return std::nullopt;
 }

@@ -1,4 +1,5 @@
 #include "scribola_engine/session.hpp"
+#include "scribola_engine/speech.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -11,17 +12,7 @@
 #include "core_base/text.hpp"
 #include "core_base/system_error.hpp"
 
-namespace scribola_engine::session {
-
-using scribola_doc::Paragraph;
-
-// ---- small records ----
-
-std::pair<Pos, Pos> Selection::ordered() const {
-    if (focus < anchor)
-        return {focus, anchor};
-    return {anchor, focus};
-}
+namespace scribola_engine::io {
 
 namespace {
 // The whole buffer, also what lies beyond the text's length from an earlier,
@@ -35,13 +26,13 @@ void wipe_whole(std::string& s) {
 }
 } // namespace
 
-Secret::Secret(std::string&& s) : s_(std::move(s)) {
+Password::Password(std::string&& s) : s_(std::move(s)) {
     // A short text lives inside the string object and a move copies it: the
     // emptied source still holds it until it is wiped too.
     wipe_whole(s);
 }
 
-Secret& Secret::operator=(const Secret& o) {
+Password& Password::operator=(const Password& o) {
     if (this != &o) {
         wipe();
         s_ = o.s_;
@@ -49,7 +40,23 @@ Secret& Secret::operator=(const Secret& o) {
     return *this;
 }
 
-void Secret::wipe() { wipe_whole(s_); }
+void Password::wipe() { wipe_whole(s_); }
+
+} // namespace scribola_engine::io
+
+namespace scribola_engine::session {
+
+using scribola_doc::Paragraph;
+
+// ---- small records ----
+
+std::pair<Pos, Pos> Selection::ordered() const {
+    if (focus < anchor)
+        return {focus, anchor};
+    return {anchor, focus};
+}
+
+
 
 // ---- construction ----
 
@@ -100,7 +107,7 @@ void Session::set_document(Document doc) {
     selection = Selection::caret(document.start_of(StoryRef::body()));
     pending_typing_props.reset();
     typing_word_rec.reset();
-    extra_objects.clear();
+    added_objects.clear();
     block_selection.reset();
     column_mode = false;
     sel_ends_cache.reset();

@@ -241,16 +241,16 @@ bool focus_in_range_table(const Session& s, const session::CellRange& r) {
     const Pos& f = s.selection.focus;
     if (!(f.story == r.story) || f.path.size() <= 3)
         return false;
-    return std::equal(r.table.ix.begin(), r.table.ix.end(), f.path.ix.begin(),
+    return std::equal(r.path.ix.begin(), r.path.ix.end(), f.path.ix.begin(),
                       f.path.ix.begin() + static_cast<std::ptrdiff_t>(f.path.size() - 3)) &&
-           r.table.size() == f.path.size() - 3;
+           r.path.size() == f.path.size() - 3;
 }
 
 std::optional<CmdResult> delete_on_cells(Session& s, std::string_view id) {
     const session::CellRange* range = s.cell_range();
     if (!range)
         return std::nullopt;
-    const auto* block = s.document.block(range->story, range->table);
+    const auto* block = s.document.block(range->story, range->path);
     const scribola_doc::Table* t = block ? block->table() : nullptr;
     if (!t)
         return std::nullopt;
@@ -261,9 +261,9 @@ std::optional<CmdResult> delete_on_cells(Session& s, std::string_view id) {
             total += row.cells.size();
         if (!(total > 1 && cells.size() < 2)) {
             std::optional<std::string_view> which;
-            if (range->left == 0 && range->right + 1 == t->cols())
+            if (range->first_col == 0 && range->last_col + 1 == t->cols())
                 which = "table.deleteRow";
-            else if (range->top == 0 && range->bottom + 1 == t->rows.size())
+            else if (range->first_row == 0 && range->last_row + 1 == t->rows.size())
                 which = "table.deleteColumn";
             if (which) {
                 s.block_selection.reset();
@@ -274,7 +274,7 @@ std::optional<CmdResult> delete_on_cells(Session& s, std::string_view id) {
     if (s.track_changes())
         return std::nullopt;
     auto content_range = [&](std::uint32_t row, std::uint32_t cell) -> std::optional<std::pair<Pos, Pos>> {
-        Path base = range->table;
+        Path base = range->path;
         base.ix.push_back(row);
         base.ix.push_back(cell);
         const auto& blocks = t->rows[row].cells[cell].blocks;

@@ -204,24 +204,24 @@ CmdResult select_all(Session& s, const jsonkit::Value& args) {
                 s, place->table, {table::InTable::Kind::Cell, place->row, place->cell});
         return select_whole_story(s);
     }
-    const auto* block = s.document.block(range->story, range->table);
+    const auto* block = s.document.block(range->story, range->path);
     const auto* t = block ? block->table() : nullptr;
     if (!t)
         return select_whole_story(s);
     const std::uint32_t rows = static_cast<std::uint32_t>(t->rows.size());
     const std::uint32_t width = table::grid_width(*t);
     const std::uint32_t last_row = rows ? rows - 1 : 0, last_col = width ? width - 1 : 0;
-    const Path table_path = range->table;
+    const Path table_path = range->path;
     using K = table::InTable::Kind;
-    const bool whole = range->top == 0 && range->left == 0 && range->bottom == last_row &&
-                       range->right == last_col;
+    const bool whole = range->first_row == 0 && range->first_col == 0 && range->last_row == last_row &&
+                       range->last_col == last_col;
     if (!whole) {
-        const bool one_row = range->top == range->bottom;
-        if (one_row && range->left == 0 && range->right == last_col)
+        const bool one_row = range->first_row == range->last_row;
+        if (one_row && range->first_col == 0 && range->last_col == last_col)
             return table::select_in_table(s, table_path, {K::Whole});
         const auto cells = range->cells(*t);
         if (one_row && cells.size() == 1)
-            return table::select_in_table(s, table_path, {K::Row, range->top});
+            return table::select_in_table(s, table_path, {K::Row, static_cast<std::uint32_t>(range->first_row)});
         return table::select_in_table(s, table_path, {K::Whole});
     }
     if (table_path.size() > 3) {

@@ -4,13 +4,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core_base/result.hpp"
 #include "scribola_engine/cmd.hpp"
 
 namespace scribola_engine::cmd::host_files {
-
 // Why a host file was not read.
 struct ReadError {
     enum class Kind : std::uint8_t { NotAllowed, TooLarge, NotRegular, System };
@@ -18,9 +18,47 @@ struct ReadError {
     std::string text;
 };
 
-// Reads a regular file of at most `cap` bytes. The file is opened without
-// blocking (a FIFO or device can't stall the session) and its size is checked
-// before any byte is read; it must stay within the cap while it is read.
+} // namespace scribola_engine::cmd::host_files
+
+namespace scribola_engine::io {
+
+// A regular file open for reading, and its size when it was opened; closed
+// with the value.
+class RegularFile {
+public:
+    RegularFile() = default;
+    explicit RegularFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    RegularFile(RegularFile&& o) noexcept : fd_(std::exchange(o.fd_, -1)), size_(o.size_) {}
+    RegularFile& operator=(RegularFile&& o) noexcept;
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+    ~RegularFile();
+    int fd() const { return fd_; }
+    std::uint64_t size() const { return size_; }
+
+private:
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
+
+// The path's metadata (following links), a regular file only, opened for
+// reading without blocking (a FIFO or device can't stall the session), and
+// checked again through the open handle.
+core_base::Result<RegularFile, cmd::host_files::ReadError> open_regular_file(const std::string& path);
+
+// The file's bytes, at most `cap`: read into a buffer of the size it had when
+// opened; a file that grew past the cap while read is too large.
+core_base::Result<std::vector<std::uint8_t>, cmd::host_files::ReadError> read_to_cap(RegularFile& f,
+                                                                                    const std::string& path,
+                                                                                    std::uint64_t cap);
+
+} // namespace scribola_engine::io
+
+namespace scribola_engine::cmd::host_files {
+
+// Reads a regular file of at most `cap` bytes: `io::open_regular_file`, the
+// size checked against the cap before any byte is read, then
+// `io::read_to_cap`.
 core_base::Result<std::vector<std::uint8_t>, ReadError> read_capped(const std::string& path,
                                                                     std::uint64_t cap);
 
@@ -32,9 +70,10 @@ core_base::Result<void, CmdError> path_allowed(const Session& s);
 inline constexpr std::uint64_t PICTURE_CAP = 209715200;
 inline constexpr std::string_view PICTURE_TOO_LARGE = "image is larger than 200 MB";
 
-// A picture file for the picture commands: the path check, then the bounded
-// read; a file over the picture cap is refused before it is read.
-// Unread, since every picture in the engine keeps this cap: reading it first would only fill memory.
+// A picture file for a new picture: the path check and the file-access
+// roots, then the bounded read. A file over the picture cap is refused
+// unread: a new picture keeps this cap, and reading it first would only fill
+// memory.
 core_base::Result<std::vector<std::uint8_t>, CmdError> read_picture_file(const Session& s,
                                                                          const std::string& path);
 

@@ -12,6 +12,7 @@
 #include "scribola_engine/objects.hpp"
 #include "scribola_engine/paste.hpp"
 #include "scribola_engine/session.hpp"
+#include "shared/host_files.hpp"
 
 namespace scribola_engine::cmd::templates {
 
@@ -68,7 +69,7 @@ std::string type_name(scribola_doc::styles::StyleKind k) {
 // The path as given and its file's bytes, when the arguments carry them.
 core_base::Result<Document, CmdError> load_from_args(const Session& s, std::string_view path,
                                                     const jsonkit::Value& args) {
-    return load_style_source(path, p::str(args, "data"), s.file_path);
+    return load_style_source(s, path, p::str(args, "data"));
 }
 
 } // namespace
@@ -108,9 +109,9 @@ std::optional<std::string> local_path(std::string_view given,
     return t;
 }
 
-core_base::Result<Document, CmdError> load_style_source(std::string_view path,
-                                                        std::optional<std::string_view> data,
-                                                        const std::optional<std::string>& document_path) {
+core_base::Result<Document, CmdError> load_style_source(const Session& s, std::string_view path,
+                                                        std::optional<std::string_view> data) {
+    const std::optional<std::string>& document_path = s.file_path;
     if (path.size() > PATH_BYTES)
         return core_base::err(CmdError::bad_params("`path` is too long"));
     const auto resolved = local_path(path, document_path);
@@ -136,6 +137,9 @@ core_base::Result<Document, CmdError> load_style_source(std::string_view path,
         opened = io::open_bytes(
             *resolved, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     } else {
+        // The file itself is read only where the session lets commands read
+        // the user's files.
+        SEVO_CHECK(host_files::path_allowed(s));
         opened = io::open_path(*resolved);
     }
     if (!opened.ok())

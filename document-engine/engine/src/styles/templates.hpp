@@ -25,10 +25,10 @@ CmdResult rename(Session& s, const jsonkit::Value& args);
 std::optional<std::string> local_path(std::string_view text,
                                       const std::optional<std::string>& document_path);
 // The document whose styles a command takes: the bytes of `data` when given
-// (the path then only names them), else the file.
+// (the path then only names them), else the file, where the session lets
+// commands read host files; a relative path is taken from the document's folder.
 core_base::Result<scribola_doc::Document, CmdError>
-load_style_source(std::string_view path, std::optional<std::string_view> data,
-                  const std::optional<std::string>& document_path);
+load_style_source(const Session& s, std::string_view path, std::optional<std::string_view> data);
 // [{"id", "name", "type", "builtIn"}] by lower-cased name.
 jsonkit::Value style_list(const scribola_doc::Document& d);
 // {"template", "linkStyles"}.

@@ -16,13 +16,13 @@ CellRange::cells(const scribola_doc::Table& t) const {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
     if (t.rows.empty())
         return out;
-    const std::size_t last = std::min<std::size_t>(bottom, t.rows.size() - 1);
-    for (std::size_t r = top; r <= last; ++r) {
+    const std::size_t last = std::min<std::size_t>(last_row, t.rows.size() - 1);
+    for (std::size_t r = first_row; r <= last; ++r) {
         const auto& row = t.rows[r];
         std::uint64_t g = row.grid_before();
         for (std::size_t k = 0; k < row.cells.size(); ++k) {
             const std::uint64_t end = g + scribola_doc::table::effective_span(row.cells[k].props);
-            if (g <= right && end > left)
+            if (g <= last_col && end > first_col)
                 out.emplace_back(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(k));
             g = end;
         }
@@ -63,15 +63,23 @@ bool path_starts_with(const Path& p, const Path& prefix) {
 
 } // namespace
 
-std::pair<std::uint32_t, std::uint32_t> cell_columns(const Table& t, std::size_t row,
-                                                     std::size_t cell) {
+} // namespace scribola_engine::cmd::table
+
+namespace scribola_engine::cmd::tools {
+
+std::pair<std::uint32_t, std::uint32_t> cell_grid_columns(const scribola_doc::Table& t, std::size_t row,
+                                                          std::size_t cell) {
     if (row >= t.rows.size())
         return {0, 0};
     const auto& cells = t.rows[row].cells;
-    const std::uint32_t start = grid_start(t, row, cell);
-    const std::uint32_t span = cell < cells.size() ? effective_span(cells[cell]) : 1;
+    const std::uint32_t start = table::grid_start(t, row, cell);
+    const std::uint32_t span = cell < cells.size() ? table::effective_span(cells[cell]) : 1;
     return {start, start + span - 1};
 }
+
+} // namespace scribola_engine::cmd::tools
+
+namespace scribola_engine::cmd::table {
 
 namespace {
 
@@ -108,8 +116,8 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> selected_cells(const Sessio
     const Pos& focus = s.selection.focus;
     if (const CellRange* range = s.cell_range()) {
         auto caret_table = table_of(focus);
-        if (caret_table && *caret_table == range->table)
-            if (const Table* t = table_at(s, range->story, range->table))
+        if (caret_table && *caret_table == range->path)
+            if (const Table* t = table_at(s, range->story, range->path))
                 return range->cells(*t);
     }
     auto [start, end] = s.selection.ordered();
@@ -137,12 +145,12 @@ CmdResult select_cell_range(Session& s, StoryRef story, const Path& table, std::
     const std::uint32_t lr = last_row(*t), lc = last_col(*t);
     CellRange range;
     range.story = story;
-    range.table = table;
-    range.top = std::min(std::min(top, bottom), lr);
-    range.bottom = std::min(std::max(top, bottom), lr);
-    range.left = std::min(std::min(left, right), lc);
-    range.right = std::min(std::max(left, right), lc);
-    range.contiguous = range.top == range.bottom || (std::max(left, right) >= lc && range.left == 0);
+    range.path = table;
+    range.first_row = std::min(std::min(top, bottom), lr);
+    range.last_row = std::min(std::max(top, bottom), lr);
+    range.first_col = std::min(std::min(left, right), lc);
+    range.last_col = std::min(std::max(left, right), lc);
+    range.contiguous = range.first_row == range.last_row || (std::max(left, right) >= lc && range.first_col == 0);
     auto cells = range.cells(*t);
     std::sort(cells.begin(), cells.end());
 
@@ -188,7 +196,7 @@ CmdResult select_in_table(Session& s, const Path& table, InTable which) {
             break;
         case InTable::Kind::Cell:
             top = bottom = which.row;
-            std::tie(left, right) = cell_columns(*t, which.row, which.cell);
+            std::tie(left, right) = tools::cell_grid_columns(*t, which.row, which.cell);
             break;
         }
     }
@@ -205,8 +213,8 @@ Pos cell_start_pos(std::size_t depth, const Pos& pos) {
 
 bool is_same_row_range(StoryRef story, const Path& table, std::uint32_t row, std::uint32_t first,
                        std::uint32_t last, const session::CellRange& range) {
-    return range.story == story && range.table == table && range.top == row && range.bottom == row &&
-           range.left == first && range.right == last;
+    return range.story == story && range.path == table && range.first_row == row && range.last_row == row &&
+           range.first_col == first && range.last_col == last;
 }
 
 CmdError not_laid_out(std::string_view end) {
@@ -318,9 +326,9 @@ CmdResult table_select_column(Session& s, const jsonkit::Value&) {
     const scribola_doc::Table* t = block ? block->table() : nullptr;
     if (!t)
         return core_base::err(CmdError::unavailable(s.running_command, table::NOT_IN_TABLE));
-    auto [left, right] = table::cell_columns(*t, at->row, at->cell);
+    auto [left, right] = tools::cell_grid_columns(*t, at->row, at->cell);
     for (auto [r, c] : table::selected_cells(s)) {
-        auto [l, h] = table::cell_columns(*t, r, c);
+        auto [l, h] = tools::cell_grid_columns(*t, r, c);
         left = std::min(left, l);
         right = std::max(right, h);
     }

@@ -100,7 +100,7 @@ bool row_holds_text(const scribola_doc::Row& row) {
 
 // The grid columns a cell covers as [first, end), capped at the grid.
 std::pair<std::size_t, std::size_t> columns_in_grid(const Table& t, std::size_t r, std::size_t c) {
-    const auto [first, last] = cell_columns(t, r, c);
+    const auto [first, last] = tools::cell_grid_columns(t, r, c);
     return {std::min<std::size_t>(first, t.grid.size()),
             std::min<std::size_t>(std::size_t{last} + 1, t.grid.size())};
 }

@@ -11,6 +11,15 @@
 #include "scribola_doc/pos.hpp"
 #include "scribola_engine/cmd.hpp"
 
+namespace scribola_engine::cmd::tools {
+
+// The grid columns of a cell as (first, last): grid-before and spans held to
+// 1..63; columns 0 to 0 for a missing row, (start, start) past the last cell.
+std::pair<std::uint32_t, std::uint32_t> cell_grid_columns(const scribola_doc::Table& t, std::size_t row,
+                                                          std::size_t cell);
+
+} // namespace scribola_engine::cmd::tools
+
 namespace scribola_engine::cmd::table {
 
 // A range of text in one story, from a block's first paragraph to its last.
@@ -30,9 +39,6 @@ std::set<std::uint32_t> selected_rows(const Session& s);
 // The table at that place, borrowed for change (a model error as Failed).
 core_base::Result<scribola_doc::Table*, CmdError> borrow_table(Session& s, const CaretPlace& at);
 
-// The grid columns of a cell as (first, last); columns 0 to 0 for a missing row.
-std::pair<std::uint32_t, std::uint32_t> cell_columns(const scribola_doc::Table& t, std::size_t row,
-                                                     std::size_t cell);
 
 // The paths of the paragraphs under the block, table row or cell at `path`
 // (nested tables included), in document order; walks only what is there.

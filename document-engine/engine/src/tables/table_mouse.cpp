@@ -219,8 +219,8 @@ std::size_t row_at(const DrawnTable& t, float y) {
 }
 
 std::size_t anchor_row(const Session& s, const std::vector<std::uint32_t>& path, std::size_t r) {
-    if (const auto* range = s.cell_range(); range && range->table.ix == path)
-        return r < range->top ? range->bottom : range->top;
+    if (const auto* range = s.cell_range(); range && range->path.ix == path)
+        return r < range->first_row ? range->last_row : range->first_row;
     const auto& ix = s.selection.anchor.path.ix;
     if (ix.size() == path.size() + 3 && std::equal(path.begin(), path.end(), ix.begin()))
         return ix[path.size()];

@@ -427,11 +427,11 @@ std::optional<Picked> picked_cells(const Session& s, const Table& t, const Story
                                    const std::vector<std::uint32_t>& path) {
     std::vector<std::pair<std::size_t, std::size_t>> cells;
     Picked p;
-    if (const auto* range = s.cell_range(); range && range->story == story && range->table.ix == path) {
+    if (const auto* range = s.cell_range(); range && range->story == story && range->path.ix == path) {
         for (auto [r, c] : range->cells(t))
             cells.push_back({r, c});
-        p.top = range->top;
-        p.bottom = range->bottom;
+        p.top = range->first_row;
+        p.bottom = range->last_row;
     } else {
         const auto [a, b] = s.selection.ordered();
         if (a == b || !(a.story == story) || !(b.story == story))

@@ -32,6 +32,7 @@
 #include "jsonkit/write.hpp"
 #include "scribola_engine/file_access.hpp"
 #include "scribola_engine/io.hpp"
+#include "host/recovery_host.hpp"
 #include "scribola_engine/recovery.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_fonts/fontdb.hpp"
@@ -52,7 +53,7 @@ void settle(Session& s) {
     const auto until = Clock::now() + std::chrono::seconds(30);
     while (s.recovery_link && s.recovery_link->busy && Clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        recovery::host::take_replies(s);
+        recovery_host::take_replies(s);
     }
 }
 
@@ -67,7 +68,7 @@ struct Copies {
     void tick(Session& s) {
         if (!s.recovery_link)
             return;
-        recovery::host::take_replies(s);
+        recovery_host::take_replies(s);
         if (in_flight && !s.recovery_link->busy)
             in_flight = false;
         if (s.generation != seen_changes) {
@@ -76,7 +77,7 @@ struct Copies {
         }
         if (!changed_at || Clock::now() - *changed_at < std::chrono::milliseconds(after_ms))
             return;
-        if (recovery::host::save_copy(s))
+        if (recovery_host::save_copy(s))
             in_flight = true;
         else if (s.recovery_link->busy)
             return; // again once the worker is free
@@ -118,12 +119,12 @@ int main(int argc, char** argv) {
         }
         roots = std::make_shared<file_access::AutomationRoots>(r.value());
     }
-    std::unique_ptr<recovery::Worker> worker;
+    std::unique_ptr<recovery_host::Worker> worker;
     Session s(scribola_doc::Document::from_text(""));
     s.allow_host_paths = true;
     s.own_templates_dir = templates;
     if (store) {
-        worker = std::make_unique<recovery::Worker>(*store);
+        worker = std::make_unique<recovery_host::Worker>(*store);
         s.recovery_link = worker->link();
         // The copies of an earlier run are listed from the start.
         (void)s.recovery_link->send(recovery::RecoveryRequest{});

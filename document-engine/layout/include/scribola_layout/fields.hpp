@@ -146,7 +146,9 @@ struct FieldCtx {
 // A field's name: the first word of its instruction (Unicode white space
 // between words) without leading "=", ASCII upper-cased.
 std::string field_name(std::string_view instruction);
-// Whether the instruction carries the switch \p (not \page, not \p2).
+// Whether the instruction carries the switch \p (not \page, not \p2). The
+// field update asks it too (FILENAME, REF and PAGEREF): one reading of \p for
+// the page and for the update.
 bool has_p_switch(std::string_view instruction);
 
 // What a field shows on a page, and whether the page decided it.
