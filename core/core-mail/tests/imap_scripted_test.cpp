@@ -302,6 +302,21 @@ TEST(ImapScripted, FolderNamesAServerWroteWrongly) {
 // folder it names (the inbox in any case), an answer naming another folder,
 // listed or not, gives the asked one nothing, a refusal leaves its folder
 // without counts, and a name that must go as a literal is asked as one.
+// Each folder the server lists, in its order, with its message and unread
+// counts.
+using Counts = std::pair<std::uint64_t, std::uint64_t>;
+core_base::Result<std::vector<std::pair<std::string, Counts>>, core_mail::Error> folder_counts(Scripted& server) {
+    account::ImapSettings settings;
+    settings.imap = {"127.0.0.1", server.port(), account::Security::Plain, "jana"};
+    auto listed = imap::Imap(settings, "heslo").list_folders();
+    if (!listed.ok())
+        return core_base::err(listed.error());
+    std::vector<std::pair<std::string, Counts>> out;
+    for (const mail::Mailbox& m : listed->list)
+        out.push_back({m.id, {m.total_emails, m.unread_emails}});
+    return out;
+}
+
 TEST(ImapScripted, FolderCountsAskedOneAfterAnother) {
     const std::string wide = "Přijaté";
     const std::string literal = "{" + std::to_string(wide.size()) + "}\r\n";
@@ -330,14 +345,10 @@ TEST(ImapScripted, FolderCountsAskedOneAfterAnother) {
             }
         }
     });
-    account::ImapSettings settings;
-    settings.imap = {"127.0.0.1", server.port(), account::Security::Plain, "jana"};
-    auto listed = imap::Imap(settings, "heslo").list_folders();
-    ASSERT_TRUE(listed.ok()) << listed.error().text();
-    std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> got;
-    for (const mail::Mailbox& m : listed->list)
-        got[m.id] = {m.total_emails, m.unread_emails};
-    const std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> want = {
+    const auto counts = folder_counts(server);
+    ASSERT_TRUE(counts.ok()) << counts.error().text();
+    const std::map<std::string, Counts> got(counts->begin(), counts->end());
+    const std::map<std::string, Counts> want = {
         {"INBOX", {4, 1}}, {"Archiv", {0, 0}}, {"Projekty", {7, 0}}, {"Jine", {0, 0}}, {wide, {2, 2}}};
     EXPECT_EQ(got, want);
 }
@@ -367,16 +378,11 @@ TEST(ImapScripted, CountsThatCannotBeHadLeaveTheListWithThemAt0) {
             }
         }
     });
-    account::ImapSettings settings;
-    settings.imap = {"127.0.0.1", server.port(), account::Security::Plain, "jana"};
-    auto listed = imap::Imap(settings, "heslo").list_folders();
-    ASSERT_TRUE(listed.ok()) << listed.error().text();
-    std::vector<std::pair<std::string, std::pair<std::uint64_t, std::uint64_t>>> got;
-    for (const mail::Mailbox& m : listed->list)
-        got.push_back({m.id, {m.total_emails, m.unread_emails}});
-    const std::vector<std::pair<std::string, std::pair<std::uint64_t, std::uint64_t>>> want = {
+    const auto got = folder_counts(server);
+    ASSERT_TRUE(got.ok()) << got.error().text();
+    const std::vector<std::pair<std::string, Counts>> want = {
         {"INBOX", {4, 1}}, {"Zaplava", {0, 0}}, {"Archiv", {0, 0}}, {"Projekty", {0, 0}}};
-    EXPECT_EQ(got, want);
+    EXPECT_EQ(*got, want);
 }
 
 } // namespace

@@ -24,6 +24,20 @@ namespace {
 using namespace std::chrono_literals;
 using views_fixture::ViewsFixture;
 
+// Jana's account on the peer, with its password given.
+gui::Entity<durad_ui::account::Account> jana_on(ViewsFixture& v, test_mail::ImapPeer& peer) {
+    core_mail::account::Settings s;
+    s.address = "jana@example.org";
+    s.name = "Jana";
+    s.imap = {"127.0.0.1", peer.port(), core_mail::account::Security::Plain, "jana"};
+    s.smtp = s.imap;
+    auto credentials = std::make_shared<mail_fixture::Given>(core_mail::account::Grant{
+        core_mail::account::Endpoint::imap(s), core_mail::jmap::Auth::basic("jana", "heslo"), std::nullopt});
+    return v.app().new_entity<durad_ui::account::Account>([&](gui::Context<durad_ui::account::Account>& cx) {
+        return durad_ui::account::Account::create("a1", "Jana", credentials, v.cache, cx);
+    });
+}
+
 struct HeldPage : ::testing::Test {
     void SetUp() override {
         // The held command gives up soon, so that the test sees the failure
@@ -43,16 +57,7 @@ TEST_F(HeldPage, TheListLoadsTheStatusWaitsAndThePageComesWithTheAccountsNews) {
     peer.hold(true);
 
     ViewsFixture v;
-    core_mail::account::Settings s;
-    s.address = "jana@example.org";
-    s.name = "Jana";
-    s.imap = {"127.0.0.1", peer.port(), core_mail::account::Security::Plain, "jana"};
-    s.smtp = s.imap;
-    auto credentials = std::make_shared<mail_fixture::Given>(core_mail::account::Grant{
-        core_mail::account::Endpoint::imap(s), core_mail::jmap::Auth::basic("jana", "heslo"), std::nullopt});
-    auto account = v.app().new_entity<durad_ui::account::Account>([&](gui::Context<durad_ui::account::Account>& cx) {
-        return durad_ui::account::Account::create("a1", "Jana", credentials, v.cache, cx);
-    });
+    auto account = jana_on(v, peer);
     auto& w = v.show({account});
     const auto text_of = [&](const char* id) {
         v.redraw();
@@ -107,16 +112,7 @@ TEST(SendReceive, APassTheUserAskedForShowsUnderWayWhileTheServerHoldsIt) {
     peer.set_folder(7, {{1, "Prvni", "17-Dec-2026 09:00:00 +0100"}});
     ViewsFixture v;
     durad_ui::window::init(v.app());
-    core_mail::account::Settings s;
-    s.address = "jana@example.org";
-    s.name = "Jana";
-    s.imap = {"127.0.0.1", peer.port(), core_mail::account::Security::Plain, "jana"};
-    s.smtp = s.imap;
-    auto credentials = std::make_shared<mail_fixture::Given>(core_mail::account::Grant{
-        core_mail::account::Endpoint::imap(s), core_mail::jmap::Auth::basic("jana", "heslo"), std::nullopt});
-    auto account = v.app().new_entity<durad_ui::account::Account>([&](gui::Context<durad_ui::account::Account>& cx) {
-        return durad_ui::account::Account::create("a1", "Jana", credentials, v.cache, cx);
-    });
+    auto account = jana_on(v, peer);
     auto& w = v.show({account});
     const auto text_of = [&](const char* id) {
         v.redraw();

@@ -49,16 +49,7 @@ TEST(RealWindow, KeysGoBackToTheComposerAfterEveryLayerAndAQuitKeepsTheLastOnes)
         gui::TestWindow& w = *h.main;
         w.window().set_inspecting(true);
         EXPECT_TRUE(h.t.run_until(
-            [&] {
-                const auto& sv = h.s();
-                for (std::int64_t picture : d.trip_pictures) {
-                    const auto it = sv.pictures.image_cache.find(
-                        sevo_app::net::file_preview_url(sv.session.server, picture));
-                    if (it == sv.pictures.image_cache.end() || !it->second)
-                        return false;
-                }
-                return true;
-            },
+            [&] { return h.previews_came(d.trip_pictures); },
             test_peer::time_left()))
             << "headless: the chat's pictures did not come";
         const auto png = artifact_folder() / "sevo-keys-back-headless.png";

@@ -9,6 +9,7 @@
 #include "sevo_app/keymap.hpp"
 #include "sevo_app/macos.hpp"
 #include "sevo_app/macos/notices.hpp"
+#include "sevo_app/net/pictures.hpp"
 #include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/state/composer_steps.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
@@ -22,6 +23,7 @@
 #include <kit/menu.hpp>
 
 #include <cstdint>
+#include <span>
 
 #include "core_clients/native.hpp"
 #include "core_kit/kit_theme.hpp"
@@ -323,6 +325,18 @@ struct SignedIn : ConfigHome {
             main->window().root_holder());
     }
     const sevo_app::ui::Sevo& s() { return entity().read(t.app()); }
+    // Whether the preview of every one of `pictures` has come (each that
+    // comes moves what lies below it).
+    bool previews_came(std::span<const std::int64_t> pictures) {
+        const auto& sv = s();
+        for (std::int64_t picture : pictures) {
+            const auto it = sv.pictures.image_cache.find(
+                sevo_app::net::file_preview_url(sv.session.server, picture));
+            if (it == sv.pictures.image_cache.end() || !it->second)
+                return false;
+        }
+        return true;
+    }
     // The bounds of element `id` once a frame draws it (within the test's
     // budget); when none does, that frame is saved as `png` for the reader
     // of the failure.

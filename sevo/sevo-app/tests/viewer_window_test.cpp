@@ -60,16 +60,7 @@ TEST(RealWindow, PicturesOfAChatOpenOverTheWindowStepAndDownload) {
         // Each picture that comes moves those below it: the positions are
         // learned once every preview of the chat is in.
         EXPECT_TRUE(h.t.run_until(
-            [&] {
-                const auto& sv = h.s();
-                for (std::int64_t picture : d.trip_pictures) {
-                    const auto it = sv.pictures.image_cache.find(
-                        sevo_app::net::file_preview_url(sv.session.server, picture));
-                    if (it == sv.pictures.image_cache.end() || !it->second)
-                        return false;
-                }
-                return true;
-            },
+            [&] { return h.previews_came(d.trip_pictures); },
             test_peer::time_left()))
             << "headless: the chat's pictures did not come";
         w.draw();
