@@ -139,6 +139,16 @@ TEST(TableFormula, NumbersAndPictures) {
     EXPECT_EQ(formula, "=SUM(ABOVE)");
     EXPECT_EQ(*switches, "\\# \"0.00\"");
     EXPECT_FALSE(tf::split_switch("=1").second);
+    // Unicode white space before the switch is not part of the formula, so it
+    // does not count towards the length limit either.
+    EXPECT_EQ(tf::split_switch(" =1\u00A0\u2003\\# 0").first, " =1");
+    const Table t = text_table({{"1"}});
+    std::string longest = "=01"; // 511 bytes: 1+0+0+...
+    while (longest.size() < 511)
+        longest += "+0";
+    EXPECT_EQ(eval(t, 0, 0, longest + "\u00A0\\# 0.0"), "1.0");
+    EXPECT_EQ(eval(t, 0, 0, longest + "+0\u00A0\\# 0.0"),
+              "error: syntax error: the formula is longer than 512 characters");
 }
 
 TEST(TableFormula, CommandAndFieldUpdate) {
