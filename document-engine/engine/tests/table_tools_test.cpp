@@ -927,8 +927,7 @@ TEST(TableResize, NearlyEqualBordersGoToTheDeeperTable) {
         tr::DrawnTable t;
         t.path = std::move(path);
         t.edges = {0, border, 200};
-        t.rows = {tr::DrawnRow{0, 0, 100}};
-        t.row_bounds = {{0, 1, 2}};
+        t.rows = {tr::DrawnRow{0, 0, 100, {0, 1, 2}}};
         return t;
     };
     struct Case {
@@ -953,7 +952,7 @@ TEST(TableResize, NearlyEqualBordersGoToTheDeeperTable) {
             table(c.second_deep ? std::vector<std::uint32_t>{2, 0, 0, 0} : std::vector<std::uint32_t>{2}, c.second)};
         const auto found = tr::resize_target(tables, 50, 50, 5);
         ASSERT_TRUE(found);
-        EXPECT_EQ(found->target.kind, tr::ResizeTarget::Kind::ColumnBorder);
-        EXPECT_EQ(found->table == &tables[1], c.second_wins);
+        EXPECT_EQ(found->kind, tr::ResizeTarget::Kind::ColumnBorder);
+        EXPECT_EQ(found->path == tables[1].path, c.second_wins);
     }
 }
