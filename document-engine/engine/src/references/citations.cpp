@@ -383,6 +383,26 @@ const CitationStyle& session_style(const Session& s) {
     return st ? *st : styles().front();
 }
 
+namespace {
+
+// One trimmed author: "Family, Given", "Given Family" or a single name.
+PersonName name_parts(std::string_view piece) {
+    if (const auto comma = piece.find(','); comma != std::string_view::npos)
+        return {std::string(tx::trim_white_space(piece.substr(0, comma))),
+                std::string(tx::trim_white_space(piece.substr(comma + 1)))};
+    if (const auto space = piece.rfind(' '); space != std::string_view::npos)
+        return {std::string(tx::trim_white_space(piece.substr(space + 1))),
+                std::string(tx::trim_white_space(piece.substr(0, space)))};
+    return {std::string(piece), std::string()};
+}
+
+// The first character of a word, for initials.
+std::string_view initial_of_word(std::string_view w) {
+    return w.substr(0, tx::utf8_decode(w, 0).length);
+}
+
+} // namespace
+
 std::vector<PersonName> parse_names(std::string_view author) {
     std::vector<PersonName> out;
     std::size_t from = 0;
@@ -390,16 +410,8 @@ std::vector<PersonName> parse_names(std::string_view author) {
         const auto semi = author.find(';', from);
         const std::string_view piece =
             tx::trim_white_space(author.substr(from, semi == std::string_view::npos ? std::string_view::npos : semi - from));
-        if (!piece.empty()) {
-            if (const auto comma = piece.find(','); comma != std::string_view::npos)
-                out.push_back({std::string(tx::trim_white_space(piece.substr(0, comma))),
-                               std::string(tx::trim_white_space(piece.substr(comma + 1)))});
-            else if (const auto space = piece.rfind(' '); space != std::string_view::npos)
-                out.push_back({std::string(tx::trim_white_space(piece.substr(space + 1))),
-                               std::string(tx::trim_white_space(piece.substr(0, space)))});
-            else
-                out.push_back({std::string(piece), std::string()});
-        }
+        if (!piece.empty())
+            out.push_back(name_parts(piece));
         if (semi == std::string_view::npos)
             break;
         from = semi + 1;
@@ -436,7 +448,7 @@ std::string default_tag(const Source& src) {
 std::string name_initials(std::string_view given, bool dots) {
     std::vector<std::string> parts;
     for (auto w : words(given))
-        parts.emplace_back(w.substr(0, tx::utf8_decode(w, 0).length));
+        parts.emplace_back(initial_of_word(w));
     std::string out;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (i > 0)
