@@ -3,6 +3,8 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/numbering.hpp"
 
+#include <limits>
+
 using namespace scribola_doc;
 
 // A copy of a document (an undo snapshot) shares its document-level records
@@ -51,4 +53,27 @@ TEST(SharedRecords, EqualityIsByValue) {
     EXPECT_FALSE(unset == written);
     EXPECT_EQ(
         Cow<Settings> {} -> default_tab, 36.0f); // the shared empty value is untouched
+}
+
+// Sharing is no shortcut for equality: a value that differs from itself (a
+// NaN inside) differs from its copies too, as between records copied whole.
+TEST(SharedRecords, SharedValuesAreStillCompared) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    CharProps c;
+    c.rare.mut().scale = nan;
+    const CharProps c2 = c;
+    EXPECT_TRUE(c.rare.shares(c2.rare));
+    EXPECT_FALSE(c == c2);
+
+    ParaProps p;
+    p.borders = props::Borders{.top = props::Border{.style = props::BorderStyle::Single, .width = nan}};
+    const ParaProps p2 = p;
+    EXPECT_FALSE(p == p2);
+
+    Document d = Document::new_();
+    d.settings.mut().default_tab = nan;
+    const Document snap = d;
+    EXPECT_FALSE(d.settings == snap.settings);
+    // The content check may still take a shared record as unchanged.
+    EXPECT_TRUE(d.same_content(snap));
 }

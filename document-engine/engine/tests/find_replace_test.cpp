@@ -76,7 +76,7 @@ TEST(FindPattern, TranslatesTheFourKindsOfFindWhat) {
         {"a|an", regex, "\\b(?:a|an)\\b"},
         {"colou?r", wild(), "colou[^\\r\\x{1D}]r"},
         {"colo*r", wild(), "colo[^\\r\\x{1D}]*?r"},
-        {"<(int)>", wild(), "\\b{start}(int)\\b{end}"},
+        {"<(int)>", wild(), "\\b(?=\\w)(int)\\b(?<=\\w)"},
         {"(int)@", wild(), "(int)+"},
         {"[!0-9]", wild(), "[^\\r\\x{1D}0-9]"},
         {"a{2,3}", wild(), "a{2,3}"},
@@ -200,6 +200,8 @@ TEST(FindReplace, WordAssertionsFollowUnicodeLetters) {
         {"ten čas běží", R"({"text": "\\bčas\\b", "regex": true})", "čas"},
         {"čas", R"({"text": "\\w+", "regex": true})", "čas"},
         {"čas", R"({"text": "\\Bas", "regex": true})", "as"},
+        // The library reads a typed "\b{end}" as a boundary and the text "{end}".
+        {"b{end}", R"({"text": "b\\b{end}", "regex": true})", "b{end}"},
         {"x", R"({"text": "(", "regex": true, "wholeWord": true})",
          "error: bad parameters: bad pattern: missing closing parenthesis"},
     };

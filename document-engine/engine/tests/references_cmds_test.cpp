@@ -164,9 +164,12 @@ TEST(CitationCommands, CitationsNumberAndRefreshWithTheStyleAndTheBibliographyLi
     EXPECT_EQ(field_in(s.document, 0, 1)->result, "[2]");
     EXPECT_EQ(field_in(s.document, 0, 1)->instr, "CITATION A \\p 12");
     EXPECT_EQ(run_error(s, "references.citation", J(R"({"tag": "Nope"})")), "bad parameters: no source `Nope`");
+    // The page text is all that follows the first \p, another \p included.
+    run_ok(s, "references.citation", J(R"({"tag": "A", "pages": "12 \\p 13"})"));
 
     run_ok(s, "references.citationStyle", J(R"({"style": "MLA"})"));
     EXPECT_EQ(field_in(s.document, 0, 1)->result, "(Smith 12)");
+    EXPECT_EQ(field_in(s.document, 0, 2)->result, "(Smith 12 \\p 13)");
     s.selection = Selection::caret(s.document.end_of(StoryRef::body()));
     run_ok(s, "references.bibliography", support::NONE);
     const auto t = texts(s.document);

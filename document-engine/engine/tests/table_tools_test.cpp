@@ -139,6 +139,16 @@ TEST(TableFormula, NumbersAndPictures) {
     EXPECT_EQ(formula, "=SUM(ABOVE)");
     EXPECT_EQ(*switches, "\\# \"0.00\"");
     EXPECT_FALSE(tf::split_switch("=1").second);
+    // Unicode white space before the switch is not part of the formula, so it
+    // does not count towards the length limit either.
+    EXPECT_EQ(tf::split_switch(" =1\u00A0\u2003\\# 0").first, " =1");
+    const Table t = text_table({{"1"}});
+    std::string longest = "=01"; // 511 bytes: 1+0+0+...
+    while (longest.size() < 511)
+        longest += "+0";
+    EXPECT_EQ(eval(t, 0, 0, longest + "\u00A0\\# 0.0"), "1.0");
+    EXPECT_EQ(eval(t, 0, 0, longest + "+0\u00A0\\# 0.0"),
+              "error: syntax error: the formula is longer than 512 characters");
 }
 
 TEST(TableFormula, CommandAndFieldUpdate) {
@@ -917,8 +927,7 @@ TEST(TableResize, NearlyEqualBordersGoToTheDeeperTable) {
         tr::DrawnTable t;
         t.path = std::move(path);
         t.edges = {0, border, 200};
-        t.rows = {tr::DrawnRow{0, 0, 100}};
-        t.row_bounds = {{0, 1, 2}};
+        t.rows = {tr::DrawnRow{0, 0, 100, {0, 1, 2}}};
         return t;
     };
     struct Case {
@@ -943,7 +952,7 @@ TEST(TableResize, NearlyEqualBordersGoToTheDeeperTable) {
             table(c.second_deep ? std::vector<std::uint32_t>{2, 0, 0, 0} : std::vector<std::uint32_t>{2}, c.second)};
         const auto found = tr::resize_target(tables, 50, 50, 5);
         ASSERT_TRUE(found);
-        EXPECT_EQ(found->target.kind, tr::ResizeTarget::Kind::ColumnBorder);
-        EXPECT_EQ(found->table == &tables[1], c.second_wins);
+        EXPECT_EQ(found->kind, tr::ResizeTarget::Kind::ColumnBorder);
+        EXPECT_EQ(found->path == tables[1].path, c.second_wins);
     }
 }

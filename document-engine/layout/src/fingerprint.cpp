@@ -52,10 +52,10 @@ struct Feed {
 
 std::uint64_t layout_fingerprint(LayoutCache &cache, const scribola_doc::Document &doc, const LayoutOptions &o) {
     // The style sheet and numbering enter as the number that stands for their
-    // values: equal values (compared field by field) keep it, so the number
-    // is equal exactly when the values are.
+    // values: the same or equal values (compared field by field) keep it, so
+    // the number is equal exactly when the values are.
     const auto &memo = cache.style_memo;
-    if (!memo || !(memo->styles == doc.styles) || !(memo->numbering == doc.numbering)) {
+    if (!memo || !same_or_equal(memo->styles, doc.styles) || !same_or_equal(memo->numbering, doc.numbering)) {
         auto fresh = std::make_shared<LayoutCache::StyleMemo>();
         fresh->styles = doc.styles;
         fresh->numbering = doc.numbering;

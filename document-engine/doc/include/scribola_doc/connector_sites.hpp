@@ -30,6 +30,13 @@ struct NearestSite {
     float distance = 0;
 };
 
+// The point at offset (dx, dy) from `centre` on a shape placed so: the offset
+// mirrored on each flipped axis, then turned clockwise by the rotation
+// (reduced into [0, 360), 0 when not finite).
+Point turned_offset(Point centre, float dx, float dy, Placement place);
+// Each point of a shape carried so about the shape's centre.
+std::vector<Point> transformed_points(std::vector<Point> points, Point centre, Placement place);
+
 // The sites in the shape's own unturned box, from its top-left corner.
 std::vector<Point> sites(graphic::ShapeKind kind, float w, float h);
 std::optional<Point> site_point(graphic::ShapeKind kind, Box box, Placement place,

@@ -2,9 +2,11 @@
 // A value shared between copies until one of them writes (copy on write).
 // Copying a `Cow` copies one reference; reading goes through const access and
 // never copies; `mut()` makes the value this holder's own first, copying it
-// when another holder still refers to it. Equality compares the values, with
-// a shortcut for holders that share one: a shared value is written by neither,
-// and walking a whole style sheet to find it equal to itself would only cost.
+// when another holder still refers to it. Equality compares the values even
+// when both holders share one, so a value unequal to itself (a NaN inside)
+// stays unequal to its copies; `same_or_equal` takes a shared value as
+// unchanged without walking it, for change checks between a document and its
+// snapshot.
 //
 // The members that copy or make a value are defined below the class, not in it,
 // so that a header can declare `extern template class Cow<Record>;` for a large
@@ -34,9 +36,8 @@ public:
     // No other holder refers to this value.
     bool unique() const { return !p_ || p_.use_count() == 1; }
 
-    friend bool operator==(const Cow& a, const Cow& b) {
-        return a.p_ == b.p_ || a.get() == b.get();
-    }
+    friend bool operator==(const Cow& a, const Cow& b) { return a.get() == b.get(); }
+    friend bool same_or_equal(const Cow& a, const Cow& b) { return a.shares(b) || a.get() == b.get(); }
 
 private:
     static const T& empty();

@@ -51,10 +51,11 @@ public:
     }
     operator std::optional<T>() const { return p_ ? std::optional<T>(*p_) : std::nullopt; }
 
+    // Shared or not, the values are compared: a NaN inside stays unequal.
     friend bool operator==(const SharedOpt& a, const SharedOpt& b) {
-        if (a.p_ == b.p_)
-            return true;
-        return a.p_ && b.p_ && *a.p_ == *b.p_;
+        if (!a.p_ || !b.p_)
+            return !a.p_ && !b.p_;
+        return *a.p_ == *b.p_;
     }
     friend bool operator==(const SharedOpt& a, std::nullopt_t) noexcept { return !a.p_; }
     friend bool operator==(const SharedOpt& a, const std::optional<T>& b) {

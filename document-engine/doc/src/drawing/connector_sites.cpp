@@ -34,18 +34,23 @@ bool is_connector(ShapeKind k) {
            k == ShapeKind::CurvedConnector;
 }
 
-// A point turned by `deg` about the box centre after mirroring.
-Point place_offset(float cx, float cy, float dx, float dy, float deg, bool fh, bool fv) {
-    if (fh)
+} // namespace
+
+Point turned_offset(Point centre, float dx, float dy, Placement place) {
+    if (place.flip_h)
         dx = -dx;
-    if (fv)
+    if (place.flip_v)
         dy = -dy;
-    const double a = normal_angle(deg) * M_PI / 180.0;
+    const double a = normal_angle(place.rotation) * M_PI / 180.0;
     const double c = std::cos(a), s = std::sin(a);
-    return {static_cast<float>(cx + c * dx - s * dy), static_cast<float>(cy + s * dx + c * dy)};
+    return {static_cast<float>(centre.x + c * dx - s * dy), static_cast<float>(centre.y + s * dx + c * dy)};
 }
 
-} // namespace
+std::vector<Point> transformed_points(std::vector<Point> points, Point centre, Placement place) {
+    for (Point& p : points)
+        p = turned_offset(centre, p.x - centre.x, p.y - centre.y, place);
+    return points;
+}
 
 std::vector<Point> sites(ShapeKind kind, float w, float h) {
     w = finite_or_zero(w);
@@ -74,8 +79,7 @@ std::optional<Point> site_point(ShapeKind kind, Box box, Placement place, std::u
     if (index >= list.size())
         return std::nullopt;
     const float w = finite_or_zero(box.w), h = finite_or_zero(box.h);
-    Point p = place_offset(box.x + w / 2, box.y + h / 2, list[index].x - w / 2,
-                           list[index].y - h / 2, place.rotation, place.flip_h, place.flip_v);
+    Point p = turned_offset({box.x + w / 2, box.y + h / 2}, list[index].x - w / 2, list[index].y - h / 2, place);
     if (!std::isfinite(p.x) || !std::isfinite(p.y))
         return std::nullopt;
     return p;
@@ -144,8 +148,7 @@ bool reroute_group(para::InlineObject& obj) {
             const float cx = c.x * sx + w / 2, cy = c.y * sy + h / 2;
             const float fx = s->float_.flip_h ? -1.0f : 1.0f, fy = s->float_.flip_v ? -1.0f : 1.0f;
             const float sign = start ? -1.0f : 1.0f;
-            Point p = place_offset(cx, cy, sign * fx * w / 2, sign * fy * h / 2, s->float_.rot,
-                                   false, false);
+            Point p = turned_offset({cx, cy}, sign * fx * w / 2, sign * fy * h / 2, {s->float_.rot});
             return Point{p.x / sx, p.y / sy};
         };
         const bool both = a && b;

@@ -261,9 +261,11 @@ bool Document::same_content(const Document& o) const {
                                same_or_equal(a->continuation_separator, b->continuation_separator) &&
                                same_or_equal(a->continuation_notice, b->continuation_notice));
     };
-    if (!(last_section == o.last_section && styles == o.styles && numbering == o.numbering &&
-          comments == o.comments && revisions == o.revisions && settings == o.settings && core == o.core &&
-          sources == o.sources && custom_props == o.custom_props &&
+    // A record both documents share was written by neither.
+    if (!(same_or_equal(last_section, o.last_section) && same_or_equal(styles, o.styles) &&
+          same_or_equal(numbering, o.numbering) && same_or_equal(comments, o.comments) &&
+          same_or_equal(revisions, o.revisions) && same_or_equal(settings, o.settings) &&
+          same_or_equal(core, o.core) && sources == o.sources && custom_props == o.custom_props &&
           same_separators(footnote_separators, o.footnote_separators) &&
           same_separators(endnote_separators, o.endnote_separators) && media == o.media &&
           passthrough == o.passthrough && glossary.size() == o.glossary.size()))

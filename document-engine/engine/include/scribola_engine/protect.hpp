@@ -48,7 +48,7 @@ std::vector<std::uint32_t> open_ids(const scribola_doc::Document& d, std::string
 // whether some permission range is open to the session's user.
 std::pair<bool, bool> editable_places(const Session& s);
 // {"start", "end"} of every range open to the author, in range order.
-jsonkit::Value user_regions(const Session& s);
+jsonkit::Value open_regions(const Session& s);
 // {"protection", "formatting", "password", "lockedStyles", "exceptions",
 // "regions", "formFields"}.
 jsonkit::Value state(const Session& s);

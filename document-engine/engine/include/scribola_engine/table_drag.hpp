@@ -7,7 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "scribola_doc/pos.hpp"
 #include "scribola_doc/table.hpp"
+
+namespace scribola_engine::session {
+class Session;
+}
 
 namespace scribola_engine::cmd::table_resize {
 
@@ -15,21 +20,33 @@ namespace scribola_engine::cmd::table_resize {
 struct DrawnRow {
     std::uint32_t row = 0;
     float top = 0, bottom = 0; // points
+    // The boundaries (indices into the table's edges) its cells start and
+    // end at, ascending: a column border is only grabbed at one of these.
+    std::vector<std::size_t> lines{};
 };
 
 // What a table drag grabbed.
+// The edges are named `bounds` and a selected row's limit is its index with
+// the indices into `bounds` of its boundaries, as the drag planner reads them.
 struct ResizeTarget {
     enum class Kind : std::uint8_t { ColumnBorder, RowBorder, Corner };
     Kind kind = Kind::Corner;
     std::size_t index = 0;     // boundary index (column border) or row index (row border)
+    std::vector<std::uint32_t> path; // the table's block path in its story
     std::vector<float> bounds; // x of the column boundaries, left to right
     std::vector<DrawnRow> rows;
     // Per selected row: its index and the indices into `bounds` of the
     // boundaries it has; empty without a selection of cells.
     std::vector<std::pair<std::uint32_t, std::vector<std::size_t>>> limits;
+    scribola_doc::StoryRef story;
+    bool ends_here = false; // the table's last row is drawn on this page
 
     // The column widths between neighbouring boundaries, never below 0.
     std::vector<float> widths() const;
+    // Limits a column-border drag to the selected rows when the press at `y`
+    // lies in one of them and no merged cell on that border reaches out of
+    // them; otherwise no limits.
+    void limit_to_selection(const session::Session& s, float y);
 };
 
 enum class DragMode : std::uint8_t { Plain, Shift, Ctrl };

@@ -25,30 +25,6 @@ std::string pcre2_message(int code) {
     return std::string(reinterpret_cast<const char*>(buf));
 }
 
-// The pattern as PCRE2 reads it: the word-start and word-end assertions
-// become a boundary before and after a word character.
-std::string pcre2_syntax(std::string_view p) {
-    std::string out;
-    out.reserve(p.size() + 16);
-    for (std::size_t i = 0; i < p.size();) {
-        if (p[i] != '\\' || i + 1 >= p.size()) {
-            out += p[i++];
-            continue;
-        }
-        if (p.compare(i, 9, "\\b{start}") == 0) {
-            out += "\\b(?=\\w)";
-            i += 9;
-        } else if (p.compare(i, 7, "\\b{end}") == 0) {
-            out += "\\b(?<=\\w)";
-            i += 7;
-        } else {
-            out.append(p, i, 2);
-            i += 2;
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 struct Expression::Pcre {
@@ -72,7 +48,7 @@ Expression::~Expression() = default;
 core_base::Result<std::unique_ptr<Expression>, std::string> Expression::build(const CompiledFind& c) {
     std::unique_ptr<Expression> e(new Expression());
     auto pc = std::make_unique<Pcre>();
-    const std::string pattern = pcre2_syntax(c.pattern);
+    const std::string& pattern = c.pattern;
     int error = 0;
     PCRE2_SIZE offset = 0;
     // Invalid UTF-8 in a paragraph's text (which any reader may fill) is

@@ -211,16 +211,9 @@ core_base::Result<CompiledFind, std::string> wildcards(const std::vector<char32_
         case U'?': p += "[^\\r\\x{1D}]"; ++i; continue;
         case U'*': p += "[^\\r\\x{1D}]*?"; ++i; continue;
         case U'@': p += "+"; ++i; continue;
-        case U'<':
-            p += "\\b{start}";
-            out.word_assertions = true;
-            ++i;
-            continue;
-        case U'>':
-            p += "\\b{end}";
-            out.word_assertions = true;
-            ++i;
-            continue;
+        // A word start or end: a boundary before or after a word character.
+        case U'<': p += "\\b(?=\\w)"; ++i; continue;
+        case U'>': p += "\\b(?<=\\w)"; ++i; continue;
         case U'(':
         case U')': p += static_cast<char>(c); ++i; continue;
         case U'\\':
@@ -335,7 +328,6 @@ void word_options(CompiledFind& c, const FindOptions& o) {
         c.pattern = "\\b(?:" + c.pattern + ")";
     else if (o.matchSuffix)
         c.pattern = "(?:" + c.pattern + ")\\b";
-    c.word_assertions = o.wholeWord || o.matchPrefix || o.matchSuffix;
     c.case_insensitive = !o.matchCase;
 }
 

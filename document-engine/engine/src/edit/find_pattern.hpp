@@ -21,10 +21,6 @@ struct CompiledFind {
     std::string pattern;
     bool case_insensitive = false;
     bool spans_paragraphs = false;
-    // The pattern holds word boundaries, word starts or word ends that the
-    // translation wrote (\b, \b{start}, \b{end}), whose word characters are
-    // Unicode letters, numbers and the low line.
-    bool word_assertions = false;
 };
 
 struct Piece {

@@ -356,6 +356,30 @@ struct RecipientLoad {
     std::optional<scribola_formats::sheet::RowList> sheet_rows;
 };
 
+// The first n records of `arr` as rows of `fields`: an object gives its
+// values by field name, an array its values by position (missing ones empty);
+// any other record is skipped.
+std::vector<Record> record_rows(const jsonkit::Array& arr, std::size_t n, const std::vector<std::string>& fields) {
+    std::vector<Record> out;
+    for (std::size_t i = 0; i < arr.size() && i < n; ++i) {
+        const auto& r = arr[i];
+        Record rec;
+        if (r.is_object()) {
+            for (const auto& f : fields) {
+                const auto* v = r.get(f);
+                rec.push_back(v ? field_text(*v) : std::string());
+            }
+        } else if (const auto* a = r.as_array()) {
+            for (std::size_t k = 0; k < fields.size(); ++k)
+                rec.push_back(k < a->size() ? field_text((*a)[k]) : std::string());
+        } else {
+            continue;
+        }
+        out.push_back(std::move(rec));
+    }
+    return out;
+}
+
 // Rows given in the request: objects by field name, or arrays under the
 // given `fields`.
 std::optional<CmdError> read_inline_recipients(const jsonkit::Value& args, const jsonkit::Array& arr,
@@ -377,24 +401,7 @@ std::optional<CmdError> read_inline_recipients(const jsonkit::Value& args, const
                         fields.push_back(name);
                 }
     }
-    for (std::size_t i = 0; i < arr.size(); ++i) {
-        if (i >= MAX_RECORDS)
-            break;
-        const auto& r = arr[i];
-        Record rec;
-        if (r.is_object()) {
-            for (const auto& f : fields) {
-                const auto* v = r.get(f);
-                rec.push_back(v ? field_text(*v) : std::string());
-            }
-        } else if (const auto* a = r.as_array()) {
-            for (std::size_t k = 0; k < fields.size(); ++k)
-                rec.push_back(k < a->size() ? field_text((*a)[k]) : std::string());
-        } else {
-            continue;
-        }
-        load.records.push_back(std::move(rec));
-    }
+    load.records = record_rows(arr, MAX_RECORDS, fields);
     return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 
 #include "objects/handlers.hpp"
 #include "objects/placed.hpp"
+#include "scribola_doc/connector_sites.hpp"
 #include "scribola_engine/ink_shapes.hpp"
 #include "scribola_engine/lasso.hpp"
 #include "scribola_engine/objects.hpp"
@@ -275,16 +276,6 @@ std::pair<float, float> to_local(const PlacedInk& k, float x, float y) {
     const float sx = k.flip_h ? -1 : 1, sy = k.flip_v ? -1 : 1;
     const float dx = x - cx, dy = y - cy;
     return {cx + sx * float(dx * std::cos(a) + dy * std::sin(a)), cy + sy * float(dy * std::cos(a) - dx * std::sin(a))};
-}
-
-std::pair<float, float> to_page(const PlacedInk& k, float x, float y) {
-    const float cx = k.rect.x + k.rect.width / 2, cy = k.rect.y + k.rect.height / 2;
-    float rot = std::isfinite(k.rotation) ? std::fmod(k.rotation, 360.0f) : 0;
-    if (rot < 0)
-        rot += 360;
-    const double a = rot * std::numbers::pi / 180;
-    const float u = (k.flip_h ? -1.0f : 1.0f) * (x - cx), v = (k.flip_v ? -1.0f : 1.0f) * (y - cy);
-    return {cx + float(u * std::cos(a) - v * std::sin(a)), cy + float(u * std::sin(a) + v * std::cos(a))};
 }
 
 std::optional<PlacedInk> ink_at(Session& s, const scribola_layout::DocLayout& pages, std::size_t page, float x,
@@ -668,10 +659,15 @@ CmdResult draw_lasso(Session& s, const jsonkit::Value& args) {
                 continue;
             const PlacedInk k{pos, placed.rotation, placed.flip_h, placed.flip_v, o->as<Shape>()->freeform, r,
                               std::nullopt, 0};
-            std::vector<std::pair<float, float>> pts;
+            std::vector<scribola_doc::connector::Point> local;
             for (const auto& path : k.freeform->placed(r.x, r.y, r.width, r.height))
                 for (const auto& q : path.pts)
-                    pts.push_back(to_page(k, q[0], q[1]));
+                    local.push_back({q[0], q[1]});
+            std::vector<std::pair<float, float>> pts;
+            for (const auto& q : scribola_doc::connector::transformed_points(std::move(local),
+                                                               {r.x + r.width / 2, r.y + r.height / 2},
+                                                               {k.rotation, k.flip_h, k.flip_v}))
+                pts.emplace_back(q.x, q.y);
             const std::size_t step = std::max<std::size_t>(1, (pts.size() + 63) / 64);
             const auto c = count_inside_loop(pts, step, loop);
             in = c.visited > 0 && c.inside * 10 >= c.visited * 6;

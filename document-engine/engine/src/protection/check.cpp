@@ -180,7 +180,7 @@ std::pair<bool, bool> editable_places(const Session& s) {
     return {s.document.fillable_controls() != 0, author_range_open(s.document, s.author())};
 }
 
-jsonkit::Value user_regions(const Session& s) {
+jsonkit::Value open_regions(const Session& s) {
     jsonkit::Array out;
     for (const auto& r : s.document.perm_ranges())
         if (open_to(r, s.author()))
@@ -196,7 +196,7 @@ jsonkit::Value state(const Session& s) {
     for (const auto& style : d.styles->styles)
         if (style.locked)
             locked.push_back(jsonkit::Value(style.id));
-    jsonkit::Value regions = user_regions(s);
+    jsonkit::Value regions = open_regions(s);
     const std::size_t exceptions = regions.get_array().size();
     jsonkit::Object o;
     o.push("protection", st.protection ? jsonkit::Value(*st.protection) : jsonkit::Value(nullptr));

@@ -12,18 +12,6 @@ namespace scribola_engine::cmd::protect {
 
 namespace {
 
-// Ranges that touch the selection, not only those that contain it, as the
-// command describes itself ("exceptions touching the selection"): a caret at
-// an edge takes the range.
-std::set<std::uint32_t> touching_ranges(const std::vector<scribola_doc::PermRange>& ranges, bool all,
-                                        const scribola_doc::Pos& a, const scribola_doc::Pos& b) {
-    std::set<std::uint32_t> ids;
-    for (const auto& r : ranges)
-        if (all || (r.start.story == a.story && r.start <= b && r.end >= a))
-            ids.insert(r.id);
-    return ids;
-}
-
 using scribola_doc::InlineObject;
 using scribola_doc::Pos;
 
@@ -57,9 +45,21 @@ core_base::Result<void, CmdError> add_exception(Session& s) {
     return core_base::ok;
 }
 
+// The ids of the ranges that hold the span a..b, or of every range with `all`.
+// Ranges that touch the span count, not only those that contain it, as the
+// command describes itself ("exceptions touching the selection"): a caret at
+// an edge removes it.
+std::set<std::uint32_t> ranges_containing(const std::vector<scribola_doc::PermRange>& ranges, Pos a, Pos b, bool all) {
+    std::set<std::uint32_t> ids;
+    for (const auto& r : ranges)
+        if (all || (r.start.story == a.story && r.start <= b && r.end >= a))
+            ids.insert(r.id);
+    return ids;
+}
+
 core_base::Result<void, CmdError> remove_exceptions(Session& s, bool all) {
     const auto [a, b] = s.selection.ordered();
-    const std::set<std::uint32_t> ids = touching_ranges(s.document.perm_ranges(), all, a, b);
+    const std::set<std::uint32_t> ids = ranges_containing(s.document.perm_ranges(), a, b, all);
     if (ids.empty())
         return core_base::ok;
     scribola_doc::Document& d = s.document;

@@ -215,30 +215,21 @@ std::string expand(std::string_view tmpl, const Source& s, std::uint32_t n, cons
     return r;
 }
 
-// The CITATION instruction's tag and page text.
-std::optional<std::pair<std::string, std::string>> citation_parts(std::string_view instr) {
-    const auto w = words(instr);
-    if (w.size() < 2 || w[0] != "CITATION")
-        return std::nullopt;
-    std::string pages;
-    if (const auto p = instr.find("\\p"); p != std::string_view::npos) {
-        std::string_view rest = instr.substr(p + 2);
-        rest = rest.substr(0, rest.find("\\p"));
-        pages = std::string(tx::trim_white_space(rest));
-    }
-    return std::make_pair(std::string(w[1]), pages);
-}
-
-const Source* source_by_tag(const scribola_doc::Document& d, std::string_view tag) {
-    for (const auto& src : d.sources)
+const Source* source_by_tag(const std::vector<Source>& sources, std::string_view tag) {
+    for (const auto& src : sources)
         if (src.tag == tag)
             return &src;
     return nullptr;
 }
 
-std::uint32_t number_of(const scribola_doc::Document& d, const std::vector<std::size_t>& order, std::string_view tag) {
+const Source* source_by_tag(const scribola_doc::Document& d, std::string_view tag) {
+    return source_by_tag(d.sources, tag);
+}
+
+std::uint32_t number_of(const std::vector<Source>& sources, const std::vector<std::size_t>& order,
+                        std::string_view tag) {
     for (std::size_t k = 0; k < order.size(); ++k)
-        if (d.sources[order[k]].tag == tag)
+        if (sources[order[k]].tag == tag)
             return static_cast<std::uint32_t>(k + 1);
     return static_cast<std::uint32_t>(order.size() + 1);
 }
@@ -397,6 +388,26 @@ const CitationStyle& session_style(const Session& s) {
     return st ? *st : styles().front();
 }
 
+namespace {
+
+// One trimmed author: "Family, Given", "Given Family" or a single name.
+PersonName name_parts(std::string_view piece) {
+    if (const auto comma = piece.find(','); comma != std::string_view::npos)
+        return {std::string(tx::trim_white_space(piece.substr(0, comma))),
+                std::string(tx::trim_white_space(piece.substr(comma + 1)))};
+    if (const auto space = piece.rfind(' '); space != std::string_view::npos)
+        return {std::string(tx::trim_white_space(piece.substr(space + 1))),
+                std::string(tx::trim_white_space(piece.substr(0, space)))};
+    return {std::string(piece), std::string()};
+}
+
+// The first character of a word, for initials.
+std::string_view initial_of_word(std::string_view w) {
+    return w.substr(0, tx::utf8_decode(w, 0).length);
+}
+
+} // namespace
+
 std::vector<PersonName> parse_names(std::string_view author) {
     std::vector<PersonName> out;
     std::size_t from = 0;
@@ -404,16 +415,8 @@ std::vector<PersonName> parse_names(std::string_view author) {
         const auto semi = author.find(';', from);
         const std::string_view piece =
             tx::trim_white_space(author.substr(from, semi == std::string_view::npos ? std::string_view::npos : semi - from));
-        if (!piece.empty()) {
-            if (const auto comma = piece.find(','); comma != std::string_view::npos)
-                out.push_back({std::string(tx::trim_white_space(piece.substr(0, comma))),
-                               std::string(tx::trim_white_space(piece.substr(comma + 1)))});
-            else if (const auto space = piece.rfind(' '); space != std::string_view::npos)
-                out.push_back({std::string(tx::trim_white_space(piece.substr(space + 1))),
-                               std::string(tx::trim_white_space(piece.substr(0, space)))});
-            else
-                out.push_back({std::string(piece), std::string()});
-        }
+        if (!piece.empty())
+            out.push_back(name_parts(piece));
         if (semi == std::string_view::npos)
             break;
         from = semi + 1;
@@ -450,7 +453,7 @@ std::string default_tag(const Source& src) {
 std::string name_initials(std::string_view given, bool dots) {
     std::vector<std::string> parts;
     for (auto w : words(given))
-        parts.emplace_back(w.substr(0, tx::utf8_decode(w, 0).length));
+        parts.emplace_back(initial_of_word(w));
     std::string out;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (i > 0)
@@ -597,6 +600,35 @@ jsonkit::Value sources_json(const scribola_doc::Document& doc) {
     return jsonkit::Value(std::move(out));
 }
 
+namespace {
+
+// Each citation field among `objects` whose source is known: its index and the
+// text it shows. The page text is everything after the first "\\p", trimmed.
+std::vector<std::pair<std::size_t, std::string>> citation_texts(const std::vector<InlineObject>& objects,
+                                                                const std::vector<Source>& sources,
+                                                                const std::vector<std::size_t>& order,
+                                                                const CitationStyle& style) {
+    std::vector<std::pair<std::size_t, std::string>> out;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const auto* f = objects[i].as<InlineObject::Field>();
+        if (!f)
+            continue;
+        const auto w = words(f->instr);
+        if (w.size() < 2 || w[0] != "CITATION")
+            continue;
+        const Source* src = source_by_tag(sources, w[1]);
+        if (!src)
+            continue;
+        std::string_view pages;
+        if (const auto p = f->instr.find("\\p"); p != std::string::npos)
+            pages = tx::trim_white_space(std::string_view(f->instr).substr(p + 2));
+        out.emplace_back(i, cite(*src, style.name, number_of(sources, order, w[1]), pages));
+    }
+    return out;
+}
+
+} // namespace
+
 } // namespace scribola_engine::cmd::citations
 
 namespace scribola_engine::cmd::references {
@@ -614,13 +646,7 @@ core_base::Result<void, CmdError> refresh_citations(Session& s) {
         const Paragraph* p = b ? b->para() : nullptr;
         if (!p)
             continue;
-        std::vector<std::pair<std::size_t, std::string>> results;
-        for (std::size_t i = 0; i < p->objects.size(); ++i)
-            if (const auto* f = p->objects[i].as<InlineObject::Field>())
-                if (auto parts = citation_parts(f->instr))
-                    if (const Source* src = source_by_tag(s.document, parts->first))
-                        results.emplace_back(i, cite(*src, t.name, number_of(s.document, order, parts->first),
-                                                     parts->second));
+        auto results = citation_texts(p->objects, s.document.sources, order, t);
         if (results.empty())
             continue;
         SEVO_TRY(Paragraph * mp, s.document.para_mut(StoryRef::body(), path));
@@ -681,7 +707,7 @@ CmdResult citation(Session& s, const jsonkit::Value& args) {
     const std::string pages(p::str(args, "pages").value_or(""));
     const CitationStyle& t = session_style(s);
     const auto order = cite_order(s.document, t.order, helpers::fallback_lang(s));
-    const std::uint32_t n = number_of(s.document, order, tag);
+    const std::uint32_t n = number_of(s.document.sources, order, tag);
     const auto props = s.typing_props();
     const std::string result = cite(*src, t.name, n, pages);
     SEVO_TRY(const auto del, cmd::delete_selection(s));

@@ -63,6 +63,8 @@ struct CrossedCell {
 };
 // The cells of one table that pass the crossing test, sorted by (row, cell)
 // without repeats (a cell drawn on two pages of one page list counts once).
+// Every cell the stroke crosses, once each, in row and cell order: a split
+// runs through all of them, not only the first.
 std::vector<CrossedCell> crossed(const std::vector<PlacedCell>& cells, const scribola_doc::StoryRef& story,
                                  const std::vector<std::uint32_t>& path,
                                  const std::function<bool(const PlacedCell&)>& test);

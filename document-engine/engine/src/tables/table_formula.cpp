@@ -744,8 +744,9 @@ std::pair<std::string_view, std::optional<std::string_view>> split_switch(std::s
     if (at == std::string_view::npos)
         return {instr, std::nullopt};
     std::string_view formula = instr.substr(0, at);
-    while (!formula.empty() && txt::is_ascii_space(formula.back()))
-        formula.remove_suffix(1);
+    // Only the end is trimmed: the length check counts the formula's leading space.
+    const std::string_view kept = txt::trim_white_space(formula);
+    formula = kept.empty() ? formula.substr(0, 0) : formula.substr(0, std::size_t(kept.data() - formula.data()) + kept.size());
     return {formula, instr.substr(at)};
 }
 

@@ -124,7 +124,7 @@ std::optional<TableTarget> classify(const scribola_layout::DocLayout& pages, con
         if (y < top && !t.edges.empty() && !t.rows.empty()) {
             std::optional<std::size_t> best;
             for (std::size_t r = 0; r < t.rows.size(); ++r)
-                for (std::size_t line : t.row_bounds[r])
+                for (std::size_t line : t.rows[r].lines)
                     if (line < t.edges.size() && std::fabs(t.edges[line] - x) <= 3.5f &&
                         (!best || std::fabs(t.edges[line] - x) < std::fabs(t.edges[*best] - x) ||
                          (std::fabs(t.edges[line] - x) == std::fabs(t.edges[*best] - x) && line < *best)))
@@ -259,18 +259,18 @@ corner(const scribola_layout::DocLayout& pages, const StoryRef& story, const std
 }
 
 float fit_limit(const scribola_layout::DocLayout& pages, std::size_t page, const scribola_doc::Document& d,
-                const table_resize::Found& found) {
+                const table_resize::ResizeTarget& found) {
     if (page >= pages.pages.size())
-        return found.target.bounds.empty() ? 0 : found.target.bounds.back();
+        return found.bounds.empty() ? 0 : found.bounds.back();
     const auto& pg = pages.pages[page];
     float limit = pg.body.x + pg.body.width;
-    const auto& ix = found.table->path;
+    const auto& ix = found.path;
     if (ix.size() >= 4) {
         const std::vector<std::uint32_t> outer(ix.begin(), ix.end() - 3);
-        const auto* ob = d.block(found.table->story, scribola_doc::Path(std::vector<std::uint32_t>(outer)));
+        const auto* ob = d.block(found.story, scribola_doc::Path(std::vector<std::uint32_t>(outer)));
         if (const Table* ot = ob ? ob->table() : nullptr)
             for (const auto& c : table_draw::placed_cells(pages, page))
-                if (c.story == found.table->story && c.path == outer && c.row == ix[ix.size() - 3] &&
+                if (c.story == found.story && c.path == outer && c.row == ix[ix.size() - 3] &&
                     c.cell == ix[ix.size() - 2]) {
                     const auto m = scribola_layout::table::cell_margins(d, *ot, c.row, c.cell);
                     limit = std::min(limit, c.x + c.w - (ot->props.bidi_visual ? m[1] : m[3]));
@@ -462,21 +462,21 @@ CmdResult table_fit_column(Session& s, const jsonkit::Value& args) {
     const auto cells = table_draw::placed_cells(*laid.pages, point.page);
     const auto tables = table_resize::tables_on_page(s.document, cells);
     auto found = table_resize::resize_target(tables, point.x, point.y, reach);
-    if (!found || found->target.kind != table_resize::ResizeTarget::Kind::ColumnBorder)
+    if (!found || found->kind != table_resize::ResizeTarget::Kind::ColumnBorder)
         return core_base::err(CmdError::failed("there's no column border there"));
-    const Path path(std::vector<std::uint32_t>(found->table->path));
-    const auto* block = s.document.block(found->table->story, path);
+    const Path path(std::vector<std::uint32_t>(found->path));
+    const auto* block = s.document.block(found->story, path);
     const Table* t = block ? block->table() : nullptr;
     if (!t)
         return core_base::err(CmdError::failed("there's no table there"));
-    const std::size_t k = found->target.index;
+    const std::size_t k = found->index;
     if (k == 0)
         return core_base::err(CmdError::failed("there's no column left of that border"));
     const auto ranges = scribola_layout::table::measure_table_columns(s.document, *t);
     if (k - 1 >= ranges.size())
         return core_base::err(CmdError::failed("there's no such column"));
-    const std::vector<float> widths = found->target.widths();
-    const auto& edges = found->target.bounds;
+    const std::vector<float> widths = found->widths();
+    const auto& edges = found->bounds;
     const float cur = k - 1 < widths.size() ? widths[k - 1] : 0;
     const float limit = tm::fit_limit(*laid.pages, point.page, s.document, *found);
     const float right_edge = edges.empty() ? 0 : edges.back();
@@ -486,9 +486,9 @@ CmdResult table_fit_column(Session& s, const jsonkit::Value& args) {
     auto grid = widths;
     if (!table_resize::share_out(grid, k - 1, table_resize::DragMode::Shift, want - cur).first)
         return sel_result(s);
-    SEVO_TRY(Table * mt, s.document.table_mut(found->table->story, path));
+    SEVO_TRY(Table * mt, s.document.table_mut(found->story, path));
     table_resize::set_grid(*mt, grid);
-    SEVO_CHECK(table::mark_table_changed(s, found->table->story, path));
+    SEVO_CHECK(table::mark_table_changed(s, found->story, path));
     return sel_result(s);
 }
 

@@ -250,7 +250,7 @@ std::optional<DrawnTable> geometry(const scribola_doc::Document& d, const StoryR
     if (pieces.empty() || W == 0 || W > 63)
         return std::nullopt;
     std::vector<std::optional<float>> slots(W + 1);
-    DrawnTable g{story, path, {}, {}, {}, false};
+    DrawnTable g{story, path, {}, {}, false};
     for (const auto* p : pieces) {
         const std::uint32_t s = p->row < t->rows.size() ? table::grid_start(*t, p->row, p->cell) : 0;
         std::uint32_t e = p->row < t->rows.size() && p->cell < t->rows[p->row].cells.size()
@@ -265,11 +265,9 @@ std::optional<DrawnTable> geometry(const scribola_doc::Document& d, const StoryR
         if (it != g.rows.end()) {
             it->top = std::min(it->top, p->y);
             it->bottom = std::min(it->bottom, p->y + p->h);
-            g.row_bounds[std::size_t(it - g.rows.begin())].insert(
-                g.row_bounds[std::size_t(it - g.rows.begin())].end(), {s, e});
+            it->lines.insert(it->lines.end(), {s, e});
         } else {
-            g.rows.push_back({std::uint32_t(p->row), p->y, p->y + p->h});
-            g.row_bounds.push_back({s, e});
+            g.rows.push_back({std::uint32_t(p->row), p->y, p->y + p->h, {s, e}});
         }
     }
     if (!slots[0] || !slots[W])
@@ -303,19 +301,17 @@ std::optional<DrawnTable> geometry(const scribola_doc::Document& d, const StoryR
         }
         g.edges.push_back(v);
     }
-    std::vector<std::size_t> order(g.rows.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return g.rows[a].row < g.rows[b].row; });
-    DrawnTable sorted = g;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        sorted.rows[i] = g.rows[order[i]];
-        sorted.row_bounds[i] = g.row_bounds[order[i]];
+    for (auto& r : g.rows) {
+        std::sort(r.lines.begin(), r.lines.end());
+        r.lines.erase(std::unique(r.lines.begin(), r.lines.end()), r.lines.end());
     }
+    DrawnTable sorted = std::move(g);
+    std::stable_sort(sorted.rows.begin(), sorted.rows.end(),
+                     [](const DrawnRow& a, const DrawnRow& b) { return a.row < b.row; });
     for (std::size_t i = 0; i + 1 < sorted.rows.size(); ++i)
         if (sorted.rows[i + 1].row == sorted.rows[i].row + 1 && sorted.rows[i + 1].top < sorted.rows[i].bottom)
             sorted.rows[i].bottom = std::max(sorted.rows[i + 1].top, sorted.rows[i].top);
-    sorted.has_handle = !sorted.rows.empty() && sorted.rows.back().row + 1 == t->rows.size();
+    sorted.ends_here = !sorted.rows.empty() && sorted.rows.back().row + 1 == t->rows.size();
     return sorted;
 }
 
@@ -344,16 +340,19 @@ void offer_resize_candidate(float tolerance, std::optional<ResizeCandidate>& bes
     ResizeTarget r;
     r.kind = kind;
     r.index = index;
+    r.path = table.path;
     r.bounds = table.edges;
     r.rows = table.rows;
-    best = ResizeCandidate{depth, distance, Found{std::move(r), &table}};
+    r.story = table.story;
+    r.ends_here = table.ends_here;
+    best = ResizeCandidate{depth, distance, std::move(r)};
 }
 
 CmdError no_resize_target_error() {
     return CmdError::failed("there's no table border or resize handle there");
 }
 
-std::optional<Found> resize_target(const std::vector<DrawnTable>& tables, float x, float y, float reach) {
+std::optional<ResizeTarget> resize_target(const std::vector<DrawnTable>& tables, float x, float y, float reach) {
     if (!std::isfinite(x) || !std::isfinite(y))
         return std::nullopt;
     std::optional<ResizeCandidate> best;
@@ -361,7 +360,7 @@ std::optional<Found> resize_target(const std::vector<DrawnTable>& tables, float 
         offer_resize_candidate(reach, best, t.path.size(), kind, index, t, d);
     };
     for (const auto& t : tables) {
-        if (t.has_handle) {
+        if (t.ends_here) {
             float R = t.edges.empty() ? 1 : t.edges.back() + 1;
             float B = t.rows.empty() ? 1 : t.rows.back().bottom + 1;
             R = std::isfinite(R) ? R : 0;
@@ -375,10 +374,7 @@ std::optional<Found> resize_target(const std::vector<DrawnTable>& tables, float 
             continue;
         for (std::size_t r = 0; r < t.rows.size(); ++r)
             if (t.rows[r].top <= y && y <= t.rows[r].bottom) {
-                std::vector<std::size_t> lines = t.row_bounds[r];
-                std::sort(lines.begin(), lines.end());
-                lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
-                for (std::size_t i : lines)
+                for (std::size_t i : t.rows[r].lines)
                     if (i < t.edges.size() && (i > 0 || x <= t.edges[0] + 1))
                         offer(t, ResizeTarget::Kind::ColumnBorder, i, std::fabs(x - t.edges[i]));
                 break;
@@ -389,7 +385,7 @@ std::optional<Found> resize_target(const std::vector<DrawnTable>& tables, float 
     }
     if (!best)
         return std::nullopt;
-    return std::move(best->found);
+    return std::move(best->target);
 }
 
 void next_generation(Session& s) {
@@ -457,31 +453,30 @@ std::optional<Picked> picked_cells(const Session& s, const Table& t, const Story
     return p;
 }
 
-// Limits a column-border drag to the selected rows when the press lies in
-// one of them and no merged cell on that border reaches out of them.
-void limit_to_selection(ResizeTarget& target, const Session& s, const DrawnTable& table, float y) {
-    target.limits.clear();
-    if (target.kind != ResizeTarget::Kind::ColumnBorder || target.index == 0)
+} // namespace
+
+void ResizeTarget::limit_to_selection(const Session& s, float y) {
+    limits.clear();
+    if (kind != Kind::ColumnBorder || index == 0)
         return;
-    const auto* block = s.document.block(table.story, scribola_doc::Path(std::vector<std::uint32_t>(table.path)));
+    const auto* block = s.document.block(story, scribola_doc::Path(std::vector<std::uint32_t>(path)));
     const Table* t = block ? block->table() : nullptr;
     if (!t || t->rows.empty())
         return;
-    const auto picked = picked_cells(s, *t, table.story, table.path);
+    const auto picked = picked_cells(s, *t, story, path);
     if (!picked)
         return;
     std::optional<std::uint32_t> under;
-    for (const auto& r : table.rows)
+    for (const auto& r : rows)
         if (r.top <= y && y <= r.bottom) {
             under = r.row;
             break;
         }
-    if (!under || *under < picked->top || *under > picked->bottom || target.index < picked->first ||
-        target.index > picked->end)
+    if (!under || *under < picked->top || *under > picked->bottom || index < picked->first || index > picked->end)
         return;
-    const std::size_t line = target.index;
+    const std::size_t line = index;
     const std::uint32_t last = std::min<std::uint32_t>(picked->bottom, std::uint32_t(t->rows.size() - 1));
-    decltype(target.limits) out;
+    decltype(limits) out;
     for (std::uint32_t r = picked->top; r <= last; ++r) {
         std::vector<std::size_t> edges{0};
         std::size_t at = 0;
@@ -503,8 +498,10 @@ void limit_to_selection(ResizeTarget& target, const Session& s, const DrawnTable
         }
         out.push_back({r, std::move(edges)});
     }
-    target.limits = std::move(out);
+    limits = std::move(out);
 }
+
+namespace {
 
 // Writes the per-row cell widths of a limited drag into a grid shared by every row.
 core_base::Result<void, CmdError> apply_row_widths(Table& t, const std::vector<float>& edges,
@@ -644,12 +641,12 @@ CmdResult resize_drag(Session& s, const jsonkit::Value& args) {
     auto found = tr::resize_target(tables, xy[0], xy[1], reach);
     if (!found)
         return core_base::err(no_resize_target_error());
-    tr::limit_to_selection(found->target, s, *found->table, xy[1]);
-    const auto plan = tr::drag_plan(found->target, mode, xy[2] - xy[0], xy[3] - xy[1]);
+    found->limit_to_selection(s, xy[1]);
+    const auto plan = tr::drag_plan(*found, mode, xy[2] - xy[0], xy[3] - xy[1]);
     if (plan.is_empty())
         return sel_result(s);
-    const scribola_doc::Path tpath(std::vector<std::uint32_t>(found->table->path));
-    SEVO_TRY(Table * t, s.document.table_mut(found->table->story, tpath));
+    const scribola_doc::Path tpath(std::vector<std::uint32_t>(found->path));
+    SEVO_TRY(Table * t, s.document.table_mut(found->story, tpath));
     if (plan.widths)
         tr::set_grid(*t, *plan.widths);
     for (auto [row, h] : plan.row_heights)
@@ -661,10 +658,10 @@ CmdResult resize_drag(Session& s, const jsonkit::Value& args) {
     if (plan.indent)
         tr::shift_table(*t, *plan.indent);
     if (!plan.row_widths.empty())
-        SEVO_CHECK(tr::apply_row_widths(*t, found->target.bounds, plan.row_widths));
-    const scribola_doc::StoryRef story = found->table->story;
-    const std::vector<std::uint32_t> tix = found->table->path;
-    const float wanted_left = found->target.bounds.empty() ? 0 : found->target.bounds.front() + plan.indent.value_or(0);
+        SEVO_CHECK(tr::apply_row_widths(*t, found->bounds, plan.row_widths));
+    const scribola_doc::StoryRef story = found->story;
+    const std::vector<std::uint32_t> tix = found->path;
+    const float wanted_left = found->bounds.empty() ? 0 : found->bounds.front() + plan.indent.value_or(0);
     SEVO_CHECK(refresh_table(s, story, tpath));
     // The table's pieces as the page now draws them.
     auto drawn_cells = [&]() -> std::optional<std::vector<table_draw::PlacedCell>> {

@@ -17,15 +17,14 @@ float text_width(const Session& s);
 
 namespace scribola_engine::cmd::table_resize {
 
-// A table as one page draws it: its boundaries, its rows and, per drawn
-// row, the boundary indices its cells start and end at.
+// A table as one page draws it: its boundaries and its rows, each with the
+// boundary indices its cells start and end at.
 struct DrawnTable {
     scribola_doc::StoryRef story;
     std::vector<std::uint32_t> path;
     std::vector<float> edges;
     std::vector<DrawnRow> rows;
-    std::vector<std::vector<std::size_t>> row_bounds;
-    bool has_handle = false;
+    bool ends_here = false; // its last row, and so its corner handle, is on this page
 };
 
 // The geometry of every table a page draws, grouped by story and path in
@@ -33,17 +32,13 @@ struct DrawnTable {
 std::vector<DrawnTable> tables_on_page(const scribola_doc::Document& d,
                                        const std::vector<table_draw::PlacedCell>& cells);
 // What a press at the point grabs: a column border, a row border or the
-// corner handle, with the grabbed table; none beyond the reach.
-struct Found {
-    ResizeTarget target;
-    const DrawnTable* table = nullptr;
-};
-std::optional<Found> resize_target(const std::vector<DrawnTable>& tables, float x, float y, float reach);
+// corner handle; none beyond the reach.
+std::optional<ResizeTarget> resize_target(const std::vector<DrawnTable>& tables, float x, float y, float reach);
 // The search's best target so far: its table's depth, its distance and the target.
 struct ResizeCandidate {
     std::size_t depth = 0;
     float distance = 0;
-    Found found;
+    ResizeTarget target;
 };
 // Takes the candidate when it lies within the tolerance and is nearer than
 // the best by more than 0.01 pt, or as near and in a deeper table.
@@ -85,7 +80,7 @@ corner(const scribola_layout::DocLayout& pages, const scribola_doc::StoryRef& st
 // How far right the table may grow when a column is fitted: the text area's
 // right edge, or the enclosing cell's inner right edge for a nested table.
 float fit_limit(const scribola_layout::DocLayout& pages, std::size_t page, const scribola_doc::Document& d,
-                const table_resize::Found& found);
+                const table_resize::ResizeTarget& found);
 
 } // namespace scribola_engine::cmd::table_mouse
 
