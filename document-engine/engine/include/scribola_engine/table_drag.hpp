@@ -49,6 +49,11 @@ struct ResizeTarget {
     void limit_to_selection(const session::Session& s, float y);
 };
 
+// The drag's mode and plan go by the names the drag planner and its callers
+// share: Plain moves the border against its neighbour, Shift moves that one
+// column and the table's width with it, Ctrl shares the change out over the
+// columns after it in proportion; the plan's `indent` is how far the table's
+// left edge moves.
 enum class DragMode : std::uint8_t { Plain, Shift, Ctrl };
 
 struct DragPlan {
@@ -68,9 +73,10 @@ std::pair<bool, float> share_out(std::vector<float>& widths, std::size_t index, 
 
 DragPlan drag_plan(const ResizeTarget& target, DragMode mode, float dx, float dy);
 
-// Moves the table sideways by dx points: a floating table loses its
-// horizontal alignment and its position moves; a flowing one moves its
-// indent unless it is centred or aligned right. Positions stay within
+// Moves the table sideways by dx points (the one road for moving a table's
+// left edge, whether the edge is dragged or the plan's indent moves it): a
+// floating table loses its horizontal alignment and its position moves; a
+// flowing one moves its indent unless it is centred or aligned right. Positions stay within
 // ±1584 pt. Whether it moved.
 bool shift_table(scribola_doc::Table& t, float dx);
 
