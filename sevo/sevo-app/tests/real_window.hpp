@@ -1101,8 +1101,14 @@ struct Driver {
         if (!click_until(back, [&] { return request_count(server, "/api/inbox", "GET") > inboxes; }))
             return ::testing::AssertionFailure() << "\"back\" does not show the home pane";
         const std::size_t threads = request_count(server, thread_path, "GET");
-        if (!click_until(row, [&] { return request_count(server, thread_path, "GET") > threads; }))
-            return ::testing::AssertionFailure() << "the row's click asks for no " << thread_path;
+        if (!click_until(row, [&] { return request_count(server, thread_path, "GET") > threads; })) {
+            const fs::path png = shot("open-row-failed.png");
+            std::string asked;
+            for (const auto& r : server.requests())
+                asked += " " + r.method + " " + r.path;
+            return ::testing::AssertionFailure() << "the row's click asks for no " << thread_path << " (see "
+                                                 << png.filename() << "; the server was asked for" << asked << ")";
+        }
         // The thread drawn.
         (void)comes_to_rest(display, window);
         return ::testing::AssertionSuccess();
