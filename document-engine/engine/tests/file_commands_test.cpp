@@ -481,6 +481,11 @@ TEST(Recovery, TheWorkerKeepsRestoresAndDiscardsCopies) {
 // Memory that runs out while the worker reads a copy answers the request as
 // a failure; the worker's thread does not end the program.
 TEST(Recovery, TheWorkerAnswersWhenMemoryRunsOut) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer's allocator ends the process where memory runs
+    // out, so the program's own answer to bad_alloc cannot be seen there.
+    GTEST_SKIP() << "an allocation that fails ends the process under the address sanitizer";
+#endif
     TempDir dir("files-recovery-memory");
     const std::string store = (dir.path() / "store").string();
     const auto child = [&store] {
