@@ -101,10 +101,4 @@ bool Window::group_hovered(const std::string &name) const {
     return it != f.groups.end() && is_hovered(it->second);
 }
 
-bool Window::group_hovered_in_shown_frame(const std::string &name) const {
-    const Frame &f = *rendered_;
-    auto it = f.groups.find(name);
-    return it != f.groups.end() && hovered_in(f, it->second);
-}
-
 } // namespace gui

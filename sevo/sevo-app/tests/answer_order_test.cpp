@@ -129,6 +129,24 @@ TEST(AnswerOrder, APaneShowsTheAnswerToWhatWasAskedLast) {
         EXPECT_FALSE(o.s().loaded.open_versions) << "a list closed before it came opened";
     }
     {
+        SCOPED_TRACE("another file's history, answered after this one's");
+        Offline o;
+        o.me();
+        net::DriveItem a, b;
+        a.id = "A";
+        b.id = "B";
+        o.edit([&](Sevo& s, auto&) {
+            s.open_drive_history(own, a);
+            s.open_drive_history(own, b);
+        });
+        auto asked = queued<R::LoadItemHistory>(o);
+        ASSERT_EQ(asked.size(), 2u);
+        o.reply(answering(asked[1], net::Reply::ItemHistory{"B", {}}));
+        o.reply(answering(asked[0], net::Reply::ItemHistory{"A", {}}));
+        ASSERT_TRUE(o.s().loaded.open_item_history);
+        EXPECT_EQ(o.s().loaded.open_item_history->item, "B");
+    }
+    {
         SCOPED_TRACE("the bin, left for a folder before it came");
         Offline o;
         o.me();

@@ -897,7 +897,7 @@ TEST(HoldDialog, HoldsTheItemOfEachKindOfDrive) {
 TEST(FileHistory, LoadsThenListsTheItemsStoryInOrder) {
     ZoneAndClock tz("UTC", [] { return std::int64_t(1767607200); });
     Dialogs o;
-    o.edit([](Sevo& s, auto&) { s.loaded.open_item_history = net::Reply::ItemHistory{"i1", {}}; });
+    o.edit([](Sevo& s, auto&) { (void)s.loaded.open_item_history.show(net::Reply::ItemHistory{"i1", {}}); });
     auto asked = o.menu_entry(Place::own(), Dialogs::plan(), "Historie");
     ASSERT_EQ(o.count<R::LoadItemHistory>(asked), 1u);
     EXPECT_EQ(asked[0].as<R::LoadItemHistory>()->item, "i1");

@@ -237,10 +237,6 @@ public:
     void enter_group(const std::string &name, HitboxId hitbox);
     void leave_group(const std::string &name);
     bool group_hovered(const std::string &name) const;
-    // Whether the pointer, where it is now, is over the group as the frame
-    // shown last laid it out: for a view that builds what the pointer is
-    // over, while the frame it builds has no hitboxes yet.
-    bool group_hovered_in_shown_frame(const std::string &name) const;
 
     // `f(const E &, DispatchPhase, Window &, App &)`, kept as it is given (no wrapper of
     // its own to allocate).

@@ -480,10 +480,11 @@ namespace {
 // member sends (the join), then says what `say` says and holds the line
 // until the test is done.
 struct Room {
-    test_peer::Server server;
     std::atomic<bool> done{false};
     std::mutex mu;
     std::string join;
+    // Last, so that it stops its handlers before what they write goes.
+    test_peer::Server server;
 
     explicit Room(std::function<void(test_peer::WebSocket&)> say) {
         server.on_websocket("/ws/r", [this, say](const test_peer::Request&, test_peer::WebSocket& ws) {

@@ -81,8 +81,10 @@ void fill_item_menu(kit::PopupMenu& m, gui::WeakEntity<Sevo> weak, const net::Dr
 namespace sevo_app::ui {
 
 void Sevo::open_drive_history(const net::DrivePlace& place, const net::DriveItem& item) {
-    loaded.open_item_history.reset();
-    queue(net::Request::LoadItemHistory{place, item.id});
+    // An earlier item's history, answered late, does not take the place of
+    // this one's.
+    const auto asked = loaded.open_item_history.clear();
+    loaded.open_item_history.tie(queue(net::Request::LoadItemHistory{place, item.id}), asked);
     nav.overlay = files::drive_overlay(OverlayKind::History, place, item);
 }
 

@@ -122,7 +122,7 @@ void Arms::operator()(R::Places& r) {
 void Arms::operator()(R::Keeping& r) {
     s.loaded.drive_keeping[place_key(r.place)] = std::move(r.keeping);
 }
-void Arms::operator()(R::ItemHistory& r) { s.loaded.open_item_history = std::move(r); }
+void Arms::operator()(R::ItemHistory& r) { (void)s.loaded.open_item_history.answer(asked, std::move(r)); }
 
 void Arms::operator()(R::ItemConversation& r) {
     s.loaded.open_tab.reset();

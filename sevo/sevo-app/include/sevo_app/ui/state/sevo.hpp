@@ -527,7 +527,7 @@ public:
         // was opened, closed or browsed to since keeps an older answer out.
         Answered<net::Reply::Trash> open_trash;
         Answered<net::Reply::Versions> open_versions;
-        std::optional<net::Reply::ItemHistory> open_item_history;
+        Answered<net::Reply::ItemHistory> open_item_history;
         Answered<net::Places> move_dialog_places;
         bool move_dialog_open = false;
         // The label picked in the label dialog (its id); none until a chip is.
