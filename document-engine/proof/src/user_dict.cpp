@@ -183,6 +183,15 @@ bool is_user_word(std::string_view word) {
     return ignored().words.count(key) > 0;
 }
 
+// A path naming only a folder stands for the default file in it.
+static std::filesystem::path dictionary_file(const std::filesystem::path& path) {
+    return path.filename().empty() ? path.parent_path() / "custom-dictionary.txt" : path;
+}
+
+void load_user_dictionary(const std::filesystem::path& path) {
+    (void)merge_words(read_word_file(dictionary_file(path)), {});
+}
+
 core_base::Result<void, std::error_code>
 save_user_dictionary(const std::filesystem::path& path, const std::vector<std::string>& removed) {
     std::unordered_set<std::string> removed_keys;
@@ -192,9 +201,8 @@ save_user_dictionary(const std::filesystem::path& path, const std::vector<std::s
     // A path naming only a folder stands for the default file in it; the old
     // words are read from that same file, so that words another process
     // saved there since are kept.
-    const std::filesystem::path parent = path.parent_path();
-    const std::filesystem::path target =
-        path.filename().empty() ? parent / "custom-dictionary.txt" : path;
+    const std::filesystem::path target = dictionary_file(path);
+    const std::filesystem::path parent = target.parent_path();
     merge_words(read_word_file(target), removed_keys);
 
     std::string contents;

@@ -11,6 +11,7 @@
 #include "richtext_model/mention.hpp"
 #include "richtext_model/spell.hpp"
 #include "scribola_doc/resolve.hpp"
+#include "scribola_proof/proof.hpp"
 #include "scribola_engine/session.hpp"
 #include "text_util.hpp"
 
@@ -193,6 +194,7 @@ scribola_engine::Session &Model::made() const {
     // The user's own words are kept in the program's data folder, as
     // "custom-dictionary.txt": what a session adds to the dictionary lasts.
     session_->user_dictionary_dir = (core_pack::desktop::Desktop::data("sevo") / "").string();
+    scribola_proof::load_user_dictionary(*session_->user_dictionary_dir);
     auto &ac = session_->autocorrect;
     ac.cap_sentences = false;
     ac.cap_cells = false;

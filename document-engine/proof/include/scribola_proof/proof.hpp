@@ -82,6 +82,9 @@ bool remove_word(std::string_view word);
 void ignore_word(std::string_view word);
 std::optional<std::string> custom_word(std::string_view word);
 std::vector<std::string> user_dictionary();
+// The words kept at `path` (a folder: its default file) joined to the
+// user's dictionary, as a session that keeps them there starts.
+void load_user_dictionary(const std::filesystem::path& path);
 core_base::Result<void, std::error_code>
 save_user_dictionary(const std::filesystem::path& path, const std::vector<std::string>& removed);
 bool is_user_word(std::string_view word);
