@@ -1,7 +1,7 @@
 # sevo_library(<target> [DEPS ...] [PRIVATE_DEPS ...] [TEST_DEPS ...]
 #              [TEST_WRAPPER cmd ...] [TEST_LABELS ...] [UNITY_BYTES n]
 #              [TEST_UNITY_BYTES n] [PCH header ...] [TEST_PCH header ...]
-#              [TEST_SHARDS n])
+#              [TEST_SHARDS n] [TEST_COST seconds])
 #
 # One static library per component: include/ is public, src/**/*.cpp is the
 # library, tests/*.cpp become one GoogleTest binary registered with CTest.
@@ -10,6 +10,9 @@
 # runs on n cores beside them rather than setting the suite's time alone: the
 # first keeps the component's name, the others are <name>.2 to <name>.n, and
 # each takes the properties the component's own CMakeLists sets on <name>.
+# TEST_COST gives the seconds its tests (each shard's) take, about: CTest
+# starts the costliest first, so that on a new clone, which has no times of
+# an earlier run, a long suite does not start last and run on alone.
 # UNITY_BYTES sets the most source a unit of the library holds, and
 # TEST_UNITY_BYTES the same for its tests (both SEVO_UNITY_BYTES if not given).
 #
@@ -40,7 +43,7 @@
 # gets a precompiled header of its own, the shared test set and these, in
 # place of the one every other test binary shares.
 function(sevo_library name)
-  cmake_parse_arguments(A "" "UNITY_BYTES;TEST_UNITY_BYTES;TEST_SHARDS"
+  cmake_parse_arguments(A "" "UNITY_BYTES;TEST_UNITY_BYTES;TEST_SHARDS;TEST_COST"
                         "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_WRAPPER;TEST_LABELS;PCH;TEST_PCH" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   if(srcs)
@@ -90,6 +93,9 @@ function(sevo_library name)
     add_test(NAME ${name} COMMAND ${A_TEST_WRAPPER} $<TARGET_FILE:${name}_tests>)
     if(A_TEST_LABELS)
       set_tests_properties(${name} PROPERTIES LABELS "${A_TEST_LABELS}")
+    endif()
+    if(A_TEST_COST)
+      set_tests_properties(${name} PROPERTIES COST ${A_TEST_COST})
     endif()
     if(A_TEST_SHARDS GREATER 1)
       # At the end of the component's folder, once its CMakeLists has set
@@ -161,7 +167,7 @@ endfunction()
 # copy here fails the configure step rather than losing them.
 function(sevo_test_shards test n)
   set(command ${ARGN})
-  set(copied ENVIRONMENT LABELS TIMEOUT SKIP_RETURN_CODE RESOURCE_LOCK RUN_SERIAL PROCESSORS
+  set(copied ENVIRONMENT LABELS TIMEOUT SKIP_RETURN_CODE RESOURCE_LOCK RUN_SERIAL PROCESSORS COST
              WORKING_DIRECTORY FIXTURES_REQUIRED PASS_REGULAR_EXPRESSION FAIL_REGULAR_EXPRESSION)
   foreach(p IN ITEMS DEPENDS FIXTURES_SETUP FIXTURES_CLEANUP WILL_FAIL)
     get_test_property(${test} ${p} v)

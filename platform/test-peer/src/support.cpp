@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,12 +68,22 @@ EnvGuard::EnvGuard(
     }
 }
 
+// The C library reads TZ once and keeps its rules until told to read it
+// again (localtime_r does not look): a zone set or put back through the
+// guard takes effect at once, and a test's zone does not outlive it in the
+// process while the programs it starts later take the old one.
+static void zone_read_again(const std::string& name) {
+    if (name == "TZ")
+        ::tzset();
+}
+
 EnvGuard::~EnvGuard() {
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
         if (it->second)
             ::setenv(it->first.c_str(), it->second->c_str(), 1);
         else
             ::unsetenv(it->first.c_str());
+        zone_read_again(it->first);
     }
 }
 
@@ -84,11 +95,13 @@ void EnvGuard::remember(const std::string& name) {
 void EnvGuard::set(const std::string& name, const std::string& value) {
     remember(name);
     ::setenv(name.c_str(), value.c_str(), 1);
+    zone_read_again(name);
 }
 
 void EnvGuard::unset(const std::string& name) {
     remember(name);
     ::unsetenv(name.c_str());
+    zone_read_again(name);
 }
 
 std::string read_file(const std::filesystem::path& path) {

@@ -474,6 +474,29 @@ std::size_t TeamServer::live_sockets() const {
     return s_->live_open;
 }
 
+bool TeamServer::lists_a_space() const {
+    std::lock_guard lock(s_->mu);
+    jsonkit::Value domains = jsonkit::Array{};
+    if (!s_->model.domains.empty())
+        domains = s_->model.me_json();
+    else if (auto listed = jsonkit::parse(s_->options.domains))
+        domains = std::move(*listed);
+    const jsonkit::Array* list = domains.as_array();
+    if (!list)
+        return false;
+    for (const auto& d : *list) {
+        const jsonkit::Value* spaces = d.is_object() ? d.get_object().find("spaces") : nullptr;
+        if (!spaces || !spaces->as_array())
+            continue;
+        for (const auto& sp : *spaces->as_array()) {
+            const jsonkit::Value* archived = sp.is_object() ? sp.get_object().find("archived") : nullptr;
+            if (!(archived && archived->as_bool() && *archived->as_bool()))
+                return true;
+        }
+    }
+    return false;
+}
+
 std::vector<std::string> TeamServer::live_events() const {
     std::lock_guard lock(s_->mu);
     return s_->live_out;

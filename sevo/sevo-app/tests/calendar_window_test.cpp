@@ -107,7 +107,6 @@ TEST(RealWindow, TheCalendarsRoadFromPlanningToBooking) {
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
     test_peer::EnvGuard zone;
     zone.set("TZ", "Europe/Prague");
-    tzset();
     const Week week;
     test_team::Options options;
     options.demo = true;

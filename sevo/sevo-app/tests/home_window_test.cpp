@@ -43,7 +43,7 @@ std::size_t asked_plain(const test_team::TeamServer& server, const std::string& 
 constexpr std::uint32_t kFramed = 0xEDF2E1;
 
 TEST(RealWindow, HomeListLinksAndTheFinder) {
-    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/xclip"}))
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap", "/usr/bin/xclip"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
     const test_team::Options options = demo_options();
     const sevo_app::ui::WindowPrefs prefs = tall_window();
@@ -115,10 +115,8 @@ TEST(RealWindow, HomeListLinksAndTheFinder) {
     ASSERT_TRUE(sevo.shown());
     const VirtualDisplay& display = sevo.display;
     const std::string& window = sevo.main_window;
-    ASSERT_TRUE(soon([&] { return server.live_sockets() == 1; })) << "the realtime socket opens";
-    await_answer(server, feed_path);
-    on_display(display, "xdotool windowfocus --sync " + window);
     const Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server)) << "the start's channel is not shown";
 
     // "Odkaz na zprávu" of the card's message, from the menu of the toolbar
     // the pointer over the post shows.

@@ -444,7 +444,6 @@ TEST(RealWindow, AnInvitationForADayOfTheOtherSeasonReadsThatDaysTime) {
         GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
     test_peer::EnvGuard zone;
     zone.set("TZ", "Europe/Prague");
-    tzset();
     // The 14th of July, or of January while summer time is in force, in the
     // year it comes next.
     const std::time_t now = std::time(nullptr);

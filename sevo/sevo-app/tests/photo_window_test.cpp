@@ -27,7 +27,7 @@ using namespace real_window;
 using main_window_harness::SignedIn;
 
 TEST(RealWindow, SpacePictureFramedAndSent) {
-    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/python3"}))
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap", "/usr/bin/python3"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
     const char* check = std::getenv("SEVO_PHOTO_CHECK");
     if (!check || std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0)
@@ -114,8 +114,7 @@ TEST(RealWindow, SpacePictureFramedAndSent) {
     const VirtualDisplay& display = sevo.display;
     const std::string& window = sevo.main_window;
     const Driver drive(sevo);
-    await_answer(server, "/api/me");
-    on_display(display, "xdotool windowfocus --sync " + window);
+    ASSERT_TRUE(drive.ready(server));
     ASSERT_TRUE(drive.open_row(server, at_back, at_row, thread_path));
     const fs::path before = artifact_folder() / "sevo-photo-before.png";
     ASSERT_TRUE(screenshot(display, before));

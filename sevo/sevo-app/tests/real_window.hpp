@@ -524,6 +524,35 @@ bool soon(F done, std::chrono::steady_clock::time_point until = test_peer::test_
     return test_peer::eventually(done, until);
 }
 
+// Whether the page the program opens at its start has been taken in. Once
+// the user record lists a space, the program opens one: it asks for a
+// channel's feed, and the feed's answer, when the window takes it in, asks
+// for the inbox again (a refused one, the feed again a few seconds later);
+// a direct space asks for its chat instead, which asks nothing after it.
+// Until then the pane the window shows is about to be replaced (and its
+// history has no step back): a click learnt on the opened page lands on
+// another. Waited for within the test's budget.
+inline bool start_taken_in(const test_team::TeamServer& server) {
+    if (!server.lists_a_space())
+        return true;
+    auto space_page = [](const std::string& path, std::string_view tail) {
+        return path.starts_with("/api/spaces/") && path.ends_with(tail) &&
+               path.size() > std::string_view("/api/spaces/").size() + tail.size();
+    };
+    return soon([&] {
+        std::optional<std::string> feed;
+        for (const auto& r : server.requests()) {
+            if (r.method != "GET")
+                continue;
+            if (space_page(r.path, "/chat") || (feed && (r.path == "/api/inbox" || r.path == *feed)))
+                return true;
+            if (!feed && space_page(r.path, "/feed"))
+                feed = r.path;
+        }
+        return false;
+    });
+}
+
 // Does `act` (a key, a click) and waits for `done`, which acting makes true;
 // while it does not hold, does it again every `again`, until the test's
 // budget is spent. On a busy machine a window may not yet show what the
@@ -1024,14 +1053,18 @@ struct Driver {
 
     explicit Driver(const SignedInProgram& program)
         : display(program.display), window(program.main_window) {}
-    // Once the realtime socket is open and the user record came: the Czech
+    // Once the realtime socket is open, the user record came and the page
+    // the program opens at its start is taken in and drawn: the Czech
     // layout, which has the letters typed here on keys of their own
     // (xdotool's stand-in keys for letters not on the layout can come too
     // late for the toolkit, which then drops them), and the window focused.
     bool ready(const test_team::TeamServer& server) const {
         if (!soon([&] { return server.live_sockets() == 1; }))
             return false;
-        answered(server, "/api/me");
+        await_answer(server, "/api/me");
+        if (!start_taken_in(server))
+            return false;
+        (void)comes_to_rest(display, window, kSettles);
         if (on_display(display, "setxkbmap -display " + display.name + " cz").first != 0)
             return false;
         on_display(display, "xdotool windowfocus --sync " + window);

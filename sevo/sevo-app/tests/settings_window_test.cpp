@@ -86,7 +86,6 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
     // Dates in Prague's time; the photo picker takes a fixture picture.
     test_peer::EnvGuard env;
     env.set("TZ", "Europe/Prague");
-    tzset();
     test_peer::TempDir files("sevo-settings-files");
     std::vector<std::uint8_t> rgb(64 * 64 * 3);
     for (std::size_t i = 0; i < rgb.size(); ++i)

@@ -263,7 +263,6 @@ TEST(RealWindow, AMonthChipPartsItsTimeFromItsTitle) {
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
     test_peer::EnvGuard zone;
     zone.set("TZ", "Europe/Prague");
-    tzset();
     const test_team::Options options = demo_options();
     namespace when = sevo_app::when;
     const when::Zone here{true, when::local_offset({true, {}}, when::now())};

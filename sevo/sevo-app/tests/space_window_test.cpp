@@ -264,19 +264,13 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     const VirtualDisplay& display = sevo.display;
     const std::string& window = sevo.main_window;
     const fs::path shots = artifact_folder();
-    ASSERT_TRUE(soon([&] { return server.live_sockets() == 1; })) << "the realtime socket opens";
-    await_answer(server, "/api/me");
-    // The Czech layout has the letters typed here on keys of their own
-    // (xdotool's stand-in keys for letters not on the layout can come too
-    // late for the toolkit, which then drops them).
-    ASSERT_EQ(on_display(display, "setxkbmap -display " + display.name + " cz").first, 0);
-    on_display(display, "xdotool windowfocus --sync " + window);
+    const Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server));
     auto shot = [&](const char* name) {
         const fs::path png = shots / name;
         EXPECT_TRUE(screenshot(display, png));
         return png;
     };
-    const Driver drive(sevo);
 
     // The channel's posts.
     const std::size_t feeds = request_count(server, feed_path, "GET");

@@ -175,6 +175,9 @@ public:
     void push_live(std::string text);
     // Realtime sockets open now.
     std::size_t live_sockets() const;
+    // Whether the user record it answers the first account lists a space
+    // that is not archived: the program then opens one of them at its start.
+    bool lists_a_space() const;
     // The realtime events sent so far (pushed and the model's), in order;
     // an event that alerts some accounts as the first account's sockets got it.
     std::vector<std::string> live_events() const;
