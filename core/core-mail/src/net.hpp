@@ -124,6 +124,8 @@ public:
         AsyncMutex* m_;
     };
     Task<Guard> lock();
+    // How many wait for the lock now (read on its strand).
+    std::size_t waiting() const { return waiters_.size(); }
 
 private:
     void unlock();

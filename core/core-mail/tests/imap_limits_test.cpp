@@ -42,6 +42,15 @@ account::ImapSettings sending_settings(std::uint16_t imap_port, std::uint16_t sm
     return s;
 }
 
+// Until `n` operations wait for the account's connection behind the one
+// that has it: the sign that they asked for it after that one, in the order
+// they asked (a pause would be a guess on a busy machine).
+void waiting_behind(const imap::Imap& imap, std::size_t n) {
+    for (int i = 0; i < 3000 && imap::testing::waiting_for_connection(imap) < n; ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_GE(imap::testing::waiting_for_connection(imap), n);
+}
+
 class ImapLimits : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -231,7 +240,8 @@ TEST_F(Quitting, AStuckCommandAndItsWaitersEndAtOnce) {
     auto stuck = std::async(std::launch::async, [&] { return selected(imap, "INBOX"); });
     wait_for(dripping);
     auto waiting = std::async(std::launch::async, [&] { return selected(imap, "Archiv"); });
-    std::this_thread::sleep_for(100ms);
+    // Stopped once the second waits behind the stuck one.
+    waiting_behind(imap, 1);
     session::stop_all();
     ASSERT_EQ(stuck.wait_for(5s), std::future_status::ready);
     ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
@@ -322,7 +332,7 @@ TEST_F(ImapLimits, OperationsTakeTheConnectionInTheOrderTheyAskedForIt) {
     auto first = std::async(std::launch::async, [&] { return selected(imap, "INBOX"); });
     server.wait_until_asked();
     auto second = std::async(std::launch::async, [&] { return selected(imap, "Trash"); });
-    std::this_thread::sleep_for(100ms);
+    waiting_behind(imap, 1);
     auto third = std::async(std::launch::async, [&] { return selected(imap, "Archiv"); });
     for (auto* done : {&first, &second, &third}) {
         ASSERT_EQ(done->wait_for(20s), std::future_status::ready);

@@ -63,6 +63,7 @@ class Imap;
 
 namespace testing {
 std::size_t kept_uploads(const Imap& imap);
+std::size_t waiting_for_connection(const Imap& imap);
 }
 
 class Imap {
@@ -121,6 +122,7 @@ public:
 
 private:
     friend std::size_t testing::kept_uploads(const Imap& imap);
+    friend std::size_t testing::waiting_for_connection(const Imap& imap);
     // The connection reuse rule that every operation runs first (defined
     // beside the connection, which this header does not show).
     template <class T, class Op> auto take_conn(Op op) const;

@@ -41,6 +41,9 @@ void resume_connections();
 void set_resolver(std::function<std::vector<std::string>(const std::string&)> resolver);
 // How many files the backend keeps for drafts now.
 std::size_t kept_uploads(const Imap& imap);
+// How many operations wait for the account's connection now (behind the one
+// that has it): the sign that one asked for it after another.
+std::size_t waiting_for_connection(const Imap& imap);
 } // namespace testing
 
 } // namespace core_mail::imap

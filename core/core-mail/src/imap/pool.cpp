@@ -67,6 +67,12 @@ Task<core_base::Result<Conn*, Error>> take_slot(Inner& in) {
     co_return &*in.conn;
 }
 
+std::size_t testing::waiting_for_connection(const Imap& imap) {
+    return net::wait(imap.inner_->strand, [](std::shared_ptr<Inner> in) -> Task<std::size_t> {
+        co_return in->slot.waiting();
+    }(imap.inner_));
+}
+
 void drop_conn(Inner& in) {
     if (!in.conn)
         return;
