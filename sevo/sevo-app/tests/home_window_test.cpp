@@ -132,9 +132,7 @@ TEST(RealWindow, HomeListLinksAndTheFinder) {
     EXPECT_FALSE(colours(copied_png, at_post).count(kFramed)) << "the post is not framed yet";
 
     // "back" shows the home pane.
-    const std::size_t inboxes = asked(server, "/api/inbox");
-    EXPECT_TRUE(drive.click_until(at_back, [&] { return asked(server, "/api/inbox") > inboxes; }))
-        << "the inbox is read";
+    EXPECT_TRUE(drive.back_home(server, at_back, at_first));
     (void)comes_to_rest(display, window);
     (void)screenshot(display, artifact_folder() / "sevo-home-list.png");
 

@@ -1125,14 +1125,34 @@ struct Driver {
                                 std::to_string(int(std::lround(p.y))));
         (void)comes_to_rest(display, window, kSettles);
     }
-    // "back" to the home pane, whose inbox is read again, then a click on
-    // the row at `row`: whether its thread, at `thread_path`, is asked for.
+    // "back" to the home pane: its inbox read again and the page under the
+    // home pane's row at `row` replaced. The read alone could be another
+    // page's (a channel's feed, when it comes, reads the inbox too), and the
+    // click then went to the page "back" was to leave.
+    ::testing::AssertionResult back_home(const test_team::TeamServer& server, const gui::Bounds& back,
+                                         const gui::Bounds& row) const {
+        const std::size_t inboxes = request_count(server, "/api/inbox", "GET");
+        const auto place = readable_place(display, window);
+        (void)comes_to_rest(display, window, kSettles);
+        const auto before = grab(display);
+        if (!place || !before)
+            return ::testing::AssertionFailure() << "no picture of " << display.name;
+        const gui::Bounds under_row{{place->origin.x + row.origin.x, place->origin.y + row.origin.y}, row.size};
+        if (!click_until(back, [&] {
+                const auto now = grab(display);
+                return request_count(server, "/api/inbox", "GET") > inboxes && now &&
+                       changed_pixels(*before, *now, under_row) > kCaretPixels;
+            }))
+            return ::testing::AssertionFailure() << "\"back\" does not show the home pane";
+        return ::testing::AssertionSuccess();
+    }
+    // Back to the home pane, then a click on the row at `row`: whether its
+    // thread, at `thread_path`, is asked for.
     ::testing::AssertionResult open_row(const test_team::TeamServer& server, const gui::Bounds& back,
                                         const gui::Bounds& row,
                                         const std::string& thread_path) const {
-        const std::size_t inboxes = request_count(server, "/api/inbox", "GET");
-        if (!click_until(back, [&] { return request_count(server, "/api/inbox", "GET") > inboxes; }))
-            return ::testing::AssertionFailure() << "\"back\" does not show the home pane";
+        if (auto shown = back_home(server, back, row); !shown)
+            return shown;
         const std::size_t threads = request_count(server, thread_path, "GET");
         if (!click_until(row, [&] { return request_count(server, thread_path, "GET") > threads; })) {
             const fs::path png = shot("open-row-failed.png");
