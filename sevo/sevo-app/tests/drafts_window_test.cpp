@@ -481,9 +481,7 @@ TEST(RealWindow, AMessageWaitingToBeSentAgainIsInItsChatAfterANewSignIn) {
     ASSERT_TRUE(sevo.shown());
     const Driver drive(sevo);
     ASSERT_TRUE(drive.ready(*server));
-    const std::size_t inboxes = request_count(*server, "/api/inbox", "GET");
-    EXPECT_TRUE(drive.click_until(at_home, [&] { return request_count(*server, "/api/inbox", "GET") > inboxes; }))
-        << "\"back\" does not show the home pane";
+    EXPECT_TRUE(drive.back_home(*server, at_home, at_row));
     EXPECT_TRUE(drive.click_until(at_row, [&] {
         return request_count(*server, path_with("/api/threads/{}", thread), "GET") > 0;
     })) << "the chat's thread does not open";
