@@ -138,6 +138,16 @@ Response refused() {
     return Response::json(401, "{\"detail\":\"unauthorized\"}");
 }
 
+// The domains the user record lists for the account the model stands for:
+// the model's, else the fixed list of the options.
+jsonkit::Value listed_domains(const model::Model& m, const std::string& fixed) {
+    if (!m.domains.empty())
+        return m.me_json();
+    if (auto listed = jsonkit::parse(fixed))
+        return std::move(*listed);
+    return jsonkit::Array{};
+}
+
 } // namespace
 
 TeamServer::TeamServer(Options options)
@@ -290,13 +300,8 @@ TeamServer::TeamServer(Options options)
         }
         std::lock_guard lock(s->mu);
         AsAccount as(s->model, a.id, a.name);
-        jsonkit::Value domains = jsonkit::Array{};
-        if (!s->model.domains.empty())
-            domains = s->model.me_json();
-        else if (auto listed = jsonkit::parse(s->options.domains))
-            domains = std::move(*listed);
         jsonkit::Object me{{"id", jsonkit::Number::from_i64(a.id)},
-                           {"domains", std::move(domains)},
+                           {"domains", listed_domains(s->model, s->options.domains)},
                            {"account", jsonkit::Object{{"name", a.name}}}};
         if (!s->options.admin.empty())
             me.push("admin", s->options.admin);
@@ -476,20 +481,16 @@ std::size_t TeamServer::live_sockets() const {
 
 bool TeamServer::lists_a_space() const {
     std::lock_guard lock(s_->mu);
-    jsonkit::Value domains = jsonkit::Array{};
-    if (!s_->model.domains.empty())
-        domains = s_->model.me_json();
-    else if (auto listed = jsonkit::parse(s_->options.domains))
-        domains = std::move(*listed);
+    const jsonkit::Value domains = listed_domains(s_->model, s_->options.domains);
     const jsonkit::Array* list = domains.as_array();
     if (!list)
         return false;
     for (const auto& d : *list) {
-        const jsonkit::Value* spaces = d.is_object() ? d.get_object().find("spaces") : nullptr;
+        const jsonkit::Value* spaces = d.get("spaces");
         if (!spaces || !spaces->as_array())
             continue;
         for (const auto& sp : *spaces->as_array()) {
-            const jsonkit::Value* archived = sp.is_object() ? sp.get_object().find("archived") : nullptr;
+            const jsonkit::Value* archived = sp.get("archived");
             if (!(archived && archived->as_bool() && *archived->as_bool()))
                 return true;
         }

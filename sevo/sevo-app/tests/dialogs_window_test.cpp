@@ -170,7 +170,6 @@ TEST(RealWindow, PollsReasonsAndTheEditHistory) {
     ASSERT_TRUE(sevo.shown());
     Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server));
-    drive.answered(server, path_with("/api/spaces/{}/feed", d.general));
 
     // The poll: each click waited for until the window shows what it opened.
     const auto shows = [&](const char* what, const gui::Bounds& b) {

@@ -99,7 +99,6 @@ TEST(RealWindow, AHalfWrittenReplySurvivesAVisitToTheTeamPage) {
     ASSERT_TRUE(sevo.shown());
     const Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server));
-    drive.answered(server, feed_path);
 
     EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.click(at_answer); }))
         << "the answer's editor does not open";
@@ -359,7 +358,6 @@ TEST(RealWindow, ARestartedServerEndsTheSessionAndTheHalfWrittenReplyIsKept) {
     sevo_app::ui::WindowPrefs prefs = tall_window();
     const auto d = test_team::TeamServer(options).demo();
     prefs.space = d.general;
-    const std::string feed_path = path_with("/api/spaces/{}/feed", d.general);
     const std::string answer = "answer-" + std::to_string(d.tailed);
     gui::Bounds at_answer;
     {
@@ -374,7 +372,6 @@ TEST(RealWindow, ARestartedServerEndsTheSessionAndTheHalfWrittenReplyIsKept) {
     ASSERT_TRUE(sevo.shown());
     const Driver drive(sevo);
     ASSERT_TRUE(drive.ready(*server));
-    drive.answered(*server, feed_path);
     EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.click(at_answer); }))
         << "the answer's editor does not open";
     drive.type(kHalfWritten);
@@ -404,7 +401,6 @@ TEST(RealWindow, ARestartedServerEndsTheSessionAndTheHalfWrittenReplyIsKept) {
     Driver back(sevo);
     back.window = again;
     ASSERT_TRUE(back.ready(*server));
-    back.answered(*server, feed_path);
     EXPECT_EQ(reply_text(sevo, back, at_answer), kHalfWritten);
     EXPECT_FALSE(back.shot("sevo-restart-kept.png").empty());
     EXPECT_EQ(quit_program(sevo.display, again, *sevo.program), 0);

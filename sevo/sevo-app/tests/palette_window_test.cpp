@@ -118,7 +118,6 @@ TEST(RealWindow, PaletteForwardingAndTheNewGroupChat) {
     ASSERT_TRUE(sevo.shown());
     Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server));
-    drive.answered(server, path_with("/api/spaces/{}/feed", d.general));
 
     // The forward from the demo channel shown at the start, on the post's
     // toolbar that the pointer over it draws.

@@ -93,7 +93,6 @@ TEST(RealWindow, UserMenuStatusNoteAndThePersonMenu) {
     ASSERT_TRUE(sevo.shown());
     Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server));
-    drive.answered(server, path_with("/api/spaces/{}/feed", d.general));
 
     // "Nerušit" from the status submenu, which opens under the pointer.
     EXPECT_TRUE(changes_after(drive.display, drive.window, [&] { drive.click(at.me); }))

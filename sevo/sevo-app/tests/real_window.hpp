@@ -531,7 +531,10 @@ bool soon(F done, std::chrono::steady_clock::time_point until = test_peer::test_
 // a direct space asks for its chat instead, which asks nothing after it.
 // Until then the pane the window shows is about to be replaced (and its
 // history has no step back): a click learnt on the opened page lands on
-// another. Waited for within the test's budget.
+// another. Only the latest start counts: a program started again on the
+// same server finds the earlier one's requests in the log, and each start
+// asks for its user record before it opens its realtime socket. Waited for
+// within the test's budget.
 inline bool start_taken_in(const test_team::TeamServer& server) {
     if (!server.lists_a_space())
         return true;
@@ -540,8 +543,18 @@ inline bool start_taken_in(const test_team::TeamServer& server) {
                path.size() > std::string_view("/api/spaces/").size() + tail.size();
     };
     return soon([&] {
+        const auto asked = server.requests();
+        std::size_t from = 0, socket = asked.size();
+        while (socket > 0 && asked[socket - 1].path != "/ws")
+            --socket;
+        for (std::size_t i = socket; i-- > 0;)
+            if (asked[i].method == "GET" && asked[i].path == "/api/me") {
+                from = i;
+                break;
+            }
         std::optional<std::string> feed;
-        for (const auto& r : server.requests()) {
+        for (std::size_t i = from; i < asked.size(); ++i) {
+            const auto& r = asked[i];
             if (r.method != "GET")
                 continue;
             if (space_page(r.path, "/chat") || (feed && (r.path == "/api/inbox" || r.path == *feed)))
@@ -1131,9 +1144,9 @@ struct Driver {
     // click then went to the page "back" was to leave.
     ::testing::AssertionResult back_home(const test_team::TeamServer& server, const gui::Bounds& back,
                                          const gui::Bounds& row) const {
+        (void)comes_to_rest(display, window, kSettles);
         const std::size_t inboxes = request_count(server, "/api/inbox", "GET");
         const auto place = readable_place(display, window);
-        (void)comes_to_rest(display, window, kSettles);
         const auto before = grab(display);
         if (!place || !before)
             return ::testing::AssertionFailure() << "no picture of " << display.name;
