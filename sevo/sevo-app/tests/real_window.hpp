@@ -882,9 +882,15 @@ inline ::testing::AssertionResult comes_to_show(const VirtualDisplay& d, const s
                                                 const gui::Bounds& region, const std::string& name,
                                                 const Tolerance& within = {}) {
     ::testing::AssertionResult last = ::testing::AssertionFailure();
-    (void)test_peer::eventually(
-        [&] { return bool(last = same_as_headless(d, window, headless, region, name, within)); },
-        test_peer::test_deadline(), 200ms);
+    if (test_peer::eventually(
+            [&] { return bool(last = same_as_headless(d, window, headless, region, name, within)); },
+            test_peer::test_deadline(), 200ms))
+        return last;
+    // The whole display beside the region's two pictures: what stands
+    // elsewhere in the window (a strip above the pane, a dialog) says why.
+    const fs::path whole = artifact_folder() / (name + "-display.png");
+    if (screenshot(d, whole))
+        last << "; the whole display: " << whole.string();
     return last;
 }
 
