@@ -238,14 +238,14 @@ TEST(FindBar, AHitInAPostBringsThePostIntoView) {
     o.w->keystrokes("ctrl-f");
     o.draw();
     ASSERT_TRUE(o.s().nav.find_open);
-    std::optional<std::int64_t> post;
+    std::optional<Sevo::PostToShow> post;
     o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
         s.set_field(FieldId::Find, "nasazení", cx.app);
         s.find_step(0, cx);
         post = s.nav.thread_highlight;
     });
     EXPECT_EQ(o.s().nav.scroll_mark, 20);
-    EXPECT_EQ(post, 102);
+    EXPECT_EQ(post, (Sevo::PostToShow{7, 102, false})) << "shown in the feed held";
     o.draw();
     EXPECT_EQ(o.w->text("find-count"), "1 z 1");
     EXPECT_FALSE(o.s().nav.thread_highlight) << "the posts list took it";

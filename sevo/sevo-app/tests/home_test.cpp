@@ -426,7 +426,7 @@ TEST(FinderLinks, ThreadLinkLandsOnItsMessageOnce) {
     around.messages[0].id = 130;
     o.reply(net::Reply::Thread{around});
     EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 8}));
-    EXPECT_EQ(o.s().nav.thread_highlight, 13);
+    EXPECT_EQ(o.s().nav.thread_highlight, (Sevo::PostToShow{8, 13, true}));
 
     // A link to a space nobody loaded is searched as text, and so is a link
     // with blanks around it; a blank and one letter are two characters.

@@ -440,7 +440,7 @@ TEST(FeedPages, PendingPostAsksForOlderPagesUntilLoaded) {
     o.me();
     o.edit([](Sevo& s, auto&) {
         s.nav.pane = {PaneKind::Space, 7};
-        s.nav.thread_highlight = 3;
+        s.nav.thread_highlight = Sevo::PostToShow{7, 3};
     });
     o.drain();
     auto older_asked = [&]() -> std::optional<std::int64_t> {
@@ -461,11 +461,57 @@ TEST(FeedPages, PendingPostAsksForOlderPagesUntilLoaded) {
              {{10}, false}, {{0, 10}, true}}) {
         o.edit([](Sevo& s, auto&) {
             s.nav.space_conversation.reset();
-            s.nav.thread_highlight = 3;
+            s.nav.thread_highlight = Sevo::PostToShow{7, 3};
         });
         o.reply(net::Reply::Feed{feed_page(7, page, more), false});
         EXPECT_EQ(older_asked(), std::nullopt);
         EXPECT_FALSE(o.s().nav.thread_highlight);
+    }
+}
+
+// A pinned post opened from a long channel comes into view and stays there,
+// whether or not a frame is drawn between the thread's answer and the answer
+// of the feed it asks for, though that page brings a newer post (a page that
+// does moves the list to the newest post when nothing waits to be shown).
+TEST(FeedPages, AnOpenedPostStaysInViewWhicheverAnswerComesFirst) {
+    std::vector<std::int64_t> held, fresh;
+    for (std::int64_t t = 1; t <= 30; ++t)
+        held.push_back(t);
+    fresh = held;
+    fresh.push_back(31);
+    std::optional<float> first_offset;
+    for (const bool frame_between : {false, true}) {
+        Offline o;
+        o.me();
+        o.edit([&](Sevo& s, auto&) {
+            s.nav.pane = {PaneKind::Space, 7};
+            s.nav.space_conversation = Sevo::SpaceConversation{7, feed_page(7, held), {}};
+            s.posts.stick_to_newest = true;
+        });
+        o.draw();
+        o.draw();
+        ASSERT_GT(o.s().posts.feed_scroll.max_offset().y, 0.f) << "the feed must be longer than its view";
+
+        o.edit([](Sevo& s, auto&) { s.nav.thread_link = 5; });
+        o.apply(net::Reply::Thread{conversation(5, 7)});
+        ASSERT_EQ(o.count<R::LoadFeed>(o.drain()), 1u);
+        if (frame_between)
+            o.draw();
+        o.apply(net::Reply::Feed{feed_page(7, fresh), false});
+        o.draw();
+        o.draw();
+
+        const char* order = frame_between ? "a frame between" : "no frame between";
+        EXPECT_FALSE(o.s().nav.thread_highlight) << order;
+        const gui::Bounds list = o.w->bounds("posts");
+        const gui::Bounds post = o.w->bounds("post-5");
+        EXPECT_GE(post.origin.y, list.origin.y) << order;
+        EXPECT_LE(post.bottom(), list.bottom()) << order;
+        const float offset = o.s().posts.feed_scroll.offset().y;
+        if (first_offset) {
+            EXPECT_FLOAT_EQ(offset, *first_offset) << "the list stands where the other order left it";
+        }
+        first_offset = offset;
     }
 }
 

@@ -182,7 +182,7 @@ TEST(MainWindowDispatch, ThreadRepliesKeepTheReaderOrFillThePeek) {
     o.edit([](Sevo& s, auto&) { s.nav.thread_link = 14; });
     o.reply(net::Reply::Thread{conversation(14, 8)});
     EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 8}));
-    EXPECT_EQ(o.s().nav.thread_highlight, 14);
+    EXPECT_EQ(o.s().nav.thread_highlight, (Sevo::PostToShow{8, 14, true}));
     EXPECT_TRUE(o.s().loaded.thread_cache.count(14));
 }
 
@@ -211,7 +211,7 @@ TEST(MainWindowDispatch, ANotifiedThreadOpensInItsSpace) {
     EXPECT_EQ(o.s().nav.thread_link, 17);
     o.reply(net::Reply::Thread{conversation(17, 8, "koncept")});
     EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 8}));
-    EXPECT_EQ(o.s().nav.thread_highlight, 17);
+    EXPECT_EQ(o.s().nav.thread_highlight, (Sevo::PostToShow{8, 17, true}));
     EXPECT_FALSE(o.s().nav.thread_link);
     ASSERT_TRUE(o.s().nav.thread);
     EXPECT_EQ(o.s().nav.thread->id, 17);

@@ -82,9 +82,10 @@ gui::AnyElement render_posts_feed(Sevo& sv, gui::Window& window, gui::Context<Se
     // A thread that arrived to be shown is brought into view; otherwise the
     // newest post once a page brought a new one.
     std::optional<std::size_t> reveal;
-    if (sv.nav.thread_highlight)
+    if (const auto shown = sv.nav.thread_highlight ? sv.nav.thread_highlight->shown_in(feed.space)
+                                                   : std::nullopt)
         for (std::size_t i = 0; i < feed.items.size(); ++i)
-            if (feed.items[i].thread == *sv.nav.thread_highlight) {
+            if (feed.items[i].thread == *shown) {
                 reveal = i;
                 sv.nav.thread_highlight.reset();
                 break;

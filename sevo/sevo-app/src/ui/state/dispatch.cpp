@@ -295,6 +295,9 @@ void Arms::operator()(R::Failed& r) {
         r.request == net::Request::index_of<net::Request::LoadFeed>)
         if (auto retry = retry_shown_page(s, cx))
             s.tasks_.push_back(std::move(*retry));
+    // A post that waited for the feed is shown in the feed held.
+    if (r.request == net::Request::index_of<net::Request::LoadFeed> && s.nav.thread_highlight)
+        s.nav.thread_highlight->awaits_page = false;
     if (!r.user_load || s.loaded.me) {
         s.show_error(std::move(r.text), cx);
         return;

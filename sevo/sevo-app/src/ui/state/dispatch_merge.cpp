@@ -65,15 +65,21 @@ void Sevo::apply_feed_page(net::Feed page, bool older) {
         request_attachment_pictures(item.tail);
     }
     // A post waiting to be shown is sought page by page; once found, the
-    // feed's view brings it up, and the list stays where it is put.
+    // feed's view brings it up, and the list stays where it is put. Another
+    // space's page means the pane went on: the wish went with it.
     bool sought = false;
+    if (nav.thread_highlight && nav.thread_highlight->space != page.space)
+        nav.thread_highlight.reset();
     if (const auto pending = nav.thread_highlight) {
-        const bool loaded = std::any_of(page.items.begin(), page.items.end(),
-                                        [&](const net::FeedItem& i) { return i.thread == *pending; });
+        if (!older)
+            nav.thread_highlight->awaits_page = false;
+        const bool loaded = std::any_of(page.items.begin(), page.items.end(), [&](const net::FeedItem& i) {
+            return i.thread == pending->thread;
+        });
         sought = loaded;
         if (!loaded) {
             const std::int64_t oldest = page.items.empty() ? 0 : page.items.front().thread;
-            if (page.more && oldest > *pending) {
+            if (page.more && oldest > pending->thread) {
                 queue(net::Request::LoadFeed{page.space, oldest});
                 sought = true;
             } else {

@@ -111,8 +111,8 @@ void Sevo::find_step(int step, gui::Context<Sevo>& cx) {
         if (!top && m.id == hit)
             top = i;
     });
-    if (top && shown.items)
-        nav.thread_highlight = (*shown.items)[*top].thread; // the posts list brings its post into view
+    if (top && shown.items && nav.space_conversation) // the posts list brings its post into view
+        nav.thread_highlight = PostToShow{nav.space_conversation->space, (*shown.items)[*top].thread};
     else if (top)
         (nav.pane.kind == PaneKind::Space ? sending.chat_list : nav.thread_list)
             .scroll_item_to_top(*top + (shown.more ? 1 : 0));

@@ -93,7 +93,8 @@ void Sevo::open_notified(bool meeting, std::int64_t id, gui::Context<Sevo>& cx) 
 
 void Sevo::open_loaded_thread(net::Conversation c) {
     nav.thread_link.reset();
-    nav.thread_highlight = c.id;
+    // A channel's post is shown once the feed asked for below has come.
+    nav.thread_highlight = PostToShow{c.space, c.id, !is_direct(c.space)};
     request_author_photos(c.messages);
     // A direct chat's thread lives in its chat, not among the threads.
     if (!is_direct(c.space))

@@ -370,6 +370,22 @@ public:
         std::optional<net::Feed> feed;
         std::optional<net::Chat> chat;
     };
+    // A post the posts list is to bring into view. One opened with a first
+    // page of its feed asked for waits for that page: brought up on the feed
+    // held before it, it would then be moved by that page's own rule for
+    // where the list stands, or not, as the answer came before or after a
+    // frame.
+    struct PostToShow {
+        std::int64_t space = 0, thread = 0;
+        bool awaits_page = false;
+        // The thread to bring up in the list of `feed_space` now, if any.
+        std::optional<std::int64_t> shown_in(std::int64_t feed_space) const {
+            if (awaits_page || feed_space != space)
+                return std::nullopt;
+            return thread;
+        }
+        bool operator==(const PostToShow&) const = default;
+    };
     struct Navigation {
         std::optional<std::int64_t> place;
         Pane pane;
@@ -395,7 +411,8 @@ public:
         gui::ScrollHandle peek_list;
         gui::ScrollHandle thread_list;
         gui::ScrollHandle row_list;
-        std::optional<std::int64_t> thread_link, thread_highlight;
+        std::optional<std::int64_t> thread_link;
+        std::optional<PostToShow> thread_highlight;
         std::optional<std::int64_t> reopen_thread, reopen_space;
         bool new_post_open = false, post_with_subject = false;
         gui::FocusHandle focus;
