@@ -149,23 +149,10 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
         gui::TestWindow& w = *h.main;
         w.window().set_inspecting(true);
         auto learn = [&](const std::string& id) {
-            EXPECT_TRUE(h.t.run_until(
-                [&] {
-                    w.draw();
-                    return w.find(id).has_value();
-                },
-                test_peer::time_left()))
-                << "headless: no " << id << ": see sevo-space-headless.png";
-            if (!w.find(id))
-                (void)w.save_png(artifact_folder() / "sevo-space-headless.png");
-            w.draw();
-            return w.bounds(id);
+            return h.learn(id, artifact_folder() / "sevo-space-headless.png");
         };
         auto after = [&](const std::string& path, const std::string& method, std::size_t before) {
-            EXPECT_TRUE(h.t.run_until([&] { return request_count(h.server, path, method) > before; }, test_peer::time_left()))
-                << "headless: no " << method << " " << path;
-            h.t.run_until_parked();
-            w.draw();
+            h.after(path, method, before);
         };
         at_row = learn(general_row);
         ASSERT_TRUE(w.click(general_row));
@@ -198,8 +185,9 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
         const std::size_t feeds_before_vote = request_count(h.server, feed_path, "GET");
         ASSERT_TRUE(w.click(option2));
         after(vote_path, "POST", 0);
-        // "poll-changed" reads the feed again, and the bars show the vote.
-        after(feed_path, "GET", feeds_before_vote);
+        // "poll-changed" reads the feed again, and the bars show the vote
+        // once its answer is in.
+        EXPECT_TRUE(h.answered(feed_path, "GET", feeds_before_vote, poll, "1 odpověď"));
         at_poll = learn(poll);
         poll_painted = w.render();
         at_field = learn(card_field);
@@ -217,8 +205,18 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
         after(pins_path, "GET", 0);
         at_pin = learn(pin);
         const std::size_t welcomes = request_count(h.server, welcome_path, "GET");
+        const std::size_t feeds_before_pin = request_count(h.server, feed_path, "GET");
         ASSERT_TRUE(w.click(pin));
         after(welcome_path, "GET", welcomes);
+        // The thread's answer asks for the feed, and the post is brought
+        // into view once the feed's answer is in.
+        EXPECT_TRUE(h.answered(
+            feed_path, "GET", feeds_before_pin,
+            [&] {
+                const auto& nav = h.s().nav;
+                return nav.thread && nav.thread->id == d.welcome && !nav.thread_highlight;
+            },
+            "the pinned post framed"));
         at_welcome = learn(welcome);
         framed_painted = w.render();
         at_place = learn("place-chat");
