@@ -472,15 +472,20 @@ TEST(FeedPages, PendingPostAsksForOlderPagesUntilLoaded) {
 // A pinned post opened from a long channel comes into view and stays there,
 // whether or not a frame is drawn between the thread's answer and the answer
 // of the feed it asks for, though that page brings a newer post (a page that
-// does moves the list to the newest post when nothing waits to be shown).
+// does moves the list to the newest post when nothing waits to be shown);
+// when the feed's read fails, the post is shown in the feed held.
 TEST(FeedPages, AnOpenedPostStaysInViewWhicheverAnswerComesFirst) {
     std::vector<std::int64_t> held, fresh;
     for (std::int64_t t = 1; t <= 30; ++t)
         held.push_back(t);
     fresh = held;
     fresh.push_back(31);
+    enum class Then { PageAtOnce, FrameThenPage, FrameThenFailure };
     std::optional<float> first_offset;
-    for (const bool frame_between : {false, true}) {
+    for (const Then then : {Then::PageAtOnce, Then::FrameThenPage, Then::FrameThenFailure}) {
+        const char* order = then == Then::PageAtOnce      ? "no frame between"
+                            : then == Then::FrameThenPage ? "a frame between"
+                                                          : "the feed's read failed";
         Offline o;
         o.me();
         o.edit([&](Sevo& s, auto&) {
@@ -495,18 +500,22 @@ TEST(FeedPages, AnOpenedPostStaysInViewWhicheverAnswerComesFirst) {
         o.edit([](Sevo& s, auto&) { s.nav.thread_link = 5; });
         o.apply(net::Reply::Thread{conversation(5, 7)});
         ASSERT_EQ(o.count<R::LoadFeed>(o.drain()), 1u);
-        if (frame_between)
+        if (then != Then::PageAtOnce)
             o.draw();
-        o.apply(net::Reply::Feed{feed_page(7, fresh), false});
+        if (then == Then::FrameThenFailure)
+            o.apply(net::Reply::Failed{"server neodpovídá", false, net::Request::index_of<R::LoadFeed>});
+        else
+            o.apply(net::Reply::Feed{feed_page(7, fresh), false});
         o.draw();
         o.draw();
 
-        const char* order = frame_between ? "a frame between" : "no frame between";
         EXPECT_FALSE(o.s().nav.thread_highlight) << order;
         const gui::Bounds list = o.w->bounds("posts");
         const gui::Bounds post = o.w->bounds("post-5");
         EXPECT_GE(post.origin.y, list.origin.y) << order;
         EXPECT_LE(post.bottom(), list.bottom()) << order;
+        if (then == Then::FrameThenFailure)
+            continue;
         const float offset = o.s().posts.feed_scroll.offset().y;
         if (first_offset) {
             EXPECT_FLOAT_EQ(offset, *first_offset) << "the list stands where the other order left it";
