@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -108,7 +110,8 @@ bool SoundServer::unplug(const std::string& device) {
     return false;
 }
 
-std::vector<std::int16_t> parec(const std::string& source, double seconds) {
+std::vector<std::int16_t> parec(const std::string& source, double seconds,
+                                const std::function<void()>& hearing) {
     // parec loses what it holds when it is stopped by a signal: it is let
     // write the samples wanted, and ends on the closed pipe after them.
     const auto bytes = 2 * std::size_t(seconds * 48000);
@@ -119,10 +122,23 @@ std::vector<std::int16_t> parec(const std::string& source, double seconds) {
     FILE* p = ::popen(command.c_str(), "r");
     if (!p)
         return out;
-    std::int16_t buf[4096];
-    for (std::size_t n; (n = std::fread(buf, sizeof buf[0], 4096, p)) > 0;)
-        out.insert(out.end(), buf, buf + n);
+    // Read as it comes (not in whole buffers), so that `hearing` is told
+    // of the first samples when they come.
+    std::vector<char> raw;
+    char buf[8192];
+    for (;;) {
+        const ssize_t n = ::read(::fileno(p), buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        if (raw.empty() && hearing)
+            hearing();
+        raw.insert(raw.end(), buf, buf + n);
+    }
     ::pclose(p);
+    out.resize(raw.size() / sizeof(std::int16_t));
+    std::memcpy(out.data(), raw.data(), out.size() * sizeof(std::int16_t));
     return out;
 }
 

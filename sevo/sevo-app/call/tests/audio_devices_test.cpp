@@ -160,7 +160,9 @@ std::optional<std::size_t> onset(const std::vector<double>& env, std::size_t fro
 
 TEST(Tones, TheRingRepeatsUntilItsKeepAliveGoes) {
     AUDIO_WORLD(server);
-    auto heard = record_async("repro.monitor", 5.0);
+    // 4.2 s are read from the first sound on; the rest is the margin for
+    // a ring that starts late on a busy machine.
+    auto heard = record_async("repro.monitor", 7.0);
     auto ring = start_sound_thread(0);
     ASSERT_TRUE(ring) << ring.error();
     // The span the ring is let ring (its repeat comes 3 s after its start).
@@ -183,7 +185,7 @@ TEST(Tones, TheRingRepeatsUntilItsKeepAliveGoes) {
 TEST(Tones, TheSpeakerTestChimesAndAShortToneEndsByItself) {
     AUDIO_WORLD(server);
     {
-        auto heard = record_async("repro.monitor", 1.0);
+        auto heard = record_async("repro.monitor", 1.5);
         auto chime = start_sound_test();
         ASSERT_TRUE(chime) << chime.error();
         const auto got = heard.get();
@@ -194,7 +196,7 @@ TEST(Tones, TheSpeakerTestChimesAndAShortToneEndsByItself) {
         EXPECT_NEAR(peak_frequency(std::span(got).subspan(*start * 480, 14400), 48000).hz, 523.25, 4);
     }
     // "Leave" through the tone thread: sounds, then stops without a handle.
-    auto heard = record_async("repro.monitor", 1.6);
+    auto heard = record_async("repro.monitor", 2.2);
     const auto started = std::chrono::steady_clock::now();
     tone_thread(4);
     const auto held = std::chrono::steady_clock::now() - started;

@@ -6,6 +6,7 @@
 // PulseAudio's own client, answers for what the server holds.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -42,8 +43,10 @@ private:
 
 // What PulseAudio's own recorder `parec` records of `source` (a sink's
 // monitor, "name.monitor", hears what the sink plays) for about `seconds`,
-// as 48 kHz mono 16-bit samples.
-std::vector<std::int16_t> parec(const std::string& source, double seconds);
+// as 48 kHz mono 16-bit samples. `hearing`, when given, is called once the
+// first samples have come: the recording runs from then on.
+std::vector<std::int16_t> parec(const std::string& source, double seconds,
+                                const std::function<void()>& hearing = {});
 
 // The strongest frequency (Hz, to 2 Hz) of mono samples at `rate` between
 // 100 and 4000 Hz, and its share of the signal's power.

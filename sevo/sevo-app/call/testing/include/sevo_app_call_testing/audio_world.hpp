@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <future>
@@ -100,19 +101,18 @@ private:
 
 inline bool sound_available() { return SoundServer::available(); }
 
-// The recording streams the sound server has now (parec's among them).
-inline std::size_t recordings() {
-    const auto [list, ok] = SoundServer::pactl("list short source-outputs");
-    return ok ? std::size_t(std::count(list.begin(), list.end(), '\n')) : 0;
-}
-
-// Records `source` for `seconds` beginning now, while the test goes on:
-// returns once parec's stream is there, from when it hears.
+// Records `source` for `seconds` while the test goes on: returns once
+// parec's first samples have come, from when it hears. (A recording stream
+// the server lists may not be fed yet: on a busy machine a sound started
+// then could end before it is heard.) What the test waits after that
+// shortens what is left of the recording.
 inline std::future<std::vector<std::int16_t>> record_async(std::string source, double seconds) {
-    const std::size_t before = recordings();
-    auto f = std::async(std::launch::async, [source, seconds] { return capture_testing::parec(source, seconds); });
+    auto hearing = std::make_shared<std::atomic<bool>>(false);
+    auto f = std::async(std::launch::async, [source, seconds, hearing] {
+        return capture_testing::parec(source, seconds, [hearing] { *hearing = true; });
+    });
     (void)test_peer::eventually(
-        [&] { return recordings() > before || f.wait_for(0s) == std::future_status::ready; },
+        [&] { return hearing->load() || f.wait_for(0s) == std::future_status::ready; },
         test_peer::within(10s), 5ms);
     return f;
 }
