@@ -21,8 +21,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 using namespace gui;
@@ -104,48 +106,79 @@ struct Probe {
     }
 };
 
+// What the resting window has done, read on the main thread.
+struct RestState {
+    float t = 0;               // the animation's value in the frame last built
+    bool end_drawn = false;    // a frame of its end value was painted
+    std::chrono::steady_clock::time_point last_frame = std::chrono::steady_clock::now();
+    int jobs_done = 0, items = 0;
+    bool at_rest() const {
+        return end_drawn && jobs_done == 3 && items == 1 &&
+               std::chrono::steady_clock::now() - last_frame >= 300ms;
+    }
+};
+
 // A window that comes to rest: a short animation, background jobs and a
 // channel receive that stays open with nothing more to take.
 struct Resting {
     std::shared_ptr<core_base::Channel<int>> channel = core_base::Channel<int>::unbounded();
+    std::shared_ptr<RestState> state = std::make_shared<RestState>();
     std::vector<Task> tasks;
-    int jobs_done = 0, items = 0;
 
     Div render(Window &w, Context<Resting> &) {
         return div()
             .size_full()
             .bg(rgb(0xF8F8F7))
             .child(with_animation("fade-in", Animation{300ms, false, {}},
-                                  [](float t) {
+                                  [st = state](float t) {
+                                      st->t = t;
                                       return AnyElement(
                                           div().w(px(40 + 100 * t)).h(px(20)).bg(rgb(0x5F7434)));
                                   }))
             .child(
                 canvas([](Bounds, Window &, App &) { return std::shared_ptr<void>(); },
-                       [frames = w.frame_count()](Bounds, std::shared_ptr<void>, Window &, App &) {
+                       [st = state, frames = w.frame_count()](Bounds, std::shared_ptr<void>, Window &, App &) {
                            say("frame " + std::to_string(frames));
+                           st->last_frame = std::chrono::steady_clock::now();
+                           if (st->t >= 1.0f && !std::exchange(st->end_drawn, true))
+                               say("animation ended");
                        })
                     .size(px(1)));
     }
 };
 
+// Says "settled" once the window is at rest: its animation's end drawn, its
+// jobs and the channel's item taken, and no frame for 300 ms. Asked again
+// every 50 ms until then (a fixed span from the start would pass for rest
+// on a machine too busy to have drawn the window yet).
+void say_settled_at_rest(App &app, std::shared_ptr<RestState> state) {
+    app.timer(50ms, [state](App &a) {
+           if (state->at_rest())
+               say("settled");
+           else
+               say_settled_at_rest(a, state);
+       }).detach();
+}
+
 int run_resting() {
     App app(gtk_platform("sevo-ui-probe-idle"));
+    std::shared_ptr<RestState> state;
     app.run([&](App &app) {
         WindowOptions options;
         options.bounds = bounds(0, 0, 320, 200);
         options.title = "ui-probe-idle";
         auto id = app.open_window<Resting>(options, [&](Window &, Context<Resting> &cx) {
             Resting r;
+            state = r.state;
             auto self = cx.weak_entity();
             for (int i = 0; i < 3; ++i)
                 r.tasks.push_back(cx.app.background<int>(
                     [i] { return i; },
                     [self](int, App &a) {
-                        (void)self.update(a, [](Resting &r, Context<Resting> &) { ++r.jobs_done; });
+                        (void)self.update(a, [](Resting &r, Context<Resting> &) { ++r.state->jobs_done; });
                     }));
             r.tasks.push_back(cx.app.receive<int>(r.channel, [self](int, App &a) {
-                (void)self.update(a, [](Resting &r, Context<Resting> &) { ++r.items; });
+                (void)self.update(a, [](Resting &r, Context<Resting> &) { ++r.state->items; });
             }));
             r.channel->send(1);
             return r;
@@ -155,8 +188,7 @@ int run_resting() {
             return;
         }
         app.set_quit_on_last_window_closed(true);
-        // Well after the animation and the jobs: the window has nothing left to do.
-        app.timer(1s, [](App &) { say("settled"); }).detach();
+        say_settled_at_rest(app, state);
     });
     return 0;
 }

@@ -135,8 +135,9 @@ TEST(RealWindow, AWindowAtRestDrawsNothingAndSleeps) {
     ProbeProgram probe(d, {std::getenv("GUI_PROBE_PATH"), "--idle"});
     auto started = probe.until("settled");
     ASSERT_TRUE(started);
-    // It did draw while the animation ran.
-    EXPECT_GT(std::count_if(started->begin(), started->end(),
+    // It did draw while the animation ran, up to its end.
+    EXPECT_NE(std::find(started->begin(), started->end(), "animation ended"), started->end());
+    EXPECT_GE(std::count_if(started->begin(), started->end(),
                             [](const std::string &l) { return l.rfind("frame ", 0) == 0; }),
               2);
     auto before = test_peer::thread_switches(probe.pid());
