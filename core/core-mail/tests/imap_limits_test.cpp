@@ -629,14 +629,14 @@ TEST_F(ImapLimits, ListenerEndsAnAttemptOnARefusedIdleAndTriesAgain) {
     });
     auto imap = backend(server.port());
     auto notices = imap.listen();
-    // The refusal wakes the session, whose own pass then finds out what the
-    // server does; the connection made again tells of news at once.
-    auto refused = notices.next_for(10s);
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(*refused, (push::Changed{true, true}));
-    auto got = notices.next_for(10s);
-    ASSERT_TRUE(got);
-    EXPECT_EQ(*got, (push::Changed{true, true}));
+    // Each connection tells of a change once it has selected the inbox; the
+    // refusal wakes the session, whose own pass then finds out what the
+    // server does; the new message ends the second connection's wait.
+    for (const char* what : {"the first selection", "the refusal", "the second selection", "the new message"}) {
+        auto got = notices.next_for(10s);
+        ASSERT_TRUE(got) << what;
+        EXPECT_EQ(*got, (push::Changed{true, true})) << what;
+    }
     EXPECT_EQ(server.connections(), 2);
     // The notice comes as the new message is read; DONE follows it, so the
     // server may not have it yet.
@@ -650,6 +650,53 @@ TEST_F(ImapLimits, ListenerEndsAnAttemptOnARefusedIdleAndTriesAgain) {
     }
     std::lock_guard lock(mu);
     EXPECT_EQ(idles, (std::vector<std::string>{"IDLE\r\n", "IDLE\r\n", "DONE\r\n"}));
+}
+
+// A message that arrives after the inbox was selected, or between one idle
+// wait and the next, is told before the server idles again: it wakes the
+// session then, not at the end of the next wait.
+TEST_F(ImapLimits, NewsBeforeTheGoAheadWakesTheSessionAtOnce) {
+    std::mutex mu;
+    std::vector<std::string> seen;
+    ScriptedServer server([&](ScriptedServer::Conn& c, int) {
+        sign_in(c);
+        std::string select = c.line();
+        c.send("* 3 EXISTS\r\n" + tag_of(select) + " OK [READ-WRITE] selected\r\n");
+        std::string idle_tag;
+        int idles = 0;
+        for (;;) {
+            std::string line = c.line();
+            if (line.empty())
+                return;
+            {
+                std::lock_guard lock(mu);
+                seen.push_back(line == "DONE\r\n" ? line : line.substr(line.find(' ') + 1));
+            }
+            if (line.find(" IDLE") != std::string::npos) {
+                idle_tag = tag_of(line);
+                c.send(++idles == 1 ? "* 4 EXISTS\r\n+ idling\r\n" : "+ idling\r\n");
+            } else if (line == "DONE\r\n") {
+                c.send(idle_tag + " OK done\r\n");
+            } else if (line.find(" LOGOUT") != std::string::npos) {
+                c.send("* BYE\r\n" + tag_of(line) + " OK bye\r\n");
+                return;
+            }
+        }
+    });
+    {
+        auto imap = backend(server.port());
+        auto notices = imap.listen();
+        // The selection's notice, then the one of the message told on the
+        // way to the first go-ahead, long before the wait's nine minutes.
+        EXPECT_TRUE(notices.next_for(5s)) << "the selection";
+        EXPECT_TRUE(notices.next_for(5s)) << "the message told before the go-ahead";
+        EXPECT_FALSE(notices.next_for(300ms)) << "the second wait has no news";
+    }
+    std::lock_guard lock(mu);
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[0], "IDLE\r\n");
+    EXPECT_EQ(seen[1], "DONE\r\n");
+    EXPECT_EQ(seen[2], "IDLE\r\n");
 }
 
 TEST_F(ImapLimits, QuietIdleIsRenewedAndAGoneReceiverLogsOut) {

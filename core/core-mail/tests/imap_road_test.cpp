@@ -59,8 +59,9 @@ TEST_F(ImapRoad, IdleWakesTheSessionAndRefreshFindsTheNewMessage) {
     ASSERT_TRUE(before.ok()) << before.error().text();
     EXPECT_TRUE(before->fetched.empty());
     auto notices = imap.listen();
-    // The listener reaches IDLE on its own time: until it does, what another
-    // client appends is in the folder it selects, not news.
+    // The listener reaches IDLE on its own time: its first notice comes once
+    // it has selected the inbox, and a message appended before then is found
+    // by the pass that notice starts.
     std::optional<push::Changed> got;
     for (int i = 1; i <= 20 && !got; ++i) {
         append(server, "adam", i, i);

@@ -112,8 +112,14 @@ Task<core_base::Result<Waited, Error>> read_more(Listener& l, Conn& c, Clock::du
     co_return core_base::err(c.io_error(ec, false));
 }
 
-// The idle wait: keep-alives and stray completions are absorbed; any other
+// Keep-alives, continuations and stray completions tell nothing; any other
 // response is news (dropped unread: the session's refresh finds what changed).
+bool is_news(const Response& r) {
+    return !(r.kind == Response::Kind::Continuation || r.kind == Response::Kind::Tagged ||
+             (r.kind == Response::Kind::Untagged && r.status == "OK"));
+}
+
+// The idle wait: what is no news is absorbed; the first news ends it.
 Task<core_base::Result<Waited, Error>> idle_wait(Listener& l, Conn& c) {
     for (;;) {
         if (l.gone)
@@ -129,33 +135,38 @@ Task<core_base::Result<Waited, Error>> idle_wait(Listener& l, Conn& c) {
         auto r = co_await c.next();
         if (!r)
             co_return std::move(r).take_err();
-        bool absorbed = r->kind == Response::Kind::Continuation || r->kind == Response::Kind::Tagged ||
-                        (r->kind == Response::Kind::Untagged && r->status == "OK");
-        if (!absorbed)
+        if (is_news(*r))
             co_return Waited::NewData;
     }
 }
 
 // Reads to the IDLE command's completion (or, when asked, the go-ahead
-// before it); what comes on the way is dropped.
-Task<core_base::Result<Response, Error>> idle_answer(Conn& c, const std::string& tag, bool go_ahead) {
+// before it); what comes on the way is dropped, and `news` is set when some
+// of it was news.
+Task<core_base::Result<Response, Error>> idle_answer(Conn& c, const std::string& tag, bool go_ahead,
+                                                     bool* news = nullptr) {
     for (;;) {
         auto r = co_await c.next();
         if (!r || (go_ahead && r->kind == Response::Kind::Continuation) ||
             (r->kind == Response::Kind::Tagged && r->tag == tag))
             co_return r;
+        if (news && is_news(*r))
+            *news = true;
     }
 }
 
-// IDLE up to the server's go-ahead. A refusal ends the attempt: waiting on
-// would wait for good.
-Task<core_base::Result<void, Error>> idle_start(Conn& c, const std::string& tag) {
+// IDLE up to the server's go-ahead: whether news came before it (a message
+// that arrived since the last notice, which the server tells before it
+// idles: waiting for more would leave it unseen until the next). A refusal
+// ends the attempt: waiting on would wait for good.
+Task<core_base::Result<bool, Error>> idle_start(Conn& c, const std::string& tag) {
     auto sent = co_await c.send(tag + " IDLE\r\n");
     if (!sent)
         co_return std::move(sent).take_err();
-    auto r = co_await idle_answer(c, tag, true);
+    bool news = false;
+    auto r = co_await idle_answer(c, tag, true, &news);
     if (r && r->kind == Response::Kind::Continuation)
-        co_return core_base::Ok{};
+        co_return news;
     co_return core_base::err(idle_refused(r));
 }
 
@@ -172,10 +183,11 @@ Task<core_base::Result<void, Error>> idle_done(Conn& c, const std::string& tag) 
 }
 
 // One attempt: nothing when it ended because the receiver went, else why it
-// failed. A connection made again after a failure tells of a change at once:
-// what changed while it was down, and what waited for the server to be back,
-// is looked at then.
-Task<std::optional<Error>> attempt(Listener& l, bool after_failure) {
+// failed. A connection tells of a change once it has selected the inbox:
+// what came before it could report anything (since the session last looked,
+// while the listener connected, while it was down after a failure, or what
+// waited for the server to be back) is looked at then.
+Task<std::optional<Error>> attempt(Listener& l) {
     auto c = co_await connect(l.inner->settings.imap, l.inner->password_copy());
     if (!c)
         co_return std::move(c).error();
@@ -199,7 +211,7 @@ Task<std::optional<Error>> attempt(Listener& l, bool after_failure) {
         c->stream->close();
         co_return std::move(selected).error();
     }
-    if (after_failure && !co_await deliver(l)) {
+    if (!co_await deliver(l)) {
         co_await logout(*c);
         co_return std::nullopt;
     }
@@ -210,7 +222,9 @@ Task<std::optional<Error>> attempt(Listener& l, bool after_failure) {
             c->stream->close();
             co_return std::move(started).error();
         }
-        auto waited = co_await idle_wait(l, *c);
+        core_base::Result<Waited, Error> waited = Waited::NewData;
+        if (!*started)
+            waited = co_await idle_wait(l, *c);
         if (!waited) {
             c->stream->close();
             co_return std::move(waited).error();
@@ -236,10 +250,8 @@ Task<void> idle_loop(std::shared_ptr<Listener> l) {
     // The wait grows with every failure and is never set back: a server that
     // keeps dropping the connection is not hammered.
     Clock::duration delay = limits().first_retry;
-    bool after_failure = false;
     while (!l->ended()) {
-        auto failed = co_await attempt(*l, after_failure);
-        after_failure = true;
+        auto failed = co_await attempt(*l);
         if (!failed || net::stopped())
             break;
         SEVO_INFO("core_mail::imap", "mail idle: " + failed->text());
