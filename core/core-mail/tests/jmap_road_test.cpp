@@ -142,7 +142,10 @@ TEST_F(JmapRoad, SignInMailboxesPagesChangesAndPush) {
     push::Receiver notices = push::listen(backend.client, backend.account);
     (void)test_peer::eventually([&] { return server_->streams_opened() > 0; });
     ASSERT_EQ(server_->streams_opened(), 1u);
-    // The span over which the pings in between carry nothing.
+    // The stream tells of a change once it carries something (what changed
+    // before it was open is looked at then); the span over which the pings
+    // after it carry nothing.
+    EXPECT_TRUE(notices.next_for(5s)) << "the stream's first";
     std::this_thread::sleep_for(300ms);
     EXPECT_FALSE(notices.next_for(0ms));
 

@@ -51,11 +51,12 @@ std::size_t unfinished_tail(std::string_view s) {
 }
 
 // One stream: nothing when it ended cleanly (or the receiver went), else why
-// it failed. A stream opened again after a failure tells of a change as soon
-// as it carries something: what changed while it was down, and what waited
-// for the server to be back, is looked at then.
+// it failed. Every stream tells of a change as soon as it carries something:
+// what changed before it was open (since the session last looked, between
+// two streams, while it was down after a failure, or what waited for the
+// server to be back) is looked at then.
 std::optional<std::string> attempt(const jmap::Client& client, const std::string& account, Sender& sender,
-                                   http::Client& web, const http::Abandon& abandon, bool after_failure) {
+                                   http::Client& web, const http::Abandon& abandon) {
     auto url = client.event_source("Email,Mailbox", 60);
     if (!url)
         return std::string("the server offers no push");
@@ -77,7 +78,7 @@ std::optional<std::string> attempt(const jmap::Client& client, const std::string
     Blocks blocks;
     std::optional<std::string> failed;
     bool gone = false;
-    bool told = !after_failure;
+    bool told = false;
     req.on_chunk = [&](std::string_view piece) {
         if (!told) {
             told = true;
@@ -134,15 +135,13 @@ void stream_loop(const jmap::Client& client, const std::string& account, Sender&
     std::chrono::seconds delay = 2s;
     std::shared_ptr<const http::tls::TlsConfig> tls;
     std::unique_ptr<http::Client> web;
-    bool after_failure = false;
     while (!sender.closed()) {
         if (auto current = http::tls::shared_config(); !web || current != tls) {
             web.reset();
             tls = current;
             web = std::make_unique<http::Client>(tls, http::Limits{30'000ms, 150'000ms});
         }
-        const auto why = attempt(client, account, sender, *web, abandon, after_failure);
-        after_failure = why.has_value();
+        const auto why = attempt(client, account, sender, *web, abandon);
         if (why) {
             SEVO_INFO("core_mail::push", "mail push: " + *why);
         } else {
