@@ -652,13 +652,12 @@ TEST_F(ImapLimits, ListenerEndsAnAttemptOnARefusedIdleAndTriesAgain) {
     EXPECT_EQ(idles, (std::vector<std::string>{"IDLE\r\n", "IDLE\r\n", "DONE\r\n"}));
 }
 
-// A message that arrives after the inbox was selected, or between one idle
-// wait and the next, is told before the server idles again: it wakes the
-// session then, not at the end of the next wait.
-TEST_F(ImapLimits, NewsBeforeTheGoAheadWakesTheSessionAtOnce) {
-    std::mutex mu;
-    std::vector<std::string> seen;
-    ScriptedServer server([&](ScriptedServer::Conn& c, int) {
+// A server that signs in, selects and then idles for as long as it is asked,
+// noting each command (DONE, or the command without its tag) in `seen`;
+// `go_ahead(n)` is what it answers the nth IDLE with.
+std::function<void(ScriptedServer::Conn&, int)> idling(std::mutex& mu, std::vector<std::string>& seen,
+                                                      std::function<std::string(int)> go_ahead) {
+    return [&mu, &seen, go_ahead](ScriptedServer::Conn& c, int) {
         sign_in(c);
         std::string select = c.line();
         c.send("* 3 EXISTS\r\n" + tag_of(select) + " OK [READ-WRITE] selected\r\n");
@@ -674,7 +673,7 @@ TEST_F(ImapLimits, NewsBeforeTheGoAheadWakesTheSessionAtOnce) {
             }
             if (line.find(" IDLE") != std::string::npos) {
                 idle_tag = tag_of(line);
-                c.send(++idles == 1 ? "* 4 EXISTS\r\n+ idling\r\n" : "+ idling\r\n");
+                c.send(go_ahead(++idles));
             } else if (line == "DONE\r\n") {
                 c.send(idle_tag + " OK done\r\n");
             } else if (line.find(" LOGOUT") != std::string::npos) {
@@ -682,7 +681,18 @@ TEST_F(ImapLimits, NewsBeforeTheGoAheadWakesTheSessionAtOnce) {
                 return;
             }
         }
-    });
+    };
+}
+
+// A message that arrives after the inbox was selected, or between one idle
+// wait and the next, is told before the server idles again: it wakes the
+// session then, not at the end of the next wait.
+TEST_F(ImapLimits, NewsBeforeTheGoAheadWakesTheSessionAtOnce) {
+    std::mutex mu;
+    std::vector<std::string> seen;
+    ScriptedServer server(idling(mu, seen, [](int n) {
+        return n == 1 ? std::string("* 4 EXISTS\r\n+ idling\r\n") : std::string("+ idling\r\n");
+    }));
     {
         auto imap = backend(server.port());
         auto notices = imap.listen();
@@ -705,30 +715,7 @@ TEST_F(ImapLimits, QuietIdleIsRenewedAndAGoneReceiverLogsOut) {
     imap::testing::set_time_limits(fast);
     std::mutex mu;
     std::vector<std::string> seen;
-    ScriptedServer server([&](ScriptedServer::Conn& c, int) {
-        sign_in(c);
-        std::string select = c.line();
-        c.send(tag_of(select) + " OK selected\r\n");
-        std::string idle_tag;
-        for (;;) {
-            std::string line = c.line();
-            if (line.empty())
-                return;
-            {
-                std::lock_guard lock(mu);
-                seen.push_back(line == "DONE\r\n" ? line : line.substr(line.find(' ') + 1));
-            }
-            if (line.find(" IDLE") != std::string::npos) {
-                idle_tag = tag_of(line);
-                c.send("+ idling\r\n");
-            } else if (line == "DONE\r\n") {
-                c.send(idle_tag + " OK done\r\n");
-            } else if (line.find(" LOGOUT") != std::string::npos) {
-                c.send("* BYE\r\n" + tag_of(line) + " OK bye\r\n");
-                return;
-            }
-        }
-    });
+    ScriptedServer server(idling(mu, seen, [](int) { return std::string("+ idling\r\n"); }));
     {
         auto imap = backend(server.port());
         auto notices = imap.listen();
