@@ -463,7 +463,10 @@ TEST(PlacesStripOnline, DraggedPlaceIsStoredInItsNewOrder) {
         return test_peer::Response::json(200, r.body);
     });
     RailWindow o(server.base_url(), server.issue_ticket());
-    ASSERT_TRUE(o.t.run_until([&] { return o.s().loaded.started; }, test_peer::time_left()));
+    // Connected too: the connecting banner goes when the socket is up and
+    // moves the page under the pointer, and the window takes the press that
+    // follows, which would be the drag's.
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().loaded.started && o.s().loaded.connected; }, test_peer::time_left()));
     o.draw();
     ASSERT_EQ(drawn(o), kDefault);
 
