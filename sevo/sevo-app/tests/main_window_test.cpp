@@ -146,6 +146,29 @@ TEST(MainWindowDispatch, InboxOpensTheRememberedThreadOrTheFirstRow) {
     }
 }
 
+// A thread the user asked for is not covered by the inbox's own pick: an
+// inbox answered before that thread's answer opens nothing; once its load
+// failed, the next one picks again.
+TEST(MainWindowDispatch, TheInboxPicksNoThreadWhileOneTheUserAskedForIsComing) {
+    Offline o;
+    o.edit([](Sevo& s, auto&) { s.nav.pane = {PaneKind::Inbox, 0}; });
+    o.drain();
+    o.edit([](Sevo& s, auto&) { s.load_thread(55); });
+    const auto asked = o.drain();
+    ASSERT_EQ(o.count<R::LoadThread>(asked), 1u);
+    o.reply(net::Reply::Inbox{{row(54, 7), row(55, 7)}});
+    EXPECT_EQ(o.count<R::LoadThread>(o.drain()), 0u) << "the first row's thread would cover the one clicked";
+
+    net::Reply failed = net::Reply::Failed{"server neodpovídá", false, net::Request::index_of<R::LoadThread>};
+    failed.asked = asked.back().asked;
+    o.reply(std::move(failed));
+    o.drain();
+    o.reply(net::Reply::Inbox{{row(54, 7), row(55, 7)}});
+    const auto picked = o.drain();
+    ASSERT_EQ(o.count<R::LoadThread>(picked), 1u);
+    EXPECT_EQ(picked.back().as<R::LoadThread>()->thread, 54);
+}
+
 TEST(MainWindowDispatch, ThreadRepliesKeepTheReaderOrFillThePeek) {
     Offline o;
     o.me();

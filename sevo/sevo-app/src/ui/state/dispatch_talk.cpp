@@ -104,7 +104,7 @@ void Arms::operator()(R::Inbox& r) {
     ++s.loaded.inbox_version;
     s.read_shown_chat();
     (void)s.loaded.error_text.answer_clear(asked);
-    if (s.nav.thread)
+    if (s.nav.thread || s.nav.thread_wanted > s.nav.thread_asked)
         return;
     if (auto remembered = std::exchange(s.nav.reopen_thread, std::nullopt)) {
         for (const auto& row : s.loaded.inbox)
