@@ -146,27 +146,37 @@ TEST(MainWindowDispatch, InboxOpensTheRememberedThreadOrTheFirstRow) {
     }
 }
 
-// A thread the user asked for is not covered by the inbox's own pick: an
-// inbox answered before that thread's answer opens nothing; once its load
-// failed, the next one picks again.
+// A thread the user asked for (a row, or a jump to one of its messages) is
+// not covered by the inbox's own pick: an inbox answered before that
+// thread's answer opens nothing; once its load failed, the next one picks
+// again.
 TEST(MainWindowDispatch, TheInboxPicksNoThreadWhileOneTheUserAskedForIsComing) {
-    Offline o;
-    o.edit([](Sevo& s, auto&) { s.nav.pane = {PaneKind::Inbox, 0}; });
-    o.drain();
-    o.edit([](Sevo& s, auto&) { s.load_thread(55); });
-    const auto asked = o.drain();
-    ASSERT_EQ(o.count<R::LoadThread>(asked), 1u);
-    o.reply(net::Reply::Inbox{{row(54, 7), row(55, 7)}});
-    EXPECT_EQ(o.count<R::LoadThread>(o.drain()), 0u) << "the first row's thread would cover the one clicked";
+    const std::vector<std::pair<const char*, std::function<void(Sevo&)>>> steps = {
+        {"a row", [](Sevo& s) { s.load_thread(55); }},
+        {"a jump to a message", [](Sevo& s) { s.open_thread_at(55, 550); }},
+    };
+    for (const auto& [what, do_step] : steps) {
+        SCOPED_TRACE(what);
+        const std::function<void(Sevo&)>& step = do_step;
+        Offline o;
+        o.edit([](Sevo& s, auto&) { s.nav.pane = {PaneKind::Inbox, 0}; });
+        o.drain();
+        o.edit([&](Sevo& s, auto&) { step(s); });
+        const auto asked = o.drain();
+        ASSERT_FALSE(asked.empty());
+        o.reply(net::Reply::Inbox{{row(54, 7), row(55, 7)}});
+        EXPECT_EQ(o.count<R::LoadThread>(o.drain()), 0u) << "the first row's thread would cover the one asked for";
 
-    net::Reply failed = net::Reply::Failed{"server neodpovídá", false, net::Request::index_of<R::LoadThread>};
-    failed.asked = asked.back().asked;
-    o.reply(std::move(failed));
-    o.drain();
-    o.reply(net::Reply::Inbox{{row(54, 7), row(55, 7)}});
-    const auto picked = o.drain();
-    ASSERT_EQ(o.count<R::LoadThread>(picked), 1u);
-    EXPECT_EQ(picked.back().as<R::LoadThread>()->thread, 54);
+        net::Reply failed =
+            net::Reply::Failed{"server neodpovídá", false, std::size_t(asked.back().index())};
+        failed.asked = asked.back().asked;
+        o.reply(std::move(failed));
+        o.drain();
+        o.reply(net::Reply::Inbox{{row(54, 7), row(55, 7)}});
+        const auto picked = o.drain();
+        ASSERT_EQ(o.count<R::LoadThread>(picked), 1u);
+        EXPECT_EQ(picked.back().as<R::LoadThread>()->thread, 54);
+    }
 }
 
 TEST(MainWindowDispatch, ThreadRepliesKeepTheReaderOrFillThePeek) {

@@ -295,9 +295,11 @@ void Arms::operator()(R::Failed& r) {
         r.request == net::Request::index_of<net::Request::LoadFeed>)
         if (auto retry = retry_shown_page(s, cx))
             s.tasks_.push_back(std::move(*retry));
-    // A thread the user asked for that does not come leaves the inbox's own
-    // pick free again.
-    if (r.request == net::Request::index_of<net::Request::LoadThread> && asked == s.nav.thread_wanted)
+    // A thread asked for that does not come leaves the inbox's own pick free
+    // again.
+    if ((r.request == net::Request::index_of<net::Request::LoadThread> ||
+         r.request == net::Request::index_of<net::Request::LoadThreadAround>) &&
+        asked == s.nav.thread_wanted)
         s.nav.thread_wanted = 0;
     // A post that waited for the feed is shown in the feed held.
     if (r.request == net::Request::index_of<net::Request::LoadFeed> && s.nav.thread_highlight)

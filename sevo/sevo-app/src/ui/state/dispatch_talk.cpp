@@ -104,7 +104,7 @@ void Arms::operator()(R::Inbox& r) {
     ++s.loaded.inbox_version;
     s.read_shown_chat();
     (void)s.loaded.error_text.answer_clear(asked);
-    if (s.nav.thread || s.nav.thread_wanted > s.nav.thread_asked)
+    if (s.nav.thread || s.nav.thread_wanted != 0)
         return;
     if (auto remembered = std::exchange(s.nav.reopen_thread, std::nullopt)) {
         for (const auto& row : s.loaded.inbox)
@@ -129,6 +129,8 @@ void Arms::operator()(R::SearchRows& r) {
 }
 
 void Arms::operator()(R::Thread& r) {
+    if (asked != 0 && asked == s.nav.thread_wanted)
+        s.nav.thread_wanted = 0;
     if (!r.conversation)
         return;
     net::Conversation& c = *r.conversation;

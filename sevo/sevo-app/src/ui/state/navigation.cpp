@@ -27,7 +27,7 @@ void Sevo::load_conversation(std::int64_t space) {
 void Sevo::load_thread(std::int64_t id) {
     save_draft(*app_);
     nav.scroll_mark.reset();
-    nav.thread_wanted = queue(net::Request::LoadThread{id});
+    queue(net::Request::LoadThread{id});
 }
 
 void Sevo::reload_pane_space() {

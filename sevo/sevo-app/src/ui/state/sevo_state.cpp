@@ -138,6 +138,11 @@ void Sevo::clear_field(FieldId id, gui::App& app) {
 Asking Sevo::queue(net::Request request) {
     request.asked = next_asking();
     const Asking asked = request.asked;
+    // Every thread asked for, whichever step asks: the inbox's own pick of a
+    // thread waits for its answer.
+    if (request.index() == net::Request::index_of<net::Request::LoadThread> ||
+        request.index() == net::Request::index_of<net::Request::LoadThreadAround>)
+        nav.thread_wanted = asked;
     net::send_request(*session.requests, std::move(request));
     return asked;
 }

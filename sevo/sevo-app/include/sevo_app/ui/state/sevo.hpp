@@ -399,9 +399,9 @@ public:
         // The asking whose answer put `thread` there: another thread's
         // answer takes its place only when asked for from then on.
         Asking thread_asked = 0;
-        // The latest thread a step of the user's asked for (a row, a
-        // search hit): the inbox's own pick of a thread to open waits for
-        // its answer, which a pick asked after it would cover.
+        // The latest thread asked for and not answered yet (0: none): the
+        // inbox's own pick of a thread to open waits for its answer, which
+        // a pick asked after it would cover.
         Asking thread_wanted = 0;
         std::optional<std::int64_t> thread_message; // the message id the thread record named
         std::optional<SpaceConversation> space_conversation;
