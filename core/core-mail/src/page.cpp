@@ -79,7 +79,7 @@ core_base::Result<Page, Error> jmap_page(const Jmap& backend, const ListQuery& q
     auto summaries = read_list<Summary>(get_answer, NoList::Null);
     if (!summaries)
         return core_base::err(std::move(summaries.error()));
-    out.summaries = std::move(*summaries);
+    out.summaries = asked_only(std::move(*summaries), out.ids);
     auto records_state = state(get_answer);
     if (!records_state)
         return core_base::err(std::move(records_state.error()));

@@ -106,6 +106,12 @@ void ImapPeer::set_folder(std::uint32_t validity, std::vector<Message> messages)
     std::sort(messages_.begin(), messages_.end(), [](const Message& a, const Message& b) { return a.uid < b.uid; });
 }
 
+void ImapPeer::answer_unasked(std::optional<Message> stray, bool whole) {
+    std::lock_guard lock(mu_);
+    stray_ = std::move(stray);
+    stray_whole_ = whole;
+}
+
 void ImapPeer::hold(bool held) {
     {
         std::lock_guard lock(mu_);
@@ -195,21 +201,25 @@ void ImapPeer::serve(int fd) {
             std::string rest = command.substr(command.find(' ', 4) + 1); // the set and the items
             const std::string set = rest.substr(0, rest.find(' '));
             std::size_t seq = 0;
-            for (const Message& m : messages_) {
-                ++seq;
-                if (!in_set(set, m.uid))
-                    continue;
+            std::vector<std::pair<std::size_t, Message>> told;
+            for (const Message& m : messages_)
+                if (++seq; in_set(set, m.uid))
+                    told.emplace_back(seq, m);
+            if (stray_)
+                told.emplace_back(messages_.size() + 1, *stray_);
+            for (const auto& [seq, m] : told) {
+                const bool whole = !stray_ || m.uid != stray_->uid || stray_whole_;
                 const std::string header = "From: Eva <eva@example.org>\r\nTo: jana@example.org\r\nSubject: " +
                                            m.subject + "\r\nMessage-ID: <" + std::to_string(validity_) + "." +
                                            std::to_string(m.uid) + "@example.org>\r\n\r\n";
                 const std::string text = "telo zpravy\r\n";
                 out += "* " + std::to_string(seq) + " FETCH (UID " + std::to_string(m.uid) + " FLAGS (" +
                        (m.seen ? "\\Seen" : "") + ")";
-                if (has(rest, "BODY.PEEK[HEADER]"))
+                if (whole && has(rest, "BODY.PEEK[HEADER]"))
                     out += " INTERNALDATE \"" + m.internal_date + "\" RFC822.SIZE " +
                            std::to_string(header.size() + text.size()) + " BODY[HEADER] " + literal(header) +
                            " BODY[TEXT]<0> " + literal(text);
-                else if (has(rest, "BODY[]") || has(rest, "BODY.PEEK[]"))
+                else if (whole && (has(rest, "BODY[]") || has(rest, "BODY.PEEK[]")))
                     out += " INTERNALDATE \"" + m.internal_date + "\" RFC822.SIZE " +
                            std::to_string(header.size() + text.size()) + " BODY[] " + literal(header + text);
                 out += ")\r\n";

@@ -95,6 +95,7 @@ struct JmapServer::Store {
     std::function<bool(const std::string&)> bearer; // tokens taken besides the password
     std::set<std::string> uncalculable; // /changes methods answered "cannotCalculateChanges"
     Unsettled unsettled = Unsettled::Off;
+    bool unasked = false;
     std::atomic<long> ping_ms{60'000};
     std::atomic<std::size_t> streams{0};
 
@@ -407,6 +408,12 @@ struct JmapServer::Store {
         } else {
             for (const auto& [_, e] : emails)
                 list.push_back(shown(e, properties, values));
+        }
+        if (unasked && !order.empty()) {
+            Value stray = emails.at(order.front());
+            stray.get_object().set("id", Value(kUnasked));
+            stray.get_object().set("subject", Value("Cizí"));
+            list.push_back(shown(stray, properties, values));
         }
         return got(std::move(list), std::move(not_found));
     }
@@ -914,6 +921,10 @@ void JmapServer::cannot_calculate(const std::string& method, bool on) {
 void JmapServer::never_settle(Unsettled how) {
     std::lock_guard lock(store_->mu);
     store_->unsettled = how;
+}
+void JmapServer::answer_unasked(bool on) {
+    std::lock_guard lock(store_->mu);
+    store_->unasked = on;
 }
 void JmapServer::accept_bearer(std::function<bool(const std::string&)> check) {
     std::lock_guard lock(store_->mu);

@@ -46,6 +46,11 @@ enum class NoList : std::uint8_t { Empty, Null };
 template <class T>
 core_base::Result<std::vector<T>, Error> read_list(const jsonkit::Value& arguments, NoList none = NoList::Empty);
 
+// The records of a /get answer among the ids it asked for, in the answer's
+// order: a record the server adds beyond them (another client's message, a
+// server that answers at random) is none of the answer.
+template <class T> std::vector<T> asked_only(std::vector<T> list, const std::vector<std::string>& ids);
+
 // The identities the account may send as: the one of its settings for IMAP
 // (no request), Identity/get for JMAP.
 core_base::Result<std::vector<Identity>, Error> identities(const Backend& backend);

@@ -41,8 +41,16 @@ Fetch from_jmap(const mail::Jmap& backend, const std::string& id) {
     auto answer = jmap::mail_calls(backend.client, {std::string(jmap::kMail)}, "Email/get", std::move(arguments));
     if (!answer) return core_base::err(std::move(answer.error()));
     const jsonkit::Value* list = answer->get("list");
-    if (!list || !list->is_array() || list->get_array().empty()) return core_base::err(Error::no_such_message());
-    auto message = mail::message(list->get_array().front());
+    if (!list || !list->is_array()) return core_base::err(Error::no_such_message());
+    // The message asked for, not whatever else the answer lists.
+    const jsonkit::Value* asked = nullptr;
+    for (const jsonkit::Value& e : list->get_array())
+        if (const jsonkit::Value* eid = e.get("id"); eid && eid->is_string() && eid->get_string() == id) {
+            asked = &e;
+            break;
+        }
+    if (!asked) return core_base::err(Error::no_such_message());
+    auto message = mail::message(*asked);
     if (!message || message->calendar) return message;
     // An invitation sent only as a file: its text is read once, here.
     for (const auto& file : message->attachments) {

@@ -59,7 +59,13 @@ struct Cycle {
     mail::Changes changes;
     jsonkit::Value first;  // the arguments of call "1"
     jsonkit::Value second; // of call "2"
+    std::vector<std::string> first_ids;  // the ids call "1" asked for
+    std::vector<std::string> second_ids; // and call "2"
 };
+
+const std::vector<std::string>& named(const mail::Changes& changes, std::string_view path) {
+    return path == "/created" ? changes.created : path == "/updated" ? changes.updated : changes.destroyed;
+}
 
 core_base::Result<Cycle, Error> ask(const mail::Jmap& backend, std::string_view kind, const std::string& since,
                                     std::string_view first_path, std::string_view second_path, bool emails) {
@@ -98,7 +104,9 @@ core_base::Result<Cycle, Error> ask(const mail::Jmap& backend, std::string_view 
     auto second = answers->get("2");
     if (!second)
         return core_base::err(std::move(second.error()));
-    return Cycle{std::move(*read), **first, **second};
+    std::vector<std::string> first_ids = named(*read, first_path);
+    std::vector<std::string> second_ids = named(*read, second_path);
+    return Cycle{std::move(*read), **first, **second, std::move(first_ids), std::move(second_ids)};
 }
 
 template <class T> core_base::Result<std::vector<T>, Error> joined(core_base::Result<std::vector<T>, Error> a,
@@ -110,6 +118,18 @@ template <class T> core_base::Result<std::vector<T>, Error> joined(core_base::Re
     for (T& x : *b)
         a->push_back(std::move(x));
     return a;
+}
+
+// The records of both /get calls of the cycle, each among the ids its call
+// asked for.
+template <class T> core_base::Result<std::vector<T>, Error> records(const Cycle& cycle) {
+    auto first = mail::read_list<T>(cycle.first);
+    if (first)
+        *first = mail::asked_only(std::move(*first), cycle.first_ids);
+    auto second = mail::read_list<T>(cycle.second);
+    if (second)
+        *second = mail::asked_only(std::move(*second), cycle.second_ids);
+    return joined(std::move(first), std::move(second));
 }
 
 // One mailbox cycle written in one transaction.
@@ -192,7 +212,7 @@ core_base::Result<Outcome, Error> sync_jmap(const mail::Jmap& backend, const cac
             auto cycle = ask(backend, "Mailbox", since, "/updated", "/created", false);
             core_base::Result<std::vector<mail::Mailbox>, Error> boxes = core_base::err(Error{});
             if (cycle)
-                boxes = joined(mail::read_list<mail::Mailbox>(cycle->first), mail::read_list<mail::Mailbox>(cycle->second));
+                boxes = records<mail::Mailbox>(*cycle);
             const Error* failed = !cycle ? &cycle.error() : !boxes ? &boxes.error() : nullptr;
             if (failed) {
                 if (!cannot_calculate(*failed))
@@ -218,7 +238,7 @@ core_base::Result<Outcome, Error> sync_jmap(const mail::Jmap& backend, const cac
         auto cycle = ask(backend, "Email", since, "/created", "/updated", true);
         core_base::Result<std::vector<mail::Summary>, Error> emails = core_base::err(Error{});
         if (cycle)
-            emails = joined(mail::read_list<mail::Summary>(cycle->first), mail::read_list<mail::Summary>(cycle->second));
+            emails = records<mail::Summary>(*cycle);
         const Error* failed = !cycle ? &cycle.error() : !emails ? &emails.error() : nullptr;
         if (failed) {
             if (!cannot_calculate(*failed))

@@ -22,12 +22,11 @@ Task<core_base::Result<Fetched, Error>> fetch_message(Conn& c, const std::string
     if (*selected != validity)
         co_return core_base::err(Error::no_such_message());
     const Conn::Within limit(c, limits().transfer);
-    auto answers = co_await fetch_uids(c, std::to_string(uid), kWholeMessage);
+    std::vector<std::uint32_t> asked{uid};
+    auto answers = co_await fetch_uids(c, std::move(asked), kWholeMessage);
     if (!answers)
         co_return std::move(answers).take_err();
     for (Response& r : *answers) {
-        if (fetch_uid(r) != uid)
-            continue;
         Value* body = fetch_item(r, "BODY[]");
         if (!body || body->type != Value::Type::String)
             co_return core_base::err(Error::no_such_message());

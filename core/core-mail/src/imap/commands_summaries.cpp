@@ -43,17 +43,36 @@ Task<core_base::Result<std::vector<std::uint32_t>, Error>> search_uids(Conn& c, 
     co_return uids;
 }
 
-Task<core_base::Result<std::vector<Response>, Error>> fetch_uids(Conn& c, const std::string& set,
-                                                                 std::string_view items, std::size_t asked) {
+namespace {
+
+// Whether `uid` is one of the sorted `sorted`.
+bool among(const std::vector<std::uint32_t>& sorted, std::optional<std::uint32_t> uid) {
+    return uid && std::binary_search(sorted.begin(), sorted.end(), *uid);
+}
+
+} // namespace
+
+Task<core_base::Result<std::vector<std::uint32_t>, Error>> search_among(Conn& c, std::vector<std::uint32_t> uids) {
+    std::sort(uids.begin(), uids.end());
+    auto found = co_await search_uids(c, "UID " + uid_set(uids));
+    if (!found)
+        co_return std::move(found).take_err();
+    std::erase_if(*found, [&uids](std::uint32_t u) { return !among(uids, u); });
+    co_return std::move(*found);
+}
+
+Task<core_base::Result<std::vector<Response>, Error>> fetch_uids(Conn& c, std::vector<std::uint32_t> uids,
+                                                                 std::string_view items) {
+    std::sort(uids.begin(), uids.end());
     std::vector<Response> untagged;
-    c.untagged_room = Conn::kMostUntagged + asked;
-    auto done = co_await c.run("UID FETCH " + set + " " + std::string(items), &untagged);
+    c.untagged_room = Conn::kMostUntagged + uids.size();
+    auto done = co_await c.run("UID FETCH " + uid_set(uids) + " " + std::string(items), &untagged);
     c.untagged_room = Conn::kMostUntagged;
     if (!done)
         co_return std::move(done).take_err();
     std::vector<Response> out;
     for (Response& r : untagged)
-        if (is_fetch(r) && fetch_uid(r))
+        if (is_fetch(r) && among(uids, fetch_uid(r)))
             out.push_back(std::move(r));
     co_return out;
 }
@@ -65,6 +84,7 @@ Conn::summaries(const std::string& folder, std::vector<std::uint32_t> uids, std:
     if (uids.empty())
         co_return out;
     const Conn::Within limit(c, limits().command);
+    std::sort(uids.begin(), uids.end());
     const std::size_t room = uids.size() + Conn::kMostUntagged;
     std::size_t answers = 0;
     std::string tag = c.tag();
@@ -105,7 +125,9 @@ Conn::summaries(const std::string& folder, std::vector<std::uint32_t> uids, std:
         }
         if (r->kind == Response::Kind::Untagged && r->status == "OK")
             c.note_untagged(*r);
-        if (is_fetch(*r))
+        // A FETCH answer of a message not asked for (another client's flag
+        // change, or a server that answers at random) is no entry of the page.
+        if (is_fetch(*r) && among(uids, fetch_uid(*r)))
             for (mail::Summary& entry : entries_of({std::move(*r)}, validity, folder))
                 out.push_back(std::move(entry));
     }
@@ -121,8 +143,7 @@ Conn::summaries(const std::string& folder, std::vector<std::uint32_t> uids, std:
     // Messages the answer left out are either gone meanwhile or lost in
     // a broken answer: the server is asked which.
     if (out.size() < uids.size()) {
-        std::vector<std::uint32_t> missing = uids;
-        std::sort(missing.begin(), missing.end());
+        const std::vector<std::uint32_t>& missing = uids;
         std::vector<std::uint32_t> got;
         for (const mail::Summary& m : out)
             if (auto parts = parse_id(m.id))
@@ -131,7 +152,7 @@ Conn::summaries(const std::string& folder, std::vector<std::uint32_t> uids, std:
         std::vector<std::uint32_t> left;
         std::set_difference(missing.begin(), missing.end(), got.begin(), got.end(), std::back_inserter(left));
         if (!left.empty()) {
-            auto still = co_await search_uids(c, "UID " + uid_set(left));
+            auto still = co_await search_among(c, std::move(left));
             if (!still)
                 co_return std::move(still).take_err();
             if (!still->empty()) {
@@ -196,13 +217,11 @@ Task<core_base::Result<Refreshed, Error>> Conn::refresh(const std::string& folde
             kept.push_back(u);
     std::unordered_map<std::uint32_t, std::vector<std::string>> recorded;
     if (!kept.empty()) {
-        auto answers = co_await fetch_uids(c, uid_set(kept), "(UID FLAGS)", kept.size());
+        auto answers = co_await fetch_uids(c, kept, "(UID FLAGS)");
         if (!answers)
             co_return std::move(answers).take_err();
         for (const Response& r : *answers) {
-            std::uint32_t uid = *fetch_uid(r);
-            if (uid >= lowest)
-                recorded[uid] = flags(r);
+            recorded[*fetch_uid(r)] = flags(r);
         }
         if (validity_changed())
             co_return given_up();

@@ -243,10 +243,12 @@ std::optional<std::uint32_t> told_validity(const Response& r);
 
 // "UID SEARCH {criteria}": the UIDs found, as the server ordered them.
 Task<core_base::Result<std::vector<std::uint32_t>, Error>> search_uids(Conn& c, const std::string& criteria);
-// The FETCH answers that carry a UID, for a UID FETCH of the set.
-// `asked` is the number of messages in the set, when known: so many answers
-// more than the usual room are expected.
-Task<core_base::Result<std::vector<Response>, Error>> fetch_uids(Conn& c, const std::string& set,
-                                                                 std::string_view items, std::size_t asked = 0);
+// "UID SEARCH UID {uids}": the UIDs found among those asked; a UID the server
+// names outside them is none of the answer.
+Task<core_base::Result<std::vector<std::uint32_t>, Error>> search_among(Conn& c, std::vector<std::uint32_t> uids);
+// The FETCH answers of a UID FETCH of the messages `uids`: only answers that
+// carry one of those UIDs, so many answers more than the usual room expected.
+Task<core_base::Result<std::vector<Response>, Error>> fetch_uids(Conn& c, std::vector<std::uint32_t> uids,
+                                                                 std::string_view items);
 
 } // namespace core_mail::imap

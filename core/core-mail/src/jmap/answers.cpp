@@ -1,4 +1,6 @@
 // The readers of JMAP answers shared by the session and its passes.
+#include <algorithm>
+
 #include "core_mail/jmap.hpp"
 #include "core_mail/jmap_mail.hpp"
 #include "core_mail/sync.hpp"
@@ -92,6 +94,13 @@ template <class T> core_base::Result<std::vector<T>, Error> read_list(const json
 template core_base::Result<std::vector<Mailbox>, Error> read_list<Mailbox>(const jsonkit::Value&, NoList);
 template core_base::Result<std::vector<Summary>, Error> read_list<Summary>(const jsonkit::Value&, NoList);
 template core_base::Result<std::vector<Identity>, Error> read_list<Identity>(const jsonkit::Value&, NoList);
+
+template <class T> std::vector<T> asked_only(std::vector<T> list, const std::vector<std::string>& ids) {
+    std::erase_if(list, [&ids](const T& record) { return std::find(ids.begin(), ids.end(), record.id) == ids.end(); });
+    return list;
+}
+template std::vector<Mailbox> asked_only<Mailbox>(std::vector<Mailbox>, const std::vector<std::string>&);
+template std::vector<Summary> asked_only<Summary>(std::vector<Summary>, const std::vector<std::string>&);
 
 core_base::Result<std::vector<Identity>, Error> identities(const Backend& backend) {
     if (const imap::Imap* imap = std::get_if<imap::Imap>(&backend))

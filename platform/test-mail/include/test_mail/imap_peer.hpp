@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +37,10 @@ public:
     // (an untagged "OK [UIDVALIDITY n]"), as a server that renumbers a
     // folder under an open SELECT does.
     void set_folder(std::uint32_t validity, std::vector<Message> messages);
+    // Every UID FETCH answer also tells of this message, never asked for, as
+    // a server that answers beyond the set does: as the items asked would
+    // give it (`whole`), or its UID and flags alone. None: no such answer.
+    void answer_unasked(std::optional<Message> stray, bool whole = true);
     // While held, a UID FETCH of list entries is read but not answered;
     // released, the held answers go out.
     void hold(bool held);
@@ -62,6 +67,8 @@ private:
     std::condition_variable changed_;
     std::uint32_t validity_ = 1;
     std::vector<Message> messages_;
+    std::optional<Message> stray_;
+    bool stray_whole_ = true;
     bool held_ = false;
     bool held_all_ = false;
     bool stopping_ = false;

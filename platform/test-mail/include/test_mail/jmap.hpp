@@ -82,6 +82,12 @@ public:
     // updated and a new state every time (Busy). Off answers from the store.
     enum class Unsettled { Off, Same, Fresh, Busy };
     void never_settle(Unsettled how);
+    // A cue: every Email/get answer also lists a message the store does not
+    // hold and nobody asked for (the first delivered one under the id
+    // kUnasked and the subject "Cizí"), as a server that answers beyond the
+    // ids asked does.
+    static constexpr const char* kUnasked = "Mcizi";
+    void answer_unasked(bool on);
     // Bearer tokens the check accepts sign in as the user too (a team
     // server's mail tokens).
     void accept_bearer(std::function<bool(const std::string&)> check);
