@@ -144,6 +144,7 @@ TEST(AgentCommands, TextOfAStoryLeavesOutTrackedDeletions) {
         p.runs = {{6, {}}, {6, deleted}};
     }
     Session s(std::move(d));
+    s.selection = Selection::caret(Pos{scribola_doc::StoryRef::part(1), scribola_doc::Path{0}, 0});
     struct Case {
         const char* args;
         const char* text;
@@ -152,6 +153,8 @@ TEST(AgentCommands, TextOfAStoryLeavesOutTrackedDeletions) {
         {"{}", R"("Plain \nHeading here\nA1 second line\t\n\t\nAfter the table.\nLast.1")"},
         {R"({"story": {"part": 1}})", R"("Top line")"},
         {R"({"story": {"part": 99}})", R"("")"},
+        // No story that reads is the body, not the story the caret is in.
+        {R"({"story": "header"})", R"("Plain \nHeading here\nA1 second line\t\n\t\nAfter the table.\nLast.1")"},
     };
     for (const Case& c : cases) {
         TEST_ROW(cases, c);

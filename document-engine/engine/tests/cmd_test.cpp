@@ -89,30 +89,6 @@ TEST(Positions, EquationCursorJsonForm) {
     const MathPos nested{{{1, 0}, {0, 2}}, 3};
     EXPECT_EQ(jsonkit::to_string(cmd::math_pos_json(nested)), R"({"path":[[1,0],[0,2]],"off":3})");
     EXPECT_EQ(jsonkit::to_string(cmd::math_pos_json(MathPos{})), R"({"path":[],"off":0})");
-    EXPECT_EQ(cmd::parse_math_pos(cmd::math_pos_json(nested)), nested);
-
-    const struct {
-        const char* json;
-        std::optional<MathPos> want;
-    } cases[] = {
-        {R"({"off": 2, "path": [[4, 1]]})", MathPos{{{4, 1}}, 2}},
-        {R"({"path": [], "off": 0})", MathPos{}},
-        // A path that names nothing in the equation still reads; clamping repairs it.
-        {R"({"path": [[99, 7]], "off": 50})", MathPos{{{99, 7}}, 50}},
-        {R"({"path": []})", std::nullopt},
-        {R"({"off": 1})", std::nullopt},
-        {R"({"path": [[1]], "off": 0})", std::nullopt},
-        {R"({"path": [[1, 0, 2]], "off": 0})", std::nullopt},
-        {R"({"path": [[-1, 0]], "off": 0})", std::nullopt},
-        {R"({"path": [[1.5, 0]], "off": 0})", std::nullopt},
-        {R"({"path": [1, 0], "off": 0})", std::nullopt},
-        {R"({"path": [], "off": "2"})", std::nullopt},
-        {R"([[], 0])", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        TEST_ROW(cases, c);
-        EXPECT_EQ(cmd::parse_math_pos(J(c.json)), c.want) << c.json;
-    }
 }
 
 TEST(Positions, SelectionResultAndStoryParam) {

@@ -136,6 +136,9 @@ TEST(EquationEdit, TargetAndCursor) {
     r = run_ok(s, "equation.edit", J(R"({"pos": [[[0, 2]], 9]})"));
     EXPECT_EQ(eqcmd_json(*r.get("pos")), R"({"path":[[0,2]],"off":1})");
     EXPECT_GT(s.equation_edit->stamp, first);
+    // A cursor that gives only its offset stands in the top-level list.
+    r = run_ok(s, "equation.edit", J(R"({"pos": {"off": 0}})"));
+    EXPECT_EQ(eqcmd_json(*r.get("pos")), R"({"path":[],"off":0})");
 
     // Leaving: after the object unless "before" is true.
     for (auto [args, want] : {std::pair{"{}", "0:4"}, {R"({"before": 1})", "0:4"},

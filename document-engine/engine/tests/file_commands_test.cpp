@@ -199,6 +199,29 @@ TEST(FileCommands, RenameKeepsTheExtension) {
     }
 }
 
+// A path that is not text is never answered with a look-alike: opening
+// under such a name, or renaming a file in such a folder, fails before
+// anything changes.
+TEST(FileCommands, PathsThatAreNotTextFail) {
+    TempDir dir("files-bytes");
+    const fs::path folder = dir.path() / "slo\xFFzka";
+    fs::create_directory(folder);
+    Session s(Document::from_text("kept"));
+    jsonkit::Object open_args;
+    open_args.push("path", (folder / "a.txt").string());
+    open_args.push("data", "");
+    EXPECT_EQ(run_error(s, "file.open", jsonkit::Value(std::move(open_args))),
+              "path contains invalid UTF-8 characters");
+    EXPECT_EQ(s.document.plain_text(StoryRef::body()), "kept");
+    EXPECT_FALSE(s.file_path);
+
+    test_peer::write_file(folder / "report.docx", "bytes");
+    s.file_path = (folder / "report.docx").string();
+    EXPECT_EQ(run_error(s, "file.rename", J(R"({"name": "plain"})")), "path contains invalid UTF-8 characters");
+    EXPECT_EQ(*s.file_path, (folder / "report.docx").string());
+    EXPECT_EQ(test_peer::read_file(folder / "report.docx"), "bytes");
+}
+
 TEST(FileCommands, UserNamesAndPasswords) {
     Session s(Document::from_text("x"));
     auto r = run_ok(s, "file.setAuthor", J(R"({"name": "  Jana\u0007 Nov\u0085\u00e1 "})"));

@@ -8,6 +8,7 @@
 #include "jsonkit/write.hpp"
 #include "scribola_doc/math_edit.hpp"
 #include "scribola_engine/cmd.hpp"
+#include "scribola_engine/json/equations.hpp"
 #include "scribola_engine/session.hpp"
 
 namespace cmd = scribola_engine::cmd;
@@ -48,10 +49,7 @@ TEST(FormConverters, MathCaretRoundTrips) {
     p.off = 3;
     const jsonkit::Value v = cmd::math_pos_json(p);
     EXPECT_EQ(jsonkit::to_string(v), R"({"path":[[1,0],[2,1]],"off":3})");
-    EXPECT_EQ(cmd::parse_math_pos(v), p);
-    EXPECT_FALSE(cmd::parse_math_pos(*jsonkit::parse(R"({"path": [[1, 0, 2]], "off": 0})")));
-    EXPECT_FALSE(cmd::parse_math_pos(*jsonkit::parse(R"({"path": [[1]], "off": 0})")));
-    EXPECT_FALSE(cmd::parse_math_pos(*jsonkit::parse(R"({"path": []})")));
+    EXPECT_EQ(*scribola_engine::json::parse_math_pos(v), p);
 }
 
 TEST(FormConverters, ViewStateNames) {

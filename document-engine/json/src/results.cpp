@@ -145,10 +145,10 @@ jsonkit::Value strings_to_value(const std::vector<std::string>& items) {
     return a;
 }
 
-jsonkit::Value numbers_to_value(const std::vector<std::uint64_t>& items) {
+jsonkit::Value numbers_to_value(const std::vector<std::uint32_t>& items) {
     jsonkit::Array a;
     a.reserve(items.size());
-    for (std::uint64_t n : items)
+    for (std::uint32_t n : items)
         a.push_back(jsonkit::Number::from_u64(n));
     return a;
 }

@@ -107,14 +107,16 @@ std::optional<scribola_doc::StoryRef> parse_story(const jsonkit::Value& v);
 jsonkit::Value story_json(scribola_doc::StoryRef s);
 jsonkit::Value pos_json(const scribola_doc::Pos& p);
 // The equation cursor as {"path": [[node, child], ...], "off": n}, node index
-// first in each step. The reader wants both keys; it checks nothing against an
-// equation (the session clamps the cursor after every command).
+// first in each step. It is read back by the document form's reader
+// (`json::parse_math_pos`), which checks nothing against an equation (the
+// session clamps the cursor after every command).
 jsonkit::Value math_pos_json(const scribola_doc::math_edit::MathPos& p);
-std::optional<scribola_doc::math_edit::MathPos> parse_math_pos(const jsonkit::Value& v);
 // {"anchor": Pos, "focus": Pos} of the session's selection.
 jsonkit::Value sel_result(const Session& s);
-// The argument's "story" when it reads as a story, else the caret's story.
-scribola_doc::StoryRef story_param(const Session& s, const jsonkit::Value& args);
+// The argument's "story" when it reads as a story, else `fallback`, or the
+// caret's story when no fallback is given.
+scribola_doc::StoryRef story_param(const Session& s, const jsonkit::Value& args,
+                                   std::optional<scribola_doc::StoryRef> fallback = std::nullopt);
 
 // ---- revisions and dates ----
 

@@ -37,14 +37,6 @@ jsonkit::Value u64_value(std::size_t n) {
     return jsonkit::Value(static_cast<std::uint64_t>(n));
 }
 
-// The story an agent names, the body when it names none.
-StoryRef agent_story(const jsonkit::Value& args) {
-    if (const jsonkit::Value* v = args.get("story"))
-        if (auto st = parse_story(*v))
-            return *st;
-    return StoryRef::body();
-}
-
 std::string story_text(const scribola_doc::Blocks& blocks, scribola_doc::TextMode mode) {
     std::string out;
     scribola_doc::blocks_text(blocks, out, 0, mode);
@@ -90,7 +82,7 @@ jsonkit::Value table_summary(const scribola_doc::Table& t, std::size_t index) {
     o.push("type", "table");
     o.push("rows", u64_value(t.rows.size()));
     o.push("cols", static_cast<std::uint64_t>(t.cols()));
-    o.push("style", t.props.style ? jsonkit::Value(*t.props.style) : jsonkit::Value(nullptr));
+    o.push("style", json::string_to_value(t.props.style));
     o.push("cells", json::items_to_value(rows));
     return jsonkit::Value(std::move(o));
 }
@@ -101,7 +93,7 @@ core_base::Result<jsonkit::Value, CmdError> paragraph_summary(const Paragraph& p
     o.reserve(10);
     o.push("index", u64_value(index));
     o.push("type", "paragraph");
-    o.push("style", p.props.style ? *p.props.style : std::string("Normal"));
+    o.push("style", json::str_to_value(p.props.style ? *p.props.style : std::string_view("Normal")));
     o.push("len", u64_value(p.text.size()));
     if (with_text)
         o.push("text", p.plain_text());
@@ -198,8 +190,12 @@ CmdResult document_inspect(Session& s, const jsonkit::Value& args) {
     return jsonkit::Value(std::move(o));
 }
 
+// An agent's story is the body when it names none (or none that reads),
+// where other commands take the caret's: an agent reads the document as
+// data, and its answer must not hang on where the user last clicked (a
+// caret left in a header would answer with the header's text).
 CmdResult document_text(Session& s, const jsonkit::Value& args) {
-    const scribola_doc::Blocks* blocks = s.document.story(agent_story(args));
+    const scribola_doc::Blocks* blocks = s.document.story(story_param(s, args, StoryRef::body()));
     return jsonkit::Value(jsonkit::Object{
         {"text",
          blocks ? story_text(*blocks, scribola_doc::TextMode::WithoutDeletions) : std::string()}});
@@ -213,7 +209,8 @@ CmdResult document_paragraph(Session& s, const jsonkit::Value& args) {
             return core_base::err(CmdError::bad_params(ix.error().text()));
         path = scribola_doc::Path(std::move(ix).value());
     }
-    const auto* block = s.document.block(agent_story(args), path);
+    // The body by default, as for `document.text`.
+    const auto* block = s.document.block(story_param(s, args, StoryRef::body()), path);
     const Paragraph* p = block ? block->para() : nullptr;
     if (!p)
         return core_base::err(CmdError::bad_params("no paragraph there"));

@@ -11,6 +11,7 @@
 #include "core_base/text.hpp"
 #include "file/containers.hpp"
 #include "scribola_docx/error.hpp"
+#include "scribola_engine/json/results.hpp"
 #include "scribola_engine/objects.hpp"
 #include "scribola_engine/page_layout.hpp"
 #include "scribola_engine/paste.hpp"
@@ -149,6 +150,11 @@ CmdResult open(Session& s, const jsonkit::Value& args) {
         return sel_result(s);
     }
     const std::string path(*path_arg);
+    // The answer names the file: a name that is not text fails before
+    // anything is opened, rather than answering with another file's name.
+    auto path_value = json::path_to_value(path);
+    if (!path_value.ok())
+        return core_base::err(CmdError::failed(std::move(path_value).error()));
     // The road borrows the password from the arguments; the session's own
     // copy is a Password from the start, so no other copy is made.
     const std::optional<std::string_view> password = p::str(args, "password");
@@ -194,7 +200,7 @@ CmdResult open(Session& s, const jsonkit::Value& args) {
     if (opened.encrypted && password)
         s.password = std::move(password_copy);
     jsonkit::Object o;
-    o.push("path", core_base::text::utf8_lossy(path));
+    o.push("path", std::move(path_value).value());
     o.push("paragraphs", static_cast<std::uint64_t>(s.document.paragraph_count()));
     o.push("words",
            static_cast<std::uint64_t>(s.document.story_word_count(scribola_doc::StoryRef::body())));
@@ -346,6 +352,10 @@ CmdResult rename(Session& s, const jsonkit::Value& args) {
         const std::size_t slash = current.rfind('/');
         const std::string renamed =
             (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + file_name;
+        // The answer names the file: a folder whose name is not text fails
+        // the rename before the file is moved.
+        if (auto named = json::path_to_value(renamed); !named.ok())
+            return core_base::err(CmdError::failed(std::move(named).error()));
         if (!io::same_path(renamed, current)) {
             if (auto r = io::rename_file(current, renamed); !r.ok())
                 return core_base::err(CmdError::failed(std::move(r).error()));
@@ -355,8 +365,10 @@ CmdResult rename(Session& s, const jsonkit::Value& args) {
     }
     jsonkit::Object o;
     o.push("name", name);
-    o.push("path", s.file_path ? jsonkit::Value(core_base::text::utf8_lossy(*s.file_path))
-                               : jsonkit::Value());
+    auto path = json::path_to_value(s.file_path);
+    if (!path.ok())
+        return core_base::err(CmdError::failed(std::move(path).error()));
+    o.push("path", std::move(path).value());
     return jsonkit::Value(std::move(o));
 }
 

@@ -12,6 +12,7 @@
 #include "file/handlers.hpp"
 #include "scribola_engine/file_access.hpp"
 #include "scribola_engine/io.hpp"
+#include "scribola_engine/json/results.hpp"
 #include "scribola_engine/paste.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_proof/hunspell.hpp"
@@ -100,10 +101,6 @@ jsonkit::Value region_json(const session::Region& r) {
     o.push("paper", r.uses_letter() ? "Letter" : "A4");
     o.push("decimal", std::string(1, r.decimal()));
     return jsonkit::Value(std::move(o));
-}
-
-jsonkit::Value optional_text(const std::optional<std::string>& t) {
-    return t ? jsonkit::Value(*t) : jsonkit::Value(nullptr);
 }
 
 jsonkit::Value marks_json(const session::FormattingMarks& m) {
@@ -312,8 +309,8 @@ jsonkit::Value current(const Session& s) {
     for (std::string& w : scribola_proof::user_dictionary())
         words.push_back(jsonkit::Value(std::move(w)));
     o.push("dictionary", jsonkit::Value(std::move(words)));
-    o.push("dictionariesFolder", optional_text(p.dictionaries_folder));
-    o.push("userTemplatesFolder", optional_text(p.user_templates_folder));
+    o.push("dictionariesFolder", json::string_to_value(p.dictionaries_folder));
+    o.push("userTemplatesFolder", json::string_to_value(p.user_templates_folder));
     jsonkit::Array dictionaries;
     for (const auto& [lang, file] : scribola_proof::installed_dictionaries())
         dictionaries.push_back(jsonkit::Value(jsonkit::Object{

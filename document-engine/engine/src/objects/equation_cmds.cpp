@@ -14,6 +14,7 @@
 #include "scribola_doc/linear_format.hpp"
 #include "scribola_doc/math_latex.hpp"
 #include "scribola_doc/math_linear.hpp"
+#include "scribola_engine/json/equations.hpp"
 #include "scribola_engine/edit.hpp"
 #include "scribola_engine/session.hpp"
 
@@ -189,14 +190,11 @@ std::optional<std::uint64_t> count_arg(const jsonkit::Value& args, std::string_v
     return static_cast<std::uint64_t>(d);
 }
 
+// A cursor argument in the object or the array form; one that does not read
+// is no cursor, and its error is dropped.
 std::optional<MathPos> math_pos_arg(const jsonkit::Value& v) {
-    if (const jsonkit::Array* a = v.as_array(); a && a->size() == 2) {
-        jsonkit::Object o;
-        o.push("path", (*a)[0]);
-        o.push("off", (*a)[1]);
-        return parse_math_pos(jsonkit::Value(std::move(o)));
-    }
-    return parse_math_pos(v);
+    auto read = json::parse_math_pos(v);
+    return read ? std::optional<MathPos>(std::move(read).value()) : std::nullopt;
 }
 
 CmdResult leave(Session& s, bool before) {

@@ -13,6 +13,7 @@
 #include "scribola_doc/fragment.hpp"
 #include "scribola_doc/resolve.hpp"
 #include "scribola_engine/edit.hpp"
+#include "scribola_engine/json/results.hpp"
 #include "scribola_engine/references.hpp"
 #include "scribola_engine/session.hpp"
 
@@ -77,13 +78,7 @@ jsonkit::Value effective(const scribola_doc::Settings& set, const NoteProps* sec
     start = std::clamp<std::uint32_t>(start, 1, 32767);
     const NoteRestart restart =
         sec && sec->num_restart ? *sec->num_restart : doc.num_restart.value_or(NoteRestart::Continuous);
-    jsonkit::Object o;
-    o.push("pos", std::string(scribola_doc::section::note_pos_names[static_cast<std::size_t>(pos)]));
-    o.push("numFmt", std::string(scribola_doc::section::ooxml(fmt)));
-    o.push("numStart", static_cast<std::uint64_t>(start));
-    o.push("numRestart",
-           std::string(scribola_doc::section::note_restart_names[static_cast<std::size_t>(restart)]));
-    return jsonkit::Value(std::move(o));
+    return json::note_props_to_value(NoteProps{pos, fmt, start, restart});
 }
 
 // A number format by its exact OOXML name.

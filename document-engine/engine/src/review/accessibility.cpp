@@ -12,6 +12,7 @@
 #include "review/accessibility.hpp"
 #include "scribola_doc/graphic.hpp"
 #include "scribola_doc/resolve.hpp"
+#include "scribola_engine/json/results.hpp"
 #include "scribola_engine/session.hpp"
 
 namespace scribola_engine::cmd::accessibility {
@@ -31,13 +32,6 @@ constexpr std::size_t COLUMN_LIMIT = 63;
 using Findings = std::vector<jsonkit::Value>;
 
 bool blank(std::string_view t) { return core_base::text::trim_white_space(t).empty(); }
-
-jsonkit::Value path_json(const Path& p) {
-    jsonkit::Array a;
-    for (auto i : p.ix)
-        a.push_back(jsonkit::Value(i));
-    return jsonkit::Value(std::move(a));
-}
 
 struct Finding {
     const char* kind;
@@ -61,7 +55,7 @@ void add(Findings& out, Finding f) {
     if (f.what)
         o.push("what", jsonkit::Value(*f.what));
     if (f.where)
-        o.push("where", path_json(*f.where));
+        o.push("where", json::numbers_to_value(f.where->ix));
     if (f.pos)
         o.push("pos", pos_json(*f.pos));
     if (f.select && f.pos) {

@@ -8,6 +8,7 @@
 #include "core_base/text.hpp"
 #include "review/handlers.hpp"
 #include "scribola_doc/fragment.hpp"
+#include "scribola_engine/json/results.hpp"
 #include "scribola_engine/session.hpp"
 
 namespace scribola_engine::cmd::review {
@@ -366,10 +367,7 @@ CmdResult delete_comment(Session& s, const jsonkit::Value& args) {
         }
     }
     s.clamp_selection();
-    jsonkit::Array ids;
-    for (std::uint32_t id : list)
-        ids.push_back(jsonkit::Value(id));
-    return jsonkit::Value(jsonkit::Object{{"deleted", jsonkit::Value(std::move(ids))}});
+    return jsonkit::Value(jsonkit::Object{{"deleted", json::numbers_to_value(list)}});
 }
 
 CmdResult resolve_comment(Session& s, const jsonkit::Value& args) {

@@ -108,25 +108,6 @@ jsonkit::Value math_pos_json(const MathPos& p) {
     return form::math_pos_to_value(p);
 }
 
-std::optional<MathPos> parse_math_pos(const jsonkit::Value& v) {
-    const jsonkit::Object* o = v.as_object();
-    if (!o)
-        return std::nullopt;
-    const jsonkit::Value* path = o->find("path");
-    auto off = count(o->find("off"));
-    if (!path || !off)
-        return std::nullopt;
-    auto steps = form::index_pairs_from_value(*path);
-    if (!steps)
-        return std::nullopt;
-    MathPos out;
-    out.path.reserve(steps->size());
-    for (const auto& [node, child] : *steps)
-        out.path.push_back({static_cast<std::size_t>(node), static_cast<std::size_t>(child)});
-    out.off = static_cast<std::size_t>(*off);
-    return out;
-}
-
 } // namespace scribola_engine::cmd
 
 namespace scribola_engine::json {

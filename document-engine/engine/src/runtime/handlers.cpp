@@ -2,6 +2,7 @@
 // share: the selection as a result, and the story a command's arguments name.
 #include "runtime/handlers.hpp"
 #include "scribola_engine/edit.hpp"
+#include "scribola_engine/json/results.hpp"
 #include "scribola_engine/session.hpp"
 
 namespace scribola_engine::cmd {
@@ -10,18 +11,15 @@ using scribola_doc::Pos;
 using session::Selection;
 
 jsonkit::Value sel_result(const Session& s) {
-    jsonkit::Object o;
-    o.reserve(2);
-    o.push("anchor", pos_json(s.selection.anchor));
-    o.push("focus", pos_json(s.selection.focus));
-    return jsonkit::Value(std::move(o));
+    return json::selection_to_value(s.selection.anchor, s.selection.focus);
 }
 
-scribola_doc::StoryRef story_param(const Session& s, const jsonkit::Value& args) {
+scribola_doc::StoryRef story_param(const Session& s, const jsonkit::Value& args,
+                                   std::optional<scribola_doc::StoryRef> fallback) {
     if (const jsonkit::Value* v = args.get("story"))
         if (auto st = parse_story(*v))
             return *st;
-    return s.selection.focus.story;
+    return fallback ? *fallback : s.selection.focus.story;
 }
 
 namespace handlers {

@@ -56,7 +56,7 @@ jsonkit::Value outline_view_to_value(std::span<const OutlineHeading> collapsed,
                                      bool hide_formatting);
 
 jsonkit::Value strings_to_value(const std::vector<std::string>& items);
-jsonkit::Value numbers_to_value(const std::vector<std::uint64_t>& items);
+jsonkit::Value numbers_to_value(const std::vector<std::uint32_t>& items);
 jsonkit::Value items_to_value(const std::vector<std::vector<std::string>>& items);
 jsonkit::Value str_to_value(std::string_view s);
 // An optional text: null when absent.
