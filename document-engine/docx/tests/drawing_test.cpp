@@ -911,6 +911,23 @@ TEST(DrawingVml, ShapesPicturesTextBoxesWordArtAndPaths) {
              EXPECT_EQ(para.runs.front().props.color, scribola_doc::props::TextColor::of({255, 0, 0}));
              EXPECT_EQ(para.mark.size, 30.0f);
          }},
+        // Only "0", "f" and "false" as written switch a text path off.
+        {"a text path whose on is F is still WordArt",
+         pict("<v:shape type=\"#_x0000_t136\" style=\"width:200pt;height:40pt\">"
+              "<v:textpath on=\"F\" string=\"A\"/></v:shape>"),
+         [&](const Document&, const InlineObject* o) { EXPECT_TRUE(shape(o).story); }},
+        {"a text path whose on is FALSE is still WordArt",
+         pict("<v:shape type=\"#_x0000_t136\" style=\"width:200pt;height:40pt\">"
+              "<v:textpath on=\"FALSE\" string=\"A\"/></v:shape>"),
+         [&](const Document&, const InlineObject* o) { EXPECT_TRUE(shape(o).story); }},
+        {"a text path whose on is false with spaces is still WordArt",
+         pict("<v:shape type=\"#_x0000_t136\" style=\"width:200pt;height:40pt\">"
+              "<v:textpath on=\" false \" string=\"A\"/></v:shape>"),
+         [&](const Document&, const InlineObject* o) { EXPECT_TRUE(shape(o).story); }},
+        {"a text path whose on is false is no WordArt",
+         pict("<v:shape type=\"#_x0000_t136\" style=\"width:200pt;height:40pt\">"
+              "<v:textpath on=\"false\" string=\"A\"/></v:shape>"),
+         [&](const Document&, const InlineObject* o) { EXPECT_FALSE(o && o->as<InlineObject::Shape>() && o->as<InlineObject::Shape>()->story); }},
         {"WordArt text holds no object characters",
          pict("<v:shape type=\"#_x0000_t136\" style=\"width:200pt;height:40pt\">"
               "<v:textpath string=\"A&#xFFFC;B\"/></v:shape>"),
@@ -1386,7 +1403,7 @@ TEST(DrawingSmartArt, DataPartIdsAndConnections) {
     auto changed = spec;
     changed.items[1].text = "B";
     auto other = xml::parse(sa::data_model_xml(changed, "rId7"));
-    EXPECT_FALSE(scribola_docx::read::tree_eq(*other, *root));
+    EXPECT_FALSE(scribola_docx::read::same_tree(*other, *root));
 }
 
 // Trees are equal only with the same attributes under exactly the same names.
@@ -1410,7 +1427,7 @@ TEST(DrawingSmartArt, TreesCompareAttributesByExactName) {
             a.attrs.emplace_back(k, v);
         for (const auto& [k, v] : c.b)
             b.attrs.emplace_back(k, v);
-        EXPECT_EQ(scribola_docx::read::tree_eq(a, b), c.equal);
+        EXPECT_EQ(scribola_docx::read::same_tree(a, b), c.equal);
     }
 }
 

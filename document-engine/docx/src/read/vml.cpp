@@ -643,7 +643,10 @@ const El* active_text_path(const El& el, std::uint32_t depth) {
     auto on = tp->attr("on");
     auto str = tp->attr("string");
     std::string text = str ? first_chars(*str, 200) : std::string();
-    if (!(on && vml_off(*on)) && str && !trimmed(text).empty() && depth < 4)
+    // Only these exact values switch a text path off, unlike the looser
+    // off-values of strokes and fills.
+    const bool off = on && (*on == "0" || *on == "f" || *on == "false");
+    if (!off && str && !trimmed(text).empty() && depth < 4)
         return tp;
     return nullptr;
 }
