@@ -39,6 +39,25 @@ std::string significant_text(const El& el) {
     return out;
 }
 
+// The `val` of the first c:barDir among the children, as text.
+std::optional<std::string> bar_direction(const std::vector<xml::Node>& children) {
+    for (const auto& n : children)
+        if (const El* e = n.element(); e && e->name == "c:barDir") {
+            auto v = e->attr("val");
+            return v ? std::optional<std::string>(std::string(*v)) : std::nullopt;
+        }
+    return std::nullopt;
+}
+
+// The stacked kind when the first c:grouping among the children is exactly
+// "stacked"; percent-stacked, "standard" and none give the plain kind.
+ChartType stacked_kind(const std::vector<xml::Node>& children, ChartType stacked, ChartType plain) {
+    for (const auto& n : children)
+        if (const El* e = n.element(); e && e->name == "c:grouping")
+            return e->attr("val").value_or("") == "stacked" ? stacked : plain;
+    return plain;
+}
+
 std::uint64_t point_count(const El& ser) {
     const El* pc = ser.find("c:ptCount");
     if (!pc)
@@ -48,7 +67,7 @@ std::uint64_t point_count(const El& ser) {
 
 } // namespace
 
-bool tree_eq(const El& a, const El& b, std::size_t depth) {
+bool same_tree(const El& a, const El& b, std::size_t depth) {
     if (depth > 256 || a.name != b.name || a.attrs.size() != b.attrs.size())
         return false;
     // Attributes match by their exact names: "r:id" is not "id".
@@ -64,7 +83,7 @@ bool tree_eq(const El& a, const El& b, std::size_t depth) {
     if (ka.size() != kb.size())
         return false;
     for (std::size_t i = 0; i < ka.size(); ++i)
-        if (!tree_eq(*ka[i], *kb[i], depth + 1))
+        if (!same_tree(*ka[i], *kb[i], depth + 1))
             return false;
     return true;
 }
@@ -122,16 +141,10 @@ std::optional<ChartSpec> chart_spec_of(const El& root) {
     if (!type)
         return std::nullopt;
     ChartSpec spec;
-    auto grouping_stacked = [&] {
-        const El* g = type->child("c:grouping");
-        return g && g->attr("val").value_or("") == "stacked";
-    };
     if (type->name == "c:barChart") {
-        const El* dir = type->child("c:barDir");
-        bool horizontal = dir && dir->attr("val").value_or("") == "bar";
-        bool stacked = grouping_stacked();
-        spec.kind = horizontal ? (stacked ? ChartType::BarStacked : ChartType::Bar)
-                               : (stacked ? ChartType::ColumnStacked : ChartType::Column);
+        spec.kind = bar_direction(type->children) == "bar"
+                        ? stacked_kind(type->children, ChartType::BarStacked, ChartType::Bar)
+                        : stacked_kind(type->children, ChartType::ColumnStacked, ChartType::Column);
     } else if (type->name == "c:lineChart") {
         spec.kind = ChartType::Line;
     } else if (type->name == "c:areaChart") {
@@ -190,7 +203,7 @@ std::optional<ChartSpec> chart_spec_of(const El& root) {
             spec.data_labels = show->attr("val").value_or("") == "1";
     spec = std::move(spec).sanitized();
     auto again = xml::parse(chart_spec::chart_xml(spec));
-    if (!again || !tree_eq(*again, root, 0))
+    if (!again || !same_tree(*again, root, 0))
         return std::nullopt;
     return spec;
 }

@@ -376,7 +376,7 @@ const ReadCtx::DiagramDataRead* diagram_data_part(ReadCtx& ctx, const std::strin
 // A chart or diagram: its picture drawn from the chart part or the diagram's
 // drawing part, its data when our own writer gives back the stored part, and
 // otherwise the frame's markup kept to be written back.
-InlineObject read_chart_or_diagram(ReadCtx& ctx, const El& graphic, const El& data, const Rels& rels, bool diagram,
+InlineObject read_graphic_frame(ReadCtx& ctx, const El& graphic, const El& graphic_data, const Rels& rels, bool diagram,
                                    std::string_view alt, Float f, float w, float h) {
     using scribola_doc::graphic::GraphicKind;
     const GraphicKind kind = diagram ? GraphicKind::Diagram : GraphicKind::Chart;
@@ -386,11 +386,11 @@ InlineObject read_chart_or_diagram(ReadCtx& ctx, const El& graphic, const El& da
     const ReadCtx::DiagramDataRead* data_read = nullptr;
     std::vector<std::string> extra;
     if (!diagram) {
-        if (const El* c = data.child("c:chart"))
+        if (const El* c = graphic_data.child("c:chart"))
             if (auto id = c->attr("r:id"))
                 if (const Rel* rel = internal_rel(rels, *id, CHART_REL))
                     target = rel->target;
-    } else if (const El* ids = data.child("dgm:relIds")) {
+    } else if (const El* ids = graphic_data.child("dgm:relIds")) {
         if (auto dm = ids->attr("r:dm"))
             if (const Rel* rel = internal_rel(rels, *dm, DIAGRAM_DATA_REL)) {
                 // A data part that does not load names no drawing part, which
@@ -554,7 +554,7 @@ std::optional<InlineObject> read_content(ReadCtx& ctx, std::uint32_t depth, cons
     if (uri == "http://schemas.microsoft.com/office/word/2010/wordprocessingInk")
         return read_ink(ctx, *graphic, *data, rels, alt.text, std::move(f), w, h);
     if (uri.ends_with("/chart") || uri.ends_with("/diagram"))
-        return read_chart_or_diagram(ctx, *graphic, *data, rels, uri.ends_with("/diagram"), alt.text, std::move(f),
+        return read_graphic_frame(ctx, *graphic, *data, rels, uri.ends_with("/diagram"), alt.text, std::move(f),
                                      w, h);
     std::optional<InlineObject> obj;
     const El* wsp = data->child("wps:wsp");

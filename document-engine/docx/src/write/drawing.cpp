@@ -29,16 +29,21 @@ constexpr std::string_view DRAW_LOG = "scribola_docx::write::story";
 
 std::string num(std::int64_t v) { return std::to_string(v); }
 
-// An "a:srgbClr", with an "a:alpha" when not opaque or when always asked for.
-void write_srgb(std::string& out, scribola_doc::props::Rgb rgb, float transparency, bool always_alpha) {
-    float t = std::isfinite(transparency) ? std::clamp(transparency, 0.0f, 100.0f) : 0.0f;
-    if (t > 0 || always_alpha) {
-        xml::write_start(out, "a:srgbClr", {{"val", rgb.hex()}});
-        xml::write_empty(out, "a:alpha", {{"val", num(std::llround((100.0 - t) * 1000))}});
-        xml::write_end(out, "a:srgbClr");
-    } else {
+// An "a:srgbClr" that always carries its "a:alpha", an opaque one too (the
+// effect colours).
+void write_colour_alpha(std::string& out, scribola_doc::props::Rgb rgb, float transparency) {
+    const float t = std::isfinite(transparency) ? std::clamp(transparency, 0.0f, 100.0f) : 0.0f;
+    xml::write_start(out, "a:srgbClr", {{"val", rgb.hex()}});
+    xml::write_empty(out, "a:alpha", {{"val", num(std::llround((100.0 - t) * 1000))}});
+    xml::write_end(out, "a:srgbClr");
+}
+
+// An "a:srgbClr", with an "a:alpha" only when not opaque.
+void write_colour(std::string& out, scribola_doc::props::Rgb rgb, float transparency) {
+    if (std::isfinite(transparency) && transparency > 0)
+        write_colour_alpha(out, rgb, transparency);
+    else
         xml::write_empty(out, "a:srgbClr", {{"val", rgb.hex()}});
-    }
 }
 
 float turn(float rot) {
@@ -141,8 +146,11 @@ void seed(WriteCtx& ctx) {
     d.drawing_ids = ctx.doc->next_shape_id() - 1;
 }
 
-// The next free drawing id. Ids already taken by the document's shapes are
-// skipped, so that no two drawings of the package share a docPr id.
+// The next free drawing id. Ids already handed out are skipped, also those
+// that shapes took as their own: the counter starts above the ids the
+// document's count of shapes sees, but a shape it does not see may still hold
+// one, and a package in which two drawings share a docPr id is refused as
+// damaged by the word processors that open it.
 std::string next_drawing_id(WriteCtx& ctx) {
     seed(ctx);
     auto& d = ctx.drawing;
@@ -181,7 +189,7 @@ void write_effects(std::string& out, const scribola_doc::drawing::ShapeEffects& 
     xml::write_start(out, "a:effectLst");
     if (fx.glow) {
         xml::write_start(out, "a:glow", {{"rad", len(fx.glow->size)}});
-        write_srgb(out, fx.glow->color, fx.glow->transparency, true);
+        write_colour_alpha(out, fx.glow->color, fx.glow->transparency);
         xml::write_end(out, "a:glow");
     }
     if (fx.shadow) {
@@ -202,7 +210,7 @@ void write_effects(std::string& out, const scribola_doc::drawing::ShapeEffects& 
                           {"dir", num(static_cast<std::int64_t>(std::llround(static_cast<double>(s.angle) * 60000)))},
                           {"algn", algn},
                           {"rotWithShape", s.rot_with_shape ? "1" : "0"}});
-        write_srgb(out, s.color, s.transparency, true);
+        write_colour_alpha(out, s.color, s.transparency);
         xml::write_end(out, "a:outerShdw");
     }
     if (fx.soft_edge)
@@ -533,7 +541,7 @@ void write_fill(std::string& out, const std::optional<scribola_doc::drawing::Fil
     }
     if (const auto* solid = std::get_if<scribola_doc::fill::SolidFill>(&clean->kind)) {
         xml::write_start(out, "a:solidFill");
-        write_srgb(out, solid->color, solid->transparency, false);
+        write_colour(out, solid->color, solid->transparency);
         xml::write_end(out, "a:solidFill");
         return;
     }
@@ -555,7 +563,7 @@ void write_fill(std::string& out, const std::optional<scribola_doc::drawing::Fil
     xml::write_start(out, "a:gsLst");
     for (const auto& s : g.stops) {
         xml::write_start(out, "a:gs", {{"pos", num(std::llround(static_cast<double>(s.pos) * 1000))}});
-        write_srgb(out, s.color, s.transparency, false);
+        write_colour(out, s.color, s.transparency);
         xml::write_end(out, "a:gs");
     }
     xml::write_end(out, "a:gsLst");
@@ -943,7 +951,7 @@ void write_drawing_object(WriteCtx& ctx, std::string& out, const InlineObject& o
         Float f = s->float_;
         const auto need = s->effects.extent();
         for (std::size_t i = 0; i < 4; ++i)
-            f.effect[i] = std::clamp(std::max(std::isfinite(f.effect[i]) ? f.effect[i] : 0.0f, need[i]), 0.0f, 1584.0f);
+            f.effect[i] = std::max(std::isfinite(f.effect[i]) ? f.effect[i] : 0.0f, need[i]);
         // A tight or through wrap without a polygon of its own follows the
         // shape's outline rather than its box.
         if ((f.wrap == WrapMode::Tight || f.wrap == WrapMode::Through) && !f.wrap_polygon)
