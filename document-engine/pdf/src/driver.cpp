@@ -7,12 +7,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-#include <thread>
-
-#include <core_base/thread.hpp>
 
 #include "scribola_layout/cache.hpp"
 
@@ -182,145 +176,25 @@ struct PageDisplays {
     std::vector<std::vector<Draw>> margins, body;
 };
 
-// Display lists depend on the layout alone, so helper threads make them a few
-// pages ahead while the calling thread draws the pages in order (drawing
-// shares fonts, resources and structure, and stays on one thread). What is
-// drawn does not depend on how many helpers there were, or on whether any
-// could be started. Kept although one thread would do: the .docx to PDF road
-// has a speed goal against a peer converter, and making display lists is a
-// large share of the export's time.
-class DisplaysAhead {
-public:
-    DisplaysAhead(const Exporter& ex, const scribola_layout::DocLayout& layout,
-                  const std::vector<std::uint32_t>& pages, const scribola_layout::display::DisplayOptions& view)
-        : ex_(ex), layout_(layout), pages_(pages), view_(view), slots_(pages.size()) {
-        constexpr std::size_t kPagesPerHelper = 8, kMaxHelpers = 3;
-        const std::size_t wanted = std::min<std::size_t>(
-            {pages.size() / kPagesPerHelper, core_base::thread::usable_cores() - 1, kMaxHelpers});
-        for (std::size_t t = 0; t < wanted; ++t) {
-            auto spawned = core_base::thread::try_spawn("pdf-display", [this] { work(); });
-            if (!spawned) break; // the drawing thread makes what is left
-            helpers_.push_back(std::move(spawned).value());
+// The display lists of one laid-out page: one a record; the text a shape
+// bends goes with the shape's record, its own records left empty.
+PageDisplays page_displays(const Exporter& ex, const scribola_layout::Page& page,
+                           const scribola_layout::display::DisplayOptions& view) {
+    PageDisplays out;
+    auto displays = [&](const std::vector<scribola_layout::Placed>& list, std::vector<std::vector<Draw>>& to) {
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            const std::size_t bent = scribola_layout::display::warped_text_records(ex.doc, list, k);
+            to.push_back(ex.item_display(page, list, k, bent + 1, view));
+            to.resize(to.size() + bent);
+            k += bent;
         }
-    }
-    ~DisplaysAhead() {
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        for (auto& h : helpers_) h.join();
-    }
-    DisplaysAhead(const DisplaysAhead&) = delete;
-    DisplaysAhead& operator=(const DisplaysAhead&) = delete;
-
-    // The displays of output page `n`, taken in order; made here when no
-    // helper has started on them. `helper_on_it` tells that a helper may
-    // still be reading the page (it was made here as well), so the page must
-    // stay until the end.
-    PageDisplays take(std::size_t n, bool& helper_on_it) {
-        helper_on_it = false;
-        std::unique_lock<std::mutex> hold(lock_);
-        taken_ = n + 1;
-        changed_.notify_all();
-        if (next_ <= n) {
-            next_ = n + 1;
-            hold.unlock();
-            return make(n);
-        }
-        // While a helper is still on this page, this thread makes a later one
-        // rather than wait idle; with none left to start it makes this page
-        // as well (the helper may have been set aside by a busy machine) and
-        // the helper's copy is dropped.
-        while (!slots_[n].done) {
-            if (next_ < slots_.size() && next_ < n + kAhead) {
-                make_next(hold);
-            } else {
-                slots_[n].dropped = true;
-                helper_on_it = true;
-                hold.unlock();
-                return make(n);
-            }
-        }
-        Slot slot = std::move(slots_[n]);
-        if (slot.failed) std::rethrow_exception(slot.failed);
-        return std::move(slot.displays);
-    }
-
-private:
-    static constexpr std::size_t kAhead = 16; // pages made beyond the one being drawn
-
-    struct Slot {
-        bool done = false;
-        bool dropped = false; // made by the drawing thread while a helper was on it
-        PageDisplays displays;
-        std::exception_ptr failed;
     };
-
-    PageDisplays make(std::size_t n) const {
-        PageDisplays out;
-        if (pages_[n] >= layout_.pages.size()) return out;
-        const auto& page = layout_.pages[pages_[n]];
-        // One display a record; the text a shape bends goes with the shape's
-        // record, its own records left empty.
-        auto displays = [&](const std::vector<scribola_layout::Placed>& list, std::vector<std::vector<Draw>>& to) {
-            for (std::size_t k = 0; k < list.size(); ++k) {
-                const std::size_t bent = scribola_layout::display::warped_text_records(ex_.doc, list, k);
-                to.push_back(ex_.item_display(page, list, k, bent + 1, view_));
-                to.resize(to.size() + bent);
-                k += bent;
-            }
-        };
-        displays(page.header, out.margins);
-        displays(page.footer, out.margins);
-        out.body.reserve(page.items.size());
-        displays(page.items, out.body);
-        return out;
-    }
-
-    Slot make_slot(std::size_t n) const {
-        Slot made;
-        try {
-            made.displays = make(n);
-        } catch (...) {
-            made.failed = std::current_exception();
-        }
-        made.done = true;
-        return made;
-    }
-
-    void work() {
-        std::unique_lock<std::mutex> hold(lock_);
-        while (true) {
-            changed_.wait(hold, [&] { return stop_ || (next_ < slots_.size() && next_ < taken_ + kAhead); });
-            if (stop_) return;
-            make_next(hold);
-        }
-    }
-
-    // Makes the first page no one has started; the lock is held on entry and
-    // on return, and not while the page is made.
-    void make_next(std::unique_lock<std::mutex>& hold) {
-        const std::size_t n = next_++;
-        hold.unlock();
-        Slot made = make_slot(n);
-        hold.lock();
-        if (!slots_[n].dropped) slots_[n] = std::move(made);
-        changed_.notify_all();
-    }
-
-    const Exporter& ex_;
-    const scribola_layout::DocLayout& layout_;
-    const std::vector<std::uint32_t>& pages_;
-    const scribola_layout::display::DisplayOptions& view_;
-    std::mutex lock_;
-    std::condition_variable changed_;
-    std::vector<Slot> slots_;
-    std::size_t next_ = 0;  // the first page no one has started
-    std::size_t taken_ = 0; // pages the drawing thread has asked for
-    bool stop_ = false;
-    std::vector<std::thread> helpers_;
-};
+    displays(page.header, out.margins);
+    displays(page.footer, out.margins);
+    out.body.reserve(page.items.size());
+    displays(page.items, out.body);
+    return out;
+}
 
 // What a page's drawing leaves of it when nothing reads it again: its size.
 void let_go(scribola_layout::Page& page) {
@@ -369,12 +243,10 @@ Attempt pass(const scribola_doc::Document& doc, const scribola_layout::DocLayout
     view.show_insertions_deletions = options.markup;
     view.show_formatting = options.markup;
     view.show_comments = options.markup && options.balloons;
-    DisplaysAhead displays(ex, layout, pages, view);
     for (std::size_t n = 0; n < pages.size(); ++n) {
         if (pages[n] >= layout.pages.size()) return PdfError{PdfError::NoSuchPage, pages[n] + 1, {}};
         const auto& page = layout.pages[pages[n]];
-        bool helper_on_it = false;
-        PageDisplays shown = displays.take(n, helper_on_it);
+        PageDisplays shown = page_displays(ex, page, view);
         const auto& pl = ex.placements[n];
         auto& s = writer.start_page(page_side(pl.width), page_side(pl.height));
         ex.links.clear();
@@ -413,8 +285,7 @@ Attempt pass(const scribola_doc::Document& doc, const scribola_layout::DocLayout
         }
         if (moved) s.pop_transform();
         ex.write_links(writer, static_cast<std::uint32_t>(n), pl);
-        // A page a helper may still be reading goes with the layout.
-        if (owned && --uses[pages[n]] == 0 && !helper_on_it) let_go(owned->pages[pages[n]]);
+        if (owned && --uses[pages[n]] == 0) let_go(owned->pages[pages[n]]);
     }
     writer.set_tag_tree(std::move(ex.tags));
     if (ex.error) return *ex.error;

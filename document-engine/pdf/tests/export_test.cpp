@@ -342,9 +342,8 @@ TEST(Export, PageOrderAndPaperFit) {
     EXPECT_NE(first.find("Second heading"), std::string::npos) << first;
 }
 
-// Enough pages for their display lists to be made on helper threads while
-// pages are drawn: the lines come out in order, and a reversed page list
-// gives every page the text it has in document order.
+// Many pages: the lines come out in order, and a reversed page list gives
+// every page the text it has in document order.
 TEST(Export, ManyPagesKeepTheirOwnText) {
     use_test_fonts();
     std::string text;
