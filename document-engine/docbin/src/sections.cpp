@@ -117,7 +117,10 @@ std::vector<Section> read_sections(const bin::Stream& wd, std::string_view table
                         measure(p.gutter, 0, 1584);
                         break;
                     // The page numbers: their form, and where a section
-                    // that restarts them starts (1 unless it says).
+                    // that restarts them starts (1 unless it says). Left at
+                    // the defaults, a section the file numbers in Roman
+                    // numerals or letters would show other page numbers
+                    // than the file gives.
                     case 0x300E: {
                         using F = scribola_doc::section::NumFormat;
                         static constexpr F forms[5] = {F::Decimal, F::UpperRoman, F::LowerRoman, F::UpperLetter,
@@ -133,8 +136,9 @@ std::vector<Section> read_sections(const bin::Stream& wd, std::string_view table
                         if (op.size() >= 2)
                             start = std::uint32_t(std::max<std::int16_t>(bin::i16(op, 0), 0));
                         break;
-                    // The room between columns: without it a section's
-                    // columns would stand as far apart as no file said.
+                    // The room between columns: left at the default, a
+                    // section's columns would stand as far apart as the file
+                    // does not say, and its text would flow at other widths.
                     case 0x900C:
                         measure(p.columns.space, 0, 1584);
                         break;
@@ -195,7 +199,9 @@ std::vector<NoteRange> read_notes(std::string_view table, const Fib& fib, std::s
     if (!refs)
         return out;
     std::uint32_t last_end = 0;
-    // The last CP of the reference table closes it and is no reference.
+    // A PLC of n references holds n + 1 CPs: the last closes the table and is
+    // no reference. Taken as one, it would pair with the closing CPs of the
+    // note texts and make a note out of the end of the notes story.
     for (std::size_t i = 0; i + 1 < refs->size(); ++i) {
         if (i + 1 >= text->size())
             break;

@@ -155,6 +155,10 @@ struct Out<I, std::enable_if_t<std::is_integral_v<I> && std::is_signed_v<I>>> {
 };
 template <> struct Out<float> {
     static bool text(PrettyWriter& w, float v, bool nullable) {
+        // Null only where the member reads null back as "no value". Any other
+        // member refuses null, so a null written there would make the saved
+        // document one that no longer opens; the save fails instead, and the
+        // file on disk stays as it was.
         if (!std::isfinite(v) && !nullable)
             return w.fail(w.current_key(), "the number is not finite");
         w.f32(v);
