@@ -12,24 +12,21 @@ namespace {
 
 // Letters that sound alike or are confused in writing; a letter's class is
 // the first letter of the first group holding it.
-constexpr std::u32string_view kSoundGroups[] = {U"её", U"оа", U"еия", U"зс", U"дт", U"бп",
+constexpr std::u32string_view SOUND_GROUPS[] = {U"её", U"оа", U"еия", U"зс", U"дт", U"бп",
                                                 U"вф", U"гк", U"жш", U"ьъ", U"еэ", U"ыи"};
 
-const std::vector<std::pair<std::string, std::string>>& spelling_rules() {
-    static const std::vector<std::pair<std::string, std::string>> rules = {
-        {"жы", "жи"},   {"шы", "ши"},   {"чя", "ча"},   {"щя", "ща"},   {"чю", "чу"},
-        {"щю", "щу"},   {"тся", "ться"}, {"ться", "тся"}, {"сч", "щ"},    {"щ", "сч"},
-        {"нн", "н"},    {"н", "нн"},    {"сс", "с"},    {"с", "сс"},    {"лл", "л"},
-        {"л", "лл"},    {"тт", "т"},    {"т", "тт"},    {"мм", "м"},    {"м", "мм"},
-        {"рр", "р"},    {"р", "рр"},    {"ье", "ъе"},   {"ъе", "ье"},   {"раст", "рост"},
-        {"рост", "раст"}, {"лож", "лаг"}, {"лаг", "лож"}, {"аст", "авст"}, {"уст", "увст"},
-        {"лнц", "лц"},  {"лц", "лнц"},  {"сн", "стн"},  {"стн", "сн"},  {"зн", "здн"},
-        {"здн", "зн"},  {"ц", "тс"},    {"тс", "ц"},
-    };
-    return rules;
-}
+const std::vector<std::pair<std::string, std::string>> SPELLING_RULES = {
+    {"жы", "жи"},   {"шы", "ши"},   {"чя", "ча"},   {"щя", "ща"},   {"чю", "чу"},
+    {"щю", "щу"},   {"тся", "ться"}, {"ться", "тся"}, {"сч", "щ"},    {"щ", "сч"},
+    {"нн", "н"},    {"н", "нн"},    {"сс", "с"},    {"с", "сс"},    {"лл", "л"},
+    {"л", "лл"},    {"тт", "т"},    {"т", "тт"},    {"мм", "м"},    {"м", "мм"},
+    {"рр", "р"},    {"р", "рр"},    {"ье", "ъе"},   {"ъе", "ье"},   {"раст", "рост"},
+    {"рост", "раст"}, {"лож", "лаг"}, {"лаг", "лож"}, {"аст", "авст"}, {"уст", "увст"},
+    {"лнц", "лц"},  {"лц", "лнц"},  {"сн", "стн"},  {"стн", "сн"},  {"зн", "здн"},
+    {"здн", "зн"},  {"ц", "тс"},    {"тс", "ц"},
+};
 
-const std::vector<std::string_view> kShortWords = {
+const std::vector<std::string_view> SHORT_WORDS = {
     "не",  "ни",  "в",   "во",  "на",  "с",   "со",   "к",   "ко",    "о",     "об",
     "обо", "от",  "ото", "до",  "из",  "изо", "за",   "по",  "под",   "над",   "при",
     "про", "без", "для", "у",   "а",   "и",   "но",   "да",  "же",    "как",   "так",
@@ -39,7 +36,7 @@ const std::vector<std::string_view> kPrepositions = {
     "из", "за", "по", "обо", "ото", "изо", "под", "над", "при", "про", "без", "для"};
 const std::vector<std::string_view> kParticles = {"ж", "б", "ли", "же", "бы", "что"};
 constexpr std::string_view kInfinitiveEndings[] = {"ть", "ться", "ти", "чь"};
-constexpr std::u32string_view kLettersByFrequency = U"оеаинтсрвлкмдпуяыьгзбчйхжшюцщэфъё";
+constexpr std::u32string_view LETTERS_BY_FREQUENCY = U"оеаинтсрвлкмдпуяыьгзбчйхжшюцщэфъё";
 
 uint32_t sound_weight(char32_t from, char32_t to) {
     bool e_yo = (from == U'е' && to == U'ё') || (from == U'ё' && to == U'е');
@@ -59,7 +56,7 @@ void propose_russian_splits(staged::Candidates& pool, const std::u32string& char
         std::string joined = left + " " + right;
         if (preposition && ln <= 2 && rn >= 3)
             pool.offer(joined, 17);
-        else if (staged::in_list(kShortWords, left) && rn >= 3)
+        else if (staged::in_list(SHORT_WORDS, left) && rn >= 3)
             pool.offer(joined, 12);
         else if (ln >= 3 && staged::in_list(kParticles, right))
             pool.offer(joined, 12);
@@ -76,7 +73,7 @@ staged::ScanKey sound_key(char32_t first) {
 
 std::u32string confusable_letters(char32_t c) {
     std::u32string out;
-    for (std::u32string_view g : kSoundGroups) {
+    for (std::u32string_view g : SOUND_GROUPS) {
         if (g.find(c) == std::u32string_view::npos)
             continue;
         for (char32_t m : g) {
@@ -93,7 +90,7 @@ char32_t sound_class(char32_t c) {
     if (c < 0x80)
         return c >= 'A' && c <= 'Z' ? c + 0x20 : c;
     c = staged::first_lower(c);
-    for (std::u32string_view g : kSoundGroups) {
+    for (std::u32string_view g : SOUND_GROUPS) {
         if (g.find(c) != std::u32string_view::npos)
             return g[0];
     }
@@ -134,10 +131,10 @@ std::vector<std::string> suggest_in(const AffixDict& dict, std::string_view word
     std::vector<std::pair<std::string, uint32_t>> variants;
     letter_variants(chars, alternatives, variants);
     staged::propose_by_cost(pool, variants);
-    staged::propose_replacements(pool, lower, spelling_rules(), 9);
+    staged::propose_replacements(pool, lower, SPELLING_RULES, 9);
     propose_russian_splits(pool, chars);
     staged::Edits edits(pool, chars);
-    staged::propose_letter_edits(edits, chars, n, staged::try_letters(dict, kLettersByFrequency));
+    staged::propose_letter_edits(edits, chars, n, staged::try_letters(dict, LETTERS_BY_FREQUENCY));
     if (pool.cheap_count() < limit) {
         // Stage F: the stems that sound most like the word, then their forms.
         std::vector<std::pair<uint32_t, std::string>> kept = scan(lower, dict);

@@ -33,7 +33,7 @@ namespace scribola_proof::tr::suggest {
 
 namespace {
 
-constexpr std::pair<std::string_view, std::string_view> kCommonMisspellings[] = {
+constexpr std::pair<std::string_view, std::string_view> COMMON_MISSPELLINGS[] = {
     {"yalnış", "yanlış"},         {"yanlız", "yalnız"},      {"herşey", "her şey"},
     {"herkez", "herkes"},         {"bir kaç", "birkaç"},     {"birşey", "bir şey"},
     {"tabiki", "tabii ki"},       {"orjinal", "orijinal"},   {"kiprik", "kirpik"},
@@ -45,14 +45,14 @@ constexpr std::pair<std::string_view, std::string_view> kCommonMisspellings[] = 
     {"gidecen", "gideceksin"},    {"yapcan", "yapacaksın"},  {"yapacan", "yapacaksın"},
     {"edecen", "edeceksin"},      {"deyil", "değil"},
 };
-constexpr std::pair<char32_t, char32_t> kLetterPairs[] = {
+constexpr std::pair<char32_t, char32_t> LETTER_PAIRS[] = {
     {U'c', U'ç'}, {U'g', U'ğ'}, {U'i', U'ı'}, {U'o', U'ö'}, {U's', U'ş'}, {U'u', U'ü'}};
-constexpr std::string_view kSeparateParticles[] = {"de", "da", "te", "ta", "mi", "mı", "mu", "mü"};
-constexpr std::u32string_view kTurkishAlphabet = U"abcçdefgğhıijklmnoöprsştuüvyz";
+constexpr std::string_view SEPARATE_PARTICLES[] = {"de", "da", "te", "ta", "mi", "mı", "mu", "mü"};
+constexpr std::u32string_view TURKISH_ALPHABET = U"abcçdefgğhıijklmnoöprsştuüvyz";
 constexpr size_t kMaxMarkVariants = 1024;
 
 char32_t pair_mate(char32_t c) {
-    for (auto [plain, marked] : kLetterPairs) {
+    for (auto [plain, marked] : LETTER_PAIRS) {
         if (c == plain)
             return marked;
         if (c == marked)
@@ -124,7 +124,7 @@ std::vector<std::string> suggest_with(const TrDict& dict, std::string_view word,
     std::string lower = turkish_to_lower(word);
     bool has_words = !dict.empty();
     Found found(word, limit);
-    for (auto [misspelt, suggestion] : kCommonMisspellings) {
+    for (auto [misspelt, suggestion] : COMMON_MISSPELLINGS) {
         if (misspelt == lower && found.accept(std::string(suggestion), false))
             return found.take();
     }
@@ -138,7 +138,7 @@ std::vector<std::string> suggest_with(const TrDict& dict, std::string_view word,
                 return found.take();
         }
     }
-    for (std::string_view ending : kSeparateParticles) {
+    for (std::string_view ending : SEPARATE_PARTICLES) {
         if (!lower.ends_with(ending) || lower.size() < ending.size() + 2)
             continue;
         std::string stem = lower.substr(0, lower.size() - ending.size());
@@ -169,7 +169,7 @@ std::vector<std::string> suggest_with(const TrDict& dict, std::string_view word,
                 return found.take();
         }
         for (size_t i = 0; i < n; ++i) {
-            for (char32_t letter : kTurkishAlphabet) {
+            for (char32_t letter : TURKISH_ALPHABET) {
                 if (letter == chars[i])
                     continue;
                 edit = chars;
@@ -179,7 +179,7 @@ std::vector<std::string> suggest_with(const TrDict& dict, std::string_view word,
             }
         }
         for (size_t p = 0; p <= n; ++p) {
-            for (char32_t letter : kTurkishAlphabet) {
+            for (char32_t letter : TURKISH_ALPHABET) {
                 edit = chars;
                 edit.insert(edit.begin() + static_cast<std::ptrdiff_t>(p), letter);
                 if (try_edit())
