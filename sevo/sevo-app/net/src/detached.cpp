@@ -1,11 +1,14 @@
 #include "sevo_app/net/detached.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "core_base/thread.hpp"
 #include "core_base/timeline.hpp"
@@ -17,6 +20,9 @@ namespace {
 // A thread left without a worker sleeps this long before it ends; asleep it
 // costs nothing but its stack.
 constexpr auto kIdle = std::chrono::seconds(30);
+// How long the end of the process waits for workers still under way (their
+// windows have gone, so their queues have closed and they are ending).
+constexpr auto kEndWait = std::chrono::seconds(5);
 
 struct Job {
     std::string name;
@@ -27,16 +33,57 @@ struct Parked {
     std::mutex mu;
     std::condition_variable wake;
     std::condition_variable quiet; // the last running worker has ended
+    std::condition_variable gone;  // a thread has left its loop
     std::deque<Job> jobs;
     std::size_t idle = 0;    // threads waiting for a job
     std::size_t running = 0; // workers started and not yet ended, queued ones too
+    bool ending = false;     // the process ends: waiting threads leave
+    // Every thread started here, joined once it has left its loop: by the
+    // next start, or as the process ends.
+    std::vector<std::thread> threads;
+    std::vector<std::thread::id> left; // threads that have left their loop
 };
 
-// Never destroyed: sleeping threads still wait on it while the process ends.
+// Never destroyed: a thread still under way past the end's wait may still
+// use it while the process ends.
 Parked& parked() {
     static auto* p = new Parked;
     return *p;
 }
+
+// Joins the threads that have left their loop (under the lock: they no
+// longer take it).
+void join_left(Parked& p) {
+    std::erase_if(p.threads, [&](std::thread& t) {
+        auto at = std::find(p.left.begin(), p.left.end(), t.get_id());
+        if (at == p.left.end())
+            return false;
+        p.left.erase(at);
+        t.join();
+        return true;
+    });
+}
+
+// The threads end with the process, not after it: a thread still running
+// then holds its own storage (what its thread-local caches keep, the
+// runtime's and the libraries' per-thread blocks), which nothing frees. The
+// waiting threads are woken to leave, the workers under way get a while to
+// end, and every thread that has left is joined.
+struct EndAtExit {
+    ~EndAtExit() {
+        Parked& p = parked();
+        std::unique_lock lock(p.mu);
+        p.ending = true;
+        p.wake.notify_all();
+        (void)p.gone.wait_for(lock, kEndWait, [&] { return p.left.size() >= p.threads.size(); });
+        join_left(p);
+        // What still runs after the wait (a worker a server keeps waiting)
+        // is not waited for longer.
+        for (std::thread& t : p.threads)
+            t.detach();
+        p.threads.clear();
+    }
+};
 
 void serve(Job job) {
     Parked& p = parked();
@@ -48,10 +95,15 @@ void serve(Job job) {
         if (--p.running == 0)
             p.quiet.notify_all();
         ++p.idle;
-        const bool more = p.wake.wait_for(lock, kIdle, [&] { return !p.jobs.empty(); });
+        const bool more =
+            p.wake.wait_for(lock, kIdle, [&] { return !p.jobs.empty() || p.ending; }) &&
+            !p.jobs.empty();
         --p.idle;
-        if (!more)
+        if (!more) {
+            p.left.push_back(std::this_thread::get_id());
+            p.gone.notify_all();
             return;
+        }
         job = std::move(p.jobs.front());
         p.jobs.pop_front();
         lock.unlock();
@@ -64,6 +116,9 @@ void serve(Job job) {
 
 bool start_detached(std::string name, std::function<void()> body) {
     Parked& p = parked();
+    // Made with the first worker, so that it ends the threads before what
+    // was made before them goes.
+    static EndAtExit end_at_exit;
     {
         std::unique_lock lock(p.mu);
         ++p.running;
@@ -75,16 +130,17 @@ bool start_detached(std::string name, std::function<void()> body) {
             p.wake.notify_one();
             return true;
         }
+        join_left(p);
     }
     auto started = core_base::thread::try_spawn(
         name, [job = Job{name, std::move(body)}]() mutable { serve(std::move(job)); });
+    std::lock_guard lock(p.mu);
     if (!started) {
-        std::lock_guard lock(p.mu);
         if (--p.running == 0)
             p.quiet.notify_all();
         return false;
     }
-    started->detach();
+    p.threads.push_back(std::move(*started));
     return true;
 }
 

@@ -3,8 +3,13 @@
 // goes when it ends, not when its thread next gets work.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <iterator>
@@ -95,6 +100,40 @@ TEST(Detached, TheSettleWaitsForTheWorkersUnderWay) {
     EXPECT_FALSE(net::settle_detached(50ms));
     go.set_value();
     EXPECT_TRUE(net::settle_detached(5s));
+}
+
+// A thread's own storage (its thread-local caches, the runtime's and the
+// libraries' per-thread blocks) is freed only when the thread ends: the
+// threads end and are joined before the process has ended, also one left
+// waiting for the next worker. The check runs in a fresh process, which ends
+// as a program does, and tells of the end of its worker's thread storage.
+TEST(Detached, TheThreadsEndBeforeTheProcessDoes) {
+    struct Storage {
+        bool used = false;
+        ~Storage() {
+            if (used)
+                (void)!::write(STDOUT_FILENO, "storage-freed\n", 14);
+        }
+    };
+    if (std::getenv("SEVO_DETACHED_CHILD")) {
+        ASSERT_TRUE(net::start_detached("sevo-storage", [] {
+            thread_local Storage storage;
+            storage.used = true;
+        }));
+        ASSERT_TRUE(net::settle_detached(test_peer::time_left()));
+        return;
+    }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command = "SEVO_DETACHED_CHILD=1 '" + self +
+                                "' --gtest_filter=Detached.TheThreadsEndBeforeTheProcessDoes";
+    FILE* child = ::popen(command.c_str(), "r");
+    ASSERT_NE(child, nullptr);
+    std::string out;
+    std::array<char, 4096> buf;
+    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), child))
+        out.append(buf.data(), n);
+    EXPECT_EQ(::pclose(child), 0) << out;
+    EXPECT_NE(out.find("storage-freed"), std::string::npos) << out;
 }
 
 } // namespace detached_test

@@ -1,14 +1,15 @@
 #pragma once
-// How the main window's workers start: each on a named thread that nobody
-// joins (the network workers end when their queues close, the file-sync
-// agent's start when it has looked for the agent and started it).
+// How the main window's workers start: each on a named thread that the
+// caller does not join (the network workers end when their queues close, the
+// file-sync agent's start when it has looked for the agent and started it).
+// The threads are ended and joined as the process ends.
 #include <chrono>
 #include <functional>
 #include <string>
 
 namespace sevo_app::net {
 
-// Runs the body on a detached thread of that name; false when the system
+// Runs the body on a thread of that name, which the caller need not join; false when the system
 // would not start a thread, so the caller can carry on without the worker.
 // A thread whose worker has ended waits a while for the next one (each main
 // window starts its workers anew), so that opening a window costs no thread
