@@ -5,7 +5,9 @@
 #include "../src/ui/window/root.hpp"
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
+#include "sevo_app/ui/chat/actions.hpp"
 #include "sevo_app/ui/chat/composer.hpp"
+#include "sevo_app/ui/chat/message.hpp"
 #include "sevo_app/ui/state/composer_steps.hpp"
 #include "sevo_app/ui/window/front.hpp"
 #include "sevo_app/ui/window/main_window.hpp"
@@ -245,13 +247,22 @@ TEST(SpaceComposer, ControlsFollowTheSpaceKind) {
     EXPECT_FALSE(f.s().nav.post_with_subject);
     EXPECT_TRUE(f.s().composer_empty(ComposerSlot::Thread, f.t.app()));
 
-    // A channel the user may not start posts in is left to the server to
-    // refuse: the Send action still posts (the page shows no composer there).
+    // In a channel the user may not start posts in, no road sends a new
+    // post (the page shows no composer there), and the text stays.
     f.edit([](Sevo& s, auto&) { s.loaded.me->domains[0].spaces[0].may_start = false; });
     f.set_text(ComposerSlot::Thread, "Zákaz");
-    f.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.post_new_thread(kChannel, cx); });
-    EXPECT_EQ(f.wait_for("/api/spaces/7/threads", "POST", 2).size(), 2u);
-    EXPECT_TRUE(f.s().composer_empty(ComposerSlot::Thread, f.t.app()));
+    f.keys("enter");
+    f.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        s.post_new_thread(kChannel, cx);
+        s.post_later(kChannel, 1797490800, "x", cx);
+        s.post_files(kChannel, {"/tmp/nic.txt"}, cx);
+    });
+    EXPECT_EQ(f.settled_count("/api/spaces/7/threads", "POST"), 1u);
+    EXPECT_EQ(f.text(), "Zákaz");
+    f.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        s.loaded.me->domains[0].spaces[0].may_start = true;
+        s.set_composer_text(ComposerSlot::Thread, {}, cx.app);
+    });
 
     // "post-close" hides the channel's composer.
     f.edit([](Sevo& s, auto&) { s.nav.new_post_open = true; });
@@ -265,7 +276,7 @@ TEST(SpaceComposer, ControlsFollowTheSpaceKind) {
 TEST(SpaceComposer, AFailedPostComesBackIntoTheComposer) {
     Fixture f;
     f.server.http().on("POST", "/api/spaces/7/threads", [](const test_peer::Request&) {
-        return test_peer::Response::text(503, "server je mimo provoz");
+        return test_peer::Response::text(503, "Service Unavailable");
     });
     f.show(kChannel);
     f.edit([](Sevo& s, auto&) { s.nav.new_post_open = true; });
@@ -280,7 +291,7 @@ TEST(SpaceComposer, AFailedPostComesBackIntoTheComposer) {
         << "no answer to the post";
     f.host->draw();
     ASSERT_TRUE(f.s().loaded.error_text);
-    EXPECT_NE(f.s().loaded.error_text->find("server je mimo provoz"), std::string::npos);
+    EXPECT_NE(f.s().loaded.error_text->find("server má potíže"), std::string::npos);
     EXPECT_TRUE(f.s().nav.new_post_open) << "the composer stays closed";
     EXPECT_TRUE(f.s().nav.post_with_subject);
     EXPECT_EQ(f.s().field_text(FieldId::Subject, f.t.app()), "Vydání");
@@ -374,6 +385,46 @@ TEST(SpaceComposer, SendLaterPostsAtTheChosenTime) {
     EXPECT_TRUE(f.s().composer_empty(ComposerSlot::Thread, f.t.app()));
 }
 
+// What a direct chat's composer held is its draft on the server; sent later
+// or with files, as sent now, the text is no draft any more and does not
+// come back into the composer after a restart.
+TEST(SpaceComposer, TextSentByAnyRoadLeavesNoDraft) {
+    Fixture f;
+    main_window_harness::ZoneAndClock prague("Europe/Prague", &fixed_now);
+    f.show(kDirect);
+    std::size_t saved = 0;
+    // Typed and saved as the chat's draft, then sent by `send`.
+    auto sent_by = [&](const char* road, auto send) {
+        SCOPED_TRACE(road);
+        f.type("Zítra ráno porada");
+        f.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.flush_drafts(cx.app); });
+        auto drafts = f.wait_for("/api/threads/90/draft", "POST", ++saved);
+        ASSERT_EQ(drafts.size(), saved);
+        EXPECT_EQ(drafts.back().body, R"({"body":"Zítra ráno porada"})");
+        EXPECT_TRUE(f.s().holds_chat_draft(kDirect));
+        send();
+        EXPECT_TRUE(f.s().composer_empty(ComposerSlot::Thread, f.t.app()));
+        drafts = f.wait_for("/api/threads/90/draft", "POST", ++saved);
+        ASSERT_EQ(drafts.size(), saved);
+        EXPECT_EQ(drafts.back().body, R"({"body":""})");
+        EXPECT_FALSE(f.s().holds_chat_draft(kDirect));
+        // Nothing saves the emptied composer over it later.
+        f.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.flush_drafts(cx.app); });
+        EXPECT_EQ(f.settled_count("/api/threads/90/draft", "POST"), saved);
+    };
+    sent_by("later", [&] {
+        ASSERT_TRUE(f.click("compose-later"));
+        ASSERT_TRUE(f.click("compose-later-menu-menu-item-1"));
+        EXPECT_EQ(f.wait_for("/api/spaces/9/threads", "POST").size(), 1u);
+    });
+    sent_by("with files", [&] {
+        f.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+            s.post_files(kDirect, {"/tmp/sevo-nothing.txt"}, cx);
+        });
+    });
+    sent_by("now", [&] { f.keys("enter"); });
+}
+
 // Friday 26 March 2027, 9:00 in Prague, winter time: the Monday it offers
 // lies after the change to summer time.
 std::int64_t winter_friday() {
@@ -453,6 +504,71 @@ TEST(SpaceComposer, DirectChatPriorityQuoteAndEdit) {
     EXPECT_TRUE(has(edit[0], "oprava")) << edit[0].body;
     EXPECT_EQ(f.s().nav.editing_slot, ComposerSlot::None);
     EXPECT_EQ(f.settled_count("/api/spaces/9/chat", "POST"), 1u);
+}
+
+// The composer's emoji picker and a message's reaction picker are layers
+// over the window: Escape closes each, a second press of the emoji button
+// too, and what the user types next goes on in the composer.
+TEST(SpaceComposer, PickersCloseByEscapeAndTheKeysGoOnInTheComposer) {
+    Fixture f;
+    f.show(kDirect);
+    f.type("a");
+    ASSERT_TRUE(f.click("compose-emoji"));
+    ASSERT_TRUE(f.found("compose-emoji-picker"));
+    f.keys("escape");
+    EXPECT_FALSE(f.found("compose-emoji-picker")) << "Escape left the emoji picker open";
+    f.type("b");
+    ASSERT_TRUE(f.click("compose-emoji"));
+    ASSERT_TRUE(f.found("compose-emoji-picker"));
+    ASSERT_TRUE(f.click("compose-emoji"));
+    EXPECT_FALSE(f.found("compose-emoji-picker")) << "its button again left it open";
+    f.type("c");
+    EXPECT_EQ(f.text(), "abc");
+
+    // A message of the chat over the composer, its reaction picker opened
+    // from its bar, then closed by Escape or by a pick.
+    net::Msg m;
+    m.id = 30;
+    m.author.id = 5;
+    m.author.name = "Petr Svoboda";
+    m.body = "Ahoj";
+    m.at = 1741161600;
+    f.body([m](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+        const auto focused = w.focused_handle();
+        return gui::AnyElement(
+            gui::div()
+                .flex_col()
+                .size_full()
+                .child(gui::div()
+                           .id("row")
+                           .relative_position()
+                           .group("msg")
+                           .mt(80)
+                           .w(500)
+                           .child(render_message(s, m, {}, false, cx))
+                           .child(render_message_actions(s, m.id, m, MessagePlace::Log,
+                                                         std::nullopt, cx)))
+                .child(gui::div().flex_1())
+                .child(render_composer(s, kDirect, focused, w, cx)));
+    });
+    std::string typed = "abc";
+    for (const bool by_escape : {true, false}) {
+        SCOPED_TRACE(by_escape ? "Escape" : "a pick");
+        f.host->mouse_move(f.host->bounds("row").origin + gui::Point{10, 5});
+        f.settle();
+        ASSERT_TRUE(f.click("more-30"));
+        ASSERT_TRUE(f.found("react-30"));
+        if (by_escape)
+            f.keys("escape");
+        else
+            ASSERT_TRUE(f.click("emoji-3000"));
+        EXPECT_FALSE(f.found("react-30"));
+        EXPECT_FALSE(f.s().nav.overlay);
+        f.type("d");
+        typed += "d";
+        EXPECT_EQ(f.text(), typed) << "the keys after the picker went elsewhere";
+    }
+    EXPECT_EQ(f.wait_for("/api/messages/30/react", "POST").size(), 1u);
 }
 
 TEST(SpaceComposer, ToolButtonsFillTheEditorAndAttach) {

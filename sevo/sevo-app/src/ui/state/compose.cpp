@@ -251,7 +251,8 @@ void Sevo::paste_file(ComposerSlot slot, const richtext::RichTextEvent& e, gui::
         into = nav.thread->id;
     if (slot == ComposerSlot::SpaceChat)
         into = nav.place;
-    if (slot != ComposerSlot::Thread && !into)
+    if ((slot != ComposerSlot::Thread && !into) ||
+        (slot == ComposerSlot::Thread && refuses_posts(nav.pane.id)))
         return;
     const std::string_view bytes(reinterpret_cast<const char*>(e.bytes.data()), e.bytes.size());
     // The file must be whole before its request is queued; a failed write
@@ -263,6 +264,7 @@ void Sevo::paste_file(ComposerSlot slot, const richtext::RichTextEvent& e, gui::
     if (!composer_markup(slot, app).empty()) {
         composing.expected_texts.emplace_back(); // the emptying is no typing
         text = steps::take_markup(composer(slot), app);
+        drop_sent_draft(slot, nav.pane.id);
     }
     if (slot == ComposerSlot::Thread)
         queue(net::Request::StartThreadWithFiles{nav.pane.id, std::move(text), {*path}, true});

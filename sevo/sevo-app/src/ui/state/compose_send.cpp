@@ -188,9 +188,41 @@ void Sevo::send_conversation(gui::Context<Sevo>& cx) {
     if (taken)
         send_text(nav.thread->id, std::move(taken->first), std::move(taken->second),
                   quoted ? std::optional(quoted->first) : std::nullopt);
-    composing.draft_dirty = false;
-    queue(net::Request::SaveDraft{nav.thread->id, {}});
+    drop_sent_draft(ComposerSlot::Conversation, 0);
     cx.notify();
+}
+
+bool Sevo::refuses_posts(std::int64_t space) const {
+    const net::Space* found = find_space(space);
+    return found && net::space_kind(found->kind) != net::SpaceKind::Direct && !found->may_start;
+}
+
+void Sevo::drop_sent_draft(ComposerSlot slot, std::int64_t space) {
+    switch (slot) {
+    case ComposerSlot::Conversation:
+        composing.draft_dirty = false;
+        if (nav.thread)
+            queue(net::Request::SaveDraft{nav.thread->id, {}});
+        break;
+    case ComposerSlot::Thread:
+        // The composer's text is kept as the space's chat draft (a direct
+        // chat's) or as its new post's: both go.
+        composing.post_dirty = false;
+        view_state.post_drafts.erase(space);
+        if (auto it = composing.chat_threads.find(space); it != composing.chat_threads.end())
+            save_chat_draft(space, it->second, {});
+        break;
+    case ComposerSlot::SpaceChat:
+        composing.chat_dirty = false;
+        if (nav.place) {
+            composing.drafts.erase(*nav.place);
+            queue(net::Request::SaveDraft{*nav.place, {}});
+        }
+        break;
+    case ComposerSlot::Notes:
+    case ComposerSlot::None:
+        break;
+    }
 }
 
 void Sevo::post_new_thread(std::int64_t space, gui::Context<Sevo>& cx) {
@@ -204,13 +236,12 @@ void Sevo::post_new_thread(std::int64_t space, gui::Context<Sevo>& cx) {
             view_state.post_quote.reset();
             send_with_priority(space, std::move(taken->first), std::move(taken->second),
                                quoted ? std::optional(quoted->message) : std::nullopt);
-            if (auto it = composing.chat_threads.find(space); it != composing.chat_threads.end())
-                save_chat_draft(space, it->second, {});
+            drop_sent_draft(ComposerSlot::Thread, space);
         }
         cx.notify();
         return;
     }
-    if (!chat::composer_can_send(*this, space, cx.app))
+    if (refuses_posts(space) || !chat::composer_can_send(*this, space, cx.app))
         return;
     const std::string subject =
         std::string(core_base::text::trim_white_space(field_text(FieldId::Subject, cx.app)));
@@ -224,7 +255,7 @@ void Sevo::post_new_thread(std::int64_t space, gui::Context<Sevo>& cx) {
     const Asking asked = queue(net::Request::StartThread{space, std::move(body), subject,
                                                          nav.post_with_subject, std::move(mentions)});
     view_state.posts_sent.emplace(asked, std::pair{space, std::move(sent)});
-    view_state.post_drafts.erase(space);
+    drop_sent_draft(ComposerSlot::Thread, space);
     // The new-post form closes with its send, as a post of a new thread
     // clears the composer-open and announcement flags.
     nav.new_post_open = nav.post_with_subject = false;
@@ -263,9 +294,7 @@ void Sevo::send_space_chat(gui::Context<Sevo>& cx) {
     const std::int64_t into = *nav.place;
     if (auto taken = take_for_send(*this, ComposerSlot::SpaceChat, cx.app)) {
         send_text(into, std::move(taken->first), std::move(taken->second));
-        composing.drafts.erase(into);
-        // The draft the server keeps for the thread goes too.
-        queue(net::Request::SaveDraft{into, {}});
+        drop_sent_draft(ComposerSlot::SpaceChat, 0);
     }
     composing.chat_dirty = false;
     // The card shows "Odpovědět" again.

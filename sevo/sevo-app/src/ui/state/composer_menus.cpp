@@ -21,6 +21,8 @@ std::string take_space_composer(Sevo& sv, gui::App& app) {
 
 void Sevo::post_later(std::int64_t space, std::int64_t at, const std::string& detail,
                       gui::Context<Sevo>& cx) {
+    if (refuses_posts(space))
+        return;
     const std::string body(core_clients::trim_space(take_space_composer(*this, cx.app)));
     if (body.empty()) {
         cx.notify();
@@ -36,16 +38,18 @@ void Sevo::post_later(std::int64_t space, std::int64_t at, const std::string& de
     queue_saying(net::Request::StartThreadAt{space, body, std::move(title),
                                              !direct && nav.post_with_subject, at},
                  "Odešlu " + detail + ".");
+    drop_sent_draft(ComposerSlot::Thread, space);
     nav.new_post_open = nav.post_with_subject = false;
     cx.notify();
 }
 
 void Sevo::post_files(std::int64_t space, std::vector<std::filesystem::path> files,
                       gui::Context<Sevo>& cx) {
-    if (files.empty())
+    if (files.empty() || refuses_posts(space))
         return;
     queue(net::Request::StartThreadWithFiles{space, take_space_composer(*this, cx.app),
                                              std::move(files), false});
+    drop_sent_draft(ComposerSlot::Thread, space);
     cx.notify();
 }
 

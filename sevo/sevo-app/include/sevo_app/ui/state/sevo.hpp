@@ -1142,6 +1142,14 @@ public:
     // The draft of the space's direct chat (its chat thread's) to the
     // server, and noted for the chat list.
     void save_chat_draft(std::int64_t space, std::int64_t thread, std::string markup);
+    // The text of composer `slot` has gone out, by whichever road (sent now,
+    // sent later, with files): the draft kept of what it wrote into goes,
+    // here and on the server, so that the sent text never comes back.
+    // `space` is the space of the thread composer, otherwise unused.
+    void drop_sent_draft(ComposerSlot slot, std::int64_t space);
+    // A channel the user may not start posts in: a new post sent there, by
+    // any road, is not sent and leaves the composer as it is.
+    bool refuses_posts(std::int64_t space) const;
     // The conversation composer takes thread `c`: what it holds of another
     // thread goes back to that one, and an empty composer takes the reply
     // kept for `c`, else its draft.
