@@ -563,27 +563,40 @@ gui::AnyElement Popover::build(gui::Window& window, gui::App& app) {
     auto& st = window.element_state<TriggerState>();
     auto bounds = st.bounds;
     bool* open = &st.popover_open;
-    if (open_)
+    auto panel_focus = st.stack->focus;
+    auto stack = st.stack;
+    auto restore = st.focus;
+    // However the panel closes (Escape, its trigger again, a choice in it
+    // that the caller closes it on), a keyboard left in the panel or on the
+    // trigger goes back to what had it as the panel opened.
+    auto give_back = [panel_focus, stack, restore](gui::Window& w) {
+        if (w.contains_focus(panel_focus) || w.is_focused(restore))
+            return_focus(w, stack->return_to, restore);
+    };
+    if (open_) {
+        if (*open && !*open_)
+            give_back(window);
         *open = *open_;
+    }
     auto change = change_;
     // The state lives as long as the trigger is drawn; the handlers reach it through a shared flag.
     auto flag = std::shared_ptr<bool>(st.stack, open);
-    auto panel_focus = st.stack->focus;
-    auto stack = st.stack;
     // A caller that keeps the state has the last word at its next render.
-    auto set = [flag, change, panel_focus, stack, bounds](bool v, gui::Window& w, gui::App& a) {
+    auto set = [flag, change, panel_focus, stack, bounds, give_back](bool v, gui::Window& w,
+                                                                     gui::App& a) {
         if (*flag == v)
             return;
         *flag = v;
         if (v) {
             stack->return_to = focus_to_return(w, *bounds);
             panel_focus.focus(w);
+        } else {
+            give_back(w);
         }
         w.refresh();
         if (change)
             change(v, w, a);
     };
-    auto restore = st.focus;
     auto d = gui::div().id(*id_).child(
         gui::div()
             .id(id_->text() + "-trigger")
@@ -602,10 +615,8 @@ gui::AnyElement Popover::build(gui::Window& window, gui::App& app) {
                 .id(id_->text() + "-popover")
                 .track_focus(panel_focus)
                 .key_context("Popover")
-                .on_action<Cancel>([set, restore, stack](const Cancel&, gui::Window& w, gui::App& a) {
-                    set(false, w, a);
-                    return_focus(w, stack->return_to, restore);
-                })
+                .on_action<Cancel>(
+                    [set](const Cancel&, gui::Window& w, gui::App& a) { set(false, w, a); })
                 .on_mouse_down_out(
                     [set, bounds](const gui::MouseDownEvent& e, gui::Window& w, gui::App& a) {
                         if (!bounds->contains(e.position))

@@ -879,9 +879,9 @@ TEST(ActionsBar, ReactionsSaveReplyAndForward) {
     EXPECT_EQ(b.s().nav.overlay, (Overlay{OverlayKind::Palette}));
 }
 
-// A space page whose conversation is still loading offers no team emoji,
-// not even those of the conversation open beside it.
-TEST(ActionsBar, ThePickerOnALoadingSpacePageOffersNoTeamEmoji) {
+// A channel's posts page offers its team's own emoji, whether its chat has
+// loaded or not and with no conversation open beside it.
+TEST(ActionsBar, ThePickerOnAChannelsPostsPageOffersItsTeamsEmoji) {
     for (const bool open : {true, false}) {
         SCOPED_TRACE(open ? "a conversation open" : "none open");
         Bar b;
@@ -889,13 +889,20 @@ TEST(ActionsBar, ThePickerOnALoadingSpacePageOffersNoTeamEmoji) {
         b.edit([&](Sevo& s, auto&) {
             s.nav.pane = Pane{PaneKind::Space, 7};
             s.nav.space_conversation.reset();
-            if (!open)
+            if (open)
+                s.nav.thread->domain = 2; // of another team, whose emoji are not these
+            else
                 s.nav.thread.reset();
-            s.nav.overlay = Overlay{OverlayKind::Reactions, MessageSubject{30}};
         });
-        b.draw(MessagePlace::Log);
+        b.draw(MessagePlace::Posts, 71);
+        b.hover(true);
+        ASSERT_TRUE(b.click("more-30"));
         EXPECT_TRUE(b.has("emoji-3000"));
-        EXPECT_FALSE(b.has("ours-3000"));
+        EXPECT_TRUE(b.has("ours-3000"));
+        ASSERT_TRUE(b.click("ours-3000"));
+        const auto sent = b.drain();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(as<net::Request::React>(sent.back())->emoji, ":kapr:");
     }
 }
 

@@ -140,75 +140,64 @@ void close_overlay(Sevo& sv, OverlayKind kind, std::int64_t id) {
         sv.nav.overlay.reset();
 }
 
-// The domain whose custom emoji the picker offers: on a space pane the
-// domain of its loaded chat (none while that chat loads), else the open
-// conversation's.
+// The domain whose custom emoji the picker offers: on a space page the
+// domain of the space open there (its chat or posts loaded or not), else the
+// open conversation's.
 std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
-    if (sv.nav.pane.kind == PaneKind::Space) {
-        if (sv.nav.space_conversation && sv.nav.space_conversation->space == sv.nav.pane.id &&
-            sv.nav.space_conversation->chat && sv.loaded.me)
-            for (const auto& d : sv.loaded.me->domains)
-                for (const auto& sp : d.spaces)
-                    if (sp.id == sv.nav.pane.id)
-                        return d.id;
-        return std::nullopt;
-    }
+    if (sv.nav.pane.kind == PaneKind::Space && sv.loaded.me)
+        for (const auto& d : sv.loaded.me->domains)
+            for (const auto& sp : d.spaces)
+                if (sp.id == sv.nav.pane.id)
+                    return d.id;
     if (sv.nav.thread)
         return sv.nav.thread->domain;
     return std::nullopt;
 }
 
-gui::AnyElement picker(const Sevo& sv, std::int64_t id, const Weak& weak) {
+// One button of the picker: `reaction` sent on message `message`, the
+// picker closed first.
+gui::AnyElement reaction_button(gui::ElementId id, std::string reaction, gui::Div face,
+                                std::int64_t message, const Weak& weak) {
+    return std::move(face)
+        .id(std::move(id))
+        .flex()
+        .items_center()
+        .justify_center()
+        .cursor_pointer()
+        .on_click([weak, message, reaction = std::move(reaction)](const gui::ClickEvent&,
+                                                                  gui::Window&, gui::App& app) {
+            (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
+                close_overlay(s2, OverlayKind::Reactions, message);
+                react(s2, message, reaction);
+                cx.notify();
+            });
+        });
+}
+
+// The popover's grid: the team's own emoji, then the fixed forty.
+gui::AnyElement reaction_picker(std::int64_t id, const Sevo& sv, const Weak& weak) {
     auto grid = gui::div()
                     .id(gui::ElementId("react-" + std::to_string(id)))
                     .flex_row()
                     .flex_wrap()
                     .w(s(292))
-                    .gap(s(2))
-                    .p(s(8))
-                    .bg(c(0xFDFDFC))
-                    .border(1)
-                    .border_color(c(0xE6E6E4))
-                    .rounded(s(8))
-                    .occlude();
-    auto choose = [weak, id](std::string emoji) {
-        return [weak, id, emoji](const gui::ClickEvent&, gui::Window&, gui::App& app) {
-            (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
-                close_overlay(s2, OverlayKind::Reactions, id);
-                react(s2, id, emoji);
-                cx.notify();
-            });
-        };
-    };
+                    .gap(s(2));
     std::int64_t n = 0;
     if (auto domain = domain_in_view(sv))
         for (const auto& [name, url] : custom_emoji(sv, *domain)) {
-            auto cell = gui::div()
-                            .id(gui::ElementId("ours", id * 100 + n++))
-                            .size(s(22))
-                            .flex()
-                            .items_center()
-                            .justify_center()
-                            .cursor_pointer()
-                            .tooltip(":" + name + ":")
-                            .on_click(choose(":" + name + ":"));
+            auto face = gui::div().size(s(22)).tooltip(":" + name + ":");
             auto it = sv.pictures.image_cache.find(url);
             if (it != sv.pictures.image_cache.end() && it->second)
-                cell.add_child(gui::img(it->second).size(s(18)));
-            grid.add_child(std::move(cell));
+                face.add_child(gui::img(it->second).size(s(18)));
+            grid.add_child(reaction_button(gui::ElementId("ours", id * 100 + n++),
+                                           ":" + name + ":", std::move(face), id, weak));
         }
     n = 0;
     for (auto emoji : REACTION_EMOJI)
-        grid.add_child(gui::div()
-                           .id(gui::ElementId("emoji", id * 100 + n++))
-                           .size(s(28))
-                           .flex()
-                           .items_center()
-                           .justify_center()
-                           .text_size(s(16))
-                           .cursor_pointer()
-                           .child(gui::AnyElement(std::string(emoji)))
-                           .on_click(choose(std::string(emoji))));
+        grid.add_child(reaction_button(
+            gui::ElementId("emoji", id * 100 + n++), std::string(emoji),
+            gui::div().size(s(28)).text_size(s(16)).child(gui::AnyElement(std::string(emoji))), id,
+            weak));
     return grid;
 }
 
@@ -249,21 +238,35 @@ gui::AnyElement render_message_actions(const Sevo& sv, std::int64_t id, const ne
     }
     bar.add_child(gui::div().w(1).h(s(14)).flex_none().mx(s(4)).bg(c(0xE6E6E4)));
 
-    // The reaction picker: open while the main entity's overlay says so.
-    const bool picking = overlay_is(sv, OverlayKind::Reactions, id);
-    bar.add_child(icon_button("more-" + n, Icon::Smile, "Reakce", 0x616061)
-                      .on_click(on_main(weak, [id](Sevo& s2, gui::Window&) {
-                          if (overlay_is(s2, OverlayKind::Reactions, id)) {
-                              s2.nav.overlay.reset();
-                              return;
-                          }
-                          s2.nav.overlay = Overlay{OverlayKind::Reactions, MessageSubject{id}};
-                          // The team's pictures for the picker, each asked for once.
-                          if (auto domain = domain_in_view(s2))
-                              for (const auto& [name, url] : custom_emoji(s2, *domain))
-                                  if (!s2.pictures.image_cache.contains(url))
-                                      s2.request_picture(url);
-                      })));
+    // The reaction picker, a popover of the kit open while the main
+    // entity's overlay says so: Escape or a press beside it closes it, and
+    // the keyboard goes back where the user was typing.
+    bar.add_child(gui::AnyElement(
+        kit::Popover(gui::ElementId("react-pop", id))
+            .trigger(gui::AnyElement(icon_button("more-" + n, Icon::Smile, "Reakce", 0x616061)))
+            .open(overlay_is(sv, OverlayKind::Reactions, id))
+            .padding(8)
+            .on_open_change([weak, id](bool open, gui::Window&, gui::App& app) {
+                (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
+                    if (!open) {
+                        close_overlay(s2, OverlayKind::Reactions, id);
+                    } else {
+                        s2.nav.overlay = Overlay{OverlayKind::Reactions, MessageSubject{id}};
+                        // The team's pictures for the picker, each asked for once.
+                        if (auto domain = domain_in_view(s2))
+                            for (const auto& [name, url] : custom_emoji(s2, *domain))
+                                if (!s2.pictures.image_cache.contains(url))
+                                    s2.request_picture(url);
+                    }
+                    cx.notify();
+                });
+            })
+            .content([weak, id](gui::Window&, gui::App& app) {
+                auto held = weak.upgrade();
+                if (!held)
+                    return gui::AnyElement(gui::div());
+                return reaction_picker(id, held->read(app), weak);
+            })));
 
     bar.add_child(
         icon_button("sv-" + n, Icon::Bookmark, "Uložit k sobě", m.saved ? 0x5F7434 : 0x616061)
@@ -321,19 +324,7 @@ gui::AnyElement render_message_actions(const Sevo& sv, std::int64_t id, const ne
     // user's own bubble, else by its top-left corner just past the right edge.
     const std::int64_t me = sv.loaded.me ? sv.loaded.me->id : 0;
     const bool own_bubble = place == MessagePlace::Log && m.author.id == me && !sv.local.compact;
-    // A press outside the bar and its picker closes the picker; the
-    // trigger inside the bar toggles it itself.
     auto column = gui::div().flex_col().gap(s(4)).child(std::move(bar));
-    if (picking)
-        column = std::move(column)
-                     .child(picker(sv, id, weak))
-                     .on_mouse_down_out(
-                         [weak, id](const gui::MouseDownEvent&, gui::Window&, gui::App& app) {
-                             (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
-                                 close_overlay(s2, OverlayKind::Reactions, id);
-                                 cx.notify();
-                             });
-                         });
     auto marker = gui::div().absolute().top(s(-22));
     if (own_bubble)
         marker.right(s(8));

@@ -29,10 +29,13 @@ using views::Icon;
 // ---- texts and times ----
 
 std::array<LaterTime, 3> later_times(when::Zone zone, std::int64_t now) {
+    // 8:00 as the clock reads it on that day: on the eve of a change of
+    // offset the next midnight plus eight hours would be 9:00 or 7:00.
     constexpr std::int64_t kMorning = 8 * 3600;
-    const std::int64_t tomorrow = when::to_timestamp(zone, now, 1) + kMorning;
-    const std::int64_t monday =
-        when::to_timestamp(zone, when::week_bounds(zone, now).first, 7) + kMorning;
+    const std::int64_t today = when::local_day(zone, now);
+    const std::int64_t tomorrow = when::at_local(zone, today + 1, kMorning);
+    const std::int64_t monday = when::at_local(
+        zone, when::local_day(zone, when::week_bounds(zone, now).first) + 7, kMorning);
     auto detail = [zone](std::int64_t t) {
         const when::Local l = when::local(zone, t);
         const std::string minute = (l.minute < 10 ? "0" : "") + std::to_string(l.minute);
@@ -152,47 +155,34 @@ gui::AnyElement composer_later_menu(const Sevo& sv, std::int64_t space, const We
         });
 }
 
+// The full set of forty in a popover of the kit: the composer's picker is
+// the full choice, only the quick rows keep to a few. Escape, a press beside
+// it or a second press of its button closes it, and the keyboard goes back
+// to the composer.
 gui::AnyElement composer_emoji_button(const Sevo& sv, const Weak& weak) {
-    auto button = accent_button("compose-emoji", Icon::Smile, "Emoji")
-                      .on_click(composer_click(weak, [](Sevo& s2, gui::Window&, auto&) {
-                          s2.composer_bar.compose_emoji_open = !s2.composer_bar.compose_emoji_open;
-                      }));
-    auto holder = gui::div().relative_position().child(std::move(button));
-    if (!sv.composer_bar.compose_emoji_open)
-        return holder;
-    auto grid = gui::div()
-                    .id("compose-emoji-picker")
-                    .flex_row()
-                    .flex_wrap()
-                    .w(s(300))
-                    .gap(s(2))
-                    .p(s(4))
-                    .bg(c(0xFDFDFC))
-                    .border(1)
-                    .border_color(c(0xE6E6E4))
-                    .rounded(s(8))
-                    .occlude();
-    // The whole set of forty: the composer's picker is the full choice, only
-    // the quick rows keep to a few.
-    for (auto& button : views::emoji_buttons([&weak](const std::string& emoji) {
-             return composer_click(weak, [emoji](Sevo& s2, gui::Window& w, auto& cx) {
-                 s2.composer_bar.compose_emoji_open = false;
-                 s2.insert_chosen_text(emoji, w, cx);
-             });
-         }))
-        grid.add_child(std::move(button));
-    // A press outside the picker and its button closes it; the button
-    // toggles it itself.
-    auto picker = gui::div().child(std::move(grid)).on_mouse_down_out(
-        [weak](const gui::MouseDownEvent&, gui::Window&, gui::App& app) {
-            (void)weak.update(app, [](Sevo& s2, gui::Context<Sevo>& cx) {
-                s2.composer_bar.compose_emoji_open = false;
-                cx.notify();
-            });
-        });
-    holder.add_child(gui::div().absolute().top(s(-6)).left(0).child(gui::deferred(
-        gui::anchored().anchor(gui::Corner::BottomLeft).child(std::move(picker)), 1)));
-    return holder;
+    return gui::AnyElement(
+        kit::Popover(gui::ElementId("compose-emoji-pop"))
+            .trigger(gui::AnyElement(accent_button("compose-emoji", Icon::Smile, "Emoji")))
+            .open(sv.composer_bar.compose_emoji_open)
+            .padding(4)
+            .on_open_change([weak](bool open, gui::Window&, gui::App& app) {
+                (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
+                    s2.composer_bar.compose_emoji_open = open;
+                    cx.notify();
+                });
+            })
+            .content([weak](gui::Window&, gui::App&) {
+                auto grid =
+                    gui::div().id("compose-emoji-picker").flex_row().flex_wrap().w(s(300)).gap(s(2));
+                for (auto& button : views::emoji_buttons([&weak](const std::string& emoji) {
+                         return composer_click(weak, [emoji](Sevo& s2, gui::Window& w, auto& cx) {
+                             s2.composer_bar.compose_emoji_open = false;
+                             s2.insert_chosen_text(emoji, w, cx);
+                         });
+                     }))
+                    grid.add_child(std::move(button));
+                return gui::AnyElement(std::move(grid));
+            }));
 }
 
 gui::AnyElement composer_send_group(bool enabled, std::int64_t space, const Sevo& sv, const Weak& weak) {
