@@ -425,20 +425,25 @@ std::vector<net::Request> inbox_asked(Offline& o) {
     return out;
 }
 
-// Each error clears itself 8 s after it came while the banner still holds
-// it, the same text again living its own 8 s too; what says the server
-// answers again clears only an error that came before it was asked.
+// Each error clears itself 8 s after it came while the banner still reads
+// it: another text lives its own 8 s, the same text again goes with the
+// first one's time; what says the server answers again clears only an error
+// that came before it was asked.
 TEST(MainWindowDispatch, AnErrorLivesItsEightSecondsAndOnlyALaterAnswerClearsIt) {
-    for (const char* second : {"nečitelná odpověď", "server neodpovídá"}) {
+    struct Case {
+        const char* second;
+        bool after_first_timer;
+    } cases[] = {{"nečitelná odpověď", true}, {"server neodpovídá", false}};
+    for (const auto& c : cases) {
         Offline o;
         o.reply(net::Reply::Failed{"server neodpovídá"});
         o.t.advance_clock(3s);
-        o.reply(net::Reply::Failed{second});
-        EXPECT_EQ(o.s().loaded.error_text, second);
+        o.reply(net::Reply::Failed{c.second});
+        EXPECT_EQ(o.s().loaded.error_text, c.second);
         o.t.advance_clock(5100ms);
-        EXPECT_TRUE(o.s().loaded.error_text) << second << ": gone with the first";
+        EXPECT_EQ(bool(o.s().loaded.error_text), c.after_first_timer) << c.second;
         o.t.advance_clock(3s);
-        EXPECT_FALSE(o.s().loaded.error_text) << second;
+        EXPECT_FALSE(o.s().loaded.error_text) << c.second;
     }
     Offline o;
     o.me();

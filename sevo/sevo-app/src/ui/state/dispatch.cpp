@@ -101,16 +101,20 @@ void Sevo::refresh_badge() {
 void Sevo::show_error(std::string text, gui::Context<Sevo>& cx) {
     // A failure is news when it comes, whichever request it answers: kept
     // out, it would leave the user without a word that the action failed.
-    const auto shown = loaded.error_text.show(std::move(text));
-    // Every error clears itself 8 s on, and only while the banner still
-    // holds it: a newer one keeps its own 8 s, the same text again too. The
+    (void)loaded.error_text.show(text);
+    // Every error clears itself 8 s on while the banner still reads the
+    // same: another text keeps its own 8 s, while the same text come again
+    // goes with the first one's time, being one failure told twice. The
     // clean-ups that have run are let go.
     const gui::Instant now = cx.app.now();
     std::erase_if(error_timers_, [now](const auto& t) { return t.first <= now; });
-    error_timers_.emplace_back(now + 8s, cx.timer(8s, [shown](Sevo& s, gui::Context<Sevo>& c) {
-                                   if (s.loaded.error_text.clear(shown))
-                                       c.notify();
-                               }));
+    error_timers_.emplace_back(
+        now + 8s, cx.timer(8s, [text = std::move(text)](Sevo& s, gui::Context<Sevo>& c) {
+            if (s.loaded.error_text == text) {
+                (void)s.loaded.error_text.clear();
+                c.notify();
+            }
+        }));
 }
 
 void Sevo::request_picture(const std::string& url) {
