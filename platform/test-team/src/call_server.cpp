@@ -1,8 +1,8 @@
 // The call server of the test team: rooms at "/ws/{room}" that speak the
 // call signalling (join, welcome, the door, peers coming and going, signals
 // relayed to the addressed peer, pong, error), with cues that make a room
-// silent or drop its sockets; the call tickets, the presence reports, and
-// the second account's sign-in.
+// silent or drop its sockets; the call tickets, each good for its own call
+// only, the presence reports, and the second account's sign-in.
 #include "calls.hpp"
 #include "state.hpp"
 
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <optional>
 #include <random>
 #include <stdexcept>
 
@@ -37,11 +38,19 @@ struct CallRooms {
         std::uint64_t drops = 0;
         std::vector<std::string> joins;
     };
+    // What a ticket vouches for: the account it was given to (its tag) and
+    // the room of its call. A ticket asked for in a conversation without a
+    // call of the server's (a room a test opened) is the call's of the room
+    // it first enters.
+    struct Vouch {
+        std::string tag;
+        std::optional<std::string> room;
+    };
     mutable std::mutex mu;
     std::map<std::string, Room> rooms;
     std::uint64_t next_peer = 1;
-    // The tag of the account each ticket was given to, by the ticket.
-    std::map<std::string, std::string> ticket_tags;
+    // By the ticket; a ticket leaves with its call.
+    std::map<std::string, Vouch> vouches;
     std::vector<std::string> tickets;
     std::vector<Presence> presence;
 
@@ -59,18 +68,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// No member hears a message larger than this from another: it is dropped
+// unread, and its sender stays in the call. The members' own sockets take
+// no more either.
+constexpr std::size_t kLargestMessage = 1024 * 1024;
+
 jsonkit::Value num(std::uint64_t n) { return jsonkit::Number::from_u64(n); }
 
 jsonkit::Value peer_json(std::uint64_t id, const CallRooms::Peer& p) {
     jsonkit::Object o{{"id", num(id)}, {"name", p.name}};
     o.push("tag", p.tag ? jsonkit::Value(*p.tag) : jsonkit::Value());
     return o;
-}
-
-void tell(CallRooms::Room& room, std::uint64_t to, const jsonkit::Value& msg) {
-    auto it = room.peers.find(to);
-    if (it != room.peers.end())
-        it->second.out.push_back(jsonkit::to_string(msg));
 }
 
 void tell_hosts(CallRooms::Room& room, const jsonkit::Value& msg, std::uint64_t except = 0) {
@@ -147,8 +155,11 @@ void act(CallRooms::Room& room, std::uint64_t id, const jsonkit::Value& msg) {
     } else if (*t == "signal" && me.in) {
         auto to = id_of(msg, "to");
         const jsonkit::Value* data = msg.get("data");
-        if (to && data && room.peers.contains(*to) && room.peers.at(*to).in)
-            tell(room, *to, jsonkit::Object{{"t", "signal"}, {"from", num(id)}, {"data", *data}});
+        if (!to || !data || !room.peers.contains(*to) || !room.peers.at(*to).in)
+            return;
+        std::string relayed = jsonkit::to_string(jsonkit::Object{{"t", "signal"}, {"from", num(id)}, {"data", *data}});
+        if (relayed.size() <= kLargestMessage)
+            room.peers.at(*to).out.push_back(std::move(relayed));
     } else if ((*t == "admit" || *t == "decline") && me.in && me.host) {
         auto guest = id_of(msg, "id");
         if (!guest || !room.peers.contains(*guest) || room.peers.at(*guest).in)
@@ -164,9 +175,41 @@ void act(CallRooms::Room& room, std::uint64_t id, const jsonkit::Value& msg) {
     }
 }
 
+// A member's text messages from its frames: fragments joined, and a message
+// over the largest size let go whole.
+class Texts {
+public:
+    // The text once the frame ends one; nothing for a fragment, a message
+    // let go and every other kind of frame.
+    std::optional<std::string> take(test_peer::Frame& frame) {
+        if (frame.opcode == 1) {
+            open_ = true;
+            too_big_ = false;
+            text_.clear();
+        } else if (frame.opcode != 0 || !open_) {
+            return std::nullopt;
+        }
+        if (!too_big_ && text_.size() + frame.payload.size() <= kLargestMessage)
+            text_ += frame.payload;
+        else
+            too_big_ = true, std::string().swap(text_);
+        if (!frame.fin)
+            return std::nullopt;
+        open_ = false;
+        if (too_big_)
+            return std::nullopt;
+        return std::move(text_);
+    }
+
+private:
+    std::string text_;
+    bool open_ = false;
+    bool too_big_ = false;
+};
+
 void session(const TeamServer::State* s, CallRooms& rooms, const std::string& name, test_peer::WebSocket& ws) {
     auto first = ws.recv(5s);
-    if (!first || first->opcode != 1)
+    if (!first || first->opcode != 1 || !first->fin || first->payload.size() > kLargestMessage)
         return;
     auto join = jsonkit::parse(first->payload);
     const std::string* t = join ? text_of(*join, "t") : nullptr;
@@ -182,11 +225,15 @@ void session(const TeamServer::State* s, CallRooms& rooms, const std::string& na
         std::lock_guard lock(rooms.mu);
         auto& room = rooms.room(name);
         room.joins.push_back(first->payload);
-        const auto vouched = ticket ? rooms.ticket_tags.find(*ticket) : rooms.ticket_tags.end();
-        if (ticket && vouched == rooms.ticket_tags.end()) {
+        // A ticket enters its own call's room alone: not another call's,
+        // and no room once its call is over.
+        const auto vouched = ticket ? rooms.vouches.find(*ticket) : rooms.vouches.end();
+        if (ticket && (vouched == rooms.vouches.end() || (vouched->second.room && *vouched->second.room != name))) {
             ws.send_text(R"({"t":"error","message":"Vstupenka k hovoru neplatí."})");
             return;
         }
+        if (ticket)
+            vouched->second.room = name;
         id = rooms.next_peer++;
         drops = room.drops;
         CallRooms::Peer p;
@@ -195,7 +242,7 @@ void session(const TeamServer::State* s, CallRooms& rooms, const std::string& na
         // it): it is the account the ticket was given to, whatever tag the
         // join names, and a member without a ticket has none.
         if (ticket)
-            p.tag = vouched->second;
+            p.tag = vouched->second.tag;
         p.host = room.options.door && ticket;
         room.peers[id] = std::move(p);
         if (room.options.door && !ticket) {
@@ -205,6 +252,7 @@ void session(const TeamServer::State* s, CallRooms& rooms, const std::string& na
             let_in(room, id);
         }
     }
+    Texts texts;
     for (;;) {
         std::deque<std::string> out;
         bool declined = false;
@@ -237,9 +285,10 @@ void session(const TeamServer::State* s, CallRooms& rooms, const std::string& na
             continue;
         if (frame->opcode == 8)
             break;
-        if (frame->opcode != 1)
+        auto text = texts.take(*frame);
+        if (!text)
             continue;
-        auto msg = jsonkit::parse(frame->payload);
+        auto msg = jsonkit::parse(*text);
         if (!msg)
             continue;
         std::lock_guard lock(rooms.mu);
@@ -306,12 +355,19 @@ jsonkit::Value person(const Call& c, std::int64_t id) {
 
 } // namespace
 
+// A ticket for the call of the thread's conversation: the room of the call
+// that runs in its space, when one does.
 Response call_ticket(Call& c) {
     const Account& a = by_second(c) ? c.s.options.second : c.s.options.account;
+    std::optional<std::string> room;
+    if (auto thread = c.m.threads.find(c.id()); thread != c.m.threads.end())
+        for (const auto& [id, call] : c.m.live_calls)
+            if (call.space == thread->second.space)
+                room = "calls/" + std::to_string(id);
     std::lock_guard lock(c.s.rooms->mu);
     std::string ticket = "vstupenka-" + unguessable();
     c.s.rooms->tickets.push_back(ticket);
-    c.s.rooms->ticket_tags[ticket] = std::to_string(a.id);
+    c.s.rooms->vouches[ticket] = {std::to_string(a.id), room};
     return answer(200, jsonkit::Object{{"ticket", ticket}, {"tag", std::to_string(a.id)}, {"name", a.name}});
 }
 
@@ -338,6 +394,16 @@ Response call_presence(Call& c) {
     }
     return done();
 }
+
+} // namespace routes
+
+void end_call_tickets(TeamServer::State& s, std::int64_t call) {
+    const std::string room = "calls/" + std::to_string(call);
+    std::lock_guard lock(s.rooms->mu);
+    std::erase_if(s.rooms->vouches, [&](const auto& entry) { return entry.second.room == room; });
+}
+
+namespace routes {
 
 void ring_others(Call& c, const model::Space& s, std::int64_t call, const std::string& kind) {
     open_call_room(c.s, "calls/" + std::to_string(call), {});

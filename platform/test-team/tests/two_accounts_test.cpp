@@ -782,6 +782,106 @@ TEST_F(TwoAccounts, ACallTagIsTheAccountOfItsTicket) {
     }
 }
 
+// A ticket is its own call's: it enters that call's room, not the room of
+// another call, and once its call is over it enters no room at all, its own
+// included. A ticket asked for where no call of the server's runs goes with
+// the first room it enters.
+TEST_F(TwoAccounts, ACallTicketEntersItsOwnCallAlone) {
+    const std::string chat_thread = std::to_string(server.chat_thread(d.chat));
+    const auto start = [&](std::int64_t space) {
+        return int_of(jana.post("/api/spaces/" + std::to_string(space) + "/call", jsonkit::Object{{"kind", "audio"}})
+                          .body.get("call"));
+    };
+    const std::int64_t chat_call = start(d.chat), other_call = start(d.general);
+    const auto ticket = [&](const std::string& thread) {
+        return text_of(jana.post("/api/threads/" + thread + "/call/ticket", jsonkit::Object{}).body.get("ticket"));
+    };
+    // The first message in the room after a join with the ticket.
+    const auto enter = [&](const std::string& room, const std::string& ticket) {
+        auto opening = websocket::opening_request("ws" + server.base_url().substr(4) + "/ws/" + room);
+        EXPECT_TRUE(opening);
+        auto dialled = websocket::dial(*opening, {}, nullptr);
+        EXPECT_TRUE(dialled);
+        if (!dialled)
+            return std::string();
+        EXPECT_TRUE((*dialled)->send_text(
+            jsonkit::to_string(jsonkit::Object{{"t", "join"}, {"name", "Jana Nováková"}, {"ticket", ticket}})));
+        for (const auto until = test_peer::test_deadline(); std::chrono::steady_clock::now() < until;) {
+            auto msg = (*dialled)->read(200ms);
+            if (msg.kind == websocket::Connection::Kind::Text)
+                return text_of(jsonkit::parse(msg.data)->get("t"));
+            if (msg.kind == websocket::Connection::Kind::Error || msg.kind == websocket::Connection::Kind::Close)
+                break;
+        }
+        return std::string();
+    };
+    const std::string chat_room = "calls/" + std::to_string(chat_call);
+    const std::string other_room = "calls/" + std::to_string(other_call);
+    const std::string used = ticket(chat_thread), kept = ticket(chat_thread);
+    EXPECT_EQ(enter(other_room, kept), "error") << "a ticket of one call enters another";
+    EXPECT_EQ(enter(chat_room, used), "welcome");
+
+    ASSERT_EQ(petr.post("/api/threads/" + chat_thread + "/call", jsonkit::Object{{"end", true}}).status, 200);
+    for (const auto& [room, what] : {std::pair{chat_room, "its own ended call"}, {other_room, "another call"},
+                                     {std::string("volna"), "a room of no call"}}) {
+        if (room == "volna")
+            (void)server.open_room(room);
+        EXPECT_EQ(enter(room, kept), "error") << "an ended call's unused ticket enters " << what;
+        EXPECT_EQ(enter(room, used), "error") << "an ended call's ticket enters " << what;
+    }
+
+    // Without a call in the conversation: the first room the ticket enters.
+    const std::string loose = ticket(chat_thread);
+    (void)server.open_room("prvni");
+    (void)server.open_room("druha");
+    EXPECT_EQ(enter("prvni", loose), "welcome");
+    EXPECT_EQ(enter("prvni", loose), "welcome") << "a ticket enters its room again, as a reconnection does";
+    EXPECT_EQ(enter("druha", loose), "error");
+}
+
+// A member's message over a megabyte reaches nobody, and its sender stays
+// in the call: the members go on hearing what it says next.
+TEST(TestTeamCalls, AnOversizedMessageIsDroppedAndItsSenderStays) {
+    test_team::TeamServer server;
+    (void)server.open_room("velka");
+    const auto member = [&](const std::string& name) {
+        auto opening = websocket::opening_request("ws" + server.base_url().substr(4) + "/ws/velka");
+        EXPECT_TRUE(opening);
+        auto dialled = websocket::dial(*opening, {}, nullptr);
+        EXPECT_TRUE(dialled);
+        EXPECT_TRUE((*dialled)->send_text(R"({"t":"join","name":")" + name + "\"}"));
+        return std::move(*dialled);
+    };
+    // The next message of `kind` on `room`, its earlier ones passed over.
+    const auto next = [](websocket::Connection& room, const std::string& kind) {
+        for (const auto until = test_peer::test_deadline(); std::chrono::steady_clock::now() < until;) {
+            auto msg = room.read(200ms);
+            if (msg.kind == websocket::Connection::Kind::Error)
+                break;
+            if (msg.kind != websocket::Connection::Kind::Text)
+                continue;
+            auto parsed = jsonkit::parse(msg.data);
+            if (parsed && text_of(parsed->get("t")) == kind)
+                return std::move(*parsed);
+        }
+        ADD_FAILURE() << "no " << kind;
+        return Value();
+    };
+    auto host = member("Jana");
+    const auto host_id = std::to_string(int_of(next(*host, "welcome").get("you")));
+    auto guest = member("Host");
+    (void)next(*guest, "welcome");
+    const std::string big = R"({"t":"signal","to":)" + host_id + R"(,"data":{"description":{"type":"offer","sdp":")" +
+                            std::string(2 << 20, 'a') + R"("}}})";
+    ASSERT_TRUE(guest->send_text(big));
+    ASSERT_TRUE(guest->send_text(R"({"t":"signal","to":)" + host_id + R"(,"data":{"state":{"hand":true}}})"));
+    const Value heard = next(*host, "signal");
+    EXPECT_TRUE(heard.get("data") && heard.get("data")->get("state")) << "an oversized message was relayed";
+    ASSERT_TRUE(guest->send_text(R"({"t":"ping"})"));
+    (void)next(*guest, "pong");
+    EXPECT_EQ(server.room_size("velka"), 2u);
+}
+
 // A call that rings with nobody answering ends when its ring runs out:
 // missed for the one rung, unanswered for the caller; calls and the chat's
 // record of them are dated and timed by the clock of the day.

@@ -90,6 +90,11 @@ struct Connection::Impl {
     std::string in;          // bytes read and not yet parsed
     std::string message;     // fragments of the message in progress
     int message_opcode = -1; // opcode of the message in progress, -1 when none
+    // An oversized message being passed over (skip_oversized): the bytes of
+    // its current frame still to let go, and whether that frame is its last.
+    bool skipping = false;
+    std::uint64_t skip_left = 0;
+    bool skip_ends = false;
     bool close_sent = false;
 
     ~Impl() {
@@ -208,7 +213,7 @@ struct Connection::Impl {
         int opcode;
         std::string payload;
     };
-    enum class Parse { Frame, NeedMore, Error };
+    enum class Parse { Frame, Skip, NeedMore, Error };
 
     Parse parse_frame(Frame& f, std::string& error) {
         if (in.size() < 2)
@@ -244,7 +249,24 @@ struct Connection::Impl {
             return error = "an unknown opcode", Parse::Error;
         if (f.opcode > 10)
             return error = "an unknown opcode", Parse::Error;
-        if (len > limits.max_message || message.size() + len > limits.max_message)
+        const bool over = len > limits.max_message || message.size() + len > limits.max_message;
+        if (!control && limits.skip_oversized && (over || skipping)) {
+            // Only a frame that may come now is let go: the first of a new
+            // message, or one that continues the message in progress. The
+            // others are the protocol's faults, found below.
+            const bool in_turn = f.opcode == Continuation ? message_opcode >= 0 : message_opcode < 0;
+            if (in_turn) {
+                if (f.opcode != Continuation)
+                    message_opcode = f.opcode;
+                std::string().swap(message);
+                skipping = true;
+                skip_left = len;
+                skip_ends = f.fin;
+                in.erase(0, head);
+                return Parse::Skip;
+            }
+        }
+        if (over)
             return error = "a message larger than the limit", Parse::Error;
         if (in.size() < head + len)
             return Parse::NeedMore;
@@ -268,11 +290,42 @@ struct Connection::Impl {
         send_frame(Close, p);
     }
 
+    // Waits for more bytes: nothing once they came, else what the read gives.
+    std::optional<Message> more(std::optional<Clock::time_point> deadline, int wake) {
+        switch (wait_readable(deadline, wake)) {
+        case Ready::TimedOut:
+            return Message{Kind::TimedOut, {}};
+        case Ready::Woken:
+            return Message{Kind::Woken, {}};
+        case Ready::Socket:
+            break;
+        }
+        // A time-out here is a TLS record not yet whole: wait again.
+        if (read_some() == Io::Closed)
+            return Message{Kind::Error, "the connection ended"};
+        return std::nullopt;
+    }
+
     Message read(std::chrono::milliseconds limit, int wake) {
         std::optional<Clock::time_point> deadline;
         if (limit.count() >= 0)
             deadline = Clock::now() + limit;
         for (;;) {
+            if (skipping) {
+                const auto gone = static_cast<std::size_t>(std::min<std::uint64_t>(skip_left, in.size()));
+                in.erase(0, gone);
+                skip_left -= gone;
+                if (skip_left > 0) {
+                    if (auto m = more(deadline, wake))
+                        return std::move(*m);
+                    continue;
+                }
+                if (skip_ends) {
+                    skipping = skip_ends = false;
+                    message_opcode = -1;
+                    return {Kind::Oversized, {}};
+                }
+            }
             Frame f;
             std::string error;
             switch (parse_frame(f, error)) {
@@ -280,20 +333,12 @@ struct Connection::Impl {
                 bool too_big = error.find("larger") != std::string::npos;
                 return fail(too_big ? 1009 : 1002, error);
             }
-            case Parse::NeedMore: {
-                switch (wait_readable(deadline, wake)) {
-                case Ready::TimedOut:
-                    return {Kind::TimedOut, {}};
-                case Ready::Woken:
-                    return {Kind::Woken, {}};
-                case Ready::Socket:
-                    break;
-                }
-                // A time-out here is a TLS record not yet whole: wait again.
-                if (read_some() == Io::Closed)
-                    return {Kind::Error, "the connection ended"};
+            case Parse::Skip:
                 continue;
-            }
+            case Parse::NeedMore:
+                if (auto m = more(deadline, wake))
+                    return std::move(*m);
+                continue;
             case Parse::Frame:
                 break;
             }

@@ -177,6 +177,53 @@ TEST(WebSocketClient, ProtocolViolationsEndTheConnectionWithTheirCloseCode) {
     }
 }
 
+// Where the connection carries many senders' messages, one over the limit
+// is passed over and what follows comes as before: a message too large in
+// one frame, one that grows too large from a fragment under the limit (a
+// ping between its fragments answered), and one whose first fragment is
+// already too large.
+TEST(WebSocketClient, OversizedMessagesPassOverWhenAskedAndTheConnectionGoesOn) {
+    test_peer::Server server;
+    std::promise<std::vector<Frame>> replies;
+    const std::string big(2000, 'x'), part(600, 'x');
+    server.on_websocket("/ws", [&](const Request&, WebSocket& ws) {
+        ws.send_text("a");
+        ws.send_text(big);
+        ws.send_frame({false, 1, false, part});
+        ws.ping("p1");
+        ws.send_frame({false, 0, false, part});
+        ws.send_frame({true, 0, false, "y"});
+        ws.send_frame({false, 1, false, big});
+        ws.send_frame({true, 0, false, "z"});
+        ws.send_text("b");
+        std::vector<Frame> seen;
+        while (auto f = ws.recv(2s)) {
+            seen.push_back(*f);
+            if (f->opcode == 1)
+                break;
+        }
+        replies.set_value(seen);
+    });
+    websocket::DialLimits limits;
+    limits.max_message = 1000;
+    limits.skip_oversized = true;
+    auto c = websocket::dial(opening_for(server), limits, nullptr);
+    ASSERT_TRUE(c.ok()) << c.error().text();
+    EXPECT_EQ(next(**c).data, "a");
+    EXPECT_EQ(next(**c).kind, Kind::Oversized);
+    EXPECT_EQ(next(**c).kind, Kind::Ping);
+    EXPECT_EQ(next(**c).kind, Kind::Oversized);
+    EXPECT_EQ(next(**c).kind, Kind::Oversized);
+    auto b = next(**c);
+    EXPECT_EQ(b.kind, Kind::Text);
+    EXPECT_EQ(b.data, "b");
+    ASSERT_TRUE((*c)->send_text("still here"));
+    auto seen = replies.get_future().get();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].opcode, 10);
+    EXPECT_EQ(seen[1].payload, "still here");
+}
+
 TEST(WebSocketClient, IdleReadsReturnAfterTheReadLimit) {
     test_peer::Server server;
     std::promise<void> done;

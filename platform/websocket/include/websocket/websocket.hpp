@@ -59,12 +59,19 @@ struct DialLimits {
     // A larger message ends the connection (close code 1009): fragments are
     // joined in memory, and a peer could otherwise make it grow without bound.
     std::size_t max_message = 16 * 1024 * 1024;
+    // Instead, a larger message is passed over and the connection goes on:
+    // its bytes are let go as they come (nothing of it is kept) and the read
+    // gives Oversized once it has gone by. For a connection that carries the
+    // messages of many senders, where one sender's oversized message must
+    // not end what the others send.
+    bool skip_oversized = false;
 };
 
 class Connection {
 public:
     // Woken: the caller's descriptor became readable before a message came.
-    enum class Kind { Text, Binary, Ping, Pong, Close, TimedOut, Woken, Error };
+    // Oversized: a message over the limit was passed over (skip_oversized).
+    enum class Kind { Text, Binary, Ping, Pong, Close, TimedOut, Woken, Oversized, Error };
     struct Message {
         Kind kind = Kind::Error;
         std::string data; // the payload; for Error the reason

@@ -12,12 +12,15 @@
 #include "sevo_app/call/call.hpp"
 
 #include "capture_testing/sound_server.hpp"
+#include "jsonkit/read.hpp"
 #include "rtc_testing/turn_server.hpp"
 #include "test_peer/support.hpp"
 #include "test_team/team_server.hpp"
+#include "websocket/websocket.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -154,6 +157,84 @@ TEST_F(CallRoad, TwoMembersHearAndSeeEachOtherAndMuteSwitchReconnectAndLeaveReac
     EXPECT_TRUE(a.wait_line("ended", mark_a)) << a.all();
     EXPECT_TRUE(b.wait_line("peers", mark, [&](const std::string& l) { return !has_peer(l, new_a); }))
         << b.all();
+}
+
+namespace {
+
+// The longest run of 10 ms windows of `env`, from `from` on, quieter than a
+// quarter of the recording's middle loudness: how long the sound was gone.
+std::size_t longest_hush(const std::vector<double>& env, std::size_t from) {
+    if (env.size() <= from)
+        return env.size();
+    std::vector<double> sorted(env.begin() + std::ptrdiff_t(from), env.end());
+    std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+    const double floor = sorted[sorted.size() / 2] / 4;
+    std::size_t longest = 0, run = 0;
+    for (std::size_t i = from; i < env.size(); ++i) {
+        run = env[i] < floor ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+} // namespace
+
+// A guest without a ticket sends a 2 MiB offer to each of two members and
+// a hundred more messages over a megabyte: none reaches them, neither drops
+// out of the room, each goes on hearing the other without a gap, and what
+// the guest says afterwards in a message of the usual size still arrives.
+TEST_F(CallRoad, OversizedMessagesOfAGuestCutNobodyOff) {
+    const std::string link = team.open_room("velke");
+    Member a(worker(link, "Alena"), folder("a", "Mikrofon A", "Reproduktory"), camera);
+    auto joined_a = a.wait_line("joined ");
+    ASSERT_TRUE(joined_a) << a.all();
+    Member b(worker(link, "Bohdan"), folder("b", "Mikrofon B", "Sluchátka"), camera);
+    auto joined_b = b.wait_line("joined ");
+    ASSERT_TRUE(joined_b) << b.all();
+    const std::string id_a = words(*joined_a)[1], id_b = words(*joined_b)[1];
+    EXPECT_NEAR(peak_near("sluch", 440, 1.0), 440, 15);
+    EXPECT_NEAR(peak_near("repro", 880, 1.0), 880, 15);
+
+    auto opening = websocket::opening_request(*sevo_app::call::signalling_url(link));
+    ASSERT_TRUE(opening);
+    auto dialled = websocket::dial(*opening, {}, nullptr);
+    ASSERT_TRUE(dialled);
+    websocket::Connection& guest = **dialled;
+    ASSERT_TRUE(guest.send_text(R"({"t":"join","name":"Host"})"));
+    std::string guest_id;
+    for (const auto until = test_peer::test_deadline(); guest_id.empty() && std::chrono::steady_clock::now() < until;) {
+        auto m = guest.read(200ms);
+        if (m.kind == websocket::Connection::Kind::Text && m.data.find("\"welcome\"") != std::string::npos)
+            guest_id = std::to_string(jsonkit::parse(m.data)->get("you")->as_number()->u64());
+    }
+    ASSERT_FALSE(guest_id.empty());
+    ASSERT_TRUE(a.wait_line("peers", 0, with(guest_id))) << a.all();
+    ASSERT_TRUE(b.wait_line("peers", 0, with(guest_id))) << b.all();
+
+    auto a_hears = audio_world::record_async("repro.monitor", 8.0);
+    auto b_hears = audio_world::record_async("sluch.monitor", 8.0);
+    const auto signal = [&](const std::string& to, const std::string& data) {
+        return guest.send_text(R"({"t":"signal","to":)" + to + R"(,"data":)" + data + "}");
+    };
+    const std::string offer = R"({"description":{"type":"offer","sdp":"v=0\r\n)" + std::string(2 << 20, 'a') + R"("}})";
+    const std::string over = R"({"candidate":{"candidate":")" + std::string((1 << 20) + 1000, 'c') + R"("}})";
+    const auto mark_a = a.count(), mark_b = b.count();
+    ASSERT_TRUE(signal(id_a, offer));
+    ASSERT_TRUE(signal(id_b, offer));
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(signal(i % 2 ? id_a : id_b, over));
+    ASSERT_TRUE(signal(id_a, R"({"state":{"mic":false}})"));
+    ASSERT_TRUE(signal(id_b, R"({"state":{"mic":false}})"));
+    EXPECT_TRUE(a.wait_line("state " + guest_id + " mic=0", mark_a)) << a.all();
+    EXPECT_TRUE(b.wait_line("state " + guest_id + " mic=0", mark_b)) << b.all();
+
+    // 10 ms windows: from the first half second on, no hush of 100 ms.
+    const auto heard_by_a = audio_world::envelope(a_hears.get());
+    const auto heard_by_b = audio_world::envelope(b_hears.get());
+    EXPECT_LT(longest_hush(heard_by_a, 50), 10u) << "A lost B's voice";
+    EXPECT_LT(longest_hush(heard_by_b, 50), 10u) << "B lost A's voice";
+    EXPECT_FALSE(a.any_line_has("reconnecting")) << a.all();
+    EXPECT_FALSE(b.any_line_has("reconnecting")) << b.all();
 }
 
 TEST_F(CallRoad, TwoMembersMeetThroughTheTurnRelayAlone) {

@@ -541,6 +541,43 @@ TEST(EngineCall, FramesTheCallTakesAndThoseItLeaves) {
     EXPECT_EQ(room.joined(), R"({"t":"join","name":"Jana"})"); // no ticket source: the name alone
 }
 
+// A call server that relays whatever a member sends: a 2 MiB offer and a
+// hundred messages over the socket's limit, one of them in fragments, come
+// between the welcome and what follows. The call lets each go, stays on its
+// one connection, and takes the messages after them as ever; the oversized
+// offer reaches no peer connection.
+TEST(EngineCall, OversizedMessagesAreLetGoAndTheConnectionStays) {
+    std::atomic<int> sessions{0};
+    Room room([&](test_peer::WebSocket& ws) {
+        ++sessions;
+        ws.send_text(R"({"t":"welcome","you":2,"peers":[{"id":7,"name":"P"}]})");
+        const auto signal = [](const std::string& data) {
+            return R"({"t":"signal","from":7,"data":)" + data + "}";
+        };
+        ws.send_text(signal(R"({"description":{"type":"offer","sdp":"v=0\r\n)" + std::string(2 << 20, 'a') + R"("}})"));
+        const std::string over = signal(R"({"candidate":{"candidate":")" + std::string((1 << 20) + 10, 'c') + R"("}})");
+        for (int i = 0; i < 99; ++i)
+            ws.send_text(over);
+        ws.send_frame({false, 1, false, over.substr(0, 1000)});
+        ws.send_frame({true, 0, false, over.substr(1000)});
+        ws.send_text(signal(R"({"state":{"hand":true}})"));
+        ws.send_text(R"({"t":"peer-joined","peer":{"id":8,"name":"Q"}})");
+    });
+    Worker a("Jana", room.url());
+    ASSERT_TRUE(a.next<event::Joined>());
+    // Far more than the messages take on loopback, and less than the test's
+    // budget: a call that falls into reconnecting never hears them.
+    auto hand = a.wait<event::PeerState>([](const event::PeerState& s) { return s.peer == 7; }, 30s);
+    ASSERT_TRUE(hand) << "the messages after the oversized ones did not come";
+    EXPECT_EQ(hand->hand, true);
+    EXPECT_TRUE(a.wait<event::Peers>([](const event::Peers& p) { return lists(p.peers, 8); }, 30s));
+    EXPECT_FALSE(a.next<event::Reconnecting>(0ms));
+    EXPECT_EQ(sessions.load(), 1);
+    ASSERT_FALSE(a.stack.made().empty());
+    EXPECT_TRUE(a.stack.made()[0]->remote().empty()) << "the oversized offer was applied";
+    EXPECT_FALSE(a.stack.made()[0]->closed());
+}
+
 // A ticket fetch that throws is no ticket: the call joins with the name
 // alone, as after any fetch that failed, and goes on.
 TEST(EngineCall, AFetchThatThrowsJoinsWithTheNameAlone) {
