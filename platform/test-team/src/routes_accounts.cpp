@@ -113,6 +113,7 @@ void finish_call(TeamServer::State& s, std::int64_t call, const std::string& sta
         return;
     const model::LiveCall lc = found->second;
     m.live_calls.erase(found);
+    end_call_tickets(s, call);
     const auto& space = m.spaces.at(lc.space);
     const std::int64_t now = wall_clock();
     const bool answered =

@@ -194,6 +194,7 @@ void TeamServer::change_call(std::int64_t call, std::string state, std::vector<s
             feed.insert(feed.begin(), std::move(item));
         }
         m.live_calls.erase(call);
+        end_call_tickets(*s_, call);
     }
     jsonkit::Object tile{{"id", live_num(c.id)},
                          {"kind", c.kind},

@@ -142,6 +142,9 @@ void add_people_routes(test_peer::Server& http, std::shared_ptr<TeamServer::Stat
 // record and the "call-changed" event (routes_accounts.cpp). The state is
 // locked.
 void finish_call(TeamServer::State& s, std::int64_t call, const std::string& state);
+// The call is over: its tickets let nobody in any more (the state locked,
+// the rooms not).
+void end_call_tickets(TeamServer::State& s, std::int64_t call);
 // Ends the calls whose ring has run out with nobody but the caller in them
 // (the state locked).
 void end_unanswered(TeamServer::State& s);
