@@ -2,14 +2,19 @@
 // user pasted and left): the chat opened in the headless main window, its
 // page with the draft taken into the composer and drawn, and the chat left
 // again. Timed as a whole, with the rise of the process's peak memory
-// measured in a fresh child, and the bytes sent back when the chat is left.
+// measured in a fresh child, the heap still in use once the chat is left
+// (in another child) and the bytes sent back when the chat is left.
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include "peak_memory.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app_testing/headless_window.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -110,6 +115,10 @@ void BM_BigDraftOpenedAndLeft(benchmark::State& state) {
     state.counters["sent_back_MB"] = double(sent) / 1e6;
     if (const auto peak = child_peak_kib("--open-peak", "-"))
         state.counters["peak_rise_MB"] = double(*peak) * 1024.0 / 1e6;
+    if (const auto kept = child_peak_kib("--left-heap", "-"))
+        state.counters["heap_kept_MB"] = double(*kept) * 1024.0 / 1e6;
+    if (const auto kept = child_peak_kib("--left-rss", "-"))
+        state.counters["rss_kept_MB"] = double(*kept) * 1024.0 / 1e6;
 }
 BENCHMARK(BM_BigDraftOpenedAndLeft)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -125,10 +134,27 @@ int open_peak_child() {
     });
 }
 
+// The fresh process that measures what stays once the chat is left, above
+// what there was with the window and the draft's text there: the heap in use
+// (`heap`), or the resident size, with the pages the allocator keeps.
+int left_child(bool heap) {
+    const std::string draft = big_draft();
+    Window w;
+    auto now = [&] { return heap ? long(mallinfo2().uordblks / 1024) : status_kib("VmRSS"); };
+    const long before = now();
+    w.open_with(draft);
+    w.go(kOther);
+    std::printf("%ld\n", std::max(0L, now() - before));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string_view(argv[1]) == "--open-peak")
         return open_peak_child();
+    if (argc == 3 && (std::string_view(argv[1]) == "--left-heap" ||
+                      std::string_view(argv[1]) == "--left-rss"))
+        return left_child(std::string_view(argv[1]) == "--left-heap");
     return run_benchmarks(argc, argv);
 }

@@ -1,5 +1,6 @@
 #include "richtext_model/markup.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +20,8 @@ namespace {
 namespace fm = scribola_formats::model;
 
 constexpr std::string_view FENCE = "```";
+// The blocks a long text is converted by at a time (see write).
+constexpr std::size_t kStretch = 1024;
 constexpr std::uint8_t F_BOLD = 1, F_ITALIC = 2, F_STRIKE = 4, F_CODE = 8;
 
 struct Cell {
@@ -233,8 +236,6 @@ std::uint32_t start_number(std::string_view marker) {
 } // namespace
 
 std::string write(const scribola_doc::Document &doc) {
-    auto fdoc = export_doc(doc);
-    auto paras = para_list(fdoc.blocks);
     std::string out;
     bool first_line = true;
     auto line = [&](std::string_view s) {
@@ -245,16 +246,20 @@ std::string write(const scribola_doc::Document &doc) {
     };
     std::uint32_t n = 0;
     bool prev_numbered = false;
-    for (std::size_t i = 0; i < paras.size();) {
-        const fm::Para &p = *paras[i];
+    bool in_code = false;
+    auto write_para = [&](const fm::Para &p) {
         if (is_code_block(p)) {
+            if (!in_code)
+                line(FENCE);
+            in_code = true;
+            line(p.text());
+            return;
+        }
+        if (in_code) {
             line(FENCE);
-            while (i < paras.size() && is_code_block(*paras[i]))
-                line(paras[i++]->text());
-            line(FENCE);
+            in_code = false;
             n = 0;
             prev_numbered = false;
-            continue;
         }
         std::string text;
         if (p.kind == fm::ParaKind::Quote)
@@ -275,26 +280,70 @@ std::string write(const scribola_doc::Document &doc) {
         }
         text += content(p);
         line(text);
-        ++i;
-    }
+    };
+    // The body goes through the side-format form a stretch of blocks at a
+    // time: a long text (a pasted log of tens of thousands of lines) would
+    // otherwise be held a second time whole, in a form larger than the
+    // document itself. The stretches share the document's blocks, styles
+    // and numbering, so each paragraph reads as it would in the whole.
+    const std::size_t total = doc.body.size();
+    scribola_doc::Document part = doc;
+    std::size_t at = 0;
+    do {
+        if (total > kStretch)
+            part.body = doc.body.slice(at, std::min(total, at + kStretch));
+        const auto fdoc = export_doc(part);
+        for (const fm::Para *p : para_list(fdoc.blocks))
+            write_para(*p);
+        at += kStretch;
+    } while (at < total);
+    if (in_code)
+        line(FENCE);
     return out;
 }
 
 scribola_doc::Document read(std::string_view text, const Resolver &resolver) {
     using namespace core_views::markup;
+    std::vector<Block> read_blocks = blocks(text);
+    // The blocks become the document a stretch at a time, for the reason
+    // write gives. The document starts as the conversion makes it for no
+    // blocks, with the code style it makes where the text has code (one code
+    // paragraph asks for it, then goes); each stretch is converted into it.
+    // A stretch ends only after a paragraph outside a list: a list's items
+    // are numbered as one list only within one conversion.
+    fm::FDoc seed;
+    if (std::any_of(read_blocks.begin(), read_blocks.end(),
+                    [](const Block &b) { return std::holds_alternative<Block::Code>(b.kind); })) {
+        fm::Para code;
+        code.kind = fm::ParaKind::Code;
+        seed.blocks.emplace_back(std::move(code));
+    }
+    scribola_doc::Document doc = fm::to_doc_in(std::move(seed), detail::reader_section());
+    doc.body.clear();
     fm::FDoc fdoc;
+    fdoc.blocks.reserve(std::min(read_blocks.size(), kStretch));
     bool prev_item = false;
-    for (const auto &block : blocks(text)) {
+    auto flush = [&] {
+        for (const auto &b : fm::part_blocks(doc, fdoc.blocks))
+            doc.body.push_back(b);
+        fdoc.blocks.clear();
+    };
+    auto push = [&](fm::Para p, bool in_list) {
+        fdoc.blocks.emplace_back(std::move(p));
+        if (!in_list && fdoc.blocks.size() >= kStretch)
+            flush();
+    };
+    for (auto &block : read_blocks) {
         bool item = false;
         if (const auto *b = std::get_if<Block::Paragraph>(&block.kind)) {
             fm::Para p;
             push_spans(p, b->spans, resolver);
-            fdoc.blocks.emplace_back(std::move(p));
+            push(std::move(p), false);
         } else if (const auto *q = std::get_if<Block::Quote>(&block.kind)) {
             fm::Para p;
             p.kind = fm::ParaKind::Quote;
             push_spans(p, q->spans, resolver);
-            fdoc.blocks.emplace_back(std::move(p));
+            push(std::move(p), false);
         } else if (const auto *it = std::get_if<Block::Item>(&block.kind)) {
             fm::Para p;
             fm::ListInfo list;
@@ -302,7 +351,7 @@ scribola_doc::Document read(std::string_view text, const Resolver &resolver) {
             list.start = it->ordered && !prev_item ? start_number(it->marker) : 1;
             p.list = list;
             push_spans(p, it->spans, resolver);
-            fdoc.blocks.emplace_back(std::move(p));
+            push(std::move(p), true);
             item = true;
         } else if (const auto *c = std::get_if<Block::Code>(&block.kind)) {
             std::string_view rest = c->text;
@@ -311,19 +360,23 @@ scribola_doc::Document read(std::string_view text, const Resolver &resolver) {
                 fm::Para p;
                 p.kind = fm::ParaKind::Code;
                 p.push_text(rest.substr(0, nl), fm::Fmt{});
-                fdoc.blocks.emplace_back(std::move(p));
+                push(std::move(p), false);
                 if (nl == std::string_view::npos)
                     break;
                 rest.remove_prefix(nl + 1);
             }
         } else {
-            fdoc.blocks.emplace_back(fm::Para{});
+            push(fm::Para{}, false);
         }
         prev_item = item;
+        // What the block held is in the paragraphs now.
+        block = Block{};
     }
-    if (fdoc.blocks.empty())
+    if (doc.body.empty() && fdoc.blocks.empty())
         fdoc.blocks.emplace_back(fm::Para{});
-    return fm::to_doc_in(fdoc, detail::reader_section());
+    if (!fdoc.blocks.empty())
+        flush();
+    return doc;
 }
 
 } // namespace richtext_model::markup

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "richtext_model/export.hpp"
 #include "richtext_model/markup.hpp"
 #include "rt_fixtures.hpp"
@@ -179,4 +181,47 @@ TEST(MarkupRead, SpansAndRoundTrips) {
     d = read_back(markup::write(doc_of({kind(text("H"), fm::ParaKind::Heading, 1)})));
     EXPECT_EQ(d.blocks[0].para()->kind, fm::ParaKind::Normal);
     EXPECT_TRUE(first(d).fmt.bold);
+}
+
+// A text of thousands of lines is read and written a stretch of blocks at a
+// time: a list across a stretch's end stays one list, and code far down
+// takes the code style a short text's code has.
+TEST(MarkupRead, LongTextsReadAsShortOnes) {
+    std::string text;
+    auto add = [&](const std::string &line) {
+        if (!text.empty())
+            text += '\n';
+        text += line;
+    };
+    for (int i = 0; i < 1020; ++i)
+        add("řádek *" + std::to_string(i) + "*");
+    for (int i = 1; i <= 12; ++i)
+        add(std::to_string(i) + ". bod");
+    for (int i = 0; i < 2100; ++i)
+        add(i % 7 ? "další řádek" : "> citace");
+    add("```");
+    add("let x = 1;");
+    add("```");
+    add("konec");
+
+    const auto doc = markup::read(text, no_one);
+    EXPECT_EQ(markup::write(doc), text);
+
+    std::set<std::uint32_t> lists;
+    const scribola_doc::Paragraph *code = nullptr;
+    for (std::size_t i = 0; i < doc.body.size(); ++i) {
+        const auto *p = doc.body[i]->para();
+        ASSERT_NE(p, nullptr);
+        if (p->props.numbering)
+            lists.insert(p->props.numbering->num);
+        if (p->text == "let x = 1;")
+            code = p;
+    }
+    EXPECT_EQ(lists.size(), 1u);
+    ASSERT_NE(code, nullptr);
+    const auto short_doc = markup::read("```\nlet x = 1;\n```", no_one);
+    const auto &short_code = *short_doc.body[0]->para();
+    EXPECT_EQ(code->props.style, short_code.props.style);
+    ASSERT_NE(doc.styles->get("Code"), nullptr);
+    EXPECT_EQ(doc.styles->get("Code")->para, short_doc.styles->get("Code")->para);
 }
