@@ -168,7 +168,7 @@ CmdResult rules(Session& s, const jsonkit::Value& args) {
 CmdResult match_fields_cmd(Session& s, const jsonkit::Value&) {
     jsonkit::Object o;
     o.push("fields", strings(s.mail_merge.fields));
-    o.push("address", match_address_fields(s.mail_merge.fields));
+    o.push("address", match_fields(s.mail_merge.fields));
     return jsonkit::Value(std::move(o));
 }
 

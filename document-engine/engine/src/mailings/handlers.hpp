@@ -50,7 +50,7 @@ struct FieldValue {
 std::optional<std::string> mergefield_name(std::string_view code);
 std::optional<std::string> placeholder(std::string_view code);
 std::optional<FieldValue> field_value(const Session& s, std::string_view code, std::size_t record);
-jsonkit::Value match_address_fields(const std::vector<std::string>& fields);
+jsonkit::Value match_fields(const std::vector<std::string>& fields);
 std::string address_block(const Session& s, std::size_t record);
 std::string greeting_line(const Session& s, std::size_t record);
 std::vector<std::uint32_t> header_footer_ids(const scribola_doc::Document& d);

@@ -164,7 +164,7 @@ MathPos session_cursor(const Session& s) {
 
 // The in-place edit of the edited (or target) equation with the session's
 // cursor, finished; the command's result is the editing result.
-CmdResult edit_in_place(Session& s, const Pos& at, const EditOp& op, bool built_up = false) {
+CmdResult edit_equation_in_place(Session& s, const Pos& at, const EditOp& op, bool built_up = false) {
     MathPos cursor = session_cursor(s);
     SEVO_TRY(EditOutcome o, edit_object(s, at, cursor, op));
     finish_edit(s, o, cursor, built_up);
@@ -386,7 +386,7 @@ CmdResult equation::delete_at(Session& s, bool backward) {
         s.equation_report = EditReport{true, true, true, false, false};
         return sel_result(s);
     }
-    return edit_in_place(s, at, [backward](Equation& e, MathPos& c) {
+    return edit_equation_in_place(s, at, [backward](Equation& e, MathPos& c) {
         c = backward ? math_edit::delete_back(e.math->nodes, c)
                      : math_edit::delete_forward(e.math->nodes, c);
     });
@@ -623,7 +623,7 @@ CmdResult equation_insert_structure(Session& s, const jsonkit::Value& args) {
         return core_base::err(CmdError::bad_params("give an id, linear or latex"));
     if (!s.equation_edit)
         return insert_new_equation(s, std::move(*nodes), nullptr);
-    return edit_in_place(s, edited_pos(*s.equation_edit), [&nodes](Equation& e, MathPos& c) {
+    return edit_equation_in_place(s, edited_pos(*s.equation_edit), [&nodes](Equation& e, MathPos& c) {
         if (e.math->linear) {
             c = math_edit::insert_text(e.math->nodes, c, scribola_doc::math::to_linear(*nodes),
                                        false);
@@ -643,7 +643,7 @@ CmdResult equation_insert_symbol(Session& s, const jsonkit::Value& args) {
     if (!s.equation_edit)
         return insert_new_equation(s, scribola_doc::math_linear::parse(*ch), nullptr);
     const bool normal = s.math_normal_text;
-    return edit_in_place(s, edited_pos(*s.equation_edit), [&](Equation& e, MathPos& c) {
+    return edit_equation_in_place(s, edited_pos(*s.equation_edit), [&](Equation& e, MathPos& c) {
         c = math_edit::insert_text(e.math->nodes, c, *ch, normal);
         if (e.math->linear)
             make_top_runs_literal(e.math->nodes);
@@ -690,7 +690,7 @@ CmdResult equation_convert(Session& s, const jsonkit::Value& args) {
     auto target = equation::equation_target(s);
     if (!target)
         return core_base::err(no_equation_at_caret());
-    return edit_in_place(s, *target, [&](Equation& e, MathPos& c) {
+    return edit_equation_in_place(s, *target, [&](Equation& e, MathPos& c) {
         op(e, c);
         c = end_of(e.math->nodes);
     });
@@ -713,7 +713,7 @@ CmdResult equation_display(Session& s, const jsonkit::Value& args) {
     if (!target)
         return core_base::err(no_equation_at_caret());
     const auto value = p::boolean(args, "value");
-    return edit_in_place(s, *target, [&value](Equation& e, MathPos&) {
+    return edit_equation_in_place(s, *target, [&value](Equation& e, MathPos&) {
         e.display = value.value_or(!e.display);
     });
 }
@@ -727,7 +727,7 @@ CmdResult equation_justify(Session& s, const jsonkit::Value& args) {
                          : jc == "right"  ? MathJc::Right
                          : jc == "center" ? MathJc::Center
                                           : MathJc::CenterGroup;
-    return edit_in_place(s, *target, [value](Equation& e, MathPos&) {
+    return edit_equation_in_place(s, *target, [value](Equation& e, MathPos&) {
         e.math->jc = value;
         e.display = true;
     });
@@ -738,7 +738,7 @@ CmdResult equation_number(Session& s, const jsonkit::Value& args) {
     if (!target)
         return core_base::err(no_equation_at_caret());
     const auto value = p::boolean(args, "value");
-    auto r = edit_in_place(s, *target, [&value](Equation& e, MathPos&) {
+    auto r = edit_equation_in_place(s, *target, [&value](Equation& e, MathPos&) {
         Nodes& nodes = e.math->nodes;
         const bool is_numbered = numbered(nodes);
         const bool wanted = value.value_or(!is_numbered);
@@ -767,7 +767,7 @@ CmdResult equation_set(Session& s, const jsonkit::Value& args) {
     std::optional<Nodes> nodes = nodes_from_args(args);
     if (!nodes)
         return core_base::err(CmdError::bad_params("give linear or latex"));
-    return edit_in_place(s, *target, [&nodes](Equation& e, MathPos& c) {
+    return edit_equation_in_place(s, *target, [&nodes](Equation& e, MathPos& c) {
         e.math->nodes = std::move(*nodes);
         e.math->linear = false;
         c = end_of(e.math->nodes);

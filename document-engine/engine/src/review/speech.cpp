@@ -94,7 +94,7 @@ std::optional<std::string> capture_output(const std::vector<std::string>& argv) 
     return core_base::text::utf8_lossy(text);
 }
 
-const std::string& voice_listing() {
+const std::string& voice_list() {
     static const std::string listing =
         capture_output({SPEECH_PROGRAM, "--voices"}).value_or(std::string());
     return listing;
@@ -352,7 +352,7 @@ std::optional<std::string> choose_voice_in(std::string_view listing, std::string
 }
 
 std::optional<std::string> choose_voice(std::string_view tag) {
-    const std::string& listing = voice_listing();
+    const std::string& listing = voice_list();
     return choose_voice_in(listing, system_language(), tag);
 }
 
