@@ -291,24 +291,6 @@ open(out + "old-numbers.rtf", "w").write(RTF % ("", "".join(
     + bullet % W[:50] for c in range(3))))
 )";
 
-// The words of a page, in poppler's order.
-std::vector<std::string> page_words(const fs::path& pdf, int page) { return words_of(page_text(pdf, page)); }
-
-// What differs between the two PDFs' pages: their count, or the first and
-// last words of a page; empty when they agree.
-std::string pages_differ(const fs::path& ours, const fs::path& theirs) {
-    const int n = page_count(ours), m = page_count(theirs);
-    if (n != m) return "pages: " + std::to_string(n) + " against " + std::to_string(m);
-    for (int p = 1; p <= n; ++p) {
-        const auto a = page_words(ours, p), b = page_words(theirs, p);
-        const auto ends = [](const std::vector<std::string>& w) {
-            return w.empty() ? std::string("(empty)") : w.front() + " ... " + w.back();
-        };
-        if (ends(a) != ends(b)) return "page " + std::to_string(p) + ": " + ends(a) + " against " + ends(b);
-    }
-    return "";
-}
-
 // The box of a word's first showing on page 1: (x, y, width, height).
 std::optional<std::array<int, 4>> word_box(const fs::path& pdf, const std::string& word) {
     const std::string xml = file_support::shell("pdftotext -bbox -f 1 -l 1 " + in_quotes(pdf) + " - 2>/dev/null");

@@ -85,4 +85,25 @@ inline std::optional<std::size_t> page_of(Session& s, const scribola_doc::Path& 
     return it->second.front().first;
 }
 
+// The words of a page, in poppler's order.
+inline std::vector<std::string> page_words(const fs::path& pdf, int page) { return words_of(page_text(pdf, page)); }
+
+// What differs between the two PDFs' pages: their count, or the first and
+// last words of a page, leaving out the words `aside` names; empty when they
+// agree.
+inline std::string pages_differ(const fs::path& ours, const fs::path& theirs,
+                                bool (*aside)(const std::string&) = nullptr) {
+    const int n = page_count(ours), m = page_count(theirs);
+    if (n != m) return "pages: " + std::to_string(n) + " against " + std::to_string(m);
+    for (int p = 1; p <= n; ++p) {
+        auto a = page_words(ours, p), b = page_words(theirs, p);
+        if (aside) std::erase_if(a, aside), std::erase_if(b, aside);
+        const auto ends = [](const std::vector<std::string>& w) {
+            return w.empty() ? std::string("(empty)") : w.front() + " ... " + w.back();
+        };
+        if (ends(a) != ends(b)) return "page " + std::to_string(p) + ": " + ends(a) + " against " + ends(b);
+    }
+    return "";
+}
+
 } // namespace pages_peer

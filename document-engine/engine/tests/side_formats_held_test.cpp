@@ -141,7 +141,11 @@ TEST(SideFormatsHeld, OfficeCopiesOfADocxLayOutAsTheDocx) {
     for (const auto& copy : copies) {
         TEST_ROW(copies, copy);
         const Held h = held(data / copy);
-        expect_same_text(h, docx);
+        // The .odt's endnote starts a page of its own, where the format sets
+        // a document's endnotes.
+        Held want = docx;
+        if (fs::path(copy).extension() == ".odt") ++want.pages;
+        expect_same_text(h, want);
         EXPECT_EQ(h.footer_fields, (std::vector<std::string>{"PAGE", "NUMPAGES"}));
         EXPECT_EQ(h.heading_size, docx.heading_size);
         EXPECT_EQ(h.heading_bold, docx.heading_bold);

@@ -159,7 +159,7 @@ bool poolable(const para::ParaLayout &l) {
 }
 
 // A field added to these records must be compared below.
-static_assert(sizeof(para::ParaLayout) == 472 && sizeof(para::Line) == 104 && sizeof(para::Cluster) == 28 &&
+static_assert(sizeof(para::ParaLayout) == 480 && sizeof(para::Line) == 104 && sizeof(para::Cluster) == 28 &&
               sizeof(para::Glyph) == 12 && sizeof(para::StyleRun) == 48);
 
 bool same_layout(const para::ParaLayout &a, const para::ParaLayout &b) {
@@ -183,7 +183,7 @@ bool same_layout(const para::ParaLayout &a, const para::ParaLayout &b) {
         if (!same_run(a.style_runs[i], b.style_runs[i])) return false;
     for (std::size_t i = 0; i < a.lines.size(); ++i)
         if (!same_line(a.lines[i], b.lines[i])) return false;
-    return a.split_offsets == b.split_offsets && a.marks == b.marks && a.hyphen_points == b.hyphen_points &&
+    return a.split_offsets == b.split_offsets && a.marks == b.marks && a.hyphen_points == b.hyphen_points && a.word_breaks == b.word_breaks &&
            a.levels == b.levels && a.hidden == b.hidden && a.props == b.props;
 }
 

@@ -195,6 +195,34 @@ TEST(ParagraphPlacement, KeepWithNextChains) {
         auto d = e.run();
         EXPECT_EQ(pieces(d, 1), (std::vector<PlacedPiece>{{0, 0, 1}}));
     }
+    // A chain longer than a page fills every page and goes on at its foot;
+    // begun below other text, it starts the next page. Pages hold eight lines.
+    struct Chain {
+        const char *name;
+        int plain_before, kept;
+        std::vector<std::uint32_t> pages; // the page of each kept paragraph's line, every eighth
+    };
+    for (const auto &c : {Chain{"from the top", 0, 20, {0, 1, 2}}, Chain{"below two lines", 2, 20, {1, 2, 3}}}) {
+        SCOPED_TRACE(c.name);
+        Env e;
+        for (int i = 0; i < c.plain_before; ++i) e.add(lines_para(1));
+        for (int i = 0; i < c.kept; ++i) {
+            Paragraph p = lines_para(1);
+            p.props.keep_next = true;
+            e.add(p);
+        }
+        e.add(lines_para(1));
+        auto d = e.run();
+        for (std::size_t k = 0; k < c.pages.size(); ++k) {
+            const auto got = pieces(d, std::uint32_t(c.plain_before + 8 * k));
+            ASSERT_FALSE(got.empty());
+            EXPECT_EQ(std::get<0>(got.front()), c.pages[k]) << "kept paragraph " << 8 * k;
+        }
+        // Each page is full: the next page's first kept paragraph is eight on.
+        const auto last = pieces(d, std::uint32_t(c.plain_before + 7));
+        ASSERT_FALSE(last.empty());
+        EXPECT_EQ(std::get<0>(last.front()), c.pages[0]);
+    }
     // The chain heights themselves.
     Env e;
     auto doc = std::make_shared<scribola_doc::Document>(scribola_doc::Document::new_());
@@ -208,13 +236,15 @@ TEST(ParagraphPlacement, KeepWithNextChains) {
     pass.doc = doc.get();
     pass.fields.document = doc;
     pass.fields.cache = &e.cache;
-    // A block of one line counts 2 + 12 + 3 = 17 when whole.
-    const float chain = keep_chain_height(pass, 0, 0, {}, 100);
-    // Depths 0..7 are blocks 1..8 (block 8 has three lines: 2 + 36 + 3); depth 8 is block 9 by its first line.
-    EXPECT_FLOAT_EQ(chain, 7 * 17 + (2 + 36 + 3) + (2 + 12));
-    EXPECT_FLOAT_EQ(keep_chain_height(pass, 9, 0, {}, 100), 0);
+    // A block of one line counts 2 + 12 + 3 = 17 when whole; block 8 has
+    // three lines (2 + 36 + 3). The whole chain counts, but no further than
+    // just past the budget.
+    constexpr float any = 1e30f;
+    EXPECT_FLOAT_EQ(keep_chain_height(pass, 0, any, {}, 100), 8 * 17 + (2 + 36 + 3));
+    EXPECT_FLOAT_EQ(keep_chain_height(pass, 0, 30, {}, 100), 2 * 17);
+    EXPECT_FLOAT_EQ(keep_chain_height(pass, 9, any, {}, 100), 0);
     doc->body.push_back(BlockRef(Block(scribola_doc::Table{})));
-    EXPECT_FLOAT_EQ(keep_chain_height(pass, 9, 0, {}, 100), 24);
+    EXPECT_FLOAT_EQ(keep_chain_height(pass, 9, any, {}, 100), 24);
     // With widow control, a following paragraph of four lines or more needs
     // two of them; one of three cannot leave one behind and needs all.
     for (const auto& [lines, need] : {std::pair{4, 5 + 24}, std::pair{3, 5 + 36}}) {
@@ -226,7 +256,7 @@ TEST(ParagraphPlacement, KeepWithNextChains) {
         p2.doc = two.get();
         p2.fields.document = two;
         p2.fields.cache = &e.cache;
-        EXPECT_FLOAT_EQ(keep_chain_height(p2, 0, 0, {}, 100), float(need)) << lines << " lines";
+        EXPECT_FLOAT_EQ(keep_chain_height(p2, 0, 1e30f, {}, 100), float(need)) << lines << " lines";
     }
 }
 

@@ -180,6 +180,8 @@ struct Settings {
     std::uint32_t compat_mode = 15;
     std::vector<std::string> roman_fonts;
     bool sum_paragraph_spacing = false;
+    // The endnotes at the end of the document start a page of their own.
+    bool endnotes_own_page = false;
     bool do_not_expand_shift_return = false;
     bool allow_space_of_same_style_in_table = false;
     float grid_h = 9;

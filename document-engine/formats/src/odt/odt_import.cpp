@@ -625,6 +625,8 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
     if (pkg.track_changes)
         doc.settings.mut().track_changes = *pkg.track_changes;
     doc.settings.mut().sum_paragraph_spacing = pkg.sum_spacing;
+    // The format sets the endnotes of the document on pages of their own.
+    doc.settings.mut().endnotes_own_page = true;
     // The format's justified lines widen their spaces and never squeeze
     // them, as the word processor's versions before 2013 lay them out.
     doc.settings.mut().compat_mode = 14;

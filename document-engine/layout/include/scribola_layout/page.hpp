@@ -193,6 +193,12 @@ struct PageFlow {
     bool prev_contextual = false;
     bool prev_after_auto = false;
     bool prev_is_list = false;
+    bool prev_keep_next = false;
+    // The top of the highest note area a column of the page set at its foot:
+    // the rules between the columns end above it.
+    float notes_top = 1e30f;
+    // The page's notes stand across its foot although it ends in columns.
+    bool page_wide_notes = false;
     // Footnote separator, continuation separator, continuation notice.
     std::array<std::optional<std::pair<std::vector<Placed>, float>>, 3> separators;
     std::optional<std::uint32_t> restart_number;

@@ -815,6 +815,9 @@ struct ParaLayout {
     SparseList<std::pair<std::uint64_t, std::uint32_t>> note_refs; // (cluster, note id)
     SparseList<ProofMark> marks;
     SparseList<std::uint32_t> hyphen_points;
+    // Clusters after which a word too long for a line divides (web
+    // addresses, paths) before it is cut between characters.
+    SparseList<std::uint32_t> word_breaks;
     SparseList<std::uint8_t> levels; // one per text byte, or empty
     SparseList<std::pair<std::uint64_t, std::shared_ptr<const math::MathLayout>>> equations;
     SparseList<RubyLayout> rubies;

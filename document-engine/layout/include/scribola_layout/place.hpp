@@ -32,9 +32,10 @@ void place_line_numbers(fields::FieldCtx &ctx, PageFlow &flow, const para::ParaL
 // The height the keep-with-next chain after body block `block` needs at the
 // top of a column: 0 without a next block, 24 before a table, else the next
 // paragraph's top band, space before and first line(s), whole paragraphs and
-// their chain while they keep with the next (at most eight deep).
-float keep_chain_height(PassCtx &pass, std::size_t block, std::uint32_t depth,
-                        scribola_doc::numbering::Counters counters, float width);
+// their chain while they keep with the next; measured no further than just
+// past `budget`.
+float keep_chain_height(PassCtx &pass, std::size_t block, float budget, scribola_doc::numbering::Counters counters,
+                        float width);
 
 // Puts body paragraph `block` into the flow.
 void place_paragraph(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Paragraph &p, std::size_t block,

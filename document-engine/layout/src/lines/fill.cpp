@@ -98,7 +98,13 @@ struct Filler {
     Filler(ParaLayout &l, const ParaInput &i, std::uint32_t mark, const std::optional<LabelSpec> &s)
         : L(l), in(i), spec(s), mark_run(mark), cl(l.clusters), n(l.clusters.size()), split(l.split_offsets.get()),
           hyphen_points(l.hyphen_points.get()), auto_spaces(l.auto_spaces.get()),
-          display_equations(l.display_equations.get()) {}
+          display_equations(l.display_equations.get()) {
+        if (!l.word_breaks.empty())
+            while (first_break < n && !(cl[first_break].break_after && !is_hyphen_point(first_break))) ++first_break;
+    }
+    // The paragraph's first cluster that allows a break: a word too long for
+    // its line divides at its slashes only when it is the paragraph's first.
+    std::size_t first_break = 0;
 
     // Read for nearly every cluster, several times: inlined.
     [[gnu::always_inline]] float width(std::size_t j) const { return fin(cl.width(j)); }
@@ -594,7 +600,14 @@ struct Filler {
                 if (cl.kind(k) == ClusterKind::Tab) set_width(k, 0);
             return LineStep::Abandoned;
         }
+        // A word longer than the line that opens the paragraph (a web
+        // address or a path in a cell of its own) divides where an address
+        // or a path does; one that follows other words, and a word without
+        // such a place, is cut between characters, filling the line.
         std::size_t cut = j;
+        const auto &words = L.word_breaks;
+        auto at = std::lower_bound(words.begin(), words.end(), std::uint32_t(j));
+        if (i0 <= first_break && at != words.begin() && *std::prev(at) >= i0) cut = *std::prev(at) + 1;
         while (cut > i0 + 1 && is_split(cl.start(cut))) --cut;
         resolve_pending_tab(f);
         f.end = std::max(cut, i0 + 1);

@@ -52,7 +52,11 @@ float content_bottom(const PageFlow &flow) {
     return c;
 }
 
+// The width notes are set at: their column's on a page of columns that
+// keeps notes under each column, else the page's text width.
 float page_text_width(const PageFlow &flow) {
+    if (pageflow::column_notes(flow) && flow.column < flow.columns.size())
+        return std::max(notes_fin(flow.columns[flow.column].second), 18.0f);
     static const scribola_doc::section::SectionProps fallback;
     const auto &s = flow.section_props ? *flow.section_props : fallback;
     return std::max(notes_fin(s.page_w) - notes_fin(s.margin_left) - notes_fin(s.margin_right) - notes_fin(s.gutter),

@@ -53,6 +53,8 @@ void column_rules(PageFlow &flow, float bottom) {
     const auto *s = flow.rule_section;
     flow.rule_section = nullptr;
     const float top = flow.column_top;
+    // Never through the notes that columns set at their feet.
+    bottom = std::min(bottom, flow.notes_top);
     if (!s || !s->columns.separator || flow.continuous || flow.pages.empty() || !(bottom > top)) return;
     const float left = finite_or(s->margin_left) + finite_or(s->gutter);
     const auto boxes = s->column_boxes();
@@ -65,6 +67,25 @@ void column_rules(PageFlow &flow, float bottom) {
         const float x = left + (edge_a + edge_b) / 2;
         flow.pages.back().items.push_back({Placed::Rule{std::nullopt, 0.5f, 1, 0, {x, top}, {x, bottom}}});
     }
+}
+
+void enter_next_column(PageFlow &flow) {
+    if (column_notes(flow) && !flow.notes.empty()) {
+        flow.notes_top = std::min(flow.notes_top, flow.body_bottom - notes_height(flow));
+        place_notes(flow);
+        // The next column's foot is free of the notes just placed.
+        flow.bottom = flow.body_bottom;
+        if (flow.balance_limit && flow.balance_limit->first + 1 == flow.pages.size())
+            flow.bottom = std::min(flow.bottom, flow.column_top + flow.balance_limit->second);
+    }
+    ++flow.column;
+    flow.y = flow.column_top;
+}
+
+void notes_and_rules(PageFlow &flow) {
+    const float rules_end = flow.body_bottom - notes_height(flow);
+    place_notes(flow);
+    column_rules(flow, rules_end);
 }
 
 float notes_height(const PageFlow &flow) {
@@ -82,8 +103,7 @@ void next_column(PageFlow &flow, std::size_t block, float body_top) {
     flow.max_y = std::max(flow.max_y, flow.y);
     flow.max_bottom = std::max(flow.max_bottom, flow.y);
     if (flow.column + 1 < flow.columns.size()) {
-        ++flow.column;
-        flow.y = flow.column_top;
+        enter_next_column(flow);
         return;
     }
     new_page(flow, block, body_top);
@@ -95,8 +115,7 @@ void new_page(PageFlow &flow, std::size_t block, float t) {
     using namespace pageflow;
     if (!flow.pages.empty() && !flow.page_finished) {
         align_page(flow);
-        place_notes(flow);
-        column_rules(flow, flow.body_bottom);
+        notes_and_rules(flow);
     }
     flow.page_finished = false;
     static const scribola_doc::section::SectionProps fallback;
@@ -142,6 +161,8 @@ void new_page(PageFlow &flow, std::size_t block, float t) {
     flow.columns = s.column_boxes();
     flow.column = 0;
     flow.column_top = flow.y = flow.max_y = flow.max_bottom = t;
+    flow.notes_top = 1e30f;
+    flow.page_wide_notes = false;
     flow.rule_section = &s;
     flow.body_bottom = flow.bottom = flow.continuous ? unbounded_limit : b;
     flow.column_break_page.reset();
@@ -196,14 +217,17 @@ void place_notes(PageFlow &flow) {
             n = std::min(c, limit - total);
         }
     }
-    const float left = page.body.x;
+    // A page of columns sets each column's notes under it.
+    const bool in_column = column_notes(flow) && flow.column < flow.columns.size();
+    const float left = page.body.x + (in_column ? finite_or(flow.columns[flow.column].first) : 0.0f);
     if (sep) {
         for (auto item : sep->first) {
             item.offset(left, n);
             page.items.push_back(std::move(item));
         }
     } else {
-        const float len = cont ? page.body.width : 144.0f;
+        const float width = in_column ? finite_or(flow.columns[flow.column].second) : page.body.width;
+        const float len = cont ? width : in_column ? std::min(144.0f, width) : 144.0f;
         const float at = n + notes::SEPARATOR_GAP + 0.25f;
         page.items.push_back({Placed::Rule{std::nullopt, 0.5f, 1, 0, {left, at}, {left + len, at}}});
     }

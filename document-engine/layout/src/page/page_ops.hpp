@@ -49,6 +49,9 @@ std::vector<Placed> decorations(const scribola_doc::section::SectionProps &s);
 // columns gets its own, so that one section's rule never runs through the
 // next one's text.
 void column_rules(PageFlow &flow, float bottom);
+// The page's notes placed and its column rules drawn down to the top of the
+// note area, never through the notes.
+void notes_and_rules(PageFlow &flow);
 
 // Height of the waiting notes with the separator they start with; 0 without notes.
 float notes_height(const PageFlow &flow);
@@ -56,6 +59,16 @@ float notes_height(const PageFlow &flow);
 // Moves to the next column, or opens a page for the block when the page has no
 // further column.
 void next_column(PageFlow &flow, std::size_t block, float body_top);
+
+// Whether each column of the page sets its footnotes at its own foot, at
+// its own width: on a page of columns, unless the notes stand beneath the
+// text or text across the page above the columns brought notes.
+inline bool column_notes(const PageFlow &flow) {
+    return flow.columns.size() >= 2 && !flow.page_notes_beneath && !flow.continuous && !flow.page_wide_notes;
+}
+// Into the page's next column, placing the notes of the column left at its
+// foot when the page's columns keep notes of their own.
+void enter_next_column(PageFlow &flow);
 
 // The body tops of a section's first and other pages and the footer values
 // handed to their opening: what the section's headers and footers leave in the

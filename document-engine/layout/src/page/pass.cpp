@@ -287,6 +287,9 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
             if (S == SectionStart::Continuous && N > 0) {
                 const float y = std::max(flow.y, flow.max_y);
                 column_rules(flow, y);
+                // Notes the text above the columns brought stand across the
+                // page's foot, and those of the columns with them.
+                if (!flow.notes.empty()) flow.page_wide_notes = true;
                 flow.columns = E.column_boxes();
                 flow.column = 0;
                 flow.y = flow.column_top = flow.max_y = y;
@@ -383,16 +386,17 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
         std::vector<std::uint32_t> ids;
         for (const auto &e : pass.endnotes) ids.push_back(e.first);
         pass.endnotes.clear();
+        if (!ids.empty() && doc.settings->endnotes_own_page && !pass.continuous &&
+            (flow.y > flow.column_top + 0.01f || flow.column > 0))
+            new_page(flow, nblocks ? nblocks - 1 : 0, flow.pages.back().body.y);
         place_endnotes(pass, flow, ids, nblocks ? nblocks - 1 : 0);
     }
     align_page(flow);
-    place_notes(flow);
-    column_rules(flow, flow.body_bottom);
+    notes_and_rules(flow);
     flow.page_finished = true;
     for (int k = 0; k < 10000 && !flow.carried_notes.empty(); ++k) {
         new_page(flow, nblocks ? nblocks - 1 : 0, flow.column_top);
-        place_notes(flow);
-        column_rules(flow, flow.body_bottom);
+        notes_and_rules(flow);
         flow.page_finished = true;
     }
     flow.carried_notes.clear();

@@ -694,6 +694,7 @@ ParaLayout layout_para(const Paragraph& p, const ParaInput& in) {
         auto hyphens = passes::hyphen_points(b.clusters, bt, automatic);
         passes::fix_breaks(b.clusters, out.split_offsets, hyphens);
         out.hyphen_points = std::move(hyphens);
+        out.word_breaks = passes::word_break_points(b.clusters, bt);
     }
     take_builder_records(out, b);
     out.mark_run = s.mark_run;

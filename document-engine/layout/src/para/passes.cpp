@@ -97,6 +97,16 @@ std::vector<uint64_t> break_positions(std::string_view text) {
         return p > 0 && p < text.size() && text[p - 1] == '/' && alphanumeric(utf8::at(text, p));
     });
     for (uint64_t p : slash_break_points(text)) out.push_back(p);
+    // A path's backslash ends a line before the name after it, and a drive's
+    // colon keeps the backslash after it ("C:\"): the break iterator's pairs
+    // keep a backslash to the letters on both sides and part a colon from
+    // one, which would cut such paths character by character in a narrow
+    // column.
+    std::erase_if(out, [&](uint64_t p) { return p > 0 && p < text.size() && text[p - 1] == ':' && text[p] == '\\'; });
+    for (size_t p = text.find('\\'); p != std::string_view::npos; p = text.find('\\', p + 1))
+        if (p > 0 && p + 1 < text.size() && !chars::is_white_space(utf8::at(text, p - 1)) &&
+            alphanumeric(utf8::at(text, p + 1)))
+            out.push_back(p + 1);
     // A hyphen may end a line before a digit; and before a letter also
     // where it stands after a space (an option's "-name"), which the break
     // iterator's rules keep whole and the standard pairs do not.
@@ -318,6 +328,25 @@ std::vector<uint32_t> hyphen_points(const ClusterList& clusters, const BreakText
             out.push_back(uint32_t(i));
     }
     out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+std::vector<uint32_t> word_break_points(const ClusterList& clusters, const BreakText& bt) {
+    // After a slash inside a word, before a letter or digit: the places a
+    // web address or a path divides at.
+    std::vector<uint64_t> points;
+    const std::string_view text = bt.text;
+    for (size_t p = text.find('/'); p != std::string_view::npos; p = text.find('/', p + 1)) {
+        if (p == 0 || p + 1 >= text.size() || chars::is_white_space(utf8::at(text, p - 1)) ||
+            !alphanumeric(utf8::at(text, p + 1)))
+            continue;
+        if (auto q = bt.to_para(p + 1)) points.push_back(*q);
+    }
+    std::vector<uint32_t> out;
+    if (points.empty()) return out;
+    for (size_t i = 0; i < clusters.size(); ++i)
+        if (clusters[i].kind == ClusterKind::Text && std::binary_search(points.begin(), points.end(), clusters[i].end))
+            out.push_back(uint32_t(i));
     return out;
 }
 

@@ -26,7 +26,9 @@ BreakText break_text(std::string_view text, Ranges cut);
 
 // Line-break positions of Unicode line breaking, with a slash kept to the
 // word after it, a break before a slash that opens a word after white space,
-// a break after a hyphen before a digit, and no mandatory break at the end.
+// a break after a hyphen before a digit, a break after a backslash inside a
+// word and none between a colon and a backslash, and no mandatory break at
+// the end.
 std::vector<uint64_t> break_positions(std::string_view text);
 
 // Step by step over the builder's clusters (see layout_para).
@@ -46,6 +48,10 @@ std::vector<uint32_t> hyphen_points(const ClusterList& clusters, const BreakText
                                     const AutoHyphens& automatic = {});
 // The break-text offsets after which automatic hyphenation may put a hyphen.
 std::vector<uint64_t> auto_hyphen_offsets(const BreakText& bt, const AutoHyphens& automatic);
+// The clusters after which a word too long for its line divides before it
+// is cut between characters: those that end a slash inside the word,
+// before a letter or digit.
+std::vector<uint32_t> word_break_points(const ClusterList& clusters, const BreakText& bt);
 void fix_breaks(ClusterList& clusters, const std::vector<uint64_t>& split,
                 std::vector<uint32_t>& hyphens);
 

@@ -89,8 +89,7 @@ bool in_empty_column(const PageFlow &flow) {
 void move_on(PageFlow &flow, std::size_t block, float body_top) {
     flow.max_y = std::max(flow.max_y, flow.y);
     if (flow.column + 1 < flow.columns.size()) {
-        ++flow.column;
-        flow.y = flow.column_top;
+        pageflow::enter_next_column(flow);
     } else {
         new_page(flow, block, body_top);
     }
@@ -148,38 +147,47 @@ bool only_markers(const Paragraph &p, const para::Line &l) {
 
 } // namespace
 
-float keep_chain_height(PassCtx &pass, std::size_t k, std::uint32_t depth,
-                        scribola_doc::numbering::Counters counters, float width) {
+float keep_chain_height(PassCtx &pass, std::size_t k, float budget, scribola_doc::numbering::Counters counters,
+                        float width) {
     if (!pass.doc) return 0;
     const auto &doc = *pass.doc;
-    const std::size_t n = k + 1;
-    if (n >= doc.body.size()) return 0;
-    if (body_table(doc, n)) return 24;
-    const Paragraph *p = body_para(doc, n);
-    if (!p) return 0;
-    // Laid out on its own, past the cache: the look-ahead leaves the cache
-    // as the placement finds it, and the equation numbering where it was.
     auto &ctx = pass.fields;
-    const auto label = next_list_label(doc, counters, *p);
-    const auto eq = ctx.equation_number;
-    const LayoutRef L = lay_out_uncached(ctx, *p, label, width);
-    ctx.equation_number = eq;
-    const auto &pr = L->props;
-    const float top = pr.borders && !same_group(pass, doc, k, n) ? border_band(pr.borders->top) : 0.0f;
-    const float before = fin(pr.space_before);
-    if (depth <= 7 && pr.keep_next) {
-        const float bottom = pr.borders && !same_group(pass, doc, n, n + 1) ? border_band(pr.borders->bottom) : 0.0f;
-        return top + before + fin(L->height) + bottom + fin(pr.space_after) +
-               keep_chain_height(pass, n, depth + 1, std::move(counters), width);
+    float sum = 0;
+    // The chain is followed only as far as it matters: once it is taller than
+    // the budget, its further paragraphs change nothing.
+    for (std::size_t n = k + 1;; k = n++) {
+        if (n >= doc.body.size()) return sum;
+        if (body_table(doc, n)) return sum + 24;
+        const Paragraph *p = body_para(doc, n);
+        if (!p) return sum;
+        // Laid out on its own, past the cache: the look-ahead leaves the cache
+        // as the placement finds it, and the equation numbering where it was.
+        const auto label = next_list_label(doc, counters, *p);
+        const auto eq = ctx.equation_number;
+        const LayoutRef L = lay_out_uncached(ctx, *p, label, width);
+        ctx.equation_number = eq;
+        const auto &pr = L->props;
+        // A paragraph that opens a page of its own leaves nothing of itself
+        // to keep on this one.
+        if (pr.page_break_before) return sum;
+        const float top = pr.borders && !same_group(pass, doc, k, n) ? border_band(pr.borders->top) : 0.0f;
+        const float before = fin(pr.space_before);
+        if (pr.keep_next) {
+            const float bottom =
+                pr.borders && !same_group(pass, doc, n, n + 1) ? border_band(pr.borders->bottom) : 0.0f;
+            sum += top + before + fin(L->height) + bottom + fin(pr.space_after);
+            if (sum > budget) return sum;
+            continue;
+        }
+        float part = 0;
+        const auto &ls = L->lines;
+        // Under widow control a paragraph of three lines cannot leave two at a
+        // column's foot and one at the next top: it needs all three.
+        if (pr.keep_lines || (pr.widow_control && ls.size() == 3)) part = fin(L->height);
+        else if (pr.widow_control && ls.size() >= 2) part = fin(ls[1].top + ls[1].height - ls[0].top);
+        else if (!ls.empty()) part = fin(ls[0].height);
+        return sum + top + before + part;
     }
-    float part = 0;
-    const auto &ls = L->lines;
-    // Under widow control a paragraph of three lines cannot leave two at a
-    // column's foot and one at the next top: it needs all three.
-    if (pr.keep_lines || (pr.widow_control && ls.size() == 3)) part = fin(L->height);
-    else if (pr.widow_control && ls.size() >= 2) part = fin(ls[1].top + ls[1].height - ls[0].top);
-    else if (!ls.empty()) part = fin(ls[0].height);
-    return top + before + part;
 }
 
 namespace {
@@ -213,6 +221,9 @@ struct ParaPlacement {
     LayoutRef first_layout;
     const para::ResolvedPara *pr = nullptr;
     float B = 0;        // the space before
+    // The paragraph before keeps with this one: the chain they are in was
+    // measured where it began.
+    bool kept_by_prev = false;
     float T = 0, U = 0; // the top and bottom border bands
     std::size_t f = 0;  // the first line of the part being placed
     // Where continued parts start and the page they show in their page fields.
@@ -306,6 +317,7 @@ void add_space_before(ParaPlacement &s, bool broke) {
     const bool top_entry = flow.at_page_top;
     flow.at_page_top = false;
     const bool had_prev = flow.prev_style.has_value();
+    s.kept_by_prev = had_prev && flow.prev_keep_next;
     const std::string prev_style = flow.prev_style.value_or(std::string());
     const float A = flow.prev_space_after;
     const bool prev_contextual = flow.prev_contextual, prev_auto = flow.prev_after_auto,
@@ -350,26 +362,34 @@ void find_border_bands(ParaPlacement &s) {
 }
 
 // Keep together, keep with next: to the next column when what is kept does
-// not fit here but fits in an empty column.
+// not fit here. A paragraph kept whole moves only when it fits an empty
+// column; a chain of paragraphs kept with the next moves from where it
+// begins, also when it is longer than a column: it then fills the columns
+// from the top of the next one and goes on at each foot, as the paragraphs
+// of the chain after its first do not move on their own.
 void keep_together(ParaPlacement &s) {
     PageFlow &flow = s.flow;
     const auto &pr0 = *s.pr;
-    if (!pr0.keep_lines && !pr0.keep_next) return;
+    const bool chain_head = pr0.keep_next && !s.kept_by_prev;
+    if (!pr0.keep_lines && !chain_head) return;
     const float need = s.T + fin(s.L->height) + s.U;
     bool measure = true;
     float chain = 0;
     if (!pr0.keep_lines && flow.y + need > flow.bottom + eps) measure = false;
     // What is kept with the next paragraph includes the space after it,
     // which stands between the two.
-    if (measure && pr0.keep_next)
-        chain = fin(pr0.space_after) + keep_chain_height(s.pass, s.block, 0, s.ctx.counters, s.W);
+    if (measure && chain_head) {
+        const float after = fin(pr0.space_after);
+        const float room = flow.bottom - flow.y - need - after;
+        chain = after + keep_chain_height(s.pass, s.block, room, s.ctx.counters, s.W);
+    }
     if (measure && flow.y + need + chain > flow.bottom + eps && flow.y > flow.column_top + eps) {
         float notes = 0;
         if (!flow.notes.empty()) {
             notes = notes::separator_room(flow, flow.notes.front().continued);
             for (const auto &nb : flow.notes) notes += nb.height;
         }
-        if (need + chain <= flow.body_bottom - notes - flow.column_top + eps) {
+        if (need + (chain_head ? 0.0f : chain) <= flow.body_bottom - notes - flow.column_top + eps) {
             // Only a negative space before survives the move.
             move_on(flow, s.block, s.body_top);
             flow.y += std::min(s.B, 0.0f);
@@ -735,6 +755,7 @@ void add_space_after(ParaPlacement &s) {
     flow.prev_contextual = pr.contextual_spacing;
     flow.prev_after_auto = pr.space_after_auto;
     flow.prev_is_list = s.label.has_value();
+    flow.prev_keep_next = pr.keep_next;
 }
 
 // A framed paragraph stands at its frame's width and place, against its
@@ -817,7 +838,7 @@ void flow_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::size
     auto prev_style = flow.prev_style;
     const float prev_space_after = flow.prev_space_after;
     const bool prev_contextual = flow.prev_contextual, prev_after_auto = flow.prev_after_auto,
-               prev_is_list = flow.prev_is_list;
+               prev_is_list = flow.prev_is_list, prev_keep_next = flow.prev_keep_next;
     flow.bottom = 8.5070587e37f; // 2^126: it always fits where it is
     place_paragraph(pass, flow, p, block, body_top);
     if (flow.pages.size() == pages) flow.bottom = bottom;
@@ -826,7 +847,7 @@ void flow_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::size
         flow.next_breaks = next_breaks, flow.column_break_page = column_break;
         flow.prev_style = std::move(prev_style), flow.prev_space_after = prev_space_after;
         flow.prev_contextual = prev_contextual, flow.prev_after_auto = prev_after_auto;
-        flow.prev_is_list = prev_is_list;
+        flow.prev_is_list = prev_is_list, flow.prev_keep_next = prev_keep_next;
     }
 }
 

@@ -1,0 +1,182 @@
+// Page layout rules against LibreOffice, a table of small files a rule: the
+// test writes each file (python-docx, RTF by hand, OpenDocument packages by
+// hand), lays it out and saves it as PDF, and LibreOffice makes its PDF of
+// the same file; both must show the same pages, each starting and ending
+// with the same words. The rules: a keep-with-next chain longer than a page,
+// web addresses and paths in narrow cells and columns, footnotes of a page
+// in columns, the endnotes of an OpenDocument file. Both programs see the
+// same few fonts; LibreOffice and poppler run as black boxes.
+#include <gtest/gtest.h>
+
+#include "pages_peer.hpp"
+#include "support.hpp"
+
+namespace layout_rules_peer {
+
+using namespace pages_peer;
+
+constexpr std::string_view WRITE = R"(import sys, zipfile
+from docx import Document
+from docx.shared import Pt
+from docx.oxml import parse_xml
+from docx.oxml.ns import nsdecls
+out = sys.argv[1] + "/"
+W = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho sigma tau "
+
+def docx(width=300, height=300):
+    d = Document()
+    st = d.styles["Normal"]; st.font.name = "Liberation Serif"; st.font.size = Pt(12)
+    st.paragraph_format.space_after = Pt(0); st.paragraph_format.space_before = Pt(0)
+    s = d.sections[0]; s.page_width = Pt(width); s.page_height = Pt(height)
+    for m in ("top_margin", "bottom_margin", "left_margin", "right_margin"):
+        setattr(s, m, Pt(36))
+    return d
+
+# Keep with next: a chain of one-line paragraphs longer than a page, one
+# inside plain text, one of paragraphs of several lines, and none.
+def kept(name, n, keep, text=lambda i: "Line %d end%d" % (i, i)):
+    d = docx()
+    for i in range(n):
+        d.add_paragraph(text(i)).paragraph_format.keep_with_next = keep(i)
+    d.save(out + name)
+kept("keep-all.docx", 60, lambda i: True)
+kept("keep-none.docx", 60, lambda i: False)
+kept("keep-inside.docx", 70, lambda i: 10 <= i < 50)
+kept("keep-long.docx", 24, lambda i: i != 23, lambda i: "P%d %s end%d" % (i, W[:40 + 7 * (i % 5)], i))
+
+# Web addresses and paths in the narrow cells of a table and in a narrow
+# page's text.
+URLS = ["https://docs.example.org/alpha/beta/gamma?id=%d&part=two", "/usr/share/doc/example%d/readme.txt",
+        "www.example.com/products/item%d.html", "C:\\Program Files\\Example\\tool%d.exe"]
+d = docx()
+t = d.add_table(rows=14, cols=4)
+for r, row in enumerate(t.rows):
+    # Rows stay whole: the page ends between rows, where their heights put it.
+    row._tr.get_or_add_trPr().append(parse_xml('<w:cantSplit %s/>' % nsdecls("w")))
+    for c, cell in enumerate(row.cells):
+        cell.paragraphs[0].add_run(URLS[(r + c) % 4] % r)
+d.add_paragraph("After the table.")
+d.save(out + "url-cells.docx")
+d = docx(width=150)
+for i in range(16):
+    d.add_paragraph("See %s now" % (URLS[i % 4] % i))
+d.save(out + "url-narrow.docx")
+d = docx(width=150)
+for i in range(16):
+    d.add_paragraph(URLS[i % 4] % i)
+d.save(out + "url-lead.docx")
+
+# Footnotes of a page set in two columns, the columns ruled; one of a
+# section of columns after a title.
+RTF = r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}}\paperw6000\paperh6000\margl720\margr720\margt720\margb720 %s}"
+# The notes are short: each takes one line, whatever indent its number gets.
+NOTE = r"{\super\chftn}{\footnote\pard\plain\f0\fs20{\super\chftn} Note %d %s}"
+open(out + "notes-columns.rtf", "w").write(RTF % (r"\sectd\cols2\colsx360\linebetcol " + "".join(
+    r"\pard\plain\f0\fs24 C%d %s%s %s\par " % (i, W[:50], NOTE % (i, W[:6 + 6 * (i % 2)]), W[:60]) for i in range(12))))
+open(out + "notes-section.rtf", "w").write(RTF % (r"\pard\plain\f0\fs24 A title over the page\par\sect\sectd\sbknone\cols2\colsx360 " + "".join(
+    r"\pard\plain\f0\fs24 C%d %s%s %s\par " % (i, W[:50], NOTE % (i, W[:6 + 6 * (i % 2)]), W[:60]) for i in range(12))))
+
+NS = " ".join('xmlns:%s="urn:oasis:names:tc:opendocument:xmlns:%s"' % p for p in (
+    ("office", "office:1.0"), ("style", "style:1.0"), ("text", "text:1.0"), ("fo", "xsl-fo-compatible:1.0")))
+
+def odt(name, body, columns=""):
+    z = zipfile.ZipFile(out + name, "w")
+    z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.text")
+    z.writestr("META-INF/manifest.xml", '<?xml version="1.0" encoding="UTF-8"?><manifest:manifest xmlns:manifest='
+               '"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2"><manifest:file-entry '
+               'manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.text"/>'
+               '<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>'
+               '<manifest:file-entry manifest:full-path="styles.xml" manifest:media-type="text/xml"/></manifest:manifest>')
+    z.writestr("styles.xml", '<?xml version="1.0" encoding="UTF-8"?><office:document-styles %s office:version="1.2">'
+               '<office:styles><style:default-style style:family="paragraph"><style:text-properties '
+               'style:font-name="Liberation Serif" fo:font-size="12pt" fo:language="en" fo:country="US"/>'
+               '</style:default-style><style:style style:name="Standard" style:family="paragraph"/></office:styles>'
+               '<office:automatic-styles><style:page-layout style:name="pm"><style:page-layout-properties '
+               'fo:page-width="300pt" fo:page-height="300pt" fo:margin-top="36pt" fo:margin-bottom="36pt" '
+               'fo:margin-left="36pt" fo:margin-right="36pt">%s</style:page-layout-properties></style:page-layout>'
+               '</office:automatic-styles><office:master-styles><style:master-page style:name="Standard" '
+               'style:page-layout-name="pm"/></office:master-styles></office:document-styles>' % (NS, columns))
+    z.writestr("content.xml", '<?xml version="1.0" encoding="UTF-8"?><office:document-content %s office:version="1.2">'
+               '<office:body><office:text>%s</office:text></office:body></office:document-content>' % (NS, body))
+    z.close()
+
+def note(cls, i, text):
+    return ('<text:note text:id="n%d" text:note-class="%s"><text:note-citation>%d</text:note-citation><text:note-body>'
+            '<text:p>Note %d %s</text:p></text:note-body></text:note>' % (i, cls, i, i, text))
+
+# Endnotes of a short file, of a file of several pages, and of many notes.
+odt("endnotes-short.odt", "".join("<text:p>P%d %s%s</text:p>" % (i, W[:40], note("endnote", i, W[:30])) for i in range(3)))
+odt("endnotes-pages.odt", "".join("<text:p>P%d %s %s%s</text:p>" % (i, W, W, note("endnote", i, W[:50]) if i % 3 == 0 else "")
+                                  for i in range(14)))
+odt("endnotes-many.odt", "".join("<text:p>P%d %s%s</text:p>" % (i, W[:30], note("endnote", i, W[:30])) for i in range(30)))
+# Footnotes under the columns of a page.
+odt("notes-columns.odt", "".join("<text:p>C%d %s%s %s</text:p>" % (i, W[:50], note("footnote", i, W[:6 + 6 * (i % 2)]), W[:60])
+                                 for i in range(12)),
+    '<style:columns fo:column-count="2" fo:column-gap="18pt"><style:column-sep style:width="0.5pt" '
+    'style:color="#000000" style:height="100%"/></style:columns>')
+)";
+
+struct Case {
+    const char* file;
+    const char* rule;
+    // The notes' own marks are left out of the words compared: the office
+    // suite sets a note's number before its text at the text's size, where
+    // it is raised here, and poppler reads a raised mark out of order.
+    bool marks_aside = false;
+};
+
+// A note mark of the default numberings: digits, or small roman numerals.
+bool note_mark(const std::string& w) {
+    return !w.empty() && (w.find_first_not_of("0123456789") == std::string::npos ||
+                          w.find_first_not_of("ivxlc") == std::string::npos);
+}
+
+// Every file with the rule it shows.
+const Case CASES[] = {
+    {"keep-all.docx", "a chain of kept paragraphs longer than a page fills each page"},
+    {"keep-none.docx", "without keeps the pages fill alike"},
+    {"keep-inside.docx", "a long chain inside plain text fills its pages"},
+    {"keep-long.docx", "a long chain of paragraphs of several lines fills its pages"},
+    {"url-cells.docx", "addresses and paths in narrow cells break after their slashes and backslashes"},
+    {"url-lead.docx", "addresses and paths that open their paragraphs break after their slashes"},
+    {"url-narrow.docx", "addresses after other words fill their first line, paths break after their backslashes"},
+    {"notes-columns.rtf", "footnotes stand under their column of a ruled page", true},
+    {"notes-section.rtf", "footnotes stand under their column in a section of columns", true},
+    {"notes-columns.odt", "footnotes stand under their column of an OpenDocument page", true},
+    {"endnotes-short.odt", "the endnotes of an OpenDocument file start a page", true},
+    {"endnotes-pages.odt", "the endnotes after several pages start a page", true},
+    {"endnotes-many.odt", "many endnotes run on over pages of their own", true},
+};
+
+} // namespace layout_rules_peer
+
+TEST(PeerLayoutRules, SmallFilesPageAsTheOfficeSuitePagesThem) {
+    using namespace layout_rules_peer;
+    if (!on_path("soffice") || !on_path("pdftotext") || !on_path("pdfinfo") ||
+        !test_peer::python("import docx", {}).ok)
+        GTEST_SKIP() << "python-docx writes the files, LibreOffice makes its PDFs, poppler reads both";
+    support::use_test_fonts("layout-rules-peer-fonts");
+    test_peer::TempDir dir("layout-rules-peer");
+    font_config(dir.path());
+    const auto wrote = test_peer::python(WRITE, {dir.path().string()});
+    ASSERT_TRUE(wrote.ok) << wrote.out;
+    std::vector<fs::path> paths;
+    for (const auto& c : CASES) paths.push_back(dir.path() / c.file);
+    ASSERT_TRUE(soffice(dir.path(), paths, "pdf"));
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.rule);
+        const fs::path file = dir.path() / c.file, theirs = dir.path() / (file.stem().string() + ".pdf"),
+                       ours = dir.path() / (file.stem().string() + ".ours.pdf");
+        Session s(Document::from_text(""));
+        auto opened = s.run("file.open", file_support::path_args(file));
+        ASSERT_TRUE(opened.ok()) << opened.error().text();
+        ASSERT_TRUE(s.run("file.saveAs", file_support::path_args(ours)).ok());
+        ASSERT_GT(page_count(theirs), 0);
+        EXPECT_EQ(pages_differ(ours, theirs, c.marks_aside ? note_mark : nullptr), "");
+        if (const char* keep = std::getenv("LAYOUT_RULES_KEEP")) {
+            fs::copy_file(ours, fs::path(keep) / ours.filename(), fs::copy_options::overwrite_existing);
+            fs::copy_file(theirs, fs::path(keep) / theirs.filename(), fs::copy_options::overwrite_existing);
+            fs::copy_file(file, fs::path(keep) / file.filename(), fs::copy_options::overwrite_existing);
+        }
+    }
+}
