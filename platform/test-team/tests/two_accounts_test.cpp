@@ -839,9 +839,10 @@ TEST_F(TwoAccounts, ACallTicketEntersItsOwnCallAlone) {
     EXPECT_EQ(enter("druha", loose), "error");
 }
 
-// A member's message over a megabyte reaches nobody, and its sender stays
-// in the call: the members go on hearing what it says next.
-TEST(TestTeamCalls, AnOversizedMessageIsDroppedAndItsSenderStays) {
+// A member's message over a megabyte, or one that is not UTF-8, reaches
+// nobody, and its sender stays in the call: the members go on hearing what
+// it says next.
+TEST(TestTeamCalls, OversizedOrMalformedMessagesAreDroppedAndTheirSenderStays) {
     test_team::TeamServer server;
     (void)server.open_room("velka");
     const auto member = [&](const std::string& name) {
@@ -874,9 +875,11 @@ TEST(TestTeamCalls, AnOversizedMessageIsDroppedAndItsSenderStays) {
     const std::string big = R"({"t":"signal","to":)" + host_id + R"(,"data":{"description":{"type":"offer","sdp":")" +
                             std::string(2 << 20, 'a') + R"("}}})";
     ASSERT_TRUE(guest->send_text(big));
+    ASSERT_TRUE(guest->send_text(R"({"t":"signal","to":)" + host_id + R"(,"data":{"state":{"react":")" + "\xFF" + R"("}}})"));
     ASSERT_TRUE(guest->send_text(R"({"t":"signal","to":)" + host_id + R"(,"data":{"state":{"hand":true}}})"));
     const Value heard = next(*host, "signal");
-    EXPECT_TRUE(heard.get("data") && heard.get("data")->get("state")) << "an oversized message was relayed";
+    const Value* state = heard.get("data") ? heard.get("data")->get("state") : nullptr;
+    EXPECT_TRUE(state && state->get("hand")) << "an oversized or malformed message was relayed";
     ASSERT_TRUE(guest->send_text(R"({"t":"ping"})"));
     (void)next(*guest, "pong");
     EXPECT_EQ(server.room_size("velka"), 2u);

@@ -90,7 +90,7 @@ struct Connection::Impl {
     std::string in;          // bytes read and not yet parsed
     std::string message;     // fragments of the message in progress
     int message_opcode = -1; // opcode of the message in progress, -1 when none
-    // An oversized message being passed over (skip_oversized): the bytes of
+    // An oversized message being passed over (skip_unfit): the bytes of
     // its current frame still to let go, and whether that frame is its last.
     bool skipping = false;
     std::uint64_t skip_left = 0;
@@ -250,7 +250,7 @@ struct Connection::Impl {
         if (f.opcode > 10)
             return error = "an unknown opcode", Parse::Error;
         const bool over = len > limits.max_message || message.size() + len > limits.max_message;
-        if (!control && limits.skip_oversized && (over || skipping)) {
+        if (!control && limits.skip_unfit && (over || skipping)) {
             // Only a frame that may come now is let go: the first of a new
             // message, or one that continues the message in progress. The
             // others are the protocol's faults, found below.
@@ -323,7 +323,7 @@ struct Connection::Impl {
                 if (skip_ends) {
                     skipping = skip_ends = false;
                     message_opcode = -1;
-                    return {Kind::Oversized, {}};
+                    return {Kind::Skipped, {}};
                 }
             }
             Frame f;
@@ -374,8 +374,11 @@ struct Connection::Impl {
             std::string data = std::move(message);
             message.clear();
             message_opcode = -1;
-            if (kind == Kind::Text && !core_base::text::utf8_valid(data))
+            if (kind == Kind::Text && !core_base::text::utf8_valid(data)) {
+                if (limits.skip_unfit)
+                    return {Kind::Skipped, {}};
                 return fail(1007, "a text message that is not UTF-8");
+            }
             return {kind, std::move(data)};
         }
     }

@@ -177,12 +177,12 @@ TEST(WebSocketClient, ProtocolViolationsEndTheConnectionWithTheirCloseCode) {
     }
 }
 
-// Where the connection carries many senders' messages, one over the limit
-// is passed over and what follows comes as before: a message too large in
-// one frame, one that grows too large from a fragment under the limit (a
-// ping between its fragments answered), and one whose first fragment is
-// already too large.
-TEST(WebSocketClient, OversizedMessagesPassOverWhenAskedAndTheConnectionGoesOn) {
+// Where the connection carries many senders' messages, one unfit to be
+// read is passed over and what follows comes as before: a message too large
+// in one frame, one that grows too large from a fragment under the limit (a
+// ping between its fragments answered), one whose first fragment is already
+// too large, and a text that is not UTF-8.
+TEST(WebSocketClient, UnfitMessagesPassOverWhenAskedAndTheConnectionGoesOn) {
     test_peer::Server server;
     std::promise<std::vector<Frame>> replies;
     const std::string big(2000, 'x'), part(600, 'x');
@@ -195,6 +195,7 @@ TEST(WebSocketClient, OversizedMessagesPassOverWhenAskedAndTheConnectionGoesOn) 
         ws.send_frame({true, 0, false, "y"});
         ws.send_frame({false, 1, false, big});
         ws.send_frame({true, 0, false, "z"});
+        ws.send_text("a\xFF");
         ws.send_text("b");
         std::vector<Frame> seen;
         while (auto f = ws.recv(2s)) {
@@ -206,14 +207,14 @@ TEST(WebSocketClient, OversizedMessagesPassOverWhenAskedAndTheConnectionGoesOn) 
     });
     websocket::DialLimits limits;
     limits.max_message = 1000;
-    limits.skip_oversized = true;
+    limits.skip_unfit = true;
     auto c = websocket::dial(opening_for(server), limits, nullptr);
     ASSERT_TRUE(c.ok()) << c.error().text();
     EXPECT_EQ(next(**c).data, "a");
-    EXPECT_EQ(next(**c).kind, Kind::Oversized);
+    EXPECT_EQ(next(**c).kind, Kind::Skipped);
     EXPECT_EQ(next(**c).kind, Kind::Ping);
-    EXPECT_EQ(next(**c).kind, Kind::Oversized);
-    EXPECT_EQ(next(**c).kind, Kind::Oversized);
+    for (int skipped = 0; skipped < 3; ++skipped)
+        EXPECT_EQ(next(**c).kind, Kind::Skipped) << skipped;
     auto b = next(**c);
     EXPECT_EQ(b.kind, Kind::Text);
     EXPECT_EQ(b.data, "b");

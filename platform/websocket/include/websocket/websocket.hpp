@@ -59,19 +59,20 @@ struct DialLimits {
     // A larger message ends the connection (close code 1009): fragments are
     // joined in memory, and a peer could otherwise make it grow without bound.
     std::size_t max_message = 16 * 1024 * 1024;
-    // Instead, a larger message is passed over and the connection goes on:
-    // its bytes are let go as they come (nothing of it is kept) and the read
-    // gives Oversized once it has gone by. For a connection that carries the
-    // messages of many senders, where one sender's oversized message must
-    // not end what the others send.
-    bool skip_oversized = false;
+    // Instead, a message unfit to be read is passed over and the connection
+    // goes on: one over the limit (its bytes are let go as they come, nothing
+    // of it is kept) and a text that is not UTF-8. The read gives Skipped
+    // once it has gone by. For a connection that carries the messages of
+    // many senders, where one sender's faulty message must not end what the
+    // others send.
+    bool skip_unfit = false;
 };
 
 class Connection {
 public:
     // Woken: the caller's descriptor became readable before a message came.
-    // Oversized: a message over the limit was passed over (skip_oversized).
-    enum class Kind { Text, Binary, Ping, Pong, Close, TimedOut, Woken, Oversized, Error };
+    // Skipped: a message unfit to be read was passed over (skip_unfit).
+    enum class Kind { Text, Binary, Ping, Pong, Close, TimedOut, Woken, Skipped, Error };
     struct Message {
         Kind kind = Kind::Error;
         std::string data; // the payload; for Error the reason

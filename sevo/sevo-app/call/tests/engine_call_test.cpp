@@ -541,11 +541,11 @@ TEST(EngineCall, FramesTheCallTakesAndThoseItLeaves) {
     EXPECT_EQ(room.joined(), R"({"t":"join","name":"Jana"})"); // no ticket source: the name alone
 }
 
-// A call server that relays whatever a member sends: a 2 MiB offer and a
-// hundred messages over the socket's limit, one of them in fragments, come
-// between the welcome and what follows. The call lets each go, stays on its
-// one connection, and takes the messages after them as ever; the oversized
-// offer reaches no peer connection.
+// A call server that relays whatever a member sends: a 2 MiB offer, a
+// hundred messages over the socket's limit, one of them in fragments, and
+// a text that is not UTF-8 come between the welcome and what follows. The
+// call lets each go, stays on its one connection, and takes the messages
+// after them as ever; the oversized offer reaches no peer connection.
 TEST(EngineCall, OversizedMessagesAreLetGoAndTheConnectionStays) {
     std::atomic<int> sessions{0};
     Room room([&](test_peer::WebSocket& ws) {
@@ -560,6 +560,7 @@ TEST(EngineCall, OversizedMessagesAreLetGoAndTheConnectionStays) {
             ws.send_text(over);
         ws.send_frame({false, 1, false, over.substr(0, 1000)});
         ws.send_frame({true, 0, false, over.substr(1000)});
+        ws.send_text(signal(std::string(R"({"state":{"react":")") + "\xFF" + R"("}})"));
         ws.send_text(signal(R"({"state":{"hand":true}})"));
         ws.send_text(R"({"t":"peer-joined","peer":{"id":8,"name":"Q"}})");
     });

@@ -124,11 +124,11 @@ Task<std::optional<Dialled>> dial_socket(std::string url, std::chrono::milliseco
     limits.connect = dial;
     limits.handshake = dial;
     // What peers send passes through here: a description or a candidate
-    // fits in far less. A larger message, which one member can make, is let
-    // go unread as an unreadable one is: it must not end the connection,
-    // and with it the call's every peer connection.
+    // fits in far less. A larger message, or a text that is not UTF-8, which
+    // one member can make, is let go as an unreadable one is: it must not
+    // end the connection, and with it the call's every peer connection.
     limits.max_message = 1024 * 1024;
-    limits.skip_oversized = true;
+    limits.skip_unfit = true;
     co_return net::dial(*opening, limits);
 }
 
