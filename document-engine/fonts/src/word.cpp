@@ -43,6 +43,12 @@ const List mono_list{"Courier New", "Liberation Mono", "Menlo", "Consolas", "Dej
                      "JetBrains Mono"};
 const List serif_list{"Caladea", "Times New Roman", "Liberation Serif", "Georgia", "Noto Serif",
                       "DejaVu Serif", "Source Serif 4"};
+// The faces made to the metrics of the two office families, then their
+// class: a file that names one lays out as it did where it was written.
+const List calibri_list{"Carlito", "Helvetica Neue", "Arial", "Liberation Sans", "Noto Sans",
+                        "DejaVu Sans", "Source Sans 3"};
+const List cambria_list{"Caladea", "Times New Roman", "Liberation Serif", "Georgia",
+                        "Noto Serif", "DejaVu Serif", "Source Serif 4"};
 const List sans_list{"Carlito", "Helvetica Neue", "Arial", "Liberation Sans", "Noto Sans",
                      "DejaVu Sans", "Source Sans 3"};
 
@@ -122,6 +128,10 @@ FamilyAlias family_alias(std::string_view name) {
     if (n == "arial" || n == "arial nova" || n == "helvetica") return {&arial_list, true};
     if (n == "arial unicode ms") return {&arial_unicode_list, true};
     if (n == "times" || n == "times new roman") return {&times_list, true};
+    // A family with a stand-in of its metrics is a particular family, the
+    // stand-in winning over a class hint of the file's font table.
+    if (n == "calibri") return {&calibri_list, true};
+    if (n == "cambria") return {&cambria_list, true};
     if (n == "palatino" || n == "palatino linotype" || n == "book antiqua")
         return {&palatino_list, true};
     if (in(List{"courier", "courier new", "consolas", "cascadia code", "cascadia mono",
@@ -131,7 +141,7 @@ FamilyAlias family_alias(std::string_view name) {
     if (in(List{"symbol", "wingdings", "wingdings 2", "wingdings 3", "webdings", "segoe ui symbol"},
            n))
         return {&symbol_list, true};
-    if (in(List{"garamond", "cambria", "georgia", "century", "sitka", "constantia", "sitka text",
+    if (in(List{"garamond", "georgia", "century", "sitka", "constantia", "sitka text",
                 "aptos serif", "cambria math", "bookman old style", "century schoolbook",
                 "baskerville old face"},
            n))

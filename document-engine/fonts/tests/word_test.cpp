@@ -28,9 +28,13 @@ TEST(WordNames, CharsetSuffixesThaiAndAliases) {
                    Case{"IRANSansX", "Vazirmatn", true}, Case{"Arial", "Liberation Sans", true},
                    Case{"Times New Roman", "Liberation Serif", true},
                    Case{"Consolas", "Courier New", true}, Case{"Wingdings", "Apple Symbols", true},
-                   Case{"Cambria", "Caladea", false}, Case{"Acme Serif Sans", "Carlito", false},
+                   // The office families with faces made to their metrics
+                   // are particular families, so a font table's class hint
+                   // gives way to their stand-ins.
+                   Case{"Cambria", "Caladea", true}, Case{"CALIBRI", "Carlito", true},
+                   Case{"Cambria Math", "Caladea", false}, Case{"Acme Serif Sans", "Carlito", false},
                    Case{"Acme Serif Code", "Courier New", false},
-                   Case{"Acme Serif", "Caladea", false}, Case{"Calibri", "Carlito", false}}) {
+                   Case{"Acme Serif", "Caladea", false}, Case{"Calibri Light", "Carlito", false}}) {
         auto a = family_alias(c.name);
         ASSERT_FALSE(a.candidates->empty());
         EXPECT_EQ(a.candidates->front(), c.first) << c.name;
