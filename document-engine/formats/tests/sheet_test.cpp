@@ -279,15 +279,22 @@ TEST(SheetReaders, OdsValuesAfterManyAttributesAndTimesThatAreNone) {
         many += " table:x" + std::to_string(i) + "=\"1\"";
     const std::string content =
         "<office:document-content xmlns:office=\"o\" xmlns:table=\"t\" xmlns:text=\"x\"><office:body>"
-        "<office:spreadsheet><table:table table:name=\"A\"><table:table-row>"
+        "<office:spreadsheet><table:table" + many + " table:name=\"A\"><table:table-row>"
         "<table:table-cell" + many + " office:value-type=\"float\" office:value=\"3\"><text:p>tři</text:p></table:table-cell>"
         "<table:table-cell office:value-type=\"time\" office:time-value=\"PT1H-5S\"><text:p>čas</text:p></table:table-cell>"
         "<table:table-cell office:value-type=\"time\" office:time-value=\"PT1H1e30S\"><text:p>dlouho</text:p></table:table-cell>"
-        "</table:table-row></table:table></office:spreadsheet></office:body></office:document-content>";
+        "</table:table-row><table:table-row" + many + " table:number-rows-repeated=\"2\">"
+        "<table:table-cell><text:p>a<text:s" + many + " text:c=\"2\"/>b</text:p></table:table-cell></table:table-row>"
+        "</table:table></office:spreadsheet></office:body></office:document-content>";
     const std::string o = zip_of({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}});
+    // A table's name, a row's repeat and a space run's count count after
+    // any number of other attributes.
     auto r = sheet::read_rows(o, sheet::SheetRef::index(0));
     ASSERT_TRUE(r.ok()) << r.error();
-    EXPECT_EQ(rows_text(r.value().rows), "3|čas|dlouho\n");
+    EXPECT_EQ(rows_text(r.value().rows), "3|čas|dlouho\na  b\na  b\n");
+    auto names = sheet::sheet_names(o);
+    ASSERT_TRUE(names.ok());
+    EXPECT_EQ(names.value(), std::vector<std::string>{"A"});
 }
 
 // The repeat counts and the space count are 64-bit numbers: one past 32 bits

@@ -2,6 +2,7 @@
 // (relationships, workbook, shared strings, number formats, one worksheet)
 // and the ods content, and the entry points by content.
 #include <cstring>
+#include <limits>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -109,27 +110,35 @@ std::string_view local(std::string_view n) {
     return n;
 }
 
-std::optional<std::string> lattr(const xml::Reader &r, std::string_view name) {
+// A workbook part's attribute is looked for among the first 64 of its tag;
+// an OpenDocument spreadsheet's among all of them (its rows, columns and
+// tables may carry many, and what it needs may come last).
+constexpr std::size_t XLSX_ATTRS = 64;
+constexpr std::size_t ALL_ATTRS = std::numeric_limits<std::size_t>::max();
+
+const xml::Attr *find_lattr(const xml::Reader &r, std::string_view name, std::size_t among) {
     std::size_t k = 0;
     for (const auto &a : r.attrs()) {
-        if (k++ == 64)
+        if (k++ == among)
             break;
         if (local(a.name) == name)
-            return tx::utf8_valid(a.value) ? std::string(a.value) : tx::utf8_lossy(a.value);
+            return &a;
     }
+    return nullptr;
+}
+
+std::optional<std::string> lattr(const xml::Reader &r, std::string_view name, std::size_t among = XLSX_ATTRS) {
+    if (const xml::Attr *a = find_lattr(r, name, among))
+        return tx::utf8_valid(a->value) ? std::string(a->value) : tx::utf8_lossy(a->value);
     return std::nullopt;
 }
 
 // An attribute's raw value where only ASCII matters (numbers, references,
 // type names): no copy, and invalid UTF-8 simply fails to parse.
-std::optional<std::string_view> lattr_view(const xml::Reader &r, std::string_view name) {
-    std::size_t k = 0;
-    for (const auto &a : r.attrs()) {
-        if (k++ == 64)
-            break;
-        if (local(a.name) == name)
-            return a.value;
-    }
+std::optional<std::string_view> lattr_view(const xml::Reader &r, std::string_view name,
+                                           std::size_t among = XLSX_ATTRS) {
+    if (const xml::Attr *a = find_lattr(r, name, among))
+        return a->value;
     return std::nullopt;
 }
 
@@ -853,7 +862,7 @@ core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t
     OCell *cell = nullptr;
     std::string made;
     auto rep = [](const xml::Reader &r, std::string_view name) -> std::uint64_t {
-        auto v = parse_u64(lattr_view(r, name).value_or(""));
+        auto v = parse_u64(lattr_view(r, name, ALL_ATTRS).value_or(""));
         return v && *v > 1 ? *v : 1;
     };
     auto end_cell = [&] {
@@ -892,7 +901,7 @@ core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t
             if (start) {
                 if (depth == 0 && out.names.size() < MAX_SHEETS) {
                     chosen = table && *table == out.names.size();
-                    auto name = lattr(r, "name");
+                    auto name = lattr(r, "name", ALL_ATTRS);
                     out.names.push_back(name ? *name : "Sheet" + std::to_string(out.names.size() + 1));
                 }
                 ++depth;
@@ -979,7 +988,7 @@ core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t
                 para_depth = para_depth ? para_depth - 1 : 0;
             }
         } else if (n == OTag::Space && start && cell && para_depth > 0 && skip == 0) {
-            auto c = parse_u64(lattr(r, "c").value_or(""));
+            auto c = parse_u64(lattr(r, "c", ALL_ATTRS).value_or(""));
             const std::size_t count = !c || *c == 0 ? 1 : static_cast<std::size_t>(std::min<std::uint64_t>(*c, 1000));
             cell->text.append(count, ' ');
         } else if (n == OTag::Tab && start && cell && para_depth > 0 && skip == 0) {
