@@ -516,8 +516,27 @@ TEST(OdtImport, ATemplatesFramesOnThePageStandOnItsFirstPage) {
     EXPECT_EQ(d.media.at(picture->media)->front(), 0x89);
 }
 
+// A tag's attributes past the 128th are passed over on the way in from a
+// package: a span's style named after 128 others is not its style.
+TEST(OdtImport, ATagsAttributesPastThe128thArePassedOver) {
+    const std::string automatic = "<style:style style:name=\"B\" style:family=\"text\"><style:text-properties "
+                                  "fo:font-weight=\"bold\"/></style:style>";
+    for (int before : {127, 128}) {
+        SCOPED_TRACE(before);
+        std::string span = "<text:span";
+        for (int i = 0; i < before; ++i)
+            span += " x:a" + std::to_string(i) + "=\"1\"";
+        span += " text:style-name=\"B\">bold</text:span>";
+        sd::Document d = imported(package(content_xml("<text:p>" + span + "</text:p>", automatic)));
+        ASSERT_FALSE(d.body.empty());
+        const auto &runs = d.body[0]->para()->runs;
+        ASSERT_FALSE(runs.empty());
+        EXPECT_EQ(runs.front().props.bold == true, before < 128);
+    }
+}
+
 // A "Standard" style in a fixed-pitch family sets the document's text in
-// one; a horizontal line is drawn with the file's own double line and the
+// that face; a horizontal line is drawn with the file's own double line and the
 // room the style leaves below it.
 TEST(OdtImport, TheFilesStandardFontAndHorizontalLine) {
     const std::string styles = styles_xml(
@@ -532,7 +551,7 @@ TEST(OdtImport, TheFilesStandardFontAndHorizontalLine) {
         "fo:border-bottom=\"0.14pt double #808080\"/></style:style>");
     sd::Document d = imported(package(content_xml("<text:p>a</text:p><text:p text:style-name=\"Horizontal_20_Line\"/>"),
                                       styles));
-    EXPECT_EQ(d.styles->default_chr.font, std::optional<std::string>("Courier New"));
+    EXPECT_EQ(d.styles->default_chr.font, std::optional<std::string>("Liberation Mono"));
     ASSERT_EQ(d.body.size(), 2u);
     const auto &rule = d.body[1]->para()->props;
     ASSERT_TRUE(rule.borders && rule.borders->bottom);
@@ -778,15 +797,24 @@ TEST(OdtStyles, TextPropertyValues) {
         EXPECT_EQ(s.italic.value_or(false), c.italic) << c.props;
         EXPECT_EQ(s.mono.value_or(false), c.mono) << c.props;
         EXPECT_EQ(s.size, c.size) << c.props;
+        // A fixed-pitch family is kept by name beside the mark.
         if (c.mono) {
-            EXPECT_FALSE(s.font) << c.props;
+            EXPECT_TRUE(s.font == "Courier New" || s.font == "Arial") << c.props;
         }
     }
-    // Every attribute counts, however many stand before it; a position's
+    // The 128th attribute of a tag counts, one after it not; a position's
     // first word ends at any white space.
     std::string many;
-    for (int i = 0; i < 128; ++i)
+    for (int i = 0; i < 126; ++i)
         many += " x:a" + std::to_string(i) + "=\"1\"";
+    {
+        odt::Styles st;
+        odt::read_styles(st, "<s><style:style style:name=\"S\"><style:text-properties" + many +
+                                 " x:b=\"1\" style:text-position=\"super\" fo:font-weight=\"bold\"/></style:style></s>",
+                         false);
+        EXPECT_TRUE(st.styles.at("S").sup.value_or(false));
+        EXPECT_FALSE(st.styles.at("S").bold);
+    }
     for (const std::string &props :
          {many + " fo:font-weight=\"bold\" style:text-position=\"super\u00A058%\"",
           std::string(" style:text-position=\"super\u3000x\" fo:font-weight=\"bold\"")}) {
@@ -1149,17 +1177,17 @@ TEST(OdtPages, LayoutsMasterPagesHeadersAndFooters) {
     EXPECT_EQ(d.styles->default_chr.font, std::optional<std::string>("Carlito"));
 }
 
-// A page layout keeps every attribute it is given, the 129th too.
-TEST(OdtPages, LayoutsKeepEveryAttribute) {
+// A page layout keeps the attributes of its tag up to the 128th.
+TEST(OdtPages, LayoutsKeepTheirTagsFirst128Attributes) {
     std::string props;
-    for (int i = 0; i < 128; ++i)
+    for (int i = 0; i < 127; ++i)
         props += " x:a" + std::to_string(i) + "=\"1\"";
     odt::PageLayouts state;
     odt::pump("<s><style:page-layout style:name=\"pm\"><style:page-layout-properties" + props +
-                  " fo:page-width=\"10cm\"/></style:page-layout></s>",
+                  " fo:page-width=\"10cm\" fo:page-height=\"5cm\"/></style:page-layout></s>",
               [&](const odt::Ev &ev) { odt::read_master_pages(state, ev); });
     const auto &attrs = state.layouts.at("pm").attrs;
-    ASSERT_FALSE(attrs.empty());
+    ASSERT_EQ(attrs.size(), 128u);
     EXPECT_EQ(attrs.back(), (std::pair<std::string, std::string>{"fo:page-width", "10cm"}));
 }
 

@@ -199,16 +199,16 @@ TEST(RtfImport, TheFilesStylesAndDefaultsReplaceTheBuiltInOnes) {
     const auto *h1 = sheet.get("Heading1");
     ASSERT_TRUE(h1);
     EXPECT_EQ(h1->chr.size, 24.0f);
-    EXPECT_EQ(h1->chr.bold, true);
+    // Its weight, slant and colour are in the text, where words after \s
+    // can turn them off.
+    EXPECT_FALSE(h1->chr.bold);
     EXPECT_FALSE(h1->chr.font);
-    EXPECT_EQ(h1->chr.color, sd::props::TextColor::of(Rgb{31, 56, 100}));
+    EXPECT_FALSE(h1->chr.color);
     EXPECT_EQ(h1->para.space_before, 24.0f);
     EXPECT_EQ(h1->para.keep_next, true);
     // A style based on another takes what it does not set itself from it.
     const auto *h2 = sheet.get("Heading2");
     EXPECT_EQ(h2->chr.size, 14.0f);
-    EXPECT_EQ(h2->chr.italic, true);
-    EXPECT_EQ(h2->chr.bold, true);
     EXPECT_EQ(h2->para.space_before, 6.0f);
     EXPECT_EQ(h2->para.space_after, 6.0f);
     EXPECT_EQ(sheet.get("Title")->para.align, Align::Center);
@@ -217,6 +217,7 @@ TEST(RtfImport, TheFilesStylesAndDefaultsReplaceTheBuiltInOnes) {
     const auto look = sheet.resolve_char_in(h.props.style, nullptr, h.runs.front().props);
     EXPECT_EQ(look.size, 24.0f);
     EXPECT_TRUE(look.bold);
+    EXPECT_EQ(look.color, sd::props::TextColor::of(Rgb{31, 56, 100}));
     // An empty paragraph is as tall as the text of its mark.
     EXPECT_EQ(d.body[1]->para()->mark.size, 11.0f);
 }
@@ -262,9 +263,10 @@ TEST(RtfWords, CharacterFormatting) {
     EXPECT_FALSE(fmt("\\cf-1 x").color);
     EXPECT_EQ(fmt("\\highlight2 x").background, (Rgb{0, 0, 255}));
     EXPECT_EQ(fmt("\\f0 x").font, "Arial");
+    // A fixed-pitch face is code kept by its name.
     const Fmt mono = fmt("\\f1 x");
     EXPECT_TRUE(mono.code);
-    EXPECT_FALSE(mono.font);
+    EXPECT_EQ(mono.font, "Courier New");
     const Fmt sup = fmt("\\super\\sub x");
     EXPECT_TRUE(sup.sub);
     EXPECT_FALSE(sup.sup);
@@ -284,10 +286,43 @@ TEST(RtfWords, ParagraphFormattingAndStyles) {
     Para h = p("\\s1\\b\\fs26 x\\par");
     EXPECT_EQ(h.kind, ParaKind::Heading);
     EXPECT_EQ(h.level, 2);
-    EXPECT_FALSE(ffx::run(h, 0)->fmt.bold);
-    EXPECT_FALSE(ffx::run(h, 0)->fmt.size);
+    EXPECT_TRUE(ffx::run(h, 0)->fmt.bold);
+    EXPECT_EQ(ffx::run(h, 0)->fmt.size, 13.0f);
     Para h16 = p("\\s1\\fs32 x\\par");
     EXPECT_EQ(ffx::run(h16, 0)->fmt.size, 16.0f);
+    // \s lays its style's look on the text, and the words after it change
+    // it: each character property of the style against one word after it.
+    {
+        const std::string look = "{\\rtf1{\\fonttbl{\\f0 Liberation Serif;}{\\f1 Liberation Sans;}{\\f2 DejaVu Serif;}}"
+                                 "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+                                 "{\\stylesheet{\\s0 Normal;}{\\s33\\f1\\fs28\\b\\i\\cf1 %s;}}";
+        struct Case {
+            const char *style, *words;
+            bool bold, italic;
+            const char *font;
+            float size;
+            std::optional<Rgb> color;
+        } cases[] = {
+            {"Body Text", "", true, true, "Liberation Sans", 14, Rgb{255, 0, 0}},
+            {"Body Text", "\\f2", true, true, "DejaVu Serif", 14, Rgb{255, 0, 0}},
+            {"heading 1", "\\f2\\b0", false, true, "DejaVu Serif", 14, Rgb{255, 0, 0}},
+            {"heading 1", "\\i0\\fs20", true, false, "Liberation Sans", 10, Rgb{255, 0, 0}},
+            {"Title", "\\cf2\\b0\\i0", false, false, "Liberation Sans", 14, Rgb{0, 0, 255}},
+            {"Quote", "\\i0", true, false, "Liberation Sans", 14, Rgb{255, 0, 0}},
+        };
+        for (const auto &c : cases) {
+            TEST_ROW(cases, c);
+            char head_of[512];
+            std::snprintf(head_of, sizeof head_of, look.c_str(), c.style);
+            auto r = parsed(std::string(head_of) + "\\pard\\plain\\s33" + c.words + " x\\par}");
+            const Fmt &f = ffx::run(*ffx::paras(r.body)[0], 0)->fmt;
+            EXPECT_EQ(f.bold, c.bold);
+            EXPECT_EQ(f.italic, c.italic);
+            EXPECT_EQ(f.font, c.font);
+            EXPECT_EQ(f.size, c.size);
+            EXPECT_EQ(f.color, c.color);
+        }
+    }
     EXPECT_EQ(p("\\s2 x\\par").level, 6);
     EXPECT_EQ(p("\\s3 x\\par").kind, ParaKind::Quote);
     EXPECT_EQ(p("\\s4 x\\par").kind, ParaKind::Normal);

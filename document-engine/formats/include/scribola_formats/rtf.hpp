@@ -34,6 +34,9 @@ struct RtfParse {
     // One list per section in document order.
     std::vector<std::vector<HeaderFooter>> section_headers;
     std::optional<std::string> default_font;
+    // Four document-wide words besides the page setup, which the layout
+    // follows and the office suite lays the file out by: without them every
+    // RTF file would be hyphenated, paged and spaced alike.
     // The document's automatic hyphenation (\hyphauto; a paragraph may turn
     // it off with \hyphpar0) and its facing pages with headers of their own
     // on even pages (\facingp).

@@ -862,9 +862,11 @@ sp::CharProps char_props(const Fmt &f) {
     sp::CharProps c;
     // A code run names its font even in a code paragraph, whose style names
     // it too: headers, footers, notes and text boxes are converted without
-    // the "Code" style, and their code would lose its fixed pitch.
+    // the "Code" style, and their code would lose its fixed pitch. A file
+    // that names a fixed-pitch face for it keeps that face: it is set where
+    // it is installed, and stands in by its class where it is not.
     if (f.code)
-        c.font = "Courier New";
+        c.font = f.font && is_mono(*f.font) ? *f.font : std::string("Courier New");
     else if (f.font && !f.font->empty())
         c.font = f.font;
     if (f.size && std::isfinite(*f.size) && *f.size >= 1 && *f.size <= 1638)

@@ -827,6 +827,15 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
                 continue;
             lay_char_props(base, s);
         }
+        // A code paragraph is in its engine style's face unless its own
+        // style names a fixed-pitch face, which stays.
+        if (kind == ParaKind::Code && !base.font)
+            for (std::size_t i = pos; i < chain.size(); ++i)
+                if (const auto &f = chain[i].second->font; f && model::is_mono(*f)) {
+                    base.font = f;
+                    base.code = true;
+                    break;
+                }
         // A note's text is in the size its style's chain gives, the default
         // paragraph style's included, where no nearer style gives one: the
         // document's note style has a smaller size of its own.
@@ -1011,7 +1020,9 @@ void Conv::push_para(Para p) {
             if ((p.kind == ParaKind::Heading && !bare_heading_) || p.kind == ParaKind::Title ||
                 p.kind == ParaKind::Code)
                 t->fmt.size.reset();
-            if (p.kind == ParaKind::Code) {
+            // A code paragraph's text is in its engine style's face, but
+            // for a fixed-pitch face the file names.
+            if (p.kind == ParaKind::Code && !(t->fmt.font && model::is_mono(*t->fmt.font))) {
                 t->fmt.font.reset();
                 t->fmt.code = false;
             }
@@ -1531,8 +1542,13 @@ model::TextBox Conv::frame_box(const Frame &f) const {
         const float pad = g.padding.value_or(0.0f);
         box.inset = std::array<float, 4>{pad, pad, pad, pad};
     }
+    // A floating frame whose styles say nothing of wrapping has the text
+    // run on both of its sides, the format's own default; only "none" puts
+    // it above and below.
     if (g.wrap)
         box.wrap = *g.wrap;
+    else if (box.floating)
+        box.wrap = scribola_doc::wrap::WrapMode::Square;
     // A text frame without a height of its own, or one its text box gives
     // a least height, grows with its text; a drawn shape only when its
     // style says so.
@@ -1549,6 +1565,13 @@ model::TextBox Conv::frame_box(const Frame &f) const {
         auto rel = [](const std::optional<std::string> &r, bool across) -> std::optional<RF> {
             if (!r)
                 return std::nullopt;
+            // The page's start and end margins are strips of their own that
+            // a frame is aligned in, not the page. (A paragraph's are the
+            // room its indents leave, which the column stands in for.)
+            if (across && *r == "page-start-margin")
+                return RF::LeftMargin;
+            if (across && *r == "page-end-margin")
+                return RF::RightMargin;
             if (*r == "page" || r->starts_with("page-start") || r->starts_with("page-end"))
                 return RF::Page;
             if (*r == "page-content")
@@ -1576,7 +1599,10 @@ model::TextBox Conv::frame_box(const Frame &f) const {
         };
         // A frame on the page stands against the page or its text area.
         auto fits = [&](std::optional<RF> r) {
-            return r && (!box.on_page || *r == RF::Page || *r == RF::Margin) ? r : std::nullopt;
+            return r && (!box.on_page || *r == RF::Page || *r == RF::Margin || *r == RF::LeftMargin ||
+                         *r == RF::RightMargin)
+                       ? r
+                       : std::nullopt;
         };
         box.h_rel = fits(rel(g.h_rel, true));
         box.v_rel = fits(rel(g.v_rel, false));

@@ -22,6 +22,8 @@ namespace text = core_base::text;
 std::string pump(std::string_view bytes, const std::function<void(const Ev &)> &f) {
     xml::Options opt;
     opt.tolerate_unknown_references = true;
+    // A tag's attributes beyond the 128th are passed over.
+    opt.max_attributes = 128;
     xml::Reader r(bytes, opt);
     std::vector<xml::Attr> attrs;
     std::deque<std::string> mended; // names and values that were not UTF-8
@@ -461,11 +463,15 @@ struct StylePass {
                 s.size_scale.reset();
             }
         }
+        // A fixed-pitch family marks the text as code and is kept by name:
+        // the face the file names is set where it is installed.
         if (family) {
             std::string f = first_family(*family);
             if (model::is_mono(f) || fixed())
                 s.mono = true;
             else if (!f.empty())
+                s.mono = false;
+            if (!f.empty())
                 s.font = f;
         }
     }

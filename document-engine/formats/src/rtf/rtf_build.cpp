@@ -340,56 +340,35 @@ void Reader::end_paragraph(bool in_cell) {
     if (st.old_para_props)
         p.change = model::ParaChange{rev_mark(st.para_change_author, st.para_change_date), *st.old_para_props};
 
-    // The formatting the paragraph's kind implies, refined by its style chain.
+    // The text carries the look its style gave at \s and the words after
+    // it changed (see `lay_style_look`), so a heading's, title's or quote's
+    // style adds none of its own: a \b0 or an \i0 after a bold or italic
+    // style stays. Only a code paragraph's engine style gives its runs a
+    // face and size, so what equals them is left to it.
     Fmt implied;
-    switch (p.kind) {
-    case ParaKind::Heading: {
-        static constexpr std::array<float, 6> SIZES{20, 16, 14, 12, 12, 11};
-        implied.bold = true;
-        implied.size = SIZES[std::clamp<std::size_t>(p.level == 0 ? 1 : p.level, 1, 6) - 1];
-        break;
-    }
-    case ParaKind::Title: implied.size = 28; break;
-    case ParaKind::Quote: implied.italic = true; break;
-    case ParaKind::Code:
+    auto [skind, slevel] = style_kind(st.style);
+    // A heading by its outline level alone keeps its own formatting, and
+    // its kind's style takes none either.
+    if (p.kind == ParaKind::Heading && skind != ParaKind::Heading)
+        outline_headings.insert(p.level);
+    if (p.kind == ParaKind::Code) {
         implied.code = true;
         implied.size = 10;
-        break;
-    default: break;
-    }
-    auto [skind, slevel] = style_kind(st.style);
-    // A heading by its outline level alone keeps its own formatting: no
-    // heading look is implied, and its kind's style takes none either.
-    if (p.kind == ParaKind::Heading && skind != ParaKind::Heading) {
-        implied = Fmt{};
-        outline_headings.insert(p.level);
-    }
-    if (skind && *skind == p.kind && (p.kind != ParaKind::Heading || slevel == p.level)) {
-        std::optional<bool> bold, italic;
-        std::optional<float> size;
-        std::optional<std::int32_t> font;
-        for (const StyleDef *d : style_chain(st.style, false)) {
-            if (!bold && d->bold != 2)
-                bold = d->bold == 1;
-            if (!italic && d->italic != 2)
-                italic = d->italic == 1;
-            if (!size && d->size)
-                size = d->size;
-            if (!font && d->font)
-                font = d->font;
-        }
-        if (bold || italic || size || font) {
-            implied.bold = bold.value_or(false);
-            implied.italic = italic.value_or(false);
-            implied.size = size.value_or(12.0f);
+        if (skind == ParaKind::Code) {
+            std::optional<float> size;
+            std::optional<std::int32_t> font;
+            for (const StyleDef *d : style_chain(st.style, false)) {
+                if (!size && d->size)
+                    size = d->size;
+                if (!font && d->font)
+                    font = d->font;
+            }
+            if (size)
+                implied.size = size;
             if (font)
-                if (auto name = font_names.find(*font); name != font_names.end()) {
-                    if (model::is_mono(name->second)) {
-                        implied.code = true;
-                        implied.font.reset();
-                    } else {
-                        implied.font = name->second;
-                    }
+                if (auto name = font_names.find(*font); name != font_names.end() && !model::is_mono(name->second)) {
+                    implied.code = false;
+                    implied.font = name->second;
                 }
         }
     }
@@ -458,15 +437,45 @@ std::vector<const StyleDef *> Reader::style_chain(std::int32_t style, bool above
     return out;
 }
 
+void Reader::lay_style_look(Fmt &f, std::int32_t style) const {
+    std::optional<bool> bold, italic;
+    std::optional<float> size;
+    std::optional<std::int32_t> font;
+    std::optional<model::Rgb> color;
+    for (const StyleDef *d : style_chain(style, false)) {
+        if (!bold && d->bold != 2)
+            bold = d->bold == 1;
+        if (!italic && d->italic != 2)
+            italic = d->italic == 1;
+        if (!size && d->size)
+            size = d->size;
+        if (!font && d->font)
+            font = d->font;
+        if (!color && d->color)
+            color = d->color;
+    }
+    if (bold)
+        f.bold = *bold;
+    if (italic)
+        f.italic = *italic;
+    if (size)
+        f.size = size;
+    if (color)
+        f.color = color;
+    if (font)
+        if (auto name = font_names.find(*font); name != font_names.end()) {
+            f.code = model::is_mono(name->second);
+            f.font = name->second;
+        }
+}
+
 void Reader::file_styles(model::FDoc &out) const {
     auto font_of = [&](const StyleDef &d, Fmt &f) {
         if (!d.font)
             return;
         if (auto name = font_names.find(*d.font); name != font_names.end()) {
-            if (model::is_mono(name->second))
-                f.code = true;
-            else
-                f.font = name->second;
+            f.code = model::is_mono(name->second);
+            f.font = name->second;
         }
     };
     auto spacing_of = [](const Para &from, Para &to) {
@@ -507,24 +516,20 @@ void Reader::file_styles(model::FDoc &out) const {
         model::FStyle fs;
         fs.kind = *kind;
         fs.level = level;
-        std::optional<bool> bold, italic;
         // The chain up to, not into, the Normal style every paragraph
-        // starts from.
+        // starts from. Its weight, slant and colour are in the text itself
+        // (laid there at \s, then changed by the words after it), which a
+        // style's could not be turned off over; its size and face stay, for
+        // text typed into the paragraph.
         for (const StyleDef *d : style_chain(number, true)) {
-            if (!bold && d->bold != 2)
-                bold = d->bold == 1;
-            if (!italic && d->italic != 2)
-                italic = d->italic == 1;
             if (!fs.fmt.size)
                 fs.fmt.size = d->size;
-            if (!fs.fmt.color)
-                fs.fmt.color = d->color;
             if (!fs.fmt.font && !fs.fmt.code)
                 font_of(*d, fs.fmt);
             spacing_of(d->para, fs.para);
         }
-        fs.fmt.bold = bold.value_or(false);
-        fs.fmt.italic = italic.value_or(false);
+        fs.fmt.bold = false;
+        fs.fmt.italic = false;
         out.styles.push_back(std::move(fs));
     }
     for (const std::uint8_t level : outline_headings) {

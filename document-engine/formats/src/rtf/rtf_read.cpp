@@ -777,14 +777,11 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
     else if (n == "f") {
         auto cp = font_code_pages.find(N);
         s.font_code_page = cp == font_code_pages.end() ? std::nullopt : std::optional<std::uint16_t>(cp->second);
+        // A fixed-pitch face is kept by name: it is set as the file says
+        // where it is installed, as code text where it is not.
         if (auto it = font_names.find(N); it != font_names.end()) {
-            if (model::is_mono(it->second)) {
-                f.code = true;
-                f.font.reset();
-            } else {
-                f.code = false;
-                f.font = it->second;
-            }
+            f.code = model::is_mono(it->second);
+            f.font = it->second;
         }
     } else if (n == "plain") {
         auto link = std::move(f.link);
@@ -821,8 +818,12 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
         s.list_level = 0;
         s.border_side = 0;
         s.font_code_page.reset();
-    } else if (n == "s") s.style = N;
-    else if (n == "ql") s.align = 0;
+    } else if (n == "s") {
+        // A paragraph style gives its text its look; the words after \s
+        // change it as they change any other.
+        s.style = N;
+        lay_style_look(f, N);
+    } else if (n == "ql") s.align = 0;
     else if (n == "qc") s.align = 1;
     else if (n == "qr") s.align = 2;
     else if (n == "qj") s.align = 3;

@@ -333,6 +333,9 @@ struct Reader {
     // A style and the styles it is based on, nearest first (at most 16, no
     // style twice); with `above_normal` the chain stops before style 0.
     std::vector<const StyleDef *> style_chain(std::int32_t style, bool above_normal) const;
+    // Lays the character look of a style's chain (weight, slant, size,
+    // face, colour: what the first style that gives each says) over `f`.
+    void lay_style_look(Fmt &f, std::int32_t style) const;
     // The file's styles of headings, the title and quotations, and its
     // Normal style as the paragraph defaults.
     void file_styles(model::FDoc &out) const;

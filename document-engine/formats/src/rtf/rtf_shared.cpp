@@ -260,20 +260,11 @@ bool is_format_word(std::string_view n) {
 void prune_implied(model::ParaKind kind, const model::Fmt &r, model::Fmt &run) {
     using K = model::ParaKind;
     switch (kind) {
-    case K::Heading:
-    case K::Title:
+    case K::Code:
+        // What the code paragraph's own style gives; a weight or a size the
+        // text says otherwise stays.
         if (run.size && r.size && *run.size == *r.size)
             run.size.reset();
-        if (r.bold)
-            run.bold = false;
-        break;
-    case K::Quote:
-        if (r.italic)
-            run.italic = false;
-        break;
-    case K::Code:
-        run.size.reset();
-        run.bold = false;
         if (!run.font) {
             if (!r.font && run.code == r.code)
                 run.code = false;
