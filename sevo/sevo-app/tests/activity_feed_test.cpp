@@ -113,6 +113,26 @@ TEST(ActivityFeed, EntryLinesByKind) {
     EXPECT_TRUE(f.w->find("activity-body"));
 }
 
+// The user's chat with Petr is named by Petr in the feed, as in the chat
+// list, whatever name the server's entry gives it (here the user's own).
+TEST(ActivityFeed, AOneToOneChatIsNamedByTheOtherMember) {
+    Feed f;
+    f.edit([](Sevo& s, auto&) {
+        net::Space& chat = s.loaded.me->domains[0].spaces[2]; // space 9
+        chat.name = "Jana Nováková";
+        chat.with = net::Who{5, "Petr Svoboda"};
+        chat.members = 2;
+        s.loaded.inbox = {main_window_harness::row(90, 9)};
+    });
+    net::Happened h = entry("mention", 1);
+    h.who.name.clear();
+    h.thread = 90;
+    h.space_name = "Jana Nováková";
+    f.show({h}, 0);
+    EXPECT_TRUE(has(f.row(0), "v Petr Svoboda")) << f.row(0);
+    EXPECT_FALSE(has(f.row(0), "Jana")) << f.row(0);
+}
+
 TEST(ActivityFeed, EmptyBeforeTheFirstAnswer) {
     Feed f;
     EXPECT_TRUE(has(f.w->text("activity"), "Nic nového"));

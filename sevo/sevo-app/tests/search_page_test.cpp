@@ -137,6 +137,31 @@ TEST(SearchPage, HitsShowTheirMarkupAsItReads) {
     EXPECT_EQ(second.find("mention:"), std::string::npos) << second;
 }
 
+// A hit in the user's chat with Petr names that chat by Petr, whatever
+// name the server gives it.
+TEST(SearchPage, AHitInAOneToOneChatNamesItByTheOtherMember) {
+    Offline o;
+    o.me();
+    o.edit([](Sevo& s, auto&) {
+        net::Space& chat = s.loaded.me->domains[0].spaces[2]; // space 9
+        chat.name = "Jana Nováková";
+        chat.with = net::Who{5, "Petr Svoboda"};
+        chat.members = 2;
+        s.composing.chat_threads[9] = 13;
+    });
+    o.set(FieldId::Finder, "nas");
+    const auto sent = asked(o.drain());
+    ASSERT_EQ(sent.size(), 1u);
+    net::Hit in_chat = hit(1, "", "nasadím zítra", true);
+    in_chat.space_name = "Jana Nováková";
+    in_chat.author = {5, "Petr"};
+    o.reply(net::Reply::SearchResults{sent[0], net::search::Messages{{in_chat}}});
+    o.draw();
+    const std::string row = o.w->text("hit-0");
+    EXPECT_NE(row.find("Petr Svoboda"), std::string::npos) << row;
+    EXPECT_EQ(row.find("Jana"), std::string::npos) << row;
+}
+
 // The search page open on "nas" for a user whose team has named spaces, one
 // of them archived, and whose people include a bot.
 struct Page : Offline {

@@ -211,10 +211,18 @@ TEST(SpacePage, PinnedTabListsThePinWhoseClickFramesThePost) {
     pin.title = "Plán";
     pin.author = {5, "Petr"};
     pin.excerpt = "*Zítra* v devět";
-    f.edit([&](Sevo& s, auto&) { s.loaded.pinned[kChannel] = {pin}; });
+    net::Pinned untitled = pin;
+    untitled.message = 701;
+    untitled.title.clear();
+    f.edit([&](Sevo& s, auto&) { s.loaded.pinned[kChannel] = {pin, untitled}; });
     f.redraw();
     EXPECT_NE(f.host->text("pin-700").find("Zítra v devět"), std::string::npos)
         << "the excerpt's text without its marks";
+    EXPECT_NE(f.host->text("pin-700").find("Petr, Plán"), std::string::npos)
+        << f.host->text("pin-700");
+    // A post without a title: its author alone, no comma left hanging.
+    EXPECT_EQ(f.host->text("pin-701").find(","), std::string::npos) << f.host->text("pin-701");
+    EXPECT_NE(f.host->text("pin-701").find("Petr"), std::string::npos);
     ASSERT_TRUE(f.host->click("pin-700"));
     f.redraw();
     EXPECT_EQ(f.s().nav.scroll_mark, std::optional<std::int64_t>(700));

@@ -107,6 +107,7 @@ gui::AnyElement filter_chip(const Sevo& sv, gui::Context<Sevo>& cx) {
 gui::AnyElement entry_row(const Sevo& sv, const net::Happened& h, std::size_t index, bool wide_text,
                           const when::Zone& zone, const gui::WeakEntity<Sevo>& main) {
     const KindLook look = kind_look(h);
+    const std::string place = sv.space_title(sv.thread_space(h.thread), h.space_name);
     auto name = gui::div()
                     .flex_row()
                     .items_center()
@@ -117,7 +118,7 @@ gui::AnyElement entry_row(const Sevo& sv, const net::Happened& h, std::size_t in
                                .min_w(gui::px(0))
                                .text_size(s(14))
                                .font_weight(h.unread ? 600 : 400)
-                               .child(h.who.name.empty() ? h.space_name : h.who.name))
+                               .child(h.who.name.empty() ? place : h.who.name))
                     .child(gui::div()
                                .flex_none()
                                .text_size(s(12))
@@ -131,8 +132,8 @@ gui::AnyElement entry_row(const Sevo& sv, const net::Happened& h, std::size_t in
                      .text_color(c(0x616061))
                      .child(views::icon(look.icon, look.colour, 12))
                      .child(gui::div().flex_none().text_color(c(look.colour)).child(look.label));
-    if (!h.space_name.empty())
-        label.child(gui::div().child("v " + h.space_name));
+    if (!place.empty())
+        label.child(gui::div().child("v " + place));
     auto text = gui::div()
                     .flex_col()
                     .flex_1()

@@ -56,7 +56,7 @@ gui::AnyElement peek_pane(Sevo& sv, gui::Context<Sevo>& cx) {
                                 .flex_none()
                                 .text_size(s(16))
                                 .font_weight(600)
-                                .child(rec ? rec->name : conv.space_name));
+                                .child(sv.space_title(conv.space, conv.space_name)));
     if (!direct)
         title.child(gui::div()
                         .id("peek-subtitle")

@@ -2,6 +2,7 @@
 #include "core_base/text.hpp"
 #include "sevo_app/ui/channel/space_lists.hpp"
 
+#include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/views/empty_state.hpp"
 #include "sevo_app/ui/views/icon.hpp"
@@ -83,7 +84,7 @@ gui::AnyElement render_pinned_list(const Sevo& sv, std::int64_t space, gui::Cont
                                  .text_size(s(12))
                                  .text_color(c(0x616061))
                                  .truncate()
-                                 .child(p.author.name + ", " + p.title))
+                                 .child(comma_list({p.author.name, p.title})))
                       .child(gui::div()
                                  .flex_none()
                                  .text_size(s(12))
@@ -115,7 +116,7 @@ gui::AnyElement render_file_list(const Sevo& sv, std::int64_t space, gui::Contex
                       .flex_none()
                       .text_size(s(12))
                       .text_color(c(0x616061))
-                      .child(f.author.name + ", " + core_base::text::size_text(f.bytes) + ", " + when::ago(zone, f.at)));
+                      .child(comma_list({f.author.name, core_base::text::size_text(f.bytes), when::ago(zone, f.at)})));
         row.on_click(leave_side(main, [thread = f.thread](Sevo& s2) {
             s2.nav.scroll_mark.reset();
             s2.queue(net::Request::LoadThread{thread});

@@ -426,7 +426,7 @@ gui::AnyElement header_row(const Sevo& sv, const Facts& f, gui::Window& window,
                   .truncate()
                   .flex_shrink()
                   .min_w(gui::px(0))
-                  .child(f.rec ? f.rec->name : std::string()));
+                  .child(f.rec ? sv.space_title(f.rec->id, {}) : std::string()));
     row.child(gui::div()
                   .id("space-subtitle")
                   .text_size(s(12))

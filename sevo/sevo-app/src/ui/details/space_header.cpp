@@ -56,9 +56,10 @@ gui::AnyElement participant_chip(const Sevo& sv, const net::Who& who, const Weak
 
 std::string space_label(const Sevo& sv, const net::Conversation& conv) {
     const net::Space* rec = sv.find_space(conv.space);
+    const std::string name = sv.space_title(conv.space, conv.space_name);
     if (rec && net::space_kind(rec->kind) == net::SpaceKind::Direct)
-        return rec->name;
-    return "# " + (rec ? rec->name : conv.space_name);
+        return name;
+    return "# " + name;
 }
 
 bool in_conversation_call(const Sevo& sv, const net::Conversation& conv) {

@@ -109,8 +109,7 @@ std::vector<std::uint32_t> mention_first(const std::vector<net::Row>& rows) {
 // A copy of the row under the name its space has now, when it is loaded.
 net::Row shown_row(const Sevo& sv, const net::Row& row) {
     net::Row copy = row;
-    if (const net::Space* space = sv.find_space(row.space))
-        copy.space_name = space->name;
+    copy.space_name = sv.space_title(row.space, row.space_name);
     return copy;
 }
 
@@ -132,8 +131,8 @@ std::string side_title(const Sevo& sv) {
     switch (p.kind) {
     case PaneKind::Inbox: return sv.nav.section ? "Týmy" : "Chat";
     case PaneKind::Space: {
-        const net::Space* space = sv.loaded.me ? sv.find_space(p.id) : nullptr;
-        return space ? space->name : "Prostor";
+        const std::string name = sv.space_title(p.id, {});
+        return name.empty() ? "Prostor" : name;
     }
     case PaneKind::Search: return "Nalezeno";
     case PaneKind::Saved: return "Uložené";

@@ -2,6 +2,7 @@
 #include "sevo_app/ui/home/side_row.hpp"
 
 #include "core_clients/utf8.hpp"
+#include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app/ui/views/icon.hpp"
@@ -162,7 +163,7 @@ gui::AnyElement render_side_row(const net::Row& row, const RowContext& cx) {
                        .text_size(s(12))
                        .text_color(c(kGrey))
                        .truncate()
-                       .child(row.domain_name + ", " + row.space_name));
+                       .child(comma_list({row.domain_name, row.space_name})));
     item.child(gui::AnyElement(std::move(text)));
     return gui::AnyElement(gui::div().w_full().mb(s(2)).child(gui::AnyElement(std::move(item))));
 }

@@ -56,7 +56,7 @@ gui::AnyElement pop_out_content(Sevo& sv, std::int64_t space, const gui::ScrollH
                                  .id("pop-title")
                                  .text_size(s(16))
                                  .font_weight(600)
-                                 .child(found ? found->name : std::string()));
+                                 .child(sv.space_title(space, {})));
     if (partner)
         header.child(presence_dot(sv, *partner))
             .child(gui::div()

@@ -54,15 +54,6 @@ std::string field_query(const Sevo& sv, gui::App& app) {
 // Sends the search again for the field's text, as every tab and filter change does.
 void search_again(Sevo& sv, gui::App& app) { run_search(sv, field_query(sv, app)); }
 
-// The name of the space among the loaded teams; empty when none has it.
-std::string space_name(const Sevo& sv, std::int64_t id) {
-    if (sv.loaded.me)
-        for (const auto& d : sv.loaded.me->domains)
-            for (const auto& sp : d.spaces)
-                if (sp.id == id)
-                    return sp.name;
-    return {};
-}
 
 const char* const kDates[] = {"Kdykoli", "Dnes", "Tento týden", "Tento měsíc"};
 
@@ -191,7 +182,7 @@ gui::AnyElement filter_row(const Sevo& sv, gui::Context<Sevo>& cx) {
             .child(gui::AnyElement(views::icon(Icon::Funnel, kMuted, 14)))
             .child(filter_chip("f-from", "Od: " + f.from.value_or("kdokoli"), f.from.has_value(), 0,
                                weak, cx.app))
-            .child(filter_chip("f-in", "V: " + (f.place ? space_name(sv, *f.place) : "všude"),
+            .child(filter_chip("f-in", "V: " + (f.place ? sv.space_title(*f.place, {}) : "všude"),
                                f.place.has_value(), 1, weak, cx.app))
             .child(filter_chip("f-date", "Datum: " + lower(kDates[std::size_t(f.date)]),
                                f.date != DateFilter::Any, 2, weak, cx.app))
@@ -218,11 +209,17 @@ gui::AnyElement tab_bar(const Sevo& sv, gui::Context<Sevo>& cx) {
 
 using Weak = gui::WeakEntity<Sevo>;
 
+// The hit under the name its space goes by for the user.
+net::Hit named_hit(const Sevo& sv, net::Hit h) {
+    h.space_name = sv.space_title(sv.thread_space(h.thread), h.space_name);
+    return h;
+}
+
 gui::AnyElement message_row(Sevo& sv, const net::Hit& h, std::size_t i, const Weak& weak,
                             when::Zone zone) {
     auto head = gui::div().flex_row().items_center().gap(s(8))
                     .child(strong(h.author.name))
-                    .child(muted(hit_place(h)))
+                    .child(muted(hit_place(named_hit(sv, h))))
                     .child(muted(when::ago(zone, h.at)));
     auto body = gui::div().flex_col().child(gui::text(sevo_core::markup::plain(h.excerpt)));
     if (h.files)
@@ -367,14 +364,13 @@ std::optional<std::int64_t> date_bound(DateFilter filter, when::Zone zone, std::
     case DateFilter::ThisWeek: return when::week_bounds(zone, now).first;
     case DateFilter::ThisMonth: break;
     }
-    // Whole days back to the 1st: a change of offset inside the month is not
-    // corrected for.
+    // The local midnight of the 1st, whatever offset changes lie between.
     const std::string day = when::day_of_month_text(zone, now);
     std::int64_t d = 1;
     if (auto [end, ec] = std::from_chars(day.data(), day.data() + day.size(), d);
         ec != std::errc() || end != day.data() + day.size())
         d = 1;
-    return today - std::max<std::int64_t>(d - 1, 0) * 86400;
+    return when::to_timestamp(zone, today, 1 - std::max<std::int64_t>(d, 1));
 }
 
 void run_search(Sevo& sv, std::string query) {

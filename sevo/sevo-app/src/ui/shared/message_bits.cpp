@@ -89,6 +89,14 @@ std::optional<gui::Div> priority_label(std::string_view priority) {
         .child(gui::AnyElement(std::string(text)));
 }
 
+std::string comma_list(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (std::string_view part : parts)
+        if (!core_clients::trim_space(part).empty())
+            (out += out.empty() ? "" : ", ") += part;
+    return out;
+}
+
 std::string names_text(std::span<const sevo_core::who::Who> people) {
     constexpr std::size_t kAll = 6, kShown = 5;
     const std::size_t shown = people.size() > kAll ? kShown : people.size();

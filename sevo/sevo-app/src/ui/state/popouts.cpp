@@ -41,8 +41,7 @@ void Sevo::pop_out_conversation(std::int64_t space, gui::Context<Sevo>& cx) {
         // Its window went without the entry: a new one takes its place.
         popouts.chats.erase(entry);
     }
-    const net::Space* found = find_space(space);
-    popout::PopChatRequest request{found ? found->name : std::string(), cx.weak_entity(),
+    popout::PopChatRequest request{space_title(space, {}), cx.weak_entity(),
                                    popout::centred_on_display(cx.app, {440, 640}), space};
     cx.app.defer([request = std::move(request)](gui::App& app) {
         popout::open_pop_chat(request, app);

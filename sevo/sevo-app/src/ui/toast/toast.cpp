@@ -5,6 +5,7 @@
 
 #include "core_clients/utf8.hpp"
 #include "sevo_app/macos/notices.hpp"
+#include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/incall/call.hpp"
 #include "sevo_core/markup.hpp"
 
@@ -177,20 +178,18 @@ std::string conversation_title(const Sevo& s, std::int64_t thread,
     for (const net::Row& row : s.loaded.inbox) {
         if (row.thread != thread)
             continue;
+        const std::string name = s.space_title(row.space, row.space_name);
         if (s.loaded.me && s.is_direct(row.space))
-            return row.space_name;
-        return row.space_name + ", " + row.title;
+            return name;
+        return comma_list({name, row.title});
     }
     for (const auto& [space, chat] : s.composing.chat_threads)
-        if (chat == thread) {
-            const net::Space* found = s.loaded.me ? s.find_space(space) : nullptr;
-            return found ? found->name : std::string();
-        }
+        if (chat == thread)
+            return s.space_title(space, {});
     // A thread the window has not met yet (a new post, a chat's first
     // message) is named by the space the notice says it lies in, as a
     // known one is, rather than by nothing.
-    const net::Space* found = in_space && s.loaded.me ? s.find_space(*in_space) : nullptr;
-    return found ? found->name : std::string();
+    return in_space ? s.space_title(*in_space, {}) : std::string();
 }
 
 std::string preview_text(std::string_view body) {

@@ -15,6 +15,7 @@
 #include <kit/controls.hpp>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,6 +38,10 @@ gui::Div section_label(std::string text);
 // The pill of an "urgent" or "important" message; nothing for any other word
 // (the words are compared exactly).
 std::optional<gui::Div> priority_label(std::string_view priority);
+
+// The parts that hold text, joined by ", ": a part left blank (a post
+// without a title, a file without an author) leaves no comma behind.
+std::string comma_list(std::initializer_list<std::string_view> parts);
 
 // "Eva, Jan" for up to six people; more give the first five and
 // " a {} další" with the number of the others.

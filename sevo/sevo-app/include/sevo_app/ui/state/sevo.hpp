@@ -1150,6 +1150,12 @@ public:
     // A channel the user may not start posts in: a new post sent there, by
     // any road, is not sent and leaves the composer as it is.
     bool refuses_posts(std::int64_t space) const;
+    // The space a thread lies in, as far as the window knows it.
+    std::optional<std::int64_t> thread_space(std::int64_t thread) const;
+    // What the user knows space `space` by: a chat of two by the other
+    // member's name, any other space by its own; `given` (the name a reply
+    // carried) when the space is not among the loaded ones.
+    std::string space_title(std::optional<std::int64_t> space, std::string_view given) const;
     // The conversation composer takes thread `c`: what it holds of another
     // thread goes back to that one, and an empty composer takes the reply
     // kept for `c`, else its draft.
