@@ -18,9 +18,26 @@
 #include "gui/img.hpp"
 #include "kit/input.hpp"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace richtext {
 
 namespace {
+
+// A document of this many paragraphs or more, let go, leaves enough freed
+// memory behind to hand back to the system.
+constexpr std::size_t kManyParagraphs = 4096;
+
+// Hands the freed pages of the heap back to the system: the C heap keeps
+// what lies below memory still in use, so a long text let go would stay
+// resident for the rest of the run.
+void give_back_freed_pages() {
+#if defined(__GLIBC__)
+    (void)malloc_trim(0);
+#endif
+}
 
 bool proofing_available() {
     return scribola_proof::lang::has_spelling(
@@ -124,6 +141,16 @@ void RichText::reset(Cx &cx) {
     marked.reset();
     goal_x.reset();
     pictures.clear();
+    // What was laid out and checked of the document replaced goes with it,
+    // not at the next pass: an editor no longer drawn (the composer of a
+    // chat left) would keep it as long as it lives, for a long text several
+    // times the text's size.
+    const std::size_t dropped = layout ? layout->paras.size() : 0;
+    layout.reset();
+    layout_cache = {};
+    misspelled = {};
+    if (dropped >= kManyParagraphs)
+        give_back_freed_pages();
     reveal_caret = true;
     cx.emit(RichTextEvent{RichTextEvent::Changed, {}, {}});
     cx.notify();

@@ -580,6 +580,34 @@ TEST(Editor, CzechSpellingMarksAndSuggestions) {
     EXPECT_TRUE(e.rt().misspelled.empty());
 }
 
+// A document replaced takes what was laid out and checked of it along, also
+// when the editor is not drawn again (the composer of a chat left).
+TEST(Editor, AReplacedDocumentLetsItsLayoutGo) {
+    Editor e;
+    std::string html;
+    for (int i = 0; i < 40; ++i)
+        html += "<p>Dobrý den, svěet " + std::to_string(i) + "</p>";
+    e.update([&](RichText &rt, auto &cx) { rt.insert_html(html, cx); });
+    e.redraw();
+    ASSERT_TRUE(e.rt().layout);
+    ASSERT_GE(e.rt().layout->paras.size(), 40u);
+    ASSERT_FALSE(e.rt().layout_cache.empty());
+    ASSERT_FALSE(e.rt().misspelled.empty());
+    // Looked at before anything is drawn again.
+    e.editor.update(e.t.app(), [&](RichText &rt, RichText::Cx &cx) {
+        rt.model.load(scribola_doc::Document::new_());
+        rt.reset(cx);
+    });
+    EXPECT_FALSE(e.rt().layout);
+    EXPECT_TRUE(e.rt().layout_cache.empty());
+    EXPECT_TRUE(e.rt().layout_cache.shaped.empty());
+    EXPECT_TRUE(e.rt().misspelled.empty());
+    // Drawn again, the new document is laid out.
+    e.redraw();
+    ASSERT_TRUE(e.rt().layout);
+    EXPECT_EQ(e.rt().layout->paras.size(), 1u);
+}
+
 TEST(Editor, TakeMarkupEmptiesAndReports) {
     Editor e;
     e.w->type_text("ahoj");
