@@ -1,0 +1,254 @@
+// The file readers against LibreOffice, one small file a rule, each made
+// here: OpenDocument packages by hand, RTF by hand and Word files by
+// python-docx with a font table of the test's own. Our session (the test
+// host, with a font folder of its own) and LibreOffice lay out every file,
+// and both must show the same pages, each starting and ending with the same
+// words; where the rule is the face the text is set in, both PDFs name the
+// same faces, and where it is where a frame stands, the picture is where
+// LibreOffice draws it. Both programs see the same fonts; LibreOffice and
+// poppler run as black boxes.
+#include "test_peer/rows.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+
+#include "core_base/number.hpp"
+#include "pages_peer.hpp"
+
+namespace readers_peer {
+
+using namespace pages_peer;
+
+// Writes the files into the folder given.
+constexpr std::string_view WRITE = R"(import sys, zipfile, zlib, struct, io, shutil
+from docx import Document
+from docx.shared import Pt
+out = sys.argv[1] + "/"
+W = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho sigma tau "
+LONG = "".join("<text:p>P%d %s%s</text:p>" % (i, W, W) for i in range(14))
+
+def png(w, h, rgb):
+    raw = b"".join(b"\0" + bytes(rgb) * w for _ in range(h))
+    ch = lambda t, d: struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xffffffff)
+    return (b"\x89PNG\r\n\x1a\n" + ch(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+            ch(b"IDAT", zlib.compress(raw)) + ch(b"IEND", b""))
+
+NS = " ".join('xmlns:%s="urn:oasis:names:tc:opendocument:xmlns:%s"' % p for p in (
+    ("office", "office:1.0"), ("style", "style:1.0"), ("text", "text:1.0"), ("fo", "xsl-fo-compatible:1.0"),
+    ("draw", "drawing:1.0"), ("svg", "svg-compatible:1.0"))) + ' xmlns:xlink="http://www.w3.org/1999/xlink"'
+
+def odt(name, body, styles="", auto=""):
+    z = zipfile.ZipFile(out + name, "w")
+    z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.text")
+    z.writestr("META-INF/manifest.xml", '<?xml version="1.0" encoding="UTF-8"?><manifest:manifest xmlns:manifest='
+               '"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2"><manifest:file-entry '
+               'manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.text"/>'
+               '<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>'
+               '<manifest:file-entry manifest:full-path="styles.xml" manifest:media-type="text/xml"/>'
+               '<manifest:file-entry manifest:full-path="Pictures/p.png" manifest:media-type="image/png"/>'
+               '</manifest:manifest>')
+    z.writestr("styles.xml", '<?xml version="1.0" encoding="UTF-8"?><office:document-styles %s office:version="1.2">'
+               '<office:styles><style:default-style style:family="paragraph"><style:text-properties '
+               'fo:font-family="\'Liberation Serif\'" fo:font-size="12pt" fo:language="en" fo:country="US"/>'
+               '</style:default-style><style:style style:name="Standard" style:family="paragraph"/>%s</office:styles>'
+               '<office:automatic-styles><style:page-layout style:name="pm"><style:page-layout-properties '
+               'fo:page-width="300pt" fo:page-height="300pt" fo:margin-top="36pt" fo:margin-bottom="36pt" '
+               'fo:margin-left="36pt" fo:margin-right="36pt"/></style:page-layout></office:automatic-styles>'
+               '<office:master-styles><style:master-page style:name="Standard" style:page-layout-name="pm"/>'
+               '</office:master-styles></office:document-styles>' % (NS, styles))
+    z.writestr("content.xml", '<?xml version="1.0" encoding="UTF-8"?><office:document-content %s office:version="1.2">'
+               '<office:automatic-styles>%s</office:automatic-styles><office:body><office:text>%s</office:text>'
+               '</office:body></office:document-content>' % (NS, auto, body))
+    z.writestr("Pictures/p.png", png(40, 40, (200, 30, 30)))
+    z.close()
+
+# A fixed-pitch face the file names, in a span, a paragraph style and the
+# preformatted style, is the face it is set in.
+odt("mono-span.odt", '<text:p>Plain words, then <text:span text:style-name="T1">fixed pitch words</text:span> '
+    'and plain again.</text:p>' + LONG, auto='<style:style style:name="T1" style:family="text"><style:text-properties '
+    'fo:font-family="\'DejaVu Sans Mono\'" style:font-family-generic="modern" style:font-pitch="fixed"/></style:style>')
+odt("mono-style.odt", '<text:p text:style-name="Listing">int main() { return 0; }</text:p>' + LONG,
+    styles='<style:style style:name="Listing" style:family="paragraph"><style:text-properties '
+    'fo:font-family="\'JetBrains Mono\'" style:font-pitch="fixed" fo:font-size="10pt"/></style:style>')
+odt("mono-preformatted.odt", '<text:p text:style-name="Preformatted_20_Text">for each line: print it</text:p>' + LONG,
+    styles='<style:style style:name="Preformatted_20_Text" style:display-name="Preformatted Text" '
+    'style:family="paragraph"><style:text-properties fo:font-family="\'DejaVu Sans Mono\'" '
+    'style:font-pitch="fixed" fo:font-size="10pt"/></style:style>')
+
+# Frames: a picture aligned in the page's end margin; a text frame and a
+# picture whose styles say nothing of wrapping.
+def frame(style, inner, w, h):
+    return ('<draw:frame draw:style-name="%s" draw:name="f" text:anchor-type="paragraph" svg:width="%s" '
+            'svg:height="%s">%s</draw:frame>' % (style, w, h, inner))
+IMG = '<draw:image xlink:href="Pictures/p.png" xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/>'
+def graphic(props):
+    return '<style:style style:name="fr" style:family="graphic"><style:graphic-properties %s/></style:style>' % props
+odt("frame-margin.odt", "<text:p>A " + frame("fr", IMG, "20pt", "20pt") + W + W + "</text:p>" + LONG,
+    auto=graphic('style:wrap="parallel" style:horizontal-pos="center" style:horizontal-rel="page-end-margin" '
+                 'style:vertical-pos="top" style:vertical-rel="paragraph"'))
+odt("frame-unwrapped.odt", "<text:p>A " + frame("fr", "<draw:text-box><text:p>Boxed words</text:p></draw:text-box>",
+                                               "80pt", "120pt") + W + W + "</text:p>" + LONG,
+    auto=graphic('style:horizontal-pos="right" style:horizontal-rel="paragraph"'))
+odt("picture-unwrapped.odt", "<text:p>A " + frame("fr", IMG, "60pt", "120pt") + W + W + "</text:p>" + LONG,
+    auto=graphic('style:horizontal-pos="left" style:horizontal-rel="paragraph"'))
+
+# RTF: a style's look, then the words after \s.
+HEAD = (r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}{\f1 Liberation Sans;}{\f2 DejaVu Serif;}"
+        r"{\f3 DejaVu Sans Mono;}}{\stylesheet{\s0 Normal;}{\s1\sbasedon0 heading 1;}"
+        r"{\s33\sbasedon0\f1\fs28\b\i heading 2;}}\paperw6000\paperh6000\margl720\margr720\margt720\margb720")
+TAIL = "".join(r"\pard\plain P%d %s%s\par" % (i, W, W) for i in range(12)) + "}"
+open(out + "style-words.rtf", "w").write(HEAD + r"\pard\plain\s33\f2\b0\i0\fs24 Heading set in its own words\par" + TAIL)
+open(out + "style-bold.rtf", "w").write(HEAD + r"\pard\plain\s1\b\fs40 Bold heading\par" + TAIL)
+open(out + "mono.rtf", "w").write(HEAD + r"\pard\plain Plain then {\f3 fixed pitch words} then plain\par" + TAIL)
+
+# .docx: font tables whose class hint names a family with a stand-in.
+def docx(name, face, hint):
+    d = Document()
+    st = d.styles["Normal"]; st.font.name = face; st.font.size = Pt(11)
+    s = d.sections[0]; s.page_width = Pt(300); s.page_height = Pt(300)
+    for m in ("top_margin", "bottom_margin", "left_margin", "right_margin"):
+        setattr(s, m, Pt(36))
+    for i in range(14):
+        d.add_paragraph("P%d %s%s" % (i, W, W))
+    d.save(out + name)
+    z = zipfile.ZipFile(out + name)
+    parts = {n: z.read(n) for n in z.namelist()}
+    z.close()
+    parts["word/fontTable.xml"] = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:fonts xmlns:w='
+        '"http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:font w:name="%s"><w:family w:val="%s"/>'
+        '</w:font></w:fonts>' % (face, hint)).encode()
+    z = zipfile.ZipFile(out + name, "w", zipfile.ZIP_DEFLATED)
+    for n, b in parts.items():
+        z.writestr(n, b)
+    z.close()
+docx("calibri-roman.docx", "Calibri", "roman")
+docx("cambria-roman.docx", "Cambria", "roman")
+docx("calibri-swiss.docx", "Calibri", "swiss")
+)";
+
+// The faces the test's fonts give: the two office families' stand-ins,
+// fixed-pitch faces and the families the files name.
+constexpr const char* FACES[] = {
+    "liberation2/LiberationSerif-Regular.ttf", "liberation2/LiberationSerif-Bold.ttf",
+    "liberation2/LiberationSerif-Italic.ttf",  "liberation2/LiberationSerif-BoldItalic.ttf",
+    "liberation2/LiberationSans-Regular.ttf",  "liberation2/LiberationSans-Bold.ttf",
+    "liberation2/LiberationSans-Italic.ttf",   "liberation2/LiberationSans-BoldItalic.ttf",
+    "liberation2/LiberationMono-Regular.ttf",  "dejavu/DejaVuSans.ttf",
+    "dejavu/DejaVuSerif.ttf",                  "dejavu/DejaVuSerif-Bold.ttf",
+    "dejavu/DejaVuSerif-Italic.ttf",           "dejavu/DejaVuSerif-BoldItalic.ttf",
+    "dejavu/DejaVuSansMono.ttf",               "jetbrains-mono/JetBrainsMono-Regular.ttf",
+    "crosextra/Carlito-Regular.ttf",           "crosextra/Caladea-Regular.ttf"};
+
+// The faces a PDF's text is set in, without their subset tags.
+std::set<std::string> faces_of(const fs::path& pdf) {
+    std::istringstream in(file_support::shell("pdffonts " + in_quotes(pdf) + " 2>/dev/null"));
+    std::set<std::string> out;
+    std::string line;
+    for (int header = 0; header < 2 && std::getline(in, line); ++header)
+        continue;
+    while (std::getline(in, line)) {
+        std::string name = line.substr(0, line.find(' '));
+        if (auto plus = name.find('+'); plus != std::string::npos) name.erase(0, plus + 1);
+        if (!name.empty()) out.insert(name);
+    }
+    return out;
+}
+
+std::string joined(const std::set<std::string>& s) {
+    std::string out;
+    for (const auto& f : s) out += (out.empty() ? "" : " ") + f;
+    return out;
+}
+
+// The left edge of the first picture poppler finds in a PDF, if any.
+std::optional<float> picture_left(const fs::path& pdf, const fs::path& scratch) {
+    file_support::shell("pdftohtml -q -xml -zoom 1 " + in_quotes(pdf) + " " + in_quotes(scratch) + " >/dev/null 2>&1");
+    std::ifstream in(scratch.string() + ".xml");
+    static const std::regex img("<image top=\"[-0-9.]+\" left=\"([-0-9.]+)\"");
+    for (std::string l; std::getline(in, l);) {
+        std::smatch m;
+        if (std::regex_search(l, m, img)) return core_base::number::read_prefix<float>(m[1].str()).value;
+    }
+    return std::nullopt;
+}
+
+} // namespace readers_peer
+
+TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
+    using namespace readers_peer;
+    if (!on_path("soffice") || !on_path("pdftotext") || !on_path("pdffonts") || !on_path("pdftohtml") ||
+        !test_peer::python("import docx", {}).ok)
+        GTEST_SKIP() << "python-docx writes the Word files, LibreOffice makes its PDFs, poppler reads both";
+    test_peer::TempDir dir("readers-peer");
+    const fs::path fonts = dir.path() / "fonts";
+    fs::create_directories(fonts);
+    for (const char* f : FACES) {
+        const fs::path file = fs::path("/usr/share/fonts/truetype") / f;
+        if (!fs::exists(file)) GTEST_SKIP() << file << " is not installed";
+        fs::create_symlink(file, fonts / file.filename());
+    }
+    test_peer::write_file(dir.path() / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fonts.string() +
+                                                         "</dir><cachedir>" + (dir.path() / "fccache").string() +
+                                                         "</cachedir></fontconfig>\n");
+    const auto wrote = test_peer::python(WRITE, {dir.path().string()});
+    ASSERT_TRUE(wrote.ok) << wrote.out;
+
+    struct Row {
+        const char* name;
+        const char* rule;
+        bool faces;   // the faces of the text are the rule
+        bool picture; // where the picture stands is the rule
+    } rows[] = {
+        {"mono-span.odt", "a fixed-pitch face a span's style names is its face", true, false},
+        {"mono-style.odt", "a fixed-pitch face a paragraph style names is its face", true, false},
+        {"mono-preformatted.odt", "the preformatted style's fixed-pitch face is its face", true, false},
+        {"mono.rtf", "a fixed-pitch face of the font table is its face", true, false},
+        {"calibri-roman.docx", "a font table's serif hint gives way to the family's own stand-in", true, false},
+        {"cambria-roman.docx", "a serif family with a serif hint keeps its stand-in", true, false},
+        {"calibri-swiss.docx", "a sans family with a sans hint keeps its stand-in", true, false},
+        {"style-words.rtf", "the words after \\s change its style's face, weight and slant", true, false},
+        {"style-bold.rtf", "a heading's own bold and size stand where its style gives none", true, false},
+        {"frame-margin.odt", "a picture aligned in the page's end margin stands in it", false, true},
+        {"frame-unwrapped.odt", "a text frame whose style says nothing of wrapping has text beside it", false, false},
+        {"picture-unwrapped.odt", "a picture whose style says nothing of wrapping has text beside it", false, false},
+    };
+    std::vector<fs::path> files;
+    for (const auto& r : rows) files.push_back(dir.path() / r.name);
+    ASSERT_TRUE(soffice(dir.path(), files, "pdf"));
+
+    // Our session lays out every file with only the test's fonts.
+    const fs::path host = fs::read_symlink("/proc/self/exe").parent_path() / "scribola-test-host";
+    ASSERT_TRUE(fs::exists(host)) << host;
+    std::string commands;
+    for (const auto& r : rows) {
+        const fs::path file = dir.path() / r.name;
+        commands += "file.open {\"path\":\"" + file.string() + "\"}\nfile.saveAs {\"path\":\"" +
+                    (dir.path() / (file.stem().string() + ".ours.pdf")).string() + "\"}\n";
+    }
+    test_peer::write_file(dir.path() / "commands", commands);
+    const std::string answers = file_support::shell("SCRIBOLA_FONT_DIRS=" + in_quotes(fonts) + " " + in_quotes(host) +
+                                                    " < " + in_quotes(dir.path() / "commands") + " 2>&1");
+    EXPECT_EQ(answers.find("error"), std::string::npos) << answers;
+
+    for (const auto& r : rows) {
+        TEST_ROW(rows, r);
+        SCOPED_TRACE(r.rule);
+        const fs::path file = dir.path() / r.name, theirs = dir.path() / (file.stem().string() + ".pdf"),
+                       ours = dir.path() / (file.stem().string() + ".ours.pdf");
+        ASSERT_TRUE(fs::exists(ours) && fs::exists(theirs));
+        ASSERT_GT(page_count(theirs), 1);
+        EXPECT_EQ(pages_differ(ours, theirs), "");
+        if (r.faces) {
+            EXPECT_EQ(joined(faces_of(ours)), joined(faces_of(theirs)));
+        }
+        if (r.picture) {
+            const auto a = picture_left(ours, dir.path() / (file.stem().string() + "-ours-boxes")),
+                       b = picture_left(theirs, dir.path() / (file.stem().string() + "-boxes"));
+            ASSERT_TRUE(a && b);
+            EXPECT_NEAR(*a, *b, 6);
+        }
+    }
+}
