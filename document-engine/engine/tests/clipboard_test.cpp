@@ -178,8 +178,8 @@ TEST(Clipboard, CutRemovesTheSelectionAndPastesElsewhere) {
                 .doc = "keep this | end cut",
                 .sel = "1:7"},
            });
-    ASSERT_EQ(s.clipboard_history.size(), 1u);
-    EXPECT_EQ(s.clipboard_history[0].text, " cut");
+    ASSERT_EQ(s.clip_history.size(), 1u);
+    EXPECT_EQ(s.clip_history[0].text, " cut");
 }
 
 // A cut copies first: when the removal is refused (here by a content control
@@ -195,8 +195,8 @@ TEST(Clipboard, RefusedCutKeepsItsCopy) {
     script::run(s, {{.id = "edit.cut", .error = "This content control can't be deleted.", .unchanged = true}});
     ASSERT_TRUE(s.clipboard);
     EXPECT_EQ(s.clipboard_text, "abcdef");
-    ASSERT_EQ(s.clipboard_history.size(), 1u);
-    EXPECT_EQ(s.clipboard_history[0].text, "abcdef");
+    ASSERT_EQ(s.clip_history.size(), 1u);
+    EXPECT_EQ(s.clip_history[0].text, "abcdef");
 }
 
 TEST(Clipboard, TrackedCutAndPasteBecomeAMove) {
@@ -405,7 +405,7 @@ TEST(Clipboard, SpikeCollectsCutsAndInsertsThemTogether) {
     // Undo brought the text back each time; the Spike kept what it collected.
     EXPECT_EQ(s.fragment_store.at("Spike").plain_text(), "one\ntwo\n");
     EXPECT_EQ(s.clipboard->plain_text(), "kept");
-    EXPECT_TRUE(s.clipboard_history.empty());
+    EXPECT_TRUE(s.clip_history.empty());
     script::run(s, {
                        {.id = "edit.insertSpike", .doc = " one | two |  end", .sel = "2:0"},
                        {.id = "edit.insertSpike",
@@ -420,28 +420,28 @@ TEST(ClipboardHistory, RecordsNewestFirstWithinItsBounds) {
     copy("A");
     copy("B");
     copy("A");
-    ASSERT_EQ(s.clipboard_history.size(), 3u);
-    EXPECT_EQ(s.clipboard_history[0].text, "A");
-    EXPECT_EQ(s.clipboard_history[1].text, "B");
-    EXPECT_EQ(s.clipboard_history[0].size, 2 * 1 + 256 * 2u);
+    ASSERT_EQ(s.clip_history.size(), 3u);
+    EXPECT_EQ(s.clip_history[0].text, "A");
+    EXPECT_EQ(s.clip_history[1].text, "B");
+    EXPECT_EQ(s.clip_history[0].size, 2 * 1 + 256 * 2u);
 
     for (int i = 0; i < 25; ++i)
         copy("copy " + std::to_string(i));
-    ASSERT_EQ(s.clipboard_history.size(), 24u);
-    EXPECT_EQ(s.clipboard_history.front().text, "copy 24");
-    EXPECT_EQ(s.clipboard_history.back().text, "copy 1");
+    ASSERT_EQ(s.clip_history.size(), 24u);
+    EXPECT_EQ(s.clip_history.front().text, "copy 24");
+    EXPECT_EQ(s.clip_history.back().text, "copy 1");
 
     // Too big for one entry, or nothing at all: not recorded.
     edit::record_copy(s, Fragment::from_text("x"), std::string(2u << 20, 'x'));
     edit::record_copy(s, Fragment{}, "");
-    EXPECT_EQ(s.clipboard_history.front().text, "copy 24");
+    EXPECT_EQ(s.clip_history.front().text, "copy 24");
 
     // About 3 MiB each: eight fit in 24 MiB.
-    s.clipboard_history.clear();
+    s.clip_history.clear();
     for (int i = 0; i < 9; ++i)
         copy(std::string((3u << 19) - 256, static_cast<char>('a' + i))); // 3 MiB with its overhead
-    ASSERT_EQ(s.clipboard_history.size(), 8u);
-    EXPECT_EQ(s.clipboard_history.back().text[0], 'b');
+    ASSERT_EQ(s.clip_history.size(), 8u);
+    EXPECT_EQ(s.clip_history.back().text[0], 'b');
 }
 
 TEST(ClipboardHistory, PreviewFoldsWhiteSpaceAndStopsAt120Characters) {
@@ -511,7 +511,7 @@ TEST(ClipboardHistory, PaneCommands) {
             {.id = "edit.pasteAllClipboard",
              .error = "not available: edit.pasteAllClipboard: the Clipboard pane is empty"},
         });
-    EXPECT_EQ(s.clipboard_history.size(), 0u);
+    EXPECT_EQ(s.clip_history.size(), 0u);
 }
 
 TEST(ClipboardHistory, CopiesAreRecordedAndClearingKeepsTheClipboard) {

@@ -439,7 +439,7 @@ public:
     // Named collected fragments; the Spike is "Spike". Not part of undo.
     std::map<std::string, scribola_doc::Fragment> fragment_store;
     // Recent copies, newest first.
-    std::vector<cmd::edit::ClipItem> clipboard_history;
+    std::vector<cmd::edit::ClipItem> clip_history;
     // ---- find and replace, format painter (edit/) ----
     // What to find and replace with, and the options, kept for later finds.
     std::string find_text, replace_with;

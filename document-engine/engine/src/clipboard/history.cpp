@@ -52,8 +52,8 @@ std::pair<std::size_t, std::size_t> count_chars(std::string_view text) {
 
 jsonkit::Value entry_list(const Session& s) {
     jsonkit::Array out;
-    for (std::size_t i = 0; i < s.clipboard_history.size(); ++i) {
-        const edit::ClipItem& item = s.clipboard_history[i];
+    for (std::size_t i = 0; i < s.clip_history.size(); ++i) {
+        const edit::ClipItem& item = s.clip_history[i];
         const auto [chars, objects] = count_chars(item.text);
         out.push_back(jsonkit::Object{
             {"index", i}, {"preview", item.preview()}, {"chars", chars}, {"objects", objects}});
@@ -80,10 +80,10 @@ core_base::Result<std::size_t, CmdError> history_index(const Session& s, const j
         index = f >= 18446744073709551615.0 ? std::numeric_limits<std::uint64_t>::max()
                                             : static_cast<std::uint64_t>(std::trunc(f));
     }
-    if (index >= s.clipboard_history.size())
+    if (index >= s.clip_history.size())
         return core_base::err(
             CmdError::bad_params("no clipboard item " + std::to_string(index) + " (there are " +
-                                 std::to_string(s.clipboard_history.size()) + ")"));
+                                 std::to_string(s.clip_history.size()) + ")"));
     return static_cast<std::size_t>(index);
 }
 
@@ -127,7 +127,7 @@ void record_copy(Session& s, const scribola_doc::Fragment& fragment, const std::
     const std::uint64_t size = clip_size(fragment, text);
     if (size > CLIP_ENTRY_BYTES)
         return;
-    auto& history = s.clipboard_history;
+    auto& history = s.clip_history;
     if (!history.empty() && history.front().text == text && history.front().fragment == fragment)
         return;
     history.insert(history.begin(), ClipItem{fragment, text, size});
@@ -152,7 +152,7 @@ CmdResult edit_clipboard_pane(Session& s, const jsonkit::Value& args) {
     else
         s.view.clipboard_pane = !s.view.clipboard_pane;
     return jsonkit::Value(
-        jsonkit::Object{{"value", s.view.clipboard_pane}, {"count", s.clipboard_history.size()}});
+        jsonkit::Object{{"value", s.view.clipboard_pane}, {"count", s.clip_history.size()}});
 }
 
 CmdResult edit_clipboard_items(Session& s, const jsonkit::Value&) {
@@ -161,25 +161,25 @@ CmdResult edit_clipboard_items(Session& s, const jsonkit::Value&) {
 
 CmdResult edit_paste_clipboard_item(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(std::size_t index, history_index(s, args));
-    SEVO_CHECK(paste::insert(s, s.clipboard_history[index].fragment));
+    SEVO_CHECK(paste::insert(s, s.clip_history[index].fragment));
     return sel_result(s);
 }
 
 CmdResult edit_paste_all_clipboard(Session& s, const jsonkit::Value&) {
     // Oldest first, so the newest entry ends up last; one command, one undo step.
-    for (std::size_t i = s.clipboard_history.size(); i-- > 0;)
-        SEVO_CHECK(paste::insert(s, s.clipboard_history[i].fragment));
+    for (std::size_t i = s.clip_history.size(); i-- > 0;)
+        SEVO_CHECK(paste::insert(s, s.clip_history[i].fragment));
     return sel_result(s);
 }
 
 CmdResult edit_delete_clipboard_item(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(std::size_t index, history_index(s, args));
-    s.clipboard_history.erase(s.clipboard_history.begin() + static_cast<std::ptrdiff_t>(index));
+    s.clip_history.erase(s.clip_history.begin() + static_cast<std::ptrdiff_t>(index));
     return entry_list(s);
 }
 
 CmdResult edit_clear_clipboard(Session& s, const jsonkit::Value&) {
-    s.clipboard_history.clear();
+    s.clip_history.clear();
     return jsonkit::Value(jsonkit::Array{});
 }
 

@@ -16,26 +16,26 @@ namespace scribola_engine::cmd::paste {
 
 namespace {
 
-constexpr std::array<FormInfo, 5> FORMS = {{{Form::Formatted, "formatted", "Formatted Text"},
-                                            {Form::Rtf, "rtf", "Rich Text Format (RTF)"},
-                                            {Form::Html, "html", "HTML Format"},
-                                            {Form::Picture, "picture", "Picture"},
-                                            {Form::Text, "text", "Unformatted Text"}}};
+constexpr std::array<FormInfo, 5> FORMS = {{{PasteFormat::Formatted, "formatted", "Formatted Text"},
+                                            {PasteFormat::Rtf, "rtf", "Rich Text Format (RTF)"},
+                                            {PasteFormat::Html, "html", "HTML Format"},
+                                            {PasteFormat::Picture, "picture", "Picture"},
+                                            {PasteFormat::Text, "text", "Unformatted Text"}}};
 
 constexpr std::size_t TEXT_LIMIT = 16u << 20;
 constexpr std::size_t PICTURE_LIMIT = 96u << 20;
 
-std::optional<Form> form_named(std::string_view lower) {
+std::optional<PasteFormat> form_named(std::string_view lower) {
     if (lower == "formatted" || lower == "keep" || lower == "scribola")
-        return Form::Formatted;
+        return PasteFormat::Formatted;
     if (lower == "rtf")
-        return Form::Rtf;
+        return PasteFormat::Rtf;
     if (lower == "html")
-        return Form::Html;
+        return PasteFormat::Html;
     if (lower == "picture" || lower == "image" || lower == "png")
-        return Form::Picture;
+        return PasteFormat::Picture;
     if (lower == "text" || lower == "plain" || lower == "unformatted")
-        return Form::Text;
+        return PasteFormat::Text;
     return std::nullopt;
 }
 
@@ -66,9 +66,9 @@ jsonkit::Value pasted_as(jsonkit::Value result, std::string_view name) {
 
 } // namespace
 
-std::optional<std::string> content_as(const Session& s, const jsonkit::Value& args, Form f) {
+std::optional<std::string> content_as(const Session& s, const jsonkit::Value& args, PasteFormat f) {
     switch (f) {
-    case Form::Rtf: {
+    case PasteFormat::Rtf: {
         if (auto r = p::str(args, "rtf"))
             return r->empty() ? std::nullopt : std::optional<std::string>(*r);
         auto t = text_source(s, args);
@@ -79,7 +79,7 @@ std::optional<std::string> content_as(const Session& s, const jsonkit::Value& ar
         }
         return std::nullopt;
     }
-    case Form::Html: {
+    case PasteFormat::Html: {
         if (auto h = p::str(args, "html"))
             return h->empty() ? std::nullopt : std::optional<std::string>(*h);
         auto t = text_source(s, args);
@@ -91,19 +91,19 @@ std::optional<std::string> content_as(const Session& s, const jsonkit::Value& ar
         }
         return std::nullopt;
     }
-    case Form::Text: {
+    case PasteFormat::Text: {
         auto t = text_source(s, args);
         if (t && !t->empty())
             return t;
         return std::nullopt;
     }
-    case Form::Picture: {
+    case PasteFormat::Picture: {
         auto pic = p::str(args, "picture");
         if (pic && !pic->empty())
             return std::string(*pic);
         return std::nullopt;
     }
-    case Form::Formatted:
+    case PasteFormat::Formatted:
         if (!s.clipboard)
             return std::nullopt;
         if (auto t = p::str(args, "text"))
@@ -150,7 +150,7 @@ CmdResult paste_special(Session& s, const jsonkit::Value& args) {
                                                    " content (available: " + names + ")"));
         }
         switch (*form) {
-        case Form::Text: {
+        case PasteFormat::Text: {
             std::string t;
             for (std::size_t i = 0; i < content->size(); ++i) {
                 const char c = (*content)[i];
@@ -165,17 +165,17 @@ CmdResult paste_special(Session& s, const jsonkit::Value& args) {
             (void)typed;
             break;
         }
-        case Form::Html: {
+        case PasteFormat::Html: {
             auto frag = paste::fragment_from_doc(s, paste::html_document(s, *content));
             SEVO_CHECK(paste::insert(s, std::move(frag)));
             break;
         }
-        case Form::Formatted:
+        case PasteFormat::Formatted:
             if (!s.clipboard)
                 return core_base::err(CmdError::failed("the clipboard is empty"));
             SEVO_CHECK(paste::insert(s, *s.clipboard));
             break;
-        case Form::Rtf: {
+        case PasteFormat::Rtf: {
             auto doc = scribola_formats::rtf::import(*content);
             if (!doc)
                 return core_base::err(CmdError::failed("bad RTF: " + doc.error()));
@@ -183,7 +183,7 @@ CmdResult paste_special(Session& s, const jsonkit::Value& args) {
             SEVO_CHECK(paste::insert(s, std::move(frag)));
             break;
         }
-        case Form::Picture: {
+        case PasteFormat::Picture: {
             SEVO_TRY(jsonkit::Value r,
                      cmd::handlers::insert_picture(s, jsonkit::Value(jsonkit::Object{{"data", *content}})));
             return pasted_as(std::move(r), info.name);

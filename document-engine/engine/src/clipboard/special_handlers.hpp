@@ -11,14 +11,14 @@
 namespace scribola_engine::cmd::paste {
 
 // The forms Paste Special pastes in, in the order it lists them.
-enum class Form : std::uint8_t { Formatted, Rtf, Html, Picture, Text };
+enum class PasteFormat : std::uint8_t { Formatted, Rtf, Html, Picture, Text };
 struct FormInfo {
-    Form form;
+    PasteFormat form;
     std::string_view name, label;
 };
 
 // The content that would be pasted in the form, or nothing.
-std::optional<std::string> content_as(const Session& s, const jsonkit::Value& args, Form f);
+std::optional<std::string> content_as(const Session& s, const jsonkit::Value& args, PasteFormat f);
 // The forms for which content_as finds content.
 std::vector<FormInfo> available(const Session& s, const jsonkit::Value& args);
 // The handler of "edit.pasteSpecial".

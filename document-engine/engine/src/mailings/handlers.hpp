@@ -35,7 +35,7 @@ int compare_values(std::string_view a, std::string_view b);
 // for any other text (hexadecimal among them).
 std::optional<double> decimal_number(std::string_view t);
 std::vector<std::size_t> select_records(const session::RecipientList& m);
-void reselect(Session& s);
+void apply_filter(Session& s);
 jsonkit::Value filter_summary(const Session& s);
 jsonkit::Value rules_json(const std::vector<session::FilterRule>& rules);
 jsonkit::Value sort_json(const std::vector<session::RecipientSort>& sort);

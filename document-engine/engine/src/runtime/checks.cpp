@@ -107,7 +107,7 @@ R spike_not_empty(const Session& s) {
 }
 
 R clipboard_items(const Session& s) {
-    if (s.clipboard_history.empty())
+    if (s.clip_history.empty())
         return "the Clipboard pane is empty";
     return std::nullopt;
 }
