@@ -121,7 +121,7 @@ StyleRef parse(std::string_view instruction) {
     for (std::size_t i = 1; i < tokens.size(); ++i) {
         const auto &t = tokens[i];
         if (t.quoted) {
-            if (r.name.empty()) r.name = t.text;
+            if (r.style.empty()) r.style = t.text;
             continue;
         }
         if (t.text.front() == '\\') {
@@ -131,16 +131,16 @@ StyleRef parse(std::string_view instruction) {
             case '#': case '*': case '@': ++i; break;
             case 'l': r.from_bottom = true; break;
             case 'p': r.position = true; break;
-            case 't': r.words = true; break;
-            case 'n': r.mode = StyleRef::Mode::Number; break;
-            case 'r': case 'w': r.mode = StyleRef::Mode::FullContext; break;
-            case 's': r.mode = StyleRef::Mode::ShortNumber; break;
+            case 't': r.suppress = true; break;
+            case 'n': r.number = StyleRef::Number::N; break;
+            case 'r': case 'w': r.number = StyleRef::Number::Rw; break;
+            case 's': r.number = StyleRef::Number::S; break;
             default: break;
             }
             continue;
         }
-        if (!r.name.empty()) r.name += ' ';
-        r.name += t.text;
+        if (!r.style.empty()) r.style += ' ';
+        r.style += t.text;
     }
     return r;
 }
@@ -263,7 +263,7 @@ StyleIndex StyleIndex::build(const scribola_doc::Document &doc) {
 std::string StyleIndex::eval(std::string_view instruction, const Scope &scope) const {
     const std::string error(kNoParagraph);
     const StyleRef ref = parse(instruction);
-    const std::string name(text::trim_white_space_loose_end(ref.name));
+    const std::string name(text::trim_white_space_loose_end(ref.style));
 
     // The style: a number 1 to 9 names that heading level.
     std::pair<std::string, bool> style;
@@ -333,11 +333,11 @@ std::string StyleIndex::eval(std::string_view instruction, const Scope &scope) c
 
     std::string out;
     auto nth_text = [&] { return std::to_string(e.nth); };
-    switch (ref.mode) {
-    case StyleRef::Mode::Text:
+    switch (ref.number) {
+    case StyleRef::Number::None:
         if (!ref.position) out = found_text;
         break;
-    case StyleRef::Mode::ShortNumber: {
+    case StyleRef::Number::S: {
         if (e.label) {
             const auto w = words_of(*e.label);
             for (std::size_t i = w.size(); i-- > 0;)
@@ -349,13 +349,13 @@ std::string StyleIndex::eval(std::string_view instruction, const Scope &scope) c
         if (out.empty()) out = nth_text();
         break;
     }
-    case StyleRef::Mode::Number:
-    case StyleRef::Mode::FullContext: {
+    case StyleRef::Number::N:
+    case StyleRef::Number::Rw: {
         if (!e.label) {
             out = nth_text();
             break;
         }
-        if (ref.words) {
+        if (ref.suppress) {
             std::string joined;
             for (auto w : words_of(*e.label)) {
                 const bool holds = std::any_of(e.numbers.begin(), e.numbers.end(), [&](const auto &num) {
@@ -370,7 +370,7 @@ std::string StyleIndex::eval(std::string_view instruction, const Scope &scope) c
             out = std::string(text::trim_white_space_loose_end(*e.label));
         }
         while (!out.empty() && out.back() == '.') out.pop_back();
-        if (ref.mode == StyleRef::Mode::FullContext && e.numbers.size() >= 2) {
+        if (ref.number == StyleRef::Number::Rw && e.numbers.size() >= 2) {
             std::string context;
             for (std::size_t i = 0; i + 1 < e.numbers.size(); ++i) {
                 if (e.numbers[i].second) continue;

@@ -67,8 +67,8 @@ TEST(Kinsoku, LetterClasses) {
     };
     for (const auto& c : cases) {
         TEST_ROW(cases, c);
-        EXPECT_EQ(para::is_east_asian_letter(c.c), c.cjk) << uint32_t(c.c);
-        EXPECT_EQ(para::is_western_letter(c.c), c.latin) << uint32_t(c.c);
+        EXPECT_EQ(para::is_cjk_letter(c.c), c.cjk) << uint32_t(c.c);
+        EXPECT_EQ(para::is_latin_letter(c.c), c.latin) << uint32_t(c.c);
     }
 }
 

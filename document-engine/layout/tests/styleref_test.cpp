@@ -18,7 +18,7 @@ using scribola_doc::para::Paragraph;
 
 namespace {
 
-using SrMode = StyleRef::Mode;
+using SrNumber = StyleRef::Number;
 
 TEST(StyleRefParse, InstructionTable) {
     struct Case {
@@ -27,15 +27,15 @@ TEST(StyleRefParse, InstructionTable) {
     };
     const Case cases[] = {
         {R"(STYLEREF "Heading 1")", {"Heading 1"}},
-        {R"(STYLEREF Heading 1 \n \t)", {"Heading 1", false, false, true, SrMode::Number}},
+        {R"(STYLEREF Heading 1 \n \t)", {"Heading 1", false, false, true, SrNumber::N}},
         {R"(STYLEREF "Title" \* MERGEFORMAT)", {"Title"}},
         {R"(STYLEREF "A \"B\"")", {"A \"B\""}},
         {R"(STYLEREF "C:\x")", {"C:\\x"}},
         {R"(STYLEREF "X" "Y")", {"X"}},
         {R"(STYLEREF "X" Y)", {"X Y"}},
-        {R"(STYLEREF \R "Heading 2")", {"Heading 2", false, false, false, SrMode::FullContext}},
-        {R"(STYLEREF H \w \n)", {"H", false, false, false, SrMode::Number}},
-        {R"(STYLEREF H \l \p \s \ \q)", {"H", true, true, false, SrMode::ShortNumber}},
+        {R"(STYLEREF \R "Heading 2")", {"Heading 2", false, false, false, SrNumber::Rw}},
+        {R"(STYLEREF H \w \n)", {"H", false, false, false, SrNumber::N}},
+        {R"(STYLEREF H \l \p \s \ \q)", {"H", true, true, false, SrNumber::S}},
         {"STYLEREF\xC2\xA0" "A\"B", {"A"}}, // a quote right after a word opens a quoted token
         {R"(STYLEREF "unclosed name)", {"unclosed name"}},
         {"", {}},

@@ -939,9 +939,9 @@ std::vector<std::uint8_t> line_levels(const ClusterList& clusters, std::uint64_t
 // ---- letter classes ------------------------------------------------------
 
 // An East Asian letter or digit (ideographs, kana, fullwidth forms; no Hangul).
-bool is_east_asian_letter(char32_t c);
+bool is_cjk_letter(char32_t c);
 // An alphabetic character that is neither East Asian nor Hangul.
-bool is_western_letter(char32_t c);
+bool is_latin_letter(char32_t c);
 // A word (UTF-8) with no letter that is not a capital: digits and marks
 // alone, and the empty word, count as capitals.
 bool is_all_caps(std::string_view word);

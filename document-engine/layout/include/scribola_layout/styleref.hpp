@@ -21,14 +21,14 @@ namespace scribola_layout::styleref {
 
 // A STYLEREF instruction taken apart.
 struct StyleRef {
-    // 0 the text, 1 the number (\n), 2 the number in full context (\r, \w),
-    // 3 the short number (\s).
-    enum class Mode : std::uint8_t { Text, Number, FullContext, ShortNumber };
-    std::string name;         // the style named (may be empty)
-    bool from_bottom = false; // \l
-    bool position = false;    // \p
-    bool words = false;       // \t: only the words of the label that hold its number
-    Mode mode = Mode::Text;   // the last one given
+    // None: the text; N the number (\n), Rw the number in full context (\r,
+    // \w), S the short number (\s).
+    enum class Number : std::uint8_t { None, N, Rw, S };
+    std::string style;          // the style named (may be empty)
+    bool from_bottom = false;   // \l
+    bool position = false;      // \p
+    bool suppress = false;      // \t: only the words of the label that hold its number
+    Number number = Number::None; // the last one given
     bool operator==(const StyleRef &) const = default;
 };
 

@@ -85,11 +85,11 @@ void apply(std::string_view text, std::vector<uint64_t>& breaks, bool kinsoku, b
 
 namespace para {
 
-bool is_east_asian_letter(char32_t c) {
+bool is_cjk_letter(char32_t c) {
     return chars::is_east_asian(c) && alphanumeric(c) && !chars::is_hangul(c);
 }
 
-bool is_western_letter(char32_t c) {
+bool is_latin_letter(char32_t c) {
     bool alpha = (c < 0x80 && std::isalpha(int(c))) || u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC);
     return alpha && !chars::is_east_asian(c) && !chars::is_hangul(c);
 }

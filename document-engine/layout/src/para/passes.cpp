@@ -179,10 +179,10 @@ void auto_space(Builder& b, const ResolvedPara& props, std::string_view text,
         }
         auto [first, last] = ends_of(i, c);
         if (has_prev) {
-            bool prev_ea = is_east_asian_letter(prev), this_ea = is_east_asian_letter(first);
-            bool due = (prev_ea && ((props.auto_space_de && is_western_letter(first)) ||
+            bool prev_ea = is_cjk_letter(prev), this_ea = is_cjk_letter(first);
+            bool due = (prev_ea && ((props.auto_space_de && is_latin_letter(first)) ||
                                     (props.auto_space_dn && first >= '0' && first <= '9'))) ||
-                       (this_ea && ((props.auto_space_de && is_western_letter(prev)) ||
+                       (this_ea && ((props.auto_space_de && is_latin_letter(prev)) ||
                                     (props.auto_space_dn && prev >= '0' && prev <= '9')));
             if (due) {
                 const Cluster ea = prev_ea ? b.clusters[prev_index] : c;
