@@ -107,14 +107,14 @@ BENCHMARK(BM_ImageMagickCorrections)->UseManualTime()->Unit(benchmark::kMillisec
 
 // A 2,000-point stroke drawn round an ellipse with a little tremor.
 void BM_InkRecognition2000Points(benchmark::State& state) {
-    std::vector<scribola_engine::cmd::ink::InkPoint> pts;
+    std::vector<scribola_engine::cmd::ink_shape::InkPoint> pts;
     for (int i = 0; i < 2000; ++i) {
         const float a = float(i) * 2 * 3.14159265f / 1999;
         const float tremor = 0.4f * std::sin(float(i) * 1.7f);
         pts.push_back({300 + (120 + tremor) * std::cos(a), 300 + (80 + tremor) * std::sin(a)});
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(scribola_engine::cmd::ink::recognise(pts));
+        benchmark::DoNotOptimize(scribola_engine::cmd::ink_shape::recognise(pts));
 }
 BENCHMARK(BM_InkRecognition2000Points)->Unit(benchmark::kMicrosecond);
 

@@ -608,7 +608,7 @@ TEST(ShapeFormat, ConnectorEndTiesGoToThePageOrder) {
 }
 
 TEST(InkShapes, RecognisedFigures) {
-    using cmd::ink::InkPoint;
+    using cmd::ink_shape::InkPoint;
     const auto circle = [](float cx, float cy, float rx, float ry) {
         std::vector<InkPoint> p;
         for (int i = 0; i <= 64; ++i) {
@@ -647,7 +647,7 @@ TEST(InkShapes, RecognisedFigures) {
     };
     for (const auto& c : cases) {
         TEST_ROW(cases, c);
-        const auto shape = cmd::ink::recognise(c.pts);
+        const auto shape = cmd::ink_shape::recognise(c.pts);
         if (!c.name) {
             EXPECT_FALSE(shape.has_value()) << c.what;
             continue;
@@ -655,28 +655,28 @@ TEST(InkShapes, RecognisedFigures) {
         ASSERT_TRUE(shape.has_value()) << c.what;
         EXPECT_EQ(shape->name(), c.name) << c.what;
     }
-    const auto arrow = cmd::ink::recognise({{0, 50}, {100, 50}, {80, 35}, {100, 50}, {80, 65}});
-    const auto& a = std::get<cmd::ink::InkArrow>(arrow->v);
+    const auto arrow = cmd::ink_shape::recognise({{0, 50}, {100, 50}, {80, 35}, {100, 50}, {80, 65}});
+    const auto& a = std::get<cmd::ink_shape::InkArrow>(arrow->v);
     EXPECT_EQ(a.from, (InkPoint{0, 50}));
     EXPECT_EQ(a.to, (InkPoint{100, 50}));
     // A shaft in one stroke and a V head in another make one arrow.
-    const auto shaft = cmd::ink::arrow_parts({{0, 0}, {100, 0}});
-    const auto head = cmd::ink::arrow_parts({{85, -12}, {100, 0}, {85, 12}});
-    const auto paired = cmd::ink::pair_parts(shaft, head.heads);
+    const auto shaft = cmd::ink_shape::arrow_parts({{0, 0}, {100, 0}});
+    const auto head = cmd::ink_shape::arrow_parts({{85, -12}, {100, 0}, {85, 12}});
+    const auto paired = cmd::ink_shape::pair_parts(shaft, head.heads);
     ASSERT_TRUE(paired.has_value());
-    EXPECT_EQ(std::get<cmd::ink::InkArrow>(paired->v).to, (InkPoint{100, 0}));
+    EXPECT_EQ(std::get<cmd::ink_shape::InkArrow>(paired->v).to, (InkPoint{100, 0}));
 
     // The straight first leg: out and back, a dip that does not end the
     // stretch, a bend, and a reach under 6.
-    auto leg = cmd::ink::first_leg({{0, 0}, {10, 0}, {20, 0}, {10, 0}});
+    auto leg = cmd::ink_shape::first_leg({{0, 0}, {10, 0}, {20, 0}, {10, 0}});
     ASSERT_TRUE(leg);
     EXPECT_EQ(leg->index, 2u);
     EXPECT_EQ(leg->length, 20);
-    leg = cmd::ink::first_leg({{0, 0}, {19.8f, 0}, {19.5f, 0}, {20, 0}});
+    leg = cmd::ink_shape::first_leg({{0, 0}, {19.8f, 0}, {19.5f, 0}, {20, 0}});
     ASSERT_TRUE(leg);
     EXPECT_EQ(leg->index, 3u);
-    EXPECT_FALSE(cmd::ink::first_leg({{0, 0}, {20, 0}, {20, 20}}));
-    EXPECT_FALSE(cmd::ink::first_leg({{0, 0}, {5, 0}}));
+    EXPECT_FALSE(cmd::ink_shape::first_leg({{0, 0}, {20, 0}, {20, 20}}));
+    EXPECT_FALSE(cmd::ink_shape::first_leg({{0, 0}, {5, 0}}));
 }
 
 TEST(Ink, StrokesToolsLassoAndConversion) {

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-namespace scribola_engine::cmd::ink {
+namespace scribola_engine::cmd::ink_shape {
 
 using InkPoint = std::array<float, 2>;
 
@@ -60,4 +60,4 @@ ArrowParts arrow_parts(const std::vector<InkPoint>& pts);
 // A shaft stroke and the heads of another stroke joined into one arrow.
 std::optional<InkShape> pair_parts(const ArrowParts& shaft, const std::vector<ArrowHead>& heads);
 
-} // namespace scribola_engine::cmd::ink
+} // namespace scribola_engine::cmd::ink_shape

@@ -166,7 +166,7 @@ void bump_generation(Session& s) {
     s.modified = true;
 }
 
-scribola_doc::Shared<Freeform> freeform_shape(std::vector<ink::InkPoint> pts, bool closed, float w, float h) {
+scribola_doc::Shared<Freeform> freeform_shape(std::vector<ink_shape::InkPoint> pts, bool closed, float w, float h) {
     Freeform f;
     f.w = w, f.h = h;
     FreePath path;
@@ -177,7 +177,7 @@ scribola_doc::Shared<Freeform> freeform_shape(std::vector<ink::InkPoint> pts, bo
     return scribola_doc::Shared<Freeform>(f.sanitized());
 }
 
-core_base::Result<void, CmdError> apply_shape(Session& s, const Pos& pos, const ink::InkShape& shape) {
+core_base::Result<void, CmdError> apply_shape(Session& s, const Pos& pos, const ink_shape::InkShape& shape) {
     using scribola_doc::drawing::ShapeKind;
     SEVO_TRY(auto para, s.document.para_mut(pos.story, pos.path));
     InlineObject* o = para->object_at_mut(pos.off);
@@ -185,23 +185,23 @@ core_base::Result<void, CmdError> apply_shape(Session& s, const Pos& pos, const 
     if (!sh)
         return core_base::err(CmdError::failed("no drawing there"));
     float minx = 0, miny = 0, w = 1, h = 1;
-    const auto box_of = [&](const std::vector<ink::InkPoint>& pts) {
+    const auto box_of = [&](const std::vector<ink_shape::InkPoint>& pts) {
         float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
         for (const auto& p : pts)
             x0 = std::min(x0, p[0]), y0 = std::min(y0, p[1]), x1 = std::max(x1, p[0]), y1 = std::max(y1, p[1]);
         minx = x0, miny = y0, w = std::max(x1 - x0, 1.0f), h = std::max(y1 - y0, 1.0f);
     };
-    const auto relative = [&](std::vector<ink::InkPoint> pts) {
+    const auto relative = [&](std::vector<ink_shape::InkPoint> pts) {
         for (auto& p : pts)
             p[0] -= minx, p[1] -= miny;
         return pts;
     };
-    if (const auto* l = std::get_if<ink::InkLine>(&shape.v)) {
+    if (const auto* l = std::get_if<ink_shape::InkLine>(&shape.v)) {
         box_of({l->from, l->to});
         sh->kind = ShapeKind::Freeform;
         sh->freeform = freeform_shape(relative({l->from, l->to}), false, w, h);
         sh->w = w, sh->h = h;
-    } else if (const auto* a = std::get_if<ink::InkArrow>(&shape.v)) {
+    } else if (const auto* a = std::get_if<ink_shape::InkArrow>(&shape.v)) {
         box_of({a->from, a->to});
         sh->kind = ShapeKind::StraightConnector;
         sh->float_.flip_h = a->from[0] > a->to[0];
@@ -211,18 +211,18 @@ core_base::Result<void, CmdError> apply_shape(Session& s, const Pos& pos, const 
         sh->freeform.reset();
         sh->w = std::fabs(a->to[0] - a->from[0]);
         sh->h = std::fabs(a->to[1] - a->from[1]);
-    } else if (const auto* r = std::get_if<ink::InkRect>(&shape.v)) {
+    } else if (const auto* r = std::get_if<ink_shape::InkRect>(&shape.v)) {
         minx = r->x, miny = r->y, w = std::max(r->w, 1.0f), h = std::max(r->h, 1.0f);
         sh->kind = ShapeKind::Rectangle;
         sh->freeform.reset();
         sh->w = w, sh->h = h;
-    } else if (const auto* e = std::get_if<ink::InkEllipse>(&shape.v)) {
+    } else if (const auto* e = std::get_if<ink_shape::InkEllipse>(&shape.v)) {
         minx = e->x, miny = e->y, w = std::max(e->w, 1.0f), h = std::max(e->h, 1.0f);
         sh->kind = ShapeKind::Ellipse;
         sh->freeform.reset();
         sh->w = w, sh->h = h;
     } else {
-        const auto& v = std::get<ink::InkPolygon>(shape.v).vertices;
+        const auto& v = std::get<ink_shape::InkPolygon>(shape.v).vertices;
         box_of(v);
         sh->kind = ShapeKind::Freeform;
         sh->freeform = freeform_shape(relative(v), true, w, h);
@@ -236,8 +236,8 @@ core_base::Result<void, CmdError> apply_shape(Session& s, const Pos& pos, const 
 }
 
 // The points of a stroke in its own box.
-std::vector<ink::InkPoint> stroke_points(const Shape& sh) {
-    std::vector<ink::InkPoint> out;
+std::vector<ink_shape::InkPoint> stroke_points(const Shape& sh) {
+    std::vector<ink_shape::InkPoint> out;
     if (!sh.freeform)
         return out;
     const auto placed = sh.freeform->placed(0, 0, sh.w, sh.h);
@@ -259,7 +259,7 @@ core_base::Result<std::optional<std::string>, CmdError> convert_stroke(Session& 
     const auto* sh = o ? o->as<Shape>() : nullptr;
     if (!sh || !pen_stroke(*sh))
         return std::optional<std::string>{};
-    const auto shape = ink::recognise(stroke_points(*o->as<Shape>()));
+    const auto shape = ink_shape::recognise(stroke_points(*o->as<Shape>()));
     if (!shape)
         return std::optional<std::string>{};
     SEVO_CHECK(apply_shape(s, pos, *shape));
@@ -301,14 +301,14 @@ CmdError nothing_lassoed() { return CmdError::failed("nothing is selected with t
 
 
 // One stroke that may take part in a two-stroke arrow, in page points.
-struct Piece {
+struct ArrowPiece {
     Pos pos;
     scribola_layout::Rect box;
-    ink::ArrowParts parts;
+    ink_shape::ArrowParts parts;
     std::optional<std::uint32_t> order;
 };
 
-std::optional<Piece> make_piece(const Session& s, const objects::PlacedObject& placed) {
+std::optional<ArrowPiece> make_piece(const Session& s, const objects::PlacedObject& placed) {
     // Visible pen and pencil strokes, and the lines and triangles that earlier
     // conversions made of them; nothing turned or mirrored, on the page or in
     // the object.
@@ -336,7 +336,7 @@ std::optional<Piece> make_piece(const Session& s, const objects::PlacedObject& p
     const float sx = sh->w > 0 ? r.width / sh->w : 1, sy = sh->h > 0 ? r.height / sh->h : 1;
     for (auto& q : pts)
         q = {r.x + q[0] * sx, r.y + q[1] * sy};
-    return Piece{placed.pos, r, ink::arrow_parts(pts), sh->freeform->order};
+    return ArrowPiece{placed.pos, r, ink_shape::arrow_parts(pts), sh->freeform->order};
 }
 
 // Two boxes are near when, grown by a fifth of the largest side, they overlap.
@@ -357,8 +357,8 @@ core_base::Result<std::optional<Pos>, CmdError> pair_with_neighbour(Session& s, 
     const auto mine = pages ? objects::find_placed(s, *pages, pos, page) : std::nullopt;
     if (!mine)
         return std::optional<Pos>{};
-    std::optional<Piece> fresh;
-    std::vector<Piece> others;
+    std::optional<ArrowPiece> fresh;
+    std::vector<ArrowPiece> others;
     for (const auto& placed : objects::placed_on_page(s, *pages, page)) {
         if (!(placed.pos == pos) && !near(placed.rect, mine->rect))
             continue;
@@ -371,19 +371,19 @@ core_base::Result<std::optional<Pos>, CmdError> pair_with_neighbour(Session& s, 
     }
     if (!fresh)
         return std::optional<Pos>{};
-    std::sort(others.begin(), others.end(), [](const Piece& a, const Piece& b) {
+    std::sort(others.begin(), others.end(), [](const ArrowPiece& a, const ArrowPiece& b) {
         if (a.order.has_value() != b.order.has_value())
             return a.order.has_value();
         if (a.order && *a.order != *b.order)
             return *a.order > *b.order;
         return b.pos < a.pos;
     });
-    for (const Piece& other : others) {
-        const Piece* shaft = &other;
-        const Piece* head = &*fresh;
-        auto arrow = ink::pair_parts(other.parts, fresh->parts.heads);
+    for (const ArrowPiece& other : others) {
+        const ArrowPiece* shaft = &other;
+        const ArrowPiece* head = &*fresh;
+        auto arrow = ink_shape::pair_parts(other.parts, fresh->parts.heads);
         if (!arrow) {
-            arrow = ink::pair_parts(fresh->parts, other.parts.heads);
+            arrow = ink_shape::pair_parts(fresh->parts, other.parts.heads);
             shaft = &*fresh;
             head = &other;
         }
@@ -812,7 +812,7 @@ CmdResult draw_convert_ink(Session& s, const jsonkit::Value&) {
     const auto lasso = *s.ink_tools.lasso;
     auto keep = s.layout();
     const auto* pages = keep ? session::pages_of(*keep) : nullptr;
-    std::vector<Piece> pieces;
+    std::vector<ArrowPiece> pieces;
     if (pages)
         for (const auto& placed : objects::placed_on_page(s, *pages, lasso.page)) {
             if (std::find(lasso.items.begin(), lasso.items.end(), placed.pos) == lasso.items.end())
@@ -830,7 +830,7 @@ CmdResult draw_convert_ink(Session& s, const jsonkit::Value&) {
             if (hi == si || used[si] || used[hi] || pieces[hi].parts.heads.empty() ||
                 !near(pieces[si].box, pieces[hi].box))
                 continue;
-            const auto arrow = ink::pair_parts(pieces[si].parts, pieces[hi].parts.heads);
+            const auto arrow = ink_shape::pair_parts(pieces[si].parts, pieces[hi].parts.heads);
             if (!arrow)
                 continue;
             SEVO_CHECK(apply_shape(s, pieces[si].pos, arrow->offset(pieces[si].box.x, pieces[si].box.y)));

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace scribola_engine::cmd::ink {
+namespace scribola_engine::cmd::ink_shape {
 
 namespace {
 
@@ -456,4 +456,4 @@ std::optional<InkShape> pair_parts(const ArrowParts& shaft, const std::vector<Ar
     return held;
 }
 
-} // namespace scribola_engine::cmd::ink
+} // namespace scribola_engine::cmd::ink_shape
