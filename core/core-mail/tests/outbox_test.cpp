@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,31 @@ TEST(Outbox, AReadThatCannotRunToItsEndIsAFileError) {
     ASSERT_TRUE(read) << "the read threw";
     ASSERT_FALSE(read->ok());
     EXPECT_EQ(read->error().text(), "the file: background task failed");
+}
+
+// One attempt at a time for each message, whichever road asks: a second
+// claim waits for the first to end, and one the server asked to have later
+// waits for its hold, for that message of that account alone.
+TEST(Outbox, OneAttemptAtATimeForEachMessage) {
+    using namespace std::chrono_literals;
+    using outbox::Attempt;
+    outbox::testing::set_try_later_hold(300ms);
+    {
+        auto first = Attempt::claim("a1", "m1");
+        ASSERT_TRUE(first);
+        EXPECT_FALSE(Attempt::claim("a1", "m1")) << "a second attempt while the first runs";
+        EXPECT_TRUE(Attempt::claim("a1", "m2"));
+        EXPECT_TRUE(Attempt::claim("a2", "m1"));
+        first->deferred();
+    }
+    EXPECT_FALSE(Attempt::claim("a1", "m1")) << "an attempt during the hold";
+    const auto offer = Attempt::next_offer("a1");
+    ASSERT_TRUE(offer);
+    EXPECT_FALSE(Attempt::next_offer("a2"));
+    std::this_thread::sleep_until(*offer);
+    EXPECT_TRUE(Attempt::claim("a1", "m1")) << "no attempt after the hold";
+    EXPECT_FALSE(Attempt::next_offer("a1"));
+    outbox::testing::set_try_later_hold(60s);
 }
 
 } // namespace

@@ -40,26 +40,34 @@ runtime::Join<Delivered> deliver(runtime::Runtime& rt, Delivery d) {
     return rt.spawn([d = std::move(d)]() mutable -> core_base::Result<Delivered, std::string> {
         core_base::Result<void, core_mail::Error> done;
         Delivered how = Delivered::Queued;
-        if (d.connection && d.identity) {
+        // The claim is held until the message is queued: the outbox pass
+        // that may start meanwhile leaves it to this attempt.
+        std::optional<core_mail::outbox::Attempt> attempt =
+            d.connection && d.identity ? core_mail::outbox::Attempt::claim(d.account, d.message.id) : std::nullopt;
+        if (attempt) {
             how = Delivered::Sent;
             auto sent = core_mail::outbox::send(*d.connection, *d.identity, d.mailboxes, d.message);
             if (!sent && core_mail::smtp::try_later(sent.error())) {
                 // The server did not take it yet (a 4yz reply, a refused
-                // port): it waits in the outbox, as it would offline.
+                // port): it waits in the outbox, as it would offline, held
+                // back for a while so that the outbox pass that follows
+                // does not offer it again at once.
                 SEVO_INFO("durad_ui::compose", "a message waits in the outbox: " + sent.error().text());
                 how = Delivered::Queued;
                 done = core_mail::outbox::queue(d.cache, d.account, d.message);
+                attempt->deferred();
             } else if (!sent) {
                 done = core_base::err(std::move(sent.error()));
             }
-        } else {
+        } else if (!d.connection || !d.identity) {
             done = core_mail::outbox::queue(d.cache, d.account, d.message);
         }
+        // Else another road's attempt at this very message runs: it is left
+        // to that one.
         if (done)
             return how;
-        // The user reads it in Czech; the whole of it goes to the journal.
         SEVO_WARN("durad_ui::compose", "a message was not sent: " + done.error().text());
-        return core_base::err(account::words(done.error()));
+        return core_base::err(done.error().text());
     });
 }
 

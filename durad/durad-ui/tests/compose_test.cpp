@@ -357,7 +357,7 @@ TEST_F(ComposeFixture, ASendUnderWayShowsAtOnceAndItsFailureAfter) {
     ::close(listener);
     ASSERT_TRUE(test.run_until([&] { return !c(e).sending; }, test_peer::time_left()));
     shown_compose->draw();
-    EXPECT_TRUE(note(e).starts_with("Zprávu se nepodařilo odeslat: Server neodpovídá")) << note(e);
+    EXPECT_TRUE(note(e).starts_with("Zprávu se nepodařilo odeslat: the mail server cannot be reached: ")) << note(e);
     EXPECT_EQ(shown_compose->text("compose-note"), note(e));
     with(e, [](Compose& m, Compose::Cx&) { m.discarded = true; });
 }
@@ -615,9 +615,9 @@ TEST_F(ComposeFixture, APictureFileGoesIntoTheBodyUnlessItIsTooLarge) {
     }
 }
 
-// A send whose SMTP connection breaks before DATA is answered fails in
-// Czech only; the transport's own words go to the journal.
-TEST(ComposeDelivery, AConnectionLostWhileSendingReadsInCzech) {
+// A send whose SMTP connection breaks before DATA is answered fails with
+// the engine's display text, which the window puts after its own words.
+TEST(ComposeDelivery, AConnectionLostWhileSendingIsTheEnginesText) {
     test_mail::Smtpd smtpd(mail_test_ca());
     ASSERT_TRUE(smtpd.running()) << smtpd.why();
     mail_fixture::Mail m;
@@ -641,7 +641,7 @@ TEST(ComposeDelivery, AConnectionLostWhileSendingReadsInCzech) {
                                                "jana@example.org"})
                        .wait();
     ASSERT_FALSE(outcome.ok());
-    EXPECT_EQ(outcome.error(), "Server neodpovídá: spojení se přerušilo");
+    EXPECT_EQ(outcome.error(), "the mail server cannot be reached: Connection error: End of file");
 }
 
 // A server that cannot take the message for now (a 4yz reply, a port that
@@ -666,7 +666,7 @@ TEST(ComposeDelivery, WhatTheServerCannotTakeNowWaitsInTheOutbox) {
         {"a transient reply", smtpd.plain_port(), "busy@example.org", durad_ui::compose::Delivered::Queued, ""},
         {"a refused port", closed, "petr@example.org", durad_ui::compose::Delivered::Queued, ""},
         {"a permanent reply", smtpd.plain_port(), "reject@example.org", std::nullopt,
-         "Server odpověděl 550: mailbox unavailable"},
+         "the mail server cannot be reached: permanent error (550): mailbox unavailable"},
         {"taken", smtpd.plain_port(), "petr@example.org", durad_ui::compose::Delivered::Sent, ""},
     };
     for (const Case& c : cases) {

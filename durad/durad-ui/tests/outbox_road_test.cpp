@@ -71,6 +71,9 @@ protected:
         quick.first_retry = 200ms;
         quick.longest_retry = 1s;
         core_mail::imap::testing::set_time_limits(quick);
+        // A message its server asked to have later is held back a second,
+        // not a minute.
+        core_mail::outbox::testing::set_try_later_hold(1s);
         const std::string password = test_mail::Dovecot::kPassword;
         ASSERT_TRUE(core_base::credentials::put(kService, saved().server,
                                                 std::span(reinterpret_cast<const std::uint8_t*>(password.data()),
@@ -86,6 +89,7 @@ protected:
             v_.test.run_until_parked();
         }
         core_mail::imap::testing::set_time_limits({});
+        core_mail::outbox::testing::set_try_later_hold(60s);
         (void)core_base::credentials::remove(kService, saved().server);
     }
 
@@ -383,6 +387,36 @@ TEST_F(RefusalRoad, TheRefusalComesIntoThePaneThatShowsTheMessage) {
     EXPECT_TRUE(pane_tells_refusal()) << "the open pane does not say it was refused";
     EXPECT_EQ(v_.shown->text("reading-refusal"), "Zprávu nelze odeslat: Server odpověděl 554: 5.7.1 not accepted here");
     EXPECT_EQ(v_.window().reading.read(v_.app()).message->summary.id, id);
+}
+
+// A message its server answered 451 when the compose window sent it is not
+// offered again by the outbox pass that its queueing starts: one attempt at
+// a time, the next once its hold is over, and it goes once when accepted.
+using OneAttemptRoad = RoadOf<13>;
+
+TEST_F(OneAttemptRoad, AMessageAnswered451IsOfferedOnceAtATime) {
+    // Held for as long as the program holds it: the count below is taken
+    // well inside the while.
+    core_mail::outbox::testing::set_try_later_hold(60s);
+    ASSERT_NO_FATAL_FAILURE(connect());
+    smtpd().answer_switched({"451 4.3.0 try again later"});
+    // Counted once the pass that the queueing asked for has run.
+    ASSERT_NO_FATAL_FAILURE(queue_one());
+    EXPECT_EQ(smtpd().switched_attempts(recipient()), 1u) << "offered again by the pass after its queueing";
+    // F9 during the hold offers nothing more; once it is over, it does.
+    ASSERT_NO_FATAL_FAILURE(send_receive());
+    const std::string probe = "probe-" + user() + "@example.test";
+    ASSERT_NO_FATAL_FAILURE(queue_probe(probe));
+    ASSERT_NO_FATAL_FAILURE(send_receive());
+    ASSERT_TRUE(arrives(probe, 1)) << "no pass of the outbox ran";
+    EXPECT_EQ(smtpd().switched_attempts(recipient()), 1u) << "offered again during its hold";
+    smtpd().answer_switched({});
+    core_mail::outbox::testing::end_holds();
+    ASSERT_NO_FATAL_FAILURE(send_receive());
+    ASSERT_TRUE(arrives(recipient(), 1)) << "the message did not go after its hold";
+    EXPECT_TRUE(v_.test.run_until([&] { return a().outbox_count == 0; }, test_peer::time_left()));
+    EXPECT_EQ(smtpd().switched_attempts(recipient()), 2u);
+    EXPECT_EQ(arrived(recipient()), 1u);
 }
 
 // Every attempt of one queued message, from the compose window's to the one

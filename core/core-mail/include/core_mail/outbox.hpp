@@ -4,6 +4,8 @@
 // goes out (JMAP: one request that creates it in Drafts and submits it;
 // IMAP: SMTP with the Sent copy). A message that cannot go now is queued
 // in the cache's outbox, from which the account's session sends it later.
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,42 @@ core_base::Result<std::string, Error> send(const mail::Backend& backend, const m
 // that trying it again would only be refused again. A refused sign-in, a
 // server out of reach or a reply that may pass is not.
 bool refused_for_good(const Error& error);
+
+// One attempt at a time for each message, whichever road starts it (the
+// compose window, the session's outbox pass, its retry, a second session of
+// the same account): an attempt claims the message's (account, id), and
+// while it holds the claim no other road offers that message. An attempt
+// the server answered "try later" holds the message back for a while after
+// it, so that the pass its own queueing asks for does not offer it again at
+// once; the session offers it again when the while is over.
+class Attempt {
+public:
+    using Clock = std::chrono::steady_clock;
+    // The claim, or none while another attempt holds it or while the
+    // server's "try later" for it is fresh.
+    static std::optional<Attempt> claim(const std::string& account, const std::string& id);
+    // The attempt ended with the server's "try later".
+    void deferred();
+    // When the first message of the account that is held back may be
+    // offered again; none when none is held back.
+    static std::optional<Clock::time_point> next_offer(const std::string& account);
+
+    Attempt(Attempt&& other) noexcept;
+    Attempt& operator=(Attempt&&) = delete;
+    ~Attempt();
+
+private:
+    Attempt(std::string account, std::string id) : account_(std::move(account)), id_(std::move(id)) {}
+    std::string account_, id_;
+    bool held_ = true;
+};
+
+namespace testing {
+// How long a message the server answered "try later" is held back (a minute).
+void set_try_later_hold(std::chrono::milliseconds hold);
+// Ends every hold now, as if its while were over.
+void end_holds();
+} // namespace testing
 
 // Stores the message in the account's outbox; a second one with the same id
 // fails.

@@ -11,6 +11,7 @@
 #include "core_mail/cache.hpp"
 #include "core_mail/jmap_push.hpp"
 #include "core_mail/outbox.hpp"
+#include "core_mail/smtp.hpp"
 #include "core_mail/rules.hpp"
 #include "core_search/sql.hpp"
 #include "core_telemetry/log.hpp"
@@ -205,6 +206,11 @@ private:
             std::optional<Clock::time_point> due = c.renew_at;
             if (follow_up_ && (!due || *follow_up_ < *due))
                 due = follow_up_;
+            // A message its server asked to have later is offered again
+            // once its hold is over, with no notice or command needed.
+            const std::optional<Clock::time_point> offer = outbox::Attempt::next_offer(a_.id);
+            if (offer && (!due || *offer < *due))
+                due = offer;
             if (due) {
                 auto now = Clock::now();
                 wake = *due > now ? inbox_->recv_for(*due - now) : std::nullopt;
@@ -219,6 +225,8 @@ private:
                     renew(c);
                 if (follow_up_ && now >= *follow_up_)
                     passed(sync_pass(a_, c.backend));
+                if (offer && now >= *offer)
+                    retry_outbox(c);
             } else if (wake->kind == Wake::Kind::Push) {
                 c.push->taken();
                 // With a pass due after its wait, the notice waits for it: a
@@ -435,7 +443,14 @@ bool send_queue(const Target& a, const mail::Backend& backend) {
         if (!mailboxes)
             return core_base::err(std::move(mailboxes.error()));
         for (const outbox::Pending& p : *queued) {
+            // Another road's attempt at it runs, or its server asked to
+            // have it later: left to that attempt, or to the hold's end.
+            auto attempt = outbox::Attempt::claim(a.id, p.id);
+            if (!attempt)
+                continue;
             if (auto r = send_one(a, *mailboxes, p, backend, identities->front()); !r) {
+                if (smtp::try_later(r.error()))
+                    attempt->deferred();
                 if (!outbox::refused_for_good(r.error()))
                     return core_base::err(std::move(r.error()));
                 // Kept with the message, and the messages after it go on.

@@ -10,6 +10,10 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <utility>
 
 #include "core_mail/failures.hpp"
 #include "core_mail/jmap_mail.hpp"
@@ -313,5 +317,79 @@ core_base::Result<void, Error> queue(const cache::Cache& cache, const std::strin
         return core_base::err(Error::local_copy(std::move(body.error())));
     return cache::run(cache, cache::statements::kQueueMessage, {account, message.id, message.queued_at, *body});
 }
+
+namespace {
+
+struct Attempts {
+    std::mutex mu;
+    std::set<std::pair<std::string, std::string>> running;
+    std::map<std::pair<std::string, std::string>, Attempt::Clock::time_point> held_until;
+    std::chrono::milliseconds hold{60000};
+};
+
+Attempts& attempts() {
+    static Attempts a;
+    return a;
+}
+
+} // namespace
+
+std::optional<Attempt> Attempt::claim(const std::string& account, const std::string& id) {
+    Attempts& a = attempts();
+    std::lock_guard lock(a.mu);
+    auto key = std::make_pair(account, id);
+    if (auto held = a.held_until.find(key); held != a.held_until.end()) {
+        if (Clock::now() < held->second)
+            return std::nullopt;
+        a.held_until.erase(held);
+    }
+    if (!a.running.insert(key).second)
+        return std::nullopt;
+    return Attempt(account, id);
+}
+
+void Attempt::deferred() {
+    Attempts& a = attempts();
+    std::lock_guard lock(a.mu);
+    a.held_until[{account_, id_}] = Clock::now() + a.hold;
+}
+
+std::optional<Attempt::Clock::time_point> Attempt::next_offer(const std::string& account) {
+    Attempts& a = attempts();
+    std::lock_guard lock(a.mu);
+    // A hold that is over is no longer one, whether or not its message is
+    // still queued (the user may have taken it out).
+    const auto now = Clock::now();
+    std::erase_if(a.held_until, [now](const auto& held) { return held.second <= now; });
+    std::optional<Clock::time_point> out;
+    for (const auto& [key, until] : a.held_until)
+        if (key.first == account && (!out || until < *out))
+            out = until;
+    return out;
+}
+
+Attempt::Attempt(Attempt&& other) noexcept
+    : account_(std::move(other.account_)), id_(std::move(other.id_)), held_(std::exchange(other.held_, false)) {}
+
+Attempt::~Attempt() {
+    if (!held_)
+        return;
+    Attempts& a = attempts();
+    std::lock_guard lock(a.mu);
+    a.running.erase({account_, id_});
+}
+
+namespace testing {
+void set_try_later_hold(std::chrono::milliseconds hold) {
+    Attempts& a = attempts();
+    std::lock_guard lock(a.mu);
+    a.hold = hold;
+}
+void end_holds() {
+    Attempts& a = attempts();
+    std::lock_guard lock(a.mu);
+    a.held_until.clear();
+}
+} // namespace testing
 
 } // namespace core_mail::outbox
