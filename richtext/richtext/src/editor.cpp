@@ -316,6 +316,10 @@ void RichText::layout_pass(Rect at, const layout::Look &look, bool focused, gui:
         near.paths.push_back(m.path);
         mark = std::move(m);
     }
+    // The last pass's layouts go before the new ones are made (what of them
+    // is worth keeping is in the cache): a long text would otherwise be laid
+    // out twice over for the moment.
+    layout.reset();
     auto result = layout::layout_document(s.document, at.w, look, std::move(mark), misspelled,
                                           std::move(layout_cache), ts, std::move(near));
     if (put_back)
@@ -357,13 +361,16 @@ void RichText::refresh_spelling() {
         misspelled.clear();
         return;
     }
+    // The entries of texts still there move over whole, not copied: a long
+    // text would otherwise be held twice for the moment.
     layout::Spelling fresh;
     auto visit = [&](const scribola_doc::Paragraph &p) {
         if (fresh.count(p.text))
             return;
-        auto old = misspelled.find(p.text);
-        fresh.emplace(p.text, old != misspelled.end() ? old->second
-                                                      : richtext_model::spell::check(p.text));
+        if (auto kept = misspelled.extract(p.text))
+            fresh.insert(std::move(kept));
+        else
+            fresh.emplace(p.text, richtext_model::spell::check(p.text));
     };
     each_paragraph(model.session().document.body, visit);
     misspelled = std::move(fresh);
