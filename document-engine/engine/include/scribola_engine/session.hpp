@@ -198,7 +198,7 @@ struct ViewState {
     ViewMode mode = ViewMode::Print;
     bool read_mode = false, focus_mode = false, full_screen_view = false, marks = false,
          ruler = true, gridlines = false, table_gridlines = true, nav_pane = false,
-         styles_pane = false, style_inspector = false, comments_pane = false,
+         styles_pane = false, inspector_pane = false, comments_pane = false,
          clipboard_pane = false, smart_art_pane = false, accessibility_pane = false,
          alt_text_pane = false, format_shape_pane = false, multi_page = false,
          single_column = false;
@@ -237,7 +237,7 @@ struct Prefs {
 };
 
 // The review display options the session itself reads.
-struct TrackOptions {
+struct TrackingOptions {
     bool comments = true, ink = true, insertions_deletions = true, formatting = true,
          track_formatting = true;
     std::uint8_t balloons = 2; // revisions 0, inline 1, commentsAndFormatting 2
@@ -249,7 +249,7 @@ struct TrackOptions {
     std::optional<scribola_doc::props::Rgb> insert_color, delete_color, changed_lines_color,
         move_from_color = scribola_doc::props::Rgb{0x1A, 0x7F, 0x37},
         move_to_color = scribola_doc::props::Rgb{0x1A, 0x7F, 0x37};
-    bool operator==(const TrackOptions&) const = default;
+    bool operator==(const TrackingOptions&) const = default;
 };
 
 using Region = scribola_geom::region::Region;
@@ -518,7 +518,7 @@ public:
     ribbon::RibbonLayout ribbon;
     ViewState view;
     Prefs prefs;
-    TrackOptions track_options;
+    TrackingOptions track_options;
     Region system_region;
     std::map<std::string, std::string> autotext;
     RecipientList mail_merge;

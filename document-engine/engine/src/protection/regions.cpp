@@ -157,7 +157,7 @@ bool must_keep(const std::vector<std::uint32_t>& path, const PathSet& touched,
     return touched.count(path) || !bearing.count(path);
 }
 
-void table_pieces_at(const Blocks& blocks, std::vector<std::uint32_t>& path,
+void table_pieces(const Blocks& blocks, std::vector<std::uint32_t>& path,
                      const PathSet& touched, const PathSet& bearing, std::vector<Piece>& pieces,
                      std::size_t depth) {
     if (depth >= DUMP_DEPTH) {
@@ -182,7 +182,7 @@ void table_pieces_at(const Blocks& blocks, std::vector<std::uint32_t>& path,
                 path.push_back(static_cast<std::uint32_t>(c));
                 if (must_keep(path, touched, bearing))
                     pieces.push_back(Piece{Piece::Cell{&cell.props}});
-                table_pieces_at(cell.blocks, path, touched, bearing, pieces, depth + 1);
+                table_pieces(cell.blocks, path, touched, bearing, pieces, depth + 1);
                 path.pop_back();
             }
             path.pop_back();
@@ -337,7 +337,7 @@ std::vector<Piece> editable_only(const Document& d, std::optional<std::string_vi
         walk_story(*blocks, [&](const std::vector<std::uint32_t>& path,
                                 const scribola_doc::Paragraph& p) { walk.paragraph(path, p); });
         std::vector<std::uint32_t> path;
-        table_pieces_at(*blocks, path, touched, bearing, pieces, 0);
+        table_pieces(*blocks, path, touched, bearing, pieces, 0);
     }
     return pieces;
 }

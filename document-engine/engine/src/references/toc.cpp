@@ -372,7 +372,7 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
     return {};
 }
 
-TabLeader tab_leader_arg(const jsonkit::Value& args) {
+TabLeader toc_tab_leader(const jsonkit::Value& args) {
     const auto v = p::str(args, "tabLeader").value_or("dot");
     if (v == "none") return TabLeader::None;
     if (v == "hyphen") return TabLeader::Hyphen;
@@ -748,7 +748,7 @@ CmdResult references_toc(Session& s, const jsonkit::Value& args) {
         SEVO_CHECK(d.remove_block(StoryRef::body(), p.path));
     }
     SEVO_CHECK(d.insert_block(StoryRef::body(), Path{std::uint32_t(j)}, Block(std::move(heading))));
-    if (auto r = rebuild_toc(s, std::uint8_t(tab_leader_arg(args)), saved); !r.ok()) return core_base::err(r.error());
+    if (auto r = rebuild_toc(s, std::uint8_t(toc_tab_leader(args)), saved); !r.ok()) return core_base::err(r.error());
     s.clamp_selection();
     return sel_result(s);
 }

@@ -83,7 +83,7 @@ core_base::Result<void, CmdError> enum_option(const jsonkit::Value& args, std::s
 
 } // namespace
 
-jsonkit::Value tracking_json(const session::TrackOptions& t) {
+jsonkit::Value tracking_json(const session::TrackingOptions& t) {
     jsonkit::Object o;
     o.push("comments", jsonkit::Value(t.comments));
     o.push("ink", jsonkit::Value(t.ink));
@@ -147,13 +147,13 @@ CmdResult show_markup(Session& s, const jsonkit::Value& args) {
 }
 
 CmdResult tracking_options(Session& s, const jsonkit::Value& args) {
-    session::TrackOptions t = s.track_options;
+    session::TrackingOptions t = s.track_options;
     for (auto [key, field] :
-         {std::pair{"comments", &session::TrackOptions::comments},
-          std::pair{"ink", &session::TrackOptions::ink},
-          std::pair{"insertionsDeletions", &session::TrackOptions::insertions_deletions},
-          std::pair{"formatting", &session::TrackOptions::formatting},
-          std::pair{"trackFormatting", &session::TrackOptions::track_formatting}})
+         {std::pair{"comments", &session::TrackingOptions::comments},
+          std::pair{"ink", &session::TrackingOptions::ink},
+          std::pair{"insertionsDeletions", &session::TrackingOptions::insertions_deletions},
+          std::pair{"formatting", &session::TrackingOptions::formatting},
+          std::pair{"trackFormatting", &session::TrackingOptions::track_formatting}})
         if (auto b = p::boolean(args, key))
             t.*field = *b;
     SEVO_CHECK(enum_option(args, "balloons", BALLOONS,

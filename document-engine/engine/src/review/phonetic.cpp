@@ -25,7 +25,7 @@ constexpr std::size_t GUIDE_CHARS = 255;
 constexpr std::string_view ALIGN_NAMES[] = {"center", "distributeLetter", "distributeSpace",
                                             "left",   "right",            "rightVertical"};
 
-const Ruby* ruby_object(const Paragraph& p, std::size_t off) {
+const Ruby* ruby_at(const Paragraph& p, std::size_t off) {
     const InlineObject* o = p.object_at(off);
     return o ? o->as<Ruby>() : nullptr;
 }
@@ -38,13 +38,13 @@ std::optional<Pos> ruby_at_selection(const Session& s) {
     if (!p)
         return std::nullopt;
     if (a.off == b.off) {
-        if (ruby_object(*p, a.off))
+        if (ruby_at(*p, a.off))
             return a;
-        if (a.off >= 3 && ruby_object(*p, a.off - 3))
+        if (a.off >= 3 && ruby_at(*p, a.off - 3))
             return Pos{a.story, a.path, a.off - 3};
         return std::nullopt;
     }
-    if (b.off == a.off + 3 && ruby_object(*p, a.off))
+    if (b.off == a.off + 3 && ruby_at(*p, a.off))
         return a;
     return std::nullopt;
 }
@@ -60,7 +60,7 @@ jsonkit::Value number_or_null(double v) {
 jsonkit::Value state(const Session& s) {
     jsonkit::Object o;
     if (auto at = ruby_at_selection(s)) {
-        const Ruby& r = *ruby_object(*s.document.para_at(*at), at->off);
+        const Ruby& r = *ruby_at(*s.document.para_at(*at), at->off);
         const float b = r.base_size > 0 ? r.base_size : references::font_size_at(s, *at);
         o.push("base", jsonkit::Value(r.base));
         o.push("ruby", jsonkit::Value(r.ruby));

@@ -119,7 +119,7 @@ template <class F> void each_line(std::string_view text, F&& f) {
     }
 }
 
-struct Outcome {
+struct SpeakOutcome {
     enum class Kind : std::uint8_t { Done, Interrupted, Failed } kind = Kind::Done;
     bool used_voice = false, exit_ok = false;
     std::string message;
@@ -130,9 +130,9 @@ std::uint64_t generation_of(SharedPair& sp) {
     return sp.shared.generation;
 }
 
-Outcome speak(float rate, const std::string& text, const std::optional<std::string>& lang,
+SpeakOutcome speak(float rate, const std::string& text, const std::optional<std::string>& lang,
               SharedPair& sp, std::uint64_t g) {
-    Outcome out;
+    SpeakOutcome out;
     std::optional<std::string> voice;
     if (lang)
         voice = choose_voice(*lang);
@@ -142,7 +142,7 @@ Outcome speak(float rate, const std::string& text, const std::optional<std::stri
         argv.push_back(std::move(a));
     int in[2];
     if (::pipe2(in, O_CLOEXEC) != 0) {
-        out.kind = Outcome::Kind::Failed;
+        out.kind = SpeakOutcome::Kind::Failed;
         out.message = "Read Aloud couldn't start the speech program: " + core_base::system_error_text(errno);
         return out;
     }
@@ -151,7 +151,7 @@ Outcome speak(float rate, const std::string& text, const std::optional<std::stri
     ::close(in[0]);
     if (rc != 0) {
         ::close(in[1]);
-        out.kind = Outcome::Kind::Failed;
+        out.kind = SpeakOutcome::Kind::Failed;
         out.message = "Read Aloud couldn't start the speech program: " + core_base::system_error_text(rc);
         return out;
     }
@@ -188,13 +188,13 @@ Outcome speak(float rate, const std::string& text, const std::optional<std::stri
         const pid_t w = ::waitpid(pid, &status, WNOHANG);
         if (w == pid) {
             forget_child();
-            out.kind = Outcome::Kind::Done;
+            out.kind = SpeakOutcome::Kind::Done;
             out.exit_ok = status == 0;
             return out;
         }
         if (w < 0 && errno != EINTR) {
             forget_child();
-            out.kind = Outcome::Kind::Failed;
+            out.kind = SpeakOutcome::Kind::Failed;
             out.message = core_base::system_error_text(errno);
             return out;
         }
@@ -203,7 +203,7 @@ Outcome speak(float rate, const std::string& text, const std::optional<std::stri
             while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
             forget_child();
-            out.kind = Outcome::Kind::Interrupted;
+            out.kind = SpeakOutcome::Kind::Interrupted;
             return out;
         }
         std::this_thread::sleep_for(POLL);
@@ -228,21 +228,21 @@ void worker_loop(std::shared_ptr<SharedPair> sp, bool speech_off) {
         const std::optional<std::string> lang = sh.utterances[sh.index].lang;
         const std::uint64_t g = sh.generation;
         const float rate = sh.rate;
-        Outcome outcome;
+        SpeakOutcome outcome;
         if (!speech_off) {
             lock.unlock();
             outcome = speak(rate, text, lang, *sp, g);
-            if (outcome.kind == Outcome::Kind::Done && outcome.used_voice && !outcome.exit_ok)
+            if (outcome.kind == SpeakOutcome::Kind::Done && outcome.used_voice && !outcome.exit_ok)
                 outcome = speak(rate, text, std::nullopt, *sp, g);
             lock.lock();
         } else {
             sp->cv.wait(lock, [&] { return sh.generation != g; });
-            outcome.kind = Outcome::Kind::Interrupted;
+            outcome.kind = SpeakOutcome::Kind::Interrupted;
         }
         if (sh.generation != g)
             continue;
         switch (outcome.kind) {
-        case Outcome::Kind::Done:
+        case SpeakOutcome::Kind::Done:
             ++sh.index;
             if (sh.index >= sh.utterances.size()) {
                 sh.state = PlayState::Stopped;
@@ -250,8 +250,8 @@ void worker_loop(std::shared_ptr<SharedPair> sp, bool speech_off) {
                 return;
             }
             break;
-        case Outcome::Kind::Interrupted: break;
-        case Outcome::Kind::Failed:
+        case SpeakOutcome::Kind::Interrupted: break;
+        case SpeakOutcome::Kind::Failed:
             sh.state = PlayState::Stopped;
             sh.error = outcome.message;
             sh.running = false;

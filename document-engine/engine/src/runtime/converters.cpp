@@ -202,7 +202,7 @@ jsonkit::Value ViewState::to_json(const InkTools& ink) const {
                                                         {"tableGridlines", table_gridlines},
                                                         {"navPane", nav_pane},
                                                         {"stylesPane", styles_pane},
-                                                        {"styleInspector", style_inspector},
+                                                        {"styleInspector", inspector_pane},
                                                         {"commentsPane", comments_pane},
                                                         {"clipboardPane", clipboard_pane},
                                                         {"smartArtPane", smart_art_pane},

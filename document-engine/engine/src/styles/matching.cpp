@@ -426,10 +426,10 @@ CmdResult manage(Session& s, const jsonkit::Value& args) {
 namespace scribola_engine::cmd::inspector::handlers {
 
 CmdResult inspector(Session& s, const jsonkit::Value& args) {
-    s.view.style_inspector = p::boolean(args, "value").value_or(!s.view.style_inspector);
+    s.view.inspector_pane = p::boolean(args, "value").value_or(!s.view.inspector_pane);
     jsonkit::Value report = inspector::inspect(s);
     if (jsonkit::Object* o = report.as_object())
-        o->set("pane", s.view.style_inspector);
+        o->set("pane", s.view.inspector_pane);
     return report;
 }
 
