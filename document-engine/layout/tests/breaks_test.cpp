@@ -60,6 +60,7 @@ TEST(Breaks, OurOwnRules) {
         {"and/or", {6}},                // no break after a slash before a letter
         {"go /usr", {3, 7}},            // a break before a slash that opens a word
         {"10-20", {3, 5}},              // a break after a hyphen before a digit
+        {"C:\\Program\\x", {3, 11, 12}}, // after a path's backslash, not between a colon and one
         {"a b", {2, 3}},                // the plain end is listed
         {"a\n", {}},                    // a mandatory break at the end is not
         {"a\nb", {2, 3}},

@@ -519,3 +519,26 @@ TEST(FillLines, JustifiedLineBeforeALineBreakFollowsTheDocument) {
         EXPECT_EQ(p.lines[1].positions, left.lines[1].positions) << "the last line stays as it is";
     }
 }
+
+TEST(FillLines, AnAddressTooLongForItsLineDividesAtItsSlashesOnlyWhenItOpensTheParagraph) {
+    struct Case {
+        const char *text;
+        std::vector<std::uint32_t> slashes; // the clusters that end a slash inside the word
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> lines;
+    };
+    // Five characters fit a line.
+    const std::vector<Case> cases = {
+        {"aa/bbbb/cc", {2, 7}, {{0, 3}, {3, 8}, {8, 10}}},
+        {"aa/bbbb/cc", {}, {{0, 5}, {5, 10}}},
+        // After other words the address fills its lines character by character.
+        {"x aa/bbbb/cc", {4, 9}, {{0, 2}, {2, 7}, {7, 12}}},
+    };
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        auto made = make(c.text);
+        made.word_breaks = c.slashes;
+        auto p = fill(std::move(made), 30);
+        expect_sound(p);
+        EXPECT_EQ(ranges(p), c.lines);
+    }
+}

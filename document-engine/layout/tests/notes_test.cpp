@@ -565,3 +565,44 @@ TEST(Footnotes, BeneathTheTextTheyStartBelowATablesCellBoxes) {
     EXPECT_GE(note_top, box_bottom + 2 * notes::SEPARATOR_GAP + 0.5f - 0.01f) << "box ends at " << box_bottom;
     EXPECT_LT(note_top, 120) << "the notes stand beneath the text, not at the foot";
 }
+
+TEST(Endnotes, AFormatThatSetsThemApartStartsThemOnAPageOfTheirOwn) {
+    for (const bool apart : {false, true}) {
+        SCOPED_TRACE(apart);
+        round_page::Env e;
+        e.doc.settings.mut().endnotes_own_page = apart;
+        const auto a = e.doc.add_part(PartKind::Endnote, note_story(1));
+        e.add(citing(2, a));
+        const auto d = e.run();
+        EXPECT_EQ(note_stretches(d, a), (std::vector<round_page::Stretch>{{apart ? 1u : 0u, 0, 1}}));
+        EXPECT_EQ(d.pages.size(), apart ? 2u : 1u);
+    }
+}
+
+TEST(Footnotes, EachColumnOfAPageSetsItsNotesAtItsOwnFoot) {
+    // Two ruled columns 45 pt wide, 10 pt apart: the first at x 50, the
+    // second at x 105; a line of the round pages takes two in a column.
+    round_page::Env e;
+    auto &sec = e.doc.last_section.mut();
+    sec.columns.count = 2, sec.columns.space = 10, sec.columns.separator = true;
+    const auto a = e.doc.add_part(PartKind::Footnote, note_story(1));
+    const auto b = e.doc.add_part(PartKind::Footnote, note_story(1));
+    e.add(citing(1, a)).add(round_page::para(1)).add(round_page::para(1)).add(citing(1, b));
+    const auto d = e.run();
+    ASSERT_EQ(note_stretches(d, a).size(), 1u);
+    ASSERT_EQ(note_stretches(d, b).size(), 1u);
+    std::map<std::uint32_t, const Placed::Lines *> notes;
+    for (const auto &item : d.pages[0].items)
+        if (const auto *l = std::get_if<Placed::Lines>(&item.v); l && !l->story.is_body) notes[l->story.id] = l;
+    ASSERT_TRUE(notes.count(a) && notes.count(b));
+    EXPECT_FLOAT_EQ(notes[a]->x, 50);
+    EXPECT_FLOAT_EQ(notes[b]->x, 105);
+    // The rule between the columns ends above both notes.
+    bool ruled = false;
+    for (const auto &item : d.pages[0].items)
+        if (const auto *r = std::get_if<Placed::Rule>(&item.v); r && r->from.first == r->to.first) {
+            ruled = true;
+            EXPECT_LE(r->to.second, std::min(notes[a]->y, notes[b]->y));
+        }
+    EXPECT_TRUE(ruled);
+}
