@@ -89,24 +89,34 @@ protected:
         return config;
     }
 
+    // Alena, then Bohdan, join the call at `link`, each with a device choice
+    // of its own; their ids once both are in.
+    void two_join(const std::string& link, const std::vector<std::string>& extra = {}) {
+        alena.emplace(worker(link, "Alena", extra), folder("a", "Mikrofon A", "Reproduktory"), camera);
+        auto joined_a = alena->wait_line("joined ");
+        ASSERT_TRUE(joined_a) << alena->all();
+        bohdan.emplace(worker(link, "Bohdan", extra), folder("b", "Mikrofon B", "Sluchátka"), camera);
+        auto joined_b = bohdan->wait_line("joined ");
+        ASSERT_TRUE(joined_b) << bohdan->all();
+        id_a = words(*joined_a)[1];
+        id_b = words(*joined_b)[1];
+    }
+
     std::optional<capture_testing::SoundServer> sound;
     std::optional<audio_world::Keepers> keepers;
     test_peer::TempDir dir{"sevo-call-road"};
     fs::path camera;
     test_team::TeamServer team;
+    std::optional<Member> alena, bohdan;
+    std::string id_a, id_b;
 };
 
 } // namespace
 
 TEST_F(CallRoad, TwoMembersHearAndSeeEachOtherAndMuteSwitchReconnectAndLeaveReachTheOther) {
     const std::string link = team.open_room("road");
-    Member a(worker(link, "Alena"), folder("a", "Mikrofon A", "Reproduktory"), camera);
-    auto joined_a = a.wait_line("joined ");
-    ASSERT_TRUE(joined_a) << a.all();
-    Member b(worker(link, "Bohdan"), folder("b", "Mikrofon B", "Sluchátka"), camera);
-    auto joined_b = b.wait_line("joined ");
-    ASSERT_TRUE(joined_b) << b.all();
-    const std::string id_a = words(*joined_a)[1], id_b = words(*joined_b)[1];
+    ASSERT_NO_FATAL_FAILURE(two_join(link));
+    Member &a = *alena, &b = *bohdan;
     ASSERT_TRUE(a.wait_line("peers", 0, with(id_b))) << a.all();
     ASSERT_TRUE(b.wait_line("peers", 0, with(id_a))) << b.all();
 
@@ -185,13 +195,8 @@ std::size_t longest_hush(const std::vector<double>& env, std::size_t from) {
 // the guest says afterwards in a message of the usual size still arrives.
 TEST_F(CallRoad, OversizedMessagesOfAGuestCutNobodyOff) {
     const std::string link = team.open_room("velke");
-    Member a(worker(link, "Alena"), folder("a", "Mikrofon A", "Reproduktory"), camera);
-    auto joined_a = a.wait_line("joined ");
-    ASSERT_TRUE(joined_a) << a.all();
-    Member b(worker(link, "Bohdan"), folder("b", "Mikrofon B", "Sluchátka"), camera);
-    auto joined_b = b.wait_line("joined ");
-    ASSERT_TRUE(joined_b) << b.all();
-    const std::string id_a = words(*joined_a)[1], id_b = words(*joined_b)[1];
+    ASSERT_NO_FATAL_FAILURE(two_join(link));
+    Member &a = *alena, &b = *bohdan;
     EXPECT_NEAR(peak_near("sluch", 440, 1.0), 440, 15);
     EXPECT_NEAR(peak_near("repro", 880, 1.0), 880, 15);
 
@@ -246,13 +251,8 @@ TEST_F(CallRoad, TwoMembersMeetThroughTheTurnRelayAlone) {
     room.ice = R"([{"urls":"turn:127.0.0.1:)" + std::to_string(turn.port()) + R"(?transport=udp","username":")" +
                user + R"(","credential":")" + credential + R"("}])";
     const std::string link = team.open_room("relay", room);
-    Member a(worker(link, "Alena", {"--relay-only"}), folder("a", "Mikrofon A", "Reproduktory"), camera);
-    auto joined_a = a.wait_line("joined ");
-    ASSERT_TRUE(joined_a) << a.all();
-    Member b(worker(link, "Bohdan", {"--relay-only"}), folder("b", "Mikrofon B", "Sluchátka"), camera);
-    auto joined_b = b.wait_line("joined ");
-    ASSERT_TRUE(joined_b) << b.all();
-    const std::string id_a = words(*joined_a)[1], id_b = words(*joined_b)[1];
+    ASSERT_NO_FATAL_FAILURE(two_join(link, {"--relay-only"}));
+    Member &a = *alena, &b = *bohdan;
 
     // Each connection runs from relay to relay, and the media flow on it.
     EXPECT_TRUE(a.wait_line("log call · peer " + id_b + " path: Relay → Relay")) << a.all();
