@@ -1403,7 +1403,7 @@ TEST(DrawingSmartArt, DataPartIdsAndConnections) {
     auto changed = spec;
     changed.items[1].text = "B";
     auto other = xml::parse(sa::data_model_xml(changed, "rId7"));
-    EXPECT_FALSE(scribola_docx::read::same_tree(*other, *root));
+    EXPECT_FALSE(scribola_docx::read::tree_eq(*other, *root));
 }
 
 // Trees are equal only with the same attributes under exactly the same names.
@@ -1427,7 +1427,7 @@ TEST(DrawingSmartArt, TreesCompareAttributesByExactName) {
             a.attrs.emplace_back(k, v);
         for (const auto& [k, v] : c.b)
             b.attrs.emplace_back(k, v);
-        EXPECT_EQ(scribola_docx::read::same_tree(a, b), c.equal);
+        EXPECT_EQ(scribola_docx::read::tree_eq(a, b), c.equal);
     }
 }
 

@@ -99,7 +99,7 @@ TEST(Caret, NextParagraphStepFromALastTableStaysAtItsStart) {
     Document d = Document::from_text("one");
     d.body.push_back(scribola_doc::table_block(scribola_doc::Table::new_(1, 1, 50)));
     Session s(std::move(d));
-    const Pos at = cmd::caret::para_down(s, Pos::body(1, 5));
+    const Pos at = cmd::caret::next_para_step(s, Pos::body(1, 5));
     EXPECT_EQ(at, Pos::body(1, 0));
 }
 

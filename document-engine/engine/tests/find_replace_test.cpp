@@ -331,12 +331,12 @@ TEST(FindReplace, JoinedOffsetsMapToPositions) {
     };
     for (const Case& c : cases) {
         TEST_ROW(cases, c);
-        const auto pos = ed::found_pos(segs, paths, scribola_doc::StoryRef::body(), c.off, c.end_bias);
+        const auto pos = ed::joined_offset_pos(segs, paths, scribola_doc::StoryRef::body(), c.off, c.end_bias);
         const std::string got = pos ? std::to_string(pos->path.last()) + ":" + std::to_string(pos->off) : "-";
         EXPECT_EQ(got, c.want) << c.off << (c.end_bias ? " with the end bias" : "");
     }
     // A paragraph index past the path list gives nothing.
-    EXPECT_FALSE(ed::found_pos(segs, {Path{0}}, scribola_doc::StoryRef::body(), 4, false));
+    EXPECT_FALSE(ed::joined_offset_pos(segs, {Path{0}}, scribola_doc::StoryRef::body(), 4, false));
 }
 
 // Replace All over paragraphs with several matches each, formatted runs,

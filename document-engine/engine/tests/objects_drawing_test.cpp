@@ -447,7 +447,7 @@ TEST(Arrange, GroupKeepsWhereMembersWereAndUngroupRestoresThem) {
     EXPECT_FLOAT_EQ(b->float_.x, 300 - 72);
     EXPECT_FLOAT_EQ(b->float_.y, 260 - para_top);
     EXPECT_EQ(b->float_.rot, 90);
-    EXPECT_EQ(s.extra_objects.size(), 1u);
+    EXPECT_EQ(s.added_objects.size(), 1u);
     runs(s, "edit.undo");
     EXPECT_NE(drawn_at(s, Pos::body(0, 1))->as<InlineObject::Group>(), nullptr);
     (void)made;

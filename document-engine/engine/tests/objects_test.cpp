@@ -511,7 +511,7 @@ TEST(ObjectSelection, FirstObjectChecksAndEdit) {
     ASSERT_TRUE(cmd::objects::object_selection(s));
     EXPECT_EQ(cmd::objects::picked_objects(s).size(), 1u);
     // Added objects count once, and positions without an object not at all.
-    s.extra_objects = {Pos::body(0, 1), Pos::body(0, 4), Pos::body(0, 1), Pos::body(0, 7)};
+    s.added_objects = {Pos::body(0, 1), Pos::body(0, 4), Pos::body(0, 1), Pos::body(0, 7)};
     EXPECT_EQ(cmd::objects::picked_objects(s),
               (std::vector<Pos>{Pos::body(0, 4), Pos::body(0, 1)}));
     EXPECT_EQ(s.services.picked_objects(s), 2u);

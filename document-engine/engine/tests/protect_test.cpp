@@ -165,7 +165,7 @@ TEST(Protect, EditorNamesAreTrimmedAndCaseFolded) {
         Session s(ranged("readOnly", "", c.editor));
         s.prefs.author = c.author;
         EXPECT_EQ(verdict(s, "text.insert") == "regions", c.open) << c.editor << "/" << c.author;
-        EXPECT_EQ(protect::editable_state(s).second, c.open);
+        EXPECT_EQ(protect::editable_places(s).second, c.open);
     }
     Session any(ranged("readOnly", "EveryOne"));
     EXPECT_EQ(verdict(any, "text.insert"), "regions");

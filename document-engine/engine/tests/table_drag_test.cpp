@@ -59,7 +59,7 @@ TEST(TableDrag, ShiftingATableSideways) {
         auto t = scribola_doc::Table::new_(1, 2, 100);
         t.props.align = c.align;
         t.props.indent = c.indent;
-        EXPECT_EQ(shift_left_edge(t, c.dx), c.moved) << c.want;
+        EXPECT_EQ(shift_table(t, c.dx), c.moved) << c.want;
         EXPECT_EQ(t.props.indent.value_or(0), c.want);
     }
     auto floating = scribola_doc::Table::new_(1, 2, 100);
@@ -67,7 +67,7 @@ TEST(TableDrag, ShiftingATableSideways) {
     floating.props.float_.emplace();
     floating.props.float_->x = 20;
     floating.props.float_->h_align = scribola_doc::table::PosAlign::Center;
-    EXPECT_TRUE(shift_left_edge(floating, -30));
+    EXPECT_TRUE(shift_table(floating, -30));
     EXPECT_EQ(floating.props.float_->x, -10);
     EXPECT_FALSE(floating.props.float_->h_align);
 }

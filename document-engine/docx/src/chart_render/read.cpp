@@ -421,7 +421,7 @@ std::optional<ChartScene> read_scene(const El& chart_space, const Theme& theme) 
         }
         if (!vx)
             for (const El* a : val_axes)
-                if (!hx || !read::same_tree(*a, *hx)) {
+                if (!hx || !read::tree_eq(*a, *hx)) {
                     vx = a;
                     break;
                 }

@@ -67,7 +67,7 @@ std::uint64_t point_count(const El& ser) {
 
 } // namespace
 
-bool same_tree(const El& a, const El& b, std::size_t depth) {
+bool tree_eq(const El& a, const El& b, std::size_t depth) {
     if (depth > 256 || a.name != b.name || a.attrs.size() != b.attrs.size())
         return false;
     // Attributes match by their exact names: "r:id" is not "id".
@@ -83,7 +83,7 @@ bool same_tree(const El& a, const El& b, std::size_t depth) {
     if (ka.size() != kb.size())
         return false;
     for (std::size_t i = 0; i < ka.size(); ++i)
-        if (!same_tree(*ka[i], *kb[i], depth + 1))
+        if (!tree_eq(*ka[i], *kb[i], depth + 1))
             return false;
     return true;
 }
@@ -203,7 +203,7 @@ std::optional<ChartSpec> chart_spec_of(const El& root) {
             spec.data_labels = show->attr("val").value_or("") == "1";
     spec = std::move(spec).sanitized();
     auto again = xml::parse(chart_spec::chart_xml(spec));
-    if (!again || !same_tree(*again, root, 0))
+    if (!again || !tree_eq(*again, root, 0))
         return std::nullopt;
     return spec;
 }

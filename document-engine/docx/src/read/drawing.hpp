@@ -126,7 +126,7 @@ std::optional<InlineObject> read_chartex_alternate(ReadCtx& ctx, std::uint32_t d
 
 // ---- charts ----
 // Element trees alike in names, attribute sets, significant text and children.
-bool same_tree(const El& a, const El& b, std::size_t depth = 0);
+bool tree_eq(const El& a, const El& b, std::size_t depth = 0);
 // The point texts of the first literal cache among a data element's children:
 // as many slots as its "c:ptCount" gives (at most 4,001), each point's text
 // in the slot of its index.

@@ -122,7 +122,7 @@ std::optional<SmartArtSpec> smart_art_spec_of(const El& root) {
     }
     spec = std::move(spec).sanitized();
     auto again = xml::parse(scribola_docx::smart_art::data_model_xml(spec, *rel_id));
-    if (!again || !same_tree(*again, root, 0))
+    if (!again || !tree_eq(*again, root, 0))
         return std::nullopt;
     return spec;
 }

@@ -20,11 +20,11 @@ scribola_doc::Pos step_forward(const Session& s, const scribola_doc::Pos& pos);
 scribola_doc::Pos step_back(const Session& s, const scribola_doc::Pos& pos);
 // Past the word and its spaces; back to the start of the word before.
 scribola_doc::Pos word_right(const Session& s, const scribola_doc::Pos& pos);
-scribola_doc::Pos word_left(const Session& s, const scribola_doc::Pos& pos);
+scribola_doc::Pos word_left_step(const Session& s, const scribola_doc::Pos& pos);
 // The start of this paragraph (or the previous one from its start); the start
 // of the next paragraph (or the end of the last one).
 scribola_doc::Pos para_up(const Session& s, const scribola_doc::Pos& pos);
-scribola_doc::Pos para_down(const Session& s, const scribola_doc::Pos& pos);
+scribola_doc::Pos next_para_step(const Session& s, const scribola_doc::Pos& pos);
 
 // Whether the focus paragraph's resolved formatting is right-to-left.
 bool para_is_rtl(const Session& s);

@@ -52,7 +52,7 @@ bool looks_like_word_xml(std::string_view bytes);
 bool looks_like_html(std::string_view bytes);
 // Inline pictures of the body no wider than the narrowest text width: every
 // side-format import ends with this.
-void fit_inline_pictures(scribola_doc::Document& doc);
+void fit_pictures_to_text_width(scribola_doc::Document& doc);
 
 // The pictures of one HTML file opened from disk: read only from inside the
 // file's own folder, each file under a cap and all of them under one budget,

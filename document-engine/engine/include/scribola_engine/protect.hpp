@@ -46,9 +46,9 @@ bool open_to(const scribola_doc::PermRange& r, std::string_view author);
 std::vector<std::uint32_t> open_ids(const scribola_doc::Document& d, std::string_view author);
 // Whether the document has content controls a form user can fill, and
 // whether some permission range is open to the session's user.
-std::pair<bool, bool> editable_state(const Session& s);
+std::pair<bool, bool> editable_places(const Session& s);
 // {"start", "end"} of every range open to the author, in range order.
-jsonkit::Value user_regions(const Session& s);
+jsonkit::Value open_regions(const Session& s);
 // {"protection", "formatting", "password", "lockedStyles", "exceptions",
 // "regions", "formFields"}.
 jsonkit::Value state(const Session& s);

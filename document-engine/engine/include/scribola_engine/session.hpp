@@ -365,7 +365,7 @@ public:
     std::optional<BlockSelection> block_selection;
     // While on, the caret commands extend the column block.
     bool column_mode = false;
-    std::vector<Pos> extra_objects;
+    std::vector<Pos> added_objects;
     std::optional<EquationEdit> equation_edit;
     // How text typed into an equation is read (LaTeX or the linear form) and
     // whether it goes in as normal text; not saved with the document.
@@ -651,7 +651,7 @@ private:
     void update_typing_chain_and_edit_positions(Run& r);
     void follow_collapsed_headings(Run& r);
     void keep_caret_visible_in_outline(Run& r);
-    void drop_extra_objects(Run& r);
+    void drop_added_objects(Run& r);
     void track_typing_word(Run& r);
     // Whether the body is known to have a paragraph in every table cell
     // without walking it again (see `moved_rows`).

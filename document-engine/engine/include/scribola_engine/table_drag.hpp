@@ -78,7 +78,7 @@ DragPlan drag_plan(const ResizeTarget& target, DragMode mode, float dx, float dy
 // floating table loses its horizontal alignment and its position moves; a
 // flowing one moves its indent unless it is centred or aligned right. Positions stay within
 // ±1584 pt. Whether it moved.
-bool shift_left_edge(scribola_doc::Table& t, float dx);
+bool shift_table(scribola_doc::Table& t, float dx);
 
 // The grid columns [first, end) the listed (row, cell) pairs cover; nothing
 // for an empty list.

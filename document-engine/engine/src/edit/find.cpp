@@ -136,7 +136,7 @@ const Seg* segment_at(std::span<const Seg> segs, std::size_t off, bool end_bias)
 
 } // namespace
 
-std::optional<Pos> found_pos(std::span<const Seg> segs, const std::vector<Path>& paths, StoryRef story,
+std::optional<Pos> joined_offset_pos(std::span<const Seg> segs, const std::vector<Path>& paths, StoryRef story,
                                      std::size_t off, bool end_bias) {
     const Seg* sg = segment_at(segs, off, end_bias);
     if (!sg || sg->para >= paths.size())
@@ -292,8 +292,8 @@ core_base::Result<std::vector<Found>, CmdError> find_all(Session& s, StoryRef st
     std::vector<Path> paths;
     SEVO_CHECK(scan(s, story, replacements, paths, [] {},
                     [&](std::span<const Seg> segs, std::size_t ms, std::size_t me, const auto& replacement) {
-                        auto start = found_pos(segs, paths, story, ms, false);
-                        auto end = found_pos(segs, paths, story, me, true);
+                        auto start = joined_offset_pos(segs, paths, story, ms, false);
+                        auto end = joined_offset_pos(segs, paths, story, me, true);
                         if (!start || !end)
                             return false;
                         Found f;
@@ -311,8 +311,8 @@ core_base::Result<void, CmdError> match_ranges_into(Session& s, StoryRef story, 
     std::vector<Path> paths;
     SEVO_CHECK(scan(s, story, false, paths, [] {},
                     [&](std::span<const Seg> segs, std::size_t ms, std::size_t me, const auto&) {
-                        auto start = found_pos(segs, paths, story, ms, false);
-                        auto end = found_pos(segs, paths, story, me, true);
+                        auto start = joined_offset_pos(segs, paths, story, ms, false);
+                        auto end = joined_offset_pos(segs, paths, story, me, true);
                         if (!start || !end)
                             return false;
                         found.push_back(FindMatch{std::move(*start), std::move(*end)});

@@ -35,7 +35,7 @@ struct Seg {
 // The document position of an offset in a joined text. With `end_bias` an
 // offset on the boundary of two segments belongs to the one ending there (a
 // match's end); past a mark it is the start of the next block.
-std::optional<scribola_doc::Pos> found_pos(std::span<const Seg> segs,
+std::optional<scribola_doc::Pos> joined_offset_pos(std::span<const Seg> segs,
                                                    const std::vector<scribola_doc::Path>& paths,
                                                    scribola_doc::StoryRef story, std::size_t off, bool end_bias);
 

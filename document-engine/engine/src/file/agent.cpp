@@ -294,7 +294,7 @@ CmdResult document_layout(Session& s, const jsonkit::Value&) {
 CmdResult document_set_text(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(const std::string_view text, p::req_str(args, "text"));
     s.document.body = scribola_doc::Document::from_text(text).body;
-    s.extra_objects.clear();
+    s.added_objects.clear();
     s.block_selection.reset();
     s.selection = session::Selection::caret(s.document.start_of(StoryRef::body()));
     return sel_result(s);

@@ -284,7 +284,7 @@ bool looks_like_html(std::string_view bytes) {
     return t && (opens_with(*t, "<!doctype html") || opens_with(*t, "<html"));
 }
 
-void fit_inline_pictures(Document& doc) {
+void fit_pictures_to_text_width(Document& doc) {
     std::optional<float> limit;
     for (const auto& [index, props] : doc.sections()) {
         (void)index;
@@ -402,7 +402,7 @@ KindImport import_by_kind(std::string_view kind, std::string_view bytes,
         return out;
     take(std::move(*side));
     if (out.document)
-        fit_inline_pictures(*out.document);
+        fit_pictures_to_text_width(*out.document);
     return out;
 }
 
@@ -497,7 +497,7 @@ FileResult<Opened> open_path_in(const std::string& path, std::optional<std::stri
         Opened o{scribola_formats::html::import_on(scribola_formats::html::decode(bytes), load,
                                                    default_section(region)),
                  false};
-        fit_inline_pictures(o.document);
+        fit_pictures_to_text_width(o.document);
         // A web page carries no fonts of its own.
         o.document.ensure_nonempty();
         cmd::references::refresh_date_fields(o.document);

@@ -47,7 +47,7 @@ CmdResult edit_recipients(Session& s, const jsonkit::Value& args) {
         SEVO_TRY(auto loaded, load_recipients(s, jsonkit::Value(std::move(a))));
         m.rules = rules;
         m.sort = sort;
-        apply_filter(s);
+        reselect(s);
         jsonkit::Object o;
         o.push("fields", loaded.get("fields") ? *loaded.get("fields") : jsonkit::Value());
         o.push("records", static_cast<std::uint64_t>(m.records.size()));
@@ -116,7 +116,7 @@ CmdResult filter_recipients(Session& s, const jsonkit::Value& args) {
     }
     m.rules = std::move(rules);
     m.sort = std::move(sort);
-    apply_filter(s);
+    reselect(s);
     return filter_summary(s);
 }
 
@@ -128,7 +128,7 @@ CmdResult sort_recipients(Session& s, const jsonkit::Value& args) {
     if (!parsed)
         return core_base::err(CmdError::bad_params(parsed.error()));
     s.mail_merge.sort = std::move(parsed).value();
-    apply_filter(s);
+    reselect(s);
     return filter_summary(s);
 }
 
@@ -168,7 +168,7 @@ CmdResult rules(Session& s, const jsonkit::Value& args) {
 CmdResult match_fields_cmd(Session& s, const jsonkit::Value&) {
     jsonkit::Object o;
     o.push("fields", strings(s.mail_merge.fields));
-    o.push("address", match_fields(s.mail_merge.fields));
+    o.push("address", match_address_fields(s.mail_merge.fields));
     return jsonkit::Value(std::move(o));
 }
 

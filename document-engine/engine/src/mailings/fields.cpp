@@ -233,7 +233,7 @@ std::optional<FieldValue> field_value(const Session& s, std::string_view code, s
     return std::nullopt;
 }
 
-jsonkit::Value match_fields(const std::vector<std::string>& fields) {
+jsonkit::Value match_address_fields(const std::vector<std::string>& fields) {
     jsonkit::Object o;
     for (const auto& role : roles()) {
         auto f = find_field(fields, role);

@@ -35,7 +35,7 @@ int compare_values(std::string_view a, std::string_view b);
 // for any other text (hexadecimal among them).
 std::optional<double> decimal_number(std::string_view t);
 std::vector<std::size_t> select_records(const session::RecipientList& m);
-void apply_filter(Session& s);
+void reselect(Session& s);
 jsonkit::Value filter_summary(const Session& s);
 jsonkit::Value rules_json(const std::vector<session::FilterRule>& rules);
 jsonkit::Value sort_json(const std::vector<session::RecipientSort>& sort);
@@ -50,7 +50,7 @@ struct FieldValue {
 std::optional<std::string> mergefield_name(std::string_view code);
 std::optional<std::string> placeholder(std::string_view code);
 std::optional<FieldValue> field_value(const Session& s, std::string_view code, std::size_t record);
-jsonkit::Value match_fields(const std::vector<std::string>& fields);
+jsonkit::Value match_address_fields(const std::vector<std::string>& fields);
 std::string address_block(const Session& s, std::size_t record);
 std::string greeting_line(const Session& s, std::size_t record);
 std::vector<std::uint32_t> header_footer_ids(const scribola_doc::Document& d);

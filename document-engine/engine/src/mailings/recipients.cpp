@@ -296,7 +296,7 @@ std::vector<std::size_t> select_records(const session::RecipientList& m) {
     return out;
 }
 
-void apply_filter(Session& s) {
+void reselect(Session& s) {
     auto& m = s.mail_merge;
     std::erase_if(m.rules, [&](const session::FilterRule& r) { return !column_of(m.fields, r.field); });
     std::erase_if(m.sort, [&](const auto& k) { return !column_of(m.fields, k.field); });

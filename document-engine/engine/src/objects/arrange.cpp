@@ -610,14 +610,14 @@ CmdResult select_add_object(Session& s, const jsonkit::Value& args) {
             return core_base::err(CmdError::bad_params("no picture or shape there"));
         const auto sel = objects::object_selection(s);
         if (!sel) {
-            s.extra_objects.clear();
+            s.added_objects.clear();
             objects::select_object(s, *pos);
         } else if (sel->pos != *pos) {
-            auto it = std::find(s.extra_objects.begin(), s.extra_objects.end(), *pos);
-            if (it != s.extra_objects.end())
-                s.extra_objects.erase(it);
+            auto it = std::find(s.added_objects.begin(), s.added_objects.end(), *pos);
+            if (it != s.added_objects.end())
+                s.added_objects.erase(it);
             else
-                s.extra_objects.push_back(*pos);
+                s.added_objects.push_back(*pos);
         }
     }
     return jsonkit::Value(jsonkit::Object{{"selected", picked()}});
@@ -751,7 +751,7 @@ CmdResult arrange_group(Session& s, const jsonkit::Value&) {
     // The group goes where its members were drawn, on their page.
     SEVO_TRY(Pos placed_at, place_on_page(s, at, page, x0, y0, W, H));
     at = placed_at;
-    s.extra_objects.clear();
+    s.added_objects.clear();
     objects::select_object(s, at);
     const auto* b = s.document.block(at.story, at.path);
     const auto* o = b && b->para() ? b->para()->object_at(at.off) : nullptr;
@@ -806,7 +806,7 @@ CmdResult arrange_ungroup(Session& s, const jsonkit::Value&) {
         at = next;
     }
     objects::select_object(s, made.front());
-    s.extra_objects.assign(made.begin() + 1, made.end());
+    s.added_objects.assign(made.begin() + 1, made.end());
     return sel_result(s);
 }
 

@@ -94,7 +94,7 @@ std::vector<Pos> picked_objects(const Session& s) {
     if (!sel)
         return out;
     out.push_back(sel->pos);
-    for (const Pos& p : s.extra_objects) {
+    for (const Pos& p : s.added_objects) {
         if (std::find(out.begin(), out.end(), p) != out.end())
             continue;
         if (selectable_at(s, p))

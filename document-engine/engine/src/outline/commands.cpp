@@ -43,7 +43,7 @@ std::set<std::uint32_t> collapsed_set(const Session& s) {
     return s.view.outline.view().collapsed;
 }
 
-void store_collapsed(Session& s, const std::set<std::uint32_t>& set) {
+void set_collapsed(Session& s, const std::set<std::uint32_t>& set) {
     std::vector<session::CollapsedHeading> list;
     for (std::uint32_t i : set)
         if (auto key = para_key(s.document.body, i))
@@ -204,7 +204,7 @@ CmdResult expand_op(Session& s, const jsonkit::Value& args, bool whole) {
             if (set.count(static_cast<std::uint32_t>(j)) && !hid[j] && lv[j] == best)
                 set.erase(static_cast<std::uint32_t>(j));
     }
-    store_collapsed(s, set);
+    set_collapsed(s, set);
     return sel_result(s);
 }
 
@@ -241,7 +241,7 @@ CmdResult collapse_op(Session& s, const jsonkit::Value& args, bool whole) {
                 !hid[j])
                 set.insert(static_cast<std::uint32_t>(j));
     }
-    store_collapsed(s, set);
+    set_collapsed(s, set);
     return sel_result(s);
 }
 

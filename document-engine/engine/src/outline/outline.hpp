@@ -24,7 +24,7 @@ std::vector<bool> hidden(const std::vector<std::uint8_t>& levels, const session:
 std::optional<std::uint64_t> para_key(const scribola_doc::Blocks& body, std::size_t index);
 std::set<std::uint32_t> collapsed_set(const Session& s);
 // The collapsed list made of the paragraphs among these blocks, keyed.
-void store_collapsed(Session& s, const std::set<std::uint32_t>& set);
+void set_collapsed(Session& s, const std::set<std::uint32_t>& set);
 // Shows headings up to level n (0: every level) and expands every heading.
 CmdResult show_level(Session& s, std::uint8_t n);
 // Where a caret in hidden text goes: the start of block k when it is a shown

@@ -156,16 +156,16 @@ core_base::Result<bool, CmdError> check(Session& s, std::string_view id, const j
             return refuse("stop protection before changing a content control's properties");
         if (id == "developer.removeControl")
             return refuse("stop protection before removing a content control");
-        if (!editable_state(s).first)
+        if (!editable_places(s).first)
             return refuse(READ_ONLY);
     } else if (mode == "trackedChanges") {
         if (decision_command(id))
             return refuse("changes to this document are tracked");
     } else if (mode == "readOnly") {
-        if (!editable_state(s).second)
+        if (!editable_places(s).second)
             return refuse(READ_ONLY);
     } else if (mode == "comments") {
-        if (!comment_command(id) && !editable_state(s).second)
+        if (!comment_command(id) && !editable_places(s).second)
             return refuse("only comments are allowed in this document");
     }
 
@@ -176,11 +176,11 @@ core_base::Result<bool, CmdError> check(Session& s, std::string_view id, const j
     return mode == "forms" || mode == "readOnly" || (mode == "comments" && !comment_command(id));
 }
 
-std::pair<bool, bool> editable_state(const Session& s) {
+std::pair<bool, bool> editable_places(const Session& s) {
     return {s.document.fillable_controls() != 0, author_range_open(s.document, s.author())};
 }
 
-jsonkit::Value user_regions(const Session& s) {
+jsonkit::Value open_regions(const Session& s) {
     jsonkit::Array out;
     for (const auto& r : s.document.perm_ranges())
         if (open_to(r, s.author()))
@@ -196,7 +196,7 @@ jsonkit::Value state(const Session& s) {
     for (const auto& style : d.styles->styles)
         if (style.locked)
             locked.push_back(jsonkit::Value(style.id));
-    jsonkit::Value regions = user_regions(s);
+    jsonkit::Value regions = open_regions(s);
     const std::size_t exceptions = regions.get_array().size();
     jsonkit::Object o;
     o.push("protection", st.protection ? jsonkit::Value(*st.protection) : jsonkit::Value(nullptr));

@@ -49,7 +49,7 @@ core_base::Result<void, CmdError> add_exception(Session& s) {
 // Ranges that touch the span count, not only those that contain it, as the
 // command describes itself ("exceptions touching the selection"): a caret at
 // an edge removes it.
-std::set<std::uint32_t> touching_ranges(const std::vector<scribola_doc::PermRange>& ranges, Pos a, Pos b, bool all) {
+std::set<std::uint32_t> ranges_containing(const std::vector<scribola_doc::PermRange>& ranges, Pos a, Pos b, bool all) {
     std::set<std::uint32_t> ids;
     for (const auto& r : ranges)
         if (all || (r.start.story == a.story && r.start <= b && r.end >= a))
@@ -59,7 +59,7 @@ std::set<std::uint32_t> touching_ranges(const std::vector<scribola_doc::PermRang
 
 core_base::Result<void, CmdError> remove_exceptions(Session& s, bool all) {
     const auto [a, b] = s.selection.ordered();
-    const std::set<std::uint32_t> ids = touching_ranges(s.document.perm_ranges(), a, b, all);
+    const std::set<std::uint32_t> ids = ranges_containing(s.document.perm_ranges(), a, b, all);
     if (ids.empty())
         return core_base::ok;
     scribola_doc::Document& d = s.document;

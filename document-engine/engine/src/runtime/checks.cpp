@@ -74,13 +74,13 @@ R equation_at_caret(const Session& s) {
     return "no equation at the caret";
 }
 
-R has_recipients(const Session& s) {
+R needs_records(const Session& s) {
     if (s.mail_merge.records.empty())
         return "select recipients first";
     return std::nullopt;
 }
 
-R has_recipient_list(const Session& s) {
+R needs_list(const Session& s) {
     if (s.mail_merge.fields.empty() && s.mail_merge.records.empty())
         return "select recipients first";
     return std::nullopt;

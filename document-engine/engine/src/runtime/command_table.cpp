@@ -1994,7 +1994,7 @@ constexpr CommandSpec MAILINGS_SPECS[] = {
      .params =
          R"~({"rows"?: [{field: value}] | [[value]], "fields"?: [string]} (no params: the list )~"
          R"~(as {headers, rows (every record), records (how many merge), rules, sort}))~",
-     .available = checks::has_recipient_list, .run = mailings::edit_recipients, .changes_document = false},
+     .available = checks::needs_list, .run = mailings::edit_recipients, .changes_document = false},
     {.id = "mailings.filterRecipients", .label = "Filter Recipients",
      .location = "Mailings › Start Mail Merge › Edit Recipient List", .shortcut = "",
      .params =
@@ -2004,13 +2004,13 @@ constexpr CommandSpec MAILINGS_SPECS[] = {
          R"~("descending"?: bool}]} (replaces the filter; `sort` too when given; {} clears )~"
          R"~(both). Preview, Finish & Merge and labels use only the matching records, in sort )~"
          R"~(order)~",
-     .available = checks::has_recipient_list, .run = mailings::filter_recipients, .changes_document = false},
+     .available = checks::needs_list, .run = mailings::filter_recipients, .changes_document = false},
     {.id = "mailings.sortRecipients", .label = "Sort Recipients",
      .location = "Mailings › Start Mail Merge › Edit Recipient List", .shortcut = "",
      .params =
          R"~({"sort"?: [{"field": string, "descending"?: bool}]} | {"field": string, )~"
          R"~("descending"?: bool} (no params: the list's own order))~",
-     .available = checks::has_recipient_list, .run = mailings::sort_recipients, .changes_document = false},
+     .available = checks::needs_list, .run = mailings::sort_recipients, .changes_document = false},
     {.id = "mailings.insertField", .label = "Insert Merge Field",
      .location = "Mailings › Write & Insert Fields", .shortcut = "",
      .params = R"~({"field": string})~", .available = always_available,
@@ -2034,27 +2034,27 @@ constexpr CommandSpec MAILINGS_SPECS[] = {
      .available = always_available, .run = mailings::highlight_fields, .changes_document = false},
     {.id = "mailings.preview", .label = "Preview Results",
      .location = "Mailings › Preview Results", .shortcut = "", .params = "{}",
-     .available = checks::has_recipients, .run = mailings::preview, .changes_document = true},
+     .available = checks::needs_records, .run = mailings::preview, .changes_document = true},
     {.id = "mailings.next", .label = "Next Record", .location = "Mailings › Preview Results",
-     .shortcut = "", .params = "{}", .available = checks::has_recipients, .run = mailings::next,
+     .shortcut = "", .params = "{}", .available = checks::needs_records, .run = mailings::next,
      .changes_document = true},
     {.id = "mailings.previous", .label = "Previous Record",
      .location = "Mailings › Preview Results", .shortcut = "", .params = "{}",
-     .available = checks::has_recipients, .run = mailings::previous, .changes_document = true},
+     .available = checks::needs_records, .run = mailings::previous, .changes_document = true},
     {.id = "mailings.first", .label = "First Record", .location = "Mailings › Preview Results",
-     .shortcut = "", .params = "{}", .available = checks::has_recipients, .run = mailings::first,
+     .shortcut = "", .params = "{}", .available = checks::needs_records, .run = mailings::first,
      .changes_document = true},
     {.id = "mailings.last", .label = "Last Record", .location = "Mailings › Preview Results",
-     .shortcut = "", .params = "{}", .available = checks::has_recipients, .run = mailings::last,
+     .shortcut = "", .params = "{}", .available = checks::needs_records, .run = mailings::last,
      .changes_document = true},
     {.id = "mailings.goToRecord", .label = "Go to Record",
      .location = "Mailings › Preview Results", .shortcut = "",
      .params =
          R"~({"record": n (1 = the first; past either end goes to the first or last record)})~",
-     .available = checks::has_recipients, .run = mailings::go_to, .changes_document = true},
+     .available = checks::needs_records, .run = mailings::go_to, .changes_document = true},
     {.id = "mailings.findRecipient", .label = "Find Recipient",
      .location = "Mailings › Preview Results", .shortcut = "", .params = "{}",
-     .available = checks::has_recipients, .run = mailings::find_recipient, .changes_document = true},
+     .available = checks::needs_records, .run = mailings::find_recipient, .changes_document = true},
     {.id = "mailings.checkErrors", .label = "Check for Errors", .location = "Mailings › Finish",
      .shortcut = "", .params = "{}", .available = always_available,
      .run = mailings::check_errors, .changes_document = false},
@@ -2064,13 +2064,13 @@ constexpr CommandSpec MAILINGS_SPECS[] = {
          R"~({"path"?: string (save the merged document), "records"?: "all|current" (current: )~"
          R"~(the previewed record; default all, or from/to), "from"?: n, "to"?: n (record )~"
          R"~(numbers, 1 = the first)})~",
-     .available = checks::has_recipients, .run = mailings::finish, .changes_document = true},
+     .available = checks::needs_records, .run = mailings::finish, .changes_document = true},
     {.id = "mailings.printDocuments", .label = "Print Documents",
      .location = "Mailings › Finish › Finish & Merge", .shortcut = "",
      .params =
          R"~({"records"?: "all|current", "from"?: n, "to"?: n} (merges into a new document, as )~"
          R"~(Finish & Merge does, and opens Print for it))~",
-     .available = checks::has_recipients, .run = mailings::print_documents, .changes_document = true},
+     .available = checks::needs_records, .run = mailings::print_documents, .changes_document = true},
     {.id = "mailings.envelopes", .label = "Envelopes", .location = "Mailings › Create",
      .shortcut = "",
      .params =

@@ -231,7 +231,7 @@ cmd::CmdResult Session::run(std::string_view id, const jsonkit::Value& args) {
     update_typing_chain_and_edit_positions(r);
     follow_collapsed_headings(r);
     keep_caret_visible_in_outline(r);
-    drop_extra_objects(r);
+    drop_added_objects(r);
     track_typing_word(r);
     return result;
 }
@@ -529,12 +529,12 @@ void Session::keep_caret_visible_in_outline(Run& r) {
 }
 
 // The extra selected objects last only while the selection stays.
-void Session::drop_extra_objects(Run& r) {
+void Session::drop_added_objects(Run& r) {
     const bool keeps_objects =
         is_one_of(r.id, {"arrange.ungroup", "select.addObject", "shape.fill", "shape.effects"}) ||
         (!r.changes && !selection_moved);
     if (!keeps_objects)
-        extra_objects.clear();
+        added_objects.clear();
 }
 
 // The word being typed, for spelling that waits until the word is done.

@@ -107,7 +107,7 @@ void Session::set_document(Document doc) {
     selection = Selection::caret(document.start_of(StoryRef::body()));
     pending_typing_props.reset();
     typing_word_rec.reset();
-    extra_objects.clear();
+    added_objects.clear();
     block_selection.reset();
     column_mode = false;
     sel_ends_cache.reset();

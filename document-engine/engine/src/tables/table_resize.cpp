@@ -330,8 +330,8 @@ std::vector<DrawnTable> tables_on_page(const scribola_doc::Document& d, const st
     return out;
 }
 
-void offer_target(float tolerance, std::optional<ResizeCandidate>& best, std::size_t depth,
-                  ResizeTarget::Kind kind, std::size_t index, const DrawnTable& table, float distance) {
+void offer_resize_candidate(float tolerance, std::optional<ResizeCandidate>& best, std::size_t depth,
+                            ResizeTarget::Kind kind, std::size_t index, const DrawnTable& table, float distance) {
     if (!(distance <= tolerance))
         return;
     if (best && !(distance < best->distance - 0.01f ||
@@ -357,7 +357,7 @@ std::optional<ResizeTarget> resize_target(const std::vector<DrawnTable>& tables,
         return std::nullopt;
     std::optional<ResizeCandidate> best;
     auto offer = [&](const DrawnTable& t, ResizeTarget::Kind kind, std::size_t index, float d) {
-        offer_target(reach, best, t.path.size(), kind, index, t, d);
+        offer_resize_candidate(reach, best, t.path.size(), kind, index, t, d);
     };
     for (const auto& t : tables) {
         if (t.ends_here) {
@@ -566,7 +566,7 @@ core_base::Result<void, CmdError> apply_row_widths(Table& t, const std::vector<f
 
 } // namespace
 
-bool shift_left_edge(Table& t, float dx) {
+bool shift_table(Table& t, float dx) {
     if (t.props.float_) {
         t.props.float_->h_align.reset();
         t.props.float_->x = std::clamp(t.props.float_->x + dx, -1584.0f, 1584.0f);
@@ -656,7 +656,7 @@ CmdResult resize_drag(Session& s, const jsonkit::Value& args) {
                 t->rows[row].props.height_rule = HeightRule::AtLeast;
         }
     if (plan.indent)
-        tr::shift_left_edge(*t, *plan.indent);
+        tr::shift_table(*t, *plan.indent);
     if (!plan.row_widths.empty())
         SEVO_CHECK(tr::apply_row_widths(*t, found->bounds, plan.row_widths));
     const scribola_doc::StoryRef story = found->story;
@@ -677,7 +677,7 @@ CmdResult resize_drag(Session& s, const jsonkit::Value& args) {
             if (const auto left = table_left_on_page(*cells, story, tix);
                 left && std::fabs(*left - wanted_left) > 0.05f) {
                 SEVO_TRY(Table * mt, s.document.table_mut(story, tpath));
-                tr::shift_left_edge(*mt, wanted_left - *left);
+                tr::shift_table(*mt, wanted_left - *left);
                 SEVO_CHECK(refresh_table(s, story, tpath));
             }
     // A row that came out taller than asked (its content, its margins) is asked

@@ -42,8 +42,8 @@ struct ResizeCandidate {
 };
 // Takes the candidate when it lies within the tolerance and is nearer than
 // the best by more than 0.01 pt, or as near and in a deeper table.
-void offer_target(float tolerance, std::optional<ResizeCandidate>& best, std::size_t depth,
-                  ResizeTarget::Kind kind, std::size_t index, const DrawnTable& table, float distance);
+void offer_resize_candidate(float tolerance, std::optional<ResizeCandidate>& best, std::size_t depth,
+                            ResizeTarget::Kind kind, std::size_t index, const DrawnTable& table, float distance);
 // "there's no table border or resize handle there".
 CmdError no_resize_target_error();
 // Every paragraph of the table takes a fresh stamp and the session a new

@@ -62,7 +62,7 @@ Pos word_right(const Session& s, const Pos& pos) {
     return step_forward(s, pos);
 }
 
-Pos word_left(const Session& s, const Pos& pos) {
+Pos word_left_step(const Session& s, const Pos& pos) {
     // word_start skips the non-word characters before the offset, then the
     // word before them: the start of the word the caret is in or after.
     const auto* para = s.document.para_at(pos);
@@ -79,7 +79,7 @@ Pos para_up(const Session& s, const Pos& pos) {
     return Pos{pos.story, pos.path, 0};
 }
 
-Pos para_down(const Session& s, const Pos& pos) {
+Pos next_para_step(const Session& s, const Pos& pos) {
     if (auto next = s.document.next_para(pos.story, pos.path))
         return Pos{pos.story, std::move(*next), 0};
     const auto* para = s.document.para_at(pos);
@@ -257,7 +257,7 @@ CmdResult doc_edge(Session& s, const jsonkit::Value& args, bool end) {
 
 CmdResult word_move(Session& s, const jsonkit::Value& args, bool left) {
     // In a right-to-left paragraph the word before in text order lies to the right.
-    return logical_move(s, args, left != para_is_rtl(s) ? word_left : word_right);
+    return logical_move(s, args, left != para_is_rtl(s) ? word_left_step : word_right);
 }
 
 } // namespace
@@ -281,7 +281,7 @@ CmdResult caret_move(Session& s, const jsonkit::Value& args, CaretMove move) {
     case CaretMove::ParaUp:
         return logical_move(s, args, para_up);
     case CaretMove::ParaDown:
-        return logical_move(s, args, para_down);
+        return logical_move(s, args, next_para_step);
     case CaretMove::DocStart:
     case CaretMove::DocEnd:
         return doc_edge(s, args, move == CaretMove::DocEnd);
