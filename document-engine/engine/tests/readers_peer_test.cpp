@@ -102,6 +102,11 @@ HEAD = (r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}{\f1 Liberation Sans;
 TAIL = "".join(r"\pard\plain P%d %s%s\par" % (i, W, W) for i in range(12)) + "}"
 open(out + "style-words.rtf", "w").write(HEAD + r"\pard\plain\s33\f2\b0\i0\fs24 Heading set in its own words\par" + TAIL)
 open(out + "style-bold.rtf", "w").write(HEAD + r"\pard\plain\s1\b\fs40 Bold heading\par" + TAIL)
+open(out + "style-hyphens.rtf", "w").write(
+    r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}}{\stylesheet{\s0\hyphpar0\lang1033 Normal;}"
+    r"{\s5\sbasedon0 Body Text;}}\hyphauto1\paperw6000\paperh6000\margl720\margr720\margt720\margb720" +
+    "".join(r"\pard\plain\s5\lang1033 P%d unquestionably extraordinary responsibilities %s%s\par" % (i, W, W)
+            for i in range(12)) + "}")
 open(out + "mono.rtf", "w").write(HEAD + r"\pard\plain Plain then {\f3 fixed pitch words} then plain\par" + TAIL)
 
 # .docx: font tables whose class hint names a family with a stand-in.
@@ -163,6 +168,15 @@ std::string joined(const std::set<std::string>& s) {
     return out;
 }
 
+// How many lines of a PDF end in a hyphen.
+int line_end_hyphens(const fs::path& pdf) {
+    std::istringstream in(file_support::shell("pdftotext -bbox " + in_quotes(pdf) + " - 2>/dev/null"));
+    int n = 0;
+    for (std::string l; std::getline(in, l);)
+        n += l.ends_with("-</word>");
+    return n;
+}
+
 // The left edge of the first picture poppler finds in a PDF, if any.
 std::optional<float> picture_left(const fs::path& pdf, const fs::path& scratch) {
     file_support::shell("pdftohtml -q -xml -zoom 1 " + in_quotes(pdf) + " " + in_quotes(scratch) + " >/dev/null 2>&1");
@@ -211,6 +225,7 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"calibri-swiss.docx", "a sans family with a sans hint keeps its stand-in", true, false},
         {"style-words.rtf", "the words after \\s change its style's face, weight and slant", true, false},
         {"style-bold.rtf", "a heading's own bold and size stand where its style gives none", true, false},
+        {"style-hyphens.rtf", "a style that turns hyphenation off keeps its paragraphs' words whole", false, false},
         {"frame-margin.odt", "a picture aligned in the page's end margin stands in it", false, true},
         {"frame-unwrapped.odt", "a text frame whose style says nothing of wrapping has text beside it", false, false},
         {"picture-unwrapped.odt", "a picture whose style says nothing of wrapping has text beside it", false, false},
@@ -241,6 +256,7 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         ASSERT_TRUE(fs::exists(ours) && fs::exists(theirs));
         ASSERT_GT(page_count(theirs), 1);
         EXPECT_EQ(pages_differ(ours, theirs), "");
+        EXPECT_EQ(line_end_hyphens(ours), line_end_hyphens(theirs));
         if (r.faces) {
             EXPECT_EQ(joined(faces_of(ours)), joined(faces_of(theirs)));
         }

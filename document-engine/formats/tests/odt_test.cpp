@@ -748,10 +748,11 @@ TEST(OdtBody, ParagraphKindsAndFormattingFromStyleChains) {
     EXPECT_FALSE(h1.bold);
     EXPECT_FALSE(h1.size);
     EXPECT_EQ(para(b, 0).align, Align::Right);
-    // Code keeps its trailing space and loses its font.
+    // Code keeps its trailing space and the fixed-pitch face its style
+    // names.
     EXPECT_EQ(para(b, 8).text(), "code ");
-    EXPECT_FALSE(ffx::run(para(b, 8), 0)->fmt.font);
-    EXPECT_FALSE(ffx::run(para(b, 8), 0)->fmt.code);
+    EXPECT_EQ(ffx::run(para(b, 8), 0)->fmt.font, "Courier New");
+    EXPECT_TRUE(ffx::run(para(b, 8), 0)->fmt.code);
     // A page break only from a style of the body; keep with next likewise.
     EXPECT_FALSE(para(b, 9).page_break_before);
     EXPECT_TRUE(para(b, 10).page_break_before);

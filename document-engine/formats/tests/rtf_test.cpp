@@ -290,6 +290,26 @@ TEST(RtfWords, ParagraphFormattingAndStyles) {
     EXPECT_EQ(ffx::run(h, 0)->fmt.size, 13.0f);
     Para h16 = p("\\s1\\fs32 x\\par");
     EXPECT_EQ(ffx::run(h16, 0)->fmt.size, 16.0f);
+    // A style's hyphenation and widow control reach its paragraphs, and
+    // the words after \s change them.
+    {
+        const std::string sheet = "{\\rtf1{\\stylesheet{\\s0\\hyphpar0\\nowidctlpar Normal;}{\\s5\\sbasedon0 Body;}}";
+        struct Case {
+            const char *words;
+            std::optional<bool> suppress, widows;
+        } cases[] = {
+            {"\\s5", true, false},
+            {"\\s5\\hyphpar\\widctlpar", false, true},
+            {"", std::nullopt, std::nullopt},
+        };
+        for (const auto &c : cases) {
+            TEST_ROW(cases, c);
+            auto r = parsed(sheet + "\\pard" + c.words + " x\\par}");
+            const Para &q = *ffx::paras(r.body)[0];
+            EXPECT_EQ(q.suppress_hyphens, c.suppress);
+            EXPECT_EQ(q.widow_control, c.widows);
+        }
+    }
     // \s lays its style's look on the text, and the words after it change
     // it: each character property of the style against one word after it.
     {

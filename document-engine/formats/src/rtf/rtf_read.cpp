@@ -534,7 +534,7 @@ void Reader::control(const std::string &n, bool has, std::int32_t param, bool st
             const auto at = static_cast<std::size_t>(std::max(N, 0));
             style_def.color = at < color_table.size() ? color_table[at] : std::nullopt;
         } else if (one_of(n, {"sb", "sa", "sl", "slmult", "li", "lin", "ri", "rin", "fi", "ql", "qc", "qr", "qj",
-                              "keepn"})) {
+                              "keepn", "hyphpar", "widctlpar", "nowidctlpar"})) {
             format_word(style_state, n, has, param);
         }
         return;
@@ -823,6 +823,18 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
         // change it as they change any other.
         s.style = N;
         lay_style_look(f, N);
+        // Whether its lines are hyphenated and kept from widows and orphans
+        // too: a file may say so only in its styles.
+        for (const StyleDef *d : style_chain(N, false))
+            if (d->para.suppress_hyphens) {
+                s.hyphenate = !*d->para.suppress_hyphens;
+                break;
+            }
+        for (const StyleDef *d : style_chain(N, false))
+            if (d->para.widow_control) {
+                s.widows = d->para.widow_control;
+                break;
+            }
     } else if (n == "ql") s.align = 0;
     else if (n == "qc") s.align = 1;
     else if (n == "qr") s.align = 2;
