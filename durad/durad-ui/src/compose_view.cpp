@@ -182,6 +182,18 @@ gui::AnyElement Compose::render(gui::Window& window, Cx& cx) {
         look::pad_y(row, 0.5f);
         root.child(std::move(row));
     }
+    // A greyed Send alone does not tell a server that is slow to take the
+    // message from a window that stopped.
+    if (sending) {
+        auto line = gui::div()
+                        .id("compose-sending")
+                        .flex_none()
+                        .text_size(gui::rems(0.875f))
+                        .child(gui::text("Odesílání zprávy…"));
+        look::pad_x(line, 0.75f);
+        look::pad_y(line, 0.25f);
+        root.child(std::move(line));
+    }
     if (note) {
         auto line = gui::div()
                         .id("compose-note")

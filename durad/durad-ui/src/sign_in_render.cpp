@@ -49,6 +49,17 @@ kit::Button plain_button(const char* id, std::string text, kit::Handler click) {
     return kit::Button(gui::ElementId(id)).label(std::move(text)).ghost().on_click(std::move(click));
 }
 
+// What a running operation of the step waits for.
+std::string busy_text(const Step::Value& step) {
+    if (std::holds_alternative<Step::Start>(step))
+        return "Hledá se nastavení účtu…";
+    if (std::holds_alternative<Step::Code>(step))
+        return "Ověřuje se kód…";
+    if (std::holds_alternative<Step::Mail>(step))
+        return "Připojování k serveru…";
+    return "Přihlašování…";
+}
+
 } // namespace
 
 gui::AnyElement SignIn::render(gui::Window&, gui::Context<SignIn>& cx) {
@@ -125,6 +136,12 @@ gui::AnyElement SignIn::render(gui::Window&, gui::Context<SignIn>& cx) {
                       .child(gui::AnyElement(gui::div().text_size(gui::rems(1.25f)).font_weight(600).child(
                           gui::AnyElement(std::string("Přidat účet")))))
                       .child(gui::AnyElement(std::move(form)));
+    // A greyed button alone does not tell a server that is slow to answer
+    // from a dialog that stopped: while its operation waits the dialog says
+    // what it waits for.
+    if (busy)
+        column = std::move(column).child(gui::AnyElement(
+            gui::div().id("sign-in-busy").text_size(gui::rems(0.875f)).child(gui::AnyElement(busy_text(step)))));
     if (error)
         column = std::move(column).child(gui::AnyElement(gui::div().id("error").child(gui::AnyElement(*error))));
     const bool on_start = std::holds_alternative<Step::Start>(step);

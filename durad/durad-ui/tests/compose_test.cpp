@@ -345,6 +345,7 @@ TEST_F(ComposeFixture, ASendUnderWayShowsAtOnceAndItsFailureAfter) {
     ASSERT_TRUE(button);
     EXPECT_LT(button->style.opacity, 1);
     EXPECT_FALSE(shown_compose->find("compose-note"));
+    EXPECT_EQ(shown_compose->text("compose-sending"), "Odesílání zprávy…") << "a send that waits does not say so";
     // The server takes the connection, silent, then drops it.
     pollfd waiting{listener, POLLIN, 0};
     ASSERT_EQ(::poll(&waiting, 1, int(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -357,6 +358,7 @@ TEST_F(ComposeFixture, ASendUnderWayShowsAtOnceAndItsFailureAfter) {
     ::close(listener);
     ASSERT_TRUE(test.run_until([&] { return !c(e).sending; }, test_peer::time_left()));
     shown_compose->draw();
+    EXPECT_FALSE(shown_compose->find("compose-sending"));
     EXPECT_TRUE(note(e).starts_with("Zprávu se nepodařilo odeslat: the mail server cannot be reached: ")) << note(e);
     EXPECT_EQ(shown_compose->text("compose-note"), note(e));
     with(e, [](Compose& m, Compose::Cx&) { m.discarded = true; });

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
@@ -25,6 +28,7 @@
 #include "test_mail/dnsmasq.hpp"
 #include "test_mail/dovecot.hpp"
 #include "test_mail/smtpd.hpp"
+#include "test_peer/sockets.hpp"
 #include "test_peer/support.hpp"
 #include "test_ca.hpp"
 #include "test_team/team_server.hpp"
@@ -299,6 +303,41 @@ struct Gate {
         cv.notify_all();
     }
 };
+
+// A sign-in its server holds says that it waits, under the greyed button,
+// for as long as it waits, and no longer.
+TEST(SignInDialog, ASignInTheServerHoldsShowsThatItWaits) {
+    // A server that takes the connection and says nothing, for IMAP and SMTP
+    // alike; closed, it drops what it took.
+    std::uint16_t silent = 0;
+    int listener = test_peer::loopback_listener(silent, 8);
+    ASSERT_GE(listener, 0);
+    Dialog f(true, std::nullopt, [&](SignIn& d) {
+        d.operations.discover = [&](const std::string&) {
+            discover::Found found;
+            found.stage = discover::Stage::Srv;
+            found.outcome.kind = discover::Outcome::Kind::Servers;
+            found.outcome.servers = {Server{"127.0.0.1", silent, Security::Tls, "jana"},
+                                     Server{"127.0.0.1", silent, Security::Tls, "jana"}};
+            return core_base::Result<discover::Found, native::Error>(found);
+        };
+    });
+    f.type("address", "jana@example.test");
+    f.enter();
+    ASSERT_TRUE(f.settle());
+    EXPECT_FALSE(f.w->find("sign-in-busy")) << "a dialog that waits for nothing says it waits";
+    f.type("password-input", "heslo");
+    ASSERT_TRUE(f.click("connect"));
+    pollfd asked{listener, POLLIN, 0};
+    ASSERT_EQ(::poll(&asked, 1, 10000), 1) << "the server was not asked";
+    f.t.run_until_parked();
+    f.w->draw();
+    EXPECT_TRUE(f.d().busy) << f.error();
+    EXPECT_EQ(f.w->text("sign-in-busy"), "Připojování k serveru…");
+    ::close(listener);
+    ASSERT_TRUE(f.settle(test_peer::time_left()));
+    EXPECT_FALSE(f.w->find("sign-in-busy"));
+}
 
 TEST(SignInDialog, OnlyTheAnswerOfTheLastOperationNotGoneBackFromIsApplied) {
     auto gate = std::make_shared<Gate>();
