@@ -95,11 +95,20 @@ void Message::hide_invite_files() {
 
 namespace {
 
-// The marks that turn the direction of text around: one in a name can show
-// "faktura<RLO>fdp.exe" as "fakturaexe.pdf", and turn the sentence that
-// names the file around with it.
-bool turns_direction(char32_t c) {
-    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+// The characters that make a name read as something it is not, each shown
+// and saved as "_": the ones no file system takes or that name a path, the
+// control characters (an escape sequence can hide ".exe" in a terminal, a
+// line break spreads a name over its card as if a header followed), and the
+// marks that turn the direction of text around (one can show
+// "faktura<RLO>fdp.exe" as "fakturaexe.pdf", and turn the sentence that names
+// the file around with it).
+bool misleading_in_name(char32_t c) {
+    const bool special = c == '"' || c == '*' || c == '/' || c == ':' || c == '<' || c == '>' || c == '?' ||
+                         c == '\\' || c == '|';
+    const bool control = c <= 0x1F || (c >= 0x7F && c <= 0x9F);
+    const bool turns_direction = c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+                                 (c >= 0x2066 && c <= 0x2069);
+    return special || control || turns_direction;
 }
 
 } // namespace
@@ -108,11 +117,9 @@ std::string file_name(std::string_view proposed, std::string_view fallback) {
     std::string replaced;
     replaced.reserve(proposed.size());
     each_char(proposed, [&](char32_t c, std::string_view bytes) {
-        const bool special = c == '"' || c == '*' || c == '/' || c == ':' || c == '<' || c == '>' || c == '?' ||
-                             c == '\\' || c == '|' || c <= 0x1F || (c >= 0x7F && c <= 0x9F);
-        if (special)
+        if (misleading_in_name(c))
             replaced += '_';
-        else if (!turns_direction(c))
+        else
             replaced.append(bytes);
     });
     std::string_view kept = trim_white_space(replaced);

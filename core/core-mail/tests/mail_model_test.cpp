@@ -67,7 +67,8 @@ TEST(MailModel, SavedFileNames) {
     const std::pair<const char*, const char*> cases[] = {
         {"..hidden", "hidden"}, {" a/b.txt ", "a_b.txt"}, {"...", "priloha"}, {"", "priloha"},
         {"a:b*?\"<>|\\c\x01\x7f.pdf", "a_b_______c__.pdf"}, {". .x", " .x"}, {"zpráva.pdf", "zpráva.pdf"},
-        {"smlouva\u202Efdp.sh", "smlouvafdp.sh"}, {"\u2067a\u200Fb\u061C\u2069.txt", "ab.txt"},
+        {"smlouva\u202Efdp.sh", "smlouva_fdp.sh"}, {"\u2067a\u200Fb\u061C\u2069.txt", "_a_b__.txt"},
+        {"faktura\x1b[8m.exe\x1b[0m.pdf", "faktura_[8m.exe_[0m.pdf"},
         {"zprava.pdf.", "zprava.pdf"}, {"zprava.pdf. . ", "zprava.pdf"}, {"zprava.pdf\u00A0.", "zprava.pdf"},
         {". .", "priloha"},
     };

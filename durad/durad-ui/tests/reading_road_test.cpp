@@ -364,9 +364,9 @@ TEST_F(ReadingRoad, ALongNameIsShortenedAndADownloadThatFailsSaysWhyInCzech) {
 }
 
 // A name that turns the direction of its text around ("smlouva", a
-// right-to-left override, "fdp.sh" shows as "smlouvahs.pdf") is named
-// without the override in the question, which reads as written, and is
-// saved without it.
+// right-to-left override, "fdp.sh" shows as "smlouvahs.pdf") is named with
+// the override made "_" in the question, which reads as written, as a
+// control character is, and is saved so.
 TEST_F(ReadingRoad, ANameThatTurnsItsTextAroundIsNamedWithoutTheTurn) {
     ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
     append("from email.mime.multipart import MIMEMultipart\n"
@@ -386,10 +386,10 @@ TEST_F(ReadingRoad, ANameThatTurnsItsTextAroundIsNamedWithoutTheTurn) {
     const std::string card = "att-" + id + "-0";
     ASSERT_TRUE(w.click(card + "-name"));
     m_.test.run_until_parked();
-    EXPECT_EQ(drawn_with(w, " je skript"), "„smlouvafdp.sh“ je skript (.sh), ne dokument: otevřením by se spustil program. Uložit ho do "
+    EXPECT_EQ(drawn_with(w, " je skript"), "„smlouva_fdp.sh“ je skript (.sh), ne dokument: otevřením by se spustil program. Uložit ho do "
                      "složky Stažené soubory?");
     ASSERT_TRUE(w.click("dialog-0-ok"));
-    const auto saved = home_.path() / "Downloads" / "smlouvafdp.sh";
+    const auto saved = home_.path() / "Downloads" / "smlouva_fdp.sh";
     ASSERT_TRUE(m_.test.run_until([&] { return pane_.read(m_.app()).notice == "Uloženo do " + saved.string(); },
                                   test_peer::time_left()))
         << pane_.read(m_.app()).notice.value_or("");
@@ -409,8 +409,11 @@ TEST_F(ReadingRoad, EachNameIsSpeltOneWayOnItsCardTheQuestionAndTheSaveDialog) {
         std::string shown;  // on the card, in the question and in the dialog
         bool asks;          // whether a click asks first (a program) or downloads
     } rows[] = {
-        {"RLO", "smlouva\\u202efdp.sh", "smlouvafdp.sh", true},
+        {"RLO", "smlouva\\u202efdp.sh", "smlouva_fdp.sh", true},
         {"ESC", "faktura\\x1b.pdf.exe", "faktura_.pdf.exe", true},
+        // Escape sequences that would hide ".exe" in a terminal: a PDF, as
+        // the system takes it, each escape shown as the override is.
+        {"escape sequences", "faktura\\x1b[8m.exe\\x1b[0m.pdf", "faktura_[8m.exe_[0m.pdf", false},
         {"CR LF", "zprava.exe\\r\\nContent-Type: text/plain", "zprava.exe__Content-Type_ text_plain", false},
         // The name ends at its NUL as the message is read: what follows is
         // in no place, the file saved included.
