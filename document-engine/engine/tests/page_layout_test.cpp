@@ -33,7 +33,7 @@ TEST(PageLayoutHook, EveryOptionLayoutReadsMakesANewLayout) {
         void (*change)(Session&);
     };
     const Case cases[] = {
-        {"field codes", [](Session& s) { s.view.field_codes = true; }},
+        {"field codes", [](Session& s) { s.view.show_field_codes = true; }},
         {"hidden text", [](Session& s) { s.prefs.marks.hidden = true; }},
         {"grammar marks", [](Session& s) { s.prefs.mark_grammar = !s.prefs.mark_grammar; }},
         {"internet addresses", [](Session& s) { s.prefs.ignore_internet = !s.prefs.ignore_internet; }},

@@ -205,7 +205,7 @@ struct ViewState {
     std::string fit;
     bool dark_mode = false, show_markup = true, track_changes_pane = false, proofing = true;
     Numeral numeral = Numeral::Arabic;
-    bool hide_ink = false, field_codes = false, hide_white_space = false, design_mode = false,
+    bool hide_ink = false, show_field_codes = false, hide_white_space = false, design_mode = false,
          full_screen = false;
     OutlineState outline;
     // Not serialised.

@@ -93,10 +93,10 @@ CmdResult update_fields(Session& s, const jsonkit::Value& args) {
 }
 
 CmdResult field_codes(Session& s, const jsonkit::Value& args) {
-    s.view.field_codes = p::boolean(args, "value").value_or(!s.view.field_codes);
+    s.view.show_field_codes = p::boolean(args, "value").value_or(!s.view.show_field_codes);
     s.relayout();
     jsonkit::Object o;
-    o.push("value", s.view.field_codes);
+    o.push("value", s.view.show_field_codes);
     return jsonkit::Value(std::move(o));
 }
 

@@ -88,7 +88,7 @@ Session::layout_key(std::optional<std::tuple<std::uint64_t, std::size_t, std::si
     auto [name, path] = resolved_filenames();
     opts.file_name = std::move(name);
     opts.file_path = std::move(path);
-    opts.field_codes = view.field_codes;
+    opts.field_codes = view.show_field_codes;
     opts.show_hidden = prefs.marks.hidden || view.marks;
     opts.mark_grammar = prefs.mark_grammar;
     opts.ignore_uppercase = prefs.ignore_uppercase;

@@ -223,7 +223,7 @@ jsonkit::Value ViewState::to_json(const InkTools& ink) const {
     form::value_entry_numeral(o, numeral);
     o.push("hideInk", hide_ink);
     form::value_entry_draw(o, ink);
-    o.push("fieldCodes", field_codes);
+    o.push("fieldCodes", show_field_codes);
     o.push("hideWhiteSpace", hide_white_space);
     std::vector<form::OutlineHeading> collapsed;
     collapsed.reserve(outline.collapsed.size());
