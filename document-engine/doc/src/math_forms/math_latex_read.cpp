@@ -28,7 +28,7 @@ constexpr std::size_t MAX_CHARS = 20000;
 
 enum class Tok : std::uint8_t { GroupOpen, GroupClose, Sup, Sub, Align, RowBreak, Char, Command };
 
-struct Token {
+struct LatexToken {
     Tok kind;
     char32_t c = 0;
     std::string_view name; // of a command: into the input, or a constant
@@ -49,7 +49,7 @@ bool all_letters(std::string_view n) {
     });
 }
 
-std::vector<Token> tokenize(std::string_view text, std::size_t* read_bytes) {
+std::vector<LatexToken> tokenize(std::string_view text, std::size_t* read_bytes) {
     // The first MAX_CHARS characters are read; fewer bytes hold fewer.
     std::size_t end = text.size();
     if (end > MAX_CHARS) {
@@ -72,12 +72,12 @@ std::vector<Token> tokenize(std::string_view text, std::size_t* read_bytes) {
         const auto d = core_base::text::utf8_decode(text, i);
         return {d.c, d.length};
     };
-    std::vector<Token> out;
+    std::vector<LatexToken> out;
     out.reserve(end);
     bool text_mode = false, pending = false;
     int braces = 0;
     auto push = [&](Tok k, std::size_t at, char32_t c = 0, std::string_view name = {}) {
-        out.push_back(Token{k, c, name, at});
+        out.push_back(LatexToken{k, c, name, at});
     };
     for (std::size_t i = 0; i < end;) {
         const Char cur = char_at(i);
@@ -286,14 +286,14 @@ struct Cut {
     std::optional<std::size_t> at; // byte offset where reading was cut off
 };
 
-struct Parser {
-    std::vector<Token> toks;
+struct LatexParser {
+    std::vector<LatexToken> toks;
     std::size_t pos = 0, depth = 0;
     std::size_t end_at = 0; // byte offset just past the tokens
     Cut* cut;
 
     bool at_end() const { return pos >= toks.size(); }
-    const Token* peek() const { return at_end() ? nullptr : &toks[pos]; }
+    const LatexToken* peek() const { return at_end() ? nullptr : &toks[pos]; }
     bool next_is(Tok k) const { return !at_end() && toks[pos].kind == k; }
     bool next_char(char32_t c) const { return next_is(Tok::Char) && toks[pos].c == c; }
     bool next_command(std::string_view n) const {
@@ -314,7 +314,7 @@ struct Parser {
         std::size_t n = 0;
         int level = 0;
         for (std::size_t i = pos, ahead = 0; i < toks.size() && n < 32 && ahead < 256; ++i, ++ahead) {
-            const Token& t = toks[i];
+            const LatexToken& t = toks[i];
             if (t.kind == Tok::GroupOpen) {
                 n += level++ == 0;
                 continue;
@@ -346,7 +346,7 @@ struct Parser {
         constexpr std::size_t NO_RUN = SIZE_MAX;
         std::size_t open_run = NO_RUN;
         while (!at_end()) {
-            const Token& t = toks[pos];
+            const LatexToken& t = toks[pos];
             if (t.kind == Tok::GroupClose || t.kind == Tok::Align || t.kind == Tok::RowBreak)
                 break;
             if (t.kind != Tok::Char)
@@ -419,7 +419,7 @@ struct Parser {
     Nodes read_atom() {
         if (at_end())
             return {};
-        const Token& t = toks[pos++];
+        const LatexToken& t = toks[pos++];
         switch (t.kind) {
         case Tok::Command: {
             return read_command(t.name);
@@ -457,11 +457,11 @@ struct Parser {
         if (!next_char(U'['))
             return std::nullopt;
         ++pos;
-        Parser inner{{}, 0, depth, 0, cut};
+        LatexParser inner{{}, 0, depth, 0, cut};
         int level = 0;
         bool closed = false;
         while (!at_end()) {
-            const Token& t = toks[pos];
+            const LatexToken& t = toks[pos];
             if (t.kind == Tok::Char && t.c == U']' && level == 0) {
                 inner.end_at = t.at;
                 ++pos;
@@ -486,7 +486,7 @@ struct Parser {
     std::optional<char32_t> read_delimiter() {
         if (at_end())
             return std::nullopt;
-        const Token& t = toks[pos++];
+        const LatexToken& t = toks[pos++];
         if (t.kind == Tok::Char)
             return t.c == U'.' ? std::nullopt : std::optional(t.c);
         if (t.kind != Tok::Command)
@@ -512,7 +512,7 @@ struct Parser {
         int level = 0;
         bool after_word_command = false;
         while (!at_end()) {
-            const Token& t = toks[pos];
+            const LatexToken& t = toks[pos];
             bool word_command = false;
             switch (t.kind) {
             case Tok::GroupClose:
@@ -681,7 +681,7 @@ static_assert(std::is_sorted(std::begin(STRUCTURAL), std::end(STRUCTURAL)));
 
 // Compared as a view: the literals' lengths are known, so most tests end at
 // the length.
-Nodes Parser::read_command(std::string_view name) {
+Nodes LatexParser::read_command(std::string_view name) {
     if (!std::binary_search(std::begin(STRUCTURAL), std::end(STRUCTURAL), name))
         return other_command(name);
     if (name == "frac" || name == "dfrac" || name == "tfrac" || name == "cfrac") {
@@ -836,7 +836,7 @@ Nodes Parser::read_command(std::string_view name) {
     return other_command(name);
 }
 
-Nodes Parser::other_command(std::string_view name) {
+Nodes LatexParser::other_command(std::string_view name) {
     if (math_symbols::is_function(name)) {
         MNode node = plain_run(std::string(name));
         static constexpr std::string_view LIMITS[] = {"lim", "max", "min", "sup",    "inf",
@@ -866,7 +866,7 @@ Nodes Parser::other_command(std::string_view name) {
     return one(MNode::run(std::move(text)));
 }
 
-MNode Parser::read_environment(std::string name) {
+MNode LatexParser::read_environment(std::string name) {
     while (!name.empty() && name.back() == '*')
         name.pop_back();
     std::vector<math::ColJc> cols;
@@ -888,7 +888,7 @@ MNode Parser::read_environment(std::string name) {
         rows.back().push_back(read_seq());
         if (at_end())
             break;
-        const Token& t = toks[pos];
+        const LatexToken& t = toks[pos];
         if (t.kind == Tok::RowBreak) {
             ++pos;
             rows.emplace_back();
@@ -948,7 +948,7 @@ MNode Parser::read_environment(std::string name) {
 Nodes parse_latex(std::string_view text) {
     Cut cut;
     std::size_t read_bytes = 0;
-    Parser p{tokenize(text, &read_bytes), 0, 0, 0, &cut};
+    LatexParser p{tokenize(text, &read_bytes), 0, 0, 0, &cut};
     p.end_at = read_bytes;
     Nodes out;
     while (!p.at_end()) {

@@ -112,7 +112,7 @@ MNode build_array(Nodes content, bool matrix) {
     return a;
 }
 
-struct Reader {
+struct LinearReader {
     std::u32string chars;
     std::size_t pos = 0, depth = 0, steps = 0, group_depth = 0;
 
@@ -139,7 +139,7 @@ struct Reader {
     bool step() { return ++steps <= MAX_STEPS; }
 
     struct Level {
-        Reader& r;
+        LinearReader& r;
         ~Level() { --r.depth; }
     };
 
@@ -726,7 +726,7 @@ Nodes clean(Nodes nodes) {
 }
 
 Nodes parse(std::string_view text) {
-    Reader r;
+    LinearReader r;
     std::size_t read_bytes = 0;
     r.chars = ch::decode(text, MAX_CHARS, &read_bytes);
     Nodes out;
