@@ -99,6 +99,15 @@ TEST(SignalPayloads, DescriptionsAndCandidatesRead) {
     for (const char* bad : {R"({"type":"Offer","sdp":"v"})", R"({"type":"Unspecified","sdp":"v"})",
                             R"({"type":"answer"})", R"({"sdp":"v"})", R"({"type":"answer","sdp":1})", R"("offer")"})
         EXPECT_FALSE(read_description(json(bad))) << bad;
+    // An SDP of 64 KiB is read; a longer one, which no call's two media
+    // make and which would hold the call's every other task while the stack
+    // works through it, is not.
+    const auto sized = [](std::size_t bytes) {
+        jsonkit::Object o{{"type", "offer"}, {"sdp", std::string(bytes, 'a')}};
+        return jsonkit::Value(std::move(o));
+    };
+    EXPECT_TRUE(read_description(sized(64 * 1024)));
+    EXPECT_FALSE(read_description(sized(64 * 1024 + 1)));
 
     auto c = read_candidate(json(R"({"candidate":"candidate:1","sdpMid":null,"sdpMLineIndex":65535})"));
     ASSERT_TRUE(c);

@@ -94,6 +94,12 @@ std::optional<rtc::Description> read_description(const jsonkit::Value& descripti
     const jsonkit::Value* sdp = description.get("sdp");
     if (!description.is_object() || !type || !type->is_string() || !sdp || !sdp->is_string())
         return std::nullopt;
+    // A call's offer of voice and pictures is a few kilobytes. One of a
+    // thousand media sections (half a megabyte) holds the stack for seconds,
+    // and with it the call's commands and messages, for whoever is sent it:
+    // a longer SDP is not read.
+    if (sdp->get_string().size() > kLargestSdp)
+        return std::nullopt;
     rtc::SdpType t = rtc::sdp_type_from(type->get_string());
     if (t == rtc::SdpType::Unspecified)
         return std::nullopt;

@@ -6,6 +6,7 @@
 #include "rtc/rtc.hpp"
 #include "sevo_app/call/call.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -59,7 +60,9 @@ jsonkit::Value candidate_json(const rtc::Candidate& candidate);
 // The readers of what a peer sent. A state value that is no object, or a
 // field of the wrong kind, leaves the fields absent.
 event::PeerState read_state(const jsonkit::Value& state, std::uint64_t peer);
-// A description with a known type and its SDP text; nothing otherwise.
+// A description with a known type and its SDP text of at most kLargestSdp
+// bytes; nothing otherwise.
+inline constexpr std::size_t kLargestSdp = 64 * 1024;
 std::optional<rtc::Description> read_description(const jsonkit::Value& description);
 // A candidate with its text; nothing when a field has the wrong kind.
 std::optional<rtc::Candidate> read_candidate(const jsonkit::Value& candidate);
