@@ -121,6 +121,28 @@ TEST(ImapMessage, ARepeatedHeaderCountsByItsLastCopy) {
     EXPECT_EQ(m->references, (std::vector<std::string>{"f2@example.org"}));
 }
 
+// A thread header is its ids in angle brackets, or, naming none, its text
+// as the one element; an empty one is none.
+TEST(ImapMessage, ThreadHeadersAsTextLists) {
+    struct Case {
+        const char* header;
+        std::optional<std::vector<std::string>> want;
+    } cases[] = {
+        {"<a@example.org> <b@example.org>", std::vector<std::string>{"a@example.org", "b@example.org"}},
+        {"bare-id@example.org", std::vector<std::string>{"bare-id@example.org"}},
+        {"  ", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
+        const std::string raw =
+            std::string("In-Reply-To: ") + c.header + "\r\nReferences: " + c.header + "\r\nSubject: s\r\n\r\nbody\r\n";
+        auto m = imap::message_of("5:1:INBOX", {}, "t", 0, raw, "INBOX");
+        ASSERT_TRUE(m.ok()) << m.error().text();
+        EXPECT_EQ(m->in_reply_to, c.want);
+        EXPECT_EQ(m->references, c.want);
+    }
+}
+
 TEST(ImapMessage, PlainTextOnlyHasNoHtml) {
     auto m = imap::message_of("1:1:X", {}, "t", 0, "Subject: s\r\n\r\nplain body\r\n", "X");
     ASSERT_TRUE(m.ok());
@@ -344,6 +366,10 @@ TEST(ImapMessage, UndeclaredEightBitHeadersReadAsUtf8OrTheTextsCharset) {
         {"windows-1250", "\x8A\x9D" "astn\xFD", "\x8Aimon <s@example.org>", "windows-1250", "Šťastný", "Šimon"},
         {"encoded word in a Latin-2 message", "=?utf-8?q?=C5=A0=C5=A5astn=C3=BD?=", "s@example.org", "iso-8859-2",
          "Šťastný", ""},
+        // Blanks around the text, in 8-bit and as UTF-8: the same subject
+        // either way.
+        {"ISO-8859-2 with blanks", "  \xA9\xBB" "astn\xFD  ", "s@example.org", "iso-8859-2", "Šťastný", ""},
+        {"UTF-8 with blanks", "  Šťastný  ", "s@example.org", "utf-8", "Šťastný", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

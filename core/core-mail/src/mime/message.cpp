@@ -262,7 +262,7 @@ void add_addresses(InternetAddressList* list, std::vector<mail::Address>& out) {
     }
 }
 
-std::optional<std::vector<mail::Address>> address_list(InternetAddressList* list) {
+std::optional<std::vector<mail::Address>> addresses(InternetAddressList* list) {
     std::vector<mail::Address> out;
     add_addresses(list, out);
     if (out.empty())
@@ -309,13 +309,13 @@ public:
     std::optional<std::vector<mail::Address>> addresses(const char* header) const {
         if (auto raw = eight_bit(header)) {
             Ref<InternetAddressList> list(internet_address_list_parse(options_, raw->c_str()));
-            return address_list(list.get());
+            return imap::addresses(list.get());
         }
         const char* value = last_header(GMIME_OBJECT(m_), header);
         if (!value)
             return std::nullopt;
         Ref<InternetAddressList> list(internet_address_list_parse(nullptr, value));
-        return address_list(list.get());
+        return imap::addresses(list.get());
     }
 
     std::optional<std::string> subject() const {
@@ -402,7 +402,7 @@ bool type_is(GMimeContentType* t, const char* type, const char* subtype) {
     return t && g_mime_content_type_is_type(t, type, subtype);
 }
 
-bool is_calendar(GMimeObject* part) {
+bool is_calendar_part(GMimeObject* part) {
     if (!g_mime_object_get_header(part, "Content-Type"))
         return false;
     GMimeContentType* t = g_mime_object_get_content_type(part);
@@ -780,7 +780,7 @@ struct Bodies {
 Bodies bodies_of(const std::vector<GMimeObject*>& parts) {
     Bodies b;
     for (GMimeObject* p : parts) {
-        if (!GMIME_IS_TEXT_PART(p) || is_attachment(p) || is_calendar(p))
+        if (!GMIME_IS_TEXT_PART(p) || is_attachment(p) || is_calendar_part(p))
             continue;
         GMimeContentType* t = g_mime_object_get_content_type(p);
         bool html = type_is(t, "text", "html");
@@ -853,7 +853,7 @@ std::string preview_of(std::string_view body) {
 
 bool any_attachment(const std::vector<GMimeObject*>& parts) {
     for (GMimeObject* p : parts)
-        if (is_attachment(p) && !is_calendar(p))
+        if (is_attachment(p) && !is_calendar_part(p))
             return true;
     return false;
 }
@@ -905,7 +905,9 @@ mail::Summary summary_from(const Parsed& parsed, const std::string& id, const st
     return s;
 }
 
-std::optional<std::vector<std::string>> references(GMimeMessage* m, const char* header) {
+// A thread header's texts: its message ids, or, for a header that names no
+// id in angle brackets, its text as one.
+std::optional<std::vector<std::string>> text_list(GMimeMessage* m, const char* header) {
     const char* value = last_header(GMIME_OBJECT(m), header);
     if (!value)
         return std::nullopt;
@@ -916,6 +918,9 @@ std::optional<std::vector<std::string>> references(GMimeMessage* m, const char* 
             out.emplace_back(g_mime_references_get_message_id(refs, i));
         g_mime_references_free(refs);
     }
+    if (out.empty())
+        if (std::string_view single = text::trim_white_space(value); !single.empty())
+            out.emplace_back(single);
     if (out.empty())
         return std::nullopt;
     return out;
@@ -955,6 +960,40 @@ std::optional<std::string> raw_inner(std::string_view raw, GMimeMessage* inner, 
         }
     }
     return std::string(raw.substr(static_cast<std::size_t>(start), end - static_cast<std::size_t>(start)));
+}
+
+// The attachment records of the message's parts, one per attachment part in
+// the parser's order, each sized by `size_of` (the part, its record so far,
+// its position).
+template <class Size>
+std::vector<mail::Attachment> attachments(const std::string& id, const std::vector<GMimeObject*>& parts, Size size_of) {
+    std::vector<mail::Attachment> out;
+    for (GMimeObject* p : parts) {
+        if (!is_attachment(p))
+            continue;
+        mail::Attachment a;
+        a.blob_id = id + "#" + std::to_string(out.size());
+        if (g_mime_object_get_header(p, "Content-Type")) {
+            GMimeContentType* t = g_mime_object_get_content_type(p);
+            a.kind = text::ascii_lower(take(g_mime_content_type_get_mime_type(t)));
+        } else {
+            a.kind = "application/octet-stream";
+        }
+        if (GMIME_IS_PART(p))
+            if (const char* name = g_mime_part_get_filename(GMIME_PART(p)))
+                a.name = name;
+        if (const char* cid = g_mime_object_get_content_id(p)) {
+            std::string_view c = cid;
+            while (!c.empty() && (c.front() == '<' || c.front() == '>'))
+                c.remove_prefix(1);
+            while (!c.empty() && (c.back() == '<' || c.back() == '>'))
+                c.remove_suffix(1);
+            a.cid = std::string(c);
+        }
+        a.size = size_of(p, a, out.size());
+        out.push_back(std::move(a));
+    }
+    return out;
 }
 
 void walk_with_parents(GMimeObject* o, GMimeObject* parent, std::vector<std::pair<GMimeObject*, GMimeObject*>>& out) {
@@ -1067,36 +1106,14 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
                             return exact->size();
         return decoded_size(p);
     };
-    std::size_t n = 0;
-    for (GMimeObject* p : parts) {
-        if (!is_attachment(p))
-            continue;
-        mail::Attachment a;
-        a.blob_id = id + "#" + std::to_string(n++);
-        if (g_mime_object_get_header(p, "Content-Type")) {
-            GMimeContentType* t = g_mime_object_get_content_type(p);
-            a.kind = text::ascii_lower(take(g_mime_content_type_get_mime_type(t)));
-        } else {
-            a.kind = "application/octet-stream";
-        }
-        if (GMIME_IS_PART(p))
-            if (const char* name = g_mime_part_get_filename(GMIME_PART(p)))
-                a.name = name;
-        if (const char* cid = g_mime_object_get_content_id(p)) {
-            std::string_view c = cid;
-            while (!c.empty() && (c.front() == '<' || c.front() == '>'))
-                c.remove_prefix(1);
-            while (!c.empty() && (c.back() == '<' || c.back() == '>'))
-                c.remove_suffix(1);
-            a.cid = std::string(c);
-        }
+    out.attachments = attachments(id, parts, [&](GMimeObject* p, const mail::Attachment& a, std::size_t at) -> std::uint64_t {
         if (pictures && a.cid && a.kind.starts_with("image/") && GMIME_IS_PART(p)) {
-            Shown& picture = shown.emplace_back(Shown{out.attachments.size(), GMIME_PART(p)});
+            Shown& picture = shown.emplace_back(Shown{at, GMIME_PART(p)});
             picture.sent = sent_base64(picture.part, picture.held);
-        } else
-            a.size = size_of(p);
-        out.attachments.push_back(std::move(a));
-    }
+            return 0; // its size comes with its text, below
+        }
+        return size_of(p);
+    });
     // The pictures' text is made one line each from the base64 they were
     // sent in; one that was not sent well formed in base64 is decoded here
     // and encoded again.
@@ -1138,10 +1155,10 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
     }
     if (const char* mid = g_mime_message_get_message_id(m.get()))
         out.message_id = std::vector<std::string>{mid};
-    out.in_reply_to = references(m.get(), "In-Reply-To");
-    out.references = references(m.get(), "References");
+    out.in_reply_to = text_list(m.get(), "In-Reply-To");
+    out.references = text_list(m.get(), "References");
     for (GMimeObject* p : parts)
-        if (is_calendar(p)) {
+        if (is_calendar_part(p)) {
             if (decoded_size(p) <= kLongestBody)
                 out.calendar = text::utf8_lossy(decoded(p));
             break;
