@@ -72,10 +72,9 @@ TEST(ShapeRun, AgreesWithHbShape) {
         {lf::noto / "NotoSansDevanagari-Regular.ttf", "नमस्ते दुनिया", false, {}, ""},
         {lf::noto / "NotoSansThai-Regular.ttf", "สวัสดีชาวโลก", false, {}, ""},
         {lf::noto / "NotoSansMyanmar-Regular.ttf", "မင်္ဂလာပါ", false, {}, ""},
-        // Body text, shaped word by word where the face allows it: repeated
-        // words, digits alone, punctuation, ligatures, and faces whose rules
-        // look at spaces (contextual alternates) or that kern from a legacy
-        // table.
+        // Body text: repeated words, digits alone, punctuation, ligatures,
+        // and faces whose rules look at spaces (contextual alternates) or
+        // that kern from a legacy table.
         {lf::dejavu / "DejaVuSans.ttf", "office affine office, \u201Coffice\u201D 1999 Vafi AV AV", false,
          {{feature_tag("kern"), 0, 0, 0xFFFFFFFFu}}, "kern=0"},
         {lf::liberation / "LiberationSerif-Regular.ttf", "To Yo AV. To Yo AV. 12 T. 12 T.", false, {}, ""},
@@ -90,9 +89,7 @@ TEST(ShapeRun, AgreesWithHbShape) {
         ASSERT_TRUE(face) << c.font;
         auto want = peer_shape(c.font, c.text, c.rtl, c.peer_features);
         ASSERT_FALSE(want.empty()) << c.text;
-        // Twice: the second time finds the words already shaped.
-        for (int pass = 0; pass < 2; ++pass)
-            EXPECT_EQ(shape_run(*face, c.text, c.features, nullptr, 0, c.rtl), want) << c.text << " pass " << pass;
+        EXPECT_EQ(shape_run(*face, c.text, c.features, nullptr, 0, c.rtl), want) << c.text;
     }
 }
 
