@@ -386,6 +386,8 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
         std::vector<std::uint32_t> ids;
         for (const auto &e : pass.endnotes) ids.push_back(e.first);
         pass.endnotes.clear();
+        // A format that sets a document's endnotes apart (OpenDocument's
+        // endnote pages) starts them on a page of their own.
         if (!ids.empty() && doc.settings->endnotes_own_page && !pass.continuous &&
             (flow.y > flow.column_top + 0.01f || flow.column > 0))
             new_page(flow, nblocks ? nblocks - 1 : 0, flow.pages.back().body.y);
