@@ -39,16 +39,15 @@ using account::AccountEvent;
 using Cx = MailWindow::Cx;
 
 // The search field: an empty text ends the search, one character is not
-// enough to start one (Enter searches for whatever is typed).
+// enough to start one, spaces counted as characters (Enter searches for
+// whatever is typed).
 void on_search_input(MailWindow& w, const kit::InputEvent& e, Cx& cx) {
     const std::string text = ui::input_text(w.search.read(cx.app));
     std::optional<std::string> wanted;
     if (e.kind == kit::InputEvent::Kind::PressEnter) {
         wanted = text;
     } else if (e.kind == kit::InputEvent::Kind::Change) {
-        // One character is too little to search for, spaces around it not
-        // counted (the list trims what it searches for, too).
-        if (!text.empty() && core_base::text::utf8_count(core_base::text::trim_white_space(text)) < 2)
+        if (!text.empty() && core_base::text::utf8_count(text) < 2)
             return;
         if (!text.empty())
             wanted = text;

@@ -312,7 +312,7 @@ TEST(MailWindowSearch, TheFieldSearchesFromTwoTypedCharactersOrOnEnter) {
     EXPECT_EQ(win.search.read(m.app()).placeholder(), "Hledat");
     using Kind = kit::InputEvent::Kind;
     // Each row types its text after the one above it; the characters are
-    // counted without the spaces around them, and the list searches for the
+    // counted as typed, spaces among them, and the list searches for the
     // text trimmed.
     struct Case {
         const char* typed;
@@ -325,9 +325,11 @@ TEST(MailWindowSearch, TheFieldSearchesFromTwoTypedCharactersOrOnEnter) {
              Case{"řa", Kind::Change, "řa", "two characters search"},
              Case{"ř", Kind::Change, "řa", "one character keeps the search"},
              Case{"", Kind::Change, std::nullopt, "an empty text clears it"},
-             Case{" a", Kind::Change, std::nullopt, "a space before is no character"},
-             Case{"a ", Kind::Change, std::nullopt, "nor one after"},
-             Case{" a ", Kind::Change, std::nullopt, "nor both"},
+             Case{" a", Kind::Change, "a", "a space before counts"},
+             Case{"", Kind::Change, std::nullopt, "cleared"},
+             Case{"a ", Kind::Change, "a", "and one after"},
+             Case{"", Kind::Change, std::nullopt, "cleared again"},
+             Case{" ", Kind::Change, std::nullopt, "one space is one character"},
              Case{" ab ", Kind::Change, "ab", "the list trims the text"},
              Case{"", Kind::Change, std::nullopt, "cleared once more"},
              Case{"x", Kind::PressEnter, "x", "Enter searches whatever is typed"},
