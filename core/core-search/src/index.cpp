@@ -102,7 +102,10 @@ core_base::Result<Index, std::string> Index::make(std::string table, std::vector
     // scope would read every row: a plain keys table beside it finds the
     // rows, and its row number is the text row's. It also holds the tags and
     // the time, so that a search filters and orders its hits by reading
-    // these short rows, not each hit's whole stored text.
+    // these short rows, not each hit's whole stored text. Replacing one
+    // document of 100,000 so takes a fraction of a millisecond, where the
+    // delete by id alone reads every row for some 20 ms: a first sync of
+    // 10,000 mails would spend minutes on it (bench/search_keys_bench).
     const std::string keys = t + "_keys";
     x.keys_sql_ = "CREATE TABLE IF NOT EXISTS " + keys +
                   " (id TEXT PRIMARY KEY, scope TEXT NOT NULL, tags TEXT NOT NULL DEFAULT ' ', "
