@@ -22,6 +22,8 @@ Outcome games_card(const Exchange& call, const std::string& path, const jsonkit:
 
 Outcome run(const Exchange& call, Request::LoadGameKinds&) {
     Reply::GameKinds out;
+    // Read as every server text is, its strings without NUL characters: a
+    // title holding one would be cut short where the menu shows it.
     auto got = get(call.api, call.url("/api/games/kinds"));
     auto list =
         got ? parse_server(*got) : core_base::Result<jsonkit::Value, jsonkit::Error>(nullptr);
