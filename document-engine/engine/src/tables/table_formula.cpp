@@ -30,17 +30,17 @@ CmdError failed(std::string message) {
     return CmdError::failed(std::move(message));
 }
 
-using ExprPtr = std::unique_ptr<Expr>;
+using ExprPtr = std::unique_ptr<FormulaExpr>;
 using ExprResult = core_base::Result<ExprPtr, CmdError>;
 
-ExprPtr node(Expr::Kind k) {
-    auto e = std::make_unique<Expr>();
+ExprPtr node(FormulaExpr::Kind k) {
+    auto e = std::make_unique<FormulaExpr>();
     e->kind = k;
     return e;
 }
 
 bool is_sym(const FormulaParser& p, char c) {
-    return p.pos < p.toks.size() && p.toks[p.pos].kind == Tok::Kind::Sym && p.toks[p.pos].text[0] == c;
+    return p.pos < p.toks.size() && p.toks[p.pos].kind == FormulaToken::Kind::Sym && p.toks[p.pos].text[0] == c;
 }
 
 // Counts one level of nesting for as long as it lives.
@@ -63,16 +63,16 @@ ExprResult parse_power(FormulaParser& p);
 ExprResult parse_primary(FormulaParser& p) {
     if (p.pos >= p.toks.size())
         return core_base::err(syntax_error("the formula ends too soon"));
-    const Tok& t = p.toks[p.pos];
+    const FormulaToken& t = p.toks[p.pos];
     switch (t.kind) {
-    case Tok::Kind::Num: {
+    case FormulaToken::Kind::Num: {
         ++p.pos;
-        auto e = node(Expr::Kind::Num);
+        auto e = node(FormulaExpr::Kind::Num);
         e->num = t.num;
         return e;
     }
-    case Tok::Kind::Cmp: return core_base::err(syntax_error("`" + t.text + "` is in the wrong place"));
-    case Tok::Kind::Sym: {
+    case FormulaToken::Kind::Cmp: return core_base::err(syntax_error("`" + t.text + "` is in the wrong place"));
+    case FormulaToken::Kind::Sym: {
         if (t.text != "(")
             return core_base::err(syntax_error("`" + t.text + "` is in the wrong place"));
         ++p.pos;
@@ -84,7 +84,7 @@ ExprResult parse_primary(FormulaParser& p) {
         ++p.pos;
         return inner;
     }
-    case Tok::Kind::Word: break;
+    case FormulaToken::Kind::Word: break;
     }
     const std::string word = t.text;
     ++p.pos;
@@ -92,7 +92,7 @@ ExprResult parse_primary(FormulaParser& p) {
         ++p.pos;
         SEVO_CHECK(enter_nesting(p));
         Nest nest{p};
-        auto call = node(Expr::Kind::Call);
+        auto call = node(FormulaExpr::Kind::Call);
         call->text = word;
         if (is_sym(p, ')')) {
             ++p.pos;
@@ -120,12 +120,12 @@ ExprResult parse_primary(FormulaParser& p) {
                                                                            {"BELOW", RangeDirection::Below}};
     for (auto [name, d] : dirs)
         if (word == name) {
-            auto e = node(Expr::Kind::Dir);
+            auto e = node(FormulaExpr::Kind::Dir);
             e->dir = d;
             return e;
         }
     if (word == "TRUE" || word == "FALSE") {
-        auto e = node(Expr::Kind::Call);
+        auto e = node(FormulaExpr::Kind::Call);
         e->text = word;
         return e;
     }
@@ -134,21 +134,21 @@ ExprResult parse_primary(FormulaParser& p) {
         return core_base::err(syntax_error("`" + word + "` isn't a cell reference or a function"));
     if (is_sym(p, ':')) {
         ++p.pos;
-        if (p.pos >= p.toks.size() || p.toks[p.pos].kind != Tok::Kind::Word)
+        if (p.pos >= p.toks.size() || p.toks[p.pos].kind != FormulaToken::Kind::Word)
             return core_base::err(syntax_error("a range ends with a cell reference, such as B4"));
         const std::string& second = p.toks[p.pos].text;
         auto other = cell_ref(second);
         if (!other)
             return core_base::err(syntax_error("`" + second + "` isn't a cell reference"));
         ++p.pos;
-        auto e = node(Expr::Kind::Range);
+        auto e = node(FormulaExpr::Kind::Range);
         e->row = std::min(ref->first, other->first);
         e->row_last = std::max(ref->first, other->first);
         e->col = std::min(ref->second, other->second);
         e->col_last = std::max(ref->second, other->second);
         return e;
     }
-    auto e = node(Expr::Kind::CellRef);
+    auto e = node(FormulaExpr::Kind::CellRef);
     e->text = word;
     e->row = ref->first;
     e->col = ref->second;
@@ -164,7 +164,7 @@ ExprResult parse_unary(FormulaParser& p) {
         SEVO_TRY(auto operand, parse_unary(p));
         if (!neg)
             return operand;
-        auto e = node(Expr::Kind::Neg);
+        auto e = node(FormulaExpr::Kind::Neg);
         e->args.push_back(std::move(operand));
         return e;
     }
@@ -179,7 +179,7 @@ ExprResult parse_power(FormulaParser& p) {
     SEVO_CHECK(enter_nesting(p));
     Nest nest{p};
     SEVO_TRY(auto right, parse_power(p));
-    auto e = node(Expr::Kind::Bin);
+    auto e = node(FormulaExpr::Kind::Bin);
     e->op = '^';
     e->args.push_back(std::move(left));
     e->args.push_back(std::move(right));
@@ -192,7 +192,7 @@ ExprResult parse_binary(FormulaParser& p, ExprResult (*operand)(FormulaParser&),
     while (is_sym(p, a) || is_sym(p, b)) {
         const char op = p.toks[p.pos++].text[0];
         SEVO_TRY(auto right, operand(p));
-        auto e = node(Expr::Kind::Bin);
+        auto e = node(FormulaExpr::Kind::Bin);
         e->op = op;
         e->args.push_back(std::move(left));
         e->args.push_back(std::move(right));
@@ -211,14 +211,14 @@ ExprResult parse_sum(FormulaParser& p) {
 
 // ---- evaluation ----
 
-struct Value {
+struct FormulaValue {
     bool list = false;
     double num = 0;
     std::vector<double> items;
 };
-using ValueResult = core_base::Result<Value, CmdError>;
+using ValueResult = core_base::Result<FormulaValue, CmdError>;
 
-struct Context {
+struct FormulaContext {
     const Table& table;
     const scribola_doc::Document* doc;
     std::optional<std::string_view> lang;
@@ -275,12 +275,12 @@ std::optional<std::string> cell_lang(const scribola_doc::Document* doc, const sc
 // A cell's own number, read from its text in its first non-blank paragraph's
 // language; cell_value_at finds the cell by row and grid column and counts
 // the lookup.
-std::optional<double> cell_number(const Context& c, const scribola_doc::Cell& cell) {
+std::optional<double> cell_number(const FormulaContext& c, const scribola_doc::Cell& cell) {
     const auto lang = cell_lang(c.doc, cell.blocks);
     return parse_number(cell_text(cell.blocks), lang ? std::optional<std::string_view>(*lang) : c.lang);
 }
 
-core_base::Result<void, CmdError> count_lookups(Context& c, std::uint64_t n) {
+core_base::Result<void, CmdError> count_lookups(FormulaContext& c, std::uint64_t n) {
     c.lookups = n > std::numeric_limits<std::uint64_t>::max() - c.lookups ? std::numeric_limits<std::uint64_t>::max()
                                                                          : c.lookups + n;
     if (c.lookups > MAX_LOOKUPS)
@@ -288,7 +288,7 @@ core_base::Result<void, CmdError> count_lookups(Context& c, std::uint64_t n) {
     return {};
 }
 
-core_base::Result<std::optional<double>, CmdError> cell_value_at(Context& c, std::size_t row, std::uint32_t col) {
+core_base::Result<std::optional<double>, CmdError> cell_value_at(FormulaContext& c, std::size_t row, std::uint32_t col) {
     SEVO_CHECK(count_lookups(c, 1));
     auto i = cell_covering(c.table, row, col);
     if (!i)
@@ -302,19 +302,19 @@ core_base::Result<double, CmdError> finite(double v) {
     return v;
 }
 
-core_base::Result<double, CmdError> expect_number(const Value& v) {
+core_base::Result<double, CmdError> expect_number(const FormulaValue& v) {
     if (v.list)
         return core_base::err(syntax_error("a range can only be used inside a function"));
     return finite(v.num);
 }
 
-Value number(double v) {
-    return Value{false, v, {}};
+FormulaValue number(double v) {
+    return FormulaValue{false, v, {}};
 }
 
-ValueResult eval(const Expr& e, Context& c);
+ValueResult eval(const FormulaExpr& e, FormulaContext& c);
 
-core_base::Result<std::vector<double>, CmdError> numbers_of(const std::vector<ExprPtr>& args, Context& c) {
+core_base::Result<std::vector<double>, CmdError> numbers_of(const std::vector<ExprPtr>& args, FormulaContext& c) {
     std::vector<double> out;
     for (const auto& a : args) {
         SEVO_TRY(auto v, eval(*a, c));
@@ -328,19 +328,19 @@ core_base::Result<std::vector<double>, CmdError> numbers_of(const std::vector<Ex
     return out;
 }
 
-core_base::Result<double, CmdError> arg_number(const Expr& e, Context& c) {
+core_base::Result<double, CmdError> arg_number(const FormulaExpr& e, FormulaContext& c) {
     SEVO_TRY(auto v, eval(e, c));
     return expect_number(v);
 }
 
 core_base::Result<double, CmdError> one_argument(std::string_view name, const std::vector<ExprPtr>& args,
-                                                 Context& c) {
+                                                 FormulaContext& c) {
     if (args.size() != 1)
         return core_base::err(failed(std::string(name) + " takes one argument"));
     return arg_number(*args[0], c);
 }
 
-ValueResult call_function(const std::string& name, const std::vector<ExprPtr>& args, Context& c) {
+ValueResult call_function(const std::string& name, const std::vector<ExprPtr>& args, FormulaContext& c) {
     static constexpr std::string_view needing[] = {"SUM", "AVERAGE", "PRODUCT", "COUNT", "MAX",   "MIN",
                                                    "AND", "OR",      "NOT",     "IF",    "ABS",   "INT",
                                                    "SIGN", "MOD",    "ROUND",   "DEFINED"};
@@ -447,7 +447,7 @@ struct Collect {
     }
 };
 
-ValueResult direction(RangeDirection d, Context& c) {
+ValueResult direction(RangeDirection d, FormulaContext& c) {
     Collect col;
     if (d == RangeDirection::Above || d == RangeDirection::Below) {
         const std::size_t n = c.table.rows.size();
@@ -462,10 +462,10 @@ ValueResult direction(RangeDirection d, Context& c) {
                 col.take(v);
             }
         }
-        return Value{true, 0, std::move(col.items)};
+        return FormulaValue{true, 0, std::move(col.items)};
     }
     if (c.row >= c.table.rows.size())
-        return Value{true, 0, {}};
+        return FormulaValue{true, 0, {}};
     const auto& cells = c.table.rows[c.row].cells;
     SEVO_CHECK(count_lookups(c, cells.size()));
     std::vector<std::optional<double>> nums;
@@ -478,10 +478,10 @@ ValueResult direction(RangeDirection d, Context& c) {
         for (std::size_t i = c.cell + 1; i < cells.size() && !col.done; ++i)
             col.take(nums[i]);
     }
-    return Value{true, 0, std::move(col.items)};
+    return FormulaValue{true, 0, std::move(col.items)};
 }
 
-ValueResult range(const Expr& e, Context& c) {
+ValueResult range(const FormulaExpr& e, FormulaContext& c) {
     std::uint64_t width = c.table.grid.size();
     for (const auto& r : c.table.rows) {
         std::uint64_t w = std::min<std::uint32_t>(r.props.grid_before, 63) + r.props.grid_after;
@@ -489,7 +489,7 @@ ValueResult range(const Expr& e, Context& c) {
             w += span_of(cell);
         width = std::max(width, w);
     }
-    Value out{true, 0, {}};
+    FormulaValue out{true, 0, {}};
     const std::size_t rows_end = std::min<std::size_t>(std::size_t(e.row_last) + 1, c.table.rows.size());
     const std::uint64_t cols_end = std::min<std::uint64_t>(std::uint64_t(e.col_last) + 1, width);
     for (std::size_t r = e.row; r < rows_end; ++r) {
@@ -507,22 +507,22 @@ ValueResult range(const Expr& e, Context& c) {
     return out;
 }
 
-ValueResult eval(const Expr& e, Context& c) {
+ValueResult eval(const FormulaExpr& e, FormulaContext& c) {
     switch (e.kind) {
-    case Expr::Kind::Num: return number(e.num);
-    case Expr::Kind::CellRef: {
+    case FormulaExpr::Kind::Num: return number(e.num);
+    case FormulaExpr::Kind::CellRef: {
         SEVO_TRY(auto v, cell_value_at(c, e.row, e.col));
         if (!v)
             return core_base::err(failed(e.text + " doesn't hold a number"));
         return number(*v);
     }
-    case Expr::Kind::Range: return range(e, c);
-    case Expr::Kind::Dir: return direction(e.dir, c);
-    case Expr::Kind::Neg: {
+    case FormulaExpr::Kind::Range: return range(e, c);
+    case FormulaExpr::Kind::Dir: return direction(e.dir, c);
+    case FormulaExpr::Kind::Neg: {
         SEVO_TRY(double v, arg_number(*e.args[0], c));
         return number(-v);
     }
-    case Expr::Kind::Bin: {
+    case FormulaExpr::Kind::Bin: {
         SEVO_TRY(double a, arg_number(*e.args[0], c));
         SEVO_TRY(double b, arg_number(*e.args[1], c));
         switch (e.op) {
@@ -539,7 +539,7 @@ ValueResult eval(const Expr& e, Context& c) {
         }
         }
     }
-    case Expr::Kind::Cmp: {
+    case FormulaExpr::Kind::Cmp: {
         SEVO_TRY(double a, arg_number(*e.args[0], c));
         SEVO_TRY(double b, arg_number(*e.args[1], c));
         bool holds = false;
@@ -557,7 +557,7 @@ ValueResult eval(const Expr& e, Context& c) {
             holds = !(a < b);
         return number(holds ? 1 : 0);
     }
-    case Expr::Kind::Call: return call_function(e.text, e.args, c);
+    case FormulaExpr::Kind::Call: return call_function(e.text, e.args, c);
     }
     return number(0);
 }
@@ -633,12 +633,12 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> cell_ref(std::string_view
     return std::pair{std::uint32_t(row - 1), std::uint32_t(col - 1)};
 }
 
-core_base::Result<std::unique_ptr<Expr>, CmdError> parse_formula(FormulaParser& p) {
+core_base::Result<std::unique_ptr<FormulaExpr>, CmdError> parse_formula(FormulaParser& p) {
     SEVO_TRY(auto left, parse_sum(p));
-    if (p.pos < p.toks.size() && p.toks[p.pos].kind == Tok::Kind::Cmp) {
+    if (p.pos < p.toks.size() && p.toks[p.pos].kind == FormulaToken::Kind::Cmp) {
         std::string op = p.toks[p.pos++].text;
         SEVO_TRY(auto right, parse_sum(p));
-        auto e = node(Expr::Kind::Cmp);
+        auto e = node(FormulaExpr::Kind::Cmp);
         e->text = std::move(op);
         e->args.push_back(std::move(left));
         e->args.push_back(std::move(right));
@@ -647,8 +647,8 @@ core_base::Result<std::unique_ptr<Expr>, CmdError> parse_formula(FormulaParser& 
     return left;
 }
 
-core_base::Result<std::vector<Tok>, CmdError> tokenize(std::string_view t) {
-    std::vector<Tok> out;
+core_base::Result<std::vector<FormulaToken>, CmdError> tokenize(std::string_view t) {
+    std::vector<FormulaToken> out;
     std::size_t i = 0;
     while (i < t.size()) {
         const auto d = txt::utf8_decode(t, i);
@@ -666,7 +666,7 @@ core_base::Result<std::vector<Tok>, CmdError> tokenize(std::string_view t) {
             auto v = read_decimal(run);
             if (!v || run.find('.') != run.rfind('.'))
                 return core_base::err(syntax_error(core_base::text::fill("`{}` isn't a number", {run})));
-            out.push_back({Tok::Kind::Num, *v, {}});
+            out.push_back({FormulaToken::Kind::Num, *v, {}});
             i = end;
             continue;
         }
@@ -677,12 +677,12 @@ core_base::Result<std::vector<Tok>, CmdError> tokenize(std::string_view t) {
                 const char ch = t[end++];
                 word += (ch >= 'a' && ch <= 'z') ? char(ch - 'a' + 'A') : ch;
             }
-            out.push_back({Tok::Kind::Word, 0, std::move(word)});
+            out.push_back({FormulaToken::Kind::Word, 0, std::move(word)});
             i = end;
             continue;
         }
         if (std::string_view("()*+,-/:^").find(c) != std::string_view::npos) {
-            out.push_back({Tok::Kind::Sym, 0, std::string(1, c)});
+            out.push_back({FormulaToken::Kind::Sym, 0, std::string(1, c)});
             ++i;
             continue;
         }
@@ -692,7 +692,7 @@ core_base::Result<std::vector<Tok>, CmdError> tokenize(std::string_view t) {
                 op += t[i + 1];
             else if (c == '>' && i + 1 < t.size() && t[i + 1] == '=')
                 op += '=';
-            out.push_back({Tok::Kind::Cmp, 0, op});
+            out.push_back({FormulaToken::Kind::Cmp, 0, op});
             i += op.size();
             continue;
         }
@@ -764,7 +764,7 @@ core_base::Result<double, CmdError> evaluate_with(const Table& table, const scri
     SEVO_TRY(auto root, parse_formula(p));
     if (p.pos < p.toks.size())
         return core_base::err(syntax_error("unexpected text after the formula"));
-    Context c{table, doc, lang, row, cell, grid_column(table, row, cell), 0};
+    FormulaContext c{table, doc, lang, row, cell, grid_column(table, row, cell), 0};
     SEVO_TRY(auto v, eval(*root, c));
     if (v.list)
         return core_base::err(syntax_error("a range or ABOVE/LEFT/RIGHT/BELOW needs a function, such as SUM"));

@@ -22,7 +22,7 @@ inline constexpr std::uint64_t MAX_LOOKUPS = 100000;
 
 // ---- tokens and the expression tree ----
 
-struct Tok {
+struct FormulaToken {
     enum class Kind : std::uint8_t { Num, Word, Sym, Cmp };
     Kind kind = Kind::Num;
     double num = 0;
@@ -31,7 +31,7 @@ struct Tok {
 
 enum class RangeDirection : std::uint8_t { Above, Left, Right, Below };
 
-struct Expr {
+struct FormulaExpr {
     enum class Kind : std::uint8_t { Num, CellRef, Range, Dir, Neg, Bin, Cmp, Call };
     Kind kind = Kind::Num;
     double num = 0;
@@ -40,20 +40,20 @@ struct Expr {
     std::uint32_t row_last = 0, col_last = 0; // Range
     RangeDirection dir = RangeDirection::Above;
     char op = 0; // Bin
-    std::vector<std::unique_ptr<Expr>> args; // operands and arguments in order
+    std::vector<std::unique_ptr<FormulaExpr>> args; // operands and arguments in order
 };
 
 struct FormulaParser {
-    std::vector<Tok> toks;
+    std::vector<FormulaToken> toks;
     std::size_t pos = 0;
     std::uint32_t depth = 0;
 };
 
 // One comparison-level expression from the parser's position; the position
 // is left after it (the caller reports what is left over).
-core_base::Result<std::unique_ptr<Expr>, CmdError> parse_formula(FormulaParser& p);
+core_base::Result<std::unique_ptr<FormulaExpr>, CmdError> parse_formula(FormulaParser& p);
 // The formula text (without its "=") cut into tokens.
-core_base::Result<std::vector<Tok>, CmdError> tokenize(std::string_view text);
+core_base::Result<std::vector<FormulaToken>, CmdError> tokenize(std::string_view text);
 // A cell reference "B4" as 0-based (row, column): columns A..BK, rows 1..32767.
 std::optional<std::pair<std::uint32_t, std::uint32_t>> cell_ref(std::string_view word);
 
