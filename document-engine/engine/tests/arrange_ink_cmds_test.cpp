@@ -253,12 +253,12 @@ TEST(InkCmds, EraserChoosesTheModeOrErasesAtAPoint) {
     const Pos at = lassoed_stroke(s);
     const std::string tools = support::run_text(s, "draw.eraser");
     EXPECT_EQ(tools.rfind(R"({"mode":"eraser",)", 0), 0u) << tools;
-    EXPECT_EQ(s.ink_tools.mode, Session::InkTools::Mode::Eraser);
+    EXPECT_EQ(s.ink_tools.mode, Session::InkTools::InkMode::Eraser);
     support::run_ok(s, "draw.pen", support::J(R"({"color": "FF0000"})"));
     EXPECT_EQ(support::run_text(s, "draw.eraser", R"({"page": 0, "x": 600, "y": 700})"), "error: no ink stroke there");
     const std::string erased = support::run_text(s, "draw.eraser", R"({"page": 0, "x": 200, "y": 101})");
     EXPECT_NE(erased.find(R"("erased":{)"), std::string::npos) << erased;
     EXPECT_EQ(s.document.para_at(at)->object_at(at.off), nullptr);
     // With a point the mode is left as it was.
-    EXPECT_EQ(s.ink_tools.mode, Session::InkTools::Mode::Pen);
+    EXPECT_EQ(s.ink_tools.mode, Session::InkTools::InkMode::Pen);
 }

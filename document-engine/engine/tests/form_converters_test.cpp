@@ -66,18 +66,18 @@ TEST(FormConverters, InkToolsAndRibbonTabs) {
         R"("pen":{"color":[0,0,0],"width":1.5},"pencil":{"color":[89,89,89],"width":1.0},)"
         R"("highlighter":{"color":[255,255,0],"width":12.0},)";
     Tools drawing;
-    drawing.mode = Tools::Mode::Pen;
+    drawing.mode = Tools::InkMode::Pen;
     drawing.tool = InkTool::Highlighter;
     drawing.ink_to_shape = true;
     drawing.pens = {{InkTool::Pencil, {0x0A, 0xB0, 0xFF}, 2.5f},
                     {InkTool::Pen, {0, 0, 0}, std::numeric_limits<float>::infinity()}};
-    drawing.lasso = Tools::Lasso{};
+    drawing.lasso = Tools::LassoSelection{};
     drawing.replaying = true;
     Tools erasing;
-    erasing.mode = Tools::Mode::Eraser;
+    erasing.mode = Tools::InkMode::Eraser;
     erasing.tool = InkTool::Pencil; // not shown outside a pen mode
     Tools lasso;
-    lasso.mode = Tools::Mode::Lasso;
+    lasso.mode = Tools::InkMode::Lasso;
     const struct {
         const char* name;
         const Tools* tools;

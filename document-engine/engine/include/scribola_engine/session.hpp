@@ -179,17 +179,17 @@ struct InkTools {
         scribola_doc::props::Rgb color;
     };
     using CustomPen = cmd::draw::CustomPen;
-    struct Lasso {
+    struct LassoSelection {
         std::vector<Pos> items;
         std::size_t page = 0;
         std::uint64_t generation = 0;
     };
-    enum class Mode : std::uint8_t { Select, Lasso, Eraser, Pen };
+    enum class InkMode : std::uint8_t { Select, Lasso, Eraser, Pen };
     std::vector<CustomPen> pens;
-    std::optional<Lasso> lasso;
+    std::optional<LassoSelection> lasso;
     ToolSetting pen{1.5f, {0, 0, 0}}, pencil{1.0f, {0x59, 0x59, 0x59}}, highlighter{12.0f, {0xFF, 0xFF, 0}};
     bool ink_to_shape = false, replaying = false;
-    Mode mode = Mode::Select;
+    InkMode mode = InkMode::Select;
     scribola_doc::freeform::InkTool tool = scribola_doc::freeform::InkTool::Pen; // with Mode::Pen
 };
 

@@ -47,7 +47,7 @@ Tools::ToolSetting default_setting(InkTool tool) {
 // The tool state as the host shows it, as "view.state" shows it under "draw".
 jsonkit::Value tools_result(Session& s) { return json::ink_tools_to_value(s.ink_tools); }
 
-InkTool current_tool(const Tools& t) { return t.mode == Tools::Mode::Pen ? t.tool : InkTool::Pen; }
+InkTool current_tool(const Tools& t) { return t.mode == Tools::InkMode::Pen ? t.tool : InkTool::Pen; }
 
 struct PageRef {
     std::size_t page = 0;
@@ -411,7 +411,7 @@ CmdResult take_up(Session& s, const jsonkit::Value& args, InkTool tool) {
             next.width = std::clamp(*w, THINNEST, THICKEST);
     }
     ts = next;
-    s.ink_tools.mode = Tools::Mode::Pen;
+    s.ink_tools.mode = Tools::InkMode::Pen;
     s.ink_tools.tool = tool;
     return tools_result(s);
 }
@@ -464,7 +464,7 @@ namespace handlers {
 using namespace draw;
 
 CmdResult draw_select(Session& s, const jsonkit::Value&) {
-    s.ink_tools.mode = Tools::Mode::Select;
+    s.ink_tools.mode = Tools::InkMode::Select;
     return tools_result(s);
 }
 CmdResult draw_pen(Session& s, const jsonkit::Value& args) { return take_up(s, args, InkTool::Pen); }
@@ -477,7 +477,7 @@ CmdResult draw_add_pen(Session& s, const jsonkit::Value& args) {
         return core_base::err(CmdError::failed("the pen gallery holds at most 24 pens"));
     s.ink_tools.pens.push_back(pen);
     setting(s.ink_tools, pen.kind) = {pen.width, pen.color};
-    s.ink_tools.mode = Tools::Mode::Pen;
+    s.ink_tools.mode = Tools::InkMode::Pen;
     s.ink_tools.tool = pen.kind;
     return jsonkit::Value(jsonkit::Object{{"pen", pen.into_value()},
                                           {"index", std::uint64_t(s.ink_tools.pens.size() - 1)},
@@ -619,7 +619,7 @@ CmdResult draw_erase(Session& s, const jsonkit::Value& args) {
 
 CmdResult draw_eraser(Session& s, const jsonkit::Value& args) {
     if (!args.is_object() || (!args.get("page") && !args.get("x") && !args.get("y"))) {
-        s.ink_tools.mode = Tools::Mode::Eraser;
+        s.ink_tools.mode = Tools::InkMode::Eraser;
         return tools_result(s);
     }
     return s.run("draw.erase", args);
@@ -627,7 +627,7 @@ CmdResult draw_eraser(Session& s, const jsonkit::Value& args) {
 
 CmdResult draw_lasso(Session& s, const jsonkit::Value& args) {
     if (!args.is_object() || (!args.get("points") && p::boolean(args, "clear") != std::optional<bool>(true))) {
-        s.ink_tools.mode = Tools::Mode::Lasso;
+        s.ink_tools.mode = Tools::InkMode::Lasso;
         return tools_result(s);
     }
     if (p::boolean(args, "clear") == std::optional<bool>(true)) {
@@ -683,7 +683,7 @@ CmdResult draw_lasso(Session& s, const jsonkit::Value& args) {
     if (caught.empty())
         s.ink_tools.lasso.reset();
     else
-        s.ink_tools.lasso = Tools::Lasso{caught, ref.page, s.generation};
+        s.ink_tools.lasso = Tools::LassoSelection{caught, ref.page, s.generation};
     return jsonkit::Value(jsonkit::Object{
         {"page", std::uint64_t(ref.page)}, {"count", std::uint64_t(caught.size())}, {"selected", std::move(list)}});
 }
@@ -854,7 +854,7 @@ CmdResult draw_convert_ink(Session& s, const jsonkit::Value&) {
     std::sort(to_delete.begin(), to_delete.end());
     for (auto it = to_delete.rbegin(); it != to_delete.rend(); ++it)
         SEVO_CHECK(delete_object_at(s, *it));
-    Tools::Lasso next{{}, lasso.page, s.generation + 1};
+    Tools::LassoSelection next{{}, lasso.page, s.generation + 1};
     for (const Pos& p : lasso.items)
         if (std::find(to_delete.begin(), to_delete.end(), p) == to_delete.end())
             next.items.push_back(shift_after_deletions(p, to_delete));

@@ -131,7 +131,7 @@ jsonkit::Value pen_setting(const session::InkTools::ToolSetting& t) {
 // the view state's "draw": the mode and the gallery's pens beside the three
 // tool settings.
 jsonkit::Value ink_tools_to_value(const session::InkTools& t) {
-    using Mode = session::InkTools::Mode;
+    using Mode = session::InkTools::InkMode;
     jsonkit::Value mode;
     switch (t.mode) {
     case Mode::Select: mode = "select"; break;

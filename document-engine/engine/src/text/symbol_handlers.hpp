@@ -14,7 +14,7 @@ namespace scribola_engine::cmd::symbols {
 char32_t oem_code_char(std::uint16_t oem, std::uint8_t b);
 
 // The character a keypad code stands for, or nothing.
-std::optional<char32_t> code_char(std::string_view code, std::uint16_t ansi, std::uint16_t oem);
+std::optional<char32_t> alt_code_char(std::string_view code, std::uint16_t ansi, std::uint16_t oem);
 
 namespace handlers {
 CmdResult nbsp(Session& s, const jsonkit::Value& args);

@@ -75,7 +75,7 @@ char32_t oem_code_char(std::uint16_t oem, std::uint8_t b) {
     return scribola_doc::encoding::code_page_byte(oem, b);
 }
 
-std::optional<char32_t> code_char(std::string_view code, std::uint16_t ansi, std::uint16_t oem) {
+std::optional<char32_t> alt_code_char(std::string_view code, std::uint16_t ansi, std::uint16_t oem) {
     if (code.empty() || code.find_first_not_of("0123456789") != std::string_view::npos)
         return std::nullopt;
     std::string_view digits = code;
@@ -236,7 +236,7 @@ CmdResult type_code(Session& s, const jsonkit::Value& args) {
     if (!(oem == 437 || oem == 737 || oem == 850 || oem == 852 || oem == 857 || oem == 866))
         return core_base::err(
             CmdError::bad_params("oem must be one of [437, 737, 850, 852, 857, 866]"));
-    auto c = code_char(*code, static_cast<std::uint16_t>(ansi), static_cast<std::uint16_t>(oem));
+    auto c = alt_code_char(*code, static_cast<std::uint16_t>(ansi), static_cast<std::uint16_t>(oem));
     if (!c)
         return core_base::err(CmdError::bad_params(quoted(*code) + " isn't a character code"));
     const std::string ch = core_base::text::utf8_encode(*c);
