@@ -30,7 +30,7 @@ TEST(EffectArgs, MergeTextEffects) {
     run.rare.mut().text_effects = own;
 
     // Only a glow given: the run keeps its other parts.
-    TextEffectsEdit glow;
+    TextEffectsChange glow;
     glow.glow = std::optional<wa::Glow>(wa::Glow{});
     CharProps a = run;
     merge_text_effects(glow, a);
@@ -41,7 +41,7 @@ TEST(EffectArgs, MergeTextEffects) {
     merge_text_effects(glow, plain);
     ASSERT_TRUE(plain.rare->text_effects);
     EXPECT_FALSE(plain.rare->text_effects->fill);
-    TextEffectsEdit flat;
+    TextEffectsChange flat;
     wa::Glow none_glow;
     none_glow.size = 0;
     flat.glow = std::optional<wa::Glow>(none_glow);
@@ -49,7 +49,7 @@ TEST(EffectArgs, MergeTextEffects) {
     merge_text_effects(flat, b);
     EXPECT_FALSE(b.rare->text_effects);
     // A style replaces the run's effects as a whole, the given fill over it.
-    TextEffectsEdit styled;
+    TextEffectsChange styled;
     wa::TextEffects style;
     style.shadow = wa::Shadow{};
     style.fill = red;
@@ -62,12 +62,12 @@ TEST(EffectArgs, MergeTextEffects) {
     EXPECT_TRUE(c.rare->text_effects->shadow);
     EXPECT_EQ(c.rare->text_effects->fill, blue);
     // Clearing, and removing the only part, leave no effects.
-    TextEffectsEdit clear;
+    TextEffectsChange clear;
     clear.clear = true;
     CharProps d = run;
     merge_text_effects(clear, d);
     EXPECT_FALSE(d.rare->text_effects);
-    TextEffectsEdit drop;
+    TextEffectsChange drop;
     drop.fill = std::optional<wa::TextFill>();
     CharProps e;
     wa::TextEffects only_fill;
@@ -76,7 +76,7 @@ TEST(EffectArgs, MergeTextEffects) {
     merge_text_effects(drop, e);
     EXPECT_FALSE(e.rare->text_effects);
     // A gradient without stops cleans to no fill.
-    TextEffectsEdit empty_gradient;
+    TextEffectsChange empty_gradient;
     empty_gradient.fill = std::optional<wa::TextFill>(wa::TextFill{wa::TextFill::Gradient{}});
     CharProps f;
     merge_text_effects(empty_gradient, f);

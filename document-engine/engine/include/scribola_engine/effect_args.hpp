@@ -21,7 +21,7 @@ std::optional<std::array<float, 4>> four_numbers_arg(const jsonkit::Value& args,
 // or given with a value.
 template <class T> using GivenPart = std::optional<std::optional<T>>;
 
-struct TextEffectsEdit {
+struct TextEffectsChange {
     bool clear = false;
     std::optional<scribola_doc::wordart::TextEffects> style; // replaces the run's effects as a whole
     GivenPart<scribola_doc::wordart::TextFill> fill;
@@ -33,6 +33,6 @@ struct TextEffectsEdit {
 
 // Applies the edit to one run's properties; effects that clean to nothing
 // leave the run without effects of its own.
-void merge_text_effects(const TextEffectsEdit& edit, scribola_doc::props::CharProps& props);
+void merge_text_effects(const TextEffectsChange& edit, scribola_doc::props::CharProps& props);
 
 } // namespace scribola_engine::cmd::effect_args

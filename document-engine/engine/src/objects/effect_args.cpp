@@ -31,7 +31,7 @@ template <class T> void apply_part(const GivenPart<T>& given, std::optional<T>& 
 
 } // namespace
 
-void merge_text_effects(const TextEffectsEdit& edit, scribola_doc::props::CharProps& props) {
+void merge_text_effects(const TextEffectsChange& edit, scribola_doc::props::CharProps& props) {
     scribola_doc::wordart::TextEffects working;
     if (!edit.clear && props.rare->text_effects)
         working = *props.rare->text_effects;

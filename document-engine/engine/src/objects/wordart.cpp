@@ -28,7 +28,7 @@ namespace wa = scribola_doc::wordart;
 
 namespace wordart_cmds {
 
-using EffectsChange = effect_args::TextEffectsEdit;
+using EffectsChange = effect_args::TextEffectsChange;
 
 // One part of the effects given as none (removed), or given with a value.
 template <class T> effect_args::GivenPart<T> removed() {

@@ -33,7 +33,7 @@ constexpr std::string_view ABBREVIATIONS[] = {
     "dr",  "mr",   "mrs",  "ms",   "prof", "st",  "approx", "ca", "resp", "ed",   "eds",  "suppl",
     "jr",  "sr",   "inc",  "ltd",  "co",   "dept", "est", "min",  "max", "viz",    "ibid"};
 
-struct Spoken {
+struct SpokenText {
     std::u32string chars;
     std::vector<std::pair<std::size_t, std::size_t>> bytes;
 };
@@ -50,7 +50,7 @@ bool closer(char32_t c) {
            c == 0xBB || c == 0x201D || c == 0x2019;
 }
 
-void append_object_text(Spoken& sp, std::string_view text, std::size_t off) {
+void append_object_text(SpokenText& sp, std::string_view text, std::size_t off) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto d = core_base::text::utf8_decode(text, i);
@@ -320,7 +320,7 @@ std::vector<Utterance> sentences(const scribola_doc::Document& doc, const Pos& f
         const Paragraph* p = block ? block->para() : nullptr;
         if (!p)
             continue;
-        Spoken sp;
+        SpokenText sp;
         std::size_t object = 0, o = 0;
         const std::string& t = p->text;
         while (o < t.size()) {
