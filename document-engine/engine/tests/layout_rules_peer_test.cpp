@@ -15,27 +15,18 @@ namespace layout_rules_peer {
 
 using namespace pages_peer;
 
-constexpr std::string_view WRITE = R"(import sys, zipfile
-from docx import Document
-from docx.shared import Pt
-from docx.oxml import parse_xml
-from docx.oxml.ns import nsdecls
-out = sys.argv[1] + "/"
-W = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho sigma tau "
-
-def docx(width=300, height=300):
-    d = Document()
-    st = d.styles["Normal"]; st.font.name = "Liberation Serif"; st.font.size = Pt(12)
-    st.paragraph_format.space_after = Pt(0); st.paragraph_format.space_before = Pt(0)
-    s = d.sections[0]; s.page_width = Pt(width); s.page_height = Pt(height)
-    for m in ("top_margin", "bottom_margin", "left_margin", "right_margin"):
-        setattr(s, m, Pt(36))
+const std::string WRITE = std::string(SMALL_FILES) + R"(
+# Small pages without spacing between paragraphs.
+def unspaced(width=300):
+    d = docx(width=width)
+    pf = d.styles["Normal"].paragraph_format
+    pf.space_after = Pt(0); pf.space_before = Pt(0)
     return d
 
 # Keep with next: a chain of one-line paragraphs longer than a page, one
 # inside plain text, one of paragraphs of several lines, and none.
 def kept(name, n, keep, text=lambda i: "Line %d end%d" % (i, i)):
-    d = docx()
+    d = unspaced()
     for i in range(n):
         d.add_paragraph(text(i)).paragraph_format.keep_with_next = keep(i)
     d.save(out + name)
@@ -48,7 +39,7 @@ kept("keep-long.docx", 24, lambda i: i != 23, lambda i: "P%d %s end%d" % (i, W[:
 # page's text.
 URLS = ["https://docs.example.org/alpha/beta/gamma?id=%d&part=two", "/usr/share/doc/example%d/readme.txt",
         "www.example.com/products/item%d.html", "C:\\Program Files\\Example\\tool%d.exe"]
-d = docx()
+d = unspaced()
 t = d.add_table(rows=14, cols=4)
 for r, row in enumerate(t.rows):
     # Rows stay whole: the page ends between rows, where their heights put it.
@@ -57,11 +48,11 @@ for r, row in enumerate(t.rows):
         cell.paragraphs[0].add_run(URLS[(r + c) % 4] % r)
 d.add_paragraph("After the table.")
 d.save(out + "url-cells.docx")
-d = docx(width=150)
+d = unspaced(width=150)
 for i in range(16):
     d.add_paragraph("See %s now" % (URLS[i % 4] % i))
 d.save(out + "url-narrow.docx")
-d = docx(width=150)
+d = unspaced(width=150)
 for i in range(16):
     d.add_paragraph(URLS[i % 4] % i)
 d.save(out + "url-lead.docx")
@@ -69,36 +60,19 @@ d.save(out + "url-lead.docx")
 # Footnotes of a page set in two columns, the columns ruled; one of a
 # section of columns after a title.
 RTF = r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}}\paperw6000\paperh6000\margl720\margr720\margt720\margb720 %s}"
-# The notes are short: each takes one line, whatever indent its number gets.
+# The notes are short: each takes one line, whatever indent its number gets;
+# the paragraphs say they keep widows and orphans, which is not what is tested.
 NOTE = r"{\super\chftn}{\footnote\pard\plain\f0\fs20{\super\chftn} Note %d %s}"
 open(out + "notes-columns.rtf", "w").write(RTF % (r"\sectd\cols2\colsx360\linebetcol " + "".join(
-    r"\pard\plain\f0\fs24 C%d %s%s %s\par " % (i, W[:50], NOTE % (i, W[:6 + 6 * (i % 2)]), W[:60]) for i in range(12))))
+    r"\pard\plain\widctlpar\f0\fs24 C%d %s%s %s\par " % (i, W[:50], NOTE % (i, W[:6 + 6 * (i % 2)]), W[:60]) for i in range(12))))
 open(out + "notes-section.rtf", "w").write(RTF % (r"\pard\plain\f0\fs24 A title over the page\par\sect\sectd\sbknone\cols2\colsx360 " + "".join(
-    r"\pard\plain\f0\fs24 C%d %s%s %s\par " % (i, W[:50], NOTE % (i, W[:6 + 6 * (i % 2)]), W[:60]) for i in range(12))))
+    r"\pard\plain\widctlpar\f0\fs24 C%d %s%s %s\par " % (i, W[:50], NOTE % (i, W[:6 + 6 * (i % 2)]), W[:60]) for i in range(12))))
 
-NS = " ".join('xmlns:%s="urn:oasis:names:tc:opendocument:xmlns:%s"' % p for p in (
-    ("office", "office:1.0"), ("style", "style:1.0"), ("text", "text:1.0"), ("fo", "xsl-fo-compatible:1.0")))
-
-def odt(name, body, columns=""):
-    z = zipfile.ZipFile(out + name, "w")
-    z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.text")
-    z.writestr("META-INF/manifest.xml", '<?xml version="1.0" encoding="UTF-8"?><manifest:manifest xmlns:manifest='
-               '"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2"><manifest:file-entry '
-               'manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.text"/>'
-               '<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>'
-               '<manifest:file-entry manifest:full-path="styles.xml" manifest:media-type="text/xml"/></manifest:manifest>')
-    z.writestr("styles.xml", '<?xml version="1.0" encoding="UTF-8"?><office:document-styles %s office:version="1.2">'
-               '<office:styles><style:default-style style:family="paragraph"><style:text-properties '
-               'style:font-name="Liberation Serif" fo:font-size="12pt" fo:language="en" fo:country="US"/>'
-               '</style:default-style><style:style style:name="Standard" style:family="paragraph"/></office:styles>'
-               '<office:automatic-styles><style:page-layout style:name="pm"><style:page-layout-properties '
-               'fo:page-width="300pt" fo:page-height="300pt" fo:margin-top="36pt" fo:margin-bottom="36pt" '
-               'fo:margin-left="36pt" fo:margin-right="36pt">%s</style:page-layout-properties></style:page-layout>'
-               '</office:automatic-styles><office:master-styles><style:master-page style:name="Standard" '
-               'style:page-layout-name="pm"/></office:master-styles></office:document-styles>' % (NS, columns))
-    z.writestr("content.xml", '<?xml version="1.0" encoding="UTF-8"?><office:document-content %s office:version="1.2">'
-               '<office:body><office:text>%s</office:text></office:body></office:document-content>' % (NS, body))
-    z.close()
+# A page whose columns are given inside its layout's properties.
+def columns_page(columns):
+    return ('<style:page-layout style:name="pm"><style:page-layout-properties fo:page-width="300pt" '
+            'fo:page-height="300pt" fo:margin-top="36pt" fo:margin-bottom="36pt" fo:margin-left="36pt" '
+            'fo:margin-right="36pt">%s</style:page-layout-properties></style:page-layout>' % columns)
 
 def note(cls, i, text):
     return ('<text:note text:id="n%d" text:note-class="%s"><text:note-citation>%d</text:note-citation><text:note-body>'
@@ -112,8 +86,8 @@ odt("endnotes-many.odt", "".join("<text:p>P%d %s%s</text:p>" % (i, W[:30], note(
 # Footnotes under the columns of a page.
 odt("notes-columns.odt", "".join("<text:p>C%d %s%s %s</text:p>" % (i, W[:50], note("footnote", i, W[:6 + 6 * (i % 2)]), W[:60])
                                  for i in range(12)),
-    '<style:columns fo:column-count="2" fo:column-gap="18pt"><style:column-sep style:width="0.5pt" '
-    'style:color="#000000" style:height="100%"/></style:columns>')
+    page=columns_page('<style:columns fo:column-count="2" fo:column-gap="18pt"><style:column-sep '
+                      'style:width="0.5pt" style:color="#000000" style:height="100%"/></style:columns>'))
 )";
 
 struct Case {
@@ -152,14 +126,11 @@ const Case CASES[] = {
 
 TEST(PeerLayoutRules, SmallFilesPageAsTheOfficeSuitePagesThem) {
     using namespace layout_rules_peer;
-    if (!on_path("soffice") || !on_path("pdftotext") || !on_path("pdfinfo") ||
-        !test_peer::python("import docx", {}).ok)
+    if (!small_file_peers())
         GTEST_SKIP() << "python-docx writes the files, LibreOffice makes its PDFs, poppler reads both";
     support::use_test_fonts("layout-rules-peer-fonts");
     test_peer::TempDir dir("layout-rules-peer");
-    font_config(dir.path());
-    const auto wrote = test_peer::python(WRITE, {dir.path().string()});
-    ASSERT_TRUE(wrote.ok) << wrote.out;
+    ASSERT_EQ(write_small_files(dir.path(), WRITE), "");
     std::vector<fs::path> paths;
     for (const auto& c : CASES) paths.push_back(dir.path() / c.file);
     ASSERT_TRUE(soffice(dir.path(), paths, "pdf"));
@@ -167,10 +138,7 @@ TEST(PeerLayoutRules, SmallFilesPageAsTheOfficeSuitePagesThem) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.rule);
         const fs::path file = dir.path() / c.file, theirs = dir.path() / (file.stem().string() + ".pdf"),
                        ours = dir.path() / (file.stem().string() + ".ours.pdf");
-        Session s(Document::from_text(""));
-        auto opened = s.run("file.open", file_support::path_args(file));
-        ASSERT_TRUE(opened.ok()) << opened.error().text();
-        ASSERT_TRUE(s.run("file.saveAs", file_support::path_args(ours)).ok());
+        ASSERT_EQ(save_pdf_of(file, ours), "");
         ASSERT_GT(page_count(theirs), 0);
         EXPECT_EQ(pages_differ(ours, theirs, c.marks_aside ? note_mark : nullptr), "");
         if (const char* keep = std::getenv("LAYOUT_RULES_KEEP")) {

@@ -23,24 +23,7 @@ namespace page_rules_peer {
 using namespace pages_peer;
 
 // Writes the files into the folder given, one per rule.
-constexpr std::string_view WRITE = R"(import sys, zipfile
-from docx import Document
-from docx.shared import Pt, RGBColor
-from docx.enum.text import WD_LINE_SPACING
-from docx.oxml import parse_xml
-from docx.oxml.ns import nsdecls
-out = sys.argv[1] + "/"
-W = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho sigma tau "
-
-def docx(margins=36, height=300):
-    d = Document()
-    st = d.styles["Normal"]; st.font.name = "Liberation Serif"; st.font.size = Pt(12)
-    s = d.sections[0]; s.page_width = Pt(300); s.page_height = Pt(height)
-    for m in ("top_margin", "bottom_margin", "left_margin", "right_margin"):
-        setattr(s, m, Pt(margins))
-    return d
-
-# Five paragraphs of three exact 14 pt lines and 12 pt after them end at the
+const std::string WRITE = std::string(SMALL_FILES) + R"(# Five paragraphs of three exact 14 pt lines and 12 pt after them end at the
 # bottom margin, the last one's space after below it.
 d = docx(height=332)
 pf = d.styles["Normal"].paragraph_format
@@ -84,32 +67,6 @@ for i, row in enumerate(t.rows):
             (c.paragraphs[0]._p.get_or_add_pPr() if j == 0 else r._r.get_or_add_rPr()).append(parse_xml(shd))
 d.add_paragraph("After the table.")
 d.save(out + "shaded.docx")
-
-NS = " ".join('xmlns:%s="urn:oasis:names:tc:opendocument:xmlns:%s"' % p for p in (
-    ("office", "office:1.0"), ("style", "style:1.0"), ("text", "text:1.0"), ("fo", "xsl-fo-compatible:1.0"),
-    ("table", "table:1.0")))
-PAGE = ('<style:page-layout style:name="pm"><style:page-layout-properties fo:page-width="300pt" '
-        'fo:page-height="300pt" fo:margin-top="36pt" fo:margin-bottom="36pt" fo:margin-left="36pt" '
-        'fo:margin-right="36pt"%s/>%s</style:page-layout>')
-
-def odt(name, body, styles="", page=PAGE % ("", ""), masters='<style:master-page style:name="Standard" style:page-layout-name="pm"/>', auto=""):
-    z = zipfile.ZipFile(out + name, "w")
-    z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.text")
-    z.writestr("META-INF/manifest.xml", '<?xml version="1.0" encoding="UTF-8"?><manifest:manifest xmlns:manifest='
-               '"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2"><manifest:file-entry '
-               'manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.text"/>'
-               '<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>'
-               '<manifest:file-entry manifest:full-path="styles.xml" manifest:media-type="text/xml"/></manifest:manifest>')
-    z.writestr("styles.xml", '<?xml version="1.0" encoding="UTF-8"?><office:document-styles %s office:version="1.2">'
-               '<office:styles><style:default-style style:family="paragraph"><style:paragraph-properties fo:orphans="2" '
-               'fo:widows="2"/><style:text-properties style:font-name="Liberation Serif" fo:font-size="12pt" '
-               'fo:language="en" fo:country="US"/></style:default-style><style:style style:name="Standard" '
-               'style:family="paragraph"/>%s</office:styles><office:automatic-styles>%s</office:automatic-styles>'
-               '<office:master-styles>%s</office:master-styles></office:document-styles>' % (NS, styles, page, masters))
-    z.writestr("content.xml", '<?xml version="1.0" encoding="UTF-8"?><office:document-content %s office:version="1.2">'
-               '<office:automatic-styles>%s</office:automatic-styles><office:body><office:text>%s</office:text>'
-               '</office:body></office:document-content>' % (NS, auto, body))
-    z.close()
 
 # 20 pt below a paragraph and 30 pt above the next.
 spaced = ('<style:style style:name="A" style:family="paragraph"><style:paragraph-properties fo:margin-top="0pt" '
@@ -374,14 +331,11 @@ int rule_between(const fs::path& pdf, const std::string& above, const std::strin
 
 TEST(PeerPageRules, SmallFilesPageAsTheOfficeSuitePagesThem) {
     using namespace page_rules_peer;
-    if (!on_path("soffice") || !on_path("pdftotext") || !on_path("pdfinfo") || !on_path("pdftoppm") ||
-        !test_peer::python("import docx", {}).ok)
+    if (!small_file_peers() || !on_path("pdftoppm"))
         GTEST_SKIP() << "python-docx writes the files, LibreOffice makes its PDFs, poppler reads both";
     support::use_test_fonts("page-rules-peer-fonts");
     test_peer::TempDir dir("page-rules-peer");
-    font_config(dir.path());
-    const auto wrote = test_peer::python(WRITE, {dir.path().string()});
-    ASSERT_TRUE(wrote.ok) << wrote.out;
+    ASSERT_EQ(write_small_files(dir.path(), WRITE), "");
     // The office suite's own .doc of the spaced paragraphs keeps their
     // spacing adding up, as its .odt does, its .doc of the sections their
     // page numbers, its .doc of the plain file the lines of its text, and
@@ -415,10 +369,7 @@ TEST(PeerPageRules, SmallFilesPageAsTheOfficeSuitePagesThem) {
         SCOPED_TRACE(f);
         const fs::path file = dir.path() / f, theirs = dir.path() / (file.stem().string() + ".pdf"),
                        ours = dir.path() / (file.stem().string() + ".ours.pdf");
-        Session s(Document::from_text(""));
-        auto opened = s.run("file.open", file_support::path_args(file));
-        ASSERT_TRUE(opened.ok()) << opened.error().text();
-        ASSERT_TRUE(s.run("file.saveAs", file_support::path_args(ours)).ok());
+        ASSERT_EQ(save_pdf_of(file, ours), "");
         ASSERT_GT(page_count(theirs), 0);
         EXPECT_EQ(pages_differ(ours, theirs), "");
         if (f == "outline.rtf") {
