@@ -1420,7 +1420,7 @@ constexpr CommandSpec TABLE_SPECS[] = {
      .available = checks::in_table, .run = handlers::table_alt_text, .changes_document = true},
     {.id = "table.sort", .label = "Sort", .location = "Table Layout › Data", .shortcut = "",
      .params = R"~({"column"?: n, "descending"?: bool, "header"?: bool})~",
-     .available = checks::in_table, .run = handlers::table_sort, .changes_document = true},
+     .available = checks::in_table, .run = handlers::sort_table, .changes_document = true},
     {.id = "table.toText", .label = "Convert to Text", .location = "Table Layout › Data",
      .shortcut = "",
      .params =
@@ -1466,7 +1466,7 @@ constexpr CommandSpec TABLE_SPECS[] = {
      .available = always_available, .run = handlers::table_from_text, .changes_document = true},
     {.id = "table.quick", .label = "Quick Tables", .location = "Insert › Tables", .shortcut = "",
      .params = R"~({"kind"?: "calendar|tabular|matrix"})~", .available = always_available,
-     .run = handlers::table_quick, .changes_document = true},
+     .run = handlers::quick_table, .changes_document = true},
 };
 
 constexpr CommandSpec TABLE_STYLES_AND_PENS[] = {

@@ -554,7 +554,7 @@ struct SortOrder {
 
 } // namespace
 
-CmdResult table_sort(Session& s, const jsonkit::Value& args) {
+CmdResult sort_table(Session& s, const jsonkit::Value& args) {
     std::size_t column = 0;
     if (const jsonkit::Value* c = args.get("column"); c && c->is_number() && c->get_number().f64() >= 0)
         column = std::size_t(std::min(c->get_number().f64(), 1e9));
@@ -668,7 +668,7 @@ CmdResult table_sort(Session& s, const jsonkit::Value& args) {
     return sel_result(s);
 }
 
-CmdResult table_quick(Session& s, const jsonkit::Value& args) {
+CmdResult quick_table(Session& s, const jsonkit::Value& args) {
     const std::string kind(p::str(args, "kind").value_or("tabular"));
     using Rows = std::vector<std::vector<std::string>>;
     Rows rows;

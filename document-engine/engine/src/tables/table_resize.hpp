@@ -98,8 +98,8 @@ CmdResult table_border_painter(Session& s, const jsonkit::Value& args);
 // Text and tables, sorting and quick tables (table_data.cpp).
 CmdResult table_from_text(Session& s, const jsonkit::Value& args);
 CmdResult table_to_text(Session& s, const jsonkit::Value& args);
-CmdResult table_sort(Session& s, const jsonkit::Value& args);
-CmdResult table_quick(Session& s, const jsonkit::Value& args);
+CmdResult sort_table(Session& s, const jsonkit::Value& args);
+CmdResult quick_table(Session& s, const jsonkit::Value& args);
 
 // Clicks and drags on a table's selection areas and buttons (table_mouse.cpp).
 CmdResult table_select_at(Session& s, const jsonkit::Value& args);
