@@ -7,7 +7,6 @@
 
 #include "main_window_harness.hpp"
 
-#include "core_clients/utf8.hpp"
 #include "jsonkit/write.hpp"
 
 #include <gtest/gtest.h>
@@ -385,7 +384,9 @@ TEST(TeamChannels, DeletedChannelsAreTheOwnersAndLeaveAtOnceWhenRestored) {
 
 // ---- the settings tab ----
 
-TEST(TeamSettings, SaveSendsOnlyWhatChangedTrimmed) {
+// The texts are sent as typed, blanks and all: a change of blanks alone is a
+// change the button offers and the save sends.
+TEST(TeamSettings, SaveSendsOnlyWhatChangedAsTyped) {
     struct Case {
         const char* name;
         const char* desc;
@@ -396,6 +397,7 @@ TEST(TeamSettings, SaveSendsOnlyWhatChangedTrimmed) {
              Case{"Vývoj", " Nový popis ", false, true},
              Case{"vývoj", "Kdo staví aplikaci", true, false},
              Case{"  Vývoj a provoz ", "", true, true},
+             Case{"Vývoj ", "Kdo staví aplikaci", true, false},
          }) {
         SCOPED_TRACE(std::string(c.name) + "|" + c.desc);
         TeamPage p;
@@ -409,14 +411,14 @@ TEST(TeamSettings, SaveSendsOnlyWhatChangedTrimmed) {
         if (c.rename) {
             const auto* r = sent[i++].as<R::RenameTeam>();
             ASSERT_TRUE(r);
-            EXPECT_EQ(r->name, std::string(core_clients::trim_space(c.name)));
+            EXPECT_EQ(r->name, c.name);
         }
         if (c.describe) {
             const auto* r = sent[i].as<R::SetTeamSettings>();
             ASSERT_TRUE(r);
             EXPECT_EQ(jsonkit::to_string(r->settings),
                       jsonkit::to_string(jsonkit::Object{
-                          {"description", std::string(core_clients::trim_space(c.desc))}}));
+                          {"description", std::string(c.desc)}}));
         }
     }
 }

@@ -5,7 +5,6 @@
 #include "sevo_app/ui/team/page.hpp"
 #include "sevo_app/ui/drafts/controls.hpp"
 
-#include "core_clients/utf8.hpp"
 #include "sevo_app/ui/team/team.hpp"
 #include "sevo_app/ui/rail/confirm.hpp"
 #include "../overlay/form_parts.hpp"
@@ -122,10 +121,10 @@ void save_team_texts(Sevo& sv, std::int64_t team, gui::App& app) {
     const net::Team* stored = find_team(sv, team);
     if (!stored)
         return;
-    // Blanks around a typed or pasted text are not part of it: a name sent
-    // with them would stand beside the same name without, as another one.
-    const std::string name(core_clients::trim_space(sv.field_text(FieldId::TeamName, app)));
-    const std::string desc(core_clients::trim_space(sv.field_text(FieldId::TeamDesc, app)));
+    // The texts as they stand, compared as the button's state compares them:
+    // what enables the button is what is sent.
+    const std::string name = sv.field_text(FieldId::TeamName, app);
+    const std::string desc = sv.field_text(FieldId::TeamDesc, app);
     if (name != stored->name)
         sv.queue(net::Request::RenameTeam{team, name});
     if (desc != stored->description)
