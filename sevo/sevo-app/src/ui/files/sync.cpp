@@ -30,26 +30,30 @@ std::string library_name(const Sevo& s, const net::DrivePlace& drive) {
     return s.drive.team_library ? s.drive.team_library->second : "Soubory";
 }
 
-// The settings as the edit left them, or the notice of why they stay.
-void edit_settings(Sevo& s, const std::function<void(soubory::config::Config&)>& edit) {
+// The settings as the edit left them, or the notice of why they stay;
+// whether the edit was written.
+bool edit_settings(Sevo& s, const std::function<void(soubory::config::Config&)>& edit) {
     auto done = soubory::config::update(edit);
-    if (!done)
+    if (!done) {
         s.loaded.notice.show(done.error());
-    else {
-        // A read of the agent's files still in flight began before this
-        // edit: its copy would undo it until the next read. The edit's own
-        // write brings a fresh one.
-        s.timers.sync_read.cancel();
-        s.local.sync_config = soubory::config::Config::load();
+        return false;
     }
+    // A read of the agent's files still in flight began before this edit:
+    // its copy would undo it until the next read. The edit's own write
+    // brings a fresh one.
+    s.timers.sync_read.cancel();
+    s.local.sync_config = soubory::config::Config::load();
+    return true;
 }
 
 } // namespace
 
 void sync_library(Sevo& s, const net::DrivePlace& drive) {
     const std::string key = drive.text(), name = library_name(s, drive);
-    edit_settings(s, [&](soubory::config::Config& c) { c.add(key, name); });
-    start_soubory();
+    // Settings that could not be written hold no library for the agent to
+    // keep: it is not started for nothing.
+    if (edit_settings(s, [&](soubory::config::Config& c) { c.add(key, name); }))
+        start_soubory();
 }
 
 void unsync_library(Sevo& s, const net::DrivePlace& drive) {
