@@ -598,11 +598,16 @@ TEST(MainWindowComposers, PastedPictureUploadedFromThePrivateFolder) {
             cx);
     });
     auto queued = o.drain();
-    ASSERT_EQ(queued.size(), 1u);
+    ASSERT_EQ(queued.size(), 2u);
     const auto* attach = queued[0].as<R::AttachFile>();
     ASSERT_TRUE(attach);
     EXPECT_EQ(attach->thread, 42);
     EXPECT_EQ(attach->text, "viz obrázek");
+    // The text went with the picture: the thread's draft goes too.
+    const auto* draft = queued[1].as<R::SaveDraft>();
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(draft->thread, 42);
+    EXPECT_EQ(draft->body, "");
     EXPECT_TRUE(attach->remove_after);
     EXPECT_EQ(attach->path.parent_path().parent_path(), o.config.path());
     EXPECT_EQ(test_peer::read_file(attach->path), "PNG");

@@ -357,15 +357,15 @@ void attach_to_thread(Sevo& sv, std::int64_t thread, std::vector<std::filesystem
     // The composer holds another thread's text once the user has moved on:
     // that text stays, and the files go alone.
     std::string text;
-    if (sv.nav.thread && sv.nav.thread->id == thread) {
+    if (sv.nav.thread && sv.nav.thread->id == thread)
         text = steps::take_markup(sv.composer(ComposerSlot::Conversation), app);
-        if (!text.empty())
-            sv.drop_sent_draft(ComposerSlot::Conversation, 0);
-    }
+    const bool with_text = !text.empty();
     for (auto& f : files) {
         sv.queue(net::Request::AttachFile{thread, std::move(f), std::move(text), false});
         text.clear();
     }
+    if (with_text)
+        sv.drop_sent_draft(ComposerSlot::Conversation, 0);
 }
 
 gui::AnyElement render_chat_pane(Sevo& sv, gui::Window& window, gui::Context<Sevo>& cx) {

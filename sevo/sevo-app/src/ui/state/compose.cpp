@@ -264,12 +264,14 @@ void Sevo::paste_file(ComposerSlot slot, const richtext::RichTextEvent& e, gui::
     if (!composer_markup(slot, app).empty()) {
         composing.expected_texts.emplace_back(); // the emptying is no typing
         text = steps::take_markup(composer(slot), app);
-        drop_sent_draft(slot, nav.pane.id);
     }
+    const bool with_text = !text.empty();
     if (slot == ComposerSlot::Thread)
         queue(net::Request::StartThreadWithFiles{nav.pane.id, std::move(text), {*path}, true});
     else
         queue(net::Request::AttachFile{*into, *path, std::move(text), true});
+    if (with_text)
+        drop_sent_draft(slot, nav.pane.id);
 }
 
 void Sevo::on_conversation_composer_event(const richtext::RichTextEvent& e,
