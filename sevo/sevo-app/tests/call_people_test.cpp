@@ -38,7 +38,7 @@ struct PeoplePane : MainSheet {
                 return entity.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
                     auto slot = gui::div().w(gui::px(320)).h(gui::px(700)).flex_col();
                     if (s.calling.call && s.calling.side_pane == 1)
-                        incall::render_people_pane(slot, s, *s.calling.call, cx);
+                        incall::render_people(slot, s, *s.calling.call, cx);
                     return gui::AnyElement(std::move(slot));
                 });
             },

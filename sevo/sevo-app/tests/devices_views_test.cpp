@@ -437,7 +437,7 @@ TEST(DevicesPane, ClosesWithTheGreyCrossOfThePeoplePane) {
                 auto slot = gui::div().w(360).h(700).flex_col();
                 m.main.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
                     if (c.side_pane == 1)
-                        incall::render_people_pane(slot, s, *s.calling.call, cx);
+                        incall::render_people(slot, s, *s.calling.call, cx);
                     else
                         slot.child(devices::render_devices_pane(s, c.side_pane, win, cx));
                 });

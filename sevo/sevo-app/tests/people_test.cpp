@@ -674,9 +674,8 @@ TEST(ClearAfter, EndsAtTheLocalMidnightsAcrossOffsetChanges) {
         TEST_ROW(cases, c);
         g_now = c.now;
         ZoneAndClock zone("Europe/Prague", &fixed_now);
-        EXPECT_EQ(sui::settings::clear_after_until(c.choice, sevo_app::when::current_zone()),
-                  c.until)
-            << c.what;
+        Offline o;
+        EXPECT_EQ(o.s().status_until(std::uint64_t(c.choice)), c.until) << c.what;
     }
 }
 

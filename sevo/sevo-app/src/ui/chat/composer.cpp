@@ -68,12 +68,19 @@ bool blank_subject(std::string_view text) {
 
 } // namespace
 
-bool composer_can_send(const Sevo& sv, std::int64_t space, gui::App& app) {
-    if (sv.composer_empty(ComposerSlot::Thread, app))
+} // namespace sevo_app::ui::chat
+
+namespace sevo_app::ui {
+
+bool Sevo::composer_has_text(gui::App& app) const {
+    if (composer_empty(ComposerSlot::Thread, app))
         return false;
-    return composer_in_direct_chat(sv, space) || !sv.nav.post_with_subject ||
-           !blank_subject(sv.field_text(FieldId::Subject, app));
+    return !nav.post_with_subject || !chat::blank_subject(field_text(FieldId::Subject, app));
 }
+
+} // namespace sevo_app::ui
+
+namespace sevo_app::ui::chat {
 
 // ---- the composer ----
 
@@ -209,7 +216,9 @@ gui::AnyElement render_composer(const Sevo& sv, std::int64_t space,
     gui::App& app = cx.app;
     const bool direct = composer_in_direct_chat(sv, space);
     const net::Space* found = sv.find_space(space);
-    const bool enabled = composer_can_send(sv, space, app);
+    // A direct chat's message has no title: its text alone sends it.
+    const bool enabled =
+        direct ? !sv.composer_empty(ComposerSlot::Thread, app) : sv.composer_has_text(app);
     const bool has_focus =
         focused && (*focused == sv.composer_focus(ComposerSlot::Thread, app) ||
                     (!direct && *focused == sv.field(FieldId::Subject).read(app).focus));

@@ -43,7 +43,7 @@ gui::AnyElement side_pane(Sevo& sv, std::uint8_t pane, gui::Window& window,
             side.child(chat::render_chat_pane(sv, window, cx));
     }
     else if (pane == 1 && sv.calling.call)
-        render_people_pane(side, sv, *sv.calling.call, cx);
+        render_people(side, sv, *sv.calling.call, cx);
     else
         side.child(devices::render_devices_pane(sv, pane, window, cx));
     return gui::AnyElement(std::move(side));

@@ -157,7 +157,7 @@ gui::Div in_call_people_row(const Sevo& sv, const ActiveCall& call, const People
 
 } // namespace
 
-void render_people_pane(gui::Div& slot, Sevo& sv, const ActiveCall& call, gui::Context<Sevo>& cx) {
+void render_people(gui::Div& slot, Sevo& sv, const ActiveCall& call, gui::Context<Sevo>& cx) {
     const gui::WeakEntity<Sevo> weak = cx.weak_entity();
     const auto& c = sv.calling;
 

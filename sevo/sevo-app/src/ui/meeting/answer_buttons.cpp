@@ -62,6 +62,31 @@ kit::PopupMenu& scope_menu(gui::WeakEntity<Sevo> main, net::Occurrence o, Action
     return menu;
 }
 
+// The behaviour of one answer button where the occurrence is known: a
+// meeting that does not repeat is answered for its whole series at once; a
+// repeating one asks first whether the answer is for this event or the
+// series.
+gui::AnyElement answer_choice(kit::Button button, const net::Occurrence& occurrence,
+                              const std::string& key, gui::WeakEntity<Sevo> main) {
+    const Action answer{Action::Answer, key};
+    if (repeats(occurrence)) {
+        const std::string menu_id = "dropdown-menu:" + button.element_id()->text();
+        return gui::AnyElement(
+            kit::DropdownMenu(gui::ElementId(menu_id))
+                .trigger(gui::AnyElement(std::move(button)))
+                .menu([main, o = occurrence, answer](kit::PopupMenu& menu, gui::Window&, gui::App&) {
+                    scope_menu(main, o, answer, menu);
+                }));
+    }
+    button.on_click([main, o = occurrence, answer](gui::Window&, gui::App& app) {
+        (void)main.update(app, [&](Sevo& sv, gui::Context<Sevo>& cx) {
+            act_on_meeting(sv, o, answer, true, cx.app);
+            cx.notify();
+        });
+    });
+    return gui::AnyElement(std::move(button));
+}
+
 gui::AnyElement render_rsvp(std::int64_t meeting, const std::string& answer, const std::string& prefix,
                             const net::Occurrence* occurrence, gui::WeakEntity<Sevo> main,
                             std::optional<float> text_size) {
@@ -70,23 +95,12 @@ gui::AnyElement render_rsvp(std::int64_t meeting, const std::string& answer, con
         const std::string id = prefix + "-" + std::to_string(meeting) + "-" + kind.key;
         kit::Button b = answer_button(id, kind, answer == kind.key, text_size);
         gui::AnyElement control;
-        if (occurrence && repeats(*occurrence)) {
-            control = gui::AnyElement(
-                kit::DropdownMenu(gui::ElementId("dropdown-menu:" + id))
-                    .trigger(gui::AnyElement(std::move(b)))
-                    .menu([main, o = *occurrence, key = std::string(kind.key)](
-                              kit::PopupMenu& menu, gui::Window&, gui::App&) {
-                        scope_menu(main, o, Action{Action::Answer, key}, menu);
-                    }));
+        if (occurrence) {
+            control = answer_choice(std::move(b), *occurrence, kind.key, main);
         } else {
-            b.on_click([main, meeting, key = std::string(kind.key),
-                        o = occurrence ? std::optional(*occurrence) : std::nullopt](gui::Window&,
-                                                                                    gui::App& app) {
+            b.on_click([main, meeting, key = std::string(kind.key)](gui::Window&, gui::App& app) {
                 (void)main.update(app, [&](Sevo& sv, gui::Context<Sevo>& cx) {
-                    if (o)
-                        act_on_meeting(sv, *o, Action{Action::Answer, key}, true, cx.app);
-                    else
-                        sv.queue(net::Request::AnswerMeeting{meeting, key, std::nullopt});
+                    sv.queue(net::Request::AnswerMeeting{meeting, key, std::nullopt});
                     cx.notify();
                 });
             });

@@ -1,5 +1,7 @@
 #include "sevo_app/ui/people/clear_after.hpp"
 
+#include "sevo_app/ui/state/sevo.hpp"
+
 namespace sevo_app::ui::settings {
 
 std::string_view clear_after_label(ClearAfter choice) {
@@ -26,3 +28,15 @@ std::optional<std::int64_t> clear_after_until(ClearAfter choice, when::Zone zone
 }
 
 } // namespace sevo_app::ui::settings
+
+namespace sevo_app::ui {
+
+// The user menu's reset choice as a number: the end of the choice it names,
+// in the user's zone; a number past the choices is "Nikdy".
+std::optional<std::int64_t> Sevo::status_until(std::uint64_t choice) const {
+    if (choice >= settings::kClearAfter.size())
+        return std::nullopt;
+    return settings::clear_after_until(settings::ClearAfter(choice), local.zone());
+}
+
+} // namespace sevo_app::ui

@@ -241,7 +241,7 @@ void Sevo::post_new_thread(std::int64_t space, gui::Context<Sevo>& cx) {
         cx.notify();
         return;
     }
-    if (refuses_posts(space) || !chat::composer_can_send(*this, space, cx.app))
+    if (refuses_posts(space) || !composer_has_text(cx.app))
         return;
     const std::string subject =
         std::string(core_base::text::trim_white_space(field_text(FieldId::Subject, cx.app)));

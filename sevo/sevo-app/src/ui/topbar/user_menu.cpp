@@ -217,7 +217,7 @@ void user_menu_dismissed(Sevo& sv, gui::Context<Sevo>& cx) {
 void set_status(Sevo& sv, StatusKind kind) {
     std::optional<std::int64_t> until;
     if (sv.top_bar.clear_after)
-        until = settings::clear_after_until(ClearAfter(*sv.top_bar.clear_after), sv.local.zone());
+        until = sv.status_until(*sv.top_bar.clear_after);
     sv.loaded.my_status = kind;
     const std::string key(status_key(kind));
     if (sv.loaded.me) {
@@ -228,8 +228,7 @@ void set_status(Sevo& sv, StatusKind kind) {
 }
 
 void clear_after(Sevo& sv, ClearAfter choice) {
-    const std::optional<std::int64_t> until =
-        settings::clear_after_until(choice, sv.local.zone());
+    const std::optional<std::int64_t> until = sv.status_until(std::uint64_t(choice));
     if (until)
         sv.top_bar.clear_after = std::uint8_t(choice);
     else

@@ -102,9 +102,6 @@ struct LaterTime {
 std::array<LaterTime, 3> later_times(when::Zone zone, std::int64_t now);
 // "Upozorní 1 člověka", "Upozorní 3 lidi", "Upozorní 5 lidí".
 std::string notify_count_text(std::int64_t members);
-// Whether the space composer may send now: text in the editor and, for an
-// announcement of a channel, a title that is not blank.
-bool composer_can_send(const Sevo& s, std::int64_t space, gui::App& app);
 
 // The writing area at the foot of a space page: in a channel a new post or
 // announcement, in a direct chat a message. `focused` is the element that

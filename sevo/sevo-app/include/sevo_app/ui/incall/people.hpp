@@ -14,7 +14,7 @@ namespace sevo_app::ui::incall {
 // Fills `slot` with the people pane: its title bar, the invite and
 // mute-everyone actions, the invite panel while open, and the people in
 // the call, raised hands first in the order raised.
-void render_people_pane(gui::Div& slot, Sevo& s, const ActiveCall& call, gui::Context<Sevo>& cx);
+void render_people(gui::Div& slot, Sevo& s, const ActiveCall& call, gui::Context<Sevo>& cx);
 
 // A row for each guest at the door, oldest first, with "Vpustit" and
 // "Odmítnout"; nothing while nobody waits.

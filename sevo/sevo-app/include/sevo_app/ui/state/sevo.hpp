@@ -944,6 +944,10 @@ public:
         // had the keyboard as the first of them opened: it gets it back.
         bool layer_seen = false;
         std::optional<gui::FocusHandle> return_focus;
+        // What had the keyboard once the layer opened: the button whose
+        // press opened it, say, which gives the keyboard back as the layer
+        // goes.
+        std::optional<gui::FocusHandle> focus_in_layer;
         // What had the keyboard when text was last typed with no layer open:
         // where the user was typing.
         std::optional<gui::FocusHandle> typing_focus;
@@ -1150,6 +1154,17 @@ public:
     // A channel the user may not start posts in: a new post sent there, by
     // any road, is not sent and leaves the composer as it is.
     bool refuses_posts(std::int64_t space) const;
+    // Whether the new-post composer may send now: text in the editor and,
+    // for a post with a title, a title that is not blank.
+    bool composer_has_text(gui::App& app) const;
+    // The Unix time a status chosen with the reset choice `choice` (the
+    // user menu's "Obnovit stav po", 0 "30 minut" to 4 "Tento týden")
+    // ends at, reckoned from the clock now: 30 minutes, one or two hours on;
+    // the local midnight that ends today; the local midnight that starts
+    // next Monday. "Nikdy", and any value past it, gives none. Local days
+    // follow the user's zone, so across an offset change a day is not 24
+    // hours.
+    std::optional<std::int64_t> status_until(std::uint64_t choice) const;
     // The space a thread lies in, as far as the window knows it.
     std::optional<std::int64_t> thread_space(std::int64_t thread) const;
     // What the user knows space `space` by: a chat of two by the other
