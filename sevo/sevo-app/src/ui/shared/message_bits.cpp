@@ -9,6 +9,7 @@
 #include "core_kit/theme.hpp"
 
 #include <core_clients/percent.hpp>
+#include <core_clients/utf8.hpp>
 
 #include <array>
 #include <chrono>
