@@ -606,3 +606,23 @@ TEST(Footnotes, EachColumnOfAPageSetsItsNotesAtItsOwnFoot) {
         }
     EXPECT_TRUE(ruled);
 }
+
+TEST(Footnotes, ANoteThatDoesNotFitItsColumnGoesOnAtTheNextColumnsFoot) {
+    // Columns 45 pt wide: the citing line takes three lines, the note of
+    // four round lines eight; the column's 100 pt hold the line and the
+    // note's first lines, the rest stands under the second column.
+    round_page::Env e;
+    auto &sec = e.doc.last_section.mut();
+    sec.columns.count = 2, sec.columns.space = 10;
+    const auto a = e.doc.add_part(PartKind::Footnote, note_story(4));
+    e.add(citing(1, a)).add(round_page::para(1)).add(round_page::para(1));
+    const auto d = e.run();
+    const auto parts = note_stretches(d, a);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(std::get<0>(parts[0]), 0u);
+    EXPECT_EQ(std::get<0>(parts[1]), 0u);
+    std::vector<float> xs;
+    for (const auto &item : d.pages[0].items)
+        if (const auto *l = std::get_if<Placed::Lines>(&item.v); l && l->story == StoryRef::part(a)) xs.push_back(l->x);
+    EXPECT_EQ(xs, (std::vector<float>{50, 105}));
+}

@@ -73,8 +73,12 @@ void enter_next_column(PageFlow &flow) {
     if (column_notes(flow) && !flow.notes.empty()) {
         flow.notes_top = std::min(flow.notes_top, flow.body_bottom - notes_height(flow));
         place_notes(flow);
-        // The next column's foot is free of the notes just placed.
-        flow.bottom = flow.body_bottom;
+        // The next column's foot is free of the notes just placed, but for
+        // what of them did not fit: that goes on at the next column's foot.
+        flow.notes = std::move(flow.carried_notes);
+        flow.carried_notes.clear();
+        flow.bottom = flow.notes.empty() ? flow.body_bottom
+                                         : std::max(flow.body_bottom - notes_height(flow), flow.column_top);
         if (flow.balance_limit && flow.balance_limit->first + 1 == flow.pages.size())
             flow.bottom = std::min(flow.bottom, flow.column_top + flow.balance_limit->second);
     }
