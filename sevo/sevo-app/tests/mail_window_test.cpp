@@ -17,8 +17,12 @@
 #include "test_mail/jmap.hpp"
 #include "test_mail/smtpd.hpp"
 #include "test_peer/deadline.hpp"
+#include "test_peer/sockets.hpp"
 
 #include <gtest/gtest.h>
+
+#include <poll.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <span>
@@ -330,6 +334,133 @@ TEST(RealWindowPrivateNet, AnAddressFoundBySrvSignsInAndIsKept) {
     })) << "no folders in durad.db: " << sqlite(db, "SELECT account, id FROM mailboxes");
     (void)drive.shot("sevo-mail-sign-in-added.png");
     (void)core_base::credentials::remove(std::string(durad::kService), key);
+}
+
+// Where the sign-in dialog's controls lie once "Nový…" opened it for an
+// address whose servers nobody names (its settings open to be typed), and
+// where it says that it waits while a server holds its sign-in: learnt
+// headless on a server that takes the connection and says nothing.
+struct HeldSignInPlaces {
+    gui::Bounds mail_place, file_tab, add, imap_host, imap_port, smtp_host, smtp_port, password, busy;
+};
+
+HeldSignInPlaces learn_held_sign_in(const test_team::Options& options, const sevo_app::ui::WindowPrefs& prefs,
+                                    std::uint16_t silent) {
+    HeldSignInPlaces at;
+    SignedIn h(options, nullptr, prefs, true);
+    test_peer::TempDir data("sevo-mail-held-sign-in-headless");
+    h.env.set("XDG_DATA_HOME", data.path().string());
+    gui::TestWindow& w = *h.main;
+    w.window().set_inspecting(true);
+    const fs::path png = artifact_folder() / "sevo-mail-held-sign-in-headless.png";
+    at.mail_place = h.learn("place-menu-mail", png);
+    w.click("place-menu-mail");
+    EXPECT_TRUE(h.t.run_until([&] { return h.s().mail.has_value(); }, test_peer::time_left()));
+    at.file_tab = h.learn("ribbon-tabs-tab-0", png);
+    w.click("ribbon-tabs-tab-0");
+    at.add = h.learn("account-new", png);
+    w.click("account-new");
+    (void)h.learn("address", png);
+    w.click("address");
+    w.type_text("held@example.test");
+    w.keystrokes("enter");
+    EXPECT_TRUE(h.t.run_until([&] {
+        w.draw();
+        return w.find("imap-host").has_value();
+    }, test_peer::time_left())) << "the dialog did not open the server settings";
+    const auto fill = [&](const char* id, const std::string& text) {
+        w.click(id);
+        w.keystrokes("ctrl-a backspace");
+        w.type_text(text);
+    };
+    at.imap_host = h.learn("imap-host", png);
+    at.imap_port = h.learn("imap-port", png);
+    at.smtp_host = h.learn("smtp-host", png);
+    at.smtp_port = h.learn("smtp-port", png);
+    at.password = h.learn("password-input", png);
+    for (const char* host : {"imap-host", "smtp-host"})
+        fill(host, "127.0.0.1");
+    for (const char* port : {"imap-port", "smtp-port"})
+        fill(port, std::to_string(silent));
+    fill("password-input", "heslo");
+    w.keystrokes("enter");
+    EXPECT_TRUE(h.t.run_until([&] {
+        w.draw();
+        return w.find("sign-in-busy").has_value();
+    }, test_peer::time_left())) << "the held sign-in shows no sign that it waits";
+    at.busy = h.learn("sign-in-busy", png);
+    h.t.app().quit();
+    return at;
+}
+
+// A sign-in whose server takes the connection and says nothing shows that
+// it waits, in the real window, for as long as the server holds it: where
+// the dialog says so differs from what it showed before the Enter.
+TEST(RealWindow, ASignInTheServerHoldsShowsThatItWaits) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    std::uint16_t silent = 0;
+    const int listener = test_peer::loopback_listener(silent, 16);
+    ASSERT_GE(listener, 0);
+    struct Closed {
+        int fd;
+        ~Closed() { ::close(fd); }
+    } closed{listener};
+    const test_team::Options options = demo_options();
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1216;
+    prefs.h = 900;
+    const HeldSignInPlaces at = learn_held_sign_in(options, prefs, silent);
+    ASSERT_GT(at.busy.size.height, 0) << "the busy sign was not found headless";
+    // The headless run's connection waits in the queue: taken off it, so
+    // that the one below is the real window's.
+    for (pollfd queued{listener, POLLIN, 0}; ::poll(&queued, 1, 0) == 1;)
+        ::close(::accept(listener, nullptr, nullptr));
+
+    test_team::TeamServer server(options);
+    SignedInProgram sevo(server, "sevo-mail-held-sign-in", prefs, "1280x940");
+    ASSERT_TRUE(sevo.shown());
+    const fs::path db = sevo.home.path() / "data" / "sevo" / "durad.db";
+    const Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server)) << "the window is not ready";
+    const auto shows_change = [&](const char* what, const std::function<void()>& act) {
+        EXPECT_TRUE(changes_after(drive.display, drive.window, act)) << what << " changes nothing";
+    };
+    drive.click(at.mail_place);
+    EXPECT_TRUE(soon([&] { return fs::exists(db); })) << "the mail client did not start";
+    (void)comes_to_rest(drive.display, drive.window, kSettles);
+    shows_change("the file tab", [&] { drive.click(at.file_tab); });
+    shows_change("\"Nový…\"", [&] { drive.click(at.add); });
+    drive.type("held@example.test");
+    shows_change("the address's Enter", [&] { drive.key("Return"); });
+    EXPECT_TRUE(comes_to_rest(drive.display, drive.window)) << "the discovery never ends";
+    const auto fill = [&](const gui::Bounds& field, const std::string& text) {
+        drive.click(field);
+        drive.key("ctrl+a");
+        drive.type(text);
+    };
+    fill(at.imap_host, "127.0.0.1");
+    fill(at.smtp_host, "127.0.0.1");
+    fill(at.imap_port, std::to_string(silent));
+    fill(at.smtp_port, std::to_string(silent));
+    fill(at.password, "heslo");
+    const auto place = readable_place(drive.display, drive.window);
+    ASSERT_TRUE(place);
+    const auto before = at_rest(drive.display, drive.window);
+    ASSERT_TRUE(before) << "the filled dialog never comes to rest";
+    gui::Bounds busy = at.busy;
+    busy.origin.x += place->origin.x;
+    busy.origin.y += place->origin.y;
+    drive.key("Return");
+    pollfd asked{listener, POLLIN, 0};
+    ASSERT_EQ(::poll(&asked, 1, int(std::chrono::duration_cast<std::chrono::milliseconds>(test_peer::time_left()).count())), 1)
+        << "the sign-in did not reach the server";
+    // Held: the dialog says so where it said nothing, and keeps saying so.
+    const auto held = rests_changed(drive.display, drive.window, *before, busy, 0.02);
+    (void)drive.shot("sevo-mail-held-sign-in.png");
+    ASSERT_TRUE(held) << "the window never came to rest";
+    EXPECT_GT(changed_share(*before, *held, busy), 0.02) << "the held sign-in shows no sign that it waits";
+    EXPECT_EQ(::poll(&asked, 1, 0), 1) << "the server no longer holds the sign-in";
 }
 
 } // namespace
