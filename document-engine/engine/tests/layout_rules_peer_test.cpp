@@ -84,6 +84,11 @@ odt("endnotes-pages.odt", "".join("<text:p>P%d %s %s%s</text:p>" % (i, W, W, not
                                   for i in range(14)))
 odt("endnotes-many.odt", "".join("<text:p>P%d %s%s</text:p>" % (i, W[:30], note("endnote", i, W[:30])) for i in range(30)))
 # Footnotes under the columns of a page.
+# Footnotes of a section of columns under a title.
+odt("notes-text-section.odt", '<text:p>A title over the page</text:p><text:section text:style-name="Sect" text:name="S">' +
+    "".join("<text:p>C%d %s%s %s</text:p>" % (i, W[:50], note("footnote", i, W[:6 + 6 * (i % 2)]), W[:60]) for i in range(12))
+    + '</text:section>', auto='<style:style style:name="Sect" style:family="section"><style:section-properties>'
+    '<style:columns fo:column-count="2" fo:column-gap="18pt"/></style:section-properties></style:style>')
 odt("notes-columns.odt", "".join("<text:p>C%d %s%s %s</text:p>" % (i, W[:50], note("footnote", i, W[:6 + 6 * (i % 2)]), W[:60])
                                  for i in range(12)),
     page=columns_page('<style:columns fo:column-count="2" fo:column-gap="18pt"><style:column-sep '
@@ -116,6 +121,7 @@ const Case CASES[] = {
     {"url-narrow.docx", "addresses after other words fill their first line, paths break after their backslashes"},
     {"notes-columns.rtf", "footnotes stand under their column of a ruled page", true},
     {"notes-section.rtf", "footnotes stand under their column in a section of columns", true},
+    {"notes-text-section.odt", "footnotes of a section of columns under a title", true},
     {"notes-columns.odt", "footnotes stand under their column of an OpenDocument page", true},
     {"endnotes-short.odt", "the endnotes of an OpenDocument file start a page", true},
     {"endnotes-pages.odt", "the endnotes after several pages start a page", true},
