@@ -183,14 +183,15 @@ void new_page(PageFlow &flow, std::size_t block, float t) {
         flow.bottom = std::min(flow.bottom, t + flow.balance_limit->second);
 }
 
-// The notes go where the page's note area is: at the foot of the body, or
-// right below its text when the notes stand beneath it. Without a separator
-// story a short rule stands 6 pt into the area (the whole text width for a
-// continued note), and a note that does not fit is cut at its last line that
-// does and carried to the next page. Not fixed gaps of 12 and 8 pt with a
-// split column by column: the room a page keeps for its notes
-// (`notes_height`) and the notes carried to the next page are measured by
-// this same rule, so placing them otherwise would let them overrun it.
+// The notes go where the note area is: at the foot of the body (of the
+// current column on a page whose columns keep their own notes), or right
+// below its text when the notes stand beneath it. Without a separator story
+// a short rule stands 6 pt into the area (the whole width for a continued
+// note), and a note that does not fit is cut at its last line that does and
+// carried on: to the next column's foot, or to the next page. Not fixed gaps
+// of 12 and 8 pt: the room a page keeps for its notes (`notes_height`) and
+// the notes carried on are measured by this same rule, so placing them
+// otherwise would let them overrun it.
 void place_notes(PageFlow &flow) {
     using namespace pageflow;
     if (flow.notes.empty() || flow.pages.empty()) return;
