@@ -160,6 +160,16 @@ TEST(LatexWriter, EscapingAndRuns) {
               "a\\textbf{\\texttt{}}b");
 }
 
+TEST(LatexWriter, PdfMetaEntriesKeepTheFilledValuesInOrder) {
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(latex::pdf_meta_entries({{"pdftitle", "   "}, {"pdfauthor", " Ann "}}),
+              std::vector<std::string>{"pdfauthor={Ann}"});
+    EXPECT_EQ(latex::pdf_meta_entries(Pairs{{"pdftitle", "a{b}%"}, {"pdfsubject", "s"}}),
+              (std::vector<std::string>{"pdftitle={a\\{b\\}\\%}", "pdfsubject={s}"}));
+    EXPECT_TRUE(latex::pdf_meta_entries(Pairs{{"pdftitle", ""}, {"pdfkeywords", "\t"}}).empty());
+    EXPECT_EQ(latex::export_flow(wr_doc({})).find("\\hypersetup"), std::string::npos);
+}
+
 TEST(LatexWriter, DocumentBlocksAndTables) {
     model::FDoc d = wr_doc({wr_para({wr_text("")}, model::ParaKind::Title),
                             wr_para({wr_text("T")}, model::ParaKind::Title)});

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "scribola_formats/model.hpp"
 
@@ -37,6 +39,10 @@ std::string escape_url(std::string_view text);
 std::string linear_to_latex(std::string_view linear, std::size_t depth);
 // The text without the characters that would break math mode.
 std::string math_plain(std::string_view text);
+
+// The \hypersetup entries of (key, value) pairs: "key={value}" for each
+// value that is not blank once trimmed, escaped as running text, in order.
+std::vector<std::string> pdf_meta_entries(const std::vector<std::pair<std::string, std::string>> &pairs);
 
 // A \fontsize argument in points: the length conversion's value when it read
 // one, else the trimmed argument as a bare decimal number of points.

@@ -635,19 +635,14 @@ std::string export_flow(const model::FDoc &doc) {
     if (w.uses_amsmath)
         out += "\\usepackage{amsmath}\n\\usepackage{amssymb}\n";
     out += "\\usepackage{hyperref}\n";
-    const std::pair<std::string_view, const std::string *> meta[] = {
-        {"pdftitle", &doc.meta.title},
-        {"pdfauthor", &doc.meta.author},
-        {"pdfsubject", &doc.meta.subject},
-        {"pdfkeywords", &doc.meta.keywords}};
     std::string setup;
-    for (auto [key, value] : meta) {
-        std::string v = trim(*value);
-        if (v.empty())
-            continue;
+    for (const std::string &entry : pdf_meta_entries({{"pdftitle", doc.meta.title},
+                                                      {"pdfauthor", doc.meta.author},
+                                                      {"pdfsubject", doc.meta.subject},
+                                                      {"pdfkeywords", doc.meta.keywords}})) {
         if (!setup.empty())
             setup += ", ";
-        setup += std::string(key) + "={" + escape_text(v) + "}";
+        setup += entry;
     }
     if (!setup.empty())
         out += "\\hypersetup{" + setup + "}\n";
@@ -657,6 +652,16 @@ std::string export_flow(const model::FDoc &doc) {
     out += w.out;
     out += "\n\n\\end{document}\n";
     return out;
+}
+
+std::vector<std::string> pdf_meta_entries(const std::vector<std::pair<std::string, std::string>> &pairs) {
+    std::vector<std::string> entries;
+    for (const auto &[key, value] : pairs) {
+        std::string v = trim(value);
+        if (!v.empty())
+            entries.push_back(key + "={" + escape_text(v) + "}");
+    }
+    return entries;
 }
 
 std::string export_(const scribola_doc::Document &doc) {
