@@ -13,6 +13,21 @@ namespace {
 std::atomic<bool> syntaxes_built{false};
 std::atomic<bool> loader_started{false};
 
+// The loading thread ends before the program does: one still building as the
+// program ends would outlive what it builds from, and its own storage would
+// never be freed.
+struct Loader {
+    std::thread thread;
+    ~Loader() {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+Loader& loader() {
+    static Loader l;
+    return l;
+}
+
 // The highlighter's own embedded grammars, in its grammar format; PowerShell,
 // which it does not carry, in the same format from the app's data.
 highlight::SyntaxSet build_syntax_set() {
@@ -39,7 +54,8 @@ void preload_syntaxes() {
     if (loader_started.exchange(true))
         return;
     try {
-        std::thread([] { (void)syntax_set(); }).detach();
+        Loader& l = loader();
+        l.thread = std::thread([] { (void)syntax_set(); });
     } catch (const std::system_error&) {
         // No thread to be had: the next code block drawn tries again.
         loader_started.store(false);
