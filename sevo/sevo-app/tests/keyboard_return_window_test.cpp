@@ -1,7 +1,8 @@
 // The real program under Xvfb against the loopback team server, in the
 // group chat "Výlet", written in as a user writes: what is typed after a
-// dialog (the settings, by Ctrl+,), the picture viewer or a menu of the
-// composer closes with Escape goes on in the composer, where the user was
+// dialog (the settings, by Ctrl+,), the picture viewer, a menu of the
+// composer or its emoji picker closes with Escape goes on in the composer,
+// where the user was
 // typing; and what was typed just before Ctrl+Q reaches the server before
 // the program ends. Where each element lies is learnt from the same window
 // drawn headless beforehand against a second server with the same team.
@@ -43,7 +44,7 @@ TEST(RealWindow, KeysGoBackToTheComposerAfterEveryLayerAndAQuitKeepsTheLastOnes)
 
     // Headless: the picture and the composer's priority menu, once every
     // preview of the chat has come and moved what lies below it.
-    gui::Bounds at_shot, at_priority;
+    gui::Bounds at_shot, at_priority, at_emoji;
     {
         SignedIn h(options, nullptr, prefs, true);
         gui::TestWindow& w = *h.main;
@@ -55,6 +56,7 @@ TEST(RealWindow, KeysGoBackToTheComposerAfterEveryLayerAndAQuitKeepsTheLastOnes)
         const auto png = artifact_folder() / "sevo-keys-back-headless.png";
         at_shot = h.learn(shot, png);
         at_priority = h.learn("compose-priority", png);
+        at_emoji = h.learn("compose-emoji", png);
         h.t.app().quit();
     }
     if (::testing::Test::HasFailure())
@@ -99,6 +101,13 @@ TEST(RealWindow, KeysGoBackToTheComposerAfterEveryLayerAndAQuitKeepsTheLastOnes)
     drive.type("e");
     EXPECT_TRUE(holds("abcde")) << "the keys after the menu went elsewhere: "
                                 << trip_draft(server, ticket, d.trip);
+
+    // The composer's emoji picker, opened by a click on its button.
+    ASSERT_TRUE(drive.click_shows(at_emoji)) << "the emoji button opens no picker";
+    ASSERT_TRUE(drive.key_shows("Escape")) << "Escape leaves the emoji picker open";
+    drive.type("f");
+    EXPECT_TRUE(holds("abcdef")) << "the keys after the emoji picker went elsewhere: "
+                                 << trip_draft(server, ticket, d.trip);
 
     // All of it taken away and the program quit within a fraction of a
     // second, before the composer's next save: the quit saves it.

@@ -127,14 +127,20 @@ void follow_layers(Sevo& s, gui::Window& window, gui::App& app) {
         if (!at || at->id() == home.id() || !window.drew_focusable(*at))
             at = window.focused_handle();
         s.window_sync.return_focus = at;
+        s.window_sync.focus_in_layer = window.focused_handle();
         return;
     }
     auto back = std::exchange(s.window_sync.return_focus, std::nullopt);
+    auto left = std::exchange(s.window_sync.focus_in_layer, std::nullopt);
     if (!back || back->id() == home.id())
         return;
-    window.on_next_frame([back = *back, home](gui::Window& w, gui::App&) {
+    // The keyboard goes back unless the user has moved it elsewhere while
+    // the layer was open: still where the layer's opening left it (on the
+    // button pressed to open it), it would take the next keys there.
+    window.on_next_frame([back = *back, home, left](gui::Window& w, gui::App&) {
         const std::optional<gui::FocusHandle> now = w.focused_handle();
-        if (!now || now->id() == home.id() || !w.drew_focusable(*now))
+        if (!now || now->id() == home.id() || !w.drew_focusable(*now) ||
+            (left && now->id() == left->id()))
             (void)kit::return_focus(w, back);
     });
 }
