@@ -26,6 +26,8 @@ namespace mail = core_mail::mail;
 using Cx = ReadingPane::Cx;
 
 constexpr const char* kOffline = "Příloha se stáhne po připojení.";
+// How long a load may take before the pane says that it waits.
+constexpr auto kSlowLoad = std::chrono::milliseconds(400);
 
 // An attachment's name in every text that names it, as its card and the
 // save dialog show it.
@@ -43,9 +45,20 @@ void ReadingPane::open(gui::Entity<account::Account> shown, std::string id, Cx& 
     notice.clear();
     refusal.reset();
     show_pictures = false;
+    waiting = false;
     cx.notify();
+    // A message read from the cache comes at once; one its server is slow to
+    // give is said to be on its way, after a moment so that a quick one
+    // moves nothing on the screen.
+    cx.timer(kSlowLoad, [g](ReadingPane& p, Cx& pc) {
+        if (p.generation != g || p.loaded == g) return;
+        p.waiting = true;
+        pc.notify();
+    }).detach();
     detail::on_entity(cx, join, [g](ReadingPane& p, runtime::Outcome<Opened> outcome, Cx& pc) {
         if (p.generation != g) return; // another message was asked for since
+        p.loaded = g;
+        p.waiting = false;
         if (!outcome) {
             // The message shown before goes: the selection has moved to the
             // row that failed, and a message left on screen would stand
@@ -90,6 +103,7 @@ void ReadingPane::drop_shown() {
 
 void ReadingPane::clear(Cx& cx) {
     ++generation;
+    waiting = false;
     drop_shown();
     account.reset();
     message_id.reset();

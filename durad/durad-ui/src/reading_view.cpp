@@ -59,6 +59,8 @@ gui::AnyElement ReadingPane::render(gui::Window&, Cx& cx) {
     const auto& c = kit::colors(cx.app);
     const gui::Hsla muted = kit::col(c.muted_foreground);
     auto pane = gui::div().id("reading-pane").size_full().flex_col().bg(kit::col(c.background));
+    if (waiting)
+        pane.child(gui::div().p(rem(1.f)).child(line("Načítání zprávy…", 0.875f, muted).id("reading-loading")));
     if (!message) {
         if (error)
             pane.child(gui::div().p(rem(1.5f)).child(line(*error, 0.875f, kit::col(c.foreground)).id("reading-error")));

@@ -5,6 +5,8 @@
 // invitation answered.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -16,6 +18,9 @@
 #include "kit/content.hpp"
 #include "mail_fixture.hpp"
 #include "reading_fixture.hpp"
+#include "core_mail/imap.hpp"
+#include "core_mail/imap_text.hpp"
+#include "test_peer/sockets.hpp"
 #include "test_mail/dovecot.hpp"
 #include "test_mail/smtpd.hpp"
 #include "test_peer/deadline.hpp"
@@ -350,6 +355,36 @@ TEST(ReadingPaneLoad, StaleLoadsAreDropped) {
     f.m.test.run_until([] { return false; }, 300ms);
     EXPECT_FALSE(f.p().error);
     EXPECT_FALSE(f.p().account);
+}
+
+// A message its server is slow to give: the pane says it is on its way once
+// a moment has passed, and no longer once the load has ended.
+TEST(ReadingPaneLoad, ALoadTheServerHoldsShowsThatItWaits) {
+    PaneFixture f;
+    std::uint16_t silent = 0;
+    const int listener = test_peer::loopback_listener(silent, 4);
+    ASSERT_GE(listener, 0);
+    auto a = f.m.quiet("a");
+    core_mail::account::ImapSettings s;
+    s.address = "jana@example.org";
+    s.imap = {"127.0.0.1", silent, core_mail::account::Security::Plain, "jana"};
+    a.update(f.m.app(), [&](durad_ui::account::Account& acc, gui::Context<durad_ui::account::Account>&) {
+        acc.backend = core_mail::mail::Backend(core_mail::imap::Imap(s, "heslo"));
+    });
+    gui::TestWindow& w = f.window();
+    // Not run until parked: the held load keeps the runtime busy.
+    f.pane.update(f.m.app(), [&](ReadingPane& p, ReadingPane::Cx& cx) { p.open(a, core_mail::imap::id(7, 5, "INBOX"), cx); });
+    w.draw();
+    EXPECT_FALSE(w.find("reading-loading")) << "said at once";
+    // The pane's clock is the test's: moved on past the moment.
+    f.m.test.advance_clock(std::chrono::seconds(1));
+    w.draw();
+    EXPECT_TRUE(w.find("reading-loading")) << "a load the server holds shows no sign that it waits";
+    EXPECT_EQ(w.text("reading-loading"), "Načítání zprávy…");
+    ::close(listener);
+    ASSERT_TRUE(f.m.test.run_until([&] { return f.p().error.has_value(); }, test_peer::time_left()));
+    w.draw();
+    EXPECT_FALSE(w.find("reading-loading"));
 }
 
 // A load that fails after another message was shown leaves the pane to its

@@ -153,6 +153,10 @@ public:
     std::optional<std::string> message_id;
     // Raised by every open and clear; a load applies only while it matches.
     std::uint64_t generation = 0;
+    // The generation whose load has come back, and whether the pane says
+    // that it waits for one that takes longer than a moment.
+    std::uint64_t loaded = 0;
+    bool waiting = false;
     // Whether pictures from the network were held back from `html`.
     bool held_back = false;
     bool show_pictures = false;
