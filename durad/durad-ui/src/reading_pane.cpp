@@ -237,7 +237,8 @@ void ReadingPane::save_attachment(std::size_t index, Cx& cx) {
                     [pane, file, backend](std::optional<std::filesystem::path> path, gui::App& app) {
                         if (!path) return; // dismissed
                         (void)pane.update(app, [&](ReadingPane& p, Cx& pc) {
-                            const auto ticket = p.notice.claim();
+                            const auto ticket = p.notice.show("Stahuje se " + file_label(file));
+                            pc.notify();
                             detail::on_entity(pc, save_attachment_to(runtime::Runtime::global(app), backend, file, *path),
                                     [ticket](ReadingPane& p, runtime::Outcome<void> saved, Cx& c) {
                                         if (saved)
@@ -280,7 +281,7 @@ void ReadingPane::send_answer(Answer kind, Cx& cx) {
             }
     auto reply = core_mail::itip::answer(invite.event, name, identity.email, status, now, label);
     if (!reply) return;
-    const auto ticket = notice.clear();
+    const auto ticket = notice.show("Odesílá se odpověď…");
     // The answer belongs to the message it was sent for, whichever is shown
     // when it has gone.
     ReadingEvent answered{ReadingEvent::Kind::Answered, message->summary.id, account, std::nullopt};
@@ -294,6 +295,7 @@ void ReadingPane::send_answer(Answer kind, Cx& cx) {
                     // Drawn on another message, the label would stand in for
                     // that message's own buttons: only the answered one shows it.
                     if (p.message && p.message->summary.id == answered.value) p.answer = kind;
+                    p.notice.clear(ticket);
                     pc.emit(answered);
                 }
                 pc.notify();

@@ -387,6 +387,42 @@ TEST(ReadingPaneLoad, ALoadTheServerHoldsShowsThatItWaits) {
     EXPECT_FALSE(w.find("reading-loading"));
 }
 
+// An answer to an invitation that its server holds says it is on its way,
+// and then why it did not go.
+TEST(ReadingPaneLoad, AnAnswerTheServerHoldsShowsThatItGoes) {
+    PaneFixture f;
+    std::uint16_t silent = 0;
+    const int listener = test_peer::loopback_listener(silent, 4);
+    ASSERT_GE(listener, 0);
+    auto a = f.m.quiet("a");
+    core_mail::account::ImapSettings s;
+    s.address = "jana@example.org";
+    s.imap = {"127.0.0.1", 1, core_mail::account::Security::Plain, "jana"};
+    s.smtp = {"127.0.0.1", silent, core_mail::account::Security::Plain, "jana"};
+    a.update(f.m.app(), [&](durad_ui::account::Account& acc, gui::Context<durad_ui::account::Account>&) {
+        acc.backend = core_mail::mail::Backend(core_mail::imap::Imap(s, "heslo"));
+        acc.identities = {{"jana@example.org", "Jana", "jana@example.org"}};
+    });
+    auto invite = core_mail::itip::parse("BEGIN:VCALENDAR\r\nMETHOD:REQUEST\r\nBEGIN:VEVENT\r\nUID:u1\r\n"
+                                         "ORGANIZER:mailto:petr@example.org\r\n"
+                                         "DTSTART:20260617T210000Z\r\nDTEND:20260617T230000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    ASSERT_TRUE(invite);
+    gui::TestWindow& w = f.window();
+    f.with([&](ReadingPane& p, auto&) {
+        p.account = a;
+        p.message = sample();
+        p.invitation = invite;
+    });
+    w.draw();
+    ASSERT_TRUE(w.click("accept"));
+    w.draw();
+    EXPECT_EQ(w.text("reading-notice"), "Odesílá se odpověď…") << "an answer on its way shows nothing";
+    ::close(listener);
+    EXPECT_TRUE(f.m.test.run_until([&] { return f.p().notice.value_or("").starts_with("Odpověď se nepodařilo odeslat: "); },
+                                   test_peer::time_left()))
+        << f.p().notice.value_or("");
+}
+
 // A load that fails after another message was shown leaves the pane to its
 // error: the message before is no longer shown, nor answered, as if it were
 // the one the row asks for.
