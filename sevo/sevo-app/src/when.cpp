@@ -20,6 +20,8 @@ namespace {
 namespace chr = std::chrono;
 
 constexpr std::int64_t DAY = 86400;
+// Counts of days beyond every representable year, held there.
+constexpr std::int64_t DAY_SPAN = 10'000'000;
 // System offsets at or beyond 26 hours are taken as no answer.
 constexpr long OFFSET_LIMIT = 93600;
 
@@ -178,21 +180,27 @@ std::int64_t local_day(const Rules& rules, std::int64_t t) {
     return floor_div(local_seconds(rules, t), DAY);
 }
 
-// The instant of a local date and time. The civil value is read as UTC and
-// corrected by the offset in force near it until an offset reads back as
-// that value. A time the clock skips reads back under neither offset of the
-// change; it is taken with the offset before it, which lands it just past
-// the gap whatever the fallback offset was: a skipped midnight stays on its
-// own day.
+// The instant of a local date and time, on the same rules the local times
+// are shown by, so that a time made here reads back as it was typed. The
+// civil value read as UTC lies within a day of every instant that shows it;
+// the offsets a day before and a day after are those on either side of any
+// change near it. Each candidate counts where its own offset is in force:
+// both do in the hour shown twice, and the earlier (the first showing) is
+// taken; neither does in the hour skipped, which is read with the offset
+// before the gap and so lands as far past the gap as it lay inside it.
+// (The date library's zone reader, as built here, ends every zone at its
+// file's last listed change, in 2037, where the system's rules go on: times
+// made by it would stop matching the times shown.)
 std::int64_t from_local(const Rules& rules, std::int64_t day, std::int64_t second_of_day) {
     const std::int64_t u = day * DAY + second_of_day;
-    const std::int32_t o1 = rules.offset(u - rules.zone().fixed.total()).total();
-    const std::int32_t o2 = rules.offset(u - o1).total();
-    if (o2 == o1)
-        return u - o1;
-    if (rules.offset(u - o2).total() == o2)
-        return u - o2;
-    return u - std::min(o1, o2);
+    const std::int32_t before = rules.offset(u - DAY).total();
+    const std::int32_t after = rules.offset(u + DAY).total();
+    const std::int64_t early = u - before, late = u - after;
+    const bool early_holds = rules.offset(early).total() == before;
+    const bool late_holds = rules.offset(late).total() == after;
+    if (early_holds && late_holds)
+        return std::min(early, late);
+    return late_holds ? late : early;
 }
 
 Local local_at(const Rules& rules, std::int64_t t) {
@@ -337,13 +345,20 @@ std::string timestamp_text(std::int64_t t) {
     return out;
 }
 
+std::int64_t local_day(Zone zone, std::int64_t t) {
+    return local_day(Rules(zone), t);
+}
+
+std::int64_t at_local(Zone zone, std::int64_t day, std::int64_t second_of_day) {
+    // Days and seconds beyond every representable year are held there
+    // rather than overflowing.
+    constexpr std::int64_t SECONDS = 100 * DAY;
+    return from_local(Rules(zone), std::clamp(day, -DAY_SPAN, DAY_SPAN),
+                      std::clamp(second_of_day, -SECONDS, SECONDS));
+}
+
 std::int64_t to_timestamp(Zone zone, std::int64_t t, std::int64_t n) {
-    const Rules rules(zone);
-    // Callers move by days or weeks; a count that would leave every
-    // representable year is held at its edge rather than overflowing.
-    constexpr std::int64_t SPAN = 10'000'000;
-    n = std::clamp(n, -SPAN, SPAN);
-    return from_local(rules, local_day(rules, t) + n, 0);
+    return at_local(zone, local_day(zone, t) + std::clamp(n, -DAY_SPAN, DAY_SPAN), 0);
 }
 
 std::int64_t add_days(Zone zone, std::int64_t t, std::int64_t n) {
@@ -368,15 +383,15 @@ std::int64_t add_months(Zone zone, std::int64_t t, std::int32_t n) {
 }
 
 std::int64_t at_local_minute(Zone zone, std::int64_t t, std::int64_t minute) {
-    const Rules rules(zone);
     // Minutes beyond some forty days are held there rather than overflowing.
     constexpr std::int64_t SPAN = 60'000;
-    return from_local(rules, local_day(rules, t), std::clamp(minute, -SPAN, SPAN) * 60);
+    return at_local(zone, local_day(zone, t), std::clamp(minute, -SPAN, SPAN) * 60);
 }
 
 std::int64_t same_time_days_on(Zone zone, std::int64_t t, std::int64_t n) {
     const Local l = local(zone, t);
-    return at_local_minute(zone, to_timestamp(zone, t, n), l.hour * 60 + l.minute) + l.second;
+    return at_local(zone, local_day(zone, t) + std::clamp(n, -DAY_SPAN, DAY_SPAN),
+                    l.hour * 3600 + l.minute * 60 + l.second);
 }
 
 std::pair<std::int64_t, std::int64_t> week_bounds(Zone zone, std::int64_t t) {

@@ -242,6 +242,37 @@ TEST(Planning, FreeBusyWindowAndQuestion) {
     EXPECT_EQ(asked[0].people, (std::vector<std::int64_t>{9}));
 }
 
+// Typing a start day key by key into the drawn panel: the years the field
+// passes through on the way to 2027 (2, 20, 202) are asked about by no
+// free/busy question; this year's 14 July, a whole date while the year is
+// not yet typed, and 14 July 2027 are.
+TEST(Planning, AHalfTypedYearAsksWhoIsFreeNever) {
+    ZoneAndClock zone("Europe/Prague", plan_now);
+    Offline o;
+    o.me();
+    o.edit([](Sevo& s, auto& cx) {
+        meeting::open_meeting_editor(s, std::nullopt, {{5, "Petr"}}, 1766134800, 1766138400, cx.app);
+    });
+    o.draw();
+    ASSERT_TRUE(o.w->find("plan-send"));
+    o.drain();
+    o.set(FieldId::PlanDay, "");
+    o.w->window().focus(o.s().field(FieldId::PlanDay).read(o.t.app()).focus);
+    o.draw();
+    for (const char key : std::string_view("14. 7. 2027")) {
+        o.w->type_text(std::string(1, key));
+        o.draw();
+    }
+    ASSERT_EQ(o.s().field_text(FieldId::PlanDay, o.t.app()), "14. 7. 2027");
+    std::vector<std::int64_t> asked;
+    for (const auto& r : plan_all<R::LoadFreeBusy>(o.drain()))
+        asked.push_back(r.from);
+    EXPECT_EQ(asked, (std::vector<std::int64_t>{zoneinfo_instant("Europe/Prague", 2025, 7, 14, 0, 0),
+                                                zoneinfo_instant("Europe/Prague", 2027, 7, 14, 0, 0)}));
+    // The end moved along with the whole date only.
+    EXPECT_EQ(o.s().field_text(FieldId::PlanEndDay, o.t.app()), "14. 7. 2027");
+}
+
 // ---- the picker ----
 
 TEST(Planning, PickerOffers) {

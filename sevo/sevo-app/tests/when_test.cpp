@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -359,6 +360,52 @@ TEST(When, SameTimeDaysOnKeepsTheClockAcrossChanges) {
         EXPECT_EQ(when::same_time_days_on(SYSTEM, from, c.n), to)
             << c.tz << " " << c.d << "." << c.mo << " " << c.minute << " by " << c.n;
         EXPECT_EQ(when::same_time_days_on(SYSTEM, from + 17, c.n), to + 17) << "seconds are kept";
+    }
+}
+
+// Wall-clock times on the two days around each change of 2027 in Prague
+// (summer time from 28 March 2:00, winter time from 31 October 3:00): the
+// instant, and the clock it reads back as. The hour skipped moves on by the
+// gap; the hour shown twice is its first, summer showing. The fixed
+// fallback offset, winter's or summer's, changes nothing.
+TEST(When, WallClockTimesAcrossBothChanges) {
+    struct Case {
+        int mo, d, h, mi, s;
+        std::int64_t instant;
+        int shown_d, shown_h, shown_mi;
+    } cases[] = {
+        {3, 27, 0, 0, 0, utc(2027, 3, 26, 23), 27, 0, 0},
+        {3, 27, 8, 0, 0, utc(2027, 3, 27, 7), 27, 8, 0},
+        {3, 28, 0, 0, 0, utc(2027, 3, 27, 23), 28, 0, 0},
+        {3, 28, 1, 59, 59, utc(2027, 3, 28, 0, 59, 59), 28, 1, 59},
+        {3, 28, 2, 0, 0, utc(2027, 3, 28, 1), 28, 3, 0},
+        {3, 28, 2, 30, 0, utc(2027, 3, 28, 1, 30), 28, 3, 30},
+        {3, 28, 3, 0, 0, utc(2027, 3, 28, 1), 28, 3, 0},
+        {3, 28, 8, 0, 0, utc(2027, 3, 28, 6), 28, 8, 0},
+        {3, 28, 23, 59, 0, utc(2027, 3, 28, 21, 59), 28, 23, 59},
+        {10, 30, 8, 0, 0, utc(2027, 10, 30, 6), 30, 8, 0},
+        {10, 31, 0, 0, 0, utc(2027, 10, 30, 22), 31, 0, 0},
+        {10, 31, 1, 59, 0, utc(2027, 10, 30, 23, 59), 31, 1, 59},
+        {10, 31, 2, 0, 0, utc(2027, 10, 31, 0), 31, 2, 0},
+        {10, 31, 2, 30, 0, utc(2027, 10, 31, 0, 30), 31, 2, 30},
+        {10, 31, 2, 59, 59, utc(2027, 10, 31, 0, 59, 59), 31, 2, 59},
+        {10, 31, 3, 0, 0, utc(2027, 10, 31, 2), 31, 3, 0},
+        {10, 31, 8, 0, 0, utc(2027, 10, 31, 7), 31, 8, 0},
+        {10, 31, 23, 59, 0, utc(2027, 10, 31, 22, 59), 31, 23, 59},
+    };
+    InZone zone("Europe/Prague");
+    for (const Offset fallback : {Offset{1, 0, 0}, Offset{2, 0, 0}}) {
+        const Zone prague{true, fallback};
+        for (const Case& c : cases) {
+            TEST_ROW(cases, c);
+            const std::int64_t day = when::local_day(prague, utc(2027, c.mo, c.d, 12));
+            const std::int64_t t = when::at_local(prague, day, c.h * 3600 + c.mi * 60 + c.s);
+            EXPECT_EQ(t, c.instant) << "fallback +" << int(fallback.hours);
+            const when::Local l = when::local(prague, t);
+            EXPECT_EQ(std::tuple(int(l.day), int(l.hour), int(l.minute)),
+                      std::tuple(c.shown_d, c.shown_h, c.shown_mi))
+                << "fallback +" << int(fallback.hours);
+        }
     }
 }
 

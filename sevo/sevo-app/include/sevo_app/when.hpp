@@ -78,6 +78,17 @@ std::string day_of_month_text(Zone zone, std::int64_t t);
 // "2025-03-05T08:07:00Z", in UTC whatever the zone.
 std::string timestamp_text(std::int64_t t);
 
+// The local calendar day of `t`, counted in days from 1970-01-01.
+std::int64_t local_day(Zone zone, std::int64_t t);
+// The one way a wall-clock time on a local day becomes an instant: the
+// instant at which the zone's clock reads `second_of_day` seconds past the
+// midnight of local day `day`, by the offset in force at that time (never
+// the day's midnight plus the seconds, which is an hour off on a day the
+// offset changes). A time the spring change skips is moved on by the gap
+// (2:30 in Prague on its day is 3:30 summer time); a time the autumn change
+// shows twice is its first showing (2:30 summer time). Every helper below
+// that makes a time from a day goes through it.
+std::int64_t at_local(Zone zone, std::int64_t day, std::int64_t second_of_day);
 // Local midnight of the day `n` days from the local date of `t`.
 std::int64_t to_timestamp(Zone zone, std::int64_t t, std::int64_t n);
 // `t` moved by `n` local days: 23, 24 or 25 hours each across offset changes.
@@ -88,7 +99,7 @@ std::int64_t add_months(Zone zone, std::int64_t t, std::int32_t n);
 // The instant the local clock reads `minute` minutes past the midnight of
 // the local date of `t` (a typed time on a chosen day), with the offset in
 // force at that time rather than at midnight, so that 9:00 stays 9:00 on a
-// day the offset changes. A time the clock skips lands beside the gap.
+// day the offset changes; skipped and repeated times as at_local.
 std::int64_t at_local_minute(Zone zone, std::int64_t t, std::int64_t minute);
 // The local time of day of `t` on the local date `n` days from it, with the
 // offset in force then: 9:00 on the eve of a change stays 9:00 the next day

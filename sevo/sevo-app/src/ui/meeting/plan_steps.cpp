@@ -27,18 +27,40 @@ std::string clock_text(when::Zone zone, std::int64_t t) {
     return text;
 }
 
+namespace {
+
+// A day field's date once it is whole: as parse_date reads it, with the
+// year, when one is typed at all, written out in its four digits. While the
+// user types "14. 7. 2027" the field passes through the years 2, 20 and 202,
+// each a date parse_date takes; none of them is the day meant, so none moves
+// the end along or asks who is free then.
+std::optional<std::int64_t> typed_day(when::Zone zone, std::string_view text) {
+    const std::size_t first = text.find('.');
+    const std::size_t second = first == std::string_view::npos ? first : text.find('.', first + 1);
+    if (second != std::string_view::npos) {
+        const std::string_view year = text.substr(second + 1);
+        const auto digits = std::count_if(year.begin(), year.end(),
+                                          [](char c) { return c >= '0' && c <= '9'; });
+        if (digits > 0 && digits < 4)
+            return std::nullopt;
+    }
+    return when::parse_date(zone, text);
+}
+
+} // namespace
+
 std::optional<std::pair<std::int64_t, std::int64_t>> plan_time(const Sevo& s, gui::App& app) {
     if (!s.planning.plan)
         return std::nullopt;
     const when::Zone zone = s.local.zone();
-    const auto first = when::parse_date(zone, s.field_text(FieldId::PlanDay, app));
-    const auto last = when::parse_date(zone, s.field_text(FieldId::PlanEndDay, app));
+    const auto first = typed_day(zone, s.field_text(FieldId::PlanDay, app));
+    const auto last = typed_day(zone, s.field_text(FieldId::PlanEndDay, app));
     if (!first || !last)
         return std::nullopt;
     if (s.planning.plan->all_day) {
         if (*last < *first)
             return std::nullopt;
-        return std::pair{*first, when::to_timestamp(zone, *last + 43200, 1)};
+        return std::pair{*first, when::to_timestamp(zone, *last, 1)};
     }
     const auto from = parse_clock(s.field_text(FieldId::PlanTime, app));
     const auto to = parse_clock(s.field_text(FieldId::PlanEndTime, app));
@@ -46,10 +68,10 @@ std::optional<std::pair<std::int64_t, std::int64_t>> plan_time(const Sevo& s, gu
         return std::nullopt;
     // A typed time is what the clock shows on that day, also on a day whose
     // offset changes: the meeting starts at the hour the user typed, not an
-    // hour beside it. From the noon of each typed day: a midnight the clock
-    // skips is read as the hour beside it, which may lie on the day before.
-    const std::int64_t start = when::at_local_minute(zone, *first + 43200, *from);
-    const std::int64_t end = when::at_local_minute(zone, *last + 43200, *to);
+    // hour beside it. (A typed day's midnight lies on that day even where
+    // the clock skips it.)
+    const std::int64_t start = when::at_local_minute(zone, *first, *from);
+    const std::int64_t end = when::at_local_minute(zone, *last, *to);
     if (start >= end)
         return std::nullopt;
     return std::pair{start, end};
@@ -286,12 +308,12 @@ void choose_plan_channel(Sevo& s, std::optional<std::int64_t> channel) {
 void on_plan_start_edited(Sevo& s, gui::App& app) {
     if (s.planning.plan && s.forms.plan_span && !s.planning.plan->all_day) {
         const when::Zone zone = s.local.zone();
-        const auto day = when::parse_date(zone, s.field_text(FieldId::PlanDay, app));
+        const auto day = typed_day(zone, s.field_text(FieldId::PlanDay, app));
         const auto minutes = parse_clock(s.field_text(FieldId::PlanTime, app));
         if (day && minutes) {
             // The typed time on that day's clock, not the day's midnight plus
             // the minutes, which is an hour off on a day the clocks change.
-            const std::int64_t start = when::at_local_minute(zone, *day + 43200, *minutes);
+            const std::int64_t start = when::at_local_minute(zone, *day, *minutes);
             const auto [old_start, old_end] = *s.forms.plan_span;
             if (start != old_start) {
                 const std::int64_t end = start + (old_end - old_start);

@@ -9,10 +9,6 @@ namespace {
 
 constexpr std::int64_t kDay = 86400;
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
-}
-
 } // namespace
 
 std::uint32_t valid_scale(std::uint32_t stored) {
@@ -29,13 +25,11 @@ bool placeable(std::int64_t t) {
 }
 
 std::int64_t day_number(when::Zone zone, std::int64_t t) {
-    return floor_div(t + when::local_offset(zone, t).total(), kDay);
+    return when::local_day(zone, t);
 }
 
 std::int64_t day_minute(when::Zone zone, std::int64_t day, std::int64_t minute) {
-    // Noon of the day less the fallback offset lies inside that local day
-    // whatever the offset in force.
-    return when::at_local_minute(zone, day * kDay + kDay / 2 - zone.fixed.total(), minute);
+    return when::at_local(zone, day, minute * 60);
 }
 
 std::span<const net::Meeting> items_on(const Sevo& s, std::int64_t t) {

@@ -133,7 +133,7 @@ void collect_diagnostics(Sevo& s) {
 void prefill_ooo(Sevo& s, gui::App& app) {
     const when::Zone zone = s.local.zone();
     std::int64_t from = when::now();
-    std::int64_t to = from + 604800;
+    std::int64_t to = when::add_days(zone, from, 7);
     std::string note;
     if (s.loaded.me && s.loaded.me->settings.ooo) {
         const net::Ooo& ooo = *s.loaded.me->settings.ooo;
