@@ -205,11 +205,12 @@ void Sevo::drop_sent_draft(ComposerSlot slot, std::int64_t space) {
             queue(net::Request::SaveDraft{nav.thread->id, {}});
         break;
     case ComposerSlot::Thread:
-        // The composer's text is kept as the space's chat draft (a direct
-        // chat's) or as its new post's: both go.
+        // The composer's text is kept as a direct chat's draft, or as a
+        // channel's new post: either goes.
         composing.post_dirty = false;
         view_state.post_drafts.erase(space);
-        if (auto it = composing.chat_threads.find(space); it != composing.chat_threads.end())
+        if (auto it = composing.chat_threads.find(space);
+            it != composing.chat_threads.end() && is_direct(space))
             save_chat_draft(space, it->second, {});
         break;
     case ComposerSlot::SpaceChat:
