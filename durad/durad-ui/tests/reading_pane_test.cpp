@@ -357,6 +357,21 @@ TEST(ReadingPaneLoad, StaleLoadsAreDropped) {
     EXPECT_FALSE(f.p().account);
 }
 
+// An account connected to the IMAP and SMTP ports given, on loopback (a
+// server there may hold what it is asked), that sends as Jana.
+auto held_account(PaneFixture& f, std::uint16_t imap, std::uint16_t smtp) {
+    auto a = f.m.quiet("a");
+    core_mail::account::ImapSettings s;
+    s.address = "jana@example.org";
+    s.imap = {"127.0.0.1", imap, core_mail::account::Security::Plain, "jana"};
+    s.smtp = {"127.0.0.1", smtp, core_mail::account::Security::Plain, "jana"};
+    a.update(f.m.app(), [&](durad_ui::account::Account& acc, gui::Context<durad_ui::account::Account>&) {
+        acc.backend = core_mail::mail::Backend(core_mail::imap::Imap(s, "heslo"));
+        acc.identities = {{"jana@example.org", "Jana", "jana@example.org"}};
+    });
+    return a;
+}
+
 // A message its server is slow to give: the pane says it is on its way once
 // a moment has passed, and no longer once the load has ended.
 TEST(ReadingPaneLoad, ALoadTheServerHoldsShowsThatItWaits) {
@@ -364,13 +379,7 @@ TEST(ReadingPaneLoad, ALoadTheServerHoldsShowsThatItWaits) {
     std::uint16_t silent = 0;
     const int listener = test_peer::loopback_listener(silent, 4);
     ASSERT_GE(listener, 0);
-    auto a = f.m.quiet("a");
-    core_mail::account::ImapSettings s;
-    s.address = "jana@example.org";
-    s.imap = {"127.0.0.1", silent, core_mail::account::Security::Plain, "jana"};
-    a.update(f.m.app(), [&](durad_ui::account::Account& acc, gui::Context<durad_ui::account::Account>&) {
-        acc.backend = core_mail::mail::Backend(core_mail::imap::Imap(s, "heslo"));
-    });
+    auto a = held_account(f, silent, 1);
     gui::TestWindow& w = f.window();
     // Not run until parked: the held load keeps the runtime busy.
     f.pane.update(f.m.app(), [&](ReadingPane& p, ReadingPane::Cx& cx) { p.open(a, core_mail::imap::id(7, 5, "INBOX"), cx); });
@@ -394,15 +403,7 @@ TEST(ReadingPaneLoad, AnAnswerTheServerHoldsShowsThatItGoes) {
     std::uint16_t silent = 0;
     const int listener = test_peer::loopback_listener(silent, 4);
     ASSERT_GE(listener, 0);
-    auto a = f.m.quiet("a");
-    core_mail::account::ImapSettings s;
-    s.address = "jana@example.org";
-    s.imap = {"127.0.0.1", 1, core_mail::account::Security::Plain, "jana"};
-    s.smtp = {"127.0.0.1", silent, core_mail::account::Security::Plain, "jana"};
-    a.update(f.m.app(), [&](durad_ui::account::Account& acc, gui::Context<durad_ui::account::Account>&) {
-        acc.backend = core_mail::mail::Backend(core_mail::imap::Imap(s, "heslo"));
-        acc.identities = {{"jana@example.org", "Jana", "jana@example.org"}};
-    });
+    auto a = held_account(f, 1, silent);
     auto invite = core_mail::itip::parse("BEGIN:VCALENDAR\r\nMETHOD:REQUEST\r\nBEGIN:VEVENT\r\nUID:u1\r\n"
                                          "ORGANIZER:mailto:petr@example.org\r\n"
                                          "DTSTART:20260617T210000Z\r\nDTEND:20260617T230000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");

@@ -223,25 +223,51 @@ struct SignInPlaces {
     gui::Bounds mail_place, file_tab, add, advanced, user, password;
 };
 
+// The headless window's way into the sign-in dialog, `address` typed and
+// Enter pressed: where the mail place, its "Soubor" tab and "Nový…" lie.
+void open_sign_in(SignedIn& h, const fs::path& png, const std::string& address, gui::Bounds& mail_place,
+                  gui::Bounds& file_tab, gui::Bounds& add) {
+    gui::TestWindow& w = *h.main;
+    w.window().set_inspecting(true);
+    mail_place = h.learn("place-menu-mail", png);
+    w.click("place-menu-mail");
+    EXPECT_TRUE(h.t.run_until([&] { return h.s().mail.has_value(); }, test_peer::time_left()));
+    file_tab = h.learn("ribbon-tabs-tab-0", png);
+    w.click("ribbon-tabs-tab-0");
+    add = h.learn("account-new", png);
+    w.click("account-new");
+    (void)h.learn("address", png);
+    w.click("address");
+    w.type_text(address);
+    w.keystrokes("enter");
+}
+
+// The real window's way into the sign-in dialog, each step shown, until the
+// discovery of `address` has ended.
+void type_address(const Driver& drive, const fs::path& db, const gui::Bounds& mail_place, const gui::Bounds& file_tab,
+                  const gui::Bounds& add, const std::string& address) {
+    const auto shows_change = [&](const char* what, const std::function<void()>& act) {
+        EXPECT_TRUE(changes_after(drive.display, drive.window, act)) << what << " changes nothing";
+    };
+    drive.click(mail_place);
+    EXPECT_TRUE(soon([&] { return fs::exists(db); })) << "the mail client did not start";
+    // The mail place drawn, so that what changes next is the tab's doing.
+    (void)comes_to_rest(drive.display, drive.window, kSettles);
+    shows_change("the file tab", [&] { drive.click(file_tab); });
+    shows_change("\"Nový…\"", [&] { drive.click(add); });
+    drive.type(address);
+    shows_change("the address's Enter", [&] { drive.key("Return"); });
+    EXPECT_TRUE(comes_to_rest(drive.display, drive.window)) << "the discovery never ends";
+}
+
 SignInPlaces learn_sign_in(const test_team::Options& options, const sevo_app::ui::WindowPrefs& prefs) {
     SignInPlaces at;
     SignedIn h(options, nullptr, prefs, true);
     test_peer::TempDir data("sevo-mail-headless-sign-in");
     h.env.set("XDG_DATA_HOME", data.path().string());
     gui::TestWindow& w = *h.main;
-    w.window().set_inspecting(true);
     const fs::path png = artifact_folder() / "sevo-mail-sign-in-headless.png";
-    at.mail_place = h.learn("place-menu-mail", png);
-    w.click("place-menu-mail");
-    EXPECT_TRUE(h.t.run_until([&] { return h.s().mail.has_value(); }, test_peer::time_left()));
-    at.file_tab = h.learn("ribbon-tabs-tab-0", png);
-    w.click("ribbon-tabs-tab-0");
-    at.add = h.learn("account-new", png);
-    w.click("account-new");
-    (void)h.learn("address", png);
-    w.click("address");
-    w.type_text("jana@example.test");
-    w.keystrokes("enter");
+    open_sign_in(h, png, "jana@example.test", at.mail_place, at.file_tab, at.add);
     at.advanced = h.learn("advanced", png);
     w.click("advanced");
     at.user = h.learn("user", png);
@@ -296,16 +322,8 @@ TEST(RealWindowPrivateNet, AnAddressFoundBySrvSignsInAndIsKept) {
     const auto shows_change = [&](const char* what, const std::function<void()>& act) {
         EXPECT_TRUE(changes_after(drive.display, drive.window, act)) << what << " changes nothing";
     };
-    drive.click(at.mail_place);
-    EXPECT_TRUE(soon([&] { return fs::exists(db); })) << "the mail client did not start";
-    // The mail place drawn, so that what changes next is the tab's doing.
-    (void)comes_to_rest(drive.display, drive.window, kSettles);
-    shows_change("the file tab", [&] { drive.click(at.file_tab); });
-    shows_change("\"Nový…\"", [&] { drive.click(at.add); });
-    drive.type("jana@example.test");
     // The discovery fills the dialog.
-    shows_change("the address's Enter", [&] { drive.key("Return"); });
-    EXPECT_TRUE(comes_to_rest(drive.display, drive.window)) << "the discovery never ends";
+    type_address(drive, db, at.mail_place, at.file_tab, at.add, "jana@example.test");
     (void)drive.shot("sevo-mail-sign-in-found.png");
     shows_change("the advanced settings", [&] { drive.click(at.advanced); });
     drive.click(at.user);
@@ -351,19 +369,8 @@ HeldSignInPlaces learn_held_sign_in(const test_team::Options& options, const sev
     test_peer::TempDir data("sevo-mail-held-sign-in-headless");
     h.env.set("XDG_DATA_HOME", data.path().string());
     gui::TestWindow& w = *h.main;
-    w.window().set_inspecting(true);
     const fs::path png = artifact_folder() / "sevo-mail-held-sign-in-headless.png";
-    at.mail_place = h.learn("place-menu-mail", png);
-    w.click("place-menu-mail");
-    EXPECT_TRUE(h.t.run_until([&] { return h.s().mail.has_value(); }, test_peer::time_left()));
-    at.file_tab = h.learn("ribbon-tabs-tab-0", png);
-    w.click("ribbon-tabs-tab-0");
-    at.add = h.learn("account-new", png);
-    w.click("account-new");
-    (void)h.learn("address", png);
-    w.click("address");
-    w.type_text("held@example.test");
-    w.keystrokes("enter");
+    open_sign_in(h, png, "held@example.test", at.mail_place, at.file_tab, at.add);
     EXPECT_TRUE(h.t.run_until([&] {
         w.draw();
         return w.find("imap-host").has_value();
@@ -423,17 +430,7 @@ TEST(RealWindow, ASignInTheServerHoldsShowsThatItWaits) {
     const fs::path db = sevo.home.path() / "data" / "sevo" / "durad.db";
     const Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server)) << "the window is not ready";
-    const auto shows_change = [&](const char* what, const std::function<void()>& act) {
-        EXPECT_TRUE(changes_after(drive.display, drive.window, act)) << what << " changes nothing";
-    };
-    drive.click(at.mail_place);
-    EXPECT_TRUE(soon([&] { return fs::exists(db); })) << "the mail client did not start";
-    (void)comes_to_rest(drive.display, drive.window, kSettles);
-    shows_change("the file tab", [&] { drive.click(at.file_tab); });
-    shows_change("\"Nový…\"", [&] { drive.click(at.add); });
-    drive.type("held@example.test");
-    shows_change("the address's Enter", [&] { drive.key("Return"); });
-    EXPECT_TRUE(comes_to_rest(drive.display, drive.window)) << "the discovery never ends";
+    type_address(drive, db, at.mail_place, at.file_tab, at.add, "held@example.test");
     const auto fill = [&](const gui::Bounds& field, const std::string& text) {
         drive.click(field);
         drive.key("ctrl+a");
