@@ -184,7 +184,7 @@ gui::AnyElement composer_emoji_button(const Sevo& sv, const Weak& weak) {
                 for (auto& button : views::emoji_buttons([&weak](const std::string& emoji) {
                          return composer_click(weak, [emoji](Sevo& s2, gui::Window& w, auto& cx) {
                              s2.composer_bar.compose_emoji_open = false;
-                             s2.insert_chosen_text(emoji, w, cx);
+                             s2.insert_emoji(emoji, w, cx);
                          });
                      }))
                     grid.add_child(std::move(button));

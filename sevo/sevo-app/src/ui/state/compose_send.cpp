@@ -333,9 +333,10 @@ std::unordered_map<std::string, std::string> Sevo::name_index() const {
     return index;
 }
 
-// Into the thread composer (slot 1) at its caret, as the emoji popover puts
-// every emoji; the composer's picker is that popover's, and one rule serves.
-void Sevo::insert_chosen_text(std::string text, gui::Window& window, gui::Context<Sevo>& cx) {
+// Into the composer whose picker it was chosen in, the thread composer
+// (slot 1), at its caret: the picker stands on that composer, so the emoji
+// goes where the user is writing.
+void Sevo::insert_emoji(std::string text, gui::Window& window, gui::Context<Sevo>& cx) {
     steps::insert_text(composing.thread_composer, text, cx.app);
     window.focus(composer_focus(ComposerSlot::Thread, cx.app));
     cx.notify();

@@ -1225,9 +1225,9 @@ public:
     std::vector<std::int64_t> composer_mentions(ComposerSlot slot, gui::App& app) const;
     // Lower-cased display name -> id text, without names two people share.
     std::unordered_map<std::string, std::string> name_index() const;
-    // A chosen text (the emoji picker's) into the thread composer, which
-    // takes the focus.
-    void insert_chosen_text(std::string text, gui::Window& window, gui::Context<Sevo>& cx);
+    // The emoji chosen in the composer's picker into the thread composer,
+    // which takes the focus.
+    void insert_emoji(std::string text, gui::Window& window, gui::Context<Sevo>& cx);
     void on_finder_event(gui::Context<Sevo>& cx);
     // ---- sending and the unsent queue ----
     struct Sending {
