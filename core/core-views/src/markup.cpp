@@ -189,12 +189,11 @@ public:
                 }
             }
             if (boundary && url_prefix(s, i) != 0) {
-                if (std::size_t end = bare_url_end(s, i); end != i) {
-                    std::string text = encode(s.substr(i, end - i));
-                    std::string link = text.rfind("www.", 0) == 0 ? "https://" + text : text;
-                    emit(end, std::move(text), std::move(link), special(kLink));
-                    continue;
-                }
+                std::size_t end = bare_url_end(s, i);
+                std::string text = encode(s.substr(i, end - i));
+                std::string link = starts_with(s, i, U"www.") ? "https://" + text : text;
+                emit(end, std::move(text), std::move(link), special(kLink));
+                continue;
             }
             if (is_emphasis_marker(c) && (boundary || (c == '`' && !rules_.code_needs_boundary))) {
                 if (std::size_t close = emphasis_closer(s, i); close != 0) {
@@ -276,17 +275,14 @@ private:
         return std::nullopt;
     }
 
-    // The end of a bare URL at `at` without its trailing punctuation, or
-    // `at` when nothing is left past the prefix. A lone "www." stays text:
-    // cut back to "www" it would become a link to https://www, a host that
-    // is nobody's, out of a word the writer never meant as an address.
+    // The end of a bare URL at `at` without its trailing punctuation. The
+    // cut may reach into the prefix ("www." gives "www"); no prefix ends in
+    // two trailers, so something is always left.
     static std::size_t bare_url_end(View s, std::size_t at) {
-        std::size_t prefix = url_prefix(s, at);
         std::size_t end = at;
         while (end < s.size() && !is_whitespace(s[end])) ++end;
-        while (end > at + prefix && is_url_trailer(s[end - 1])) --end;
-        if (end > at + prefix || !is_url_trailer(s[at + prefix - 1])) return end;
-        return at;
+        while (end > at && is_url_trailer(s[end - 1])) --end;
+        return end;
     }
 
     // The closer of an emphasis opened at `open`, or 0 when it does not open.

@@ -192,7 +192,8 @@ TEST(MarkupSpans, Links) {
         {"xhttp://q", "para[P{xhttp://q}]"},
         {"(http://q?!)", "para[P{(} L{http://q|http://q} P{?!)}]"},
         {"http://a.b/c\u00a0d", "para[L{http://a.b/c|http://a.b/c} P{\u00a0d}]"},
-        {"www.", "para[P{www.}]"}, // nothing past the prefix
+        {"www.", "para[L{www|https://www} P{.}]"}, // the cut reaches the prefix
+        {"see www.!", "para[P{see } L{www|https://www} P{.!}]"},
         {"_see https://x/_y_", "para[I{see } I{https://x/|https://x/} P{y_}]"},
         {"https://x/*a*", "para[L{https://x/*a*|https://x/*a*}]"},
     });
