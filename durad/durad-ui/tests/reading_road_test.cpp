@@ -267,9 +267,15 @@ TEST_F(ReadingRoad, NewsletterPicturesAndItsPdf) {
     m_.test.platform().answer_new_path = [&](const std::filesystem::path&, const std::string&) {
         return std::optional<std::filesystem::path>(missing / "x.pdf");
     };
+    // Said as the save starts, then why it failed.
+    notices.clear();
     pane_.update(m_.app(), [](ReadingPane& p, ReadingPane::Cx& cx) { p.save_attachment(1, cx); });
-    ASSERT_TRUE(m_.test.run_until([&] { return pane_.read(m_.app()).notice != "dřív"; }, test_peer::time_left()));
+    ASSERT_TRUE(m_.test.run_until([&] { return pane_.read(m_.app()).notice.value_or("").starts_with("Přílohu "); },
+                                  test_peer::time_left()))
+        << pane_.read(m_.app()).notice.value_or("");
     EXPECT_EQ(pane_.read(m_.app()).notice, "Přílohu se nepodařilo uložit: Soubor nebo složka neexistuje.");
+    EXPECT_NE(std::find(notices.begin(), notices.end(), "Stahuje se zpráva_1_2.pdf"), notices.end())
+        << ::testing::PrintToString(notices);
     EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
