@@ -24,6 +24,9 @@ TEST(Toasts, PreviewIsTheFirstLineOfPlainText) {
     } cases[] = {
         {"marks go", "  *tučně* a _kurzíva_ \nsecond", "tučně a kurzíva"},
         {"blank lines first", "\n \r\n\tahoj\r\nsvěte", "ahoj"},
+        {"the line's spans as they read", ":smile: > x", "smile > x"},
+        {"a quote line keeps its mark", "> citace", "> citace"},
+        {"a list line keeps its mark", "- a\n- b", "- a"},
         {"inside a code block", "```\nint x;\n```", "int x;"},
         {"fence with a language", "```cpp\n\ntext", "text"},
         {"only blanks", " \n\n  ", ""},

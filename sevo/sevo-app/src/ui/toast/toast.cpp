@@ -205,7 +205,9 @@ std::string preview_text(std::string_view body) {
         }
         start = end + 1;
     }
-    std::string plain = sevo_core::markup::plain(line);
+    std::string plain;
+    for (const sevo_core::markup::Span& span : sevo_core::markup::spans(line, sevo_core::markup::Look::Plain))
+        plain += span.text;
     constexpr std::size_t kMost = 140;
     std::size_t chars = 0, cut = 0;
     for (; cut < plain.size(); ++cut)
