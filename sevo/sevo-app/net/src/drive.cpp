@@ -109,11 +109,8 @@ Outcome run(const Exchange& call, Request::EditItem& r) {
     const auto* url = answer->get("url");
     if (!url || !url->is_string() || !safe_browser_address(url->get_string()))
         return Outcome::failed("Editor neodpověděl.");
-    // A browser that does not start says why in the system's words; one
-    // that started and gave up at once has none to give.
-    if (auto opened = core_clients::native::open_browser(url->get_string()); !opened)
-        return Outcome::failed(opened.error().text.empty() ? std::string("Prohlížeč se nepodařilo otevřít.")
-                                                           : std::move(opened.error().text));
+    if (!core_clients::native::open_browser(url->get_string()))
+        return Outcome::failed("Prohlížeč se nepodařilo otevřít.");
     return Outcome::nothing();
 }
 

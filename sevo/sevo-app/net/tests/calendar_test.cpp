@@ -518,11 +518,11 @@ TEST_F(Calendar, EditingOpensOnlyASafeAddress) {
     });
     EXPECT_EQ(opened, "https://office.example.org/e?d=1\n");
 
-    // A browser that cannot be started: the system's word for why.
+    // A browser that cannot be started, in the program's words.
     env.set("CORE_BROWSER", (home.path() / "chybi").string());
     answer = R"({"url":"https://office.example.org/e?d=1"})";
     EXPECT_EQ(run(Request::EditItem{net::DrivePlace::space(3), "d1"}).failure,
-              core_base::system_error_text(ENOENT));
+              "Prohlížeč se nepodařilo otevřít.");
 }
 
 } // namespace calendar_test
