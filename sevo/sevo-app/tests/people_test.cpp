@@ -532,7 +532,6 @@ TEST(PersonFace, OpensTheCardAndOffersThePersonMenu) {
              ASSERT_EQ(asked.size(), 1u);
              ASSERT_TRUE(is<R::CallPerson>(asked[0]));
              EXPECT_EQ(asked[0].template as<R::CallPerson>()->kind, "video");
-             EXPECT_TRUE(asked[0].template as<R::CallPerson>()->refuse_negative_space);
          }},
         {2, [](const auto& asked) {
              ASSERT_EQ(asked.size(), 1u);

@@ -85,7 +85,7 @@ Outcome run(const Exchange& call, Request::CallPerson& r) {
     if (!answer)
         return Outcome::failed(std::move(answer).error());
     auto space = body::integer_member(*answer, "space");
-    if (!space || (r.refuse_negative_space && *space < 0))
+    if (!space)
         return Outcome::failed("chat se nepodařilo otevřít");
     auto sent = post_json(call.api, call.url("/api/spaces/" + body::id(*space) + "/call"),
                           jsonkit::Object{{"kind", r.kind}});

@@ -352,18 +352,15 @@ TEST_F(Admin, CallAnswersNeedAStringUrl) {
 }
 
 TEST_F(Admin, CallingAPersonStopsWithoutASpace) {
-    // A space given as text is no space to call in; a negative one only for a
-    // caller that refuses it.
+    // A space given as text is no space to call in; any integer is one.
     struct Case {
         const char* reply;
-        bool refuse_negative;
         bool called;
     } cases[] = {
-        {R"({"space":"12"})", false, false},
-        {R"({"space":12.5})", false, false},
-        {R"({"space":-12})", false, true},
-        {R"({"space":-12})", true, false},
-        {R"({"space":0})", true, true},
+        {R"({"space":"12"})", false},
+        {R"({"space":12.5})", false},
+        {R"({"space":-12})", true},
+        {R"({"space":0})", true},
     };
     for (const Case& c : cases) {
         TEST_ROW(cases, c);

@@ -56,9 +56,7 @@ kit::PopupMenu& person_menu(const PersonPopover& who, kit::PopupMenu& menu, gui:
     for (const bool video : {true, false})
         entry(menu, video ? Icon::Video : Icon::Phone, video ? "Videohovor" : "Hovor", c.can_contact,
               after_click(who.main, [person, domain, video](Sevo& sv, gui::Window&, auto&) {
-                  // The menu calls only in a chat whose id is 0 or more.
-                  sv.queue(net::Request::CallPerson{person, domain, video ? "video" : "audio",
-                                                    true});
+                  sv.queue(net::Request::CallPerson{person, domain, video ? "video" : "audio"});
               }));
     if (!menu.items.empty() && menu.items.back().kind != kit::MenuItem::Kind::Separator)
         menu.separator();

@@ -629,9 +629,6 @@ struct Request {
         std::int64_t with = 0;
         std::int64_t domain = 0;
         std::string kind;
-        // The direct chat the server names is called in whatever its id; a
-        // caller that knows chats only by ids from 0 on refuses a negative one.
-        bool refuse_negative_space = false;
     };
     struct SearchTab {
         SearchQuery query;
