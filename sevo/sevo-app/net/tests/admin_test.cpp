@@ -371,7 +371,7 @@ TEST_F(Admin, CallingAPersonStopsWithoutASpace) {
                   [](const test_peer::Request&) { return Response::json(200, R"({"url":"u"})"); });
         server.on("POST", "/api/spaces/0/call",
                   [](const test_peer::Request&) { return Response::json(200, R"({"url":"u"})"); });
-        auto out = run(Request::CallPerson{8, 1, "video", c.refuse_negative});
+        auto out = run(Request::CallPerson{8, 1, "video"});
         if (c.called) {
             EXPECT_EQ(out.kind, Outcome::Kind::Reply) << out.failure;
             EXPECT_EQ(server.requests().size(), 2u);
