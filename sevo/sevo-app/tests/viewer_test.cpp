@@ -332,10 +332,9 @@ TEST(ViewerView, ADrivePictureDownloadsTheItemsCurrentVersion) {
     EXPECT_FALSE(item->version);
 }
 
-// A picture whose fetch brought nothing, or bytes that make no picture (a
-// server's error page), is asked for again the next time the viewer opens
-// on it; one still on its way is not asked twice.
-TEST(ViewerView, APictureThatDidNotComeIsAskedAgain) {
+// A picture is asked for once: not again while it is on its way, nor after
+// bytes that make no picture (a server's error page) were dropped.
+TEST(ViewerView, APictureIsAskedForOnce) {
     Offline o;
     const Entry entry{net::DrivePlace::space(7), 0, "i-5", "plakát.png"};
     const std::string url = o.s().session.server + "/api/spaces/7/drive/items/i-5";
@@ -348,12 +347,17 @@ TEST(ViewerView, APictureThatDidNotComeIsAskedAgain) {
     };
     ASSERT_EQ(open(), 1u);
     EXPECT_EQ(open(), 0u) << "asked twice while on its way";
-    o.reply(net::Reply::PictureMissed{url});
-    EXPECT_EQ(open(), 1u);
+    // A good picture decoded after the bad bytes, as the sign that the
+    // decoder has had them.
+    test_peer::TempDir dir("sevo-viewer-once");
+    ASSERT_TRUE(o.w->save_png(dir.path() / "window.png"));
+    const std::string photo = net::person_photo_url(o.s().session.server, 5);
     o.reply(net::Reply::Picture{url, "<html>500</html>"});
-    ASSERT_TRUE(o.t.run_until([&] { return !o.s().pictures.picture_requests.contains(url); },
-                              test_peer::time_left()));
-    EXPECT_EQ(open(), 1u);
+    o.reply(net::Reply::Picture{photo, file_bytes((dir.path() / "window.png").string())});
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().pictures.image_cache.contains(photo); }));
+    EXPECT_FALSE(o.s().pictures.image_cache.contains(url));
+    EXPECT_TRUE(o.s().pictures.pictures_asked.contains(url));
+    EXPECT_EQ(open(), 0u) << "asked again after bytes that make no picture";
 }
 
 } // namespace

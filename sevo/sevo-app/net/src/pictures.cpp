@@ -70,13 +70,13 @@ bool server_address(std::string_view url, std::string_view server) {
 }
 
 // Quiet: a picture that does not come leaves its placeholder and a line in
-// the journal, never a message to the user; the window is told, so that a
-// later need of it asks again. An address elsewhere than the server is not
-// fetched at all, so the token never leaves for it.
+// the journal, never a message to the user, and no reply. An address
+// elsewhere than the server is not fetched at all, so the token never
+// leaves for it.
 Outcome run(const Exchange& call, Request::FetchPicture& r) {
     auto not_fetched = [&](const std::string& error) {
         SEVO_WARN("sevo_app::net", "a picture was not fetched", {{"error", error}, {"url", r.url}});
-        return Outcome::of(Reply::PictureMissed{r.url});
+        return Outcome::nothing();
     };
     if (!server_address(r.url, call.server))
         return not_fetched("not an address of the server");

@@ -311,10 +311,9 @@ TEST_F(Files, PicturesOfTheServerAreFetchedWithTheToken) {
     EXPECT_EQ(missing.reply->as<Reply::Picture>()->bytes, "none");
     EXPECT_TRUE(support::warnings().empty());
 
+    // Too big: no reply, so the address stays asked and is not fetched again.
     auto too_big = run(Request::FetchPicture{net::team_picture_url(base, 5, 2)});
-    ASSERT_EQ(too_big.kind, Outcome::Kind::Reply);
-    ASSERT_TRUE(too_big.reply->as<Reply::PictureMissed>());
-    EXPECT_EQ(too_big.reply->as<Reply::PictureMissed>()->url, base + "/api/teams/5/picture?v=2");
+    EXPECT_EQ(too_big.kind, Outcome::Kind::Nothing);
     EXPECT_EQ(server.requests().back().target, "/api/teams/5/picture?v=2");
     auto warned = support::warnings();
     ASSERT_EQ(warned.size(), 1u);
@@ -338,8 +337,7 @@ TEST_F(Files, PicturesElsewhereAreNotFetched) {
     for (const auto& url : address) {
         TEST_ROW(address, url);
         auto out = run(Request::FetchPicture{url});
-        ASSERT_EQ(out.kind, Outcome::Kind::Reply) << url;
-        EXPECT_TRUE(out.reply->as<Reply::PictureMissed>()) << url;
+        EXPECT_EQ(out.kind, Outcome::Kind::Nothing) << url;
         auto warned = support::warnings();
         ASSERT_EQ(warned.size(), 1u) << url;
         EXPECT_EQ(warned[0].message, "a picture was not fetched");

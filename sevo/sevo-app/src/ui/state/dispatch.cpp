@@ -118,7 +118,7 @@ void Sevo::show_error(std::string text, gui::Context<Sevo>& cx) {
 }
 
 void Sevo::request_picture(const std::string& url) {
-    if (pictures.picture_requests.insert(url).second)
+    if (pictures.pictures_asked.insert(url).second)
         queue(net::Request::FetchPicture{url});
 }
 
@@ -138,7 +138,7 @@ void Sevo::fetch_missing_pictures() {
         return;
     // Asked for under the addresses the views look them up by.
     for (const std::string& url :
-         net::missing_pictures(&*loaded.me, session.server, pictures.picture_requests))
+         net::missing_pictures(&*loaded.me, session.server, pictures.pictures_asked))
         request_picture(url);
     // The teams' own emoji too: the completion list and the messages draw
     // them as pictures, and nothing else would ask for them.
@@ -213,9 +213,6 @@ void Arms::operator()(R::Branding& r) {
     s.request_picture(*s.loaded.branding_logo);
 }
 
-// A fetch that brought nothing: the next need of the picture asks again.
-void Arms::operator()(R::PictureMissed& r) { s.pictures.picture_requests.erase(r.url); }
-
 void Arms::operator()(R::Picture& r) {
     // Decoded off the UI thread; pictures over the framework's pixel cap are
     // refused before any pixels are made.
@@ -225,11 +222,9 @@ void Arms::operator()(R::Picture& r) {
                           [weak, url](std::shared_ptr<const gui::ImageData> image, gui::App& app) {
                               (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
                                   // Bytes that make no picture (a server's error
-                                  // page) leave the address free to be asked again.
-                                  if (!image) {
-                                      s.pictures.picture_requests.erase(url);
+                                  // page) are dropped; the address stays asked.
+                                  if (!image)
                                       return;
-                                  }
                                   s.pictures.image_cache[url] = std::move(image);
                                   c.notify();
                               });

@@ -42,7 +42,6 @@ struct Arms {
     void operator()(R::Downloaded& r);
     void operator()(R::FileSaved& r);
     void operator()(R::Picture& r);
-    void operator()(R::PictureMissed& r);
     void operator()(R::SavedList& r);
     void operator()(R::People& r);
     void operator()(R::SpaceMembers& r);

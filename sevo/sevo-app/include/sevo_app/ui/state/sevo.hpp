@@ -633,7 +633,9 @@ public:
     // ---- pictures ----
     struct Pictures {
         std::unordered_map<std::string, std::shared_ptr<const gui::ImageData>> image_cache;
-        std::unordered_set<std::string> picture_requests;
+        // Every address whose fetch was queued, never taken out: a picture
+        // that failed or made no image is not fetched again.
+        std::unordered_set<std::string> pictures_asked;
     } pictures;
 
 

@@ -888,10 +888,6 @@ struct Reply {
         std::string url;
         std::string bytes;
     };
-    // A picture's fetch that brought nothing: the address may be asked again.
-    struct PictureMissed {
-        std::string url;
-    };
     struct SavedList {
         std::vector<Row> rows;
     };
@@ -1114,7 +1110,6 @@ struct Reply {
         Downloaded,
         FileSaved,
         Picture,
-        PictureMissed,
         SavedList,
         People,
         SpaceMembers,
