@@ -145,20 +145,25 @@ core_base::Result<jsonkit::Value, Failure> post(http::Client& client, const std:
     return core_base::err(other("the server answered " + std::to_string(status)));
 }
 
-core_base::Result<std::pair<std::string, std::string>, Failure>
-finish(http::Client& client, const std::string& base, const jsonkit::Value& answer) {
-    const jsonkit::Value* token = answer.get("token");
-    if (!token || !token->is_string() || token->get_string().empty())
-        return core_base::err(other("no token"));
+core_base::Result<std::string, Failure> fetch_name(http::Client& client, const std::string& url,
+                                                   const std::string& token) {
     SEVO_TRY(http::Reply reply,
-             exchange(client, "GET", base + "/me",
-                      {{"authorization", "Bearer " + token->get_string()}}, {}, 20s));
+             exchange(client, "GET", url, {{"authorization", "Bearer " + token}}, {}, 20s));
     // The status is not examined: a refused token has no name either.
     SEVO_TRY(jsonkit::Value me, json_of(reply));
     auto name = account_name(me);
     if (!name)
         return core_base::err(other("no name"));
-    return std::pair{token->get_string(), std::move(*name)};
+    return std::move(*name);
+}
+
+core_base::Result<std::pair<std::string, std::string>, Failure>
+take_token(http::Client& client, const std::string& base, const jsonkit::Value& answer) {
+    const jsonkit::Value* token = answer.get("token");
+    if (!token || !token->is_string() || token->get_string().empty())
+        return core_base::err(other("no token"));
+    SEVO_TRY(std::string name, fetch_name(client, base + "/me", token->get_string()));
+    return std::pair{token->get_string(), std::move(name)};
 }
 
 std::optional<std::string> account_name(const jsonkit::Value& me) {
@@ -178,7 +183,7 @@ core_base::Result<Signed, Failure> password(http::Client& client, const std::str
                   jsonkit::Object{{"name", name}, {"password", pass}, {"device", "desktop"}}));
     if (const auto* pending = answer.get("second_factor"); pending && pending->is_string())
         return Signed{Signed::SecondFactor{pending->get_string()}};
-    SEVO_TRY(auto done, finish(client, base, answer));
+    SEVO_TRY(auto done, take_token(client, base, answer));
     return Signed{Signed::Done{std::move(done.first), std::move(done.second)}};
 }
 
@@ -188,7 +193,7 @@ second_factor(http::Client& client, const std::string& base, const std::string& 
     SEVO_TRY(jsonkit::Value answer,
              post(client, base, "/login/second-factor",
                   jsonkit::Object{{"pending", ticket}, {"code", std::string(trim_space(code))}}));
-    return finish(client, base, answer);
+    return take_token(client, base, answer);
 }
 
 std::string challenge(const std::string& verifier) {
@@ -227,7 +232,9 @@ browser(http::Client& client, const std::string& base, const Provider& provider,
     const std::string state = random();
 
     // Only a web page of the provider is opened, never a text the opener
-    // could read as an option.
+    // could read as an option; and only over https (or on this computer),
+    // since the user types the provider's password into that page and its
+    // answer carries the code that signs this device in.
     const std::string& endpoint = provider.authorization_endpoint;
     if (endpoint.empty() || !secure(endpoint))
         return core_base::err(Failure::of(Failure::Kind::ProviderFailed));
@@ -243,7 +250,7 @@ browser(http::Client& client, const std::string& base, const Provider& provider,
                                                          {"redirect_uri", redirect},
                                                          {"nonce", nonce},
                                                          {"device", "desktop"}}));
-    return finish(client, base, answer);
+    return take_token(client, base, answer);
 }
 
 } // namespace core_clients::native

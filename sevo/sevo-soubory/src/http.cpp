@@ -14,15 +14,14 @@ constexpr std::size_t kBodyLimit = 10'485'760;
 } // namespace
 
 // No connect or stall limit of the client's own: each request's time limit
-// (20 s for a GET, 30 s for a POST) bounds the whole exchange.
+// (20 s for a GET, 30 s for a POST) bounds the whole exchange. A client of its
+// own for each operation, dropped with its connections when it ends.
 Client::Client()
-    : client_(::http::take_client(::http::tls::shared_config(),
-                                  ::http::Limits{std::chrono::milliseconds(0),
-                                                 std::chrono::milliseconds(0)})) {}
+    : client_(std::make_unique<::http::Client>(::http::tls::shared_config(),
+                                               ::http::Limits{std::chrono::milliseconds(0),
+                                                              std::chrono::milliseconds(0)})) {}
 
-Client::~Client() {
-    ::http::give_back(std::move(client_));
-}
+Client::~Client() = default;
 
 bool Client::ok() const {
     return client_->ok();

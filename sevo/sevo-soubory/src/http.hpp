@@ -1,10 +1,9 @@
 #pragma once
-// The sign-in's HTTP client: one per operation, the shared TLS trust, no
-// headers of its own, no redirects (a password never follows a redirect),
-// and a time limit per request, the only one. Failures become the English description that
-// the sign-in classifies. An operation's client goes on to the next one with
-// its kept-alive connections (and nothing else), so the steps of a sign-in
-// connect once.
+// The sign-in's HTTP client: one per operation, built for it and dropped when
+// it ends, with the shared TLS trust, no headers of its own, no redirects (a
+// password never follows a redirect), and a time limit per request, the only
+// one. Failures become the English description that the sign-in classifies.
+// The requests of one operation share its connection.
 #include <chrono>
 #include <memory>
 #include <optional>

@@ -3,11 +3,8 @@
 #include "http.hpp"
 #include "sign_in_steps.hpp"
 #include "soubory/place.hpp"
-#include "jsonkit/nul.hpp"
 
 namespace soubory::sign_in {
-
-using namespace std::chrono_literals;
 
 std::string words(const SignInError& e) {
     using K = SignInError::Kind;
@@ -57,23 +54,15 @@ SignInError classify(const core_clients::native::Failure& failure) {
     return from_native(failure);
 }
 
-// The app takes the account's name from the server's root. Its status is not
-// looked at: the body decides, as for the base's own name. A refusal here is no
-// wrong password (a browser sign-in typed none), so it reads as a failed sign-in.
+// The app takes the account's name from the server's root, read as the base's
+// own name is (its status is not looked at: the body decides).
 core_base::Result<DeviceTicket, SignInError> confirm_name(http::Client& client,
                                                           const std::string& server,
                                                           DeviceTicket ticket) {
-    auto answer = client.request("GET", server + "/api/me",
-                                 {{"authorization", "Bearer " + ticket.token}}, {}, 20s);
-    if (!answer)
-        return core_base::err(from_native(core_clients::native::unreachable(answer.error())));
-    auto v = jsonkit::parse_without_nul(answer->body_error ? std::string() : answer->body);
-    if (!v)
-        return core_base::err(SignInError::other(v.error().text()));
-    auto name = core_clients::native::account_name(*v);
+    auto name = core_clients::native::fetch_name(client.raw(), server + "/api/me", ticket.token);
     if (!name)
-        return core_base::err(SignInError::other("no name"));
-    ticket.name = std::move(*name);
+        return core_base::err(from_native(name.error()));
+    ticket.name = std::move(name).value();
     return ticket;
 }
 
@@ -142,14 +131,8 @@ second_factor(const std::string& server, const std::string& pending, const std::
     }
     auto ticket =
         steps::confirm_name(*client, server, {std::move(done->first), std::move(done->second)});
-    if (!ticket) {
-        // The name and the code were both taken: "name or password" would
-        // be as wrong as "code", so a refused token is a plain failure.
-        const SignInError& e = ticket.error();
-        return core_base::err(words(e.kind == SignInError::Kind::Refused
-                                        ? SignInError::of(SignInError::Kind::Other)
-                                        : e));
-    }
+    if (!ticket)
+        return core_base::err(words(ticket.error()));
     return std::move(ticket).value();
 }
 

@@ -327,17 +327,22 @@ TEST_F(SignIn, SecondFactorTrimsTheCodeOnly) {
     EXPECT_EQ(si::second_factor(base(), "p", "1").error(), "Přihlášení se nepovedlo.");
 }
 
-// Each step has a client of its own; the connection goes on from one to the next.
+// Each operation builds a client of its own and keeps nothing after it: it
+// connects once for all its requests, and the next operation connects anew.
 TEST_F(SignIn, TheStepsOfASignInConnectOnce) {
     answer("GET", "/core/login/native", Response::json(200, "{\"password\":true}"));
     answer("POST", "/core/login/device", Response::json(200, "{\"second_factor\":\"p\"}"));
     answer("POST", "/core/login/second-factor", Response::json(200, "{\"token\":\"tok\"}"));
     ASSERT_TRUE(si::options(base()).ok());
+    EXPECT_EQ(server.connections(), 1u);
     ASSERT_TRUE(si::password(base(), "jana", "heslo").ok());
+    EXPECT_EQ(server.connections(), 2u);
+    // The code, the base's "/me" and the root's "/api/me" on one connection.
     auto ticket = si::second_factor(base(), "p", "1");
     ASSERT_TRUE(ticket.ok()) << ticket.error();
     EXPECT_EQ(ticket->name, "Jana Nováková");
-    EXPECT_EQ(server.connections(), 1u);
+    EXPECT_EQ(server.requests().size(), 5u);
+    EXPECT_EQ(server.connections(), 3u);
 }
 
 TEST_F(SignIn, RememberedServerFile) {
@@ -417,6 +422,19 @@ TEST_F(SignIn, KeptTicketAndSignOut) {
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(w[0].message, "the server did not end the device token");
     EXPECT_EQ(w[0].fields.at(0).second, "HTTP 404");
+}
+
+// The sign-out's request goes on a client of its own, not on a connection a
+// sign-in left open.
+TEST_F(SignIn, SignOutConnectsAnew) {
+    answer("GET", "/core/login/native", Response::json(200, "{\"password\":true}"));
+    answer("POST", "/auth/out", Response::json(200, ""));
+    ASSERT_TRUE(si::options(base()).ok());
+    si::save("sevo", base(), {"tok", "Jana"});
+    si::sign_out("sevo", base());
+    ASSERT_TRUE(server.wait_requests(2, test_peer::time_left()));
+    EXPECT_EQ(server.requests().at(1).path, "/auth/out");
+    EXPECT_EQ(server.connections(), 2u);
 }
 
 // A ticket kept in the background cannot come back after a forget or a

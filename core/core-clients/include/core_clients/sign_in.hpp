@@ -63,7 +63,12 @@ core_base::Result<jsonkit::Value, Failure> post(http::Client& client, const std:
 // The token of a successful sign-in answer and the account's name from
 // "/me" under the base.
 core_base::Result<std::pair<std::string, std::string>, Failure>
-finish(http::Client& client, const std::string& base, const jsonkit::Value& answer);
+take_token(http::Client& client, const std::string& base, const jsonkit::Value& answer);
+
+// The account's name that the "/me" answer at `url` gives for the token
+// (see account_name); its status is not examined.
+core_base::Result<std::string, Failure> fetch_name(http::Client& client, const std::string& url,
+                                                   const std::string& token);
 
 // The account's name in a "/me" answer: "name" inside "account" when that is
 // a string, else the top-level "name"; nothing when the chosen one is empty
