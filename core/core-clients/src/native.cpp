@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "core_base/panic.hpp"
-#include "core_base/system_error.hpp"
 #include "core_base/text.hpp"
 #include "core_clients/utf8.hpp"
 
@@ -69,12 +68,8 @@ core_base::Result<void, Error> open_browser(const std::string& address) {
         return core_base::err(Error::of(Error::Kind::NoBrowser));
     char* argv[] = {program.data(), const_cast<char*>(address.c_str()), nullptr};
     pid_t pid = 0;
-    // A program that cannot be started carries the system's word for why.
-    if (const int failed = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ)) {
-        Error e = Error::of(Error::Kind::NoBrowser);
-        e.text = core_base::system_error_text(failed);
-        return core_base::err(std::move(e));
-    }
+    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+        return core_base::err(Error::of(Error::Kind::NoBrowser));
     // Reap the child whenever it ends; the caller waits only for an early end.
     auto status = std::make_shared<std::promise<int>>();
     auto ended = status->get_future();

@@ -170,7 +170,7 @@ TEST(OpenBrowser, StartsTheChosenProgramOnlyForWebAddresses) {
     auto missing = core_clients::native::open_browser("https://a");
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().kind, Error::Kind::NoBrowser);
-    EXPECT_EQ(missing.error().text, core_base::system_error_text(ENOENT));
+    EXPECT_EQ(missing.error().text, "");
     // A program that starts and fails at once did not open the page either.
     env.set("CORE_BROWSER", "/bin/false");
     auto failing = core_clients::native::open_browser("https://a");

@@ -31,8 +31,7 @@ struct Error {
     };
     Kind kind = Kind::Other;
     std::optional<std::int64_t> locked_until; // Locked: seconds since the epoch, when known
-    std::string text;                         // Other: what went wrong (shown after the sign-in's failure);
-                                              // NoBrowser: the system's text when the program did not start
+    std::string text;                         // Other: what went wrong (shown after the sign-in's failure)
 
     static Error of(Kind k) { return Error{k, std::nullopt, {}}; }
     std::string to_text() const;
