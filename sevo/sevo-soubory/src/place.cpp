@@ -55,6 +55,9 @@ std::filesystem::path dir() {
 
 std::filesystem::path default_root() {
     std::filesystem::path base;
+    // An empty or relative value is passed over, as for the settings folder:
+    // new libraries would get their folders under whatever folder the
+    // program was started in, and their files would be synced there.
     if (auto v = core_base::files::env_folder("USERPROFILE"))
         base = *v;
     else if (auto v = core_base::files::env_folder("HOME"))

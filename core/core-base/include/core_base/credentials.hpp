@@ -49,7 +49,8 @@ Result<std::optional<Bytes>, Error> get(std::string_view ns, std::string_view ke
 Result<void, Error> put(std::string_view ns, std::string_view key,
                         std::span<const std::uint8_t> secret);
 
-// Removes the item; removing an item that does not exist succeeds.
+// Removes the item; removing an item that does not exist succeeds. (Named
+// remove because delete is a keyword of the language.)
 Result<void, Error> remove(std::string_view ns, std::string_view key);
 
 // Moves a secret that an older version kept in a plain file into the item and
