@@ -121,8 +121,9 @@ void save_team_texts(Sevo& sv, std::int64_t team, gui::App& app) {
     const net::Team* stored = find_team(sv, team);
     if (!stored)
         return;
-    // The texts as they stand, compared as the button's state compares them:
-    // what enables the button is what is sent.
+    // The texts as they stand, untrimmed, as the button's state compares
+    // them: what enables the button is what is sent. Trimming here would
+    // leave a change of blanks alone enabling a save that sends nothing.
     const std::string name = sv.field_text(FieldId::TeamName, app);
     const std::string desc = sv.field_text(FieldId::TeamDesc, app);
     if (name != stored->name)
