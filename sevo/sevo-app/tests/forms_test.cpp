@@ -660,15 +660,15 @@ TEST(JoinDialog, TheServerTakesTheCodeAndTheTeamPageOpens) {
     h.server.set_team_code(h.d.team, "VYVOJ-2026");
     h.edit([&](Sevo& s, auto& cx) { sevo_app::ui::home::open_join_code(s, h.main->window(), cx.app); });
     ASSERT_TRUE(h.click("JoinCode"));
-    // A code no team has: the dialog stays, and the window's banner gives
-    // the server's reason.
+    // A code no team has: the dialog stays, and the window's banner says so
+    // in the program's own words, not the server's (English) ones.
     h.main->type_text("VYVOJ-2025");
     ASSERT_TRUE(h.click("join-go"));
     ASSERT_TRUE(h.t.run_until([&] { return h.s().loaded.error_text.has_value(); },
                               test_peer::time_left()))
         << "the window says nothing of the wrong code";
     h.main->draw();
-    EXPECT_EQ(h.main->text("banner-text"), "No team has this code");
+    EXPECT_EQ(h.main->text("banner-text"), "Na serveru to není");
     ASSERT_TRUE(h.s().nav.overlay);
     h.edit([&](Sevo& s, auto& cx) { s.set_field(FieldId::JoinCode, " VYVOJ-2026 ", cx.app); });
     ASSERT_TRUE(h.click("join-go"));

@@ -94,7 +94,8 @@ TEST(MessageActions, ARefusedDeleteShowsTheServersReason) {
         sevo_app::ui::chat::delete_message(s, theirs);
     });
     ASSERT_TRUE(h.t.run_until([&] { return h.s().loaded.error_text.has_value(); }, test_peer::time_left()));
-    EXPECT_EQ(*h.s().loaded.error_text, "only its author deletes a message");
+    // The server's own (English) words stay in the journal.
+    EXPECT_EQ(*h.s().loaded.error_text, "k tomu nemáte oprávnění");
     EXPECT_FALSE(h.shown(theirs)->deleted);
 }
 

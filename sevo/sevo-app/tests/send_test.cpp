@@ -173,7 +173,7 @@ TEST(SendingOnline, AcceptedFailedAndRefusedMessagesAsTheServerAnswers) {
             return test_peer::Response::json(
                 403, R"({"policy":"dlp","why":"Zpráva obsahuje rodné číslo"})");
         if (r.body.find("dlouhé") != std::string::npos)
-            return test_peer::Response::text(413, "Zpráva je příliš dlouhá");
+            return test_peer::Response::text(413, "Message too long");
         return test_peer::Response::json(200, "{}");
     });
     server.http().on("POST", "/api/threads/42/messages", [](const test_peer::Request&) {
@@ -204,7 +204,7 @@ TEST(SendingOnline, AcceptedFailedAndRefusedMessagesAsTheServerAnswers) {
     const auto& u = o.s().composing.unsent;
     EXPECT_EQ(u[1].policy, "dlp");
     EXPECT_EQ(u[1].error, "Zpráva obsahuje rodné číslo");
-    EXPECT_EQ(u[2].error, "Zpráva je příliš dlouhá");
+    EXPECT_EQ(u[2].error, "na server je to příliš velké");
     EXPECT_FALSE(u[2].policy);
 
     auto chat = posts("/api/spaces/9/chat");

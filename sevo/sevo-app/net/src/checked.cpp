@@ -40,10 +40,7 @@ CheckedReply post_checked(Api& api, const std::string& url, const jsonkit::Value
                     why && why->is_string() ? why->get_string() : std::string()};
         }
     }
-    std::string_view trimmed = core_clients::trim_space(text);
-    if (!trimmed.empty() && trimmed.front() != '{')
-        return {CheckedReply::Kind::Failed, std::string(trimmed), {}, {}};
-    return {CheckedReply::Kind::Failed, kRefused, {}, {}};
+    return {CheckedReply::Kind::Failed, refused(*reply), {}, {}};
 }
 
 } // namespace sevo_app::net

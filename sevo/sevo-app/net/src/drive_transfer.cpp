@@ -38,7 +38,7 @@ Outcome run(const Exchange& call, Request::DownloadItem& r) {
                        "?who=" + encode(call.who);
     if (r.version)
         path += "&version=" + std::to_string(*r.version);
-    auto saved = download_url(call.api, call.url(path), r.name, Refusal::AsSent);
+    auto saved = download_url(call.api, call.url(path), r.name);
     if (!saved)
         return Outcome::failed(std::move(saved).error());
     return Outcome::of(Reply::Downloaded{std::move(*saved)});

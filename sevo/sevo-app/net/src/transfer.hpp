@@ -17,17 +17,11 @@ core_base::Result<std::string, std::string> read_upload(const std::filesystem::p
 // "soubor" when the path has no ordinary last component.
 std::string upload_name(const std::filesystem::path& path);
 
-// How a download answered with an error status words its failure.
-enum class Refusal {
-    Read,   // as read_body words it
-    AsSent, // the body as the server sent it, untrimmed (none when unreadable)
-};
-
 // GET of `url`, then the body saved under `file_name` in the downloads
 // folder: the saved path, or the failure text. An error status gives the
-// text `refusal` chooses and writes nothing.
+// program's own text for it ("soubor na serveru není" for a file that is
+// not there) and writes nothing.
 core_base::Result<std::string, std::string> download_url(Api& api, const std::string& url,
-                                                         const std::string& file_name,
-                                                         Refusal refusal = Refusal::Read);
+                                                         const std::string& file_name);
 
 } // namespace sevo_app::net

@@ -40,7 +40,7 @@ bool is_header(const std::string& name, const char* want) {
 // have ended (the sign-in's, a closed window's) and goes back with its own.
 struct Api::Agent {
     explicit Agent(Limits limits)
-        : limits(limits), client(::http::take_client(::http::tls::shared_config(),
+        : limits(limits), client(::http::take_client(::http::tls::sign_in_tls_config(),
                                                      ::http::Limits{limits.connect, limits.stall})) {}
     ~Agent() { ::http::give_back(std::move(client)); }
     Limits limits;
@@ -186,17 +186,46 @@ core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t 
     }
 }
 
+namespace {
+
+std::string refusal_text(int status) {
+    switch (status) {
+    case 401: return "přihlášení už neplatí";
+    case 403: return "k tomu nemáte oprávnění";
+    case 404:
+    case 410: return "na serveru to není";
+    case 413: return "na server je to příliš velké";
+    case 423: return "je to zamčené, teď to nejde změnit";
+    case 429: return "server je přetížený, zkuste to za chvíli";
+    default: break;
+    }
+    if (status >= 500 && status <= 599)
+        return "server má potíže, zkuste to za chvíli";
+    return kRefused;
+}
+
+} // namespace
+
+std::string refused(const Received& reply) {
+    // The server's own words go to the journal, where they tell what
+    // happened; the user reads the program's, in Czech, whatever language
+    // the server writes in.
+    const std::string text = reply.body_error ? std::string() : core_base::text::utf8_lossy(reply.body);
+    std::string said(core_clients::trim_space(text));
+    std::size_t keep = std::min<std::size_t>(said.size(), 200);
+    while (keep > 0 && keep < said.size() && core_base::text::utf8_continuation(said[keep]))
+        --keep;
+    said.resize(keep);
+    SEVO_WARN(kTarget, "request refused", {{"status", reply.status}, {"text", said}});
+    return refusal_text(reply.status);
+}
+
 core_base::Result<std::string, std::string> read_body(const Received& reply) {
     // A body that did not come whole counts as none: a reply that must be
     // read then fails as unreadable where it is decoded.
-    std::string text = reply.body_error ? std::string() : core_base::text::utf8_lossy(reply.body);
     if (reply.status >= 200 && reply.status <= 299)
-        return text;
-    std::string_view trimmed = core_clients::trim_space(text);
-    if (!trimmed.empty() && trimmed.front() != '{')
-        return core_base::err(std::string(trimmed));
-    SEVO_WARN(kTarget, "request refused", {{"status", reply.status}});
-    return core_base::err(std::string(kRefused));
+        return reply.body_error ? std::string() : core_base::text::utf8_lossy(reply.body);
+    return core_base::err(refused(reply));
 }
 
 std::string describe_error(const HttpError& error) {
@@ -360,9 +389,20 @@ xdg_download_folder(const std::optional<std::filesystem::path>& home) {
 // process and made again if it went away or stopped being private: files
 // saved in the shared temporary folder itself could be read, or their
 // names taken in advance, by anyone on the machine.
+// The folder made, taken away again at the end of the process when nothing
+// was saved in it (a removal fails on a folder that holds a file).
+struct MadeFolder {
+    std::filesystem::path path;
+    ~MadeFolder() {
+        if (!path.empty())
+            (void)::rmdir(path.c_str());
+    }
+};
+
 std::filesystem::path private_temporary_folder() {
     static std::mutex lock;
-    static std::filesystem::path made;
+    static MadeFolder folder;
+    std::filesystem::path& made = folder.path;
     std::lock_guard guard(lock);
     std::error_code ec;
     auto tmp = std::filesystem::temp_directory_path(ec);
@@ -516,22 +556,25 @@ core_base::Result<std::string, std::string> save_new_file(const std::string& fil
         if (fd < 0 && error != EEXIST)
             break;
     }
-    if (fd < 0)
+    // A stand-in folder made for this file and left empty by its failure
+    // goes with it.
+    auto unused = [&folder] {
+        if (is_stand_in_downloads(folder))
+            (void)::rmdir(folder.c_str());
+    };
+    if (fd < 0) {
+        unused();
         return core_base::err(std::string("nelze uložit: ") + std::strerror(error ? error : EIO));
+    }
     int failed = write_all(fd, bytes);
     if (::close(fd) != 0 && !failed)
         failed = errno ? errno : EIO;
     if (failed) {
         ::unlink(path.c_str());
+        unused();
         return core_base::err(std::string("nelze uložit: ") + std::strerror(failed));
     }
     return path.string();
-}
-
-std::string refused_text(const Received& reply, Refusal refusal) {
-    if (refusal == Refusal::Read)
-        return read_body(reply).error();
-    return reply.body_error ? std::string() : core_base::text::utf8_lossy(reply.body);
 }
 
 } // namespace
@@ -539,13 +582,16 @@ std::string refused_text(const Received& reply, Refusal refusal) {
 // The body is read whole, within the download limit, before anything is
 // written: a transfer that breaks or runs over leaves nothing behind.
 core_base::Result<std::string, std::string> download_url(Api& api, const std::string& url,
-                                                         const std::string& file_name,
-                                                         Refusal refusal) {
+                                                         const std::string& file_name) {
     auto reply = send(api, authorized_get(api, url), kDownloadLimit);
     if (!reply)
         return core_base::err(describe_error(reply.error()));
+    if (reply->status == 404 || reply->status == 410) {
+        (void)refused(*reply);
+        return core_base::err(std::string("soubor na serveru není"));
+    }
     if (reply->status < 200 || reply->status > 299)
-        return core_base::err(refused_text(*reply, refusal));
+        return core_base::err(refused(*reply));
     if (reply->body_error)
         return core_base::err(describe_error(HttpError{*reply->body_error, std::nullopt}));
     return save_new_file(file_name, reply->body);

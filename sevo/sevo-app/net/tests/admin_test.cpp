@@ -76,8 +76,8 @@ TEST_F(Admin, ChangesSendTheirBodiesAndReplyChanged) {
             EXPECT_TRUE(out.reply && out.reply->as<Reply::Changed>()) << c.target << out.failure;
     }
     server.otherwise([](const test_peer::Request&) { return Response::text(409, "Obsazeno"); });
-    EXPECT_EQ(run(Request::CreateTeam{2, "x", false}).failure, "Obsazeno");
-    EXPECT_EQ(run(Request::SetTopic{3, "x"}).failure, "Obsazeno");
+    EXPECT_EQ(run(Request::CreateTeam{2, "x", false}).failure, "server požadavek odmítl");
+    EXPECT_EQ(run(Request::SetTopic{3, "x"}).failure, "server požadavek odmítl");
 }
 
 TEST_F(Admin, ListingsCarryTheirIds) {
@@ -175,15 +175,15 @@ TEST_F(Admin, JoiningNeedsBothIntegerIds) {
         answer = bad;
         EXPECT_EQ(run(Request::JoinTeam{"x"}).failure, "server neřekl, do kterého sevou") << bad;
     }
-    // A code no team has is refused as any request is: in the server's own
-    // words, or in general ones.
+    // A code no team has is refused as any request is, in the program's own
+    // words whatever the server wrote.
     status = 404;
     struct Refusal {
         const char* body;
         const char* failure;
-    } refusals[] = {{R"({"error":"not found"})", "server požadavek odmítl"},
-                    {"", "server požadavek odmítl"},
-                    {" Neznámý kód\n", "Neznámý kód"}};
+    } refusals[] = {{R"({"error":"not found"})", "na serveru to není"},
+                    {"", "na serveru to není"},
+                    {" Unknown code\n", "na serveru to není"}};
     for (const auto& c : refusals) {
         answer = c.body;
         EXPECT_EQ(run(Request::JoinTeam{"x"}).failure, c.failure) << c.body;
@@ -235,8 +235,8 @@ TEST_F(Admin, ChangesThatReloadFetchTheListOnlyAfterSuccess) {
 
     refuse = true;
     server.clear_requests();
-    EXPECT_EQ(run(Request::SetModerator{3, 1, false}).failure, "Jen správce");
-    EXPECT_EQ(run(Request::RemoveTab{8, 3}).failure, "Karta není");
+    EXPECT_EQ(run(Request::SetModerator{3, 1, false}).failure, "k tomu nemáte oprávnění");
+    EXPECT_EQ(run(Request::RemoveTab{8, 3}).failure, "na serveru to není");
     EXPECT_EQ(server.requests().size(), 2u); // no reloads
 }
 
@@ -254,8 +254,8 @@ TEST_F(Admin, PictureUploadsCarryTheirHeadersAndFailOutsideSuccess) {
     EXPECT_EQ(last().target, "/api/spaces/3/picture");
     EXPECT_EQ(last().header("x-sevo-who"), "jan%20nov%C3%A1k");
     status = 413;
-    EXPECT_EQ(run(Request::SetTeamPicture{5, "x"}).failure, "Příliš velké");
-    EXPECT_EQ(run(Request::SetSpacePicture{3, "x"}).failure, "Příliš velké");
+    EXPECT_EQ(run(Request::SetTeamPicture{5, "x"}).failure, "na server je to příliš velké");
+    EXPECT_EQ(run(Request::SetSpacePicture{3, "x"}).failure, "na server je to příliš velké");
 }
 
 } // namespace admin_test

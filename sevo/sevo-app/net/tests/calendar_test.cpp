@@ -60,7 +60,7 @@ TEST_F(Calendar, TheAgendaLoadsAndReloadsAfterTheKey) {
 
     refuse = true;
     server.clear_requests();
-    EXPECT_EQ(run(Request::SetCalendarKey{"x"}).failure, "Klíč neplatí");
+    EXPECT_EQ(run(Request::SetCalendarKey{"x"}).failure, "server požadavek odmítl");
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
@@ -162,8 +162,8 @@ TEST_F(Calendar, BookingChangesAndMeetingsSendTheirBodies) {
         EXPECT_EQ(last().body, c.body);
     }
     server.otherwise([](const test_peer::Request&) { return Response::text(409, "Kolize"); });
-    EXPECT_EQ(run(Request::CancelBooking{4}).failure, "Kolize");
-    EXPECT_EQ(run(Request::UpdateMeeting{6, jsonkit::Object{}}).failure, "Kolize");
+    EXPECT_EQ(run(Request::CancelBooking{4}).failure, "server požadavek odmítl");
+    EXPECT_EQ(run(Request::UpdateMeeting{6, jsonkit::Object{}}).failure, "server požadavek odmítl");
 }
 
 TEST_F(Calendar, FreeBusyJoinsThePeopleAndMeetingsLoad) {
@@ -273,8 +273,9 @@ TEST_F(Calendar, DriveChangesStopWhenRefusedAndConversationsNeedASpace) {
     status = 403;
     answer = "Zakázáno";
     server.clear_requests();
-    EXPECT_EQ(run(Request::PurgeItem{net::DrivePlace::space(3), "d1"}).failure, "Zakázáno");
-    EXPECT_EQ(run(Request::RetireDevice{"n1"}).failure, "Zakázáno");
+    EXPECT_EQ(run(Request::PurgeItem{net::DrivePlace::space(3), "d1"}).failure,
+              "k tomu nemáte oprávnění");
+    EXPECT_EQ(run(Request::RetireDevice{"n1"}).failure, "k tomu nemáte oprávnění");
     EXPECT_EQ(server.requests().size(), 2u); // no reloads
 }
 
@@ -349,7 +350,8 @@ TEST_F(Calendar, AShortListingOrARefusedChangeIsAFailure) {
     EXPECT_EQ(last().path, "/api/spaces/team-2/drive");
     status = 403;
     server.clear_requests();
-    EXPECT_EQ(run(Request::TrashItem{net::DrivePlace::team(2), "f", "d"}).failure, "Zakázáno");
+    EXPECT_EQ(run(Request::TrashItem{net::DrivePlace::team(2), "f", "d"}).failure,
+              "k tomu nemáte oprávnění");
     EXPECT_EQ(server.requests().size(), 1u);
 }
 

@@ -115,7 +115,7 @@ TEST_F(Endpoints, SettingsFailuresAndUnreadableAnswersAreFailures) {
               [](const test_peer::Request&) { return Response::json(200, "[1,"); });
     auto refused = run(Request::SetReceipts{true});
     EXPECT_EQ(refused.kind, Outcome::Kind::Failure);
-    EXPECT_EQ(refused.failure, "Chyba serveru");
+    EXPECT_EQ(refused.failure, "server má potíže, zkuste to za chvíli");
     auto unreadable = run(Request::SetOutOfOffice{std::nullopt});
     EXPECT_EQ(unreadable.kind, Outcome::Kind::Failure);
     EXPECT_EQ(unreadable.failure.rfind("nečitelná odpověď: ", 0), 0u) << unreadable.failure;
@@ -134,7 +134,7 @@ TEST_F(Endpoints, LoadMeSignsOutOnlyWhenATokenWasRefused) {
     ASSERT_EQ(without.kind, Outcome::Kind::Reply);
     const auto* failed = without.reply->as<Reply::Failed>();
     ASSERT_TRUE(failed);
-    EXPECT_EQ(failed->text, "Přihlaste se");
+    EXPECT_EQ(failed->text, "přihlášení už neplatí");
     EXPECT_TRUE(failed->user_load);
     EXPECT_FALSE(last().header("authorization"));
 }
@@ -267,11 +267,11 @@ TEST_F(Endpoints, PhotoUploadsCarryTheirHeadersAndFailOutsideSuccess) {
     status = 413;
     auto too_big = run(Request::SetPhoto{"x"});
     EXPECT_EQ(too_big.kind, Outcome::Kind::Failure);
-    EXPECT_EQ(too_big.failure, "Příliš velké");
+    EXPECT_EQ(too_big.failure, "na server je to příliš velké");
     status = 500;
     auto refused = run(Request::RemovePhoto{});
     EXPECT_EQ(refused.kind, Outcome::Kind::Failure);
-    EXPECT_EQ(refused.failure, "Nelze");
+    EXPECT_EQ(refused.failure, "server má potíže, zkuste to za chvíli");
 }
 
 TEST_F(Endpoints, ThreadListsCarryTheirIdsAndQuery) {
@@ -355,9 +355,9 @@ TEST_F(Endpoints, ConversationsAnswerInTheKindTheyWereAskedAs) {
     EXPECT_EQ(empty.kind, Outcome::Kind::Failure);
     EXPECT_EQ(empty.failure.rfind("nečitelná odpověď: ", 0), 0u);
     status = 404;
-    body = "Vlákno neexistuje";
+    body = "No such thread";
     auto missing = run(Request::LoadThread{5});
-    EXPECT_EQ(missing.failure, "Vlákno neexistuje");
+    EXPECT_EQ(missing.failure, "na serveru to není");
 }
 
 TEST_F(Endpoints, AnEmptyListIsAListAndAShortRowIsRefused) {
@@ -406,8 +406,8 @@ TEST_F(Endpoints, MessageAndSpaceActionsSendTheirBodies) {
             EXPECT_TRUE(out.reply && out.reply->as<Reply::Changed>()) << c.target << out.failure;
     }
     server.otherwise([](const test_peer::Request&) { return Response::text(403, "Zakázáno"); });
-    EXPECT_EQ(run(Request::PinSpace{3, true}).failure, "Zakázáno");
-    EXPECT_EQ(run(Request::React{5, "x"}).failure, "Zakázáno");
+    EXPECT_EQ(run(Request::PinSpace{3, true}).failure, "k tomu nemáte oprávnění");
+    EXPECT_EQ(run(Request::React{5, "x"}).failure, "k tomu nemáte oprávnění");
 }
 
 TEST_F(Endpoints, OpeningAConversationNeedsAnIntegerSpace) {
@@ -648,7 +648,7 @@ TEST_F(Endpoints, ConversationFilesDownloadBesideWhatIsThereAndNeverThroughALink
               std::filesystem::perms::none);
 
     auto missing = run(Request::DownloadFile{6, "x.txt"});
-    EXPECT_EQ(missing.failure, "Soubor není");
+    EXPECT_EQ(missing.failure, "soubor na serveru není");
     EXPECT_FALSE(std::filesystem::exists(downloads / "x.txt"));
 }
 

@@ -95,7 +95,7 @@ TEST_F(Files, ADriveUploadStopsAtTheFirstFileThatFails) {
         std::string failure;
         std::size_t requests;
     } cases[] = {
-        {{good, refused, good}, "Příliš velké", 2},
+        {{good, refused, good}, "na server je to příliš velké", 2},
         {{good, home.path() / "není.txt", good}, std::string("nelze číst soubor: ") + std::strerror(ENOENT), 1},
         {{home.path()}, std::string("nelze číst soubor: ") + std::strerror(EISDIR), 0},
     };
@@ -154,11 +154,12 @@ TEST_F(Files, AFailedDriveDownloadWritesNothing) {
         Response response;
         const char* failure;
     } cases[] = {
-        // An error status gives the body as the server sent it.
-        {Response::text(404, "not found"), "not found"},
-        {Response::text(404, " not found\n"), " not found\n"},
-        {Response::text(500, ""), ""},
-        {Response::json(403, R"({"error":"x"})"), R"({"error":"x"})"},
+        // An error status gives the program's own words for it, never the
+        // server's (here in English).
+        {Response::text(404, "No such file"), "soubor na serveru není"},
+        {Response::text(410, " gone\n"), "soubor na serveru není"},
+        {Response::text(500, ""), "server má potíže, zkuste to za chvíli"},
+        {Response::json(403, R"({"error":"x"})"), "k tomu nemáte oprávnění"},
         {huge, net::kNoAnswer},
         {half, net::kNoAnswer},
     };

@@ -127,6 +127,8 @@ TEST_F(Transport, WithoutATokenOnlyTheClientHeaderGoes) {
     EXPECT_TRUE(r.header("x-core-client"));
 }
 
+// An error status reads as the program's own Czech words for it, whatever
+// the server wrote (in English, say); the server's text goes to the journal.
 TEST_F(Transport, StatusesBecomeTextsOrFailureTexts) {
     struct Case {
         Response answer;
@@ -134,10 +136,19 @@ TEST_F(Transport, StatusesBecomeTextsOrFailureTexts) {
         std::string text;
         bool warned;
     } cases[] = {
-        {Response::text(403, "  Nemáte přístup.\n"), false, "Nemáte přístup.", false},
-        {Response::text(500, ""), false, net::kRefused, true},
-        {Response::json(500, "{\"error\":\"x\"}"), false, net::kRefused, true},
-        {Response::text(404, " \n "), false, net::kRefused, true},
+        {Response::text(403, "  Nemáte přístup.\n"), false, "k tomu nemáte oprávnění", true},
+        {Response::text(404, "No such file"), false, "na serveru to není", true},
+        {Response::text(410, "Gone"), false, "na serveru to není", true},
+        {Response::text(400, "bad request"), false, net::kRefused, true},
+        {Response::text(409, "conflict"), false, net::kRefused, true},
+        {Response::text(423, "the item is held"), false, "je to zamčené, teď to nejde změnit", true},
+        {Response::text(429, "slow down"), false, "server je přetížený, zkuste to za chvíli", true},
+        {Response::text(500, ""), false, "server má potíže, zkuste to za chvíli", true},
+        {Response::json(500, "{\"error\":\"x\"}"), false, "server má potíže, zkuste to za chvíli",
+         true},
+        {Response::text(503, "Service Unavailable"), false, "server má potíže, zkuste to za chvíli",
+         true},
+        {Response::text(404, " \n "), false, "na serveru to není", true},
         {Response::text(200, ""), true, "", false},
         {Response::text(204, ""), true, "", false},
         {Response::text(200, "a\xFF"
@@ -146,7 +157,7 @@ TEST_F(Transport, StatusesBecomeTextsOrFailureTexts) {
          "a\xEF\xBF\xBD"
          "b",
          false},
-        {Response::text(413, "Příliš velké"), false, "Příliš velké", false},
+        {Response::text(413, "Příliš velké"), false, "na server je to příliš velké", true},
     };
     for (const auto& c : cases) {
         TEST_ROW(cases, c);
@@ -160,6 +171,8 @@ TEST_F(Transport, StatusesBecomeTextsOrFailureTexts) {
             EXPECT_EQ(w[0].message, "request refused");
             EXPECT_EQ(w[0].fields.at(0).first, "status");
             EXPECT_EQ(w[0].fields.at(0).second, std::to_string(c.answer.status));
+            // The server's own words, for whoever reads the journal.
+            EXPECT_EQ(w[0].fields.at(1).first, "text");
         } else {
             EXPECT_TRUE(w.empty()) << c.text;
         }
@@ -413,7 +426,7 @@ TEST_F(Transport, DownloadsIntoAFreeNameAndRefusesOversizedFiles) {
     huge.headers.push_back({"content-length", std::to_string(net::kDownloadLimit + 1)});
     server.on("GET", "/api/files/8", [huge](const Request&) { return huge; });
     server.on("GET", "/api/files/9",
-              [](const Request&) { return Response::text(404, "Soubor neexistuje"); });
+              [](const Request&) { return Response::text(404, "No such file"); });
 
     auto saved = net::download(api, server.base_url(), -7, "zprava.pdf");
     ASSERT_TRUE(saved.ok()) << saved.error();
@@ -424,7 +437,7 @@ TEST_F(Transport, DownloadsIntoAFreeNameAndRefusesOversizedFiles) {
 
     EXPECT_EQ(net::download(api, server.base_url(), 8, "big.bin").error(), net::kNoAnswer);
     EXPECT_FALSE(std::filesystem::exists(downloads / "big.bin"));
-    EXPECT_EQ(net::download(api, server.base_url(), 9, "x").error(), "Soubor neexistuje");
+    EXPECT_EQ(net::download(api, server.base_url(), 9, "x").error(), "soubor na serveru není");
 }
 
 // Nothing goes to disk before the whole body is in: a transfer that breaks
@@ -454,6 +467,36 @@ TEST_F(Transport, ADownloadCutShortWritesNothingWhereverItWouldHaveGone) {
     EXPECT_TRUE(std::filesystem::is_empty(downloads));
 }
 
+// A user without a downloads folder: a file that cannot be written leaves
+// no empty stand-in folder in the temporary folder.
+TEST_F(Transport, AFailedSaveLeavesNoTemporaryFolder) {
+    support::TempHome home;
+    test_peer::TempDir tmp;
+    test_peer::EnvGuard env{{"TMPDIR", tmp.path().string()},
+                            {"XDG_DOWNLOAD_DIR", std::nullopt},
+                            {"XDG_CONFIG_HOME", std::nullopt}};
+    server.on("GET", "/api/files/3",
+              [](const Request&) { return Response::text(200, std::string(64 << 10, 'x')); });
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 1 << 10;
+    auto* was = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto saved = net::download(api, server.base_url(), 3, "velky.bin");
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, was);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error().rfind("nelze uložit: ", 0), 0u) << saved.error();
+    for (const auto& left : std::filesystem::recursive_directory_iterator(tmp.path()))
+        ADD_FAILURE() << "left behind: " << left.path();
+    // A file that comes is saved there, in a folder made again.
+    server.on("GET", "/api/files/4", [](const Request&) { return Response::text(200, "ok"); });
+    auto kept = net::download(api, server.base_url(), 4, "maly.txt");
+    ASSERT_TRUE(kept.ok()) << kept.error();
+    EXPECT_EQ(std::filesystem::path(*kept).parent_path().parent_path(), tmp.path());
+}
+
 TEST_F(Transport, UploadsWithEncodedHeadersAndTheSizeLimit) {
     support::TempHome home;
     server.on("POST", "/api/threads/5/attach",
@@ -475,7 +518,7 @@ TEST_F(Transport, UploadsWithEncodedHeadersAndTheSizeLimit) {
     // The server refusing the file is not a success.
     auto refused = net::upload_file(api, server.base_url(), "u", 6, photo, "");
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error(), net::kRefused);
+    EXPECT_EQ(refused.error(), "na server je to příliš velké");
 
     auto missing = net::upload_file(api, server.base_url(), "u", 5, home.path() / "none", "");
     ASSERT_FALSE(missing.ok());
@@ -555,11 +598,11 @@ TEST(PostChecked, PolicyRefusalsCarryTheirReasons) {
         {test_peer::Response::json(403, "{\"policy\":\"DLP\"}"), net::CheckedReply::Kind::Refused,
          "", "DLP", ""},
         {test_peer::Response::json(403, "{\"why\":\"x\"}"), net::CheckedReply::Kind::Failed,
+         "k tomu nemáte oprávnění", "", ""},
+        {test_peer::Response::json(400, "{\"policy\":5}"), net::CheckedReply::Kind::Failed,
          net::kRefused, "", ""},
-        {test_peer::Response::json(403, "{\"policy\":5}"), net::CheckedReply::Kind::Failed,
-         net::kRefused, "", ""},
-        {test_peer::Response::text(500, " Údržba \n"), net::CheckedReply::Kind::Failed, "Údržba",
-         "", ""},
+        {test_peer::Response::text(500, " Maintenance \n"), net::CheckedReply::Kind::Failed,
+         "server má potíže, zkuste to za chvíli", "", ""},
     };
     for (const auto& c : cases) {
         TEST_ROW(cases, c);

@@ -82,8 +82,8 @@ TEST_F(Worker, RepliesFollowTheQueueOrderAndNothingLeavesNoGap) {
     net::send_request(*queue, net::Request::StartThread{5, "d", "", false, {}});
     EXPECT_EQ(next().as<Reply::ThreadStarted>()->space, 1);
     EXPECT_EQ(next().as<Reply::ThreadStarted>()->space, 2);
-    EXPECT_EQ(next().as<Reply::Failed>()->text, net::kRefused);
-    EXPECT_EQ(next().as<Reply::Failed>()->text, "Prostor není");
+    EXPECT_EQ(next().as<Reply::Failed>()->text, "server má potíže, zkuste to za chvíli");
+    EXPECT_EQ(next().as<Reply::Failed>()->text, "na serveru to není");
     EXPECT_FALSE(replies->try_recv());
     EXPECT_EQ(server.requests().size(), 5u);
 }
@@ -433,9 +433,9 @@ TEST_F(Posting, MessageSendsAnswerWithTheirLocalNumber) {
 
     answer(Response::text(500, ""));
     auto failed = chat();
-    EXPECT_EQ(failed.reply->as<Reply::MessageNotSent>()->text, net::kRefused);
+    EXPECT_EQ(failed.reply->as<Reply::MessageNotSent>()->text, "server má potíže, zkuste to za chvíli");
     EXPECT_EQ(failed.reply->as<Reply::MessageNotSent>()->local, 42);
-    EXPECT_EQ(thread(std::nullopt).failure, net::kRefused);
+    EXPECT_EQ(thread(std::nullopt).failure, "server má potíže, zkuste to za chvíli");
 }
 
 TEST_F(Posting, StartThreadWithFilesTitlesAndUploads) {
@@ -482,7 +482,7 @@ TEST_F(Posting, StartThreadWithFilesTitlesAndUploads) {
               [](const test_peer::Request&) { return Response::text(413, "Moc velké"); });
     server.clear_requests();
     auto partial = run(net::Request::StartThreadWithFiles{2, "", {file, second}});
-    EXPECT_EQ(partial.failure, "Moc velké");
+    EXPECT_EQ(partial.failure, "na server je to příliš velké");
     EXPECT_EQ(server.requests().size(), 2u); // the second file is not sent
 }
 

@@ -41,7 +41,7 @@ void open_file(Sevo& s, const FileRef& file) {
 }
 
 void save_file(Sevo& s, const FileRef& file) {
-    s.queue_saying(net::Request::DownloadFile{file.id, file.name}, "Ukládám…");
+    s.queue(net::Request::DownloadFile{file.id, file.name});
 }
 
 void copy_file_link(Sevo& s, std::int64_t file) {

@@ -135,6 +135,22 @@ void Sevo::clear_field(FieldId id, gui::App& app) {
     field(id).update(app, [](input::Field& f, gui::Context<input::Field>& fcx) { f.set_text({}, fcx); });
 }
 
+namespace {
+
+// What the window says while a file comes down, whichever view asked for
+// it: a download of a large file, or from a slow server, takes a while, and
+// the saved file's notice or the failure takes the text's place.
+const char* transfer_notice(const net::Request& request) {
+    if (request.index() == net::Request::index_of<net::Request::DownloadFile> ||
+        request.index() == net::Request::index_of<net::Request::DownloadItem>)
+        return "Ukládám…";
+    if (request.index() == net::Request::index_of<net::Request::OpenFile>)
+        return "Stahuji…";
+    return nullptr;
+}
+
+} // namespace
+
 Asking Sevo::queue(net::Request request) {
     request.asked = next_asking();
     const Asking asked = request.asked;
@@ -143,7 +159,10 @@ Asking Sevo::queue(net::Request request) {
     if (request.index() == net::Request::index_of<net::Request::LoadThread> ||
         request.index() == net::Request::index_of<net::Request::LoadThreadAround>)
         nav.thread_wanted = asked;
+    const char* under_way = transfer_notice(request);
     net::send_request(*session.requests, std::move(request));
+    if (under_way)
+        loaded.notice.tie(asked, loaded.notice.show(under_way));
     return asked;
 }
 

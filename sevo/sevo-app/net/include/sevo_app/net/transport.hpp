@@ -37,8 +37,10 @@ inline constexpr std::chrono::minutes kTransferDeadline{10};
 // the requests queued behind it, for ever.
 struct Limits {
     std::chrono::milliseconds connect{15'000};
-    // A transfer that moves no byte for this long is abandoned.
-    std::chrono::milliseconds stall{30'000};
+    // A transfer that moves no byte for this long is abandoned, and the user
+    // reads "server neodpovídá": the twenty seconds the sign-in gives a
+    // server that does not answer.
+    std::chrono::milliseconds stall{20'000};
     // Every exchange ends by its deadline: `whole` for JSON requests,
     // `transfer` for a request that sends a file or may receive one.
     std::chrono::milliseconds whole{kRequestDeadline};
@@ -139,6 +141,11 @@ core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t 
 // that are not UTF-8 become U+FFFD, also in a 2xx body: a reply with one bad
 // byte keeps the rest of its records instead of reading as empty.
 core_base::Result<std::string, std::string> read_body(const Received& reply);
+// The failure text of a reply with an error status, in the program's own
+// words by the status ("k tomu nemáte oprávnění", "server požadavek odmítl",
+// ...): what the server wrote is its own, in its own language, and goes to
+// the journal only.
+std::string refused(const Received& reply);
 // Logs the failure and gives its text.
 std::string describe_error(const HttpError& error);
 // The body bytes whatever the status, or why they could not be read.
