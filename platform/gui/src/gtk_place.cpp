@@ -206,9 +206,32 @@ gboolean on_notice_hints(GdkX11Display*, gpointer event, gpointer) {
     return FALSE;
 }
 
+// Asks the window manager to keep the mapped window above the normal ones:
+// a notice stays in front of the window it tells of when that window is
+// raised.
+void keep_above(::Display* x, XID id) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = id;
+    e.xclient.message_type = XInternAtom(x, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 1; // add
+    e.xclient.data.l[1] = long(XInternAtom(x, "_NET_WM_STATE_ABOVE", False));
+    e.xclient.data.l[3] = 1; // asked by the application
+    XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(x);
+}
+
 } // namespace
 
 void make_notice(GtkWindow* window) {
+    g_signal_connect(window, "map", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                         GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(w));
+                         if (surface && GDK_IS_X11_SURFACE(surface))
+                             keep_above(gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)),
+                                        gdk_x11_surface_get_xid(surface));
+                     }),
+                     nullptr);
     // The user's own click (into a quick reply, say) is the one way in: the
     // window then takes the keyboard itself, as the manager gives it none.
     GtkEventController* press = gtk_event_controller_legacy_new();

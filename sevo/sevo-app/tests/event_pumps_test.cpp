@@ -35,7 +35,7 @@ struct StateTarget : pumps::PumpTarget {
     gui::Context<MainState>& cx;
 
     std::optional<std::int64_t> ringing_call() const override { return m.ringing; }
-    void set_window_activation() override { m.activation = true; }
+    void bring_window_forward() override { m.activation = true; }
     void rerender() override {
         ++m.rerenders;
         cx.notify();

@@ -64,7 +64,7 @@ std::optional<bool> on_call_response(PumpTarget& target, const macos::CallRespon
     switch (response.action) {
     case 0:
     case 1:
-        target.set_window_activation();
+        target.bring_window_forward();
         target.rerender();
         return response.action == 0;
     case 2:
@@ -73,7 +73,7 @@ std::optional<bool> on_call_response(PumpTarget& target, const macos::CallRespon
     default:
         // A click on the notification: the window comes forward and the call
         // keeps ringing.
-        target.set_window_activation();
+        target.bring_window_forward();
         target.rerender();
         return std::nullopt;
     }

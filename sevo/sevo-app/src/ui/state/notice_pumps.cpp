@@ -26,8 +26,7 @@ public:
             return std::nullopt;
         return s_.pumps.ringing->call;
     }
-    // The root render clears it and brings the window forward.
-    void set_window_activation() override { s_.window_sync.activate_request = true; }
+    void bring_window_forward() override { bring_to_front(cx_.app); }
     void rerender() override { cx_.notify(); }
     void accept_ringing(bool camera) override { s_.accept_ringing(camera, cx_); }
     void decline_ringing() override { s_.decline_ringing(cx_); }

@@ -222,8 +222,6 @@ void sync_frame(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
         // The kit's controls of this frame take the appearance too.
         kit::sync_theme(cx.app);
     }
-    if (std::exchange(s.window_sync.activate_request, false))
-        window.activate();
     // A picture replaced in the image cache needs no release here: the
     // renderer's copy goes with the last holder of the shared image.
 

@@ -50,8 +50,9 @@ public:
     virtual ~PumpTarget() = default;
     // The id of the call that is ringing now.
     virtual std::optional<std::int64_t> ringing_call() const = 0;
-    // The root render clears the flag and brings the main window forward.
-    virtual void set_window_activation() = 0;
+    // Brings the main window forward at once, as a message's notice does: a
+    // minimized window draws no frame that could act on a request left for it.
+    virtual void bring_window_forward() = 0;
     virtual void rerender() = 0;
     virtual void accept_ringing(bool camera) = 0;
     virtual void decline_ringing() = 0;

@@ -928,7 +928,6 @@ public:
         std::string last_title;
         bool window_active = false;
         std::optional<gui::Subscription> activation_sub, appearance_sub;
-        bool activate_request = false;
         // The open dialog's field is still to take the focus: its tries go
         // on while this holds, and closing the dialog ends them.
         bool pending_focus = false;
