@@ -135,7 +135,7 @@ class PlainFetch {
 public:
     explicit PlainFetch(std::uint16_t port) {
         fd_ = connect_loopback(port, "the plain client");
-        ssl_ = http::tls::shared_config()->new_session("localhost");
+        ssl_ = http::tls::sign_in_tls_config()->new_session("localhost");
         if (!ssl_ || SSL_set_fd(ssl_, fd_) != 1 || SSL_connect(ssl_) != 1)
             throw std::runtime_error("the plain client's TLS handshake failed");
         line(); // the greeting

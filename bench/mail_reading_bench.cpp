@@ -56,7 +56,7 @@ struct Peers {
         http::tls::testing::trust_for_tests(ca.cert_pem);
         // The app reads the trust store into its TLS context once, while it
         // starts; no open of a message waits for it there, nor here.
-        (void)http::tls::shared_config()->ssl_context();
+        (void)http::tls::sign_in_tls_config()->ssl_context();
         std::ofstream(ca_file) << ca.cert_pem;
     }
 };

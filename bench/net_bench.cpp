@@ -133,7 +133,7 @@ namespace {
 // the transport gives it for this request, without building them. Beside
 // the plain libcurl loop it tells the client's share from the transport's.
 void BM_HttpClientOnly(benchmark::State& state) {
-    http::Client client(http::tls::shared_config());
+    http::Client client(http::tls::sign_in_tls_config());
     const std::string body = "{\"title\":\"Název\",\"body\":\"Text\"}";
     http::Request req;
     req.method = "POST";

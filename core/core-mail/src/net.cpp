@@ -58,7 +58,7 @@ std::string tls_failure_text() {
 } // namespace
 
 Task<core_base::Result<void, std::string>> Stream::start_tls(const std::string& host) {
-    auto config = ::http::tls::shared_config();
+    auto config = ::http::tls::sign_in_tls_config();
     ssl_st* ssl = config->new_session(host);
     if (!ssl)
         co_return core_base::err(std::string("the TLS set-up failed"));

@@ -215,7 +215,7 @@ bool probe(const Install& in) {
         std::error_code ec;
         return fs::exists(fs::symlink_status(a.substr(5), ec));
     }
-    http::Client client(http::tls::shared_config());
+    http::Client client(http::tls::sign_in_tls_config());
     if (!client.ok())
         return false;
     http::Request rq;

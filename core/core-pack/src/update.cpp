@@ -63,7 +63,7 @@ bool write_all(int fd, std::string_view bytes, int& error) {
 }
 
 std::shared_ptr<http::Client> make_client() {
-    return std::make_shared<http::Client>(http::tls::shared_config(),
+    return std::make_shared<http::Client>(http::tls::sign_in_tls_config(),
                                           http::Limits{std::chrono::seconds(15), std::chrono::seconds(60)});
 }
 

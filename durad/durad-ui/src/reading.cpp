@@ -179,7 +179,7 @@ std::optional<std::string> remote_picture(const std::string& url) {
     const std::size_t authority = url.find("://") + 3;
     const std::size_t authority_end = url.find_first_of("/?#", authority);
     if (url.substr(authority, authority_end - authority).find('@') != std::string::npos) return std::nullopt;
-    http::Client client(http::tls::shared_config());
+    http::Client client(http::tls::sign_in_tls_config());
     http::Request request;
     request.url = url;
     request.body_limit = 10u << 20;

@@ -58,7 +58,7 @@ std::span<const std::uint8_t> bytes(const std::string& text) {
 
 // The team-server requests block on an HTTP client of their own, made on
 // the runtime's thread with the process's TLS set-up.
-http::Client web() { return http::Client(http::tls::shared_config()); }
+http::Client web() { return http::Client(http::tls::sign_in_tls_config()); }
 
 // Runs `operation` (giving a Result<T, Failure>) on the mail runtime and
 // hands its result to `apply` on the UI thread while the dialog lives; a task

@@ -745,7 +745,7 @@ TEST_F(MailRoad, TypedSettingsAreProvedAtEachServer) {
 // opens the JMAP account.
 TEST_F(MailRoad, TeamSignInTokensOpenTheMailAccount) {
     namespace native = core_clients::native;
-    http::Client client(http::tls::shared_config());
+    http::Client client(http::tls::sign_in_tls_config());
     auto offered = native::options(client, team_.base_url());
     ASSERT_TRUE(offered.ok()) << offered.error().to_text();
     const auto& [base, options] = *offered;

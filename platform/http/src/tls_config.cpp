@@ -137,7 +137,7 @@ void TlsConfig::apply_to_curl(void* handle) const {
     }
 }
 
-std::shared_ptr<const TlsConfig> shared_config() {
+std::shared_ptr<const TlsConfig> sign_in_tls_config() {
     std::lock_guard lock(g_mu);
     if (!g_config)
         g_config = TlsConfig::Builder::build(g_test_roots);

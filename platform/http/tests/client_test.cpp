@@ -288,7 +288,7 @@ TEST(HttpClient, AClientGivenBackGoesOnWithItsConnection) {
     EXPECT_EQ(server.connections(), 1u);
     http::give_back(std::move(again));
 
-    EXPECT_NE(http::take_client(http::tls::shared_config(), limits).get(), was)
+    EXPECT_NE(http::take_client(http::tls::sign_in_tls_config(), limits).get(), was)
         << "another TLS set-up";
 
     // Taken with other limits, it keeps its connection and keeps the taker's

@@ -76,7 +76,7 @@ public:
     TlsInBackground& operator=(const TlsInBackground&) = delete;
 
 private:
-    static void warm() { (void)::http::tls::shared_config()->ssl_context(); }
+    static void warm() { (void)::http::tls::sign_in_tls_config()->ssl_context(); }
     std::thread thread_;
 };
 

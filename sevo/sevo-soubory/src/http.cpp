@@ -17,7 +17,7 @@ constexpr std::size_t kBodyLimit = 10'485'760;
 // (20 s for a GET, 30 s for a POST) bounds the whole exchange. A client of its
 // own for each operation, dropped with its connections when it ends.
 Client::Client()
-    : client_(std::make_unique<::http::Client>(::http::tls::shared_config(),
+    : client_(std::make_unique<::http::Client>(::http::tls::sign_in_tls_config(),
                                                ::http::Limits{std::chrono::milliseconds(0),
                                                               std::chrono::milliseconds(0)})) {}
 

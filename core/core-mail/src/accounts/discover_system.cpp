@@ -242,7 +242,7 @@ private:
         request.body = body;
         request.body_limit = kAnswerLimit;
         request.time_limit = limit;
-        auto tls = http::tls::shared_config();
+        auto tls = http::tls::sign_in_tls_config();
         if (!client_ || tls_ != tls) {
             client_.reset();
             tls_ = tls;

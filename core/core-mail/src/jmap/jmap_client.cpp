@@ -169,7 +169,7 @@ core_base::Result<http::Reply, Error> exchange(const http::Request& request) {
             std::unique_ptr<http::Client> client;
         };
         thread_local Kept kept;
-        auto tls = http::tls::shared_config();
+        auto tls = http::tls::sign_in_tls_config();
         const std::chrono::milliseconds stall(g_stall_ms.load());
         if (!kept.client || kept.tls != tls || kept.stall != stall) {
             kept.client.reset();

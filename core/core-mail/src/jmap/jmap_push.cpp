@@ -136,7 +136,7 @@ void stream_loop(const jmap::Client& client, const std::string& account, Sender&
     std::shared_ptr<const http::tls::TlsConfig> tls;
     std::unique_ptr<http::Client> web;
     while (!sender.closed()) {
-        if (auto current = http::tls::shared_config(); !web || current != tls) {
+        if (auto current = http::tls::sign_in_tls_config(); !web || current != tls) {
             web.reset();
             tls = current;
             web = std::make_unique<http::Client>(tls, http::Limits{30'000ms, 150'000ms});

@@ -129,8 +129,8 @@ private:
 // Clients whose exchanges have ended, kept with their open connections for
 // the next exchange made with the same TLS set-up, under the taker's limits:
 // an operation hands its connection on to the next instead of each
-// connecting anew (the sign-in's serves the main window's first requests, a
-// closed window's the next sign-in). A client taken serves one thread until it is given back;
+// connecting anew (a closed window's serves the next window's first
+// requests). A client taken serves one thread until it is given back;
 // only connections go on, since a client keeps nothing of a request once it
 // has ended. A few are kept; one given back beyond them is closed.
 std::unique_ptr<Client> take_client(std::shared_ptr<const Tls> tls, Limits limits = {});

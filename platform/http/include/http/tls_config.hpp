@@ -44,8 +44,9 @@ private:
 // dot allowed, the last label not all digits).
 bool usable_server_name(const std::string& host);
 
-// The shared configuration, built on the first call (once, whatever the
-// number of threads asking).
-std::shared_ptr<const TlsConfig> shared_config();
+// The process's one configuration, that of the sign-in and of every other
+// encrypted connection to a server, so that all trust certificates alike;
+// built on the first call (once, whatever the number of threads asking).
+std::shared_ptr<const TlsConfig> sign_in_tls_config();
 
 } // namespace http::tls

@@ -19,7 +19,7 @@ dial(const Opening& opening, DialLimits limits, int* refused_with) {
         return core_base::err(std::string("adresa bez serveru"));
     std::shared_ptr<const http::Tls> tls;
     if (opening.scheme == "wss")
-        tls = ::http::tls::shared_config();
+        tls = ::http::tls::sign_in_tls_config();
     auto c = websocket::dial(opening, limits, std::move(tls));
     if (!c) {
         if (refused_with && c.error().kind == websocket::Error::Refused)

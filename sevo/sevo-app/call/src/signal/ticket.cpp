@@ -17,7 +17,7 @@ std::optional<Ticket> fetch_ticket(const TicketSource& source) {
     // The call waits for the ticket before it joins: a silent server must
     // not hold it for longer than a connection attempt.
     request.time_limit = std::chrono::seconds(15);
-    http::Client client(http::tls::shared_config());
+    http::Client client(http::tls::sign_in_tls_config());
     auto reply = client.perform(request);
     if (!reply || reply->body_error || reply->status < 200 || reply->status > 299)
         return std::nullopt;
