@@ -51,7 +51,9 @@ core_base::Result<Opening, Failure> opening_request(const std::string& address);
 // A dial ends by its limits: a server that accepts the connection and never
 // answers the handshake would otherwise hold the caller for good, with no
 // failure to report and no next attempt. The connect limit holds for each
-// address the name resolves to.
+// address the name resolves to. Fifteen seconds each, as for the server's
+// HTTP requests: a slow network's connect and handshake fit well within it,
+// and a server that hangs is dialled again soon after.
 struct DialLimits {
     std::chrono::milliseconds connect{15'000};
     std::chrono::milliseconds handshake{15'000}; // TLS and the upgrade answer
