@@ -19,6 +19,18 @@ template <class T> Decoded<T> decode_reply(std::string_view body) {
     return std::move(*r);
 }
 
+// A reply that is one record with a named reader, read by it: the whole
+// text, with only white space after the record.
+template <class T> Decoded<T> decode_with(std::string_view body, Read<T> (*reader)(jsonkit::Reader&)) {
+    jsonkit::Reader r(body, server_options());
+    auto v = reader(r);
+    if (v && !jsonkit::end_of_text(r))
+        v = core_base::err(r.take_error());
+    if (!v)
+        return core_base::err(unreadable(v.error()));
+    return std::move(*v);
+}
+
 } // namespace
 
 Decoded<std::vector<Occurrence>> decode_occurrences(std::string_view body) {
@@ -31,7 +43,7 @@ Decoded<std::vector<Person>> decode_people(std::string_view body) {
     return decode_reply<std::vector<Person>>(body);
 }
 Decoded<Conversation> decode_conversation(std::string_view body) {
-    return decode_reply<Conversation>(body);
+    return decode_with(body, read_conversation);
 }
 Decoded<Me> decode_me(std::string_view body) {
     return decode_reply<Me>(body);
@@ -46,10 +58,10 @@ Decoded<Feed> decode_feed(std::string_view body) {
     return decode_reply<Feed>(body);
 }
 Decoded<GameCard> decode_game_card(std::string_view body) {
-    return decode_reply<GameCard>(body);
+    return decode_with(body, read_game_card);
 }
 Decoded<Settings> decode_settings(std::string_view body) {
-    return decode_reply<Settings>(body);
+    return decode_with(body, read_settings);
 }
 Decoded<std::vector<Row>> decode_rows(std::string_view body) {
     return decode_reply<std::vector<Row>>(body);

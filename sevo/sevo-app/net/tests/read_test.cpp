@@ -7,12 +7,19 @@
 #include <string>
 
 #include "jsonkit/pull.hpp"
+#include "jsonkit/readers.hpp"
+#include "records_tables.hpp"
 #include "support.hpp"
 
 using namespace sevo_app::net;
 namespace js = jsonkit;
 
 namespace {
+
+// A nested record is read by the one generic reader of its description.
+template <class T> Read<T> generic(js::Reader& r) {
+    return js::read<T>(r);
+}
 
 template <class F> std::string error_of(F reader, std::string_view text) {
     js::Reader r(text);
@@ -28,7 +35,7 @@ TEST(NetRead, WhoForms) {
     for (std::string_view text : {R"({"name":"Eva","id":7})", R"([7,"Eva"])",
                                   R"({"x":{"a":[1,{"b":[]}]},"id":7,"x":[[]],"name":"Eva"})"}) {
         js::Reader r(text);
-        auto who = read_who(r);
+        auto who = generic<Who>(r);
         ASSERT_TRUE(who) << text << ": " << who.error().text();
         EXPECT_EQ(*who, (Who{7, "Eva"}));
     }
@@ -49,13 +56,13 @@ TEST(NetRead, WhoForms) {
     };
     for (const auto& c : cases) {
         TEST_ROW(cases, c);
-        EXPECT_EQ(error_of(read_who, c.text), c.want) << c.text;
+        EXPECT_EQ(error_of(generic<Who>, c.text), c.want) << c.text;
     }
-    EXPECT_EQ(read_who_content(support::buffered(R"([1,"A",3])")).error().text(),
+    EXPECT_EQ(js::from_content<Who>(support::buffered(R"([1,"A",3])")).error().text(),
               "invalid length 3, expected 2 elements in sequence");
 
     js::Reader none("null");
-    auto opt = read_opt_who(none);
+    auto opt = generic<std::optional<Who>>(none);
     ASSERT_TRUE(opt);
     EXPECT_FALSE(*opt);
 }
@@ -64,7 +71,7 @@ TEST(NetRead, MessageRecord) {
     const std::string minimal =
         R"({"id":1,"author":{"id":2,"name":"A"},"body":"text","at":100,"deleted":false})";
     js::Reader r(minimal);
-    auto msg = read_msg(r);
+    auto msg = generic<Msg>(r);
     ASSERT_TRUE(msg) << msg.error().text();
     Msg want;
     want.id = 1;
@@ -74,17 +81,17 @@ TEST(NetRead, MessageRecord) {
     EXPECT_EQ(*msg, want);
 
     js::Reader arr(R"([1, {"id":2,"name":"A"}, "text", 100, null, false])");
-    auto from_array = read_msg(arr);
+    auto from_array = generic<Msg>(arr);
     ASSERT_TRUE(from_array) << from_array.error().text();
     EXPECT_EQ(*from_array, want);
 
     const std::string nulls =
         R"({"id":1,"author":[2,"A"],"body":"","at":0,"deleted":true,"edited_at":null,"reply_to":null,)"
         R"("pinned_by":null,"screen":null,"call":null,"thread":null,"meeting":null,"game":null,"poll":null})";
-    EXPECT_EQ(error_of(read_msg, nulls), "(no error)");
+    EXPECT_EQ(error_of(generic<Msg>, nulls), "(no error)");
 
     auto with = [&](std::string extra) {
-        return error_of(read_msg, minimal.substr(0, minimal.size() - 1) + "," + extra + "}");
+        return error_of(generic<Msg>, minimal.substr(0, minimal.size() - 1) + "," + extra + "}");
     };
     EXPECT_EQ(with(R"("files":null)"),
               "invalid type: null, expected a sequence at line 1 column 88");
@@ -98,9 +105,9 @@ TEST(NetRead, MessageRecord) {
         with(
             R"("tail":[{"id":3,"author":[2,"A"],"body":"","at":1,"deleted":false,"tail":[{"author":[2,"A"]}]}])"),
         "missing field `id` at line 1 column 168");
-    EXPECT_EQ(error_of(read_msg, R"({"id":1,"body":"x","deleted":false})"),
+    EXPECT_EQ(error_of(generic<Msg>, R"({"id":1,"body":"x","deleted":false})"),
               "missing field `author` at line 1 column 35");
-    EXPECT_EQ(error_of(read_msg, R"([1, {"id":2,"name":"A"}, "text", 100, null])"),
+    EXPECT_EQ(error_of(generic<Msg>, R"([1, {"id":2,"name":"A"}, "text", 100, null])"),
               "invalid length 5, expected struct Msg with 28 elements at line 1 column 43");
 }
 
@@ -110,11 +117,11 @@ TEST(NetRead, CallsPollsGames) {
         const char* text;
         const char* want;
     } calls[] = {
-        {read_call, R"({"url":"u"})", "(no error)"},
-        {read_call, R"({"id":1,"kind":"k"})", "missing field `url` at line 1 column 19"},
-        {read_call, "[]",
+        {generic<std::optional<Call>>, R"({"url":"u"})", "(no error)"},
+        {generic<std::optional<Call>>, R"({"id":1,"kind":"k"})", "missing field `url` at line 1 column 19"},
+        {generic<std::optional<Call>>, "[]",
          "invalid length 2, expected struct Call with 3 elements at line 1 column 2"},
-        {read_call, "[1]",
+        {generic<std::optional<Call>>, "[1]",
          "invalid length 2, expected struct Call with 3 elements at line 1 column 3"},
     };
     for (const auto& c : calls) {
@@ -123,12 +130,12 @@ TEST(NetRead, CallsPollsGames) {
     }
 
     const std::string poll_head = R"({"id":1,"question":"q","author":[1,"A"],"options":[["a",1]])";
-    EXPECT_EQ(error_of(read_poll_card, poll_head + "}"), "(no error)");
-    EXPECT_EQ(error_of(read_poll_card, poll_head + R"(,"voters":-1})"),
+    EXPECT_EQ(error_of(generic<std::optional<PollCard>>, poll_head + "}"), "(no error)");
+    EXPECT_EQ(error_of(generic<std::optional<PollCard>>, poll_head + R"(,"voters":-1})"),
               "invalid value: integer `-1`, expected u64 at line 1 column 71");
-    EXPECT_EQ(error_of(read_poll_card, poll_head + R"(,"chosen":null})"),
+    EXPECT_EQ(error_of(generic<std::optional<PollCard>>, poll_head + R"(,"chosen":null})"),
               "invalid type: null, expected a sequence at line 1 column 73");
-    EXPECT_EQ(error_of(read_poll_card, R"([1,"q",false,false,[1,"A"],false])"),
+    EXPECT_EQ(error_of(generic<std::optional<PollCard>>, R"([1,"q",false,false,[1,"A"],false])"),
               "invalid length 6, expected struct PollCard with 9 elements at line 1 column 33");
 
     const std::string game =
@@ -149,12 +156,12 @@ TEST(NetRead, CallsPollsGames) {
     ASSERT_TRUE(u) << u.error().text();
     EXPECT_FALSE(u->seat);
 
-    auto ice = read_ice_server(support::buffered(R"([{"urls":"stun:x"},["turn:y","u",null]])"));
+    auto ice = js::from_content<std::vector<IceServer>>(support::buffered(R"([{"urls":"stun:x"},["turn:y","u",null]])"));
     ASSERT_TRUE(ice) << ice.error().text();
     EXPECT_EQ((*ice)[1], (IceServer{"turn:y", "u", std::nullopt}));
-    EXPECT_EQ(read_ice_server(support::buffered(R"([["turn:y"]])")).error().text(),
+    EXPECT_EQ(js::from_content<std::vector<IceServer>>(support::buffered(R"([["turn:y"]])")).error().text(),
               "invalid length 1, expected struct IceServer with 3 elements");
-    EXPECT_EQ(read_ice_server(support::buffered(R"([["a",null,null,4]])")).error().text(),
+    EXPECT_EQ(js::from_content<std::vector<IceServer>>(support::buffered(R"([["a",null,null,4]])")).error().text(),
               "invalid length 4, expected 3 elements in sequence");
 }
 
@@ -203,13 +210,13 @@ TEST(NetRead, CardParts) {
     };
     for (const auto& c : nodes) {
         TEST_ROW(nodes, c);
-        auto n = read_node(support::buffered(c.node));
+        auto n = js::from_content<core_views::node::Node>(support::buffered(c.node));
         EXPECT_EQ(n ? "(no error)" : n.error().text(), c.want) << c.node;
     }
     js::Reader args_text(R"({"kind":"Action","name":"a","label":"b","args":{"b":1,"a":2,"b":3}})");
     js::Value args;
     ASSERT_TRUE(js::read_value(args_text, args, true));
-    auto action = read_node(args);
+    auto action = js::from_content<core_views::node::Node>(args);
     ASSERT_TRUE(action) << action.error().text();
     const auto& a = std::get<core_views::node::Action>(*action);
     ASSERT_EQ(a.args.size(), 2u);
@@ -232,10 +239,10 @@ TEST(NetRead, CardParts) {
     };
     for (const auto& c : prose) {
         TEST_ROW(prose, c);
-        auto p = read_prose_list(support::buffered(c.prose));
+        auto p = js::from_content<std::vector<Prose>>(support::buffered(c.prose));
         EXPECT_EQ(p ? "(no error)" : p.error().text(), c.want) << c.prose;
     }
-    auto runs = read_run(support::buffered(R"([["hi"]])"));
+    auto runs = js::from_content<std::vector<sevo_app::net::Run>>(support::buffered(R"([["hi"]])"));
     EXPECT_EQ(runs.error().text(), "invalid length 1, expected struct Run with 3 elements");
 }
 
@@ -246,7 +253,7 @@ TEST(NetRead, Screens) {
         R"("plot":{"xs":["1"],"ys":[[1,null,2.5],[]]}},"facts":{"b":{"value":1,"read_at":"t"},)"
         R"("a":{"value":{"@":"metric:cpu/5m"},"read_at":"t","tone":"alarm"},"b":["x","u"]}})";
     js::Reader r(screen);
-    auto s = read_screen(r);
+    auto s = generic<Screen>(r);
     ASSERT_TRUE(s) << s.error().text();
     const auto& node = std::get<shown::Node>(s->root.v);
     EXPECT_EQ(std::get<shown::Rejected>(node.children[0].v).reason, "no");
@@ -255,7 +262,7 @@ TEST(NetRead, Screens) {
     ASSERT_EQ(s->facts.size(), 2u);
     EXPECT_EQ(s->facts.at("b").value, core_views::value::Value("x")); // the later one
     EXPECT_EQ(s->facts.at("a").tone, core_views::show::Tone::Alarm);
-    auto content = read_screen_content(support::buffered(screen));
+    auto content = js::from_content<Screen>(support::buffered(screen));
     ASSERT_TRUE(content) << content.error().text();
     EXPECT_EQ(*content, *s);
 
@@ -279,17 +286,17 @@ TEST(NetRead, Screens) {
     };
     for (const auto& c : cases) {
         TEST_ROW(cases, c);
-        EXPECT_EQ(error_of(read_screen, c.text), c.want) << c.text;
+        EXPECT_EQ(error_of(generic<Screen>, c.text), c.want) << c.text;
     }
 }
 
 TEST(NetRead, OrganisationsSpacesAndPreferences) {
-    EXPECT_EQ(error_of(read_team, "[[7]]"),
+    EXPECT_EQ(error_of(generic<std::vector<Team>>, "[[7]]"),
               "invalid length 1, expected struct Team with 15 elements at line 1 column 4");
-    EXPECT_EQ(error_of(read_team, R"([{"id":7}])"), "missing field `name` at line 1 column 9");
+    EXPECT_EQ(error_of(generic<std::vector<Team>>, R"([{"id":7}])"), "missing field `name` at line 1 column 9");
     const std::string domain5 = R"([[1,"d",true,[[2,"s",null,"chat"]],[[1,"A"]]]])";
     js::Reader r(domain5);
-    auto domains = read_domain(r);
+    auto domains = generic<std::vector<Domain>>(r);
     ASSERT_TRUE(domains) << domains.error().text();
     const auto& d = domains->at(0);
     EXPECT_TRUE(d.emoji.empty());
@@ -297,23 +304,23 @@ TEST(NetRead, OrganisationsSpacesAndPreferences) {
     // A space given as a short array takes the defaults of the rest.
     EXPECT_EQ(d.spaces.at(0).posting, "anyone");
     EXPECT_TRUE(d.spaces.at(0).may_reply);
-    EXPECT_EQ(error_of(read_domain, R"([[1,"d",true,[]]])"),
+    EXPECT_EQ(error_of(generic<std::vector<Domain>>, R"([[1,"d",true,[]]])"),
               "invalid length 4, expected struct Domain with 7 elements at line 1 column 16");
-    EXPECT_EQ(error_of(read_space_list, R"([[1,"s"]])"),
+    EXPECT_EQ(error_of(generic<std::vector<Space>>, R"([[1,"s"]])"),
               "invalid length 3, expected struct Space with 22 elements at line 1 column 8");
 
     auto colleagues = read_colleague(*js::parse(R"([{"id":1,"name":"A"},[2,"B",3]])"));
     EXPECT_EQ(colleagues.error().text(), "invalid length 3, expected fewer elements in array");
 
-    EXPECT_EQ(error_of(read_prefs, R"(["banner","feed","off","banner","feed"])"), "(no error)");
+    EXPECT_EQ(error_of(generic<Prefs>, R"(["banner","feed","off","banner","feed"])"), "(no error)");
     EXPECT_EQ(
-        error_of(read_prefs,
+        error_of(generic<Prefs>,
                  R"({"mentions":{"off":null},"replies":"feed","reactions":"off","chat":"banner"})"),
         "missing field `calls` at line 1 column 76");
-    EXPECT_EQ(error_of(read_prefs, R"({"mentions":{"off":1}})"),
+    EXPECT_EQ(error_of(generic<Prefs>, R"({"mentions":{"off":1}})"),
               "invalid type: integer `1`, expected unit at line 1 column 20");
     EXPECT_EQ(
-        error_of(read_delivery, R"("Banner")"),
+        error_of(generic<Delivery>, R"("Banner")"),
         "unknown variant `Banner`, expected one of `banner`, `feed`, `off` at line 1 column 8");
 }
 
@@ -368,11 +375,11 @@ TEST(NetRead, SettingsInFullAndTheirParts) {
     EXPECT_EQ(*s, want);
 
     js::Reader none("null");
-    auto ooo = read_ooo(none);
+    auto ooo = generic<std::optional<Ooo>>(none);
     ASSERT_TRUE(ooo);
     EXPECT_FALSE(*ooo);
     js::Reader slots(R"([["a",true],{"key":"a","pinned":true}])");
-    auto apps = read_app_slot(slots);
+    auto apps = generic<std::vector<AppSlot>>(slots);
     ASSERT_TRUE(apps);
     EXPECT_EQ(apps->at(0), apps->at(1));
 }

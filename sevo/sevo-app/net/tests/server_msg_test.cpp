@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include "jsonkit/readers.hpp"
+#include "records_tables.hpp"
+
 #include "sevo_app/net/read.hpp"
 #include "jsonkit/pull.hpp"
 #include "support.hpp"
@@ -155,10 +158,10 @@ TEST(NetRealtime, TagsAndNotifyLevelsOfWholeEvents) {
 }
 
 TEST(NetRealtime, PayloadRecordsFromBufferedContent) {
-    auto last = read_last_content(support::buffered(R"({"id":1,"author":[2,"B"],"text":"t","at":3})"));
+    auto last = js::from_content<Last>(support::buffered(R"({"id":1,"author":[2,"B"],"text":"t","at":3})"));
     ASSERT_TRUE(last);
     EXPECT_FALSE(last->call);
-    auto tile = read_call_tile_content(support::buffered(R"([1,"video","live",[2,"B"],10])"));
+    auto tile = js::from_content<CallTile>(support::buffered(R"([1,"video","live",[2,"B"],10])"));
     ASSERT_TRUE(tile) << tile.error().text();
     EXPECT_EQ(*tile, (CallTile{1, "video", "live", {2, "B"}, 10, {}, {}, {}, {}}));
 
@@ -175,9 +178,9 @@ TEST(NetRealtime, PayloadRecordsFromBufferedContent) {
     ASSERT_TRUE(peers);
     EXPECT_EQ(peers->size(), 2u);
 
-    EXPECT_EQ(*sevo_app::net::json::read_u64_content(support::buffered("18446744073709551615")), UINT64_MAX);
-    EXPECT_EQ(sevo_app::net::json::read_u64_content(support::buffered("-1")).error().text(),
+    EXPECT_EQ(*js::from_content<std::uint64_t>(support::buffered("18446744073709551615")), UINT64_MAX);
+    EXPECT_EQ(js::from_content<std::uint64_t>(support::buffered("-1")).error().text(),
               "invalid value: integer `-1`, expected u64");
-    EXPECT_EQ(*sevo_app::net::json::read_i64_content(support::buffered("-7")), -7);
-    EXPECT_EQ(*sevo_app::net::json::read_string_content(support::buffered(R"("\u010d")")), "č");
+    EXPECT_EQ(*js::from_content<std::int64_t>(support::buffered("-7")), -7);
+    EXPECT_EQ(*js::from_content<std::string>(support::buffered(R"("\u010d")")), "č");
 }
