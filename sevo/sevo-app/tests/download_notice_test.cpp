@@ -3,6 +3,7 @@
 // that refuses it in its own (English) words is read in the program's Czech
 // ones, and a server that stays silent is told of within 25 seconds.
 #include "sevo_app/ui/chat/menu.hpp"
+#include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/chat/message.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 
@@ -87,6 +88,20 @@ TEST(DownloadNotice, ASavedFileSaysItIsUnderWayAndARefusalIsInCzech) {
     EXPECT_TRUE(f.comes("Uloženo do Stažených: zprava.txt", 30s));
     EXPECT_FALSE(f.reads("Ukládám…"));
     EXPECT_TRUE(std::filesystem::exists(home.dir.path() / "Downloads" / "zprava.txt"));
+
+    // An attachment opened from a search hit says so too.
+    *go = false;
+    f.server.http().on("GET", "/api/files/80", [go](const test_peer::Request&) {
+        (void)test_peer::eventually([&] { return go->load(); });
+        return test_peer::Response::text(200, "příloha");
+    });
+    f.entity().update(f.t.app(), [](Sevo& s, gui::Context<Sevo>& cx) {
+        home::open_attachment(s, 80, "priloha.txt");
+        cx.notify();
+    });
+    EXPECT_TRUE(f.comes("Stahuji…", 10s)) << "while the attachment comes";
+    *go = true;
+    EXPECT_TRUE(f.comes("Uloženo do Stažených: priloha.txt", 30s));
 
     f.save(77, "chybi.txt");
     EXPECT_TRUE(f.comes("Soubor na serveru není", 30s)) << "the refusal in Czech";
