@@ -440,6 +440,24 @@ TEST_F(Transport, DownloadsIntoAFreeNameAndRefusesOversizedFiles) {
     EXPECT_EQ(net::download(api, server.base_url(), 9, "x").error(), "soubor na serveru není");
 }
 
+// File `file` downloaded on a file system with `room` bytes to spare, for
+// this process alone.
+core_base::Result<std::string, std::string> download_with_room(net::Api& api, const std::string& base,
+                                                               std::int64_t file, rlim_t room) {
+    rlimit before{};
+    if (::getrlimit(RLIMIT_FSIZE, &before) != 0)
+        return core_base::err(std::string("no file size limit to set"));
+    rlimit small = before;
+    small.rlim_cur = room;
+    auto* was = std::signal(SIGXFSZ, SIG_IGN);
+    if (::setrlimit(RLIMIT_FSIZE, &small) != 0)
+        return core_base::err(std::string("no file size limit to set"));
+    auto saved = net::download(api, base, file, "velky.bin");
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, was);
+    return saved;
+}
+
 // Nothing goes to disk before the whole body is in: a transfer that breaks
 // on a disk with room for less than it sent reports the broken transfer, not
 // a disk that filled while the bytes came.
@@ -451,17 +469,7 @@ TEST_F(Transport, ADownloadCutShortWritesNothingWhereverItWouldHaveGone) {
     cut.mode = Response::Mode::CloseMidBody;
     server.on("GET", "/api/files/3", [cut](const Request&) { return cut; });
 
-    // A file system with 512 KiB to spare, for this process alone.
-    rlimit before{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-    rlimit small = before;
-    small.rlim_cur = 512 << 10;
-    auto* was = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    auto saved = net::download(api, server.base_url(), 3, "velky.bin");
-    ::setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, was);
-
+    auto saved = download_with_room(api, server.base_url(), 3, 512 << 10);
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error(), net::kNoAnswer);
     EXPECT_TRUE(std::filesystem::is_empty(downloads));
@@ -477,15 +485,7 @@ TEST_F(Transport, AFailedSaveLeavesNoTemporaryFolder) {
                             {"XDG_CONFIG_HOME", std::nullopt}};
     server.on("GET", "/api/files/3",
               [](const Request&) { return Response::text(200, std::string(64 << 10, 'x')); });
-    rlimit before{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-    rlimit small = before;
-    small.rlim_cur = 1 << 10;
-    auto* was = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    auto saved = net::download(api, server.base_url(), 3, "velky.bin");
-    ::setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, was);
+    auto saved = download_with_room(api, server.base_url(), 3, 1 << 10);
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error().rfind("nelze uložit: ", 0), 0u) << saved.error();
     for (const auto& left : std::filesystem::recursive_directory_iterator(tmp.path()))
