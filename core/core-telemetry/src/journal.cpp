@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <span>
 
 #include "core_base/files.hpp"
 #include "core_base/thread.hpp"
@@ -59,41 +60,30 @@ void write_stderr(std::string_view text) {
 
 } // namespace
 
-// A bounded queue of lines: many senders, one receiver that takes everything
-// queued at once. The lines travel as one text, each ended by "\n", so that a
-// sender copies its line once under the lock and the writer hands a whole
-// batch to the file in one write; buffers go back and forth between the two
-// sides and keep their capacity.
+// The journal channel: a bounded queue of items (a line or a flush request),
+// many senders and one receiver. Its slots are made once, at the start; a
+// slot's text keeps its capacity from one line to the next (the receiver
+// swaps its own buffer in), so that a sender copies its line into memory
+// that is already there.
 struct Queue {
     enum class Send { Sent, Full, Gone };
 
-    // What the writer takes at once.
-    struct Batch {
-        // Batches up to this size keep their buffer once written: a full
-        // queue of ordinary lines fits, so that a steady stream of lines
-        // neither regrows nor faults in a buffer for every batch.
-        static constexpr std::size_t KEPT_BYTES = std::size_t(32) << 20;
-
-        std::string text;                            // the lines, each ended by "\n"
-        std::vector<std::size_t> ends;               // where each line ends in `text`
-        std::vector<std::shared_ptr<Reply>> replies; // flush requests among them
-
-        std::size_t items() const { return ends.size() + replies.size(); }
-        void clear() {
-            if (text.capacity() > KEPT_BYTES) {
-                std::string().swap(text);
-                std::vector<std::size_t>().swap(ends);
-            }
-            text.clear();
-            ends.clear();
-            replies.clear();
-        }
+    // One item: a flush request when `reply` is set, else a line.
+    struct Item {
+        std::string line;
+        std::shared_ptr<Reply> reply;
     };
+
+    // A slot's text longer than this is let go once taken, so that one huge
+    // line does not hold its memory for the life of the process.
+    static constexpr std::size_t KEPT_BYTES = 64 * 1024;
+
+    Queue() : slots(CAPACITY) {}
 
     // Hands over a line (with `line`) or a flush request (with `reply`).
     Send send(std::string_view line, std::shared_ptr<Reply> reply, bool wait) {
         std::unique_lock lock(mu);
-        while (queued.items() == CAPACITY && !receiver_gone) {
+        while (count == CAPACITY && !receiver_gone) {
             if (!wait)
                 return Send::Full;
             ++senders_waiting;
@@ -102,31 +92,37 @@ struct Queue {
         }
         if (receiver_gone)
             return Send::Gone;
-        if (reply) {
-            queued.replies.push_back(std::move(reply));
-        } else {
-            queued.text.append(line);
-            queued.text.push_back('\n');
-            queued.ends.push_back(queued.text.size());
-        }
+        Item& slot = slots[(head + count) % CAPACITY];
+        if (reply)
+            slot.reply = std::move(reply);
+        else
+            slot.line.assign(line);
+        ++count;
         if (receiver_waiting)
             not_empty.notify_one();
         return Send::Sent;
     }
 
-    // Swaps everything queued into `out`, which must be empty. With `wait`,
-    // waits for one item first; false when nothing came (the senders are all
-    // gone, or nothing is queued).
-    bool take(Batch& out, bool wait) {
+    // Takes the next item into `out`. With `wait`, waits for one; false
+    // when none came (the senders are all gone, or nothing is queued).
+    bool take(Item& out, bool wait) {
         std::unique_lock lock(mu);
-        while (wait && queued.items() == 0 && !senders_gone) {
+        while (wait && count == 0 && !senders_gone) {
             receiver_waiting = true;
             not_empty.wait(lock);
             receiver_waiting = false;
         }
-        if (queued.items() == 0)
+        if (count == 0)
             return false;
-        std::swap(out, queued);
+        Item& slot = slots[head];
+        out.reply = std::move(slot.reply);
+        slot.reply.reset();
+        out.line.clear();
+        std::swap(out.line, slot.line);
+        if (slot.line.capacity() > KEPT_BYTES)
+            std::string().swap(slot.line);
+        head = (head + 1) % CAPACITY;
+        --count;
         if (senders_waiting)
             not_full.notify_all();
         return true;
@@ -145,7 +141,8 @@ struct Queue {
 
     std::mutex mu;
     std::condition_variable not_empty, not_full;
-    Batch queued;
+    std::vector<Item> slots;
+    std::size_t head = 0, count = 0;
     std::size_t senders_waiting = 0;
     bool receiver_waiting = false, senders_gone = false, receiver_gone = false;
 };
@@ -160,15 +157,82 @@ struct Sink::Sender {
 
 namespace {
 
-// An open day file. Writes come a batch at a time, so there is no buffer of
-// its own.
+// An open day file behind its write buffer of 8,192 bytes. The buffer holds
+// whole lines; a line that does not fit first empties it, and a line of the
+// buffer's size or more goes straight to the file.
 class DayFile {
 public:
-    explicit DayFile(int fd) : fd_(fd) {}
+    static constexpr std::size_t BUFFER = 8192;
+
+    explicit DayFile(int fd) : fd_(fd) { buffer_.reserve(BUFFER); }
     DayFile(const DayFile&) = delete;
     ~DayFile() { ::close(fd_); }
 
-    // Appends the text; on failure, the number of bytes written before it.
+    // Appends the line and its "\n"; false when the file did not take it,
+    // so that the caller sends it elsewhere.
+    bool write_line(std::string_view line) {
+        const std::size_t need = line.size() + 1;
+        if (buffer_.size() + need > BUFFER)
+            empty();
+        if (need >= BUFFER) {
+            std::string whole;
+            whole.reserve(need);
+            whole.append(line).push_back('\n');
+            const std::size_t end = whole.size();
+            return write_lines(whole, {&end, 1}, false);
+        }
+        buffer_.append(line).push_back('\n');
+        ends_.push_back(buffer_.size());
+        return true;
+    }
+
+    // Writes out what the buffer holds; a line the file does not take goes to
+    // standard error.
+    void empty() {
+        if (!buffer_.empty())
+            (void)write_lines(buffer_, ends_, true);
+        buffer_.clear();
+        ends_.clear();
+    }
+
+    // fsync is Linux's full sync of a file: the data reaches the device, and
+    // the drive's own cache is flushed where the file system uses barriers.
+    void sync() {
+        while (::fsync(fd_) == -1 && errno == EINTR) {
+        }
+    }
+
+private:
+    // Writes the lines of `text` (each ending at one of `ends`) into the
+    // file. A line the file does not take whole is taken back off the file,
+    // so that no line is split between the file and standard error nor runs
+    // into the next one; with `to_stderr` it goes there whole, and the lines
+    // after it are tried on the file again. False when some line was not
+    // taken.
+    bool write_lines(std::string_view text, std::span<const std::size_t> ends, bool to_stderr) {
+        bool all = true;
+        std::size_t from = 0;
+        while (from < text.size()) {
+            const auto failed = write(text.data() + from, text.size() - from);
+            if (!failed)
+                return all;
+            all = false;
+            const std::size_t at = from + *failed;
+            // The line the write broke off in: from the last end at or
+            // before `at` to the first end after it.
+            auto next = std::upper_bound(ends.begin(), ends.end(), at);
+            const std::size_t line_end = next == ends.end() ? text.size() : *next;
+            const std::size_t line_start = next == ends.begin() ? 0 : std::max(*std::prev(next), from);
+            if (at > line_start)
+                cut(at - line_start);
+            if (to_stderr)
+                std::fwrite(text.data() + line_start, 1, line_end - line_start, stderr);
+            from = line_end;
+        }
+        return all;
+    }
+
+    // Appends the bytes; on failure, the number written before it.
     std::optional<std::size_t> write(const char* p, std::size_t n) {
         std::size_t done = 0;
         while (done < n) {
@@ -183,13 +247,6 @@ public:
         return std::nullopt;
     }
 
-    // fsync is Linux's full sync of a file: the data reaches the device, and
-    // the drive's own cache is flushed where the file system uses barriers.
-    void sync() {
-        while (::fsync(fd_) == -1 && errno == EINTR) {
-        }
-    }
-
     // Takes the last `n` bytes back off the end of the file.
     void cut(std::size_t n) {
         const off_t size = ::lseek(fd_, 0, SEEK_END);
@@ -198,8 +255,9 @@ public:
             }
     }
 
-private:
     int fd_;
+    std::string buffer_;
+    std::vector<std::size_t> ends_; // where each buffered line ends
 };
 
 std::unique_ptr<DayFile> open_day(const std::filesystem::path& folder, std::string_view app,
@@ -225,14 +283,15 @@ public:
         t_writer = true;
         date_ = utc_date(now());
         file_ = open_day(folder_, app_, date_);
-        Queue::Batch batch;
-        while (queue_->take(batch, true)) {
-            do {
-                handle(batch);
-                batch.clear();
-            } while (queue_->take(batch, false));
+        Queue::Item item;
+        while (queue_->take(item, true)) {
+            do
+                handle(item);
+            while (queue_->take(item, false));
             end_burst();
         }
+        if (file_)
+            file_->empty();
         file_.reset();
         queue_->close_receiver();
         for (auto& r : pending_)
@@ -240,65 +299,33 @@ public:
     }
 
 private:
-    // Each line goes to the day file of the date it is handled on; lines
-    // that share a file are written together.
-    void handle(Queue::Batch& batch) {
-        for (auto& r : batch.replies)
-            pending_.push_back(std::move(r));
-        const std::string& text = batch.text;
-        std::size_t run = 0, begin = 0; // the unwritten run, the current line
-        for (std::size_t end : batch.ends) {
-            Date today = utc_date(now());
-            if (today != date_ || !file_) {
-                write_run(batch, run, begin);
-                run = begin;
-                file_.reset();
-                file_ = open_day(folder_, app_, today);
-                date_ = today;
-            }
-            if (!file_) {
-                std::fwrite(text.data() + begin, 1, end - begin, stderr);
-                run = end;
-            }
-            begin = end;
+    // Each line goes to the day file of the date it is handled on.
+    void handle(Queue::Item& item) {
+        if (item.reply) {
+            pending_.push_back(std::move(item.reply));
+            return;
         }
-        write_run(batch, run, text.size());
-        if (echo_)
-            std::fwrite(text.data(), 1, text.size(), stdout);
-    }
-
-    // Writes the whole lines of the batch's text from `from` to `to` into
-    // the file. A line the file does not take goes whole to standard error,
-    // and what of it reached the file is taken back, so that no line is
-    // split between the two nor runs into the next one in the file; the
-    // lines after it are tried on the file again.
-    void write_run(const Queue::Batch& batch, std::size_t from, std::size_t to) {
-        const char* text = batch.text.data();
-        while (from < to) {
-            if (!file_) {
-                std::fwrite(text + from, 1, to - from, stderr);
-                return;
-            }
-            const auto failed = file_->write(text + from, to - from);
-            if (!failed)
-                return;
-            const std::size_t at = from + *failed;
-            // The line the write broke off in: from the last end at or
-            // before `at` to the first end after it.
-            auto next = std::upper_bound(batch.ends.begin(), batch.ends.end(), at);
-            const std::size_t line_end = next == batch.ends.end() ? to : std::min(*next, to);
-            const std::size_t line_start =
-                next == batch.ends.begin() ? 0 : std::max(*std::prev(next), from);
-            if (at > line_start)
-                file_->cut(at - line_start);
-            std::fwrite(text + line_start, 1, line_end - line_start, stderr);
-            from = line_end;
+        const Date today = utc_date(now());
+        if (today != date_ || !file_) {
+            if (file_)
+                file_->empty();
+            file_.reset();
+            file_ = open_day(folder_, app_, today);
+            date_ = today;
+        }
+        if (!file_ || !file_->write_line(item.line))
+            write_stderr(item.line);
+        if (echo_) {
+            std::fwrite(item.line.data(), 1, item.line.size(), stdout);
+            std::fputc('\n', stdout);
         }
     }
 
     void end_burst() {
-        if (file_)
+        if (file_) {
+            file_->empty();
             file_->sync();
+        }
         if (echo_)
             std::fflush(stdout);
         for (auto& r : pending_)
