@@ -2,6 +2,7 @@
 
 #include "sevo_app/actions.hpp"
 #include "gui/app.hpp"
+#include "core_base/text.hpp"
 
 #include <initializer_list>
 #include <optional>
@@ -11,23 +12,14 @@ using namespace gui;
 
 std::string for_mac(std::string_view strokes) {
     std::string out;
-    std::size_t i = 0;
-    while (i < strokes.size()) {
-        while (i < strokes.size() && (strokes[i] == ' ' || strokes[i] == '\t' || strokes[i] == '\n'))
-            ++i;
-        std::size_t j = i;
-        while (j < strokes.size() && strokes[j] != ' ' && strokes[j] != '\t' && strokes[j] != '\n')
-            ++j;
-        if (j == i)
-            break;
-        std::string stroke(strokes.substr(i, j - i));
+    for (std::string_view word : core_base::text::white_space_words(strokes)) {
+        std::string stroke(word);
         for (std::size_t at = stroke.find("ctrl-"); at != std::string::npos;
              at = stroke.find("ctrl-", at + 4))
             stroke.replace(at, 5, "cmd-");
         if (!out.empty())
             out += ' ';
         out += stroke;
-        i = j;
     }
     return out;
 }

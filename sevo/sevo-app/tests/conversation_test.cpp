@@ -240,7 +240,8 @@ TEST(CallCard, JoinOpensThePrejoinScreenAndCompactLineHasNone) {
 }
 
 // The faces of the people on a call stand side by side, none over another.
-TEST(CallCard, FacesDoNotOverlap) {
+// Each face after the first tucks 6 px under the one before it.
+TEST(CallCard, FacesOverlapBySixPixels) {
     Harness h;
     net::Msg m = msg(5, 5, "");
     m.more().call.emplace();
@@ -248,8 +249,9 @@ TEST(CallCard, FacesDoNotOverlap) {
     m.more().call->joined = {who(5, "Petr Malý"), who(4, "Jana Nováková")};
     h.show_message(m);
     ASSERT_TRUE(h.has("call-face-0") && h.has("call-face-1"));
-    EXPECT_FALSE(h.w->bounds("call-face-0").intersects(h.w->bounds("call-face-1")));
+    EXPECT_TRUE(h.w->bounds("call-face-0").intersects(h.w->bounds("call-face-1")));
     EXPECT_FLOAT_EQ(h.w->bounds("call-face-0").size.width, 24);
+    EXPECT_FLOAT_EQ(h.w->bounds("call-face-1").origin.x - h.w->bounds("call-face-0").origin.x, 18);
 }
 
 TEST(MeetingCard, LinesAndButtonsByOwnerCancelAndRepeat) {

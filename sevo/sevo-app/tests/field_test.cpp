@@ -101,12 +101,13 @@ TEST(Field, TextSetBeforeTheFirstRenderArrivesOnceAndTypingFollows) {
     EXPECT_EQ(f.read(f.title).text, "Nový plán");
     EXPECT_EQ(f.changes, 3);
 
-    // A text the program sets is one edit: undo brings back the typed one.
+    // A text the program sets empties the undo history: undo does not bring
+    // back the typed one.
     f.update(f.title, [](Field &fd, gui::Context<Field> &cx) { fd.set_text("Jiný", cx); });
     f.w->draw();
     f.w->keystrokes("ctrl-z");
-    EXPECT_EQ(f.kit_of(f.title).value(), "Nový plán");
-    EXPECT_EQ(f.read(f.title).text, "Nový plán");
+    EXPECT_EQ(f.kit_of(f.title).value(), "Jiný");
+    EXPECT_EQ(f.read(f.title).text, "Jiný");
 }
 
 TEST(Field, TabMovesOnAndTheOwnHandlePassesFocusIn) {

@@ -32,6 +32,9 @@ TEST(Keymap, ForMacRewritesEveryStroke) {
         {"alt-down", "alt-down"},
         {"ctrl-k ctrl-b", "cmd-k cmd-b"},
         {"  ctrl-k \t ctrl-b ", "cmd-k cmd-b"},
+        // Any Unicode white space parts two strokes, a no-break space too.
+        {"ctrl-k\u00A0ctrl-b", "cmd-k cmd-b"},
+        {"ctrl-k\u2003ctrl-b\u3000", "cmd-k cmd-b"},
         {"ctrl--", "cmd--"},
         {"", ""},
     };

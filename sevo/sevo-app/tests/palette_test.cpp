@@ -179,16 +179,18 @@ TEST(Palette, TypingSearchesFromTwoCharactersAndEnterOpens) {
     Open o;
     ASSERT_TRUE(o.s().nav.overlay && o.s().nav.overlay->kind == OverlayKind::Palette);
     ASSERT_TRUE(o.w->find("palette-0")) << "the palette lists its entries";
-    // Spaces around the query do not count; one character asks nothing.
-    EXPECT_TRUE(o.sent<net::Request::Search>(o.type(" p")).empty());
-    EXPECT_EQ(searched(o.sent<net::Request::Search>(o.type("o"))), std::vector<std::string>{"po"});
-    EXPECT_EQ(searched(o.sent<net::Request::Search>(o.type("d "))),
-              std::vector<std::string>{"pod"});
-    EXPECT_EQ(o.s().palette.query, "pod");
+    // The query goes as typed, a space counting as a character; one
+    // character asks nothing.
+    EXPECT_TRUE(o.sent<net::Request::Search>(o.type(" ")).empty());
+    EXPECT_EQ(searched(o.sent<net::Request::Search>(o.type("p"))), std::vector<std::string>{" p"});
+    EXPECT_EQ(searched(o.sent<net::Request::Search>(o.type("o"))), std::vector<std::string>{" po"});
+    EXPECT_EQ(searched(o.sent<net::Request::Search>(o.type("d"))),
+              std::vector<std::string>{" pod"});
+    EXPECT_EQ(o.s().palette.query, " pod");
     // A late answer for an older query is dropped; the current one is kept.
-    o.reply(net::Reply::SearchRows{"po", {named_row(40, 7, "Pozdní", "Obecné")}});
+    o.reply(net::Reply::SearchRows{" po", {named_row(40, 7, "Pozdní", "Obecné")}});
     EXPECT_TRUE(o.s().loaded.search_rows.empty());
-    o.reply(net::Reply::SearchRows{"pod", {named_row(41, 7, "Podklady", "Obecné")}});
+    o.reply(net::Reply::SearchRows{" pod", {named_row(41, 7, "Podklady", "Obecné")}});
     EXPECT_EQ(o.s().loaded.search_rows.size(), 1u);
     o.draw();
     // "podpora" (a title starting so) is first; Down picks the thread, Up

@@ -113,10 +113,10 @@ gui::AnyElement Field::render(gui::Window &window, gui::Context<Field> &cx) {
     pending_inserts.clear();
     if (value || hint || !inserts.empty())
         (void)state.update(cx.app, [&](kit::InputState &s, gui::Context<kit::InputState> &icx) {
-            // A whole new text goes in as one edit of the input, so that
-            // Ctrl+Z brings back what was there before it.
+            // A text the program sets starts the input afresh: Ctrl+Z does not
+            // bring back what was typed before it.
             if (value)
-                s.replace({0, s.value().size()}, *value, icx);
+                s.set_value(std::move(*value), icx);
             // The text being composed is the selection while there is one;
             // the kit's replace leaves the caret after the new text.
             for (const std::string &piece : inserts)

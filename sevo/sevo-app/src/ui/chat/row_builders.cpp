@@ -25,6 +25,7 @@ std::vector<gui::AnyElement> call_card_faces(const std::vector<std::string>& nam
     for (std::size_t i = 0; i < names.size(); ++i)
         out.push_back(gui::AnyElement(gui::div()
                                           .id(gui::ElementId("call-face", std::int64_t(i)))
+                                          .ml(i == 0 ? 0.0f : -s(6))
                                           .child(gui::AnyElement(
                                               initials_avatar(names[i], 24).rounded(s(999))))));
     return out;

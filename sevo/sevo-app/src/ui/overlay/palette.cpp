@@ -155,7 +155,7 @@ void step_selection(Sevo& sv, int step, gui::Context<Sevo>& cx) {
 } // namespace
 
 void palette_query_changed(Sevo& sv, std::string_view text) {
-    sv.palette.query = std::string(core_base::text::trim_white_space(text));
+    sv.palette.query = std::string(text);
     sv.palette.selected = 0;
     sv.palette.list.set_offset({});
     if (core_base::text::utf8_count(sv.palette.query) >= 2)

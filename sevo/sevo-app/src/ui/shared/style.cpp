@@ -54,7 +54,7 @@ kit::Button chip(gui::ElementId id, std::string label, bool selected) {
     kit::ButtonStyle& o = b.overrides();
     if (selected)
         o.font_weight = 600;
-    o.border_width = s(1);
+    o.border_width = 1; // a hairline at every scale
     o.background = back;
     side_padding(o, s(12));
     o.height = gui::px(s(28));
