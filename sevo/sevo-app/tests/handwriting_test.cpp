@@ -178,7 +178,6 @@ TEST(Handwriting, OrbitTailGrowsThenRunsAtFullLength) {
 struct Sheet {
     float v = 0;
     core_kit::Rgba end = DARK;
-    std::shared_ptr<vstup::PaintedInk> last{}; // none: drawn anew
     bool busy = false;
     float o = 0;
     gui::AnyElement render(gui::Window &, gui::Context<Sheet> &) {
@@ -186,18 +185,14 @@ struct Sheet {
         core_kit::Rgba end_now = end;
         bool busy_now = busy;
         float o_now = o;
-        auto kept = last;
         float k = float(core_kit::SCALE) / 100;
         return gui::AnyElement(gui::div().size_full().bg(gui::rgb(0xFFFFFF)).child(
             gui::canvas([](gui::Bounds, gui::Window &, gui::App &) { return std::shared_ptr<void>(); },
-                       [v_now, end_now, busy_now, o_now, kept](gui::Bounds b, std::shared_ptr<void>,
-                                                               gui::Window &w, gui::App &) {
+                       [v_now, end_now, busy_now, o_now](gui::Bounds b, std::shared_ptr<void>,
+                                                         gui::Window &w, gui::App &) {
                            const vstup::HandwritingFrame frame{v_now, busy_now, o_now, GREEN,
                                                                end_now};
-                           if (kept)
-                               vstup::paint_handwriting(frame, b.origin, w, *kept);
-                           else
-                               vstup::paint_handwriting(frame, b.origin, w);
+                           vstup::paint_handwriting(frame, b.origin, w);
                        })
                 .w(320 * k)
                 .h(104 * k)));
@@ -232,63 +227,21 @@ TEST(Handwriting, PaintsTheWordAndScalesWithTheUi) {
     EXPECT_NEAR(scaled.first, normal.first * 1.5, 6);
 }
 
-// The fills painted last come back only for the same frame at the same
-// scale; otherwise they are drawn anew.
-TEST(Handwriting, PaintsTheLastFillsAgainOnlyWhileNothingMoved) {
+// Each frame is painted from its own values: the same values paint the same
+// pixels, and the busy sign shows only while busy.
+TEST(Handwriting, EachFramePaintsWhatItsValuesGive) {
     gui::TestApp t;
-    auto picture = [&](float v, std::shared_ptr<vstup::PaintedInk> last) {
-        Sheet sheet{v, DARK, std::move(last)};
-        return t.open_window<Sheet>({480, 160}, [&](gui::Window &, gui::Context<Sheet> &) { return sheet; })
-            .render()
-            .pixels;
-    };
-    auto last = vstup::painted_ink();
-    const float half = vstup::WRITING->word_end / 2, written = vstup::WRITING->end + 1;
-    const auto early = picture(half, last);
-    EXPECT_EQ(picture(half, last), early);
-    const auto whole = picture(written, nullptr);
-    EXPECT_NE(whole, early);
-    EXPECT_EQ(picture(written, last), whole);
-    core_kit::SCALE = 150;
-    const auto scaled = picture(written, last), fresh = picture(written, nullptr);
-    core_kit::SCALE = 100;
-    EXPECT_EQ(scaled, fresh);
-    EXPECT_NE(scaled, whole);
-}
-
-// The word and the busy sign are kept apart: whichever of them moves, the kept fills paint
-// what a fresh painting does.
-TEST(Handwriting, KeptFillsFollowTheWordAndTheBusySignApart) {
-    gui::TestApp t;
-    auto picture = [&](float v, bool busy, float o, std::shared_ptr<vstup::PaintedInk> last) {
-        Sheet sheet{v, DARK, std::move(last), busy, o};
+    auto picture = [&](float v, bool busy, float o) {
+        Sheet sheet{v, DARK, busy, o};
         return t.open_window<Sheet>({480, 160}, [&](gui::Window &, gui::Context<Sheet> &) { return sheet; })
             .render()
             .pixels;
     };
     const float half = vstup::WRITING->word_end / 2, written = vstup::WRITING->end + 1;
-    struct Step {
-        const char *name;
-        float v;
-        bool busy;
-        float o;
-    };
-    const Step steps[] = {
-        {"written, not busy", written, false, 0},
-        {"the busy sign shows", written, true, 0.7f},
-        {"the busy sign moves on", written, true, 1.1f},
-        {"the busy sign ends", written, false, 1.1f},
-        {"busy again", written, true, 1.1f},
-        {"the word half written, the busy sign where it was", half, true, 1.1f},
-        {"busy with its clock at naught", half, true, 0},
-    };
-    auto last = vstup::painted_ink();
-    for (const Step &step : steps)
-        EXPECT_EQ(picture(step.v, step.busy, step.o, last),
-                  picture(step.v, step.busy, step.o, nullptr))
-            << step.name;
-    EXPECT_NE(picture(written, true, 0.7f, nullptr), picture(written, false, 0, nullptr))
-        << "the busy sign is drawn";
+    EXPECT_EQ(picture(half, false, 0), picture(half, false, 0));
+    EXPECT_NE(picture(half, false, 0), picture(written, false, 0));
+    EXPECT_NE(picture(written, true, 0.7f), picture(written, false, 0)) << "the busy sign is drawn";
+    EXPECT_NE(picture(written, true, 0.7f), picture(written, true, 1.1f)) << "the busy sign moves";
 }
 
 TEST(Handwriting, InkWithoutAlphaPaintsNothing) {

@@ -193,13 +193,10 @@ gui::AnyElement Vstup::render(gui::Window& window, gui::Context<Vstup>& cx) {
     frame.o = busy_time;
     frame.start = accent;
     frame.end = design(0x1D1C1D, 0xFFFFFF);
-    if (!painted)
-        painted = painted_ink();
     auto pen = gui::canvas(
                    [](gui::Bounds, gui::Window&, gui::App&) { return std::shared_ptr<void>(); },
-                   [frame, last = painted](gui::Bounds b, std::shared_ptr<void>, gui::Window& w,
-                                           gui::App&) {
-                       paint_handwriting(frame, b.origin, w, *last);
+                   [frame](gui::Bounds b, std::shared_ptr<void>, gui::Window& w, gui::App&) {
+                       paint_handwriting(frame, b.origin, w);
                    })
                    .w(s(320))
                    .h(s(104))

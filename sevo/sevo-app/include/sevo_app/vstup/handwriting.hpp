@@ -1,8 +1,7 @@
 #pragma once
 // The word that writes itself at the top of the sign-in view, and the pen
 // stroke that chases itself around an ellipse under it while a sign-in step
-// runs. Each frame is drawn from two clocks; the fills of the last frame are
-// painted again where neither clock moved them.
+// runs. Each frame is drawn afresh from two clocks.
 #include "core_kit/colour.hpp"
 #include "core_pen/pen.hpp"
 #include "sevo_app/ui/views/ink.hpp"
@@ -66,16 +65,8 @@ void push_pen_stroke(views::InkTriangles &out, const std::vector<core_pen::Ink> 
 using InkFill = std::function<void(const views::InkTriangles &, const core_kit::Rgba &)>;
 void draw_handwriting(const HandwritingFrame &frame, float scale_factor, const InkFill &fill);
 
-// The canvas's paint step: paints the frame at `origin` in `window`.
+// The canvas's paint step: paints the frame at `origin` in `window`, drawn
+// afresh from the frame's values; nothing is kept from one frame to the next.
 void paint_handwriting(const HandwritingFrame &frame, gui::Point origin, gui::Window &window);
-
-// The fills one view painted last, with what they were drawn for.
-struct PaintedInk;
-std::shared_ptr<PaintedInk> painted_ink();
-// `paint_handwriting` that paints `last`'s fills again when what they were
-// drawn from, the place and the scales are the same, and else draws them anew
-// into `last`: each stroke of the word and the busy sign on their own.
-void paint_handwriting(const HandwritingFrame &frame, gui::Point origin, gui::Window &window,
-                       PaintedInk &last);
 
 } // namespace sevo_app::vstup

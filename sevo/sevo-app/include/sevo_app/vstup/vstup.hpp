@@ -22,8 +22,6 @@
 
 namespace sevo_app::vstup {
 
-struct PaintedInk;
-
 // The ways of signing in one server offers, kept from the options to the
 // steps that may return to the choice.
 struct Offer {
@@ -86,8 +84,6 @@ public:
     std::shared_ptr<ui::MainWindowClaim> claim = std::make_shared<ui::MainWindowClaim>();
     SignedIn signed_in;
     std::vector<gui::Subscription> subscriptions;
-    // The handwriting as painted last: painted again while it stands still.
-    std::shared_ptr<PaintedInk> painted;
 
     gui::AnyElement render(gui::Window& window, gui::Context<Vstup>& cx);
     gui::AnyElement render_step(gui::Window& window, gui::Context<Vstup>& cx);
