@@ -497,11 +497,11 @@ TEST(DevicesPane, NamesTheMicrophoneTheCallHears) {
     EXPECT_EQ(w.text("call-1"), "Mikrofon A");
 }
 
-// The menu holds one entry per device, as tall as they need; the check mark
+// A long list scrolls inside a menu of at most 280 (scaled); the check mark
 // leads the chosen entry only, and moves with the choice.
-TEST(DevicesPickers, TheMenuShowsEveryEntryAndMarksTheChosenOne) {
+TEST(DevicesPickers, TheMenuKeepsItsHeightAndMarksTheChosenEntry) {
     settings::DeviceLists lists;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 20; ++i)
         lists.microphones.push_back("Mikrofon " + std::to_string(i));
     for (std::uint32_t scale : {100u, 150u}) {
         SCOPED_TRACE(scale);
@@ -526,14 +526,8 @@ TEST(DevicesPickers, TheMenuShowsEveryEntryAndMarksTheChosenOne) {
         };
         ASSERT_TRUE(o.click("pre-1"));
         ASSERT_TRUE(o.w->find("pre-drop-1-menu"));
-        // Taller than 280 at 100 % and still whole (the kit keeps a taller
-        // list inside the window).
-        if (scale == 100) {
-            EXPECT_GT(o.w->bounds("pre-drop-1-menu").size.height, 280.0f);
-            EXPECT_LE(o.w->bounds("pre-drop-1-menu-item-8").bottom(),
-                      o.w->bounds("pre-drop-1-menu").bottom())
-                << "the last entry is cut off";
-        }
+        EXPECT_LE(o.w->bounds("pre-drop-1-menu").size.height, 280.0f * float(scale) / 100 + 0.5f);
+        EXPECT_GT(o.w->bounds("pre-drop-1-menu").size.height, 250.0f * float(scale) / 100);
         EXPECT_EQ(marks(), std::vector<std::size_t>{0}) << "the system default";
         ASSERT_TRUE(o.click("pre-drop-1-menu-item-2"));
         ASSERT_EQ(o.s().local.device_choice.mic, "Mikrofon 1");

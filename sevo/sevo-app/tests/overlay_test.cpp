@@ -1,6 +1,8 @@
 // The overlay layer's card and the keyboard help drawn in it.
 #include "main_window_harness.hpp"
 
+#include "core_kit/theme.hpp"
+
 #include "sevo_app/ui/overlay/history.hpp"
 #include "sevo_app/ui/overlay/keys.hpp"
 #include "sevo_app/ui/meeting/planning.hpp"
@@ -104,14 +106,14 @@ TEST(OverlayLayer, KeysToggleOnCtrlSlashInACentredTitledCard) {
     press_closes(o, "ctrl-/");
 }
 
-TEST(OverlayLayer, TitledCardsShowTheTitleAloneAndCloseByEscape) {
+TEST(OverlayLayer, TitledCardsShowACloseButtonAndCloseByEscape) {
     Offline o;
     o.me();
     o.w->keystrokes("ctrl-/");
     o.t.run_until_parked();
     o.draw();
     ASSERT_TRUE(o.w->find("overlay-card"));
-    EXPECT_FALSE(o.w->find("overlay-close")) << "a close button beside the title";
+    EXPECT_TRUE(o.w->find("overlay-close")) << "the close button beside the title";
     // A titled card: 24 inside its border, the body 8 below the title.
     const gui::Bounds card = o.w->bounds("overlay-card");
     const gui::Bounds title = o.w->bounds("overlay-title");
@@ -128,6 +130,29 @@ TEST(OverlayLayer, TitledCardsShowTheTitleAloneAndCloseByEscape) {
     EXPECT_FALSE(o.w->find("overlay-close"));
     EXPECT_FLOAT_EQ(o.w->bounds("overlay-content").origin.x - o.w->bounds("overlay-card").origin.x,
                     1 + 10);
+}
+
+// The close button ends the overlay as Escape does; in high contrast the
+// card's border is the theme's line colour like every other line.
+TEST(OverlayLayer, TheCloseButtonClosesAndTheBorderFollowsTheTheme) {
+    for (std::uint8_t contrast : {0, 1}) {
+        SCOPED_TRACE(int(contrast));
+        core_kit::RAIL[3] = contrast;
+        Offline o;
+        o.me();
+        o.w->keystrokes("ctrl-/");
+        o.t.run_until_parked();
+        o.draw();
+        const auto card = o.w->find("overlay-card");
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->style.border_color, sevo_app::ui::style::c(0xE6E6E4));
+        ASSERT_TRUE(o.w->click("overlay-close"));
+        o.t.run_until_parked();
+        o.draw();
+        EXPECT_FALSE(o.s().nav.overlay);
+        EXPECT_FALSE(o.w->find("overlay-card"));
+        core_kit::RAIL[3] = 0;
+    }
 }
 
 TEST(KeysSheet, SendKeysFollowThePreferenceAndWritingRowsTheFormatButtons) {

@@ -139,9 +139,8 @@ gui::AnyElement device_menu(const Sevo& sv, const char* prefix, std::uint8_t kin
                 const Sevo& now = main->read(app);
                 const auto entries = device_options(now, kind);
                 const auto at = chosen_entry(entries, current_value(now, kind));
-                // In design pixels; the kit keeps a long list inside the
-                // window, scrolling.
-                m.min_width(menu_width);
+                // In design pixels; a longer list scrolls inside the menu.
+                m.min_width(menu_width).max_height(280);
                 for (std::size_t i = 0; i < entries.size(); ++i) {
                     const Mark mark = at == i ? icon_mark(views::Icon::Check, 0x1D1C1D) : NO_MARK;
                     m.custom(menu_item_owned(mark, entries[i].label, std::nullopt).custom,

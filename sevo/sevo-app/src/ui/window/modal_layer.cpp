@@ -125,7 +125,6 @@ gui::AnyElement card(gui::Window& w, OverlayFrame frame) {
     const std::shared_ptr<float> measured = w.element_state<ContentHeight>().pixels;
     const float top =
         titled ? std::max(s(16), (w.viewport_size().height - *measured - s(81)) / 2) : s(90);
-    const bool contrast = core_kit::RAIL[3] != 0;
     auto box = gui::div()
                    .id("overlay-card")
                    .flex_col()
@@ -138,19 +137,31 @@ gui::AnyElement card(gui::Window& w, OverlayFrame frame) {
                    .p(s(titled ? 24 : 10))
                    .bg(c(0xFDFDFC))
                    .border(1)
-                   .border_color(c(contrast ? 0xB4B4B4 : 0xE6E6E4))
+                   .border_color(c(0xE6E6E4))
                    .rounded(s(titled ? 24 : 10))
                    .text_color(c(0x1D1C1D))
                    .text_size(s(14))
                    .font_family(".SystemUIFont");
-    // A titled card shows its title above the body; Escape and the layer's
-    // own close end the overlay with what belonged to it.
+    // A titled card can be closed by its button as well as by Escape; the
+    // layer's close ends the overlay with what belonged to it.
     if (titled)
         box.child(gui::div()
-                      .id("overlay-title")
-                      .text_size(s(20))
-                      .font_weight(600)
-                      .child(gui::text(std::move(frame.title))));
+                      .flex_row()
+                      .items_center()
+                      .justify_between()
+                      .gap(s(8))
+                      .child(gui::div()
+                                 .id("overlay-title")
+                                 .text_size(s(20))
+                                 .font_weight(600)
+                                 .child(gui::text(std::move(frame.title))))
+                      .child(kit::Button(gui::ElementId("overlay-close"))
+                                 .icon("x")
+                                 .ghost()
+                                 .size(kit::ButtonSize::Small)
+                                 .on_click([](gui::Window& win, gui::App& a) {
+                                     kit::close_dialog(win, a);
+                                 })));
     // Over the content box, a layer that paints nothing records its height;
     // a content whose height changed takes its place on one more frame.
     auto measure = gui::canvas(
