@@ -292,7 +292,7 @@ private:
     double f2dot14(size_t at) const { return t_.f2dot14(at); }
     double fixed(size_t at) const { return t_.fixed(at); }
 
-    void clip_glyph(uint32_t glyph) { rec_.push(color_op::PushClip{y_up(face_.glyph_outline(glyph))}); }
+    void push_clip_glyph(uint32_t glyph) { rec_.push(color_op::PushClip{y_up(face_.glyph_outline(glyph))}); }
 
     // The stops of a colour line; none when it runs past the table.
     std::optional<std::pair<std::vector<Stop>, uint8_t>> color_line(size_t at, bool var) {
@@ -403,7 +403,7 @@ private:
         }
         case 10: { // glyph outline as the clip of its paint
             if (!need(6)) return false;
-            clip_glyph(t_.u16(at + 4));
+            push_clip_glyph(t_.u16(at + 4));
             if (!paint(child(1), depth + 1)) return false;
             rec_.push(color_op::PopClip{});
             return true;
@@ -727,7 +727,7 @@ std::optional<ColorGlyph> FontFace::color_glyph(uint32_t glyph, float size) cons
     BitmapGlyph out;
     out.width = bm.width;
     out.height = bm.rows;
-    out.ppem = float(ppem);
+    out.ppem_y = float(ppem);
     out.x0 = (*box)[0], out.y0 = (*box)[1], out.x1 = (*box)[2], out.y1 = (*box)[3];
     out.bytes.resize(size_t(bm.width) * bm.rows * 4);
     for (unsigned y = 0; y < bm.rows; ++y)

@@ -14,10 +14,10 @@ using namespace sfnt;
 
 namespace {
 
-const std::vector<std::string_view> rtl_fallback_families{
+const std::vector<std::string_view> RTL_FALLBACK_FAMILIES{
     "Helvetica", "Vazirmatn", "Noto Naskh Arabic", "Noto Sans Arabic", "Noto Sans Hebrew",
     "Geeza Pro", "SF Arabic", "Arial", "Tahoma", "DejaVu Sans"};
-const std::vector<std::string_view> general_fallback_families{
+const std::vector<std::string_view> GENERAL_FALLBACK_FAMILIES{
     "Helvetica Neue", "Arial", "Segoe UI", "Noto Sans", "DejaVu Sans", "PingFang SC",
     "Hiragino Sans", "Hiragino Kaku Gothic ProN", "Apple SD Gothic Neo", "Heiti SC", "STHeiti",
     "Microsoft YaHei", "Yu Gothic", "Malgun Gothic", "Noto Sans CJK SC", "Noto Sans CJK JP",
@@ -37,8 +37,8 @@ bool printable_for_loading(char32_t c) {
 }
 
 unsigned rtl_rank(std::string_view family) {
-    for (size_t k = 0; k < rtl_fallback_families.size(); ++k)
-        if (name_match(rtl_fallback_families[k], family)) return unsigned(k);
+    for (size_t k = 0; k < RTL_FALLBACK_FAMILIES.size(); ++k)
+        if (name_match(RTL_FALLBACK_FAMILIES[k], family)) return unsigned(k);
     return 10;
 }
 
@@ -97,7 +97,7 @@ FacePtr FontDb::loaded_fallback(char32_t c, uint32_t exclude) {
     return nullptr;
 }
 
-FacePtr FontDb::best_for_run(const std::vector<char32_t>& chars, uint32_t exclude) {
+FacePtr FontDb::loaded_run_fallback(const std::vector<char32_t>& chars, uint32_t exclude) {
     std::shared_lock lock(faces_mutex_);
     bool rtl = std::any_of(chars.begin(), chars.end(), is_rtl_char);
     std::optional<char32_t> layout;
@@ -211,7 +211,7 @@ FacePtr FontDb::fallback_for_run(const std::vector<char32_t>& chars, uint32_t ex
         }
     }
     size_t e = face_count();
-    FacePtr r = best_for_run(keys, exclude);
+    FacePtr r = loaded_run_fallback(keys, exclude);
     if (!r) {
         for (char32_t ch : keys) {
             bool covered = false;
@@ -226,7 +226,7 @@ FacePtr FontDb::fallback_for_run(const std::vector<char32_t>& chars, uint32_t ex
             if (covered) continue;
             if (load_fallback_for(ch)) {
                 e = face_count();
-                r = best_for_run(keys, exclude);
+                r = loaded_run_fallback(keys, exclude);
                 if (r) break;
             }
         }
@@ -242,7 +242,7 @@ FacePtr FontDb::fallback_for_run(const std::vector<char32_t>& chars, uint32_t ex
         });
         if (lazy && !controls) load_covering_files(keys, true);
         e = face_count();
-        r = best_for_run(keys, exclude);
+        r = loaded_run_fallback(keys, exclude);
     }
     if (r && (bold || italic)) {
         auto styled = face(r->family, style_for(bold, italic));
@@ -276,9 +276,9 @@ bool FontDb::load_fallback_for(char32_t c) {
     for (const auto& e : catalog_entries()) catalog_families.push_back(e.family);
     std::vector<std::string_view> candidates = script::fallback_families(c);
     if (is_rtl_char(c))
-        candidates.insert(candidates.end(), rtl_fallback_families.begin(), rtl_fallback_families.end());
-    candidates.insert(candidates.end(), general_fallback_families.begin(),
-                      general_fallback_families.end());
+        candidates.insert(candidates.end(), RTL_FALLBACK_FAMILIES.begin(), RTL_FALLBACK_FAMILIES.end());
+    candidates.insert(candidates.end(), GENERAL_FALLBACK_FAMILIES.begin(),
+                      GENERAL_FALLBACK_FAMILIES.end());
     for (std::string_view fam : candidates) {
         {
             std::shared_lock lock(faces_mutex_);

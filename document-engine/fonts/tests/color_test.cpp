@@ -248,7 +248,7 @@ TEST(ColorGlyphs, StrikeBitmapsPremultipliedOnce) {
         const auto& bm = std::get<BitmapGlyph>(g->v);
         EXPECT_EQ(bm.width, 4u);
         EXPECT_EQ(bm.height, 4u);
-        EXPECT_FLOAT_EQ(bm.ppem, 16);
+        EXPECT_FLOAT_EQ(bm.ppem_y, 16);
         // Half transparent red: blue, green, red, alpha with red at half.
         ASSERT_EQ(bm.bytes.size(), 64u);
         EXPECT_EQ(bm.bytes[3], 128);

@@ -86,7 +86,7 @@ struct BitmapGlyph {
     std::vector<uint8_t> bytes;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     uint32_t width = 0, height = 0; // 1..2,048
-    float ppem = 0;
+    float ppem_y = 0;
     bool operator==(const BitmapGlyph&) const = default;
 };
 

@@ -308,7 +308,7 @@ private:
     FacePtr loaded_fallback(char32_t c, uint32_t exclude);
     bool load_fallback_for(char32_t c);
     bool load_covering_files(const std::vector<char32_t>& chars, bool whole_family);
-    FacePtr best_for_run(const std::vector<char32_t>& keys, uint32_t exclude);
+    FacePtr loaded_run_fallback(const std::vector<char32_t>& keys, uint32_t exclude);
 
     mutable std::shared_mutex faces_mutex_;
     std::vector<FacePtr> faces_;
