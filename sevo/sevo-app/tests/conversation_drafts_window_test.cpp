@@ -41,10 +41,10 @@ std::string chat_draft(const test_team::TeamServer& server, const std::string& t
     return draft_in(server, ticket, path_with("/api/spaces/{}/chat", space));
 }
 
-// A direct chat that holds nothing but the user's draft stays among the
-// recent chats, and the inbox lists its thread as "rozepsáno": one the last
-// run left on the server, and one written in this window and left.
-TEST(ChatDrafts, AChatHoldingOnlyADraftStaysInTheChatList) {
+// A direct chat that holds nothing but the user's draft is no recent chat:
+// the inbox lists its thread as "rozepsáno" and "Nedávné" leaves it out, one
+// the last run left on the server and one written in this window and left.
+TEST(ChatDrafts, AChatHoldingOnlyADraftIsNoRecentChat) {
     SignedIn h(demo_options(), nullptr, walk_window(), true);
     gui::TestWindow& w = *h.main;
     w.window().set_inspecting(true);
@@ -72,8 +72,10 @@ TEST(ChatDrafts, AChatHoldingOnlyADraftStaysInTheChatList) {
     EXPECT_NE(w.text(eva_row).find("rozepsáno"), std::string::npos) << w.text(eva_row);
     (void)h.learn("place-chat", png);
     ASSERT_TRUE(w.click("place-chat"));
-    EXPECT_TRUE(h.shows([&] { return w.find("space-" + std::to_string(with_eva)).has_value(); },
-                        "the chat with only a draft among the recent chats"));
+    const std::string recent = "sec-" + std::to_string(d.domain) + "-0";
+    ASSERT_TRUE(h.shows([&] { return w.find(recent).has_value(); }, "the recent chats"));
+    EXPECT_FALSE(w.find("space-" + std::to_string(with_eva)))
+        << "the chat with only a draft among the recent chats";
 
     // The chat with Petr, opened as a search result opens it, written in
     // and left for Eva's.
@@ -87,11 +89,14 @@ TEST(ChatDrafts, AChatHoldingOnlyADraftStaysInTheChatList) {
     ASSERT_TRUE(w.click("compose-editor"));
     w.type_text("Ahoj Petře");
     h.t.run_until_parked();
-    ASSERT_TRUE(w.click("space-" + std::to_string(with_eva)));
+    h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
+        s.nav.pane = {sevo_app::ui::PaneKind::Space, with_eva};
+        s.load_conversation(with_eva);
+    });
     h.after(path_with("/api/threads/{}/draft", h.server.chat_thread(with_petr)), "POST", 0);
-    EXPECT_TRUE(h.shows([&] { return w.find("space-" + std::to_string(with_petr)).has_value(); },
-                        "the chat just left with a draft among the recent chats"))
-        << "see " << (w.save_png(png), png);
+    ASSERT_TRUE(h.shows([&] { return w.find(recent).has_value(); }, "the recent chats"));
+    EXPECT_FALSE(w.find("space-" + std::to_string(with_petr)))
+        << "the chat just left with a draft among the recent chats; see " << (w.save_png(png), png);
     h.t.app().quit();
 }
 

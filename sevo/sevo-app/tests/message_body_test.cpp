@@ -95,6 +95,24 @@ TEST(MessageBody, LooksOfTheSpans) {
         EXPECT_EQ(l.copy_text, "web (https://a.example/x)");
         EXPECT_EQ(text.substr(l.start, l.end - l.start), "web");
     }
+    // A link copies as its target alone only when its label holds the whole
+    // target; a label that is part of the target comes before it.
+    struct Case {
+        const char *text, *copy;
+    } cases[] = {
+        {"[example.com](https://example.com)", "example.com (https://example.com)"},
+        {"[https://example.com](https://example.com)", "https://example.com"},
+        {"[viz https://example.com](https://example.com)", "https://example.com"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto link_row = sui::render_spans(markup::spans(c.text), false, "", {}, "l", {});
+        auto links = pieces(link_row);
+        ASSERT_FALSE(links.empty());
+        ASSERT_TRUE(links[0]);
+        ASSERT_EQ(links[0]->links().size(), 1u);
+        EXPECT_EQ(links[0]->links()[0].copy_text, c.copy);
+    }
     // Without `me` no mention stands out; an unknown emoji is its text.
     auto row = sui::render_spans(markup::spans("@ :party: x"), false, "", {}, "b", {});
     auto p = pieces(row);

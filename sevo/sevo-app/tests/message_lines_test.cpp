@@ -1,8 +1,8 @@
 // Messages whose text a view shows in a line, signed in against the loopback
 // team server: Petr's mention of the account in "Obecné" in the activity
 // feed, and the account's own message ending in a code block in the row of
-// its chat with Petr, each one clean line without its marks; and that chat,
-// once it holds only a draft, marked "rozepsáno" in the chat list.
+// its chat with Petr, each one clean line without its marks; and a chat that
+// holds only a draft, left out of the chat list's recent chats.
 #include "main_window_harness.hpp"
 
 #include "test_peer/deadline.hpp"
@@ -83,9 +83,9 @@ TEST(MessageLines, TheFeedAndTheChatRowShowAMessageAsOneCleanLine) {
     h.t.app().quit();
 }
 
-// A chat with Petr that holds nothing but the account's draft stays in
-// "Nedávné", and its row says "rozepsáno" as the thread lists do.
-TEST(MessageLines, AChatHoldingOnlyADraftIsMarkedInTheChatList) {
+// A chat with Petr that holds nothing but the account's draft is not in
+// "Nedávné": only a chat with a message, or the one shown, is.
+TEST(MessageLines, AChatHoldingOnlyADraftIsNotAmongTheRecentChats) {
     SignedIn h(demo(), nullptr, window(), true);
     gui::TestWindow& w = *h.main;
     w.window().set_inspecting(true);
@@ -100,11 +100,11 @@ TEST(MessageLines, AChatHoldingOnlyADraftIsMarkedInTheChatList) {
     });
     const std::string row = "space-" + std::to_string(with_petr);
     (void)h.learn("place-chat", png);
+    ASSERT_TRUE(h.shows([&] { return !h.s().loaded.inbox.empty(); }, "the inbox with the draft"));
     ASSERT_TRUE(w.click("place-chat"));
-    ASSERT_TRUE(h.shows([&] { return w.find(row).has_value(); }, "the chat with only a draft"));
-    EXPECT_TRUE(h.shows([&] { return w.text(row).find("rozepsáno") != std::string::npos; },
-                        "its draft mark"))
-        << w.text(row);
+    ASSERT_TRUE(h.shows([&] { return w.find("sec-" + std::to_string(d.domain) + "-0").has_value(); },
+                        "the recent chats"));
+    EXPECT_FALSE(w.find(row)) << "the chat with only a draft";
     h.t.app().quit();
 }
 

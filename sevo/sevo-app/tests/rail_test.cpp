@@ -257,6 +257,17 @@ TEST(ChatList, ChatsModeRecentFiltersAndPeople) {
     EXPECT_LT(r.top("space-21"), r.top("space-22"));
     EXPECT_LT(r.top("space-22"), r.top("space-20"));
     EXPECT_FALSE(r.shown("space-23"));
+    // Nor is one that holds nothing but the user's draft.
+    r.edit([](Sevo& s, auto&) {
+        net::Row draft;
+        draft.thread = 230;
+        draft.reason = "draft";
+        draft.space = 23;
+        draft.draft = true;
+        s.loaded.inbox.push_back(draft);
+    });
+    EXPECT_FALSE(r.shown("space-23"));
+    r.edit([](Sevo& s, auto&) { s.loaded.inbox.pop_back(); });
     EXPECT_FALSE(r.shown("team-30"));
     // A chat's second line: the user's own message, and a group's author.
     EXPECT_NE(r.w->text("space-22").find("Vy: díky"), std::string::npos);

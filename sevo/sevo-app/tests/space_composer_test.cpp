@@ -401,13 +401,11 @@ TEST(SpaceComposer, TextSentByAnyRoadLeavesNoDraft) {
         auto drafts = f.wait_for("/api/threads/90/draft", "POST", ++saved);
         ASSERT_EQ(drafts.size(), saved);
         EXPECT_EQ(drafts.back().body, R"({"body":"Zítra ráno porada"})");
-        EXPECT_TRUE(f.s().holds_chat_draft(kDirect));
         send();
         EXPECT_TRUE(f.s().composer_empty(ComposerSlot::Thread, f.t.app()));
         drafts = f.wait_for("/api/threads/90/draft", "POST", ++saved);
         ASSERT_EQ(drafts.size(), saved);
         EXPECT_EQ(drafts.back().body, R"({"body":""})");
-        EXPECT_FALSE(f.s().holds_chat_draft(kDirect));
         // Nothing saves the emptied composer over it later.
         f.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.flush_drafts(cx.app); });
         EXPECT_EQ(f.settled_count("/api/threads/90/draft", "POST"), saved);

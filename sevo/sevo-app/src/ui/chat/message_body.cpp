@@ -1,5 +1,6 @@
 #include "sevo_app/ui/chat/message_body.hpp"
 
+#include "sevo_app/ui/chat/card_nodes.hpp"
 #include "sevo_app/ui/chat/code_block.hpp"
 #include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -136,10 +137,7 @@ gui::Div render_spans(const std::vector<markup::Span>& spans, bool muted, std::s
             std::string shown = link_label(span.text);
             if (shown.empty())
                 break; // a link with no text shows nothing to click
-            std::string description =
-                span.text.empty() || address.find(span.text) != std::string::npos
-                    ? address
-                    : span.text + " (" + address + ")";
+            std::string description = views::link_copy_text(span.text, address);
             std::uint64_t start = p.text.size();
             p.add(shown, {.colour = 0x5F7434u});
             p.links.push_back({address, description, start, p.text.size()});

@@ -40,11 +40,10 @@ void newest_first(std::vector<const net::Space*>& list) {
     });
 }
 
-// Whether a direct chat is among the recent ones: it has a message, it is
-// shown, or it holds the user's draft. A chat that holds only a draft would
-// otherwise drop out of the list, and the draft be reached by a search alone.
+// Whether a direct chat is among the recent ones: it has a message or it is
+// shown.
 bool recent(const Sevo& s, const net::Space& sp) {
-    return sp.last || s.shows_space(sp.id) || s.holds_chat_draft(sp.id);
+    return sp.last || s.shows_space(sp.id);
 }
 
 bool teams_mode(const Sevo& s) {

@@ -123,10 +123,6 @@ std::string time_label(when::Zone zone, std::int64_t at, std::int64_t now) {
     return text;
 }
 
-// The draft mark's width as the row estimates widths: 6.5 a character of
-// "rozepsáno" and the gap beside it.
-constexpr float kDraftMarkWidth = 6.5f * 9 + 4;
-
 std::string preview_text(const net::Space& space, std::optional<std::int64_t> me) {
     if (!space.last)
         return {};
@@ -302,27 +298,10 @@ gui::AnyElement chat_row(Sevo& s, const net::Space& space, const InboxCounts& co
         first.child(gui::AnyElement(std::move(time)));
     }
     column.child(gui::AnyElement(std::move(first)));
-    // A chat that holds the user's unsent text says so, as the thread lists
-    // do: a chat kept in the list by its draft alone is otherwise a bare name.
-    const bool drafted = s.holds_chat_draft(id);
-    const float marks_width = badge_width + (drafted ? kDraftMarkWidth : 0.0f);
-    auto marks = [&] {
-        auto right = gui::div().absolute().top(0).right(0).bottom(0).flex_row().items_center().gap(style::s(4));
-        if (drafted)
-            right.child(gui::AnyElement(gui::div()
-                                            .id(gui::ElementId("space-draft", id))
-                                            .text_size(style::s(12))
-                                            .text_color(style::c(0x845F16))
-                                            .whitespace_nowrap()
-                                            .child(gui::text("rozepsáno"))));
-        if (auto badge = mention_badge(mentions))
-            right.child(gui::AnyElement(std::move(*badge)));
-        return right;
-    };
     if (space.last) {
         auto second = gui::div().relative_position().w_full().child(
             gui::div()
-                .w(style::s(std::max(153.0f - marks_width, 0.0f)))
+                .w(style::s(std::max(153.0f - badge_width, 0.0f)))
                 .text_size(style::s(12))
                 .text_color(style::c(unread ? 0x1D1C1D : 0x616061))
                 .font_weight(unread ? 600 : 400)
@@ -330,11 +309,11 @@ gui::AnyElement chat_row(Sevo& s, const net::Space& space, const InboxCounts& co
                 .overflow_x_hidden()
                 .child(gui::text(preview_text(space, s.loaded.me ? std::optional(s.loaded.me->id)
                                                                  : std::nullopt))));
-        second.child(gui::AnyElement(marks()));
+        auto right = gui::div().absolute().top(0).right(0).bottom(0).flex_row().items_center().gap(style::s(4));
+        if (auto badge = mention_badge(mentions))
+            right.child(gui::AnyElement(std::move(*badge)));
+        second.child(gui::AnyElement(std::move(right)));
         column.child(gui::AnyElement(std::move(second)));
-    } else if (drafted) {
-        column.child(gui::AnyElement(
-            gui::div().relative_position().w_full().h(style::s(16)).child(gui::AnyElement(marks()))));
     } else if (auto badge = mention_badge(mentions)) {
         column.child(gui::AnyElement(gui::div().h(style::s(16)).flex().items_center().child(
             gui::AnyElement(std::move(*badge)))));

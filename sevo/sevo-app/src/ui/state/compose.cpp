@@ -6,7 +6,6 @@
 #include "core_clients/utf8.hpp"
 #include "richtext/editor.hpp"
 #include "richtext_model/markup.hpp"
-#include "sevo_app/net/kinds.hpp"
 #include "scribola_engine/session.hpp"
 #include "sevo_app/ui/chat/composer.hpp"
 #include "sevo_app/ui/home/actions.hpp"
@@ -124,11 +123,6 @@ void Sevo::keep_local_draft(gui::App& app) {
     queue(net::Request::SaveDraft{*nav.place, std::move(markup)});
 }
 
-void Sevo::save_chat_draft(std::int64_t space, std::int64_t thread, std::string markup) {
-    composing.chat_drafted[space] = !core_clients::trim_space(markup).empty();
-    queue(net::Request::SaveDraft{thread, std::move(markup)});
-}
-
 void Sevo::take_thread_composer(const net::Conversation& c, gui::App& app) {
     // What the composer holds of another thread (typed while this one was on
     // its way, or left when the thread closed) goes back to that thread.
@@ -141,14 +135,6 @@ void Sevo::take_thread_composer(const net::Conversation& c, gui::App& app) {
             set_composer_text(ComposerSlot::Conversation, c.draft, app);
     }
     composing.draft_thread = c.id;
-}
-
-bool Sevo::holds_chat_draft(std::int64_t space) const {
-    if (const auto saved = composing.chat_drafted.find(space); saved != composing.chat_drafted.end())
-        return saved->second;
-    return std::any_of(loaded.inbox.begin(), loaded.inbox.end(), [&](const net::Row& r) {
-        return r.space == space && (r.draft || net::row_reason(r.reason) == net::RowReason::Draft);
-    });
 }
 
 void Sevo::take_server_drafts(const net::Feed& page) {
@@ -197,7 +183,7 @@ void Sevo::flush_drafts(gui::App& app) {
             composing.post_dirty = false;
         } else if (it != composing.chat_threads.end()) {
             composing.post_dirty = false;
-            save_chat_draft(nav.pane.id, it->second, composer_markup(ComposerSlot::Thread, app));
+            queue(net::Request::SaveDraft{it->second, composer_markup(ComposerSlot::Thread, app)});
         }
     }
     if (std::exchange(composing.notes_dirty, false) && loaded.notes_tab)
@@ -355,9 +341,9 @@ void Sevo::on_reply_composer_event(const richtext::RichTextEvent& e, gui::Contex
 }
 
 void Sevo::on_finder_event(gui::Context<Sevo>& cx) {
-    // The text as typed: a link is one only as it stands, and a blank counts
-    // as a character of the search.
-    const std::string text = field_text(FieldId::Finder, cx.app);
+    // Blanks around the text belong to neither a link nor the query: the
+    // reply is matched against the trimmed field, so the query is sent so too.
+    const std::string text(core_clients::trim_space(field_text(FieldId::Finder, cx.app)));
     bool jumped = false;
     if (auto link = home::parse_app_link(text)) {
         switch (link->kind) {

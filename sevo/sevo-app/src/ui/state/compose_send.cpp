@@ -211,7 +211,7 @@ void Sevo::drop_sent_draft(ComposerSlot slot, std::int64_t space) {
         view_state.post_drafts.erase(space);
         if (auto it = composing.chat_threads.find(space);
             it != composing.chat_threads.end() && is_direct(space))
-            save_chat_draft(space, it->second, {});
+            queue(net::Request::SaveDraft{it->second, {}});
         break;
     case ComposerSlot::SpaceChat:
         composing.chat_dirty = false;

@@ -122,7 +122,7 @@ void Sevo::follow_pane(gui::App& app) {
                 // Only a change not saved yet goes: the draft as it came, or
                 // as the last tick saved it, is what the server holds.
                 if (chat != composing.chat_threads.end() && drafted && composing.post_dirty)
-                    save_chat_draft(left.id, chat->second, composer_markup(ComposerSlot::Thread, app));
+                    queue(net::Request::SaveDraft{chat->second, composer_markup(ComposerSlot::Thread, app)});
             } else {
                 const std::string& subject = field_text(FieldId::Subject, app);
                 const std::string body = composer_markup(ComposerSlot::Thread, app);

@@ -437,9 +437,6 @@ public:
         // The threads whose draft this window has saved: from then on what it
         // keeps of them is newer than the server's copy on a page.
         std::unordered_set<std::int64_t> drafts_saved;
-        // The direct chats whose draft this window saved, and whether it held
-        // text: newer than what the inbox said of them.
-        std::unordered_map<std::int64_t, bool> chat_drafted;
         // Texts a session of this user that the server refused left in its
         // composers: a thread's reply and a space's input, each given back
         // once when its thread or space comes.
@@ -1144,9 +1141,6 @@ public:
     // reply editors show them (their "Koncept" mark, the text they open
     // with), for the threads this window has not saved a draft of itself.
     void take_server_drafts(const net::Feed& page);
-    // The draft of the space's direct chat (its chat thread's) to the
-    // server, and noted for the chat list.
-    void save_chat_draft(std::int64_t space, std::int64_t thread, std::string markup);
     // The text of composer `slot` has gone out, by whichever road (sent now,
     // sent later, with files): the draft kept of what it wrote into goes,
     // here and on the server, so that the sent text never comes back.
@@ -1176,9 +1170,6 @@ public:
     // thread goes back to that one, and an empty composer takes the reply
     // kept for `c`, else its draft.
     void take_thread_composer(const net::Conversation& c, gui::App& app);
-    // Whether the direct chat holds a draft of the user's: as this window
-    // last saved it, else as the inbox lists it.
-    bool holds_chat_draft(std::int64_t space) const;
     // What a change of pane leaves and takes up: the drafts of the space
     // left, the draft of the one entered. Run by the next frame, or by the
     // next reply when it comes first, so that the reply finds the composers
