@@ -406,7 +406,7 @@ TEST(FinderLinks, ThreadLinkLandsOnItsMessageOnce) {
     o.drain();
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
         type_into(s, ComposerSlot::Conversation, "rozepsané");
-        s.set_field(FieldId::Finder, "sevo://thread/13/message/130", cx.app);
+        s.set_field(FieldId::Finder, "  sevo://thread/13/message/130 \n", cx.app);
     });
     auto queued = o.drain();
     // The draft of the open thread goes first, then the thread around the message.
@@ -428,19 +428,22 @@ TEST(FinderLinks, ThreadLinkLandsOnItsMessageOnce) {
     EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 8}));
     EXPECT_EQ(o.s().nav.thread_highlight, (Sevo::PostToShow{8, 13, true}));
 
-    // A link to a space nobody loaded is searched as text, and so is a link
-    // with blanks around it; a blank and one letter are two characters.
-    for (const char* typed : {"sevo://team/77", " sevo://thread/13/message/130 ", " x"}) {
-        SCOPED_TRACE(typed);
+    // A link to a space nobody loaded is searched as text, trimmed; a blank
+    // and one letter are one character and search nothing.
+    const auto typed_in = [&](const char* typed) {
         o.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.set_field(FieldId::Finder, {}, cx.app); });
         o.edit([](Sevo& s, auto&) { s.nav.pane = {PaneKind::Inbox, 0}; });
         o.drain();
         o.edit([&](Sevo& s, gui::Context<Sevo>& cx) { s.set_field(FieldId::Finder, typed, cx.app); });
-        EXPECT_EQ(o.s().nav.pane.kind, PaneKind::Search);
-        auto searched = o.drain();
-        ASSERT_EQ(o.count<R::SearchTab>(searched), 1u);
-        EXPECT_EQ(o.count<R::LoadThreadAround>(searched), 0u) << "followed as a link";
-    }
+        return o.drain();
+    };
+    auto searched = typed_in(" sevo://team/77 ");
+    EXPECT_EQ(o.s().nav.pane.kind, PaneKind::Search);
+    ASSERT_EQ(o.count<R::SearchTab>(searched), 1u);
+    EXPECT_EQ(searched.back().as<R::SearchTab>()->query.q, "sevo://team/77");
+    searched = typed_in(" x");
+    EXPECT_EQ(o.s().nav.pane.kind, PaneKind::Inbox);
+    EXPECT_EQ(o.count<R::SearchTab>(searched), 0u);
 }
 
 TEST(OpenThreadAt, TheSameThreadStillSavesAndAsks) {

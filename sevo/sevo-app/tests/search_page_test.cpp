@@ -41,7 +41,11 @@ TEST(SearchPage, TypingSearchesAndOnlyTheCurrentAnswerIsKept) {
     EXPECT_EQ(o.w->text("search-results"), "Hledá se…");
     const auto first = asked(o.drain());
     ASSERT_EQ(first.size(), 1u);
-    EXPECT_EQ(first[0], (net::SearchQuery{{}, {}, {}, false, false, " na ", "messages"})) << "the text as typed";
+    EXPECT_EQ(first[0], (net::SearchQuery{{}, {}, {}, false, false, "na", "messages"})) << "trimmed";
+    // The answer to the trimmed text is the one the page waits for.
+    o.reply(net::Reply::SearchResults{first[0], net::search::Messages{{hit(1, "Plán", "nasazení")}}});
+    o.draw();
+    EXPECT_TRUE(o.w->find("hit-0")) << "the page kept waiting";
     o.set(FieldId::Finder, "nas");
     ASSERT_EQ(asked(o.drain()).size(), 1u);
     // The answer of the older text comes last and is dropped.
