@@ -284,15 +284,31 @@ TEST(ManageChannel, OpensFilledAndSavesOnlyWhatChanged) {
     EXPECT_EQ(w.s().field_text(FieldId::ChanDesc, w.t.app()), "Nový popis");
     w.draw();
 
-    // Nothing changed, or the name emptied or left as blanks: "Uložit" does
-    // nothing.
+    // Nothing changed, or the name emptied: "Uložit" does nothing.
     ASSERT_TRUE(w.click("chan-save"));
-    for (const char* name : {"", "   ", " \t "}) {
-        w.set(FieldId::ChanName, name);
-        ASSERT_TRUE(w.click("chan-save"));
-        EXPECT_TRUE(w.drain().empty()) << "'" << name << "'";
-        EXPECT_TRUE(w.s().nav.overlay);
-    }
+    w.set(FieldId::ChanName, "");
+    ASSERT_TRUE(w.click("chan-save"));
+    EXPECT_TRUE(w.drain().empty());
+    EXPECT_TRUE(w.s().nav.overlay);
+
+    // The texts go as typed, blanks and all.
+    w.set(FieldId::ChanName, "");
+    w.set(FieldId::ChanDesc, "abc ");
+    ASSERT_TRUE(w.click("chan-save"));
+    q = w.drain();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].as<R::SetTopic>()->topic, "abc ");
+    w.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.open_channel_editor(8, cx); });
+    (void)w.drain();
+    w.draw();
+    w.set(FieldId::ChanName, " Zprávy ");
+    ASSERT_TRUE(w.click("chan-save"));
+    q = w.drain();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].as<R::RenameSpace>()->name, " Zprávy ");
+    w.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.open_channel_editor(8, cx); });
+    (void)w.drain();
+    w.draw();
 
     // An emptied description is a change; the new name goes with it.
     w.set(FieldId::ChanName, "Zprávy");
@@ -461,7 +477,7 @@ TEST(ChannelInfo, MembersWithoutBotsPinsAndDescription) {
 // offset of its own instant, whatever offset was read at start: at 0:30 of
 // a summer night, with the winter offset read, a pin seven hours old is of
 // the day before.
-TEST(ChannelInfo, APinsExcerptInOneLineAndItsTimeByItsOwnOffset) {
+TEST(ChannelInfo, APinsExcerptAsGivenAndItsTimeByItsOwnOffset) {
     const std::int64_t now = 1752532200; // 2025-07-15 0:30 in Prague (+02:00)
     ZoneAndClock zone("Europe/Prague", [] { return std::int64_t(1752532200); });
     Window w;
@@ -479,8 +495,7 @@ TEST(ChannelInfo, APinsExcerptInOneLineAndItsTimeByItsOwnOffset) {
     });
     w.draw();
     const std::string pin = w.text("info-pin-500");
-    EXPECT_NE(pin.find("a b"), std::string::npos) << pin;
-    EXPECT_EQ(pin.find("*"), std::string::npos) << pin;
+    EXPECT_NE(pin.find("*a* b"), std::string::npos) << "the excerpt as the server gave it: " << pin;
     EXPECT_NE(pin.find("Petr, včera"), std::string::npos) << pin;
 }
 

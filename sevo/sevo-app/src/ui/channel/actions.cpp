@@ -19,9 +19,9 @@ std::string trimmed(const Sevo& s, FieldId id, gui::App& app) {
 void save_channel(Sevo& s, std::int64_t space, bool name_changed, bool description_changed,
                   gui::App& app) {
     if (name_changed)
-        s.queue(net::Request::RenameSpace{space, trimmed(s, FieldId::ChanName, app)});
+        s.queue(net::Request::RenameSpace{space, s.field_text(FieldId::ChanName, app)});
     if (description_changed)
-        s.queue(net::Request::SetTopic{space, trimmed(s, FieldId::ChanDesc, app)});
+        s.queue(net::Request::SetTopic{space, s.field_text(FieldId::ChanDesc, app)});
     s.nav.overlay.reset();
 }
 

@@ -10,7 +10,6 @@
 #include "sevo_app/ui/channel/actions.hpp"
 #include "sevo_app/ui/rail/faces.hpp"
 
-#include "core_clients/utf8.hpp"
 
 #include <gui/text.hpp>
 #include <gui/window.hpp>
@@ -85,18 +84,14 @@ void add_moderation(gui::Div& body, const Sevo& sv, const net::Space& space, boo
         auto starts = gui::div().flex_row().flex_wrap().gap(s(6));
         starts.child(gui::AnyElement(
             style::choice(gui::ElementId("starts", std::int64_t(0)), "Všichni", !owners_only, app)
-                .on_click(on_sevo(weak, [id](Sevo& s2, gui::Window& w, auto&) {
+                .on_click(on_sevo(weak, [id](Sevo& s2, gui::Window&, auto&) {
                     set_moderation(s2, id, "posting", "anyone");
-                    // As after every setting made in the app's panels, the
-                    // window's preferences are written as they stand now.
-                    Sevo::save_prefs(s2.session.who, s2.current_prefs(&w));
                 }))));
         starts.child(
             gui::AnyElement(style::choice(gui::ElementId("starts", std::int64_t(1)),
                                           "Vlastníci a moderátoři", owners_only, app)
-                                .on_click(on_sevo(weak, [id](Sevo& s2, gui::Window& w, auto&) {
+                                .on_click(on_sevo(weak, [id](Sevo& s2, gui::Window&, auto&) {
                                     set_moderation(s2, id, "posting", "owners");
-                                    Sevo::save_prefs(s2.session.who, s2.current_prefs(&w));
                                 }))));
         body.child(
             style::section("Kdo může zahájit příspěvek", gui::AnyElement(std::move(starts))));
@@ -152,9 +147,7 @@ gui::AnyElement render_channel_edit(Sevo& sv, std::int64_t space, gui::Window&,
     const std::string* open = open_topic(sv, space);
     const std::string& description = open ? *open : rec->topic;
     const std::string& name = sv.field_text(FieldId::ChanName, app);
-    // The name is sent trimmed, so one of blanks alone is no name at all.
-    const bool name_changed = may.edit && !rec->general &&
-                              !core_clients::trim_space(name).empty() && name != rec->name;
+    const bool name_changed = may.edit && !rec->general && !name.empty() && name != rec->name;
     const bool description_changed = sv.field_text(FieldId::ChanDesc, app) != description;
     const bool owners_only = rec->posting == "owners";
     const bool warning = net::posting(rec->posting) == net::Posting::Warn;

@@ -10,7 +10,6 @@
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/when.hpp"
 #include "sevo_app/ui/rail/faces.hpp"
-#include "sevo_app/ui/toast/toast.hpp"
 
 #include <gui/text.hpp>
 #include <gui/window.hpp>
@@ -67,7 +66,7 @@ gui::AnyElement pin_row(const Sevo& sv, const net::Pinned& p, gui::WeakEntity<Se
     o.radius = s(8);
     row.content.flex_col().min_w(gui::px(0));
     row.child(gui::AnyElement(
-        gui::div().w_full().text_size(s(14)).truncate().child(gui::AnyElement(toast::preview_text(p.excerpt)))));
+        gui::div().w_full().text_size(s(14)).truncate().child(gui::AnyElement(p.excerpt))));
     row.child(gui::AnyElement(
         gui::div()
             .text_size(s(12))

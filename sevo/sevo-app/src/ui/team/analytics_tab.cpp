@@ -43,8 +43,9 @@ gui::AnyElement render_team_analytics(const Sevo& sv, const net::Team& team) {
     if (auto it = sv.loaded.channel_weeks.find(team.id); it != sv.loaded.channel_weeks.end())
         rows = it->second;
     // Channels that counted no week at all (the server answers "weeks": []
-    // for each) are no activity to lay out: a table of names without a
-    // column would say nothing, so the tab reads as for no channel.
+    // for each) leave the team without activity, and a team without activity
+    // reads "Za posledních 8 týdnů nic" under the eight weeks' header, as for
+    // no channel, not a column of names beside no week.
     if (std::all_of(rows.begin(), rows.end(), [](const net::ChannelWeeks& r) { return r.weeks.empty(); }))
         rows.clear();
     const std::size_t columns = rows.empty() ? 8 : rows.front().weeks.size();
