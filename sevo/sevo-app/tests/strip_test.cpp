@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -396,39 +397,38 @@ TEST(PlacesStrip, ThemesAndScale) {
 }
 
 // In a small window (640 x 480) the menu bar stays whole, and the strip,
-// taller than the window, scrolls to its last place.
-// At the least size, under a whole menu bar, every place is a click away:
-// drawn whole in the strip, or, where the strip has no room for it, an
-// entry of the "more" menu that opens it.
-TEST(PlacesStrip, AtTheLeastSizeThePlacesWithoutRoomAreInTheMoreMenu) {
+// taller than the window, draws every place and scrolls to its last one.
+TEST(PlacesStrip, ScrollsInAShortWindowUnderAWholeMenuBar) {
     const gui::Size least{640, 480};
     Signed o(least);
     sevo_app::macos::menus(o.t.app());
-    // The second frame knows the room the first one laid out.
     for (int i = 0; i < 3; ++i)
         o.draw();
     const gui::Bounds menu = o.w->bounds("menu-5-button");
     EXPECT_GT(menu.size.width, 0);
     EXPECT_LE(menu.origin.x + menu.size.width, least.width) << "the last menu is whole";
-    const gui::Bounds more = o.w->bounds("place-more");
-    EXPECT_GT(more.size.height, 0);
-    EXPECT_LE(more.origin.y + more.size.height, least.height) << "the more button is whole";
-    ASSERT_TRUE(o.w->click("place-more"));
-    std::vector<std::string> listed;
-    for (int i = 0; o.w->find("place-more-menu-menu-item-" + std::to_string(i)); ++i)
-        listed.push_back(o.w->text("place-more-menu-menu-item-" + std::to_string(i)));
-    const std::pair<const char*, const char*> places[] = {
-        {"activity", "Aktivita"}, {"chat", "Chat"},     {"teams", "Týmy"},   {"mail", "Pošta"},
-        {"calendar", "Kalendář"}, {"calls", "Hovory"}, {"papers", "Soubory"}};
-    for (const auto& [key, label] : places) {
-        const auto drawn = o.w->find(std::string("place-") + key);
-        const bool whole = drawn && drawn->bounds.origin.y + drawn->bounds.size.height <= least.height;
-        const bool offered = std::find(listed.begin(), listed.end(), label) != listed.end();
-        EXPECT_TRUE(whole != offered) << key << (whole ? " is both drawn and offered" : " cannot be reached");
-    }
-    const auto papers = std::find(listed.begin(), listed.end(), "Soubory");
-    ASSERT_NE(papers, listed.end()) << "the strip has room for every place";
-    ASSERT_TRUE(o.w->click("place-more-menu-menu-item-" + std::to_string(papers - listed.begin())));
+    // Every place stands in the strip, those below the window's edge reached
+    // by scrolling it; none waits in the "more" menu for want of room.
+    const std::vector<std::string> keys = {"activity", "chat",  "teams", "mail",
+                                           "calendar", "calls", "papers"};
+    std::set<std::string> seen;
+    auto look = [&] {
+        for (const std::string& key : keys)
+            if (o.w->find("place-" + key))
+                seen.insert(key);
+    };
+    look();
+    auto last_place_shown = [&] {
+        const auto e = o.w->find("place-papers");
+        return e && e->bounds.origin.y + e->bounds.size.height <= least.height;
+    };
+    ASSERT_FALSE(last_place_shown()) << "the strip is taller than the window";
+    o.w->scroll(o.w->bounds("strip").center(), {0, -600});
+    o.draw();
+    ASSERT_TRUE(last_place_shown());
+    look();
+    EXPECT_EQ(seen.size(), keys.size());
+    ASSERT_TRUE(o.w->click("place-papers"));
     o.t.run_until_parked();
     EXPECT_EQ(o.s().nav.pane.kind, PaneKind::Files);
 }

@@ -142,29 +142,6 @@ gui::AnyElement more_button(std::vector<std::uint8_t> unpinned,
                                 }));
 }
 
-// How many place buttons the strip has room for, from the last layout: its
-// height, less what stands above its places and the "more" button below
-// them. None before a place button was laid out. `domains` is the number of
-// domain buttons above the separator.
-std::optional<std::size_t> places_with_room(Sevo& st, std::size_t domains) {
-    auto& rs = st.rail_state;
-    const auto laid = rs.strip_scroll.state();
-    const std::vector<gui::Bounds>& children = laid->children;
-    const gui::Bounds strip = laid->bounds;
-    if (strip.size.height <= 0 || children.size() < domains + 2)
-        return std::nullopt;
-    // The domains, the separator, the places, the "more" button.
-    if (children.size() > domains + 2) {
-        const gui::Bounds first = children[domains + 1];
-        rs.strip_place = first.size.height;
-        rs.strip_above = first.top() - strip.top();
-    }
-    if (rs.strip_place <= 0)
-        return std::nullopt;
-    const float room = strip.size.height - rs.strip_above - children.back().size.height;
-    return std::size_t(std::max(0.0f, std::floor(room / (rs.strip_place + s(6)))));
-}
-
 template <class A>
 void listen(gui::Div& d, const gui::WeakEntity<Sevo>& root,
             void (*f)(Sevo&, gui::Window&, gui::Context<Sevo>&)) {
@@ -276,7 +253,7 @@ gui::AnyElement count_badge(std::uint64_t count) {
             .child(gui::AnyElement(count < 100 ? std::to_string(count) : std::string("99+"))));
 }
 
-gui::AnyElement render_strip(Sevo& st, gui::Window& window, gui::Context<Sevo>& cx) {
+gui::AnyElement render_strip(Sevo& st, gui::Window&, gui::Context<Sevo>& cx) {
     const auto root = cx.weak_entity();
     auto column = gui::div()
                       .id("strip")
@@ -288,7 +265,6 @@ gui::AnyElement render_strip(Sevo& st, gui::Window& window, gui::Context<Sevo>& 
                       .h_full()
                       // A window shorter than the strip scrolls it.
                       .overflow_y_scroll()
-                      .track_scroll(st.rail_state.strip_scroll)
                       .pt(s(10))
                       .gap(s(6))
                       .bg(c(0xF4F4F3))
@@ -299,62 +275,27 @@ gui::AnyElement render_strip(Sevo& st, gui::Window& window, gui::Context<Sevo>& 
     attach_listener<sevo::Escape>(column, root);
 
     const Counts counts = strip_counts(st);
-    std::size_t domains = 0;
     if (st.loaded.me) {
         const net::Domain* chosen = st.shown_domain();
         for (const auto& d : st.loaded.me->domains)
             column.add_child(domain_button(d, &d == chosen, counts.of_domain(d.id), root));
-        domains = st.loaded.me->domains.size();
     }
     column.add_child(
         gui::AnyElement(gui::div().flex_none().w(s(28)).h(s(1)).my(s(6)).bg(c(0xE6E6E4))));
 
     const ChatTeams state = chat_teams(st);
     const PlaceOrder order = place_order(st);
-    std::vector<std::pair<std::uint8_t, bool>> drawn; // (place, active), in order
+    std::vector<std::uint8_t> unpinned;
     for (const auto& [place, pinned] : order) {
         const bool active = is_active(place, st, state);
+        if (!pinned)
+            unpinned.push_back(place);
+        // Every pinned place and the active one stand in the column; a window
+        // shorter than the column scrolls it.
         if (pinned || active)
-            drawn.emplace_back(place, active);
+            column.add_child(place_button(place, pinned, active, counts.of_place(place), root));
     }
-    // A window too short for every place button leaves out the last ones
-    // (never the active one), and the "more" menu lists them beside the
-    // unpinned places: a place the column has no room for is still a click
-    // away, where a scroll of a strip that shows no sign of it is not.
-    const std::optional<std::size_t> room = places_with_room(st, domains);
-    // How many of the `wanted` place buttons a room (none: not known yet) lets stand.
-    auto standing = [](std::optional<std::size_t> fits, std::size_t wanted) {
-        return std::min(fits.value_or(wanted), wanted);
-    };
-    const std::size_t wanted = drawn.size();
-    std::vector<std::uint8_t> left_out;
-    if (room && *room < drawn.size()) {
-        const auto active = std::find_if(drawn.begin(), drawn.end(), [](const auto& d) { return d.second; });
-        if (*room > 0 && active != drawn.end() && std::size_t(active - drawn.begin()) >= *room)
-            std::rotate(drawn.begin() + std::ptrdiff_t(*room - 1), active, active + 1);
-        for (std::size_t i = *room; i < drawn.size(); ++i)
-            left_out.push_back(drawn[i].first);
-        drawn.resize(*room);
-    }
-    std::vector<std::uint8_t> in_menu;
-    for (const auto& [place, pinned] : order) {
-        const std::uint8_t p = place;
-        const bool out = std::find(left_out.begin(), left_out.end(), p) != left_out.end();
-        if (!pinned || out)
-            in_menu.push_back(p);
-        const auto shown = std::find_if(drawn.begin(), drawn.end(), [p](const auto& d) { return d.first == p; });
-        if (shown != drawn.end())
-            column.add_child(place_button(p, pinned, shown->second, counts.of_place(p), root));
-    }
-    column.add_child(more_button(std::move(in_menu), root));
-    // The room the next layout finds may hold another number of places (the
-    // window was made taller or shorter): the strip is drawn again for it.
-    window.on_next_frame([root, domains, room, wanted, standing](gui::Window&, gui::App& app) {
-        update(root, app, [&](Sevo& now, gui::Context<Sevo>& c2) {
-            if (standing(places_with_room(now, domains), wanted) != standing(room, wanted))
-                c2.notify();
-        });
-    });
+    column.add_child(more_button(std::move(unpinned), root));
     return gui::AnyElement(std::move(column));
 }
 

@@ -74,7 +74,8 @@ gui::AnyElement mark(const Sevo& sv, gui::Window& window) {
     if (sv.loaded.branding_logo) {
         auto it = sv.pictures.image_cache.find(*sv.loaded.branding_logo);
         if (it != sv.pictures.image_cache.end() && it->second && it->second->height > 0) {
-            // 18 high at its own proportions, at most 96 wide (then less high).
+            // 18 high and as wide as its proportions make it, at most 96: a
+            // wider logo keeps its height and is drawn narrower than it is.
             const auto& logo = *it->second;
             const float wide = std::min(96.f, 18.f * float(logo.width) / float(logo.height));
             block.child(gui::div().id("workspace-logo").flex_none().child(

@@ -789,10 +789,6 @@ public:
         gui::ScrollHandle rail_scroll;
         // Where a team page's body is scrolled: only the member rows near the view are built.
         gui::ScrollHandle team_scroll;
-        // The places strip as the last frame laid it out, and what a place
-        // button and the strip above its places took there.
-        gui::ScrollHandle strip_scroll;
-        float strip_place = 0, strip_above = 0;
     } rail_state;
 
     // Alt-right / alt-left: the next or previous space of the chosen domain.
