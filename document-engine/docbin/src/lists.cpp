@@ -105,9 +105,9 @@ Numbering::Level level_from_raw(const RawLvl& raw, int index, const Fonts& fonts
     lv.align = raw.jc == 1   ? scribola_doc::props::Align::Center
                : raw.jc == 2 ? scribola_doc::props::Align::Right
                              : scribola_doc::props::Align::Left;
-    lv.suffix = raw.follow == 1   ? Numbering::Suffix::Space
-                : raw.follow == 2 ? Numbering::Suffix::Nothing
-                                  : Numbering::Suffix::Tab;
+    lv.suffix = raw.follow == 1   ? Numbering::LevelSuffix::Space
+                : raw.follow == 2 ? Numbering::LevelSuffix::Nothing
+                                  : Numbering::LevelSuffix::Tab;
     lv.restart = (raw.flags & 0x08) == 0;
     lv.legal = (raw.flags & 0x04) != 0;
     return lv;

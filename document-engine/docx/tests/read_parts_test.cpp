@@ -345,7 +345,7 @@ TEST(ReadParts, NumberingLevels) {
         {"the first num tab decides", "<w:pPr><w:tabs><w:tab w:val=\"num\"/><w:tab w:val=\"num\" w:pos=\"720\"/></w:tabs></w:pPr>",
          [](const Level& l) { return !l.tab; }},
         {"suffix in the wrong case", "<w:suff w:val=\"Space\"/>",
-         [](const Level& l) { return l.suffix == Numbering::Suffix::Tab; }},
+         [](const Level& l) { return l.suffix == Numbering::LevelSuffix::Tab; }},
         {"the number's run formatting", "<w:rPr><w:b/><w:sz w:val=\"28\"/><w:color w:val=\"C00000\"/></w:rPr>",
          [](const Level& l) {
              return l.chr.bold == true && l.chr.size == 14.0f && l.chr.color &&
@@ -353,7 +353,7 @@ TEST(ReadParts, NumberingLevels) {
          }},
         {"space suffix, legal, style", "<w:suff w:val=\"space\"/><w:isLgl/><w:pStyle w:val=\"H1\"/><w:lvlJc w:val=\"end\"/>",
          [](const Level& l) {
-             return l.suffix == Numbering::Suffix::Space && l.legal && l.style == "H1" &&
+             return l.suffix == Numbering::LevelSuffix::Space && l.legal && l.style == "H1" &&
                     l.align == scribola_doc::props::Align::Right;
          }},
     };

@@ -143,7 +143,7 @@ TEST(WriteParts, NumberingDefinitionsAndInstances) {
     one.levels[1].hanging = -18;
     one.levels[1].tab = 2000;
     one.levels[2].text = "";
-    one.levels[2].suffix = scribola_doc::Numbering::Suffix::Nothing;
+    one.levels[2].suffix = scribola_doc::Numbering::LevelSuffix::Nothing;
     scribola_doc::Numbering::AbstractNum two;
     two.id = 1;
     two.nsid = "ABCD0001";

@@ -270,17 +270,17 @@ TEST(ViewCmds, ReadingSettingsAreCheckedAndResetOnEnteringReadMode) {
         EXPECT_EQ(support::run_text(s, c.id, c.args), c.answer) << c.id << " " << c.args;
     }
     // A refused value leaves the stored one.
-    EXPECT_EQ(s.view.read_text_size, 1.5f);
-    EXPECT_EQ(s.view.read_page_color, 1u);
+    EXPECT_EQ(s.view.reading_text_size, 1.5f);
+    EXPECT_EQ(s.view.reading_page_color, scribola_engine::session::ReadingPageColor::Sepia);
 
     support::run_text(s, "view.readLineSpacing", R"({"value": 1.5})");
     support::run_text(s, "view.readMode");
-    EXPECT_EQ(s.view.read_text_size, 1.0f);
-    EXPECT_FALSE(s.view.read_line_spacing);
-    EXPECT_EQ(s.view.read_page_color, 0u);
+    EXPECT_EQ(s.view.reading_text_size, 1.0f);
+    EXPECT_FALSE(s.view.reading_line_spacing);
+    EXPECT_EQ(s.view.reading_page_color, scribola_engine::session::ReadingPageColor::None);
     support::run_text(s, "view.readTextSize", R"({"value": 120})");
     support::run_text(s, "view.readMode");  // already reading: kept
-    EXPECT_EQ(s.view.read_text_size, 1.2f);
+    EXPECT_EQ(s.view.reading_text_size, 1.2f);
 }
 
 TEST(ViewCmds, ZoomShortcutsAndFitModes) {

@@ -182,7 +182,7 @@ template <> struct jsonkit::Record<styles::StyleSheet> {
         defaulted("latentStyles", &S::latent_styles, &from_builtin<&S::latent_styles>));
 };
 
-template <> struct jsonkit::Enum<Numbering::Suffix> {
+template <> struct jsonkit::Enum<Numbering::LevelSuffix> {
     static constexpr std::array<std::string_view, 3> names = {"tab", "space", "nothing"};
 };
 
@@ -236,7 +236,7 @@ ENGINE_JSON_DESCRIBED(std::optional<styles::TableStyleParts>);
 ENGINE_JSON_DESCRIBED(styles::Style);
 ENGINE_JSON_DESCRIBED(std::vector<styles::Style>);
 ENGINE_JSON_DESCRIBED(styles::StyleSheet);
-ENGINE_JSON_DESCRIBED(Numbering::Suffix);
+ENGINE_JSON_DESCRIBED(Numbering::LevelSuffix);
 ENGINE_JSON_DESCRIBED(Numbering::Level);
 ENGINE_JSON_DESCRIBED(std::vector<Numbering::Level>);
 ENGINE_JSON_DESCRIBED(Numbering::AbstractNum);

@@ -714,10 +714,10 @@ TEST(Document, NumberingLevelsAndContainer) {
     five.start = 5;
     five.format = doc::NumFormat::LowerRoman;
     Level spaced;
-    spaced.suffix = doc::Numbering::Suffix::Space;
+    spaced.suffix = doc::Numbering::LevelSuffix::Space;
     spaced.restart = false;
     Level nothing;
-    nothing.suffix = doc::Numbering::Suffix::Nothing;
+    nothing.suffix = doc::Numbering::LevelSuffix::Nothing;
     const three::Case<Level> levels[] = {
         {"{}", Level{}},
         {R"({"tab": null, "restartAfter": null, "style": null})", Level{}},

@@ -223,7 +223,7 @@ struct ListKind;
 // List definitions: abstract definitions of nine levels and the instances
 // paragraphs refer to, with per-instance restarts and level replacements.
 struct Numbering {
-    enum class Suffix : std::uint8_t { Tab, Space, Nothing };
+    enum class LevelSuffix : std::uint8_t { Tab, Space, Nothing };
     struct Level {
         std::uint32_t start = 1;
         NumFormat format = NumFormat::Decimal;
@@ -231,7 +231,7 @@ struct Numbering {
         props::Align align = props::Align::Left;
         float indent = 36;
         float hanging = 18; // negative: a first-line indent
-        Suffix suffix = Suffix::Tab;
+        LevelSuffix suffix = LevelSuffix::Tab;
         props::CharProps chr{};
         bool restart = true;
         std::optional<std::uint8_t> restart_after{};

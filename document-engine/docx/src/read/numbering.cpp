@@ -77,9 +77,9 @@ Numbering::Level read_level(ReadCtx& ctx, const El& lvl) {
         l.chr = read_run_props(ctx, *rpr);
     if (const El* suff = lvl.child("w:suff")) {
         auto v = suff->attr("w:val");
-        l.suffix = v == "nothing" ? Numbering::Suffix::Nothing
-                   : v == "space" ? Numbering::Suffix::Space
-                                  : Numbering::Suffix::Tab;
+        l.suffix = v == "nothing" ? Numbering::LevelSuffix::Nothing
+                   : v == "space" ? Numbering::LevelSuffix::Space
+                                  : Numbering::LevelSuffix::Tab;
     }
     if (const El* lgl = lvl.child("w:isLgl"))
         l.legal = on_off(*lgl);

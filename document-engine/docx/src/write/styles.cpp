@@ -228,9 +228,9 @@ void write_level(std::string& out, unsigned index, const scribola_doc::Numbering
         xml::write_empty(out, "w:pStyle", {{"w:val", *l.style}});
     if (l.legal)
         xml::write_empty(out, "w:isLgl");
-    using Suffix = scribola_doc::Numbering::Suffix;
-    if (l.suffix != Suffix::Tab)
-        xml::write_empty(out, "w:suff", {{"w:val", l.suffix == Suffix::Space ? "space" : "nothing"}});
+    using LevelSuffix = scribola_doc::Numbering::LevelSuffix;
+    if (l.suffix != LevelSuffix::Tab)
+        xml::write_empty(out, "w:suff", {{"w:val", l.suffix == LevelSuffix::Space ? "space" : "nothing"}});
     xml::write_empty(out, "w:lvlText", {{"w:val", l.text}});
     xml::write_empty(out, "w:lvlJc", {{"w:val", level_jc(l.align)}});
     xml::write_start(out, "w:pPr");

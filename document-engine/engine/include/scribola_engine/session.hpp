@@ -193,6 +193,9 @@ struct InkTools {
     scribola_doc::freeform::InkTool tool = scribola_doc::freeform::InkTool::Pen; // with Mode::Pen
 };
 
+// The page colour of read mode.
+enum class ReadingPageColor : std::uint8_t { None, Sepia, Inverse };
+
 struct ViewState {
     double zoom = 1.0;
     ViewMode mode = ViewMode::Print;
@@ -209,9 +212,9 @@ struct ViewState {
          full_screen = false;
     OutlineState outline;
     // Not serialised.
-    float web_width = 800, read_width = 300, read_height = 500, read_text_size = 1.0f;
-    std::optional<float> read_line_spacing, read_column_width;
-    std::uint8_t read_page_color = 0;
+    float web_width = 800, read_width = 300, read_height = 500, reading_text_size = 1.0f;
+    std::optional<float> reading_line_spacing, reading_column_width;
+    ReadingPageColor reading_page_color = ReadingPageColor::None;
 
     // The "view.state" form, in its key order; "draw" is the ink tools.
     jsonkit::Value to_json(const InkTools& ink) const;

@@ -69,7 +69,7 @@ Session::layout_key(std::optional<std::tuple<std::uint64_t, std::size_t, std::si
     k.page_width = read ? view.read_width : view.mode == ViewMode::Web ? view.web_width : 800;
     if (view.read_mode) {
         k.read_height = view.read_height;
-        k.line_spacing = view.read_line_spacing;
+        k.line_spacing = view.reading_line_spacing;
     }
     k.proofing = view.proofing;
     k.numeral = static_cast<std::uint8_t>(view.numeral);

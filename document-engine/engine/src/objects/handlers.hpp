@@ -81,7 +81,7 @@ CmdResult draw_lasso_color(Session& s, const jsonkit::Value& args);
 CmdResult draw_lasso_delete(Session& s, const jsonkit::Value& args);
 CmdResult draw_replay(Session& s, const jsonkit::Value& args);
 CmdResult review_hide_ink(Session& s, const jsonkit::Value& args);
-CmdResult draw_convert_ink(Session& s, const jsonkit::Value& args);
+CmdResult convert_ink(Session& s, const jsonkit::Value& args);
 CmdResult draw_ink_to_shape(Session& s, const jsonkit::Value& args);
 
 // Drawing canvases (canvas.cpp). A selected canvas takes a new picture or

@@ -806,7 +806,7 @@ CmdResult review_hide_ink(Session& s, const jsonkit::Value& args) {
     return jsonkit::Value(jsonkit::Object{{"value", s.view.hide_ink}});
 }
 
-CmdResult draw_convert_ink(Session& s, const jsonkit::Value&) {
+CmdResult convert_ink(Session& s, const jsonkit::Value&) {
     if (!lasso_valid(s) || s.ink_tools.lasso->items.empty())
         return core_base::err(nothing_lassoed());
     const auto lasso = *s.ink_tools.lasso;

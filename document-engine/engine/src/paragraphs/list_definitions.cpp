@@ -68,8 +68,8 @@ jsonkit::Value level_json(const Level& l) {
     o.push("align", l.align == Align::Center ? "center" : l.align == Align::Right ? "right" : "left");
     o.push("alignedAt", finite_or_null(l.indent - l.hanging));
     o.push("indentAt", finite_or_null(l.indent));
-    using Suffix = scribola_doc::Numbering::Suffix;
-    o.push("follow", l.suffix == Suffix::Space ? "space" : l.suffix == Suffix::Nothing ? "nothing" : "tab");
+    using LevelSuffix = scribola_doc::Numbering::LevelSuffix;
+    o.push("follow", l.suffix == LevelSuffix::Space ? "space" : l.suffix == LevelSuffix::Nothing ? "nothing" : "tab");
     o.push("tabAt", l.tab && std::isfinite(*l.tab) ? jsonkit::Value(*l.tab) : jsonkit::Value());
     o.push("font", l.chr.font ? jsonkit::Value(*l.chr.font) : jsonkit::Value());
     o.push("bold", l.chr.bold.value_or(false));
@@ -133,8 +133,8 @@ Level level_from(Level base, std::size_t index, const jsonkit::Value& v) {
         l.indent = std::clamp(*i, -1584.0f, 1584.0f);
     l.hanging = l.indent - aligned;
     if (auto f = p::str(v, "follow")) {
-        using Suffix = scribola_doc::Numbering::Suffix;
-        l.suffix = *f == "space" ? Suffix::Space : *f == "nothing" ? Suffix::Nothing : Suffix::Tab;
+        using LevelSuffix = scribola_doc::Numbering::LevelSuffix;
+        l.suffix = *f == "space" ? LevelSuffix::Space : *f == "nothing" ? LevelSuffix::Nothing : LevelSuffix::Tab;
     }
     if (const jsonkit::Value* t = v.get("tabAt")) {
         if (t->is_null())
@@ -233,7 +233,7 @@ Level preset_level(std::string_view preset, std::size_t i) {
     l.start = 1;
     l.restart = true;
     l.restart_after.reset();
-    l.suffix = scribola_doc::Numbering::Suffix::Tab;
+    l.suffix = scribola_doc::Numbering::LevelSuffix::Tab;
     l.align = scribola_doc::props::Align::Left;
     l.tab.reset();
     l.chr = {};

@@ -549,7 +549,7 @@ std::vector<TocEntry> collect_toc_entries(const Session& s, const FieldCode& cod
                 l && !l->first.empty() && l->second.format != scribola_doc::NumFormat::Bullet &&
                 l->second.format != scribola_doc::NumFormat::None) {
                 label = l->first;
-                using Sfx = scribola_doc::Numbering::Suffix;
+                using Sfx = scribola_doc::Numbering::LevelSuffix;
                 if (l->second.suffix == Sfx::Tab) label += '\t';
                 else if (l->second.suffix == Sfx::Space) label += ' ';
             }

@@ -2539,7 +2539,7 @@ constexpr CommandSpec DRAW_SPECS[] = {
      .available = always_available, .run = handlers::draw_ink_to_shape, .changes_document = false},
     {.id = "draw.convertInk", .label = "Convert to Shapes", .location = "Draw › Convert",
      .shortcut = "", .params = "{}", .available = always_available,
-     .run = handlers::draw_convert_ink, .changes_document = true},
+     .run = handlers::convert_ink, .changes_document = true},
     {.id = "draw.replay", .label = "Ink Replay", .location = "Draw › Replay", .shortcut = "",
      .params =
          R"~({"value"?: bool}  (starts or stops Ink Replay; returns the strokes in the order )~"

@@ -11,6 +11,7 @@
 namespace scribola_engine::cmd::view::handlers {
 
 using session::ViewMode;
+using session::ReadingPageColor;
 using session::ViewState;
 
 namespace {
@@ -34,10 +35,10 @@ std::string_view mode_name(ViewMode m) {
 
 CmdResult set_view_mode(Session& s, ViewMode mode, bool read) {
     if (read && !s.view.read_mode) {
-        s.view.read_column_width.reset();
-        s.view.read_line_spacing.reset();
-        s.view.read_text_size = 1.0f;
-        s.view.read_page_color = 0;
+        s.view.reading_column_width.reset();
+        s.view.reading_line_spacing.reset();
+        s.view.reading_text_size = 1.0f;
+        s.view.reading_page_color = ReadingPageColor::None;
     }
     s.view.mode = mode;
     s.view.read_mode = read;
@@ -105,7 +106,7 @@ CmdResult read_column_width(Session& s, const jsonkit::Value& args) {
     else if (v != "auto")
         return core_base::err(
             CmdError::bad_params("column width must be auto, narrow, medium, wide, or page"));
-    s.view.read_column_width = width;
+    s.view.reading_column_width = width;
     return jsonkit::Value(
         jsonkit::Object{{"width", width ? jsonkit::Value(*width) : jsonkit::Value()}});
 }
@@ -117,7 +118,7 @@ CmdResult read_text_size(Session& s, const jsonkit::Value& args) {
     const double d = v->get_number().f64();
     if (!std::isfinite(d) || d < 75 || d > 150)
         return core_base::err(CmdError::bad_params("reading text size must be 75–150%"));
-    s.view.read_text_size = static_cast<float>(d) / 100.0f;
+    s.view.reading_text_size = static_cast<float>(d) / 100.0f;
     return jsonkit::Value(jsonkit::Object{{"percent", jsonkit::Value(jsonkit::Number::from_f64(d))}});
 }
 
@@ -126,7 +127,7 @@ CmdResult read_line_spacing(Session& s, const jsonkit::Value& args) {
     const CmdError bad =
         CmdError::bad_params("reading line spacing must be document, 1, 1.25, 1.5, or 2");
     if (v && v->is_string() && v->get_string() == "document") {
-        s.view.read_line_spacing.reset();
+        s.view.reading_line_spacing.reset();
         return jsonkit::Value(jsonkit::Object{{"spacing", jsonkit::Value()}});
     }
     if (!v || !v->is_number())
@@ -134,7 +135,7 @@ CmdResult read_line_spacing(Session& s, const jsonkit::Value& args) {
     const double d = v->get_number().f64();
     if (d != 1 && d != 1.25 && d != 1.5 && d != 2)
         return core_base::err(bad);
-    s.view.read_line_spacing = static_cast<float>(d);
+    s.view.reading_line_spacing = static_cast<float>(d);
     return jsonkit::Value(jsonkit::Object{{"spacing", static_cast<float>(d)}});
 }
 
@@ -143,7 +144,7 @@ CmdResult read_page_color(Session& s, const jsonkit::Value& args) {
     static constexpr std::string_view NAMES[] = {"none", "sepia", "inverse"};
     for (std::uint8_t i = 0; i < 3; ++i)
         if (v == NAMES[i]) {
-            s.view.read_page_color = i;
+            s.view.reading_page_color = ReadingPageColor{i};
             return jsonkit::Value(jsonkit::Object{{"pageColor", std::string(NAMES[i])}});
         }
     return core_base::err(

@@ -38,7 +38,7 @@ ENGINE_JSON_EXTERN(std::optional<scribola_doc::styles::TableStyleParts>);
 ENGINE_JSON_EXTERN(scribola_doc::styles::Style);
 ENGINE_JSON_EXTERN(std::vector<scribola_doc::styles::Style>);
 ENGINE_JSON_EXTERN(scribola_doc::styles::StyleSheet);
-ENGINE_JSON_EXTERN(scribola_doc::Numbering::Suffix);
+ENGINE_JSON_EXTERN(scribola_doc::Numbering::LevelSuffix);
 ENGINE_JSON_EXTERN(scribola_doc::Numbering::Level);
 ENGINE_JSON_EXTERN(scribola_doc::Numbering::AbstractNum);
 ENGINE_JSON_EXTERN(scribola_doc::Numbering::Num);
