@@ -19,52 +19,10 @@ namespace richtext {
 
 namespace {
 
-// Decodes one UTF-8 character at i; advances i.
-char32_t next_char(std::string_view s, std::size_t &i) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len = core_base::text::utf8_lead_length(c);
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (std::size_t k = 1; k < len && i + k < s.size(); ++k)
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    i = std::min(s.size(), i + len);
-    return cp;
-}
-
-bool blank_char(char32_t c) {
-    if (c == ' ' || (c >= 0x09 && c <= 0x0D))
-        return true;
-    if (c < 0x85)
-        return false;
-    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
+// A text of white space alone (Unicode white space; an ill-formed byte is
+// never white space).
 bool is_blank(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size())
-        if (!blank_char(next_char(s, i)))
-            return false;
-    return true;
-}
-
-std::string_view trim(std::string_view s) {
-    std::size_t a = 0, b = s.size();
-    while (a < b) {
-        std::size_t i = a;
-        if (!blank_char(next_char(s, i)))
-            break;
-        a = i;
-    }
-    while (b > a) {
-        std::size_t start = b - 1;
-        while (start > a && core_base::text::utf8_continuation(s[start]))
-            --start;
-        std::size_t i = start;
-        if (!blank_char(next_char(s, i)))
-            break;
-        b = start;
-    }
-    return s.substr(a, b - a);
+    return core_base::text::trim_white_space(s).empty();
 }
 
 void write_clip(const std::optional<std::pair<std::string, std::string>> &clip, gui::App &app) {
@@ -97,14 +55,14 @@ bool html_has_content(std::string_view html) {
     if (open != std::string::npos && close != std::string::npos && open < close)
         view = view.substr(open, close - open);
     bool in_tag = false;
-    std::size_t i = 0;
-    while (i < view.size()) {
-        char32_t c = next_char(view, i);
-        if (c == '<')
+    for (std::size_t i = 0; i < view.size();) {
+        const auto d = core_base::text::utf8_decode(view, i);
+        i += d.length;
+        if (d.c == '<')
             in_tag = true;
-        else if (c == '>')
+        else if (d.c == '>')
             in_tag = false;
-        else if (!in_tag && !blank_char(c))
+        else if (!in_tag && !(d.valid && core_base::text::is_white_space(d.c)))
             return true;
     }
     return false;
@@ -328,7 +286,7 @@ void RichText::apply_link(gui::Window &window, Cx &cx) {
         return;
     LinkEditor taken = std::move(*link_editor);
     link_editor.reset();
-    std::string typed(trim(taken.address_input.read(cx.app).value()));
+    std::string typed(core_base::text::trim_white_space(taken.address_input.read(cx.app).value()));
     std::string shown = taken.text_input.read(cx.app).value();
     if (!typed.empty()) {
         std::string target = link_target(typed);

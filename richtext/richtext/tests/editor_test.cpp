@@ -332,7 +332,10 @@ TEST(Editor, HtmlContentAndLinkTargets) {
                       {"<BODY><p>&nbsp;</p></BODY>", true},
                       {"<p>x</p>", true},
                       {"<html><body></body><p>after</p></html>", false},
-                      {"", false}};
+                      {"", false},
+                      // A stray byte is no white space, whatever character it would be alone.
+                      {"<body>\xA0</body>", true},
+                      {"<body>\x85</body>", true}};
     for (auto c : html_cases)
         EXPECT_EQ(richtext::html_has_content(c.html), c.content) << c.html;
     std::pair<const char *, const char *> links[] = {{"example.cz", "https://example.cz"},
