@@ -60,6 +60,14 @@ void write_stderr(std::string_view text) {
 
 } // namespace
 
+// What the journal channel carries: a flush request when `reply` is set,
+// else a line (one struct in place of a variant, so that a slot keeps its
+// text's memory while it carries a flush request).
+struct JournalItem {
+    std::string line;
+    std::shared_ptr<Reply> reply;
+};
+
 // The journal channel: a bounded queue of items (a line or a flush request),
 // many senders and one receiver. Its slots are made once, at the start; a
 // slot's text keeps its capacity from one line to the next (the receiver
@@ -67,12 +75,6 @@ void write_stderr(std::string_view text) {
 // that is already there.
 struct Queue {
     enum class Send { Sent, Full, Gone };
-
-    // One item: a flush request when `reply` is set, else a line.
-    struct Item {
-        std::string line;
-        std::shared_ptr<Reply> reply;
-    };
 
     // A slot's text longer than this is let go once taken, so that one huge
     // line does not hold its memory for the life of the process.
@@ -92,7 +94,7 @@ struct Queue {
         }
         if (receiver_gone)
             return Send::Gone;
-        Item& slot = slots[(head + count) % CAPACITY];
+        JournalItem& slot = slots[(head + count) % CAPACITY];
         if (reply)
             slot.reply = std::move(reply);
         else
@@ -105,7 +107,7 @@ struct Queue {
 
     // Takes the next item into `out`. With `wait`, waits for one; false
     // when none came (the senders are all gone, or nothing is queued).
-    bool take(Item& out, bool wait) {
+    bool take(JournalItem& out, bool wait) {
         std::unique_lock lock(mu);
         while (wait && count == 0 && !senders_gone) {
             receiver_waiting = true;
@@ -114,7 +116,7 @@ struct Queue {
         }
         if (count == 0)
             return false;
-        Item& slot = slots[head];
+        JournalItem& slot = slots[head];
         out.reply = std::move(slot.reply);
         slot.reply.reset();
         out.line.clear();
@@ -141,7 +143,7 @@ struct Queue {
 
     std::mutex mu;
     std::condition_variable not_empty, not_full;
-    std::vector<Item> slots;
+    std::vector<JournalItem> slots;
     std::size_t head = 0, count = 0;
     std::size_t senders_waiting = 0;
     bool receiver_waiting = false, senders_gone = false, receiver_gone = false;
@@ -283,7 +285,7 @@ public:
         t_writer = true;
         date_ = utc_date(now());
         file_ = open_day(folder_, app_, date_);
-        Queue::Item item;
+        JournalItem item;
         while (queue_->take(item, true)) {
             do
                 handle(item);
@@ -300,7 +302,7 @@ public:
 
 private:
     // Each line goes to the day file of the date it is handled on.
-    void handle(Queue::Item& item) {
+    void handle(JournalItem& item) {
         if (item.reply) {
             pending_.push_back(std::move(item.reply));
             return;
