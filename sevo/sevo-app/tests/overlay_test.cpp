@@ -4,6 +4,8 @@
 #include "core_kit/theme.hpp"
 
 #include "sevo_app/ui/overlay/history.hpp"
+#include "sevo_app/ui/people/candidates.hpp"
+#include "sevo_core/markup.hpp"
 #include "sevo_app/ui/overlay/keys.hpp"
 #include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -17,41 +19,38 @@ using sevo_app::ui::Overlay;
 using sevo_app::ui::OverlayKind;
 namespace overlay = sevo_app::ui::overlay;
 
-// A row's keys: combinations split at " a " with the word between them,
-// each split at "+" into caps, an empty piece an empty cap.
-TEST(OverlayKeys, ASectionSplitsItsKeysIntoCaps) {
-    struct Case {
-        std::string keys;
-        std::vector<std::string> texts; // the description, then the painted caps and words
-        std::size_t caps;
-    };
-    const std::vector<Case> cases = {
-        {"Ctrl+= a Ctrl+-", {"x", "Ctrl", "=", "a", "Ctrl", "-"}, 4},
-        {"Esc", {"x", "Esc"}, 1},
-        {"Ctrl++", {"x", "Ctrl"}, 3},
-        {"Tab a Alt+a", {"x", "Tab", "a", "Alt", "a"}, 3},
-    };
-    for (const Case& c : cases) {
-        TEST_ROW(cases, c);
-        view_sheet::Fixture f;
-        auto w = f.open([&](gui::Window&, gui::App&) {
-            return gui::AnyElement(sevo_app::ui::key_section("Pohyb", {{c.keys, "x"}}));
-        });
-        (void)w.render();
-        std::vector<std::string> texts;
-        std::size_t caps = 0;
-        for (auto& p : w.window().scene().primitives) {
-            if (auto* t = std::get_if<gui::TextPrim>(&p.kind))
-                texts.push_back(t->layout ? t->layout->text : t->line->text);
-            if (auto* q = std::get_if<gui::Quad>(&p.kind))
-                caps += q->background.color == sevo_app::ui::style::c(0xF4F4F3);
+// Each row shows its keys whole in one cap, then the description in 14 px
+// text; the rows stand 10 apart.
+TEST(OverlayKeys, ASectionShowsEachRowsKeysInOneCap) {
+    view_sheet::Fixture f;
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(sevo_app::ui::key_section(
+            "Pohyb", {{"Ctrl+= a Ctrl+-", "přiblížit, oddálit"}, {"Esc", "zavřít"}}));
+    });
+    (void)w.render();
+    std::vector<std::string> texts;
+    std::vector<float> sizes;
+    std::vector<gui::Bounds> caps;
+    for (auto& p : w.window().scene().primitives) {
+        if (auto* t = std::get_if<gui::TextPrim>(&p.kind)) {
+            texts.push_back(t->layout ? t->layout->text : t->line->text);
+            sizes.push_back(t->layout ? t->layout->params.font_size : t->line->font_size);
         }
-        ASSERT_FALSE(texts.empty());
-        EXPECT_EQ(texts.front(), "Pohyb");
-        texts.erase(texts.begin());
-        EXPECT_EQ(texts, c.texts) << c.keys;
-        EXPECT_EQ(caps, c.caps) << c.keys;
+        if (auto* q = std::get_if<gui::Quad>(&p.kind))
+            if (q->background.color == sevo_app::ui::style::c(0xF4F4F3))
+                caps.push_back(q->bounds);
     }
+    EXPECT_EQ(texts, (std::vector<std::string>{"Pohyb", "Ctrl+= a Ctrl+-", "přiblížit, oddálit",
+                                               "Esc", "zavřít"}));
+    ASSERT_EQ(sizes.size(), 5u);
+    EXPECT_EQ(sizes[0], 12.f);
+    EXPECT_EQ(sizes[1], 12.f);
+    EXPECT_EQ(sizes[2], 14.f);
+    EXPECT_EQ(sizes[4], 14.f);
+    ASSERT_EQ(caps.size(), 2u) << "one cap a row";
+    EXPECT_GE(caps[0].size.height, 22.f);
+    // Rows as high as their caps here, 10 between them.
+    EXPECT_FLOAT_EQ(caps[1].origin.y - (caps[0].origin.y + caps[0].size.height), 10.f);
 }
 
 // The key closes the overlay, and the layer with it.
@@ -130,6 +129,31 @@ TEST(OverlayLayer, TitledCardsShowACloseButtonAndCloseByEscape) {
     EXPECT_FALSE(o.w->find("overlay-close"));
     EXPECT_FLOAT_EQ(o.w->bounds("overlay-content").origin.x - o.w->bounds("overlay-card").origin.x,
                     1 + 10);
+}
+
+// Both people pickers ask one filter: in list order, never the user or one
+// already chosen, and with a query only the names that hold it, folded.
+TEST(PeopleCandidates, LeaveOutTheUserAndTheChosenAndMatchTheFoldedName) {
+    Offline o;
+    const std::int64_t self = sevo_app::ui::candidate_self(o.s());
+    EXPECT_EQ(self, 0) << "no user record yet";
+    o.me();
+    const std::int64_t me = o.s().loaded.me->id;
+    EXPECT_EQ(sevo_app::ui::candidate_self(o.s()), me);
+    const std::vector<sevo_app::net::Who> people = {
+        {me, "Já Sám"}, {31, "Jana Nováková"}, {32, "Petr Kolář"}, {33, "Ota Novák"}};
+    auto ids = [&](const std::vector<std::int64_t>& chosen, std::string_view query) {
+        std::vector<std::int64_t> out;
+        const std::string folded = sevo_core::markup::fold(query);
+        for (const auto* p : sevo_app::ui::people_candidates(o.s(), people, chosen, folded))
+            out.push_back(p->id);
+        return out;
+    };
+    EXPECT_EQ(ids({}, "nov"), (std::vector<std::int64_t>{31, 33}));
+    EXPECT_EQ(ids({}, ""), (std::vector<std::int64_t>{31, 32, 33}));
+    EXPECT_EQ(ids({33}, "nov"), (std::vector<std::int64_t>{31}));
+    EXPECT_EQ(ids({}, "KOLÁŘ"), (std::vector<std::int64_t>{32}));
+    EXPECT_EQ(ids({}, "sám"), (std::vector<std::int64_t>{}));
 }
 
 // The close button ends the overlay as Escape does; in high contrast the

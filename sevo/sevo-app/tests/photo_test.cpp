@@ -313,6 +313,15 @@ TEST(PhotoDialog, DragAndSliderMoveTheFrameAndCancelSendsNothing) {
     // Left by 40 preview pixels of 2.5 picture pixels each, from the middle.
     EXPECT_FLOAT_EQ(w.s().photo_edit.photo->offset_x, 350);
     EXPECT_FALSE(w.s().photo_edit.photo->dragging);
+    // Only the left button pans: a move with another one held ends the drag
+    // where it was.
+    w.w->mouse_down(mid);
+    w.w->mouse_move({mid.x + 20, mid.y}, gui::MouseButton::Right);
+    w.t.run_until_parked();
+    EXPECT_FLOAT_EQ(w.s().photo_edit.photo->offset_x, 350);
+    EXPECT_FALSE(w.s().photo_edit.photo->dragging);
+    w.w->mouse_up({mid.x + 20, mid.y});
+    w.t.run_until_parked();
 
     const auto zoom = w.w->bounds("photo-zoom");
     // The slider sits in the middle of the window: its middle is zoom 2.5,

@@ -6,6 +6,7 @@
 #include "sevo_app/ui/views/icon.hpp"
 #include "sevo_app/ui/rail/faces.hpp"
 #include "sevo_core/markup.hpp"
+#include "sevo_app/ui/people/candidates.hpp"
 
 #include "form_parts.hpp"
 
@@ -36,21 +37,7 @@ std::string folded_query(const Sevo& sv) {
 
 gui::Div picked_chip(const Sevo& sv, const net::Who& who, std::size_t i, gui::WeakEntity<Sevo> weak) {
     const std::int64_t id = who.id;
-    // The chip's X takes the person away, every time they were picked.
-    auto off = gui::div()
-                   .id(gui::ElementId("team-picked-off", id))
-                   .flex()
-                   .items_center()
-                   .cursor_pointer()
-                   .child(gui::AnyElement(views::icon(views::Icon::X, 0x616061, 11)))
-                   .on_click([weak, id](const gui::ClickEvent&, gui::Window& w, gui::App& app) {
-                       w.stop_propagation();
-                       (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
-                           std::erase_if(s2.member_add.picked,
-                                         [id](const net::Who& p) { return p.id == id; });
-                           cx.notify();
-                       });
-                   });
+    // A click on the chip takes the person away, every time they were picked.
     return gui::div()
         .id(gui::ElementId("team-picked", std::int64_t(i)))
         .flex_row()
@@ -60,9 +47,16 @@ gui::Div picked_chip(const Sevo& sv, const net::Who& who, std::size_t i, gui::We
         .px_(s(8))
         .py(s(2))
         .bg(c(0xF4F4F3))
+        .cursor_pointer()
         .child(avatar(sv, who, 18))
         .child(gui::AnyElement(who.name))
-        .child(std::move(off));
+        .child(gui::AnyElement(views::icon(views::Icon::X, 0x616061, 11)))
+        .on_click([weak, id](const gui::ClickEvent&, gui::Window&, gui::App& app) {
+            (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
+                std::erase_if(s2.member_add.picked, [id](const net::Who& p) { return p.id == id; });
+                cx.notify();
+            });
+        });
 }
 
 gui::Div offer_row(const Sevo& sv, const net::Person& p, gui::WeakEntity<Sevo> weak) {
@@ -94,9 +88,9 @@ gui::Div offer_row(const Sevo& sv, const net::Person& p, gui::WeakEntity<Sevo> w
 
 } // namespace
 
-// The dialog's own rule, not the other pickers': nobody before a letter is
-// typed, no bots and none of the team's members (they cannot be added
-// again), and a short list under the field.
+// The pickers' common filter, then the dialog's own rule: nobody before a
+// letter is typed, no bots and none of the team's members (they cannot be
+// added again), and a short list under the field.
 std::vector<const net::Person*> member_candidates(const Sevo& sv, std::int64_t team,
                                                   std::string_view query) {
     std::vector<const net::Person*> out;
@@ -107,19 +101,17 @@ std::vector<const net::Person*> member_candidates(const Sevo& sv, std::int64_t t
     if (people == sv.loaded.people.end())
         return out;
     const auto members = sv.loaded.team_members.find(team);
-    for (const net::Person& p : people->second) {
-        if (p.is_bot)
+    std::vector<std::int64_t> chosen;
+    for (const net::Who& w : sv.member_add.picked)
+        chosen.push_back(w.id);
+    for (const net::Person* p : people_candidates(sv, people->second, chosen, query)) {
+        if (p->is_bot)
             continue;
         if (members != sv.loaded.team_members.end() &&
             std::any_of(members->second.begin(), members->second.end(),
-                        [&](const net::Member& m) { return m.id == p.id; }))
+                        [&](const net::Member& m) { return m.id == p->id; }))
             continue;
-        if (std::any_of(sv.member_add.picked.begin(), sv.member_add.picked.end(),
-                        [&](const net::Who& w) { return w.id == p.id; }))
-            continue;
-        if (sevo_core::markup::fold(p.name).find(query) == std::string::npos)
-            continue;
-        out.push_back(&p);
+        out.push_back(p);
         if (out.size() == kMaxCandidates)
             break;
     }
@@ -159,9 +151,8 @@ std::optional<gui::AnyElement> render_add_members(Sevo& sv, gui::Window&,
         s2.member_add.picked.clear();
         s2.nav.overlay.reset();
     }));
-    // Enabled with nobody picked too: the team page's actions take that as a
-    // close that reloads the members, and the button keeps that road open.
     kit::Button go = style::primary_button("team-add-go", "Přidat");
+    go.disabled(sv.member_add.picked.empty());
     go.on_click(on_sevo(weak, [team](Sevo& s2, gui::Window&, auto&) { add_picked_members(s2, team); }));
     body.child(cancel_and_go(std::move(close), std::move(go)).pt(s(8)));
     return gui::AnyElement(panel_body(sv, "Přidat člena", 460, 380, gui::AnyElement(std::move(body))));

@@ -10,6 +10,7 @@
 #include "sevo_app/ui/views/icon.hpp"
 #include "sevo_app/ui/rail/faces.hpp"
 #include "sevo_core/markup.hpp"
+#include "sevo_app/ui/people/candidates.hpp"
 
 #include "gui/any_element.hpp"
 #include "gui/window.hpp"
@@ -87,7 +88,6 @@ std::optional<gui::AnyElement> render_group_chat(Sevo& sv, gui::Window&, gui::Ap
                                ? sv.view_state.group_picks->second
                                : none;
     const std::string query = sevo_core::markup::fold(sv.field_text(FieldId::Group, app));
-    const std::int64_t me = sv.loaded.me ? sv.loaded.me->id : 0;
 
     auto body = gui::div().id("group-chat").flex_col().gap(style::s(10));
     if (!picked.empty()) {
@@ -105,21 +105,15 @@ std::optional<gui::AnyElement> render_group_chat(Sevo& sv, gui::Window&, gui::Ap
                     .max_h(style::s(240))
                     .overflow_y_scroll();
     bool any = false;
+    std::vector<std::int64_t> chosen;
+    for (const auto& p : picked)
+        chosen.push_back(p.second);
     if (sv.loaded.me)
         for (const auto& d : sv.loaded.me->domains) {
             if (d.id != domain)
                 continue;
-            for (const auto& who : d.people) {
-                // Before the user's own record names them, nobody is 0.
-                if (who.id == me || who.id == 0)
-                    continue;
-                if (std::any_of(picked.begin(), picked.end(),
-                                [&](const auto& p) { return p.second == who.id; }))
-                    continue;
-                if (!query.empty() &&
-                    sevo_core::markup::fold(who.name).find(query) == std::string::npos)
-                    continue;
-                list.child(candidate(sv, who, weak));
+            for (const net::Who* who : people_candidates(sv, d.people, chosen, query)) {
+                list.child(candidate(sv, *who, weak));
                 any = true;
             }
         }

@@ -1,4 +1,5 @@
 #include "sevo_app/ui/people/person_menu.hpp"
+#include "sevo_app/ui/people/candidates.hpp"
 #include "../state/people.hpp"
 
 #include "sevo_app/ui/details/details.hpp"
@@ -9,8 +10,18 @@
 #include "sevo_app/ui/rail/faces.hpp"
 
 #include <gui/div.hpp>
+#include "sevo_core/markup.hpp"
 
 namespace sevo_app::ui {
+
+std::int64_t candidate_self(const Sevo& sv) {
+    return sv.loaded.me ? sv.loaded.me->id : 0;
+}
+
+bool name_admits(std::string_view name, std::string_view folded_query) {
+    return folded_query.empty() ||
+           sevo_core::markup::fold(name).find(folded_query) != std::string::npos;
+}
 
 namespace {
 

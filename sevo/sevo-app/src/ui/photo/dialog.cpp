@@ -52,7 +52,7 @@ gui::Div stage(const Photo& photo, const gui::WeakEntity<Sevo>& weak) {
             on_photo(weak, app, [&](Photo& p) {
                 if (!p.dragging)
                     return false;
-                if (!e.pressed_button) {
+                if (e.pressed_button != gui::MouseButton::Left) {
                     p.release();
                     return true;
                 }
