@@ -53,7 +53,7 @@ scribola_doc::SectionProps section(Reader &r) {
     }
     if (f & 128) {
         s.footnote_pr.num_restart = scribola_doc::section::NoteRestart(r.byte() % 3);
-        s.endnote_pr.pos = scribola_doc::section::NotePos(r.byte() % 4);
+        s.endnote_pr.pos = scribola_doc::section::NotePosition(r.byte() % 4);
     }
     return s;
 }

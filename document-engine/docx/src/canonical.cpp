@@ -300,7 +300,7 @@ public:
     void put(d::section::LineNumberRestart v) {
         named(d::section::line_number_restart_names, static_cast<std::size_t>(v));
     }
-    void put(d::section::NotePos v) { named(d::section::note_pos_names, static_cast<std::size_t>(v)); }
+    void put(d::section::NotePosition v) { named(d::section::note_pos_names, static_cast<std::size_t>(v)); }
     void put(d::section::NoteRestart v) { named(d::section::note_restart_names, static_cast<std::size_t>(v)); }
     void put(d::section::DocGridType v) { named(d::section::doc_grid_type_names, static_cast<std::size_t>(v)); }
     void put(d::table::HeightRule v) { named(d::table::height_rule_names, static_cast<std::size_t>(v)); }

@@ -616,7 +616,7 @@ TEST(ReadParts, SettingsValues) {
                          "<w:numStart w:val=\"3\"/></w:footnotePr>",
          [](const Settings& s) {
              return s.footnote_format == scribola_doc::NumFormat::UpperRoman && s.footnote_pr.num_start == 3 &&
-                    s.footnote_pr.pos == scribola_doc::section::NotePos::BeneathText;
+                    s.footnote_pr.pos == scribola_doc::section::NotePosition::BeneathText;
          }},
         {"grid and hyphen limit", "<w:drawingGridHorizontalSpacing w:val=\"5\"/><w:consecutiveHyphenLimit w:val=\"40000\"/>",
          [](const Settings& s) { return s.grid_h == 0.5f && s.consecutive_hyphen_limit == 32767; }},

@@ -72,7 +72,7 @@ TEST(Sections, PageSetup) {
     EXPECT_EQ(notes.footnote_pr.num_start, 1u);
     EXPECT_EQ(notes.footnote_pr.num_restart, section::NoteRestart::EachPage);
     EXPECT_EQ(notes.footnote_pr.num_fmt, section::NumFormat::UpperRoman);
-    EXPECT_EQ(notes.footnote_pr.pos, section::NotePos::BeneathText);
+    EXPECT_EQ(notes.footnote_pr.pos, section::NotePosition::BeneathText);
     EXPECT_EQ(notes.endnote_pr.num_start, 32767u);
     auto el = scribola_docx::xml::parse(std::string("<w:footnotePr xmlns:w=\"") + W_NS +
                                         "\"><w:numFmt w:val=\"upperRoman\"/></w:footnotePr>");

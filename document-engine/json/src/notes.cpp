@@ -9,7 +9,7 @@ namespace section = scribola_doc::section;
 template <> struct jsonkit::Enum<section::NumFormat> {
     static constexpr const auto& names = section::num_format_names;
 };
-template <> struct jsonkit::Enum<section::NotePos> {
+template <> struct jsonkit::Enum<section::NotePosition> {
     static constexpr const auto& names = section::note_pos_names;
 };
 template <> struct jsonkit::Enum<section::NoteRestart> {
@@ -27,10 +27,10 @@ template <> struct jsonkit::Record<section::NoteProps> {
                         defaulted("numRestart", &section::NoteProps::num_restart));
 };
 
-JSON_READERS(std::optional<section::NotePos>);
+JSON_READERS(std::optional<section::NotePosition>);
 JSON_READERS(std::optional<section::NoteRestart>);
 ENGINE_JSON_DESCRIBED(section::NumFormat);
-ENGINE_JSON_DESCRIBED(section::NotePos);
+ENGINE_JSON_DESCRIBED(section::NotePosition);
 ENGINE_JSON_DESCRIBED(section::NoteRestart);
 ENGINE_JSON_DESCRIBED(section::NoteProps);
 ENGINE_JSON_DESCRIBED(std::optional<section::NumFormat>);

@@ -29,7 +29,7 @@ TEST(Notes, NumberFormatsAndNoteProps) {
     }
     section::NoteProps start_only;
     start_only.num_start = 5;
-    section::NoteProps all{section::NotePos::SectEnd, section::NumFormat::UpperLetter, 1,
+    section::NoteProps all{section::NotePosition::SectEnd, section::NumFormat::UpperLetter, 1,
                            section::NoteRestart::EachPage};
     const three::Case<section::NoteProps> notes[] = {
         {"{}", section::NoteProps{}},

@@ -49,7 +49,7 @@ std::string FieldCtx::note_mark(std::uint32_t note, scribola_doc::NumFormat fall
     return scribola_doc::section::format(fallback, 1);
 }
 
-std::uint64_t FieldCtx::marks_fingerprint() const {
+std::uint64_t FieldCtx::marks_key() const {
     std::vector<std::uint8_t> b;
     auto u64 = [&](std::uint64_t v) {
         for (int i = 0; i < 8; ++i) b.push_back(std::uint8_t(v >> (8 * i)));

@@ -45,14 +45,14 @@ TEST(FieldContext, NoteMarksAndBookmarkFingerprint) {
     (*ctx.note_numbers)[4] = {0, 3, 3, scribola_doc::NumFormat::LowerRoman};
     EXPECT_EQ(ctx.note_mark(4, scribola_doc::NumFormat::Decimal), "iii");
     EXPECT_EQ(ctx.note_mark(5, scribola_doc::NumFormat::UpperLetter), "A");
-    const auto empty = ctx.marks_fingerprint();
+    const auto empty = ctx.marks_key();
     (*ctx.marks)["a"] = {2, scribola_doc::NumFormat::Decimal};
-    const auto one = ctx.marks_fingerprint();
+    const auto one = ctx.marks_key();
     EXPECT_NE(one, empty);
     (*ctx.marks)["a"] = {3, scribola_doc::NumFormat::Decimal};
-    EXPECT_NE(ctx.marks_fingerprint(), one);
+    EXPECT_NE(ctx.marks_key(), one);
     (*ctx.marks)["a"] = {2, scribola_doc::NumFormat::Decimal};
-    EXPECT_EQ(ctx.marks_fingerprint(), one);
+    EXPECT_EQ(ctx.marks_key(), one);
 }
 
 TEST(ListLabels, ComeFromTheCountersOncePerCall) {

@@ -236,8 +236,8 @@ TEST(Footnotes, TheDocumentsEachPageRuleRestartsThemOnEveryPage) {
 }
 
 TEST(Footnotes, TheDocumentsPlaceForThemHoldsWhereSectionsSetNone) {
-    using scribola_doc::section::NotePos;
-    for (const auto &[pos, beneath] : {std::pair{NotePos::PageBottom, false}, {NotePos::BeneathText, true}}) {
+    using scribola_doc::section::NotePosition;
+    for (const auto &[pos, beneath] : {std::pair{NotePosition::PageBottom, false}, {NotePosition::BeneathText, true}}) {
         round_page::Env e;
         const auto note = e.doc.add_part(PartKind::Footnote, note_story(1));
         e.doc.settings.mut().footnote_pr.pos = pos;
@@ -376,12 +376,12 @@ TEST(PlacedLists, SeparatorMarksBecomeRules) {
 }
 
 TEST(Endnotes, FlowAtTheirSectionsEndOrTheDocumentsEnd) {
-    using scribola_doc::section::NotePos;
+    using scribola_doc::section::NotePosition;
     round_page::Env e;
     const auto a = e.doc.add_part(PartKind::Endnote, note_story(4));
     const auto b = e.doc.add_part(PartKind::Endnote, note_story(1));
     SectionProps first = round_page::small_page();
-    first.endnote_pr.pos = NotePos::SectEnd;
+    first.endnote_pr.pos = NotePosition::SectEnd;
     e.add(citing(6, a));
     e.end_section(first);
     e.add(citing(1, b));
@@ -539,7 +539,7 @@ TEST(Footnotes, BeneathTheTextTheyStartBelowATablesCellBoxes) {
     // the box, not inside the row.
     round_page::Env e;
     const auto note = e.doc.add_part(PartKind::Footnote, note_story(1));
-    e.doc.settings.mut().footnote_pr.pos = scribola_doc::section::NotePos::BeneathText;
+    e.doc.settings.mut().footnote_pr.pos = scribola_doc::section::NotePosition::BeneathText;
     e.add(citing(1, note));
     scribola_doc::Table t = scribola_doc::Table::new_(1, 1, 100);
     t.grid.assign(1, 100);

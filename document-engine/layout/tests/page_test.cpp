@@ -435,7 +435,7 @@ TEST(PageLayout, PassRetriesAreBounded) {
                                 if (c.kind == 1 && may_move) {
                                     FloatMap m;
                                     m[0].emplace_back(0, 0, FloatInfo{float(calls) * 100, 0, 10, 10});
-                                    return PassFloatsMoved{m};
+                                    return FloatsMoved{m};
                                 }
                                 DocLayout l;
                                 l.pages.emplace_back();

@@ -117,7 +117,7 @@ enum class PageVAlign : std::uint8_t { Top, Center, Justify, Bottom };
 enum class LineNumberRestart : std::uint8_t { Page, Section, Continuous };
 inline constexpr std::array<std::string_view, 3> line_number_restart_names = {"page", "section",
                                                                               "continuous"};
-enum class NotePos : std::uint8_t { PageBottom, BeneathText, SectEnd, DocEnd };
+enum class NotePosition : std::uint8_t { PageBottom, BeneathText, SectEnd, DocEnd };
 enum class NoteRestart : std::uint8_t { Continuous, EachSect, EachPage };
 inline constexpr std::array<std::string_view, 4> note_pos_names = {"pageBottom", "beneathText",
                                                                    "sectEnd", "docEnd"};
@@ -159,7 +159,7 @@ struct DocGrid {
 };
 
 struct NoteProps {
-    std::optional<NotePos> pos;
+    std::optional<NotePosition> pos;
     std::optional<NumFormat> num_fmt;
     std::optional<std::uint32_t> num_start;
     std::optional<NoteRestart> num_restart;

@@ -148,7 +148,7 @@ NoteProps read_note_props(const El& el, bool with_format) {
         std::string_view v = val(*pos);
         for (std::size_t i = 0; i < note_pos_names.size(); ++i)
             if (v == note_pos_names[i])
-                n.pos = static_cast<NotePos>(i);
+                n.pos = static_cast<NotePosition>(i);
     }
     if (with_format)
         if (const El* fmt = el.child("w:numFmt"))

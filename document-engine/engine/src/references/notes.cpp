@@ -29,7 +29,7 @@ using scribola_doc::Paragraph;
 using scribola_doc::PartKind;
 using scribola_doc::Pos;
 using scribola_doc::StoryRef;
-using scribola_doc::section::NotePos;
+using scribola_doc::section::NotePosition;
 using scribola_doc::section::NoteProps;
 using scribola_doc::section::NoteRestart;
 
@@ -67,11 +67,11 @@ std::string_view kind_name(PartKind k) { return k == PartKind::Footnote ? "footn
 // The options in effect for a section, by the rules for each kind.
 jsonkit::Value effective(const scribola_doc::Settings& set, const NoteProps* sec, bool footnote) {
     const NoteProps& doc = footnote ? set.footnote_pr : set.endnote_pr;
-    NotePos pos = sec && sec->pos ? *sec->pos : doc.pos.value_or(footnote ? NotePos::PageBottom : NotePos::DocEnd);
-    if (footnote && pos != NotePos::PageBottom && pos != NotePos::BeneathText)
-        pos = NotePos::PageBottom;
-    if (!footnote && pos != NotePos::SectEnd && pos != NotePos::DocEnd)
-        pos = NotePos::DocEnd;
+    NotePosition pos = sec && sec->pos ? *sec->pos : doc.pos.value_or(footnote ? NotePosition::PageBottom : NotePosition::DocEnd);
+    if (footnote && pos != NotePosition::PageBottom && pos != NotePosition::BeneathText)
+        pos = NotePosition::PageBottom;
+    if (!footnote && pos != NotePosition::SectEnd && pos != NotePosition::DocEnd)
+        pos = NotePosition::DocEnd;
     const NumFormat fmt =
         sec && sec->num_fmt ? *sec->num_fmt : (footnote ? set.footnote_format : set.endnote_format);
     std::uint32_t start = sec && sec->num_start ? *sec->num_start : doc.num_start.value_or(1);
@@ -185,16 +185,16 @@ CmdResult options(Session& s, const jsonkit::Value& args) {
         else if (*k != "footnote")
             return core_base::err(CmdError::bad_params("unknown `kind` " + quoted(*k) + "; use footnote or endnote"));
     }
-    std::optional<NotePos> pos;
+    std::optional<NotePosition> pos;
     if (const auto v = p::str(args, "pos")) {
         if (footnote && *v == "pageBottom")
-            pos = NotePos::PageBottom;
+            pos = NotePosition::PageBottom;
         else if (footnote && *v == "beneathText")
-            pos = NotePos::BeneathText;
+            pos = NotePosition::BeneathText;
         else if (!footnote && *v == "sectEnd")
-            pos = NotePos::SectEnd;
+            pos = NotePosition::SectEnd;
         else if (!footnote && *v == "docEnd")
-            pos = NotePos::DocEnd;
+            pos = NotePosition::DocEnd;
         else
             return core_base::err(CmdError::bad_params("`pos` " + quoted(*v) + " doesn't apply here; use " +
                                                        (footnote ? "pageBottom or beneathText" : "sectEnd or docEnd")));

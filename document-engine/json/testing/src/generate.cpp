@@ -285,7 +285,7 @@ SectionProps every_section_field() {
     s.text_direction_set = true;
     s.doc_grid = section::DocGrid{section::DocGridType::Lines, 15.6f, -3};
     s.footnote_pr.num_start = 3;
-    s.endnote_pr.pos = section::NotePos::SectEnd;
+    s.endnote_pr.pos = section::NotePosition::SectEnd;
     SectionProps older = a4();
     older.fmt_change = props::PropChange<SectionProps>{1, SectionProps{}};
     s.fmt_change = props::PropChange<SectionProps>{2, older};

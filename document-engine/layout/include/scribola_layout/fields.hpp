@@ -137,7 +137,7 @@ struct FieldCtx {
     // A note's mark: its number in its format, else 1 in the fallback format.
     std::string note_mark(std::uint32_t note, scribola_doc::NumFormat fallback) const;
     // Fingerprint of `marks` (sorted by name); set into `page.marks` when they change.
-    std::uint64_t marks_fingerprint() const;
+    std::uint64_t marks_key() const;
 
     // A hash of what the paragraph's STYLEREF fields show here; 0 without a style index.
     std::uint64_t styleref_key(const scribola_doc::para::Paragraph &p) const;

@@ -164,10 +164,10 @@ struct PassDone {
 struct PassRecount {
     PageCounts counts;
 };
-struct PassFloatsMoved {
+struct FloatsMoved {
     FloatMap floats;
 };
-using PassOutcome = std::variant<PassDone, PassRecount, PassFloatsMoved>;
+using PassOutcome = std::variant<PassDone, PassRecount, FloatsMoved>;
 
 // The state one pass threads through the placement routines. A copy made
 // without `pages` and `page_item_base` is a column-balancing checkpoint. Its

@@ -46,10 +46,13 @@ struct WarpArch {
     float start = 0, sweep = 0; // radians, counter-clockwise with y up
 };
 
+// The kind of bending: an envelope or an arch.
+using WarpShape = std::variant<WarpEnvelope, WarpArch>;
+
 struct Warp {
     using Envelope = WarpEnvelope;
     using Arch = WarpArch;
-    std::variant<Envelope, Arch> shape;
+    WarpShape shape;
     display::Box rect;
     float amount = 0;    // envelopes: depth as a fraction of the height
     float thickness = 0; // arches: the text band as a fraction of the radius

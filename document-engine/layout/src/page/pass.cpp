@@ -253,7 +253,7 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
         pass.fields.grid = para::Grid::of(doc, E);
         // Footnotes beneath the text by the section's setting, else the document's.
         flow.notes_beneath = E.footnote_pr.pos.value_or(doc.settings->footnote_pr.pos.value_or(
-                                 scribola_doc::section::NotePos::PageBottom)) == scribola_doc::section::NotePos::BeneathText;
+                                 scribola_doc::section::NotePosition::PageBottom)) == scribola_doc::section::NotePosition::BeneathText;
         flow.valign = std::uint8_t(E.valign);
         // The note separators at the section's text width; the continuous
         // views have no note area.
@@ -370,7 +370,7 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
         // Endnotes placed at the end of their section: those of this
         // section and of earlier ones still waiting.
         const auto pos = E.endnote_pr.pos ? E.endnote_pr.pos : doc.settings->endnote_pr.pos;
-        if (pos == scribola_doc::section::NotePos::SectEnd && !flow.pages.empty()) {
+        if (pos == scribola_doc::section::NotePosition::SectEnd && !flow.pages.empty()) {
             std::vector<std::uint32_t> ids;
             std::size_t k = 0;
             while (k < pass.endnotes.size() && pass.endnotes[k].second <= s) ids.push_back(pass.endnotes[k++].first);
@@ -607,7 +607,7 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
                 const bool known = old != floats.end() && std::any_of(old->second.begin(), old->second.end(), [&](const auto &e) {
                                        return std::get<0>(e) == k1 && std::get<1>(e) == k2 && wrap_covers(std::get<2>(e), info);
                                    });
-                if (!known) return PassFloatsMoved{std::move(found)};
+                if (!known) return FloatsMoved{std::move(found)};
             }
         }
     }
@@ -621,7 +621,7 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
         if (parts_use_pageref(doc)) {
             f.marks = std::make_shared<std::map<std::string, std::pair<std::uint32_t, scribola_doc::NumFormat>>>(
                 bookmark_pages(pass, out.pages));
-            f.page.marks = f.marks_fingerprint();
+            f.page.marks = f.marks_key();
         }
         lay_out_headers(pass, out.pages, own);
         if (pass.mirror) mirror_pages(own, out.pages);
@@ -659,7 +659,7 @@ DocLayout run_passes(const scribola_doc::Document &doc, bool multi, const PassFn
             if (r < 3) ++r;
             continue;
         }
-        if (auto *m = std::get_if<PassFloatsMoved>(&outcome)) {
+        if (auto *m = std::get_if<FloatsMoved>(&outcome)) {
             merge_float_map(floats, m->floats);
             if (fl < 3) ++fl;
             continue;

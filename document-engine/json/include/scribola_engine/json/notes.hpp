@@ -24,7 +24,7 @@ Read<NoteProps> note_props_from_buffer(const jsonkit::Value& node);
 } // namespace scribola_engine::json
 
 ENGINE_JSON_EXTERN(scribola_doc::section::NumFormat);
-ENGINE_JSON_EXTERN(scribola_doc::section::NotePos);
+ENGINE_JSON_EXTERN(scribola_doc::section::NotePosition);
 ENGINE_JSON_EXTERN(scribola_doc::section::NoteRestart);
 ENGINE_JSON_EXTERN(scribola_doc::section::NoteProps);
 ENGINE_JSON_EXTERN(std::optional<scribola_doc::section::NumFormat>);
