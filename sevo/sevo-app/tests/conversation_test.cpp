@@ -474,11 +474,17 @@ TEST(MessageRow, PartsByDeletedCardsQuoteAndMention) {
     h.show_message(m, true);
     std::string text = h.painted();
     EXPECT_NE(text.find("Urgentní"), std::string::npos);
-    EXPECT_NE(text.find("Jana: původní"), std::string::npos); // the excerpt's one line, unmarked
+    EXPECT_NE(text.find("Jana: *původní*"), std::string::npos); // the quoted text as it came
     EXPECT_NE(text.find("připnul Jana"), std::string::npos);
     EXPECT_TRUE(h.has("edited-12"));
     EXPECT_TRUE(h.has("card-96"));
     EXPECT_NE(text.find("Ahoj Jano"), std::string::npos); // the body from its markup
+
+    // A long quote is not cut short.
+    const std::string long_quote = "Dlouhá citace " + std::string(150, 'x');
+    m.more().reply_to = net::Quote{who(4, "Jana"), long_quote};
+    h.show_message(m, true);
+    EXPECT_NE(h.painted().find("Jana: " + long_quote), std::string::npos);
 
     h.show_message(m, false);
     EXPECT_EQ(h.painted().find("Jana: "), std::string::npos);
@@ -993,9 +999,15 @@ TEST(ReactionChips, NamesPicturesAndResend) {
 TEST(SmallViewParts, QuoteLookupRolesAndDecline) {
     Harness h;
     h.show([](Sevo&, gui::Context<Sevo>&) {
-        return gui::div().id("q").child(reply_quote("", "řádek jedna\nřádek dva"));
+        return gui::div()
+            .id("q")
+            .w(gui::px(300))
+            .child(reply_quote("", "řádek jedna\nřádek dva"))
+            .child(gui::div().id("long").child(reply_quote("Jana", std::string(150, 'x'))));
     });
     EXPECT_TRUE(h.has("q"));
+    // The layout cuts the line, not the text: all of it is handed to the row.
+    EXPECT_EQ(h.w->text("long"), "Jana" + std::string(150, 'x'));
 
     auto index = std::make_shared<closures::NameIndex>(
         closures::NameIndex{{"žofie černá", "@[Žofie Černá](5)"}});

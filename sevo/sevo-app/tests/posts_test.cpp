@@ -549,6 +549,17 @@ TEST(PostsFeed, StartPostBarAndNoteTab) {
     });
     EXPECT_TRUE(f.found("note-editor"));
     EXPECT_TRUE(f.found("fmt-0"));
+    // A message being edited in the chat pane's composer stays being edited.
+    f.entity().update(f.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
+        s.nav.editing_slot = ComposerSlot::Conversation;
+        s.nav.editing_message = 55;
+        s.set_composer_text(ComposerSlot::Conversation, "jiná zpráva", cx.app);
+    });
+    ASSERT_TRUE(f.click("start-post"));
+    EXPECT_TRUE(f.s().nav.new_post_open);
+    EXPECT_EQ(f.s().nav.editing_slot, ComposerSlot::Conversation);
+    EXPECT_EQ(f.s().composer_markup(ComposerSlot::Conversation, f.t.app()), "jiná zpráva");
+    f.edit([](Sevo& s, auto&) { s.nav.new_post_open = false; });
     // A post being edited in the new-post composer stops being edited.
     f.entity().update(f.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
         s.nav.editing_slot = ComposerSlot::Thread;

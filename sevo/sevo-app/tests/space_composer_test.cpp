@@ -16,6 +16,8 @@
 
 #include "richtext/editor.hpp"
 #include "richtext/keys.hpp"
+#include "richtext/layout.hpp"
+#include "scribola_engine/session.hpp"
 #include "core_clients/percent.hpp"
 #include "richtext_model/state.hpp"
 #include "test_peer/deadline.hpp"
@@ -694,6 +696,22 @@ TEST(CompletionPopup, AboveItsContainerBeforeTheCaretIsLaidOut) {
     EXPECT_FLOAT_EQ(list.size.width, 400);
     EXPECT_FLOAT_EQ(list.origin.y + list.size.height, box.origin.y - 6);
     EXPECT_FLOAT_EQ(list.origin.x, box.origin.x + 20);
+}
+
+TEST(CompletionPopup, CaretOffsetsFollowTheScale) {
+    Fixture f;
+    const main_window_harness::UiScale twice(200);
+    f.show(kDirect);
+    f.type("Ahoj @p");
+    ASSERT_TRUE(f.found("shortlist"));
+    const richtext::RichText& rt = f.s().composing.thread_composer.read(f.t.app());
+    ASSERT_TRUE(rt.layout && rt.bounds);
+    const auto caret =
+        richtext::layout::caret_point(rt.layout->paras, rt.model.session().selection.focus);
+    const auto list = f.host->bounds("shortlist");
+    // 8 left of and 6 above the caret, at twice the size.
+    EXPECT_FLOAT_EQ(list.origin.x, rt.bounds->x + caret.x - 16);
+    EXPECT_FLOAT_EQ(list.origin.y + list.size.height, rt.bounds->y + caret.y - rt.scroll_y - 12);
 }
 
 TEST(FormatBar, TogglesAndAppliesToTheEditor) {

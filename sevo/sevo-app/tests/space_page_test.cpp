@@ -216,8 +216,8 @@ TEST(SpacePage, PinnedTabListsThePinWhoseClickFramesThePost) {
     untitled.title.clear();
     f.edit([&](Sevo& s, auto&) { s.loaded.pinned[kChannel] = {pin, untitled}; });
     f.redraw();
-    EXPECT_NE(f.host->text("pin-700").find("Zítra v devět"), std::string::npos)
-        << "the excerpt's text without its marks";
+    EXPECT_NE(f.host->text("pin-700").find("*Zítra* v devět"), std::string::npos)
+        << "the excerpt as the server gave it";
     EXPECT_NE(f.host->text("pin-700").find("Petr, Plán"), std::string::npos)
         << f.host->text("pin-700");
     // A post without a title: its author alone, no comma left hanging.

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace unsent_row_test {
 
 namespace sui = sevo_app::ui;
@@ -84,6 +86,20 @@ TEST(UnsentRow, StatesShowTheirControls) {
         EXPECT_TRUE(view_sheet::painted_text(w, "Neodesláno"));
         EXPECT_TRUE(view_sheet::painted_text(w, "Zakázáno")) << "the stop message capitalised";
     }
+}
+
+TEST(UnsentRow, FailureShowsInTheAppsTooltip) {
+    Queue q;
+    q.edit([](sui::Sevo& s) { s.composing.unsent = {entry(2, "spojení spadlo", {})}; });
+    auto w = q.open(true);
+    const gui::Bounds b = w.bounds("unsent-2");
+    w.mouse_move({b.origin.x + 2, b.origin.y + b.size.height / 2});
+    q.f.t.advance_clock(std::chrono::milliseconds(700));
+    w.draw();
+    ASSERT_TRUE(w.find("tooltip"));
+    EXPECT_EQ(w.text("tooltip"), "spojení spadlo");
+    EXPECT_EQ(w.find("tooltip")->style.background->color, sui::style::c(0xFDFDFC))
+        << "the light tooltip the other rows show";
 }
 
 TEST(UnsentRow, PriorityBadgeOnlyInBubbles) {

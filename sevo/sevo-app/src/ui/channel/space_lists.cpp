@@ -6,7 +6,6 @@
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/views/empty_state.hpp"
 #include "sevo_app/ui/views/icon.hpp"
-#include "sevo_app/ui/toast/toast.hpp"
 
 #include <cstdio>
 #include <unordered_map>
@@ -90,7 +89,7 @@ gui::AnyElement render_pinned_list(const Sevo& sv, std::int64_t space, gui::Cont
                                  .text_size(s(12))
                                  .text_color(c(0x616061))
                                  .child(when::ago(zone, p.at))));
-        row.child(gui::div().text_size(s(14)).truncate().child(toast::preview_text(p.excerpt)));
+        row.child(gui::div().text_size(s(14)).truncate().child(p.excerpt));
         row.on_click([main, thread = p.thread, message = p.message](gui::Window&, gui::App& app) {
             (void)main.update(app, [&](Sevo& s2, gui::Context<Sevo>& c2) {
                 s2.space_page.side.reset();

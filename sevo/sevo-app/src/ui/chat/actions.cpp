@@ -8,7 +8,6 @@
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/team/helpers.hpp"
-#include "sevo_app/ui/toast/toast.hpp"
 
 #include <kit/menu.hpp>
 #include <gui/anchored.hpp>
@@ -414,7 +413,7 @@ gui::AnyElement reply_quote(std::string name, std::string text) {
                    .whitespace_nowrap()
                    .overflow_hidden()
                    .text_ellipsis()
-                   .child(gui::AnyElement(toast::preview_text(text))));
+                   .child(gui::AnyElement(std::move(text))));
 }
 
 } // namespace sevo_app::ui::chat

@@ -53,7 +53,7 @@ std::optional<gui::Point> caret_anchor(const Sevo& sv, gui::App& app) {
         return std::nullopt;
     const auto caret =
         richtext::layout::caret_point(rt.layout->paras, rt.model.session().selection.focus);
-    return gui::Point{rt.bounds->x + caret.x - 8, rt.bounds->y + caret.y - rt.scroll_y - 6};
+    return gui::Point{rt.bounds->x + caret.x - s(8), rt.bounds->y + caret.y - rt.scroll_y - s(6)};
 }
 
 gui::AnyElement completion_row(const Sevo& sv, const Completion& list, std::size_t i,

@@ -9,7 +9,6 @@
 #include "sevo_app/macos/notices.hpp"
 #include "sevo_app/net/pictures.hpp"
 #include "sevo_app/ui/shared/style.hpp"
-#include "sevo_app/ui/toast/toast.hpp"
 
 #include <gui/img.hpp>
 #include <gui/text_element.hpp>
@@ -36,7 +35,7 @@ gui::AnyElement quote_line(const net::Quote& q) {
         .child(gui::div()
                    .text_size(s(12))
                    .text_color(c(0x616061))
-                   .child(gui::AnyElement(q.author.name + ": " + toast::preview_text(q.excerpt))));
+                   .child(gui::AnyElement(q.author.name + ": " + q.excerpt)));
 }
 
 gui::AnyElement edited_mark(std::int64_t message, gui::Context<Sevo>& cx) {

@@ -2,6 +2,7 @@
 
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/chat/message_body.hpp"
+#include "sevo_app/ui/shared/closures.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/views/copy_entry.hpp"
@@ -12,6 +13,7 @@
 #include <gui/window.hpp>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace sevo_app::ui::chat {
@@ -110,7 +112,8 @@ gui::Div unsent_status(const Unsent& u, gui::WeakEntity<Sevo> main) {
                        .items_center()
                        .gap(s(4))
                        .text_color(style::c(kRed))
-                       .tooltip(*u.error)
+                       .tooltip_view(
+                           closures::shared_tooltip(std::make_shared<const std::string>(*u.error)))
                        .child(unsent_alert(kRed, 12))
                        .child(gui::AnyElement(std::string("Neodesláno"))))
             .child(unsent_dot())

@@ -154,9 +154,12 @@ gui::AnyElement render_start_post_bar(Sevo&, gui::Window&, gui::Context<Sevo>& c
                    .on_click([weak](gui::Window& w, gui::App& app) {
                        (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& c2) {
                            s2.nav.new_post_open = true;
-                           // A message being edited stops being edited: the
-                           // new post starts from an empty composer.
-                           s2.leave_editing(c2.app);
+                           // A message being edited in the new-post composer
+                           // stops being edited: the post would otherwise open
+                           // on that text and go out as the message's edit.
+                           // An edit in another composer is left alone.
+                           if (s2.nav.editing_slot == ComposerSlot::Thread)
+                               s2.leave_editing(c2.app);
                            // A completion list of the new-post composer closes first.
                            if (s2.composing.completion &&
                                s2.composing.completion_owner == ComposerSlot::Thread) {
@@ -169,6 +172,9 @@ gui::AnyElement render_start_post_bar(Sevo&, gui::Window&, gui::Context<Sevo>& c
                    }));
 }
 
+// A changed note goes back to the server when the user leaves the tab and
+// also with the other drafts on the every-second save, so a note typed in
+// and never left is not lost when the app ends or the connection drops.
 gui::AnyElement render_note_tab(Sevo& sv, gui::Window& window, gui::Context<Sevo>& cx) {
     // The key map binds the formatting keys in the "Note" context.
     auto editor = gui::div()
