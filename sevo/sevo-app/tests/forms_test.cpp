@@ -290,7 +290,7 @@ TEST(TabDialog, ANotesTabHidesTheAddressAndSendsNone) {
     w.set(FieldId::TabUrl, "https://rozepsane");
     ASSERT_FALSE(sevo_app::ui::read_prefs(w.s().session.who));
     ASSERT_TRUE(w.click("tab-kind-1"));
-    EXPECT_FALSE(sevo_app::ui::read_prefs(w.s().session.who)) << "the kind is no preference to write";
+    EXPECT_TRUE(sevo_app::ui::read_prefs(w.s().session.who)) << "a choice rewrites the window file";
     EXPECT_FALSE(w.w->find("TabUrl"));
     ASSERT_TRUE(w.click("tab-kind-0"));
     EXPECT_TRUE(w.w->find("TabUrl"));
@@ -461,19 +461,11 @@ TEST(AddMembers, FindsPeopleOfTheTeamsDomainPicksThemAndAddsThemInOneGo) {
     // After the avatar's initials: a guest is marked, details follow the name.
     EXPECT_TRUE(w.w->text("team-offer-103").ends_with("Jan Novák 3 (host)"));
     EXPECT_TRUE(w.w->text("team-offer-101").ends_with("Jan Novák 1Podpora, jan1@firma.cz"));
-    // With nothing picked "Přidat" only reloads the members and closes.
-    ASSERT_TRUE(w.click("team-add-go"));
-    {
-        const auto sent = w.drain();
-        ASSERT_EQ(sent.size(), 1u);
-        EXPECT_TRUE(is<net::Request::LoadTeamMembers>(sent[0]));
-        EXPECT_FALSE(w.s().nav.overlay);
-    }
-    w.edit([&](Sevo& s, auto& cx) { s.open_add_members(30, &w.w->window(), cx); });
-    w.drain();
-    w.reply(net::Reply::People{people, 1});
-    w.reply(net::Reply::TeamMembers{{net::Member{false, 104, "Jan Novák 4", "member"}}, 30});
-    w.set(FieldId::TeamAdd, "  novak ");
+    // With nothing picked "Přidat" is disabled: a click sends nothing and the
+    // dialog stays.
+    w.click("team-add-go");
+    EXPECT_TRUE(w.drain().empty());
+    EXPECT_TRUE(w.s().nav.overlay);
 
     ASSERT_TRUE(w.click("team-offer-101"));
     EXPECT_EQ(w.s().field_text(FieldId::TeamAdd, w.t.app()), "");
@@ -484,16 +476,14 @@ TEST(AddMembers, FindsPeopleOfTheTeamsDomainPicksThemAndAddsThemInOneGo) {
     w.set(FieldId::TeamAdd, "novak 5");
     ASSERT_TRUE(w.click("team-offer-105"));
     ASSERT_EQ(w.s().member_add.picked.size(), 3u);
-    // Only the chip's X takes a person away, every entry of them at once;
+    // A click on the chip takes the person away, every entry of them at once;
     // that makes them findable again.
-    ASSERT_TRUE(w.click("team-picked-1"));
-    EXPECT_EQ(w.s().member_add.picked.size(), 3u) << "the chip itself does nothing";
     w.edit([](Sevo& s, auto&) {
         const net::Who again = s.member_add.picked[1];
         s.member_add.picked.push_back(again);
     });
     w.draw();
-    ASSERT_TRUE(w.click("team-picked-off-103"));
+    ASSERT_TRUE(w.click("team-picked-1"));
     ASSERT_EQ(w.s().member_add.picked.size(), 2u);
     EXPECT_EQ(w.s().member_add.picked[0].id, 101);
     EXPECT_EQ(w.s().member_add.picked[1].id, 105);

@@ -33,18 +33,6 @@ gui::Div cap(std::string name) {
         .child(gui::text(std::move(name)));
 }
 
-// Splits at every occurrence of `sep`, keeping empty pieces.
-std::vector<std::string> split(std::string_view text, std::string_view sep) {
-    std::vector<std::string> out;
-    for (std::size_t from = 0;;) {
-        const std::size_t at = text.find(sep, from);
-        out.emplace_back(text.substr(from, at == std::string_view::npos ? at : at - from));
-        if (at == std::string_view::npos)
-            return out;
-        from = at + sep.size();
-    }
-}
-
 std::string lower(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
@@ -57,36 +45,18 @@ std::string lower(std::string_view text) {
 
 } // namespace
 
-// Every list of shortcuts is drawn the one way: its rows tight under the
-// heading, each with one cap per key of a combination and "a" between
-// combinations.
+// Every list of shortcuts is drawn the one way: the heading, then each row's
+// keys in one cap followed by what they do.
 gui::Div key_section(std::string title, std::vector<std::pair<std::string, std::string>> rows) {
-    auto section = gui::div().flex_col().gap(s(1)).child(gui::div()
-                                                             .text_size(s(12))
-                                                             .text_color(c(0x616061))
-                                                             .px_(s(10))
-                                                             .pb(s(4))
-                                                             .child(gui::text(std::move(title))));
-    for (auto& [keys, description] : rows) {
-        auto group = gui::div().flex_row().items_center().gap(s(4));
-        bool first = true;
-        for (auto& combination : split(keys, " a ")) {
-            if (!std::exchange(first, false))
-                group.child(
-                    gui::div().text_size(s(12)).text_color(c(0x616061)).child(gui::text("a")));
-            for (auto& name : split(combination, "+"))
-                group.child(cap(std::move(name)));
-        }
+    auto section = gui::div().flex_col().gap(s(10)).child(
+        gui::div().text_size(s(12)).text_color(c(0x616061)).child(gui::text(std::move(title))));
+    for (auto& [keys, description] : rows)
         section.child(gui::div()
                           .flex_row()
                           .items_center()
                           .gap(s(10))
-                          .px_(s(10))
-                          .py(s(2))
-                          .child(gui::div().flex_none().w(s(150)).child(
-                              gui::text(std::move(description))))
-                          .child(std::move(group)));
-    }
+                          .child(cap(std::move(keys)))
+                          .child(gui::div().text_size(s(14)).child(gui::text(std::move(description)))));
     return section;
 }
 
