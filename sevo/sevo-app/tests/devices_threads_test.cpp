@@ -178,7 +178,7 @@ TEST(DevicesSoundTest, NoSpeakerLeavesItsTextAndTheButtonActive) {
     o.edit([](Sevo& s, auto& cx) { devices::start_sound_test(s, cx); });
     EXPECT_FALSE(o.s().device_views.sound_test);
     EXPECT_EQ(o.s().calling.call_error, "není žádný výstup");
-    EXPECT_EQ(o.s().loaded.error_text, "není žádný výstup");
+    EXPECT_FALSE(o.s().loaded.error_text) << "the call's error text alone holds it";
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "jsonkit/read.hpp"
 #include "jsonkit/write.hpp"
 #include "sevo_app/hlaseni/report.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 #include "test_peer/support.hpp"
 #include "main_window_harness.hpp"
 #include "sevo_app/start.hpp"
@@ -135,7 +136,8 @@ TEST(ReportBody, TheJournalWriterFillsItAndAJsonReaderFindsNoSecret) {
 }
 
 // The dialog in the signed-in window: Ctrl+Shift+F keeps the window's
-// picture, opens with the attach choice off, and "Odeslat" reaches the server.
+// picture, opens with the attach choice off and keeps it once ticked, and
+// "Odeslat" reaches the server.
 TEST(ReportDialog, OpensWithTheChoiceOffAndSendsTheTypedReport) {
     main_window_harness::SignedIn in("[]");
     test_peer::TempDir data("report");
@@ -172,7 +174,8 @@ TEST(ReportDialog, OpensWithTheChoiceOffAndSendsTheTypedReport) {
     EXPECT_TRUE(w.click("report-send"));
     settle();
     EXPECT_TRUE(in.s().nav.overlay);
-    // Ticked, then cancelled: the picture is gone, the choice off at the next opening.
+    // Ticked, then cancelled: the picture is gone, the choice kept for the
+    // next opening.
     EXPECT_TRUE(w.click("report-shot"));
     settle();
     EXPECT_TRUE(in.s().report.attach);
@@ -181,10 +184,8 @@ TEST(ReportDialog, OpensWithTheChoiceOffAndSendsTheTypedReport) {
     EXPECT_FALSE(in.s().nav.overlay);
     EXPECT_FALSE(in.s().report.screenshot);
     open();
-    EXPECT_FALSE(in.s().report.attach);
+    EXPECT_TRUE(in.s().report.attach) << "the choice lasts";
     w.type_text("  Nejde odeslat, token=abc ");
-    settle();
-    EXPECT_TRUE(w.click("report-shot"));
     settle();
     EXPECT_TRUE(w.click("report-send"));
     auto sent = in.wait_for("/api/reports", "POST");
@@ -215,26 +216,35 @@ TEST(ReportDialog, OpensWithTheChoiceOffAndSendsTheTypedReport) {
     EXPECT_EQ(jsonkit::to_string(rest).find("abc"), std::string::npos);
 }
 
-// Without a picture the choice still flips; the report then carries none.
-TEST(ReportDialog, TheChoiceFlipsWithoutAPictureAndTheReportCarriesNone) {
+// Without a picture the row is grey and inert; the report then carries none.
+TEST(ReportDialog, WithoutAPictureTheRowIsGreyAndInertAndTheReportCarriesNone) {
     using sevo_app::ui::FieldId;
-    main_window_harness::Offline o;
-    o.me();
-    o.edit([](sevo_app::ui::Sevo& s, auto& cx) {
-        s.nav.overlay = sevo_app::ui::Overlay{sevo_app::ui::OverlayKind::Report};
-        s.set_field(FieldId::ReportText, "Nejde to", cx.app);
-    });
-    o.draw();
-    ASSERT_FALSE(o.s().report.screenshot);
-    ASSERT_TRUE(o.click("report-shot"));
-    EXPECT_TRUE(o.s().report.attach);
-    o.drain();
-    ASSERT_TRUE(o.click("report-send"));
-    const auto sent = o.drain();
-    ASSERT_EQ(o.count<sevo_app::net::Request::SendReport>(sent), 1u);
-    for (const auto& r : sent) {
-        if (const auto* report = r.as<sevo_app::net::Request::SendReport>()) {
-            EXPECT_TRUE(report->report.find("screenshot")->is_null());
+    for (bool attach : {false, true}) {
+        main_window_harness::Offline o;
+        o.me();
+        o.edit([&](sevo_app::ui::Sevo& s, auto& cx) {
+            s.report.attach = attach;
+            s.nav.overlay = sevo_app::ui::Overlay{sevo_app::ui::OverlayKind::Report};
+            s.set_field(FieldId::ReportText, "Nejde to", cx.app);
+        });
+        o.draw();
+        ASSERT_FALSE(o.s().report.screenshot);
+        bool grey = false;
+        for (auto& p : o.w->window().scene().primitives)
+            if (auto* t = std::get_if<gui::TextPrim>(&p.kind))
+                if ((t->layout ? t->layout->text : t->line->text) == "Přiložit snímek obrazovky")
+                    grey = t->color == sevo_app::ui::style::c(0x616061);
+        EXPECT_TRUE(grey) << attach;
+        o.click("report-shot");
+        EXPECT_EQ(o.s().report.attach, attach) << "a click changes nothing";
+        o.drain();
+        ASSERT_TRUE(o.click("report-send"));
+        const auto sent = o.drain();
+        ASSERT_EQ(o.count<sevo_app::net::Request::SendReport>(sent), 1u);
+        for (const auto& r : sent) {
+            if (const auto* report = r.as<sevo_app::net::Request::SendReport>()) {
+                EXPECT_TRUE(report->report.find("screenshot")->is_null());
+            }
         }
     }
 }

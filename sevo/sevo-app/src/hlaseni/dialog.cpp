@@ -24,9 +24,6 @@ void open_report(Sevo& sv, gui::Window& window, gui::App& app) {
     auto picture = gui::window_png(window);
     sv.report.screenshot =
         picture.empty() ? std::nullopt : std::optional<std::string>(std::move(picture));
-    // Every report starts without the screenshot attached, the picture is
-    // taken anew each time; attaching it is chosen again.
-    sv.report.attach = false;
     sv.set_field(FieldId::ReportText, "", app);
     sv.nav.overlay = ui::Overlay{ui::OverlayKind::Report};
     if (auto field = sv.field(FieldId::ReportText))
@@ -61,7 +58,10 @@ bool send_report(Sevo& sv, gui::App& app) {
 std::optional<gui::AnyElement> render_report_dialog(Sevo& sv, gui::Window&,
                                                     gui::WeakEntity<Sevo> weak) {
     auto& app = sv.app();
-    auto box = kit::Checkbox(gui::ElementId("report-shot-box")).checked(sv.report.attach);
+    // Without a picture there is nothing to attach: the row is grey, its box
+    // empty and a click does nothing; the choice itself stays for the next report.
+    const bool shot = sv.report.screenshot.has_value();
+    auto box = kit::Checkbox(gui::ElementId("report-shot-box")).checked(shot && sv.report.attach);
     auto row = gui::div()
                    .id("report-shot")
                    .flex_row()
@@ -70,14 +70,15 @@ std::optional<gui::AnyElement> render_report_dialog(Sevo& sv, gui::Window&,
                    .child(gui::AnyElement(std::move(box)))
                    .child(gui::div()
                               .text_size(s(14))
-                              .text_color(c(0x1D1C1D))
+                              .text_color(c(shot ? 0x1D1C1D : 0x616061))
                               .child(gui::text("Přiložit snímek obrazovky")));
-    row.cursor_pointer().on_click([weak](const gui::ClickEvent&, gui::Window&, gui::App& a) {
-        (void)weak.update(a, [](Sevo& v, gui::Context<Sevo>& cx) {
-            v.report.attach = !v.report.attach;
-            cx.notify();
+    if (shot)
+        row.cursor_pointer().on_click([weak](const gui::ClickEvent&, gui::Window&, gui::App& a) {
+            (void)weak.update(a, [](Sevo& v, gui::Context<Sevo>& cx) {
+                v.report.attach = !v.report.attach;
+                cx.notify();
+            });
         });
-    });
     const bool empty =
         core_base::text::trim_white_space(sv.field_text(FieldId::ReportText, app)).empty();
     auto cancel = ui::style::secondary_button("report-cancel")

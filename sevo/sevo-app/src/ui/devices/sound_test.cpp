@@ -39,10 +39,8 @@ void start_sound_test(Sevo& sv, gui::Context<Sevo>& cx) {
     // The speaker opens (or fails) before this returns.
     auto started = call::media::start_sound_test();
     if (!started.ok()) {
-        std::string text = started.error();
-        if (!sv.calling.call)
-            sv.show_error(text, cx);
-        (void)sv.calling.call_error.show(std::move(text));
+        // The window's banner shows it, in a call or not.
+        (void)sv.calling.call_error.show(started.error());
         cx.notify();
         return;
     }
