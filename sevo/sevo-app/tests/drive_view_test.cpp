@@ -443,13 +443,15 @@ TEST(FilesSection, TabsLibrariesAndRecentPlaces) {
     auto asked = o.drain();
     ASSERT_EQ(o.count<R::DownloadItem>(asked), 1u);
     EXPECT_EQ(asked[0].as<R::DownloadItem>()->place, Place::own());
-    // The own files list the folder they showed last, anew: its old
-    // listing is not shown meanwhile.
+    // The own files list the folder they showed last, anew; the listings
+    // already read, of a space's drive too, stay until the answer.
+    o.reply(net::Reply::Drive{Place::space(8), listing("s1", {{"s1", "Zápisy"}}, {})});
     o.click("papers-tabs-tab-1");
     asked = o.drain();
     ASSERT_EQ(o.count<R::LoadDrive>(asked), 1u);
     EXPECT_EQ(asked[0].as<R::LoadDrive>()->folder, "f3");
-    EXPECT_TRUE(o.s().drive.lists.empty());
+    EXPECT_EQ(o.s().drive.lists.size(), 2u);
+    EXPECT_NE(o.w->text("drive-path").find("Doklady"), std::string::npos);
     // A recent file's place in the own files switches to them at its folder.
     o.click("papers-tabs-tab-0");
     o.drain();
@@ -764,6 +766,28 @@ TEST(MoveCopyDialog, WalksTheFoldersAndSendsTheItemIntoTheOneShown) {
         o.reply(net::Reply::Places{{"x", "f9", {}, {}}});
         EXPECT_FALSE(o.s().loaded.move_dialog_places);
     }
+}
+
+// A long list of folders or of changes is held by the dialog's body alone
+// (560 and 600 high), not by a bound of its own.
+TEST(DriveDialogs, ALongListFillsTheDialogsBody) {
+    Dialogs o;
+    (void)o.menu_entry(Place::own(), item("f1", "Projekty", true), "Přesunout");
+    std::vector<net::Crumb> folders;
+    for (int i = 0; i < 60; ++i)
+        folders.push_back({"g" + std::to_string(i), "Složka " + std::to_string(i)});
+    o.reply(net::Reply::Places{{"Moje soubory", "", {}, folders}});
+    o.draw();
+    EXPECT_GT(o.w->bounds("place-list").size.height, 360.f);
+    EXPECT_LE(o.w->bounds("panel-body").size.height, 560.f);
+
+    Dialogs h;
+    (void)h.menu_entry(Place::own(), Dialogs::plan(), "Historie");
+    std::vector<net::Story> stories(60, net::Story{std::nullopt, "Eva", "upravil"});
+    h.reply(net::Reply::ItemHistory{"i1", stories});
+    h.draw();
+    EXPECT_GT(h.w->bounds("history-list").size.height, 480.f);
+    EXPECT_LE(h.w->bounds("panel-body").size.height, 600.f);
 }
 
 TEST(RestoreDialog, StartsAtYesterdayShowsTheMomentAndSendsTheLookBack) {

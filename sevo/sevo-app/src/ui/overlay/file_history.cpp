@@ -23,7 +23,8 @@ std::optional<gui::AnyElement> render_file_history(Sevo& sv) {
     if (!about)
         return std::nullopt;
     const DriveSubject& o = *about;
-    auto list = gui::div().id("history-list").flex_col().gap(s(8)).max_h(s(480)).overflow_y_scroll();
+    // The dialog's body bounds and scrolls a long story.
+    auto list = gui::div().id("history-list").flex_col().gap(s(8));
     // Another item's history, asked for earlier, is not this one's.
     const auto& h = sv.loaded.open_item_history;
     if (!h || h->item != o.item) {

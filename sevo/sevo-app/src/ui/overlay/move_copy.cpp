@@ -57,7 +57,8 @@ std::optional<gui::AnyElement> render_move_copy(Sevo& sv, gui::WeakEntity<Sevo> 
 
     auto body = gui::div().id("place-form").flex_col().gap(s(12));
     body.child(place_crumbs(places, o.drive, weak));
-    auto list = gui::div().id("place-list").flex_col().max_h(s(360)).overflow_y_scroll();
+    // The dialog's body bounds and scrolls a long list.
+    auto list = gui::div().id("place-list").flex_col();
     for (std::size_t i = 0; i < places.folders.size(); ++i)
         list.child(folder_row(weak, o.drive, i, places.folders[i], places.folders[i].id == o.item));
     if (places.folders.empty())
