@@ -89,6 +89,9 @@ gui::AnyElement with_file_menu(gui::AnyElement element, const FileRef& ref,
 
 namespace sevo_app::ui {
 
+// A link whose shown text names another host than it leads to is asked about
+// before it is opened: the words of a message must not take the user
+// somewhere else unawares. Any other link opens at once.
 void Sevo::open_link_text(const std::string& link, std::string_view text, gui::Window& window,
                           gui::Context<Sevo>& cx) {
     incall::follow_call_link(cx.weak_entity(), link, text, window, cx.app);

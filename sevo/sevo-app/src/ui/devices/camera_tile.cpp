@@ -16,7 +16,9 @@ using style::c;
 using style::s;
 
 // A picture whose pixel store matches its stated size, computed wide so
-// that no size wraps around.
+// that no size wraps around, and no larger than the views draw anywhere: a
+// camera that reports a huge size is shown as no picture rather than as a
+// texture of hundreds of megabytes.
 bool drawable(const gui::ImageData& image) {
     const std::uint64_t pixels = std::uint64_t(image.width) * image.height;
     return pixels > 0 && pixels <= gui::kMaxImagePixels && image.pixels.size() == pixels * 4;

@@ -52,6 +52,9 @@ void spawn(const char* name, std::shared_ptr<core_base::Channel<Message>> channe
     if (started.ok())
         started.value().detach();
     else
+        // A thread the system would not start is told as the thread's own
+        // failure, so that the view shows why it has no level or picture
+        // rather than waiting for one.
         (void)channel->send(Message{started.error().text()});
 }
 

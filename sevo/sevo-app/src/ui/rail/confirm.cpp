@@ -52,6 +52,9 @@ gui::AnyElement confirm_card(const std::string& title, const std::string& label,
                                .flex_col()
                                .gap(s(16))
                                .w(gui::px(s(440)))
+                               // In a window narrower than the card it keeps
+                               // a margin at both sides rather than running
+                               // past the window's edges.
                                .max_w(gui::percent(94))
                                .mt(top)
                                .p(s(24))

@@ -7,6 +7,10 @@
 
 namespace sevo_app::ui {
 
+// Every entry's action runs after the click's event, on the window that showed
+// the menu, and the main state is drawn again after it, also for the few
+// actions that change nothing: a needless frame shows the same views, while
+// an action that changed state and was not drawn would leave the window stale.
 kit::Handler after_click(gui::WeakEntity<Sevo> main, MenuStep step) {
     return [main = std::move(main), step = std::move(step)](gui::Window& window, gui::App& app) {
         const gui::WindowId id = window.id();

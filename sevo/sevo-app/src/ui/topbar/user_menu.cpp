@@ -55,7 +55,9 @@ void heading(kit::PopupMenu& menu, std::string label) {
 }
 
 void status_choices(kit::PopupMenu& menu, const UserMenuInputs& in) {
-    // As tall as the menu may be, so that the choices need no scrolling.
+    // A kit menu stops at 420 high unless told otherwise, and these fourteen
+    // entries are taller than that: the submenu gets the room the menu itself
+    // has, so that the choices need no scrolling in a window tall enough.
     menu.min_width(250);
     menu.max_height(in.window_height - 56 - 8);
     for (StatusKind k : {status::Available, status::Busy, status::DoNotDisturb,
