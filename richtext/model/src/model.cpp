@@ -247,6 +247,16 @@ void Model::load(Document doc) {
     made().modified = false;
 }
 
+std::vector<std::pair<std::vector<std::uint32_t>, const Paragraph *>>
+all_paragraphs(const Document &doc) {
+    std::vector<std::pair<std::vector<std::uint32_t>, const Paragraph *>> out;
+    walk_body(doc, [&](const std::vector<std::uint32_t> &path, const Paragraph &p) {
+        out.emplace_back(path, &p);
+        return true;
+    });
+    return out;
+}
+
 // ---- flat offsets ----
 
 std::size_t Model::flat(const Pos &pos) const {

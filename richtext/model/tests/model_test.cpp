@@ -207,3 +207,18 @@ TEST(ModelCore, AddedWordsAreSavedInTheDataFolder) {
     const std::string saved = test_peer::read_file(data.path() / "sevo" / "custom-dictionary.txt");
     EXPECT_NE(saved.find("qwertzuiopwort\n"), std::string::npos) << saved;
 }
+
+namespace {
+
+// Every paragraph in document order with its path, the cells' row by row.
+TEST(Model, AllParagraphsWalkIntoTableCells) {
+    const auto doc = rtfx::doc_of({text("a"), table({{"b1", "b2"}, {"c1"}}), text("d")});
+    std::vector<std::pair<std::vector<std::uint32_t>, std::string>> got;
+    for (const auto &[path, p] : richtext_model::all_paragraphs(doc))
+        got.emplace_back(path, p->text);
+    const std::vector<std::pair<std::vector<std::uint32_t>, std::string>> want = {
+        {{0}, "a"}, {{1, 0, 0, 0}, "b1"}, {{1, 0, 1, 0}, "b2"}, {{1, 1, 0, 0}, "c1"}, {{2}, "d"}};
+    EXPECT_EQ(got, want);
+}
+
+} // namespace

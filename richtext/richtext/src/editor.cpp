@@ -44,17 +44,6 @@ bool proofing_available() {
         scribola_proof::lang::from_tag(richtext_model::spell::language));
 }
 
-template <class F> void each_paragraph(const scribola_doc::Blocks &blocks, F &visit) {
-    for (const auto &ref : blocks) {
-        if (const auto *p = ref->para())
-            visit(*p);
-        else if (const auto *t = ref->table())
-            for (const auto &row : t->rows)
-                for (const auto &cell : row.cells)
-                    each_paragraph(cell.blocks, visit);
-    }
-}
-
 // Whether the framework's decoder reads pictures of a file type.
 bool decodable(std::string_view type) {
     for (std::string_view known : {"png", "jpeg", "gif", "bmp", "webp"})
@@ -364,15 +353,14 @@ void RichText::refresh_spelling() {
     // The entries of texts still there move over whole, not copied: a long
     // text would otherwise be held twice for the moment.
     layout::Spelling fresh;
-    auto visit = [&](const scribola_doc::Paragraph &p) {
-        if (fresh.count(p.text))
-            return;
-        if (auto kept = misspelled.extract(p.text))
+    for (const auto &[path, p] : richtext_model::all_paragraphs(model.session().document)) {
+        if (fresh.count(p->text))
+            continue;
+        if (auto kept = misspelled.extract(p->text))
             fresh.insert(std::move(kept));
         else
-            fresh.emplace(p.text, richtext_model::spell::check(p.text));
-    };
-    each_paragraph(model.session().document.body, visit);
+            fresh.emplace(p->text, richtext_model::spell::check(p->text));
+    }
     misspelled = std::move(fresh);
 }
 

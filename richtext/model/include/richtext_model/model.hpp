@@ -19,6 +19,7 @@
 
 namespace scribola_doc {
 class Document;
+struct Paragraph;
 namespace para {
 struct Run;
 } // namespace para
@@ -84,6 +85,11 @@ struct SelectedPicture {
 // default, "Normal" in Aptos 11 pt with single spacing, and a "Code"
 // paragraph style unless the document has one.
 void default_styles(scribola_doc::Document &doc);
+// Every paragraph of the document's body in document order, with its block
+// path, table cells included (rows and cells in order). The paragraphs are
+// the document's own: the list holds while the document is not changed.
+std::vector<std::pair<std::vector<std::uint32_t>, const scribola_doc::Paragraph *>>
+all_paragraphs(const scribola_doc::Document &doc);
 // A position as an engine command argument: {"story", "path", "off"}.
 jsonkit::Value pos_arg(const Pos &p);
 // The link target at an offset of a paragraph: the run that starts there wins
