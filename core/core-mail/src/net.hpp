@@ -3,6 +3,12 @@
 // stays out of the public headers). Every operation of an account runs as a
 // coroutine on the account's strand, so the objects of one account are never
 // touched by two threads at once.
+// Asio reads the standard library's configuration (whether it has
+// aligned_alloc) without including it: included first, it would pick another
+// allocation for its coroutine frames in this file than in those that include
+// a standard header before it, and a frame one of them cached would be freed
+// by the other with a call that does not match the one that made it.
+#include <cstddef>
 // Asio looks for clang's coroutines only in libc++'s experimental header;
 // with the standard library's <coroutine> they are there all the same.
 #if defined(__clang__) && !defined(ASIO_HAS_CO_AWAIT) && __has_include(<coroutine>)

@@ -4,6 +4,12 @@
 // where a comment names another thread: so the peer table needs no lock, as
 // long as no code holds on to it across a suspension, and none does, since
 // the WebRTC operations are synchronous.
+// Asio reads the standard library's configuration (whether it has
+// aligned_alloc) without including it: included first, it would pick another
+// allocation for its coroutine frames in this file than in those that include
+// a standard header before it, and a frame one of them cached would be freed
+// by the other with a call that does not match the one that made it.
+#include <cstddef>
 #if defined(__clang__) && !defined(ASIO_HAS_CO_AWAIT) && __has_include(<coroutine>)
 #define ASIO_HAS_CO_AWAIT 1
 #endif
