@@ -269,17 +269,17 @@ namespace ui {
 
 namespace {
 std::mutex g_main_mutex;
-std::optional<gui::WindowId> g_main_window;
+std::optional<gui::WindowId> main_window_slot;
 } // namespace
 
 void remember_main_window(std::optional<gui::WindowId> window) {
     std::lock_guard lock(g_main_mutex);
-    g_main_window = window;
+    main_window_slot = window;
 }
 
 std::optional<gui::WindowId> remembered_main_window() {
     std::lock_guard lock(g_main_mutex);
-    return g_main_window;
+    return main_window_slot;
 }
 
 void register_main_window(gui::Window& window) {

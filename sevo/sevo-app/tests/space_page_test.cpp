@@ -62,7 +62,7 @@ struct Host {
                 return body(s, w, scx);
             auto row = gui::div().flex_row().size_full();
             if (const net::Space* space = s.find_space(kChannel))
-                row.child(gui::div().w(gui::px(240)).child(rail::space_row(s, *space, rail::InboxCounts::of(s.loaded.inbox), w, scx)));
+                row.child(gui::div().w(gui::px(240)).child(rail::render_space_rows(s, *space, rail::InboxCounts::of(s.loaded.inbox), w, scx)));
             render_main_area(w, s, scx, row);
             return gui::AnyElement(std::move(row));
         });

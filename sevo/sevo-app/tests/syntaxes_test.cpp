@@ -47,7 +47,7 @@ TEST(Syntaxes, TheOwnPowerShellGrammarIsInTheSet) {
 }
 
 TEST(Syntaxes, ClassIsTakenFromTheInnermostScopeThatMatches) {
-    const auto& table = sevo_app::ui::token_classes();
+    const auto& table = sevo_app::ui::scope_kinds();
     ASSERT_EQ(table.size(), 13u);
     struct Case {
         std::vector<std::string> stack;
@@ -80,7 +80,7 @@ TEST(Syntaxes, CodeIsColouredByTheTable) {
     const highlight::Syntax* cpp = sevo_app::ui::syntax_set().find_by_token("cpp");
     ASSERT_NE(cpp, nullptr);
     const std::string code = "int x = 42; // note\n";
-    const auto spans = highlight::highlight_text(*cpp, code, sevo_app::ui::token_classes());
+    const auto spans = highlight::highlight_text(*cpp, code, sevo_app::ui::scope_kinds());
     auto kind_at = [&](std::string_view piece) -> int {
         const std::size_t at = code.find(piece);
         for (const auto& s : spans)

@@ -413,7 +413,7 @@ gui::Div cell_box() {
 
 } // namespace
 
-std::vector<gui::AnyElement> kv_cells(const std::vector<core_views::node::ValuePair>& pairs,
+std::vector<gui::AnyElement> pair_list(const std::vector<core_views::node::ValuePair>& pairs,
                                       const std::string& path, const Facts& facts) {
     std::vector<gui::AnyElement> out;
     out.reserve(pairs.size());

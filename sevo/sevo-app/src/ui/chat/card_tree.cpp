@@ -189,7 +189,7 @@ gui::AnyElement shown_node(const net::shown::Node& shown, CardScope& scope) {
                 return table(n, path, facts);
             } else if constexpr (std::is_same_v<T, node::Kv>) {
                 auto row = gui::div().flex_row().flex_wrap().gap_y(s(10));
-                for (auto& cell : kv_cells(n.pairs, path, facts))
+                for (auto& cell : pair_list(n.pairs, path, facts))
                     row.add_child(std::move(cell));
                 return gui::AnyElement(std::move(row));
             } else if constexpr (std::is_same_v<T, node::Status>) {

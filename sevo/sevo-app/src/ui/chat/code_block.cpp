@@ -208,7 +208,7 @@ std::shared_ptr<const Highlighted> highlight_code(const highlight::SyntaxSet& se
     }
     auto out = std::make_shared<Highlighted>();
     out->syntax = syntax->name();
-    out->spans = highlight::highlight_text(*syntax, code.substr(0, cut), token_classes());
+    out->spans = highlight::highlight_text(*syntax, code.substr(0, cut), scope_kinds());
     out->covered = cut;
     return out;
 }

@@ -62,7 +62,7 @@ void preload_syntaxes() {
     }
 }
 
-const std::vector<highlight::ClassRow<std::uint8_t>>& token_classes() {
+const std::vector<highlight::ClassRow<std::uint8_t>>& scope_kinds() {
     static const std::vector<highlight::ClassRow<std::uint8_t>> rows = [] {
         const std::pair<const char*, TokenKind> table[] = {
             {"comment", TokenKind::Comment},

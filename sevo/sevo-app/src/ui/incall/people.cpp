@@ -88,7 +88,7 @@ std::set<std::int64_t> present_users(const ActiveCall& call) {
 }
 
 // The members of the call's conversation who are not in the call.
-std::vector<net::Member> people_candidates(const Sevo& sv, const ActiveCall& call) {
+std::vector<net::Member> invite_candidates(const Sevo& sv, const ActiveCall& call) {
     std::vector<net::Member> out;
     if (!sv.calling.call_place || sv.loaded.members_last != sv.calling.call_place)
         return out;
@@ -208,7 +208,7 @@ void render_people(gui::Div& slot, Sevo& sv, const ActiveCall& call, gui::Contex
                 s2.calling.link_copied = true;
             }));
         list.child(gui::AnyElement(gui::div().px_(s(8)).child(gui::AnyElement(std::move(copy)))));
-        const std::vector<net::Member> others = people_candidates(sv, call);
+        const std::vector<net::Member> others = invite_candidates(sv, call);
         if (c.call_presence && !others.empty()) {
             list.child(section_caption("Nejsou v hovoru (" + std::to_string(others.size()) + ")"));
             const std::int64_t presence = *c.call_presence;

@@ -97,7 +97,7 @@ std::optional<net::Member> non_bot_members(std::span<const net::Member>& rest,
     return std::nullopt;
 }
 
-gui::Div info_heading(std::string text) {
+gui::Div panel_heading(std::string text) {
     return gui::div()
         .pt(style::s(16))
         .pb(style::s(6))
@@ -106,7 +106,7 @@ gui::Div info_heading(std::string text) {
         .child(gui::AnyElement(std::move(text)));
 }
 
-Item info_link(const char* id, std::string text) {
+Item panel_link(const char* id, std::string text) {
     Item link = style::clickable(id);
     link.shell.overrides().text_size = style::s(12);
     link.text_colour = style::c(0x5F7434);
@@ -164,7 +164,7 @@ gui::AnyElement render_channel_info(Sevo& sv, std::int64_t space, gui::Window&,
                                .child(gui::AnyElement(std::string("Informace o kanálu"))))
                     .child(gui::AnyElement(std::move(close))));
 
-    panel.child(info_heading("Popis"));
+    panel.child(panel_heading("Popis"));
     panel.child(
         gui::div()
             .id("info-description")
@@ -173,34 +173,34 @@ gui::AnyElement render_channel_info(Sevo& sv, std::int64_t space, gui::Window&,
             .text_color(style::c(description.empty() ? 0x616061 : 0x1D1C1D))
             .child(gui::AnyElement(description.empty() ? std::string("Bez popisu") : description)));
 
-    panel.child(info_heading("Členové (" + std::to_string(count) + ")"));
+    panel.child(panel_heading("Členové (" + std::to_string(count) + ")"));
     auto faces = gui::div().id("info-faces").flex_row().flex_wrap().gap(style::s(4));
     for (std::size_t i = 0; i < shown.size() && i < info_view::kFaces; ++i)
         faces.child(info_view::face(sv, shown[i], weak));
     panel.child(std::move(faces));
     panel.child(gui::div()
                     .pt(style::s(6))
-                    .child(gui::AnyElement(info_link("info-members", "Zobrazit všechny")
+                    .child(gui::AnyElement(panel_link("info-members", "Zobrazit všechny")
                                                .on_click(overlay::on_sevo(
                                                    weak, [space](Sevo& s2, gui::Window&, auto&) {
                                                        channel::show_members(s2, space);
                                                    })))));
 
-    panel.child(info_heading("Připnuté (" + std::to_string(pins.size()) + ")"));
+    panel.child(panel_heading("Připnuté (" + std::to_string(pins.size()) + ")"));
     auto pin_list = gui::div().flex_col().gap(style::s(2));
     for (std::size_t i = 0; i < pins.size() && i < info_view::kPins; ++i)
         pin_list.child(info_view::pin_row(sv, pins[i], weak));
     panel.child(std::move(pin_list));
     if (pins.size() > info_view::kPins)
         panel.child(gui::AnyElement(
-            info_link("info-pins", "Zobrazit všechny")
+            panel_link("info-pins", "Zobrazit všechny")
                 .on_click(overlay::on_sevo(weak, [space](Sevo& s2, gui::Window&, auto&) {
                     channel::show_pinned(s2, space);
                 }))));
 
-    panel.child(info_heading("Soubory (" + std::to_string(files ? files->size() : 0) + ")"));
+    panel.child(panel_heading("Soubory (" + std::to_string(files ? files->size() : 0) + ")"));
     panel.child(gui::AnyElement(
-        info_link("info-files", "Otevřít soubory")
+        panel_link("info-files", "Otevřít soubory")
             .on_click(overlay::on_sevo(weak, [space](Sevo& s2, gui::Window&, auto&) {
                 home::open_channel_files(s2, space);
             }))));

@@ -378,7 +378,7 @@ gui::AnyElement render_chat_list(Sevo& s, gui::Window& window, gui::Context<Sevo
     };
     auto rows = [&](const std::vector<const net::Space*>& list) {
         for (const net::Space* sp : list)
-            add(chat_height(*sp), [&s, sp, &counts, &window, &cx] { return space_row(s, *sp, counts, window, cx); });
+            add(chat_height(*sp), [&s, sp, &counts, &window, &cx] { return render_space_rows(s, *sp, counts, window, cx); });
     };
 
     if (!teams) {

@@ -34,9 +34,9 @@ struct InboxCounts {
     }
 };
 
-gui::AnyElement space_row(Sevo& s, const net::Space& space, const InboxCounts& counts,
+gui::AnyElement render_space_rows(Sevo& s, const net::Space& space, const InboxCounts& counts,
                            gui::Window& window, gui::Context<Sevo>& cx);
-gui::AnyElement chat_row(Sevo& s, const net::Space& space, const InboxCounts& counts,
+gui::AnyElement render_chat_row(Sevo& s, const net::Space& space, const InboxCounts& counts,
                           gui::Window& window, gui::Context<Sevo>& cx);
 
 // A team's header and, unless folded, its channels and hidden-channel row.

@@ -185,10 +185,10 @@ std::optional<gui::AnyElement> row_more_menu(std::int64_t space, bool open,
                      cx);
 }
 
-gui::AnyElement space_row(Sevo& s, const net::Space& space, const InboxCounts& counts,
+gui::AnyElement render_space_rows(Sevo& s, const net::Space& space, const InboxCounts& counts,
                            gui::Window& window, gui::Context<Sevo>& cx) {
     if (net::space_kind(space.kind) == net::SpaceKind::Direct)
-        return chat_row(s, space, counts, window, cx);
+        return render_chat_row(s, space, counts, window, cx);
     const std::int64_t id = space.id;
     const bool shown = s.shows_space(id);
     const bool menu_open = menu_open_for(s.rail_state.open_channel_menu, id);
@@ -224,7 +224,7 @@ gui::AnyElement space_row(Sevo& s, const net::Space& space, const InboxCounts& c
     return framed_row(std::move(row), id, std::nullopt, cx);
 }
 
-gui::AnyElement chat_row(Sevo& s, const net::Space& space, const InboxCounts& counts,
+gui::AnyElement render_chat_row(Sevo& s, const net::Space& space, const InboxCounts& counts,
                           gui::Window& window, gui::Context<Sevo>& cx) {
     const std::int64_t id = space.id;
     const bool shown = s.shows_space(id);

@@ -109,7 +109,7 @@ gui::AnyElement team_block(Sevo& s, const net::Team& team,
     if (collapsed)
         return gui::AnyElement(std::move(block));
     for (const net::Space* c : channels)
-        block.child(gui::AnyElement(gui::div().pl(style::s(16)).child(space_row(s, *c, counts, window, cx))));
+        block.child(gui::AnyElement(gui::div().pl(style::s(16)).child(render_space_rows(s, *c, counts, window, cx))));
     if (hidden > 0) {
         const std::int64_t id = team.id;
         auto weak = cx.weak_entity();

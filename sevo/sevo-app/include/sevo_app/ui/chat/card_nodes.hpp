@@ -68,7 +68,7 @@ gui::AnyElement column_cell(gui::AnyElement node);
 
 // ---- repeated children ----
 
-std::vector<gui::AnyElement> kv_cells(const std::vector<core_views::node::ValuePair>& pairs,
+std::vector<gui::AnyElement> pair_list(const std::vector<core_views::node::ValuePair>& pairs,
                                       const std::string& path, const Facts& facts);
 // The key selectable under "{path}/k0", as a Kv cell's is.
 gui::AnyElement status_cell(const std::string& key, gui::AnyElement status,

@@ -28,6 +28,6 @@ void preload_syntaxes();
 
 // (scope selector, class) rows in the order they are tried; a selector the
 // highlighter refuses is left out.
-const std::vector<highlight::ClassRow<std::uint8_t>>& token_classes();
+const std::vector<highlight::ClassRow<std::uint8_t>>& scope_kinds();
 
 } // namespace sevo_app::ui

@@ -33,8 +33,8 @@ std::optional<net::Member> non_bot_members(std::span<const net::Member>& rest,
                                            std::span<const std::int64_t> bots);
 
 // A panel's section heading: 14 px semibold with 16 above and 6 below.
-gui::Div info_heading(std::string text);
+gui::Div panel_heading(std::string text);
 // A panel's link: 12 px in the accent green; the caller adds the click.
-Item info_link(const char* id, std::string text);
+Item panel_link(const char* id, std::string text);
 
 } // namespace sevo_app::ui::manage
