@@ -1002,10 +1002,14 @@ TEST(SmallViewParts, QuoteLookupRolesAndDecline) {
         return gui::div()
             .id("q")
             .w(gui::px(300))
-            .child(reply_quote("", "řádek jedna\nřádek dva"))
+            .child(gui::div().id("lines").child(reply_quote("", "řádek jedna\nřádek dva")))
+            .child(gui::div().id("line").child(reply_quote("", "řádek jedna")))
             .child(gui::div().id("long").child(reply_quote("Jana", std::string(150, 'x'))));
     });
     EXPECT_TRUE(h.has("q"));
+    // A text of two lines still takes one.
+    EXPECT_FLOAT_EQ(h.w->bounds("lines").size.height, h.w->bounds("line").size.height);
+    EXPECT_EQ(h.w->text("lines"), "řádek jedna…");
     // The layout cuts the line, not the text: all of it is handed to the row.
     EXPECT_EQ(h.w->text("long"), "Jana" + std::string(150, 'x'));
 

@@ -15,6 +15,9 @@
 #include <gui/img.hpp>
 #include <gui/text_element.hpp>
 
+#include <algorithm>
+#include <string_view>
+
 namespace sevo_app::ui::chat {
 
 using style::c;
@@ -398,6 +401,14 @@ gui::AnyElement render_reactions(const Sevo& sv, std::int64_t id,
 // ---- reply quote ----
 
 gui::AnyElement reply_quote(std::string name, std::string text) {
+    // The text layout starts a new line at every line break, even on a line
+    // that does not wrap: the quote keeps its first line, and the ellipsis
+    // marks the lines left out. A longer line is cut by the layout.
+    std::size_t cut = text.find_first_of("\r\n");
+    for (std::string_view breaks : {"\u2028", "\u2029"})
+        cut = std::min(cut, text.find(breaks));
+    if (cut != std::string::npos)
+        text.replace(cut, std::string::npos, "…");
     return gui::div()
         .flex_col()
         .py(s(4))
