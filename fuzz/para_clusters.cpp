@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto layout = layout_para(p, in);
     uint64_t end = 0;
     for (const auto& c : layout.clusters) {
-        if (c.start != end || c.end <= c.start || c.glyph_end > layout.glyphs.size() ||
+        if (c.start != end || c.end <= c.start || c.end_glyph > layout.glyphs.size() ||
             c.style_run >= layout.style_runs.size())
             __builtin_trap();
         end = c.end;

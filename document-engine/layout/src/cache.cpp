@@ -235,13 +235,13 @@ namespace fields {
 std::uint64_t FieldCtx::styleref_key(const scribola_doc::para::Paragraph &p) const {
     // Without both the index and the place the pass evaluates for, STYLEREF
     // shows its stored result, which the paragraph's own key holds.
-    if (!has_style_index || !style_index || !styleref_scope) return 0;
+    if (!has_style_index || !style_index || !styleref_page) return 0;
     // What STYLEREF shows here: the index's answers for the pass's place.
     // Never 0 then.
     Hasher h;
     for (const auto &o : p.objects)
         if (const auto *f = o.as<scribola_doc::para::InlineObject::Field>())
-            if (field_name(f->instr) == "STYLEREF") h.text(style_index->eval(f->instr, *styleref_scope));
+            if (field_name(f->instr) == "STYLEREF") h.text(style_index->eval(f->instr, *styleref_page));
     const auto v = h.done();
     return v > 1 ? v : 1;
 }

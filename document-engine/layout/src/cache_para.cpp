@@ -176,7 +176,7 @@ bool same_layout(const para::ParaLayout &a, const para::ParaLayout &b) {
         const auto &x = a.clusters[i], &y = b.clusters[i];
         if (x.kind != y.kind || x.break_after != y.break_after || x.comma_or_period != y.comma_or_period ||
             x.start != y.start || x.end != y.end || !same_f(x.width, y.width) || x.style_run != y.style_run ||
-            x.first_glyph != y.first_glyph || x.glyph_end != y.glyph_end)
+            x.first_glyph != y.first_glyph || x.end_glyph != y.end_glyph)
             return false;
     }
     for (std::size_t i = 0; i < a.style_runs.size(); ++i)

@@ -110,8 +110,8 @@ FieldText field_text_on(std::string_view instr, std::string_view result, const F
                 return num(it->second.first, it->second.second);
         }
     } else if (name == "STYLEREF") {
-        if (ctx.style_index && ctx.styleref_scope)
-            return {apply_case_switch(instr, ctx.style_index->eval(instr, *ctx.styleref_scope)), true};
+        if (ctx.style_index && ctx.styleref_page)
+            return {apply_case_switch(instr, ctx.style_index->eval(instr, *ctx.styleref_page)), true};
     } else if (result.empty()) {
         if (name == "TITLE" && ctx.title) return {apply_case_switch(instr, *ctx.title), false};
         if (name == "AUTHOR" && ctx.author) return {apply_case_switch(instr, *ctx.author), false};

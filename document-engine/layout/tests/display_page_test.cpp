@@ -889,8 +889,8 @@ TEST(DisplayPage, OverrideTextAndItsGlyphRanges) {
     ASSERT_GE(lay.clusters.size(), 2u);
     // Cluster 0 draws two glyphs, cluster 1 none.
     lay.clusters.rewrite([](auto &cl) {
-        cl[0].first_glyph = 0, cl[0].glyph_end = 2;
-        cl[1].first_glyph = cl[1].glyph_end = 2;
+        cl[0].first_glyph = 0, cl[0].end_glyph = 2;
+        cl[1].first_glyph = cl[1].end_glyph = 2;
     });
     struct Case {
         const char* name;
@@ -1039,7 +1039,7 @@ TEST(DisplayPage, HostileLayoutsDrawWithoutFailing) {
     cl.push_back({.kind = ClusterKind::Tab, .start = 0, .end = 1, .width = 1e6f});
     // Clusters pointing past the glyphs, runs and objects.
     cl.push_back({.kind = ClusterKind::Text, .start = 1, .end = 9, .width = nan, .style_run = 7, .first_glyph = 5,
-                  .glyph_end = 900});
+                  .end_glyph = 900});
     cl.push_back({.kind = ClusterKind::Object, .start = 1, .end = 2, .width = nan});
     cl.push_back({.kind = ClusterKind::Object, .start = 1, .end = 2, .width = 1e30f});
     lay.clusters = cl;

@@ -61,7 +61,7 @@ TEST(LayoutKey, EveryInputOfTheLayoutChangesTheKey) {
         {"hide moves", [](Inputs &i) { i.ctx.hide_moves = 1; }},
         {"what STYLEREF shows on the page", [](Inputs &i) {
              i.ctx.style_index = std::make_shared<const styleref::StyleIndex>();
-             i.ctx.styleref_scope = std::make_shared<const styleref::Scope>(styleref::Scope::page(0, 0));
+             i.ctx.styleref_page = std::make_shared<const styleref::Scope>(styleref::Scope::page(0, 0));
          }},
         {"typing", [](Inputs &i) { i.ctx.view.typing_word = {{77, {0, 4}}}; }},
         {"show hidden", [](Inputs &i) { i.ctx.view.show_hidden = true; }},

@@ -58,8 +58,8 @@ void expect_well_formed(const ParaLayout& l, const std::string& text) {
         ASSERT_GT(c.end, c.start);
         at = c.end;
         ASSERT_LT(c.style_run, l.style_runs.size());
-        ASSERT_LE(c.first_glyph, c.glyph_end);
-        ASSERT_LE(c.glyph_end, l.glyphs.size());
+        ASSERT_LE(c.first_glyph, c.end_glyph);
+        ASSERT_LE(c.end_glyph, l.glyphs.size());
         ASSERT_TRUE(std::isfinite(c.width));
     }
     EXPECT_EQ(at, text.size());
@@ -106,7 +106,7 @@ TEST(LayoutPara, MixedScriptsTileTheText) {
     // Every visible letter has a glyph other than the missing one, through fallback.
     for (const auto& c : l.clusters) {
         if (c.kind != ClusterKind::Text) continue;
-        for (uint32_t g = c.first_glyph; g < c.glyph_end; ++g)
+        for (uint32_t g = c.first_glyph; g < c.end_glyph; ++g)
             EXPECT_NE(l.glyphs[g].id, 0u) << "cluster at " << c.start;
     }
     const auto tab = cluster_at(l, text.find('\t'));
@@ -129,9 +129,9 @@ TEST(LayoutPara, LigatureWidthIsShared) {
     // "ffi" or "fi": the ligature's glyph in the first cluster, the others
     // empty, all of one width so that a caret can stand inside.
     const Cluster& f = l.clusters[1];
-    EXPECT_GT(f.glyph_end, f.first_glyph);
+    EXPECT_GT(f.end_glyph, f.first_glyph);
     const Cluster& i = l.clusters[3];
-    EXPECT_EQ(i.first_glyph, i.glyph_end);
+    EXPECT_EQ(i.first_glyph, i.end_glyph);
     EXPECT_FLOAT_EQ(f.width, i.width);
 }
 
@@ -156,7 +156,7 @@ TEST(LayoutPara, CapitalsSmallCapitalsAndScripts) {
     auto l = layout_para(styled_para({{"stra\u00DFe", caps}}), e.in);
     ASSERT_EQ(l.clusters.size(), 6u);
     EXPECT_EQ(l.clusters[4].end - l.clusters[4].start, 2u); // the sharp s, two bytes
-    EXPECT_EQ(l.clusters[4].glyph_end - l.clusters[4].first_glyph, 2u); // drawn as S S
+    EXPECT_EQ(l.clusters[4].end_glyph - l.clusters[4].first_glyph, 2u); // drawn as S S
     EXPECT_EQ(l.glyphs[l.clusters[4].first_glyph].id, l.glyphs[l.clusters[0].first_glyph].id);
 
     CharProps sc = font("Liberation Sans", 10);
@@ -550,7 +550,7 @@ TEST(LayoutPara, UnitsOverlaysAndHyphens) {
     ASSERT_EQ(b.clusters.size(), 2u);
     const Cluster u = b.clusters[1]; // a copy: overlay_units below grows the list
     EXPECT_EQ(u.kind, ClusterKind::Text);
-    EXPECT_EQ(u.glyph_end - u.first_glyph, 2u);
+    EXPECT_EQ(u.end_glyph - u.first_glyph, 2u);
     EXPECT_GT(u.width, 0);
     EXPECT_FLOAT_EQ(b.glyphs[u.first_glyph + 1].x, u.width / 2); // digits share one advance
     ASSERT_EQ(b.inline_texts.size(), 1u);
@@ -562,7 +562,7 @@ TEST(LayoutPara, UnitsOverlaysAndHyphens) {
     EXPECT_EQ(k, 2u);
     ASSERT_EQ(b.clusters.size(), 3u);
     const Cluster& o = b.clusters[2];
-    EXPECT_EQ(o.glyph_end - o.first_glyph, 2u);
+    EXPECT_EQ(o.end_glyph - o.first_glyph, 2u);
     EXPECT_GT(b.glyphs[o.first_glyph + 1].x, 0); // the narrow "i" moved to the middle
     EXPECT_EQ(b.glyphs[o.first_glyph].y, 2);
     EXPECT_EQ(b.inline_texts.back().text, "Wi");

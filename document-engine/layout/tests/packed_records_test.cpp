@@ -31,7 +31,7 @@ std::vector<Cluster> plain(std::size_t n) {
                 .width = 0.5f * float(i % 7),
                 .style_run = std::uint32_t(i / 100),
                 .first_glyph = std::uint32_t(i),
-                .glyph_end = std::uint32_t(i + 1)};
+                .end_glyph = std::uint32_t(i + 1)};
     return v;
 }
 
@@ -46,7 +46,7 @@ TEST(PackedRecords, ClustersReadBackAsGiven) {
          [](std::vector<Cluster>& v) { v[10].end = 10; }},
         {"overlapping clusters", [](std::vector<Cluster>& v) { v[11].start = 5; }},
         {"a glyph range that does not meet the next one",
-         [](std::vector<Cluster>& v) { v[300].glyph_end = 9; }},
+         [](std::vector<Cluster>& v) { v[300].end_glyph = 9; }},
         {"a long cluster (a field result) and a long step after it",
          [](std::vector<Cluster>& v) {
              for (std::size_t i = 401; i < v.size(); ++i)
@@ -82,7 +82,7 @@ TEST(PackedRecords, ClustersReadBackAsGiven) {
         {"every cluster on one offset",
          [](std::vector<Cluster>& v) {
              for (auto& c : v)
-                 c.start = 0, c.end = 1, c.first_glyph = c.glyph_end = 0;
+                 c.start = 0, c.end = 1, c.first_glyph = c.end_glyph = 0;
          }},
     };
     for (const Case& c : cases) {
@@ -169,7 +169,7 @@ bool same_cluster(const Cluster& a, const Cluster& b) {
 std::string shown(const Cluster& c) {
     return std::to_string(int(c.kind)) + " b" + std::to_string(c.break_after) + " c" + std::to_string(c.comma_or_period) +
            " [" + std::to_string(c.start) + "," + std::to_string(c.end) + ") w" + std::to_string(c.width) + " r" +
-           std::to_string(c.style_run) + " g[" + std::to_string(c.first_glyph) + "," + std::to_string(c.glyph_end) + ")";
+           std::to_string(c.style_run) + " g[" + std::to_string(c.first_glyph) + "," + std::to_string(c.end_glyph) + ")";
 }
 
 bool same_glyph(const Glyph& a, const Glyph& b) {
@@ -210,11 +210,11 @@ TEST(PackedRecords, ListsMadeAndChangedInPlaceReadAsTheVectorGivenTheSameSteps) 
             // The next cluster, most often right after the last one.
             Cluster c;
             const std::uint32_t at = cv.empty() ? 0 : cv.back().end;
-            const std::uint32_t g = cv.empty() ? 0 : cv.back().glyph_end;
+            const std::uint32_t g = cv.empty() ? 0 : cv.back().end_glyph;
             c.start = at + (pick(10) == 0 ? pick(400) : 0);
             c.end = c.start + 1 + (pick(8) == 0 ? pick(300) : 0);
             c.first_glyph = g + (pick(12) == 0 ? pick(3) : 0);
-            c.glyph_end = c.first_glyph + pick(3);
+            c.end_glyph = c.first_glyph + pick(3);
             c.width = pick(5) == 0 ? odd_width() : 0.5f * float(pick(9));
             c.kind = ClusterKind(pick(8));
             c.break_after = std::uint8_t(pick(10) == 0 ? 5 : pick(2));
@@ -229,7 +229,7 @@ TEST(PackedRecords, ListsMadeAndChangedInPlaceReadAsTheVectorGivenTheSameSteps) 
             case 0: c.width = odd_width(); break;
             case 1: c.break_after = std::uint8_t(pick(4)); break;
             case 2: c.start = c.start > 3 ? c.start - pick(3) : c.start; break;
-            case 3: c.end += pick(3), c.glyph_end += pick(2); break;
+            case 3: c.end += pick(3), c.end_glyph += pick(2); break;
             default: c.first_glyph = c.first_glyph > 0 ? c.first_glyph - 1 : 5; break;
             }
             cl.set(i, c);
@@ -325,8 +325,8 @@ TEST(PackedRecords, WidthCountsAndBreaksReadAsTheRecords) {
             Cluster c;
             c.start = c.end = v.empty() ? 0 : v.back().end;
             c.end += 1 + (pick(9) == 0 ? pick(400) : 0);
-            c.first_glyph = c.glyph_end = v.empty() ? 0 : v.back().glyph_end;
-            c.glyph_end += pick(3);
+            c.first_glyph = c.end_glyph = v.empty() ? 0 : v.back().end_glyph;
+            c.end_glyph += pick(3);
             const std::uint32_t w = pick(8);
             c.width = w == 0 ? -0.0f : w == 1 ? std::nanf("") : w == 2 ? float(pick(600)) + 0.25f : 0.5f * float(w);
             c.kind = ClusterKind(pick(8));

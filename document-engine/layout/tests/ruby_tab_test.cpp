@@ -126,7 +126,7 @@ TEST(OpaqueOnTheLine, ShowsItsFallbackText) {
         const auto &cl = L->clusters[at];
         EXPECT_EQ(cl.end, 4u); // the whole U+FFFC
         EXPECT_NEAR(cl.width, c.width, 1e-4);
-        EXPECT_EQ(cl.glyph_end > cl.first_glyph, c.glyphs);
+        EXPECT_EQ(cl.end_glyph > cl.first_glyph, c.glyphs);
         EXPECT_EQ(L->cluster_ascent(at), 0); // a width only
     }
 }

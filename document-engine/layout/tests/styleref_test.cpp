@@ -209,16 +209,16 @@ TEST(StyleIndexMemo, SharedUntilTheBodyChangesAndKeysFollowResults) {
     ctx.has_style_index = true;
     ctx.style_index = b;
     const Paragraph &field = *d.body[1]->para();
-    ctx.styleref_scope = std::make_shared<Scope>(Scope::page(1, 1));
+    ctx.styleref_page = std::make_shared<Scope>(Scope::page(1, 1));
     const auto on_first = ctx.styleref_key(field);
-    ctx.styleref_scope = std::make_shared<Scope>(Scope::empty_page(1));
+    ctx.styleref_page = std::make_shared<Scope>(Scope::empty_page(1));
     EXPECT_EQ(ctx.styleref_key(field), on_first); // "One" either way
-    ctx.styleref_scope = std::make_shared<Scope>(Scope::page(2, 2));
+    ctx.styleref_page = std::make_shared<Scope>(Scope::page(2, 2));
     EXPECT_NE(ctx.styleref_key(field), on_first);
     EXPECT_NE(ctx.styleref_key(field), 0u);
     // Without the place the pass evaluates for, the field shows what it
     // stored, which the paragraph's own key already holds.
-    ctx.styleref_scope.reset();
+    ctx.styleref_page.reset();
     EXPECT_EQ(ctx.styleref_key(field), 0u);
 }
 

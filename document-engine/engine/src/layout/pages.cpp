@@ -61,7 +61,7 @@ scribola_layout::LayoutOptions page_layout_options(const LayoutOptions& in) {
     o.view_height = k.read_height;
     // The read view's parameter is its line spacing, in the key only while
     // reading is forced.
-    o.read_line_spacing = k.line_spacing;
+    o.read_param = k.line_spacing;
     o.hide_deleted = k.hide_deletions;
     o.hide_moved_from = k.hide_moved_from;
     o.show_hidden = in.show_hidden;

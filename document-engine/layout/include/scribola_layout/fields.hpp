@@ -117,7 +117,7 @@ struct FieldCtx {
     // The STYLEREF index and the place the pass evaluates such fields for (the
     // page being finished); with both, keys hash what the fields show there.
     std::shared_ptr<const styleref::StyleIndex> style_index;
-    std::shared_ptr<const styleref::Scope> styleref_scope;
+    std::shared_ptr<const styleref::Scope> styleref_page;
 
     // Values fields show that only the pass knows.
     std::shared_ptr<std::map<std::uint32_t, NoteNum>> note_numbers = std::make_shared<std::map<std::uint32_t, NoteNum>>();

@@ -117,7 +117,7 @@ struct LayoutOptions {
     // The read view's own parameter: the line spacing it shows paragraphs
     // at, a multiple of single spacing that takes the place of theirs when it
     // lies from 1 to 2; read view only.
-    std::optional<float> read_line_spacing;
+    std::optional<float> read_param;
     bool hide_deleted = false;
     bool hide_moved_from = false;
     bool show_hidden = false;
@@ -263,7 +263,7 @@ struct PassCtx {
     std::vector<bool> outline_hidden;
     // The wraps of the floats in a page's footer, by (section, page number,
     // first page of its section), computed once per pass.
-    std::map<std::tuple<std::size_t, std::uint32_t, bool>, std::vector<FloatInfo>> footer_wraps;
+    std::map<std::tuple<std::size_t, std::uint32_t, bool>, std::vector<FloatInfo>> footer_float_wraps;
     // What the floating objects and tables of a page's header occupy, by the
     // same key, stored once the header was laid out.
     std::map<std::tuple<std::size_t, std::uint32_t, bool>, std::vector<Rect>> header_wraps;

@@ -95,7 +95,7 @@ struct Cluster {
     std::uint32_t start = 0, end = 0;
     float width = 0;
     std::uint32_t style_run = 0;
-    std::uint32_t first_glyph = 0, glyph_end = 0;
+    std::uint32_t first_glyph = 0, end_glyph = 0;
     bool operator==(const Cluster&) const = default;
 };
 
@@ -205,7 +205,7 @@ struct DropCap {
 
 struct LabelRun {
     std::string text;
-    std::uint64_t first_glyph = 0, glyph_end = 0;
+    std::uint64_t first_glyph = 0, end_glyph = 0;
     std::uint32_t style_run = 0;
 };
 
@@ -657,7 +657,7 @@ private:
         std::vector<std::uint16_t> wide_at; // one a cluster once it has more
         std::vector<Block> blocks;
         std::vector<std::pair<std::uint32_t, Cluster>> kept; // sorted by index
-        std::uint32_t end = 0, glyph_end = 0;                // of the last cluster
+        std::uint32_t end = 0, end_glyph = 0;                // of the last cluster
         // While the clusters are made: an open hash of the widths (an entry's
         // index + 1 a slot, 0 an empty one). Empty once sealed.
         std::vector<std::uint32_t> slots;
@@ -701,7 +701,7 @@ private:
 }
 [[gnu::always_inline]] inline std::uint32_t ClusterList::glyph_at(std::size_t i) const {
     if (i == d_->packed.size())
-        return d_->glyph_end;
+        return d_->end_glyph;
     const Packed& p = d_->packed[i];
     return p.bits & whole ? kept(i).first_glyph : d_->blocks[i >> block_bits].glyph + p.glyph;
 }
@@ -719,14 +719,14 @@ private:
     c.width = packed_width(i);
     c.style_run = std::uint32_t(p.bits & run_mask);
     c.first_glyph = b.glyph + p.glyph;
-    c.glyph_end = glyph_at(i + 1);
+    c.end_glyph = glyph_at(i + 1);
     return c;
 }
 // Most clusters follow the one before, in the block it opened, with a width
 // the table holds: those are written here, the others by the slow path.
 [[gnu::always_inline]] inline void ClusterList::push_back(const Cluster& c) {
     Data* d = sole();
-    if (d && !d->slots.empty() && d->wide_at.empty() && d->end == c.start && d->glyph_end == c.first_glyph) [[likely]] {
+    if (d && !d->slots.empty() && d->wide_at.empty() && d->end == c.start && d->end_glyph == c.first_glyph) [[likely]] {
         const std::size_t i = d->packed.size();
         if ((i & ((std::size_t(1) << block_bits) - 1)) != 0) [[likely]] {
             const Block& b = d->blocks[i >> block_bits];
@@ -743,7 +743,7 @@ private:
                                                            std::uint32_t(c.comma_or_period) << 14)});
                         d->width_at.push_back(std::uint8_t(d->slots[h] - 1));
                         d->end = c.end;
-                        d->glyph_end = c.glyph_end;
+                        d->end_glyph = c.end_glyph;
                         return;
                     }
             }

@@ -276,7 +276,7 @@ void draw_label(PieceCtx& c, const LineGeom& g) {
             continue;
         Draw::Glyphs run;
         const std::uint64_t a = std::min<std::uint64_t>(lr.first_glyph, label.glyphs.size());
-        const std::uint64_t b = std::clamp<std::uint64_t>(lr.glyph_end, a, label.glyphs.size());
+        const std::uint64_t b = std::clamp<std::uint64_t>(lr.end_glyph, a, label.glyphs.size());
         for (std::uint64_t i = a; i < b; ++i) {
             const auto& gl = label.glyphs[i];
             run.glyphs.push_back({gl.id, c.px + label.x + gl.x, g.baseline - r->shift - gl.y});
@@ -580,9 +580,9 @@ void text_run(PieceCtx& c, const LineGeom& g, std::uint64_t g0, std::uint64_t g1
 
     Draw::Glyphs run;
     const auto &head = c.lay.clusters[g0], &tail = c.lay.clusters[g1 - 1];
-    if (tail.glyph_end > head.first_glyph && tail.glyph_end <= c.lay.glyphs.size()) {
-        run.glyphs.reserve(tail.glyph_end - head.first_glyph);
-        run.glyph_text.reserve(tail.glyph_end - head.first_glyph);
+    if (tail.end_glyph > head.first_glyph && tail.end_glyph <= c.lay.glyphs.size()) {
+        run.glyphs.reserve(tail.end_glyph - head.first_glyph);
+        run.glyph_text.reserve(tail.end_glyph - head.first_glyph);
     }
     if (c.para && tail.end > head.start && tail.end <= c.para->text.size())
         run.text.reserve(tail.end - head.start);
@@ -606,7 +606,7 @@ void text_run(PieceCtx& c, const LineGeom& g, std::uint64_t g0, std::uint64_t g1
         const auto e = g.extent(k);
         const std::uint64_t a = std::min<std::uint64_t>(cl.first_glyph, c.lay.glyphs.size());
         const std::uint64_t b =
-            e ? std::clamp<std::uint64_t>(cl.glyph_end, a, c.lay.glyphs.size()) : a;
+            e ? std::clamp<std::uint64_t>(cl.end_glyph, a, c.lay.glyphs.size()) : a;
         if (b == a) {
             // A cluster without glyphs: its text joins the glyph before it.
             if (!run.glyph_text.empty()) {

@@ -992,7 +992,7 @@ struct Filler {
             L.glyphs.rewrite([&](std::vector<Glyph> &glyphs) {
                 for (std::size_t k = 0; k < k_end; ++k) {
                     const Cluster ck = cl[k];
-                    for (std::uint32_t g = ck.first_glyph; g < ck.glyph_end && g < glyphs.size(); ++g)
+                    for (std::uint32_t g = ck.first_glyph; g < ck.end_glyph && g < glyphs.size(); ++g)
                         glyphs[g].x -= c, glyphs[g].y -= d;
                 }
             });

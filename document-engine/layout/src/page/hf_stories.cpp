@@ -299,15 +299,15 @@ std::optional<PageStory> page_story(PassCtx &pass, const std::tuple<std::size_t,
 
 } // namespace
 
-const std::vector<FloatInfo> &footer_wraps(PassCtx &pass, const PageFlow &flow) {
+const std::vector<FloatInfo> &footer_float_wraps(PassCtx &pass, const PageFlow &flow) {
     static const std::vector<FloatInfo> none;
     if (pass.continuous || pass.view == ViewRead || flow.pages.empty() || !pass.doc) return none;
     const auto key = wrap_key(flow);
-    if (const auto it = pass.footer_wraps.find(key); it != pass.footer_wraps.end()) return it->second;
+    if (const auto it = pass.footer_float_wraps.find(key); it != pass.footer_float_wraps.end()) return it->second;
     // Stored empty first: layouts made while it is computed see no footer wraps.
-    pass.footer_wraps[key];
+    pass.footer_float_wraps[key];
     const auto story = page_story(pass, key, true);
-    auto &slot = pass.footer_wraps[key];
+    auto &slot = pass.footer_float_wraps[key];
     if (story) slot = story_wraps(pass, story->laid, story->x, story->y);
     return slot;
 }
@@ -333,7 +333,7 @@ void lay_out_headers(PassCtx &pass, std::vector<Page> &pages, const std::vector<
     if (!pass.doc) return;
     auto &f = pass.fields;
     const auto saved_page = f.page;
-    const auto saved_scope = f.styleref_scope;
+    const auto saved_scope = f.styleref_page;
     const bool even_odd = pass.doc->settings->even_odd_headers;
     std::vector<bool> seen(own.size(), false);
     for (std::size_t pi = 0; pi < pages.size(); ++pi) {
@@ -353,7 +353,7 @@ void lay_out_headers(PassCtx &pass, std::vector<Page> &pages, const std::vector<
         f.page.pages = pass.counts.total;
         f.page.section_pages = page.section < pass.counts.sections.size() ? pass.counts.sections[page.section] : 1;
         f.page.section = std::uint32_t(std::min<std::size_t>(page.section + 1, UINT32_MAX));
-        f.styleref_scope.reset();
+        f.styleref_page.reset();
         if (f.style_index) {
             std::optional<std::size_t> lo, hi;
             for (const auto &item : page.items) {
@@ -365,12 +365,12 @@ void lay_out_headers(PassCtx &pass, std::vector<Page> &pages, const std::vector<
                 hi = hi ? std::max(*hi, it->second) : it->second;
             }
             if (lo) {
-                f.styleref_scope = std::make_shared<const styleref::Scope>(styleref::Scope::page(*lo, *hi));
+                f.styleref_page = std::make_shared<const styleref::Scope>(styleref::Scope::page(*lo, *hi));
             } else {
                 const auto &entries = f.style_index->entries;
                 std::size_t at = 0;
                 while (at < entries.size() && (entries[at].path.empty() || entries[at].path[0] < page.first_block)) ++at;
-                f.styleref_scope = std::make_shared<const styleref::Scope>(styleref::Scope::empty_page(at));
+                f.styleref_page = std::make_shared<const styleref::Scope>(styleref::Scope::empty_page(at));
             }
         }
         const float x = finite_or(E.margin_left) + finite_or(E.gutter);
@@ -394,7 +394,7 @@ void lay_out_headers(PassCtx &pass, std::vector<Page> &pages, const std::vector<
         }
     }
     f.page = saved_page;
-    f.styleref_scope = saved_scope;
+    f.styleref_page = saved_scope;
 }
 
 } // namespace pageflow

@@ -96,7 +96,7 @@ std::vector<Placed> story_items(fields::FieldCtx &ctx, std::uint32_t story,
                                 bool mirror, std::optional<float> made_for);
 // The wraps of the floats in the footer of the flow's current page, in page
 // coordinates; none in the continuous and read views.
-const std::vector<FloatInfo> &footer_wraps(PassCtx &pass, const PageFlow &flow);
+const std::vector<FloatInfo> &footer_float_wraps(PassCtx &pass, const PageFlow &flow);
 // What the floating objects and tables of the header of the flow's current
 // page occupy, in page coordinates.
 const std::vector<Rect> &header_wraps(PassCtx &pass, const PageFlow &flow);

@@ -506,8 +506,8 @@ void start_pass(PassCtx &pass, const scribola_doc::Document &doc, LayoutCache &c
         f.view.typing_word = std::pair(std::get<0>(*o.typing_word),
                                        std::pair<std::uint64_t, std::uint64_t>(std::get<1>(*o.typing_word),
                                                                                std::get<2>(*o.typing_word)));
-    if (pass.view == ViewRead && o.read_line_spacing)
-        f.view.line_spacing = o.read_line_spacing, f.view.line_spacing_mode = 3;
+    if (pass.view == ViewRead && o.read_param)
+        f.view.line_spacing = o.read_param, f.view.line_spacing_mode = 3;
     f.view.proofing = o.check_spelling;
     f.view.proofing_mode = o.mark_grammar ? 1 : 0;
     f.view.proofing_options = {std::uint8_t(o.ignore_uppercase), std::uint8_t(o.ignore_numbers),

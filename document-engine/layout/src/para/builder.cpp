@@ -643,10 +643,10 @@ bool add_segment_clusters(Builder& bld, const ShapingPiece& s, const PieceSegmen
             glyphs.push_back({gl.id, float(pen + hf * kf * gl.x_offset), float(kf * gl.y_offset)});
             pen += hf * kf * gl.x_advance;
         }
-        cl.glyph_end = uint32_t(glyphs.size());
+        cl.end_glyph = uint32_t(glyphs.size());
         cl.width = cl.kind == ClusterKind::Ignorable ? 0 : float(pen) + g.spacing;
         cl.comma_or_period = src_b - src_a == 1 && (text[src_a] == ',' || text[src_a] == '.');
-        glyphless = glyphless || (cl.kind == ClusterKind::Text && cl.first_glyph == cl.glyph_end);
+        glyphless = glyphless || (cl.kind == ClusterKind::Text && cl.first_glyph == cl.end_glyph);
         clusters.push_back(cl);
     }
     return glyphless;
@@ -659,11 +659,11 @@ void share_ligature_widths(Builder& bld, size_t first_cluster, const PieceSegmen
     const float spacing = g.spacing;
     for (size_t i = first_cluster; i < clusters.size(); ++i) {
         const Cluster c = clusters[i];
-        if (c.kind != ClusterKind::Text || c.first_glyph == c.glyph_end) continue;
+        if (c.kind != ClusterKind::Text || c.first_glyph == c.end_glyph) continue;
         size_t n = 0;
         while (i + 1 + n < clusters.size()) {
             const Cluster d = clusters[i + 1 + n];
-            if (d.kind != ClusterKind::Text || d.first_glyph != d.glyph_end || d.width != spacing)
+            if (d.kind != ClusterKind::Text || d.first_glyph != d.end_glyph || d.width != spacing)
                 break;
             ++n;
         }
@@ -671,7 +671,7 @@ void share_ligature_widths(Builder& bld, size_t first_cluster, const PieceSegmen
         float w = (c.width + spacing * float(n)) / float(n + 1);
         if (!std::isfinite(w)) continue;
         if (g.key.rtl)
-            for (uint32_t gl = c.first_glyph; gl < c.glyph_end; ++gl)
+            for (uint32_t gl = c.first_glyph; gl < c.end_glyph; ++gl)
                 bld.glyphs.move_by(gl, -w * float(n));
         for (size_t j = i; j <= i + n; ++j) clusters.set_width(j, w);
         i += n;
@@ -792,7 +792,7 @@ void Builder::shape_unit(std::string_view text, uint64_t start, uint64_t end,
         c.start = start;
         c.end = end;
         c.style_run = style_run(props, nullptr, false);
-        c.first_glyph = c.glyph_end = uint32_t(glyphs.size());
+        c.first_glyph = c.end_glyph = uint32_t(glyphs.size());
         clusters.push_back(c);
         return;
     }
@@ -817,18 +817,18 @@ void Builder::shape_unit(std::string_view text, uint64_t start, uint64_t end,
                                               : visual_order(cl_levels);
     float pen = 0;
     for (uint64_t k : order) {
-        for (uint32_t g = made[k].first_glyph; g < made[k].glyph_end; ++g) glyphs.move_by(g, pen);
+        for (uint32_t g = made[k].first_glyph; g < made[k].end_glyph; ++g) glyphs.move_by(g, pen);
         pen += made[k].width;
     }
     InlineText it;
     it.text = std::string(text);
     it.cluster = clusters.size();
     for (const auto& c : made) {
-        if (c.first_glyph == c.glyph_end) {
+        if (c.first_glyph == c.end_glyph) {
             for (auto& r : it.ranges)
                 if (r.second == c.start) r.second = c.end;
         }
-        for (uint32_t g = c.first_glyph; g < c.glyph_end; ++g) it.ranges.emplace_back(c.start, c.end);
+        for (uint32_t g = c.first_glyph; g < c.end_glyph; ++g) it.ranges.emplace_back(c.start, c.end);
     }
     Cluster u;
     u.kind = ClusterKind::Text;
@@ -837,7 +837,7 @@ void Builder::shape_unit(std::string_view text, uint64_t start, uint64_t end,
     u.width = pen;
     u.style_run = made.empty() ? style_run(props, nullptr, false) : made.front().style_run;
     u.first_glyph = made.empty() ? uint32_t(glyphs.size()) : made.front().first_glyph;
-    u.glyph_end = made.empty() ? u.first_glyph : made.back().glyph_end;
+    u.end_glyph = made.empty() ? u.first_glyph : made.back().end_glyph;
     clusters.push_back(u);
     inline_texts.push_back(std::move(it));
 }
@@ -857,10 +857,10 @@ uint64_t Builder::overlay_units(const std::vector<std::string>& pieces, uint64_t
     for (size_t i = first_cluster; i < clusters.size(); ++i) {
         const Cluster c = clusters[i];
         float dx = align == 0 ? 0 : align == 1 ? (w - c.width) * 0.5f : w - c.width;
-        for (uint32_t g = c.first_glyph; g < c.glyph_end; ++g) glyphs.move_by(g, dx, shift);
-        if (c.first_glyph != c.glyph_end) {
+        for (uint32_t g = c.first_glyph; g < c.end_glyph; ++g) glyphs.move_by(g, dx, shift);
+        if (c.first_glyph != c.end_glyph) {
             lo = std::min(lo, c.first_glyph);
-            hi = std::max(hi, c.glyph_end);
+            hi = std::max(hi, c.end_glyph);
         }
         if (c.kind == ClusterKind::Text && !run) run = c.style_run;
     }
@@ -880,7 +880,7 @@ uint64_t Builder::overlay_units(const std::vector<std::string>& pieces, uint64_t
     u.width = w;
     u.style_run = run ? *run : style_run(props, nullptr, false);
     u.first_glyph = lo;
-    u.glyph_end = hi;
+    u.end_glyph = hi;
     joined.cluster = clusters.size();
     clusters.push_back(u);
     inline_texts.push_back(std::move(joined));

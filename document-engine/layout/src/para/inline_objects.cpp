@@ -33,7 +33,7 @@ Cluster object_cluster(Builder &b, std::uint64_t index, std::uint64_t start, std
     set_box_object(b.boxes, b.clusters.size(), index);
     c.start = start, c.end = end;
     c.style_run = style_run;
-    c.first_glyph = c.glyph_end = std::uint32_t(b.glyphs.size());
+    c.first_glyph = c.end_glyph = std::uint32_t(b.glyphs.size());
     return c;
 }
 
@@ -296,7 +296,7 @@ void ruby_cluster(Builder &b, ParaLayout &out, const ParaInput &in, const Inline
     float pen = first;
     float ascent = 0;
     for (const auto &c : rcl) {
-        for (std::uint32_t g = c.first_glyph; g < c.glyph_end && g >= g0 && g - g0 < rgl.size(); ++g) {
+        for (std::uint32_t g = c.first_glyph; g < c.end_glyph && g >= g0 && g - g0 < rgl.size(); ++g) {
             Glyph q = rgl[g - g0];
             q.x += pen;
             r.glyphs.emplace_back(c.style_run, q);
@@ -308,7 +308,7 @@ void ruby_cluster(Builder &b, ParaLayout &out, const ParaInput &in, const Inline
     const float shift = ruby.align == RubyAlign::Left ? 0.0f
                         : ruby.align == RubyAlign::Right || ruby.align == RubyAlign::RightVertical ? M - B
                                                                                                     : (M - B) * 0.5f;
-    for (std::uint32_t g = bc.first_glyph; g < bc.glyph_end && g < b.glyphs.size(); ++g) b.glyphs.move_by(g, shift);
+    for (std::uint32_t g = bc.first_glyph; g < bc.end_glyph && g < b.glyphs.size(); ++g) b.glyphs.move_by(g, shift);
     b.clusters.set_width(base, M);
     set_box(b.boxes, base, ascent + raise, box_of(b.boxes, base).descent);
     out.rubies.push_back(std::move(r));
@@ -364,7 +364,7 @@ bool inline_object_clusters(Builder &b, ParaLayout &out, const ParaInput &in, co
         set_box_object(b.boxes, b.clusters.size(), index);
         c.start = start, c.end = end;
         c.style_run = b.style_run(rc, nullptr, false);
-        c.first_glyph = c.glyph_end = std::uint32_t(b.glyphs.size());
+        c.first_glyph = c.end_glyph = std::uint32_t(b.glyphs.size());
         b.clusters.push_back(c);
         // Stored as the line filler reads it: where it measures from, then
         // where it goes, then its leader.

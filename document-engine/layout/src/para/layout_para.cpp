@@ -115,7 +115,7 @@ void object_cluster(Builder& b, const InlineObject& obj, uint64_t index, uint64_
     c.start = at;
     c.end = at + 3;
     c.style_run = run;
-    c.first_glyph = c.glyph_end = uint32_t(b.glyphs.size());
+    c.first_glyph = c.end_glyph = uint32_t(b.glyphs.size());
     if (fl && fl->wrap == scribola_doc::para::WrapMode::Inline && !fl->hidden) {
         for (auto [i, height] : in.object_heights)
             if (i == index) h = height;
@@ -304,7 +304,7 @@ void add_hidden_clusters(ParaBuild& s, uint64_t start, uint64_t end, const Resol
         cl.start = i;
         cl.end = i + len;
         cl.style_run = plain_run;
-        cl.first_glyph = cl.glyph_end = uint32_t(s.b.glyphs.size());
+        cl.first_glyph = cl.end_glyph = uint32_t(s.b.glyphs.size());
         if (c == 0xFFFC) {
             if (s.object < s.p.objects.size()) {
                 const auto* note = s.p.objects[s.object].as<InlineObject::NoteRef>();
@@ -356,7 +356,7 @@ void add_special_cluster(ParaBuild& s, char32_t c, uint64_t i, size_t len, uint3
     cl.start = i;
     cl.end = i + len;
     cl.style_run = plain_run;
-    cl.first_glyph = cl.glyph_end = uint32_t(s.b.glyphs.size());
+    cl.first_glyph = cl.end_glyph = uint32_t(s.b.glyphs.size());
     switch (c) {
     case '\t': cl.kind = ClusterKind::Tab; break;
     case '\n':
@@ -560,7 +560,7 @@ ListLabel make_list_label(ParaBuild& s) {
     for (uint64_t k : label_order(made, llevels)) {
         const Cluster& c = made[k];
         uint64_t g0 = label.glyphs.size();
-        for (uint32_t g = c.first_glyph; g < c.glyph_end; ++g) {
+        for (uint32_t g = c.first_glyph; g < c.end_glyph; ++g) {
             Glyph gl = b.glyphs[g];
             gl.x += pen;
             label.glyphs.push_back(gl);
@@ -569,7 +569,7 @@ ListLabel make_list_label(ParaBuild& s) {
         std::string part = label_cluster_text(*lprops, ltext, c);
         if (!label.runs.empty() && label.runs.back().style_run == c.style_run) {
             label.runs.back().text += part;
-            label.runs.back().glyph_end = label.glyphs.size();
+            label.runs.back().end_glyph = label.glyphs.size();
         } else {
             label.runs.push_back({part, g0, label.glyphs.size(), c.style_run});
         }

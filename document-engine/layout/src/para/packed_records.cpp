@@ -184,7 +184,7 @@ void ClusterList::place(std::size_t i, const Cluster& c) {
     // The last cluster's ends are kept apart; any other one's must be the
     // next one's start and first glyph to be derived.
     const bool ends_follow =
-        i + 1 == d.packed.size() || (c.end == start_at(i + 1) && c.glyph_end == glyph_at(i + 1));
+        i + 1 == d.packed.size() || (c.end == start_at(i + 1) && c.end_glyph == glyph_at(i + 1));
     const bool fits = ends_follow && c.start >= b.start && c.start - b.start <= step_max &&
                       c.first_glyph >= b.glyph && c.first_glyph - b.glyph <= step_max &&
                       std::uint8_t(c.kind) <= 7 && c.break_after <= 3 && c.comma_or_period <= 1 &&
@@ -225,7 +225,7 @@ void ClusterList::push_back_slow(const Cluster& c) {
     const std::size_t i = d.packed.size();
     // The last cluster read its ends from the list's; a new one after a gap
     // (or after glyphs of no cluster) leaves it whole.
-    if (i > 0 && (d.end != c.start || d.glyph_end != c.first_glyph))
+    if (i > 0 && (d.end != c.start || d.end_glyph != c.first_glyph))
         keep_whole(i - 1);
     if ((i & ((std::size_t(1) << block_bits) - 1)) == 0)
         d.blocks.push_back({c.start, c.first_glyph});
@@ -235,7 +235,7 @@ void ClusterList::push_back_slow(const Cluster& c) {
     else
         d.wide_at.push_back(0);
     d.end = c.end;
-    d.glyph_end = c.glyph_end;
+    d.end_glyph = c.end_glyph;
     place(i, c);
 }
 
@@ -249,7 +249,7 @@ void ClusterList::set(std::size_t i, const Cluster& c) {
     if (i > 0 && (c.start != old.start || c.first_glyph != old.first_glyph))
         keep_whole(i - 1);
     if (i + 1 == d_->packed.size())
-        d_->end = c.end, d_->glyph_end = c.glyph_end;
+        d_->end = c.end, d_->end_glyph = c.end_glyph;
     place(i, c);
 }
 
@@ -276,8 +276,8 @@ void ClusterList::resize(std::size_t n) {
     }
     Data& d = own();
     // The new last cluster's ends, derived from the first one dropped.
-    const std::uint32_t end = start_at(n), glyph_end = glyph_at(n);
-    d.end = end, d.glyph_end = glyph_end;
+    const std::uint32_t end = start_at(n), end_glyph = glyph_at(n);
+    d.end = end, d.end_glyph = end_glyph;
     d.packed.resize(n);
     if (d.wide_at.empty())
         d.width_at.resize(n);

@@ -139,7 +139,7 @@ bool snap_to_grid(Builder& b, const ResolvedPara& props, const Grid& grid, std::
         n = std::clamp(n, 1.0f, 64.0f);
         float w = pitch * n;
         float dx = (w - c.width) * 0.5f;
-        for (uint32_t g = c.first_glyph; g < c.glyph_end; ++g) glyphs[g].x += dx;
+        for (uint32_t g = c.first_glyph; g < c.end_glyph; ++g) glyphs[g].x += dx;
         b.clusters.set_width(i, w);
     }
     b.glyphs = std::move(glyphs);

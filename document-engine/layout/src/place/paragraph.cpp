@@ -666,7 +666,7 @@ void wrap_around_floats(ParaPlacement &s) {
     const std::pair<std::size_t, std::size_t> here{flow.pages.size(), flow.column};
     if (s.floats_at == here) return;
     const bool own = has_floats(s.p);
-    const auto &footer = pageflow::footer_wraps(s.pass, flow);
+    const auto &footer = pageflow::footer_float_wraps(s.pass, flow);
     if (!own && flow.floats.empty() && footer.empty()) return;
     s.floats_at = here;
     const float line_top = flow.y + (s.L->lines.empty() ? 0.0f : std::max(fin(s.L->lines[0].top), 0.0f)) + s.T;
@@ -689,7 +689,7 @@ void wrap_continued_part(ParaPlacement &s) {
     if (s.floats_at == here) return;
     s.floats_at = here;
     const float top_f = fin(s.L->lines[s.f].top);
-    const auto &footer = pageflow::footer_wraps(s.pass, flow);
+    const auto &footer = pageflow::footer_float_wraps(s.pass, flow);
     std::vector<contour::WrapObstacle> wraps;
     bool changed = false;
     for (auto o : s.wraps) {

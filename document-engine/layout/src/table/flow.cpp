@@ -408,7 +408,7 @@ void flow_table(PassCtx &pass, PageFlow &flow, const scribola_doc::Table &t, std
     // footer's among them.
     {
         const float L = m0.ml + m0.g + col_x + offset, Rt = L + tl.width;
-        const auto &footer = pageflow::footer_wraps(pass, flow);
+        const auto &footer = pageflow::footer_float_wraps(pass, flow);
         for (int round = 0; round < 64; ++round) {
             bool any = false;
             float low = flow.y;
