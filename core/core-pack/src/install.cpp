@@ -225,15 +225,11 @@ bool probe(const Install& in) {
     return reply && reply->status >= 200 && reply->status < 300;
 }
 
-bool wait_healthy(const Install& in, const std::function<bool()>& ended) {
+bool wait_healthy(const Install& in) {
     const auto deadline = std::chrono::steady_clock::now() + in.wait;
     for (;;) {
         if (probe(in))
             return true;
-        // A program that has ended without saying healthy never will; it
-        // may have said so between the two looks, hence the last probe.
-        if (ended && ended())
-            return probe(in);
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
         std::this_thread::sleep_for(in.pause);

@@ -103,20 +103,7 @@ core_base::Result<void, std::string> DesktopInstaller::install(const fs::path& p
     if (probe_child_ > 0)
         (void)::waitpid(probe_child_, nullptr, WNOHANG);
     probe_child_ = pid;
-    probe_ended_ = false;
     return core_base::ok;
-}
-
-bool DesktopInstaller::probe_ended() {
-    std::lock_guard lock(mu_);
-    if (probe_child_ > 0) {
-        const pid_t reaped = ::waitpid(probe_child_, nullptr, WNOHANG);
-        if (reaped == probe_child_ || (reaped < 0 && errno == ECHILD)) {
-            probe_child_ = -1;
-            probe_ended_ = true;
-        }
-    }
-    return probe_ended_;
 }
 
 core_base::Result<void, std::string> DesktopInstaller::stop() {
@@ -185,7 +172,7 @@ Verdict roll_back(const install::Install& in, Installer& installer, const Packag
     const fs::path log = in.log(std::string(from) + "-back");
     if (auto back = installer.install(kept, true, log); !back)
         reason += fill("; {} did not go back in: {}", {from, back.error()});
-    else if (!install::wait_healthy(in, [&] { return installer.probe_ended(); }))
+    else if (!install::wait_healthy(in))
         reason += fill("; {} is back but not healthy", {from});
     std::error_code ec;
     fs::remove(in.state / "package-journal.json", ec);
@@ -238,7 +225,7 @@ Verdict apply(const install::Install& in, Installer& installer, const PackageHoo
     const fs::path log = in.log(version);
     if (auto done = installer.install(package, false, log); !done)
         return go_back(fill("the install: {}", {done.error()}));
-    if (!install::wait_healthy(in, [&] { return installer.probe_ended(); }))
+    if (!install::wait_healthy(in))
         return go_back("the new version did not come up healthy");
     const auto deadline = std::chrono::steady_clock::now() + in.watch;
     int failed_in_a_row = 0;

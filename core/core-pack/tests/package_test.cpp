@@ -229,29 +229,23 @@ TEST(PackageSteps, UpdatesStandOrGoBack) {
     EXPECT_EQ(test_peer::read_file(in.state / "logs" / "msi-0.1.82.log").rfind("install ", 0), 0u);
     EXPECT_EQ(core_pack::install::last_verdict(in.state)->outcome, Outcome::Done);
 
-    // A version whose probe ends without saying healthy, by failing or by
-    // crashing, goes back as soon as it has ended: it will never say so.
-    // One that hangs is given the whole wait, and is ended by the going back.
+    // A version whose probe does not say healthy, by failing, crashing or
+    // hanging, is given the whole wait and then goes back; a hanging one is
+    // ended by the going back.
     const fs::path hung = dir.path() / "hung.pid";
     struct Bad {
         const char* how;
         std::string version, probe;
-        std::chrono::seconds wait;
     };
-    for (const Bad& bad : {Bad{"fails", "0.1.83", "exit 1", std::chrono::seconds(60)},
-                           Bad{"crashes", "0.1.84", "kill -SEGV $$", std::chrono::seconds(60)},
-                           Bad{"hangs", "0.1.85", "echo $$ > '" + hung.string() + "'; exec sleep 600",
-                               std::chrono::seconds(2)}}) {
+    in.wait = std::chrono::seconds(2);
+    for (const Bad& bad : {Bad{"fails", "0.1.83", "exit 1"}, Bad{"crashes", "0.1.84", "kill -SEGV $$"},
+                           Bad{"hangs", "0.1.85", "echo $$ > '" + hung.string() + "'; exec sleep 600"}}) {
         SCOPED_TRACE(bad.how);
         stage(bad.version, false, bad.probe);
-        in.wait = bad.wait;
         const auto started = std::chrono::steady_clock::now();
         v = core_pack::package::apply(in, installer, hooks, bad.version, "0.1.81");
         const auto took = std::chrono::steady_clock::now() - started;
-        if (bad.wait > std::chrono::seconds(2))
-            EXPECT_LT(took, bad.wait) << "waited on a probe that had ended";
-        else
-            EXPECT_GE(took, bad.wait) << "went back before the wait ran out";
+        EXPECT_GE(took, in.wait) << "went back before the wait ran out";
         EXPECT_EQ(v.outcome, Outcome::RolledBack);
         EXPECT_EQ(v.from, "0.1.82");
         EXPECT_EQ(v.reason, "the new version did not come up healthy");

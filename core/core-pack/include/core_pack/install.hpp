@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,10 +77,8 @@ std::error_code write_journal(std::error_code made, const std::filesystem::path&
 // Whether the probe address says healthy now: "file:<path>" when the path
 // exists, else an http(s) address answering 2xx within 5 seconds.
 bool probe(const Install& in);
-// Probes at once and every `pause` until healthy or `wait` has passed, or
-// until `ended` (when given) says that the program that was to say healthy
-// has ended without saying it.
-bool wait_healthy(const Install& in, const std::function<bool()>& ended = {});
+// Probes at once and every `pause` until healthy or `wait` has passed.
+bool wait_healthy(const Install& in);
 
 struct Hashed {
     std::uint64_t size = 0;

@@ -28,12 +28,6 @@ public:
                                                          const std::filesystem::path& log) = 0;
     // Ends the probe of the last install.
     virtual core_base::Result<void, std::string> stop() = 0;
-    // Whether the program the last install started to say healthy has
-    // ended; an installer that starts none never ends the health wait.
-    // Once that program has ended without saying it, nothing can say it any
-    // more: the wait ends there and the way back starts at once, where
-    // waiting out the rest would only leave the user without the program.
-    virtual bool probe_ended() { return false; }
     virtual core_base::Result<void, std::string> verify(const std::filesystem::path& package) = 0;
 };
 
@@ -52,15 +46,13 @@ public:
     core_base::Result<void, std::string> install(const std::filesystem::path& package, bool back,
                                                  const std::filesystem::path& log) override;
     core_base::Result<void, std::string> stop() override;
-    bool probe_ended() override;
     core_base::Result<void, std::string> verify(const std::filesystem::path& package) override;
 
 private:
     std::filesystem::path exe_, healthy_, mount_;
     std::string product_;
     std::mutex mu_;
-    int probe_child_ = -1;      // a pid, -1 for none
-    bool probe_ended_ = false; // the last probe has ended and was reaped
+    int probe_child_ = -1; // a pid, -1 for none
 };
 
 struct PackageHooks {
