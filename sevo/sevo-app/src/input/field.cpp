@@ -157,6 +157,8 @@ gui::AnyElement Field::render(gui::Window &window, gui::Context<Field> &cx) {
     auto previous = [](gui::Window &w) { w.focus_prev(); };
     // The kit input's own indent and outdent would put spaces into the text;
     // in a form they step the focus on and back, as Tab and Shift+Tab do.
+    // They are taken on the way down and stopped there: the kit input below
+    // handles the same actions itself and would act first on the way up.
     auto step = [](bool forward) {
         return [forward](const gui::Action &, gui::DispatchPhase phase, gui::Window &w,
                          gui::App &) {

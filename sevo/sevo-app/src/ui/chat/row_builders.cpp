@@ -69,6 +69,9 @@ constexpr std::array<std::string_view, 5> CALL_REACTIONS{"👍", "❤️", "😂
 
 } // namespace
 
+// The composer's picker offers the whole reaction list, the same emoji a
+// message's reaction picker offers, so that what can be put on a message can
+// also be written in one.
 std::vector<gui::AnyElement> emoji_buttons(const EmojiClick& click) {
     std::vector<gui::AnyElement> out;
     for (std::size_t i = 0; i < ui::chat::REACTION_EMOJI.size(); ++i)
