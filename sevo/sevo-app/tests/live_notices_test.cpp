@@ -34,10 +34,10 @@ std::int64_t late_evening() {
     return 86400 * 100 + 23 * 3600 + 1800;
 }
 
-// Each event that may alert the user raises one desktop notice at most:
-// its own, or else the attention notice while the window is behind others;
-// nothing for a conversation in front, a quiet event or quiet hours.
-TEST(LiveNotices, EachAlertRaisesOneNoticeAtMost) {
+// Each event that may alert the user raises the attention notice while the
+// window is behind others, then its own notice when it has one; nothing for
+// a conversation in front, a quiet event or quiet hours.
+TEST(LiveNotices, EachAlertRaisesTheAttentionNoticeAndItsOwn) {
     if (!std::getenv("SEVO_IN_KEYRING"))
         GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
     ZoneAndClock zone("UTC", late_evening);
@@ -66,40 +66,38 @@ TEST(LiveNotices, EachAlertRaisesOneNoticeAtMost) {
         s.loaded.me->quiet_to = 7 * 60;
     };
     const std::string mention = "@Jana nasazení dnes\ndruhý řádek";
+    using Notice = std::pair<const char*, const char*>; // the summary, a part of the body
+    const Notice attention{"sevo", "Někdo na vás čeká."};
     struct Case {
         const char* name;
         bool active;
         std::function<void(Sevo&)> setup;
         net::Live event;
-        const char* summary; // none: no notice
-        const char* body;    // a part of the notice's body
+        std::vector<Notice> notices; // in the order raised
     };
     const std::vector<Case> cases = {
         {"a mention in the open thread behind other windows", false, open_thread,
-         alert_message(5, mention), "Petr", "@Jana nasazení dnes"},
-        {"the open thread in front", true, open_thread, alert_message(5, mention), nullptr, ""},
-        {"the shown space's chat in front", true, chat_of_shown_space, alert_message(5, mention),
-         nullptr, ""},
+         alert_message(5, mention), {attention, {"Petr", "@Jana nasazení dnes"}}},
+        {"the open thread in front", true, open_thread, alert_message(5, mention), {}},
+        {"the shown space's chat in front", true, chat_of_shown_space, alert_message(5, mention), {}},
         {"a reply thread of the shown chat in front", true, reply_in_shown_chat,
-         alert_message(5, mention), nullptr, ""},
+         alert_message(5, mention), {}},
         {"the shown chat's reply thread behind other windows", false, reply_in_shown_chat,
-         alert_message(5, mention), "Petr", "@Jana nasazení dnes"},
-        {"a call's announcement", false, {}, alert_message(5, "Hovor"), "sevo",
-         "Někdo na vás čeká."},
-        {"the user's own message from elsewhere", false, {}, alert_message(4, "ahoj"), "sevo",
-         "Někdo na vás čeká."},
+         alert_message(5, mention), {attention, {"Petr", "@Jana nasazení dnes"}}},
+        {"a call's announcement", false, {}, alert_message(5, "Hovor"), {attention}},
+        {"the user's own message from elsewhere", false, {}, alert_message(4, "ahoj"), {attention}},
         {"a message the server keeps quiet", false, {},
-         alert_message(5, "ahoj", net::NotifyMode::Nothing), nullptr, ""},
-        {"quiet hours", false, quiet_nights, alert_message(5, mention), nullptr, ""},
-        {"a nudge", false, {}, net::live::Nudge{12, {5, "Petr"}, "ozvi se", kInterrupt}, "Petr",
-         "ozvi se"},
+         alert_message(5, "ahoj", net::NotifyMode::Nothing), {}},
+        {"quiet hours", false, quiet_nights, alert_message(5, mention), {}},
+        {"a nudge", false, {}, net::live::Nudge{12, {5, "Petr"}, "ozvi se", kInterrupt},
+         {attention, {"Petr", "ozvi se"}}},
         {"a nudge in the thread in front", true, open_thread,
-         net::live::Nudge{12, {5, "Petr"}, "ozvi se", kInterrupt}, nullptr, ""},
+         net::live::Nudge{12, {5, "Petr"}, "ozvi se", kInterrupt}, {}},
         {"a reaction", false, {}, net::live::Reacted{70, "👍", {5, "Petr"}, true, kInterrupt},
-         "sevo", "Někdo na vás čeká."},
+         {attention}},
         {"an invitation", false, {},
          net::live::MeetingInvited{3, "Porada", 86400 * 101 + 9 * 3600, {5, "Petr"}, kInterrupt},
-         "Petr", "Pozvánka na schůzku: 12. 4. 9:00\nPorada"},
+         {attention, {"Petr", "Pozvánka na schůzku: 12. 4. 9:00\nPorada"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,17 +111,21 @@ TEST(LiveNotices, EachAlertRaisesOneNoticeAtMost) {
         const std::size_t before = daemon.notify_calls().size();
         o.reply(net::Reply::Live{c.event});
         centre->flush();
-        if (!c.summary) {
+        if (c.notices.empty()) {
             EXPECT_EQ(daemon.notify_calls().size(), before);
             continue;
         }
-        ASSERT_TRUE(o.t.run_until([&] { return daemon.notify_calls().size() > before; }, test_peer::time_left()));
+        ASSERT_TRUE(o.t.run_until([&] { return daemon.notify_calls().size() >= before + c.notices.size(); },
+                                  test_peer::time_left()));
         centre->flush();
         const auto calls = daemon.notify_calls();
-        ASSERT_EQ(calls.size(), before + 1);
-        EXPECT_EQ(calls.back().summary, c.summary);
-        EXPECT_NE(calls.back().body.find(c.body), std::string::npos) << calls.back().body;
-        EXPECT_EQ(calls.back().body.find("druhý"), std::string::npos) << "one line only";
+        ASSERT_EQ(calls.size(), before + c.notices.size());
+        for (std::size_t i = 0; i < c.notices.size(); ++i) {
+            const auto& call = calls[before + i];
+            EXPECT_EQ(call.summary, c.notices[i].first) << i;
+            EXPECT_NE(call.body.find(c.notices[i].second), std::string::npos) << call.body;
+            EXPECT_EQ(call.body.find("druhý"), std::string::npos) << "one line only";
+        }
     }
 }
 
@@ -201,9 +203,11 @@ TEST(LiveNotices, AMentionOrAChatMessageOfAnotherMemberReachesTheUser) {
     const auto demo = in.server.demo();
     const std::int64_t said =
         in.server.post_as(demo.petr, demo.tailed, "@Jana prosím o nasazení\ndnes večer");
+    // The attention notice, then the message's own.
     ASSERT_TRUE(
-        in.t.run_until([&] { return service.daemon.notify_calls().size() == 1; }, test_peer::time_left()));
-    const auto call = service.daemon.notify_calls()[0];
+        in.t.run_until([&] { return service.daemon.notify_calls().size() == 2; }, test_peer::time_left()));
+    EXPECT_EQ(service.daemon.notify_calls()[0].body, "Někdo na vás čeká.");
+    const auto call = service.daemon.notify_calls()[1];
     EXPECT_EQ(call.summary, "Petr Svoboda");
     EXPECT_NE(call.body.find("@Jana prosím o nasazení"), std::string::npos) << call.body;
     EXPECT_EQ(call.body.find("večer"), std::string::npos) << call.body;
@@ -220,9 +224,9 @@ TEST(LiveNotices, AMentionOrAChatMessageOfAnotherMemberReachesTheUser) {
     in.t.advance_clock(4s);
     (void)in.server.post_as(demo.petr, demo.chat, "Kdo jde na oběd?");
     ASSERT_TRUE(
-        in.t.run_until([&] { return service.daemon.notify_calls().size() == 2; }, test_peer::time_left()))
+        in.t.run_until([&] { return service.daemon.notify_calls().size() == 4; }, test_peer::time_left()))
         << "no notice of the chat's message";
-    const auto chat = service.daemon.notify_calls()[1];
+    const auto chat = service.daemon.notify_calls()[3];
     EXPECT_EQ(chat.summary, "Petr Svoboda");
     EXPECT_NE(chat.body.find("Kdo jde na oběd?"), std::string::npos) << chat.body;
 }

@@ -64,6 +64,17 @@ TEST(Toasts, TitleAndInViewFollowWhatIsLoaded) {
     } titles[] = {{70, "Obecné, Nasazení"}, {90, "Petr"}, {80, "Novinky"}, {99, ""}};
     for (const auto& c : titles)
         EXPECT_EQ(toast::conversation_title(o.s(), c.thread), c.want) << c.thread;
+    // A message of a thread the window has not met names no place, even
+    // where the event says which space it lies in.
+    net::live::Message unknown{99, 501, {5, "Petr"}, {}, "ahoj", 1700};
+    unknown.notify = net::NotifyMode::Interrupt;
+    unknown.space = 8;
+    o.edit([](Sevo& s, auto&) { s.window_sync.window_active = false; });
+    o.reply(net::Reply::Live{unknown});
+    ASSERT_EQ(o.s().toasts.open.size(), 1u);
+    auto root = std::static_pointer_cast<gui::Entity<toast::Toast>>(
+        o.t.app().window(o.s().toasts.open[0])->root_holder());
+    EXPECT_EQ(root->read(o.t.app()).subtitle, "");
 
     o.edit([](Sevo& s, auto&) {
         s.nav.thread = conversation(70, 7);

@@ -153,13 +153,17 @@ TEST(RealWindow, TwoProgramsAMentionIsNotifiedAndANewChatShowsLive) {
         ASSERT_EQ(bodies.size(), 1u);
         EXPECT_NE(bodies[0].find(text), std::string::npos) << bodies[0];
 
-        // Jana's program tells her notification service, naming Petr.
-        ASSERT_TRUE(soon([&] { return !daemon.notify_calls().empty(); }))
-            << "Jana's program notifies nothing";
+        // Jana's program tells her notification service, naming Petr; while
+        // her window is behind others the attention notice comes first.
+        ASSERT_TRUE(soon([&] { return !daemon.notify_calls().empty() &&
+                                      daemon.notify_calls().back().summary != "sevo"; }))
+            << "Jana's program notifies nothing of the message";
         const auto calls = daemon.notify_calls();
-        EXPECT_EQ(calls.front().summary, options.second.name);
-        EXPECT_NE(calls.front().body.find("mrkni na rezervaci"), std::string::npos)
-            << calls.front().body;
+        EXPECT_EQ(calls.back().summary, options.second.name);
+        EXPECT_NE(calls.back().body.find("mrkni na rezervaci"), std::string::npos)
+            << calls.back().body;
+        for (std::size_t i = 0; i + 1 < calls.size(); ++i)
+            EXPECT_EQ(calls[i].body, "Někdo na vás čeká.") << i;
     }
     // And her activity feed lists it as a mention by Petr.
     {

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -221,14 +222,19 @@ void live_alert(Sevo& s, gui::Context<Sevo>& cx, std::function<bool(Sevo&, gui::
         live_hold_alerts(s, cx);
 }
 
-// A notice for a conversation, unless it has come in front of the user by
-// the time the notice is raised.
-void live_notice(Sevo& s, gui::Context<Sevo>& cx, toast::ToastNote note) {
-    live_alert(s, cx, [note = std::move(note)](Sevo& sv, gui::App&) {
-        if (note.kind == 0 && toast::is_in_view(sv, note.id))
-            return false;
-        toast::notify_user(sv, note);
-        return true;
+// The alerts of one event: the attention notice, then its notice of a
+// conversation or meeting when it has one, unless the conversation has come
+// in front of the user by the time they are raised. Both go through the
+// burst gate as one: a server flooding the socket would otherwise raise a
+// notice, or two, per event and bury the desktop under them.
+void live_notice(Sevo& s, gui::Context<Sevo>& cx, std::optional<toast::ToastNote> note) {
+    live_alert(s, cx, [note = std::move(note)](Sevo& sv, gui::App& app) {
+        bool raised = sv.notify_waiting_guest(app);
+        if (note && !(note->kind == 0 && toast::is_in_view(sv, note->id))) {
+            toast::notify_user(sv, *note);
+            raised = true;
+        }
+        return raised;
     });
 }
 
@@ -257,13 +263,10 @@ bool live_call_announcement(const net::live::Message& e) {
     return e.body == "Hovor" && e.links.empty();
 }
 
-// The attention notice, for an event that may alert the user and raises no
-// notice of its own: one desktop notice per event, never two. It passes the
-// same gate as the conversations' notices: a server flooding the socket with
-// reactions or own messages would otherwise raise a notice per event and
-// bury the desktop under them.
+// The attention notice alone, for an event that may alert the user and has
+// no notice of its own.
 void live_attention(Sevo& s, gui::Context<Sevo>& cx) {
-    live_alert(s, cx, [](Sevo& sv, gui::App& app) { return sv.notify_waiting_guest(app); });
+    live_notice(s, cx, std::nullopt);
 }
 
 // The caller's cached photo as a PNG of its own, for the call notice:
@@ -354,15 +357,13 @@ void LiveArms::operator()(const net::live::Message& e) {
     std::erase_if(s.loaded.typing, [&](const TypingEntry& t) { return t.thread == e.thread; });
     if (e.author.id == my_id)
         s.drop_arrived_unsent(e.thread, e.body);
-    if (live_alerts(s, e.notify)) {
-        if (e.author.id != my_id && !live_call_announcement(e) && !toast::is_in_view(s, e.thread)) {
-            if (live_first_notice(s, e.thread, e.id))
-                live_notice(s, cx, {0, e.thread, e.author.name,
-                                    toast::conversation_title(s, e.thread, e.space),
-                                    toast::preview_text(e.body), false, true});
-        } else {
-            live_attention(s, cx);
-        }
+    if (live_alerts(s, e.notify) && live_first_notice(s, e.thread, e.id)) {
+        std::optional<toast::ToastNote> note;
+        if (e.author.id != my_id && !live_call_announcement(e) && !toast::is_in_view(s, e.thread))
+            note = toast::ToastNote{0, e.thread, e.author.name,
+                                    toast::conversation_title(s, e.thread),
+                                    toast::preview_text(e.body), false, true};
+        live_notice(s, cx, std::move(note));
     }
     if (s.nav.thread && s.nav.thread->id == e.thread &&
         std::none_of(s.nav.thread->messages.begin(), s.nav.thread->messages.end(),
@@ -598,11 +599,8 @@ void LiveArms::operator()(const net::live::CallRinging& e) {
 void LiveArms::operator()(const net::live::Nudge& e) {
     if (!live_alerts(s, e.notify))
         return;
-    if (toast::is_in_view(s, e.thread))
-        live_attention(s, cx);
-    else
-        live_notice(s, cx, {0, e.thread, e.author.name, toast::conversation_title(s, e.thread),
-                            toast::preview_text(e.body), true, true});
+    live_notice(s, cx, toast::ToastNote{0, e.thread, e.author.name, toast::conversation_title(s, e.thread),
+                                        toast::preview_text(e.body), true, true});
 }
 
 void LiveArms::operator()(const net::live::MeetingInvited& e) {
@@ -610,7 +608,7 @@ void LiveArms::operator()(const net::live::MeetingInvited& e) {
     live_feeds(s);
     if (live_alerts(s, e.notify)) {
         const when::Zone zone = s.local.zone();
-        live_notice(s, cx, {1, e.meeting, e.from.name,
+        live_notice(s, cx, toast::ToastNote{1, e.meeting, e.from.name,
                             "Pozvánka na schůzku: " + when::format_date(zone, e.start) + " " +
                                 when::time_text(zone, e.start),
                             e.title, false, false});

@@ -173,11 +173,13 @@ bool is_in_view(const Sevo& s, std::int64_t thread) {
                        [&](const net::Msg& m) { return m.thread == thread; });
 }
 
-std::string conversation_title(const Sevo& s, std::int64_t thread,
-                               std::optional<std::int64_t> in_space) {
+std::string conversation_title(const Sevo& s, std::int64_t thread) {
     for (const net::Row& row : s.loaded.inbox) {
         if (row.thread != thread)
             continue;
+        // The space goes by the name the user knows it by, as everywhere
+        // else: the name the server keeps for a chat of two may be the
+        // user's own, and a notice of Petr's message would read "Jana".
         const std::string name = s.space_title(row.space, row.space_name);
         if (s.loaded.me && s.is_direct(row.space))
             return name;
@@ -186,10 +188,7 @@ std::string conversation_title(const Sevo& s, std::int64_t thread,
     for (const auto& [space, chat] : s.composing.chat_threads)
         if (chat == thread)
             return s.space_title(space, {});
-    // A thread the window has not met yet (a new post, a chat's first
-    // message) is named by the space the notice says it lies in, as a
-    // known one is, rather than by nothing.
-    return in_space ? s.space_title(*in_space, {}) : std::string();
+    return {};
 }
 
 std::string preview_text(std::string_view body) {

@@ -34,10 +34,8 @@ void notify_user(Sevo& s, ToastNote note);
 // chat messages' reply threads) it is.
 bool is_in_view(const Sevo& s, std::int64_t thread);
 // "{space}, {thread title}" from the inbox row (a direct chat's name alone),
-// else the name of the space whose chat it is, else the name of `space`
-// (the one the notice says the thread lies in); empty when unknown.
-std::string conversation_title(const Sevo& s, std::int64_t thread,
-                               std::optional<std::int64_t> in_space = std::nullopt);
+// else the name of the space whose chat it is; empty when unknown.
+std::string conversation_title(const Sevo& s, std::int64_t thread);
 // The first line of text of a markup body, without its marks, cut to 140
 // characters with "…".
 std::string preview_text(std::string_view body);
