@@ -73,7 +73,7 @@ TEST(Notices, RoutesAnswersByThreadIdentifier) {
         {"thread=17", "default", {}, NoticeResponse{false, 17, std::nullopt}},
         {"meeting=5", "default", {}, NoticeResponse{true, 5, std::nullopt}},
         {"thread=17", "reply", "hned tam budu", NoticeResponse{false, 17, "hned tam budu"}},
-        {"thread=17", "reply", " \t hned\u00a0\n", NoticeResponse{false, 17, " \t hned\u00a0\n"}},
+        {"thread=17", "reply", " \t hned\u00a0\n", NoticeResponse{false, 17, "hned"}},
         {"thread=17", "reply", " \u3000 ", NoticeResponse{false, 17, std::nullopt}},
         {"meeting=5", "reply", "ok", NoticeResponse{true, 5, "ok"}},
         {"thread=+3", "default", {}, NoticeResponse{false, 3, std::nullopt}},
@@ -150,7 +150,7 @@ TEST(Notices, AnswersFromTheServiceReachTheSlots) {
     daemon.action_invoked(1, "audio");
     EXPECT_EQ(wait(r.calls), (CallResponse{42, 1}));
     daemon.replied(2, "  hned ");
-    EXPECT_EQ(wait(r.notices), (NoticeResponse{false, 17, "  hned "}));
+    EXPECT_EQ(wait(r.notices), (NoticeResponse{false, 17, "hned"}));
     daemon.replied(2, "   ");
     EXPECT_EQ(wait(r.notices), (NoticeResponse{false, 17, std::nullopt}));
 

@@ -104,10 +104,10 @@ TEST(ViewTasks, NotificationAnswersOpenTheThreadSendTheReplyOrShowTheMeeting) {
     EXPECT_TRUE(o.w->window().is_active());
     EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 7})) << "a thread does not move the pane";
 
-    // A typed reply goes into the thread without opening it.
+    // A typed reply goes into the thread, trimmed, without opening it.
     macos::on_notification_response("thread=17", "reply", "  hned tam budu ");
     ASSERT_TRUE(o.reaches("/api/threads/17/messages"));
-    EXPECT_NE(o.server.requests_to("/api/threads/17/messages")[0].body.find("\"  hned tam budu \""),
+    EXPECT_NE(o.server.requests_to("/api/threads/17/messages")[0].body.find("\"hned tam budu\""),
               std::string::npos);
     o.settle();
     EXPECT_EQ(o.asked("/api/threads/17"), 1u);

@@ -31,12 +31,15 @@ std::optional<std::int64_t> parse_id(std::string_view text) {
     return core_base::text::signed_digits(text);
 }
 
-// The answer goes as typed; one of blanks alone is no answer, since it would
-// post a message of nothing but spaces.
+// The answer without the blanks around it; one of blanks alone is no
+// answer, since it would post a message of nothing but spaces.
 std::optional<std::string> reply_text(std::optional<std::string_view> typed) {
-    if (!typed || core_clients::trim_space(*typed).empty())
+    if (!typed)
         return std::nullopt;
-    return std::string(*typed);
+    const std::string_view trimmed = core_clients::trim_space(*typed);
+    if (trimmed.empty())
+        return std::nullopt;
+    return std::string(trimmed);
 }
 
 std::optional<std::uint8_t> call_action(std::string_view action) {
