@@ -171,6 +171,23 @@ TEST(Planning, StartFieldsMoveTheEndAlong) {
     EXPECT_EQ(o.s().field_text(FieldId::PlanEndTime, o.t.app()), "0:35");
 }
 
+// A start typed moves the end fields along; free/busy is asked once, for
+// the moved meeting, not for the end half moved on the way.
+TEST(Planning, AMovedStartAsksFreeBusyOnce) {
+    ZoneAndClock zone("Europe/Prague", plan_now);
+    auto at = [](int m, int d, int h, int mi) { return zoneinfo_instant("Europe/Prague", 2026, m, d, h, mi); };
+    Offline o;
+    plan_type_times(o, "4. 3. 2026", "10:00", "5. 3. 2026", "0:00");
+    o.edit([](Sevo& s, auto& cx) { meeting::add_plan_person(s, {9, "Eva"}, nullptr, cx.app); });
+    o.drain();
+    o.set(FieldId::PlanTime, "11:00");
+    EXPECT_EQ(o.s().field_text(FieldId::PlanEndTime, o.t.app()), "1:00");
+    const auto asked = plan_all<R::LoadFreeBusy>(o.drain());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].from, at(3, 4, 0, 0));
+    EXPECT_EQ(asked[0].to, at(3, 6, 0, 0));
+}
+
 // ---- free/busy ----
 
 TEST(Planning, FreeBusyWindowAndQuestion) {
