@@ -107,6 +107,9 @@ gui::AnyElement filter_chip(const Sevo& sv, gui::Context<Sevo>& cx) {
 gui::AnyElement entry_row(const Sevo& sv, const net::Happened& h, std::size_t index, bool wide_text,
                           const when::Zone& zone, const gui::WeakEntity<Sevo>& main) {
     const KindLook look = kind_look(h);
+    // The place by the name the user knows it by, not the entry's own: the
+    // name the server keeps for a chat of two may be the user's, and the
+    // entry of Petr's message would name the chat after the user.
     const std::string place = sv.space_title(sv.thread_space(h.thread), h.space_name);
     auto name = gui::div()
                     .flex_row()

@@ -77,6 +77,9 @@ const TwoByteLower& two_byte_lower() {
 
 } // namespace
 
+// The find bar lower-cases with a mapping of its own, not with the names'
+// fold: fold takes the marks off accented letters, and a search for "ahoj"
+// must not find "ahój".
 std::size_t lower_case_into(std::string_view text, std::string& buffer) {
     // Written in place: a byte of ASCII stays one byte and two bytes become
     // at most four, so twice the length holds every fast step; a longer
