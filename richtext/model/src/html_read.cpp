@@ -3,7 +3,6 @@
 #include "richtext_model/wordlist.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_formats/html.hpp"
-#include "reader_section.hpp"
 
 namespace richtext_model::html {
 
@@ -52,9 +51,8 @@ std::string rewrite_mention_spans(std::string_view html) {
 
 scribola_doc::Document read(std::string_view html) {
     std::string text = wordlist::rewrite(rewrite_mention_spans(html));
-    // No loader: pictures come only from data: URIs, nothing is fetched.
-    return scribola_formats::html::import_on(text, scribola_formats::html::PictureLoader{},
-                                             detail::reader_section());
+    // Pictures come only from data: URIs: the import fetches nothing.
+    return scribola_formats::html::import(text);
 }
 
 } // namespace richtext_model::html
