@@ -100,4 +100,51 @@ TEST(CalendarHeader, NumberAndNameShareTheirBaseline) {
     }
 }
 
+// The day view names the day's weather: today the current temperature,
+// another day its high and low, rounded to whole degrees; a day the forecast
+// does not hold shows none.
+TEST(CalendarHeader, TheDayViewShowsTheDaysWeather) {
+    ZoneAndClock zone("Europe/Prague", [] { return std::int64_t(1766131200); }); // 2025-12-19
+    const std::int64_t today = 1766131200;
+    struct Case {
+        std::int64_t day;
+        const char* shown; // absent: no weather row
+    };
+    for (const Case& c : {Case{today, "Zataženo4 °C"}, Case{today + 86400, "Sníh6/-1 °C"},
+                          Case{today + 2 * 86400, nullptr}}) {
+        SCOPED_TRACE(c.day);
+        RailWindow w({}, "listek", {1200, 700});
+        w.reply(net::Reply::Me{sample_me()});
+        net::Sky sky;
+        sky.temp = 3.6;
+        sky.days = {{"2025-12-19", "Zataženo", 7.2, 0.3}, {"2025-12-20", "Sníh", 5.6, -1.4}};
+        w.reply(net::Reply::Weather{sky});
+        w.edit([&](Sevo& s, auto&) {
+            s.nav.pane = {PaneKind::Calendar, 0};
+            s.local.calendar_time = c.day;
+            s.local.calendar_view = CalendarView::Day;
+        });
+        w.drain();
+        w.draw();
+        if (!c.shown) {
+            EXPECT_FALSE(w.w->find("cal-weather"));
+            continue;
+        }
+        ASSERT_TRUE(w.w->find("cal-weather"));
+        EXPECT_EQ(w.w->text("cal-weather"), c.shown);
+    }
+    // Only the day view names the weather.
+    RailWindow w({}, "listek", {1200, 700});
+    w.reply(net::Reply::Me{sample_me()});
+    w.reply(net::Reply::Weather{net::Sky{3.6, {{"2025-12-19", "Zataženo", 7.2, 0.3}}}});
+    w.edit([&](Sevo& s, auto&) {
+        s.nav.pane = {PaneKind::Calendar, 0};
+        s.local.calendar_time = today;
+        s.local.calendar_view = CalendarView::Week;
+    });
+    w.drain();
+    w.draw();
+    EXPECT_FALSE(w.w->find("cal-weather"));
+}
+
 } // namespace

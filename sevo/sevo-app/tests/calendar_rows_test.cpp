@@ -44,7 +44,7 @@ TEST(CalendarRows, DragPreviewKeepsTheGrabAndTheDropClampsTo2345) {
     std::size_t notified = 0;
     auto counting = o.t.app().observe(o.entity, [&](gui::App&) { ++notified; });
     auto move = [&](std::int64_t on_day, std::int32_t minute) {
-        o.edit([&](Sevo& s, gui::Context<Sevo>& cx) { s.meeting_drag_move(3, nine, on_day, minute, cx); });
+        o.edit([&](Sevo& s, gui::Context<Sevo>& cx) { s.drag_preview_step(3, nine, on_day, minute, cx); });
         return o.s().view_state.drag_slot;
     };
     // Taken half an hour into the meeting.
@@ -84,7 +84,7 @@ TEST(CalendarRows, DragPreviewKeepsTheGrabAndTheDropClampsTo2345) {
     // into it: its own grab, not the one left behind.
     o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
         s.view_state.drag_grab = 590;
-        s.meeting_drag_move(4, nine, day, 650, cx);
+        s.drag_preview_step(4, nine, day, 650, cx);
     });
     EXPECT_EQ(o.s().view_state.drag_slot.meeting, 4);
     EXPECT_EQ(o.s().view_state.drag_slot.minute, 600);
@@ -111,7 +111,7 @@ TEST(CalendarRows, TheGrabIsWhereTheBlockWasPressedNotTheFirstMove) {
         o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
             s.local.utc_offset = {};
             s.view_state.drag_grab = c.pressed;
-            s.meeting_drag_move(3, ten, c.column, c.pointer, cx);
+            s.drag_preview_step(3, ten, c.column, c.pointer, cx);
         });
         EXPECT_EQ(o.s().view_state.drag_slot.minute, c.preview);
         EXPECT_FALSE(o.s().view_state.drag_grab) << "read once";

@@ -52,7 +52,7 @@ struct PeoplePane : MainSheet {
                 return entity.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
                     auto slot = gui::div().id("door-slot").w(gui::px(500)).flex_col();
                     if (s.calling.call)
-                        if (auto door = incall::render_door(s.calling.call->door, cx))
+                        if (auto door = incall::render_lobby(s.calling.call->door, cx))
                             slot.child(std::move(*door));
                     return gui::AnyElement(std::move(slot));
                 });

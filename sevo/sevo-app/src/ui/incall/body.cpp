@@ -98,7 +98,7 @@ gui::AnyElement render_body(Sevo& sv, gui::AnyElement stage, const ActiveCall& c
     const core_kit::RailMode rail(true);
     auto body = gui::div().id("call").flex().flex_col().flex_1().size_full().bg(c(0xFFFFFF));
     if (!call.door.empty())
-        if (auto door = render_door(call.door, cx))
+        if (auto door = render_lobby(call.door, cx))
             body.child(gui::AnyElement(
                 gui::div().pt(s(8)).px_(s(20)).child(std::move(*door))));
     body.child(gui::AnyElement(

@@ -99,7 +99,7 @@ struct EventDrain {
     }
 };
 
-std::shared_ptr<EventDrain> start_event_task(std::shared_ptr<call::EventChannel> events,
+std::shared_ptr<EventDrain> receive_call_events(std::shared_ptr<call::EventChannel> events,
                                              std::uint64_t generation, gui::Context<Sevo>& cx) {
     auto drain = std::make_shared<EventDrain>();
     drain->channel = std::move(events);
@@ -258,7 +258,7 @@ void start_call(Sevo& s, const std::string& link, bool video, bool muted, std::o
     args.video = video;
     args.mic_muted = muted;
     // The task listens before the worker can say anything.
-    auto task = start_event_task(std::move(events), generation, cx);
+    auto task = receive_call_events(std::move(events), generation, cx);
     auto started = core_base::thread::try_spawn(
         "sevo-call", [worker = worker_slot(), args = std::move(args)]() mutable { worker(std::move(args)); });
     if (!started.ok()) {
@@ -454,10 +454,11 @@ void choose_device(Sevo& s, DeviceRow row, std::optional<std::string> name, gui:
     }
     choice.save();
     // After the save: a thread that reopens reads the new choice.
+    constexpr auto kOrder = std::memory_order_relaxed;
     switch (row) {
-    case DeviceRow::Speaker: ++call::media::SPEAKER_GENERATION; break;
-    case DeviceRow::Microphone: ++call::media::MIC_GENERATION; break;
-    case DeviceRow::Camera: ++call::media::CAMERA_GENERATION; break;
+    case DeviceRow::Speaker: call::media::SPEAKER_GENERATION.fetch_add(1, kOrder); break;
+    case DeviceRow::Microphone: call::media::MIC_GENERATION.fetch_add(1, kOrder); break;
+    case DeviceRow::Camera: call::media::CAMERA_GENERATION.fetch_add(1, kOrder); break;
     }
     cx.notify();
 }

@@ -42,7 +42,7 @@ void answer_door(ActiveCall& call, std::int64_t peer, bool admit) {
         (void)call::send_command(*call.commands, call::command::Door{engine_peer(peer), admit});
 }
 
-std::optional<gui::AnyElement> render_door(const std::vector<CallPeer>& door, gui::Context<Sevo>& cx) {
+std::optional<gui::AnyElement> render_lobby(const std::vector<CallPeer>& door, gui::Context<Sevo>& cx) {
     if (door.empty())
         return std::nullopt;
     const gui::WeakEntity<Sevo> weak = cx.weak_entity();

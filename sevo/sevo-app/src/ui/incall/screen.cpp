@@ -162,7 +162,7 @@ std::optional<gui::AnyElement> render_call(Sevo& sv, bool full, gui::Window& win
                         .bg(c(0xF4F4F3));
         card.child(strip_grid(sv, call, tiles, cx));
         if (!call.door.empty())
-            if (auto door = render_door(call.door, cx))
+            if (auto door = render_lobby(call.door, cx))
                 card.child(std::move(*door));
         card.child(gui::AnyElement(gui::div()
                                        .flex()

@@ -22,6 +22,8 @@ void start_booking(Sevo& s, gui::Window* window) {
 void choose_booking_kind(Sevo& s, std::string slug, std::string day) {
     s.planning.booking_slug = slug;
     s.view_state.booking_day = day;
+    // Only the answer to this request fills the list: a slower answer for a
+    // kind or day chosen before would show times that cannot be booked.
     const auto asked = s.loaded.calendar_slots.clear();
     s.loaded.calendar_slots.tie(s.queue(net::Request::LoadBookingSlots{std::move(slug), day, day}), asked);
 }

@@ -126,6 +126,8 @@ gui::AnyElement occurrence_panel(const Sevo& sv, const net::Occurrence& o,
                 // The reply typed in the open thread is kept as its draft
                 // before the meeting's conversation takes the place.
                 open_meeting_chat(s2, t, cx.app);
+                // The space then shows its conversation, not a files or
+                // pinned view chosen there before, which would hide it.
                 s2.space_page.side.reset();
                 if (s2.nav.place)
                     s2.close_place();

@@ -1,6 +1,6 @@
 // The new group chat dialog "Nový chat": the people picked as chips, the
 // "Komu" field filtering the domain's members, and the button that opens
-// the conversation with all of them (with one person, the 1:1 chat).
+// the conversation with all of them once two or more are picked.
 #include "sevo_app/ui/overlay/palette.hpp"
 
 #include "sevo_app/ui/home/actions.hpp"

@@ -179,16 +179,9 @@ void open_pop_chat(PopChatRequest request, gui::App& app) {
     const gui::WindowId id = *opened;
     if (gui::Window* window = app.window(id)) {
         auto view = std::static_pointer_cast<gui::Entity<PopChat>>(window->root_holder());
-        // Closed by the user or the system: the entry goes, unless a newer
-        // window of the space took its place meanwhile.
         app.observe_release<PopChat>(*view, [root, space, id](PopChat&, gui::App& a) {
                (void)root.update(a, [&](Sevo& sv, gui::Context<Sevo>& scx) {
-                   auto entry = sv.popouts.chats.find(space);
-                   if (entry != sv.popouts.chats.end() && entry->second.window == id) {
-                       sv.popouts.chats.erase(entry);
-                       sv.loaded.chats.erase(space);
-                   }
-                   scx.notify();
+                   sv.forget_popout(space, id, scx);
                });
            }).detach();
     }
@@ -203,4 +196,3 @@ void open_pop_chat(PopChatRequest request, gui::App& app) {
 }
 
 } // namespace sevo_app::ui::popout
-

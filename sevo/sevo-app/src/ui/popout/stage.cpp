@@ -67,13 +67,7 @@ void open_stage(StageRequest request, gui::App& app) {
         window->focus(view->read(app).focus);
         app.observe_release<Stage>(*view, [root, id](Stage&, gui::App& a) {
                (void)root.update(a, [&](Sevo& sv, gui::Context<Sevo>& scx) {
-                   // Only this window's own handle counts: a newer stage
-                   // window may already be recorded while this one goes.
-                   if (sv.calling.stage_window == id) {
-                       sv.calling.stage_window.reset();
-                       incall::leave_call(sv, scx);
-                   }
-                   scx.notify();
+                   sv.stage_window_closed(id, scx);
                });
            }).detach();
     }
@@ -103,4 +97,3 @@ bool drop_stage_window(Sevo& sv, gui::Context<Sevo>& cx) {
 }
 
 } // namespace sevo_app::ui::popout
-

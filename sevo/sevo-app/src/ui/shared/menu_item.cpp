@@ -30,8 +30,9 @@ gui::AnyElement menu_row(const MenuEntry& e) {
             .cursor(e.enabled ? gui::CursorStyle::PointingHand : gui::CursorStyle::Arrow)
             .child(std::move(lead))
             .child(gui::div().flex_1().min_w(0).child(e.label));
-    // Every menu's hint wears the same quiet grey, a shade off the
-    // secondary text's.
+    // Every menu's hint wears the menus' own quiet grey 0x615F61 through the
+    // theme mapping, the shade of every other quiet text of the menus, rather
+    // than the secondary text's 0x616061.
     if (e.hint)
         row.child(gui::div().flex_none().text_color(style::c(0x615F61)).child(*e.hint));
     return gui::AnyElement(std::move(row));

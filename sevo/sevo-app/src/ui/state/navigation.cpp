@@ -24,6 +24,9 @@ void Sevo::load_conversation(std::int64_t space) {
         queue(net::Request::LoadFeed{space, std::nullopt});
 }
 
+// It takes no context and draws nothing itself: it is one step of a larger
+// change (a menu action, a click, a reply), and the caller, which holds the
+// context, draws once when the whole change is done.
 void Sevo::load_thread(std::int64_t id) {
     save_draft(*app_);
     nav.scroll_mark.reset();
@@ -414,6 +417,7 @@ const net::Occurrence* Sevo::meeting_entry(std::int64_t entry) const {
     return meeting::occurrence_of(*this, entry);
 }
 
+// As `load_thread`: the caller that holds the context draws once it is done.
 void Sevo::save_meeting(std::int64_t entry, std::int64_t start) {
     // A booking of the calendar moves by its own request.
     if (entry >= 0) {
@@ -479,7 +483,7 @@ void Sevo::meeting_drop(std::int64_t meeting, std::int64_t start, std::int64_t d
     cx.notify();
 }
 
-void Sevo::meeting_drag_move(std::int64_t meeting, std::int64_t start, std::int64_t day, std::int32_t minute,
+void Sevo::drag_preview_step(std::int64_t meeting, std::int64_t start, std::int64_t day, std::int32_t minute,
                              gui::Context<Sevo>& cx) {
     DragSlot& slot = view_state.drag_slot;
     // A drag left without a drop keeps its slot: another meeting takes its own grab.
@@ -530,6 +534,10 @@ void Sevo::calendar_wheel(float dy, gui::Context<Sevo>& cx) {
         cx.notify();
 }
 
+// The open conversation is the loaded thread itself, which only its reply
+// brings: until then the thread waits in `thread_link`, the conversation
+// shown so far stays, and the reply for that thread opens it at the message.
+// The caller, which holds the context, draws.
 void Sevo::open_thread_at(std::int64_t thread, std::int64_t message) {
     save_draft(*app_);
     nav.scroll_mark = message;

@@ -81,6 +81,9 @@ std::optional<std::int64_t> Sevo::person_domain(std::int64_t person) const {
     return std::nullopt;
 }
 
+// The person's card, asked for this one person, is newer than the directory
+// lists: when it names an address, even an empty one, that is the answer, and
+// the directory's older copy does not overrule it.
 std::optional<std::string> Sevo::person_email(std::int64_t person) const {
     if (auto it = loaded.person_cards.find(person);
         it != loaded.person_cards.end() && it->second.email)

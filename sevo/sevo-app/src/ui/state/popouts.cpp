@@ -48,4 +48,27 @@ void Sevo::pop_out_conversation(std::int64_t space, gui::Context<Sevo>& cx) {
     });
 }
 
+// Only the window recorded for the space counts: a newer one of the space
+// may already have taken its place while this one goes.
+void Sevo::forget_popout(std::int64_t space, gui::WindowId window, gui::Context<Sevo>& cx) {
+    auto entry = popouts.chats.find(space);
+    if (entry != popouts.chats.end() && entry->second.window == window) {
+        popouts.chats.erase(entry);
+        loaded.chats.erase(space);
+    }
+    cx.notify();
+}
+
+// Only this window's own handle counts: a newer stage window may already be
+// recorded while this one goes, and the program clears the handle before it
+// closes the window itself, so that only the user's or the system's close
+// leaves the call.
+void Sevo::stage_window_closed(gui::WindowId window, gui::Context<Sevo>& cx) {
+    if (calling.stage_window == window) {
+        calling.stage_window.reset();
+        incall::leave_call(*this, cx);
+    }
+    cx.notify();
+}
+
 } // namespace sevo_app::ui

@@ -27,7 +27,7 @@ void attach_time_grid(gui::Div& grid, std::int64_t day, float grid_top,
         [weak, day, grid_top](const MeetingDrag& drag, gui::Point at, gui::Window&, gui::App& app) {
             (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
                 const float offset = s.local.calendar_grid.offset().y;
-                s.meeting_drag_move(drag.meeting, drag.start, day,
+                s.drag_preview_step(drag.meeting, drag.start, day,
                                     minute_at(at.y - grid_top, offset, meeting::time_scale(s)), cx);
             });
         });

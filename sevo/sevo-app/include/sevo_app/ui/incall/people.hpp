@@ -18,7 +18,7 @@ void render_people(gui::Div& slot, Sevo& s, const ActiveCall& call, gui::Context
 
 // A row for each guest at the door, oldest first, with "Vpustit" and
 // "Odmítnout"; nothing while nobody waits.
-std::optional<gui::AnyElement> render_door(const std::vector<CallPeer>& door, gui::Context<Sevo>& cx);
+std::optional<gui::AnyElement> render_lobby(const std::vector<CallPeer>& door, gui::Context<Sevo>& cx);
 
 // The guest's rows go and the worker is told to let them in (`admit`) or
 // turn them away; the command goes also when no row matched.

@@ -1300,7 +1300,7 @@ public:
     // A dragged meeting (starting at `start`) over day `day`, the pointer at
     // `minute` of it: the first move of a drag keeps where in the meeting it
     // was taken, and the preview starts there, snapped to 15 minutes.
-    void meeting_drag_move(std::int64_t meeting, std::int64_t start, std::int64_t day, std::int32_t minute,
+    void drag_preview_step(std::int64_t meeting, std::int64_t start, std::int64_t day, std::int32_t minute,
                            gui::Context<Sevo>& cx);
     // The wheel over the calendar, `dy` pixels (up positive): every 50 in
     // one direction step the shown date back (up) or on by the view's span
@@ -1455,6 +1455,12 @@ public:
     void pop_out_conversation(std::int64_t space, gui::Context<Sevo>& cx);
     // The stage window closed while open, else opened while a call runs.
     void open_stage_window(gui::Context<Sevo>& cx);
+    // A space's pop-out window went: its entry and its chat go with it,
+    // unless a newer window of the space took its place meanwhile.
+    void forget_popout(std::int64_t space, gui::WindowId window, gui::Context<Sevo>& cx);
+    // The stage window went: when it was the recorded one (the user or the
+    // system closed it), the call is left.
+    void stage_window_closed(gui::WindowId window, gui::Context<Sevo>& cx);
 
     // ---- planning and booking meetings (src/ui/meeting) ----
     // The meeting being planned in the planning panel: a new one, a whole
