@@ -3,12 +3,18 @@
 // page with the draft taken into the composer and drawn, and the chat left
 // again. Timed as a whole, with the rise of the process's peak memory
 // measured in a fresh child, the heap still in use once the chat is left
-// (in another child) and the bytes sent back when the chat is left.
+// (in another child) and the bytes sent back when the chat is left. The
+// spelling dictionary, which the first composer of a process loads whatever
+// its draft, is loaded before the level the rises are measured from: they
+// are what the draft costs. `peak_rise_cold_MB` is the rise with the
+// dictionary loaded inside the measured span, as the first chat of a fresh
+// process has it.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
 #include "peak_memory.hpp"
+#include "richtext_model/spell.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app_testing/headless_window.hpp"
 
@@ -115,6 +121,8 @@ void BM_BigDraftOpenedAndLeft(benchmark::State& state) {
     state.counters["sent_back_MB"] = double(sent) / 1e6;
     if (const auto peak = child_peak_kib("--open-peak", "-"))
         state.counters["peak_rise_MB"] = double(*peak) * 1024.0 / 1e6;
+    if (const auto peak = child_peak_kib("--open-peak", "cold"))
+        state.counters["peak_rise_cold_MB"] = double(*peak) * 1024.0 / 1e6;
     if (const auto kept = child_peak_kib("--left-heap", "-"))
         state.counters["heap_kept_MB"] = double(*kept) * 1024.0 / 1e6;
     if (const auto kept = child_peak_kib("--left-rss", "-"))
@@ -122,11 +130,17 @@ void BM_BigDraftOpenedAndLeft(benchmark::State& state) {
 }
 BENCHMARK(BM_BigDraftOpenedAndLeft)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The fresh process that measures the opening: the window and the draft's
-// text are there first, so the rise is what taking the draft in costs.
-int open_peak_child() {
+// The dictionary any composer loads at its first check of a word.
+void load_dictionary() { (void)richtext_model::spell::check("slovo"); }
+
+// The fresh process that measures the opening: the window, the dictionary
+// (unless `cold`) and the draft's text are there first, so the rise is what
+// taking the draft in costs.
+int open_peak_child(bool cold) {
     const std::string draft = big_draft();
     Window w;
+    if (!cold)
+        load_dictionary();
     return print_peak_rise([&] {
         w.open_with(draft);
         w.go(kOther);
@@ -135,11 +149,13 @@ int open_peak_child() {
 }
 
 // The fresh process that measures what stays once the chat is left, above
-// what there was with the window and the draft's text there: the heap in use
-// (`heap`), or the resident size, with the pages the allocator keeps.
+// what there was with the window, the dictionary and the draft's text there:
+// the heap in use (`heap`), or the resident size, with the pages the
+// allocator keeps.
 int left_child(bool heap) {
     const std::string draft = big_draft();
     Window w;
+    load_dictionary();
     auto now = [&] { return heap ? long(mallinfo2().uordblks / 1024) : status_kib("VmRSS"); };
     const long before = now();
     w.open_with(draft);
@@ -152,7 +168,7 @@ int left_child(bool heap) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string_view(argv[1]) == "--open-peak")
-        return open_peak_child();
+        return open_peak_child(std::string_view(argv[2]) == "cold");
     if (argc == 3 && (std::string_view(argv[1]) == "--left-heap" ||
                       std::string_view(argv[1]) == "--left-rss"))
         return left_child(std::string_view(argv[1]) == "--left-heap");

@@ -344,6 +344,8 @@ Result layout_document(const scribola_doc::Document &doc, float width, const Loo
     pass.paras.reserve(doc.body.size());
     std::tie(pass.base_pt, pass.base_multiple) = doc_defaults(doc);
     pass.env = env_hash(look, pass.base_pt, pass.base_multiple);
+    pass.cache.inputs = std::make_shared<const PassInputs>(
+        PassInputs{look, pass.marked, pass.env, pass.base_pt, pass.base_multiple});
     layout_blocks(pass, doc.body, {}, ts, 0, width);
 
     Result out;
@@ -374,7 +376,7 @@ Result layout_document(const scribola_doc::Document &doc, float width, const Loo
     };
     for (std::size_t i = 0; i < paras.size(); ++i)
         if (shaped_now(i))
-            shape_para(paras[i], &pass.previous.shaped, pass.cache.shaped, ts);
+            shape_para(paras[i], &pass.previous.shaped, pass.cache, doc, spelling, ts);
     out.paras = std::move(pass.paras);
     out.cells = std::move(pass.cells);
     out.cache = std::move(pass.cache);

@@ -325,13 +325,15 @@ void RichText::shape_view(float top, float bottom, gui::TextSystem &ts) {
     auto [from, to] = near_rows(top, std::max(top, bottom));
     for (auto &p : layout->paras)
         if (p.top <= to && p.top + p.height >= from)
-            layout::shape_para(p, nullptr, layout_cache.shaped, ts);
+            layout::shape_para(p, nullptr, layout_cache, model.session().document, misspelled,
+                               ts);
 }
 
 layout::CaretPoint RichText::caret_of(const Pos &pos, gui::TextSystem &ts) {
     if (layout && !layout->paras.empty()) {
         auto i = layout::para_of(layout->paras, pos).value_or(layout->paras.size() - 1);
-        layout::shape_para(layout->paras[i], nullptr, layout_cache.shaped, ts);
+        layout::shape_para(layout->paras[i], nullptr, layout_cache,
+                           model.session().document, misspelled, ts);
         return layout::caret_point(layout->paras, pos);
     }
     return layout::caret_point({}, pos);
@@ -341,7 +343,8 @@ Pos RichText::pos_at(float x, float y, gui::TextSystem &ts) {
     if (!layout)
         return layout::pos_at_point({}, x, y);
     if (auto i = layout::para_at_point(layout->paras, x, y))
-        layout::shape_para(layout->paras[*i], nullptr, layout_cache.shaped, ts);
+        layout::shape_para(layout->paras[*i], nullptr, layout_cache,
+                           model.session().document, misspelled, ts);
     return layout::pos_at_point(layout->paras, x, y);
 }
 

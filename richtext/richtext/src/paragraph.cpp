@@ -258,14 +258,22 @@ void flush_text(std::string &shown, std::vector<Piece> &pieces,
     pieces.push_back(std::move(pc));
 }
 
-void layout_paragraph(Pass &pass, const Paragraph &p, const BlockPath &path, gui::TextSystem &ts,
-                      float left, float right) {
-    const auto &sheet = *pass.doc->styles;
-    const Look &look = pass.look;
+namespace {
 
-    // Kind, size and line rule.
-    fm::ParaKindInfo info = fm::para_kind(*pass.doc, p);
-    auto kind = static_cast<std::uint8_t>(info.kind);
+// A paragraph's kind, font size and line rule.
+struct Metrics {
+    fm::ParaKindInfo info;
+    std::uint8_t kind = 0;
+    float px = 16, H = 0;
+    rows::LineRule rule;
+    rows::Align align = rows::Align::Left;
+};
+
+Metrics metrics_of(const Pass &pass, const Paragraph &p) {
+    const auto &sheet = *pass.doc->styles;
+    Metrics m;
+    m.info = fm::para_kind(*pass.doc, p);
+    m.kind = static_cast<std::uint8_t>(m.info.kind);
     const sp::CharProps *first = nullptr;
     if (!p.text.empty())
         for (const auto &r : p.runs)
@@ -275,24 +283,95 @@ void layout_paragraph(Pass &pass, const Paragraph &p, const BlockPath &path, gui
             }
     static const sp::CharProps none;
     float size_pt = sheet.resolve_char_in(p.props.style, nullptr, first ? *first : none).size;
-    float px = rows::round_px(look.base_size * scale_of(size_pt, pass.base_pt, kind));
+    m.px = rows::round_px(pass.look.base_size * scale_of(size_pt, pass.base_pt, m.kind));
 
     auto para = sheet.resolve_para_in(p.props);
-    rows::LineRule rule;
-    float H = 0;
-    float over = px / std::max(size_pt, 1.f);
+    float over = m.px / std::max(size_pt, 1.f);
     switch (para.line_spacing.rule) {
     case sp::LineSpacing::Rule::Multiple:
-        rule = {rows::LineMode::Multiple, para.line_spacing.value / pass.base_multiple};
+        m.rule = {rows::LineMode::Multiple, para.line_spacing.value / pass.base_multiple};
         break;
     case sp::LineSpacing::Rule::AtLeast:
-        rule = {rows::LineMode::AtLeast, para.line_spacing.value * over};
+        m.rule = {rows::LineMode::AtLeast, para.line_spacing.value * over};
         break;
     case sp::LineSpacing::Rule::Exactly:
-        rule = {rows::LineMode::Exact, std::max(para.line_spacing.value * over, 4.f)};
+        m.rule = {rows::LineMode::Exact, std::max(para.line_spacing.value * over, 4.f)};
         break;
     }
-    H = rows::line_height(rule, px);
+    m.H = rows::line_height(m.rule, m.px);
+    m.align = align_of(para.align);
+    return m;
+}
+
+const Ranges *spelling_for(const Pass &pass, const Paragraph &p) {
+    if (pass.spelling)
+        if (auto it = pass.spelling->find(p.text); it != pass.spelling->end())
+            return &it->second;
+    return nullptr;
+}
+
+std::optional<Range> marked_for(const Pass &pass, const BlockPath &path) {
+    if (pass.marked && pass.marked->path == path)
+        return Range{pass.marked->start, pass.marked->end};
+    return std::nullopt;
+}
+
+// The shown text, runs and rows of a paragraph laid out W wide.
+Cached build_entry(const Pass &pass, const Paragraph &p, const Metrics &m, float W,
+                   const Ranges *spelling, std::optional<Range> marked, rows::Shaping shaping,
+                   std::shared_ptr<RunStyles> &styles, gui::TextSystem &ts) {
+    const Look &look = pass.look;
+    static const sp::CharProps none;
+    auto shown = shown_of(p, W);
+    Styler st{pass, p, m.kind, m.px, spelling, marked,
+              pass.doc->styles->resolve_char_in(std::nullopt, nullptr, none).font, {}};
+    std::size_t at = 0;
+    for (const auto &r : p.runs) {
+        st.run_starts.push_back(at);
+        at += r.len;
+    }
+    std::vector<rows::SizedRun> runs;
+    std::vector<rows::Picture> pictures;
+    for (const Piece &pc : shown->pieces) {
+        switch (pc.kind) {
+        case PieceKind::Text:
+            st.text_piece(pc, runs);
+            break;
+        case PieceKind::Object:
+            st.object_piece(pc, runs);
+            break;
+        case PieceKind::Picture:
+            st.picture_piece(pc, runs);
+            pictures.push_back({pc.name, pc.shown.start, pc.w, pc.h});
+            break;
+        }
+    }
+    auto space_line = ts.shape_line(" ", m.px, {gui::TextRun{1, look.ui_family, look.text}});
+    float a0 = space_line->ascent, d0 = space_line->descent;
+    rows::RowInput in{shown->text, runs, pictures, W, m.px, m.rule, m.align, a0, d0};
+    in.shaping = shaping;
+    Cached entry;
+    entry.shown = std::move(shown);
+    entry.rows = std::make_shared<const Rows>(rows::without_text(rows::build_rows(in, ts)));
+    if (!styles)
+        styles = std::make_shared<RunStyles>();
+    entry.runs = std::make_shared<const KeptRuns>(runs, styles);
+    entry.ascent = a0;
+    entry.caret_height = a0 + d0;
+    for (const auto &r : *entry.rows)
+        entry.height += r.height;
+    return entry;
+}
+
+} // namespace
+
+void layout_paragraph(Pass &pass, const Paragraph &p, const BlockPath &path, gui::TextSystem &ts,
+                      float left, float right) {
+    const Look &look = pass.look;
+    const Metrics m = metrics_of(pass, p);
+    const std::uint8_t kind = m.kind;
+    const float H = m.H;
+    const fm::ParaKindInfo &info = m.info;
 
     // Text origin and list label.
     float text_x = left;
@@ -323,13 +402,8 @@ void layout_paragraph(Pass &pass, const Paragraph &p, const BlockPath &path, gui
     float W = std::max(right - text_x, 20.f);
 
     // Cache key.
-    const Ranges *spelling = nullptr;
-    if (pass.spelling)
-        if (auto it = pass.spelling->find(p.text); it != pass.spelling->end())
-            spelling = &it->second;
-    std::optional<Range> marked;
-    if (pass.marked && pass.marked->path == path)
-        marked = Range{pass.marked->start, pass.marked->end};
+    const Ranges *spelling = spelling_for(pass, p);
+    std::optional<Range> marked = marked_for(pass, path);
     detail::KeyBytes key;
     key.u64(p.rev);
     key.f32(W);
@@ -356,49 +430,32 @@ void layout_paragraph(Pass &pass, const Paragraph &p, const BlockPath &path, gui
     key.byte(0xFF);
     std::uint64_t k = key.hash();
 
+    // A paragraph of the body away from the view keeps its measures alone,
+    // in the cache as in its layout, and is laid out again from the document
+    // once it comes near (shape_para). Holding the shown text, rows and runs
+    // of every paragraph, a 4 MiB draft of 46,700 lines took about 38 MB: with
+    // this and the spelling map keyed by hash, the draft benchmark's peak rise
+    // went from 109.0 to 82.5 MB (53.7 MB above a level with the dictionary
+    // loaded). A table's paragraphs keep theirs: the table is kept and moved
+    // whole.
+    const bool keep = near_top(pass, path) || path.size() != 1;
     Cached entry;
-    if (auto it = pass.previous.find(k); it != pass.previous.end()) {
+    if (auto it = pass.previous.find(k);
+        it != pass.previous.end() && (it->second.rows || !keep)) {
         entry = std::move(it->second);
         pass.previous.erase(it);
     } else {
-        auto shown = shown_of(p, W);
-        Styler st{pass, p, kind, px, spelling, marked,
-                  sheet.resolve_char_in(std::nullopt, nullptr, none).font, {}};
-        std::size_t at = 0;
-        for (const auto &r : p.runs) {
-            st.run_starts.push_back(at);
-            at += r.len;
-        }
-        std::vector<rows::SizedRun> runs;
-        std::vector<rows::Picture> pictures;
-        for (const Piece &pc : shown->pieces) {
-            switch (pc.kind) {
-            case PieceKind::Text:
-                st.text_piece(pc, runs);
-                break;
-            case PieceKind::Object:
-                st.object_piece(pc, runs);
-                break;
-            case PieceKind::Picture:
-                st.picture_piece(pc, runs);
-                pictures.push_back({pc.name, pc.shown.start, pc.w, pc.h});
-                break;
-            }
-        }
-        auto space_line = ts.shape_line(" ", px, {gui::TextRun{1, look.ui_family, look.text}});
-        float a0 = space_line->ascent, d0 = space_line->descent;
-        rows::RowInput in{shown->text, runs, pictures, W, px, rule, align_of(para.align), a0, d0};
         // A paragraph that starts near the view is shaped through the text
         // system's caches, where shaping it for the view finds its lines; one
         // away from it is only measured.
-        in.shaping = near_top(pass, path) ? rows::Shaping::Kept : rows::Shaping::Measured;
-        entry.shown = std::move(shown);
-        entry.rows = std::make_shared<const Rows>(rows::without_text(rows::build_rows(in, ts)));
-        if (!pass.cache.styles)
-            pass.cache.styles = std::make_shared<RunStyles>();
-        entry.runs = std::make_shared<const KeptRuns>(runs, pass.cache.styles);
-        entry.ascent = a0;
-        entry.caret_height = a0 + d0;
+        entry = build_entry(pass, p, m, W, spelling, marked,
+                            keep ? rows::Shaping::Kept : rows::Shaping::Measured,
+                            pass.cache.styles, ts);
+    }
+    if (!keep) {
+        entry.shown.reset();
+        entry.rows.reset();
+        entry.runs.reset();
     }
     pass.cache.insert_or_assign(k, entry);
 
@@ -407,7 +464,7 @@ void layout_paragraph(Pass &pass, const Paragraph &p, const BlockPath &path, gui
     out.label_x = text_x;
     if (label) {
         gui::TextRun run{label->size(), look.ui_family, look.muted};
-        out.list_label = std::make_shared<const Label>(Label{std::move(*label), std::move(run), px});
+        out.list_label = std::make_shared<const Label>(Label{std::move(*label), std::move(run), m.px});
     }
     out.shown = entry.shown;
     out.rows = entry.rows;
@@ -417,16 +474,22 @@ void layout_paragraph(Pass &pass, const Paragraph &p, const BlockPath &path, gui
     out.caret_height = entry.caret_height;
     out.left = left;
     out.top = pass.y;
-    for (const auto &r : *entry.rows)
-        out.height += r.height;
+    out.height = entry.height;
     out.text_x = text_x;
     out.line_height = H;
     out.width = W;
     out.kind = kind;
     out.level = info.level;
+    out.key = k;
+    out.rev = p.rev;
     pass.y += out.height;
     pass.prev_kind = kind;
     pass.paras.push_back(std::move(out));
+}
+
+std::uint64_t Spelling::key_of(std::string_view text) {
+    return scribola_layout::contour::siphash13(reinterpret_cast<const std::uint8_t *>(text.data()),
+                                               text.size());
 }
 
 namespace {
@@ -489,11 +552,51 @@ std::vector<rows::SizedRun> KeptRuns::runs() const {
 bool needs_shaping(const ParaLayout &para) {
     if (para.list_label && !para.label)
         return true;
+    if (!para.rows)
+        return true;
     return para.rows == para.measured && para.measured &&
            std::any_of(para.measured->begin(), para.measured->end(), rows::lacks_text);
 }
 
-void shape_para(ParaLayout &para, Shaped *from, Shaped &into, gui::TextSystem &ts) {
+namespace {
+
+// A body paragraph kept by its measures, laid out again as the pass that
+// measured it would have: nothing when the document no longer holds it.
+void lay_out_again(ParaLayout &para, Cache &cache, const scribola_doc::Document &doc,
+                   const Spelling &spelling, gui::TextSystem &ts) {
+    if (!cache.inputs || para.path.size() != 1)
+        return;
+    const auto *block = doc.block(scribola_doc::StoryRef::body(), scribola_doc::Path(para.path));
+    const Paragraph *p = block ? block->para() : nullptr;
+    if (!p || p->rev != para.rev)
+        return;
+    const PassInputs &in = *cache.inputs;
+    Pass pass;
+    pass.doc = &doc;
+    pass.look = in.look;
+    pass.marked = in.marked;
+    pass.spelling = &spelling;
+    pass.env = in.env;
+    pass.base_pt = in.base_pt;
+    pass.base_multiple = in.base_multiple;
+    Cached entry = build_entry(pass, *p, metrics_of(pass, *p), para.width, spelling_for(pass, *p),
+                               marked_for(pass, para.path), rows::Shaping::Kept, cache.styles, ts);
+    para.shown = entry.shown;
+    para.rows = entry.rows;
+    para.measured = entry.rows;
+    para.runs = entry.runs;
+    para.ascent = entry.ascent;
+    para.caret_height = entry.caret_height;
+    cache.insert_or_assign(para.key, std::move(entry));
+}
+
+} // namespace
+
+void shape_para(ParaLayout &para, Shaped *from, Cache &cache, const scribola_doc::Document &doc,
+                const Spelling &spelling, gui::TextSystem &ts) {
+    Shaped &into = cache.shaped;
+    if (!para.rows)
+        lay_out_again(para, cache, doc, spelling, ts);
     if (para.list_label && !para.label) {
         const Label &l = *para.list_label;
         para.label = ts.shape_line(l.text, l.size, {l.run});

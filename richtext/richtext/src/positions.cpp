@@ -100,6 +100,9 @@ CaretPoint caret_point(const std::vector<ParaLayout> &paras, const scribola_doc:
     const ParaLayout *p = find_para(paras, pos.path);
     if (!p)
         p = &paras.back();
+    // A paragraph kept by its measures alone has no rows to place the caret in.
+    if (!p->rows || !p->shown)
+        return {p->text_x, p->top, p->line_height};
     std::size_t s = to_shown(*p->shown, pos.off);
     const Rows &rows = *p->rows;
     if (rows.empty())
@@ -113,6 +116,8 @@ scribola_doc::Pos pos_at_point(const std::vector<ParaLayout> &paras, float x, fl
     const ParaLayout *hit = hit_para(paras, x, y);
     if (!hit)
         return scribola_doc::Pos::body(0, 0);
+    if (!hit->rows || !hit->shown)
+        return {scribola_doc::StoryRef::body(), scribola_doc::Path(hit->path), 0};
     std::size_t s = 0;
     const Rows &rows = *hit->rows;
     if (!rows.empty()) {
@@ -130,7 +135,7 @@ scribola_doc::Pos pos_at_point(const std::vector<ParaLayout> &paras, float x, fl
 std::optional<std::pair<float, float>> row_span(const std::vector<ParaLayout> &paras,
                                                 const scribola_doc::Pos &pos) {
     const ParaLayout *p = find_para(paras, pos.path);
-    if (!p || p->rows->empty())
+    if (!p || !p->rows || !p->shown || p->rows->empty())
         return std::nullopt;
     const rows::Row &row = (*p->rows)[row_of(*p->rows, to_shown(*p->shown, pos.off))];
     return std::pair{p->top + row.y, p->top + row.y + row.height};

@@ -702,11 +702,28 @@ TEST(Editor, OnlyParagraphsNearTheViewKeepTheirShapedText) {
         EXPECT_EQ(rt.layout->height, all.height);
         for (std::size_t i = 0; i < all.paras.size(); ++i) {
             ASSERT_EQ(rt.layout->paras[i].top, all.paras[i].top) << i;
-            ASSERT_EQ(rt.layout->paras[i].rows->size(), all.paras[i].rows->size()) << i;
+            ASSERT_EQ(rt.layout->paras[i].height, all.paras[i].height) << i;
         }
         EXPECT_TRUE(shaped(0) && shaped(3));
         EXPECT_FALSE(shaped(200));
         EXPECT_TRUE(shaped(399)); // positions fall back on the last one
+        // Away from the view a paragraph keeps its measures alone.
+        EXPECT_FALSE(rt.layout->paras[200].shown || rt.layout->paras[200].rows);
+        EXPECT_FALSE(rt.layout_cache.at(rt.layout->paras[200].key).rows);
+        // One brought near is laid out as a layout of every paragraph has it.
+        auto same_as_all = [&](std::size_t i) {
+            const auto &p = rt.layout->paras.at(i), &want = all.paras.at(i);
+            ASSERT_TRUE(p.shown && p.rows) << i;
+            EXPECT_EQ(p.shown->text, want.shown->text) << i;
+            ASSERT_EQ(p.rows->size(), want.rows->size()) << i;
+            for (std::size_t r = 0; r < p.rows->size(); ++r) {
+                EXPECT_EQ((*p.rows)[r].start, (*want.rows)[r].start) << i;
+                EXPECT_EQ((*p.rows)[r].end, (*want.rows)[r].end) << i;
+                EXPECT_EQ((*p.rows)[r].width, (*want.rows)[r].width) << i;
+            }
+            EXPECT_EQ(p.ascent, want.ascent) << i;
+        };
+        same_as_all(3);
         if (!limit)
             continue;
 
@@ -719,8 +736,11 @@ TEST(Editor, OnlyParagraphsNearTheViewKeepTheirShapedText) {
         EXPECT_EQ(c.x, want.x);
         EXPECT_EQ(c.y, want.y);
         EXPECT_TRUE(shaped(390) && shaped(396));
+        same_as_all(390);
+        same_as_all(396);
         EXPECT_FALSE(shaped(3)) << "the rows at the top are still shaped";
         EXPECT_FALSE(shaped(200));
+        EXPECT_FALSE(rt.layout->paras[3].rows) << "the top keeps its measures alone again";
         EXPECT_LT(rt.layout_cache.shaped.size(), 100u);
 
         e.w->keystrokes("up");

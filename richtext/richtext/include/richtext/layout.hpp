@@ -4,14 +4,15 @@
 // ParaLayout (shown text, rows, optional list label); its expensive part is
 // kept in a cache under a key of everything that shapes it, so a pass after
 // typing reshapes only the paragraph typed in. Every paragraph is measured,
-// but only those near the view keep their shaped text: the rest keep their
-// rows' measures, and are shaped again once they come near (a pasted
-// document of tens of thousands of lines would otherwise hold the glyphs of
-// every line). Lengths are logical pixels; document offsets index a
-// paragraph's text, shown offsets its shown text (inline objects replaced by
-// what is shown for them).
+// but only those near the view keep their layout: a body paragraph away from
+// it keeps its height alone, and is laid out again from the document once it
+// comes near (a pasted draft of tens of thousands of lines would otherwise
+// hold the shown text, rows and runs of every line). Lengths are logical
+// pixels; document offsets index a paragraph's text, shown offsets its shown
+// text (inline objects replaced by what is shown for them).
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,12 +96,15 @@ struct KeptRuns {
 };
 
 // The cached part of a paragraph's layout: its rows without their text (see
-// rows::without_text), and the runs their text is shaped from.
+// rows::without_text), and the runs their text is shaped from. A body
+// paragraph away from the view keeps only its measures: no shown text, rows
+// or runs.
 struct Cached {
     std::shared_ptr<const Shown> shown;
     std::shared_ptr<const Rows> rows;
     std::shared_ptr<const KeptRuns> runs;
     float ascent = 0, caret_height = 0;
+    float height = 0; // the sum of its rows' heights
 };
 // The rows with their text shaped, of the paragraphs shaped in the last
 // pass or since, by the rows without it that they were shaped from.
@@ -112,12 +116,16 @@ using Shaped = std::unordered_map<const Rows *, ShapedRows>;
 // index; kept in its .cpp file.
 struct LaidTable;
 using Tables = std::unordered_map<std::uint32_t, std::shared_ptr<const LaidTable>>;
+// What the pass that made a cache laid out with, beyond the document and the
+// spelling map: a paragraph kept by its measures is laid out again with it.
+struct PassInputs;
 // The paragraphs' cached parts by key, and the body's tables laid out whole
-// (whose paragraphs' parts they keep themselves).
+// (whose paragraphs' parts they keep themselves), with the inputs of the pass.
 struct Cache : std::unordered_map<std::uint64_t, Cached> {
     Tables tables;
     Shaped shaped;
     std::shared_ptr<RunStyles> styles; // of the entries' runs
+    std::shared_ptr<const PassInputs> inputs;
 };
 
 // A list paragraph's label, as it is shaped.
@@ -146,6 +154,9 @@ struct ParaLayout {
     float line_height = 0;
     float width = 0; // available for breaking
     std::uint8_t kind = 0, level = 0;
+    // The cache key and the paragraph's change stamp it was laid out from:
+    // a layout kept by its measures alone is made again under them.
+    std::uint64_t key = 0, rev = 0;
 };
 
 // The look of a table cell (character formatting from the table, borders,
@@ -166,8 +177,32 @@ struct Marked {
     std::size_t start = 0, end = 0;
 };
 
-// Misspelled document ranges by paragraph text.
-using Spelling = std::unordered_map<std::string, std::vector<std::pair<std::size_t, std::size_t>>>;
+// Misspelled document ranges by paragraph text. The map is keyed by a 64-bit
+// hash of the text, not by a copy of it: with a copy, a 4 MiB draft of 46,700
+// lines held its text once more in the map (about 10 MB of the draft
+// benchmark's peak). Two texts of one hash would share their marks; at 64 bits
+// that takes billions of paragraphs to be likely.
+using SpellingRanges = std::vector<std::pair<std::size_t, std::size_t>>;
+struct Spelling : std::unordered_map<std::uint64_t, SpellingRanges> {
+    using Base = std::unordered_map<std::uint64_t, SpellingRanges>;
+    static std::uint64_t key_of(std::string_view text);
+    Spelling() = default;
+    Spelling(std::initializer_list<std::pair<std::string_view, SpellingRanges>> marks) {
+        for (const auto &[text, ranges] : marks)
+            emplace(text, ranges);
+    }
+    SpellingRanges &at(std::string_view text) { return Base::at(key_of(text)); }
+    const SpellingRanges &at(std::string_view text) const { return Base::at(key_of(text)); }
+    SpellingRanges &operator[](std::string_view text) { return Base::operator[](key_of(text)); }
+    iterator find(std::string_view text) { return Base::find(key_of(text)); }
+    const_iterator find(std::string_view text) const { return Base::find(key_of(text)); }
+    std::size_t count(std::string_view text) const { return Base::count(key_of(text)); }
+    node_type extract(std::string_view text) { return Base::extract(key_of(text)); }
+    using Base::insert;
+    std::pair<iterator, bool> emplace(std::string_view text, SpellingRanges ranges) {
+        return Base::emplace(key_of(text), std::move(ranges));
+    }
+};
 
 inline constexpr std::uint8_t NO_KIND = 255;
 
@@ -177,6 +212,15 @@ inline constexpr std::uint8_t NO_KIND = 255;
 struct Near {
     float top = 0, bottom = 0;
     std::vector<BlockPath> paths;
+};
+
+// The inputs of a pass beyond the document, the spelling map and the cache.
+struct PassInputs {
+    Look look;
+    std::optional<Marked> marked;
+    std::uint64_t env = 0;
+    float base_pt = 11;
+    float base_multiple = 1;
 };
 
 // One layout pass, threaded through every block.
@@ -238,8 +282,13 @@ Result layout_document(const scribola_doc::Document &doc, float width, const Loo
 // Whether a paragraph's rows or label wait for their text to be shaped.
 bool needs_shaping(const ParaLayout &para);
 // Shapes a paragraph's rows and label: rows shaped before are found in
-// `from` (moved out of it) or `into`, rows shaped now are put into `into`.
-void shape_para(ParaLayout &para, Shaped *from, Shaped &into, gui::TextSystem &ts);
+// `from` (moved out of it) or `cache.shaped`, rows shaped now are put into
+// `cache.shaped`. A paragraph kept by its measures alone is first laid out
+// again from the document (when it still holds the paragraph it was laid out
+// from) with the cache's pass inputs, and the cache keeps that layout under
+// its key.
+void shape_para(ParaLayout &para, Shaped *from, Cache &cache, const scribola_doc::Document &doc,
+                const Spelling &spelling, gui::TextSystem &ts);
 
 // ---- positions and points ----
 
