@@ -502,8 +502,8 @@ TEST(PersonFace, OpensTheCardAndOffersThePersonMenu) {
         const Sevo& s = f.main.read(app);
         return gui::AnyElement(gui::div()
                                    .flex_row()
-                                   .child(sui::people::member_chip(s, {5, "Petr"}, 1, weak, 32))
-                                   .child(sui::people::member_chip(s, {5, "Petr"}, 2, weak, 20)));
+                                   .child(sui::manage::member_chip(s, {5, "Petr"}, 1, weak, 32))
+                                   .child(sui::manage::member_chip(s, {5, "Petr"}, 2, weak, 20)));
     });
     ASSERT_TRUE(w.find("face-1") && w.find("face-2")) << "one person, two faces";
     EXPECT_FLOAT_EQ(w.bounds("face-1").size.width, 32);

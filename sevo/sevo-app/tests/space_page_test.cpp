@@ -767,7 +767,7 @@ TEST(SpaceActions, DialogsAndPanelsQueueTheirRequests) {
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) { channel::save_channel(s, kChannel, true, false, cx.app); });
     auto asked = o.drain();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].as<Rq::RenameSpace>()->name, "Nový");
+    EXPECT_EQ(asked[0].as<Rq::RenameSpace>()->name, "  Nový  ") << "the name goes as typed";
 
     // A note tab goes without its address even when the field holds one.
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) {

@@ -285,7 +285,7 @@ gui::AnyElement render_entry(const Sevo& sv, const net::Msg& m, const EntryFacts
     const float chip = own_layout || !sv.local.compact ? 32 : 24;
     auto avatar = gui::div().flex_none().w(s(chip));
     if (!f.grouped)
-        avatar.add_child(people::member_chip(sv, m.author, m.id, cx.weak_entity(), chip));
+        avatar.add_child(manage::member_chip(sv, m.author, m.id, cx.weak_entity(), chip));
 
     // How far the header over a bubble of someone else's reaches.
     float clear = 0;

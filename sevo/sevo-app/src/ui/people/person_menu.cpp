@@ -97,7 +97,7 @@ gui::AnyElement with_person_card(gui::AnyElement element, PersonPopover who, gui
 
 } // namespace sevo_app::ui
 
-namespace sevo_app::ui::people {
+namespace sevo_app::ui::manage {
 
 gui::AnyElement member_chip(const Sevo& sv, const net::Who& who, std::int64_t key,
                             const gui::WeakEntity<Sevo>& main, float size) {
@@ -117,4 +117,4 @@ gui::AnyElement member_chip(const Sevo& sv, const net::Who& who, std::int64_t ke
                             gui::ElementId("face-menu", key));
 }
 
-} // namespace sevo_app::ui::people
+} // namespace sevo_app::ui::manage

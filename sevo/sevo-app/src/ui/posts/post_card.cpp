@@ -125,7 +125,7 @@ gui::AnyElement reply_row(const Sevo& sv, const net::Msg& m, std::int64_t thread
                    .hover([](gui::StyleEdit& e) { e.bg(style::fade(0xE6E6E4, 0.35f)); });
     if (sv.nav.scroll_mark == m.id)
         row.bg(c(0xEDF2E1));
-    row.add_child(people::member_chip(sv, m.author, m.id, cx.weak_entity(), compact ? 20 : 24));
+    row.add_child(manage::member_chip(sv, m.author, m.id, cx.weak_entity(), compact ? 20 : 24));
     auto byline = render_post_byline(sv, m, m.announced, false, 13, cx.weak_entity());
     auto column = message_column(sv, m, std::move(byline), std::nullopt, thread, emoji, cx)
                       .id(gui::ElementId("reply-msg", m.id))
@@ -245,7 +245,7 @@ gui::AnyElement render_post(const Sevo& sv, const net::FeedItem& post, bool firs
     if (marked)
         head_row.bg(c(0xEDF2E1));
     head_row.add_child(
-        people::member_chip(sv, head.author, head.id, cx.weak_entity(), compact ? 24 : 32));
+        manage::member_chip(sv, head.author, head.id, cx.weak_entity(), compact ? 24 : 32));
     std::optional<std::string> title;
     if (post.titled && !head.announced)
         title = post.title;

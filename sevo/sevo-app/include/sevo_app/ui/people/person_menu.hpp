@@ -37,7 +37,7 @@ gui::AnyElement with_person_card(gui::AnyElement element, PersonPopover who, gui
 
 } // namespace sevo_app::ui
 
-namespace sevo_app::ui::people {
+namespace sevo_app::ui::manage {
 
 // The person's round face `size` (unscaled) across, with no dot and no
 // name; element id ("face", `key`), `key` keeping the faces of one view
@@ -45,4 +45,4 @@ namespace sevo_app::ui::people {
 gui::AnyElement member_chip(const Sevo& s, const net::Who& who, std::int64_t key,
                             const gui::WeakEntity<Sevo>& main, float size);
 
-} // namespace sevo_app::ui::people
+} // namespace sevo_app::ui::manage
