@@ -639,6 +639,36 @@ TEST(Editor, TakeMarkupEmptiesAndReports) {
 
 namespace {
 
+// A paragraph kept by its measures alone while it is away from the view gets
+// its spelling marks once it comes near and is laid out again.
+TEST(Editor, AFarParagraphBroughtNearShowsItsSpellingMarks) {
+    std::string html;
+    for (int i = 0; i < 400; ++i)
+        html += "<p>Řádek " + std::to_string(i) + ": xqzvbnk den</p>";
+    Editor e([](RichText &rt) { rt.max_height = 200; });
+    e.update([&](RichText &rt, auto &cx) { rt.insert_html(html, cx); });
+    e.w->keystrokes("ctrl-home");
+    e.redraw();
+    auto &rt = e.rt();
+    ASSERT_FALSE(rt.layout->paras.at(390).rows);
+    e.w->keystrokes("ctrl-end");
+    e.redraw();
+    const auto &p = rt.layout->paras.at(390);
+    ASSERT_TRUE(p.rows && p.runs);
+    const std::string text = "Řádek 390: xqzvbnk den";
+    ASSERT_EQ(p.shown->text, text);
+    const auto &marks = rt.misspelled.at(text);
+    ASSERT_EQ(marks.size(), 1u);
+    std::vector<std::pair<std::size_t, std::size_t>> wavy;
+    std::size_t at = 0;
+    for (const auto &r : p.runs->runs()) {
+        if (r.run.underline && r.run.underline->wavy)
+            wavy.emplace_back(at, at + r.run.len);
+        at += r.run.len;
+    }
+    EXPECT_EQ(wavy, marks);
+}
+
 // The word at a focused caret is laid out without its spelling mark; away
 // from it, or unfocused, with it (the mark is part of the paragraph's key,
 // so the rows are shared exactly when the marks are the same).
