@@ -408,15 +408,12 @@ std::shared_ptr<const gui::ImageData> frame_image(Sevo& s, std::int64_t peer) {
     auto& held = c.frame_images[peer];
     if (held.pixels == frame->second.pixels.get() && held.image)
         return held.image;
-    std::shared_ptr<const gui::ImageData> image = frame->second.image;
-    if (!image || image->width != frame->second.width || image->height != frame->second.height) {
-        auto made = std::make_shared<gui::ImageData>();
-        made->width = frame->second.width;
-        made->height = frame->second.height;
-        made->format = gui::ImageData::Format::Bgra8;
-        made->pixels = *frame->second.pixels;
-        image = std::move(made);
-    }
+    auto made = std::make_shared<gui::ImageData>();
+    made->width = frame->second.width;
+    made->height = frame->second.height;
+    made->format = gui::ImageData::Format::Bgra8;
+    made->pixels = *frame->second.pixels;
+    std::shared_ptr<const gui::ImageData> image = std::move(made);
     if (held.image)
         c.released_images.push_back(std::move(held.image));
     held = {frame->second.pixels.get(), image};

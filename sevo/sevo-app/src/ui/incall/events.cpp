@@ -30,7 +30,11 @@ constexpr auto kMutedWarningEvery = 30s;
 // How long a notice of the call stays on its status line.
 constexpr auto kNoticeFor = 6s;
 // The video's frame time (30 a second): the pictures' windows are drawn no
-// more often than that.
+// more often than that, through their own tick rather than the main state.
+// Drawn again for every picture, a two-party call with the stage in its own
+// window draws both windows 60 times a second (call_stage_bench: 60 stage
+// and 60 main draws a second, the UI thread at 0.078 of a core) where the
+// tick keeps them at 30 and 0 (0.025 of a core).
 constexpr auto kPictureEvery = std::chrono::microseconds(33333);
 
 void tell_pictures(Sevo& s, gui::Context<Sevo>& cx) {
@@ -164,18 +168,10 @@ struct Apply {
 
     bool operator()(call::event::Frame& e) {
         // Every frame is kept; the tile draws none whose bytes do not cover
-        // its size (frame_image).
+        // its size (frame_image), which copies each new picture once.
         const std::int64_t peer = ui_peer(e.peer);
-        // The picture's bytes move into the window's image as they are: an
-        // arrival allocates and copies nothing more.
-        auto image = std::make_shared<gui::ImageData>();
-        image->width = e.width;
-        image->height = e.height;
-        image->format = gui::ImageData::Format::Bgra8;
-        image->pixels = std::move(e.bgra);
-        std::shared_ptr<const gui::ImageData> shown = std::move(image);
-        s.calling.frames[peer] = VideoFrame{std::shared_ptr<const std::vector<std::uint8_t>>(shown, &shown->pixels),
-                                            peer, e.width, e.height, shown};
+        s.calling.frames[peer] = VideoFrame{
+            std::make_shared<const std::vector<std::uint8_t>>(std::move(e.bgra)), peer, e.width, e.height};
         s.calling.frame_times[peer] = now;
         // The first picture makes the tick the tiles read from then on.
         using Tick = Sevo::Calling::PictureTick;

@@ -62,15 +62,12 @@ struct FlyingReaction {
     std::uint64_t id = 0; // unique within the call
 };
 
-// A peer's newest picture: 4 bytes a pixel (BGRA), rows without gaps.
-// A picture that arrived from the call is made into the window's image
-// once, on arrival: `image` is it and `pixels` its bytes, so that drawing
-// it copies nothing.
+// A peer's newest picture: 4 bytes a pixel (BGRA), rows without gaps. The
+// tile makes it into the window's image once per new picture (frame_image).
 struct VideoFrame {
     std::shared_ptr<const std::vector<std::uint8_t>> pixels;
     std::int64_t peer = 0;
     std::uint32_t width = 0, height = 0;
-    std::shared_ptr<const gui::ImageData> image{};
 };
 
 // Present exactly while a call runs.
