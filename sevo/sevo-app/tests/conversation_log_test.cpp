@@ -589,30 +589,18 @@ TEST(ChatLog, SticksToTheBottomOnlyWithinFourPixels) {
     }
 }
 
-// A long log builds the entries near the view only; spacers of the others'
-// heights keep the scroll range, and scrolling or revealing builds the rest.
-TEST(ChatLog, LongLogBuildsWhatIsNearTheView) {
+// A long log keeps to its end, and a caller revealing a row by its place
+// gets that entry in view.
+TEST(ChatLog, LongLogKeepsItsEndAndRevealsARow) {
     Log l;
     l.height = 300;
     for (int i = 0; i < 150; ++i)
         l.chat.messages.push_back(msg(100 + i, 5 + i % 2, kNoon + 600 * i));
     auto w = l.open();
     w.draw();
-    w.draw();
     EXPECT_TRUE(w.find("chat-msg-149")) << "the end, where the log keeps to";
-    EXPECT_FALSE(w.find("chat-msg-0"));
-    const float max = l.scroll.max_offset().y;
-    EXPECT_FLOAT_EQ(l.scroll.offset().y, -max);
+    EXPECT_FLOAT_EQ(l.scroll.offset().y, -l.scroll.max_offset().y);
 
-    // Up to the top: the first entries are built, the scroll range stays.
-    l.scroll.set_offset({0, 0});
-    w.draw();
-    w.draw();
-    EXPECT_TRUE(w.find("chat-msg-0"));
-    EXPECT_FALSE(w.find("chat-msg-149"));
-    EXPECT_NEAR(l.scroll.max_offset().y, max, 1.0f) << "every height was measured once shown";
-
-    // A caller revealing a row by its place in the page gets that entry.
     l.scroll.scroll_to_item(75);
     w.draw();
     w.draw();

@@ -344,10 +344,10 @@ TEST(Posts, CardSectionsFollowThePost) {
     EXPECT_EQ(std::get<PersonSubject>(f.s().nav.overlay->of).person, 5);
 
     // Who types in the thread shows under its card, and only there.
-    EXPECT_FALSE(posts::render_typing_line(f.s(), 50));
+    EXPECT_FALSE(posts::typing_line(f.s(), 50));
     f.edit([](Sevo& s, auto&) { s.loaded.typing.push_back({50, 5, "Petr", gui::Instant{}}); });
     EXPECT_EQ(f.text("typing-50"), "Petr píše…");
-    EXPECT_FALSE(posts::render_typing_line(f.s(), 51));
+    EXPECT_FALSE(posts::typing_line(f.s(), 51));
     // Someone else starts typing there: the one line names the latest typer.
     f.edit([](Sevo& s, auto& cx) {
         s.apply_live(net::Live{net::live::Typing{50, {6, "Eva"}}}, cx);

@@ -523,7 +523,7 @@ gui::AnyElement render_space_page(Sevo& sv, gui::Window& window, gui::Context<Se
 
     if (f.is_chat && f.side == 2 && f.loaded)
         if (auto it = sv.composing.chat_threads.find(f.space); it != sv.composing.chat_threads.end())
-            if (auto line = posts::render_typing_line(sv, it->second))
+            if (auto line = posts::typing_line(sv, it->second))
                 body.child(std::move(*line));
 
     const std::optional<gui::FocusHandle> focused = window.focused_handle();

@@ -6,7 +6,6 @@
 #include "../rail/rail_parts.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/chat/unsent_row.hpp"
-#include "sevo_app/ui/chat/windowing.hpp"
 #include "sevo_app/ui/views/empty_state.hpp"
 
 #include <gui/window.hpp>
@@ -42,10 +41,6 @@ gui::AnyElement older_button(const net::Chat& chat, gui::Context<Sevo>& cx) {
     });
     return gui::AnyElement(std::move(older));
 }
-
-// Logs shorter than this are built whole: they are cheap, and every entry
-// stays in the element tree.
-constexpr std::size_t kWindowedFrom = 60;
 
 } // namespace
 
@@ -123,7 +118,6 @@ gui::AnyElement day_divider(const Sevo& sv, std::int64_t at) {
 gui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
                                      const gui::ScrollHandle& scroll, bool popped,
                                      gui::Window& window, gui::Context<Sevo>& cx) {
-    ListMemo& memo = list_memo(scroll);
     // A reader who scrolled up stays where he is; one at the end follows it.
     const bool stick =
         (popped || sv.window_sync.modal_state == ModalState::Closed) && near_bottom(scroll);
@@ -141,28 +135,11 @@ gui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
                    .track_scroll(scroll);
 
     const auto& messages = chat.messages;
-    std::size_t head = 0; // children before the first message
-    if (chat.more && !popped) {
+    if (chat.more && !popped)
         log.add_child(older_button(chat, cx));
-        ++head;
-    }
-    if (!chat.more && messages.empty()) {
+    if (!chat.more && messages.empty())
         log.add_child(gui::AnyElement(
             nit::empty_state("Zatím žádné zprávy", views::Icon::Chat, 16)));
-        ++head;
-    }
-    memo.child_key.assign(head, 0);
-
-    // Which messages are built: all of a short log; of a long one those
-    // within half a view above and one and a half below what shows (or the
-    // end, when the log keeps to it, or the message a caller asked to
-    // reveal), with spacers of the others' last heights.
-    const auto state = scroll.state();
-    const MessageSpan built =
-        message_span(memo, messages, scroll, window, head, s(16), 0, stick, kWindowedFrom);
-    const std::size_t first = built.span.first, end = built.span.end;
-    const std::optional<std::size_t> reveal = built.reveal;
-    add_spacer(log, memo, built.span.above);
 
     const std::int64_t me = sv.loaded.me ? sv.loaded.me->id : 0;
     const bool small = is_small_chat(sv, chat.space);
@@ -177,7 +154,7 @@ gui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
     const when::Zone zone = sv.local.zone();
     const float viewport = window.viewport_size().width;
 
-    for (std::size_t i = first; i < end; ++i) {
+    for (std::size_t i = 0; i < messages.size(); ++i) {
         const net::Msg& m = messages[i];
         const bool new_day = i > 0 && opens_day(messages[i - 1], m, zone);
         EntryFacts f;
@@ -202,12 +179,8 @@ gui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
                     line.justify_end();
                 wrapper.add_child(line.child(std::move(*marks)));
             }
-        if (reveal == i)
-            state->reveal = memo.child_key.size();
         log.add_child(std::move(wrapper));
-        memo.child_key.push_back(m.id);
     }
-    add_spacer(log, memo, built.span.below);
 
     // Also what was sent to the chat's thread from elsewhere: the chat is
     // where the user looks for it.

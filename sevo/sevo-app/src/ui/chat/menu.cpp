@@ -71,7 +71,9 @@ void edit_message(Sevo& s, std::int64_t message, gui::Window& window) {
     s.nav.editing_message = message;
     s.nav.editing_slot = slot;
     const net::Msg* m = s.find_message(message);
-    // The composer reads the markup as the editor's document would.
+    // Through the composer's own setter, which also notes the text as one the
+    // program put in: the change event the load sends is then not taken for
+    // the user's typing (no typing notice, no draft of the message's body).
     s.set_composer_text(slot, m ? m->body : std::string(), s.app());
     window.focus(s.composer_focus(slot, s.app()));
 }

@@ -401,7 +401,7 @@ gui::AnyElement render_chat_pane(Sevo& sv, gui::Window& window, gui::Context<Sev
                            .text_size(s(12))
                            .text_color(c(0x616061))
                            .child(gui::AnyElement(std::move(*line))));
-    if (auto typing = posts::render_typing_line(sv, conv.id))
+    if (auto typing = posts::typing_line(sv, conv.id))
         pane.add_child(std::move(*typing));
     pane.add_child(composer_area(sv, window, cx));
     return pane;

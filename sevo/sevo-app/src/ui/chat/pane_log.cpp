@@ -9,7 +9,6 @@
 #include "sevo_app/ui/chat/menu.hpp"
 #include "sevo_app/ui/chat/message.hpp"
 #include "sevo_app/ui/chat/unsent_row.hpp"
-#include "sevo_app/ui/chat/windowing.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/rail/faces.hpp"
 
@@ -21,9 +20,6 @@ namespace {
 
 using rail::contrast_or;
 using style::s;
-
-// Logs shorter than this are built whole; a longer one only around what shows.
-constexpr std::size_t kPaneWindowedFrom = 60;
 
 gui::Div pane_rule(gui::Hsla colour) {
     return gui::div().flex_1().h(1).bg(colour);
@@ -194,9 +190,8 @@ bool starts_group(const net::Msg* previous, const net::Msg& m, bool opens_sectio
 }
 
 gui::AnyElement render_pane_log(const Sevo& sv, const net::Conversation& conv,
-                                 gui::Window& window, gui::Context<Sevo>& cx) {
+                                 gui::Window&, gui::Context<Sevo>& cx) {
     const gui::ScrollHandle& scroll = sv.nav.thread_list;
-    ListMemo& memo = list_memo(scroll);
     const bool stick = near_bottom(scroll);
     if (stick)
         scroll.scroll_to_bottom();
@@ -214,33 +209,19 @@ gui::AnyElement render_pane_log(const Sevo& sv, const net::Conversation& conv,
                    .track_scroll(scroll);
 
     const auto& messages = conv.messages;
-    std::size_t head = 0;
     if (conv.more) {
         log.add_child(pane_older(conv, cx));
-        ++head;
     } else if (messages.empty()) {
         log.add_child(gui::AnyElement(gui::div().flex_row().justify_center().pt(s(64)).child(
             gui::div()
                 .text_size(s(14))
                 .text_color(contrast_or(0x616061, 0xD8D8D8))
                 .child(gui::AnyElement("Zatím žádné zprávy")))));
-        ++head;
     }
-    memo.child_key.assign(head, 0);
-
-    // A long log builds the rows around what shows, with spacers of the
-    // others' last heights; a message to reveal is named by its row, after
-    // "Načíst starší".
-    const auto state = scroll.state();
-    const MessageSpan built = message_span(memo, messages, scroll, window, head, s(16), s(2),
-                                           stick, kPaneWindowedFrom);
-    const std::size_t first = built.span.first, end = built.span.end;
-    const std::optional<std::size_t> reveal = built.reveal;
-    add_spacer(log, memo, built.span.above);
 
     const EmojiMap emoji = custom_emoji(sv, conv.domain);
     const when::Zone zone = sv.local.zone();
-    for (std::size_t i = first; i < end; ++i) {
+    for (std::size_t i = 0; i < messages.size(); ++i) {
         const net::Msg& m = messages[i];
         const net::Msg* previous = i > 0 ? &messages[i - 1] : nullptr;
         const bool new_day = !previous || opens_day(*previous, m, zone);
@@ -254,12 +235,8 @@ gui::AnyElement render_pane_log(const Sevo& sv, const net::Conversation& conv,
         if (unread)
             wrapper.add_child(unread_line());
         wrapper.add_child(pane_row(sv, m, f, emoji, cx));
-        if (reveal == i)
-            state->reveal = memo.child_key.size();
         log.add_child(std::move(wrapper));
-        memo.child_key.push_back(m.id);
     }
-    add_spacer(log, memo, built.span.below);
 
     // Also what was sent to the space whose chat this thread is.
     for (const Unsent& u : sv.composing.unsent)

@@ -76,32 +76,7 @@ BuiltSpan built_span(ListMemo& memo, const std::vector<std::int64_t>& keys,
     return span;
 }
 
-MessageSpan message_span(ListMemo& memo, const std::vector<net::Msg>& messages,
-                         const gui::ScrollHandle& scroll, gui::Window& window, std::size_t head,
-                         float lead, float gap, bool stick, std::size_t windowed_from) {
-    MessageSpan out;
-    out.span = BuiltSpan{0, messages.size(), 0, 0};
-    const auto state = scroll.state();
-    if (state->reveal && *state->reveal >= head && *state->reveal - head < messages.size())
-        out.reveal = *state->reveal - head;
-    if (messages.size() < windowed_from)
-        return out;
-    if (!out.reveal && memo.reveal_again && *memo.reveal_again < messages.size())
-        out.reveal = memo.reveal_again;
-    memo.reveal_again.reset();
-    std::vector<std::int64_t> keys;
-    keys.reserve(messages.size());
-    for (const auto& m : messages)
-        keys.push_back(m.id);
-    out.span = built_span(memo, keys, scroll, window, lead, gap, out.reveal, stick);
-    // Placed by guessed heights only: the spacers change once the rows are
-    // measured, so the next frame reveals it again from measured ones.
-    if (out.reveal && memo.guess <= 0) {
-        memo.reveal_again = out.reveal;
-        window.request_animation_frame();
-    }
-    return out;
-}
+namespace {
 
 void add_spacer(gui::Div& list, ListMemo& memo, float height) {
     if (height <= 0)
@@ -109,6 +84,8 @@ void add_spacer(gui::Div& list, ListMemo& memo, float height) {
     list.add_child(gui::AnyElement(gui::div().flex_none().h(height)));
     memo.child_key.push_back(0);
 }
+
+} // namespace
 
 void add_windowed_rows(gui::Div& list, const gui::ScrollHandle& scroll, gui::Window& window,
                        std::size_t count, float lead, float gap, std::size_t windowed_from,

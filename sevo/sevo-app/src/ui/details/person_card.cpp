@@ -31,7 +31,8 @@ std::int64_t now_seconds() {
     return t < 0 ? 0 : t;
 }
 
-gui::AnyElement action_tile(gui::ElementId id, Icon icon, std::string tooltip, kit::Handler click) {
+gui::AnyElement person_card_action(gui::ElementId id, Icon icon, std::string tooltip,
+                                   kit::Handler click) {
     Item tile = style::clickable_b(std::move(id));
     kit::ButtonStyle& o = tile.shell.overrides();
     o.auto_height = false;
@@ -180,16 +181,16 @@ std::optional<gui::AnyElement> render_person_card(const Sevo& sv, gui::Window&,
 
     if (!own && !bot) {
         auto tiles = gui::div().flex_row().gap(s(4)).pt(s(12));
-        tiles.add_child(action_tile("card-chat", Icon::Chat, "Chat",
+        tiles.add_child(person_card_action("card-chat", Icon::Chat, "Chat",
                                     on_main(weak, [id](Sevo& s2, gui::App&) { card_chat(s2, id); })));
-        tiles.add_child(action_tile(
+        tiles.add_child(person_card_action(
             "card-video", Icon::Video, "Videohovor",
             on_main(weak, [id](Sevo& s2, gui::App&) { card_call(s2, id, true); })));
-        tiles.add_child(action_tile(
+        tiles.add_child(person_card_action(
             "card-audio", Icon::Phone, "Hovor",
             on_main(weak, [id](Sevo& s2, gui::App&) { card_call(s2, id, false); })));
         if (email)
-            tiles.add_child(action_tile("card-email", Icon::Mail, "E-mail",
+            tiles.add_child(person_card_action("card-email", Icon::Mail, "E-mail",
                                         on_main(weak, [address = *email](Sevo& s2, gui::App& app) {
                                             card_mail(s2, address, app);
                                         })));

@@ -105,7 +105,10 @@ gui::AnyElement render_posts_feed(Sevo& sv, gui::Window& window, gui::Context<Se
     }
 
     // Of a long feed, posts far from the view are not built: spacers of
-    // their last heights stand in. A short one is built whole.
+    // their last heights stand in. A short one is built whole. Built whole,
+    // a feed of 300 posts takes about 64 ms a frame (60 ms a scrolled
+    // frame) in a release build, four times a frame at 60 Hz; near the view
+    // only, 0.4 ms.
     chat::BuiltSpan span{0, feed.items.size(), 0, 0};
     if (feed.items.size() >= kWindowedFrom) {
         std::vector<std::int64_t> keys;

@@ -285,7 +285,7 @@ gui::AnyElement render_post(const Sevo& sv, const net::FeedItem& post, bool firs
     }
     if (may_reply(sv))
         card.add_child(render_reply_composer(sv, thread, window, cx));
-    if (auto typing = render_typing_line(sv, thread))
+    if (auto typing = typing_line(sv, thread))
         card.add_child(std::move(*typing));
     return card;
 }

@@ -151,7 +151,7 @@ gui::AnyElement render_reply_composer(const Sevo& sv, std::int64_t thread, gui::
     return face;
 }
 
-std::optional<gui::AnyElement> render_typing_line(const Sevo& sv, std::int64_t conversation) {
+std::optional<gui::AnyElement> typing_line(const Sevo& sv, std::int64_t conversation) {
     for (const TypingEntry& t : sv.loaded.typing)
         if (t.thread == conversation)
             return gui::AnyElement(gui::div()

@@ -4,7 +4,6 @@
 // held and how tall each item came out, and gives the range of items worth
 // building with the heights of the others for the spacers around it.
 #include "gui/forward.hpp"
-#include "sevo_app/net/msg.hpp"
 
 #include <gui/handles.hpp>
 
@@ -28,9 +27,6 @@ struct ListMemo {
     // The height assumed for items never laid out: fixed once chosen, so
     // that spacers do not move what shows as more items are measured.
     float guess = 0;
-    // A message revealed while no height was known yet, revealed again in the
-    // next frame, once its neighbours have been measured.
-    std::optional<std::size_t> reveal_again;
 };
 
 // The memo of the list behind `scroll`, with the heights of its last frame
@@ -48,21 +44,6 @@ struct BuiltSpan {
 BuiltSpan built_span(ListMemo& memo, const std::vector<std::int64_t>& keys,
                      const gui::ScrollHandle& scroll, gui::Window& window, float lead, float gap,
                      std::optional<std::size_t> reveal, bool stick);
-
-// The span of a message log: every message of a log shorter than
-// `windowed_from`, else `built_span` over the message ids. The scroll
-// handle's reveal, less `head` (the children before the first message),
-// names the message to centre on; `reveal` keeps it for the caller, who
-// turns it into the child index of that message's row.
-struct MessageSpan {
-    BuiltSpan span;
-    std::optional<std::size_t> reveal;
-};
-MessageSpan message_span(ListMemo& memo, const std::vector<net::Msg>& messages,
-                         const gui::ScrollHandle& scroll, gui::Window& window, std::size_t head,
-                         float lead, float gap, bool stick, std::size_t windowed_from);
-// A spacer of `height` standing for the items left out; none when 0.
-void add_spacer(gui::Div& list, ListMemo& memo, float height);
 
 // The rows of a plain list of `count` items into `list`, the scrolling box
 // tracked by `scroll`: all of them below `windowed_from`, else those near

@@ -29,7 +29,7 @@ gui::AnyElement render_start_post_bar(Sevo& s, gui::Window& window, gui::Context
 // The open note tab: the format bar and the notes editor on a card.
 gui::AnyElement render_note_tab(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx);
 // Who is typing in the conversation: "{name} píše…"; nothing when nobody is.
-std::optional<gui::AnyElement> render_typing_line(const Sevo& s, std::int64_t conversation);
+std::optional<gui::AnyElement> typing_line(const Sevo& s, std::int64_t conversation);
 
 // ---- one post ----
 
