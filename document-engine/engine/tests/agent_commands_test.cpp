@@ -135,6 +135,23 @@ TEST(AgentCommands, InspectListsAtMostTwoThousandBlocksButCountsAll) {
     EXPECT_GT(r.get("pages")->get_number().f64(), 20.0);
 }
 
+TEST(AgentCommands, InspectListsAParagraphsFirstFiftyFormattedRuns) {
+    // Sixty one-letter runs, bold and italic by turns so none merge.
+    Document d = Document::from_text(std::string(60, 'x'));
+    Paragraph& p = support::body_para(d, 0);
+    p.runs.clear();
+    for (int i = 0; i < 60; ++i) {
+        CharProps c;
+        (i % 2 ? c.italic : c.bold) = true;
+        p.runs.push_back({1, c});
+    }
+    Session s(std::move(d));
+    auto r = support::run_ok(s, "document.inspect", support::NONE);
+    const auto& runs = r.get("blocks")->get(std::size_t{0})->get("runs")->get_array();
+    ASSERT_EQ(runs.size(), 50u);
+    EXPECT_EQ(jsonkit::to_string(runs.back()), R"({"start":49,"len":1,"props":{"italic":true}})");
+}
+
 TEST(AgentCommands, TextOfAStoryLeavesOutTrackedDeletions) {
     Document d = mixed_document();
     {

@@ -103,10 +103,15 @@ core_base::Result<jsonkit::Value, CmdError> paragraph_summary(const Paragraph& p
                            {"level", static_cast<std::uint64_t>(p.props.numbering->level)}}));
     if (!(p.props == ParaProps{}))
         o.push("props", json::para_props_to_value(p.props));
-    // Every formatted run, as run summaries are written everywhere: {start, len, props}.
+    // The formatted runs, as run summaries are written everywhere: {start, len, props}.
+    // A paragraph lists its first 50, which keeps a pasted paragraph of
+    // thousands of runs from swelling the answer.
+    constexpr std::size_t RUNS_LISTED = 50;
     jsonkit::Array runs;
     std::size_t at = 0;
     for (const auto& r : p.runs) {
+        if (runs.size() >= RUNS_LISTED)
+            break;
         if (!(r.props == CharProps{}))
             runs.push_back(
                 jsonkit::Value(jsonkit::Object{{"start", u64_value(at)},
