@@ -640,11 +640,11 @@ TEST(TablePen, CellTestsKeepOffBorders) {
     // across 60 % of the width crosses; across 40 % does not.
     for (auto [y, x0, x1, want] : {Case{102, 40, 160, false}, Case{104, 50, 110, true}, Case{104, 50, 90, false},
                                    Case{137, 0, 200, false}, Case{136, 100, 200, true}})
-        EXPECT_EQ(cmd::table_draw::crosses_horizontally(c, y, x0, x1), want) << y << " " << x0 << "-" << x1;
+        EXPECT_EQ(cmd::table_draw::cell_under_horizontal_stroke(c, y, x0, x1), want) << y << " " << x0 << "-" << x1;
     // Vertical lines likewise against the sides and the height.
     for (auto [x, y0, y1, want] : {Case{52, 90, 150, false}, Case{54, 100, 124, true}, Case{54, 100, 116, false},
                                    Case{148, 90, 150, false}, Case{146, 120, 150, true}})
-        EXPECT_EQ(cmd::table_draw::crosses_vertically(c, x, y0, y1), want) << x << " " << y0 << "-" << y1;
+        EXPECT_EQ(cmd::table_draw::cell_under_vertical_stroke(c, x, y0, y1), want) << x << " " << y0 << "-" << y1;
 }
 
 TEST(TablePen, MergingDownKeepsTheLowerCellsTablesAndText) {

@@ -169,11 +169,11 @@ void hide_edge(Table& t, bool vertical, std::uint32_t line, std::uint32_t from, 
     }
 }
 
-bool crosses_horizontally(const PlacedCell& c, float y, float x0, float x1) {
+bool cell_under_horizontal_stroke(const PlacedCell& c, float y, float x0, float x1) {
     return y > c.y + 3 && y < c.y + c.h - 3 && std::min(x1, c.x + c.w) - std::max(x0, c.x) >= c.w / 2;
 }
 
-bool crosses_vertically(const PlacedCell& c, float x, float y0, float y1) {
+bool cell_under_vertical_stroke(const PlacedCell& c, float x, float y0, float y1) {
     return x > c.x + 3 && x < c.x + c.w - 3 && std::min(y1, c.y + c.h) - std::max(y0, c.y) >= c.h / 2;
 }
 
@@ -361,7 +361,7 @@ CmdResult caret_into_cell(Session& s, StoryRef story, const Path& table_path, st
 CmdResult split_rows(Session& s, const scribola_layout::DocLayout& layout, std::size_t page, float y, float x0,
                      float x1) {
     const auto cells = placed_cells(layout, page);
-    auto test = [&](const PlacedCell& c) { return crosses_horizontally(c, y, x0, x1); };
+    auto test = [&](const PlacedCell& c) { return cell_under_horizontal_stroke(c, y, x0, x1); };
     auto which = cell_at_point(cells, (x0 + x1) / 2, y);
     if (!which) {
         const PlacedCell* best = nullptr;
@@ -444,7 +444,7 @@ CmdResult split_rows(Session& s, const scribola_layout::DocLayout& layout, std::
 CmdResult split_columns(Session& s, const scribola_layout::DocLayout& layout, std::size_t page, float x, float y0,
                         float y1) {
     const auto cells = placed_cells(layout, page);
-    auto test = [&](const PlacedCell& c) { return crosses_vertically(c, x, y0, y1); };
+    auto test = [&](const PlacedCell& c) { return cell_under_vertical_stroke(c, x, y0, y1); };
     auto which = cell_at_point(cells, x, (y0 + y1) / 2);
     if (!which) {
         const PlacedCell* best = nullptr;

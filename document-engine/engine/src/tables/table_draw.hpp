@@ -47,8 +47,8 @@ struct EraseTarget {
 // and covers at least half its width; a vertical line likewise with the
 // cell's sides and height. The margins keep a line drawn on a border from
 // crossing the cells on either side.
-bool crosses_horizontally(const PlacedCell& c, float y, float x0, float x1);
-bool crosses_vertically(const PlacedCell& c, float x, float y0, float y1);
+bool cell_under_horizontal_stroke(const PlacedCell& c, float y, float x0, float x1);
+bool cell_under_vertical_stroke(const PlacedCell& c, float x, float y0, float y1);
 
 std::vector<PlacedCell> placed_cells(const scribola_layout::DocLayout& layout, std::size_t page);
 std::optional<std::pair<scribola_doc::StoryRef, std::vector<std::uint32_t>>>
