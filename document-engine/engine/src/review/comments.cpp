@@ -52,6 +52,26 @@ scribola_doc::Blocks one_paragraph(std::string_view text) {
     return b;
 }
 
+// One paragraph per line of `text` (split at line feeds, carriage returns at
+// a line's end dropped), the first `limit` lines only. An empty text or a
+// final line feed still gives a last, empty paragraph.
+scribola_doc::Blocks comment_lines_to_paragraphs(std::string_view text, std::size_t limit) {
+    scribola_doc::Blocks blocks;
+    std::size_t from = 0, lines = 0;
+    while (lines < limit) {
+        const std::size_t nl = text.find('\n', from);
+        std::string_view line = text.substr(from, nl == std::string_view::npos ? std::string_view::npos : nl - from);
+        while (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        blocks.push_back(scribola_doc::para_block(Paragraph::with_text(line, {})));
+        ++lines;
+        if (nl == std::string_view::npos)
+            break;
+        from = nl + 1;
+    }
+    return blocks;
+}
+
 // Adds the comment's story and its record; gives (id, part).
 core_base::Result<std::pair<std::uint32_t, std::uint32_t>, CmdError>
 add_comment(Session& s, std::string_view text, std::optional<std::uint32_t> parent) {
@@ -295,20 +315,7 @@ CmdResult edit_comment(Session& s, const jsonkit::Value& args) {
     if (it == s.document.comments->end())
         return core_base::err(CmdError::failed("no such comment"));
     const std::uint32_t part = it->second.part;
-    scribola_doc::Blocks blocks;
-    std::size_t from = 0, lines = 0;
-    while (lines < EDIT_LINES) {
-        const std::size_t nl = text.find('\n', from);
-        std::string line = text.substr(from, nl == std::string::npos ? std::string::npos : nl - from);
-        while (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        blocks.push_back(scribola_doc::para_block(Paragraph::with_text(line, {})));
-        ++lines;
-        if (nl == std::string::npos)
-            break;
-        from = nl + 1;
-    }
-    SEVO_CHECK(s.document.set_story(StoryRef::part(part), std::move(blocks)));
+    SEVO_CHECK(s.document.set_story(StoryRef::part(part), comment_lines_to_paragraphs(text, EDIT_LINES)));
     return jsonkit::Value(jsonkit::Object{{"id", jsonkit::Value(*id)}});
 }
 

@@ -291,6 +291,33 @@ CmdResult extend_selection(Session& s, const jsonkit::Value&) {
     return s.run("select.all", jsonkit::Value(jsonkit::Object{{"whole", true}}));
 }
 
+namespace {
+
+// The commands whose title, place and id, joined with spaces and lower-cased,
+// hold every one of the lower-cased `words`, the first `limit` of them.
+jsonkit::Array command_matches(const std::vector<CommandSpec>& specs, const std::vector<std::string>& words,
+                               std::size_t limit) {
+    jsonkit::Array matches;
+    for (const CommandSpec& spec : specs) {
+        if (matches.size() >= limit)
+            break;
+        const std::string hay =
+            io::unicode_lower(std::string(spec.label) + " " + std::string(spec.location) + " " + std::string(spec.id));
+        if (!std::all_of(words.begin(), words.end(),
+                         [&](const std::string& w) { return hay.find(w) != std::string::npos; }))
+            continue;
+        jsonkit::Object o;
+        o.push("id", jsonkit::Value(spec.id));
+        o.push("label", jsonkit::Value(spec.label));
+        o.push("location", jsonkit::Value(spec.location));
+        o.push("shortcut", jsonkit::Value(spec.shortcut));
+        matches.push_back(jsonkit::Value(std::move(o)));
+    }
+    return matches;
+}
+
+} // namespace
+
 CmdResult search(Session& s, const jsonkit::Value& args) {
     const auto query = p::str(args, "query");
     if (!query) {
@@ -315,21 +342,7 @@ CmdResult search(Session& s, const jsonkit::Value& args) {
     }
     jsonkit::Array matches;
     if (!words.empty() && s.registry)
-        for (const CommandSpec& spec : s.registry->specs()) {
-            if (matches.size() >= SEARCH_LIMIT)
-                break;
-            const std::string hay = io::unicode_lower(std::string(spec.label) + " " + std::string(spec.location) + " " +
-                                                      std::string(spec.id));
-            if (!std::all_of(words.begin(), words.end(),
-                             [&](const std::string& w) { return hay.find(w) != std::string::npos; }))
-                continue;
-            jsonkit::Object o;
-            o.push("id", jsonkit::Value(spec.id));
-            o.push("label", jsonkit::Value(spec.label));
-            o.push("location", jsonkit::Value(spec.location));
-            o.push("shortcut", jsonkit::Value(spec.shortcut));
-            matches.push_back(jsonkit::Value(std::move(o)));
-        }
+        matches = command_matches(s.registry->specs(), words, SEARCH_LIMIT);
     return jsonkit::Value(jsonkit::Object{{"matches", jsonkit::Value(std::move(matches))}});
 }
 
