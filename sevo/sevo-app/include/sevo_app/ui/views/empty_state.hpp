@@ -30,7 +30,9 @@ std::vector<core_pen::Ink> thread();
 core_pen::Point loop_centre();
 
 // The thread, `icon` in its loop and `caption` below; `offset` lowers the
-// top padding from 106 (never under 16).
+// top padding from 106 (never under 16). Callers pass an icon, not a number
+// that would pick a drawing: the thread is the same computed curve in every
+// empty list, and the icon in its loop is what tells the lists apart.
 gui::Div empty_state(std::string caption, views::Icon icon, float offset);
 
 // What a list shows while its first answer has not come, where its empty
