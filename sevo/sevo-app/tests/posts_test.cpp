@@ -549,25 +549,22 @@ TEST(PostsFeed, StartPostBarAndNoteTab) {
     });
     EXPECT_TRUE(f.found("note-editor"));
     EXPECT_TRUE(f.found("fmt-0"));
-    // A message being edited in the chat pane's composer stays being edited.
-    f.entity().update(f.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
-        s.nav.editing_slot = ComposerSlot::Conversation;
-        s.nav.editing_message = 55;
-        s.set_composer_text(ComposerSlot::Conversation, "jiná zpráva", cx.app);
-    });
-    ASSERT_TRUE(f.click("start-post"));
-    EXPECT_TRUE(f.s().nav.new_post_open);
+    // Starting a post ends an edit in the new-post composer only: one in
+    // the chat pane's composer stays.
+    auto edit_then_start = [&](ComposerSlot slot, std::int64_t message, const char* text) {
+        f.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
+            s.nav.new_post_open = false;
+            s.nav.editing_slot = slot;
+            s.nav.editing_message = message;
+            s.set_composer_text(slot, text, cx.app);
+        });
+        ASSERT_TRUE(f.click("start-post"));
+        EXPECT_TRUE(f.s().nav.new_post_open);
+    };
+    edit_then_start(ComposerSlot::Conversation, 55, "jiná zpráva");
     EXPECT_EQ(f.s().nav.editing_slot, ComposerSlot::Conversation);
     EXPECT_EQ(f.s().composer_markup(ComposerSlot::Conversation, f.t.app()), "jiná zpráva");
-    f.edit([](Sevo& s, auto&) { s.nav.new_post_open = false; });
-    // A post being edited in the new-post composer stops being edited.
-    f.entity().update(f.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
-        s.nav.editing_slot = ComposerSlot::Thread;
-        s.nav.editing_message = 77;
-        s.set_composer_text(ComposerSlot::Thread, "upravovaný text", cx.app);
-    });
-    ASSERT_TRUE(f.click("start-post"));
-    EXPECT_TRUE(f.s().nav.new_post_open);
+    edit_then_start(ComposerSlot::Thread, 77, "upravovaný text");
     EXPECT_EQ(f.s().nav.editing_slot, ComposerSlot::None);
     // The slot says nothing is edited; the id is left as it was.
     EXPECT_EQ(f.s().nav.editing_message, 77);
