@@ -6,6 +6,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -17,16 +18,61 @@
 
 namespace core_mail::net {
 
+namespace {
+
+// How long the end of the process lets operations under way end by
+// themselves (their streams closed, they end with "the program is ending")
+// before the threads are stopped.
+constexpr auto kEndWait = std::chrono::seconds(1);
+
+// The network threads end with the process, not after it: a thread still
+// running then holds its own storage (OpenSSL's per-thread blocks among it),
+// which nothing frees. They are joined before OpenSSL's own exit clean-up,
+// which the runtime sets going before it is made (a thread that used TLS
+// runs OpenSSL's thread clean-up as it ends, which crashes once OpenSSL's
+// exit clean-up has run).
+struct EndAtExit {
+    Runtime* rt = nullptr;
+    std::mutex mu;
+    std::condition_variable gone;
+    std::size_t running = 0; // threads not yet out of the runtime's loop
+    std::vector<std::thread> threads;
+
+    ~EndAtExit() {
+        stop();
+        rt->keep_running.reset();
+        {
+            std::unique_lock lock(mu);
+            if (!gone.wait_for(lock, kEndWait, [&] { return running == 0; }))
+                rt->io.stop();
+        }
+        for (std::thread& t : threads)
+            t.join();
+        rt->blocking.stop();
+        rt->blocking.join();
+    }
+};
+
+} // namespace
+
 Runtime& Runtime::get() {
-    // Never destroyed: operations may still be finishing as the process ends.
-    // Nor is the guard in it that keeps its threads running: were it destroyed
-    // with the statics at exit, the threads would end then, and a thread
-    // that used TLS runs OpenSSL's thread clean-up as it ends, which crashes
-    // once OpenSSL's own exit clean-up has run.
+    // Never destroyed: a stream or a timer may still go while the process
+    // ends, after the threads have.
     static Runtime* r = [] {
+        (void)OPENSSL_init_ssl(0, nullptr);
         auto* rt = new Runtime;
-        for (int i = 0; i < 2; ++i)
-            core_base::thread::spawn("durad-net", [rt] { rt->io.run(); }).detach();
+        static EndAtExit end;
+        end.rt = rt;
+        std::lock_guard lock(end.mu);
+        for (int i = 0; i < 2; ++i) {
+            end.threads.push_back(core_base::thread::spawn("durad-net", [rt] {
+                rt->io.run();
+                std::lock_guard left(end.mu);
+                --end.running;
+                end.gone.notify_all();
+            }));
+            ++end.running;
+        }
         return rt;
     }();
     return *r;

@@ -166,18 +166,17 @@ TEST(JmapPush, NothingOfTheListenerOutlivesItsReceiver) {
     }
 }
 
-// The mail runtime's network threads are still there while the process
-// ends: had they ended with the statics, each would run OpenSSL's thread
-// clean-up after OpenSSL's own exit clean-up, and crash. A handler that runs
-// after the statics registered later looks for them.
-TEST(MailRuntimeDeathTest, ItsThreadsStayThroughTheProcessEnd) {
+// The mail runtime's network threads end and are joined as the process
+// ends, before OpenSSL's own exit clean-up (a thread that ran OpenSSL's thread
+// clean-up after it would crash): a thread still running then would keep
+// its own storage, which nothing frees. A handler that runs after the
+// statics registered later finds none of them.
+TEST(MailRuntimeDeathTest, ItsThreadsEndBeforeTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             std::atexit([] {
-                // The span over which the threads must stay.
-                std::this_thread::sleep_for(300ms);
-                if (threads_named("durad-net") < 2)
+                if (threads_named("durad-net") != 0)
                     std::_Exit(3);
             });
             const auto folder = std::filesystem::temp_directory_path() / ("sevo-runtime-exit-" + std::to_string(::getpid()));

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace gui {
 
@@ -77,6 +78,13 @@ struct Workers {
     std::atomic<std::size_t> queued{0};
     // When an awake worker last looked at the queue, as steady clock ticks.
     std::atomic<std::chrono::steady_clock::rep> awake_seen{0};
+    // The process ends: workers left without a job leave.
+    bool ending = false;
+    // Every worker's thread, joined once it has left: by the next start of
+    // one, or as the process ends.
+    std::vector<std::thread> threads;
+    std::vector<std::thread::id> left;
+    std::condition_variable gone; // a worker has left
 
     std::function<void()> take_locked() {
         auto job = std::move(jobs.front());
@@ -93,8 +101,11 @@ constexpr auto kWorkerIdle = std::chrono::seconds(60);
 constexpr auto kWorkerAwake = std::chrono::microseconds(200);
 // A yield that took longer gave the processor to another thread.
 constexpr auto kGaveWay = std::chrono::microseconds(20);
+// How long the end of the process waits for jobs still under way.
+constexpr auto kEndWait = std::chrono::seconds(5);
 
-// Never destroyed: idle workers may still be waiting on it as the process ends.
+// Never destroyed: a job that outlasts the end's wait may still use it as the
+// process ends.
 Workers &workers() {
     static Workers *w = new Workers;
     return *w;
@@ -135,7 +146,8 @@ std::function<void()> next_job(Workers &w) {
     }
     std::unique_lock lock(w.mu);
     ++w.sleeping;
-    const bool more = w.wake.wait_for(lock, kWorkerIdle, [&] { return !w.jobs.empty(); });
+    const bool more = w.wake.wait_for(lock, kWorkerIdle, [&] { return !w.jobs.empty() || w.ending; }) &&
+                      !w.jobs.empty();
     --w.sleeping;
     if (!more) {
         --w.idle;
@@ -152,12 +164,50 @@ void serve(std::function<void()> job) {
         job = nullptr;
         job = next_job(w);
     }
+    std::lock_guard lock(w.mu);
+    w.left.push_back(std::this_thread::get_id());
+    w.gone.notify_all();
 }
+
+// Joins the workers that have left (under the lock: they no longer take it).
+void join_left(Workers &w) {
+    std::erase_if(w.threads, [&](std::thread &t) {
+        auto at = std::find(w.left.begin(), w.left.end(), t.get_id());
+        if (at == w.left.end())
+            return false;
+        w.left.erase(at);
+        t.join();
+        return true;
+    });
+}
+
+// The workers end with the process, not after it: a thread still running
+// then holds its own storage (its thread-local caches, the libraries'
+// per-thread blocks), which nothing frees. Those waiting for a job are woken
+// to leave, the jobs under way get a while to end, and every worker that has
+// left is joined.
+struct EndAtExit {
+    ~EndAtExit() {
+        Workers &w = workers();
+        std::unique_lock lock(w.mu);
+        w.ending = true;
+        w.wake.notify_all();
+        (void)w.gone.wait_for(lock, kEndWait, [&] { return w.left.size() >= w.threads.size(); });
+        join_left(w);
+        // A job that outlasts the wait is not waited for longer.
+        for (std::thread &t : w.threads)
+            t.detach();
+        w.threads.clear();
+    }
+};
 
 } // namespace
 
 void spawn_worker(std::function<void()> body) {
     Workers &w = workers();
+    // Made with the first worker, so that it ends the workers before what
+    // was made before them goes.
+    static EndAtExit end_at_exit;
     {
         std::unique_lock lock(w.mu);
         // An idle worker not yet promised a queued job takes this one. One
@@ -180,10 +230,13 @@ void spawn_worker(std::function<void()> body) {
             }
             return;
         }
+        join_left(w);
     }
-    core_base::thread::spawn("ui-worker", [body = std::move(body)]() mutable {
+    std::thread started = core_base::thread::spawn("ui-worker", [body = std::move(body)]() mutable {
         serve(std::move(body));
-    }).detach();
+    });
+    std::lock_guard lock(w.mu);
+    w.threads.push_back(std::move(started));
 }
 
 } // namespace detail

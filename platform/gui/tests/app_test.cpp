@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <optional>
@@ -314,6 +316,33 @@ TEST(Tasks, IdleWorkersDoNotWake) {
     channel->close();
     if (busy)
         GTEST_SKIP() << "the workers woke " << woke << " times at rest, but " << *busy << ": " << who;
+}
+
+// The workers end and are joined as the process ends, those waiting for
+// the next job too: a thread still running then keeps its own storage, which
+// nothing frees. A handler that runs after the statics registered later
+// finds none of them.
+TEST(TasksDeathTest, WorkersEndBeforeTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit([] {
+                int workers = 0;
+                for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+                    std::string name;
+                    std::getline(std::ifstream(task.path() / "comm"), name);
+                    workers += name == "ui-worker";
+                }
+                std::_Exit(workers == 0 ? 0 : 3);
+            });
+            TestApp t;
+            int done = 0;
+            auto job = t.app().background<int>([] { return 1; }, [&](int, App &) { ++done; });
+            if (!t.run_until([&] { return done == 1; }))
+                std::_Exit(4);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Tasks, BackgroundJobAndDeferAndCancelledJob) {

@@ -4,6 +4,8 @@
 #include <deque>
 #include <fstream>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -33,7 +35,7 @@ std::filesystem::path server_file() {
 // Tickets handed to `keep`, kept one after the other, in the order they came,
 // by one thread that waits a while for the next before it ends: a sign-in
 // pays for handing its ticket over, not for starting a thread. Never
-// destroyed: the thread may outlive the statics.
+// destroyed: a thread that outlasts the end's wait may still use it.
 struct Keeping {
     struct Job {
         std::string service, server;
@@ -45,10 +47,17 @@ struct Keeping {
     std::deque<Job> jobs;
     int running = 0;      // handed over and not yet kept or refused
     bool serving = false; // the thread is there to take the next job
+    bool ending = false;  // the process ends: the thread leaves once the queue is empty
+    std::condition_variable left; // the thread has left its loop
+    // The thread, joined when it has left: by the next start, or as the
+    // process ends.
+    std::optional<std::thread> thread;
 };
 
 // Long enough that a sign-in and the sign-ins after it share one thread.
 constexpr auto kKeeperIdle = std::chrono::seconds(60);
+// How long the end of the process waits for tickets still being kept.
+constexpr auto kEndWait = std::chrono::seconds(5);
 
 Keeping& keeping() {
     static auto* k = new Keeping;
@@ -126,10 +135,32 @@ void serve(Keeping& k) {
     sched_param batch{};
     (void)pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
     std::unique_lock lock(k.mu);
-    while (k.more.wait_for(lock, kKeeperIdle, [&] { return !k.jobs.empty(); }))
+    while (k.more.wait_for(lock, kKeeperIdle, [&] { return !k.jobs.empty() || k.ending; }) &&
+           !k.jobs.empty())
         keep_oldest(k, lock);
     k.serving = false;
+    k.left.notify_all();
 }
+
+// The thread ends with the process, not after it: a thread still running
+// then holds its own storage, which nothing frees. One waiting for a ticket
+// is woken to leave, one keeping tickets gets a while to finish, and the
+// thread is joined once it has left.
+struct EndAtExit {
+    ~EndAtExit() {
+        Keeping& k = keeping();
+        std::unique_lock lock(k.mu);
+        k.ending = true;
+        k.more.notify_all();
+        if (!k.thread)
+            return;
+        if (k.left.wait_for(lock, kEndWait, [&] { return !k.serving; }))
+            k.thread->join();
+        else
+            k.thread->detach(); // a keychain that does not answer is not waited for longer
+        k.thread.reset();
+    }
+};
 
 } // namespace
 
@@ -145,10 +176,19 @@ void keep(const std::string& service, const std::string& server, const DeviceTic
             return;
         }
         k.serving = true;
+        // The thread before has left its loop (`serving` was down).
+        if (k.thread) {
+            k.thread->join();
+            k.thread.reset();
+        }
     }
+    // Made with the first thread, so that it ends the thread before what was
+    // made before it goes.
+    static EndAtExit end_at_exit;
     auto started = core_base::thread::try_spawn("sevo-keep", [&k] { serve(k); });
     if (started) {
-        started->detach();
+        std::lock_guard lock(k.mu);
+        k.thread = std::move(*started);
         return;
     }
     // No thread: what is queued is kept here, now.

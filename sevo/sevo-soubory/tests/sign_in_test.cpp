@@ -461,6 +461,32 @@ TEST_F(SignIn, TicketKeptInTheBackground) {
     si::forget("sevo", base());
 }
 
+// The thread that keeps tickets ends and is joined as the process ends, also
+// while it waits for the next ticket: a thread still running then keeps its
+// own storage, which nothing frees. A handler that runs after the statics
+// registered later finds it gone.
+TEST_F(SignIn, TheKeepingThreadEndsBeforeTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit([] {
+                int keepers = 0;
+                for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+                    std::string name;
+                    std::getline(std::ifstream(task.path() / "comm"), name);
+                    keepers += name == "sevo-keep";
+                }
+                std::_Exit(keepers == 0 ? 0 : 3);
+            });
+            si::keep("sevo", base(), {"tok", "Jana"});
+            if (!si::settle_keeping())
+                std::_Exit(4);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    si::forget("sevo", base());
+}
+
 // --- the browser sign-in ---------------------------------------------------------
 
 TEST(Pkce, ChallengeAndAuthorizationAddress) {
