@@ -79,7 +79,7 @@ TEST(DevicesMeter, ReportsTheChosenMicrophoneAsItsRecordingSounds) {
     const double heard = capture_testing::loudness(capture_testing::parec("b880", 1.0));
     ASSERT_GT(heard, 0.01);
     {
-        Running<MeterMessage> meter(4, &devices::meter_thread);
+        Running<LevelReport> meter(4, &devices::meter_thread);
         std::vector<float> levels;
         while (levels.size() < 6) {
             auto m = meter.next();
@@ -99,7 +99,7 @@ TEST(DevicesMeter, ReportsTheChosenMicrophoneAsItsRecordingSounds) {
 
 TEST(DevicesMeter, NoMicrophoneIsOneFailureAndTheEnd) {
     AUDIO_SERVER(server, audio_world::kSpeakerOnly);
-    Running<MeterMessage> meter(4, &devices::meter_thread);
+    Running<LevelReport> meter(4, &devices::meter_thread);
     auto m = meter.next();
     ASSERT_TRUE(m);
     EXPECT_EQ(std::get<std::string>(*m), "není žádný mikrofon");
@@ -114,7 +114,7 @@ TEST(DevicesPreview, MirroredPicturesUntilStoppedAndAMissingCamera) {
     {
         const auto file = devices_harness::camera_file(dir.path(), 64, 32);
         test_peer::EnvGuard env{{"SEVO_TEST_CAMERA", "yuyv:64x32@30:" + file.string()}};
-        Running<PreviewMessage> preview(2, &devices::preview_thread);
+        Running<PreviewMsg> preview(2, &devices::preview_thread);
         for (int i = 0; i < 3; ++i) {
             auto m = preview.next();
             ASSERT_TRUE(m);
@@ -139,7 +139,7 @@ TEST(DevicesPreview, MirroredPicturesUntilStoppedAndAMissingCamera) {
     media::EFFECT_CODE = 255;
     test_peer::EnvGuard gone{
         {"SEVO_TEST_CAMERA", "yuyv:64x32@30:" + (dir.path() / "není.yuyv").string()}};
-    Running<PreviewMessage> preview(2, &devices::preview_thread);
+    Running<PreviewMsg> preview(2, &devices::preview_thread);
     auto m = preview.next();
     ASSERT_TRUE(m);
     ASSERT_TRUE(std::holds_alternative<std::string>(*m));

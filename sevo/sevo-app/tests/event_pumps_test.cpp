@@ -129,7 +129,7 @@ TEST(EventPumps, EndWhenTheEntityIsGone) {
 
 TEST(EventPumps, DevicePumpsKeepTheirRunAndStopAtAnError) {
     PumpFixture f;
-    auto levels = core_base::Channel<pumps::MeterMessage>::bounded(4);
+    auto levels = core_base::Channel<pumps::LevelReport>::bounded(4);
     f.change([&](MainState& m) {
         m.meter = {7, levels, std::make_shared<std::atomic<bool>>(false)};
     });
@@ -150,7 +150,7 @@ TEST(EventPumps, DevicePumpsKeepTheirRunAndStopAtAnError) {
 
     // A preview replaced by a newer run: the old run's next frame is dropped
     // and its pump ends.
-    auto old_frames = core_base::Channel<pumps::PreviewMessage>::bounded(2);
+    auto old_frames = core_base::Channel<pumps::PreviewMsg>::bounded(2);
     f.change([&](MainState& m) {
         m.preview = {1, old_frames, std::make_shared<std::atomic<bool>>(false)};
     });

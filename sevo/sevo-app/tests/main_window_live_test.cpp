@@ -383,7 +383,7 @@ TEST(MainWindowFrame, DeviceWorkersFollowTheDeviceSection) {
     EXPECT_TRUE(first_preview->closed());
     EXPECT_TRUE(first_stop->load());
 
-    o.s().pumps.preview.receiver->send(PreviewMessage{std::string("kamera se nespustila")});
+    o.s().pumps.preview.receiver->send(PreviewMsg{std::string("kamera se nespustila")});
     ASSERT_TRUE(o.t.run_until([&] { return o.s().pumps.preview.error.has_value(); }, test_peer::time_left()));
     frame([](Sevo&) {});
     EXPECT_EQ(o.s().pumps.preview.error, "kamera se nespustila");

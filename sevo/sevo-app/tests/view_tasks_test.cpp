@@ -184,7 +184,7 @@ TEST(ViewTasks, CallAnswersActOnlyOnTheRingingCall) {
 
 TEST(ViewTasks, DevicePumpsFollowTheirRunAndUpdatesTheLatestVersion) {
     TaskWindow o;
-    using PreviewChannel = core_base::Channel<PreviewMessage>;
+    using PreviewChannel = core_base::Channel<PreviewMsg>;
     auto first = PreviewChannel::bounded(2);
     auto first_stop = std::make_shared<std::atomic<bool>>(false);
     // The device section is open, so the frames keep the runs going.
@@ -209,7 +209,7 @@ TEST(ViewTasks, DevicePumpsFollowTheirRunAndUpdatesTheLatestVersion) {
 
     // The meter's worker fails: the meter stops and shows the error; later
     // levels are dropped.
-    auto levels = core_base::Channel<MeterMessage>::bounded(4);
+    auto levels = core_base::Channel<LevelReport>::bounded(4);
     auto meter_stop = std::make_shared<std::atomic<bool>>(false);
     o.edit([&](Sevo& s, auto& cx) { s.start_meter(levels, meter_stop, cx); });
     ASSERT_TRUE(levels->send(0.07f));
@@ -426,7 +426,7 @@ TEST(ViewTasks, AttachedListenersReachTheMainEntityFromAnotherView) {
     // does not fail), and the answers' and devices' pumps have ended.
     auto calls = o.s().session.call_actions_tx;
     auto notices = o.s().session.notice_replies_tx;
-    auto frames = core_base::Channel<PreviewMessage>::bounded(2);
+    auto frames = core_base::Channel<PreviewMsg>::bounded(2);
     o.edit([&](Sevo& s, auto& cx) {
         s.start_preview(frames, std::make_shared<std::atomic<bool>>(false), cx);
     });
@@ -454,9 +454,10 @@ TEST(ViewTasks, RealtimeMessagesAreNotifiedOnlyWhereNeeded) {
     ASSERT_NE(macos::notification_center(), nullptr);
     TaskWindow o;
     ASSERT_TRUE(o.t.run_until([&] { return o.s().loaded.connected; }, test_peer::time_left()));
-    auto message = [](std::int64_t thread, std::int64_t author, const char* notify) {
+    std::int64_t ids = 0;
+    auto message = [&ids](std::int64_t thread, std::int64_t author, const char* notify) {
         return std::string(R"({"t":"message","thread":)") + std::to_string(thread) +
-               R"(,"id":1,"author":{"id":)" + std::to_string(author) +
+               R"(,"id":)" + std::to_string(++ids) + R"(,"author":{"id":)" + std::to_string(author) +
                R"(,"name":"Petr"},"body":"ahoj","at":1,"notify":")" + notify + "\"}";
     };
     net::Conversation open;
@@ -478,14 +479,16 @@ TEST(ViewTasks, RealtimeMessagesAreNotifiedOnlyWhereNeeded) {
     EXPECT_EQ(posted[0].actions,
               (std::vector<std::string>{"default", "Otevřít", "inline-reply", "Odpovědět"}));
 
-    // With previews off the text stays hidden; the answer comes back to this
-    // window's channel.
+    // With previews off the text stays hidden; behind other windows the
+    // attention notice comes first; the answer comes back to this window's
+    // channel.
     o.edit([](Sevo& s, auto&) { s.loaded.me->settings.preview = false; });
     o.w->window().set_active(false);
     o.server.push_live(message(12, 5, "interrupt"));
-    ASSERT_TRUE(o.t.run_until([&] { return daemon.notify_calls().size() == 2; }, test_peer::time_left()));
-    EXPECT_EQ(daemon.notify_calls()[1].body, "Nová zpráva");
-    daemon.replied(2, "hned");
+    ASSERT_TRUE(o.t.run_until([&] { return daemon.notify_calls().size() == 3; }, test_peer::time_left()));
+    EXPECT_EQ(daemon.notify_calls()[1].body, "Někdo na vás čeká.");
+    EXPECT_EQ(daemon.notify_calls()[2].body, "Nová zpráva");
+    daemon.replied(3, "hned");
     EXPECT_TRUE(o.reaches("/api/threads/12/messages"));
 }
 

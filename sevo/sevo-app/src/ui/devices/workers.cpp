@@ -82,11 +82,11 @@ std::optional<float> LevelPeaks::add(float level) {
     return out;
 }
 
-void meter_thread(std::shared_ptr<core_base::Channel<MeterMessage>> levels,
+void meter_thread(std::shared_ptr<core_base::Channel<LevelReport>> levels,
                   std::shared_ptr<std::atomic<bool>> stop) {
     auto mic = call::media::start_mic();
     if (!mic.ok()) {
-        (void)levels->send(MeterMessage{mic.error()});
+        (void)levels->send(LevelReport{mic.error()});
         return;
     }
     auto [blocks, keep] = std::move(mic.value());
@@ -104,15 +104,15 @@ void meter_thread(std::shared_ptr<core_base::Channel<MeterMessage>> levels,
         if (suppress_noise())
             denoiser.clean(*block);
         if (auto peak = peaks.add(block_level(*block)))
-            (void)levels->try_send(MeterMessage{*peak});
+            (void)levels->try_send(LevelReport{*peak});
     }
 }
 
-void preview_thread(std::shared_ptr<core_base::Channel<PreviewMessage>> pictures,
+void preview_thread(std::shared_ptr<core_base::Channel<PreviewMsg>> pictures,
                     std::shared_ptr<std::atomic<bool>> stop) {
     auto camera = call::media::start_camera();
     if (!camera.ok()) {
-        (void)pictures->send(PreviewMessage{camera.error()});
+        (void)pictures->send(PreviewMsg{camera.error()});
         return;
     }
     call::media::CameraHandle handle = std::move(camera.value());
@@ -132,16 +132,16 @@ void preview_thread(std::shared_ptr<core_base::Channel<PreviewMessage>> pictures
         image->height = bgra.height;
         image->format = gui::ImageData::Format::Bgra8;
         image->pixels = std::move(bgra.bgra);
-        (void)pictures->try_send(PreviewMessage{PreviewFrame{std::move(image)}});
+        (void)pictures->try_send(PreviewMsg{PreviewFrame{std::move(image)}});
     }
 }
 
-void spawn_meter(std::shared_ptr<core_base::Channel<MeterMessage>> levels,
+void spawn_meter(std::shared_ptr<core_base::Channel<LevelReport>> levels,
                  std::shared_ptr<std::atomic<bool>> stop) {
     spawn("sevo-meter", std::move(levels), std::move(stop), meter_body());
 }
 
-void spawn_preview(std::shared_ptr<core_base::Channel<PreviewMessage>> pictures,
+void spawn_preview(std::shared_ptr<core_base::Channel<PreviewMsg>> pictures,
                    std::shared_ptr<std::atomic<bool>> stop) {
     spawn("sevo-preview", std::move(pictures), std::move(stop), preview_body());
 }

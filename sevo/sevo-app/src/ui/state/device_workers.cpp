@@ -45,7 +45,7 @@ void Sevo::sync_device_workers(gui::Context<Sevo>& cx) {
     if (wanted.preview && !((pumps.preview.receiver || pumps.preview.error) &&
                             live_state.preview_version == local.camera_changes)) {
         stop_preview();
-        auto channel = core_base::Channel<PreviewMessage>::bounded(2);
+        auto channel = core_base::Channel<PreviewMsg>::bounded(2);
         auto stop = std::make_shared<std::atomic<bool>>(false);
         live_state.preview_version = local.camera_changes;
         start_preview(channel, stop, cx);
@@ -54,7 +54,7 @@ void Sevo::sync_device_workers(gui::Context<Sevo>& cx) {
     if (wanted.meter && !((pumps.meter.receiver || pumps.meter.error) &&
                           live_state.meter_version == local.mic_changes)) {
         stop_meter();
-        auto channel = core_base::Channel<MeterMessage>::bounded(4);
+        auto channel = core_base::Channel<LevelReport>::bounded(4);
         auto stop = std::make_shared<std::atomic<bool>>(false);
         live_state.meter_version = local.mic_changes;
         start_meter(channel, stop, cx);

@@ -89,11 +89,11 @@ void on_toast_response(PumpTarget& target, macos::NoticeResponse response) {
     target.open_notified(response.meeting, response.id);
 }
 
-bool apply_preview(PumpTarget& target, std::uint64_t run, PreviewMessage message) {
+bool apply_preview(PumpTarget& target, std::uint64_t run, PreviewMsg message) {
     return apply_device(target.preview(), target, run, std::move(message));
 }
 
-bool apply_meter(PumpTarget& target, std::uint64_t run, MeterMessage message) {
+bool apply_meter(PumpTarget& target, std::uint64_t run, LevelReport message) {
     // A level that lights the same segments is kept without a redraw: the
     // bar would be drawn exactly as it is, and the meter reports some
     // seventeen times a second.
@@ -136,19 +136,19 @@ void start_notice_response_pump(gui::App& app, Updater entity, macos::NoticeResp
 }
 
 void start_preview_pump(gui::App& app, Updater entity,
-                        std::shared_ptr<core_base::Channel<PreviewMessage>> channel,
+                        std::shared_ptr<core_base::Channel<PreviewMsg>> channel,
                         std::uint64_t run) {
-    run_pump<PreviewMessage>(app, std::move(entity), std::move(channel),
-                             [run](PumpTarget& t, PreviewMessage& m, gui::App&) {
+    run_pump<PreviewMsg>(app, std::move(entity), std::move(channel),
+                             [run](PumpTarget& t, PreviewMsg& m, gui::App&) {
                                  return apply_preview(t, run, std::move(m));
                              });
 }
 
 void start_meter_pump(gui::App& app, Updater entity,
-                      std::shared_ptr<core_base::Channel<MeterMessage>> channel,
+                      std::shared_ptr<core_base::Channel<LevelReport>> channel,
                       std::uint64_t run) {
-    run_pump<MeterMessage>(app, std::move(entity), std::move(channel),
-                           [run](PumpTarget& t, MeterMessage& m, gui::App&) {
+    run_pump<LevelReport>(app, std::move(entity), std::move(channel),
+                           [run](PumpTarget& t, LevelReport& m, gui::App&) {
                                return apply_meter(t, run, std::move(m));
                            });
 }

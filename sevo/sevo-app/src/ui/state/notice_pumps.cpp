@@ -179,13 +179,13 @@ void Sevo::decline_ringing(gui::Context<Sevo>& cx) {
     cx.notify();
 }
 
-void Sevo::start_preview(std::shared_ptr<core_base::Channel<PreviewMessage>> channel,
+void Sevo::start_preview(std::shared_ptr<core_base::Channel<PreviewMsg>> channel,
                          std::shared_ptr<std::atomic<bool>> stop, gui::Context<Sevo>& cx) {
     closer_->preview = channel;
     start_preview_pump(cx.app, sevo_updater(cx), channel, begin_run(pumps.preview, channel, stop));
 }
 
-void Sevo::start_meter(std::shared_ptr<core_base::Channel<MeterMessage>> channel,
+void Sevo::start_meter(std::shared_ptr<core_base::Channel<LevelReport>> channel,
                        std::shared_ptr<std::atomic<bool>> stop, gui::Context<Sevo>& cx) {
     closer_->meter = channel;
     start_meter_pump(cx.app, sevo_updater(cx), channel, begin_run(pumps.meter, channel, stop));

@@ -118,21 +118,21 @@ private:
 
 // The bodies of the two threads: they run until `stop` is set or nobody
 // receives, and send their device's single failure text before ending.
-void meter_thread(std::shared_ptr<core_base::Channel<MeterMessage>> levels,
+void meter_thread(std::shared_ptr<core_base::Channel<LevelReport>> levels,
                   std::shared_ptr<std::atomic<bool>> stop);
-void preview_thread(std::shared_ptr<core_base::Channel<PreviewMessage>> pictures,
+void preview_thread(std::shared_ptr<core_base::Channel<PreviewMsg>> pictures,
                     std::shared_ptr<std::atomic<bool>> stop);
 // Each started detached on its named thread; a thread that cannot start
 // sends its error text on the channel.
-void spawn_meter(std::shared_ptr<core_base::Channel<MeterMessage>> levels,
+void spawn_meter(std::shared_ptr<core_base::Channel<LevelReport>> levels,
                  std::shared_ptr<std::atomic<bool>> stop);
-void spawn_preview(std::shared_ptr<core_base::Channel<PreviewMessage>> pictures,
+void spawn_preview(std::shared_ptr<core_base::Channel<PreviewMsg>> pictures,
                    std::shared_ptr<std::atomic<bool>> stop);
 // What the two threads run: the bodies above unless a test puts its own in
 // their place (null puts the real one back).
-using MeterBody = void (*)(std::shared_ptr<core_base::Channel<MeterMessage>>,
+using MeterBody = void (*)(std::shared_ptr<core_base::Channel<LevelReport>>,
                            std::shared_ptr<std::atomic<bool>>);
-using PreviewBody = void (*)(std::shared_ptr<core_base::Channel<PreviewMessage>>,
+using PreviewBody = void (*)(std::shared_ptr<core_base::Channel<PreviewMsg>>,
                              std::shared_ptr<std::atomic<bool>>);
 void set_thread_bodies(MeterBody meter, PreviewBody preview);
 

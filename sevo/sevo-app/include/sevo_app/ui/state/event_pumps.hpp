@@ -28,8 +28,8 @@ struct PreviewFrame {
 };
 // What the device workers send: a picture (a linear level, 1 full scale)
 // or an error text.
-using PreviewMessage = std::variant<PreviewFrame, std::string>;
-using MeterMessage = std::variant<float, std::string>;
+using PreviewMsg = std::variant<PreviewFrame, std::string>;
+using LevelReport = std::variant<float, std::string>;
 
 // One run of a device worker ("sevo-preview", "sevo-meter") as the main UI
 // entity keeps it. A new run gets a new number; the receiver is there while
@@ -41,8 +41,8 @@ template <class Item, class Message> struct DeviceRun {
     std::optional<Item> last{};
     std::optional<std::string> error{};
 };
-using PreviewRun = DeviceRun<PreviewFrame, PreviewMessage>;
-using MeterRun = DeviceRun<float, MeterMessage>;
+using PreviewRun = DeviceRun<PreviewFrame, PreviewMsg>;
+using MeterRun = DeviceRun<float, LevelReport>;
 
 // The main UI entity as the pumps see it.
 class PumpTarget {
@@ -72,8 +72,8 @@ using Updater = std::function<bool(gui::App&, const std::function<void(PumpTarge
 std::optional<bool> on_call_response(PumpTarget& target, const macos::CallResponse& response);
 void on_toast_response(PumpTarget& target, macos::NoticeResponse response);
 // False for a message of a run that is over or gone: the pump ends.
-bool apply_preview(PumpTarget& target, std::uint64_t run, PreviewMessage message);
-bool apply_meter(PumpTarget& target, std::uint64_t run, MeterMessage message);
+bool apply_preview(PumpTarget& target, std::uint64_t run, PreviewMsg message);
+bool apply_meter(PumpTarget& target, std::uint64_t run, LevelReport message);
 void apply_update(PumpTarget& target, std::string version);
 
 // The pumps. Each ends when its channel is closed and drained, or when the
@@ -81,10 +81,10 @@ void apply_update(PumpTarget& target, std::string version);
 void start_call_action_pump(gui::App& app, Updater entity, macos::CallResponses channel);
 void start_notice_response_pump(gui::App& app, Updater entity, macos::NoticeResponses channel);
 void start_preview_pump(gui::App& app, Updater entity,
-                        std::shared_ptr<core_base::Channel<PreviewMessage>> channel,
+                        std::shared_ptr<core_base::Channel<PreviewMsg>> channel,
                         std::uint64_t run);
 void start_meter_pump(gui::App& app, Updater entity,
-                      std::shared_ptr<core_base::Channel<MeterMessage>> channel, std::uint64_t run);
+                      std::shared_ptr<core_base::Channel<LevelReport>> channel, std::uint64_t run);
 void start_update_pump(gui::App& app, Updater entity,
                        std::shared_ptr<core_base::Channel<std::string>> channel);
 

@@ -294,8 +294,8 @@ struct WorkerChannels {
     macos::NoticeResponses notice_replies;
     // The device runs' channels: closing them ends the pumps and tells the
     // workers that nobody listens.
-    std::shared_ptr<core_base::Channel<PreviewMessage>> preview;
-    std::shared_ptr<core_base::Channel<MeterMessage>> meter;
+    std::shared_ptr<core_base::Channel<PreviewMsg>> preview;
+    std::shared_ptr<core_base::Channel<LevelReport>> meter;
     // The staged-update reports: closing it ends their pump, whose worker
     // would otherwise wait on it for good, and tells the update thread that
     // this window no longer listens.
@@ -1339,9 +1339,9 @@ public:
     // A device worker's run: a new run number, its channel and stop flag
     // kept, and its pump started. The worker itself comes with the device
     // views, which start it.
-    void start_preview(std::shared_ptr<core_base::Channel<PreviewMessage>> channel,
+    void start_preview(std::shared_ptr<core_base::Channel<PreviewMsg>> channel,
                        std::shared_ptr<std::atomic<bool>> stop, gui::Context<Sevo>& cx);
-    void start_meter(std::shared_ptr<core_base::Channel<MeterMessage>> channel,
+    void start_meter(std::shared_ptr<core_base::Channel<LevelReport>> channel,
                      std::shared_ptr<std::atomic<bool>> stop, gui::Context<Sevo>& cx);
     // The versions the update check finds, as they come.
     void watch_updates(std::shared_ptr<core_base::Channel<std::string>> channel,
