@@ -134,7 +134,7 @@ void on_notification_response(std::string_view thread, std::string_view action,
         (void)g_notice_slot->try_send(std::move(response));
 }
 
-void on_notice_answer(const notify::Response& response) {
+void did_receive_response(const notify::Response& response) {
     switch (response.kind) {
     case notify::Response::Kind::Action:
         on_notification_response(response.thread, response.action, std::nullopt);
@@ -152,7 +152,7 @@ void prepare_notifications() {
     std::lock_guard lock(g_centre_mu);
     if (g_centre)
         return;
-    auto centre = notify::Centre::start("sevo", on_notice_answer);
+    auto centre = notify::Centre::start("sevo", did_receive_response);
     if (!centre)
         return;
     centre->set_categories(notification_categories());

@@ -60,7 +60,7 @@ void on_notification_response(std::string_view thread, std::string_view action,
                               std::optional<std::string_view> typed);
 // The same for an answer as the centre reports it; a closed notification
 // sends nothing.
-void on_notice_answer(const notify::Response& response);
+void did_receive_response(const notify::Response& response);
 
 // Start-up: when the session bus has a notification service, starts the
 // centre for the life of the process with the two categories and logs what
