@@ -45,6 +45,25 @@ ResolvedChar resolve_in(const Session& s, const Paragraph* p, const CharProps& p
     return s.document.styles->resolve_char_in(p ? p->props.style : no_style, nullptr, props);
 }
 
+// Each pair clamped to the document, kept when both ends lie in one
+// paragraph of one story and, unless `allow_empty`, when it holds text;
+// start before end.
+std::vector<Range> same_paragraph_ranges(const scribola_doc::Document& d, const std::vector<Range>& pairs,
+                                         bool allow_empty) {
+    std::vector<Range> out;
+    for (const auto& [a0, b0] : pairs) {
+        Pos a = d.clamp(a0), b = d.clamp(b0);
+        if (!(a.story == b.story) || a.path != b.path)
+            continue;
+        if (a.off == b.off && !allow_empty)
+            continue;
+        if (b.off < a.off)
+            std::swap(a, b);
+        out.emplace_back(std::move(a), std::move(b));
+    }
+    return out;
+}
+
 } // namespace
 
 bool is_word_char(char32_t c) {
@@ -62,18 +81,8 @@ std::optional<std::vector<Range>> segment_ranges(const Session& s) {
     const auto* segs = s.column_segments();
     if (!segs)
         return std::nullopt;
-    const bool cells = s.cell_range() != nullptr;
-    std::vector<Range> out;
-    for (const auto& [a0, b0] : *segs) {
-        Pos a = s.document.clamp(a0), b = s.document.clamp(b0);
-        if (!(a.story == b.story) || a.path != b.path)
-            continue;
-        if (a.off == b.off && !cells)
-            continue;
-        if (b.off < a.off)
-            std::swap(a, b);
-        out.emplace_back(std::move(a), std::move(b));
-    }
+    // Within a cell selection an empty segment still counts.
+    auto out = same_paragraph_ranges(s.document, *segs, s.cell_range() != nullptr);
     if (out.empty())
         return std::nullopt;
     return out;

@@ -261,20 +261,26 @@ scribola_doc::Blocks preset_blocks(const Session& s, std::string_view preset, Ki
     return blocks;
 }
 
+// One paragraph of the kind's style per line of `text` (split at line feeds,
+// each line whole); a final line feed gives a last, empty paragraph.
+scribola_doc::Blocks lines_to_paragraphs(std::string_view text, Kind k) {
+    scribola_doc::Blocks blocks;
+    std::size_t from = 0;
+    while (true) {
+        const auto nl = text.find('\n', from);
+        blocks.push_back(scribola_doc::para_block(
+            styled_para(text.substr(from, nl == std::string_view::npos ? std::string_view::npos : nl - from), k)));
+        if (nl == std::string_view::npos)
+            break;
+        from = nl + 1;
+    }
+    return blocks;
+}
+
 CmdResult fill(Session& s, const jsonkit::Value& args, Kind k) {
     const std::uint32_t id = header_part_for(s, k);
     if (const auto text = p::str(args, "text")) {
-        scribola_doc::Blocks blocks;
-        std::size_t from = 0;
-        while (true) {
-            const auto nl = text->find('\n', from);
-            blocks.push_back(scribola_doc::para_block(
-                styled_para(text->substr(from, nl == std::string_view::npos ? std::string_view::npos : nl - from), k)));
-            if (nl == std::string_view::npos)
-                break;
-            from = nl + 1;
-        }
-        SEVO_CHECK(s.document.set_story(StoryRef::part(id), std::move(blocks)));
+        SEVO_CHECK(s.document.set_story(StoryRef::part(id), lines_to_paragraphs(*text, k)));
     } else if (const auto preset = p::str(args, "preset")) {
         SEVO_CHECK(s.document.set_story(StoryRef::part(id), preset_blocks(s, *preset, k)));
     }
