@@ -19,8 +19,8 @@
 
 namespace scribola_doc {
 class Document;
-struct Paragraph;
 namespace para {
+struct Paragraph;
 struct Run;
 } // namespace para
 } // namespace scribola_doc
@@ -88,7 +88,7 @@ void default_styles(scribola_doc::Document &doc);
 // Every paragraph of the document's body in document order, with its block
 // path, table cells included (rows and cells in order). The paragraphs are
 // the document's own: the list holds while the document is not changed.
-std::vector<std::pair<std::vector<std::uint32_t>, const scribola_doc::Paragraph *>>
+std::vector<std::pair<std::vector<std::uint32_t>, const scribola_doc::para::Paragraph *>>
 all_paragraphs(const scribola_doc::Document &doc);
 // A position as an engine command argument: {"story", "path", "off"}.
 jsonkit::Value pos_arg(const Pos &p);
