@@ -94,16 +94,15 @@ TEST(Selectors, ZoomClampsTimeScaleAndWorkDaysAreStored) {
     o.edit([&](Sevo& s, auto&) { controls::choose_time_scale(s, 15, o.w->window()); });
     EXPECT_EQ(stored(o)->time_scale, 15u);
 
-    // Before the settings load the default week shows; with them, the stored one.
-    o.edit([&](Sevo& s, auto&) { controls::toggle_work_day(s, 0, o.w->window()); });
+    // The week and hours as the page showed them: the defaults before the
+    // settings load, the stored ones after.
+    o.edit([&](Sevo& s, auto&) { controls::toggle_work_day(s, 31, 480, 1020, 0, o.w->window()); });
     auto q = o.drain();
     ASSERT_EQ(q.size(), 1u);
     EXPECT_EQ(q[0].as<R::SetWorkHours>()->days, 30);
     o.me();
     o.edit([&](Sevo& s, auto&) {
-        s.loaded.me->settings.work_days = 0b1000001;
-        s.loaded.me->settings.work_from = 420;
-        controls::toggle_work_day(s, 6, o.w->window());
+        controls::toggle_work_day(s, 0b1000001, 420, 1020, 6, o.w->window());
     });
     q = o.drain();
     ASSERT_EQ(q.size(), 1u);
@@ -113,7 +112,7 @@ TEST(Selectors, ZoomClampsTimeScaleAndWorkDaysAreStored) {
     // The last working day stays, sends nothing, and the preferences are
     // written all the same.
     o.edit([&](Sevo& s, auto&) { s.local.time_scale = 60; });
-    o.edit([&](Sevo& s, auto&) { controls::toggle_work_day(s, 0, o.w->window()); });
+    o.edit([&](Sevo& s, auto&) { controls::toggle_work_day(s, 1, 420, 1020, 0, o.w->window()); });
     EXPECT_TRUE(o.drain().empty());
     EXPECT_EQ(o.s().loaded.me->settings.work_days, 1);
     EXPECT_EQ(stored(o)->time_scale, 60u);

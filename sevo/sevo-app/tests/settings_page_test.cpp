@@ -116,11 +116,11 @@ TEST(SettingsPage, TheAbsenceFormIsFilledFromTheStoredPeriodAndReadsBackTheSame)
     EXPECT_TRUE(p.drain().empty()) << "nothing stored, nothing to end";
     ASSERT_TRUE(p.w->find("ooo-save"));
 
-    // A to-date before the from-date is read as typed: it ends at the
-    // midnight after it.
+    // A to-date before the from-date reads as no period: "Uložit" sends nothing.
     p.set(FieldId::OooTo, "31. 5. 2025");
-    EXPECT_EQ(settings::ooo_period(p.s(), p.t.app()),
-              (settings::OooPeriod{1748728800, 1748728800}));
+    EXPECT_FALSE(settings::ooo_period(p.s(), p.t.app()));
+    p.click("ooo-save");
+    EXPECT_TRUE(p.drain().empty());
     p.set(FieldId::OooTo, "1. 6. 2025");
     p.set(FieldId::OooNote, "  Na dovolené  ");
     ASSERT_TRUE(p.click("ooo-save"));
@@ -314,6 +314,37 @@ TEST(SettingsPage, WorkingHourStepsThatAreNotAllowedDoNothing) {
     }
 }
 
+// A weekday sends the days and hours the page showed when it was drawn,
+// also when the record changed since (an answer not yet drawn).
+TEST(SettingsPage, AWorkingDaySendsTheWeekAndHoursAsDrawn) {
+    SettingsWindow p;
+    p.edit([](Sevo& s, auto&) {
+        s.loaded.me->settings.work_days = 0b1000001;
+        s.loaded.me->settings.work_from = 420;
+        s.loaded.me->settings.work_to = 960;
+    });
+    p.open(6);
+    p.drain();
+    // The pointer rests on "ne"; the record changes and the button is
+    // pressed before the next frame.
+    const gui::Point at = p.w->bounds("work-day-6").center();
+    p.w->mouse_move(at);
+    p.entity.update(p.t.app(), [](Sevo& s, gui::Context<Sevo>&) {
+        s.loaded.me->settings.work_days = 31;
+        s.loaded.me->settings.work_from = 600;
+        s.loaded.me->settings.work_to = 1020;
+    });
+    p.w->window().dispatch_mouse_down({gui::MouseButton::Left, at, {}, 1});
+    p.w->window().dispatch_mouse_up({gui::MouseButton::Left, at, {}, 1});
+    p.t.run_until_parked();
+    const auto q = p.drain();
+    ASSERT_EQ(q.size(), 1u);
+    const auto* day = q[0].as<R::SetWorkHours>();
+    EXPECT_EQ((std::array{day->days, day->from, day->to}), (std::array<std::int64_t, 3>{1, 420, 960}));
+    const auto& r = p.s().loaded.me->settings;
+    EXPECT_EQ((std::array{r.work_days, r.work_from, r.work_to}), (std::array<std::int64_t, 3>{1, 420, 960}));
+}
+
 TEST(SettingsPage, PriorityRowsListEveryoneOnceAndToggleWithOneElementRequests) {
     SettingsWindow p;
     p.edit([](Sevo& s, auto&) {
@@ -366,7 +397,8 @@ TEST(SettingsReaders, HeightsMetersClocksAndPeriods) {
         {"3. 3. 2025", "3. 3. 2025", 86400},
         {"30. 3. 2025", "30. 3. 2025", 82800}, // the clocks go forward that night
         {"26. 10. 2025", "26. 10. 2025", 90000},
-        {"5. 3. 2025", "3. 3. 2025", -86400}, // as typed: to the midnight after the 3rd
+        {"4. 3. 2025", "3. 3. 2025", std::nullopt}, // ends as it starts
+        {"5. 3. 2025", "3. 3. 2025", std::nullopt},
         {"31. 2. 2025", "3. 3. 2025", std::nullopt},
         {"3. 3. 2025", "zítra", std::nullopt},
     };

@@ -61,16 +61,17 @@ void choose_time_scale(Sevo& s, std::uint32_t minutes, const gui::Window& window
     write_prefs(s, window);
 }
 
-void toggle_work_day(Sevo& s, unsigned weekday, const gui::Window& window) {
+void toggle_work_day(Sevo& s, std::int64_t days, std::int64_t from, std::int64_t to,
+                     unsigned weekday, const gui::Window& window) {
     const std::int64_t bit = std::int64_t(1) << weekday;
-    net::Settings shown; // the defaults until the settings have loaded
-    if (const auto* record = settings(s))
-        shown = *record;
-    const std::int64_t mask = shown.work_days ^ bit;
+    const std::int64_t mask = days ^ bit;
     if (weekday < 7 && mask != 0) {
-        if (auto* record = settings(s))
+        if (auto* record = settings(s)) {
             record->work_days = mask;
-        s.queue(net::Request::SetWorkHours{mask, shown.work_from, shown.work_to});
+            record->work_from = from;
+            record->work_to = to;
+        }
+        s.queue(net::Request::SetWorkHours{mask, from, to});
     }
     write_prefs(s, window);
 }

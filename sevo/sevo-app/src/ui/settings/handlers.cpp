@@ -133,6 +133,8 @@ void collect_diagnostics(Sevo& s) {
 void prefill_ooo(Sevo& s, gui::App& app) {
     const when::Zone zone = s.local.zone();
     std::int64_t from = when::now();
+    // The seventh day after today by the calendar: a week of seconds from
+    // late evening ends a day later when the clocks go forward that week.
     std::int64_t to = when::add_days(zone, from, 7);
     std::string note;
     if (s.loaded.me && s.loaded.me->settings.ooo) {

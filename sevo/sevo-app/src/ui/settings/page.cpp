@@ -193,7 +193,10 @@ std::optional<OooPeriod> read_period(when::Zone zone, std::string_view from, std
     const auto last = when::parse_date(zone, to);
     if (!start || !last)
         return std::nullopt;
-    return OooPeriod{*start, when::to_timestamp(zone, *last, 1)};
+    const std::int64_t end = when::to_timestamp(zone, *last, 1);
+    if (end <= *start)
+        return std::nullopt;
+    return OooPeriod{*start, end};
 }
 
 std::optional<OooPeriod> ooo_period(const Sevo& sv, gui::App& app) {

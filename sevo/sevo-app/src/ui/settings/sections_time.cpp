@@ -90,8 +90,8 @@ gui::AnyElement calendar_section(Sevo& sv, gui::Window&, gui::WeakEntity<Sevo> w
         day_row.child(gui::AnyElement(
             style::choice(gui::ElementId("work-day", std::int64_t(i)), kDays[i],
                           (days >> i) & 1, app)
-                .on_click(on_sevo(weak, [i](Sevo& s2, gui::Window& w, auto&) {
-                    controls::toggle_work_day(s2, i, w);
+                .on_click(on_sevo(weak, [=](Sevo& s2, gui::Window& w, auto&) {
+                    controls::toggle_work_day(s2, days, from, to, i, w);
                 }))));
 
     auto hours = gui::div()

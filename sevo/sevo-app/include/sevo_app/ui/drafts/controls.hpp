@@ -27,9 +27,11 @@ void ooo_switch(Sevo& s, bool on, bool period_stored);
 // the window preferences.
 void choose_zoom(Sevo& s, std::uint32_t percent, const gui::Window& window);
 void choose_time_scale(Sevo& s, std::uint32_t minutes, const gui::Window& window);
-// A weekday's button (0 Monday ... 6 Sunday) of the work week; the last
-// working day stays. The preferences are written either way.
-void toggle_work_day(Sevo& s, unsigned weekday, const gui::Window& window);
+// A weekday's button (0 Monday ... 6 Sunday) of the work week, with the
+// days and hours the page showed when it was drawn; the last working day
+// stays. The preferences are written either way.
+void toggle_work_day(Sevo& s, std::int64_t days, std::int64_t from, std::int64_t to,
+                     unsigned weekday, const gui::Window& window);
 // A team's setting, a channel's moderation setting, and the channel's
 // "Upozornit, že příspěvek dostanou všichni".
 void team_switch(Sevo& s, std::int64_t team, const std::string& key, bool on);
