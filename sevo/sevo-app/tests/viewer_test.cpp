@@ -285,9 +285,10 @@ TEST(ViewerView, DownloadKeepsTheViewerAndClosingTakesItAway) {
     ASSERT_TRUE(o.click("viewer-get"));
     auto sent = o.drain();
     ASSERT_EQ(sent.size(), 1u);
-    ASSERT_TRUE(sent[0].as<R::DownloadFile>());
-    EXPECT_EQ(sent[0].as<R::DownloadFile>()->file, 3);
-    EXPECT_EQ(sent[0].as<R::DownloadFile>()->name, "fotka-3.jpg");
+    // A message's picture comes down and opens, as a drive's picture does.
+    ASSERT_TRUE(sent[0].as<R::OpenFile>());
+    EXPECT_EQ(sent[0].as<R::OpenFile>()->file, 3);
+    EXPECT_EQ(sent[0].as<R::OpenFile>()->name, "fotka-3.jpg");
     // The controls keep it; the backdrop closes it, and so does a click on
     // the picture, whose own listener does nothing and lets the click go on
     // to the viewer around it.

@@ -93,7 +93,7 @@ void Sevo::download_viewed() {
     if (shown.drive)
         queue(net::Request::DownloadItem{*shown.drive, shown.item, std::nullopt, shown.name});
     else
-        queue(net::Request::DownloadFile{shown.file, shown.name});
+        queue(net::Request::OpenFile{shown.file, shown.name});
 }
 
 void Sevo::close_viewer(gui::Context<Sevo>& cx) {

@@ -759,7 +759,7 @@ public:
     // The shown picture index moved by `step`, wrapping at both ends; false
     // (nothing changed) without a viewer or pictures.
     bool step_viewer(int step);
-    // The shown picture saved in the downloads folder; the viewer stays.
+    // The shown picture comes down and opens with the system; the viewer stays.
     void download_viewed();
     void close_viewer(gui::Context<Sevo>& cx);
 
