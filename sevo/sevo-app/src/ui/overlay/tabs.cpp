@@ -43,8 +43,12 @@ std::optional<gui::AnyElement> render_tab_dialog(Sevo& sv, gui::Window&,
         auto kind = [&](std::int64_t n, const char* label, const char* value) {
             return gui::AnyElement(
                 style::choice(gui::ElementId("tab-kind", n), label, web == (n == 0), app)
-                    .on_click(on_sevo(weak, [value](Sevo& s2, gui::Window&, auto&) {
+                    .on_click(on_sevo(weak, [value](Sevo& s2, gui::Window& w, auto&) {
                         s2.composing.tab_kind = value;
+                        // As after the other choices made in the app's
+                        // dialogs, the window file takes the record as it
+                        // stands now (the open thread and space with it).
+                        Sevo::save_prefs(s2.session.who, s2.current_prefs(&w));
                     })));
         };
         body.child(gui::div()
