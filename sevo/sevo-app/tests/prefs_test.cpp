@@ -8,6 +8,8 @@
 #include "sevo_app/when.hpp"
 
 #include "core_kit/kit_theme.hpp"
+#include "core_telemetry/filter.hpp"
+#include "core_telemetry/pipeline.hpp"
 #include "core_kit/theme.hpp"
 #include "test_peer/support.hpp"
 
@@ -85,6 +87,42 @@ TEST(ConfigFolder, ThePreferenceFilesAreTheOwnersAlone) {
     EXPECT_EQ(test_peer::names_in(folder),
               (std::vector<std::string>{"devices.txt", "window-Jana.txt"}))
         << "a temporary file was left";
+}
+
+// Every event the thread logs, by its message.
+class Logged final : public core_telemetry::pipeline::Layer {
+public:
+    explicit Logged(std::shared_ptr<std::vector<std::string>> out) : out_(std::move(out)) {}
+    void on_event(const core_telemetry::pipeline::Event& e) override {
+        out_->emplace_back(e.message);
+    }
+
+private:
+    std::shared_ptr<std::vector<std::string>> out_;
+};
+
+// A configuration folder that cannot be made (its parent is a file): both
+// files go unwritten, and nothing says so, not even the journal.
+TEST(ConfigFolder, AFileThatCannotBeWrittenIsPassedOverInSilence) {
+    test_peer::TempDir dir;
+    const fs::path blocker = dir.file("plain", "x");
+    test_peer::EnvGuard env{{"APPDATA", std::nullopt}, {"XDG_CONFIG_HOME", blocker.string()}};
+    auto logged = std::make_shared<std::vector<std::string>>();
+    std::vector<std::unique_ptr<core_telemetry::pipeline::Layer>> layers;
+    layers.push_back(std::make_unique<Logged>(logged));
+    auto pipeline = std::make_shared<core_telemetry::pipeline::Pipeline>(
+        std::make_shared<core_telemetry::filter::Reloadable>(
+            std::move(core_telemetry::filter::Filter::parse("trace").value())),
+        std::move(layers));
+    core_telemetry::pipeline::ScopedDefault scope(pipeline);
+    WindowPrefs p;
+    p.w = 800;
+    p.h = 600;
+    write_prefs("Jana", p);
+    devices::DeviceChoice{}.save();
+    EXPECT_FALSE(read_prefs("Jana"));
+    EXPECT_EQ(test_peer::read_file(blocker), "x");
+    EXPECT_EQ(*logged, std::vector<std::string>{});
 }
 
 TEST(WindowPrefs, WritesFifteenLinesRoundedAwayFromZero) {

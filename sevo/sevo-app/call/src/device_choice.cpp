@@ -2,12 +2,10 @@
 
 #include "core_base/files.hpp"
 #include "core_base/text.hpp"
-#include "core_telemetry/log.hpp"
 #include "soubory/place.hpp"
 
 #include <fstream>
 #include <sstream>
-#include "core_base/system_error.hpp"
 
 namespace sevo_app::ui::devices {
 
@@ -53,11 +51,10 @@ std::string DeviceChoice::text() const {
            "\nbackground=" + background.key() + "\n";
 }
 
-// Written whole and renamed into place, like the window files.
+// Written whole and renamed into place, like the window files; a file that
+// cannot be written is passed over in silence, as they are.
 void DeviceChoice::save() const {
-    if (auto ec = core_base::files::replace(device_file(), text()))
-        SEVO_WARN("sevo_app::ui", "a preference file was not written",
-                  {{"file", "devices.txt"}, {"error", core_base::system_error_text(ec)}});
+    (void)core_base::files::replace(device_file(), text());
 }
 
 } // namespace sevo_app::ui::devices

@@ -3,7 +3,6 @@
 #include "core_base/files.hpp"
 #include "core_base/number.hpp"
 #include "core_base/text.hpp"
-#include "core_telemetry/log.hpp"
 #include "soubory/place.hpp"
 #include "sevo_app/main.hpp"
 
@@ -14,7 +13,6 @@
 #include <map>
 #include <sstream>
 #include <vector>
-#include "core_base/system_error.hpp"
 
 namespace sevo_app::ui {
 
@@ -48,10 +46,10 @@ std::optional<std::string> read_file(const fs::path& path) {
 
 // Written whole and renamed into place: a crash while the window closes
 // leaves the old places, never an empty file.
+// A file that cannot be written keeps what it held (or stays absent); the
+// next start falls back to it or to the defaults, and nothing is said.
 void write_file(const fs::path& path, const std::string& text) {
-    if (auto ec = core_base::files::replace(path, text))
-        SEVO_WARN("sevo_app::ui", "a preference file was not written",
-                  {{"file", path.filename().string()}, {"error", core_base::system_error_text(ec)}});
+    (void)core_base::files::replace(path, text);
 }
 
 std::string whole(float v) {
