@@ -655,6 +655,9 @@ core_base::Result<std::string, std::string> read_upload(const std::filesystem::p
     return bytes;
 }
 
+// "." and ".." are no names of a file but steps between folders: sent as a
+// name they could place the upload beside the folder it was meant for, so
+// they go as "soubor", as a path without a last component does.
 std::string upload_name(const std::filesystem::path& path) {
     std::string last = path.filename().string();
     return (last.empty() || last == "." || last == "..") ? "soubor"

@@ -59,7 +59,10 @@ void open_main_window(gui::App& app, const std::string& server,
     std::vector<gui::Monitor> displays = app.displays();
     std::erase_if(displays, [](const gui::Monitor& d) { return d.bounds.empty(); });
     gui::WindowOptions options;
-    // The user's name, then the program's name as its executable is called.
+    // The user's name, then the program's name as its executable is called:
+    // every frame titles the window "{who} | sevo" (with the unread count in
+    // front), so opening it as "| Sevo" would only flip the word on the
+    // first frame.
     options.title = ticket.name + " | sevo";
     options.bounds = main_window_bounds(prefs, displays);
     // The window stands where it was left, or centred, not where a window
