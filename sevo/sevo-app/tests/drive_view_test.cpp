@@ -93,6 +93,22 @@ TEST(DriveNames, KindsOfficeDocumentsAndSizes) {
         EXPECT_EQ(files::is_office_document(c.name), c.office) << c.name;
 }
 
+// However narrow the body, the folder table draws every column: the name
+// takes what the time, the author and the size leave.
+TEST(DriveView, ANarrowBodyDrawsEveryColumn) {
+    Drive o;
+    net::DriveItem plan = item("i9", "zpráva-nová.bin", false, 10);
+    plan.by = "Eva";
+    o.w->window().resize({640, 480});
+    o.show(listing("root", {}, {plan}));
+    o.draw(); // the second frame knows the body's width
+    // Too narrow for the three columns and 340 of name beside them.
+    ASSERT_LT(o.w->bounds("drive-body").size.width, 600);
+    const std::string body = o.w->text("drive-body");
+    for (const char* shown : {"Název", "Změněno", "Změnil", "Velikost", "Eva", "10 B"})
+        EXPECT_NE(body.find(shown), std::string::npos) << shown << " in " << body;
+}
+
 TEST(DriveView, OneListingPerDriveShowsItsFolderPathAndRows) {
     Drive o;
     EXPECT_EQ(o.w->text("drive-path"), "Moje soubory");

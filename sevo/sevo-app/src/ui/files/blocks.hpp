@@ -24,21 +24,6 @@ Item row_button(gui::ElementId id, views::Icon icon, std::string label);
 // A clickable name led by its icon, as the file lists draw their first cell.
 Item named_link(gui::ElementId id, views::Icon icon, std::uint32_t colour, std::string name);
 
-// The fixed columns (indexes into `widths`, unscaled as they are) that a
-// table `width` wide keeps so that its first column has `first` (unscaled)
-// left: those of `give_way` are left out one after the other, the first
-// first, while it has not. All of them while the width is not known (0).
-std::vector<std::size_t> kept_columns(float width, const std::vector<float>& widths, float first,
-                                      std::initializer_list<std::size_t> give_way);
-// The entries of `all` at the `kept` indexes, in order.
-template <class T> std::vector<T> only(std::vector<T> all, const std::vector<std::size_t>& kept) {
-    std::vector<T> out;
-    for (std::size_t i : kept)
-        if (i < all.size())
-            out.push_back(std::move(all[i]));
-    return out;
-}
-
 // A handler that runs `f` on the main entity and draws again.
 template <class F> kit::Handler on_sevo(const gui::WeakEntity<Sevo>& weak, F f) {
     return [weak, f](gui::Window& w, gui::App& app) {

@@ -201,12 +201,10 @@ void choose_section(Sevo& s, std::uint8_t section) {
     s.drive.section = section;
     s.drive.team_library.reset();
     if (section == 1) {
-        // The folder stays; what it held is asked for anew rather than shown
-        // as it was when the view was left.
+        // The folder stays and is asked for anew; the listings already read
+        // (of this drive and of the others) show until the answer.
         const auto own = net::DrivePlace::own();
-        std::string folder = shown_folder(s, own);
-        s.drive.lists.clear();
-        open_folder(s, own, std::move(folder));
+        open_folder(s, own, shown_folder(s, own));
     }
     // The other tabs read the drive home and the chat files the pane asked
     // for as it opened.

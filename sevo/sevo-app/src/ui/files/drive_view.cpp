@@ -222,13 +222,9 @@ gui::AnyElement name_cell(Icon icon, std::uint32_t colour, std::string name) {
                                                           .child(gui::text(std::move(name))))));
 }
 
-// The folder table's fixed columns (time, author, size) and those it keeps
-// on the body the last frame laid out: on a narrow one a name keeps room
-// to be read beside its buttons, and the author, then the time, give way.
+// The folder table's fixed columns (time, author, size), drawn whatever
+// the body's width: the name takes what they leave.
 const std::vector<float> kFolderColumns = {130, 150, 100};
-std::vector<std::size_t> folder_columns(const Sevo& sv) {
-    return kept_columns(sv.drive.rows.bounds().size.width, kFolderColumns, 340, {1, 0});
-}
 
 gui::AnyElement item_row(const Sevo& sv, const gui::WeakEntity<Sevo>& weak,
                          const net::DrivePlace& drive, const net::DriveItem& it, std::size_t i,
@@ -283,9 +279,8 @@ gui::AnyElement item_row(const Sevo& sv, const gui::WeakEntity<Sevo>& weak,
     cells.push_back(text_of(ago(sv, it.at)));
     cells.push_back(text_of(it.by.value_or("")));
     cells.push_back(text_of(it.bytes ? core_base::text::size_text(*it.bytes) : std::string()));
-    const auto kept = folder_columns(sv);
     auto row = table_row(gui::ElementId("drive-row", n), gui::AnyElement(std::move(first)),
-                         only(std::move(cells), kept), only(kFolderColumns, kept));
+                         std::move(cells), kFolderColumns);
     // The highlight is the row's hover style: no hovered item is kept,
     // since nothing but this highlight would read it.
     auto hovered = gui::div().w_full().h(s(36)).hover([](gui::StyleEdit& e) { e.bg(c(0xF4F4F3)); })
@@ -321,10 +316,9 @@ gui::AnyElement version_row(const Sevo& sv, const gui::WeakEntity<Sevo>& weak,
     cells.push_back(text_of(ago(sv, v.at)));
     cells.push_back(text_of(v.by));
     cells.push_back(text_of(core_base::text::size_text(v.bytes)));
-    const auto kept = folder_columns(sv);
     return gui::AnyElement(gui::div().w_full().h(s(36)).child(
         table_row(gui::ElementId("drive-version", v.version), gui::AnyElement(std::move(first)),
-                  only(std::move(cells), kept), only(kFolderColumns, kept))));
+                  std::move(cells), kFolderColumns)));
 }
 
 // The folder's lines in order: each item, and the versions under the item
@@ -401,10 +395,8 @@ gui::AnyElement render_drive(Sevo& sv, const net::DrivePlace& drive, gui::Contex
         if (empty)
             body.child(nit::empty_state("Koš je prázdný", Icon::Trash, 16));
     } else {
-        const auto kept = folder_columns(sv);
-        std::vector<std::string> heads = only<std::string>({"Změněno", "Změnil", "Velikost"}, kept);
-        heads.insert(heads.begin(), "Název");
-        body.child(table(&heads, only(kFolderColumns, kept), {}));
+        const std::vector<std::string> heads = {"Název", "Změněno", "Změnil", "Velikost"};
+        body.child(table(&heads, kFolderColumns, {}));
         const std::size_t count = lines_of(sv, d).size();
         if (count == 0) {
             body.child(nit::empty_state("Žádné soubory", Icon::Folder, 16));

@@ -46,28 +46,6 @@ gui::AnyElement table(const std::vector<std::string>* headers, const std::vector
     return gui::AnyElement(std::move(column));
 }
 
-std::vector<std::size_t> kept_columns(float width, const std::vector<float>& widths, float first,
-                                      std::initializer_list<std::size_t> give_way) {
-    std::vector<std::size_t> kept;
-    for (std::size_t i = 0; i < widths.size(); ++i)
-        kept.push_back(i);
-    if (width <= 0)
-        return kept;
-    // What the row's paddings and the kept columns with their gaps leave.
-    auto left = [&] {
-        float rest = width - s(40);
-        for (std::size_t i : kept)
-            rest -= s(widths[i]) + s(8);
-        return rest;
-    };
-    for (std::size_t drop : give_way) {
-        if (left() >= s(first))
-            break;
-        std::erase(kept, drop);
-    }
-    return kept;
-}
-
 kit::Button toolbar_button(gui::ElementId id, views::Icon icon, std::string label) {
     kit::Button b(std::move(id));
     b.ghost().size(kit::ButtonSize::Small).icon(std::string(views::icon_name(icon)))
