@@ -44,10 +44,12 @@ void live(std::string_view text) {
         std::abort();
 }
 
-void msg_list(std::string_view text) {
+// A conversation page read straight from the pull reader (its messages are
+// read by the same record description as every nested record).
+void conversation(std::string_view text) {
     jsonkit::Reader r(text);
-    auto msgs = read_msg_list(r);
-    if (!msgs && msgs.error().message.empty())
+    auto page = read_conversation(r);
+    if (!page && page.error().message.empty())
         std::abort();
 }
 
@@ -56,16 +58,14 @@ void server_msg(std::string_view text) {
     same(first, read_server_msg(text));
 }
 
-// Buffered payloads: the readers of realtime content.
+// Buffered payloads: the call's peer list (the other realtime payloads are
+// read inside the events `live` reads).
 void content(std::string_view text) {
     jsonkit::Reader r(text);
     jsonkit::Value v;
     if (!jsonkit::read_value(r, v, true))
         return;
-    (void)read_last_content(v);
-    (void)read_call_tile_content(v);
     (void)read_peer_info_list(v);
-    (void)read_who_content(v);
 }
 
 // The settings file: what reads is written again and reads back the same.
@@ -86,7 +86,7 @@ using Check = void (*)(std::string_view);
 
 constexpr Check kReaders[] = {
     live,
-    msg_list,
+    conversation,
     run<Chat, decode_chat>,
     server_msg,
     content,
