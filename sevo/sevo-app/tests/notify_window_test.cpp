@@ -152,15 +152,18 @@ TEST(RealWindow, AMentionIsNotifiedOpensItsThreadAndAToastAnswersIt) {
     ASSERT_TRUE(drive.ready(server));
 
     {
-        // (1) Another window in front: one notification with the reply button.
+        // (1) Another window in front: the attention notice, then one
+        // notification with the reply button.
         CoverWindow cover(sevo.display);
         mention(server, demo.petr, thread, kFirst);
-        ASSERT_TRUE(soon([&] { return !daemon->notify_calls().empty(); }))
+        ASSERT_TRUE(soon([&] { return daemon->notify_calls().size() >= 2; }))
             << "no notification";
-        // The span over which no second notification may come.
+        // The span over which no third notification may come.
         std::this_thread::sleep_for(500ms);
-        const auto calls = daemon->notify_calls();
-        ASSERT_EQ(calls.size(), 1u);
+        const auto all = daemon->notify_calls();
+        ASSERT_EQ(all.size(), 2u);
+        EXPECT_EQ(all[0].body, "Někdo na vás čeká.");
+        const auto calls = std::vector{all[1]};
         EXPECT_EQ(calls[0].summary, "Petr Svoboda");
         // The conversation's title leads the body, the preview follows.
         EXPECT_EQ(calls[0].body.rfind("Obecné, ", 0), 0u) << calls[0].body;
@@ -172,7 +175,7 @@ TEST(RealWindow, AMentionIsNotifiedOpensItsThreadAndAToastAnswersIt) {
 
         // (2) Its click brings the window forward and asks for the thread.
         const std::size_t before = request_count(server, thread_path, "GET");
-        daemon->action_invoked(1, "default");
+        daemon->action_invoked(2, "default");
         ASSERT_TRUE(soon([&] { return request_count(server, thread_path, "GET") > before; }))
             << "the click asks for no " << thread_path;
         EXPECT_TRUE(soon([&] {
