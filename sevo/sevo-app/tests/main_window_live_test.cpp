@@ -712,8 +712,9 @@ TEST(MainWindowOnline, RealtimeSocketCarriesTypingAndEvents) {
 
 // A hostile server floods the realtime socket with alerting messages for
 // the open thread while the window is behind others: every message reaches
-// the thread, and the flood costs two notices at once and one for the
-// newest at the end of the while, and a few reloads of each kind at once
+// the thread, and the flood costs two alerts at once and one for the
+// newest at the end of the while (each the attention notice and the
+// message's own), and a few reloads of each kind at once
 // and one at the end of its while, not one of each per message.
 TEST(MainWindowOnline, AFloodOfMessagesCostsAFewNoticesAndReloads) {
     if (!std::getenv("SEVO_IN_KEYRING"))
@@ -752,7 +753,7 @@ TEST(MainWindowOnline, AFloodOfMessagesCostsAFewNoticesAndReloads) {
     EXPECT_GE(seen_at_once, 1u);
     EXPECT_LE(seen_at_once, 4u);
     service.centre->flush();
-    EXPECT_EQ(service.daemon.notify_calls().size() - notices, 2u);
+    EXPECT_EQ(service.daemon.notify_calls().size() - notices, 4u);
 
     // The ends of the whiles: the reloads once more, the newest notice.
     o.t.advance_clock(1s);
@@ -760,7 +761,7 @@ TEST(MainWindowOnline, AFloodOfMessagesCostsAFewNoticesAndReloads) {
     ASSERT_TRUE(o.t.run_until([&] { return o.asked("/api/inbox") - inbox == inbox_at_once + 1; }, test_peer::time_left()));
     ASSERT_TRUE(o.t.run_until([&] {
         service.centre->flush();
-        return service.daemon.notify_calls().size() - notices == 3;
+        return service.daemon.notify_calls().size() - notices == 6;
     }, test_peer::time_left()));
     const auto newest = service.daemon.notify_calls().back();
     EXPECT_NE(newest.body.find("zpráva " + std::to_string(kFlood - 1)), std::string::npos) << newest.body;
@@ -769,7 +770,7 @@ TEST(MainWindowOnline, AFloodOfMessagesCostsAFewNoticesAndReloads) {
     service.centre->flush();
     EXPECT_EQ(o.asked("/api/inbox") - inbox, inbox_at_once + 1);
     EXPECT_EQ(o.asked("/api/threads/42/seen") - seen, seen_at_once + 1);
-    EXPECT_EQ(service.daemon.notify_calls().size() - notices, 3u);
+    EXPECT_EQ(service.daemon.notify_calls().size() - notices, 6u);
     test_peer::take_warnings();
 }
 
