@@ -27,8 +27,10 @@ struct Message {
     std::optional<Screen> screen{};
     NotifyMode notify = NotifyMode::Nothing;
     std::vector<Link> links{};
-    // The space the thread lies in, when the server names it: a notice of a
-    // thread the window knows nothing of yet (a new post) names its place.
+    // The space the thread lies in, when the server names it. The server's
+    // message carries it as its eleventh element, so it is read to take the
+    // record whole; a notice of a thread the window does not know names no
+    // place, so nothing in the window reads it now.
     std::optional<std::int64_t> space{};
     friend bool operator==(const Message&, const Message&) = default;
 };
