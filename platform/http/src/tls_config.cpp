@@ -17,6 +17,12 @@ namespace http::tls {
 
 namespace {
 
+// OpenSSL sets its exit-time clean-up going as it starts: started before
+// main, it cleans up after the statics, and so after the threads the
+// programs end with their statics. A thread that ends after that clean-up
+// leaves its per-thread blocks behind (its thread-exit handler is gone).
+const bool g_openssl_started = OPENSSL_init_ssl(0, nullptr) == 1;
+
 std::mutex g_mu;
 std::shared_ptr<const TlsConfig> g_config;
 std::mutex g_context_mu; // guards every configuration's context while it is built
