@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,17 +109,31 @@ TEST(SmallWindow, TheChannelHeaderTheRailAndTheTopBarFit) {
             EXPECT_GT(b.size.width, 0) << tab;
             EXPECT_LE(b.origin.x + b.size.width, strip.origin.x + strip.size.width + 0.5f) << tab;
         }
-        // Every place drawn is named under its icon, however short the window.
+        // Every place is named under its icon, however short the window: the
+        // strip scrolls, so a place below its foot is read once the strip has
+        // been scrolled to its end.
         EXPECT_EQ(w.text("place-activity"), "Aktivita");
-        for (const char* key : {"chat", "teams", "mail", "calendar", "calls", "papers"}) {
-            if (const auto place = w.find(std::string("place-") + key)) {
-                EXPECT_FALSE(place->text.empty()) << key;
-            }
-        }
-        // The last of the rail's buttons, the rail scrolled to its end.
         const gui::Bounds rail = w.bounds("strip");
+        std::set<std::string> named;
+        const auto read_names = [&] {
+            for (const char* key : {"chat", "teams", "mail", "calendar", "calls", "papers"}) {
+                const auto place = w.find(std::string("place-") + key);
+                if (place && place->bounds.origin.y + place->bounds.size.height <=
+                                 rail.origin.y + rail.size.height + 0.5f &&
+                    !place->text.empty())
+                    named.insert(key);
+            }
+        };
+        read_names();
+        // The last of the rail's buttons, the rail scrolled to its end.
         w.scroll({rail.origin.x + 20, rail.origin.y + 20}, {0, -2000});
         w.draw();
+        read_names();
+        for (const char* key : {"chat", "teams", "mail", "calendar", "calls", "papers"}) {
+            if (w.find(std::string("place-") + key)) {
+                EXPECT_TRUE(named.contains(key)) << key;
+            }
+        }
         const auto more = w.find("place-more");
         ASSERT_TRUE(more) << "the rail is cut";
         EXPECT_LE(more->bounds.origin.y + more->bounds.size.height, c.h);
