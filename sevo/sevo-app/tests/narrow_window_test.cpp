@@ -99,8 +99,8 @@ TEST(NarrowWindow, TheMeetingDetailLeavesTheCalendarsControlsWhole) {
 }
 
 // A narrow window, at the least size and at 800 px a tenth larger: every
-// place of the strip is a click away (drawn whole, else in the "more"
-// menu), "Moje soubory" draws the file's row with every column, and the
+// place stands in the strip and is a click away once the strip is scrolled
+// to it, "Moje soubory" draws the file's row with every column, and the
 // chat's chart keeps a plot wide enough for its labels to stand apart.
 TEST(NarrowWindow, ThePlacesTheFileNamesAndTheChartKeepTheirRoom) {
     struct Case {
@@ -129,32 +129,34 @@ TEST(NarrowWindow, ThePlacesTheFileNamesAndTheChartKeepTheirRoom) {
             return e && e->bounds.origin.y + e->bounds.size.height <= c.h &&
                    e->bounds.origin.x + e->bounds.size.width <= c.w;
         };
-        // The strip as the second frame lays it out, knowing its room.
-        ASSERT_TRUE(h.shows([&] { return whole("place-more"); }, "the more button whole"));
+        // Every place stands in the strip, which scrolls where the window is
+        // too short for them all: scrolled to its end, its last places are
+        // whole and a click away.
+        ASSERT_TRUE(h.shows([&] { return whole("place-activity"); }, "the strip"));
         w.draw();
-        ASSERT_TRUE(w.click("place-more"));
-        h.t.run_until_parked();
+        const gui::Bounds strip = w.bounds("strip");
+        std::vector<std::string> seen;
+        const auto look = [&] {
+            for (const auto& [key, label] : places)
+                if (whole(std::string("place-") + key) && w.text(std::string("place-") + key) == label)
+                    seen.push_back(key);
+        };
+        look();
+        w.scroll({strip.origin.x + 20, strip.origin.y + 20}, {0, -2000});
         w.draw();
-        std::vector<std::string> offered;
-        for (int i = 0; w.find("place-more-menu-menu-item-" + std::to_string(i)); ++i)
-            offered.push_back(w.text("place-more-menu-menu-item-" + std::to_string(i)));
+        look();
         for (const auto& [key, label] : places)
-            EXPECT_TRUE(whole(std::string("place-") + key) ||
-                        std::find(offered.begin(), offered.end(), label) != offered.end())
-                << key << " cannot be reached; see " << (w.save_png(png), png);
-        // "Soubory", wherever it is, and "Moje soubory".
-        const auto papers = std::find(offered.begin(), offered.end(), "Soubory");
-        if (papers != offered.end()) {
-            ASSERT_TRUE(w.click("place-more-menu-menu-item-" + std::to_string(papers - offered.begin())));
-        } else {
-            w.keystrokes("escape");
-            ASSERT_TRUE(w.click("place-papers"));
-        }
+            EXPECT_NE(std::find(seen.begin(), seen.end(), key), seen.end())
+                << key << " is not in the strip; see " << (w.save_png(png), png);
+        EXPECT_TRUE(whole("place-papers")) << "see " << (w.save_png(png), png);
+        ASSERT_TRUE(w.click("place-papers"));
         h.t.run_until_parked();
         (void)h.learn("papers-tabs-tab-1", png);
         ASSERT_TRUE(w.click("papers-tabs-tab-1"));
         h.after("/api/spaces/me/drive", "GET", 0);
-        ASSERT_TRUE(h.shows([&] { return w.text("drive-open-0") == file; }, "the file's row"));
+        // With every column drawn the name takes what they leave, shortened
+        // where that is less than the name.
+        ASSERT_TRUE(h.shows([&] { return bool(w.find("drive-open-0")); }, "the file's row"));
         const float scale = float(c.zoom) / 100;
         for (const char* column : {"Změněno", "Změnil", "Velikost"})
             EXPECT_NE(w.text("drive-body").find(column), std::string::npos)
