@@ -6,12 +6,12 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
 
+#include "core_base/joined.hpp"
 #include "core_base/system_error.hpp"
 #include "core_base/thread.hpp"
 #include "http/tls_config.hpp"
@@ -34,20 +34,18 @@ constexpr auto kEndWait = std::chrono::seconds(1);
 struct EndAtExit {
     Runtime* rt = nullptr;
     std::mutex mu;
-    std::condition_variable gone;
-    std::size_t running = 0; // threads not yet out of the runtime's loop
-    std::vector<std::thread> threads;
+    core_base::thread::Joined threads;
 
     ~EndAtExit() {
         stop();
         rt->keep_running.reset();
         {
             std::unique_lock lock(mu);
-            if (!gone.wait_for(lock, kEndWait, [&] { return running == 0; }))
+            if (!threads.wait_all_left(lock, kEndWait))
                 rt->io.stop();
+            threads.wait_all_left(lock);
+            threads.join_left();
         }
-        for (std::thread& t : threads)
-            t.join();
         rt->blocking.stop();
         rt->blocking.join();
     }
@@ -64,15 +62,12 @@ Runtime& Runtime::get() {
         static EndAtExit end;
         end.rt = rt;
         std::lock_guard lock(end.mu);
-        for (int i = 0; i < 2; ++i) {
-            end.threads.push_back(core_base::thread::spawn("durad-net", [rt] {
+        for (int i = 0; i < 2; ++i)
+            end.threads.add(core_base::thread::spawn("durad-net", [rt] {
                 rt->io.run();
                 std::lock_guard left(end.mu);
-                --end.running;
-                end.gone.notify_all();
+                end.threads.leaving();
             }));
-            ++end.running;
-        }
         return rt;
     }();
     return *r;

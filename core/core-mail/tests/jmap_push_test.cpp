@@ -13,6 +13,7 @@
 #include "core_mail/cache.hpp"
 #include "test_peer/deadline.hpp"
 #include "test_peer/server.hpp"
+#include "test_peer/support.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -124,16 +125,7 @@ TEST(JmapPush, ARefusedStreamIsTriedAgainAndTheListenerEndsWithItsReceiver) {
     EXPECT_EQ(server.requests().size(), got.size());
 }
 
-// The threads of that name now alive in this process.
-int threads_named(std::string_view wanted) {
-    int n = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::string name;
-        std::getline(std::ifstream(task.path() / "comm"), name);
-        n += name == wanted;
-    }
-    return n;
-}
+using test_peer::threads_named;
 
 int push_threads() { return threads_named("durad-push"); }
 

@@ -213,14 +213,6 @@ TEST(Diagnostics, DaysAndFailures) {
 
 namespace {
 
-// The ids of the process's threads, with their names.
-std::map<std::string, std::string> threads_of_this_process() {
-    std::map<std::string, std::string> out;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-        out[task.path().filename().string()] = support::read_file(task.path() / "comm");
-    return out;
-}
-
 void write_to(const std::filesystem::path& fifo, std::string_view text) {
     const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC); // waits for the reader
     if (fd < 0)
@@ -247,7 +239,7 @@ TEST(Diagnostics, DayFilesAreReadInOrderOnTheCallingThread) {
     bool newer_opened_early = false;
     std::thread feeder([&] {
         const int fd = ::open(older.c_str(), O_WRONLY | O_CLOEXEC); // collect has it open now
-        threads_while_reading = threads_of_this_process();
+        threads_while_reading = test_peer::threads_now();
         // Nobody reads the newer one yet: opening it without waiting fails.
         const int early = ::open(newer.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         newer_opened_early = early >= 0;
@@ -258,7 +250,7 @@ TEST(Diagnostics, DayFilesAreReadInOrderOnTheCallingThread) {
         if (!newer_opened_early)
             write_to(newer, "second\n");
     });
-    const auto threads_before = threads_of_this_process(); // this one and the feeder among them
+    const auto threads_before = test_peer::threads_now(); // this one and the feeder among them
     diagnostics::Bundle b{"sevo", logs, &BUILD, {}, tmp.path() / "out", 7};
     auto path = diagnostics::collect(b);
     feeder.join();
@@ -266,7 +258,7 @@ TEST(Diagnostics, DayFilesAreReadInOrderOnTheCallingThread) {
     std::string started;
     for (const auto& [id, name] : threads_while_reading)
         if (!threads_before.contains(id))
-            started += name;
+            started += name + '\n';
     EXPECT_EQ(started, "") << "collect started threads";
     EXPECT_FALSE(newer_opened_early) << "the second day file was open while the first was read";
 }

@@ -4,6 +4,7 @@
 #include "gui/window.hpp"
 
 #include <core_base/build.hpp>
+#include <core_base/joined.hpp>
 #include <core_base/text.hpp>
 #include <core_telemetry/log.hpp>
 #include <core_base/thread.hpp>
@@ -82,9 +83,7 @@ struct Workers {
     bool ending = false;
     // Every worker's thread, joined once it has left: by the next start of
     // one, or as the process ends.
-    std::vector<std::thread> threads;
-    std::vector<std::thread::id> left;
-    std::condition_variable gone; // a worker has left
+    core_base::thread::Joined threads;
 
     std::function<void()> take_locked() {
         auto job = std::move(jobs.front());
@@ -165,20 +164,7 @@ void serve(std::function<void()> job) {
         job = next_job(w);
     }
     std::lock_guard lock(w.mu);
-    w.left.push_back(std::this_thread::get_id());
-    w.gone.notify_all();
-}
-
-// Joins the workers that have left (under the lock: they no longer take it).
-void join_left(Workers &w) {
-    std::erase_if(w.threads, [&](std::thread &t) {
-        auto at = std::find(w.left.begin(), w.left.end(), t.get_id());
-        if (at == w.left.end())
-            return false;
-        w.left.erase(at);
-        t.join();
-        return true;
-    });
+    w.threads.leaving();
 }
 
 // The workers end with the process, not after it: a thread still running
@@ -192,12 +178,8 @@ struct EndAtExit {
         std::unique_lock lock(w.mu);
         w.ending = true;
         w.wake.notify_all();
-        (void)w.gone.wait_for(lock, kEndWait, [&] { return w.left.size() >= w.threads.size(); });
-        join_left(w);
         // A job that outlasts the wait is not waited for longer.
-        for (std::thread &t : w.threads)
-            t.detach();
-        w.threads.clear();
+        w.threads.end(lock, kEndWait);
     }
 };
 
@@ -230,13 +212,13 @@ void spawn_worker(std::function<void()> body) {
             }
             return;
         }
-        join_left(w);
+        w.threads.join_left();
     }
     std::thread started = core_base::thread::spawn("ui-worker", [body = std::move(body)]() mutable {
         serve(std::move(body));
     });
     std::lock_guard lock(w.mu);
-    w.threads.push_back(std::move(started));
+    w.threads.add(std::move(started));
 }
 
 } // namespace detail

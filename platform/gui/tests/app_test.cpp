@@ -327,13 +327,7 @@ TEST(TasksDeathTest, WorkersEndBeforeTheProcess) {
     EXPECT_EXIT(
         {
             std::atexit([] {
-                int workers = 0;
-                for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
-                    std::string name;
-                    std::getline(std::ifstream(task.path() / "comm"), name);
-                    workers += name == "ui-worker";
-                }
-                std::_Exit(workers == 0 ? 0 : 3);
+                std::_Exit(test_peer::threads_named("ui-worker") == 0 ? 0 : 3);
             });
             TestApp t;
             int done = 0;

@@ -124,6 +124,25 @@ std::vector<std::string> names_in(const std::filesystem::path& folder) {
     return out;
 }
 
+std::map<std::string, std::string> threads_now() {
+    std::map<std::string, std::string> out;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::string name;
+        // A thread that ended meanwhile has no name left to read.
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        out[task.path().filename().string()] = name;
+    }
+    return out;
+}
+
+int threads_named(std::string_view name) {
+    int n = 0;
+    for (const auto& [id, named] : threads_now())
+        n += named == name;
+    return n;
+}
+
 namespace {
 
 // The command's output (standard error with it) and its exit status.

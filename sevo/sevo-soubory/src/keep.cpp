@@ -14,6 +14,7 @@
 #include "core_base/credentials.hpp"
 #include "core_base/timeline.hpp"
 #include "core_base/files.hpp"
+#include "core_base/joined.hpp"
 #include "core_base/thread.hpp"
 #include "core_clients/native.hpp"
 #include "core_base/text.hpp"
@@ -48,10 +49,9 @@ struct Keeping {
     int running = 0;      // handed over and not yet kept or refused
     bool serving = false; // the thread is there to take the next job
     bool ending = false;  // the process ends: the thread leaves once the queue is empty
-    std::condition_variable left; // the thread has left its loop
     // The thread, joined when it has left: by the next start, or as the
     // process ends.
-    std::optional<std::thread> thread;
+    core_base::thread::Joined thread;
 };
 
 // Long enough that a sign-in and the sign-ins after it share one thread.
@@ -139,7 +139,7 @@ void serve(Keeping& k) {
            !k.jobs.empty())
         keep_oldest(k, lock);
     k.serving = false;
-    k.left.notify_all();
+    k.thread.leaving();
 }
 
 // The thread ends with the process, not after it: a thread still running
@@ -152,13 +152,8 @@ struct EndAtExit {
         std::unique_lock lock(k.mu);
         k.ending = true;
         k.more.notify_all();
-        if (!k.thread)
-            return;
-        if (k.left.wait_for(lock, kEndWait, [&] { return !k.serving; }))
-            k.thread->join();
-        else
-            k.thread->detach(); // a keychain that does not answer is not waited for longer
-        k.thread.reset();
+        // A keychain that does not answer is not waited for longer.
+        k.thread.end(lock, kEndWait);
     }
 };
 
@@ -177,10 +172,7 @@ void keep(const std::string& service, const std::string& server, const DeviceTic
         }
         k.serving = true;
         // The thread before has left its loop (`serving` was down).
-        if (k.thread) {
-            k.thread->join();
-            k.thread.reset();
-        }
+        k.thread.join_left();
     }
     // Made with the first thread, so that it ends the thread before what was
     // made before it goes.
@@ -188,7 +180,7 @@ void keep(const std::string& service, const std::string& server, const DeviceTic
     auto started = core_base::thread::try_spawn("sevo-keep", [&k] { serve(k); });
     if (started) {
         std::lock_guard lock(k.mu);
-        k.thread = std::move(*started);
+        k.thread.add(std::move(*started));
         return;
     }
     // No thread: what is queued is kept here, now.

@@ -470,13 +470,7 @@ TEST_F(SignIn, TheKeepingThreadEndsBeforeTheProcess) {
     EXPECT_EXIT(
         {
             std::atexit([] {
-                int keepers = 0;
-                for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-                    std::string name;
-                    std::getline(std::ifstream(task.path() / "comm"), name);
-                    keepers += name == "sevo-keep";
-                }
-                std::_Exit(keepers == 0 ? 0 : 3);
+                std::_Exit(test_peer::threads_named("sevo-keep") == 0 ? 0 : 3);
             });
             si::keep("sevo", base(), {"tok", "Jana"});
             if (!si::settle_keeping())

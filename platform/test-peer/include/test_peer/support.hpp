@@ -4,6 +4,7 @@
 // files read and written in one call, and the names in a folder.
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,11 @@ std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 // The names of everything in the folder, sorted (none when it cannot be read).
 std::vector<std::string> names_in(const std::filesystem::path& folder);
+
+// The threads of this process now: their ids, with the name each carries.
+std::map<std::string, std::string> threads_now();
+// How many threads of this process now carry the name.
+int threads_named(std::string_view name);
 
 // What the SQLite shell prints (errors included) for the statements run on
 // the database file: a peer that reads what the program wrote.

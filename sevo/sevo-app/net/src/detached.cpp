@@ -1,6 +1,5 @@
 #include "sevo_app/net/detached.hpp"
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -8,8 +7,8 @@
 #include <mutex>
 #include <thread>
 #include <utility>
-#include <vector>
 
+#include "core_base/joined.hpp"
 #include "core_base/thread.hpp"
 #include "core_base/timeline.hpp"
 
@@ -33,15 +32,13 @@ struct Parked {
     std::mutex mu;
     std::condition_variable wake;
     std::condition_variable quiet; // the last running worker has ended
-    std::condition_variable gone;  // a thread has left its loop
     std::deque<Job> jobs;
     std::size_t idle = 0;    // threads waiting for a job
     std::size_t running = 0; // workers started and not yet ended, queued ones too
     bool ending = false;     // the process ends: waiting threads leave
     // Every thread started here, joined once it has left its loop: by the
     // next start, or as the process ends.
-    std::vector<std::thread> threads;
-    std::vector<std::thread::id> left; // threads that have left their loop
+    core_base::thread::Joined threads;
 };
 
 // Never destroyed: a thread still under way past the end's wait may still
@@ -49,19 +46,6 @@ struct Parked {
 Parked& parked() {
     static auto* p = new Parked;
     return *p;
-}
-
-// Joins the threads that have left their loop (under the lock: they no
-// longer take it).
-void join_left(Parked& p) {
-    std::erase_if(p.threads, [&](std::thread& t) {
-        auto at = std::find(p.left.begin(), p.left.end(), t.get_id());
-        if (at == p.left.end())
-            return false;
-        p.left.erase(at);
-        t.join();
-        return true;
-    });
 }
 
 // The threads end with the process, not after it: a thread still running
@@ -75,13 +59,9 @@ struct EndAtExit {
         std::unique_lock lock(p.mu);
         p.ending = true;
         p.wake.notify_all();
-        (void)p.gone.wait_for(lock, kEndWait, [&] { return p.left.size() >= p.threads.size(); });
-        join_left(p);
         // What still runs after the wait (a worker a server keeps waiting)
         // is not waited for longer.
-        for (std::thread& t : p.threads)
-            t.detach();
-        p.threads.clear();
+        p.threads.end(lock, kEndWait);
     }
 };
 
@@ -100,8 +80,7 @@ void serve(Job job) {
             !p.jobs.empty();
         --p.idle;
         if (!more) {
-            p.left.push_back(std::this_thread::get_id());
-            p.gone.notify_all();
+            p.threads.leaving();
             return;
         }
         job = std::move(p.jobs.front());
@@ -130,7 +109,7 @@ bool start_detached(std::string name, std::function<void()> body) {
             p.wake.notify_one();
             return true;
         }
-        join_left(p);
+        p.threads.join_left();
     }
     auto started = core_base::thread::try_spawn(
         name, [job = Job{name, std::move(body)}]() mutable { serve(std::move(job)); });
@@ -140,7 +119,7 @@ bool start_detached(std::string name, std::function<void()> body) {
             p.quiet.notify_all();
         return false;
     }
-    p.threads.push_back(std::move(*started));
+    p.threads.add(std::move(*started));
     return true;
 }
 

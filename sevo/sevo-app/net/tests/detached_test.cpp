@@ -20,6 +20,7 @@
 
 #include "core_base/thread.hpp"
 #include "test_peer/deadline.hpp"
+#include "test_peer/support.hpp"
 #include "sevo_app/net/detached.hpp"
 
 namespace detached_test {
@@ -27,10 +28,7 @@ namespace detached_test {
 using namespace std::chrono_literals;
 namespace net = sevo_app::net;
 
-std::size_t threads_now() {
-    return std::size_t(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                      std::filesystem::directory_iterator()));
-}
+std::size_t threads_now() { return test_peer::threads_now().size(); }
 
 struct Seen {
     std::string name;

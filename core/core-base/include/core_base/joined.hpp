@@ -1,0 +1,41 @@
+#pragma once
+// Threads that end with the process rather than after it. A thread still
+// running as the process ends holds its own storage (its thread-local
+// caches, the runtime's and the libraries' per-thread blocks), which nothing
+// frees; a pool that keeps threads for the next job joins each one once it
+// has left its loop: at the pool's next start, or as the process ends.
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace core_base::thread {
+
+// The threads one pool has started. Every call is made under the pool's own
+// lock, the one its threads take as they leave.
+class Joined {
+public:
+    // A thread the pool has started.
+    void add(std::thread t);
+    // Said by a thread of the pool as it leaves its loop; after it the thread
+    // takes the pool's lock no more.
+    void leaving();
+    // Joins the threads that have left (they no longer take the lock).
+    void join_left();
+    // Waits, letting the lock go meanwhile, until every thread has left, at
+    // most `at_most`; whether they all have.
+    bool wait_all_left(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds at_most);
+    void wait_all_left(std::unique_lock<std::mutex>& lock);
+    // As the process ends (the pool has told its threads to leave): waits at
+    // most `at_most` for them, joins those that have left and leaves the
+    // rest, a thread a peer keeps waiting, to end with the process.
+    void end(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds at_most);
+
+private:
+    std::condition_variable gone_; // a thread has left
+    std::vector<std::thread> threads_;
+    std::vector<std::thread::id> left_;
+};
+
+} // namespace core_base::thread

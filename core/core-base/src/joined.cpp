@@ -1,0 +1,41 @@
+#include "core_base/joined.hpp"
+
+#include <algorithm>
+
+namespace core_base::thread {
+
+void Joined::add(std::thread t) { threads_.push_back(std::move(t)); }
+
+void Joined::leaving() {
+    left_.push_back(std::this_thread::get_id());
+    gone_.notify_all();
+}
+
+void Joined::join_left() {
+    std::erase_if(threads_, [&](std::thread& t) {
+        auto at = std::find(left_.begin(), left_.end(), t.get_id());
+        if (at == left_.end())
+            return false;
+        left_.erase(at);
+        t.join();
+        return true;
+    });
+}
+
+bool Joined::wait_all_left(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds at_most) {
+    return gone_.wait_for(lock, at_most, [&] { return left_.size() >= threads_.size(); });
+}
+
+void Joined::wait_all_left(std::unique_lock<std::mutex>& lock) {
+    gone_.wait(lock, [&] { return left_.size() >= threads_.size(); });
+}
+
+void Joined::end(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds at_most) {
+    (void)wait_all_left(lock, at_most);
+    join_left();
+    for (std::thread& t : threads_)
+        t.detach();
+    threads_.clear();
+}
+
+} // namespace core_base::thread
