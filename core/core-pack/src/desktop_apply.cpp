@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -88,7 +91,7 @@ bool runs_from(const fs::path& entry) {
 
 } // namespace
 
-std::size_t Desktop::remove_helper_copies(std::chrono::milliseconds patience) const {
+std::size_t Desktop::remove_helper_copies(std::chrono::milliseconds patience, std::stop_token stop) const {
     const auto deadline = std::chrono::steady_clock::now() + patience;
     std::size_t removed = 0;
     for (;;) {
@@ -109,9 +112,12 @@ std::size_t Desktop::remove_helper_copies(std::chrono::milliseconds patience) co
             if (fs::remove_all(p, rm) > 0 && !rm)
                 ++removed;
         }
-        if (!running || std::chrono::steady_clock::now() >= deadline)
+        if (!running || std::chrono::steady_clock::now() >= deadline || stop.stop_requested())
             return removed;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::mutex mu;
+        std::unique_lock lock(mu);
+        (void)std::condition_variable_any().wait_for(lock, stop, std::chrono::milliseconds(200),
+                                                     [] { return false; });
     }
 }
 

@@ -402,6 +402,15 @@ TEST(PackageSteps, HelperCopiesGoOnceNothingRunsFromThem) {
     EXPECT_FALSE(fs::exists(helper / "sevo-update-20261231101010.exe"));
     EXPECT_TRUE(fs::exists(running)) << "a copy still running stays";
 
+    // A program that ends meanwhile stops the wait: the copy still running
+    // stays for the next start.
+    std::stop_source ending;
+    ending.request_stop();
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(d.remove_helper_copies(std::chrono::seconds(30), ending.get_token()), 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+    EXPECT_TRUE(fs::exists(running));
+
     EXPECT_EQ(d.remove_helper_copies(std::chrono::seconds(30)), 1u) << "waited for until it ended";
     reaper.join();
     EXPECT_TRUE(fs::is_empty(helper));

@@ -2,6 +2,7 @@
 // application and its event loop.
 #include "sevo_app/main.hpp"
 #include "sevo_app/actions.hpp"
+#include "sevo_app/macos/notices.hpp"
 #include "sevo_app/net/detached.hpp"
 #include "sevo_app/release/updates.hpp"
 #include "sevo_app/start.hpp"
@@ -28,6 +29,8 @@
 
 #include <glib-unix.h>
 #include <signal.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -36,7 +39,9 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <condition_variable>
 #include <optional>
+#include <stop_token>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -90,10 +95,30 @@ private:
 constexpr std::chrono::milliseconds kSettleWithin{1500};
 constexpr std::chrono::milliseconds kEndWithin{2500};
 
+// Past `run`, what is left of the end's time goes by a timer rather than a
+// thread, so that no thread of the program outlives it: the process ends
+// with the exit code of a quit when the timer rings.
+void end_now(int) { _exit(0); }
+
+void end_by_alarm(std::chrono::steady_clock::time_point end_by) {
+    using namespace std::chrono;
+    const auto left = std::max(duration_cast<microseconds>(end_by - steady_clock::now()), microseconds(1000));
+    struct sigaction on_alarm {};
+    on_alarm.sa_handler = end_now;
+    sigemptyset(&on_alarm.sa_mask);
+    if (::sigaction(SIGALRM, &on_alarm, nullptr) != 0)
+        return;
+    itimerval ring{};
+    ring.it_value.tv_sec = static_cast<time_t>(left.count() / 1000000);
+    ring.it_value.tv_usec = static_cast<suseconds_t>(left.count() % 1000000);
+    (void)::setitimer(ITIMER_REAL, &ring, nullptr);
+}
+
 // Ends the process once kEndWithin has passed after the loop ended, if it
-// still runs then: a thread of its own sleeps until that moment, writes to
+// still runs then: a thread of its own waits until that moment, writes to
 // the journal that the end did not wait (while the journal is there) and
-// ends the process with the exit code of a quit.
+// ends the process with the exit code of a quit. An end that comes in time
+// wakes the thread, joins it and leaves the rest of the time to a timer.
 class EndInTime {
 public:
     explicit EndInTime(std::optional<core_telemetry::Telemetry>& journal) : state_(std::make_shared<State>()) {
@@ -103,10 +128,11 @@ public:
     // The loop has ended: the time starts.
     void arm() {
         settle_by_ = std::chrono::steady_clock::now() + kSettleWithin;
-        const auto end_by = std::chrono::steady_clock::now() + kEndWithin;
-        auto started = core_base::thread::try_spawn("sevo-end", [state = state_, end_by] {
-            std::this_thread::sleep_until(end_by);
-            std::lock_guard lock(state->mu);
+        end_by_ = std::chrono::steady_clock::now() + kEndWithin;
+        auto started = core_base::thread::try_spawn("sevo-end", [state = state_, end_by = end_by_] {
+            std::unique_lock lock(state->mu);
+            if (state->ended.wait_until(lock, end_by, [&] { return state->in_time; }))
+                return;
             if (state->sink) {
                 SEVO_WARN(kStartTarget, "the program ends without waiting for what still runs",
                           {{"after_ms", static_cast<std::int64_t>(kEndWithin.count())}});
@@ -115,7 +141,7 @@ public:
             std::_Exit(0);
         });
         if (started)
-            started->detach();
+            watch_ = std::move(*started);
     }
     // What is left of the time for what is on its way.
     std::chrono::milliseconds settle_left() const {
@@ -125,8 +151,16 @@ public:
     }
     // The journal goes after this: the thread no longer writes to it.
     ~EndInTime() {
-        std::lock_guard lock(state_->mu);
-        state_->sink = nullptr;
+        {
+            std::lock_guard lock(state_->mu);
+            state_->sink = nullptr;
+            state_->in_time = true;
+        }
+        state_->ended.notify_all();
+        if (!watch_.joinable())
+            return;
+        watch_.join();
+        end_by_alarm(end_by_);
     }
     EndInTime(const EndInTime&) = delete;
     EndInTime& operator=(const EndInTime&) = delete;
@@ -134,9 +168,13 @@ public:
 private:
     struct State {
         std::mutex mu;
+        std::condition_variable ended;
+        bool in_time = false; // `run` came to its end before the time did
         const core_telemetry::journal::Sink* sink = nullptr;
     };
     std::shared_ptr<State> state_;
+    std::thread watch_;
+    std::chrono::steady_clock::time_point end_by_;
     // Until the loop ends, what is on its way gets the whole of kSettleWithin.
     std::chrono::steady_clock::time_point settle_by_ = std::chrono::steady_clock::now() + kSettleWithin;
 };
@@ -194,16 +232,41 @@ void clear_left_temporaries(const std::filesystem::path& update) {
 // The copy of the app an update ran from stays behind its apply process
 // (it cannot remove what it runs from): it goes here, on a thread of its
 // own, once that process has ended, which after a relaunch is moments
-// later.
-void remove_helper_copies(core_pack::desktop::Desktop updates) {
-    auto started = core_base::thread::try_spawn("sevo-helpers", [updates = std::move(updates)] {
-        if (const std::size_t removed = updates.remove_helper_copies(std::chrono::minutes(2)))
-            SEVO_INFO(kStartTarget, "the update's helper copies removed",
-                      {{"count", static_cast<std::int64_t>(removed)}});
-    });
-    if (started)
-        started->detach();
-}
+// later. A program that ends first stops the wait and joins the thread; a
+// copy left then goes at the next start.
+class RemoveHelperCopies {
+public:
+    explicit RemoveHelperCopies(core_pack::desktop::Desktop updates) {
+        auto started = core_base::thread::try_spawn(
+            "sevo-helpers", [updates = std::move(updates), stop = stop_.get_token()] {
+                if (const std::size_t removed = updates.remove_helper_copies(std::chrono::minutes(2), stop))
+                    SEVO_INFO(kStartTarget, "the update's helper copies removed",
+                              {{"count", static_cast<std::int64_t>(removed)}});
+            });
+        if (started)
+            thread_ = std::move(*started);
+    }
+    ~RemoveHelperCopies() {
+        stop_.request_stop();
+        if (thread_.joinable())
+            thread_.join();
+    }
+    RemoveHelperCopies(const RemoveHelperCopies&) = delete;
+    RemoveHelperCopies& operator=(const RemoveHelperCopies&) = delete;
+
+private:
+    std::stop_source stop_;
+    std::thread thread_;
+};
+
+// The notification centre ends once the application has gone (whose views
+// withdraw notices as they go), its thread joined.
+struct NoticesEnd {
+    NoticesEnd() = default;
+    ~NoticesEnd() { macos::end_notifications(); }
+    NoticesEnd(const NoticesEnd&) = delete;
+    NoticesEnd& operator=(const NoticesEnd&) = delete;
+};
 
 // A termination or interrupt signal quits as the quit key does: the quit
 // hooks write what a quit writes and the loop ends, so that main returns.
@@ -270,10 +333,11 @@ int run(int argc, char** argv) {
                    {"outcome", core_pack::outcome_name(verdict->outcome)},
                    {"reason", verdict->reason}});
     clear_left_temporaries(release::setup(start.server).folder);
-    remove_helper_copies(release::setup(start.server));
 
     release::allow_update_checks();
     EndInTime end_in_time(journal);           // after everything below, before the journal
+    const RemoveHelperCopies helper_copies(release::setup(start.server));
+    const NoticesEnd notices_end;             // after the application
     const MailSettles mail_settles(end_in_time); // after the application
     const NetSettles net_settles(end_in_time);   // as the application goes
     gui::App app(std::move(platform));

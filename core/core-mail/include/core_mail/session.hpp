@@ -113,8 +113,8 @@ void stop_all();
 
 // For the end of the program, once every session's handle has gone: waits up
 // to `within` for their tasks and push listeners to end (each ends at its
-// next wait, or when the network call under way returns); false when some
-// still run.
+// next wait, or when the network call under way returns) and joins the
+// sessions' threads; false when some still run.
 bool settle(std::chrono::milliseconds within);
 
 // --- the passes the session runs, one after another ---------------------------

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
+#include "core_base/joined.hpp"
 #include "core_base/thread.hpp"
 #include "cache/cache_rows.hpp"
 #include "core_mail/cache.hpp"
@@ -329,6 +331,22 @@ Events::~Events() {
         ch_->close();
 }
 
+namespace {
+
+// The sessions' threads, joined once they have ended: by the next start, and
+// when the end of the program has seen them all settle. Never destroyed: a
+// session a server keeps past the end's wait still reaches it.
+struct SessionThreads {
+    std::mutex mu;
+    core_base::thread::Joined joined;
+};
+SessionThreads& session_threads() {
+    static auto* t = new SessionThreads;
+    return *t;
+}
+
+} // namespace
+
 struct Session::Handle {
     std::shared_ptr<Inbox> inbox;
     ~Handle() { inbox->close(); }
@@ -344,7 +362,7 @@ std::pair<Session, Events> Session::start(std::string account, std::string label
     // before it has started. The session waits on the credential store and
     // on blocking calls, so it has a thread of its own rather than a worker
     // of the mail runtime.
-    core_base::thread::spawn("durad-net", [task, inbox, counted = std::make_shared<live::Token>()]() mutable {
+    auto thread = core_base::thread::spawn("durad-net", [task, inbox, counted = std::make_shared<live::Token>()]() mutable {
         // A failure thrown out of a pass ends this account's session only;
         // the program and the other accounts go on, and the account keeps
         // the status it last told.
@@ -359,8 +377,18 @@ std::pair<Session, Events> Session::start(std::string account, std::string label
         // than queued for no one to read.
         inbox->close();
         task.reset(); // its cache and credentials go before the count drops
+        {
+            std::lock_guard lock(session_threads().mu);
+            session_threads().joined.leaving();
+        }
         counted.reset();
-    }).detach();
+    });
+    {
+        SessionThreads& threads = session_threads();
+        std::lock_guard lock(threads.mu);
+        threads.joined.join_left();
+        threads.joined.add(std::move(thread));
+    }
     auto handle = std::make_shared<Handle>();
     handle->inbox = inbox;
     return {Session(std::move(handle)), Events(events)};
@@ -368,7 +396,16 @@ std::pair<Session, Events> Session::start(std::string account, std::string label
 
 void stop_all() { net::stop(); }
 
-bool settle(std::chrono::milliseconds within) { return live::settle(within); }
+bool settle(std::chrono::milliseconds within) {
+    if (!live::settle(within))
+        return false;
+    // Every session has left its thread by now (each leaves before its count
+    // drops), so the process ends with none of them still running.
+    SessionThreads& threads = session_threads();
+    std::lock_guard lock(threads.mu);
+    threads.joined.join_left();
+    return true;
+}
 
 bool Session::send(Command command) const {
     return handle_->inbox->try_send(Wake{Wake::Kind::Command, command}) == Inbox::TrySend::Sent;

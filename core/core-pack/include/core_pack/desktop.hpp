@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,8 +42,9 @@ struct Desktop {
     // Removes the copies of the app that apply processes ran from (one per
     // update, as big as the app), each once no process of this user runs a
     // program from it any more; a copy still running is looked at again
-    // every 200 ms for up to `patience`. The number of copies removed.
-    std::size_t remove_helper_copies(std::chrono::milliseconds patience) const;
+    // every 200 ms for up to `patience`, or until `stop` is asked. The
+    // number of copies removed.
+    std::size_t remove_helper_copies(std::chrono::milliseconds patience, std::stop_token stop = {}) const;
 
     // The updater's own switches, when the first argument (after the
     // program) is one: "--core-probe", "--core-keep-package <package>

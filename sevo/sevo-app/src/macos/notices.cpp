@@ -8,6 +8,7 @@
 #include <atomic>
 #include <charconv>
 #include <mutex>
+#include <utility>
 
 namespace sevo_app::macos {
 
@@ -21,7 +22,7 @@ std::mutex g_notice_mu;
 NoticeResponses g_notice_slot;
 std::atomic<std::uint64_t> g_notice_counter{1};
 
-// Started once and kept until the process ends.
+// Started once and kept until the program ends.
 std::mutex g_centre_mu;
 notify::Centre* g_centre = nullptr;
 
@@ -167,6 +168,14 @@ void prepare_notifications() {
 notify::Centre* notification_center() {
     std::lock_guard lock(g_centre_mu);
     return g_centre;
+}
+
+void end_notifications() {
+    std::unique_ptr<notify::Centre> centre;
+    {
+        std::lock_guard lock(g_centre_mu);
+        centre.reset(std::exchange(g_centre, nullptr));
+    }
 }
 
 void withdraw_notifications(std::int64_t call) {

@@ -68,6 +68,9 @@ void did_receive_response(const notify::Response& response);
 void prepare_notifications();
 // The centre, or nothing when there is no notification service.
 notify::Centre* notification_center();
+// The end of the program, once the application has gone: the centre ends
+// and its thread is joined (the notices it posted stay with the service).
+void end_notifications();
 // Takes back the notification of a call whose ring ended.
 void withdraw_notifications(std::int64_t call);
 
