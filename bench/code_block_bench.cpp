@@ -35,7 +35,7 @@ void first_draw(benchmark::State& state, bool opened) {
         benchmark::DoNotOptimize(sui::code_unfolded(key));
         const std::string_view shown =
             opened ? std::string_view(code) : sui::first_lines(code, sui::kFoldedLines);
-        auto result = sui::cached_highlight("cpp", code, shown.size());
+        auto result = sui::cached_highlight("cpp", code);
         runs = sui::code_runs(shown.size(), result->spans).size();
     }
     state.counters["runs"] = double(runs);

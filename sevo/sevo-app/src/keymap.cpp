@@ -24,6 +24,16 @@ std::string for_mac(std::string_view strokes) {
     return out;
 }
 
+// One binding of the action type: the strokes in their "cmd-" form, in the
+// key context when one is given.
+template <class A>
+gui::KeyBinding binding(std::string_view keystrokes, std::optional<std::string_view> context) {
+    const std::string keys = for_mac(keystrokes);
+    if (!context)
+        return gui::KeyBinding::make<A>(keys);
+    return gui::KeyBinding::make<A>(keys, std::string(*context));
+}
+
 namespace {
 
 // One binding per stroke and context, strokes outer, contexts inner.
@@ -31,11 +41,10 @@ template <class A>
 void bind_rows(std::vector<gui::KeyBinding> &out, std::initializer_list<const char *> strokes,
                std::initializer_list<const char *> contexts = {}) {
     for (const char *stroke : strokes) {
-        std::string keys = for_mac(stroke);
         if (contexts.size() == 0)
-            out.push_back(gui::KeyBinding::make<A>(keys));
+            out.push_back(binding<A>(stroke, std::nullopt));
         for (const char *context : contexts)
-            out.push_back(gui::KeyBinding::make<A>(keys, std::string(context)));
+            out.push_back(binding<A>(stroke, context));
     }
 }
 

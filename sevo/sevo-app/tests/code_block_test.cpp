@@ -167,21 +167,16 @@ TEST(CodeBlock, TheCacheEmptiesWhenItOutgrowsItsLimit) {
     EXPECT_EQ(sui::code_cache_size(), 513u);
     (void)sui::cached_highlight("cpp", "int fresh;");
     EXPECT_EQ(sui::code_cache_size(), 1u);
-    // Folded code is coloured as far as it shows, then whole once it opens;
-    // the lines shown get the same colours either way.
+    // Folded code is coloured whole at once: opening it takes no second
+    // pass, and the lines shown folded get the colours they have opened.
     std::string code;
     for (int i = 0; i < 40; ++i)
         code += "int v" + std::to_string(i) + " = " + std::to_string(i) + "; // n\n";
     const std::size_t shown = sui::first_lines(code, 12).size();
-    auto part = sui::cached_highlight("cpp", code, shown);
-    ASSERT_TRUE(part);
-    EXPECT_GE(part->covered, shown);
-    EXPECT_LT(part->covered, code.size());
     auto whole = sui::cached_highlight("cpp", code);
     ASSERT_TRUE(whole);
-    EXPECT_EQ(whole->covered, code.size());
-    EXPECT_EQ(sui::code_runs(shown, part->spans), sui::code_runs(shown, whole->spans));
-    EXPECT_EQ(sui::cached_highlight("cpp", code, shown), whole) << "the whole serves the part";
+    EXPECT_EQ(sui::code_runs(code.size(), whole->spans).back().end, code.size());
+    EXPECT_FALSE(sui::code_runs(shown, whole->spans).empty());
     auto again = sui::cached_highlight("cpp", "int fresh;");
     ASSERT_TRUE(again);
     EXPECT_EQ(again, sui::cached_highlight("cpp", "int fresh;")) << "one result, shared";

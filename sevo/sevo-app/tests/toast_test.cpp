@@ -237,7 +237,10 @@ TEST(Toasts, ATouchedToastStaysUntilItsReplyGoes) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].thread, 71);
     EXPECT_EQ(sent[0].body, "hned tam budu");
-    EXPECT_FALSE(o.open(touched)) << "a sent reply closes the toast";
+    EXPECT_TRUE(o.open(touched)) << "a sent reply lets the toast go at its next check";
+    o.t.advance_clock(8s);
+    o.t.run_until_parked();
+    EXPECT_FALSE(o.open(touched)) << "a sent reply closes the toast at the next check";
 }
 
 TEST(Toasts, ClicksOpenTheNoticeOrOnlyClose) {

@@ -324,6 +324,18 @@ TEST(Banner, ClosingTheErrorLeavesTheConnectionNotice) {
 
 // ---- the popovers at the pointer ----
 
+// A press that came with no move before it (a tap where the pointer was
+// put) is where a popover it opens stands, not the last move's place.
+TEST(Popovers, APressWithNoMoveBeforeItIsTheAnchor) {
+    Bar b;
+    gui::TestWindow& w = *b.w;
+    w.mouse_move({300, 200});
+    b.draw();
+    w.mouse_down({640, 360});
+    w.mouse_up({640, 360});
+    EXPECT_EQ(b.s().view_state.pointer, (gui::Point{640, 360}));
+}
+
 TEST(Popovers, OpenAtThePointerTogetherAndEachGoesByAPressOutside) {
     Bar b;
     gui::TestWindow& w = *b.w;

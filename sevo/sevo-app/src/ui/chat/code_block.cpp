@@ -195,44 +195,33 @@ const highlight::Syntax* choose_syntax(const highlight::SyntaxSet& set, std::str
 }
 
 std::shared_ptr<const Highlighted> highlight_code(const highlight::SyntaxSet& set,
-                                                  std::string_view language, std::string_view code,
-                                                  std::size_t need) {
+                                                  std::string_view language, std::string_view code) {
     const highlight::Syntax* syntax = choose_syntax(set, language, code);
     if (!syntax)
         return nullptr;
-    // Whole lines only, so that each is parsed as it stands in the code.
-    std::size_t cut = code.size();
-    if (need < code.size()) {
-        const std::size_t nl = code.find('\n', need == 0 ? 0 : need - 1);
-        cut = nl == std::string_view::npos ? code.size() : nl + 1;
-    }
     auto out = std::make_shared<Highlighted>();
     out->syntax = syntax->name();
-    out->spans = highlight::highlight_text(*syntax, code.substr(0, cut), scope_kinds());
-    out->covered = cut;
+    out->spans = highlight::highlight_text(*syntax, code, scope_kinds());
     return out;
 }
 
 std::shared_ptr<const Highlighted> cached_highlight(const std::string& language,
-                                                    const std::string& code, std::size_t need) {
+                                                    const std::string& code) {
     if (!syntaxes_loaded()) {
         preload_syntaxes();
         return nullptr;
     }
-    need = std::min(need, code.size());
     CacheCell& cell = cache();
     auto key = std::pair{language, code};
     {
         std::lock_guard hold(cell.lock);
-        if (auto it = cell.map.find(key);
-            it != cell.map.end() && (!it->second || it->second->covered >= need))
+        if (auto it = cell.map.find(key); it != cell.map.end())
             return it->second;
     }
     // Not under the lock: a second insertion of the same pair replaces the
-    // first. Code shown folded is coloured as far as it shows; once it opens,
-    // all of it.
-    auto made = highlight_code(syntax_set(), language, code,
-                               need < code.size() ? need : std::string_view::npos);
+    // first. Folded code is coloured whole, so that opening it takes no
+    // second pass (a thousand lines take about 12 ms).
+    auto made = highlight_code(syntax_set(), language, code);
     std::lock_guard hold(cell.lock);
     if (cell.map.size() > kCacheLimit)
         cell.map.clear();
@@ -350,7 +339,7 @@ gui::AnyElement code_block(const std::string& language, const std::string& code,
     const std::string shown(foldable && !open ? first_lines(code, kFoldedLines)
                                               : std::string_view(code));
 
-    auto result = cached_highlight(language, code, shown.size());
+    auto result = cached_highlight(language, code);
     const std::string label = result ? result->syntax : language;
 
     std::vector<select::Span> spans;

@@ -138,7 +138,7 @@ void Toast::mark_engaged(gui::Context<Toast>& cx) {
     cx.notify();
 }
 
-void Toast::send(gui::Window& window, gui::Context<Toast>& cx) {
+void Toast::send(gui::Window&, gui::Context<Toast>& cx) {
     if (!reply || kind != 0)
         return;
     // The send takes the field's text out, blanks too; blanks alone send
@@ -155,10 +155,8 @@ void Toast::send(gui::Window& window, gui::Context<Toast>& cx) {
         sv.send_text(id, text);
         mcx.notify();
     });
+    // Answered, the toast goes at its next check, as any toast let go does.
     replied = true;
-    // Answered, the toast has nothing more to offer: it goes now rather than
-    // standing over the screen until its next check.
-    close_soon(window);
 }
 
 } // namespace sevo_app::ui::toast

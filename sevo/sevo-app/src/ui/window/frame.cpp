@@ -262,16 +262,20 @@ gui::AnyElement render_main_window(Sevo& s, gui::Window& window, gui::Context<Se
                         s.loaded.user_load_failure || !s.loaded.connected;
     const std::shared_ptr<MovedUnderPointer> moved = window.element_state<BannerShift>().state;
     note_banner(*moved, banner, s.view_state.pointer);
-    // The last pointer move is kept as the popovers' anchor: the pointer
-    // rests where the press that opens one then lands, so no press needs
-    // recording of its own.
+    // The pointer is kept as it moves, and a press's position, taken in the
+    // capture phase before any element's own click handler opens a popover,
+    // is the popovers' anchor: a press that came with no move before it
+    // (a touchpad's tap where the pointer was warped) still opens the
+    // popover where it landed.
     root.on_mouse_move([weak, moved](const gui::MouseMoveEvent& e, gui::Window&, gui::App& app) {
         if (moved->at && !near(*moved->at, e.position))
             moved->at.reset();
         (void)weak.update(app,
                           [&](Sevo& s, gui::Context<Sevo>&) { s.view_state.pointer = e.position; });
     });
-    root.capture_any_mouse_down([moved](const gui::MouseDownEvent& e, gui::Window& w, gui::App&) {
+    root.capture_any_mouse_down([weak, moved](const gui::MouseDownEvent& e, gui::Window& w, gui::App& app) {
+        (void)weak.update(app,
+                          [&](Sevo& s, gui::Context<Sevo>&) { s.view_state.pointer = e.position; });
         if (moved->at && near(*moved->at, e.position))
             w.stop_propagation();
         moved->at.reset();

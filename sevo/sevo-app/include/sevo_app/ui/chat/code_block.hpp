@@ -26,12 +26,10 @@ class Sevo;
 
 // The colouring of one code text: the name of the syntax used and the
 // spans of each token class, in text order, touching spans of one class
-// joined. Folded code is coloured only as far as it is shown: `covered` is
-// the number of leading bytes the spans are complete for.
+// joined.
 struct Highlighted {
     std::string syntax;
     std::vector<highlight::Span> spans;
-    std::size_t covered = 0;
 };
 
 // The token asked of the highlighter for a fence word: trimmed, lower-cased
@@ -50,21 +48,16 @@ std::string guessed_token(std::string_view code);
 const highlight::Syntax* choose_syntax(const highlight::SyntaxSet& set, std::string_view language,
                                        std::string_view code);
 
-// The colouring of `code` under the syntax chosen for it, of its lines up
-// to the one that holds byte `need - 1` (all of them by default); nothing
-// when no syntax fits. Not cached.
+// The colouring of `code` under the syntax chosen for it; nothing when no
+// syntax fits. Not cached.
 std::shared_ptr<const Highlighted> highlight_code(const highlight::SyntaxSet& set,
-                                                  std::string_view language, std::string_view code,
-                                                  std::size_t need = std::string_view::npos);
+                                                  std::string_view language, std::string_view code);
 
-// Through the process-wide cache (UI thread): the colouring of at least the
-// first `need` bytes, made on the first call for this pair and made again
-// for the whole code when more is needed than it covers. Nothing when no
-// syntax fits, or while the syntax set is still loading (the cache is then
-// left alone).
+// Through the process-wide cache (UI thread): the colouring of the whole
+// code, made on the first call for this pair. Nothing when no syntax fits,
+// or while the syntax set is still loading (the cache is then left alone).
 std::shared_ptr<const Highlighted> cached_highlight(const std::string& language,
-                                                    const std::string& code,
-                                                    std::size_t need = std::string_view::npos);
+                                                    const std::string& code);
 // The entries the cache holds now (at most 513).
 std::size_t code_cache_size();
 
