@@ -40,7 +40,7 @@ scribola_doc::SectionProps section(Reader &r) {
     if (f & 4) s.columns.space = r.num();
     s.columns.separator = f & 8;
     s.start = scribola_doc::section::SectionStart(r.byte() % 5);
-    s.valign = scribola_doc::section::PageVAlign(r.byte() % 4);
+    s.valign = scribola_doc::section::SectionVAlign(r.byte() % 4);
     if (f & 16) s.page_num_start = r.byte();
     if (f & 32) s.text_direction = scribola_doc::props::TextDirection(r.byte() % 3);
     if (f & 64) {

@@ -296,7 +296,7 @@ public:
     void put(d::props::VMerge v) { named(d::props::v_merge_names, static_cast<std::size_t>(v)); }
     void put(d::section::NumFormat v) { named(d::section::num_format_names, static_cast<std::size_t>(v)); }
     void put(d::section::SectionStart v) { named(SECTION_START, static_cast<std::size_t>(v)); }
-    void put(d::section::PageVAlign v) { named(PAGE_VALIGN, static_cast<std::size_t>(v)); }
+    void put(d::section::SectionVAlign v) { named(PAGE_VALIGN, static_cast<std::size_t>(v)); }
     void put(d::section::LineNumberRestart v) {
         named(d::section::line_number_restart_names, static_cast<std::size_t>(v));
     }

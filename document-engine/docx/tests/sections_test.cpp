@@ -81,7 +81,7 @@ TEST(Sections, PageSetup) {
     auto misc = sect("<w:type w:val=\"oddPage\"/><w:vAlign w:val=\"both\"/><w:titlePg/><w:formProt w:val=\"0\"/>"
                      "<w:pgBorders w:offsetFrom=\"page\"><w:top w:val=\"double\"/></w:pgBorders>");
     EXPECT_EQ(misc.start, section::SectionStart::OddPage);
-    EXPECT_EQ(misc.valign, section::PageVAlign::Justify);
+    EXPECT_EQ(misc.valign, section::SectionVAlign::Justify);
     EXPECT_TRUE(misc.title_page);
     EXPECT_EQ(misc.form_prot, false);
     ASSERT_TRUE(misc.page_borders);

@@ -34,7 +34,7 @@ template <> struct jsonkit::Enum<section::SectionStart> {
 };
 
 // Files spell the spread-out page three ways; it is written as "justify".
-template <> struct jsonkit::Enum<section::PageVAlign> {
+template <> struct jsonkit::Enum<section::SectionVAlign> {
     static constexpr std::array<std::string_view, 6> names = {"top",       "center",  "both",
                                                               "justified", "justify", "bottom"};
     static constexpr std::array<std::uint8_t, 6> values = {0, 1, 2, 2, 2, 3};
@@ -104,7 +104,7 @@ template <> struct jsonkit::Record<props::PropChange<SectionProps>> {
 };
 
 ENGINE_JSON_DESCRIBED(section::SectionStart);
-ENGINE_JSON_DESCRIBED(section::PageVAlign);
+ENGINE_JSON_DESCRIBED(section::SectionVAlign);
 ENGINE_JSON_DESCRIBED(section::Columns);
 ENGINE_JSON_DESCRIBED(section::HeaderSet);
 ENGINE_JSON_DESCRIBED(SectionProps);
@@ -138,8 +138,8 @@ Read<HeaderSet> header_set_from_value(const jsonkit::Value& v) {
 Read<SectionStart> section_start_from_value(const jsonkit::Value& v) {
     return scribola_engine::json::from_value<SectionStart>(v);
 }
-Read<PageVAlign> section_v_align_from_value(const jsonkit::Value& v) {
-    return scribola_engine::json::from_value<PageVAlign>(v);
+Read<SectionVAlign> section_v_align_from_value(const jsonkit::Value& v) {
+    return scribola_engine::json::from_value<SectionVAlign>(v);
 }
 bool write_section_props(PrettyWriter& w, const SectionProps& section) {
     return write_text(w, section);

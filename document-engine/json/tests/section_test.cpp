@@ -35,7 +35,7 @@ TEST(Section, ReadersAgree) {
     SectionProps no_start;
     no_start.page_num_start = 0;
     SectionProps justified;
-    justified.valign = section::PageVAlign::Justify;
+    justified.valign = section::SectionVAlign::Justify;
     SectionProps uneven;
     uneven.columns.widths = {{200, 36}, {250, 0}};
     SectionProps story4;
@@ -131,7 +131,7 @@ TEST(Section, OptionalMembersAndTheirFlags) {
     s.text_direction_set = true;
     s.form_prot = false;
     s.footnote_pr.num_start = 3;
-    s.valign = section::PageVAlign::Justify;
+    s.valign = section::SectionVAlign::Justify;
     const jsonkit::Value v = sj::section_props_to_value(s);
     EXPECT_EQ(v.get("textDirection"), nullptr);
     EXPECT_EQ(jsonkit::to_string(*v.get("textDirectionSet")), "true");

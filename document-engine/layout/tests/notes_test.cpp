@@ -428,7 +428,7 @@ TEST(Footnotes, CarriedNotesStopAfterTenThousandPages) {
 TEST(Footnotes, ALastPageAlignedToItsFootIsAlignedOnceBeforeItsNotesCarryOn) {
     // The last page's text stands on its notes, whose remainder carries on
     // to a page of its own; opening that page leaves the last one as it is.
-    for (const auto valign : {scribola_doc::section::PageVAlign::Bottom, scribola_doc::section::PageVAlign::Center}) {
+    for (const auto valign : {scribola_doc::section::SectionVAlign::Bottom, scribola_doc::section::SectionVAlign::Center}) {
         SCOPED_TRACE(int(valign));
         round_page::Env e;
         SectionProps s = round_page::small_page();

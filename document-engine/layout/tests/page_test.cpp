@@ -333,17 +333,17 @@ TEST(PageLayout, HiddenEmptyParagraphsTakeNoRoom) {
 }
 
 TEST(PageLayout, VerticalAlignmentOfAPage) {
-    using scribola_doc::section::PageVAlign;
+    using scribola_doc::section::SectionVAlign;
     // Three one-line paragraphs: 36 pt of text, 64 pt free.
     struct Case {
-        PageVAlign align;
+        SectionVAlign align;
         float y0, y1, y2;
     };
     const Case cases[] = {
-        {PageVAlign::Top, 50, 62, 74},
-        {PageVAlign::Center, 82, 94, 106},
-        {PageVAlign::Bottom, 114, 126, 138},
-        {PageVAlign::Justify, 50, 62 + 32, 74 + 64},
+        {SectionVAlign::Top, 50, 62, 74},
+        {SectionVAlign::Center, 82, 94, 106},
+        {SectionVAlign::Bottom, 114, 126, 138},
+        {SectionVAlign::Justify, 50, 62 + 32, 74 + 64},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.align));

@@ -113,7 +113,7 @@ std::string number_words(std::uint32_t n);
 std::string chicago_symbols(std::uint32_t n);
 
 enum class SectionStart : std::uint8_t { NextPage, Continuous, EvenPage, OddPage, NextColumn };
-enum class PageVAlign : std::uint8_t { Top, Center, Justify, Bottom };
+enum class SectionVAlign : std::uint8_t { Top, Center, Justify, Bottom };
 enum class LineNumberRestart : std::uint8_t { Page, Section, Continuous };
 inline constexpr std::array<std::string_view, 3> line_number_restart_names = {"page", "section",
                                                                               "continuous"};
@@ -198,7 +198,7 @@ struct SectionProps {
     NumFormat page_num_format = NumFormat::Decimal;
     bool page_num_set = false;
     std::optional<LineNumbering> line_numbers;
-    PageVAlign valign = PageVAlign::Top;
+    SectionVAlign valign = SectionVAlign::Top;
     std::optional<bool> form_prot;
     std::optional<PageBorders> page_borders;
     bool rtl = false;

@@ -199,10 +199,10 @@ std::pair<SectionProps, std::vector<HfRef>> read_sect_pr(const El& sect_pr) {
             s.form_prot = on_off(*c);
         } else if (name == "w:vAlign") {
             std::string_view v = val(*c);
-            s.valign = v == "center" ? PageVAlign::Center
-                       : v == "both" ? PageVAlign::Justify
-                       : v == "bottom" ? PageVAlign::Bottom
-                                       : PageVAlign::Top;
+            s.valign = v == "center" ? SectionVAlign::Center
+                       : v == "both" ? SectionVAlign::Justify
+                       : v == "bottom" ? SectionVAlign::Bottom
+                                       : SectionVAlign::Top;
         } else if (name == "w:textDirection") {
             s.text_direction = scribola_doc::props::text_direction_from_ooxml(val(*c));
             s.text_direction_set = val(*c) == "lrTb";

@@ -645,10 +645,10 @@ void write_section_props(std::string& out, const scribola_doc::SectionProps& s) 
     }
     toggle(out, "w:formProt", s.form_prot);
     switch (s.valign) {
-    case ds::PageVAlign::Top: break;
-    case ds::PageVAlign::Center: val(out, "w:vAlign", "center"); break;
-    case ds::PageVAlign::Justify: val(out, "w:vAlign", "both"); break;
-    case ds::PageVAlign::Bottom: val(out, "w:vAlign", "bottom"); break;
+    case ds::SectionVAlign::Top: break;
+    case ds::SectionVAlign::Center: val(out, "w:vAlign", "center"); break;
+    case ds::SectionVAlign::Justify: val(out, "w:vAlign", "both"); break;
+    case ds::SectionVAlign::Bottom: val(out, "w:vAlign", "bottom"); break;
     }
     flag(out, "w:titlePg", s.title_page);
     if (s.text_direction != dp::TextDirection::Horizontal || s.text_direction_set)

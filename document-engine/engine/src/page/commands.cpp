@@ -23,7 +23,7 @@ using scribola_doc::section::DocGrid;
 using scribola_doc::section::DocGridType;
 using scribola_doc::section::LineNumberRestart;
 using scribola_doc::section::LineNumbering;
-using scribola_doc::section::PageVAlign;
+using scribola_doc::section::SectionVAlign;
 using scribola_doc::section::SectionProps;
 using scribola_doc::section::SectionStart;
 
@@ -96,14 +96,14 @@ CmdResult orientation(Session& s, const jsonkit::Value& args) {
 }
 
 CmdResult vertical_align(Session& s, const jsonkit::Value& args) {
-    PageVAlign v = PageVAlign::Top;
+    SectionVAlign v = SectionVAlign::Top;
     if (auto a = p::str(args, "value")) {
         if (*a == "center" || *a == "middle")
-            v = PageVAlign::Center;
+            v = SectionVAlign::Center;
         else if (*a == "both" || *a == "justify" || *a == "justified")
-            v = PageVAlign::Justify;
+            v = SectionVAlign::Justify;
         else if (*a == "bottom")
-            v = PageVAlign::Bottom;
+            v = SectionVAlign::Bottom;
     }
     each_section(s, [&](SectionProps& p) { p.valign = v; });
     return sect_json(s);

@@ -276,7 +276,7 @@ SectionProps every_section_field() {
     s.page_num_format = section::NumFormat::LowerRoman;
     s.page_num_set = true;
     s.line_numbers = section::LineNumbering{5, 1, 12, section::LineNumberRestart::Section};
-    s.valign = section::PageVAlign::Justify;
+    s.valign = section::SectionVAlign::Justify;
     s.form_prot = false;
     s.page_borders = section::PageBorders{};
     s.page_borders->borders.top = props::Border{props::BorderStyle::Double, 1.5f, {}, 24};

@@ -56,7 +56,7 @@ SectionProps view_section(const SectionProps &first, const LayoutOptions &o) {
     s.gutter = 0;
     s.columns = {};
     s.columns.count = 1, s.columns.space = 36, s.columns.separator = false;
-    s.valign = scribola_doc::section::PageVAlign::Top;
+    s.valign = scribola_doc::section::SectionVAlign::Top;
     if (o.view_mode == ViewRead) {
         s.page_h = std::isfinite(o.view_height) ? std::clamp(o.view_height, 144.0f, 20000.0f) : 500.0f;
         s.margin_bottom = 18;

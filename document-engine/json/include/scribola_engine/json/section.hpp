@@ -26,7 +26,7 @@ namespace scribola_engine::json {
 
 using scribola_doc::section::Columns;
 using scribola_doc::section::HeaderSet;
-using scribola_doc::section::PageVAlign;
+using scribola_doc::section::SectionVAlign;
 using scribola_doc::section::SectionProps;
 using scribola_doc::section::SectionStart;
 using SectionChange = scribola_doc::props::PropChange<SectionProps>;
@@ -40,7 +40,7 @@ Read<std::optional<SectionChange>> opt_section_prop_change_from_value(const json
 Read<Columns> columns_from_value(const jsonkit::Value& v);
 Read<HeaderSet> header_set_from_value(const jsonkit::Value& v);
 Read<SectionStart> section_start_from_value(const jsonkit::Value& v);
-Read<PageVAlign> section_v_align_from_value(const jsonkit::Value& v);
+Read<SectionVAlign> section_v_align_from_value(const jsonkit::Value& v);
 
 bool write_section_props(PrettyWriter& w, const SectionProps& section);
 jsonkit::Value section_props_to_value(const SectionProps& section);
@@ -48,7 +48,7 @@ jsonkit::Value section_props_to_value(const SectionProps& section);
 } // namespace scribola_engine::json
 
 ENGINE_JSON_EXTERN(scribola_doc::section::SectionStart);
-ENGINE_JSON_EXTERN(scribola_doc::section::PageVAlign);
+ENGINE_JSON_EXTERN(scribola_doc::section::SectionVAlign);
 ENGINE_JSON_EXTERN(scribola_doc::section::Columns);
 ENGINE_JSON_EXTERN(scribola_doc::section::HeaderSet);
 ENGINE_JSON_EXTERN(scribola_doc::section::SectionProps);
