@@ -1,4 +1,5 @@
 #include "core_base/files.hpp"
+#include "core_base/env.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -174,10 +175,10 @@ int open_private(const std::filesystem::path& file, int flags) {
 }
 
 std::optional<std::filesystem::path> env_folder(const char* name) {
-    const char* v = std::getenv(name);
-    if (!v || *v != '/')
+    const auto v = env::get(name);
+    if (!v || !v->starts_with('/'))
         return std::nullopt;
-    return std::filesystem::path(v);
+    return std::filesystem::path(*v);
 }
 
 std::optional<std::string> read_whole(const std::filesystem::path& file) {

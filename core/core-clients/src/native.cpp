@@ -1,4 +1,5 @@
 #include "core_clients/native.hpp"
+#include "core_base/env.hpp"
 
 #include <openssl/rand.h>
 #include <spawn.h>
@@ -61,9 +62,9 @@ core_base::Result<void, Error> open_browser(const std::string& address) {
     // option or open a local program or file.
     if (address.rfind("https://", 0) != 0 && address.rfind("http://", 0) != 0)
         return core_base::err(Error::of(Error::Kind::NoBrowser));
-    const char* chosen = std::getenv("CORE_BROWSER");
+    const auto chosen = core_base::env::get("CORE_BROWSER");
     std::string program =
-        chosen && core_base::text::utf8_valid(chosen) ? chosen : "xdg-open";
+        chosen && core_base::text::utf8_valid(*chosen) ? *chosen : "xdg-open";
     if (program.empty())
         return core_base::err(Error::of(Error::Kind::NoBrowser));
     char* argv[] = {program.data(), const_cast<char*>(address.c_str()), nullptr};

@@ -2,6 +2,7 @@
 // that copies the app and starts the copy, the switches the program's main
 // hands over, and the apply process itself.
 #include <fcntl.h>
+#include "core_base/env.hpp"
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -252,9 +253,9 @@ int apply_update(const Desktop& d, const std::vector<std::string>& args) {
         }
     }
 
-    const char* user = std::getenv("USER");
+    const std::string user = core_base::env::get("USER").value_or("");
     for (const std::string& c : d.companions) {
-        auto ended = linux_ops::run({"pkill", "-x", "-u", user ? user : "", c});
+        auto ended = linux_ops::run({"pkill", "-x", "-u", user, c});
         // pkill answers 1 when nothing matched: the companion was not running.
         const bool could_not_run = !ended && ended.error().find(" answered ") == std::string::npos;
         if (could_not_run)

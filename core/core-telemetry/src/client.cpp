@@ -1,4 +1,5 @@
 #include "core_telemetry/client.hpp"
+#include "core_base/env.hpp"
 
 #include <cxxabi.h>
 #include <execinfo.h>
@@ -34,9 +35,9 @@ constexpr const char* TARGET = "core_telemetry::client";
 
 std::string host_name() {
     for (const char* name : {"COMPUTERNAME", "HOSTNAME"}) {
-        const char* v = std::getenv(name);
-        if (v && core_base::text::utf8_valid(v))
-            return v;
+        const auto v = core_base::env::get(name);
+        if (v && core_base::text::utf8_valid(*v))
+            return *v;
     }
     return "";
 }

@@ -1,4 +1,5 @@
 #include "core_telemetry/telemetry.hpp"
+#include "core_base/env.hpp"
 
 #include <unistd.h>
 
@@ -30,10 +31,10 @@ public:
 
 // An environment variable that is set and valid UTF-8.
 std::optional<std::string> env_text(const char* name) {
-    const char* v = std::getenv(name);
-    if (!v || !core_base::text::utf8_valid(v))
+    auto v = core_base::env::get(name);
+    if (!v || !core_base::text::utf8_valid(*v))
         return std::nullopt;
-    return std::string(v);
+    return v;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The font database: built-in faces, the folder catalogue and face lookup.
 #include "internal.hpp"
+#include "core_base/env.hpp"
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -31,8 +32,8 @@ namespace fs = std::filesystem;
 // fonts a machine has installed (the tests, fixed set-ups).
 std::vector<fs::path> system_font_dirs() {
     std::vector<fs::path> out;
-    if (const char* list = std::getenv("SCRIBOLA_FONT_DIRS")) {
-        std::string_view s(list);
+    if (const auto list = core_base::env::get("SCRIBOLA_FONT_DIRS")) {
+        std::string_view s(*list);
         while (!s.empty()) {
             size_t c = s.find(':');
             std::string_view part = s.substr(0, c);
@@ -44,11 +45,11 @@ std::vector<fs::path> system_font_dirs() {
     }
     out.emplace_back("/usr/share/fonts");
     out.emplace_back("/usr/local/share/fonts");
-    const char* home = std::getenv("HOME");
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data) out.emplace_back(fs::path(data) / "fonts");
-    else if (home && *home) out.emplace_back(fs::path(home) / ".local/share/fonts");
-    if (home && *home) out.emplace_back(fs::path(home) / ".fonts");
+    const std::string home = core_base::env::get("HOME").value_or("");
+    const std::string data = core_base::env::get("XDG_DATA_HOME").value_or("");
+    if (!data.empty()) out.emplace_back(fs::path(data) / "fonts");
+    else if (!home.empty()) out.emplace_back(fs::path(home) / ".local/share/fonts");
+    if (!home.empty()) out.emplace_back(fs::path(home) / ".fonts");
     return out;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core_base/env.hpp"
 // What the dictionary search and the dictionary cache share: a folder that
 // the host may set for the whole process (else the environment decides), and
 // the environment's variables.
@@ -29,10 +30,10 @@ private:
 
 // A variable of the environment, or nothing when it is unset or empty.
 inline std::optional<std::string> env(const char* name) {
-    const char* v = std::getenv(name);
-    if (!v || !*v)
+    auto v = core_base::env::get(name);
+    if (!v || v->empty())
         return std::nullopt;
-    return std::string(v);
+    return v;
 }
 
 } // namespace scribola_proof

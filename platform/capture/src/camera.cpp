@@ -1,6 +1,7 @@
 // What every camera shares: format names, JPEG sizes, and the choice of the
 // camera behind an index.
 #include "capture/camera.hpp"
+#include "core_base/env.hpp"
 
 #include "camera_nodes.hpp"
 #include "camera_open.hpp"
@@ -22,10 +23,10 @@ std::string_view pixel_format_name(PixelFormat format) {
 }
 
 std::optional<std::string> test_camera_spec() {
-    const char* v = std::getenv("SEVO_TEST_CAMERA");
-    if (v == nullptr || *v == '\0')
+    auto v = core_base::env::get("SEVO_TEST_CAMERA");
+    if (!v || v->empty())
         return std::nullopt;
-    return std::string(v);
+    return v;
 }
 
 namespace detail {

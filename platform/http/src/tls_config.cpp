@@ -1,4 +1,5 @@
 #include "http/tls_config.hpp"
+#include "core_base/env.hpp"
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
@@ -133,10 +134,11 @@ void TlsConfig::apply_to_curl(void* handle) const {
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     // The authorities OpenSSL's own variables name, as the raw sockets'
     // default verify paths take them: curl would read its built-in bundle.
-    if (const char* file = std::getenv("SSL_CERT_FILE"); file && *file)
-        curl_easy_setopt(h, CURLOPT_CAINFO, file);
-    if (const char* dir = std::getenv("SSL_CERT_DIR"); dir && *dir)
-        curl_easy_setopt(h, CURLOPT_CAPATH, dir);
+    // curl copies the texts it is given.
+    if (const auto file = core_base::env::get("SSL_CERT_FILE"); file && !file->empty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, file->c_str());
+    if (const auto dir = core_base::env::get("SSL_CERT_DIR"); dir && !dir->empty())
+        curl_easy_setopt(h, CURLOPT_CAPATH, dir->c_str());
     if (!extra_roots_pem_.empty()) {
         curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &on_curl_ssl_ctx);
         curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &extra_roots_pem_);

@@ -1,4 +1,5 @@
 #include "rtc/rtc.hpp"
+#include "core_base/env.hpp"
 
 #include "gst_loop.hpp"
 #include "ice_uri.hpp"
@@ -1142,7 +1143,7 @@ core_base::Result<std::shared_ptr<PeerConnection>, std::string> PeerConnection::
     if (!gst::start(&why))
         return core_base::err(why);
     auto core = std::make_shared<Core>();
-    core->loopback = std::getenv("SEVO_ICE_LOOPBACK") != nullptr;
+    core->loopback = core_base::env::has("SEVO_ICE_LOOPBACK");
 
     GstElement* pipeline = gst_pipeline_new(nullptr);
     GstElement* webrtc = gst_element_factory_make("webrtcbin", nullptr);

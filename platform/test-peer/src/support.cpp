@@ -1,4 +1,5 @@
 #include "test_peer/support.hpp"
+#include "core_base/env.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -80,27 +81,26 @@ static void zone_read_again(const std::string& name) {
 EnvGuard::~EnvGuard() {
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
         if (it->second)
-            ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            core_base::env::set(it->first.c_str(), *it->second);
         else
-            ::unsetenv(it->first.c_str());
+            core_base::env::unset(it->first.c_str());
         zone_read_again(it->first);
     }
 }
 
 void EnvGuard::remember(const std::string& name) {
-    const char* old = std::getenv(name.c_str());
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    saved_.emplace_back(name, core_base::env::get(name.c_str()));
 }
 
 void EnvGuard::set(const std::string& name, const std::string& value) {
     remember(name);
-    ::setenv(name.c_str(), value.c_str(), 1);
+    core_base::env::set(name.c_str(), value);
     zone_read_again(name);
 }
 
 void EnvGuard::unset(const std::string& name) {
     remember(name);
-    ::unsetenv(name.c_str());
+    core_base::env::unset(name.c_str());
     zone_read_again(name);
 }
 

@@ -1,5 +1,6 @@
 // Working out the start parameters, the data folder and the stored session.
 #include "sevo_app/start.hpp"
+#include "core_base/env.hpp"
 #include "sevo_app/main.hpp"
 
 #include "core_base/credentials.hpp"
@@ -55,10 +56,10 @@ std::size_t char_count(std::string_view s) {
 } // namespace
 
 std::optional<std::string> process_env(const char* name) {
-    const char* v = std::getenv(name);
-    if (!v || !core_base::text::utf8_valid(v))
+    auto v = core_base::env::get(name);
+    if (!v || !core_base::text::utf8_valid(*v))
         return std::nullopt;
-    return std::string(v);
+    return v;
 }
 
 Start choose(const std::vector<std::string>& args, const EnvLookup& env,

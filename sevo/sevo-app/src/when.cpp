@@ -1,4 +1,5 @@
 #include "sevo_app/when.hpp"
+#include "core_base/env.hpp"
 
 #include "core_base/text.hpp"
 #include "core_clients/utf8.hpp"
@@ -352,8 +353,8 @@ std::optional<std::string> local_zone_name(const std::filesystem::path& link) {
     std::error_code ec;
     // TZ decides the offsets of this process; where it names a zone of the
     // system's zone folder, that zone is the name too.
-    if (const char* tz = std::getenv("TZ"); tz && link == "/etc/localtime") {
-        std::string_view name = tz;
+    if (const auto tz = core_base::env::get("TZ"); tz && link == "/etc/localtime") {
+        std::string_view name = *tz;
         if (!name.empty() && name.front() == ':')
             name.remove_prefix(1);
         const bool plain = !name.empty() && name.front() != '/' &&

@@ -5,6 +5,7 @@
 // the real sign-in road with the editor keys and fonts (SignedIn), or beside
 // the sheet window of the small view tests (MainSheet); and the sample records
 // the main window's tests share.
+#include "core_base/env.hpp"
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
 #include "sevo_app/macos.hpp"
@@ -65,18 +66,18 @@ using sevo_app_testing::ConfigHome;
 // The zone rules of `tz` and a fixed clock for one test; both go back after.
 struct ZoneAndClock {
     std::optional<std::string> old;
-    ZoneAndClock(const char* tz, sevo_app::when::ClockFn clock) {
-        if (const char* was = std::getenv("TZ"))
-            old = was;
-        setenv("TZ", tz, 1);
+    // Through the environment's lock: a worker of an earlier window may be
+    // reading a variable as the zone changes.
+    ZoneAndClock(const char* tz, sevo_app::when::ClockFn clock) : old(core_base::env::get("TZ")) {
+        core_base::env::set("TZ", tz);
         tzset();
         sevo_app::when::set_clock(clock);
     }
     ~ZoneAndClock() {
         if (old)
-            setenv("TZ", old->c_str(), 1);
+            core_base::env::set("TZ", *old);
         else
-            unsetenv("TZ");
+            core_base::env::unset("TZ");
         tzset();
         sevo_app::when::set_clock(nullptr);
     }

@@ -2,6 +2,8 @@
 // Each test sets its own TZ and, where the texts depend on it, its own clock.
 #include "sevo_app/when.hpp"
 
+#include "core_base/env.hpp"
+
 #include "served_demo.hpp"
 
 #include "test_peer/locale.hpp"
@@ -49,9 +51,8 @@ std::int64_t fixed_clock() {
 class InZone {
 public:
     explicit InZone(const char* tz, std::optional<std::int64_t> clock = std::nullopt) {
-        if (const char* old = std::getenv("TZ"))
-            old_ = old;
-        setenv("TZ", tz, 1);
+        old_ = core_base::env::get("TZ");
+        core_base::env::set("TZ", tz);
         tzset();
         if (clock) {
             clock_value = *clock;
@@ -60,9 +61,9 @@ public:
     }
     ~InZone() {
         if (old_)
-            setenv("TZ", old_->c_str(), 1);
+            core_base::env::set("TZ", *old_);
         else
-            unsetenv("TZ");
+            core_base::env::unset("TZ");
         tzset();
         when::set_clock(nullptr);
     }

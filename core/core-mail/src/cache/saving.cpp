@@ -1,6 +1,7 @@
 // Attachments fetched from the server and saved to the downloads folder
 // without replacing a file.
 #include "core_mail/saving.hpp"
+#include "core_base/env.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,8 +24,9 @@ namespace {
 // XDG_DOWNLOAD_DIR from the desktop's user-dirs file: "$HOME/..." or an
 // absolute path; the home folder itself means the entry is switched off.
 std::optional<std::filesystem::path> desktop_downloads(const std::filesystem::path& home) {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::filesystem::path dir = config && *config == '/' ? std::filesystem::path(config) : home / ".config";
+    const auto config = core_base::env::get("XDG_CONFIG_HOME");
+    std::filesystem::path dir =
+        config && config->starts_with('/') ? std::filesystem::path(*config) : home / ".config";
     std::ifstream in(dir / "user-dirs.dirs");
     std::string line;
     while (std::getline(in, line)) {
@@ -54,10 +56,10 @@ core_base::Result<std::string, Error> attachment_bytes(const Backend& backend, c
 std::filesystem::path downloads_folder() {
     // The desktop names its downloads folder in user-dirs (there is no
     // USERPROFILE here); without a home, the temporary folder stands in.
-    const char* home_text = std::getenv("HOME");
+    const auto home_text = core_base::env::get("HOME");
     std::filesystem::path home;
-    if (home_text && *home_text) {
-        home = home_text;
+    if (home_text && !home_text->empty()) {
+        home = *home_text;
     } else {
         std::error_code ec;
         home = std::filesystem::temp_directory_path(ec);

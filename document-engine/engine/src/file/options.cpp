@@ -2,6 +2,7 @@
 // changes them. Every given setting is checked before any is applied, so a
 // wrong one leaves all of them as they were. The settings live in the session.
 #include "file/options.hpp"
+#include "core_base/env.hpp"
 
 #include <sys/stat.h>
 
@@ -219,9 +220,8 @@ folder_setting(std::string_view key, std::string_view given_text, bool refuse_ne
         return core_base::err(CmdError::bad_params("`" + k + "` isn't a folder path"));
     std::string path(trimmed);
     if (trimmed.starts_with("~/"))
-        if (const char* home = std::getenv("HOME"); home && *home)
-            path = (std::string(home) + (std::string_view(home).ends_with('/') ? "" : "/")) +
-                   std::string(trimmed.substr(2));
+        if (const auto home = core_base::env::get("HOME"); home && !home->empty())
+            path = (*home + (home->ends_with('/') ? "" : "/")) + std::string(trimmed.substr(2));
     if (refuse_network && (io::is_network_path(trimmed) || io::is_network_path(path)))
         return core_base::err(CmdError::bad_params("`" + k + "` can't be a network folder"));
     if (!path.starts_with('/'))

@@ -4,6 +4,7 @@
 // its standard input, never an argument), and within 30 ms of a new
 // generation kills the program by its pid and reaps it.
 #include <cerrno>
+#include "core_base/env.hpp"
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -317,10 +318,10 @@ std::optional<std::pair<std::string, std::string>> parse_voice_line(std::string_
 
 std::string language_from_environment() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* v = std::getenv(name);
-        if (!v || !*v)
+        const auto v = core_base::env::get(name);
+        if (!v || v->empty())
             continue;
-        const std::string_view locale(v);
+        const std::string_view locale(*v);
         const std::string_view prefix = locale.substr(0, locale.find_first_of("-._@"));
         if (auto code = primary_subtag(prefix))
             return *code;
@@ -370,8 +371,7 @@ std::vector<std::string> speak_arguments(float rate, const std::optional<std::st
 // ---- the controller ----
 
 ReadAloud::ReadAloud() : shared_(std::make_shared<SharedPair>()) {
-    const char* v = std::getenv("SCRIBOLA_SPEECH");
-    speech_off = v && std::string_view(v) == "off";
+    speech_off = core_base::env::get("SCRIBOLA_SPEECH") == "off";
 }
 
 ReadAloud::~ReadAloud() {

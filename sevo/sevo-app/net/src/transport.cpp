@@ -1,4 +1,5 @@
 #include "sevo_app/net/transport.hpp"
+#include "core_base/env.hpp"
 
 #include <fcntl.h>
 #include <strings.h>
@@ -311,8 +312,8 @@ constexpr std::size_t kNameBytes = 255;
 // folder under whatever folder the program was started in.
 std::optional<std::filesystem::path> home_folder() {
     for (const char* name : {"USERPROFILE", "HOME"})
-        if (const char* v = std::getenv(name); v && *v)
-            return std::filesystem::path(v);
+        if (const auto v = core_base::env::get(name); v && !v->empty())
+            return std::filesystem::path(*v);
     return std::nullopt;
 }
 
@@ -349,8 +350,8 @@ std::optional<std::filesystem::path> xdg_folder(std::string_view value,
 // its line in user-dirs.dirs.
 std::optional<std::filesystem::path>
 xdg_download_folder(const std::optional<std::filesystem::path>& home) {
-    if (const char* v = std::getenv("XDG_DOWNLOAD_DIR"); v && *v)
-        if (auto p = xdg_folder(v, home); p && is_folder(*p))
+    if (const auto v = core_base::env::get("XDG_DOWNLOAD_DIR"); v && !v->empty())
+        if (auto p = xdg_folder(*v, home); p && is_folder(*p))
             return p;
     std::filesystem::path config;
     if (auto v = core_base::files::env_folder("XDG_CONFIG_HOME"))

@@ -3,6 +3,7 @@
 // alive, grades the links and acts on every message of the server, and
 // reconnects a lost connection.
 #include "peer/engine.hpp"
+#include "core_base/env.hpp"
 
 #include "core_base/thread.hpp"
 #include "sevo_app/call/ticket.hpp"
@@ -46,7 +47,7 @@ public:
         flags_.mic_off->store(args_.mic_muted);
         flags_.camera_off->store(!args_.video);
         flags_.keyframe_wanted->store(true);
-        stats_on_ = std::getenv("SEVO_CALL_LOG") != nullptr;
+        stats_on_ = core_base::env::has("SEVO_CALL_LOG");
         tickets_ = args_.ticket && ticket_may_go(args_.url, *args_.ticket);
         if (!args_.peers)
             args_.peers = [](const std::vector<rtc::IceServer>& ice) {

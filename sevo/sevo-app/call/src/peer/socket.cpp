@@ -3,6 +3,7 @@
 // on the outgoing channel's bell at once: a message to send wakes it, and
 // nothing else does while the server is quiet.
 #include "peer/engine.hpp"
+#include "core_base/env.hpp"
 
 #include "core_base/thread.hpp"
 #include "core_telemetry/log.hpp"
@@ -71,7 +72,7 @@ namespace {
 
 // Looked up again for every message, so that it can be switched on in a
 // running call.
-bool call_log_on() { return std::getenv("SEVO_CALL_LOG") != nullptr; }
+bool call_log_on() { return core_base::env::has("SEVO_CALL_LOG"); }
 
 void pump(const std::shared_ptr<net::WsConnection>& conn, const Incoming& in, const SignalSender& out) {
     using namespace std::chrono_literals;

@@ -1,5 +1,6 @@
 // The games row and the game launcher.
 #include "sevo_app/ui/hry/games.hpp"
+#include "core_base/env.hpp"
 
 #include "core_kit/theme.hpp"
 #include "core_telemetry/log.hpp"
@@ -111,7 +112,7 @@ void open(const std::string&, const std::string& title, std::uint8_t seat,
           const std::string& player) {
     const core_kit::Rgba white = core_kit::rail_colour(0xFFFFFF);
     auto byte = [](float v) { return std::uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-    const GamePage page = game_page(title, seat, player, std::getenv("SEVO_GAMES_MUTE") != nullptr,
+    const GamePage page = game_page(title, seat, player, core_base::env::has("SEVO_GAMES_MUTE"),
                                     {byte(white.r), byte(white.g), byte(white.b)});
     (void)page; // no game window on this platform
     SEVO_WARN("sevo::games", "the games open on Windows only, for now");

@@ -1,6 +1,7 @@
 // The framed square as the JPEG the server takes, and the dialog's two ways
 // out.
 #include "sevo_app/ui/photo/photo.hpp"
+#include "core_base/env.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -170,8 +171,8 @@ void pick_file(Target target, Sevo& sevo, gui::Context<Sevo>& cx) {
             .detach();
     };
     // Only a path to read: the tests' stand-in for the dialog.
-    if (const char* pick = std::getenv("SEVO_PICK")) {
-        const std::filesystem::path path(pick);
+    if (const auto pick = core_base::env::get("SEVO_PICK")) {
+        const std::filesystem::path path(*pick);
         load(path, sevo.photo_edit.loading.show(path), cx.app);
         return;
     }

@@ -1,6 +1,7 @@
 // The entity's small services: lookups in the loaded data, the badge number,
 // presence, completion candidates, the typing notice and the pasted files.
 #include "sevo_app/ui/state/sevo.hpp"
+#include "core_base/env.hpp"
 #include "people.hpp"
 #include "sevo_app/ui/shared/status_dot.hpp"
 
@@ -349,9 +350,9 @@ std::optional<fs::path> private_pasted_folder(fs::path dir) {
 // The private folder of pasted files: "sevo-vlozeno" under the runtime
 // folder (the temporary folder without one).
 std::optional<fs::path> pasted_folder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const auto runtime = core_base::env::get("XDG_RUNTIME_DIR");
     std::error_code ec;
-    fs::path base = runtime && *runtime ? fs::path(runtime) : fs::temp_directory_path(ec);
+    fs::path base = runtime && !runtime->empty() ? fs::path(*runtime) : fs::temp_directory_path(ec);
     if (base.empty())
         return std::nullopt;
     return private_pasted_folder(base / ("sevo-vlozeno-" + std::to_string(::getuid())));
