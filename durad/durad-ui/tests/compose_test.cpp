@@ -2,6 +2,7 @@
 // quoted original, the name check against cached mail, adding picked
 // people, attached files and the send's refusals and queueing.
 #include "test_peer/rows.hpp"
+#include "core_base/env.hpp"
 #include "test_peer/deadline.hpp"
 #include "test_peer/sockets.hpp"
 
@@ -142,7 +143,7 @@ core_mail::mail::Message original() {
 
 struct Prague {
     Prague() {
-        ::setenv("TZ", "Europe/Prague", 1);
+        core_base::env::set("TZ", "Europe/Prague");
         ::tzset();
     }
 };

@@ -4,6 +4,7 @@
 // times, the server's unread page, the flagged filter, and a search over
 // every account's cache.
 #include <gtest/gtest.h>
+#include "core_base/env.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,7 +42,7 @@ struct PeersListRoot {
 class MessageListPeers : public ::testing::Test {
 protected:
     MessageListPeers() : dovecot_(mail_test_ca()), jmap_(mail_test_ca()) {
-        ::setenv("TZ", "Europe/Prague", 1);
+        core_base::env::set("TZ", "Europe/Prague");
         ::tzset();
         // Thursday 17 December 2026, noon.
         list_peers_now = *core_base::time::parse_rfc3339("2026-12-17T12:00:00+01:00");

@@ -1,5 +1,6 @@
 // The message list's state as its operations leave it.
 #include "durad_ui/messages.hpp"
+#include "core_base/env.hpp"
 
 #include "test_peer/rows.hpp"
 #include "test_peer/deadline.hpp"
@@ -213,7 +214,7 @@ TimePoint fixed_clock() { return fixed_now; }
 
 struct PragueClock {
     explicit PragueClock(std::string_view at) {
-        ::setenv("TZ", "Europe/Prague", 1);
+        core_base::env::set("TZ", "Europe/Prague");
         ::tzset();
         set(at);
         messages::set_clock(&fixed_clock);

@@ -4,6 +4,7 @@
 // "Zobrazit obrázky" (its script never), its PDF opened and saved, its
 // invitation answered.
 #include <gtest/gtest.h>
+#include "core_base/env.hpp"
 
 #include <unistd.h>
 
@@ -43,14 +44,14 @@ struct PragueTime {
     PragueTime() {
         const char* tz = std::getenv("TZ");
         saved = tz ? tz : "";
-        setenv("TZ", "Europe/Prague", 1);
+        core_base::env::set("TZ", "Europe/Prague");
         tzset();
     }
     ~PragueTime() {
         if (saved.empty())
-            unsetenv("TZ");
+            core_base::env::unset("TZ");
         else
-            setenv("TZ", saved.c_str(), 1);
+            core_base::env::set("TZ", saved.c_str());
         tzset();
     }
 };

@@ -5,6 +5,7 @@
 // the user chose; an invitation's answer reaches the organizer as a REPLY,
 // for the message it was sent for even when another one is open by then.
 #include <gtest/gtest.h>
+#include "core_base/env.hpp"
 
 #include <sys/stat.h>
 
@@ -55,7 +56,7 @@ protected:
     ReadingRoad() : dovecot_(ca()), smtpd_(ca()) {
         const char* home = std::getenv("HOME");
         saved_home_ = home ? home : "";
-        setenv("HOME", home_.path().c_str(), 1);
+        core_base::env::set("HOME", home_.path().c_str());
         pictures_.on("GET", "/pic.png", [](const test_peer::Request&) {
             test_peer::Response r = test_peer::Response::text(200, std::string(png_bytes()));
             r.headers = {{"Content-Type", "image/png"}};
@@ -63,7 +64,7 @@ protected:
         });
         with_kit(m_.app());
     }
-    ~ReadingRoad() override { setenv("HOME", saved_home_.c_str(), 1); }
+    ~ReadingRoad() override { core_base::env::set("HOME", saved_home_.c_str()); }
 
     static const std::string& png_bytes() {
         static const std::string bytes = [] {

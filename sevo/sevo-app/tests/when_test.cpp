@@ -494,7 +494,7 @@ TEST(When, TheZoneNameFollowsTz) {
     std::optional<std::string> system;
     {
         InZone none("UTC"); // put back afterwards
-        unsetenv("TZ");
+        core_base::env::unset("TZ");
         system = sevo_app::when::local_zone_name();
     }
     for (const Case& c : cases) {

@@ -1,4 +1,5 @@
 #include "test_peer/rows.hpp"
+#include "core_base/env.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ struct Env {
 };
 
 void set_zone(const char* tz) {
-    ::setenv("TZ", tz, 1);
+    core_base::env::set("TZ", tz);
     ::tzset();
 }
 

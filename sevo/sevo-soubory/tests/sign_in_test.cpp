@@ -1,5 +1,6 @@
 // The sign-in protocol against a loopback server that plays the team server.
 #include "test_peer/rows.hpp"
+#include "core_base/env.hpp"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ TEST(ReadOptions, ObjectOrArrayByTheRecordRules) {
 class SignIn : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("TZ", "UTC", 1);
+        core_base::env::set("TZ", "UTC");
         ::tzset();
         server.on("GET", "/core/me",
                   [](const Request&) { return Response::json(200, "{\"name\":\"first\"}"); });

@@ -1,4 +1,5 @@
 #include "notify_testing/bus.hpp"
+#include "core_base/env.hpp"
 
 #include <gio/gio.h>
 
@@ -138,7 +139,7 @@ bool start_private_bus() {
         stop_bus();
         return false;
     }
-    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    core_base::env::set("DBUS_SESSION_BUS_ADDRESS", address.c_str());
     std::atexit(stop_bus);
     return true;
 }

@@ -1,5 +1,6 @@
 // The authorised transport against a real loopback server.
 #include <sys/resource.h>
+#include "core_base/env.hpp"
 #include <sys/stat.h>
 
 #include <csignal>
@@ -411,7 +412,7 @@ TEST(DownloadsFolder, HomeDownloadsWhenItExistsElseAPrivateTemporaryOne) {
     EXPECT_EQ(std::filesystem::status(fallback).permissions(), std::filesystem::perms::owner_all);
     std::filesystem::create_directory(home.path() / "Downloads");
     EXPECT_EQ(net::downloads_folder(), home.path() / "Downloads");
-    ::unsetenv("HOME");
+    core_base::env::unset("HOME");
     EXPECT_EQ(net::downloads_folder(), fallback);
 }
 
