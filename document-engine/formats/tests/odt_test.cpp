@@ -671,15 +671,24 @@ TEST(OdtImport, TheFilesStylesAndDefaultsReplaceTheBuiltInOnes) {
     EXPECT_EQ(sheet.resolve_char_in(c.props.style, nullptr, c.runs.front().props).size, 22.0f);
 }
 
-TEST(OdtBody, NestingPastTheReadersDepthEndsThePassKeepingWhatCameBefore) {
-    std::string body = "<text:p>x</text:p><text:p>y";
-    for (int i = 0; i < 300; ++i)
-        body += "<e>";
-    body += "<text:p>deep</text:p>";
-    for (int i = 0; i < 300; ++i)
-        body += "</e>";
-    body += "</text:p><text:p>after</text:p>";
-    EXPECT_EQ(texts(converted(content_xml(body))), (std::vector<std::string>{"x", "y"}));
+TEST(OdtBody, ElementsPastTheDepthLimitAreIgnoredButTheirTextAndWhatFollowsStay) {
+    // office:document-content, office:body, office:text and the outer
+    // paragraph stand above the wrappers, so the inner paragraph stands at
+    // the wrappers' count plus 5: read at 305 and 512, ignored at 513, where
+    // its text lands in the paragraph around it.
+    auto nested = [](int wrappers) {
+        std::string body = "<text:p>x</text:p><text:p>y";
+        for (int i = 0; i < wrappers; ++i)
+            body += "<e>";
+        body += "<text:p>deep</text:p>";
+        for (int i = 0; i < wrappers; ++i)
+            body += "</e>";
+        return body + "</text:p><text:p>after</text:p>";
+    };
+    const std::vector<std::string> read{"x", "y", "deep", "after"};
+    EXPECT_EQ(texts(converted(content_xml(nested(300)))), read);
+    EXPECT_EQ(texts(converted(content_xml(nested(507)))), read);
+    EXPECT_EQ(texts(converted(content_xml(nested(508)))), (std::vector<std::string>{"x", "ydeep", "after"}));
 }
 
 const char *kStyles =

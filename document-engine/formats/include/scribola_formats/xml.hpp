@@ -19,7 +19,7 @@
 
 namespace scribola_formats::xml {
 
-// Elements open at once, at most.
+// Elements open at once, at most, unless the options say otherwise.
 inline constexpr std::size_t MAX_DEPTH = 256;
 
 enum class Event : std::uint8_t {
@@ -43,7 +43,11 @@ struct Options {
     // Attributes of one tag kept, at most; later ones are still checked but
     // not kept, so a tag's cost in memory stays bounded.
     std::size_t max_attributes = std::numeric_limits<std::size_t>::max();
-    // Elements nested deeper than MAX_DEPTH are passed over with their
+    // Elements open at once, at most. A reader whose caller keeps no stack
+    // of its own per element may lift it: each open element costs the
+    // reader a few bytes beside the bytes of its tag.
+    std::size_t max_depth = MAX_DEPTH;
+    // Elements nested deeper than max_depth are passed over with their
     // content (their end tags matched by count, not by name) instead of
     // ending the input with an error.
     bool pass_over_deep = false;
@@ -126,7 +130,7 @@ class Reader {
     std::string error_;
     std::size_t error_at_ = 0;
     bool empty_ = false;
-    // Elements open past MAX_DEPTH, being passed over; and whether the tag
+    // Elements open past max_depth, being passed over; and whether the tag
     // just read was one of them, which gives no event.
     std::size_t deep_ = 0;
     bool passed_ = false;

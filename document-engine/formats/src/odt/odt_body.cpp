@@ -677,8 +677,14 @@ void Conv::end(const Ev &ev) {
         Frame f = std::move(*frame_);
         frame_.reset();
         std::optional<model::Inline> item;
-        if (f.box)
-            item = box_item(std::move(f), std::move(*f.box));
+        if (f.box) {
+            // The box's blocks are taken out before the frame is handed on:
+            // moving both in one call would leave them to the order in which
+            // the arguments are made.
+            std::vector<FBlock> blocks = std::move(*f.box);
+            f.box.reset();
+            item = box_item(std::move(f), std::move(blocks));
+        }
         else if (f.formula)
             item = std::move(*f.formula);
         else if (f.picture) {

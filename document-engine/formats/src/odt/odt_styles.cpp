@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <deque>
+#include <limits>
 
 #include "core_base/text.hpp"
 #include "odt/odt_reader.hpp"
@@ -24,6 +25,10 @@ std::string pump(std::string_view bytes, const std::function<void(const Ev &)> &
     opt.tolerate_unknown_references = true;
     // A tag's attributes beyond the 128th are passed over.
     opt.max_attributes = 128;
+    // The passes keep no stack per element: the body converter ignores what
+    // lies deeper than its own limit but still takes its text, so nesting
+    // must not end the part here first.
+    opt.max_depth = std::numeric_limits<std::size_t>::max();
     xml::Reader r(bytes, opt);
     std::vector<xml::Attr> attrs;
     std::deque<std::string> mended; // names and values that were not UTF-8

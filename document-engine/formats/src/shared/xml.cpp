@@ -414,7 +414,7 @@ Event Reader::start_tag() {
     }
     for (const auto &p : pending)
         attrs_[p.index].value = std::string_view(values_).substr(p.off, p.len);
-    if (deep_ > 0 || open_.size() >= MAX_DEPTH) {
+    if (deep_ > 0 || open_.size() >= opt_.max_depth) {
         if (!opt_.pass_over_deep)
             return fail("elements nested too deep", at);
         if (!empty_)
