@@ -113,7 +113,12 @@ template <> struct jsonkit::Record<sd::Settings> {
         defaulted("attachedTemplate", &S::attached_template),
         defaulted("linkStyles", &S::link_styles), defaulted<OptZoomCodec>("zoom", &S::zoom),
         defaulted("removePersonalInfo", &S::remove_personal_info).write(Written::OmitWhenFalse),
-        defaulted("removeDateTime", &S::remove_date_time).write(Written::OmitWhenFalse));
+        defaulted("removeDateTime", &S::remove_date_time).write(Written::OmitWhenFalse),
+        // Whether the endnotes start a page of their own comes from
+        // OpenDocument files; without a key it would be lost on saving. It
+        // goes last so that the thirty-seven positions of the array form
+        // keep their meaning, and it is written only when set.
+        defaulted("endnotesOwnPage", &S::endnotes_own_page).write(Written::OmitWhenFalse));
 };
 
 JSON_READERS(std::optional<sd::PagePicture>);

@@ -52,6 +52,7 @@ TEST(Settings, EveryMemberRoundTrips) {
     s.attached_template = "Normal.dotm";
     s.zoom = sd::Zoom{120, "pageWidth"};
     s.remove_personal_info = s.remove_date_time = true;
+    s.endnotes_own_page = true;
     written::round_trips(s);
     const std::string both = written::both_forms(s);
     for (const char* key :
@@ -154,6 +155,22 @@ TEST(Settings, ReadersAgree) {
         {R"({"watermark": {"size": [200, 50.5]}})", sized},
         {R"({"pagePicture": {"media": "bg.png", "fillType": "tile"}})", pictured},
         {"[]", sd::Settings{}},
+        // The endnotes' own page follows the thirty-seven positions of the
+        // array form.
+        {R"({"endnotesOwnPage": true})", [] {
+             sd::Settings s;
+             s.endnotes_own_page = true;
+             return s;
+         }()},
+        {"[false, true, 36, false, false, false, 18, true, 0, null, null, null, \"Aptos Display\", "
+         "\"Aptos\", [], \"Drevik\", \"decimal\", \"lowerRoman\", {}, {}, null, false, [], 15, [], "
+         "false, false, false, 9, 9, null, null, null, false, null, false, false, true]",
+         [] {
+             sd::Settings s;
+             s.theme_colors.clear();
+             s.endnotes_own_page = true;
+             return s;
+         }()},
         {"[true, false, 72]", [] {
              sd::Settings s;
              s.track_changes = true;

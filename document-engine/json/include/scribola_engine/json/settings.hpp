@@ -1,6 +1,8 @@
 #pragma once
 // The document settings in the document form ("settings"): every member of
-// the model's Settings under its own key, in the model's order. Flags, fonts,
+// the model's Settings under its own key, in the model's order but for
+// "endnotesOwnPage", which comes last (after the thirty-seven positions of
+// the array form) and is left out when false. Flags, fonts,
 // the theme, the note formats, compatMode and the grid are always written;
 // "pageColor", "pagePicture", "watermark" and "protection" are null when
 // unset; "footnotePr"/"endnotePr" are left out when all their members are
