@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "odt/odt_reader.hpp"
 #include "scribola_formats/html.hpp"
 #include "scribola_formats/mathml.hpp"
 
@@ -96,23 +97,23 @@ TEST(MathmlReader, WriterOutputReadsBackAndHostileTreesStayBounded) {
 }
 
 TEST(MathmlReader, FormulaObjectsReadFromXml) {
-    EXPECT_EQ(mathml::read_xml("<?xml version=\"1.0\"?><math:math xmlns:math=\"http://www.w3.org/1998/Math/MathML\">"
+    EXPECT_EQ(odt::read_formula("<?xml version=\"1.0\"?><math:math xmlns:math=\"http://www.w3.org/1998/Math/MathML\">"
                                "<math:semantics><math:mrow><math:mi>a</math:mi><math:mo>&lt;</math:mo>"
                                "<math:mn>2</math:mn></math:mrow><math:annotation encoding=\"StarMath 5.0\">a &lt; 2"
                                "</math:annotation></math:semantics></math:math>")
                   ->linear,
               "a<2");
-    EXPECT_FALSE(mathml::read_xml("<office:document/>"));
+    EXPECT_FALSE(odt::read_formula("<office:document/>"));
     std::string deep = "<math>";
     for (int i = 0; i < 1000; ++i)
         deep += "<mrow>";
     deep += "<mi>x</mi>";
-    EXPECT_FALSE(mathml::read_xml(deep));
+    EXPECT_FALSE(odt::read_formula(deep));
 }
 
-// How a formula object's tree is gathered: 64 open elements at most, a math
-// element that never closes gives nothing, and past 80,000 events the root
-// ends with the children it has completed.
+// How a formula object's tree is gathered: 64 open elements at most, and a
+// math element cut off (by the end of its XML, a fault in it, or 80,000
+// events) ends with the children it has completed.
 TEST(MathmlReader, FormulaTreeDepthAndEventLimits) {
     std::string nested = "<math>";
     for (int i = 0; i < 70; ++i)
@@ -140,17 +141,18 @@ TEST(MathmlReader, FormulaTreeDepthAndEventLimits) {
              // The root and 63 rows are open; the 64th row is left out, and
              // with it the letter of the 63rd, which would be the 65th.
              {"70 nested rows", nested, std::string(62, 'a')},
-             {"a math element that never closes", "<math><mi>x</mi>", std::nullopt},
-             {"a fault inside the math element", "<math><mi>x</mi><mi>", std::nullopt},
-             {"80,000 events and no end", open_row(26665, false, false), std::nullopt},
+             {"a math element that never closes", "<math><mi>x</mi>", "x"},
+             {"a fault inside the math element", "<math><mi>x</mi><mi>", "x"},
+             {"no math element reached", "<office:document><mi>x</mi>", std::nullopt},
+             {"80,000 events and no end", open_row(26665, false, false), "a"},
              {"the 80,001st event inside an open row", open_row(26666, false, false), "a"},
              {"the row's end as the 80,001st event", open_row(26665, false, true), "a"},
          }) {
-        auto got = mathml::read_xml(c.xml);
+        auto got = odt::read_formula(c.xml);
         EXPECT_EQ(got ? std::optional<std::string>(got->linear) : std::nullopt, c.want) << c.what;
     }
     // 80,000 events are all taken.
-    auto whole = mathml::read_xml(open_row(26664, true, true));
+    auto whole = odt::read_formula(open_row(26664, true, true));
     ASSERT_TRUE(whole) << "80,000 events";
     EXPECT_GT(whole->linear.size(), 1u);
 }

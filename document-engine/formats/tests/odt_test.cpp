@@ -1022,18 +1022,17 @@ TEST(OdtBody, FormulaObjectsAreReadAsEquations) {
     EXPECT_EQ(pictures, 0u);
 }
 
-// Pictures that use up their budget leave a formula object's equation be:
-// its content is no picture.
-TEST(OdtBody, FormulasOutliveThePictureBudget) {
+// A formula object's content is loaded as a picture is: pictures that use
+// up the budget leave none for it, and each showing of it is charged.
+TEST(OdtBody, FormulaObjectsCountAgainstThePictureBudget) {
     const std::string big(16u << 20, 'p');
+    const std::string math = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mi>x</mi></math>";
     std::string frames;
     for (int i = 0; i < 17; ++i)
         frames += "<draw:frame><draw:image xlink:href=\"Pictures/big.bin\"/></draw:frame>";
     const std::string body = "<text:p>" + frames +
                              "<draw:frame><draw:object xlink:href=\"./Object 1/\"/></draw:frame></text:p>";
-    const std::string zip = zip_of(
-        {{"Pictures/big.bin", big},
-         {"Object 1/content.xml", "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mi>x</mi></math>"}});
+    const std::string zip = zip_of({{"Pictures/big.bin", big}, {"Object 1/content.xml", math}});
     std::string why;
     auto a = odt::Archive::open(zip, why);
     ASSERT_TRUE(a) << why;
@@ -1050,7 +1049,12 @@ TEST(OdtBody, FormulasOutliveThePictureBudget) {
         if (auto *p = b.para())
             for (const auto &i : p->inlines)
                 equations += std::holds_alternative<Equation>(i);
-    EXPECT_EQ(equations, 1u);
+    EXPECT_EQ(equations, 0u);
+
+    odt::PictureLoader fresh(*a);
+    EXPECT_TRUE(fresh.formula("Object 1/content.xml"));
+    EXPECT_TRUE(fresh.formula("Object 1/content.xml"));
+    EXPECT_EQ(fresh.budget(), odt::ENTRY_LIMIT - 2 * math.size());
 }
 
 TEST(OdtPictures, LoaderCachesAndKeepsItsBudget) {

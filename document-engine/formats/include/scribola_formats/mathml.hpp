@@ -6,13 +6,16 @@
 //
 // MathML here is outside input: the reader converts at most 20,000 elements
 // 64 levels deep, and tables of at most 256 rows of 256 cells.
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "scribola_formats/model.hpp"
+#include "scribola_formats/xml.hpp"
 
 namespace scribola_formats::mathml {
 
@@ -41,11 +44,21 @@ std::optional<std::string_view> attr(const std::vector<std::pair<std::string, st
                                      std::string_view name);
 // One math element as an equation; nothing when it holds nothing readable.
 std::optional<model::Equation> read(const El &root);
-// The first math element of an XML text (a formula object of a package) as
-// an equation: the tree is gathered 64 elements deep; a math element that
-// never closes gives none, unless the formula passes 80,000 events while it
-// is open: then it ends there with the children its root has completed.
-std::optional<model::Equation> read_xml(std::string_view xml);
+// The element tree of a formula object, built from its XML events: the
+// first element whose local name is "math" is the root, 64 elements may be
+// open (a deeper one is left out with its content), and events after the
+// 80,000th are dropped, the root then ending with the children it has
+// completed. `result` is set once the root closes or the events run out;
+// `open` holds the elements still open, the root first.
+struct FormulaTree {
+    std::optional<El> result;
+    std::vector<El> open;
+    std::size_t events = 0;
+    std::size_t skipped = 0;
+};
+// One event: a start with its name and attributes, an end, or a text.
+void tree_event(FormulaTree &tree, xml::Event kind, std::string_view name, std::span<const xml::Attr> attrs,
+                std::string_view text);
 
 // One math element for an equation in the linear format.
 std::string linear_to_mathml(std::string_view linear, bool display);

@@ -656,74 +656,62 @@ std::optional<model::Equation> read(const El &root) {
     return model::Equation{std::string(t), display};
 }
 
-std::optional<model::Equation> read_xml(std::string_view xml) {
-    xml::Reader r(xml, xml::Options{.tolerate_unknown_references = true});
-    std::optional<El> root;
-    std::vector<El *> stack;
-    std::size_t skipped = 0; // open elements below the depth cap
-    std::size_t events = 0;
-    bool closed = false;
-    while (true) {
-        auto e = r.next();
-        if (e == xml::Event::Error || e == xml::Event::Eof)
-            break;
-        // A formula past the event cap is cut: the root with the children it
-        // has completed is the formula; the one still open in it is left out.
-        if (++events > FORMULA_EVENTS) {
-            if (!stack.empty()) {
-                if (stack.size() > 1)
-                    root->children.pop_back();
-                closed = true;
-            }
-            break;
+void tree_event(FormulaTree &tree, xml::Event kind, std::string_view name, std::span<const xml::Attr> attrs,
+                std::string_view text) {
+    if (tree.result)
+        return;
+    // A formula past the event cap is cut: the root with the children it
+    // has completed is the formula; those still open in it are left out.
+    if (++tree.events > FORMULA_EVENTS) {
+        if (!tree.open.empty())
+            tree.result = std::move(tree.open.front());
+        tree.open.clear();
+        return;
+    }
+    switch (kind) {
+    case xml::Event::Start: {
+        if (tree.open.empty() && local(name) != "math")
+            return;
+        if (tree.skipped > 0 || tree.open.size() >= ELEMENT_DEPTH) {
+            ++tree.skipped;
+            return;
         }
-        if (e == xml::Event::Start) {
-            if (!root) {
-                if (local(r.name()) != "math")
-                    continue;
-                root.emplace();
-                root->name = std::string(r.name());
-                for (const auto &a : r.attrs())
-                    root->attrs.emplace_back(std::string(a.name), std::string(a.value));
-                stack.push_back(&*root);
-                continue;
-            }
-            if (stack.empty())
-                continue;
-            if (skipped > 0 || stack.size() >= ELEMENT_DEPTH) {
-                ++skipped;
-                continue;
-            }
+        El el;
+        el.name = std::string(name);
+        for (const auto &a : attrs)
+            el.attrs.emplace_back(std::string(a.name), std::string(a.value));
+        tree.open.push_back(std::move(el));
+        return;
+    }
+    case xml::Event::End: {
+        if (tree.skipped > 0) {
+            --tree.skipped;
+            return;
+        }
+        if (tree.open.empty())
+            return;
+        El done = std::move(tree.open.back());
+        tree.open.pop_back();
+        if (tree.open.empty()) {
+            tree.result = std::move(done);
+        } else {
             Item item;
-            item.el.name = std::string(r.name());
-            for (const auto &a : r.attrs())
-                item.el.attrs.emplace_back(std::string(a.name), std::string(a.value));
-            auto &kids = stack.back()->children;
-            kids.push_back(std::move(item));
-            stack.push_back(&kids.back().el);
-        } else if (e == xml::Event::End) {
-            if (skipped > 0) {
-                --skipped;
-                continue;
-            }
-            if (stack.empty())
-                continue;
-            stack.pop_back();
-            if (stack.empty()) {
-                closed = true;
-                break;
-            }
-        } else if (e == xml::Event::Text && !stack.empty() && skipped == 0) {
+            item.el = std::move(done);
+            tree.open.back().children.push_back(std::move(item));
+        }
+        return;
+    }
+    case xml::Event::Text:
+        if (tree.skipped == 0 && !tree.open.empty()) {
             Item item;
             item.is_text = true;
-            item.text = std::string(r.text());
-            stack.back()->children.push_back(std::move(item));
+            item.text = std::string(text);
+            tree.open.back().children.push_back(std::move(item));
         }
+        return;
+    default:
+        return;
     }
-    // A math element that never closed is no formula.
-    if (!root || !closed)
-        return std::nullopt;
-    return read(*root);
 }
 
 } // namespace scribola_formats::mathml

@@ -240,11 +240,14 @@ std::optional<model::PictureBytes> PictureLoader::load(std::string_view name) {
 }
 
 std::optional<model::Equation> PictureLoader::formula(std::string_view name) {
+    // The object's content counts against the budget each time it is shown,
+    // as a picture does; what it reads as is worked out once.
+    auto bytes = load(name);
+    if (!bytes)
+        return std::nullopt;
     if (auto c = formulas_.find(name); c != formulas_.end())
         return c->second;
-    std::optional<model::Equation> out;
-    if (auto xml = read_entry(archive_, name))
-        out = read_formula(*xml);
+    auto out = read_formula(as_text(**bytes));
     formulas_.emplace(std::string(name), out);
     return out;
 }

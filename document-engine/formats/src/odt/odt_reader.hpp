@@ -285,8 +285,8 @@ class PictureLoader {
     explicit PictureLoader(const Archive &archive) : archive_(archive) {}
     std::optional<model::PictureBytes> load(std::string_view name);
     std::uint64_t budget() const { return budget_; }
-    // The equation of a formula object's content entry, read apart from the
-    // pictures' budget; an object shown again is not inflated again.
+    // The equation of a formula object's content entry, its bytes loaded as
+    // a picture's are; an object shown again is not read again.
     std::optional<model::Equation> formula(std::string_view name);
 
   private:

@@ -1383,6 +1383,21 @@ std::optional<model::Picture> frame_picture(std::optional<float> width, std::opt
 }
 
 // A formula object's content is a MathML document.
-std::optional<model::Equation> read_formula(std::string_view content) { return mathml::read_xml(content); }
+std::optional<model::Equation> read_formula(std::string_view content) {
+    mathml::FormulaTree tree;
+    pump(content, [&](const Ev &ev) {
+        const xml::Event kind = ev.kind == Ev::Kind::Start ? xml::Event::Start
+                                : ev.kind == Ev::Kind::End ? xml::Event::End
+                                                           : xml::Event::Text;
+        mathml::tree_event(tree, kind, ev.name, ev.attrs, ev.text);
+    });
+    // Formula XML cut off, or broken, once its root was reached: what it had
+    // completed until then is the formula.
+    if (!tree.result && !tree.open.empty())
+        tree.result = std::move(tree.open.front());
+    if (!tree.result)
+        return std::nullopt;
+    return mathml::read(*tree.result);
+}
 
 } // namespace scribola_formats::odt
