@@ -618,6 +618,10 @@ TEST(RtfShared, EscapingAndDates) {
     EXPECT_FALSE(rtf::iso_to_dttm("2412-01-01"));
     EXPECT_FALSE(rtf::iso_to_dttm("2024-05-03T14:0"));
     EXPECT_FALSE(rtf::iso_to_dttm("2024-05-03Z"));
+    // Hour and minute are an optional "+" and digits, never a blank.
+    EXPECT_FALSE(rtf::iso_to_dttm("2024-05-03T14:7 "));
+    EXPECT_FALSE(rtf::iso_to_dttm("2024-05-03T 4:07"));
+    EXPECT_EQ(rtf::iso_to_dttm("2024-05-03T+4:+7"), rtf::iso_to_dttm("2024-05-03T04:07"));
     auto v = rtf::iso_to_dttm("2024-05-03T14:07:59.5+02:00");
     ASSERT_TRUE(v);
     EXPECT_EQ(*v >> 29, 5u);
@@ -687,6 +691,30 @@ TEST(RtfWriter, FrameRunsAndParagraphs) {
     EXPECT_EQ(out.find("\\sect\n"), std::string::npos);
     for (unsigned char c : out)
         EXPECT_LT(c, 0x80);
+}
+
+// The creation time's numbers are an optional "+" and digits: a blank makes
+// a date field no number (no group) and an hour or minute 0.
+TEST(RtfWriter, CreationTimeTakesDigitsOnly) {
+    struct Case {
+        const char *created, *group; // "" for no group
+    };
+    for (const Case &c : std::vector<Case>{
+             {"2024-05-03T14:07:00Z", "{\\creatim\\yr2024\\mo5\\dy3\\hr14\\min7}"},
+             {"2024-05-03T14:7 ", "{\\creatim\\yr2024\\mo5\\dy3\\hr14\\min0}"},
+             {"2024-+5-03T+4:07", "{\\creatim\\yr2024\\mo5\\dy3\\hr4\\min7}"},
+             {"2024-13-45", "{\\creatim\\yr2024\\mo13\\dy45\\hr0\\min0}"},
+             {"2024-05- 3", ""},
+             {"2024-05-", ""},
+         }) {
+        FDoc f;
+        f.meta.created = c.created;
+        f.blocks.emplace_back(para_of({run_of("x")}));
+        const std::string out = rtf::export_(doc_from(f));
+        const auto at = out.find("{\\creatim");
+        const std::string got = at == std::string::npos ? "" : out.substr(at, out.find('}', at) + 1 - at);
+        EXPECT_EQ(got, c.group) << c.created;
+    }
 }
 
 TEST(RtfWriter, ListsTablesAndRevisions) {

@@ -25,6 +25,9 @@ namespace scribola_formats::rtf {
 
 // The decimal value of text[start, end): digits only, not empty, 32 bits.
 std::optional<std::uint32_t> date_field(std::string_view text, std::size_t start, std::size_t end);
+// The decimal value of the len bytes at `at`: an optional "+" and ASCII
+// digits, no blank; nothing when the text ends before them.
+std::optional<std::uint32_t> number_field(std::string_view text, std::size_t at, std::size_t len);
 
 } // namespace scribola_formats::rtf
 

@@ -11,18 +11,6 @@
 
 namespace scribola_formats::rtf {
 
-namespace {
-
-// Hour and minute fields may carry a "+", as whole numbers do elsewhere.
-std::optional<std::uint32_t> time_field(std::string_view iso, std::size_t at) {
-    std::string_view f = iso.substr(at, 2);
-    if (f.size() != 2 || f.front() == ' ')
-        return std::nullopt;
-    return sheet::parse_u32(f);
-}
-
-} // namespace
-
 std::string esc(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
@@ -84,7 +72,7 @@ std::optional<std::uint32_t> iso_to_dttm(std::string_view iso) {
     if (iso.size() > 10) {
         if ((iso[10] != 'T' && iso[10] != ' ') || iso.size() < 14 || iso[13] != ':')
             return std::nullopt;
-        auto h = time_field(iso, 11), mi = time_field(iso, 14);
+        auto h = number_field(iso, 11, 2), mi = number_field(iso, 14, 2);
         if (!h || !mi)
             return std::nullopt;
         hour = *h;

@@ -666,15 +666,10 @@ std::string list_tables(const Writer &w) {
 }
 
 std::string creation_time(std::string_view iso) {
-    auto field = [&](std::size_t at, std::size_t len) -> std::optional<std::uint32_t> {
-        if (iso.size() < at + len)
-            return std::nullopt;
-        return sheet::parse_u32(iso.substr(at, len));
-    };
-    auto y = field(0, 4), m = field(5, 2), d = field(8, 2);
+    auto y = number_field(iso, 0, 4), m = number_field(iso, 5, 2), d = number_field(iso, 8, 2);
     if (!y || !m || !d)
         return {};
-    const std::uint32_t h = field(11, 2).value_or(0), mi = field(14, 2).value_or(0);
+    const std::uint32_t h = number_field(iso, 11, 2).value_or(0), mi = number_field(iso, 14, 2).value_or(0);
     return "{\\creatim\\yr" + num(*y) + "\\mo" + num(*m) + "\\dy" + num(*d) + "\\hr" + num(h) +
            "\\min" + num(mi) + "}";
 }

@@ -66,6 +66,17 @@ std::optional<std::uint32_t> date_field(std::string_view text, std::size_t start
     return sheet::parse_u32(digits);
 }
 
+std::optional<std::uint32_t> number_field(std::string_view text, std::size_t at, std::size_t len) {
+    if (text.size() < at || text.size() - at < len)
+        return std::nullopt;
+    std::string_view f = text.substr(at, len);
+    if (!f.empty() && f.front() == '+')
+        f.remove_prefix(1);
+    if (f.empty() || leading_digits(f).size() != f.size())
+        return std::nullopt;
+    return sheet::parse_u32(f);
+}
+
 } // namespace scribola_formats::rtf
 
 namespace scribola_formats::model {
