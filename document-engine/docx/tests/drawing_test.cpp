@@ -750,7 +750,7 @@ TEST(DrawingRoundTrip, TextBoxesGroupsAndKeptCharts) {
     const auto& part = d.parts.at(*s->story);
     EXPECT_EQ(part.kind, scribola_doc::PartKind::TextBox);
     EXPECT_EQ(part.blocks.front()->para()->plain_text(), "Boxed words");
-    EXPECT_EQ(part.anchor, "middle");
+    EXPECT_EQ(part.anchor, "center");
     EXPECT_TRUE(part.inset && (*part.inset)[0] == 0 && (*part.inset)[1] == 45720);
     EXPECT_TRUE(part.auto_fit);
     ASSERT_TRUE(s->extra.warp);
@@ -797,7 +797,7 @@ TEST(DrawingRoundTrip, TextBoxesGroupsAndKeptCharts) {
     const auto* s2 = q.objects[0].as<InlineObject::Shape>();
     ASSERT_TRUE(s2 && s2->story);
     EXPECT_EQ(again->parts.at(*s2->story).blocks.front()->para()->plain_text(), "Boxed words");
-    EXPECT_EQ(again->parts.at(*s2->story).anchor, "middle");
+    EXPECT_EQ(again->parts.at(*s2->story).anchor, "center");
     EXPECT_EQ(s2->extra.warp, s->extra.warp);
     const auto* g2 = q.objects[1].as<InlineObject::Group>();
     ASSERT_TRUE(g2);

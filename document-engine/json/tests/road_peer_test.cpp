@@ -212,6 +212,41 @@ void libreoffice_reads_as_the_originals(const test_peer::TempDir& dir,
     }
 }
 
+// A text box whose text is centred in a .docx file opens centred, saves in
+// the form and reopens from it, and goes back to the .docx file centred.
+TEST(Road, CentredTextBoxOfADocxFileReopensFromTheForm) {
+    doc::Document d = doc::Document::new_();
+    doc::Blocks story;
+    story.push_back(doc::para_block(doc::Paragraph::with_text("Uprost\u0159ed", {})));
+    const std::uint32_t box = d.add_part(doc::PartKind::TextBox, std::move(story));
+    d.parts.at(box).anchor = "center";
+    doc::InlineObject::Shape shape;
+    shape.kind = doc::drawing::ShapeKind::TextBox;
+    shape.w = 100;
+    shape.h = 50;
+    shape.story = box;
+    doc::Paragraph p;
+    ASSERT_TRUE(p.insert_object(0, doc::InlineObject(std::move(shape)), {}));
+    d.body = {doc::para_block(std::move(p))};
+    auto bytes = scribola_docx::write::write_as(d, scribola_docx::Flavor::Document);
+    ASSERT_TRUE(bytes) << bytes.error().text();
+    ASSERT_NE(bytes->size(), 0u);
+    auto opened = scribola_docx::read::read(*bytes);
+    ASSERT_TRUE(opened) << opened.error().text();
+    const doc::Part* part = nullptr;
+    for (const auto& [id, each] : opened->parts)
+        if (each.kind == doc::PartKind::TextBox)
+            part = &each;
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->anchor, "center");
+    auto text = sj::document_to_text(*opened);
+    ASSERT_TRUE(text) << text.error();
+    jsonkit::Reader r(*text);
+    auto back = sj::read_document(r);
+    ASSERT_TRUE(back) << back.error().text() << "\n" << *text;
+    expect_same(*back, *opened);
+}
+
 bool have_soffice() {
     return have("soffice");
 }

@@ -220,7 +220,7 @@ void read_text_box(ReadCtx& ctx, std::uint32_t depth, const El& wsp, const El* s
                          : vert == "wordArtVert" || vert == "wordArtVertRtl"          ? "stacked"
                                                                                       : "horz";
                 auto anchor = body->attr("anchor").value_or("");
-                p.anchor = anchor == "ctr" || anchor == "dist" ? "middle" : anchor == "b" ? "bottom" : "top";
+                p.anchor = anchor == "ctr" || anchor == "dist" ? "center" : anchor == "b" ? "bottom" : "top";
                 const std::pair<const char*, std::int64_t> insets[] = {
                     {"lIns", 91440}, {"tIns", 45720}, {"rIns", 91440}, {"bIns", 45720}};
                 std::array<std::uint32_t, 4> v{};

@@ -267,7 +267,7 @@ void write_text_box(WriteCtx& ctx, std::string& out, const InlineObject::Shape& 
             attrs.emplace_back("vert", part->vert);
         else if (part->vert == "stacked")
             attrs.emplace_back("vert", "wordArtVert");
-        if (part->anchor == "middle")
+        if (part->anchor == "center" || part->anchor == "middle")
             attrs.emplace_back("anchor", "ctr");
         else if (part->anchor == "bottom")
             attrs.emplace_back("anchor", "b");
