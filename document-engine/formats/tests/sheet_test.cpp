@@ -618,8 +618,6 @@ TEST(SheetReaders, RowAndCellReferencesGiveEachCellItsPlace) {
     EXPECT_EQ(rows_text(w.value().rows), "2\n1\n");
 }
 
-// The xls store counts every cell it stores, one written over included, so
-// a sheet that writes the same cell again and again meets the cell limit.
 // A cell counts against the cell limit once, however often it is written.
 TEST(SheetReaders, XlsStoresCountAgainstTheCellLimit) {
     sheet::RowGrid rows(true);

@@ -45,9 +45,10 @@ class Stream {
     mutable std::deque<std::string> copies_;
 };
 
-// The cells of a sheet into rows, within the reader's limits. Every store
-// counts against the cell limit, a cell written again included: a sheet
-// that writes one cell over and over is bounded like any other.
+// The cells of a sheet into rows, within the reader's limits. A cell counts
+// against the cell limit once, however often it is written: the limit is of
+// cells held, and the byte budget, which every write is charged, bounds a
+// sheet that writes one cell over and over.
 struct CellStore {
     RowGrid &rows;
     std::size_t cells = 0, bytes = 0;
