@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include <unicode/ucnv.h>
 
@@ -795,9 +796,11 @@ void Reader::section_break() {
         }
 }
 
+void Reader::swap_story(Story &other) { std::swap(story, other); }
+
 void Reader::start_header_footer(bool footer, std::uint8_t which) {
-    saved_body = std::move(story);
-    story = Story{};
+    saved_body.emplace();
+    swap_story(*saved_body);
     hf_depth = depth();
     hf_kind = footer ? 1 : 0;
     hf_which = which;
@@ -811,8 +814,8 @@ void Reader::end_header_footer() {
     if (story.has_content || !story.para.inlines.empty())
         end_paragraph(false);
     end_table();
-    std::vector<FBlock> blocks = std::move(story.blocks);
-    story = std::move(*saved_body);
+    swap_story(*saved_body);
+    std::vector<FBlock> blocks = std::move(saved_body->blocks);
     saved_body.reset();
     std::erase_if(headers, [&](const HeaderFooter &h) { return h.kind == hf_kind && h.which == hf_which; });
     if (headers.size() < 16)
@@ -912,8 +915,7 @@ void Reader::start_story(OpenStory::Kind kind) {
     OpenStory s;
     s.kind = kind;
     s.depth = depth();
-    s.saved = std::move(story);
-    story = Story{};
+    swap_story(s.saved);
     st.in_table = false;
     open_stories.push_back(std::move(s));
 }
@@ -922,10 +924,10 @@ void Reader::end_story() {
     if (story.has_content || !story.para.inlines.empty())
         end_paragraph(false);
     end_table();
-    std::vector<FBlock> blocks = std::move(story.blocks);
     OpenStory s = std::move(open_stories.back());
     open_stories.pop_back();
-    story = std::move(s.saved);
+    swap_story(s.saved);
+    std::vector<FBlock> blocks = std::move(s.saved.blocks);
     if (s.kind == OpenStory::Kind::Note)
         push_inline(model::Note{std::move(blocks), s.endnote});
     else if (shape)

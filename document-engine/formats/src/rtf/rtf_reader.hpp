@@ -351,6 +351,9 @@ struct Reader {
     // sections, headers and footers
     bool section_word(const std::string &name, bool has, std::int32_t param);
     void section_break();
+    // Exchanges the story being built with `other`: a header, footer or
+    // note starts in a fresh one and hands the body's back at its end.
+    void swap_story(Story &other);
     void start_header_footer(bool footer, std::uint8_t which);
     void end_header_footer();
 

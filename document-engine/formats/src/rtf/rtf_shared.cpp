@@ -1,7 +1,6 @@
 // What the RTF reader and writer share: text escaping, packed dates, the
 // hyperlink instruction and the word sets of tracked formatting changes.
 #include <array>
-#include <cctype>
 #include <cstdio>
 
 #include "core_base/text.hpp"
@@ -150,7 +149,10 @@ std::string field_argument(std::string_view s, std::size_t &i) {
 // The switch at i ("\\l", "\\d"); i moves past it.
 std::string_view field_switch(std::string_view s, std::size_t &i) {
     std::size_t j = i + 1;
-    while (j < s.size() && (std::isalpha(static_cast<unsigned char>(s[j])) || s[j] == '*'))
+    // ASCII letters only: a test through the process locale could take a
+    // byte of a name written in another script as a letter.
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    while (j < s.size() && (letter(s[j]) || s[j] == '*'))
         ++j;
     const std::string_view sw = s.substr(i, j - i);
     i = j;
