@@ -2,8 +2,11 @@
 // properties.
 #include "scribola_engine/json/document.hpp"
 
+#include <array>
+#include <optional>
+#include <vector>
+
 #include "core_base/base64_fault.hpp"
-#include "core_base/text.hpp"
 
 #include "block_codecs.hpp"
 #include "colour_codecs.hpp"
@@ -314,27 +317,66 @@ doc::CommentInfo same_comment(doc::CommentInfo&& c) {
 using PartsCodec = IdMapCodec<PartForm, doc::Part, &adopt_part>;
 using CommentsCodec = IdMapCodec<doc::CommentInfo, doc::CommentInfo, &same_comment>;
 
-// Named bytes: Base64 text (or, read only, an array of byte values). The
-// decoded bytes are never more than the text that holds them. Text that
+// Named bytes: Base64 text (or, read only, an array of byte values); a name
+// given twice keeps the later bytes, as the id maps keep the later entry.
+// The decoded bytes are never more than the text that holds them. Text that
 // does not decode is refused with the decoder's account of its fault.
-// A picture may be tens of megabytes: once the text is known to be strict
-// Base64, it is decoded straight into the buffer the document keeps, sized
-// once from the text, never held aside and copied.
+// A picture may be tens of megabytes: the text is decoded strictly in one
+// pass straight into the buffer the document keeps, sized once from the
+// text, never held aside and copied.
 constexpr std::string_view kByteMap = "a map of part names to base64 text or byte arrays";
 constexpr std::string_view kBytes = "base64 text or an array of bytes";
 struct ByteMapCodec {
     using Map = std::map<std::string, doc::Bytes>;
+    // The value of a character of the standard alphabet; 64 for any other.
+    static constexpr std::array<std::uint8_t, 256> kSextets = [] {
+        std::array<std::uint8_t, 256> t{};
+        t.fill(64);
+        constexpr std::string_view alphabet =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (std::size_t i = 0; i < alphabet.size(); ++i)
+            t[static_cast<unsigned char>(alphabet[i])] = static_cast<std::uint8_t>(i);
+        return t;
+    }();
+    // The bytes of strict, padded Base64 text, or nothing when it is not.
+    static std::optional<std::vector<std::uint8_t>> strict(std::string_view text) {
+        if (text.size() % 4 != 0)
+            return std::nullopt;
+        std::vector<std::uint8_t> out(text.size() / 4 * 3);
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < text.size(); i += 4) {
+            const bool last = i + 4 == text.size();
+            // Padding stands only at the end of the last quad: "x=" or "==".
+            const std::size_t pad =
+                last ? (text[i + 3] == '=' ? (text[i + 2] == '=' ? 2 : 1) : 0) : 0;
+            std::uint32_t quad = 0;
+            for (std::size_t k = 0; k < 4 - pad; ++k) {
+                const std::uint8_t v = kSextets[static_cast<unsigned char>(text[i + k])];
+                if (v == 64)
+                    return std::nullopt;
+                quad |= std::uint32_t{v} << (18 - 6 * k);
+            }
+            // The bits past the last whole byte must be zero.
+            if ((pad == 1 && (quad & 0xFF)) || (pad == 2 && (quad & 0xFFFF)))
+                return std::nullopt;
+            out[at++] = static_cast<std::uint8_t>(quad >> 16);
+            if (pad < 2)
+                out[at++] = static_cast<std::uint8_t>(quad >> 8);
+            if (pad < 1)
+                out[at++] = static_cast<std::uint8_t>(quad);
+        }
+        out.resize(at);
+        return out;
+    }
     // The bytes of strict Base64 text into `out`; else what is wrong with it.
     static std::string decode(std::string_view text, doc::Bytes& out) {
-        std::string fault = core_base::text::base64_fault(text);
-        if (!fault.empty())
-            return fault;
-        // Strict text decodes alike under the lenient reader, which writes
-        // into a byte vector.
-        if (auto decoded =
-                core_base::text::base64_decode_loose(text, core_base::text::Padding::End))
-            out = doc::Bytes(std::move(*decoded));
-        return fault;
+        auto decoded = strict(text);
+        if (!decoded) {
+            std::string fault = core_base::text::base64_fault(text);
+            return fault.empty() ? std::string("invalid base64 text") : fault;
+        }
+        out = doc::Bytes(std::move(*decoded));
+        return {};
     }
     static bool bytes(jsonkit::Reader& r, doc::Bytes& out) {
         const int c = r.skip_ws();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "core_base/text.hpp"
 #include "jsonkit/pull.hpp"
 #include "jsonkit/read.hpp"
 #include "jsonkit/write.hpp"
@@ -568,6 +569,30 @@ TEST(Document, SourcesAndMedia) {
         auto from_value = sj::document_from_value(*jsonkit::parse(text));
         ASSERT_FALSE(from_value) << bad;
         EXPECT_EQ(from_value.error().message, fault) << bad;
+    }
+
+    // Every text of up to eight characters over a few letters and the
+    // padding decodes to what the strict decoder gives, or fails where it
+    // fails.
+    const std::string letters = "AB/=";
+    std::vector<std::string> texts = {""};
+    for (std::size_t from = 0; texts.back().size() < 8;) {
+        const std::size_t to = texts.size();
+        for (std::size_t i = from; i < to; ++i)
+            for (char c : letters)
+                texts.push_back(texts[i] + c);
+        from = to;
+    }
+    for (const std::string& b64 : texts) {
+        if (b64.size() % 4 != 0)
+            continue;
+        const auto want = core_base::text::base64_decode(b64);
+        auto got = sj::document_from_value(*jsonkit::parse(R"({"media": {"a": ")" + b64 + "\"}}"));
+        ASSERT_EQ(bool(got), bool(want)) << b64;
+        if (want) {
+            EXPECT_EQ(std::string(got->media.at("a")->begin(), got->media.at("a")->end()), *want)
+                << b64;
+        }
     }
 
     auto d = read(R"({"sources": [{"tag": "K", "kind": "Book", "year": "1999"}, ["K", "Web", "Ann"],
