@@ -66,7 +66,7 @@ std::optional<std::size_t> index_of(const std::vector<SoundDevice>& devices, con
     return std::nullopt;
 }
 
-std::vector<std::string> names_of(const std::vector<SoundDevice>& devices) {
+std::vector<std::string> device_names(const std::vector<SoundDevice>& devices) {
     std::vector<std::string> out;
     out.reserve(devices.size());
     for (const auto& d : devices)
@@ -184,8 +184,8 @@ SoundDevices sound_devices() {
     if (!list)
         return {};
     SoundDevices out;
-    out.inputs = names_of(list->inputs);
-    out.outputs = names_of(list->outputs);
+    out.inputs = device_names(list->inputs);
+    out.outputs = device_names(list->outputs);
     if (list->default_input)
         out.default_input = list->inputs[*list->default_input].name;
     if (list->default_output)

@@ -87,7 +87,7 @@ TEST(CallEvents, PeopleComingAndGoingSoundAndEndACallWithOneOther) {
         EventWindow o;
         o.edit([&](Sevo& s, auto&) {
             s.calling.call_is_meeting = c.meeting;
-            s.calling.waiting_sound = incall::play_sound(1, true);
+            s.calling.waiting_sound = incall::play_tone(1, true);
         });
         o.feed(call::event::Joined{7});
         for (const auto& r : c.rooms)

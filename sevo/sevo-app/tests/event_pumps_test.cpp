@@ -134,7 +134,7 @@ TEST(EventPumps, DevicePumpsKeepTheirRunAndStopAtAnError) {
         m.meter = {7, levels, std::make_shared<std::atomic<bool>>(false)};
     });
     const auto& meter = f.main().meter;
-    pumps::start_meter_pump(f.t.app(), f.updater(), levels, 7);
+    pumps::meter_task(f.t.app(), f.updater(), levels, 7);
     levels->send(0.01f);
     levels->send(0.03f);
     f.drain(levels);
@@ -155,7 +155,7 @@ TEST(EventPumps, DevicePumpsKeepTheirRunAndStopAtAnError) {
         m.preview = {1, old_frames, std::make_shared<std::atomic<bool>>(false)};
     });
     const auto& preview = f.main().preview;
-    pumps::start_preview_pump(f.t.app(), f.updater(), old_frames, 1);
+    pumps::preview_task(f.t.app(), f.updater(), old_frames, 1);
     auto picture = [](std::uint32_t width) {
         auto image = std::make_shared<gui::ImageData>();
         image->width = width;

@@ -21,7 +21,7 @@ std::string team_picture_url(const std::string& server, std::int64_t team, std::
     return server + "/api/teams/" + std::to_string(team) + "/picture?v=" + std::to_string(version);
 }
 
-std::string logo_url(const std::string& server, std::string_view version) {
+std::string branding_logo_url(const std::string& server, std::string_view version) {
     return server + "/core/branding/logo?v=" + encode(version);
 }
 

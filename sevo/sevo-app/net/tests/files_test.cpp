@@ -355,7 +355,7 @@ TEST(PictureAddresses, FromRecordsAndNames) {
     EXPECT_EQ(net::person_photo_url("https://s", -4), "https://s/api/people/-4/photo");
     EXPECT_EQ(net::space_picture_url("https://s", 3), "https://s/api/spaces/3/picture");
     EXPECT_EQ(net::team_picture_url("https://s", 5, 3), "https://s/api/teams/5/picture?v=3");
-    EXPECT_EQ(net::logo_url("https://s", "7&x=1 č"),
+    EXPECT_EQ(net::branding_logo_url("https://s", "7&x=1 č"),
               "https://s/core/branding/logo?v=7%26x%3D1%20%C4%8D");
     EXPECT_EQ(net::file_preview_url("https://s", 9), "https://s/api/files/9");
     const std::pair<const char*, bool> names[] = {

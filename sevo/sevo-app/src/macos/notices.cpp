@@ -17,9 +17,9 @@ namespace {
 constexpr char kNotifyTarget[] = "sevo_app::macos::notify";
 
 std::mutex g_call_mu;
-CallResponses g_call_slot;
+CallResponses call_response_slot;
 std::mutex g_notice_mu;
-NoticeResponses g_notice_slot;
+NoticeResponses notice_response_slot;
 std::atomic<std::uint64_t> g_notice_counter{1};
 
 // Started once and kept until the program ends.
@@ -69,8 +69,8 @@ bool route_call(std::string_view rest, std::string_view action) {
         return false;
     if (auto code = call_action(action)) {
         std::lock_guard lock(g_call_mu);
-        if (g_call_slot)
-            (void)g_call_slot->try_send(CallResponse{*id, *code});
+        if (call_response_slot)
+            (void)call_response_slot->try_send(CallResponse{*id, *code});
     }
     return true;
 }
@@ -79,12 +79,12 @@ bool route_call(std::string_view rest, std::string_view action) {
 
 void fill_call_response_slot(CallResponses sender) {
     std::lock_guard lock(g_call_mu);
-    g_call_slot = std::move(sender);
+    call_response_slot = std::move(sender);
 }
 
 void fill_notice_response_slot(NoticeResponses sender) {
     std::lock_guard lock(g_notice_mu);
-    g_notice_slot = std::move(sender);
+    notice_response_slot = std::move(sender);
 }
 
 std::string notice_thread(bool meeting, std::int64_t id) {
@@ -131,8 +131,8 @@ void on_notification_response(std::string_view thread, std::string_view action,
         return;
     NoticeResponse response{key == "meeting", *id, reply_text(typed)};
     std::lock_guard lock(g_notice_mu);
-    if (g_notice_slot)
-        (void)g_notice_slot->try_send(std::move(response));
+    if (notice_response_slot)
+        (void)notice_response_slot->try_send(std::move(response));
 }
 
 void did_receive_response(const notify::Response& response) {

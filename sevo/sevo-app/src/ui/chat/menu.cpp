@@ -56,7 +56,7 @@ void toggle_pin(Sevo& s, std::int64_t message) {
 ComposerSlot edit_slot(const Sevo& s) {
     if (s.nav.pane.kind != PaneKind::Space)
         return ComposerSlot::Conversation;
-    return s.is_direct(s.nav.pane.id) ? ComposerSlot::Thread : ComposerSlot::SpaceChat;
+    return s.is_direct_space(s.nav.pane.id) ? ComposerSlot::Thread : ComposerSlot::SpaceChat;
 }
 
 void edit_message(Sevo& s, std::int64_t message, gui::Window& window) {

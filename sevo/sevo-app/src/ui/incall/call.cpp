@@ -131,7 +131,7 @@ void set_sound_player(SoundPlayer player) {
     sound_slot() = player ? std::move(player) : SoundPlayer(engine_sound);
 }
 
-std::shared_ptr<void> play_sound(std::uint8_t kind, bool hold) {
+std::shared_ptr<void> play_tone(std::uint8_t kind, bool hold) {
     return sound_slot()(kind, hold);
 }
 
@@ -288,7 +288,7 @@ void leave_call(Sevo& s, gui::Context<Sevo>& cx) {
     if (auto call = std::exchange(c.call, std::nullopt)) {
         if (call->commands)
             (void)call::send_command(*call->commands, call::command::Leave{});
-        play_sound(4, false);
+        play_tone(4, false);
     }
     if (auto presence = std::exchange(c.call_presence, std::nullopt))
         s.queue(net::Request::SetCallPresence{*presence, false});

@@ -150,11 +150,11 @@ struct Apply {
         if (after > 0) {
             c.waiting_sound.reset();
             if (after > before)
-                play_sound(2, false);
+                play_tone(2, false);
             else if (after < before)
-                play_sound(3, false);
+                play_tone(3, false);
         } else if (before > 0 && c.call_is_meeting) {
-            play_sound(3, false);
+            play_tone(3, false);
         }
         // A call with one other person ends with them; a meeting, or a call
         // that ever had two others, goes on with the user alone.

@@ -419,7 +419,7 @@ gui::AnyElement render_chat_list(Sevo& s, gui::Window& window, gui::Context<Sevo
             if (!s.rail_state.collapsed_teams.count(t.id))
                 height += float(channels.size()) * kChannelHeight + (hidden > 0 ? kHiddenHeight : 0);
             add(height, [&s, &t, &channels, hidden, &counts, &window, &cx] {
-                return team_block(s, t, channels, hidden, counts, window, cx);
+                return render_team_rows(s, t, channels, hidden, counts, window, cx);
             });
         };
         for (const auto& t : d->teams) {

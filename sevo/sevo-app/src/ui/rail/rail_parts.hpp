@@ -40,7 +40,7 @@ gui::AnyElement render_chat_row(Sevo& s, const net::Space& space, const InboxCou
                           gui::Window& window, gui::Context<Sevo>& cx);
 
 // A team's header and, unless folded, its channels and hidden-channel row.
-gui::AnyElement team_block(Sevo& s, const net::Team& team,
+gui::AnyElement render_team_rows(Sevo& s, const net::Team& team,
                             const std::vector<const net::Space*>& channels, std::uint64_t hidden,
                             const InboxCounts& counts, gui::Window& window,
                             gui::Context<Sevo>& cx);

@@ -279,7 +279,7 @@ gui::AnyElement document_row(const net::Recent& d, std::size_t i, const Weak& we
         // The row under it does not open the document as well.
         w.stop_propagation();
         (void)weak.update(app, [&](Sevo& x, gui::Context<Sevo>& c2) {
-            open_library_at(x, library, folder);
+            open_drive_at(x, library, folder);
             c2.notify();
         });
     });
@@ -323,7 +323,7 @@ void open_found_file(Sevo& sv, std::int64_t file, const std::string& name, bool 
     sv.open_viewer({Sevo::ViewerEntry{std::nullopt, file, {}, name}}, 0);
 }
 
-void open_library_at(Sevo& sv, const net::DrivePlace& library, const std::string& folder) {
+void open_drive_at(Sevo& sv, const net::DrivePlace& library, const std::string& folder) {
     if (library.owner == net::DrivePlace::Owner::Own) {
         sv.nav.pane = {PaneKind::Files, 0};
         sv.queue(net::Request::LoadDriveHome{});

@@ -205,7 +205,7 @@ void Sevo::drop_arrived_unsent(std::int64_t thread, std::string_view text) {
 void Sevo::read_shown_chat() {
     const auto& sc = nav.space_conversation;
     if (nav.pane.kind != PaneKind::Space || !sc || sc->space != nav.pane.id || !sc->chat ||
-        !is_direct(sc->space))
+        !is_direct_space(sc->space))
         return;
     const std::optional<std::int64_t> thread = sc->chat->thread;
     bool changed = false;
@@ -233,9 +233,9 @@ void Sevo::set_unsent_refusal(std::int64_t key, std::string message,
         // of its own, and a refusal that says nothing leaves the user with a
         // message that will not go and no reason: the row says why itself.
         // The user's record is asked again, so that the views learn of it.
-        bool chat = u->space && is_direct(*u->space);
+        bool chat = u->space && is_direct_space(*u->space);
         for (const auto& [space, thread] : composing.chat_threads)
-            chat = chat || (u->thread == thread && is_direct(space));
+            chat = chat || (u->thread == thread && is_direct_space(space));
         if (message.empty())
             message = channel::archived_note(chat);
         queue(net::Request::LoadMe{});

@@ -219,7 +219,7 @@ void Sevo::composer_changed(ComposerSlot slot, std::optional<std::int64_t> typin
         break;
     case ComposerSlot::Thread:
         // Only a direct chat keeps a draft of the space composer on the server.
-        if (nav.pane.kind == PaneKind::Space && is_direct(nav.pane.id))
+        if (nav.pane.kind == PaneKind::Space && is_direct_space(nav.pane.id))
             composing.post_dirty = true;
         break;
     case ComposerSlot::SpaceChat: composing.chat_dirty = true; break;
@@ -285,7 +285,7 @@ void Sevo::on_space_composer_event(const richtext::RichTextEvent& e, gui::Contex
     case richtext::RichTextEvent::Changed: {
         // Typing notices go to a direct chat's conversation only.
         std::optional<std::int64_t> chat;
-        if (nav.pane.kind == PaneKind::Space && is_direct(nav.pane.id))
+        if (nav.pane.kind == PaneKind::Space && is_direct_space(nav.pane.id))
             if (auto it = composing.chat_threads.find(nav.pane.id);
                 it != composing.chat_threads.end())
                 chat = it->second;

@@ -210,7 +210,7 @@ void Sevo::drop_sent_draft(ComposerSlot slot, std::int64_t space) {
         composing.post_dirty = false;
         view_state.post_drafts.erase(space);
         if (auto it = composing.chat_threads.find(space);
-            it != composing.chat_threads.end() && is_direct(space))
+            it != composing.chat_threads.end() && is_direct_space(space))
             queue(net::Request::SaveDraft{it->second, {}});
         break;
     case ComposerSlot::SpaceChat:

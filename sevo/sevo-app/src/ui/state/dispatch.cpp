@@ -209,7 +209,7 @@ void Arms::operator()(R::Branding& r) {
         s.loaded.branding_logo.reset();
         return;
     }
-    s.loaded.branding_logo = net::logo_url(s.session.server, *r.logo);
+    s.loaded.branding_logo = net::branding_logo_url(s.session.server, *r.logo);
     s.request_picture(*s.loaded.branding_logo);
 }
 

@@ -670,7 +670,7 @@ void Sevo::ring(const net::live::CallRinging& e, gui::Context<Sevo>& cx) {
                       status_kind(loaded.me->settings.status) == status::DoNotDisturb);
     // Replacing an earlier ringing stops its sound.
     pumps.ringing = RingingCall{e.from.name, e.kind, e.call, e.thread, e.url,
-                                quiet ? nullptr : incall::play_sound(0, true), e.from.id};
+                                quiet ? nullptr : incall::play_tone(0, true), e.from.id};
     if (!window_sync.window_active) {
         if (auto* centre = macos::notification_center()) {
             macos::fill_call_response_slot(session.call_actions_tx);

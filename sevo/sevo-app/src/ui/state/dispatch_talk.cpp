@@ -32,7 +32,7 @@ void Arms::operator()(R::Feed& r) {
     for (const auto& item : feed.items)
         threads.push_back(item.thread);
     s.drop_delivered_unsent(false, 0, threads);
-    if (s.is_direct(feed.space)) {
+    if (s.is_direct_space(feed.space)) {
         s.queue(net::Request::LoadChat{feed.space, std::nullopt});
         return;
     }
@@ -256,7 +256,7 @@ void Arms::operator()(R::CallStarted& r) {
         if (s.calling.call && s.loaded.me)
             incall::set_call_host(s, s.loaded.me->id);
         if (s.calling.call && s.calling.call_presence)
-            s.calling.waiting_sound = incall::play_sound(1, true);
+            s.calling.waiting_sound = incall::play_tone(1, true);
     }
     if (s.nav.thread)
         s.queue(net::Request::LoadThread{s.nav.thread->id});

@@ -135,7 +135,7 @@ void start_notice_response_pump(gui::App& app, Updater entity, macos::NoticeResp
                                     });
 }
 
-void start_preview_pump(gui::App& app, Updater entity,
+void preview_task(gui::App& app, Updater entity,
                         std::shared_ptr<core_base::Channel<PreviewMsg>> channel,
                         std::uint64_t run) {
     run_pump<PreviewMsg>(app, std::move(entity), std::move(channel),
@@ -144,7 +144,7 @@ void start_preview_pump(gui::App& app, Updater entity,
                              });
 }
 
-void start_meter_pump(gui::App& app, Updater entity,
+void meter_task(gui::App& app, Updater entity,
                       std::shared_ptr<core_base::Channel<LevelReport>> channel,
                       std::uint64_t run) {
     run_pump<LevelReport>(app, std::move(entity), std::move(channel),

@@ -18,7 +18,7 @@
 namespace sevo_app::ui {
 
 void Sevo::load_conversation(std::int64_t space) {
-    if (is_direct(space))
+    if (is_direct_space(space))
         queue(net::Request::LoadChat{space, std::nullopt});
     else
         queue(net::Request::LoadFeed{space, std::nullopt});
@@ -121,7 +121,7 @@ void Sevo::follow_pane(gui::App& app) {
             const auto& shown = nav.space_conversation;
             const bool drafted = (shown && shown->space == left.id && shown->chat) ||
                                  !composer_empty(ComposerSlot::Thread, app);
-            if (is_direct(left.id)) {
+            if (is_direct_space(left.id)) {
                 // Only a change not saved yet goes: the draft as it came, or
                 // as the last tick saved it, is what the server holds.
                 if (chat != composing.chat_threads.end() && drafted && composing.post_dirty)
@@ -154,7 +154,7 @@ void Sevo::follow_pane(gui::App& app) {
     if (nav.pane.kind != PaneKind::Space)
         return;
     bool restored = false;
-    const bool direct = std::exchange(window_sync.opened_chat, false) || is_direct(nav.pane.id);
+    const bool direct = std::exchange(window_sync.opened_chat, false) || is_direct_space(nav.pane.id);
     if (!direct) {
         if (auto it = view_state.post_drafts.find(nav.pane.id); it != view_state.post_drafts.end()) {
             set_field(FieldId::Subject, it->second.subject, app);
@@ -261,7 +261,7 @@ void Sevo::new_thread(gui::Window* window) {
     }
     if (nav.pane.kind != PaneKind::Space)
         return;
-    nav.new_post_open = !is_direct(nav.pane.id);
+    nav.new_post_open = !is_direct_space(nav.pane.id);
     if (window)
         window->focus(composer_focus(ComposerSlot::Thread, *app_));
 }

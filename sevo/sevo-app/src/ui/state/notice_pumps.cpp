@@ -93,10 +93,10 @@ void Sevo::open_notified(bool meeting, std::int64_t id, gui::Context<Sevo>& cx) 
 void Sevo::open_loaded_thread(net::Conversation c) {
     nav.thread_link.reset();
     // A channel's post is shown once the feed asked for below has come.
-    nav.thread_highlight = PostToShow{c.space, c.id, !is_direct(c.space)};
+    nav.thread_highlight = PostToShow{c.space, c.id, !is_direct_space(c.space)};
     request_author_photos(c.messages);
     // A direct chat's thread lives in its chat, not among the threads.
-    if (!is_direct(c.space))
+    if (!is_direct_space(c.space))
         loaded.thread_cache[c.id] = c.messages;
     if (!shows_space(c.space)) {
         nav.pane = {PaneKind::Space, c.space};
@@ -105,7 +105,7 @@ void Sevo::open_loaded_thread(net::Conversation c) {
     }
     queue(net::Request::LoadSpaceThreads{c.space});
     // A chat's next page scrolls to the message the jump named.
-    space_page.scroll_to_mark = is_direct(c.space) && nav.scroll_mark.has_value();
+    space_page.scroll_to_mark = is_direct_space(c.space) && nav.scroll_mark.has_value();
     load_conversation(c.space);
     queue(net::Request::LoadInbox{});
     queue(net::Request::LoadActivity{loaded.activity_filter});
@@ -182,13 +182,13 @@ void Sevo::decline_ringing(gui::Context<Sevo>& cx) {
 void Sevo::start_preview(std::shared_ptr<core_base::Channel<PreviewMsg>> channel,
                          std::shared_ptr<std::atomic<bool>> stop, gui::Context<Sevo>& cx) {
     closer_->preview = channel;
-    start_preview_pump(cx.app, sevo_updater(cx), channel, begin_run(pumps.preview, channel, stop));
+    preview_task(cx.app, sevo_updater(cx), channel, begin_run(pumps.preview, channel, stop));
 }
 
 void Sevo::start_meter(std::shared_ptr<core_base::Channel<LevelReport>> channel,
                        std::shared_ptr<std::atomic<bool>> stop, gui::Context<Sevo>& cx) {
     closer_->meter = channel;
-    start_meter_pump(cx.app, sevo_updater(cx), channel, begin_run(pumps.meter, channel, stop));
+    meter_task(cx.app, sevo_updater(cx), channel, begin_run(pumps.meter, channel, stop));
 }
 
 void Sevo::watch_updates(std::shared_ptr<core_base::Channel<std::string>> channel,

@@ -352,14 +352,14 @@ void Sevo::start_tasks(gui::Context<Sevo>& cx) {
             start_soubory();
         }))
         start_soubory();
-    watch_sync(cx);
+    sync_watch_task(cx);
     every(*this, cx, 60s, &Sevo::Timers::calendar_task, &calendar_tick);
 }
 
 // The agent's files are read when the folder says they changed, not on a
 // 3-s timer: a window at rest must not be woken for nothing, and the copies
 // are right at once. The timer serves only where the folder cannot be watched.
-void Sevo::watch_sync(gui::Context<Sevo>& cx) {
+void Sevo::sync_watch_task(gui::Context<Sevo>& cx) {
     read_sync(cx); // at once: the copies are right from the start
     auto changed = core_base::Channel<bool>::bounded(1);
     timers.sync_watch = soubory::status::Watch::start(soubory::place::dir(), changed);

@@ -195,7 +195,7 @@ const net::Team* Sevo::find_team(std::int64_t id, std::int64_t* domain) const {
     return nullptr;
 }
 
-bool Sevo::is_direct(std::int64_t space) const {
+bool Sevo::is_direct_space(std::int64_t space) const {
     const net::Space* s = find_space(space);
     return s && net::space_kind(s->kind) == net::SpaceKind::Direct;
 }

@@ -86,7 +86,7 @@ void pin_menu(kit::PopupMenu& menu, std::uint8_t place, bool pinned,
     menu.items.push_back(std::move(item));
 }
 
-void unpinned_menu(kit::PopupMenu& menu, const std::vector<std::uint8_t>& places,
+void place_menu(kit::PopupMenu& menu, const std::vector<std::uint8_t>& places,
                    const gui::WeakEntity<Sevo>& root) {
     menu.min_width(200);
     for (std::uint8_t place : places) {

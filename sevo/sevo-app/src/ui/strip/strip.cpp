@@ -138,7 +138,7 @@ gui::AnyElement more_button(std::vector<std::uint8_t> unpinned,
                                 .trigger(gui::AnyElement(std::move(b)))
                                 .menu([root, unpinned = std::move(unpinned)](
                                           kit::PopupMenu& m, gui::Window&, gui::App&) {
-                                    unpinned_menu(m, unpinned, root);
+                                    place_menu(m, unpinned, root);
                                 }));
 }
 

@@ -96,7 +96,7 @@ gui::AnyElement team_avatar(const Sevo& s, const net::Team& team, float size) {
 
 namespace sevo_app::ui::rail {
 
-gui::AnyElement team_block(Sevo& s, const net::Team& team,
+gui::AnyElement render_team_rows(Sevo& s, const net::Team& team,
                             const std::vector<const net::Space*>& channels, std::uint64_t hidden,
                             const InboxCounts& counts, gui::Window& window,
                             gui::Context<Sevo>& cx) {

@@ -181,7 +181,7 @@ std::string conversation_title(const Sevo& s, std::int64_t thread) {
         // else: the name the server keeps for a chat of two may be the
         // user's own, and a notice of Petr's message would read "Jana".
         const std::string name = s.space_title(row.space, row.space_name);
-        if (s.loaded.me && s.is_direct(row.space))
+        if (s.loaded.me && s.is_direct_space(row.space))
             return name;
         return comma_list({name, row.title});
     }

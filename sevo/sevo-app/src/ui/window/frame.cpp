@@ -79,7 +79,7 @@ void modal_focus_update(gui::WindowId id, ModalState state, gui::App& app) {
     options.bare = true;
     auto weak = entity.downgrade();
     options.content = [](gui::Window& w, gui::App& a) -> gui::AnyElement {
-        if (auto content = regions::modal_content(w, a))
+        if (auto content = regions::build_overlay_dialog(w, a))
             return std::move(*content);
         return gui::AnyElement(gui::div());
     };

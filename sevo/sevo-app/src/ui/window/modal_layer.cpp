@@ -191,7 +191,7 @@ gui::AnyElement card(gui::Window& w, OverlayFrame frame) {
 // The layer draws while the main window's own render has `Sevo` in hand
 // (the dialog layer is the last child of that render), so the state is
 // reached through the window's root entity as that render sees it.
-Region modal_content(gui::Window& w, gui::App& app) {
+Region build_overlay_dialog(gui::Window& w, gui::App& app) {
     auto holder = std::static_pointer_cast<gui::Entity<Sevo>>(w.root_holder());
     if (!holder || !*holder)
         return std::nullopt;

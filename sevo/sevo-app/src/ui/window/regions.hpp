@@ -31,7 +31,7 @@ Region viewer(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 Region ringing(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 // The open dialog's card (title, body, width and place as this frame
 // builds them), drawn in the window's dialog layer.
-Region modal_content(gui::Window& w, gui::App& app);
+Region build_overlay_dialog(gui::Window& w, gui::App& app);
 
 // Files dropped on the window from the system: into the drive shown (the
 // files pane, a channel's files tab), else as a new thread of the space

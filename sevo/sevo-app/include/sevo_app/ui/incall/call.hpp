@@ -94,7 +94,7 @@ void send_quick_reaction(Sevo& s, const std::string& text, gui::Context<Sevo>& c
 // engine's back).
 using SoundPlayer = std::function<std::shared_ptr<void>(std::uint8_t kind, bool hold)>;
 void set_sound_player(SoundPlayer player);
-std::shared_ptr<void> play_sound(std::uint8_t kind, bool hold);
+std::shared_ptr<void> play_tone(std::uint8_t kind, bool hold);
 
 // The commands behind the views' switches, sent to the running call;
 // nothing without one.

@@ -45,6 +45,6 @@ bool file_is_picture(const net::Filed& file);
 void open_found_file(Sevo& s, std::int64_t file, const std::string& name, bool picture);
 // The drive at a folder of a library: the own one on the files pane, a
 // space's in its drive view.
-void open_library_at(Sevo& s, const net::DrivePlace& library, const std::string& folder);
+void open_drive_at(Sevo& s, const net::DrivePlace& library, const std::string& folder);
 
 } // namespace sevo_app::ui::search

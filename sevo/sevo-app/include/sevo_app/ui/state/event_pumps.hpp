@@ -80,10 +80,10 @@ void apply_update(PumpTarget& target, std::string version);
 // entity is gone; a device pump also ends at a message of an old run.
 void start_call_action_pump(gui::App& app, Updater entity, macos::CallResponses channel);
 void start_notice_response_pump(gui::App& app, Updater entity, macos::NoticeResponses channel);
-void start_preview_pump(gui::App& app, Updater entity,
+void preview_task(gui::App& app, Updater entity,
                         std::shared_ptr<core_base::Channel<PreviewMsg>> channel,
                         std::uint64_t run);
-void start_meter_pump(gui::App& app, Updater entity,
+void meter_task(gui::App& app, Updater entity,
                       std::shared_ptr<core_base::Channel<LevelReport>> channel, std::uint64_t run);
 void start_update_pump(gui::App& app, Updater entity,
                        std::shared_ptr<core_base::Channel<std::string>> channel);

@@ -1102,7 +1102,7 @@ public:
     const net::Space* find_space(std::int64_t id) const;
     // The first loaded team with the id, and the id of the domain it is in.
     const net::Team* find_team(std::int64_t id, std::int64_t* domain = nullptr) const;
-    bool is_direct(std::int64_t space) const;
+    bool is_direct_space(std::int64_t space) const;
     bool shows_space(std::int64_t space) const {
         return nav.pane.kind == PaneKind::Space && nav.pane.id == space;
     }
@@ -1594,7 +1594,7 @@ private:
         unread_direct_;
 
     void start_tasks(gui::Context<Sevo>& cx);
-    void watch_sync(gui::Context<Sevo>& cx);
+    void sync_watch_task(gui::Context<Sevo>& cx);
     // The call-action and notice-response channels with their pumps.
     void start_notice_pumps(gui::Context<Sevo>& cx);
     void composer_changed(ComposerSlot slot, std::optional<std::int64_t> typing_thread,

@@ -57,7 +57,7 @@ struct PlaceDrag {
 // places out of the column; their entries act after the click.
 void pin_menu(kit::PopupMenu& menu, std::uint8_t place, bool pinned,
               const gui::WeakEntity<Sevo>& root);
-void unpinned_menu(kit::PopupMenu& menu, const std::vector<std::uint8_t>& places,
+void place_menu(kit::PopupMenu& menu, const std::vector<std::uint8_t>& places,
                    const gui::WeakEntity<Sevo>& root);
 
 // Which of chat and teams the window shows.

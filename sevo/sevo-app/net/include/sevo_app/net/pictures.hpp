@@ -17,7 +17,7 @@ std::string person_photo_url(const std::string& server, std::int64_t person);
 std::string space_picture_url(const std::string& server, std::int64_t space);
 std::string team_picture_url(const std::string& server, std::int64_t team, std::int64_t version);
 // The branding logo; the version comes from the server and is percent-encoded.
-std::string logo_url(const std::string& server, std::string_view version);
+std::string branding_logo_url(const std::string& server, std::string_view version);
 // The preview of a listed file that is a picture.
 std::string file_preview_url(const std::string& server, std::int64_t file);
 // Whether a file's name marks a picture: png, jpg, jpeg, gif, bmp or webp
