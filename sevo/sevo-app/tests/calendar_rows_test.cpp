@@ -140,7 +140,7 @@ TEST(CalendarRows, AMeetingDraggedThroughTheGridMovesWhereItWasLeft) {
     o.edit([](Sevo& s, auto&) {
         s.local.utc_offset = {};
         s.local.time_scale = 30;
-        s.local.calendar_grid.set_offset({0, 0});
+        s.local.calendar_scroll.set_offset({0, 0});
     });
     o.drain();
     auto sheet = o.t.open_window<DaySheet>({300, 1500}, [&](gui::Window&, gui::Context<DaySheet>&) {
@@ -236,7 +236,7 @@ TEST(CalendarRows, TheWheelStepsTheShownDateEveryFiftyPixels) {
             s.local.utc_offset = {};
             s.local.calendar_view = c.view;
             s.local.calendar_time = monday;
-            s.local.calendar_grid.set_offset({0, c.grid_offset});
+            s.local.calendar_scroll.set_offset({0, c.grid_offset});
             s.view_state.calendar_wheel = 0;
         });
         for (float dy : c.wheel)
@@ -264,7 +264,7 @@ TEST(CalendarRows, PressingOutTimeOnTheGridAndMarkingTheDetailsColumn) {
     Offline o;
     o.edit([](Sevo& s, auto&) {
         s.local.time_scale = 30;
-        s.local.calendar_grid.set_offset({0, 0});
+        s.local.calendar_scroll.set_offset({0, 0});
     });
     const std::int64_t day = 20500;
     auto sheet = o.t.open_window<SelectSheet>({300, 1500}, [&](gui::Window&, gui::Context<SelectSheet>&) {

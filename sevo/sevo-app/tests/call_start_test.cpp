@@ -513,8 +513,8 @@ TEST(CallDevices, PicksReachTheCallsThreads) {
     EXPECT_EQ(media::SPEAKER_GENERATION.load(), speaker);
     EXPECT_EQ(media::CAMERA_GENERATION.load(), camera + 2);
     // The main state counts the choices too, a default one included.
-    EXPECT_EQ(o.s().local.mic_changes, 1u);
-    EXPECT_EQ(o.s().local.camera_changes, 2u);
+    EXPECT_EQ(o.s().local.mic_version, 1u);
+    EXPECT_EQ(o.s().local.camera_version, 2u);
     EXPECT_EQ(media::NOISE_SUPPRESSION.load(), 0);
     EXPECT_EQ(o.s().local.device_choice.mic, "USB");
     EXPECT_EQ(o.s().local.device_choice.camera, "Integrovaná");

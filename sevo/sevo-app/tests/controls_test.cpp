@@ -78,7 +78,7 @@ TEST(Switches, OutOfOfficeEndsAStoredPeriodOnly) {
         if (c.requests) {
             EXPECT_FALSE(q[0].as<R::SetOutOfOffice>()->period);
         }
-        EXPECT_EQ(o.s().view_state.ooo_on, !c.on);
+        EXPECT_EQ(o.s().view_state.ooo_editor_open, !c.on);
     }
 }
 
@@ -146,11 +146,11 @@ TEST(Selectors, CalendarOptionsScrollTheWeekToTheWorkDay) {
             if (c.work_from)
                 s.loaded.me->settings.work_from = *c.work_from;
             s.local.time_scale = c.time_scale;
-            s.local.calendar_grid.set_offset({0, -1});
+            s.local.calendar_scroll.set_offset({0, -1});
             controls::choose_calendar_view(s, c.option, 0, o.w->window());
         });
         EXPECT_EQ(o.s().local.calendar_view, c.view) << c.name;
-        EXPECT_EQ(o.s().local.calendar_grid.offset().y, c.y) << c.name;
+        EXPECT_EQ(o.s().local.calendar_scroll.offset().y, c.y) << c.name;
         EXPECT_EQ(stored(o)->calendar, stored_calendar(c.view)) << c.name;
     }
     // "Den" shows the remembered day.
@@ -273,21 +273,21 @@ TEST(OtherViews, CallButtonsAndTheOutOfOfficeForm) {
     // "Uložit": both dates must read, else nothing happens.
     bool saved = true;
     o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
-        s.view_state.ooo_on = true;
+        s.view_state.ooo_editor_open = true;
         s.set_field(FieldId::OooFrom, "3. 2. 2025", cx.app);
         s.set_field(FieldId::OooTo, "31. 2. 2025", cx.app);
         s.set_field(FieldId::OooNote, "  Na horách \n", cx.app);
         saved = controls::save_ooo(s, cx.app);
     });
     EXPECT_FALSE(saved);
-    EXPECT_TRUE(o.s().view_state.ooo_on);
+    EXPECT_TRUE(o.s().view_state.ooo_editor_open);
     EXPECT_TRUE(o.drain().empty());
     o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
         s.set_field(FieldId::OooTo, "7. 2. 2025", cx.app);
         saved = controls::save_ooo(s, cx.app);
     });
     EXPECT_TRUE(saved);
-    EXPECT_FALSE(o.s().view_state.ooo_on);
+    EXPECT_FALSE(o.s().view_state.ooo_editor_open);
     q = o.drain();
     ASSERT_EQ(q.size(), 1u);
     const auto& period = q[0].as<R::SetOutOfOffice>()->period;

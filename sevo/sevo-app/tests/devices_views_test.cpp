@@ -39,7 +39,7 @@ struct Prejoin : Offline {
         edit([&](Sevo& s, gui::Context<Sevo>& cx) {
             incall::show_prejoin(s, "https://hovory.example/r/abc", true, std::nullopt, false, 0, cx);
             s.device_views.lists_asked = true; // the machine's own lists stay out
-            s.local.device_lists.show(std::move(lists));
+            s.local.device_inventory.show(std::move(lists));
         });
         draw();
     }
@@ -103,7 +103,7 @@ TEST(DevicesPickers, EntriesLabelsAndWhatChoosingStores) {
     }
 
     // Without the lists only the default is offered; noise is complete.
-    o.edit([](Sevo& s, auto&) { s.local.device_lists.clear(); });
+    o.edit([](Sevo& s, auto&) { s.local.device_inventory.clear(); });
     EXPECT_EQ(devices::device_options(o.s(), devices::kMicrophone),
               (std::vector<devices::DeviceOption>{{"Výchozí", std::nullopt}}));
     EXPECT_EQ(devices::device_options(o.s(), devices::kNoise).size(), 2u);
@@ -111,7 +111,7 @@ TEST(DevicesPickers, EntriesLabelsAndWhatChoosingStores) {
     // Choosing from the menu stores the entry and writes the choice file; a
     // microphone choice tells running threads to reopen theirs.
     o.edit([&](Sevo& s, auto&) {
-        s.local.device_lists.show(lists);
+        s.local.device_inventory.show(lists);
         s.local.device_choice = {};
     });
     o.draw();
@@ -120,8 +120,8 @@ TEST(DevicesPickers, EntriesLabelsAndWhatChoosingStores) {
     ASSERT_TRUE(o.click("pre-drop-1-menu-item-2"));
     EXPECT_EQ(o.s().local.device_choice.mic, "Headset");
     EXPECT_EQ(media::MIC_GENERATION.load(), mic_generation + 1);
-    EXPECT_EQ(o.s().local.mic_changes, 1u);
-    EXPECT_EQ(o.s().local.camera_changes, 0u);
+    EXPECT_EQ(o.s().local.mic_version, 1u);
+    EXPECT_EQ(o.s().local.camera_version, 0u);
     EXPECT_NE(choice_file().find("mic=Headset\n"), std::string::npos) << choice_file();
     EXPECT_EQ(o.w->text("pre-1"), "Headset");
 
@@ -371,7 +371,7 @@ TEST(DevicesPrejoin, AMicrophonePluggedInIsOfferedWhenTheScreenOpensAgain) {
     };
     open();
     auto offered = [&](const char* name) {
-        const auto& lists = o.s().local.device_lists;
+        const auto& lists = o.s().local.device_inventory;
         return lists && std::find(lists->microphones.begin(), lists->microphones.end(), name) !=
                             lists->microphones.end();
     };
@@ -463,7 +463,7 @@ TEST(DevicesPane, NamesTheMicrophoneTheCallHears) {
     m.edit([](Sevo& s) {
         (void)main_window_harness::stand_in_call(s);
         s.calling.side_pane = 2;
-        s.local.device_lists.show(settings::DeviceLists{{"Mikrofon B"}, {}, {}, std::nullopt, std::nullopt});
+        s.local.device_inventory.show(settings::DeviceLists{{"Mikrofon B"}, {}, {}, std::nullopt, std::nullopt});
         s.local.device_choice.mic = "Mikrofon A";
     });
     auto w = m.f.open(
@@ -483,9 +483,9 @@ TEST(DevicesPane, NamesTheMicrophoneTheCallHears) {
     EXPECT_EQ(w.text("call-1"), "Mikrofon B") << "the pane names the unplugged microphone";
     // The chosen one is back; the call still hears the other.
     m.edit([](Sevo& s) {
-        auto lists = *s.local.device_lists;
+        auto lists = *s.local.device_inventory;
         lists.microphones = {"Mikrofon A", "Mikrofon B"};
-        s.local.device_lists.show(std::move(lists));
+        s.local.device_inventory.show(std::move(lists));
     });
     w.draw();
     EXPECT_EQ(w.text("call-1"), "Mikrofon B");

@@ -475,18 +475,18 @@ TEST(AddMembers, FindsPeopleOfTheTeamsDomainPicksThemAndAddsThemInOneGo) {
     ASSERT_TRUE(w.click("team-offer-103"));
     w.set(FieldId::TeamAdd, "novak 5");
     ASSERT_TRUE(w.click("team-offer-105"));
-    ASSERT_EQ(w.s().member_add.picked.size(), 3u);
+    ASSERT_EQ(w.s().member_add.picked_members.size(), 3u);
     // A click on the chip takes the person away, every entry of them at once;
     // that makes them findable again.
     w.edit([](Sevo& s, auto&) {
-        const net::Who again = s.member_add.picked[1];
-        s.member_add.picked.push_back(again);
+        const net::Who again = s.member_add.picked_members[1];
+        s.member_add.picked_members.push_back(again);
     });
     w.draw();
     ASSERT_TRUE(w.click("team-picked-1"));
-    ASSERT_EQ(w.s().member_add.picked.size(), 2u);
-    EXPECT_EQ(w.s().member_add.picked[0].id, 101);
-    EXPECT_EQ(w.s().member_add.picked[1].id, 105);
+    ASSERT_EQ(w.s().member_add.picked_members.size(), 2u);
+    EXPECT_EQ(w.s().member_add.picked_members[0].id, 101);
+    EXPECT_EQ(w.s().member_add.picked_members[1].id, 105);
     EXPECT_TRUE(w.s().nav.overlay) << "the dialog stays";
     w.set(FieldId::TeamAdd, "novak 3");
     EXPECT_TRUE(w.w->find("team-offer-103"));
@@ -504,7 +504,7 @@ TEST(AddMembers, FindsPeopleOfTheTeamsDomainPicksThemAndAddsThemInOneGo) {
     }
     EXPECT_TRUE(is<net::Request::LoadTeamMembers>(sent[2]));
     EXPECT_FALSE(w.s().nav.overlay);
-    EXPECT_TRUE(w.s().member_add.picked.empty());
+    EXPECT_TRUE(w.s().member_add.picked_members.empty());
 
     // "Zrušit" forgets the pick.
     w.edit([&](Sevo& s, auto& cx) { s.open_add_members(30, &w.w->window(), cx); });
@@ -512,7 +512,7 @@ TEST(AddMembers, FindsPeopleOfTheTeamsDomainPicksThemAndAddsThemInOneGo) {
     w.set(FieldId::TeamAdd, "novak");
     ASSERT_TRUE(w.click("team-offer-101"));
     ASSERT_TRUE(w.click("team-add-close"));
-    EXPECT_TRUE(w.s().member_add.picked.empty());
+    EXPECT_TRUE(w.s().member_add.picked_members.empty());
     EXPECT_FALSE(w.s().nav.overlay);
     EXPECT_TRUE(w.drain().empty());
 }

@@ -291,7 +291,7 @@ TEST(HomeActions, CalendarControls) {
         ZoneAndClock prague("Europe/Prague", [] { return std::int64_t(1782858600); });
         o.edit([](Sevo& s, auto&) { s.local.utc_offset = sevo_app::when::Offset::of(3600); });
         o.run([](Sevo& s, auto&) { home::calendar_today(s, 1782858600); });
-        EXPECT_FLOAT_EQ(o.s().local.calendar_grid.offset().y, 0.0f);
+        EXPECT_FLOAT_EQ(o.s().local.calendar_scroll.offset().y, 0.0f);
     }
 }
 

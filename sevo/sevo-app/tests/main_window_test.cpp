@@ -961,12 +961,12 @@ TEST(MainWindowNavigation, ShowDayScrollsToTheFirstMeetingOfTheDay) {
         s.show_day(1700000000, 0);
     });
     EXPECT_EQ(o.s().local.calendar_view, CalendarView::Day);
-    EXPECT_EQ(o.s().local.calendar_grid.offset().y, -500); // 540 minutes, 40 rows' margin
+    EXPECT_EQ(o.s().local.calendar_scroll.offset().y, -500); // 540 minutes, 40 rows' margin
     o.edit([&](Sevo& s, auto&) {
         s.local.time_scale = 60;
         s.show_day(1700000000 + 86400, 1699948800 + 86400 + 600); // no meeting: the time given
     });
-    EXPECT_EQ(o.s().local.calendar_grid.offset().y, -235);
+    EXPECT_EQ(o.s().local.calendar_scroll.offset().y, -235);
 }
 
 TEST(MainWindowNavigation, DroppedMeetingMovesOnlyWhenItsStartChanges) {

@@ -168,7 +168,7 @@ TEST(ReportDialog, OpensWithTheChoiceOffAndSendsTheTypedReport) {
     ASSERT_TRUE(in.s().nav.overlay && in.s().nav.overlay->kind == sevo_app::ui::OverlayKind::Report);
     ASSERT_TRUE(in.s().report.screenshot);
     EXPECT_EQ(in.s().report.screenshot->substr(0, 4), "\x89PNG");
-    EXPECT_FALSE(in.s().report.attach);
+    EXPECT_FALSE(in.s().report.report_screenshot);
     EXPECT_TRUE(w.find("report-shot-box"));
     // Nothing typed: "Odeslat" stays disabled and the dialog open.
     EXPECT_TRUE(w.click("report-send"));
@@ -178,13 +178,13 @@ TEST(ReportDialog, OpensWithTheChoiceOffAndSendsTheTypedReport) {
     // next opening.
     EXPECT_TRUE(w.click("report-shot"));
     settle();
-    EXPECT_TRUE(in.s().report.attach);
+    EXPECT_TRUE(in.s().report.report_screenshot);
     EXPECT_TRUE(w.click("report-cancel"));
     settle();
     EXPECT_FALSE(in.s().nav.overlay);
     EXPECT_FALSE(in.s().report.screenshot);
     open();
-    EXPECT_TRUE(in.s().report.attach) << "the choice lasts";
+    EXPECT_TRUE(in.s().report.report_screenshot) << "the choice lasts";
     w.type_text("  Nejde odeslat, token=abc ");
     settle();
     EXPECT_TRUE(w.click("report-send"));
@@ -223,7 +223,7 @@ TEST(ReportDialog, WithoutAPictureTheRowIsGreyAndInertAndTheReportCarriesNone) {
         main_window_harness::Offline o;
         o.me();
         o.edit([&](sevo_app::ui::Sevo& s, auto& cx) {
-            s.report.attach = attach;
+            s.report.report_screenshot = attach;
             s.nav.overlay = sevo_app::ui::Overlay{sevo_app::ui::OverlayKind::Report};
             s.set_field(FieldId::ReportText, "Nejde to", cx.app);
         });
@@ -236,7 +236,7 @@ TEST(ReportDialog, WithoutAPictureTheRowIsGreyAndInertAndTheReportCarriesNone) {
                     grey = t->color == sevo_app::ui::style::c(0x616061);
         EXPECT_TRUE(grey) << attach;
         o.click("report-shot");
-        EXPECT_EQ(o.s().report.attach, attach) << "a click changes nothing";
+        EXPECT_EQ(o.s().report.report_screenshot, attach) << "a click changes nothing";
         o.drain();
         ASSERT_TRUE(o.click("report-send"));
         const auto sent = o.drain();

@@ -23,18 +23,18 @@ TEST(SettingsDevices, TheListingReplacesTheListsWholeAndDraws) {
                   "description=\"Mikrofon\\ ve\\ sluchátkách\"\n"
                   "set-default-source mikro\n");
     ASSERT_TRUE(sound->up());
-    EXPECT_FALSE(o.s().local.device_lists) << "none until the first listing";
+    EXPECT_FALSE(o.s().local.device_inventory) << "none until the first listing";
     std::size_t redraws = 0;
     auto counting = o.t.app().observe(o.entity, [&](gui::App&) { ++redraws; });
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) { settings::spawn_load(s, cx); });
-    ASSERT_TRUE(o.t.run_until([&] { return o.s().local.device_lists.has_value(); }, test_peer::time_left()));
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().local.device_inventory.has_value(); }, test_peer::time_left()));
     settings::DeviceLists want;
     want.microphones = {"Mikrofon ve sluchátkách"};
     want.speakers = {"Reproduktory v kanceláři"};
     want.default_input = "Mikrofon ve sluchátkách";
     want.default_output = "Reproduktory v kanceláři";
     want.cameras = capture::cameras(); // none on a machine without one
-    EXPECT_EQ(*o.s().local.device_lists, want);
+    EXPECT_EQ(*o.s().local.device_inventory, want);
     EXPECT_EQ(redraws, 1u);
 
     // The server gone: a new listing replaces the lists with empty ones.
@@ -42,9 +42,9 @@ TEST(SettingsDevices, TheListingReplacesTheListsWholeAndDraws) {
     test_peer::TempDir nowhere("sevo-no-sound");
     test_peer::EnvGuard env{{"PULSE_SERVER", "unix:" + (nowhere.path() / "native").string()}};
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) { settings::spawn_load(s, cx); });
-    ASSERT_TRUE(o.t.run_until([&] { return o.s().local.device_lists->speakers.empty(); }, test_peer::time_left()));
-    EXPECT_TRUE(o.s().local.device_lists->microphones.empty());
-    EXPECT_FALSE(o.s().local.device_lists->default_output);
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().local.device_inventory->speakers.empty(); }, test_peer::time_left()));
+    EXPECT_TRUE(o.s().local.device_inventory->microphones.empty());
+    EXPECT_FALSE(o.s().local.device_inventory->default_output);
 }
 
 } // namespace

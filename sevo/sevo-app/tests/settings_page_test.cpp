@@ -131,7 +131,7 @@ TEST(SettingsPage, TheAbsenceFormIsFilledFromTheStoredPeriodAndReadsBackTheSame)
     EXPECT_EQ(sent->from, 1748728800); // 1. 6. 0:00 +02:00
     EXPECT_EQ(sent->to, 1748815200);   // one whole day
     EXPECT_EQ(sent->note, "  Na dovolené  ");
-    EXPECT_FALSE(p.s().view_state.ooo_on);
+    EXPECT_FALSE(p.s().view_state.ooo_editor_open);
 
     // A stored period from 1 June to 3 June 0:00 shows 1 and 2 June, which
     // read back as the stored times; the switch ends it on the server.
@@ -199,7 +199,7 @@ TEST(SettingsPage, LocalChoicesSetTheThemeFlagsAndRewriteTheWindowFile) {
 // also from its own row while it shows.
 TEST(SettingsPage, TheAbsenceSectionFocusesTheNoteOnEveryNavigation) {
     SettingsWindow p;
-    p.edit([](Sevo& s, auto&) { s.view_state.ooo_on = true; }); // the form shows
+    p.edit([](Sevo& s, auto&) { s.view_state.ooo_editor_open = true; }); // the form shows
     p.open(7);
     for (int i = 0; i < 3; ++i)
         p.draw();

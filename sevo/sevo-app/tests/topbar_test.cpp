@@ -187,7 +187,7 @@ TEST(TopBar, TheUserMenuIsBuiltOncePerOpeningAndDroppedOnClosing) {
     EXPECT_TRUE(b.s().top_bar.user_menu_open);
     ASSERT_TRUE(w.find("user-menu"));
     EXPECT_TRUE(view_sheet::painted_text(w, "Nastavit stavovou zprávu"));
-    const auto kept = b.s().top_bar.user_menu;
+    const auto kept = b.s().top_bar.user_menu_view;
     ASSERT_TRUE(kept);
     // A note set while the menu is open shows at the next opening only.
     b.edit([](Sevo& s, auto& cx) {
@@ -195,13 +195,13 @@ TEST(TopBar, TheUserMenuIsBuiltOncePerOpeningAndDroppedOnClosing) {
         cx.notify();
     });
     b.draw();
-    EXPECT_EQ(b.s().top_bar.user_menu, kept) << "reused while open";
+    EXPECT_EQ(b.s().top_bar.user_menu_view, kept) << "reused while open";
     EXPECT_FALSE(view_sheet::painted_text(w, "Na obědě"));
 
     w.click(gui::Point{600, 600}); // outside
     b.draw();
     EXPECT_FALSE(b.s().top_bar.user_menu_open);
-    EXPECT_FALSE(b.s().top_bar.user_menu);
+    EXPECT_FALSE(b.s().top_bar.user_menu_view);
     EXPECT_FALSE(w.find("user-menu"));
 
     // Opened from elsewhere (the person card's own status): a fresh menu.
@@ -211,7 +211,7 @@ TEST(TopBar, TheUserMenuIsBuiltOncePerOpeningAndDroppedOnClosing) {
     });
     b.draw();
     EXPECT_TRUE(w.find("user-menu"));
-    EXPECT_NE(b.s().top_bar.user_menu, kept);
+    EXPECT_NE(b.s().top_bar.user_menu_view, kept);
     EXPECT_TRUE(view_sheet::painted_text(w, "Na obědě"));
 }
 

@@ -42,7 +42,7 @@ bool send_report(Sevo& sv, gui::App& app) {
     in.screen = sv.view_state.report_screen;
     in.journal = data_folder() / "logs";
     in.now = std::chrono::system_clock::now();
-    if (sv.report.attach)
+    if (sv.report.report_screenshot)
         in.screenshot = std::exchange(sv.report.screenshot, std::nullopt);
     auto body = compose(in);
     if (!body) {
@@ -61,7 +61,7 @@ std::optional<gui::AnyElement> render_report_dialog(Sevo& sv, gui::Window&,
     // Without a picture there is nothing to attach: the row is grey, its box
     // empty and a click does nothing; the choice itself stays for the next report.
     const bool shot = sv.report.screenshot.has_value();
-    auto box = kit::Checkbox(gui::ElementId("report-shot-box")).checked(shot && sv.report.attach);
+    auto box = kit::Checkbox(gui::ElementId("report-shot-box")).checked(shot && sv.report.report_screenshot);
     auto row = gui::div()
                    .id("report-shot")
                    .flex_row()
@@ -75,7 +75,7 @@ std::optional<gui::AnyElement> render_report_dialog(Sevo& sv, gui::Window&,
     if (shot)
         row.cursor_pointer().on_click([weak](const gui::ClickEvent&, gui::Window&, gui::App& a) {
             (void)weak.update(a, [](Sevo& v, gui::Context<Sevo>& cx) {
-                v.report.attach = !v.report.attach;
+                v.report.report_screenshot = !v.report.report_screenshot;
                 cx.notify();
             });
         });

@@ -62,7 +62,7 @@ std::vector<DeviceOption> device_choices(const std::optional<std::string>& defau
 }
 
 std::vector<DeviceOption> device_options(const Sevo& sv, std::uint8_t kind) {
-    const auto& lists = sv.local.device_lists;
+    const auto& lists = sv.local.device_inventory;
     switch (kind) {
     case kSpeaker:
         return device_choices(lists ? lists->default_output : std::nullopt,

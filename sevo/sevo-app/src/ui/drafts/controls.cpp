@@ -46,7 +46,7 @@ void receipts_switch(Sevo& s, bool on) {
 }
 
 void ooo_switch(Sevo& s, bool on, bool period_stored) {
-    s.view_state.ooo_on = !on;
+    s.view_state.ooo_editor_open = !on;
     if (on && period_stored)
         s.queue(net::Request::SetOutOfOffice{std::nullopt});
 }
@@ -129,7 +129,7 @@ void choose_calendar_view(Sevo& s, std::size_t option, std::int64_t now, const g
             const std::int64_t start =
                 s.loaded.me ? std::max<std::int64_t>(0, s.loaded.me->settings.work_from - 30) : 450;
             const float step = 30.0f / float(std::max<std::uint32_t>(s.local.time_scale, 1));
-            s.local.calendar_grid.set_offset(
+            s.local.calendar_scroll.set_offset(
                 {0, -float(start) * step * float(style::scale) / 100.0f});
         }
     }
@@ -171,7 +171,7 @@ bool save_ooo(Sevo& s, gui::App& app) {
     // The note goes out as typed; an empty one is an empty note.
     s.queue(net::Request::SetOutOfOffice{net::Request::OooPeriod{
         period->from, period->to, s.field_text(FieldId::OooNote, app)}});
-    s.view_state.ooo_on = false;
+    s.view_state.ooo_editor_open = false;
     return true;
 }
 

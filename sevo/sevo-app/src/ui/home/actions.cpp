@@ -237,7 +237,7 @@ void calendar_today(Sevo& s, std::int64_t now) {
     const float scale = float(meeting::time_scale(s));
     const float zoom = float(style::scale);
     const float offset = zoom * std::max(minutes * (30.0f / scale) - 120.0f, 0.0f) / -100.0f;
-    s.local.calendar_grid.set_offset({0, offset});
+    s.local.calendar_scroll.set_offset({0, offset});
 }
 
 void new_meeting(Sevo& s, std::int64_t now) {

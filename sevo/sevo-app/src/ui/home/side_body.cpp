@@ -252,7 +252,7 @@ gui::AnyElement render_side_body(Sevo& sv, gui::Window& window, gui::Context<Sev
                                                    shown_row(s2, (*now)[(*order)[i]]), context));
                                            return out;
                                        })
-                         .track_scroll(sv.nav.row_list)
+                         .track_scroll(sv.nav.side_list_scroll)
                          .flex_1()
                          .flex_basis(gui::px(0))
                          .overflow_y_scroll());

@@ -439,14 +439,14 @@ void choose_device(Sevo& s, DeviceRow row, std::optional<std::string> name, gui:
     case DeviceRow::Speaker: choice.speaker = std::move(name); break;
     case DeviceRow::Microphone:
         choice.mic = std::move(name);
-        ++s.local.mic_changes;
+        ++s.local.mic_version;
         // The pick is what the call hears until the call says otherwise.
         if (s.calling.call)
             s.calling.call->mic_in_use.reset();
         break;
     case DeviceRow::Camera:
         choice.camera = std::move(name);
-        ++s.local.camera_changes;
+        ++s.local.camera_version;
         break;
     }
     choice.save();

@@ -298,7 +298,7 @@ gui::AnyElement render_week_day(Sevo& sv, std::int64_t midnight, float column_wi
                                     .bg(c(colour::now))));
     }
 
-    const float grid_top = sv.local.calendar_grid.bounds().top() + s(10);
+    const float grid_top = sv.local.calendar_scroll.bounds().top() + s(10);
     calendar::attach_grid_selection(column, day, grid_top, std::move(spans), weak);
     calendar::attach_time_grid(column, day, grid_top, weak);
     return gui::AnyElement(BlockMenus(midnight, std::move(column), std::move(places), weak));

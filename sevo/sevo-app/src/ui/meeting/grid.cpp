@@ -51,7 +51,7 @@ gui::AnyElement render_week(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
     const bool day_view = sv.local.calendar_view == CalendarView::Day;
     const float ppm = 30.0f / float(time_scale(sv));
     // One column's width as the last frame laid the grid out.
-    const float area = sv.local.calendar_grid.bounds().size.width * 100.0f / float(style::scale);
+    const float area = sv.local.calendar_scroll.bounds().size.width * 100.0f / float(style::scale);
     const float column_width =
         days.empty() ? 0.0f : std::max((area - 24.0f - 52.0f) / float(days.size()), 0.0f);
 
@@ -171,7 +171,7 @@ gui::AnyElement render_week(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
                         .flex_1()
                         .min_h(gui::px(0))
                         .overflow_y_scroll()
-                        .track_scroll(sv.local.calendar_grid)
+                        .track_scroll(sv.local.calendar_scroll)
                         .child(gui::div()
                                    .flex_row()
                                    .pl(s(12))

@@ -53,7 +53,7 @@ gui::Div picked_chip(const Sevo& sv, const net::Who& who, std::size_t i, gui::We
         .child(gui::AnyElement(views::icon(views::Icon::X, 0x616061, 11)))
         .on_click([weak, id](const gui::ClickEvent&, gui::Window&, gui::App& app) {
             (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
-                std::erase_if(s2.member_add.picked, [id](const net::Who& p) { return p.id == id; });
+                std::erase_if(s2.member_add.picked_members, [id](const net::Who& p) { return p.id == id; });
                 cx.notify();
             });
         });
@@ -76,7 +76,7 @@ gui::Div offer_row(const Sevo& sv, const net::Person& p, gui::WeakEntity<Sevo> w
         .child(std::move(text))
         .on_click([weak, who](const gui::ClickEvent&, gui::Window& w, gui::App& app) {
             (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
-                s2.member_add.picked.push_back(who);
+                s2.member_add.picked_members.push_back(who);
                 // The dialog's own search field: the team page's member
                 // filter under it keeps its text.
                 s2.set_field(FieldId::TeamAdd, {}, app);
@@ -102,7 +102,7 @@ std::vector<const net::Person*> member_candidates(const Sevo& sv, std::int64_t t
         return out;
     const auto members = sv.loaded.team_members.find(team);
     std::vector<std::int64_t> chosen;
-    for (const net::Who& w : sv.member_add.picked)
+    for (const net::Who& w : sv.member_add.picked_members)
         chosen.push_back(w.id);
     for (const net::Person* p : people_candidates(sv, people->second, chosen, query)) {
         if (p->is_bot)
@@ -119,7 +119,7 @@ std::vector<const net::Person*> member_candidates(const Sevo& sv, std::int64_t t
 }
 
 void add_picked_members(Sevo& sv, std::int64_t team) {
-    for (const net::Who& who : std::exchange(sv.member_add.picked, {}))
+    for (const net::Who& who : std::exchange(sv.member_add.picked_members, {}))
         sv.queue(net::Request::SetTeamMember{team, who.id, false, std::nullopt});
     sv.queue(net::Request::LoadTeamMembers{team});
     sv.nav.overlay.reset();
@@ -132,10 +132,10 @@ std::optional<gui::AnyElement> render_add_members(Sevo& sv, gui::Window&,
         return std::nullopt;
     const std::int64_t team = about->team;
     auto body = gui::div().id("team-add").flex_col().gap(s(8));
-    if (!sv.member_add.picked.empty()) {
+    if (!sv.member_add.picked_members.empty()) {
         auto chips = gui::div().flex_row().flex_wrap().gap(s(6));
-        for (std::size_t i = 0; i < sv.member_add.picked.size(); ++i)
-            chips.child(picked_chip(sv, sv.member_add.picked[i], i, weak));
+        for (std::size_t i = 0; i < sv.member_add.picked_members.size(); ++i)
+            chips.child(picked_chip(sv, sv.member_add.picked_members[i], i, weak));
         body.child(std::move(chips));
     }
     body.child(gui::view(sv.field(FieldId::TeamAdd)));
@@ -148,11 +148,11 @@ std::optional<gui::AnyElement> render_add_members(Sevo& sv, gui::Window&,
     }
     kit::Button close = style::secondary_button("team-add-close");
     close.label("Zrušit").on_click(on_sevo(weak, [](Sevo& s2, gui::Window&, auto&) {
-        s2.member_add.picked.clear();
+        s2.member_add.picked_members.clear();
         s2.nav.overlay.reset();
     }));
     kit::Button go = style::primary_button("team-add-go", "Přidat");
-    go.disabled(sv.member_add.picked.empty());
+    go.disabled(sv.member_add.picked_members.empty());
     go.on_click(on_sevo(weak, [team](Sevo& s2, gui::Window&, auto&) { add_picked_members(s2, team); }));
     body.child(cancel_and_go(std::move(close), std::move(go)).pt(s(8)));
     return gui::AnyElement(panel_body(sv, "Přidat člena", 460, 380, gui::AnyElement(std::move(body))));

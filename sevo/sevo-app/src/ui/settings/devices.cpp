@@ -22,12 +22,12 @@ void spawn_load(Sevo& s, gui::Context<Sevo>& cx) {
     // Each opening lists afresh and shows what it found, unless an opening
     // after it has answered first: the devices as they were before would
     // take the place of those found since. What is shown stays meanwhile.
-    const auto listing = s.local.device_lists.claim();
+    const auto listing = s.local.device_inventory.claim();
     cx.app.background<DeviceLists>(&list_devices, [self, listing](DeviceLists lists, gui::App& app) {
           (void)self.update(app, [&](Sevo& s2, gui::Context<Sevo>& c) {
-              if (!s2.local.device_lists.holds(listing) || s2.local.device_lists == lists)
+              if (!s2.local.device_inventory.holds(listing) || s2.local.device_inventory == lists)
                   return;
-              s2.local.device_lists.show(listing, std::move(lists));
+              s2.local.device_inventory.show(listing, std::move(lists));
               c.notify();
           });
       }).detach();

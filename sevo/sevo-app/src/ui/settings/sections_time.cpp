@@ -132,7 +132,7 @@ gui::AnyElement calendar_section(Sevo& sv, gui::Window&, gui::WeakEntity<Sevo> w
 
 gui::AnyElement ooo_section(Sevo& sv, gui::Window&, gui::WeakEntity<Sevo> weak) {
     const bool stored = sv.loaded.me && sv.loaded.me->settings.ooo.has_value();
-    const bool on = stored || sv.view_state.ooo_on;
+    const bool on = stored || sv.view_state.ooo_editor_open;
     Item row = switch_item("ooo-on", "Jsem mimo kancelář", on);
     row.on_click(on_sevo(weak, [on, stored](Sevo& s2, gui::Window&, auto&) {
         controls::ooo_switch(s2, on, stored);

@@ -43,20 +43,20 @@ void Sevo::sync_device_workers(gui::Context<Sevo>& cx) {
     // A worker that failed stays failed until the matching choice is made
     // again: a pick starts a new one, even of the same device.
     if (wanted.preview && !((pumps.preview.receiver || pumps.preview.error) &&
-                            live_state.preview_version == local.camera_changes)) {
+                            live_state.preview_version == local.camera_version)) {
         stop_preview();
         auto channel = core_base::Channel<PreviewMsg>::bounded(2);
         auto stop = std::make_shared<std::atomic<bool>>(false);
-        live_state.preview_version = local.camera_changes;
+        live_state.preview_version = local.camera_version;
         start_preview(channel, stop, cx);
         devices::spawn_preview(channel, stop);
     }
     if (wanted.meter && !((pumps.meter.receiver || pumps.meter.error) &&
-                          live_state.meter_version == local.mic_changes)) {
+                          live_state.meter_version == local.mic_version)) {
         stop_meter();
         auto channel = core_base::Channel<LevelReport>::bounded(4);
         auto stop = std::make_shared<std::atomic<bool>>(false);
-        live_state.meter_version = local.mic_changes;
+        live_state.meter_version = local.mic_version;
         start_meter(channel, stop, cx);
         devices::spawn_meter(channel, stop);
     }

@@ -242,7 +242,7 @@ void Sevo::step_row(int step, gui::Window* window) {
         if (it != rows->end())
             target = std::clamp<std::ptrdiff_t>((it - rows->begin()) + step, 0, last);
     }
-    nav.row_list.scroll_to_item(std::size_t(target));
+    nav.side_list_scroll.scroll_to_item(std::size_t(target));
     open_thread((*rows)[std::size_t(target)].thread, window);
 }
 
@@ -381,7 +381,7 @@ void Sevo::show_day(std::int64_t t, std::int64_t now) {
     const float minutes = float(reference - midnight) / 60.0f;
     const float rows =
         std::max(minutes * (30.0f / float(meeting::time_scale(*this))) - 40.0f, 0.0f);
-    local.calendar_grid.set_offset({0, -(float(style::scale) / 100.0f) * rows});
+    local.calendar_scroll.set_offset({0, -(float(style::scale) / 100.0f) * rows});
 }
 
 void Sevo::describe_view(gui::Context<Sevo>& cx) {
@@ -512,7 +512,7 @@ void Sevo::drag_preview_step(std::int64_t meeting, std::int64_t start, std::int6
 void Sevo::calendar_wheel(float dy, gui::Context<Sevo>& cx) {
     const CalendarView view = local.calendar_view;
     if (view != CalendarView::Month) {
-        const gui::Point at = local.calendar_grid.offset(), max = local.calendar_grid.max_offset();
+        const gui::Point at = local.calendar_scroll.offset(), max = local.calendar_scroll.max_offset();
         const bool grid_moves = dy > 0 ? at.y < 0 : -at.y < max.y;
         if (grid_moves)
             return;

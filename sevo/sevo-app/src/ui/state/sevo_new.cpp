@@ -300,7 +300,7 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
         if (prefs->time_scale == 15 || prefs->time_scale == 30 || prefs->time_scale == 60)
             local.time_scale = prefs->time_scale;
     }
-    local.calendar_grid.set_offset(
+    local.calendar_scroll.set_offset(
         {0, -13500.0f / float(local.time_scale) * float(style::scale) / 100.0f});
     // The calendar opens on today.
     local.calendar_time = when::now();

@@ -12,7 +12,7 @@ namespace sevo_app::ui {
 
 void Sevo::open_add_members(std::int64_t team, gui::Window* window, gui::Context<Sevo>& cx) {
     rail_state.open_team_menu = {false, 0};
-    member_add.picked.clear();
+    member_add.picked_members.clear();
     queue(net::Request::LoadTeamMembers{team});
     if (loaded.me)
         for (const net::Domain& d : loaded.me->domains)

@@ -159,20 +159,20 @@ gui::AnyElement user_button(const Sevo& sv, const Weak& main) {
 gui::AnyElement user_menu_layer(Sevo& sv, gui::Window& window, gui::Context<Sevo>& cx) {
     auto& bar = sv.top_bar;
     if (!bar.user_menu_open) {
-        bar.user_menu.reset();
+        bar.user_menu_view.reset();
         return gui::AnyElement(gui::div());
     }
     const Weak main = cx.weak_entity();
-    if (!bar.user_menu) {
-        bar.user_menu = std::make_shared<kit::MenuStack>();
+    if (!bar.user_menu_view) {
+        bar.user_menu_view = std::make_shared<kit::MenuStack>();
         kit::open_menu(
-            *bar.user_menu,
+            *bar.user_menu_view,
             [in = user_menu_inputs(sv, window, main)](kit::PopupMenu& m, gui::Window& w,
                                                       gui::App& app) { user_menu(m, in, w, app); },
             *bar.user_button, window, cx.app);
     }
     return kit::menu_element(
-        bar.user_menu, "user-menu",
+        bar.user_menu_view, "user-menu",
         [main](bool open, gui::Window&, gui::App& app) {
             if (!open)
                 (void)main.update(app, &user_menu_dismissed);

@@ -212,7 +212,7 @@ gui::AnyElement profile_header(const ProfileHeader& h) {
 
 void user_menu_dismissed(Sevo& sv, gui::Context<Sevo>& cx) {
     sv.top_bar.user_menu_open = false;
-    sv.top_bar.user_menu.reset();
+    sv.top_bar.user_menu_view.reset();
     cx.notify();
 }
 

@@ -26,7 +26,7 @@ void attach_time_grid(gui::Div& grid, std::int64_t day, float grid_top,
     grid.on_drag_move<MeetingDrag>(
         [weak, day, grid_top](const MeetingDrag& drag, gui::Point at, gui::Window&, gui::App& app) {
             (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
-                const float offset = s.local.calendar_grid.offset().y;
+                const float offset = s.local.calendar_scroll.offset().y;
                 s.drag_preview_step(drag.meeting, drag.start, day,
                                     minute_at(at.y - grid_top, offset, meeting::time_scale(s)), cx);
             });
@@ -41,7 +41,7 @@ void attach_time_grid(gui::Div& grid, std::int64_t day, float grid_top,
 namespace {
 
 std::int32_t minute_under(const Sevo& s, float y, float top) {
-    return minute_at(y - top, s.local.calendar_grid.offset().y, meeting::time_scale(s));
+    return minute_at(y - top, s.local.calendar_scroll.offset().y, meeting::time_scale(s));
 }
 
 } // namespace
@@ -131,7 +131,7 @@ void record_grab(gui::Div& element, const gui::WeakEntity<Sevo>& weak) {
                                                          gui::Window&, gui::App& app) {
         (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>&) {
             // The day columns' top, as each column lays out its grid.
-            const float top = s.local.calendar_grid.bounds().top() + style::s(10);
+            const float top = s.local.calendar_scroll.bounds().top() + style::s(10);
             s.view_state.drag_grab = minute_under(s, e.position.y, top);
         });
     });

@@ -414,7 +414,7 @@ public:
         std::optional<net::Conversation> peek_conversation;
         gui::ScrollHandle peek_list;
         gui::ScrollHandle thread_list;
-        gui::ScrollHandle row_list;
+        gui::ScrollHandle side_list_scroll;
         std::optional<std::int64_t> thread_link;
         std::optional<PostToShow> thread_highlight;
         std::optional<std::int64_t> reopen_thread, reopen_space;
@@ -654,15 +654,15 @@ public:
         when::Offset offset_now() const { return when::local_offset(zone(), when::now()); }
         devices::DeviceChoice device_choice;
         // Raised each time the microphone or the camera is chosen.
-        std::uint64_t mic_changes = 0, camera_changes = 0;
+        std::uint64_t mic_version = 0, camera_version = 0;
         soubory::config::Config sync_config;
         std::optional<soubory::status::Status> sync_status;
         bool sync_running = false; // whether a file-sync agent holds its lock
         // None until first listed; a listing started later keeps an earlier
         // one's answer out.
-        Answered<settings::DeviceLists> device_lists;
+        Answered<settings::DeviceLists> device_inventory;
         std::int64_t restore_age = 86400;
-        gui::ScrollHandle calendar_grid;
+        gui::ScrollHandle calendar_scroll;
         std::int64_t calendar_time = 0; // the day the calendar shows
         gui::ScrollHandle agenda_scroll; // the calendar's side list, for the rows in view
     } local;
@@ -743,7 +743,7 @@ public:
         gui::Point card_anchor;
         // The settings page's out-of-office form open before the server
         // keeps a period.
-        bool ooo_on = false;
+        bool ooo_editor_open = false;
         // The booking panel's day ("2025-03-05") while it is open.
         std::optional<std::string> booking_day;
     } view_state;
@@ -895,7 +895,7 @@ public:
         // The main window as it looked when the report was asked for (PNG),
         // until the report is sent or cancelled.
         std::optional<std::string> screenshot;
-        bool attach = false; // the screenshot goes with the report
+        bool report_screenshot = false; // the screenshot goes with the report
     } report;
 
     // ---- the top bar's user menu and the popovers at the pointer ----
@@ -903,7 +903,7 @@ public:
         bool user_menu_open = false;
         // The open user menu, built when it opens and dropped when it closes,
         // so that every opening reads the state afresh.
-        std::shared_ptr<kit::MenuStack> user_menu;
+        std::shared_ptr<kit::MenuStack> user_menu_view;
         // Where the user button lay at the last frame; the menu opens under it.
         std::shared_ptr<gui::Bounds> user_button = std::make_shared<gui::Bounds>();
         // The remembered "Obnovit stav po" choice (settings::ClearAfter),
@@ -1008,7 +1008,7 @@ public:
     } poll_form;
     // The people picked in the add-members dialog, in the order picked.
     struct MemberAdd {
-        std::vector<net::Who> picked;
+        std::vector<net::Who> picked_members;
     } member_add;
     // A chat page of the shown space joined to what is held: an older page
     // goes in front, a refresh keeps only the held history before it.
@@ -1371,8 +1371,8 @@ public:
     // ---- realtime events, the find bar, naming dialogs and settings ----
     struct LiveState {
         gui::Task ring_timer;
-        // The change counts of the choices they run for (`local.camera_changes`,
-        // `local.mic_changes`): a new pick, the same device again included,
+        // The change counts of the choices they run for (`local.camera_version`,
+        // `local.mic_version`): a new pick, the same device again included,
         // starts them anew.
         std::uint64_t preview_version = 0, meter_version = 0;
     } live_state;
