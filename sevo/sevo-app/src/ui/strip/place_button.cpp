@@ -10,7 +10,7 @@ namespace sevo_app::ui {
 
 Item kind_icon_button(std::uint8_t place, bool selected, std::uint64_t count) {
     using style::s;
-    const Place& p = PLACES[place < 7 ? place : 6];
+    const StripPlace& p = PLACES[place < 7 ? place : 6];
     const std::uint32_t ink = selected ? 0x1D1C1D : 0x616061;
     const std::string group = "place-" + std::string(p.key);
 

@@ -92,7 +92,7 @@ void place_menu(kit::PopupMenu& menu, const std::vector<std::uint8_t>& places,
     for (std::uint8_t place : places) {
         if (place >= STRIP_PLACES.size())
             continue;
-        const Place& p = STRIP_PLACES[place];
+        const StripPlace& p = STRIP_PLACES[place];
         kit::MenuItem item = menu_item(icon_mark(p.icon, 0x1D1C1D), std::string(p.label), 0x1D1C1D,
                                        std::nullopt, true);
         item.handler = after_click(

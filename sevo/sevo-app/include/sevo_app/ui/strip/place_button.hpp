@@ -9,11 +9,11 @@
 namespace sevo_app::ui {
 
 // The places by index (0 to 6): "place-<key>" is the button's element id.
-struct Place {
+struct StripPlace {
     std::string_view key, label;
     views::Icon icon;
 };
-inline constexpr Place PLACES[7] = {
+inline constexpr StripPlace PLACES[7] = {
     {"activity", "Aktivita", views::Icon::Bell},     {"chat", "Chat", views::Icon::Chat},
     {"teams", "Týmy", views::Icon::Users},           {"mail", "Pošta", views::Icon::Mail},
     {"calendar", "Kalendář", views::Icon::Calendar}, {"calls", "Hovory", views::Icon::Phone},

@@ -27,7 +27,7 @@ namespace sevo_app::ui::strip {
 // The seven places by index; the index is a place's number everywhere (the
 // order, the drag payload, the place opener), the key is what the server
 // stores and what "place-{key}" is made of.
-inline constexpr std::span<const Place, 7> STRIP_PLACES{PLACES};
+inline constexpr std::span<const StripPlace, 7> STRIP_PLACES{PLACES};
 
 // The place of a stored key, compared exactly; nothing for any other text.
 std::optional<std::uint8_t> place_from_key(std::string_view key);
