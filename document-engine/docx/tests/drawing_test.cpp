@@ -1513,6 +1513,23 @@ TEST(DrawingSmartArt, OurDiagramsReadBackAsTheirOutline) {
     EXPECT_FALSE(back->graphic->source);
 }
 
+TEST(DrawingSmartArt, AResizedDiagramIsLaidOutAtItsNewSize) {
+    auto spec = outline(SmartArtLayout::Process, {{"One", 0}, {"Two", 0}, {"Three", 0}});
+    scribola_doc::drawing::Graphic g;
+    g.kind = scribola_doc::graphic::GraphicKind::Diagram;
+    g.smart_art = spec;
+    g.w = 300; // the size it was read at
+    g.h = 200;
+    InlineObject::Graphic obj;
+    obj.w = 450; // the size the user dragged it to
+    obj.h = 120;
+    obj.graphic = std::move(g);
+    auto parts = scribola_docx::write::assemble_parts(doc_of({InlineObject(obj)}), scribola_docx::Flavor::Document);
+    const std::string drawn = part_of(parts, "word/diagrams/drawing1.xml");
+    EXPECT_EQ(drawn, sa::drawing_xml(spec.sanitized(), 450, 120));
+    EXPECT_NE(drawn, sa::drawing_xml(spec.sanitized(), 300, 200));
+}
+
 } // namespace drawing_test
 
 namespace drawing_test {

@@ -811,4 +811,24 @@ TEST(ReadParts, GlossaryEntries) {
     EXPECT_TRUE(typed.glossary.empty());
 }
 
+TEST(ReadParts, AGlossaryMoveDoesNotCompleteTheBodys) {
+    // The body moves text away under the name "m"; only a glossary entry has
+    // a destination of that name, so the body's move is a plain deletion.
+    const std::string entry =
+        "<w:docPartBody><w:p><w:moveToRangeStart w:id=\"2\" w:name=\"m\"/><w:moveTo w:author=\"Bo\"><w:r>"
+        "<w:t>there</w:t></w:r></w:moveTo><w:moveToRangeEnd w:id=\"2\"/></w:p></w:docPartBody>";
+    Document d = open({{"word/_rels/document.xml.rels", rels({{"glossaryDocument", "glossary/document.xml"}})},
+                       {"word/glossary/document.xml", "<w:glossaryDocument" + std::string(NS) + "><w:docParts>" +
+                                                      doc_part("<w:name w:val=\"A\"/>", entry) +
+                                                      "</w:docParts></w:glossaryDocument>"}},
+                      "<w:p><w:moveFromRangeStart w:id=\"1\" w:name=\"m\"/><w:moveFrom w:author=\"Bo\"><w:r>"
+                      "<w:t>here</w:t></w:r></w:moveFrom><w:moveFromRangeEnd w:id=\"1\"/></w:p>");
+    ASSERT_EQ(d.glossary.size(), 1u);
+    const auto& from = d.body.front()->para()->runs.front().props.del;
+    ASSERT_TRUE(from);
+    EXPECT_FALSE(d.revisions.get()[*from].move_name);
+    for (const auto& r : d.revisions.get())
+        EXPECT_FALSE(r.move_name) << *r.move_name;
+}
+
 } // namespace read_parts_test

@@ -472,4 +472,26 @@ TEST(Read, SignatureLineKeepsItsPictMarkup) {
     EXPECT_NE(std::string(doc->begin(), doc->end()).find("o:suggestedsigner=\"Jana\""), std::string::npos);
 }
 
+// A table-of-contents field that comes right after its heading moves into the
+// heading with the look of the first text after it, not of an empty run.
+TEST(Read, MovedContentsFieldTakesTheFirstTextsLook) {
+    using scribola_doc::props::CharProps;
+    Document d;
+    Paragraph heading = Paragraph::with_text("Contents", {});
+    heading.props.style = "TOCHeading";
+    Paragraph first = Paragraph::with_text("", {});
+    first.mark.italic = true;
+    CharProps bold;
+    bold.bold = true;
+    ASSERT_TRUE(
+        first.insert_object(0, InlineObject(InlineObject::Field{"TOC \\o", "", false, false, false, ""}), bold));
+    first.runs.insert(first.runs.begin(), scribola_doc::Run{0, CharProps{}}); // an empty run before the field
+    d.body.push_back(scribola_doc::para_block(heading));
+    d.body.push_back(scribola_doc::para_block(first));
+    scribola_docx::read::toc_passes(d);
+    const Paragraph& h = *d.body.front()->para();
+    ASSERT_EQ(h.objects.size(), 1u);
+    EXPECT_EQ(h.runs.back().props, bold);
+}
+
 } // namespace

@@ -22,7 +22,7 @@ std::string val_of(const El* el, std::string_view child) {
     return c ? std::string(c->attr("w:val").value_or("")) : std::string();
 }
 
-std::vector<std::string> value_list(const El* list, std::string_view item,
+std::vector<std::string> read_value_list(const El* list, std::string_view item,
                                     std::initializer_list<std::string_view> allowed) {
     std::vector<std::string> out;
     if (!list)
@@ -47,6 +47,7 @@ struct StoryIds {
     decltype(ReadCtx::ended_comments) ended_comments;
     decltype(ReadCtx::move_from_stack) move_from_stack, move_to_stack;
     decltype(ReadCtx::last_move_from) last_move_from, last_move_to;
+    decltype(ReadCtx::move_names) move_names;
     decltype(ReadCtx::footnotes) footnotes, endnotes;
 
     void swap_with(ReadCtx& ctx) {
@@ -58,6 +59,7 @@ struct StoryIds {
         std::swap(move_to_stack, ctx.move_to_stack);
         std::swap(last_move_from, ctx.last_move_from);
         std::swap(last_move_to, ctx.last_move_to);
+        std::swap(move_names, ctx.move_names);
         std::swap(footnotes, ctx.footnotes);
         std::swap(endnotes, ctx.endnotes);
     }
@@ -130,9 +132,9 @@ bool read_glossary(ReadCtx& ctx, const Rels& rels) {
             bb.description = first_chars(val_of(pr, "w:description"), MAX_NAME);
             bb.guid = first_chars(val_of(pr, "w:guid"), MAX_NAME);
             bb.style = first_chars(val_of(pr, "w:style"), MAX_NAME);
-            bb.types = value_list(pr ? pr->child("w:types") : nullptr, "w:type",
+            bb.types = read_value_list(pr ? pr->child("w:types") : nullptr, "w:type",
                                   {"none", "normal", "autoExp", "toolbar", "speller", "formFld", "bbPlcHdr"});
-            bb.behaviors = value_list(pr ? pr->child("w:behaviors") : nullptr, "w:behavior", {"content", "p", "pg"});
+            bb.behaviors = read_value_list(pr ? pr->child("w:behaviors") : nullptr, "w:behavior", {"content", "p", "pg"});
             entries.push_back(std::move(bb));
         }
     aside.swap_with(ctx);

@@ -65,7 +65,7 @@ void move_toc_field(Blocks& blocks, std::size_t i) {
         if (!is_toc_instr(f->instr) || !f->result.empty())
             return;
         InlineObject moved = lead;
-        CharProps props = first->runs.empty() ? CharProps{} : first->runs.front().props;
+        CharProps props = first_text_props(*first);
         delete_object(blocks, i, 0);
         append_to(blocks, i - 1, std::move(moved), props);
         return;

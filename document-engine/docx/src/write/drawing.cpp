@@ -366,8 +366,8 @@ std::optional<xml::El> chart_element(WriteCtx& ctx, const scribola_doc::chart::C
 
 // A diagram of our own: its five parts, named with one shared number, and the
 // frame's markup naming them.
-std::optional<xml::El> smart_art_element(WriteCtx& ctx, const scribola_doc::smart_art::SmartArtSpec& spec,
-                                         PartRels& rels, float w, float h) {
+std::optional<xml::El> write_smart_art(WriteCtx& ctx, const scribola_doc::smart_art::SmartArtSpec& spec,
+                                       PartRels& rels, float w, float h) {
     const auto names = allocate_part_names(ctx.taken_names, {"word/diagrams/data", "word/diagrams/layout",
                                                              "word/diagrams/quickStyle", "word/diagrams/colors",
                                                              "word/diagrams/drawing"});
@@ -410,8 +410,7 @@ void write_graphic(WriteCtx& ctx, std::string& out, const InlineObject::Graphic&
     const auto kind = g.graphic->kind;
     std::optional<xml::El> el;
     if (g.graphic->smart_art && !g.graphic->chart)
-        el = smart_art_element(ctx, g.graphic->smart_art->sanitized(), rels, g.graphic->w,
-                               g.graphic->h);
+        el = write_smart_art(ctx, g.graphic->smart_art->sanitized(), rels, g.w, g.h);
     else if (g.graphic->source && !g.graphic->chart) {
         if (kind == GraphicKind::Ink && !is_standalone_ink(g.graphic->source->xml)) {
             SEVO_WARN(DRAW_LOG, "docx: group-member ink outside its group can't be written; it is left out");
