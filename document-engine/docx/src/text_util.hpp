@@ -17,6 +17,9 @@ std::optional<char32_t> reference_char(std::string_view body);
 // The ">" that ends a document type declaration whose body starts at
 // `from`, its internal subset and quoted text passed over; npos when none.
 std::size_t doctype_end(std::string_view s, std::size_t from);
+// What the UTF-8 decoder says of the first bad sequence in `s` (its offset
+// counted from `base`); empty when all of `s` is UTF-8.
+std::string utf8_fault(std::string_view s, std::size_t base);
 // Base64 of the standard alphabet whose padding may be left off: trailing "="
 // removed, the rest decoded strictly (no "=" inside, no spare bits set).
 std::optional<std::string> base64_decode_unpadded(std::string_view text);

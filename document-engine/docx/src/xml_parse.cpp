@@ -64,6 +64,8 @@ bool qualified(const NameScan& n) {
     return qualified(n, local_at);
 }
 
+} // namespace
+
 std::string utf8_fault(std::string_view s, std::size_t base) {
     // Well-formed text (nearly all of it) is passed by the fast check alone.
     if (core_base::text::utf8_valid(s))
@@ -78,6 +80,8 @@ std::string utf8_fault(std::string_view s, std::size_t base) {
     }
     return {};
 }
+
+namespace {
 
 // A character reference's value, or nothing when it is malformed or out of range.
 std::optional<char32_t> char_ref(std::string_view body) {

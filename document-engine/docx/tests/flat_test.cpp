@@ -233,6 +233,12 @@ TEST(FlatXml, ReaderCases) {
         {"261 levels", flat_file(part("/n", "<pkg:xmlData>" + nested(258) + "</pkg:xmlData>")), "",
          "limit exceeded: XML nesting too deep"},
         {"mismatched end tag", flat_file("<pkg:part></pkg:prt>"), "", ""},
+        {"unreadable attributes beside declarations passed over",
+         flat_file(part("/d.xml", "<pkg:xmlData><w:r/></pkg:xmlData>", " flag=yes xmlns:w=\"urn:b\" odd"),
+                   " bare xmlns:v=\"urn:v\""),
+         "d.xml", "<w:r xmlns:w=\"urn:b\" xmlns:v=\"urn:v\"/>"},
+        {"base64 text that isn't UTF-8", flat_file(part("/b.bin", "<pkg:binaryData>aGVs\xFF" "bG8=</pkg:binaryData>")),
+         "", "malformed XML: cannot decode input using UTF-8: invalid sequence of 1 byte(s) at offset 180"},
     };
     for (const auto& c : cases) {
         TEST_ROW(cases, c);

@@ -203,7 +203,10 @@ DocxResult<package::Package> read_package(std::string_view bytes) {
             } else if (++elements > MAX_ELEMENT_COUNT) {
                 return core_base::err(flat_limit("too many XML elements"));
             }
-            auto attrs = parse_attrs(e.attrs);
+            // The package's own elements pass over an attribute that doesn't
+            // parse; inside a part's XML it is a fault in that XML.
+            std::optional<std::vector<RawAttr>> attrs =
+                depth <= 2 ? std::optional(readable_attrs(e.attrs)) : parse_attrs(e.attrs);
             if (!attrs)
                 return core_base::err(flat_xml("bad attributes at byte " + std::to_string(e.begin)));
             sc.push_scope(*attrs);
@@ -241,11 +244,9 @@ DocxResult<package::Package> read_package(std::string_view bytes) {
                 }
             }
             if (depth <= 2) {
-                Decls d;
-                for (const auto& a : *attrs)
-                    if ((a.name == "xmlns" || a.name.starts_with("xmlns:")) &&
-                        a.value.find('"') == std::string_view::npos && d.size() < MAX_DECLS)
-                        d.push_back({core_base::text::utf8_lossy(a.name), core_base::text::utf8_lossy(a.value)});
+                Decls d = namespace_decls(e.attrs);
+                if (d.size() > MAX_DECLS)
+                    d.resize(MAX_DECLS);
                 decls.push_back(std::move(d));
             }
             if (e.kind == Ev::Start) {
@@ -286,8 +287,9 @@ DocxResult<package::Package> read_package(std::string_view bytes) {
             continue;
         std::string chunk;
         if (e.kind == Ev::Text || e.kind == Ev::CData) {
-            if (!core_base::text::utf8_valid(e.text))
-                return core_base::err(flat_xml("part " + shown(cur->name) + " holds text that isn't UTF-8"));
+            const std::size_t at = e.begin + (e.kind == Ev::CData ? std::string_view("<![CDATA[").size() : 0);
+            if (std::string f = xml::utf8_fault(e.text, at); !f.empty())
+                return core_base::err(flat_xml(std::move(f)));
             chunk.assign(e.text);
         } else if (e.kind == Ev::Ref) {
             auto c = e.name.starts_with("#") ? xml::reference_char(e.name) : std::nullopt;

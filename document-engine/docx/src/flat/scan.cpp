@@ -53,42 +53,83 @@ std::optional<std::string> unescape(std::string_view raw) {
     return out;
 }
 
-std::optional<std::vector<RawAttr>> parse_attrs(std::string_view raw) {
+namespace {
+
+// Walks a tag's attributes. Strictly, the first one that does not parse ends
+// the walk with nothing; otherwise it is passed over (up to the next blank)
+// and the walk goes on with the one after it.
+std::optional<std::vector<RawAttr>> walk_attrs(std::string_view raw, bool strict) {
     std::vector<RawAttr> out;
     std::size_t i = 0;
+    bool after_value = false; // just past a closing quote: a blank must follow
+    auto skip_bad = [&] {
+        while (i < raw.size() && !blank(raw[i]))
+            ++i;
+        after_value = false;
+    };
     for (;;) {
         std::size_t before = i;
         while (i < raw.size() && blank(raw[i]))
             ++i;
         if (i >= raw.size())
             return out;
-        if (i == before && !out.empty())
-            return std::nullopt; // attributes must be separated
+        if (i == before && after_value) { // attributes must be separated
+            if (strict)
+                return std::nullopt;
+            skip_bad();
+            continue;
+        }
         std::size_t n = i;
         while (i < raw.size() && !name_end(raw[i]))
             ++i;
-        if (i == n)
-            return std::nullopt;
         std::string_view name = raw.substr(n, i - n);
         while (i < raw.size() && blank(raw[i]))
             ++i;
-        if (i >= raw.size() || raw[i] != '=')
-            return std::nullopt;
+        if (name.empty() || i >= raw.size() || raw[i] != '=') {
+            if (strict)
+                return std::nullopt;
+            if (name.empty()) // a stray "=", "/" or "<"
+                skip_bad();
+            after_value = false; // a name alone: what follows is read afresh
+            continue;
+        }
         ++i;
         while (i < raw.size() && blank(raw[i]))
             ++i;
-        if (i >= raw.size() || (raw[i] != '"' && raw[i] != '\''))
-            return std::nullopt;
+        if (i >= raw.size() || (raw[i] != '"' && raw[i] != '\'')) {
+            if (strict)
+                return std::nullopt;
+            skip_bad(); // an unquoted value
+            continue;
+        }
         char q = raw[i++];
         auto close = raw.find(q, i);
         if (close == std::string_view::npos)
-            return std::nullopt;
+            return strict ? std::nullopt : std::optional(std::move(out)); // the rest is one open value
         std::string_view value = raw.substr(i, close - i);
-        if (value.find('<') != std::string_view::npos)
-            return std::nullopt;
-        out.push_back({name, value});
         i = close + 1;
+        after_value = true;
+        if (value.find('<') != std::string_view::npos) {
+            if (strict)
+                return std::nullopt;
+            continue;
+        }
+        out.push_back({name, value});
     }
+}
+
+} // namespace
+
+std::optional<std::vector<RawAttr>> parse_attrs(std::string_view raw) { return walk_attrs(raw, true); }
+
+std::vector<RawAttr> readable_attrs(std::string_view raw) { return *walk_attrs(raw, false); }
+
+std::vector<std::pair<std::string, std::string>> namespace_decls(std::string_view raw) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& a : readable_attrs(raw))
+        if ((a.name == "xmlns" || a.name.starts_with("xmlns:")) && a.value.find('"') == std::string_view::npos)
+            out.emplace_back(core_base::text::utf8_lossy(a.name), core_base::text::utf8_lossy(a.value));
+    return out;
 }
 
 Event Scanner::fault(std::string m) {

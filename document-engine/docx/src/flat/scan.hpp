@@ -30,6 +30,14 @@ struct RawAttr {
 
 // The attributes of a tag's raw text; none when they don't parse.
 std::optional<std::vector<RawAttr>> parse_attrs(std::string_view raw);
+// The attributes of a tag's raw text that parse, in order; one that doesn't
+// is passed over and the ones after it are still read.
+std::vector<RawAttr> readable_attrs(std::string_view raw);
+// An element's namespace declarations ("xmlns" and "xmlns:..."), names and
+// raw values as UTF-8 with bad sequences replaced, from the attributes that
+// parse; a value holding a double quote is left out, since it is written
+// back between double quotes.
+std::vector<std::pair<std::string, std::string>> namespace_decls(std::string_view raw);
 // An attribute value with its references resolved; none for an unknown entity.
 std::optional<std::string> unescape(std::string_view raw);
 // The ">" that ends a tag begun at `from`, before `limit`, quotes honoured;
