@@ -1082,18 +1082,6 @@ core_base::Result<SheetRows, std::string> read_rows(std::string_view bytes, cons
         return out;
     }
     if (kind == SheetKind::Ods) {
-        // A sheet asked for by number is read in the same pass that finds
-        // the names; one asked for by name needs the names first.
-        if (const auto *want = std::get_if<std::uint32_t>(&sheet.v)) {
-            auto once = read_ods(p, static_cast<std::size_t>(*want));
-            if (!once.ok())
-                return core_base::err(once.error());
-            auto idx = pick_sheet(once.value().names, sheet);
-            if (!idx.ok())
-                return core_base::err(idx.error());
-            if (idx.value() == *want)
-                return once;
-        }
         auto first = read_ods(p, std::nullopt);
         if (!first.ok())
             return core_base::err(first.error());
