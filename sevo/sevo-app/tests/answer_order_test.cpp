@@ -173,7 +173,7 @@ TEST(AnswerOrder, APaneShowsTheAnswerToWhatWasAskedLast) {
         slow.folder = "pomalá";
         o.reply(answering(lists[1], net::Reply::Drive{own, fast}));
         o.reply(answering(lists[0], net::Reply::Drive{own, slow}));
-        EXPECT_EQ(o.s().drive.lists.at(own.text()).folder, "rychlá");
+        EXPECT_EQ(o.s().drive.drive_lists.at(own.text()).folder, "rychlá");
     }
     {
         SCOPED_TRACE("the move dialog, browsed on before the first folder came");

@@ -119,7 +119,7 @@ TEST(DriveView, OneListingPerDriveShowsItsFolderPathAndRows) {
     o.show(listing("root", {}, {item("f1", "Projekty", true), report}));
     o.show(listing("f2", {{"f1", "Projekty"}, {"f2", "2026"}}, {item("i9", "plan.txt", false, 10)}));
     // The newer listing replaces the older one of the same drive.
-    EXPECT_EQ(o.s().drive.lists.size(), 1u);
+    EXPECT_EQ(o.s().drive.drive_lists.size(), 1u);
     EXPECT_EQ(files::shown_folder(o.s(), Place::own()), "f2");
     EXPECT_EQ(o.w->text("drive-path"), "Moje souboryProjekty2026");
     EXPECT_FALSE(o.w->find("drive-open-1"));
@@ -466,7 +466,7 @@ TEST(FilesSection, TabsLibrariesAndRecentPlaces) {
     asked = o.drain();
     ASSERT_EQ(o.count<R::LoadDrive>(asked), 1u);
     EXPECT_EQ(asked[0].as<R::LoadDrive>()->folder, "f3");
-    EXPECT_EQ(o.s().drive.lists.size(), 2u);
+    EXPECT_EQ(o.s().drive.drive_lists.size(), 2u);
     EXPECT_NE(o.w->text("drive-path").find("Doklady"), std::string::npos);
     // A recent file's place in the own files switches to them at its folder.
     o.click("papers-tabs-tab-0");

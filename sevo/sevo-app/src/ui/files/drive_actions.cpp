@@ -14,8 +14,8 @@ bool same_drive(const net::DrivePlace& a, const net::DrivePlace& b) {
 }
 
 const net::Drive* listing(const Sevo& s, const net::DrivePlace& drive) {
-    auto it = s.drive.lists.find(drive.text());
-    return it == s.drive.lists.end() ? nullptr : &it->second;
+    auto it = s.drive.drive_lists.find(drive.text());
+    return it == s.drive.drive_lists.end() ? nullptr : &it->second;
 }
 
 std::string shown_folder(const Sevo& s, const net::DrivePlace& drive) {
@@ -62,8 +62,8 @@ void reload_shown_drive(Sevo& s) {
     const auto drive = shown_drive(s);
     if (!drive)
         return;
-    auto it = s.drive.lists.find(drive->text());
-    s.queue(net::Request::LoadDrive{*drive, it != s.drive.lists.end() ? it->second.folder : std::string()});
+    auto it = s.drive.drive_lists.find(drive->text());
+    s.queue(net::Request::LoadDrive{*drive, it != s.drive.drive_lists.end() ? it->second.folder : std::string()});
 }
 
 void open_drive(Sevo& s, std::int64_t space) {

@@ -101,7 +101,7 @@ bool Arms::keep_listing(const net::DrivePlace& place, net::Drive drive) {
     const std::string key = place_key(place);
     if (!newest("drive " + key))
         return false;
-    s.drive.lists[key] = std::move(drive);
+    s.drive.drive_lists[key] = std::move(drive);
     return true;
 }
 

@@ -601,7 +601,7 @@ public:
     struct DriveState {
         // One listing per drive, by its key's text form; its `folder` is the
         // one the drive shows.
-        std::map<std::string, net::Drive> lists;
+        std::map<std::string, net::Drive> drive_lists;
         // The files section: 0 recent, 1 own files, 2 libraries, 3 and up chats.
         std::uint8_t section = 0;
         std::optional<std::pair<std::int64_t, std::string>> team_library; // (team, name)
