@@ -61,7 +61,7 @@ void hide(gui::App& app) {
 
 // The desktop has no standard about panel of its own: a dialog in the
 // window the entry came from names the build.
-void about(gui::App& app) {
+void on_about(gui::App& app) {
     on_target_window(app, [&](gui::Window& w) {
         const auto& build = core_base::build::current();
         std::string text = build.product + " " + build.describe();
@@ -193,7 +193,7 @@ std::vector<gui::KeyBinding> window_keys() {
 
 void menus(gui::App& app) {
     app.on_action<mac::Quit>([](const mac::Quit&, gui::App& a) { a.quit(); });
-    app.on_action<mac::About>([](const mac::About&, gui::App& a) { about(a); });
+    app.on_action<mac::About>([](const mac::About&, gui::App& a) { on_about(a); });
     app.on_action<mac::Hide>([](const mac::Hide&, gui::App& a) { hide(a); });
     // Other applications are the desktop's business here.
     app.on_action<mac::HideOthers>([](const mac::HideOthers&, gui::App&) {});

@@ -346,8 +346,12 @@ int run(int argc, char** argv) {
     app.set_quit_on_last_window_closed(true);
     const guint on_term = g_unix_signal_add(SIGTERM, quit_on_signal, &app);
     const guint on_int = g_unix_signal_add(SIGINT, quit_on_signal, &app);
+    // A plain pointer is enough: the handlers are kept by the platform layer,
+    // which the application owns, and the desktop's calls reach them only from
+    // the application's own loop, so none can run once the application is gone.
     gui::App* reopened = &app;
-    app.platform().set_reopen_handler([reopened] { ui::bring_to_front(*reopened); });
+    const auto on_reopen = [reopened] { ui::bring_to_front(*reopened); };
+    app.platform().set_reopen_handler(on_reopen);
     // A later start with a call link hands it here: the running app shows
     // the link's pre-join screen, as a first start with it does.
     std::vector<std::string> links;

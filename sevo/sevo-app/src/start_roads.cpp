@@ -38,39 +38,38 @@ void stored_session_road(gui::App& app, const main::Start& start, const Roads& r
     const std::optional<std::string> join = start.join;
 
     // Pause task: the sign-in window shows when the lookup is slow.
-    app.timer(roads.pause,
-              [race, server, join, open = roads.open_sign_in](gui::App& a) {
-                  // A quit while the lookup runs ends the program: a window
-                  // opened now would outlive the loop it belongs to.
-                  if (race->done.load() || a.quitting())
-                      return;
-                  race->signin = open(a, server, join, race->main);
-              })
-        .detach();
+    auto sign_in_fallback = [race, server, join, open = roads.open_sign_in](gui::App& a) {
+        // A quit while the lookup runs ends the program: a window
+        // opened now would outlive the loop it belongs to.
+        if (race->done.load() || a.quitting())
+            return;
+        race->signin = open(a, server, join, race->main);
+    };
+    app.timer(roads.pause, std::move(sign_in_fallback)).detach();
 
     // Session task: the lookup on a worker, then one window.
-    app.background<std::optional<main::Session>>(
-           [lookup = roads.take_ticket, server] { return lookup(server); },
-           [race, server, join, roads](std::optional<main::Session> ticket, gui::App& a) {
-               race->done.store(true);
-               // As above: no window is opened into a program on its way out.
-               if (a.quitting())
-                   return;
-               auto shown = std::exchange(race->signin, std::nullopt);
-               if (!ticket) {
-                   if (!shown)
-                       roads.open_sign_in(a, server, join, race->main);
-                   return;
-               }
-               // The sign-in window got there first: its main window stands,
-               // and it has closed or is closing itself.
-               if (!race->main->take())
-                   return;
-               roads.open_main(a, server, *ticket, join);
-               // A sign-in window the user already closed is simply gone.
-               if (shown)
-                   a.close_window(*shown);
-           })
+    auto open_stored_session = [race, server, join, roads](std::optional<main::Session> ticket, gui::App& a) {
+        race->done.store(true);
+        // As above: no window is opened into a program on its way out.
+        if (a.quitting())
+            return;
+        auto shown = std::exchange(race->signin, std::nullopt);
+        if (!ticket) {
+            if (!shown)
+                roads.open_sign_in(a, server, join, race->main);
+            return;
+        }
+        // The sign-in window got there first: its main window stands,
+        // and it has closed or is closing itself.
+        if (!race->main->take())
+            return;
+        roads.open_main(a, server, *ticket, join);
+        // A sign-in window the user already closed is simply gone.
+        if (shown)
+            a.close_window(*shown);
+    };
+    app.background<std::optional<main::Session>>([lookup = roads.take_ticket, server] { return lookup(server); },
+                                                 std::move(open_stored_session))
         .detach();
 }
 
