@@ -51,7 +51,10 @@ struct FieldState {
 };
 
 // Fields open at once; begins beyond them are counted, and their
-// separators and ends consumed, so that the others stay paired.
+// separators and ends consumed, so that the others stay paired. A field
+// nested in another's result is a field of its own, each open one holding
+// its code and result, so a file that opens fields without end would
+// otherwise grow them without bound.
 constexpr std::size_t MOST_OPEN_FIELDS = 32;
 // Result pieces one field collects; later ones are dropped. Each piece
 // carries a formatting record of its own, so a hostile file holding tens of

@@ -30,6 +30,9 @@ Result<std::vector<RawStyle>> read_stsh(std::string_view table, std::uint32_t fc
         pos += rec.size();
         RawStyle st;
         if (cb == 0 || rec.size() < std::min(cb >= 2 ? cb - 2 : 0, base) + 2) {
+            // An empty slot keeps "no base" (4095) rather than style 0:
+            // nothing asks an unnamed slot for its base, and none is what
+            // it has.
             out.push_back(std::move(st));
             continue;
         }

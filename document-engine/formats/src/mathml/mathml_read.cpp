@@ -473,6 +473,10 @@ struct Conv {
                 p = e;
             }
         }
+        // The table's own columnalign gives every column its alignment;
+        // only without it do the first row's cells say theirs. Cells that are
+        // all centred say no more than the default does, so they leave the
+        // matrix without a list of its own.
         if (cols.empty() && first_row) {
             for (const El *c : elements(*first_row))
                 if (local(c->name) == "mtd")

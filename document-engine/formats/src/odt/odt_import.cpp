@@ -211,6 +211,9 @@ std::optional<std::string> read_entry(const Archive &a, std::string_view name, s
     return std::string(as_text(*bytes));
 }
 
+// The bytes handed out are the cache's own, shared and never changed by
+// anyone, so a picture shown many times is held once rather than once a
+// showing.
 std::optional<model::PictureBytes> PictureLoader::load(std::string_view name) {
     if (auto c = cache_.find(name); c != cache_.end()) {
         if (!c->second || (*c->second)->size() > budget_)

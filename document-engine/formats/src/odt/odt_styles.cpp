@@ -55,6 +55,10 @@ std::string pump(std::string_view bytes, const std::function<void(const Ev &)> &
             ev.name = fix(r.name());
             break;
         case xml::Event::Text:
+            // A text comes as one event with its references resolved, not
+            // cut at each reference: a handler that takes one text as one
+            // value (a keyword, a field's setting) would otherwise take
+            // "y&amp;z" as three.
             ev.kind = Ev::Kind::Text;
             if (r.cdata())
                 ev.text = fix(r.text());

@@ -732,8 +732,13 @@ std::string export_(const scribola_doc::Document &doc) {
     o += "\\paperw" + tw(last.page_w) + "\\paperh" + tw(last.page_h) + "\\margl" + tw(last.margin_left) +
          "\\margr" + tw(last.margin_right) + "\\margt" + tw(last.margin_top) + "\\margb" +
          tw(last.margin_bottom) + (last.landscape ? "\\landscape" : "") +
+         // The document's settings the reader takes back from these words:
+         // left and right pages, widow control, automatic hyphenation and
+         // spacing between paragraphs that is not summed. Without them a
+         // document written and opened again would lose them.
          (doc.settings->even_odd_headers ? "\\facingp" : "") +
-         (doc.styles->default_para.widow_control.value_or(true) ? "\\widowctrl" : "") + (doc.settings->auto_hyphenation ? "\\hyphauto1" : "") +
+         (doc.styles->default_para.widow_control.value_or(true) ? "\\widowctrl" : "") +
+         (doc.settings->auto_hyphenation ? "\\hyphauto1" : "") +
          (doc.settings->sum_paragraph_spacing ? "" : "\\htmautsp") +
          "\\viewkind4\n";
     o += body;
