@@ -12,6 +12,7 @@
 #include "read/props.hpp"
 #include "scribola_doc/object_helpers.hpp"
 #include "scribola_docx/chart_render.hpp"
+#include "scribola_docx/helpers.hpp"
 #include "scribola_docx/xml.hpp"
 #include "visitors.hpp"
 #include "text_util.hpp"
@@ -29,13 +30,8 @@ constexpr std::size_t MAX_ALT = 10'000;
 constexpr std::size_t MAX_CAPTURE = 1'048'576;
 constexpr std::string_view DECORATIVE_URI = "{C183D7F6-B498-43B3-948B-1728B52AA6E4}";
 
-float frame_length(const El& el, std::string_view name) {
-    auto v = measure_attr(el, name, 12700);
-    return v && std::isfinite(*v) ? *v : 0.0f;
-}
-
 float clamped_length(const El& el, std::string_view name, float lo, float hi) {
-    return std::clamp(frame_length(el, name), lo, hi);
+    return std::clamp(emu_length(el, name), lo, hi);
 }
 
 struct AltRead {
@@ -242,16 +238,6 @@ const Rel* rel_by_id(const Rels& rels, std::string_view id) {
     return nullptr;
 }
 
-bool same_rel_type(std::string_view a, std::string_view b) {
-    if (a == b)
-        return true;
-    auto last = [](std::string_view s) {
-        auto slash = s.rfind('/');
-        return slash == std::string_view::npos ? s : s.substr(slash + 1);
-    };
-    return last(a) == last(b);
-}
-
 } // namespace
 
 InlineObject ink_object(scribola_doc::Shared<scribola_doc::drawing::Embedded> kept, std::string media, Float f,
@@ -277,7 +263,7 @@ bool names_ink_part(ReadCtx& ctx, const El* part, const Rels& rels) {
         return false;
     const Rel* rel = rel_by_id(rels, *id);
     if (!rel || rel->external ||
-        !same_rel_type(rel->type, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml"))
+        !util::names_match(rel->type, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml"))
         return false;
     auto type = package::content_type_of(content_types(ctx), rel->target);
     return type && *type == "application/inkml+xml";
@@ -321,7 +307,7 @@ constexpr std::string_view DIAGRAM_DRAWING_REL = "http://schemas.microsoft.com/o
 
 const Rel* internal_rel(const Rels& rels, std::string_view id, std::string_view type) {
     const Rel* rel = rel_by_id(rels, id);
-    return rel && !rel->external && same_rel_type(rel->type, type) ? rel : nullptr;
+    return rel && !rel->external && util::names_match(rel->type, type) ? rel : nullptr;
 }
 
 // Items a drawing costs of the document's budget: a path one and its segments.
@@ -402,7 +388,7 @@ InlineObject read_graphic_frame(ReadCtx& ctx, const El& graphic, const El& graph
                     extra.emplace_back(*rid);
                 } else if (const std::string n = part_number(rel->target); !n.empty()) {
                     for (const auto& r : rels)
-                        if (!r.external && same_rel_type(r.type, DIAGRAM_DRAWING_REL) && part_number(r.target) == n) {
+                        if (!r.external && util::names_match(r.type, DIAGRAM_DRAWING_REL) && part_number(r.target) == n) {
                             target = r.target;
                             extra.emplace_back(r.id);
                             break;
@@ -468,25 +454,20 @@ InlineObject read_graphic_frame(ReadCtx& ctx, const El& graphic, const El& graph
 std::optional<InlineObject> read_group(ReadCtx& ctx, std::uint32_t depth, const El& wgp, const Rels& rels, Float f,
                                        float w, float h) {
     const El* props = wgp.child("wpg:grpSpPr");
-    const El* xf = props ? props->child("a:xfrm") : nullptr;
+    const GroupXfrm xf = read_transform(props);
     Spin s = read_xfrm(props);
     f.rot = s.rot;
     f.flip_h = s.flip_h;
     f.flip_v = s.flip_v;
     float ch_w = std::max(w, 1.0f), ch_h = std::max(h, 1.0f);
     TreeXfrm t;
-    if (xf) {
-        if (const El* ce = xf->child("a:chExt")) {
-            float cw = clamped_length(*ce, "cx", 0, 14400), chh = clamped_length(*ce, "cy", 0, 14400);
-            if (cw > 0 && chh > 0) {
-                ch_w = cw;
-                ch_h = chh;
-            }
-        }
-        if (const El* co = xf->child("a:chOff")) {
-            t.dx = -clamped_length(*co, "x", -14400, 14400);
-            t.dy = -clamped_length(*co, "y", -14400, 14400);
-        }
+    if (xf.has_ch_ext && xf.ch_cx > 0 && xf.ch_cy > 0) {
+        ch_w = xf.ch_cx;
+        ch_h = xf.ch_cy;
+    }
+    if (xf.has_ch_off) {
+        t.dx = -xf.ch_x;
+        t.dy = -xf.ch_y;
     }
     auto saved = std::move(ctx.group_fill);
     ctx.group_fill.reset();

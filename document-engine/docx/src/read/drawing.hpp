@@ -78,6 +78,17 @@ InlineObject::Shape read_shape(ReadCtx& ctx, std::uint32_t depth, const El& wsp,
 struct TreeXfrm {
     float dx = 0, dy = 0, sx = 1, sy = 1;
 };
+// A length attribute in EMU, in points; 0 when missing or unreadable.
+float emu_length(const El& el, std::string_view name);
+// The transform of a shape's or group's properties ("a:xfrm", else
+// "w14:xfrm"), in points: offset and extent, and the child offset and extent
+// when they are given.
+struct GroupXfrm {
+    float off_x = 0, off_y = 0, cx = 0, cy = 0;
+    bool has_ch_off = false, has_ch_ext = false;
+    float ch_x = 0, ch_y = 0, ch_cx = 0, ch_cy = 0;
+};
+GroupXfrm read_transform(const El* props);
 void read_shape_tree(ReadCtx& ctx, std::uint32_t depth, const El& container, const Rels& rels, TreeXfrm t,
                      std::uint32_t nesting, std::vector<scribola_doc::para::GroupChild>& out);
 // An ink drawing keeping its markup, shown as the picture of that media key

@@ -20,11 +20,6 @@ constexpr std::size_t MAX_MEMBERS = 1000;
 constexpr std::uint32_t MAX_GROUP_NESTING = 8;
 constexpr std::int64_t MAX_INSET = 20'116'800;
 
-float shape_emu_length(const El& el, std::string_view name) {
-    auto v = measure_attr(el, name, 12700);
-    return v && std::isfinite(*v) ? *v : 0.0f;
-}
-
 std::optional<std::int64_t> guide_value(std::string_view fmla) {
     if (!fmla.starts_with("val"))
         return std::nullopt;
@@ -163,8 +158,8 @@ scribola_doc::drawing::ShapeEffects read_effects(const El* list) {
         s.angle = static_cast<float>(static_cast<double>(dir) / 60000.0);
         auto rws = sh->attr("rotWithShape");
         s.rot_with_shape = !rws || !(*rws == "false" || *rws == "off" || *rws == "0");
-        s.blur = shape_emu_length(*sh, "blurRad");
-        s.distance = shape_emu_length(*sh, "dist");
+        s.blur = emu_length(*sh, "blurRad");
+        s.distance = emu_length(*sh, "dist");
         fx.shadow = s;
     }
     if (const El* g = list->child("a:glow")) {
@@ -173,11 +168,11 @@ scribola_doc::drawing::ShapeEffects read_effects(const El* list) {
         Colour c = read_plain_colour(*g, found);
         glow.color = found ? c.rgb : Rgb{0x15, 0x60, 0x82};
         glow.transparency = found ? c.transparency : 0;
-        glow.size = shape_emu_length(*g, "rad");
+        glow.size = emu_length(*g, "rad");
         fx.glow = glow;
     }
     if (const El* se = list->child("a:softEdge"))
-        fx.soft_edge = shape_emu_length(*se, "rad");
+        fx.soft_edge = emu_length(*se, "rad");
     return fx.sanitized();
 }
 
@@ -369,13 +364,14 @@ struct Placed {
     float x = 0, y = 0, w = 0, h = 0;
 };
 
-struct GroupXfrm {
-    float off_x = 0, off_y = 0, cx = 0, cy = 0;
-    bool has_ch_off = false, has_ch_ext = false;
-    float ch_x = 0, ch_y = 0, ch_cx = 0, ch_cy = 0;
-};
+} // namespace
 
-GroupXfrm read_group_xfrm(const El* props) {
+float emu_length(const El& el, std::string_view name) {
+    auto v = measure_attr(el, name, 12700);
+    return v && std::isfinite(*v) ? *v : 0.0f;
+}
+
+GroupXfrm read_transform(const El* props) {
     GroupXfrm g;
     if (!props)
         return g;
@@ -385,7 +381,7 @@ GroupXfrm read_group_xfrm(const El* props) {
     if (!x)
         return g;
     auto len = [](const El* e, const char* n, float lo, float hi) {
-        return e ? std::clamp(shape_emu_length(*e, n), lo, hi) : 0.0f;
+        return e ? std::clamp(emu_length(*e, n), lo, hi) : 0.0f;
     };
     const El* off = x->child("a:off");
     g.off_x = len(off, "x", -14400, 14400);
@@ -405,6 +401,8 @@ GroupXfrm read_group_xfrm(const El* props) {
     }
     return g;
 }
+
+namespace {
 
 Placed place(const TreeXfrm& t, const GroupXfrm& g) {
     auto size = [](float v) { return !std::isfinite(v) || v < 0 ? 0.0f : std::min(v, 14400.0f); };
@@ -528,7 +526,7 @@ void read_shape_tree(ReadCtx& ctx, std::uint32_t depth, const El& container, con
     // An ink content part, placed by its own transform and named by the
     // properties inside it.
     auto add_ink = [&](const El& part, const El* block) {
-        Placed p = place(t, read_group_xfrm(&part));
+        Placed p = place(t, read_transform(&part));
         auto ink = read_content_part(ctx, part, block, rels, p.w, p.h);
         if (!ink)
             return false;
@@ -570,7 +568,7 @@ void read_shape_tree(ReadCtx& ctx, std::uint32_t depth, const El& container, con
             if (nesting >= MAX_GROUP_NESTING)
                 continue;
             const El* props = member->child("wpg:grpSpPr");
-            GroupXfrm g = read_group_xfrm(props);
+            GroupXfrm g = read_transform(props);
             float div_x = g.has_ch_ext && g.ch_cx > 0 && g.ch_cy > 0 ? g.ch_cx : std::max(g.cx, 1.0f);
             float div_y = g.has_ch_ext && g.ch_cx > 0 && g.ch_cy > 0 ? g.ch_cy : std::max(g.cy, 1.0f);
             float s_x = g.cx / div_x, s_y = g.cy / div_y;
@@ -586,7 +584,7 @@ void read_shape_tree(ReadCtx& ctx, std::uint32_t depth, const El& container, con
             continue;
         }
         if (n == "wps:wsp") {
-            Placed p = place(t, read_group_xfrm(member->child("wps:spPr")));
+            Placed p = place(t, read_transform(member->child("wps:spPr")));
             Float f;
             auto shape = read_shape(ctx, depth, *member, rels, f, p.w, p.h);
             const El* cnv = member->child("wps:cNvPr");
@@ -598,7 +596,7 @@ void read_shape_tree(ReadCtx& ctx, std::uint32_t depth, const El& container, con
                 }
             out.push_back(GroupChild{p.x, p.y, InlineObject(std::move(shape))});
         } else if (n == "pic:pic") {
-            Placed p = place(t, read_group_xfrm(member->child("pic:spPr")));
+            Placed p = place(t, read_transform(member->child("pic:spPr")));
             Float f;
             auto pic = read_picture(ctx, *member, rels, {}, f, p.w, p.h);
             if (!pic)

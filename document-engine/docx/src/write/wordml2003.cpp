@@ -87,13 +87,6 @@ Nodes convert_children(ConvertCtx& ctx, const El& el, const Rels& rels, std::str
     return out;
 }
 
-const El* first_child(const El& el, std::string_view name) {
-    for (const auto& c : el.children)
-        if (const auto* e = c.element(); e && e->name == name)
-            return e;
-    return nullptr;
-}
-
 std::optional<std::string> attr_of(const El& el, std::string_view name) {
     for (const auto& [k, v] : el.attrs)
         if (k == name)
@@ -347,10 +340,10 @@ El convert_sect_pr(ConvertCtx& ctx, const El& sect, const Rels& rels, std::size_
 
 El list_pr(const El& num_pr) {
     El out("w:listPr");
-    if (const El* l = first_child(num_pr, "w:ilvl"))
+    if (const El* l = num_pr.child("w:ilvl"))
         if (auto v = attr_of(*l, "w:val"))
             out.push(element_with_attrs("w:ilvl", {{"w:val", *v}}));
-    if (const El* n = first_child(num_pr, "w:numId"))
+    if (const El* n = num_pr.child("w:numId"))
         if (auto v = attr_of(*n, "w:val"))
             out.push(element_with_attrs("w:ilfo", {{"w:val", *v}}));
     return out;
@@ -376,11 +369,11 @@ Nodes convert_element(ConvertCtx& ctx, const El& el, const Rels& rels, std::stri
         return {};
     const std::string& n = el.name;
     if (n == "w:sdt") {
-        const El* content = first_child(el, "w:sdtContent");
+        const El* content = el.child("w:sdtContent");
         return content ? convert_children(ctx, *content, rels, parent, depth) : Nodes{};
     }
     if (n == "mc:AlternateContent") {
-        const El* fallback = first_child(el, "mc:Fallback");
+        const El* fallback = el.child("mc:Fallback");
         return fallback ? convert_children(ctx, *fallback, rels, parent, depth) : Nodes{};
     }
     if (n == "w:ins" || n == "w:del" || n == "w:moveTo" || n == "w:moveFrom") {
@@ -497,8 +490,8 @@ Nodes convert_element(ConvertCtx& ctx, const El& el, const Rels& rels, std::stri
 
 std::vector<El> default_props(const El* defaults, std::string_view outer, std::string_view inner) {
     std::vector<El> out;
-    const El* o = defaults ? first_child(*defaults, outer) : nullptr;
-    const El* i = o ? first_child(*o, inner) : nullptr;
+    const El* o = defaults ? defaults->child(outer) : nullptr;
+    const El* i = o ? o->child(inner) : nullptr;
     if (!i)
         return out;
     for (const auto& c : i->children)
@@ -572,7 +565,7 @@ std::optional<El> lists(ConvertCtx& ctx, const std::optional<El>& numbering, con
         if (!num || num->name != "w:num")
             continue;
         auto id = attr_of(*num, "w:numId");
-        const El* abs = first_child(*num, "w:abstractNumId");
+        const El* abs = num->child("w:abstractNumId");
         auto abs_id = abs ? attr_of(*abs, "w:val") : std::nullopt;
         if (!id || !abs_id)
             continue;
@@ -590,10 +583,10 @@ std::optional<El> lists(ConvertCtx& ctx, const std::optional<El>& numbering, con
 }
 
 std::optional<El> default_fonts(const El& styles) {
-    const El* d = first_child(styles, "w:docDefaults");
-    const El* r = d ? first_child(*d, "w:rPrDefault") : nullptr;
-    const El* p = r ? first_child(*r, "w:rPr") : nullptr;
-    const El* f = p ? first_child(*p, "w:rFonts") : nullptr;
+    const El* d = styles.child("w:docDefaults");
+    const El* r = d ? d->child("w:rPrDefault") : nullptr;
+    const El* p = r ? r->child("w:rPr") : nullptr;
+    const El* f = p ? p->child("w:rFonts") : nullptr;
     if (!f)
         return std::nullopt;
     auto attrs = convert_attrs(*f);
@@ -618,7 +611,7 @@ struct StylesWriter final : xml::ChildSink {
         if (child.name == "w:docDefaults") {
             defaults.children.clear();
             defaults.push(std::move(child));
-            const El* d = first_child(defaults, "w:docDefaults");
+            const El* d = defaults.child("w:docDefaults");
             para = default_props(d, "w:pPrDefault", "w:pPr");
             run = default_props(d, "w:rPrDefault", "w:rPr");
             return std::nullopt;
