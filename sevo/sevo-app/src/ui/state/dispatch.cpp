@@ -117,6 +117,10 @@ void Sevo::show_error(std::string text, gui::Context<Sevo>& cx) {
         }));
 }
 
+// An address is asked once, whether its picture came, is still on its way or
+// failed: the walks run again on every render, and a picture on its way is
+// not in the cache yet, so a walk alone would send its request again and
+// again (a failed one would be fetched anew on every frame).
 void Sevo::request_picture(const std::string& url) {
     if (pictures.pictures_asked.insert(url).second)
         queue(net::Request::FetchPicture{url});
