@@ -97,6 +97,9 @@ UI_ACTION(PopSend, "popout::PopSend", nullptr);
 // Registers all the app's actions with the application, so they can be
 // listed and built by name, and moves the focus on the field actions where
 // no field takes them. The start-up runs it before any window opens.
+// It is a step of the start rather than registration at load time because
+// the window toolkit keeps its action registry in each application object:
+// there is nothing to register with before that object exists.
 void register_actions(gui::App &app);
 
 } // namespace sevo_app

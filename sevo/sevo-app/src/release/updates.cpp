@@ -117,6 +117,8 @@ void allow_update_checks() {
 }
 
 bool start_update_thread(const core_pack::desktop::Desktop& d, std::shared_ptr<core_base::Channel<std::string>> ready) {
+    // A build made without signing keys trusts no manifest: every check would
+    // end as untrusted and warn again each four hours, so it runs none.
     if (!checks_allowed() || d.keys.empty())
         return false;
     auto started = core_base::thread::try_spawn("sevo-update", [d, ready] { update_thread(d, ready); });

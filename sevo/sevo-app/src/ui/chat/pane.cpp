@@ -354,8 +354,10 @@ void attach_to_thread(Sevo& sv, std::int64_t thread, std::vector<std::filesystem
                       gui::App& app) {
     if (files.empty())
         return;
-    // The composer holds another thread's text once the user has moved on:
-    // that text stays, and the files go alone.
+    // The text leaves the composer only now that files have come: taken when
+    // the panel opened, a cancelled panel would have thrown away what the
+    // user wrote. The composer holds another thread's text once the user has
+    // moved on: that text stays, and the files go alone.
     std::string text;
     if (sv.nav.thread && sv.nav.thread->id == thread)
         text = steps::take_markup(sv.composer(ComposerSlot::Conversation), app);

@@ -184,7 +184,10 @@ gui::AnyElement render_week(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
     root.child(std::move(scroller));
     // The columns' width comes from the last frame: when this one's layout
     // gives another, the window draws again with it (weekday names and
-    // block widths follow one frame late).
+    // block widths follow one frame late). One measure over the grid serves
+    // every column, as the columns share the grid's width evenly, and their
+    // top edge is the one the scroll handle records at each layout: a
+    // measuring layer in each column would only find the same figures.
     const std::size_t count = days.size();
     root.child(gui::canvas(
                    [column_width, count](gui::Bounds b, gui::Window& w, gui::App&) {

@@ -6,6 +6,10 @@
 
 namespace sevo_app::ui {
 
+// The user record's domains are where the window keeps every space it knows,
+// with the names the user sees them by, so its walk already gives each space
+// the user's own name for it; no second list of teams is there to walk. A
+// list and not a lazy sequence: the filter's menu takes all of them at once.
 std::vector<SpaceOffer> search_spaces(const Sevo& s) {
     std::vector<SpaceOffer> out;
     if (!s.loaded.me)
