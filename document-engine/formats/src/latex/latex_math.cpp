@@ -67,31 +67,31 @@ bool is_space_char(const MTok &t) { return t.kind == MTok::Char && t.text == " "
 struct Conv {
     const std::vector<MTok> &t;
 
-    std::string level(std::size_t end, std::size_t &pos, std::size_t depth, bool stop_bracket);
+    std::string math_to_linear(std::size_t end, std::size_t &pos, std::size_t depth, bool stop_bracket);
 
-    std::string arg(std::size_t end, std::size_t &pos, std::size_t depth) {
+    std::string math_arg(std::size_t end, std::size_t &pos, std::size_t depth) {
         while (pos < end && is_space_char(t[pos]))
             ++pos;
         if (pos >= end || t[pos].kind == MTok::Close)
             return {};
         if (t[pos].kind == MTok::Open) {
             ++pos;
-            std::string s = level(end, pos, depth + 1, false);
+            std::string s = math_to_linear(end, pos, depth + 1, false);
             if (pos < end && t[pos].kind == MTok::Close)
                 ++pos;
             return s;
         }
         std::size_t one = pos + 1;
-        std::string s = level(one, pos, depth + 1, false);
+        std::string s = math_to_linear(one, pos, depth + 1, false);
         pos = one;
         return s;
     }
 
-    std::optional<std::string> opt(std::size_t end, std::size_t &pos, std::size_t depth) {
+    std::optional<std::string> math_opt_arg(std::size_t end, std::size_t &pos, std::size_t depth) {
         if (pos >= end || t[pos].kind != MTok::LBracket)
             return std::nullopt;
         ++pos;
-        std::string s = level(end, pos, depth + 1, true);
+        std::string s = math_to_linear(end, pos, depth + 1, true);
         if (pos < end && t[pos].kind == MTok::RBracket)
             ++pos;
         return s;
@@ -100,7 +100,7 @@ struct Conv {
     std::string command(const std::string &n, std::size_t end, std::size_t &pos, std::size_t depth);
 };
 
-std::string wrap(std::string_view text) {
+std::string wrap_operand(std::string_view text) {
     std::string_view s = tx::trim_white_space(text);
     if (s.empty())
         return "()";
@@ -121,16 +121,16 @@ std::string Conv::command(const std::string &n, std::size_t end, std::size_t &po
     if (n == "!")
         return {};
     if (in_list(n, {"frac", "dfrac", "tfrac", "cfrac"})) {
-        std::string a = arg(end, pos, depth), b = arg(end, pos, depth);
-        return wrap(a) + "/" + wrap(b);
+        std::string a = math_arg(end, pos, depth), b = math_arg(end, pos, depth);
+        return wrap_operand(a) + "/" + wrap_operand(b);
     }
     if (in_list(n, {"binom", "dbinom", "tbinom"})) {
-        std::string a = arg(end, pos, depth), b = arg(end, pos, depth);
+        std::string a = math_arg(end, pos, depth), b = math_arg(end, pos, depth);
         return "(" + a + "\u00A6" + b + ")";
     }
     if (n == "sqrt") {
-        auto deg = opt(end, pos, depth);
-        std::string a = arg(end, pos, depth);
+        auto deg = math_opt_arg(end, pos, depth);
+        std::string a = math_arg(end, pos, depth);
         return deg ? "\u221A(" + *deg + "&" + a + ")" : "\u221A(" + a + ")";
     }
     static const std::pair<std::string_view, std::string_view> accents[] = {
@@ -139,11 +139,11 @@ std::string Conv::command(const std::string &n, std::size_t end, std::size_t &po
         {"grave", "\u0300"}, {"breve", "\u0306"}, {"check", "\u030C"}};
     for (auto &[name, mark] : accents)
         if (name == n)
-            return arg(end, pos, depth) + std::string(mark);
+            return math_arg(end, pos, depth) + std::string(mark);
     if (n == "bar" || n == "overline")
-        return wrap(arg(end, pos, depth)) + "\u00AF";
+        return wrap_operand(math_arg(end, pos, depth)) + "\u00AF";
     if (n == "pmod")
-        return " (mod " + arg(end, pos, depth) + ")";
+        return " (mod " + math_arg(end, pos, depth) + ")";
     if (n == "bmod")
         return " mod ";
     if (in_list(n, {"left", "right", "middle", "big", "Big", "bigg", "Bigg", "bigl", "bigr", "Bigl",
@@ -155,19 +155,19 @@ std::string Conv::command(const std::string &n, std::size_t end, std::size_t &po
     if (in_list(n, {"text", "mbox", "hbox", "bm", "pmb", "textrm", "textit", "textbf", "mathrm",
                     "mathit", "mathbf", "mathsf", "mathtt", "mathbb", "mathcal", "mathfrak",
                     "boldsymbol", "operatorname"}))
-        return arg(end, pos, depth);
+        return math_arg(end, pos, depth);
     if (in_list(n, {"textstyle", "scriptstyle", "displaystyle"})) {
         if (pos < end && t[pos].kind == MTok::Open)
-            return arg(end, pos, depth);
+            return math_arg(end, pos, depth);
         return {};
     }
     if (n == "begin") {
-        arg(end, pos, depth);
-        opt(end, pos, depth);
+        math_arg(end, pos, depth);
+        math_opt_arg(end, pos, depth);
         return {};
     }
     if (in_list(n, {"end", "label", "tag"})) {
-        arg(end, pos, depth);
+        math_arg(end, pos, depth);
         return {};
     }
     if (in_list(n, {"notag", "nonumber", "limits", "nolimits"}))
@@ -184,7 +184,7 @@ std::string Conv::command(const std::string &n, std::size_t end, std::size_t &po
     return "\\" + n + " ";
 }
 
-std::string Conv::level(std::size_t end, std::size_t &pos, std::size_t depth, bool stop_bracket) {
+std::string Conv::math_to_linear(std::size_t end, std::size_t &pos, std::size_t depth, bool stop_bracket) {
     std::string out;
     while (pos < end) {
         const MTok &k = t[pos];
@@ -195,7 +195,7 @@ std::string Conv::level(std::size_t end, std::size_t &pos, std::size_t depth, bo
                 out.push_back(' ');
             } else if (k.text == "^" || k.text == "_") {
                 out += k.text;
-                out += wrap(depth >= MATH_DEPTH ? std::string() : arg(end, pos, depth));
+                out += wrap_operand(depth >= MATH_DEPTH ? std::string() : math_arg(end, pos, depth));
             } else {
                 out += k.text;
             }
@@ -213,7 +213,7 @@ std::string Conv::level(std::size_t end, std::size_t &pos, std::size_t depth, bo
         case MTok::Open:
             ++pos;
             if (depth < MATH_DEPTH) {
-                out += level(end, pos, depth + 1, false);
+                out += math_to_linear(end, pos, depth + 1, false);
                 if (pos < end && t[pos].kind == MTok::Close)
                     ++pos;
             }
@@ -236,7 +236,7 @@ std::string latex_to_linear(std::string_view source) {
     auto toks = math_tokens(source);
     Conv c{toks};
     std::size_t pos = 0;
-    std::string raw = c.level(toks.size(), pos, 0, false);
+    std::string raw = c.math_to_linear(toks.size(), pos, 0, false);
     std::string out;
     bool space = false;
     for (std::size_t i = 0; i < raw.size();) {

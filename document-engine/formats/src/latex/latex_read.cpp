@@ -687,7 +687,7 @@ void nested(Reader &r, Toks slice) {
     r.fmt = std::move(saved);
 }
 
-template <class F> void styled(Reader &r, Toks slice, F change) {
+template <class F> void styled_group(Reader &r, Toks slice, F change) {
     if (r.depth >= READ_DEPTH) {
         push_text(r, tokens_text(slice));
         return;
@@ -917,7 +917,7 @@ std::string_view chop_star(std::string_view n) {
 
 bool styled_command(Reader &r, const std::string &name) {
     using F = model::Fmt;
-    auto with = [&](auto change) { styled(r, next_arg(r), change); };
+    auto with = [&](auto change) { styled_group(r, next_arg(r), change); };
     if (name == "textbf") with([](F &f) { f.bold = true; });
     else if (name == "emph") with([](F &f) { f.italic = !f.italic; });
     else if (name == "textit" || name == "textsl") with([](F &f) { f.italic = true; });
@@ -1050,10 +1050,10 @@ bool reference_command(Reader &r, const std::string &name, std::string_view base
         push_text(r, arg_text(r));
     } else if (name == "href") {
         auto u = safe_link(arg_text(r));
-        styled(r, next_arg(r), [&](model::Fmt &f) { f.link = u; });
+        styled_group(r, next_arg(r), [&](model::Fmt &f) { f.link = u; });
     } else if (name == "hyperlink") {
         auto u = safe_link("#" + arg_text(r));
-        styled(r, next_arg(r), [&](model::Fmt &f) { f.link = u; });
+        styled_group(r, next_arg(r), [&](model::Fmt &f) { f.link = u; });
     } else if (name == "cite" || name == "citep" || name == "citet" || name == "textcite" ||
                name == "autocite" || name == "parencite") {
         opt_arg(r);
@@ -1093,7 +1093,7 @@ bool reference_command(Reader &r, const std::string &name, std::string_view base
         Toks arg = next_arg(r);
         flush_para(r);
         r.para.align = model::Align::Center;
-        styled(r, arg, [](model::Fmt &f) { f.italic = true; });
+        styled_group(r, arg, [](model::Fmt &f) { f.italic = true; });
         flush_para(r);
     } else if (name == "hrule" || name == "hrulefill") {
         opt_arg(r);
@@ -1143,14 +1143,14 @@ bool font_switch_command(Reader &r, const std::string &name) {
         auto m = opt_arg(r);
         auto c = xcolor_rgb(m, arg_text(r));
         bool box = name == "colorbox";
-        styled(r, next_arg(r), [&](model::Fmt &f) {
+        styled_group(r, next_arg(r), [&](model::Fmt &f) {
             if (c)
                 (box ? f.background : f.color) = c;
         });
     } else if (name == "hl" || name == "highlight") {
         auto m = opt_arg(r);
         auto c = xcolor_rgb(m, "yellow");
-        styled(r, next_arg(r), [&](model::Fmt &f) {
+        styled_group(r, next_arg(r), [&](model::Fmt &f) {
             if (c)
                 f.background = c;
         });
@@ -1205,9 +1205,12 @@ struct ColumnSpec {
     std::vector<float> widths;
 };
 
-std::optional<std::pair<std::string, std::size_t>> braced(const std::u32string &s,
-                                                         const std::vector<long> &m, std::size_t i) {
-    if (i >= s.size() || s[i] != '{' || m[i] < 0)
+} // namespace
+
+std::optional<std::pair<std::string, std::size_t>> braced_at(const std::u32string &s,
+                                                            const std::vector<long> &m,
+                                                            std::size_t i) {
+    if (i >= s.size() || m[i] < 0)
         return std::nullopt;
     std::string inner;
     for (std::size_t k = i + 1; k < static_cast<std::size_t>(m[i]); ++k)
@@ -1215,13 +1218,13 @@ std::optional<std::pair<std::string, std::size_t>> braced(const std::u32string &
     return std::pair{inner, static_cast<std::size_t>(m[i]) + 1};
 }
 
-std::vector<long> match_braces(const std::u32string &s) {
+std::vector<long> match_braces(const std::u32string &s, char32_t open, char32_t close) {
     std::vector<long> m(s.size(), -1);
     std::vector<std::size_t> st;
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '{')
+        if (s[i] == open)
             st.push_back(i);
-        else if (s[i] == '}' && !st.empty()) {
+        else if (s[i] == close && !st.empty()) {
             m[st.back()] = static_cast<long>(i);
             st.pop_back();
         }
@@ -1229,7 +1232,7 @@ std::vector<long> match_braces(const std::u32string &s) {
     return m;
 }
 
-std::u32string read_u32(std::string_view s) {
+std::u32string chars(std::string_view s) {
     std::u32string out;
     for (std::size_t i = 0; i < s.size();) {
         auto d = tx::utf8_decode(s, i);
@@ -1238,6 +1241,8 @@ std::u32string read_u32(std::string_view s) {
     }
     return out;
 }
+
+namespace {
 
 std::optional<std::uint64_t> parse_count(std::string_view t) {
     t = tx::trim_white_space(t);
@@ -1255,23 +1260,23 @@ std::optional<std::uint64_t> parse_count(std::string_view t) {
 }
 
 ColumnSpec column_spec(std::string_view spec, std::size_t depth) {
-    std::u32string s = read_u32(spec);
-    auto m = match_braces(s);
+    std::u32string s = chars(spec);
+    auto m = match_braces(s, '{', '}');
     ColumnSpec out;
-    bool all = true;
+    bool all_widths = true;
     auto add = [&](std::size_t n) { out.count = out.count > SIZE_MAX - n ? SIZE_MAX : out.count + n; };
     for (std::size_t i = 0; i < s.size();) {
         char32_t c = s[i];
         if (c == 'l' || c == 'c' || c == 'r' || c == 'L' || c == 'C' || c == 'R' || c == 'J' ||
             c == 'S' || c == 'X') {
             add(1);
-            all = false;
+            all_widths = false;
             ++i;
         } else if (c == 'p' || c == 'm' || c == 'b') {
             add(1);
-            auto g = braced(s, m, i + 1);
+            auto g = braced_at(s, m, i + 1);
             if (!g) {
-                all = false;
+                all_widths = false;
                 ++i;
                 continue;
             }
@@ -1279,26 +1284,26 @@ ColumnSpec column_spec(std::string_view spec, std::size_t depth) {
                 if (out.widths.size() < 63)
                     out.widths.push_back(*len + 12);
             } else {
-                all = false;
+                all_widths = false;
             }
             i = g->second;
         } else if (c == '!' || c == '<' || c == '>' || c == '@') {
-            auto g = braced(s, m, i + 1);
+            auto g = braced_at(s, m, i + 1);
             i = g ? g->second : i + 1;
         } else if (c == '*') {
-            auto g1 = braced(s, m, i + 1);
+            auto g1 = braced_at(s, m, i + 1);
             if (!g1) {
                 ++i;
                 continue;
             }
-            auto g2 = braced(s, m, g1->second);
+            auto g2 = braced_at(s, m, g1->second);
             if (!g2) {
                 ++i;
                 continue;
             }
             i = g2->second;
             if (depth >= 32) {
-                all = false;
+                all_widths = false;
                 continue;
             }
             std::uint64_t n = std::min<std::uint64_t>(parse_count(g1->first).value_or(1), 64);
@@ -1306,7 +1311,7 @@ ColumnSpec column_spec(std::string_view spec, std::size_t depth) {
             for (std::uint64_t k = 0; k < n; ++k)
                 add(sub.count);
             if (sub.widths.size() != sub.count)
-                all = false;
+                all_widths = false;
             else
                 for (std::uint64_t k = 0; k < n; ++k)
                     for (float w : sub.widths)
@@ -1316,7 +1321,7 @@ ColumnSpec column_spec(std::string_view spec, std::size_t depth) {
             ++i;
         }
     }
-    if (!all || out.widths.size() != out.count)
+    if (!all_widths || out.widths.size() != out.count)
         out.widths.clear();
     return out;
 }

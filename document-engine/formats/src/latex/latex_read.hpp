@@ -1,9 +1,12 @@
 #pragma once
-// The LaTeX reader's tokens and the value routines its tests reach.
+// The LaTeX reader's tokens, the value routines its tests reach, and the
+// group matcher the reader's column specifications and the writer's
+// equations share.
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "scribola_formats/model.hpp"
@@ -32,5 +35,17 @@ std::string tokens_text(std::span<const Tok> toks);
 std::optional<model::Rgb> xcolor_rgb(std::optional<std::string_view> model_name,
                                      std::string_view spec);
 std::optional<float> length_pt(std::string_view text);
+
+// The text as Unicode characters.
+std::u32string chars(std::string_view s);
+// For each `open` character, the position of its matching `close`; -1 for
+// every other position and for an `open` left unmatched.
+std::vector<long> match_braces(const std::u32string &s, char32_t open, char32_t close);
+// The characters strictly inside the group whose matched `open` stands at
+// `i`, and the position after its `close`; nothing when no such group starts
+// there.
+std::optional<std::pair<std::string, std::size_t>> braced_at(const std::u32string &s,
+                                                            const std::vector<long> &m,
+                                                            std::size_t i);
 
 } // namespace scribola_formats::latex

@@ -7,6 +7,7 @@
 
 #include "core_base/number.hpp"
 #include "core_base/text.hpp"
+#include "latex/latex_read.hpp"
 #include "latex/latex_tables.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/link.hpp"
@@ -370,21 +371,6 @@ void write_blocks(Writer &w, const std::vector<model::FBlock> &blocks) {
         close_list(w);
 }
 
-// The matching ")" of every "(", or -1.
-std::vector<long> match_parens(const std::u32string &s) {
-    std::vector<long> m(s.size(), -1);
-    std::vector<std::size_t> st;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '(')
-            st.push_back(i);
-        else if (s[i] == ')' && !st.empty()) {
-            m[st.back()] = static_cast<long>(i);
-            st.pop_back();
-        }
-    }
-    return m;
-}
-
 bool known_word(std::string_view w) {
     static constexpr std::string_view more[] = {
         "not",     "left",     "right",  "quad",    "qquad",    "mathbb",
@@ -402,16 +388,6 @@ bool known_word(std::string_view w) {
     return std::find(std::begin(more), std::end(more), w) != std::end(more);
 }
 
-std::u32string to_u32(std::string_view s) {
-    std::u32string out;
-    for (std::size_t i = 0; i < s.size();) {
-        auto d = tx::utf8_decode(s, i);
-        out.push_back(d.c);
-        i += d.length;
-    }
-    return out;
-}
-
 std::string to_u8(std::u32string_view s) {
     std::string out;
     for (char32_t c : s)
@@ -421,103 +397,10 @@ std::string to_u8(std::u32string_view s) {
 
 bool ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-std::string convert(const std::u32string &s, const std::vector<long> &m, std::size_t b,
-                    std::size_t e, std::size_t depth);
-
-std::string sub(const std::u32string &s, const std::vector<long> &m, std::size_t b, std::size_t e,
-                std::size_t depth) {
-    if (depth > 31)
-        return math_plain(to_u8(std::u32string_view(s).substr(b, e - b)));
-    return convert(s, m, b, e, depth + 1);
-}
-
-std::string convert(const std::u32string &s, const std::vector<long> &m, std::size_t b,
-                    std::size_t e, std::size_t depth) {
-    std::string out;
-    auto group_at = [&](std::size_t i) -> long {
-        return i < e && s[i] == '(' && m[i] >= 0 && static_cast<std::size_t>(m[i]) < e ? m[i] : -1;
-    };
-    for (std::size_t i = b; i < e;) {
-        char32_t c = s[i];
-        if (c == '(') {
-            long c1 = group_at(i);
-            if (c1 >= 0 && static_cast<std::size_t>(c1) + 1 < e && s[c1 + 1] == '/') {
-                long c2 = group_at(static_cast<std::size_t>(c1) + 2);
-                if (c2 >= 0) {
-                    out += "\\frac{" + sub(s, m, i + 1, static_cast<std::size_t>(c1), depth) + "}{" +
-                           sub(s, m, static_cast<std::size_t>(c1) + 3, static_cast<std::size_t>(c2), depth) + "}";
-                    i = static_cast<std::size_t>(c2) + 1;
-                    continue;
-                }
-            }
-            out += "(";
-            ++i;
-        } else if (c == '\\') {
-            std::size_t j = i + 1;
-            while (j < e && ascii_letter(s[j]))
-                ++j;
-            if (j == i + 1) {
-                out += "\\backslash ";
-                ++i;
-                continue;
-            }
-            std::string word = to_u8(std::u32string_view(s).substr(i + 1, j - i - 1));
-            out += known_word(word) ? "\\" + word : "\\backslash " + word;
-            i = j;
-        } else if (c == '^' || c == '_') {
-            if (c == '^' && out.ends_with('^'))
-                out += "{}";
-            out.push_back(static_cast<char>(c));
-            long g = group_at(i + 1);
-            if (g >= 0) {
-                out += "{" + sub(s, m, i + 2, static_cast<std::size_t>(g), depth) + "}";
-                i = static_cast<std::size_t>(g) + 1;
-            } else {
-                ++i;
-            }
-        } else if (c == '{' || c == '}') {
-            out += c == '{' ? "\\{" : "\\}";
-            ++i;
-        } else if (c == '~') {
-            out += "\\sim ";
-            ++i;
-        } else if (c == 0x221A) {
-            long g = group_at(i + 1);
-            if (g >= 0) {
-                std::size_t gb = i + 2, ge = static_cast<std::size_t>(g), amp = gb;
-                while (amp < ge && s[amp] != '&')
-                    ++amp;
-                if (amp < ge)
-                    out += "\\sqrt[" + sub(s, m, gb, amp, depth) + "]{" + sub(s, m, amp + 1, ge, depth) + "}";
-                else
-                    out += "\\sqrt{" + sub(s, m, gb, ge, depth) + "}";
-                i = ge + 1;
-            } else {
-                out += "\\surd ";
-                ++i;
-            }
-        } else if (c == '#' || c == '$' || c == '%' || c == '&') {
-            out.push_back('\\');
-            out.push_back(static_cast<char>(c));
-            ++i;
-        } else {
-            const std::string_view *name = nullptr;
-            for (auto &en : MATH_SYMBOLS)
-                if (en.second == c) {
-                    name = &en.first;
-                    break;
-                }
-            if (name) {
-                out += "\\" + std::string(*name);
-                if (i + 1 < e && ascii_letter(s[i + 1]))
-                    out.push_back(' ');
-            } else if (!is_control(c)) {
-                tx::utf8_append(out, c);
-            }
-            ++i;
-        }
-    }
-    return trim(out);
+// A group's inside, converted one level deeper; past 32 levels only what
+// would break the math is taken out.
+std::string sub(const std::string &text, std::size_t depth) {
+    return depth > 31 ? math_plain(text) : linear_to_latex(text, depth + 1);
 }
 
 } // namespace
@@ -600,9 +483,86 @@ std::string math_plain(std::string_view text) {
 }
 
 std::string linear_to_latex(std::string_view linear, std::size_t depth) {
-    std::u32string s = to_u32(linear);
-    auto m = match_parens(s);
-    return convert(s, m, 0, s.size(), depth);
+    const std::u32string s = chars(linear);
+    const auto m = match_braces(s, '(', ')');
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t c = s[i];
+        if (c == '(') {
+            auto num = braced_at(s, m, i);
+            if (num && num->second < s.size() && s[num->second] == '/') {
+                if (auto den = braced_at(s, m, num->second + 1)) {
+                    out += "\\frac{" + sub(num->first, depth) + "}{" + sub(den->first, depth) + "}";
+                    i = den->second;
+                    continue;
+                }
+            }
+            out += "(";
+            ++i;
+        } else if (c == '\\') {
+            std::size_t j = i + 1;
+            while (j < s.size() && ascii_letter(s[j]))
+                ++j;
+            if (j == i + 1) {
+                out += "\\backslash ";
+                ++i;
+                continue;
+            }
+            std::string word = to_u8(std::u32string_view(s).substr(i + 1, j - i - 1));
+            out += known_word(word) ? "\\" + word : "\\backslash " + word;
+            i = j;
+        } else if (c == '^' || c == '_') {
+            if (c == '^' && out.ends_with('^'))
+                out += "{}";
+            out.push_back(static_cast<char>(c));
+            if (auto g = braced_at(s, m, i + 1)) {
+                out += "{" + sub(g->first, depth) + "}";
+                i = g->second;
+            } else {
+                ++i;
+            }
+        } else if (c == '{' || c == '}') {
+            out += c == '{' ? "\\{" : "\\}";
+            ++i;
+        } else if (c == '~') {
+            out += "\\sim ";
+            ++i;
+        } else if (c == 0x221A) {
+            if (auto g = braced_at(s, m, i + 1)) {
+                const std::string &inside = g->first;
+                const std::size_t amp = inside.find('&');
+                if (amp != std::string::npos)
+                    out += "\\sqrt[" + sub(inside.substr(0, amp), depth) + "]{" +
+                           sub(inside.substr(amp + 1), depth) + "}";
+                else
+                    out += "\\sqrt{" + sub(inside, depth) + "}";
+                i = g->second;
+            } else {
+                out += "\\surd ";
+                ++i;
+            }
+        } else if (c == '#' || c == '$' || c == '%' || c == '&') {
+            out.push_back('\\');
+            out.push_back(static_cast<char>(c));
+            ++i;
+        } else {
+            const std::string_view *name = nullptr;
+            for (auto &en : MATH_SYMBOLS)
+                if (en.second == c) {
+                    name = &en.first;
+                    break;
+                }
+            if (name) {
+                out += "\\" + std::string(*name);
+                if (i + 1 < s.size() && ascii_letter(s[i + 1]))
+                    out.push_back(' ');
+            } else if (!is_control(c)) {
+                tx::utf8_append(out, c);
+            }
+            ++i;
+        }
+    }
+    return trim(out);
 }
 
 std::string export_flow(const model::FDoc &doc) {

@@ -27,7 +27,7 @@ bool ascii_punct(char32_t c) {
            (c >= 123 && c <= 126);
 }
 
-bool is_punct(char32_t c) {
+bool is_punctuation(char32_t c) {
     if (c < 0x80)
         return ascii_punct(c);
     if (tx::is_white_space(c) || (c >= 0x7F && c <= 0x9F))
@@ -39,15 +39,15 @@ struct Lit {
     std::string text;
     model::Fmt fmt;
 };
-struct Delim {
+struct DelimiterRun {
     char ch = '*';
     std::size_t count = 0, remaining = 0;
     bool can_open = false, can_close = false;
     std::vector<std::uint8_t> opens, closes; // 0 emphasis, 1 strong, 2 strike
 };
-using Tok = std::variant<Lit, model::Inline, Delim>;
+using InlineToken = std::variant<Lit, model::Inline, DelimiterRun>;
 
-void push_literal(std::vector<Tok> &toks, std::string_view text, const model::Fmt &fmt) {
+void push_literal(std::vector<InlineToken> &toks, std::string_view text, const model::Fmt &fmt) {
     if (text.empty())
         return;
     if (!toks.empty())
@@ -69,8 +69,8 @@ char32_t char_after(std::string_view s, std::size_t i) {
     return tx::utf8_decode(s, i).c;
 }
 
-// push_run for a text the caller gives up.
-void push_run_owned(std::vector<model::Inline> &items, std::string &&text, const model::Fmt &base, bool italic,
+// push_styled for a text the caller gives up.
+void push_styled_owned(std::vector<model::Inline> &items, std::string &&text, const model::Fmt &base, bool italic,
                     bool bold, bool strike);
 
 struct Parser {
@@ -81,7 +81,7 @@ struct Parser {
     BacktickRuns runs;
     std::unordered_map<std::size_t, std::optional<std::size_t>> brackets;
     std::size_t budget;
-    std::vector<Tok> toks;
+    std::vector<InlineToken> toks;
 
     Parser(std::string_view t, const model::Fmt &b, std::size_t d, const RefMap &r)
         : text(t), base(b), depth(d), refs(r) {
@@ -116,7 +116,7 @@ struct Parser {
                 std::size_t j = i;
                 while (j < text.size() && text[j] == '`')
                     ++j;
-                if (auto cl = closing_run(runs, j, j - i))
+                if (auto cl = code_closer(runs, j, j - i))
                     i = *cl + (j - i) - 1;
                 else
                     i = j - 1;
@@ -181,11 +181,11 @@ struct Parser {
         }
         if (i >= text.size() || text[i] != ')')
             return std::nullopt;
-        dest = unescape(dest);
+        dest = unescape_destination(dest);
         return i + 1;
     }
 
-    static std::string unescape(std::string_view d) {
+    static std::string unescape_destination(std::string_view d) {
         std::string out;
         for (std::size_t i = 0; i < d.size(); ++i) {
             if (d[i] == '\\' && i + 1 < d.size() && ascii_punct(static_cast<unsigned char>(d[i + 1])))
@@ -387,7 +387,7 @@ struct Parser {
                 while (j < text.size() && text[j] == '`')
                     ++j;
                 std::size_t n = j - i;
-                auto cl = closing_run(runs, j, n);
+                auto cl = code_closer(runs, j, n);
                 if (!cl) {
                     i = j;
                     continue;
@@ -412,17 +412,17 @@ struct Parser {
                 std::size_t k = j - i;
                 char32_t before = char_before(text, i), after = char_after(text, j);
                 bool bws = tx::is_white_space(before), aws = tx::is_white_space(after);
-                bool left = !aws && (!is_punct(after) || bws || is_punct(before));
-                bool right = !bws && (!is_punct(before) || aws || is_punct(after));
+                bool left = !aws && (!is_punctuation(after) || bws || is_punctuation(before));
+                bool right = !bws && (!is_punctuation(before) || aws || is_punctuation(after));
                 bool open = left, close = right;
                 if (c == '_') {
-                    open = left && (!right || is_punct(before));
-                    close = right && (!left || is_punct(after));
+                    open = left && (!right || is_punctuation(before));
+                    close = right && (!left || is_punctuation(after));
                 }
                 bool delim = c != '~' || k == 2;
                 if (delim && (open || close)) {
                     flush(i);
-                    Delim d;
+                    DelimiterRun d;
                     d.ch = c;
                     d.count = d.remaining = k;
                     d.can_open = open;
@@ -485,7 +485,7 @@ struct Parser {
         // unmatched delimiters costs linear time.
         std::unordered_map<int, std::size_t> bottom;
         for (std::size_t idx = 0; idx < toks.size(); ++idx) {
-            auto *c = std::get_if<Delim>(&toks[idx]);
+            auto *c = std::get_if<DelimiterRun>(&toks[idx]);
             if (!c)
                 continue;
             while (c->can_close && c->remaining > 0) {
@@ -493,7 +493,7 @@ struct Parser {
                 std::size_t floor = std::min(bottom.count(key) ? bottom[key] : 0, stack.size());
                 std::optional<std::size_t> hit;
                 for (std::size_t s = stack.size(); s-- > floor;) {
-                    auto &o = std::get<Delim>(toks[stack[s]]);
+                    auto &o = std::get<DelimiterRun>(toks[stack[s]]);
                     if (o.ch != c->ch || !o.can_open || o.remaining == 0)
                         continue;
                     if (c->ch == '~' && (o.remaining < 2 || c->remaining < 2))
@@ -508,7 +508,7 @@ struct Parser {
                     bottom[key] = stack.size();
                     break;
                 }
-                auto &o = std::get<Delim>(toks[stack[*hit]]);
+                auto &o = std::get<DelimiterRun>(toks[stack[*hit]]);
                 std::size_t use = (c->ch == '~' || (o.remaining >= 2 && c->remaining >= 2)) ? 2 : 1;
                 std::uint8_t kind = c->ch == '~' ? 2 : use == 2 ? 1 : 0;
                 o.remaining -= use;
@@ -531,12 +531,12 @@ struct Parser {
         int counts[3] = {0, 0, 0};
         const model::Fmt *last_lit = nullptr;
         auto styled = [&](std::string_view t, const model::Fmt &f) {
-            push_run(out, t, f, counts[0] > 0, counts[1] > 0, counts[2] > 0);
+            push_styled(out, t, f, counts[0] > 0, counts[1] > 0, counts[2] > 0);
         };
         for (auto &tok : toks) {
             if (auto *l = std::get_if<Lit>(&tok)) {
                 // The literal's text moves into a run of its own.
-                push_run_owned(out, std::move(l->text), l->fmt, counts[0] > 0, counts[1] > 0, counts[2] > 0);
+                push_styled_owned(out, std::move(l->text), l->fmt, counts[0] > 0, counts[1] > 0, counts[2] > 0);
                 last_lit = &l->fmt;
             } else if (auto *in = std::get_if<model::Inline>(&tok)) {
                 if (auto *t = std::get_if<model::Text>(in))
@@ -544,7 +544,7 @@ struct Parser {
                 else
                     out.push_back(std::move(*in));
             } else {
-                auto &d = std::get<Delim>(tok);
+                auto &d = std::get<DelimiterRun>(tok);
                 for (auto k : d.closes)
                     counts[k] = std::max(0, counts[k] - 1);
                 if (d.remaining > 0) {
@@ -585,7 +585,7 @@ std::string normalize_label(std::string_view label) {
     return out;
 }
 
-std::optional<std::size_t> closing_run(const BacktickRuns &runs, std::size_t p, std::size_t n) {
+std::optional<std::size_t> code_closer(const BacktickRuns &runs, std::size_t p, std::size_t n) {
     if (runs.empty())
         return std::nullopt;
     auto it = runs.find(n);
@@ -629,14 +629,14 @@ void push_text_run(std::vector<model::Inline> &items, Text &&text, const model::
         items.emplace_back(model::Text{std::string(std::forward<Text>(text)), std::move(f)});
 }
 
-void push_run_owned(std::vector<model::Inline> &items, std::string &&text, const model::Fmt &base, bool italic,
+void push_styled_owned(std::vector<model::Inline> &items, std::string &&text, const model::Fmt &base, bool italic,
                     bool bold, bool strike) {
     push_text_run(items, std::move(text), base, italic, bold, strike);
 }
 
 } // namespace
 
-void push_run(std::vector<model::Inline> &items, std::string_view text, const model::Fmt &base,
+void push_styled(std::vector<model::Inline> &items, std::string_view text, const model::Fmt &base,
               bool italic, bool bold, bool strike) {
     push_text_run(items, text, base, italic, bold, strike);
 }
