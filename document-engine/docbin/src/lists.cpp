@@ -146,14 +146,14 @@ read_lists(std::string_view t, const Fib& fib, const Fonts& fonts) {
     const std::uint16_t count = bin::u16(t, fc);
     if (count < 1 || count > 2000)
         return {};
-    struct Def {
+    struct ListDef {
         std::int32_t lsid;
         std::vector<RawLvl> levels;
     };
-    std::vector<Def> defs;
+    std::vector<ListDef> defs;
     for (std::size_t k = 0; k < count; ++k) {
         const std::uint64_t at = std::uint64_t(fc) + 2 + 28 * k;
-        Def d;
+        ListDef d;
         d.lsid = bin::fits(t, at, 4) ? bin::i32(t, at) : -1;
         const bool simple = at + 26 < t.size() && (bin::u8(t, at + 26) & 1);
         d.levels.resize(simple ? 1 : 9);
@@ -196,7 +196,7 @@ read_lists(std::string_view t, const Fib& fib, const Fonts& fonts) {
         const std::uint64_t at = std::uint64_t(lfc) + 4 + 16 * i;
         const std::int32_t lsid = bin::fits(t, at, 4) ? bin::i32(t, at) : -1;
         const std::size_t clfolvl = bin::u8(t, at + 12);
-        const auto def = std::find_if(defs.begin(), defs.end(), [&](const Def& d) { return d.lsid == lsid; });
+        const auto def = std::find_if(defs.begin(), defs.end(), [&](const ListDef& d) { return d.lsid == lsid; });
         if (def == defs.end()) {
             data = skip_lfo_levels(t, data + 4, clfolvl);
             continue;

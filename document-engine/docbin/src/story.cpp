@@ -78,7 +78,7 @@ private:
     // The id of the character style a run names by its index (none for the
     // default paragraph font or an index that names no character style).
     scribola_doc::OptText char_style(std::uint16_t istd);
-    void place_char(char32_t c, std::uint32_t cp, std::size_t piece);
+    void char_props_at(char32_t c, std::uint32_t cp, std::size_t piece);
     void field_begin();
     void field_separator();
     void field_end(std::uint32_t cp);
@@ -269,7 +269,7 @@ scribola_doc::OptText Builder::char_style(std::uint16_t istd) {
     return it->second;
 }
 
-void Builder::place_char(char32_t c, std::uint32_t cp, std::size_t piece) {
+void Builder::char_props_at(char32_t c, std::uint32_t cp, std::size_t piece) {
     const CharProps& props = props_at(cp, piece, &c);
     if (FieldState* f = code_field()) {
         text::utf8_append(f->code, c);
@@ -692,17 +692,17 @@ void Builder::run(std::uint32_t first, std::uint32_t end) {
             break;
         case 0x09:
         case 0x0E:
-            place_char(c, cp, *piece);
+            char_props_at(c, cp, *piece);
             break;
         case 0x0B:
-            place_char(0x0A, cp, *piece);
+            char_props_at(0x0A, cp, *piece);
             break;
         case 0x0C:
             if (ctx_.section_ends &&
                 std::binary_search(ctx_.section_ends->begin(), ctx_.section_ends->end(), bin::sat_add(cp, 1)))
                 end_paragraph(cp, false);
             else
-                place_char(0x0C, cp, *piece);
+                char_props_at(0x0C, cp, *piece);
             break;
         case 0x0D:
             end_paragraph(cp, false);
@@ -717,14 +717,14 @@ void Builder::run(std::uint32_t first, std::uint32_t end) {
             field_end(cp);
             break;
         case 0x1E:
-            place_char(0x2011, cp, *piece);
+            char_props_at(0x2011, cp, *piece);
             break;
         case 0x1F:
-            place_char(0x00AD, cp, *piece);
+            char_props_at(0x00AD, cp, *piece);
             break;
         default:
             if (c >= 0x20)
-                place_char(c, cp, *piece);
+                char_props_at(c, cp, *piece);
             break;
         }
         cp = bin::sat_add(cp, used);

@@ -1065,11 +1065,11 @@ TEST(OdtPictures, LoaderCachesAndKeepsItsBudget) {
     ASSERT_TRUE(a);
     odt::PictureLoader loader(*a);
     auto before = loader.budget();
-    EXPECT_TRUE(loader.load("a"));
-    EXPECT_TRUE(loader.load("a"));
+    EXPECT_TRUE(loader.load_picture("a"));
+    EXPECT_TRUE(loader.load_picture("a"));
     EXPECT_EQ(loader.budget(), before - 2000); // charged on every use
-    EXPECT_FALSE(loader.load("missing"));
-    EXPECT_TRUE(loader.load("b"));
+    EXPECT_FALSE(loader.load_picture("missing"));
+    EXPECT_TRUE(loader.load_picture("b"));
 }
 
 TEST(OdtBody, TrackedChanges) {

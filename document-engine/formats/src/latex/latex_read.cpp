@@ -1326,7 +1326,7 @@ ColumnSpec column_spec(std::string_view spec, std::size_t depth) {
     return out;
 }
 
-bool is_filler(const Tok &t) {
+bool is_row_filler(const Tok &t) {
     if (ws_text(t))
         return true;
     static constexpr std::string_view names[] = {"hline",  "toprule", "midrule",      "bottomrule",
@@ -1340,7 +1340,7 @@ Toks strip_filler(Toks cell) {
     std::size_t a = 0;
     while (a < cell.size()) {
         const Tok &t = cell[a];
-        if (is_filler(t)) {
+        if (is_row_filler(t)) {
             ++a;
         } else if (t.kind == Tok::Command &&
                    (t.text == "cline" || t.text == "cmidrule" || t.text == "addlinespace")) {
@@ -1362,7 +1362,7 @@ Toks strip_filler(Toks cell) {
         }
     }
     std::size_t b = cell.size();
-    while (b > a && is_filler(cell[b - 1]))
+    while (b > a && is_row_filler(cell[b - 1]))
         --b;
     return cell.subspan(a, b - a);
 }

@@ -120,7 +120,7 @@ std::optional<char32_t> combining_accent(char32_t c) {
     }
 }
 
-bool zero_thickness(std::string_view v) {
+bool is_zero_thickness(std::string_view v) {
     v = tx::trim_white_space(v);
     if (tx::ascii_iequal(v, "none"))
         return true;
@@ -136,12 +136,12 @@ bool zero_thickness(std::string_view v) {
     return tx::trim_white_space(s) == "0";
 }
 
-bool has_align_marks(const El &el, std::size_t depth) {
+bool has_align_mark(const El &el, std::size_t depth) {
     for (const El *c : elements(el)) {
         auto n = local(c->name);
         if (n == "malignmark" || n == "maligngroup")
             return true;
-        if (depth < 4 && has_align_marks(*c, depth + 1))
+        if (depth < 4 && has_align_mark(*c, depth + 1))
             return true;
     }
     return false;
@@ -448,7 +448,7 @@ struct Conv {
         // more cells stays a matrix even when it is marked or labelled as
         // equations: the other cells would be lost.
         bool single = std::all_of(rows.begin(), rows.end(), [](const auto &r) { return r.size() <= 1; });
-        if ((trimmed_attr(el, "displaystyle") == "true" || labeled || has_align_marks(el, 0)) && single) {
+        if ((trimmed_attr(el, "displaystyle") == "true" || labeled || has_align_mark(el, 0)) && single) {
             MNode::EqArr a;
             for (auto &r : rows)
                 a.rows.push_back(r.empty() ? Nodes{} : std::move(r[0]));
@@ -536,7 +536,7 @@ struct Conv {
             auto bev = trimmed_attr(el, "bevelled");
             auto lt = attr(el.attrs, "linethickness");
             f.kind = bev && tx::ascii_iequal(*bev, "true") ? m::FracKind::Skewed
-                     : lt && zero_thickness(*lt)          ? m::FracKind::NoBar
+                     : lt && is_zero_thickness(*lt)       ? m::FracKind::NoBar
                                                           : m::FracKind::Bar;
             return {MNode(std::move(f))};
         }
@@ -586,7 +586,7 @@ struct Conv {
 
 // The text of the first annotation whose encoding passes the test, when
 // that text is not blank.
-template <class Test> std::optional<std::string> annotation(const El &semantics, Test test) {
+template <class Test> std::optional<std::string> annotation_text(const El &semantics, Test test) {
     for (const El *c : elements(semantics)) {
         if (local(c->name) != "annotation" || c->attrs.empty())
             continue;
@@ -632,13 +632,13 @@ std::optional<model::Equation> read(const El &root) {
         }
     Conv conv;
     if (sem) {
-        if (auto a = annotation(*sem, [](const std::string &e) { return e == "application/x-unicodemath"; })) {
+        if (auto a = annotation_text(*sem, [](const std::string &e) { return e == "application/x-unicodemath"; })) {
             linear = *a;
         } else {
             Nodes nodes = m::merge_runs(conv.children(root, 0));
             if (!nodes.empty()) {
                 m::write_linear(nodes, linear, 0);
-            } else if (auto tex = annotation(*sem, [](const std::string &e) {
+            } else if (auto tex = annotation_text(*sem, [](const std::string &e) {
                            return e.find("tex") != std::string::npos;
                        })) {
                 linear = m::to_linear(scribola_doc::math_latex::parse_latex(*tex));

@@ -35,7 +35,7 @@ bool any_special(std::uint64_t v) {
 
 namespace {
 
-struct ConvertCtx {
+struct ToDoc {
     sd::Document *doc = nullptr;
     float text_width = 468;
     // Equal revision marks share one entry of the revision table.
@@ -64,6 +64,13 @@ struct ConvertCtx {
     // How many note and text-box stories are being converted, one inside
     // the other.
     std::size_t stories = 0;
+
+    explicit ToDoc(sd::Document &target);
+    std::uint32_t revision(sd::Revision::Kind kind, const RevMark &m);
+    sd::Blocks blocks(const std::vector<FBlock> &blocks, std::size_t depth);
+    void para(sd::Paragraph &out, const Para &p, bool list_allowed, std::uint32_t list_id);
+    void table(const FTable &t, std::size_t depth, sd::Blocks &out);
+    std::uint32_t list_numbering(const std::vector<const Para *> &items);
 };
 
 // Notes and text boxes inside one another, at most.
@@ -92,29 +99,29 @@ bool is_plain(const Fmt &f) {
 // The document's revisions under their keys, so that a change of the same
 // author and date as one already there (a header's beside the body's) takes
 // that one's number; the first of equal ones counts, moves not at all.
-void index_revisions(ConvertCtx &ctx) {
-    const auto &revisions = *ctx.doc->revisions;
+ToDoc::ToDoc(sd::Document &target) : doc(&target) {
+    const auto &revisions = *doc->revisions;
     for (std::size_t i = 0; i < revisions.size(); ++i)
         if (!revisions[i].move_name)
-            ctx.revisions.emplace(std::make_tuple(static_cast<int>(revisions[i].kind), revisions[i].author,
-                                                  revisions[i].date, std::optional<std::uint32_t>{}),
-                                  static_cast<std::uint32_t>(i));
+            this->revisions.emplace(std::make_tuple(static_cast<int>(revisions[i].kind), revisions[i].author,
+                                                    revisions[i].date, std::optional<std::uint32_t>{}),
+                                    static_cast<std::uint32_t>(i));
 }
 
-std::uint32_t revision_of(ConvertCtx &ctx, sd::Revision::Kind kind, const RevMark &m) {
+std::uint32_t ToDoc::revision(sd::Revision::Kind kind, const RevMark &m) {
     auto key = std::make_tuple(static_cast<int>(kind), m.author, m.date, m.id);
-    auto it = ctx.revisions.find(key);
-    if (it != ctx.revisions.end())
+    auto it = this->revisions.find(key);
+    if (it != this->revisions.end())
         return it->second;
-    auto& revisions = ctx.doc->revisions.mut();
+    auto& revisions = doc->revisions.mut();
     auto id = static_cast<std::uint32_t>(revisions.size());
     revisions.push_back(sd::Revision{kind, m.author, m.date, std::nullopt});
-    ctx.revisions.emplace(key, id);
+    this->revisions.emplace(key, id);
     return id;
 }
 
 // The paragraph's properties, written into a record that holds none yet.
-void para_props_into(ConvertCtx *ctx, sp::ParaProps &out, const Para &p, bool list_allowed,
+void para_props_into(ToDoc *ctx, sp::ParaProps &out, const Para &p, bool list_allowed,
                      std::uint32_t list_id) {
     auto style = [&](sd::OptText *slot, std::string_view name) {
         if (ctx)
@@ -268,28 +275,27 @@ bool plainly_clean(std::string_view text) {
     return true;
 }
 
-sp::CharProps char_props_in(ConvertCtx &ctx, const Fmt &f) {
+sp::CharProps char_props_in(ToDoc &ctx, const Fmt &f) {
     sp::CharProps c = char_props(f);
     if (f.ins)
-        c.ins = revision_of(ctx, sd::Revision::Kind::Insert, *f.ins);
+        c.ins = ctx.revision(sd::Revision::Kind::Insert, *f.ins);
     if (f.del)
-        c.del = revision_of(ctx, sd::Revision::Kind::Delete, *f.del);
+        c.del = ctx.revision(sd::Revision::Kind::Delete, *f.del);
     if (f.change)
         c.rare.mut().fmt_change = sp::PropChange<sp::CharProps>{
-            revision_of(ctx, sd::Revision::Kind::Format, f.change->mark),
+            ctx.revision(sd::Revision::Kind::Format, f.change->mark),
             char_props(f.change->old)};
     return c;
 }
 
-sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, std::size_t depth);
 
 // The blocks of a note or text box, made a part of the document; nothing
 // when the stories nest too deep or the document has no part id left.
-std::optional<std::uint32_t> story_part(ConvertCtx &ctx, sd::PartKind kind, const std::vector<FBlock> &blocks) {
+std::optional<std::uint32_t> story_part(ToDoc &ctx, sd::PartKind kind, const std::vector<FBlock> &blocks) {
     if (ctx.stories >= MAX_STORY_NESTING)
         return std::nullopt;
     ++ctx.stories;
-    sd::Blocks out = convert_blocks(ctx, blocks, 0);
+    sd::Blocks out = ctx.blocks(blocks, 0);
     --ctx.stories;
     if (out.empty() || !out.front()->para())
         out.insert(0, sd::para_block(sd::Paragraph()));
@@ -307,7 +313,7 @@ sp::CharProps note_ref_props(bool endnote) {
 
 // A note's reference, its text made a note part that starts with the
 // reference mark as a note written here does.
-std::optional<sd::InlineObject> note_object(ConvertCtx &ctx, const Note &n) {
+std::optional<sd::InlineObject> note_object(ToDoc &ctx, const Note &n) {
     auto id = story_part(ctx, n.endnote ? sd::PartKind::Endnote : sd::PartKind::Footnote, n.blocks);
     if (!id)
         return std::nullopt;
@@ -336,7 +342,7 @@ sd::para::Float placed_float(const FloatPlace &f) {
 }
 
 // A text box: its story a part, shown in a box shape.
-std::optional<sd::InlineObject> box_object(ConvertCtx &ctx, const TextBox &b) {
+std::optional<sd::InlineObject> box_object(ToDoc &ctx, const TextBox &b) {
     auto id = story_part(ctx, sd::PartKind::TextBox, b.blocks);
     if (!id)
         return std::nullopt;
@@ -374,16 +380,15 @@ std::optional<sd::InlineObject> box_object(ConvertCtx &ctx, const TextBox &b) {
 // A floating frame that grows with its text and holds only paragraphs is
 // a frame in the document's own terms: its paragraphs are framed, placed
 // where the box is and wrapped round as it was, each as tall as its text.
-bool as_framed_paragraphs(const ConvertCtx &ctx, const TextBox &b) {
+bool as_framed_paragraphs(const ToDoc &ctx, const TextBox &b) {
     return b.frame && b.grows && b.floating && !b.blocks.empty() && ctx.stories < MAX_STORY_NESTING &&
            std::all_of(b.blocks.begin(), b.blocks.end(), [](const FBlock &x) { return x.para() != nullptr; });
 }
 
-sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, std::size_t depth);
 
 // The framed paragraphs of the paragraph's boxes that are frames, which
 // go before the paragraph they are anchored in.
-void framed_paragraphs(ConvertCtx &ctx, const Para &p, std::size_t depth, sd::Blocks &out) {
+void framed_paragraphs(ToDoc &ctx, const Para &p, std::size_t depth, sd::Blocks &out) {
     for (const Inline &item : p.inlines) {
         const auto *b = std::get_if<TextBox>(&item);
         if (!b || !as_framed_paragraphs(ctx, *b))
@@ -439,7 +444,7 @@ void framed_paragraphs(ConvertCtx &ctx, const Para &p, std::size_t depth, sd::Bl
             sides->top = sides->left = sides->bottom = sides->right = line;
         }
         ++ctx.stories;
-        sd::Blocks framed = convert_blocks(ctx, b->blocks, depth + 1);
+        sd::Blocks framed = ctx.blocks(b->blocks, depth + 1);
         --ctx.stories;
         for (std::size_t i = 0; i < framed.size(); ++i) {
             sd::Paragraph *q = framed[i].make_mut().para();
@@ -455,7 +460,6 @@ void framed_paragraphs(ConvertCtx &ctx, const Para &p, std::size_t depth, sd::Bl
     }
 }
 
-std::uint32_t new_list(ConvertCtx &ctx, const std::vector<const Para *> &items);
 
 // The width between the page's margins, the gutter left out, and at least
 // 72 points.
@@ -464,18 +468,17 @@ float text_width_of(const SectionProps &s) {
     return std::isfinite(w) ? std::max(w, 72.0f) : 468.0f;
 }
 
-void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_allowed,
-                  std::uint32_t list_id) {
-    para_props_into(&ctx, out.props, p, list_allowed, list_id);
+void ToDoc::para(sd::Paragraph &out, const Para &p, bool list_allowed, std::uint32_t list_id) {
+    para_props_into(this, out.props, p, list_allowed, list_id);
     // A paragraph with no text keeps its mark's formatting: it sets the empty
     // line's height. Taken first, so that the mark's tracked insertion or
     // deletion below is not written over.
     if (p.mark && p.inlines.empty())
         out.mark = char_props(*p.mark);
     if (p.ins)
-        out.mark.ins = revision_of(ctx, sd::Revision::Kind::Insert, *p.ins);
+        out.mark.ins = revision(sd::Revision::Kind::Insert, *p.ins);
     if (p.del)
-        out.mark.del = revision_of(ctx, sd::Revision::Kind::Delete, *p.del);
+        out.mark.del = revision(sd::Revision::Kind::Delete, *p.del);
     if (p.change) {
         // A paragraph that was in a list keeps that list: the one it is in
         // when the kind is the same, else a list of its own.
@@ -484,9 +487,9 @@ void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_
         if (old.list)
             old_list = list_allowed && p.list && p.list->ordered == old.list->ordered
                            ? list_id
-                           : new_list(ctx, std::vector<const Para *>{&old});
+                           : list_numbering(std::vector<const Para *>{&old});
         out.props.fmt_change = sp::PropChange<sp::ParaProps>{
-            revision_of(ctx, sd::Revision::Kind::Format, p.change->mark),
+            revision(sd::Revision::Kind::Format, p.change->mark),
             para_props_of(old, old.list.has_value(), old_list)};
     }
     if (p.section)
@@ -501,7 +504,7 @@ void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_
     for (const Inline &item : p.inlines) {
         if (auto *t = std::get_if<Text>(&item)) {
             const bool plain = is_plain(t->fmt);
-            if (ctx.take_texts && out.text.empty() && !t->text.empty() && plainly_clean(t->text)) {
+            if (take_texts && out.text.empty() && !t->text.empty() && plainly_clean(t->text)) {
                 // The first text of a paragraph, needing no cleaning, becomes
                 // the paragraph's text as it stands.
                 out.text = std::move(const_cast<std::string &>(t->text));
@@ -510,7 +513,7 @@ void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_
                 if (plain)
                     fill.extend_plain(out.text.size());
                 else
-                    fill.extend(out.text.size(), char_props_in(ctx, t->fmt));
+                    fill.extend(out.text.size(), char_props_in(*this, t->fmt));
                 continue;
             }
             if (out.text.empty())
@@ -518,14 +521,14 @@ void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_
             if (plain)
                 fill.plain_text(t->text);
             else
-                fill.text(t->text, char_props_in(ctx, t->fmt));
+                fill.text(t->text, char_props_in(*this, t->fmt));
         } else if (auto *pic = std::get_if<Picture>(&item)) {
             if (!pic->data && pic->link.empty())
                 continue;
             sd::InlineObject::Image img;
             // Equal pictures share one entry of the store.
             if (pic->data)
-                img.media = ctx.doc->add_media(pic->data, pic->format.empty() ? std::string_view("bin")
+                img.media = doc->add_media(pic->data, pic->format.empty() ? std::string_view("bin")
                                                                                : std::string_view(pic->format));
             img.link = pic->link;
             // A size the file got wrong still gives a frame one can see and grab.
@@ -552,7 +555,7 @@ void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_
             fill.object(sd::InlineObject(std::move(eq)), nullptr);
         } else if (auto *r = std::get_if<Ruby>(&item)) {
             std::string base = clean_text(r->base), annotation = clean_text(r->text);
-            const sp::CharProps props = char_props_in(ctx, r->fmt);
+            const sp::CharProps props = char_props_in(*this, r->fmt);
             if (!base.empty() && !annotation.empty()) {
                 float size = r->fmt.size.value_or(10.5f);
                 fill.object(ruby_object(std::move(base), std::move(annotation), size), &props);
@@ -561,14 +564,14 @@ void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_
                 fill.text(base.empty() ? annotation : base, props);
             }
         } else if (auto *n = std::get_if<Note>(&item)) {
-            if (auto ref = note_object(ctx, *n)) {
+            if (auto ref = note_object(*this, *n)) {
                 const sp::CharProps props = note_ref_props(n->endnote);
                 fill.object(std::move(*ref), &props);
             }
         } else if (auto *box = std::get_if<TextBox>(&item)) {
-            if (as_framed_paragraphs(ctx, *box))
+            if (as_framed_paragraphs(*this, *box))
                 continue;
-            if (auto shape = box_object(ctx, *box))
+            if (auto shape = box_object(*this, *box))
                 fill.object(std::move(*shape), nullptr);
         } else if (auto *f = std::get_if<Field>(&item)) {
             sd::InlineObject::Field field;
@@ -577,7 +580,7 @@ void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_
             if (is_plain(f->fmt)) {
                 fill.object(sd::InlineObject(std::move(field)), nullptr);
             } else {
-                const sp::CharProps props = char_props_in(ctx, f->fmt);
+                const sp::CharProps props = char_props_in(*this, f->fmt);
                 fill.object(sd::InlineObject(std::move(field)), &props);
             }
         }
@@ -585,9 +588,9 @@ void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_
 }
 
 // A paragraph block converted where it will stay, in its shared holder.
-sd::BlockRef para_block_of(ConvertCtx &ctx, const Para &p, bool list_allowed, std::uint32_t list_id) {
+sd::BlockRef para_block_of(ToDoc &ctx, const Para &p, bool list_allowed, std::uint32_t list_id) {
     auto block = std::make_shared<sd::Block>(sd::Paragraph());
-    convert_para(ctx, *block->para(), p, list_allowed, list_id);
+    ctx.para(*block->para(), p, list_allowed, list_id);
     return sd::BlockRef(std::move(block));
 }
 
@@ -595,25 +598,25 @@ struct ListRun {
     std::uint32_t id = 0;
 };
 
-std::uint32_t new_list(ConvertCtx &ctx, const std::vector<const Para *> &items) {
-    sd::Numbering &num = ctx.doc->numbering.mut();
-    if (!ctx.next_abstract) {
+std::uint32_t ToDoc::list_numbering(const std::vector<const Para *> &items) {
+    sd::Numbering &num = doc->numbering.mut();
+    if (!next_abstract) {
         std::uint32_t abstract_id = 0;
         for (const auto &a : num.abstracts)
             abstract_id = std::max(abstract_id, a.id + 1);
         std::uint32_t num_id = 1;
         for (const auto &n : num.nums)
             num_id = std::max(num_id, n.id + 1);
-        ctx.next_abstract = abstract_id;
-        ctx.next_num = num_id;
-        ctx.numbered = sd::numbering::levels_for(sd::numbering::ListKind::Numbered);
-        ctx.bullets = sd::numbering::levels_for(sd::numbering::ListKind::Bullet);
+        next_abstract = abstract_id;
+        next_num = num_id;
+        this->numbered = sd::numbering::levels_for(sd::numbering::ListKind::Numbered);
+        this->bullets = sd::numbering::levels_for(sd::numbering::ListKind::Bullet);
     }
-    const std::uint32_t abstract_id = (*ctx.next_abstract)++;
-    const std::uint32_t num_id = (*ctx.next_num)++;
+    const std::uint32_t abstract_id = (*next_abstract)++;
+    const std::uint32_t num_id = (*next_num)++;
     bool first_ordered = items.front()->list->ordered;
-    const auto &numbered = *ctx.numbered;
-    const auto &bullets = *ctx.bullets;
+    const auto &numbered = *this->numbered;
+    const auto &bullets = *this->bullets;
     // The first item at each level, found in one pass.
     const Para *first_at[9] = {};
     for (const Para *p : items) {
@@ -639,7 +642,7 @@ std::uint32_t new_list(ConvertCtx &ctx, const std::vector<const Para *> &items) 
 
 // One level of a file's list from the file's definition of it (the built-in
 // level gives the indents and what the file leaves out).
-sd::Numbering::Level file_level(const ConvertCtx &ctx, const ListLevelDef &def, std::size_t lvl) {
+sd::Numbering::Level file_level(const ToDoc &ctx, const ListLevelDef &def, std::size_t lvl) {
     sd::Numbering::Level level =
         def.format == sd::section::NumFormat::Bullet ? (*ctx.bullets)[lvl] : (*ctx.numbered)[lvl];
     level.format = def.format;
@@ -661,7 +664,7 @@ sd::Numbering::Level file_level(const ConvertCtx &ctx, const ListLevelDef &def, 
 // file's levels; every later paragraph of that list numbers on in it. A level
 // is the file's as the first paragraph that reaches it defines it: a list
 // nested in an item of another may bring a style of its own for its level.
-std::uint32_t file_list(ConvertCtx &ctx, const ListInfo &info) {
+std::uint32_t file_list(ToDoc &ctx, const ListInfo &info) {
     const std::size_t at = std::min<std::size_t>(info.level, 8);
     if (auto it = ctx.file_lists.find(info.list); it != ctx.file_lists.end()) {
         auto &known = it->second;
@@ -677,25 +680,25 @@ std::uint32_t file_list(ConvertCtx &ctx, const ListInfo &info) {
     Para first;
     first.list = info;
     none.push_back(&first);
-    const std::uint32_t id = new_list(ctx, none);
+    const std::uint32_t id = ctx.list_numbering(none);
     sd::Numbering &num = ctx.doc->numbering.mut();
     if (info.levels) {
         auto &levels = num.abstracts.back().levels;
         for (std::size_t lvl = 0; lvl < levels.size() && lvl < info.levels->size(); ++lvl)
             levels[lvl] = file_level(ctx, (*info.levels)[lvl], lvl);
     }
-    ConvertCtx::FileList made{id, num.abstracts.size() - 1, {}};
+    ToDoc::FileList made{id, num.abstracts.size() - 1, {}};
     made.reached[at] = true;
     ctx.file_lists.emplace(info.list, made);
     return id;
 }
 
-void convert_table(ConvertCtx &ctx, const FTable &t, std::size_t depth, sd::Blocks &out) {
+void ToDoc::table(const FTable &t, std::size_t depth, sd::Blocks &out) {
     if (depth > 7) {
         // Too deep for the model: the cells' content stands in its place.
         for (const auto &row : t.rows)
             for (const Cell &c : row) {
-                sd::Blocks inner = convert_blocks(ctx, c.blocks, 8);
+                sd::Blocks inner = this->blocks(c.blocks, 8);
                 for (const auto &b : inner)
                     out.push_back(b);
             }
@@ -720,7 +723,7 @@ void convert_table(ConvertCtx &ctx, const FTable &t, std::size_t depth, sd::Bloc
         cols = static_cast<std::uint32_t>(std::max<std::uint64_t>(cols, std::min<std::uint64_t>(sum, 63)));
     }
     // One row is enough for the grid and the table's look; the rows are ours.
-    sd::Table table = sd::Table::new_(1, cols, ctx.text_width);
+    sd::Table table = sd::Table::new_(1, cols, text_width);
     if (t.widths.size() == cols) {
         bool ok = std::all_of(t.widths.begin(), t.widths.end(),
                               [](float w) { return std::isfinite(w) && w > 1; });
@@ -769,7 +772,7 @@ void convert_table(ConvertCtx &ctx, const FTable &t, std::size_t depth, sd::Bloc
             else if (c.rowspan > 1)
                 cell.props.vmerge = sd::table::VMerge::Restart;
             all_header = all_header && c.header;
-            cell.blocks = convert_blocks(ctx, c.blocks, depth + 1);
+            cell.blocks = this->blocks(c.blocks, depth + 1);
             if (cell.blocks.empty() || cell.blocks.back()->is_table())
                 cell.blocks.push_back(sd::para_block(sd::Paragraph()));
             row.cells.push_back(std::move(cell));
@@ -783,14 +786,14 @@ void convert_table(ConvertCtx &ctx, const FTable &t, std::size_t depth, sd::Bloc
     (void)depth;
 }
 
-sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, std::size_t depth) {
+sd::Blocks ToDoc::blocks(const std::vector<FBlock> &blocks, std::size_t depth) {
     sd::Blocks out;
     std::vector<Inline> carried;
     std::size_t i = 0;
     while (i < blocks.size()) {
         const FBlock &b = blocks[i];
         if (auto *t = b.table()) {
-            convert_table(ctx, *t, depth, out);
+            this->table(*t, depth, out);
             ++i;
             continue;
         }
@@ -803,28 +806,28 @@ sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, st
             carried.clear();
         }
         const Para &p = with_carried ? *with_carried : *b.para();
-        framed_paragraphs(ctx, p, depth, out);
+        framed_paragraphs(*this, p, depth, out);
         if (!p.list) {
             // (Only a holder passes them on: a paragraph of its own keeps them.)
             if (!only_placed_on_page(*b.para()))
-                out.push_back(para_block_of(ctx, p, false, 0));
+                out.push_back(para_block_of(*this, p, false, 0));
             else
                 for (const Inline &item : p.inlines) {
                     const auto *box = std::get_if<TextBox>(&item);
-                    if (std::holds_alternative<Picture>(item) || (box && !as_framed_paragraphs(ctx, *box)))
+                    if (std::holds_alternative<Picture>(item) || (box && !as_framed_paragraphs(*this, *box)))
                         carried.push_back(item);
                 }
             // A holder with no plain paragraph after it keeps its pictures.
             if (!carried.empty() &&
                 (i + 1 == blocks.size() || !blocks[i + 1].para() || blocks[i + 1].para()->list)) {
-                out.push_back(para_block_of(ctx, p, false, 0));
+                out.push_back(para_block_of(*this, p, false, 0));
                 carried.clear();
             }
             ++i;
             continue;
         }
         if (p.list->list != 0) {
-            out.push_back(para_block_of(ctx, p, true, file_list(ctx, *p.list)));
+            out.push_back(para_block_of(*this, p, true, file_list(*this, *p.list)));
             ++i;
             continue;
         }
@@ -846,10 +849,10 @@ sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, st
             run.push_back(q);
             ++j;
         }
-        std::uint32_t id = new_list(ctx, run);
+        std::uint32_t id = list_numbering(run);
         for (const Para *q : run) {
-            framed_paragraphs(ctx, *q, depth, out);
-            out.push_back(para_block_of(ctx, *q, true, id));
+            framed_paragraphs(*this, *q, depth, out);
+            out.push_back(para_block_of(*this, *q, true, id));
         }
         i = j;
     }
@@ -1013,12 +1016,10 @@ sd::Document to_doc(const FDoc &fdoc, SectionProps section, bool take_texts) {
         use_file_base(doc.styles.mut(), *fdoc.base);
     for (const FStyle &fs : fdoc.styles)
         use_file_style(doc.styles.mut(), fs);
-    ConvertCtx ctx;
-    ctx.doc = &doc;
-    index_revisions(ctx);
+    ToDoc ctx(doc);
     ctx.take_texts = take_texts;
     ctx.text_width = text_width_of(doc.last_section);
-    doc.body = convert_blocks(ctx, fdoc.blocks, 0);
+    doc.body = ctx.blocks(fdoc.blocks, 0);
     doc.core.mut().title = fdoc.meta.title;
     doc.core.mut().creator = fdoc.meta.author;
     doc.core.mut().subject = fdoc.meta.subject;
@@ -1040,11 +1041,9 @@ sd::Document to_doc_in(FDoc &&fdoc, SectionProps section) {
 }
 
 sd::Blocks part_blocks(sd::Document &doc, const std::vector<FBlock> &blocks) {
-    ConvertCtx ctx;
-    ctx.doc = &doc;
-    index_revisions(ctx);
+    ToDoc ctx(doc);
     ctx.text_width = text_width_of(doc.last_section);
-    sd::Blocks out = convert_blocks(ctx, blocks, 0);
+    sd::Blocks out = ctx.blocks(blocks, 0);
     if (out.empty())
         out.push_back(sd::para_block(sd::Paragraph()));
     return out;

@@ -214,7 +214,7 @@ std::optional<std::string> read_entry(const Archive &a, std::string_view name, s
 // The bytes handed out are the cache's own, shared and never changed by
 // anyone, so a picture shown many times is held once rather than once a
 // showing.
-std::optional<model::PictureBytes> PictureLoader::load(std::string_view name) {
+std::optional<model::PictureBytes> PictureLoader::load_picture(std::string_view name) {
     if (auto c = cache_.find(name); c != cache_.end()) {
         if (!c->second || (*c->second)->size() > budget_)
             return std::nullopt;
@@ -245,7 +245,7 @@ std::optional<model::PictureBytes> PictureLoader::load(std::string_view name) {
 std::optional<model::Equation> PictureLoader::formula(std::string_view name) {
     // The object's content counts against the budget each time it is shown,
     // as a picture does; what it reads as is worked out once.
-    auto bytes = load(name);
+    auto bytes = load_picture(name);
     if (!bytes)
         return std::nullopt;
     if (auto c = formulas_.find(name); c != formulas_.end())
@@ -515,7 +515,7 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     PictureLoader loader(a);
     if (styles_xml) {
         PageParts pp;
-        pump(*styles_xml, [&](const Ev &ev) { page_parts(pp, st, ev); });
+        pump(*styles_xml, [&](const Ev &ev) { read_page_regions(pp, st, ev); });
         out.parts = convert_parts(pp, st, loader, settings, out.any_left);
     }
     if (st.first_master && !st.masters.empty())

@@ -220,7 +220,7 @@ struct PageParts {
     std::vector<Part> parts;
     std::size_t budget = 1'048'576;
 };
-void page_parts(PageParts &state, const Styles &styles, const Ev &ev);
+void read_page_regions(PageParts &state, const Styles &styles, const Ev &ev);
 
 // The key under which the office suite's own heading of an outline level
 // (1 to 6) is kept: no style name of a file can take it.
@@ -237,7 +237,7 @@ std::optional<float> chain_column_width(const StyleMap &map, std::string_view na
 std::optional<float> chain_rel_column_width(const StyleMap &map, std::string_view name);
 std::optional<model::Borders> chain_cell_borders(const StyleMap &map, std::string_view name);
 std::optional<model::Rgb> chain_cell_background(const StyleMap &map, std::string_view name);
-std::optional<model::VAlign> chain_v_align(const StyleMap &map, std::string_view name);
+std::optional<model::VAlign> chain_cell_valign(const StyleMap &map, std::string_view name);
 std::optional<std::array<float, 4>> chain_cell_padding(const StyleMap &map, std::string_view name);
 std::optional<Columns> chain_columns(const StyleMap &map, std::string_view name);
 // The column parts of the style that gives `chain_columns` its columns.
@@ -283,7 +283,7 @@ std::optional<std::string> read_entry(const Archive &a, std::string_view name,
 class PictureLoader {
   public:
     explicit PictureLoader(const Archive &archive) : archive_(archive) {}
-    std::optional<model::PictureBytes> load(std::string_view name);
+    std::optional<model::PictureBytes> load_picture(std::string_view name);
     std::uint64_t budget() const { return budget_; }
     // The equation of a formula object's content entry, its bytes loaded as
     // a picture's are; an object shown again is not read again.

@@ -127,7 +127,7 @@ const xml::Attr *find_lattr(const xml::Reader &r, std::string_view name, std::si
     return nullptr;
 }
 
-std::optional<std::string> lattr(const xml::Reader &r, std::string_view name, std::size_t among = XLSX_ATTRS) {
+std::optional<std::string> attr(const xml::Reader &r, std::string_view name, std::size_t among = XLSX_ATTRS) {
     if (const xml::Attr *a = find_lattr(r, name, among))
         return tx::utf8_valid(a->value) ? std::string(a->value) : tx::utf8_lossy(a->value);
     return std::nullopt;
@@ -285,7 +285,7 @@ struct Capped {
 // ---- xlsx ------------------------------------------------------------------------
 
 struct Rel {
-    std::string id, type, target;
+    std::string id, rel_type, target;
 };
 
 std::string resolve(std::string_view base, std::string_view target) {
@@ -320,10 +320,10 @@ std::vector<Rel> read_rels(std::string_view part, std::string_view base) {
     events(part, [&](xml::Event e, const xml::Reader &r, std::string_view) {
         if (e != xml::Event::Start || local(r.name()) != "Relationship" || out.size() >= 8192)
             return;
-        if (auto mode = lattr(r, "TargetMode"); mode && tx::ascii_iequal(*mode, "External"))
+        if (auto mode = attr(r, "TargetMode"); mode && tx::ascii_iequal(*mode, "External"))
             return;
-        out.push_back({lattr(r, "Id").value_or(""), lattr(r, "Type").value_or(""),
-                       resolve(base, lattr(r, "Target").value_or(""))});
+        out.push_back({attr(r, "Id").value_or(""), attr(r, "Type").value_or(""),
+                       resolve(base, attr(r, "Target").value_or(""))});
     });
     return out;
 }
@@ -331,7 +331,7 @@ std::vector<Rel> read_rels(std::string_view part, std::string_view base) {
 std::optional<std::string> workbook_part(Package &p) {
     if (auto rels = read_entry(p, "_rels/.rels"); rels.ok())
         for (const auto &rel : read_rels(rels.value(), ""))
-            if (rel.type.ends_with("/officeDocument") &&
+            if (rel.rel_type.ends_with("/officeDocument") &&
                 tx::ascii_lower(rel.target).find("workbook") != std::string::npos && p.has(rel.target))
                 return rel.target;
     if (p.has("xl/workbook.xml"))
@@ -339,7 +339,7 @@ std::optional<std::string> workbook_part(Package &p) {
     return std::nullopt;
 }
 
-std::optional<SheetKind> package_kind(Package &p) {
+std::optional<SheetKind> is_ods(Package &p) {
     if (workbook_part(p))
         return SheetKind::Xlsx;
     if (!p.has("content.xml"))
@@ -380,22 +380,22 @@ core_base::Result<Workbook, Err> read_workbook(Package &p) {
             return;
         auto n = local(r.name());
         if (n == "workbookPr") {
-            auto v = lattr(r, "date1904");
+            auto v = attr(r, "date1904");
             out.date1904 = v && parse_flag(*v);
         } else if (n == "sheet" && listed.size() < MAX_SHEETS) {
-            listed.emplace_back(lattr(r, "name").value_or(""), lattr(r, "id").value_or(""));
+            listed.emplace_back(attr(r, "name").value_or(""), attr(r, "id").value_or(""));
         }
     });
     for (auto &[name, id] : listed)
         for (const auto &rel : rels)
-            if (rel.id == id && rel.type.ends_with("/worksheet")) {
+            if (rel.id == id && rel.rel_type.ends_with("/worksheet")) {
                 out.sheets.emplace_back(name, rel.target);
                 break;
             }
     for (const auto &rel : rels) {
-        if (!out.shared && rel.type.ends_with("/sharedStrings"))
+        if (!out.shared && rel.rel_type.ends_with("/sharedStrings"))
             out.shared = rel.target;
-        if (!out.styles && rel.type.ends_with("/styles"))
+        if (!out.styles && rel.rel_type.ends_with("/styles"))
             out.styles = rel.target;
     }
     return out;
@@ -621,12 +621,12 @@ core_base::Result<RowList, Err> read_xlsx_sheet(Package &p, const Workbook &wb, 
             auto n = local(r.name());
             bool start = e == xml::Event::Start;
             if (n == "numFmt" && start && custom.size() < 65536) {
-                if (auto id = parse_u32(lattr(r, "numFmtId").value_or("")))
-                    custom[*id] = date_kind_of(lattr(r, "formatCode").value_or(""));
+                if (auto id = parse_u32(attr(r, "numFmtId").value_or("")))
+                    custom[*id] = date_kind_of(attr(r, "formatCode").value_or(""));
             } else if (n == "cellXfs") {
                 in_xfs = start;
             } else if (n == "xf" && start && in_xfs && xfs.size() < 65536) {
-                xfs.push_back(parse_u32(lattr(r, "numFmtId").value_or("")).value_or(0));
+                xfs.push_back(parse_u32(attr(r, "numFmtId").value_or("")).value_or(0));
             }
         });
         if (fault)
@@ -901,7 +901,7 @@ core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t
             if (start) {
                 if (depth == 0 && out.names.size() < MAX_SHEETS) {
                     chosen = table && *table == out.names.size();
-                    auto name = lattr(r, "name", ALL_ATTRS);
+                    auto name = attr(r, "name", ALL_ATTRS);
                     out.names.push_back(name ? *name : "Sheet" + std::to_string(out.names.size() + 1));
                 }
                 ++depth;
@@ -988,7 +988,7 @@ core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t
                 para_depth = para_depth ? para_depth - 1 : 0;
             }
         } else if (n == OTag::Space && start && cell && para_depth > 0 && skip == 0) {
-            auto c = parse_u64(lattr(r, "c", ALL_ATTRS).value_or(""));
+            auto c = parse_u64(attr(r, "c", ALL_ATTRS).value_or(""));
             const std::size_t count = !c || *c == 0 ? 1 : static_cast<std::size_t>(std::min<std::uint64_t>(*c, 1000));
             cell->text.append(count, ' ');
         } else if (n == OTag::Tab && start && cell && para_depth > 0 && skip == 0) {
@@ -1028,7 +1028,7 @@ std::optional<SheetKind> detect(std::string_view bytes) {
     auto p = open_package(bytes);
     if (!p.ok())
         return std::nullopt;
-    return package_kind(p.value());
+    return is_ods(p.value());
 }
 
 core_base::Result<std::vector<std::string>, std::string> sheet_names(std::string_view bytes) {
@@ -1038,7 +1038,7 @@ core_base::Result<std::vector<std::string>, std::string> sheet_names(std::string
     if (!pr.ok())
         return core_base::err(pr.error());
     Package &p = pr.value();
-    auto kind = package_kind(p);
+    auto kind = is_ods(p);
     if (kind == SheetKind::Xlsx) {
         auto wb = read_workbook(p);
         if (!wb.ok())
@@ -1064,7 +1064,7 @@ core_base::Result<SheetRows, std::string> read_rows(std::string_view bytes, cons
     if (!pr.ok())
         return core_base::err(pr.error());
     Package &p = pr.value();
-    auto kind = package_kind(p);
+    auto kind = is_ods(p);
     if (kind == SheetKind::Xlsx) {
         auto wb = read_workbook(p);
         if (!wb.ok())
