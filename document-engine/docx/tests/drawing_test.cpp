@@ -1608,6 +1608,81 @@ TEST(DrawingGroups, EightNestedLevelsAreRead) {
     EXPECT_EQ(g->children.size(), 9u);
 }
 
+TEST(DrawingGroups, AGroupOrCanvasKeepsItsFirstThousandMembers) {
+    // Shape i stands i points from the left.
+    auto shapes = [](int from, int to) {
+        std::string out;
+        for (int i = from; i < to; ++i)
+            out += "<wps:wsp><wps:cNvSpPr/><wps:spPr><a:xfrm><a:off x=\"" + std::to_string(i * 12700) +
+                   "\" y=\"0\"/><a:ext cx=\"12700\" cy=\"12700\"/></a:xfrm><a:prstGeom prst=\"rect\"/></wps:spPr>"
+                   "<wps:bodyPr/></wps:wsp>";
+        return out;
+    };
+    auto drawing = [](const char* uri, const std::string& content) {
+        return "<w:r><w:drawing><wp:inline><wp:extent cx=\"2540000\" cy=\"1270000\"/><wp:docPr id=\"3\" "
+               "name=\"g\"/><a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/" +
+               std::string(uri) + "\">" + content + "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+    };
+    // The cap counts the members of nested groups too.
+    const std::string xfrm = "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"2540000\" cy=\"1270000\"/><a:chOff x=\"0\" "
+                             "y=\"0\"/><a:chExt cx=\"2540000\" cy=\"1270000\"/></a:xfrm>";
+    const std::string canvas = drawing("wordprocessingCanvas", "<wpc:wpc>" + shapes(0, 1200) + "</wpc:wpc>");
+    const std::string group = drawing("wordprocessingGroup", "<wpg:wgp><wpg:grpSpPr/>" + shapes(0, 600) +
+                                                                 "<wpg:grpSp><wpg:grpSpPr>" + xfrm + "</wpg:grpSpPr>" +
+                                                                 shapes(600, 1200) +
+                                                                 "</wpg:grpSp></wpg:wgp>");
+    for (const std::string& body : {canvas, group}) {
+        Document d = read_doc(body);
+        const auto* g = first_object(d) ? first_object(d)->as<InlineObject::Group>() : nullptr;
+        ASSERT_TRUE(g);
+        ASSERT_EQ(g->children.size(), 1000u);
+        EXPECT_FLOAT_EQ(g->children.back().x, 999.0f);
+    }
+}
+
+// Drawing markup is kept only when every relationship it names can go with
+// it; with one missing, the drawing goes on without kept markup.
+TEST(DrawingCapture, MarkupIsKeptOnlyWithEveryPartItNames) {
+    auto pkg = scribola_docx::package::Package::from_parts({{"word/media/a.png", {1, 2, 3}}});
+    const std::string image = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+    auto ids = [](int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += "<a:hlinkClick r:id=\"rL" + std::to_string(i) + "\"/>";
+        return out;
+    };
+    scribola_docx::read::Rels rels = {{"rIdA", image, "word/media/a.png", false},
+                                      {"rIdGone", image, "word/media/gone.png", false}};
+    for (int i = 0; i < 65; ++i)
+        rels.push_back({"rL" + std::to_string(i), "http://schemas.openxmlformats.org/officeDocument/2006/"
+                                                 "relationships/hyperlink", "https://example.org/", true});
+    struct Case {
+        const char* what;
+        std::string markup;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"its picture and 63 links", "<a:blip r:embed=\"rIdA\">" + ids(63) + "</a:blip>", true},
+        {"65 relationships", "<a:blip r:embed=\"rIdA\">" + ids(64) + "</a:blip>", false},
+        {"an id with no relationship", "<a:blip r:embed=\"rIdNone\"/>", false},
+        {"a part the package lacks", "<a:blip r:embed=\"rIdGone\"/>", false},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        scribola_docx::read::ReadCtx ctx;
+        ctx.parts = &pkg;
+        auto el = xml::parse("<a:graphic" + declarations() + ">" + c.markup + "</a:graphic>");
+        ASSERT_TRUE(el) << c.what;
+        auto kept = scribola_docx::read::capture_embedded(ctx, *el, rels);
+        EXPECT_EQ(bool(kept), c.kept) << c.what;
+        if (kept) {
+            EXPECT_EQ(kept->refs.size(), 64u);
+            EXPECT_EQ(kept->refs.front().target, "word/media/a.png");
+            EXPECT_TRUE(ctx.embedded_parts.count("word/media/a.png"));
+        }
+    }
+}
+
 // Ink and chartex alternates are recognised whether they stand in a run or directly in the paragraph.
 TEST(DrawingAlternates, InkStandingDirectlyInTheParagraph) {
     const std::string ink =
