@@ -29,23 +29,20 @@ constexpr std::uint32_t W = 6000, H = 4000;
 // A photo-like picture: smooth gradients with fine noise, as a PNG.
 const std::vector<std::uint8_t>& photo() {
     static const std::vector<std::uint8_t> png = [] {
-        scribola_render::Rendered r;
-        r.width = W;
-        r.height = H;
-        r.premultiplied = false;
-        r.pixels.resize(std::size_t(W) * H * 4);
+        std::vector<std::uint8_t> pixels(std::size_t(W) * H * 4);
         std::uint32_t seed = 12345;
         for (std::uint32_t y = 0; y < H; ++y)
             for (std::uint32_t x = 0; x < W; ++x) {
                 seed = seed * 1664525u + 1013904223u;
                 const int noise = int(seed >> 28) - 8;
-                std::uint8_t* p = r.pixels.data() + (std::size_t(y) * W + x) * 4;
+                std::uint8_t* p = pixels.data() + (std::size_t(y) * W + x) * 4;
                 p[0] = std::uint8_t(std::clamp(int(x * 255 / W) + noise, 0, 255));
                 p[1] = std::uint8_t(std::clamp(int(y * 255 / H) + noise, 0, 255));
                 p[2] = std::uint8_t(std::clamp(int(128 + 100 * std::sin(x / 300.0 + y / 200.0)) + noise, 0, 255));
                 p[3] = 255;
             }
-        return r.to_png();
+        auto encoded = scribola_render::encode_png({W, H, 4, 8, pixels.data(), pixels.size()});
+        return encoded.ok() ? std::move(encoded).value() : std::vector<std::uint8_t>{};
     }();
     return png;
 }

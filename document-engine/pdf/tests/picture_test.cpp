@@ -18,12 +18,10 @@ namespace {
 
 // A PNG of one straight RGBA colour.
 std::vector<std::uint8_t> picture_png(std::uint32_t w, std::uint32_t h, std::array<std::uint8_t, 4> rgba) {
-    scribola_render::Rendered r;
-    r.premultiplied = false;
-    r.width = w;
-    r.height = h;
-    for (std::uint32_t i = 0; i < w * h; ++i) r.pixels.insert(r.pixels.end(), rgba.begin(), rgba.end());
-    return r.to_png();
+    std::vector<std::uint8_t> pixels;
+    for (std::uint32_t i = 0; i < w * h; ++i) pixels.insert(pixels.end(), rgba.begin(), rgba.end());
+    auto encoded = scribola_render::encode_png({w, h, 4, 8, pixels.data(), pixels.size()});
+    return encoded.ok() ? std::move(encoded).value() : std::vector<std::uint8_t>{};
 }
 
 // A JPEG photograph made by an independent encoder (grey or colour).

@@ -96,7 +96,7 @@ std::vector<std::uint8_t> Rendered::to_png() const {
         const std::size_t have = start < usable ? std::min(row_bytes, usable - start) : 0;
         if (have) std::memcpy(row, pixels.data() + start, have);
         std::memset(row + have, 0, row_bytes - have);
-        if (premultiplied) unpremultiply_row(row, width);
+        unpremultiply_row(row, width);
     });
     if (!done) {
         SEVO_ERROR("scribola_render", "PNG encode: " + sink.error);

@@ -364,6 +364,8 @@ bool take_definition(PrePass &st, std::string_view line) {
                 }
             }
             if (ok) {
+                // The title only decides whether the line is a definition:
+                // links carry no title in the model, so nothing would read it.
                 st.refs.emplace(std::move(label), std::move(dest));
                 return false;
             }

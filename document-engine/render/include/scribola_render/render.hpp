@@ -29,8 +29,6 @@ using scribola_doc::props::Rgb;
 struct Rendered {
     std::vector<std::uint8_t> pixels;
     std::uint32_t width = 1, height = 1;
-    // Pictures edited by the picture commands keep straight alpha.
-    bool premultiplied = true;
 
     // The raster as a PNG file; empty when it cannot be encoded (a failed
     // save for the caller, never an empty file).
