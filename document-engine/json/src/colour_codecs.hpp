@@ -14,6 +14,10 @@ template <> struct jsonkit::Codec<scribola_doc::props::TextColor> {
 };
 
 namespace scribola_engine::json {
+// A text colour from the name of its variant and the value under it (none
+// for a bare name).
+bool text_color_from_variant(jsonkit::Tree& t, std::string_view name, const jsonkit::Value* payload,
+                             scribola_doc::props::TextColor& out);
 template <> struct Out<scribola_doc::props::Rgb> {
     static bool text(PrettyWriter& w, const scribola_doc::props::Rgb& c, bool);
     static jsonkit::Value value(const scribola_doc::props::Rgb& c);

@@ -13,42 +13,48 @@ constexpr std::string_view kRgbExpected = "`[r, g, b]`, `RRGGBB` or `#RRGGBB`";
 constexpr std::string_view kTextColorExpected = "`auto`, `RRGGBB` or `#RRGGBB`";
 constexpr std::string_view kTextColorVariants[] = {"Auto", "Rgb"};
 
-// The tagged form of a text colour, from a tree: a bare variant name or an
-// object with one key.
-bool text_color_tagged(jsonkit::Tree& t, const jsonkit::Value& v, TextColor& out) {
-    if (const std::string* s = v.as_string()) {
-        if (*s == "Auto") {
-            out = TextColor::automatic();
-            return true;
-        }
-        if (*s == "Rgb")
-            return t.fail(jsonkit::invalid_type("unit variant", "newtype variant"));
-        return t.fail(jsonkit::unknown_variant(*s, kTextColorVariants, 2));
+} // namespace
+
+namespace scribola_engine::json {
+
+// A text colour from its variant's name and its payload (none for a bare
+// name): "Auto" carries nothing (null), "Rgb" a colour.
+bool text_color_from_variant(jsonkit::Tree& t, std::string_view name,
+                             const jsonkit::Value* payload, TextColor& out) {
+    if (name == "Auto") {
+        if (payload && !payload->is_null())
+            return t.fail(jsonkit::invalid_type(t.describe(*payload), "unit"));
+        out = TextColor::automatic();
+        return true;
     }
+    if (name == "Rgb") {
+        if (!payload)
+            return t.fail(jsonkit::invalid_type("unit variant", "newtype variant"));
+        Rgb c;
+        if (!jsonkit::Codec<Rgb>::read(t, *payload, c))
+            return false;
+        out = TextColor::of(c);
+        return true;
+    }
+    return t.fail(jsonkit::unknown_variant(name, kTextColorVariants, 2));
+}
+
+} // namespace scribola_engine::json
+
+namespace {
+
+// The tagged form of a text colour, from a tree: a bare variant name or an
+// object with one key, handed on as name and payload.
+bool text_color_tagged(jsonkit::Tree& t, const jsonkit::Value& v, TextColor& out) {
+    if (const std::string* s = v.as_string())
+        return scribola_engine::json::text_color_from_variant(t, *s, nullptr, out);
     const jsonkit::Object* o = v.as_object();
     if (!o)
         return t.fail(jsonkit::invalid_type(t.describe(v), "string or map"));
     if (o->size() != 1)
         return t.fail(jsonkit::invalid_value("map", "map with a single key"));
     const auto& [name, payload] = o->at(0);
-    if (name == "Auto") {
-        // Buffered content may also give {} for the unit value, the shared
-        // reader's rule for every unit case there.
-        const jsonkit::Object* empty = payload.as_object();
-        const bool unit = payload.is_null() || (t.content() && empty && empty->empty());
-        if (!unit)
-            return t.fail(jsonkit::invalid_type(t.describe(payload), "unit"));
-        out = TextColor::automatic();
-        return true;
-    }
-    if (name == "Rgb") {
-        Rgb c;
-        if (!jsonkit::Codec<Rgb>::read(t, payload, c))
-            return false;
-        out = TextColor::of(c);
-        return true;
-    }
-    return t.fail(jsonkit::unknown_variant(name, kTextColorVariants, 2));
+    return scribola_engine::json::text_color_from_variant(t, name, &payload, out);
 }
 
 } // namespace

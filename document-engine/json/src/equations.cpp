@@ -343,15 +343,11 @@ void equation_to_value(jsonkit::Object& object, const Math& m) {
 }
 
 Read<MNode> math_node_from_buffer(const jsonkit::Value& node) {
-    MNode out;
-    jsonkit::Tree t{jsonkit::Tree::Mode::Content, {}};
-    if (!jsonkit::Codec<MNode>::read(t, node, out))
-        return core_base::err(std::move(t.error));
-    return out;
+    return from_buffer<MNode>(node);
 }
 Read<Nodes> math_node_list_from_buffer(const jsonkit::Value& list) {
     Nodes out;
-    jsonkit::Tree t{jsonkit::Tree::Mode::Content, {}};
+    jsonkit::Tree t{jsonkit::Tree::Mode::Content, {}, FORM_OPTIONS.null_as_unit};
     if (!jsonkit::Codec<Nodes>::read(t, list, out))
         return core_base::err(std::move(t.error));
     return out;

@@ -125,13 +125,13 @@ namespace {
 
 // A bare colour first, then the tagged forms; one error when none fits.
 bool fill_from_node(const jsonkit::Value& v, jsonkit::Tree::Mode mode, fill::Fill& out) {
-    jsonkit::Tree t{mode, {}};
+    jsonkit::Tree t{mode, {}, scribola_engine::json::FORM_OPTIONS.null_as_unit};
     scribola_doc::props::Rgb c;
     if (jsonkit::Codec<scribola_doc::props::Rgb>::read(t, v, c)) {
         out.kind = fill::Fill::Solid{c, 0};
         return true;
     }
-    jsonkit::Tree tagged{mode, {}};
+    jsonkit::Tree tagged{mode, {}, scribola_engine::json::FORM_OPTIONS.null_as_unit};
     TaggedFill f;
     const jsonkit::TypeReader& d = jsonkit::Readers<TaggedFill>::table;
     if (d.tree(d, tagged, v, &f)) {

@@ -1,7 +1,7 @@
 #pragma once
 // A name out of a fixed list, kept as the model's text: read as a unit
-// enumeration is, the name or {"name": null} (and, in buffered content,
-// {"name": {}}), with the same errors on every road.
+// enumeration is, the name or {"name": null}, with the same errors on every
+// road.
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -36,7 +36,7 @@ bool read_buffered(jsonkit::Reader& r, T& out,
 // object: its index among `names`, and its data (none for a bare name).
 bool named_case(jsonkit::Tree& t, const jsonkit::Value& v, const std::string_view* names,
                 std::size_t count, std::size_t& index, const jsonkit::Value*& data);
-// The data of a case that carries none: null, or {} inside buffered content.
+// The data of a case that carries none: null, in every input.
 bool unit_case(jsonkit::Tree& t, const jsonkit::Value& data);
 
 // A record read from a buffered node into a newly made shared block.

@@ -144,8 +144,7 @@ bool named_case(jsonkit::Tree& t, const jsonkit::Value& v, const std::string_vie
 }
 
 bool unit_case(jsonkit::Tree& t, const jsonkit::Value& data) {
-    const jsonkit::Object* empty = data.as_object();
-    if (data.is_null() || (t.content() && empty && empty->empty()))
+    if (data.is_null())
         return true;
     return t.fail(jsonkit::invalid_type(t.describe(data), "unit"));
 }

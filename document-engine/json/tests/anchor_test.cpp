@@ -225,7 +225,9 @@ TEST(Anchor, WrapModeOfACommandArgument) {
               "invalid type: integer `1`, expected unit");
     EXPECT_EQ(*sj::wrap_text_from_buffer(*jsonkit::parse(R"("right")")), WrapText::Right);
     EXPECT_EQ(*sj::relative_from_from_buffer(*jsonkit::parse(R"("line")")), RelativeFrom::Line);
-    EXPECT_EQ(*sj::pos_align_from_buffer(*jsonkit::parse(R"({"inside": {}})")), FloatAlign::Inside);
+    EXPECT_EQ(*sj::pos_align_from_buffer(*jsonkit::parse(R"({"inside": null})")), FloatAlign::Inside);
+    EXPECT_EQ(sj::pos_align_from_buffer(*jsonkit::parse(R"({"inside": {}})")).error().message,
+              "invalid type: map, expected unit");
 }
 
 // A peer parses the written text to the tree the value form builds.

@@ -557,7 +557,7 @@ TEST(Blocks, TagFirstReadsAsBuffered) {
         R"("text": "a", "runs": [{"props": {"italic": true}, "len": 1}], "extra": {"k": [1]})",
         R"("text": "a", "runs": [[1], {"len": 0, "style": 2}], "props": {"keepNext": true})",
         R"("text": "￼￼￼￼", "runs": [{"len": 12}], "objects": [{"type": "field", "instr": "PAGE"}, )"
-        R"({"instr": "X", "type": "fieldStart"}, {"type": "noteRef", "kind": {"endnote": {}}, "id": 4}, )"
+        R"({"instr": "X", "type": "fieldStart"}, {"type": "noteRef", "kind": {"endnote": null}, "id": 4}, )"
         R"({"type": "ruby", "base": "a", "ruby": "b", "align": "center", "size": 1, "raise": 1}])",
         R"("text": "", "runs": [], "mark": {"bold": true}, "section": {})",
         // Numbers whose float is not the nearest one once rounded through

@@ -186,7 +186,8 @@ TEST(Document, PartForms) {
          "invalid value: integer `-1`, expected u32"},
         {R"({"kind": "textBox", "blocks": [], "body": {"vert": {"vert": 1}}})",
          "invalid type: integer `1`, expected unit"},
-        {R"({"kind": "textBox", "blocks": [], "body": {"vert": 1}})", "expected value"},
+        {R"({"kind": "textBox", "blocks": [], "body": {"vert": 1}})",
+         "invalid type: integer `1`, expected string or map"},
     };
     for (const auto& [part, error] : errors)
         EXPECT_EQ(part_error(part), error) << part;

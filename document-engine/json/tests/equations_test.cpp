@@ -169,7 +169,7 @@ TEST(Equations, MathReadersAgree) {
         {R"({"nodes": [], "jc": "left"})", left},
         {R"([[{"t": "run", "text": "x"}], "<m/>"])", built},
         {R"({"jc": {"centerGroup": null}, "linear": false})", Math{}},
-        {R"({"jc": null})", {}, "expected value", "invalid type: unit value, expected string or map"},
+        {R"({"jc": null})", {}, "invalid type: unit value, expected string or map"},
         {R"({"omml": null})", {}, "invalid type: unit value, expected a string"},
         {R"({"nodes": null})", {}, "invalid type: unit value, expected a sequence"},
         {R"({"linear": "yes"})", {}, R"(invalid type: string "yes", expected a boolean)"},

@@ -98,10 +98,13 @@ TEST(GraphicItem, InEveryReader) {
     EXPECT_TRUE(std::holds_alternative<graphic::PathItem>(path->item));
     EXPECT_FALSE(
         sj::graphic_item_from_buffer(*jsonkit::parse(R"({"type": 4, "rect": [0, 0, 1, 1]})")));
-    // {"close": {}} is a unit inside buffered content.
-    auto segs = sj::path_segs_from_buffer(*jsonkit::parse(R"(["close", {"close": {}}])"));
+    // "close" carries nothing: null under its name, in buffered content too.
+    auto segs = sj::path_segs_from_buffer(*jsonkit::parse(R"(["close", {"close": null}])"));
     ASSERT_TRUE(segs);
     EXPECT_EQ(segs->size(), 2u);
+    auto empty = sj::path_segs_from_buffer(*jsonkit::parse(R"([{"close": {}}])"));
+    ASSERT_FALSE(empty);
+    EXPECT_EQ(empty.error().message, "invalid type: map, expected unit");
 }
 
 TEST(Graphic, InEveryReader) {

@@ -56,7 +56,7 @@ TEST(ParaValues, LineSpacing) {
         {R"({"rule": "exactly", "value": 12, "x": [null]})", LineSpacing::exactly(12), ok, ok, ok},
         {R"(["atLeast", 14])", LineSpacing::at_least(14), ok, ok, ok},
         {R"({"rule": {"atLeast": null}, "value": 14})", LineSpacing::at_least(14), ok, ok, ok},
-        {R"({"rule": {"atLeast": {}}, "value": 14})", LineSpacing::at_least(14), unit, ok, unit},
+        {R"({"rule": {"atLeast": {}}, "value": 14})", {}, unit, same, same},
         {R"([1, 14])", LineSpacing::at_least(14), variant_1, ok, variant_1},
         {R"([5, 14])",
          {},
@@ -68,7 +68,7 @@ TEST(ParaValues, LineSpacing) {
          "invalid type: map, expected variant identifier",
          same,
          same},
-        {R"({"rule": 1, "value": 14})", {}, "expected value", rule_1, rule_1},
+        {R"({"rule": 1, "value": 14})", {}, rule_1, same, same},
         {R"({"rule": {}, "value": 14})", {}, "expected value", one_key, one_key},
         {R"({"rule": {"atLeast": null, "exactly": null}, "value": 14})",
          {},
@@ -166,8 +166,7 @@ TEST(ParaValues, TabStopsAndAlignment) {
         {"{\"pos\": 1, \"leader\": \"dash\"}", {},
          "unknown variant `dash`, expected one of `none`, `dot`, `hyphen`, `underscore`, "
          "`middleDot`"},
-        {"{\"pos\": 1, \"align\": null}", {}, "expected value",
-         "invalid type: unit value, expected string or map"},
+        {"{\"pos\": 1, \"align\": null}", {}, "invalid type: unit value, expected string or map"},
     };
     three::check_all(stops);
     auto two = sj::tab_stops_from_value(*jsonkit::parse("[{\"pos\": 144}, {\"pos\": 72}]"));

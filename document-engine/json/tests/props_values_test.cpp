@@ -33,10 +33,12 @@ TEST(CharValues, EnumerationNames) {
         {"{}", {}, "expected value", "invalid value: map, expected map with a single key"},
         {"{\"single\": null, \"double\": null}", {}, "expected value",
          "invalid value: map, expected map with a single key"},
-        {"10", {}, "expected value",
-         "invalid type: integer `10`, expected string or map"},
-        {"null", {}, "expected value",
-         "invalid type: unit value, expected string or map"},
+        {"10", {}, "invalid type: integer `10`, expected string or map"},
+        {"null", {}, "invalid type: unit value, expected string or map"},
+        {"[]", {}, "invalid type: sequence, expected string or map"},
+        {"true", {}, "invalid type: boolean `true`, expected string or map"},
+        // The value under the name is null in every reader.
+        {"{\"none\": {}}", {}, "invalid type: map, expected unit"},
     };
     three::check_all(underline);
     // Text only: what follows the brace must be a key.
@@ -54,15 +56,9 @@ TEST(CharValues, EnumerationNames) {
          "unknown variant `darkGreen`, expected one of `none`, `yellow`, `brightGreen`, "
          "`turquoise`, `pink`, `blue`, `red`, `darkBlue`, `teal`, `green`, `violet`, "
          "`darkRed`, `darkYellow`, `gray50`, `gray25`, `black`, `white`"},
+        {"{\"none\": {}}", {}, "invalid type: map, expected unit"},
     };
     three::check_all(highlight);
-    // An empty object under the name stands for null inside buffered nodes only.
-    jsonkit::Reader r("{\"none\": {}}");
-    jsonkit::Value node;
-    ASSERT_TRUE(jsonkit::read_value(r, node, true));
-    EXPECT_EQ(*sj::from_buffer<Highlight>(node), Highlight::None);
-    EXPECT_FALSE(sj::from_value<Highlight>(node));
-    EXPECT_FALSE(sj::from_text<Highlight>("{\"none\": {}}"));
 }
 
 TEST(CharValues, LigaturesAndEastAsianLayout) {
@@ -127,8 +123,7 @@ TEST(Borders, InEveryReader) {
          "unknown variant `Single`, expected one of `none`, `single`, `double`, `dotted`, "
          "`dashed`, `thick`, `triple`, `dotDash`, `wave`"},
         {"{\"width\": null}", {}, "invalid type: unit value, expected f32"},
-        {"{\"style\": 5}", {}, "expected value",
-         "invalid type: integer `5`, expected string or map"},
+        {"{\"style\": 5}", {}, "invalid type: integer `5`, expected string or map"},
         {"{\"style\": \"single\", \"style\": \"double\"}", {}, "duplicate field `style`", nullptr,
          three::TextAndBuffer},
         {"{\"color\": [1, 2]}", {},

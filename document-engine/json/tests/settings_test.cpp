@@ -120,7 +120,7 @@ TEST(Settings, ReadersAgree) {
          "invalid value: map, expected map with a single key"},
         {R"({"zoom": {"percent": 1, "fit": {"onePage": null, "pageWidth": null}}})", std::nullopt,
          "expected value", "invalid value: map, expected map with a single key"},
-        {R"({"zoom": {"percent": 1, "fit": 1}})", std::nullopt, "expected value",
+        {R"({"zoom": {"percent": 1, "fit": 1}})", std::nullopt,
          "invalid type: integer `1`, expected string or map"},
         {R"({"consecutiveHyphenLimit": -1})", std::nullopt,
          "invalid value: integer `-1`, expected u32"},

@@ -236,9 +236,11 @@ bool read_enum_index(Reader& r, const std::string_view* names, std::size_t count
         return read_name(r, names, count, "variant identifier", index);
     // A number, null, bool or array is "expected value" here, not a wrong type:
     // text keeps the syntax rule of unit enumerations (only a name or
-    // {"name": null} may start here), where trees say "string or map".
+    // {"name": null} may start here), where trees say "string or map". Where
+    // null is the unit value it is the wrong type, worded as trees word it.
     if (c != '{')
-        return r.fail_peek(msg::expected_value);
+        return r.null_as_unit() ? fail_invalid_type(r, "string or map")
+                                : r.fail_peek(msg::expected_value);
     // {"name": null}
     if (!r.enter())
         return false;
@@ -293,9 +295,10 @@ bool read_enum_index(Tree& t, const Value& v, const std::string_view* names, std
     int i = find_name(name, names, count);
     if (i < 0)
         return t.fail(unknown_variant(name, names, count));
-    // The value of the single key is null; buffered content also allows {}.
+    // The value of the single key is null; buffered content also allows {},
+    // unless null is the unit value.
     const Object* inner = value.as_object();
-    if (!value.is_null() && !(t.content() && inner && inner->empty()))
+    if (!value.is_null() && !(t.content() && !t.null_as_unit && inner && inner->empty()))
         return t.fail(invalid_type(t.describe(value), "unit"));
     index = static_cast<std::size_t>(i);
     return true;

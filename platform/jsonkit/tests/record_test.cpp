@@ -383,6 +383,39 @@ TEST(JsonRecord, NullIsWordedUnitValueOnlyWhenAsked) {
     }
 }
 
+// Where null is the unit value, a unit enumeration is its name or
+// {"name": null} alone on every road: another kind in its place is the wrong
+// type in text as in trees, and {} under the name is refused in buffered
+// content as in parsed values.
+TEST(JsonRecord, NullAsUnitTakesOnlyNullUnderAName) {
+    const jsonkit::ParseOptions unit{.null_as_unit = true};
+    struct Case {
+        const char* text;
+        const char* want; // from text, buffered content and a parsed value
+    } cases[] = {
+        {R"({"flag":true,"level":5})", "invalid type: integer `5`, expected string or map"},
+        {R"({"flag":true,"level":[]})", "invalid type: sequence, expected string or map"},
+        {R"({"flag":true,"level":false})",
+         "invalid type: boolean `false`, expected string or map"},
+        {R"({"flag":true,"level":{"feed":{}}})", "invalid type: map, expected unit"},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        auto text = jsonkit::from_text<Item>(c.text, unit);
+        ASSERT_FALSE(text);
+        EXPECT_EQ(text.error().message, c.want);
+        auto buffered = jsonkit::from_content<Item>(content(c.text), unit);
+        ASSERT_FALSE(buffered);
+        EXPECT_EQ(buffered.error().message, c.want);
+        auto parsed = jsonkit::from_value<Item>(*jsonkit::parse(c.text), unit);
+        ASSERT_FALSE(parsed);
+        EXPECT_EQ(parsed.error().message, c.want);
+    }
+    auto named = jsonkit::from_content<Item>(content(R"({"flag":true,"level":{"feed":null}})"), unit);
+    ASSERT_TRUE(named) << named.error().text();
+    EXPECT_TRUE(named->level == Level::Feed);
+}
+
 TEST(JsonRecord, TaggedUnions) {
     auto a = jsonkit::from_text<SmallLive>(R"({"id":5,"t":"message"})");
     ASSERT_TRUE(a) << a.error().text();

@@ -125,8 +125,9 @@ public:
     std::string& scratch() { return scratch_; }
     // Whether \u0000 escapes in strings are dropped (ParseOptions::drop_nul).
     bool drop_nul() const { return drop_nul_; }
-    // How errors describe a null (ParseOptions::null_as_unit); a reader of
-    // a text that holds values of several forms switches it per value.
+    // Whether null is the unit value, in errors and in unit enumerations
+    // (ParseOptions::null_as_unit); a reader of a text that holds values of
+    // several forms switches it per value.
     bool null_as_unit() const { return null_as_unit_; }
     void set_null_as_unit(bool on) { null_as_unit_ = on; }
     // Whether skip_value leaves the nesting limit alone (ParseOptions::unbounded_skip).

@@ -31,9 +31,12 @@ struct ParseOptions {
     // short wherever it goes next. A leading surrogate may be parted from its
     // trailing one by such escapes.
     bool drop_nul = false;
-    // Errors describe a null they found as "unit value", not "null": the
-    // wording of the document form. Other readers (the server records among
-    // them) keep "null".
+    // Null is the unit value: errors describe a null they found as "unit
+    // value", not "null", and a unit enumeration is its name or {name: null}
+    // alone, on every road: anything else in place of the name is the wrong
+    // type in text too, and {} under the name is refused in buffered content
+    // too. The rules of the document form. Other readers (the server records
+    // among them) keep "null", text's syntax error and buffered {}.
     bool null_as_unit = false;
     // Values passed over by skip_value (those under keys a record does not
     // know) neither count against max_depth nor have a limit of their own:

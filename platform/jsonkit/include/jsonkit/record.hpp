@@ -598,30 +598,31 @@ template <class X, std::size_t N> struct Codec<std::array<X, N>> : FixedArrayCod
 // {Name}".
 std::string no_untagged_match(std::string_view name);
 template <class V, const char* Name> struct UntaggedCodec {
-    template <std::size_t I = 0> static bool attempt(const Value& v, Tree::Mode mode, V& out) {
+    template <std::size_t I = 0>
+    static bool attempt(const Value& v, Tree::Mode mode, bool null_as_unit, V& out) {
         if constexpr (I == std::variant_size_v<V>) {
             return false;
         } else {
-            Tree t{mode, {}};
+            Tree t{mode, {}, null_as_unit};
             std::variant_alternative_t<I, V> alt{};
             if (Codec<decltype(alt)>::read(t, v, alt)) {
                 out.template emplace<I>(std::move(alt));
                 return true;
             }
-            return attempt<I + 1>(v, mode, out);
+            return attempt<I + 1>(v, mode, null_as_unit, out);
         }
     }
     static bool read(Reader& r, V& out) {
         Value v;
         if (!read_value(r, v, true))
             return false;
-        if (attempt(v, Tree::Mode::Content, out))
+        if (attempt(v, Tree::Mode::Content, r.null_as_unit(), out))
             return true;
         r.fail_unplaced(no_untagged_match(Name));
         return r.place_error();
     }
     static bool read(Tree& t, const Value& v, V& out) {
-        if (attempt(v, t.mode, out))
+        if (attempt(v, t.mode, t.null_as_unit, out))
             return true;
         return t.fail(no_untagged_match(Name));
     }

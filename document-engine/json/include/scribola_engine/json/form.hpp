@@ -36,8 +36,10 @@ struct TypeWriter {
 // Defined in src/describe.hpp; instantiated once per type.
 template <class T> struct Writers { static const TypeWriter table; };
 
-// The form's errors describe a null as "unit value" (the platform reader
-// says "null" for the server records): every reading road sets it.
+// In the form null is the unit value: its errors describe a null as "unit
+// value" (the platform reader says "null" for the server records) and a
+// unit enumeration takes null alone under its name, on every road: every
+// reading road sets it.
 // "unit value" is kept over "null": one wording for all the form's readers,
 // whose messages already name a null so.
 inline constexpr jsonkit::ParseOptions FORM_OPTIONS{.null_as_unit = true};
