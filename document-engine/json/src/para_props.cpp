@@ -56,9 +56,10 @@ template <> struct jsonkit::Record<ParaProps> {
         defaulted("keepLines", &P::keep_lines),
         defaulted("pageBreakBefore", &P::page_break_before),
         defaulted("widowControl", &P::widow_control),
-        // Numbering and shading switched off are unset fields here, the only
-        // "off" the model holds, and an unset field is left out like every
-        // absent one: no null is written for them.
+        // The model holds numbering switched off as a reference to numbering
+        // 0 (the .docx files' numId 0), written as that reference, and has no
+        // "off" for shading besides an unset field: an unset field is left
+        // out like every absent one, so no null is written for either.
         defaulted("outlineLevel", &P::outline_level), defaulted("numbering", &P::numbering),
         defaulted("tabs", &P::tabs), defaulted("shading", &P::shading),
         defaulted("borders", &P::borders), defaulted("suppressHyphens", &P::suppress_hyphens),
