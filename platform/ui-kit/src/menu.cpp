@@ -299,7 +299,7 @@ gui::AnyElement level_element(const MenuContext& mc, std::size_t depth, const st
         gui::div()
             .id(pid)
             .flex_col()
-            .min_w(gui::px(scaled(level.menu.min_width_)))
+            .min_w(gui::px(scaled(level.menu.width_.value_or(level.menu.min_width_))))
             .max_h(gui::px(std::min(scaled(level.menu.max_height_),
                                    window.viewport_size().height - 2 * kWindowMargin)))
             .overflow_y_scroll()
@@ -317,6 +317,8 @@ gui::AnyElement level_element(const MenuContext& mc, std::size_t depth, const st
                 if (!mc.contains(e.position))
                     mc.close(w, a);
             });
+    if (level.menu.width_)
+        panel.w(gui::px(scaled(*level.menu.width_))).max_w(gui::px(scaled(*level.menu.width_)));
     if (depth == 0) {
         using W = gui::Window;
         using A = gui::App;

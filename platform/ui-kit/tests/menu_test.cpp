@@ -191,6 +191,35 @@ TEST(Menu, ScrollsBeyondItsMaximumHeight) {
     EXPECT_LE(last.bottom(), w.bounds("long-menu").bottom() + 0.5f);
 }
 
+// A menu given a width keeps it, however long an entry's label; without one
+// it grows from its minimum with the entries.
+TEST(Menu, AGivenWidthHoldsWhateverTheEntries) {
+    const std::string longest = "Položka s velmi dlouhým názvem, který se do šířky nevejde";
+    for (const bool fixed : {true, false}) {
+        Fixture f;
+        auto w = f.open(
+            [&](gui::Window&, gui::App&) {
+                return gui::AnyElement(DropdownMenu("sized")
+                                           .trigger(Button("sized-button").label("Menu"))
+                                           .menu([&](PopupMenu& m, gui::Window&, gui::App&) {
+                                               m.entry("Krátká", Handler{});
+                                               m.entry(longest, Handler{});
+                                               if (fixed)
+                                                   m.width(150);
+                                               else
+                                                   m.min_width(150);
+                                           }));
+            },
+            {800, 400});
+        w.click("sized-button");
+        ASSERT_TRUE(w.find("sized-menu")) << fixed;
+        if (fixed)
+            EXPECT_FLOAT_EQ(w.bounds("sized-menu").size.width, 150.f);
+        else
+            EXPECT_GT(w.bounds("sized-menu").size.width, 150.f);
+    }
+}
+
 TEST(Menu, PlacementFlipsAndShiftsInward) {
     const gui::Size win{400, 300};
     struct Case {

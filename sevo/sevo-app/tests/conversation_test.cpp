@@ -588,6 +588,10 @@ TEST(MessageMenu, EntriesByStateAndOwner) {
     }
     // Not loaded: not deleted, not pinned, not own.
     EXPECT_EQ(menu_labels(h, 999), (L{"Připnout ve vlákně", "Odkaz na zprávu"}));
+    // The menu is 210 wide whatever its entries: a width, not a minimum.
+    kit::PopupMenu menu;
+    message_menu(MessageRef{h.sevo.downgrade(), 20}, 20, menu, h.t.app());
+    EXPECT_EQ(menu.width_, std::optional<float>(210.f));
 }
 
 TEST(MessageMenu, ItemsActAfterTheEventAndNotWithoutTheEntity) {

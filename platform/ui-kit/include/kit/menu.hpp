@@ -55,6 +55,12 @@ public:
         min_width_ = w;
         return *this;
     }
+    // A width the menu keeps whatever its entries hold: a longer label does
+    // not widen it. None leaves the width to the entries, from `min_width` up.
+    PopupMenu& width(float w) {
+        width_ = w;
+        return *this;
+    }
     PopupMenu& max_height(float h) {
         max_height_ = h;
         return *this;
@@ -67,6 +73,7 @@ public:
 
     std::vector<MenuItem> items;
     float min_width_ = 180;
+    std::optional<float> width_;
     float max_height_ = 420;
     std::optional<gui::FocusHandle> target_;
 };

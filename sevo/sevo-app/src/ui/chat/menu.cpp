@@ -133,7 +133,7 @@ kit::PopupMenu& message_menu(const MessageRef& ref, std::int64_t message, kit::P
     const bool pinned = m && m->pinned_by();
     const std::int64_t me = s.loaded.me ? s.loaded.me->id : 0;
     const bool own = m && m->author.id == me;
-    menu.min_width(210);
+    menu.width(210);
     auto act = [&](MenuAction a) { return deferred(ref.main, std::move(a)); };
     if (!deleted)
         menu.items.push_back(
