@@ -106,6 +106,8 @@ std::optional<double> hex_fraction_attr(const El& el, std::string_view name) {
 } // namespace xml
 
 namespace bibliography {
+// Built whole rather than yielded one by one: its one reader takes every
+// person, and the list holds pointers into the tree only.
 std::vector<const xml::El*> name_list_persons(const xml::El& el) {
     std::vector<const xml::El*> out;
     for (const xml::El* list : el.elements())

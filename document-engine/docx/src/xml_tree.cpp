@@ -87,6 +87,9 @@ std::span<const Namespace> requires_namespaces() { return REQUIRES_NAMESPACES; }
 
 // ---- the tree ----------------------------------------------------------------
 
+// A prefixed name also finds the attribute written without its prefix
+// ("val" for "w:val"), so that a file that leaves the prefix off still reads
+// as meant; an unprefixed name never finds a prefixed attribute.
 std::optional<std::string_view> El::attr(std::string_view n) const {
     for (const auto& [k, v] : attrs)
         if (same_name(k, n))

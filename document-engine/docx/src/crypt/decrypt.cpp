@@ -147,6 +147,7 @@ DocxResult<SecretBytes> decrypt_agile(std::string_view info, std::string_view pa
     if ((body.second.size() + SEGMENT - 1) / SEGMENT > std::uint64_t(UINT32_MAX))
         return core_base::err(enc("the encrypted package is too large"));
     SecretBytes out(body.second.size());
+    // A pass the crypto library refuses is an error, not garbled text.
     if (!aes_cbc_segments(kv.view(), body.second, key_data.hash, key_data.salt, out.data(), false, 0))
         return core_base::err(enc("the cipher failed"));
     out.shrink(static_cast<std::size_t>(body.first));

@@ -107,6 +107,8 @@ DocxResult<std::string> encrypt_with_spin_count(std::string_view package, std::s
     const std::size_t whole = package.size() / SEGMENT * SEGMENT;
     stream.resize(8 + (package.size() + 15) / 16 * 16, '\0');
     auto* out = reinterpret_cast<unsigned char*>(stream.data()) + 8;
+    // A pass the crypto library refuses fails the save: the package is
+    // never written out with segments left in the clear.
     if (!aes_cbc_segments(pkg_key.view(), package.substr(0, whole), SHA, key_salt.view(), out, true, 0))
         return core_base::err(enc("the cipher failed"));
     if (whole < package.size()) {

@@ -113,6 +113,8 @@ DocxError key_length_error(std::size_t key_len) {
     return DocxError::encryption("unsupported AES key length " + std::to_string(key_len * 8) + " bits");
 }
 
+// The crypto library can refuse a pass it was set up for (no memory, a
+// provider it cannot load); that is an error, never bytes left unciphered.
 DocxError cipher_failed() { return DocxError::encryption("the cipher failed"); }
 
 // One AES pass over whole blocks into `out` (of the data's length).

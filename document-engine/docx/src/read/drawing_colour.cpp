@@ -435,6 +435,8 @@ std::optional<Fill> read_fill(const El& el, const std::vector<Rgb>& theme, const
         g.tile = read_rel_rect(tile, {});
     g.rot_with_shape = is_true_value(el.attr("rotWithShape").value_or(""));
     Fill f{std::make_shared<const Gradient>(std::move(g))};
+    // The model holds a linear angle within 0 to 360 degrees, so a file's
+    // -90 degrees is kept as 270, which draws the same.
     return f.sanitized();
 }
 
