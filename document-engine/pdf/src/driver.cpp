@@ -137,7 +137,7 @@ struct FontFailed {
     std::string message;
     std::uint32_t face = 0;
 };
-using Attempt = std::variant<std::string, PdfError, FontFailed>;
+using ExportAttempt = std::variant<std::string, PdfError, FontFailed>;
 
 double page_side(float v) { return std::isfinite(v) ? std::clamp<double>(v, 3, 14400) : 612; }
 
@@ -207,7 +207,7 @@ void let_go(scribola_layout::Page& page) {
 // One pass over the pages. With `owned` (the same layout, the caller's to
 // spend), each page's layout goes once its last output page is drawn, so the
 // layout shrinks while the PDF grows instead of both being whole at the end.
-Attempt pass(const scribola_doc::Document& doc, const scribola_layout::DocLayout& layout,
+ExportAttempt pass(const scribola_doc::Document& doc, const scribola_layout::DocLayout& layout,
              const PdfOptions& options, const std::vector<std::uint32_t>& pages,
              const std::set<std::uint32_t>& outline_fonts, scribola_layout::DocLayout* owned = nullptr) {
     auto writer = pdf::Writer::new_with_language({pdf::Version::V1_7, options.tagged, options.compress},

@@ -101,11 +101,11 @@ std::string Exporter::outline_title(const scribola_doc::Paragraph& p,
 }
 
 std::vector<pdf::OutlineItem> Exporter::build_outline(const std::vector<std::uint32_t>& pages) {
-    struct Entry {
+    struct OutlineEntry {
         std::uint8_t level;
         pdf::OutlineItem item;
     };
-    std::vector<Entry> entries;
+    std::vector<OutlineEntry> entries;
     for (std::size_t n = 0; n < pages.size() && n < placements.size(); ++n) {
         const auto& page = layout.pages[pages[n]];
         const auto& pl = placements[n];

@@ -64,7 +64,7 @@ void source(cairo_t* cr, Rgb c, double alpha) {
 } // namespace
 
 // A display paint as the source; gradients in the items' coordinates.
-void paint_source(cairo_t* cr, const Paint& paint, const RenderOptions& o) {
+void raster_paint(cairo_t* cr, const Paint& paint, const RenderOptions& o) {
     auto stops = [&](cairo_pattern_t* pat, const std::vector<PaintStop>& list) {
         for (const auto& s : list) {
             auto c = o.ink(s.color);
@@ -230,7 +230,7 @@ void draw_item(cairo_t* cr, const scribola_doc::Document& doc, const Draw& item,
         cairo_new_path(cr);
         append_elements(cr, seg_path(sp->segs));
         if (sp->fill) {
-            paint_source(cr, *sp->fill, o);
+            raster_paint(cr, *sp->fill, o);
             cairo_fill_preserve(cr);
         }
         if (sp->stroke) {

@@ -38,7 +38,7 @@ void draw_shape(cairo_t* cr, const Draw::Shape& shape, const Transform& t, const
 void draw_picture(cairo_t* cr, const scribola_doc::Document& doc, const Draw::Picture& pic, const Transform& t,
                   const Visible& v, const RenderOptions& options);
 // A display paint as the source, in dark-mode inks.
-void paint_source(cairo_t* cr, const scribola_layout::display::Paint& paint, const RenderOptions& options);
+void raster_paint(cairo_t* cr, const scribola_layout::display::Paint& paint, const RenderOptions& options);
 
 // Appends a quadratic segment (as its cubic) and a glyph outline.
 void quad_to(cairo_t* cr, double cx, double cy, double x, double y);

@@ -58,7 +58,7 @@ void image_fill(cairo_t* cr, const Pixmap& px, std::uint32_t x0, std::uint32_t y
     cairo_pattern_destroy(pat);
 }
 
-void vector_text(cairo_t* cr, const mf::Text& text, const mf::Affine& m, const Transform& t) {
+void draw_vector_text(cairo_t* cr, const mf::Text& text, const mf::Affine& m, const Transform& t) {
     if (text.text.empty()) return;
     const auto resolved = scribola_fonts::word::resolve(text.face, text.bold, text.italic);
     const auto& face = *resolved.face;
@@ -142,7 +142,7 @@ void draw_vector(cairo_t* cr, const Vector& vec, double x0, double y0, double x1
         } else if (const auto* tx = std::get_if<mf::place::PlacedText>(&item)) {
             if (tx->index >= vec.picture.items.size()) continue;
             if (const auto* text = std::get_if<mf::Text>(&vec.picture.items[tx->index]))
-                vector_text(cr, *text, tx->matrix, t);
+                draw_vector_text(cr, *text, tx->matrix, t);
         }
     }
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);

@@ -233,14 +233,14 @@ void draw_shape(cairo_t* cr, const Draw::Shape& sh, const Transform& t, const Vi
         const double R = std::max(0.0f, std::min(*effects.soft_edge, std::min(r.width, r.height) / 2));
         for (auto [d, a] : scribola_doc::effects::bands(float(-R), 0, 1)) {
             shape_outline(cr, sh, x0 - d, y0 - d, x1 + d, y1 + d);
-            paint_source(cr, sh.fill->faded(a), o);
+            raster_paint(cr, sh.fill->faded(a), o);
             cairo_fill(cr);
         }
         return;
     }
     if (fillable) {
         shape_outline(cr, sh, x0, y0, x1, y1);
-        paint_source(cr, *sh.fill, o);
+        raster_paint(cr, *sh.fill, o);
         cairo_fill(cr);
     }
     if (outlined) {
