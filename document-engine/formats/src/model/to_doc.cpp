@@ -594,10 +594,6 @@ sd::BlockRef para_block_of(ToDoc &ctx, const Para &p, bool list_allowed, std::ui
     return sd::BlockRef(std::move(block));
 }
 
-struct ListRun {
-    std::uint32_t id = 0;
-};
-
 std::uint32_t ToDoc::list_numbering(const std::vector<const Para *> &items) {
     sd::Numbering &num = doc->numbering.mut();
     if (!next_abstract) {
