@@ -5,6 +5,7 @@
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/manage/manage.hpp"
 #include "sevo_app/ui/rail/browse.hpp"
+#include "sevo_app/ui/state/prefs.hpp"
 
 #include "jsonkit/write.hpp"
 #include "sevo_app/net/pictures.hpp"
@@ -338,15 +339,20 @@ TEST(ManageChannel, ModerationControlsSendTheOppositeOfWhatTheyShow) {
     struct Click {
         const char* id;
         const char* body;
+        bool window_file = false; // the window file has been written by now
     };
+    ASSERT_FALSE(sevo_app::ui::read_prefs(w.s().session.who));
     for (const Click& c :
          {Click{"moderated", R"({"moderated":false})"}, Click{"replies", R"({"replies":false})"},
           // The switch itself is part of its row.
           Click{"replies-switch", R"({"replies":false})"}, Click{"bots", R"({"bots":true})"},
-          Click{"starts-1", R"({"posting":"owners"})"},
-          Click{"starts-0", R"({"posting":"anyone"})"}, Click{"warn", R"({"posting":"anyone"})"}}) {
+          // Choosing who may start posts rewrites the window file too.
+          Click{"starts-1", R"({"posting":"owners"})", true},
+          Click{"starts-0", R"({"posting":"anyone"})", true},
+          Click{"warn", R"({"posting":"anyone"})", true}}) {
         SCOPED_TRACE(c.id);
         ASSERT_TRUE(w.click(c.id));
+        EXPECT_EQ(sevo_app::ui::read_prefs(w.s().session.who).has_value(), c.window_file);
         auto q = w.drain();
         ASSERT_EQ(q.size(), 1u);
         const auto* set = q[0].as<R::SetModeration>();

@@ -84,14 +84,18 @@ void add_moderation(gui::Div& body, const Sevo& sv, const net::Space& space, boo
         auto starts = gui::div().flex_row().flex_wrap().gap(s(6));
         starts.child(gui::AnyElement(
             style::choice(gui::ElementId("starts", std::int64_t(0)), "Všichni", !owners_only, app)
-                .on_click(on_sevo(weak, [id](Sevo& s2, gui::Window&, auto&) {
+                .on_click(on_sevo(weak, [id](Sevo& s2, gui::Window& w, auto&) {
                     set_moderation(s2, id, "posting", "anyone");
+                    // As after the other choices made in the app's panels,
+                    // the window file takes the record as it stands now.
+                    Sevo::save_prefs(s2.session.who, s2.current_prefs(&w));
                 }))));
         starts.child(
             gui::AnyElement(style::choice(gui::ElementId("starts", std::int64_t(1)),
                                           "Vlastníci a moderátoři", owners_only, app)
-                                .on_click(on_sevo(weak, [id](Sevo& s2, gui::Window&, auto&) {
+                                .on_click(on_sevo(weak, [id](Sevo& s2, gui::Window& w, auto&) {
                                     set_moderation(s2, id, "posting", "owners");
+                                    Sevo::save_prefs(s2.session.who, s2.current_prefs(&w));
                                 }))));
         body.child(
             style::section("Kdo může zahájit příspěvek", gui::AnyElement(std::move(starts))));
