@@ -564,9 +564,6 @@ Read<doc::BlockRef> block_from_buffer(const jsonkit::Value& node) {
         return doc::para_block(std::move(*p));
     return doc::table_block(std::move(std::get<Table>(b->v)));
 }
-Read<Paragraph> paragraph_from_buffer(const jsonkit::Value& node) {
-    return from_buffer<Paragraph>(node);
-}
 Read<Paragraph> paragraph_from_value(const jsonkit::Value& v) {
     return scribola_engine::json::from_value<Paragraph>(v);
 }
@@ -578,9 +575,6 @@ Read<Row> row_from_buffer(const jsonkit::Value& node) {
 }
 Read<Cell> cell_from_buffer(const jsonkit::Value& node) {
     return from_buffer<Cell>(node);
-}
-Read<doc::ControlWrap> control_wrap_from_buffer(const jsonkit::Value& node) {
-    return from_buffer<doc::ControlWrap>(node);
 }
 Read<std::vector<Run>> runs_from_buffer(const jsonkit::Value& node) {
     return from_buffer<std::vector<Run>>(node);
