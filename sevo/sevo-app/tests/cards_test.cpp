@@ -316,6 +316,15 @@ TEST(CardTree, DetailsKeepTheirStateAndNodesDrawByKind) {
     EXPECT_EQ(d.w->find("m42/more/head")->style.text.color, sevo_app::ui::style::c(0x616061));
     EXPECT_EQ(d.w->text("m42/t/h1"), "Stav");
     EXPECT_EQ(d.w->text("m42/t/0/1"), "běží");
+    // Every cell of a table, its column names too, has a copy menu of its
+    // own; none is wrapped round the whole table.
+    for (const char* menu : {"context-menu-m42/t/h0/menu", "context-menu-m42/t/h1/menu",
+                             "context-menu-m42/t/0/0/menu", "context-menu-m42/t/0/1/menu"})
+        EXPECT_TRUE(d.w->find(menu).has_value()) << menu;
+    EXPECT_FALSE(d.w->find("context-menu-m42/t/menu").has_value());
+    d.w->click(d.w->bounds("m42/t/0/1").center(), gui::MouseButton::Right);
+    d.redraw();
+    EXPECT_TRUE(d.w->find("context-menu-context-menu-m42/t/0/1/menu-item-0").has_value());
     ASSERT_TRUE(d.click("m42/more/head"));
     EXPECT_FALSE(d.s().cards.open.at("m42/more"));
     // The server sends the card again: the section stays closed.

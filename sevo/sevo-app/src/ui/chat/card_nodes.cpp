@@ -437,21 +437,18 @@ gui::AnyElement status_cell(const std::string& key, gui::AnyElement status,
                                .child(gui::div().font_weight(500).child(std::move(status))));
 }
 
-namespace {
+gui::AnyElement status_row(const std::string& key, gui::AnyElement status,
+                           const std::string& path) {
+    return gui::AnyElement(gui::div().flex_row().flex_wrap().gap_y(s(10)).child(
+        status_cell(key, std::move(status), path)));
+}
 
-gui::Div row_box(bool header, bool last) {
+gui::AnyElement table_row(std::vector<gui::AnyElement> cells, bool header, bool last) {
     auto row = gui::div().flex_row().items_center().gap(s(12)).py(s(8)).px_(s(12));
     if (!last)
         row = std::move(row).border_b(1).border_color(c(kLine));
     if (header)
         row = std::move(row).bg(c(kWell)).text_size(s(12)).text_color(c(kMuted));
-    return row;
-}
-
-} // namespace
-
-gui::AnyElement table_row(std::vector<gui::AnyElement> cells, bool header, bool last) {
-    auto row = row_box(header, last);
     for (auto& cell : cells)
         row.add_child(gui::div().flex_1().min_w(0.0f).child(std::move(cell)));
     return gui::AnyElement(std::move(row));
@@ -462,31 +459,23 @@ std::vector<gui::AnyElement> table_head(const std::vector<std::string>& columns,
     std::vector<gui::AnyElement> out;
     out.reserve(columns.size());
     for (std::size_t col = 0; col < columns.size(); ++col)
-        out.push_back(gui::AnyElement(card_text(path + "/h" + std::to_string(col), columns[col])));
+        out.push_back(context_menu(path + "/h" + std::to_string(col), columns[col]));
     return out;
 }
 
 std::vector<gui::AnyElement> table_rows(const std::vector<std::vector<CardValue>>& rows,
                                         const std::string& path, const Facts& facts) {
-    // The cells are the table's many elements: each is its own equal share
-    // of the row, and the one copy menu around the table serves them all
-    // (the menu copies the window's selection, wherever it lies).
     std::vector<gui::AnyElement> out;
     out.reserve(rows.size());
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        auto row = row_box(false, r + 1 == rows.size());
+        std::vector<gui::AnyElement> cells;
+        cells.reserve(rows[r].size());
         const std::string row_path = path + "/" + std::to_string(r) + "/";
         for (std::size_t col = 0; col < rows[r].size(); ++col)
-            row.add_child(value_box(rows[r][col], facts, row_path + std::to_string(col))
-                              .flex_1()
-                              .min_w(0.0f));
-        out.push_back(gui::AnyElement(std::move(row)));
+            cells.push_back(render_value(rows[r][col], facts, row_path + std::to_string(col)));
+        out.push_back(table_row(std::move(cells), false, r + 1 == rows.size()));
     }
     return out;
-}
-
-gui::AnyElement table_copy_menu(const std::string& path, gui::AnyElement table) {
-    return with_copy_menu(path, std::move(table));
 }
 
 std::vector<gui::AnyElement> diff_lines(const std::vector<core_views::show::DiffLine>& lines) {

@@ -67,7 +67,7 @@ gui::AnyElement table(const node::Table& t, const std::string& path, const Facts
     box.add_child(table_row(table_head(t.columns, path), true, t.rows.empty()));
     for (auto& row : table_rows(t.rows, path, facts))
         box.add_child(std::move(row));
-    return table_copy_menu(path, gui::AnyElement(std::move(box)));
+    return gui::AnyElement(std::move(box));
 }
 
 gui::AnyElement effect(const node::Effect& e, const Facts& facts) {
@@ -193,8 +193,7 @@ gui::AnyElement shown_node(const net::shown::Node& shown, CardScope& scope) {
                     row.add_child(std::move(cell));
                 return gui::AnyElement(std::move(row));
             } else if constexpr (std::is_same_v<T, node::Status>) {
-                return gui::AnyElement(gui::div().flex_row().flex_wrap().gap_y(s(10)).child(
-                    status_cell(n.label, render_value(n.state, facts, path + "/v0"), path)));
+                return status_row(n.label, render_value(n.state, facts, path + "/v0"), path);
             } else if constexpr (std::is_same_v<T, node::Chart>) {
                 if (!shown.plot)
                     return gui::AnyElement(gui::div());

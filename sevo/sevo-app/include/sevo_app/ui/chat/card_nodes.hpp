@@ -73,15 +73,17 @@ std::vector<gui::AnyElement> pair_list(const std::vector<core_views::node::Value
 // The key selectable under "{path}/k0", as a Kv cell's is.
 gui::AnyElement status_cell(const std::string& key, gui::AnyElement status,
                             const std::string& path);
-// The header's cells, each name selectable under "{path}/h{column}" as the
-// body's cells are, under the same copy menu.
+// A status node: its key and its prepared value in a wrapping row.
+gui::AnyElement status_row(const std::string& key, gui::AnyElement status,
+                           const std::string& path);
+// The header's cells, each name selectable under "{path}/h{column}" with its
+// own copy menu, as the body's cells are.
 std::vector<gui::AnyElement> table_head(const std::vector<std::string>& columns,
                                         const std::string& path);
-// The body rows of a table, each cell's text under "{path}/{row}/{column}";
-// the table takes one copy menu for all of them (`table_copy_menu`).
+// The body rows of a table, each cell's value under "{path}/{row}/{column}"
+// with its own copy menu.
 std::vector<gui::AnyElement> table_rows(const std::vector<std::vector<CardValue>>& rows,
                                         const std::string& path, const Facts& facts);
-gui::AnyElement table_copy_menu(const std::string& path, gui::AnyElement table);
 // One table row; cells share the width equally.
 gui::AnyElement table_row(std::vector<gui::AnyElement> cells, bool header, bool last);
 std::vector<gui::AnyElement> diff_lines(const std::vector<core_views::show::DiffLine>& lines);
