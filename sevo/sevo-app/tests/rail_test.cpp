@@ -640,7 +640,9 @@ TEST(ChatList, EntriesOpenTheirDialogs) {
     }
 }
 
-TEST(ChatList, OnlyRowsNearTheViewAreBuiltAndScrollingReachesTheRest) {
+// A long list: the rows below the view come into it as the column scrolls,
+// each the same distance from the one before.
+TEST(ChatList, ScrollingReachesTheLastRowOfALongList) {
     Rail r;
     r.teams();
     r.edit([](Sevo& s, auto&) {
@@ -658,7 +660,6 @@ TEST(ChatList, OnlyRowsNearTheViewAreBuiltAndScrollingReachesTheRest) {
     EXPECT_TRUE(r.shown("space-5000"));
     EXPECT_FALSE(r.shown("space-5299"));
     EXPECT_FALSE(r.shown("browse-house-1"));
-    // Row after row the same distance apart, wherever the list is scrolled.
     const float step = r.top("space-5001") - r.top("space-5000");
     for (int i = 0; i < 60 && !r.shown("browse-house-1"); ++i) {
         r.w->scroll(r.w->bounds("rail").center(), {0, -400});

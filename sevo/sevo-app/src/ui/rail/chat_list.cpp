@@ -12,7 +12,6 @@
 #include "gui/window.hpp"
 
 #include <algorithm>
-#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -99,59 +98,6 @@ Lists sort_spaces(const Sevo& s, const net::Domain& d, bool teams, const InboxCo
     newest_first(l.groups);
     newest_first(l.ones);
     return l;
-}
-
-// The heights rows take at 100 %, gaps and margins included, which place
-// the rows out of view without building them.
-constexpr float kSectionHeight = 28, kChannelHeight = 33, kChatHeight = 56, kQuietChatHeight = 54,
-                kTeamHeight = 36, kHiddenHeight = 29, kBrowseHeight = 26, kPersonHeight = 34;
-
-float chat_height(const net::Space& sp) {
-    return net::space_kind(sp.kind) == net::SpaceKind::Direct
-               ? (sp.last ? kChatHeight : kQuietChatHeight)
-               : kChannelHeight;
-}
-
-// One child of the list column, built only when it is near the view.
-struct Entry {
-    float height = 0;
-    std::function<gui::AnyElement()> build;
-};
-
-// The column's children: the entries near the view, with a spacer of the
-// skipped ones' height before and after them.
-void place_entries(gui::Div& column, std::vector<Entry>& entries, const gui::ScrollHandle& scroll,
-                   gui::Window& window) {
-    const float gap = style::s(2);
-    const float view = scroll.bounds().size.height > 0 ? scroll.bounds().size.height
-                                                       : window.viewport_size().height;
-    const float top = -scroll.offset().y - view / 2;
-    const float bottom = -scroll.offset().y + view * 1.5f;
-    float y = 0, before = 0, after = 0;
-    std::size_t skipped_before = 0, skipped_after = 0;
-    std::vector<gui::AnyElement> shown;
-    for (auto& e : entries) {
-        const float h = style::s(e.height);
-        if (y + h < top) {
-            before += h;
-            ++skipped_before;
-        } else if (y > bottom) {
-            after += h;
-            ++skipped_after;
-        } else {
-            shown.push_back(e.build());
-        }
-        y += h + gap;
-    }
-    auto spacer = [&](float h, std::size_t n) {
-        column.child(gui::AnyElement(gui::div().flex_none().h(h + gap * float(n - 1))));
-    };
-    if (skipped_before > 0)
-        spacer(before, skipped_before);
-    for (auto& e : shown)
-        column.child(std::move(e));
-    if (skipped_after > 0)
-        spacer(after, skipped_after);
 }
 
 std::uint64_t attention(const std::vector<const net::Space*>& spaces, const InboxCounts& counts) {
@@ -364,21 +310,18 @@ gui::AnyElement render_chat_list(Sevo& s, gui::Window& window, gui::Context<Sevo
                     .p(style::s(10))
                     .overflow_y_scroll()
                     .track_scroll(s.rail_state.rail_scroll);
-    std::vector<Entry> entries;
-    auto add = [&](float height, std::function<gui::AnyElement()> build) {
-        entries.push_back({height, std::move(build)});
-    };
+    auto add = [&](auto build) { rail.child(build()); };
     auto collapsed = [&](std::uint8_t code) {
         return s.view_state.collapsed_groups.count({domain, code}) > 0;
     };
     auto header = [&](std::uint8_t code, const char* label, std::uint64_t count, bool make) {
-        add(kSectionHeight, [&s, domain, code, label, count, make, &window, &cx] {
+        add([&s, domain, code, label, count, make, &window, &cx] {
             return section_header(s, domain, code, label, count, make, window, cx);
         });
     };
     auto rows = [&](const std::vector<const net::Space*>& list) {
         for (const net::Space* sp : list)
-            add(chat_height(*sp), [&s, sp, &counts, &window, &cx] { return render_space_rows(s, *sp, counts, window, cx); });
+            add([&s, sp, &counts, &window, &cx] { return render_space_rows(s, *sp, counts, window, cx); });
     };
 
     if (!teams) {
@@ -415,10 +358,7 @@ gui::AnyElement render_chat_list(Sevo& s, gui::Window& window, gui::Context<Sevo
             const auto& channels = it == of_team.end() ? none : it->second;
             auto h = l.hidden_of_team.find(t.id);
             const std::uint64_t hidden = h == l.hidden_of_team.end() ? 0 : h->second;
-            float height = kTeamHeight;
-            if (!s.rail_state.collapsed_teams.count(t.id))
-                height += float(channels.size()) * kChannelHeight + (hidden > 0 ? kHiddenHeight : 0);
-            add(height, [&s, &t, &channels, hidden, &counts, &window, &cx] {
+            add([&s, &t, &channels, hidden, &counts, &window, &cx] {
                 return render_team_rows(s, t, channels, hidden, counts, window, cx);
             });
         };
@@ -436,7 +376,7 @@ gui::AnyElement render_chat_list(Sevo& s, gui::Window& window, gui::Context<Sevo
                 for (const net::Team* t : hidden_teams)
                     block(*t);
         }
-        add(kBrowseHeight, [domain, &cx] { return browse_row(domain, cx); });
+        add([domain, &cx] { return browse_row(domain, cx); });
         if (!l.archived.empty()) {
             header(Archive, "Archiv", attention(l.archived, counts), false);
             if (!collapsed(Archive))
@@ -457,10 +397,9 @@ gui::AnyElement render_chat_list(Sevo& s, gui::Window& window, gui::Context<Sevo
                 for (const auto& person : d->people)
                     if (!(s.loaded.me && person.id == s.loaded.me->id) &&
                         !l.partners.count(person.id))
-                        add(kPersonHeight, [&s, domain, &person, &cx] { return person_row(s, domain, person, cx); });
+                        add([&s, domain, &person, &cx] { return person_row(s, domain, person, cx); });
         }
     }
-    place_entries(rail, entries, s.rail_state.rail_scroll, window);
     panel.child(gui::AnyElement(std::move(rail)));
     return gui::AnyElement(std::move(panel));
 }
