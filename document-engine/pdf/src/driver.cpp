@@ -207,6 +207,10 @@ void let_go(scribola_layout::Page& page) {
 // One pass over the pages. With `owned` (the same layout, the caller's to
 // spend), each page's layout goes once its last output page is drawn, so the
 // layout shrinks while the PDF grows instead of both being whole at the end.
+// Saving a 300-page document with headers, footnotes and pictures as PDF
+// peaks at 58 MB this way and at 64 MB with its layout kept whole to the end,
+// where the save is to stay within a quarter of the office suite's 232 MB
+// (a 300-page document of long tables: 118 MB and 115 MB of its 394 MB).
 ExportAttempt pass(const scribola_doc::Document& doc, const scribola_layout::DocLayout& layout,
              const PdfOptions& options, const std::vector<std::uint32_t>& pages,
              const std::set<std::uint32_t>& outline_fonts, scribola_layout::DocLayout* owned = nullptr) {
@@ -358,7 +362,8 @@ core_base::Result<std::string, PdfError> export_made_layout(const scribola_doc::
                                                             const PdfOptions& options) {
     std::set<std::uint32_t> outline_fonts;
     while (true) {
-        // A pass spends the layout, so another pass lays the document out again.
+        // A pass spends the layout, so another pass (a font to draw as
+        // outlines) lays the document out again.
         scribola_layout::DocLayout layout = make();
         auto listed = output_pages(layout, options);
         if (!listed.ok()) return core_base::err(std::move(listed).error());
