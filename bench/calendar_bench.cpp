@@ -3,8 +3,8 @@
 // of 10,000 items (the goal: 4 ms a frame; the 42 days each find their own
 // items by their place in the sorted list), and the week grid with 500
 // meetings in the shown week, overlapping in lanes and some of them all-day
-// (the goal: one 120 Hz period, 8.3 ms; the blocks of a day share one
-// right-click menu).
+// (the goal: one 120 Hz period, 8.3 ms; each block has its right-click
+// menu).
 #include <benchmark/benchmark.h>
 
 #include "sevo_app/ui/state/sevo.hpp"

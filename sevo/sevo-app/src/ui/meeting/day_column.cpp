@@ -16,6 +16,7 @@
 #include <kit/menu.hpp>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
 namespace sevo_app::ui::meeting {
@@ -60,68 +61,47 @@ gui::Div band(float top, float height, gui::Hsla colour) {
     return gui::div().absolute().left(0).right(0).top(top).h(std::max(height, 0.0f)).bg(colour);
 }
 
-// Where a block lies in its column (pixels from the column's corner).
-struct BlockPlace {
-    std::int64_t id = 0;
-    gui::Bounds at;
-};
-
-// The right-click menu of a column's blocks ("context-menu-slot-{id}"), one
-// trigger for the whole column that finds the block under the pointer: a
-// menu component in each of hundreds of blocks costs a frame too much.
-class BlockMenus : public kit::Component {
+// The meeting's right-click menu on its block, named after the block's
+// content ("context-menu-slot-{id}"). The block itself takes the click: a
+// wrapper of the kit's would carry the content's id a second time.
+class BlockMenu : public kit::Component {
 public:
-    BlockMenus(std::int64_t midnight, gui::Div column, std::vector<BlockPlace> blocks,
-               gui::WeakEntity<Sevo> weak)
-        : Component(gui::ElementId("slot-menus", midnight)), column_(std::move(column)),
-          blocks_(std::move(blocks)), weak_(std::move(weak)) {}
+    BlockMenu(std::int64_t id, gui::Div block, gui::WeakEntity<Sevo> weak)
+        : Component(gui::ElementId("slot-menu", id)), id_(id), block_(std::move(block)),
+          weak_(std::move(weak)) {}
 
 protected:
     gui::AnyElement build(gui::Window& window, gui::App& app) override {
         auto& held = window.element_state<Held>();
         const std::shared_ptr<Shared> st = held.shared;
         const std::shared_ptr<kit::MenuStack> stack(st, &st->stack);
-        // The block whose menu is open went (the week was loaded again).
-        if (stack->open() && std::none_of(blocks_.begin(), blocks_.end(), [&](const BlockPlace& b) {
-                return b.id == st->open;
-            }))
-            stack->levels.clear();
-        column_.track_focus(st->focus);
-        column_.on_mouse_down(gui::MouseButton::Right, [st, blocks = std::move(blocks_), weak = weak_](
-                                                           const gui::MouseDownEvent& e,
-                                                           gui::Window& w, gui::App& a) {
-            const gui::Point at = e.position - st->bounds.origin;
-            // The later block is drawn over the earlier one.
-            const auto hit = std::find_if(blocks.rbegin(), blocks.rend(),
-                                          [&](const BlockPlace& b) { return b.at.contains(at); });
-            if (hit == blocks.rend())
-                return;
-            st->open = hit->id;
+        block_.track_focus(st->focus);
+        block_.on_mouse_down(gui::MouseButton::Right, [st, id = id_, weak = weak_](
+                                                          const gui::MouseDownEvent& e,
+                                                          gui::Window& w, gui::App& a) {
             open_menu(st->stack,
-                      [weak, id = hit->id](kit::PopupMenu& popup, gui::Window&, gui::App& app2) {
+                      [weak, id](kit::PopupMenu& popup, gui::Window&, gui::App& app2) {
                           meeting_menu(id, weak, popup, app2);
                       },
                       e.position, w, a);
+            w.stop_propagation();
         });
         if (stack->open())
-            column_.child(kit::menu_element(stack, "context-menu-slot-" + std::to_string(st->open),
-                                            nullptr, st->focus, window, app));
-        const std::shared_ptr<gui::Bounds> bounds(st, &st->bounds);
-        return gui::AnyElement(kit::Probe(gui::AnyElement(std::move(column_)), bounds));
+            block_.child(kit::menu_element(stack, "context-menu-slot-" + std::to_string(id_),
+                                           nullptr, st->focus, window, app));
+        return gui::AnyElement(std::move(block_));
     }
 
 private:
     struct Shared {
         kit::MenuStack stack;
         gui::FocusHandle focus = gui::FocusHandle().tab_stop(false);
-        gui::Bounds bounds;
-        std::int64_t open = 0;
     };
     struct Held {
         std::shared_ptr<Shared> shared = std::make_shared<Shared>();
     };
-    gui::Div column_;
-    std::vector<BlockPlace> blocks_;
+    std::int64_t id_;
+    gui::Div block_;
     gui::WeakEntity<Sevo> weak_;
 };
 
@@ -252,9 +232,7 @@ gui::AnyElement render_week_day(Sevo& sv, std::int64_t midnight, float column_wi
     }
     const std::vector<Lane> lanes = lay_out_lanes(kept);
     std::vector<calendar::ShownSpan> spans;
-    std::vector<BlockPlace> places;
     spans.reserve(kept.size());
-    places.reserve(kept.size());
     for (std::size_t i = 0; i < kept.size(); ++i) {
         const net::Meeting& m = kept[i];
         const std::int64_t from = minute_on(zone, day, m.start);
@@ -263,8 +241,7 @@ gui::AnyElement render_week_day(Sevo& sv, std::int64_t midnight, float column_wi
         const float height = std::max(float(to - from) * ppm, 20.0f) - 2.0f;
         const float width = std::max(column_width / float(lanes[i].count) - 4.0f, 0.0f);
         const float left = s(column_width * float(lanes[i].lane) / float(lanes[i].count));
-        places.push_back({m.id, {{left + s(2), y(from)}, {s(width), s(height)}}});
-        column.child(gui::div()
+        column.child(gui::AnyElement(BlockMenu(m.id, gui::div()
                          .id(gui::ElementId("slot-at", m.id))
                          .absolute()
                          .top(y(from))
@@ -273,7 +250,7 @@ gui::AnyElement render_week_day(Sevo& sv, std::int64_t midnight, float column_wi
                          .w(gui::relative(1.0f / float(lanes[i].count)))
                          .pl(s(2))
                          .pr(s(2))
-                         .child(render_meeting_block(sv, m, height, width, cx)));
+                         .child(render_meeting_block(sv, m, height, width, cx)), weak)));
     }
 
     // The current time on today's column.
@@ -301,7 +278,7 @@ gui::AnyElement render_week_day(Sevo& sv, std::int64_t midnight, float column_wi
     const float grid_top = sv.local.calendar_scroll.bounds().top() + s(10);
     calendar::attach_grid_selection(column, day, grid_top, std::move(spans), weak);
     calendar::attach_time_grid(column, day, grid_top, weak);
-    return gui::AnyElement(BlockMenus(midnight, std::move(column), std::move(places), weak));
+    return gui::AnyElement(std::move(column));
 }
 
 } // namespace sevo_app::ui::meeting
