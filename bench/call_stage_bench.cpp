@@ -241,7 +241,7 @@ void BM_TwoPartyCallInTheStageWindow640x480(benchmark::State& state) {
     state.counters["core_share"] = cpu / n;
     state.counters["main_draws"] = double(main_draws) / n;
     state.counters["stage_draws"] = double(stage_draws) / n;
-    state.SetLabel("goal: core_share under 0.25, stage_draws at most 30, main_draws under 2");
+    state.SetLabel("goal: core_share under 0.25");
 }
 BENCHMARK(BM_TwoPartyCallInTheStageWindow640x480)->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -334,9 +334,9 @@ TEST(CallTile, APictureIsPaintedInItsTile) {
 // ---- status line ----
 
 // Two streams of 30 pictures a second, each through the call's reports,
-// draw the window that shows them 30 times a second, not once a picture,
-// and the newest picture of each is what its tile paints.
-TEST(CallTile, PicturesDrawTheirWindowAtTheVideosFrameRate) {
+// draw the window that shows them once a picture, and the newest picture
+// of each is what its tile paints.
+TEST(CallTile, EveryPictureDrawsItsWindow) {
     StageWindow w;
     std::uint8_t shade = 0;
     auto picture = [&](std::uint64_t peer) {
@@ -355,8 +355,8 @@ TEST(CallTile, PicturesDrawTheirWindowAtTheVideosFrameRate) {
     }
     w.t.advance_clock(40ms);
     const std::uint64_t drawn = w.w->window().frame_count() - before;
-    EXPECT_GE(drawn, 29u);
-    EXPECT_LE(drawn, 31u) << "the window is drawn for every picture";
+    EXPECT_GE(drawn, 59u) << "a picture went undrawn";
+    EXPECT_LE(drawn, 61u);
     for (const std::int64_t peer : {std::int64_t(9), incall::kLocalPeer}) {
         const auto& c = w.s().calling;
         ASSERT_TRUE(c.frame_images.contains(peer)) << peer;

@@ -29,37 +29,6 @@ constexpr auto kSpeakerHold = 1500ms;
 constexpr auto kMutedWarningEvery = 30s;
 // How long a notice of the call stays on its status line.
 constexpr auto kNoticeFor = 6s;
-// The video's frame time (30 a second): the pictures' windows are drawn no
-// more often than that, through their own tick rather than the main state.
-// Drawn again for every picture, a two-party call with the stage in its own
-// window draws both windows 60 times a second (call_stage_bench: 60 stage
-// and 60 main draws a second, the UI thread at 0.078 of a core) where the
-// tick keeps them at 30 and 0 (0.025 of a core).
-constexpr auto kPictureEvery = std::chrono::microseconds(33333);
-
-void tell_pictures(Sevo& s, gui::Context<Sevo>& cx) {
-    auto& c = s.calling;
-    c.picture_told_at = cx.app.now();
-    c.picture_pending = false;
-    cx.app.notify(c.picture_tick.id());
-}
-
-// A new picture came: the windows that show pictures are told now, or
-// when a frame time has passed since they last were.
-void picture_came(Sevo& s, gui::Context<Sevo>& cx, Instant now) {
-    auto& c = s.calling;
-    if (c.picture_pending)
-        return;
-    if (!c.picture_told_at || now - *c.picture_told_at >= kPictureEvery) {
-        tell_pictures(s, cx);
-        return;
-    }
-    c.picture_pending = true;
-    c.picture_timer = cx.timer(*c.picture_told_at + kPictureEvery - now, [](Sevo& s2, gui::Context<Sevo>& c2) {
-        if (s2.calling.picture_pending)
-            tell_pictures(s2, c2);
-    });
-}
 
 std::vector<CallPeer> participants(const std::vector<call::PeerInfo>& peers) {
     std::vector<CallPeer> out;
@@ -173,16 +142,7 @@ struct Apply {
         s.calling.frames[peer] = VideoFrame{
             std::make_shared<const std::vector<std::uint8_t>>(std::move(e.bgra)), peer, e.width, e.height};
         s.calling.frame_times[peer] = now;
-        // The first picture makes the tick the tiles read from then on.
-        using Tick = Sevo::Calling::PictureTick;
-        if (!s.calling.picture_tick) {
-            s.calling.picture_tick =
-                cx.app.new_entity<Tick>([](gui::Context<Tick>&) { return Tick{}; });
-            s.calling.picture_told_at = now;
-            return true;
-        }
-        picture_came(s, cx, now);
-        return false;
+        return true;
     }
 
     bool operator()(call::event::PeerState& e) {

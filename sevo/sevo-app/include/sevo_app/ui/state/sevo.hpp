@@ -1548,16 +1548,6 @@ public:
         };
         std::map<std::int64_t, FrameImage> frame_images;
         std::vector<std::shared_ptr<const gui::ImageData>> released_images;
-        // A new picture draws again only the windows whose tiles read this
-        // (a window without pictures stays as it is), and at most once a
-        // frame of the video however many streams come.
-        struct PictureTick {
-            std::uint64_t count = 0;
-        };
-        gui::Entity<PictureTick> picture_tick;
-        std::optional<gui::Instant> picture_told_at;
-        gui::Task picture_timer;
-        bool picture_pending = false;
         std::set<std::int64_t> rung; // members rung from the people pane
         bool reactions_open = false; // the toolbar's reaction picker is open
         // The people pane's invite panel is open; its link was copied since
