@@ -319,6 +319,8 @@ gui::AnyElement level_element(const MenuContext& mc, std::size_t depth, const st
             });
     if (level.menu.width_)
         panel.w(gui::px(scaled(*level.menu.width_))).max_w(gui::px(scaled(*level.menu.width_)));
+    else if (level.menu.max_width_)
+        panel.max_w(gui::px(scaled(*level.menu.max_width_)));
     if (depth == 0) {
         using W = gui::Window;
         using A = gui::App;

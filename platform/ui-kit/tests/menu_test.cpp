@@ -192,10 +192,11 @@ TEST(Menu, ScrollsBeyondItsMaximumHeight) {
 }
 
 // A menu given a width keeps it, however long an entry's label; without one
-// it grows from its minimum with the entries.
+// it grows from its minimum with the entries, up to its widest when it has one.
 TEST(Menu, AGivenWidthHoldsWhateverTheEntries) {
     const std::string longest = "Položka s velmi dlouhým názvem, který se do šířky nevejde";
-    for (const bool fixed : {true, false}) {
+    for (const int mode : {0, 1, 2}) {
+        const bool fixed = mode == 0;
         Fixture f;
         auto w = f.open(
             [&](gui::Window&, gui::App&) {
@@ -208,15 +209,19 @@ TEST(Menu, AGivenWidthHoldsWhateverTheEntries) {
                                                    m.width(150);
                                                else
                                                    m.min_width(150);
+                                               if (mode == 2)
+                                                   m.max_width(200);
                                            }));
             },
             {800, 400});
         w.click("sized-button");
-        ASSERT_TRUE(w.find("sized-menu")) << fixed;
+        ASSERT_TRUE(w.find("sized-menu")) << mode;
         if (fixed)
             EXPECT_FLOAT_EQ(w.bounds("sized-menu").size.width, 150.f);
+        else if (mode == 2)
+            EXPECT_FLOAT_EQ(w.bounds("sized-menu").size.width, 200.f);
         else
-            EXPECT_GT(w.bounds("sized-menu").size.width, 150.f);
+            EXPECT_GT(w.bounds("sized-menu").size.width, 200.f);
     }
 }
 

@@ -61,6 +61,11 @@ public:
         width_ = w;
         return *this;
     }
+    // The widest the menu grows with its entries; a longer entry is cut to it.
+    PopupMenu& max_width(float w) {
+        max_width_ = w;
+        return *this;
+    }
     PopupMenu& max_height(float h) {
         max_height_ = h;
         return *this;
@@ -74,6 +79,7 @@ public:
     std::vector<MenuItem> items;
     float min_width_ = 180;
     std::optional<float> width_;
+    std::optional<float> max_width_;
     float max_height_ = 420;
     std::optional<gui::FocusHandle> target_;
 };

@@ -90,16 +90,14 @@ gui::AnyElement column(gui::AnyElement first, gui::AnyElement second) {
                                .child(std::move(second)));
 }
 
-// The filter menus are at most 320 wide: the kit's menu takes no widest
-// size, so each entry is held to what is left of 320 beside the kit's row
-// margins (4 and 6 a side) and the menu's border, its label cut short.
+// An entry longer than the menu's widest is cut short.
 void add_entry(kit::PopupMenu& m, Icon icon, std::string label, kit::Handler pick) {
     kit::MenuItem item = menu_item(icon_mark(icon, kMuted), std::move(label), 0x1D1C1D,
                                    std::nullopt, true);
     m.custom(
         [build = std::move(item.custom)](gui::Window& w, gui::App& app) {
             return gui::AnyElement(
-                gui::div().max_w(gui::px(s(320) - s(12) - 10)).truncate().child(build(w, app)));
+                gui::div().truncate().child(build(w, app)));
         },
         std::move(pick));
 }
@@ -127,7 +125,7 @@ std::optional<std::int64_t> menu_domain(const Sevo& sv) {
 } // namespace
 
 void filter_menu(int menu, const gui::WeakEntity<Sevo>& weak, kit::PopupMenu& m, gui::App& app) {
-    m.min_width(240);
+    m.min_width(240).max_width(320);
     const auto main = weak.upgrade();
     if (!main)
         return;
