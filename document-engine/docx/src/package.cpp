@@ -33,10 +33,6 @@ Package Package::from_parts(std::map<std::string, std::vector<std::uint8_t>> par
 
 namespace {
 
-bool xml_name(std::string_view name) {
-    return name.size() >= 4 && core_base::text::ascii_iequal(name.substr(name.size() - 4), ".xml");
-}
-
 // The part's size limit once `used` bytes of other parts are read.
 std::uint64_t part_cap(std::uint64_t used) { return std::min(used > MAX_TOTAL ? 0 : MAX_TOTAL - used, MAX_PART); }
 
@@ -47,9 +43,7 @@ DocxError past_limit(std::string_view name) {
 
 } // namespace
 
-DocxResult<Package> open_zip(std::string_view bytes) { return open_zip(bytes, UINT64_MAX); }
-
-DocxResult<Package> open_zip(std::string_view bytes, std::uint64_t defer_from) {
+DocxResult<Package> open_zip(std::string_view bytes) {
     auto opened = core_zip::Reader::open(bytes);
     if (!opened)
         return core_base::err(DocxError::invalid_zip(opened.error().message));
@@ -74,14 +68,7 @@ DocxResult<Package> open_zip(std::string_view bytes, std::uint64_t defer_from) {
             return core_base::err(DocxError::limit_exceeded(
                 "part " + shown(name) + " declares " +
                 std::to_string(e.size) + " bytes"));
-        if (e.size >= defer_from && xml_name(name) && (e.method == 0 || e.method == 8) && !(e.flags & 1)) {
-            pkg.parts.erase(name);
-            pkg.deferred.insert_or_assign(std::move(name), DeferredPart{bytes, i, MAX_PART});
-            continue;
-        }
-        pkg.deferred.erase(name);
-        std::uint64_t cap = part_cap(used);
-        auto read = zip.read(i, cap, FIRST_CAPACITY);
+        auto read = zip.read(i, part_cap(used), FIRST_CAPACITY);
         if (!read) {
             SEVO_WARN("scribola_docx::package",
                       "docx: zip entry " + name + " unreadable: " + read.error().message);
@@ -92,11 +79,6 @@ DocxResult<Package> open_zip(std::string_view bytes, std::uint64_t defer_from) {
         used += read->data.size();
         pkg.parts.insert_or_assign(std::move(name), Bytes(std::move(read->data)));
     }
-    // A part left compressed is counted when it is inflated, after those
-    // inflated here: counting it now would mean inflating it twice.
-    pkg.used = used;
-    for (auto& [name, part] : pkg.deferred)
-        part.cap = part_cap(used);
     return pkg;
 }
 
@@ -110,153 +92,16 @@ const DeferredPart* find_deferred_ci(const Package& pkg, std::string_view raw) {
     return nullptr;
 }
 
-DocxResult<void> load_deferred(Package& pkg, const DeferredPart* keep) {
+void load_deferred(Package& pkg, const DeferredPart* keep) {
     for (auto it = pkg.deferred.begin(); it != pkg.deferred.end();) {
         if (&it->second == keep) {
             ++it;
             continue;
         }
-        const DeferredPart& part = it->second;
-        if (part.elements) {
-            std::string text = part.elements->text();
-            pkg.parts.insert_or_assign(it->first, Bytes(std::vector<std::uint8_t>(text.begin(), text.end())));
-            it = pkg.deferred.erase(it);
-            continue;
-        }
-        if (part.pieces) {
-            std::size_t total = 0;
-            for (const auto& piece : *part.pieces)
-                total += piece.size();
-            std::vector<std::uint8_t> joined;
-            joined.reserve(total);
-            for (auto& piece : *part.pieces) {
-                joined.insert(joined.end(), piece.begin(), piece.end());
-                std::string().swap(piece);
-            }
-            pkg.parts.insert_or_assign(it->first, Bytes(std::move(joined)));
-            it = pkg.deferred.erase(it);
-            continue;
-        }
-        auto zip = core_zip::Reader::open(part.archive);
-        auto read = zip ? zip->read(part.entry, part_cap(pkg.used), FIRST_CAPACITY)
-                        : core_base::Result<core_zip::ReadOut, core_zip::Error>(core_base::err(zip.error()));
-        if (!read) {
-            SEVO_WARN("scribola_docx::package",
-                      "docx: zip entry " + it->first + " unreadable: " + read.error().message);
-        } else if (!read->over) {
-            const std::uint64_t taken = read->data.size();
-            pkg.used = pkg.used > UINT64_MAX - taken ? UINT64_MAX : pkg.used + taken;
-            pkg.parts.insert_or_assign(it->first, Bytes(std::move(read->data)));
-        } else {
-            return core_base::err(past_limit(it->first));
-        }
+        std::string text = it->second.elements ? it->second.elements->text() : std::string();
+        pkg.parts.insert_or_assign(it->first, Bytes(std::vector<std::uint8_t>(text.begin(), text.end())));
         it = pkg.deferred.erase(it);
     }
-    for (auto& [name, part] : pkg.deferred)
-        part.cap = part_cap(pkg.used);
-    return core_base::ok;
-}
-
-namespace {
-
-// Hands the entry over 64 KiB at a time; the archive reader checks its CRC-32
-// at the end. The limit counts the bytes that come out, whatever size the
-// directory declares.
-class PartStream final : public xml::ByteSource {
-public:
-    PartStream(const DeferredPart& part, std::string_view name) : part_(part), name_(name) {}
-
-    DocxResult<bool> next(std::string& out) override {
-        if (done_)
-            return false;
-        if (!started_)
-            SEVO_CHECK(start());
-        constexpr std::size_t CHUNK = 64u << 10;
-        auto got = stream_->read(out, CHUNK);
-        if (!got)
-            return core_base::err(unreadable());
-        if (stream_->produced() > part_.cap)
-            return core_base::err(past_limit(name_));
-        if (*got > 0)
-            return true;
-        done_ = true;
-        return false;
-    }
-
-private:
-    core_base::Result<void, DocxError> start() {
-        started_ = true;
-        auto zip = core_zip::Reader::open(part_.archive);
-        if (!zip)
-            return core_base::err(unreadable());
-        auto stream = zip->stream(part_.entry);
-        if (!stream)
-            return core_base::err(unreadable());
-        stream_.emplace(std::move(*stream));
-        return core_base::ok;
-    }
-    // An entry that cannot be read is left out, as when it is inflated whole,
-    // with the fault the archive reader tells when it reads it whole; the
-    // part is then missing.
-    DocxError unreadable() const {
-        std::string why = "the entry does not inflate";
-        if (auto zip = core_zip::Reader::open(part_.archive)) {
-            if (auto read = zip->read(part_.entry, part_.cap, FIRST_CAPACITY); !read)
-                why = read.error().message;
-        } else {
-            why = zip.error().message;
-        }
-        SEVO_WARN("scribola_docx::package", "docx: zip entry " + name_ + " unreadable: " + why);
-        return DocxError::missing_part(shown(name_));
-    }
-
-    DeferredPart part_;
-    std::string name_;
-    std::optional<core_zip::EntryStream> stream_;
-    bool started_ = false, done_ = false;
-};
-
-} // namespace
-
-namespace {
-
-// A part held in pieces: each piece is handed over and let go.
-class PieceStream final : public xml::ByteSource {
-public:
-    explicit PieceStream(std::shared_ptr<std::vector<std::string>> pieces) : pieces_(std::move(pieces)) {}
-
-    DocxResult<bool> next(std::string& out) override {
-        if (at_ < pieces_->size()) {
-            std::string& piece = (*pieces_)[at_++];
-            out.append(piece);
-            std::string().swap(piece);
-        }
-        return at_ < pieces_->size();
-    }
-
-private:
-    std::shared_ptr<std::vector<std::string>> pieces_;
-    std::size_t at_ = 0;
-};
-
-// A part held as elements: their text is written block by block as it is asked for.
-class LogStream final : public xml::ByteSource {
-public:
-    explicit LogStream(std::shared_ptr<xml::ElementLog> log) : log_(std::move(log)) {}
-    DocxResult<bool> next(std::string& out) override { return log_->next_text(out); }
-
-private:
-    std::shared_ptr<xml::ElementLog> log_;
-};
-
-} // namespace
-
-std::unique_ptr<xml::ByteSource> stream_part(const DeferredPart& part, std::string_view name) {
-    if (part.elements)
-        return std::make_unique<LogStream>(part.elements);
-    if (part.pieces)
-        return std::make_unique<PieceStream>(part.pieces);
-    return std::make_unique<PartStream>(part, name);
 }
 
 const Bytes* find_block_ci(const Package& pkg, std::string_view raw) {

@@ -353,7 +353,7 @@ TEST(WordXml2003, TheBodyReadsAsItsTextReads) {
         "<w:binData w:name=\"wordml://p.png\">iVBORw0KGgo=</w:binData>"));
     ASSERT_TRUE(p.deferred.count("word/document.xml"));
     Package as_text = p;
-    ASSERT_TRUE(scribola_docx::package::load_deferred(as_text, nullptr));
+    scribola_docx::package::load_deferred(as_text, nullptr);
     ASSERT_TRUE(as_text.deferred.empty());
     auto from_elements = scribola_docx::read::read_main_part(p);
     auto from_text = scribola_docx::read::read_main_part(as_text);

@@ -27,56 +27,28 @@ inline constexpr std::size_t FIRST_CAPACITY = 16'777'216;
 
 using Bytes = scribola_doc::Bytes;
 
-// A large XML part left compressed when the package opened, to be read as it
-// is inflated: the archive (which the caller keeps while it reads), the
-// entry, and the most it may inflate to.
+// A part made in memory as elements (a converted main part), handed to the
+// reader without text (its text is written only for whoever asks for it).
 struct DeferredPart {
-    std::string_view archive;
-    std::size_t entry = 0;
-    std::uint64_t cap = MAX_PART;
-    // Or a part made in memory in pieces (a converted main part): its text is
-    // those pieces in order, handed over and let go one by one as it is read,
-    // so it never stands whole beside the document made from it.
-    std::shared_ptr<std::vector<std::string>> pieces{};
-    // Or a part made in memory as elements, handed to the reader without
-    // text (its text is written only for whoever asks for it).
     std::shared_ptr<xml::ElementLog> elements{};
 };
 
 struct Package {
     std::map<std::string, Bytes> parts;
-    // Parts left compressed (`open_zip` with a size to defer from), or held
-    // in pieces.
+    // Parts held as elements, not yet as text.
     std::map<std::string, DeferredPart> deferred;
-    // The bytes inflated so far, counted against the whole package's budget;
-    // a part left compressed counts once it is inflated.
-    std::uint64_t used = 0;
 
     static Package from_parts(std::map<std::string, std::vector<std::uint8_t>> parts);
 };
 
 DocxResult<Package> open_zip(std::string_view bytes);
-// The same, leaving each XML part that declares at least `defer_from` bytes
-// compressed, in `deferred`; the archive must outlive the package.
-DocxResult<Package> open_zip(std::string_view bytes, std::uint64_t defer_from);
 // A deferred part, found as `find_block_ci` finds parts.
 const DeferredPart* find_deferred_ci(const Package& pkg, std::string_view name);
-// Inflates (or joins) every deferred part but `keep` into the parts (one that
-// cannot be read is left out), failing as `open_zip` does on one past the size
-// limit; `keep` is then given what is left of the budget.
-DocxResult<void> load_deferred(Package& pkg, const DeferredPart* keep);
+// Writes every deferred part but `keep` into the parts as text.
+void load_deferred(Package& pkg, const DeferredPart* keep);
 } // namespace scribola_docx::package
 
-namespace scribola_docx::xml {
-class ByteSource;
-} // namespace scribola_docx::xml
-
 namespace scribola_docx::package {
-// A deferred part's text piece by piece, its checksum checked at its end;
-// `name` is the part's name for errors. Errors read as the package's own:
-// an unreadable entry as a missing part (with the warning that leaves an
-// unreadable entry out), too much text as a limit.
-std::unique_ptr<xml::ByteSource> stream_part(const DeferredPart& part, std::string_view name);
 
 // The part's bytes, by exact name or else ignoring ASCII case; leading "/" ignored.
 const std::vector<std::uint8_t>* find_part_ci(const Package& pkg, std::string_view name);

@@ -460,6 +460,10 @@ DocxResult<package::Package> read(std::string_view bytes) {
     store(c, "_rels/.rels", package::write_rels(package_rels.rels));
     store(c, "[Content_Types].xml", content_types(c, overrides));
     package::Package pkg = package::Package::from_parts(std::move(c.parts));
+    // The converted body goes to the reader as elements, not as the text of
+    // word/document.xml: with that text made first, an open of the 300-page
+    // road benchmark's Word 2003 file peaks at 8.6 MiB (4.5 times its XML,
+    // past the four times an open may take); so, at 6.9 MiB (3.6 times).
     package::DeferredPart main;
     main.elements = std::move(document);
     pkg.deferred.emplace("word/document.xml", std::move(main));
