@@ -572,36 +572,70 @@ std::optional<Err> xlsx_rows(Package &p, const std::string &part, const std::vec
         &declared);
 }
 
+// The shared strings part, event by event: the text of each "si" outside
+// its phonetic readings, cut at the cell limit, at most 2,000,000 strings.
+struct SharedStrings {
+    std::vector<std::string> &strings;
+    std::optional<Capped> cur;
+    bool capture = false;
+    int phonetic = 0;
+};
+
+void read_shared_string(SharedStrings &s, xml::Event e, const xml::Reader &r, std::string_view text) {
+    if (e == xml::Event::Text) {
+        if (s.cur && s.capture && s.phonetic == 0)
+            s.cur->append(text, MAX_CELL_CHARS);
+        return;
+    }
+    auto n = local(r.name());
+    bool start = e == xml::Event::Start;
+    if (n == "si") {
+        if (start)
+            s.cur = Capped{};
+        else if (s.cur) {
+            if (s.strings.size() < 2000000)
+                s.strings.push_back(std::move(s.cur->s));
+            s.cur.reset();
+        }
+    } else if (n == "t") {
+        s.capture = start;
+    } else if (n == "rPh") {
+        s.phonetic = start ? s.phonetic + 1 : std::max(0, s.phonetic - 1);
+    }
+}
+
+// The styles part, event by event: the custom number formats by id, and the
+// format id of each cell style.
+struct NumFormats {
+    std::map<std::uint32_t, std::optional<DateKind>> custom;
+    std::vector<std::uint32_t> xfs;
+    bool in_xfs = false;
+};
+
+void read_num_formats(NumFormats &s, xml::Event e, const xml::Reader &r) {
+    if (e == xml::Event::Text)
+        return;
+    auto n = local(r.name());
+    bool start = e == xml::Event::Start;
+    if (n == "numFmt" && start && s.custom.size() < 65536) {
+        if (auto id = parse_u32(attr(r, "numFmtId").value_or("")))
+            s.custom[*id] = date_kind_of(attr(r, "formatCode").value_or(""));
+    } else if (n == "cellXfs") {
+        s.in_xfs = start;
+    } else if (n == "xf" && start && s.in_xfs && s.xfs.size() < 65536) {
+        s.xfs.push_back(parse_u32(attr(r, "numFmtId").value_or("")).value_or(0));
+    }
+}
+
 core_base::Result<RowList, Err> read_xlsx_sheet(Package &p, const Workbook &wb, const std::string &part) {
     std::vector<std::string> shared;
     std::optional<std::string> sname = wb.shared;
     if (!sname && p.has("xl/sharedStrings.xml"))
         sname = "xl/sharedStrings.xml";
     if (sname) {
-        std::optional<Capped> cur;
-        bool cap = false;
-        int phonetic = 0;
+        SharedStrings state{shared, std::nullopt};
         auto fault = stream_events(p, *sname, [&](xml::Event e, const xml::Reader &r, std::string_view text) {
-            if (e == xml::Event::Text) {
-                if (cur && cap && phonetic == 0)
-                    cur->append(text, MAX_CELL_CHARS);
-                return;
-            }
-            auto n = local(r.name());
-            bool start = e == xml::Event::Start;
-            if (n == "si") {
-                if (start)
-                    cur = Capped{};
-                else if (cur) {
-                    if (shared.size() < 2000000)
-                        shared.push_back(std::move(cur->s));
-                    cur.reset();
-                }
-            } else if (n == "t") {
-                cap = start;
-            } else if (n == "rPh") {
-                phonetic = start ? phonetic + 1 : std::max(0, phonetic - 1);
-            }
+            read_shared_string(state, e, r, text);
         });
         if (fault)
             return core_base::err(*fault);
@@ -612,25 +646,14 @@ core_base::Result<RowList, Err> read_xlsx_sheet(Package &p, const Workbook &wb, 
     if (!stname && p.has("xl/styles.xml"))
         stname = "xl/styles.xml";
     if (stname) {
-        std::map<std::uint32_t, std::optional<DateKind>> custom;
-        std::vector<std::uint32_t> xfs;
-        bool in_xfs = false;
+        NumFormats state;
         auto fault = stream_events(p, *stname, [&](xml::Event e, const xml::Reader &r, std::string_view) {
-            if (e == xml::Event::Text)
-                return;
-            auto n = local(r.name());
-            bool start = e == xml::Event::Start;
-            if (n == "numFmt" && start && custom.size() < 65536) {
-                if (auto id = parse_u32(attr(r, "numFmtId").value_or("")))
-                    custom[*id] = date_kind_of(attr(r, "formatCode").value_or(""));
-            } else if (n == "cellXfs") {
-                in_xfs = start;
-            } else if (n == "xf" && start && in_xfs && xfs.size() < 65536) {
-                xfs.push_back(parse_u32(attr(r, "numFmtId").value_or("")).value_or(0));
-            }
+            read_num_formats(state, e, r);
         });
         if (fault)
             return core_base::err(*fault);
+        const auto &custom = state.custom;
+        const auto &xfs = state.xfs;
         for (auto id : xfs) {
             auto it = custom.find(id);
             styles.push_back(it != custom.end() ? it->second : builtin_kind(id));
