@@ -1,7 +1,8 @@
 // A server-defined card of about 2,000 nodes (a 100 × 10 table, a chart of
 // 1,000 points and sections nested six deep) drawn headless in a 1340 × 880
-// window: a whole frame (build, layout, prepaint, paint). The frame's own
-// timings give the parts.
+// window: a whole frame (build, layout, prepaint, paint), every table cell
+// with its own copy menu (the goal: a 60-Hz period, 16.7 ms). The frame's
+// own timings give the parts.
 #include <benchmark/benchmark.h>
 
 #include "view_frames.hpp"

@@ -1,7 +1,9 @@
 // The chat list of a big account (5 domains; the chosen one with 1,000
 // spaces and 300 teams; 5,000 inbox rows) drawn by the main window, in teams
 // mode and in chats mode: the element tree built and laid out, and the whole
-// frame with its paint. The frame's own timings give the parts.
+// frame with its paint, every row of the list built (the goal: the main
+// window's frame within a 60-Hz period, 16.7 ms). The frame's own timings
+// give the parts.
 #include <benchmark/benchmark.h>
 
 #include "sevo_app/actions.hpp"
