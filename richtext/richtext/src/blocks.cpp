@@ -137,140 +137,6 @@ void layout_table(Pass &pass, const st::Table &t, const BlockPath &path, gui::Te
     pass.prev_kind = NO_KIND;
 }
 
-// The spelling marks of a table's paragraphs in document order, as bytes:
-// the table is laid out anew when any of them changes.
-void spelling_of(const Spelling &spelling, const scribola_doc::Blocks &blocks,
-                 std::uint64_t &n, detail::KeyBytes &out) {
-    for (const scribola_doc::BlockRef &b : blocks) {
-        if (const auto *p = b->para()) {
-            if (auto it = spelling.find(p->text); it != spelling.end()) {
-                out.u64(n);
-                out.u64(it->second.size());
-                for (auto [s, e] : it->second) {
-                    out.u64(s);
-                    out.u64(e);
-                }
-            }
-            ++n;
-        } else if (const auto *t = b->table()) {
-            for (const st::Row &row : t->rows)
-                for (const st::Cell &c : row.cells)
-                    spelling_of(spelling, c.blocks, n, out);
-        }
-    }
-}
-
-} // namespace
-
-using Parts = std::unordered_map<std::uint64_t, Cached>;
-
-// A table of the body as one pass laid it out, with everything that pass read
-// besides the look and the width: the block itself (held, so that a change of
-// it copies it rather than writing it in place), the style sheet, the
-// numbering and the spelling marks of its paragraphs.
-struct LaidTable {
-    scribola_doc::BlockRef block{std::shared_ptr<scribola_doc::Block>()};
-    scribola_doc::Cow<scribola_doc::StyleSheet> styles;
-    scribola_doc::Cow<scribola_doc::Numbering> numbering;
-    std::uint64_t env = 0;
-    float left = 0, right = 0;
-    std::string spelling;
-    float top = 0, bottom = 0;
-    std::vector<ParaLayout> paras;
-    std::vector<CellBox> cells;
-    scribola_formats::model::ListCounter list_counter; // as the table leaves it
-    Parts parts;                                        // of its paragraphs, by key
-};
-
-namespace {
-
-bool same_input(const LaidTable &t, const Pass &pass, const scribola_doc::BlockRef &block,
-                float left, float right, const std::string &spelling) {
-    return t.block.same(block) && t.styles.shares(pass.doc->styles) &&
-           t.numbering.shares(pass.doc->numbering) && t.env == pass.env && t.left == left &&
-           t.right == right && t.spelling == spelling;
-}
-
-// A table of the body: the previous pass's layout of it when nothing it read
-// has changed (moved to where the table starts now), else a fresh one whose
-// paragraphs reuse what they can.
-void layout_body_table(Pass &pass, const scribola_doc::BlockRef &block, const st::Table &t,
-                       const BlockPath &path, gui::TextSystem &ts, float left, float right) {
-    const std::uint32_t index = path.front();
-    // Marked text is drawn in its paragraph, so a table holding it is laid
-    // out every pass and not kept.
-    const bool marked_inside = pass.marked && !pass.marked->path.empty() &&
-                               pass.marked->path.front() == index;
-    detail::KeyBytes spelling;
-    if (pass.spelling && !pass.spelling->empty()) {
-        std::uint64_t n = 0;
-        for (const st::Row &row : t.rows)
-            for (const st::Cell &c : row.cells)
-                spelling_of(*pass.spelling, c.blocks, n, spelling);
-    }
-    if (pass.prev_kind == CODE)
-        pass.y += 4;
-    pass.prev_kind = NO_KIND;
-
-    auto found = pass.previous.tables.find(index);
-    if (!marked_inside && found != pass.previous.tables.end() &&
-        same_input(*found->second, pass, block, left, right, spelling.b)) {
-        const LaidTable &old = *found->second;
-        const float start = pass.y, dy = start - old.top;
-        std::shared_ptr<const LaidTable> kept = found->second;
-        if (dy != 0) {
-            auto moved = std::make_shared<LaidTable>(old);
-            moved->top = start;
-            moved->bottom = old.bottom + dy;
-            for (ParaLayout &p : moved->paras)
-                p.top += dy;
-            for (CellBox &c : moved->cells)
-                c.y += dy;
-            kept = std::move(moved);
-        }
-        pass.paras.insert(pass.paras.end(), kept->paras.begin(), kept->paras.end());
-        pass.cells.insert(pass.cells.end(), kept->cells.begin(), kept->cells.end());
-        pass.y = kept->bottom;
-        pass.list_counter = kept->list_counter;
-        pass.cache.tables.insert_or_assign(index, std::move(kept));
-        pass.previous.tables.erase(found);
-        return;
-    }
-
-    // A table laid out anew finds its paragraphs' parts in the previous
-    // tables too (it may have moved to another index).
-    if (!pass.tables_spilled) {
-        pass.tables_spilled = true;
-        for (const auto &[i, laid] : pass.previous.tables)
-            for (const auto &[k, part] : laid->parts)
-                pass.previous.emplace(k, part);
-    }
-    const std::size_t first_para = pass.paras.size(), first_cell = pass.cells.size();
-    auto laid = std::make_shared<LaidTable>();
-    laid->top = pass.y;
-    Parts outer = std::move(static_cast<Parts &>(pass.cache));
-    pass.cache.clear();
-    layout_table(pass, t, path, ts, left, right);
-    laid->parts = std::move(static_cast<Parts &>(pass.cache));
-    static_cast<Parts &>(pass.cache) = std::move(outer);
-    if (marked_inside) {
-        pass.cache.insert(laid->parts.begin(), laid->parts.end());
-        return;
-    }
-    laid->bottom = pass.y;
-    laid->block = block;
-    laid->styles = pass.doc->styles;
-    laid->numbering = pass.doc->numbering;
-    laid->env = pass.env;
-    laid->left = left;
-    laid->right = right;
-    laid->spelling = std::move(spelling.b);
-    laid->paras.assign(pass.paras.begin() + std::ptrdiff_t(first_para), pass.paras.end());
-    laid->cells.assign(pass.cells.begin() + std::ptrdiff_t(first_cell), pass.cells.end());
-    laid->list_counter = pass.list_counter;
-    pass.cache.tables.insert_or_assign(index, std::move(laid));
-}
-
 } // namespace
 
 void layout_blocks(Pass &pass, const scribola_doc::Blocks &blocks, const BlockPath &prefix,
@@ -283,12 +149,8 @@ void layout_blocks(Pass &pass, const scribola_doc::Blocks &blocks, const BlockPa
         const scribola_doc::Block &b = *ref;
         if (const auto *p = b.para())
             layout_paragraph(pass, *p, path, ts, left, right);
-        else if (const auto *t = b.table()) {
-            if (prefix.empty())
-                layout_body_table(pass, ref, *t, path, ts, left, right);
-            else
-                layout_table(pass, *t, path, ts, left, right);
-        }
+        else if (const auto *t = b.table())
+            layout_table(pass, *t, path, ts, left, right);
     }
 }
 

@@ -183,7 +183,7 @@ void expect_fresh(const sd::Document &d, const Result &r, const char *step) {
     EXPECT_FLOAT_EQ(r.height, fresh.height) << step;
 }
 
-TEST(TableLayout, UnchangedTablesAreKeptBetweenPasses) {
+TEST(TableLayout, EveryPassLaysTablesOutAgainFromTheParagraphsKeptLayouts) {
     // Paragraphs: 0 above, 1-4 the first table, 5 between, 6-7 the second.
     scribola_engine::Session s(doc_of({P("intro"), sd::table_block(table_of({{"a1", "b1"}, {"a2", "b2"}})),
                                        P("between"), sd::table_block(table_of({{"c1", "d1"}}))}));

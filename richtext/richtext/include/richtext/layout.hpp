@@ -112,17 +112,12 @@ struct ShapedRows {
     std::shared_ptr<const Rows> measured, shaped;
 };
 using Shaped = std::unordered_map<const Rows *, ShapedRows>;
-// A table of the body laid out whole in an earlier pass, under its block
-// index; kept in its .cpp file.
-struct LaidTable;
-using Tables = std::unordered_map<std::uint32_t, std::shared_ptr<const LaidTable>>;
 // What the pass that made a cache laid out with, beyond the document and the
 // spelling map: a paragraph kept by its measures is laid out again with it.
 struct PassInputs;
-// The paragraphs' cached parts by key, and the body's tables laid out whole
-// (whose paragraphs' parts they keep themselves), with the inputs of the pass.
+// The paragraphs' cached parts by key (those in table cells too), with the
+// inputs of the pass.
 struct Cache : std::unordered_map<std::uint64_t, Cached> {
-    Tables tables;
     Shaped shaped;
     std::shared_ptr<RunStyles> styles; // of the entries' runs
     std::shared_ptr<const PassInputs> inputs;
@@ -236,7 +231,6 @@ struct Pass {
     Cache previous; // entries move out when reused
     Cache cache;    // the cache being built
     std::optional<Near> near; // nothing: every paragraph is shaped
-    bool tables_spilled = false; // the previous tables' paragraph parts are in `previous`
     std::uint64_t env = 0;
     float base_pt = 11;
     float base_multiple = 1;
