@@ -100,8 +100,8 @@ TEST(HtmlReader, Ruby) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->base, "\xE6\xBC\xA2");
     EXPECT_EQ(r->text, "kan");
-    EXPECT_EQ(html::collapse_ws(false, " a\n   b\t"), "a b");
-    EXPECT_EQ(html::collapse_ws(true, " a\n"), " a\n");
+    EXPECT_EQ(html::ruby_text(false, " a\n   b\t"), "a b");
+    EXPECT_EQ(html::ruby_text(true, " a\n"), " a\n");
 }
 
 TEST(HtmlReader, Formatting) {
@@ -321,16 +321,6 @@ TEST(HtmlReader, Pictures) {
     EXPECT_FLOAT_EQ(pic(2).height, 22.5);
     EXPECT_FLOAT_EQ(pic(3).width, 144);
     EXPECT_FLOAT_EQ(pic(3).height, 72);
-
-    // The value is trimmed before "px" comes off, not after: "50 px" is no
-    // pixel count and the picture keeps its natural size.
-    auto spaced = html::read("<img src='" + ffx::data_png(100, 50) + "' width='50 px'>"
-                             "<img src='" + ffx::data_png(100, 50) + "' width=' 50px '>");
-    auto &q = *paras(spaced).at(0);
-    ASSERT_EQ(q.inlines.size(), 2u);
-    EXPECT_FLOAT_EQ(std::get<model::Picture>(q.inlines[0]).width, 75);
-    EXPECT_FLOAT_EQ(std::get<model::Picture>(q.inlines[1]).width, 37.5);
-    EXPECT_EQ(html::length_attr_pt({{"width", "50 px"}}, "width"), std::nullopt);
 
     // Nothing is fetched: other sources and other data fall back to the text.
     EXPECT_EQ(texts(html::read("<img src='file.png' alt='Logo'>")), (Strings{"Logo"}));

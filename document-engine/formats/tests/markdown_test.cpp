@@ -211,10 +211,10 @@ TEST(MarkdownInlines, Routines) {
     EXPECT_EQ(md_blocks("[\u039F\u0394\u039F\u03A3]: /u\n[\u03BF\u03B4\u03BF\u03C2]"),
               "P:[\u03BF\u03B4\u03BF\u03C2](/u)\n");
     markdown::BacktickRuns runs{{2, {0, 5, 9}}, {3, {3}}};
-    EXPECT_EQ(markdown::code_closer(runs, 5, 2), 5u);
-    EXPECT_EQ(markdown::code_closer(runs, 6, 2), 9u);
-    EXPECT_FALSE(markdown::code_closer(runs, 10, 2));
-    EXPECT_FALSE(markdown::code_closer({}, 0, 1));
+    EXPECT_EQ(markdown::closing_run(runs, 5, 2), 5u);
+    EXPECT_EQ(markdown::closing_run(runs, 6, 2), 9u);
+    EXPECT_FALSE(markdown::closing_run(runs, 10, 2));
+    EXPECT_FALSE(markdown::closing_run({}, 0, 1));
     std::deque<std::string> expanded;
     EXPECT_EQ(markdown::source_lines("\tx\n  \ty\nx\ty\r\r\n", expanded),
               (std::vector<std::string_view>{"    x", "    y", "x\ty", ""}));
@@ -315,15 +315,15 @@ TEST(MarkdownWriter, BlocksListsCodeTables) {
               "> q1\\\n> q2\n\n---\n");
 
     model::FTable t;
-    model::Cell wide = markdown::cell_from_text("a", 0, {}, true, std::nullopt);
+    model::Cell wide = markdown::table_cell("a", 0, {}, true, std::nullopt);
     wide.colspan = 2;
-    model::Cell two = markdown::cell_from_text("x", 0, {}, false, std::nullopt);
+    model::Cell two = markdown::table_cell("x", 0, {}, false, std::nullopt);
     two.blocks.push_back(md_para({md_text("y|z")}));
-    t.rows = {{wide}, {two, markdown::cell_from_text("q", 0, {}, false, model::Align::Center)}};
+    t.rows = {{wide}, {two, markdown::table_cell("q", 0, {}, false, model::Align::Center)}};
     EXPECT_EQ(md_write({t}), "| a |  |\n| --- | --- |\n| x<br>y\\|z | q |\n");
-    model::Cell centred = markdown::cell_from_text("c", 0, {}, true, model::Align::Center);
+    model::Cell centred = markdown::table_cell("c", 0, {}, true, model::Align::Center);
     model::FTable t2;
-    t2.rows = {{centred, markdown::cell_from_text("b", 0, {}, true, std::nullopt)}};
+    t2.rows = {{centred, markdown::table_cell("b", 0, {}, true, std::nullopt)}};
     EXPECT_EQ(md_write({t2}), "| c | b |\n| :---: | --- |\n");
 }
 

@@ -211,22 +211,22 @@ TEST(Model, Base64DataUrisAndPictures) {
     auto zero = html::picture_inline(0.0f, std::nullopt, "", PictureBytes(ffx::png_header(40, 20)));
     EXPECT_FLOAT_EQ(zero->width, 30);
     EXPECT_FALSE(html::picture_inline(std::nullopt, std::nullopt, "", PictureBytes(bytes("II*\0abcdefgh"))));
-    EXPECT_EQ(html::parse_valign(" MIDDLE "), VAlign::Center);
-    EXPECT_EQ(html::parse_valign("baseline"), std::nullopt);
+    EXPECT_EQ(html::v_align(" MIDDLE "), VAlign::Center);
+    EXPECT_EQ(html::v_align("baseline"), std::nullopt);
     html::Attrs attrs = {{"width", "50%"}, {"height", " 30pxpx "}};
-    EXPECT_EQ(html::length_attr_pt(attrs, "width"), std::nullopt);
-    EXPECT_EQ(html::length_attr_pt(attrs, "height"), 22.5f);
-    // Values are trimmed of any Unicode white space, once, before "px" goes.
+    EXPECT_EQ(html::px_attr(attrs, "width"), std::nullopt);
+    EXPECT_EQ(html::px_attr(attrs, "height"), 30.0f);
+    // Values are trimmed of any Unicode white space.
     html::Attrs spaced = {{"width", "200px\u00A0"}, {"height", "\u200340\u2003px"}};
-    EXPECT_EQ(html::length_attr_pt(spaced, "width"), 150.0f);
-    EXPECT_EQ(html::length_attr_pt(spaced, "height"), std::nullopt);
+    EXPECT_EQ(html::px_attr(spaced, "width"), 200.0f);
+    EXPECT_EQ(html::px_attr(spaced, "height"), 40.0f);
     // A long value is still a number; words and numbers past the range are none.
     html::Attrs long_and_odd = {{"width", "0." + std::string(80, '0') + "5e81px"},
                                 {"height", "inf"}, {"alt", "1e39"}};
-    EXPECT_EQ(html::length_attr_pt(long_and_odd, "width"), 3.75f);
-    EXPECT_EQ(html::length_attr_pt(long_and_odd, "height"), std::nullopt);
-    EXPECT_EQ(html::length_attr_pt(long_and_odd, "alt"), std::nullopt);
-    EXPECT_EQ(html::parse_valign("\u00A0bottom\u3000"), VAlign::Bottom);
+    EXPECT_EQ(html::px_attr(long_and_odd, "width"), 5.0f);
+    EXPECT_EQ(html::px_attr(long_and_odd, "height"), std::nullopt);
+    EXPECT_EQ(html::px_attr(long_and_odd, "alt"), std::nullopt);
+    EXPECT_EQ(html::v_align("\u00A0bottom\u3000"), VAlign::Bottom);
     EXPECT_EQ(parse_int(" 12\u3000"), 12u);
     EXPECT_EQ(parse_int("\u00A0+7"), 7u);
 }

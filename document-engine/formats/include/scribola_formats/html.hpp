@@ -59,9 +59,9 @@ std::optional<Token> next_token(Tokenizer &t);
 
 // The leading run of ASCII letters, digits, ":" and "-", lower-cased.
 std::string tag_name(std::string_view after_lt);
-// A "width"/"height" attribute in pixels ("px" optional), in points; nothing
-// for a percentage or another text.
-std::optional<float> length_attr_pt(const Attrs &attrs, std::string_view name);
+// A "width"/"height" attribute in pixels ("px" optional); nothing for a
+// percentage or another text.
+std::optional<float> px_attr(const Attrs &attrs, std::string_view name);
 // A picture inline from PNG, JPEG, GIF, WebP or BMP bytes, sized in points
 // (natural size 0.75 pt per pixel, at most 468 pt wide); nothing for other
 // bytes.
@@ -69,9 +69,9 @@ std::optional<model::Picture> picture_inline(std::optional<float> width,
                                              std::optional<float> height, std::string alt,
                                              model::PictureBytes bytes);
 // "top", "middle"/"center" or "bottom" in any case.
-std::optional<model::VAlign> parse_valign(std::string_view value);
+std::optional<model::VAlign> v_align(std::string_view value);
 // Runs of ASCII white space as one space, trimmed; unchanged when verbatim.
-std::string collapse_ws(bool preformatted, std::string_view text);
+std::string ruby_text(bool preformatted, std::string_view text);
 // A CSS length or font-size keyword in points.
 std::optional<float> css_len_pt(std::string_view value);
 // The element kind (0 inline ... 10 head, 255 for names not listed) and the

@@ -76,11 +76,11 @@ bool interrupts_paragraph(std::string_view line);
 
 // The start of the first run of exactly n backticks at or after p.
 using BacktickRuns = std::unordered_map<std::size_t, std::vector<std::size_t>>;
-std::optional<std::size_t> code_closer(const BacktickRuns &runs, std::size_t p, std::size_t n);
+std::optional<std::size_t> closing_run(const BacktickRuns &runs, std::size_t p, std::size_t n);
 
 // Appends text to the inline items, merged into the last run when the
 // formats are equal; the flags only ever switch their property on.
-void push_styled(std::vector<model::Inline> &items, std::string_view text, const model::Fmt &base,
+void push_run(std::vector<model::Inline> &items, std::string_view text, const model::Fmt &base,
               bool italic, bool bold, bool strike);
 
 std::vector<model::Inline> parse_inlines(std::string_view text, const model::Fmt &base,
@@ -88,7 +88,7 @@ std::vector<model::Inline> parse_inlines(std::string_view text, const model::Fmt
 void parse_blocks(std::vector<model::FBlock> &out, std::span<const std::string_view> lines,
                   std::size_t depth, std::uint8_t level, const RefMap &refs);
 // One pipe-table cell parsed from its text at the nesting depth of its table.
-model::Cell cell_from_text(std::string_view text, std::size_t depth, const RefMap &refs, bool header,
+model::Cell table_cell(std::string_view text, std::size_t depth, const RefMap &refs, bool header,
                        std::optional<model::Align> align);
 
 // Markdown text as the side-format model. Never fails.

@@ -46,7 +46,7 @@ std::optional<model::Align> align_of(std::uint8_t a) {
 
 } // namespace
 
-std::uint8_t cell_align(const std::vector<El> &stack, std::size_t n) {
+std::uint8_t cell_alignment(const std::vector<El> &stack, std::size_t n) {
     n = std::min(n, stack.size());
     std::optional<std::size_t> table;
     for (std::size_t i = n; i-- > 0;)
@@ -108,7 +108,7 @@ model::Para &Builder::current_para() {
             spacing = std::make_pair(e.spacing_rule, e.spacing);
         if (e.kind == kCell) {
             if (!align)
-                align = cell_align(stack, i + 1);
+                align = cell_alignment(stack, i + 1);
             break;
         }
     }

@@ -37,7 +37,7 @@ struct TableB {
 // The alignment that applies at the innermost of the first n entries: the
 // first set alignment walking outward to (not including) the innermost
 // table, else the table's own.
-std::uint8_t cell_align(const std::vector<El> &stack, std::size_t n);
+std::uint8_t cell_alignment(const std::vector<El> &stack, std::size_t n);
 
 struct Builder {
     std::vector<std::vector<model::FBlock>> containers;

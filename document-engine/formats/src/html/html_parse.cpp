@@ -351,8 +351,8 @@ void Reader::collect_ruby() {
     if (b.head_open())
         return;
     bool pre = !b.stack.empty() && b.stack.back().pre;
-    base = collapse_ws(pre, base);
-    annotation = collapse_ws(pre, annotation);
+    base = ruby_text(pre, base);
+    annotation = ruby_text(pre, annotation);
     model::Fmt fmt = b.inner_fmt();
     if (!base.empty() && !annotation.empty())
         b.current_para().inlines.emplace_back(model::Ruby{base, annotation, fmt});

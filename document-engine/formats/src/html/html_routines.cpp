@@ -1,4 +1,4 @@
-// Small HTML readers: pixel attributes, vertical alignment and white space.
+// Small HTML readers: pixel attributes, vertical alignment and ruby text.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -9,18 +9,25 @@
 
 namespace scribola_formats::html {
 
-std::optional<float> length_attr_pt(const Attrs &attrs, std::string_view name) {
+namespace {
+
+} // namespace
+
+std::optional<float> px_attr(const Attrs &attrs, std::string_view name) {
     for (const auto &[n, value] : attrs) {
         if (n != name)
             continue;
         std::string_view v = core_base::text::trim_white_space(value);
         while (v.ends_with("px"))
             v.remove_suffix(2);
+        // A blank between the number and its unit ("50 px") is passed over
+        // as the blanks around the value are.
+        v = core_base::text::trim_white_space(v);
         // "inf", "nan" or a number past the float range is no size to lay out.
         const auto number = core_base::number::read<float>(v);
         if (!number || !std::isfinite(*number))
             return std::nullopt;
-        return *number * 0.75f;
+        return number;
     }
     return std::nullopt;
 }
@@ -63,7 +70,7 @@ std::optional<model::Picture> picture_inline(std::optional<float> width,
     return p;
 }
 
-std::optional<model::VAlign> parse_valign(std::string_view value) {
+std::optional<model::VAlign> v_align(std::string_view value) {
     std::string v = core_base::text::ascii_lower(core_base::text::trim_white_space(value));
     if (v == "top")
         return model::VAlign::Top;
@@ -74,7 +81,7 @@ std::optional<model::VAlign> parse_valign(std::string_view value) {
     return std::nullopt;
 }
 
-std::string collapse_ws(bool preformatted, std::string_view text) {
+std::string ruby_text(bool preformatted, std::string_view text) {
     if (preformatted)
         return std::string(text);
     std::string out;

@@ -533,7 +533,7 @@ std::optional<model::VAlign> apply_inline_style(El& el, const Attrs& attrs) {
     // pieces the formatting is taken from.
     for (const auto& [prop, value] : style_decls(*style, std::numeric_limits<std::size_t>::max()))
         if (prop == "vertical-align")
-            if (auto v = parse_valign(core_base::text::ascii_lower(value)))
+            if (auto v = v_align(core_base::text::ascii_lower(value)))
                 css_valign = v;
     return css_valign;
 }
@@ -575,7 +575,7 @@ void open_table_part(Builder& b, std::uint8_t kind, const Attrs& attrs, model::F
         cell.shading = shade ? shade : f.background;
         f.background.reset();
         if (const std::string* va = find_attr(attrs, "valign"))
-            cell.valign = parse_valign(*va);
+            cell.valign = v_align(*va);
         if (css_valign)
             cell.valign = css_valign;
         if (const std::string* cs = find_attr(attrs, "colspan")) {
@@ -602,8 +602,11 @@ void Builder::picture(const Attrs& attrs) {
     std::string alt;
     if (const std::string* a = find_attr(attrs, "alt"))
         alt = *a;
-    std::optional<float> w = length_attr_pt(attrs, "width");
-    std::optional<float> h = length_attr_pt(attrs, "height");
+    std::optional<float> w, h;
+    if (auto px = px_attr(attrs, "width"))
+        w = *px * 0.75f;
+    if (auto px = px_attr(attrs, "height"))
+        h = *px * 0.75f;
     if (const std::string* style = find_attr(attrs, "style"))
         for (const auto& [prop, value] : style_decls(*style)) {
             if (prop == "width") {

@@ -153,7 +153,7 @@ std::optional<std::size_t> try_table(std::span<const std::string_view> lines, st
     model::FTable t;
     auto &hr = t.rows.emplace_back();
     for (std::size_t k = 0; k < head.size(); ++k)
-        hr.push_back(cell_from_text(head[k], depth, refs, true, aligns[k]));
+        hr.push_back(table_cell(head[k], depth, refs, true, aligns[k]));
     std::size_t i = at + 2;
     for (; i < lines.size(); ++i) {
         std::string_view l = lines[i];
@@ -163,7 +163,7 @@ std::optional<std::size_t> try_table(std::span<const std::string_view> lines, st
         cells.resize(head.size());
         auto &row = t.rows.emplace_back();
         for (std::size_t k = 0; k < head.size(); ++k)
-            row.push_back(cell_from_text(cells[k], depth, refs, false, aligns[k]));
+            row.push_back(table_cell(cells[k], depth, refs, false, aligns[k]));
     }
     out.emplace_back(std::move(t));
     return i;
@@ -544,7 +544,7 @@ bool interrupts_paragraph(std::string_view line) {
     return false;
 }
 
-model::Cell cell_from_text(std::string_view text, std::size_t depth, const RefMap &refs, bool header,
+model::Cell table_cell(std::string_view text, std::size_t depth, const RefMap &refs, bool header,
                        std::optional<model::Align> align) {
     model::Para p;
     p.inlines = parse_inlines(text, model::Fmt{}, depth, refs);

@@ -69,8 +69,8 @@ char32_t char_after(std::string_view s, std::size_t i) {
     return tx::utf8_decode(s, i).c;
 }
 
-// push_styled for a text the caller gives up.
-void push_styled_owned(std::vector<model::Inline> &items, std::string &&text, const model::Fmt &base, bool italic,
+// push_run for a text the caller gives up.
+void push_run_owned(std::vector<model::Inline> &items, std::string &&text, const model::Fmt &base, bool italic,
                     bool bold, bool strike);
 
 struct Parser {
@@ -116,7 +116,7 @@ struct Parser {
                 std::size_t j = i;
                 while (j < text.size() && text[j] == '`')
                     ++j;
-                if (auto cl = code_closer(runs, j, j - i))
+                if (auto cl = closing_run(runs, j, j - i))
                     i = *cl + (j - i) - 1;
                 else
                     i = j - 1;
@@ -387,7 +387,7 @@ struct Parser {
                 while (j < text.size() && text[j] == '`')
                     ++j;
                 std::size_t n = j - i;
-                auto cl = code_closer(runs, j, n);
+                auto cl = closing_run(runs, j, n);
                 if (!cl) {
                     i = j;
                     continue;
@@ -531,12 +531,12 @@ struct Parser {
         int counts[3] = {0, 0, 0};
         const model::Fmt *last_lit = nullptr;
         auto styled = [&](std::string_view t, const model::Fmt &f) {
-            push_styled(out, t, f, counts[0] > 0, counts[1] > 0, counts[2] > 0);
+            push_run(out, t, f, counts[0] > 0, counts[1] > 0, counts[2] > 0);
         };
         for (auto &tok : toks) {
             if (auto *l = std::get_if<Lit>(&tok)) {
                 // The literal's text moves into a run of its own.
-                push_styled_owned(out, std::move(l->text), l->fmt, counts[0] > 0, counts[1] > 0, counts[2] > 0);
+                push_run_owned(out, std::move(l->text), l->fmt, counts[0] > 0, counts[1] > 0, counts[2] > 0);
                 last_lit = &l->fmt;
             } else if (auto *in = std::get_if<model::Inline>(&tok)) {
                 if (auto *t = std::get_if<model::Text>(in))
@@ -585,7 +585,7 @@ std::string normalize_label(std::string_view label) {
     return out;
 }
 
-std::optional<std::size_t> code_closer(const BacktickRuns &runs, std::size_t p, std::size_t n) {
+std::optional<std::size_t> closing_run(const BacktickRuns &runs, std::size_t p, std::size_t n) {
     if (runs.empty())
         return std::nullopt;
     auto it = runs.find(n);
@@ -629,14 +629,14 @@ void push_text_run(std::vector<model::Inline> &items, Text &&text, const model::
         items.emplace_back(model::Text{std::string(std::forward<Text>(text)), std::move(f)});
 }
 
-void push_styled_owned(std::vector<model::Inline> &items, std::string &&text, const model::Fmt &base, bool italic,
+void push_run_owned(std::vector<model::Inline> &items, std::string &&text, const model::Fmt &base, bool italic,
                     bool bold, bool strike) {
     push_text_run(items, std::move(text), base, italic, bold, strike);
 }
 
 } // namespace
 
-void push_styled(std::vector<model::Inline> &items, std::string_view text, const model::Fmt &base,
+void push_run(std::vector<model::Inline> &items, std::string_view text, const model::Fmt &base,
               bool italic, bool bold, bool strike) {
     push_text_run(items, text, base, italic, bold, strike);
 }
