@@ -321,9 +321,9 @@ std::uint64_t item_cost(const std::vector<scribola_doc::graphic::GraphicItem>& i
     return n;
 }
 
-// A chart part, parsed once: what its frames draw at any size and, when our
-// own writer made it, its data; its tree goes at once. None when the part is
-// missing or does not parse.
+// A chart part, read once: what its frames draw at any size and, when our
+// own writer made it, its data. None when the part is missing or does not
+// parse.
 const ReadCtx::ChartPartRead* chart_part(ReadCtx& ctx, const std::string& name) {
     auto [it, fresh] = ctx.chart_parts.try_emplace(name);
     if (fresh)
@@ -333,14 +333,13 @@ const ReadCtx::ChartPartRead* chart_part(ReadCtx& ctx, const std::string& name) 
             if (auto spec = chart_spec_of(*tree))
                 read.spec = std::move(*spec);
             it->second = std::move(read);
-            release_part_tree(ctx, name);
         }
     return it->second ? &*it->second : nullptr;
 }
 
-// A diagram data part, parsed once: the relationship id of its drawing part
-// and, when our own writer made it, the diagram's outline; its tree goes at
-// once. None when the part is missing or does not parse.
+// A diagram data part, read once: the relationship id of its drawing part
+// and, when our own writer made it, the diagram's outline. None when the part
+// is missing or does not parse.
 const ReadCtx::DiagramDataRead* diagram_data_part(ReadCtx& ctx, const std::string& name) {
     auto [it, fresh] = ctx.diagram_data_parts.try_emplace(name);
     if (fresh)
@@ -352,7 +351,6 @@ const ReadCtx::DiagramDataRead* diagram_data_part(ReadCtx& ctx, const std::strin
             if (auto spec = smart_art_spec_of(*tree))
                 read.spec = std::move(*spec);
             it->second = std::move(read);
-            release_part_tree(ctx, name);
         }
     return it->second ? &*it->second : nullptr;
 }

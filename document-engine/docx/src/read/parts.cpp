@@ -42,11 +42,6 @@ const El* load_part_tree(ReadCtx& ctx, std::string_view name) {
     return ctx.part_trees.emplace(std::string(name), std::move(tree)).first->second.get();
 }
 
-void release_part_tree(ReadCtx& ctx, std::string_view name) {
-    if (auto it = ctx.part_trees.find(std::string(name)); it != ctx.part_trees.end())
-        it->second.reset();
-}
-
 DocxResult<std::optional<RelatedPart>> load_related(const ReadCtx& ctx, const Rels& rels, std::string_view type) {
     const Rel* rel = find_rel(rels, type);
     if (!rel)

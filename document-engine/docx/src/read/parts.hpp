@@ -22,9 +22,6 @@ std::optional<std::string_view> part_text(const ReadCtx& ctx, std::string_view n
 // The parsed tree of a part (found ignoring case), parsed at most once per
 // document; none when the part is missing or does not parse.
 const El* load_part_tree(ReadCtx& ctx, std::string_view name);
-// Frees the tree `load_part_tree` keeps for the name once its readers hold
-// all they need of it; asked again, the part gives none and is not parsed.
-void release_part_tree(ReadCtx& ctx, std::string_view name);
 // Whether a text holds a TAB, line feed or carriage return, which no field of
 // a record kept for the writer may.
 inline bool has_break(std::string_view s) { return s.find_first_of("\t\n\r") != std::string_view::npos; }
