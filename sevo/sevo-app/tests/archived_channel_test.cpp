@@ -1,7 +1,7 @@
 // An archived channel, headless against the loopback team server with its
 // demo: its posts offer no "Odpovědět", and a reply written while the
-// channel was archived elsewhere is refused with the client's own words,
-// with no "Zkusit znovu".
+// channel was archived elsewhere fails as any refused request does, its
+// text kept for another try.
 #include "main_window_harness.hpp"
 
 #include "sevo_app/net/worker.hpp"
@@ -17,7 +17,7 @@ using main_window_harness::SignedIn;
 namespace net = sevo_app::net;
 namespace ui = sevo_app::ui;
 
-TEST(ArchivedChannel, OffersNoReplyAndARefusedReplySaysWhy) {
+TEST(ArchivedChannel, OffersNoReplyAndARefusedReplyKeepsItsText) {
     test_team::Options options;
     options.demo = true;
     ui::WindowPrefs prefs;
@@ -52,7 +52,8 @@ TEST(ArchivedChannel, OffersNoReplyAndARefusedReplySaysWhy) {
     h.t.run_until_parked();
 
     // Archived by its owner elsewhere, before this window hears of it: the
-    // reply is refused, saying why, with nothing to try again.
+    // server's 409 is a refusal like any other, the text stays to be sent
+    // again.
     net::Api owner(h.server.issue_ticket());
     const net::Outcome archived =
         net::run_request(owner, h.server.base_url(), "jana", net::Request::ArchiveSpace{d.second, true});
@@ -66,10 +67,13 @@ TEST(ArchivedChannel, OffersNoReplyAndARefusedReplySaysWhy) {
         test_peer::time_left()))
         << "the refused reply says nothing";
     const ui::Unsent& refused = h.s().composing.unsent.front();
-    EXPECT_EQ(*refused.error, "Kanál je archivovaný, nelze do něj psát.");
+    EXPECT_EQ(*refused.error, net::kRefused);
+    EXPECT_FALSE(refused.policy);
+    EXPECT_EQ(refused.text, "Souhlasím");
     w.draw();
-    EXPECT_FALSE(w.find("retry-" + std::to_string(refused.local))) << "a refusal offers \"Zkusit znovu\"";
+    EXPECT_TRUE(w.find("retry-" + std::to_string(refused.local))) << "a failed reply offers no \"Zkusit znovu\"";
 
+    h.entity().update(h.t.app(), [](ui::Sevo& s, auto&) { s.queue(net::Request::LoadMe{}); });
     // Once the window knows, no post offers a reply.
     ASSERT_TRUE(h.t.run_until(
         [&] {

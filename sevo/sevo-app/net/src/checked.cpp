@@ -19,18 +19,12 @@ CheckedReply post_checked(Api& api, const std::string& url, const jsonkit::Value
     std::string text = reply->body_error ? std::string() : core_base::text::utf8_lossy(reply->body);
     if (reply->status >= 200 && reply->status <= 299)
         return {CheckedReply::Kind::Accepted, std::move(text), {}, {}};
-    // An archived conversation takes nothing new: no second try would go
-    // through, so the answer is a refusal, which the views word themselves
-    // ("Kanál je archivovaný, nelze do něj psát.") where the server's body
-    // would be a bare failure with a retry that can never succeed.
-    if (reply->status == 409)
-        return {CheckedReply::Kind::Refused, {}, "archived", {}};
-
     if (auto parsed = parse_server(text); parsed.ok()) {
         if (const auto* policy = parsed->get("policy"); policy && policy->is_string()) {
-            // The server's drive policies give their reason under "message",
-            // its message policies under "why": a link refusal read by "why"
-            // alone would reach the share dialog without its reason.
+            // The server gives the reason of a message policy under "why" and
+            // that of a drive policy (a share link) under "message", and the
+            // share dialog shows the latter: read by "why" alone, a refused
+            // link would reach the dialog without its reason.
             const auto* why = parsed->get("why");
             if (!why || !why->is_string())
                 why = parsed->get("message");

@@ -32,11 +32,6 @@ using style::c;
 using style::s;
 using views::Icon;
 
-const char* archived_note(bool chat) {
-    return chat ? "Konverzace je archivovaná, nelze do ní psát."
-                : "Kanál je archivovaný, nelze do něj psát.";
-}
-
 std::uint8_t side_of(const Sevo& sv, std::int64_t space) {
     const auto& side = sv.space_page.side;
     return side && side->first == space ? side->second : std::uint8_t(2);

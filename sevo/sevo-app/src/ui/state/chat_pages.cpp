@@ -3,7 +3,6 @@
 // as sent) until the conversation that now holds the real message has been
 // loaded again, so the message never vanishes between the two.
 #include "sevo_app/ui/state/sevo.hpp"
-#include "sevo_app/ui/channel/space_page.hpp"
 
 #include <algorithm>
 
@@ -228,18 +227,6 @@ void Sevo::set_unsent_refusal(std::int64_t key, std::string message,
     Unsent* u = first_with(composing.unsent, key);
     if (!u)
         return;
-    if (policy && net::send_policy(*policy) == net::SendPolicy::Archived) {
-        // The server's refusal of an archived conversation carries no words
-        // of its own, and a refusal that says nothing leaves the user with a
-        // message that will not go and no reason: the row says why itself.
-        // The user's record is asked again, so that the views learn of it.
-        bool chat = u->space && is_direct_space(*u->space);
-        for (const auto& [space, thread] : composing.chat_threads)
-            chat = chat || (u->thread == thread && is_direct_space(space));
-        if (message.empty())
-            message = channel::archived_note(chat);
-        queue(net::Request::LoadMe{});
-    }
     u->error = std::move(message);
     u->policy = std::move(policy);
 }

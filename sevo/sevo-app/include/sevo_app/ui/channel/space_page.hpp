@@ -19,8 +19,6 @@ void choose_space_tab(Sevo& s, std::size_t n, const std::vector<net::Tab>& tabs,
                       gui::Window* window, gui::App& app);
 // A channel of a team whose role is "owner" or which lets its members create.
 bool can_manage_tabs(const Sevo& s, std::int64_t space);
-// Why nothing new can be written into an archived chat or channel.
-const char* archived_note(bool chat);
 // The side view of the space: 0 files, 1 pinned, 2 none.
 std::uint8_t side_of(const Sevo& s, std::int64_t space);
 

@@ -109,13 +109,9 @@ constexpr AgendaState agenda_state(std::string_view word) {
 
 // The policy a refused message names: it asks for a reason, or warns and lets
 // the user send anyway.
-// "archived": the refusal of a conversation that takes nothing new, which
-// the client names itself (a checked send answered 409).
-enum class SendPolicy : std::uint8_t { Reason, Warn, Archived, Other };
+enum class SendPolicy : std::uint8_t { Reason, Warn, Other };
 constexpr SendPolicy send_policy(std::string_view word) {
-    return word_kind(word,
-                     {{"reason", SendPolicy::Reason}, {"warn", SendPolicy::Warn},
-                      {"archived", SendPolicy::Archived}},
+    return word_kind(word, {{"reason", SendPolicy::Reason}, {"warn", SendPolicy::Warn}},
                      SendPolicy::Other);
 }
 
