@@ -2,6 +2,7 @@
 // listing, path, trash and versions, what its rows and menu do, the share
 // dialog's state and link requests, and the files section's tabs and lists.
 #include "main_window_harness.hpp"
+#include "sevo_app/ui/channel/space_page.hpp"
 #include "sevo_app/ui/files/files.hpp"
 
 #include "soubory/config.hpp"
@@ -441,6 +442,17 @@ net::DriveHome home() {
     space_file.place = "Novinky";
     h.recent = {own_file, space_file};
     return h;
+}
+
+TEST(DriveView, AnItemsConversationTakesItsSpacesPageWhole) {
+    Drive o;
+    // The item's space shows its files beside the posts when the answer comes.
+    o.edit([](Sevo& s, auto&) { s.space_page.side = std::pair{std::int64_t(7), std::uint8_t(0)}; });
+    o.reply(net::Reply::ItemConversation{7, 70});
+    EXPECT_EQ(o.s().nav.pane.kind, PaneKind::Space);
+    EXPECT_EQ(o.s().nav.pane.id, 7);
+    EXPECT_EQ(channel::side_of(o.s(), 7), 2) << "the files stay beside the item's conversation";
+    EXPECT_EQ(o.count<net::Request::LoadSpaceThreads>(o.drain()), 1u);
 }
 
 TEST(FilesSection, TabsLibrariesAndRecentPlaces) {

@@ -125,6 +125,8 @@ void Arms::operator()(R::Keeping& r) {
 void Arms::operator()(R::ItemHistory& r) { (void)s.loaded.open_item_history.answer(asked, std::move(r)); }
 
 void Arms::operator()(R::ItemConversation& r) {
+    // The conversation takes the page whole: no files or pins beside it.
+    s.space_page.side.reset();
     s.loaded.open_tab.reset();
     s.nav.pane = {PaneKind::Space, r.space};
     s.queue(net::Request::LoadSpaceThreads{r.space});
@@ -145,7 +147,10 @@ void Arms::operator()(R::LinkRefused& r) {
         s.drive.share->check = std::pair{std::move(r.policy), std::move(r.why)};
 }
 
-// The link reaches the clipboard even when the dialog shows another item now.
+// The share dialog's one button makes a link in order to copy it, so a made
+// link has one answer: the dialog's list, when it shows that item, and the
+// clipboard with its notice in every case, also when the dialog shows
+// another item by now. No request makes a link only to list it.
 void Arms::operator()(R::LinkCreated& r) {
     if (s.drive.share && s.drive.share->item == r.item)
         s.drive.share->links = std::move(r.links);
