@@ -180,6 +180,8 @@ gui::AnyElement render_calendar_bar(Sevo& sv, gui::Window&, gui::Context<Sevo>& 
                    .py(s(10))
                    .border_b(1)
                    .border_color(c(0xE6E6E4));
+    // The same pair as the places strip carries, so that Find and Escape
+    // act alike while the focus sits in either.
     attach_listener<sevo::Find>(bar, weak);
     attach_listener<sevo::Escape>(bar, weak);
     bar.child(gui::div()

@@ -270,7 +270,9 @@ gui::AnyElement render_strip(Sevo& st, gui::Window&, gui::Context<Sevo>& cx) {
                       .bg(c(0xF4F4F3))
                       .border_r(1)
                       .border_color(c(0xE6E6E4));
-    // Find and Escape work while the focus is in the strip as well.
+    // Find and Escape work while the focus is in the strip as well: the strip
+    // and the calendar's bar carry the same pair, so that the two keys act
+    // alike wherever the focus sits in either.
     attach_listener<sevo::Find>(column, root);
     attach_listener<sevo::Escape>(column, root);
 

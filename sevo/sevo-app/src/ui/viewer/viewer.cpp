@@ -168,6 +168,9 @@ std::optional<gui::AnyElement> render_viewer(Sevo& sv, gui::Window& window,
                         (void)main.update(
                             app, [](Sevo& s2, gui::Context<Sevo>& c2) { s2.close_viewer(c2); });
                     });
+    // The arrows step through pictures only here: the viewer's key context
+    // binds them and its element alone listens, so the main window's root
+    // and the views under the viewer take no part in them.
     attach_listener<sevo::ViewerNext>(root, main);
     attach_listener<sevo::ViewerPrev>(root, main);
     return gui::AnyElement(std::move(root));

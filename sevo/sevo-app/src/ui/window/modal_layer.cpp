@@ -32,6 +32,7 @@
 #include "sevo_app/ui/rail/browse.hpp"
 #include "sevo_app/ui/settings/settings.hpp"
 #include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/window/root_listeners.hpp"
 
 #include <kit/controls.hpp>
 #include <kit/dialog.hpp>
@@ -120,7 +121,7 @@ struct ContentHeight {
 // The card of a dialog: a titled one centred by the height of its content
 // on the last frame and the 81 its title and padding add (never closer than
 // 16 px to the top), the untitled palette at a fixed place below the top bar.
-gui::AnyElement card(gui::Window& w, OverlayFrame frame) {
+gui::AnyElement card(gui::Window& w, OverlayFrame frame, const gui::WeakEntity<Sevo>& main) {
     const bool titled = !frame.title.empty();
     const std::shared_ptr<float> measured = w.element_state<ContentHeight>().pixels;
     const float top =
@@ -177,12 +178,10 @@ gui::AnyElement card(gui::Window& w, OverlayFrame frame) {
                        .left(0)
                        .top(0)
                        .size_full();
-    box.child(gui::div()
-                  .id("overlay-content")
-                  .flex_col()
-                  .pt(s(8))
-                  .child(std::move(frame.body))
-                  .child(gui::AnyElement(std::move(measure))));
+    // Enter in a naming field inside the dialog submits it from here.
+    auto content = gui::div().id("overlay-content").flex_col().pt(s(8));
+    attach_listener<sevo::StartThread>(content, main);
+    box.child(std::move(content).child(std::move(frame.body)).child(gui::AnyElement(std::move(measure))));
     return gui::AnyElement(std::move(box));
 }
 
@@ -196,10 +195,11 @@ Region build_overlay_dialog(gui::Window& w, gui::App& app) {
     if (!holder || !*holder)
         return std::nullopt;
     auto& sv = const_cast<Sevo&>(holder->read(app));
-    auto frame = render_overlay(sv, w, app, holder->downgrade());
+    auto main = holder->downgrade();
+    auto frame = render_overlay(sv, w, app, main);
     if (!frame)
         return std::nullopt;
-    return card(w, std::move(*frame));
+    return card(w, std::move(*frame), main);
 }
 
 } // namespace regions
