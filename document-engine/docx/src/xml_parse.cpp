@@ -1057,13 +1057,13 @@ std::optional<std::string> decode_utf16(std::string_view b) {
 }
 
 namespace {
-DocxResult<El> parse_part(std::string_view bytes, std::span<const Namespace> extra, bool strict,
+DocxResult<El> parse_part(std::string_view bytes, std::span<const Namespace> extra_namespaces, bool strict,
                           std::span<const std::string_view> path, ChildSink* sink, ElementEvents* events = nullptr) {
     std::optional<std::string> decoded = decode_utf16(bytes);
     std::string_view in = decoded ? std::string_view(*decoded) : bytes;
     if (!decoded && in.starts_with("\xEF\xBB\xBF"))
         in.remove_prefix(3);
-    Parser p(in, extra, strict);
+    Parser p(in, extra_namespaces, strict);
     if (sink)
         p.stream(path, *sink);
     if (events)
@@ -1100,13 +1100,13 @@ std::optional<char32_t> reference_char(std::string_view body) {
     return char_ref(body);
 }
 
-DocxResult<El> parse_events(std::string_view bytes, std::span<const Namespace> extra,
+DocxResult<El> parse_events(std::string_view bytes, std::span<const Namespace> extra_namespaces,
                             std::span<const std::string_view> path, ElementEvents& events, bool strict) {
-    return parse_part(bytes, extra, strict, path, nullptr, &events);
+    return parse_part(bytes, extra_namespaces, strict, path, nullptr, &events);
 }
 
-DocxResult<El> parse(std::string_view bytes, std::span<const Namespace> extra, bool strict) {
-    return parse_part(bytes, extra, strict, {}, nullptr);
+DocxResult<El> parse(std::string_view bytes, std::span<const Namespace> extra_namespaces, bool strict) {
+    return parse_part(bytes, extra_namespaces, strict, {}, nullptr);
 }
 
 DocxResult<El> parse_streaming(std::string_view bytes, std::span<const std::string_view> path,
@@ -1114,9 +1114,9 @@ DocxResult<El> parse_streaming(std::string_view bytes, std::span<const std::stri
     return parse_part(bytes, {}, strict, path, &sink);
 }
 
-DocxResult<El> parse_streaming(std::string_view bytes, std::span<const Namespace> extra,
+DocxResult<El> parse_streaming(std::string_view bytes, std::span<const Namespace> extra_namespaces,
                                std::span<const std::string_view> path, ChildSink& sink, bool strict) {
-    return parse_part(bytes, extra, strict, path, &sink);
+    return parse_part(bytes, extra_namespaces, strict, path, &sink);
 }
 
 DocxResult<El> parse_streaming(ByteSource& source, std::span<const std::string_view> path, ChildSink& sink,

@@ -463,7 +463,7 @@ TEST(ChartFrames, LiteralPointsUntypedPointsAndShapeFrames) {
     const auto tree = parse(drawing(shape("", 10, 20, 30, 40, "rect") + "<dsp:sp><dsp:txBody/></dsp:sp>" +
                                     "<dsp:sp><dsp:spPr><a:xfrm><a:off x=\"1\" y=\"1\"/></a:xfrm></dsp:spPr></dsp:sp>" +
                                     shape("", 50, 60, 70, 80, "ellipse")));
-    std::vector<sr::DrawingShape> shapes;
+    std::vector<sr::CollectedShape> shapes;
     for (const auto* sp : tree.find("dsp:spTree")->elements())
         shapes.push_back({sp, {}});
     const auto frames = sr::diagram_shape_frames(shapes);

@@ -84,9 +84,9 @@ std::span<const Namespace> package_namespaces(); // package and properties (11)
 std::span<const Namespace> strict_namespaces();  // the strict forms of six of them
 std::span<const Namespace> requires_namespaces();
 
-// Parses a part. `extra` pairs (at most the first three count) are searched
+// Parses a part. `extra_namespaces` pairs (at most the first three count) are searched
 // before the built-in tables. Lenient parsing stops after the root element.
-DocxResult<El> parse(std::string_view bytes, std::span<const Namespace> extra = {},
+DocxResult<El> parse(std::string_view bytes, std::span<const Namespace> extra_namespaces = {},
                      bool strict = false);
 
 // The first element of a text as `parse` meets it: its name as written and
@@ -120,8 +120,8 @@ protected:
 // Parses as `parse` does, handing the children of the element at `path` to `sink`.
 DocxResult<El> parse_streaming(std::string_view bytes, std::span<const std::string_view> path,
                                ChildSink& sink, bool strict = false);
-// The same with `extra` namespace pairs, as `parse` takes them.
-DocxResult<El> parse_streaming(std::string_view bytes, std::span<const Namespace> extra,
+// The same with `extra_namespaces` pairs, as `parse` takes them.
+DocxResult<El> parse_streaming(std::string_view bytes, std::span<const Namespace> extra_namespaces,
                                std::span<const std::string_view> path, ChildSink& sink, bool strict = false);
 
 // Takes the children of the element at a path as the parser meets their
@@ -142,7 +142,7 @@ protected:
 };
 // Parses as `parse_streaming` does, handing the parts of the children of the
 // element at `path` to `events`.
-DocxResult<El> parse_events(std::string_view bytes, std::span<const Namespace> extra,
+DocxResult<El> parse_events(std::string_view bytes, std::span<const Namespace> extra_namespaces,
                             std::span<const std::string_view> path, ElementEvents& events, bool strict = false);
 
 // A part's text handed over piece by piece: `next` appends the next bytes to

@@ -34,7 +34,7 @@ double clamp_num(const El* el, std::string_view name) {
 float page_coord(double v) { return std::isnan(v) ? 0.0f : float(std::clamp(v, -14400.0, 14400.0)); }
 
 void collect_drawing_shapes(const El& group, const DrawingMap& map, std::uint32_t depth,
-                            std::vector<DrawingShape>& out) {
+                            std::vector<CollectedShape>& out) {
     for (const El* c : group.elements()) {
         if (c->name == "dsp:sp") {
             if (out.size() < MAX_SHAPES)
@@ -443,7 +443,7 @@ std::optional<XfrmBox> read_xfrm_box(const El& xfrm) {
     return XfrmBox{c(*v[0]), c(*v[1]), std::max(c(*v[2]), 0.0), std::max(c(*v[3]), 0.0)};
 }
 
-std::vector<ShapeFrame> diagram_shape_frames(const std::vector<DrawingShape>& shapes) {
+std::vector<ShapeFrame> diagram_shape_frames(const std::vector<CollectedShape>& shapes) {
     std::vector<ShapeFrame> out;
     for (const auto& c : shapes) {
         const El* props = c.sp->child("dsp:spPr");
@@ -501,7 +501,7 @@ std::vector<GraphicItem> drawing_shape_items(const El& root, const std::vector<R
     const El* tree = root.find("dsp:spTree");
     if (!tree)
         return out;
-    std::vector<DrawingShape> shapes;
+    std::vector<CollectedShape> shapes;
     collect_drawing_shapes(*tree, DrawingMap{}, 0, shapes);
     const std::vector<ShapeFrame> kept = diagram_shape_frames(shapes);
     double max_x = 0, max_y = 0;

@@ -452,7 +452,7 @@ InlineObject read_graphic_frame(ReadCtx& ctx, const El& graphic, const El& graph
 std::optional<InlineObject> read_group(ReadCtx& ctx, std::uint32_t depth, const El& wgp, const Rels& rels, Float f,
                                        float w, float h) {
     const El* props = wgp.child("wpg:grpSpPr");
-    const GroupXfrm xf = read_transform(props);
+    const GroupXfrm xf = read_group_xfrm(props);
     Spin s = read_xfrm(props);
     f.rot = s.rot;
     f.flip_h = s.flip_h;

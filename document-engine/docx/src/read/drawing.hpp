@@ -88,7 +88,7 @@ struct GroupXfrm {
     bool has_ch_off = false, has_ch_ext = false;
     float ch_x = 0, ch_y = 0, ch_cx = 0, ch_cy = 0;
 };
-GroupXfrm read_transform(const El* props);
+GroupXfrm read_group_xfrm(const El* props);
 void read_shape_tree(ReadCtx& ctx, std::uint32_t depth, const El& container, const Rels& rels, TreeXfrm t,
                      std::uint32_t nesting, std::vector<scribola_doc::para::GroupChild>& out);
 // An ink drawing keeping its markup, shown as the picture of that media key
@@ -168,17 +168,17 @@ struct XfrmBox {
 std::optional<XfrmBox> read_xfrm_box(const El& xfrm);
 // A shape of a diagram drawing as the drawing reader lists them, with the
 // map of the groups around it.
-struct DrawingShape {
+struct CollectedShape {
     const El* sp;
     DrawingMap map;
 };
 struct ShapeFrame {
-    const DrawingShape* shape;
+    const CollectedShape* shape;
     XfrmBox box;
 };
 // The shapes that have a readable frame (the transform of their first
 // "dsp:spPr"), in order, each with its box; the others are skipped.
-std::vector<ShapeFrame> diagram_shape_frames(const std::vector<DrawingShape>& shapes);
+std::vector<ShapeFrame> diagram_shape_frames(const std::vector<CollectedShape>& shapes);
 // A diagram drawing part ("dsp:drawing") drawn into graphic items fitted
 // (only ever shrunk) into a box of that size in points.
 std::vector<scribola_doc::graphic::GraphicItem> drawing_shape_items(const El& root, const std::vector<Rgb>& theme,

@@ -371,7 +371,7 @@ float emu_length(const El& el, std::string_view name) {
     return v && std::isfinite(*v) ? *v : 0.0f;
 }
 
-GroupXfrm read_transform(const El* props) {
+GroupXfrm read_group_xfrm(const El* props) {
     GroupXfrm g;
     if (!props)
         return g;
@@ -410,7 +410,7 @@ Placed place(const TreeXfrm& t, const GroupXfrm& g) {
     return {pos(t.dx + t.sx * g.off_x), pos(t.dy + t.sy * g.off_y), size(t.sx * g.cx), size(t.sy * g.cy)};
 }
 
-void apply_cnv_pr(const El* cnv, Float& f) {
+void read_cnv_pr(const El* cnv, Float& f) {
     if (!cnv)
         return;
     std::string title = first_chars(cnv->attr("title").value_or(""), 10000);
@@ -526,13 +526,13 @@ void read_shape_tree(ReadCtx& ctx, std::uint32_t depth, const El& container, con
     // An ink content part, placed by its own transform and named by the
     // properties inside it.
     auto add_ink = [&](const El& part, const El* block) {
-        Placed p = place(t, read_transform(&part));
+        Placed p = place(t, read_group_xfrm(&part));
         auto ink = read_content_part(ctx, part, block, rels, p.w, p.h);
         if (!ink)
             return false;
         auto& g = *ink->as<InlineObject::Graphic>();
         if (const El* nv = part.child("w14:nvContentPartPr"))
-            apply_cnv_pr(nv->child("w14:cNvPr"), g.float_);
+            read_cnv_pr(nv->child("w14:cNvPr"), g.float_);
         g.alt = g.float_.alt.text;
         g.float_.alt.text.clear();
         out.push_back(GroupChild{p.x, p.y, std::move(*ink)});
@@ -568,7 +568,7 @@ void read_shape_tree(ReadCtx& ctx, std::uint32_t depth, const El& container, con
             if (nesting >= MAX_GROUP_NESTING)
                 continue;
             const El* props = member->child("wpg:grpSpPr");
-            GroupXfrm g = read_transform(props);
+            GroupXfrm g = read_group_xfrm(props);
             float div_x = g.has_ch_ext && g.ch_cx > 0 && g.ch_cy > 0 ? g.ch_cx : std::max(g.cx, 1.0f);
             float div_y = g.has_ch_ext && g.ch_cx > 0 && g.ch_cy > 0 ? g.ch_cy : std::max(g.cy, 1.0f);
             float s_x = g.cx / div_x, s_y = g.cy / div_y;
@@ -584,11 +584,11 @@ void read_shape_tree(ReadCtx& ctx, std::uint32_t depth, const El& container, con
             continue;
         }
         if (n == "wps:wsp") {
-            Placed p = place(t, read_transform(member->child("wps:spPr")));
+            Placed p = place(t, read_group_xfrm(member->child("wps:spPr")));
             Float f;
             auto shape = read_shape(ctx, depth, *member, rels, f, p.w, p.h);
             const El* cnv = member->child("wps:cNvPr");
-            apply_cnv_pr(cnv, shape.float_);
+            read_cnv_pr(cnv, shape.float_);
             if (cnv)
                 if (auto id = xml::parse_number(cnv->attr("id").value_or("")); id && *id >= 1) {
                     shape.extra.id = static_cast<std::uint32_t>(std::min<std::int64_t>(*id, 0xFFFFFFFF));
@@ -596,13 +596,13 @@ void read_shape_tree(ReadCtx& ctx, std::uint32_t depth, const El& container, con
                 }
             out.push_back(GroupChild{p.x, p.y, InlineObject(std::move(shape))});
         } else if (n == "pic:pic") {
-            Placed p = place(t, read_transform(member->child("pic:spPr")));
+            Placed p = place(t, read_group_xfrm(member->child("pic:spPr")));
             Float f;
             auto pic = read_picture(ctx, *member, rels, {}, f, p.w, p.h);
             if (!pic)
                 continue;
             auto* im = pic->as<InlineObject::Image>();
-            apply_cnv_pr(member->find("pic:cNvPr"), im->float_);
+            read_cnv_pr(member->find("pic:cNvPr"), im->float_);
             im->alt = im->float_.alt.text;
             im->float_.alt.text.clear();
             out.push_back(GroupChild{p.x, p.y, std::move(*pic)});

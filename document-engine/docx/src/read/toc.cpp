@@ -105,6 +105,13 @@ void move_after_headings(Blocks& blocks) {
             move_toc_field(blocks, i);
 }
 
+// A run that carries a link loses its character style when that is one of
+// the link styles.
+void drop_link_styles(CharProps& p, const std::vector<std::string>& link_styles) {
+    if (p.link && p.style && std::find(link_styles.begin(), link_styles.end(), *p.style) != link_styles.end())
+        p.style.reset();
+}
+
 // Entries keep their link but lose the link's character style.
 void unlink_toc_styles(scribola_doc::Document& doc) {
     std::vector<std::string> link_styles = {"Hyperlink"};
@@ -115,10 +122,7 @@ void unlink_toc_styles(scribola_doc::Document& doc) {
     for (const auto& range : scan.ranges) {
         if (!is_toc_instr(range.instr))
             continue;
-        (void)doc.format_range(range.start, range.end, [&](CharProps& p) {
-            if (p.link && p.style && std::find(link_styles.begin(), link_styles.end(), *p.style) != link_styles.end())
-                p.style.reset();
-        });
+        (void)doc.format_range(range.start, range.end, [&](CharProps& p) { drop_link_styles(p, link_styles); });
     }
 }
 

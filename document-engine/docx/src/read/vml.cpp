@@ -218,7 +218,7 @@ StrokeFill read_stroke_fill(const El& el, const El* tmpl) {
     return sf;
 }
 
-float stroke_opacity(const El& el) {
+float vml_stroke_opacity(const El& el) {
     const El* s = first_child(el, "v:stroke");
     auto o = s ? s->attr("opacity") : std::nullopt;
     auto v = o ? vml_fraction(*o) : std::nullopt;
@@ -760,7 +760,7 @@ std::optional<InlineObject> vml_freeform_shape(const El& el, const StrokeFill& s
     std::optional<Rgb> stroke = pr.no_stroke ? std::nullopt : sf.stroke;
     if (!fill && !stroke)
         return std::nullopt;
-    pr.freeform->alpha = stroke_opacity(el);
+    pr.freeform->alpha = vml_stroke_opacity(el);
     s.kind = ShapeKind::Freeform;
     s.freeform = pr.freeform->sanitized();
     s.fill = fill;
