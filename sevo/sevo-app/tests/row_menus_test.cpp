@@ -5,7 +5,6 @@
 #include "main_window_harness.hpp"
 #include "test_peer/rows.hpp"
 #include "sevo_app/ui/rail/row_menus.hpp"
-#include "sevo_app/ui/rail/confirm.hpp"
 
 #include <kit/dialog.hpp>
 
@@ -412,9 +411,9 @@ TEST(Confirmation, AsksByNameAndConfirmingSendsAndLeavesWhatWent) {
         m.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
             s.nav.pane = c.shown;
             if (c.team)
-                rail::confirm_team_action(s, 7, c.remove, m.w->window().id(), cx);
+                s.confirm_team_action(7, c.remove, m.w->window().id(), cx);
             else
-                rail::confirm_channel_action(s, 40, c.remove, m.w->window().id(), cx);
+                s.confirm_channel_action(40, c.remove, m.w->window().id(), cx);
         });
         EXPECT_TRUE(m.drain().empty());
         m.draw();
@@ -445,7 +444,7 @@ TEST(Confirmation, CancelOnlyClosesAndTheRemovedChannelsOverlayCloses) {
     RowMenus m({"owner"});
     const auto ask = [&](std::int64_t space, bool remove) {
         m.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
-            rail::confirm_channel_action(s, space, remove, m.w->window().id(), cx);
+            s.confirm_channel_action(space, remove, m.w->window().id(), cx);
         });
         m.draw();
     };
@@ -487,7 +486,7 @@ TEST(Confirmation, StandsInTheMiddleOfTheWindow) {
         RailWindow w({}, "Jana", "listek", std::nullopt, {900, height});
         w.reply(net::Reply::Me{menu_me({"owner"})});
         w.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
-            rail::confirm_team_action(s, 7, true, w.w->window().id(), cx);
+            s.confirm_team_action(7, true, w.w->window().id(), cx);
         });
         w.draw();
         EXPECT_FLOAT_EQ(w.w->bounds("confirm-dialog").origin.y, top) << height;

@@ -1,6 +1,5 @@
 // The actions of a space's dialogs and panels.
 #include "sevo_app/ui/channel/actions.hpp"
-#include "sevo_app/ui/rail/confirm.hpp"
 
 #include "core_clients/utf8.hpp"
 
@@ -30,11 +29,11 @@ void toggle_moderator(Sevo& s, std::int64_t space, std::int64_t person, bool mod
 }
 
 void archive_channel(Sevo& s, std::int64_t space, gui::Window& window, gui::Context<Sevo>& cx) {
-    rail::confirm_channel_action(s, space, false, window.id(), cx);
+    s.confirm_channel_action(space, false, window.id(), cx);
 }
 
 void delete_channel(Sevo& s, std::int64_t space, gui::Window& window, gui::Context<Sevo>& cx) {
-    rail::confirm_channel_action(s, space, true, window.id(), cx);
+    s.confirm_channel_action(space, true, window.id(), cx);
 }
 
 // The name and the address go without the blanks around them: a pasted

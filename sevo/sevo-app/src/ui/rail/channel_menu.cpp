@@ -7,7 +7,6 @@
 #include "row_menu_parts.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
 #include "sevo_app/ui/shared/style.hpp"
-#include "sevo_app/ui/rail/confirm.hpp"
 
 #include <gui/window.hpp>
 
@@ -48,7 +47,7 @@ void removal_entries(kit::PopupMenu& menu, const gui::WeakEntity<Sevo>& weak, st
         row_menu_entry(menu, deleting ? views::Icon::Trash : views::Icon::Archive,
                        deleting ? remove : archive, deleting ? kMenuDanger : kMenuText, weak,
                        [id, deleting, ask](Sevo& sv, gui::Window& w, gui::Context<Sevo>& cx) {
-                           ask(sv, id, deleting, w.id(), cx);
+                           (sv.*ask)(id, deleting, w.id(), cx);
                        });
 }
 
@@ -162,7 +161,7 @@ kit::PopupMenu& channel_menu(gui::WeakEntity<Sevo> weak, std::int64_t id, kit::P
     if (!space.general && rights.remove) {
         rail::row_menu_separator(menu);
         rail::removal_entries(menu, weak, id, "Archivovat kanál", "Odstranit kanál",
-                              &rail::confirm_channel_action);
+                              &Sevo::confirm_channel_action);
     }
     return menu;
 }

@@ -1,6 +1,5 @@
 // The yes/no question before a team or a channel is archived or deleted,
 // and what confirming it sends.
-#include "sevo_app/ui/rail/confirm.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 
@@ -91,22 +90,22 @@ void ask_to_confirm(const char* noun, const std::string& name, bool remove, gui:
 
 } // namespace
 
-void confirm_team_action(Sevo& s, std::int64_t team, bool remove, gui::WindowId window,
-                         gui::Context<Sevo>& cx) {
-    s.rail_state.open_team_menu.first = false;
-    const net::Team* found = s.find_team(team);
-    ask_to_confirm("tým", found ? found->name : std::string(), remove, window,
-                   [team, remove](Sevo& sv) { sv.finish_team_action(team, remove); }, cx);
-}
-
-void confirm_channel_action(Sevo& s, std::int64_t space, bool remove, gui::WindowId window,
-                            gui::Context<Sevo>& cx) {
-    s.rail_state.open_channel_menu.first = false;
-    const net::Space* found = s.find_space(space);
-    ask_to_confirm("kanál", found ? found->name : std::string(), remove, window,
-                   [space, remove](Sevo& sv) { sv.finish_channel_action(space, remove); }, cx);
-}
-
 } // namespace rail
+
+void Sevo::confirm_team_action(std::int64_t team, bool remove, gui::WindowId window,
+                               gui::Context<Sevo>& cx) {
+    rail_state.open_team_menu.first = false;
+    const net::Team* found = find_team(team);
+    rail::ask_to_confirm("tým", found ? found->name : std::string(), remove, window,
+                         [team, remove](Sevo& sv) { sv.finish_team_action(team, remove); }, cx);
+}
+
+void Sevo::confirm_channel_action(std::int64_t space, bool remove, gui::WindowId window,
+                                  gui::Context<Sevo>& cx) {
+    rail_state.open_channel_menu.first = false;
+    const net::Space* found = find_space(space);
+    rail::ask_to_confirm("kanál", found ? found->name : std::string(), remove, window,
+                         [space, remove](Sevo& sv) { sv.finish_channel_action(space, remove); }, cx);
+}
 
 } // namespace sevo_app::ui

@@ -26,7 +26,7 @@ void row_menu_entry(kit::PopupMenu& menu, std::optional<views::Icon> icon, std::
 void row_menu_separator(kit::PopupMenu& menu);
 // The archive entry, then the delete entry in the danger colour; each asks
 // through `ask` in the window it was chosen in.
-using AskRemoval = void (*)(Sevo&, std::int64_t, bool, gui::WindowId, gui::Context<Sevo>&);
+using AskRemoval = void (Sevo::*)(std::int64_t, bool, gui::WindowId, gui::Context<Sevo>&);
 void removal_entries(kit::PopupMenu& menu, const gui::WeakEntity<Sevo>& weak, std::int64_t id,
                      const char* archive, const char* remove, AskRemoval ask);
 

@@ -6,7 +6,6 @@
 #include "sevo_app/ui/drafts/controls.hpp"
 
 #include "sevo_app/ui/team/team.hpp"
-#include "sevo_app/ui/rail/confirm.hpp"
 #include "../overlay/form_parts.hpp"
 
 #include <gui/text_element.hpp>
@@ -172,7 +171,7 @@ gui::AnyElement render_team_settings(Sevo& sv, const net::Team& team, gui::Windo
         }));
     else
         archive.on_click(on_sevo(weak, [id](Sevo& sv2, gui::Window& w, gui::Context<Sevo>& c2) {
-            rail::confirm_team_action(sv2, id, false, w.id(), c2);
+            sv2.confirm_team_action(id, false, w.id(), c2);
         }));
 
     return gui::AnyElement(

@@ -4,7 +4,6 @@
 #include "../rail/rail_parts.hpp"
 #include "../rail/row_menu_parts.hpp"
 #include "sevo_app/ui/shared/style.hpp"
-#include "sevo_app/ui/rail/confirm.hpp"
 
 #include <gui/window.hpp>
 
@@ -67,7 +66,7 @@ kit::PopupMenu& team_menu(gui::WeakEntity<Sevo> weak, std::int64_t id, kit::Popu
           rail::kMenuDanger);
     if (owner)
         rail::removal_entries(menu, weak, id, "Archivovat", "Odstranit tým",
-                              &rail::confirm_team_action);
+                              &Sevo::confirm_team_action);
     return menu;
 }
 

@@ -825,10 +825,18 @@ public:
     void open_name_dialog(std::int64_t data, std::uint8_t mode, std::int64_t extra,
                           gui::Window* window, gui::Context<Sevo>& cx);
     // ---- the channel and team menus, and the archive and delete questions ----
-    // What "confirm-go" of `rail::confirm_team_action` and
-    // `rail::confirm_channel_action` does: the request, then the removed channel's pane
-    // and manage overlay, or a deleted team's page, left for the inbox.
-    // An archived team keeps its page.
+    // A question in `window` before the team or channel is archived (`remove`
+    // false) or deleted, named by its loaded record; the row whose menu led
+    // here is no longer marked. Nothing goes to the server before
+    // "confirm-go"; a window gone by the next frame gets no question.
+    void confirm_team_action(std::int64_t team, bool remove, gui::WindowId window,
+                             gui::Context<Sevo>& cx);
+    void confirm_channel_action(std::int64_t space, bool remove, gui::WindowId window,
+                                gui::Context<Sevo>& cx);
+    // What "confirm-go" of `confirm_team_action` and `confirm_channel_action`
+    // does: the request, then the removed channel's pane and manage overlay,
+    // or a deleted team's page, left for the inbox. An archived team keeps
+    // its page.
     void finish_team_action(std::int64_t team, bool remove);
     void finish_channel_action(std::int64_t space, bool remove);
     // The menus' single steps. Pin and mute send the opposite of what the
