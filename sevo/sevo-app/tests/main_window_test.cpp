@@ -622,21 +622,21 @@ TEST(MainWindowFinder, LinksJumpAndOtherTextSearches) {
     auto finder = [&](std::string text) {
         o.edit([&](Sevo& s, gui::Context<Sevo>& cx) { s.set_field(FieldId::Finder, text, cx.app); });
     };
-    // A followed link shows its place without the overlay that was open.
+    // A followed link changes the place and leaves an open overlay as it is.
     auto overlay = [&] { o.edit([](Sevo& s, auto&) { s.nav.overlay = Overlay{OverlayKind::Keys}; }); };
     overlay();
     finder("sevo://space/8");
     EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 8}));
     EXPECT_EQ(o.s().field_text(FieldId::Finder, o.t.app()), "");
-    EXPECT_FALSE(o.s().nav.overlay) << "a space's link";
+    EXPECT_TRUE(o.s().nav.overlay) << "a space's link";
     overlay();
     finder("sevo://team/30"); // its general space is loaded
     EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 7}));
-    EXPECT_FALSE(o.s().nav.overlay) << "a team's link";
+    EXPECT_TRUE(o.s().nav.overlay) << "a team's link";
     overlay();
     finder("sevo://thread/12/message/120");
     EXPECT_EQ(o.s().nav.scroll_mark, 120);
-    EXPECT_FALSE(o.s().nav.overlay) << "a message's link";
+    EXPECT_TRUE(o.s().nav.overlay) << "a message's link";
     o.edit([](Sevo& s, auto&) { s.nav.overlay.reset(); });
     auto queued = o.drain();
     EXPECT_EQ(o.count<R::LoadThreadAround>(queued), 1u);

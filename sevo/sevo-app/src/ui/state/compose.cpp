@@ -361,9 +361,7 @@ void Sevo::on_finder_event(gui::Context<Sevo>& cx) {
         }
     }
     if (jumped) {
-        // A link is followed once, and the place it leads to is shown
-        // without what lay over the window.
-        nav.overlay.reset();
+        // A link is followed once.
         set_field(FieldId::Finder, {}, cx.app);
     } else if (core_base::text::utf8_count(text) > 1) {
         nav.pane = {PaneKind::Search, 0};
