@@ -184,7 +184,8 @@ std::optional<std::int64_t> note_end(std::uint8_t choice, std::int64_t now, when
 namespace {
 
 // The local copy changes first, so that the views show the note before
-// the server answers.
+// the server answers: the server's answer to a note carries no record, and
+// the dialog closing on the old note would read as a save that did nothing.
 void set_status_note(Sevo& s, std::string note, std::optional<std::int64_t> until) {
     if (s.loaded.me) {
         s.loaded.me->settings.note = note;
