@@ -97,7 +97,7 @@ TEST(MessageBits, PersonLookups) {
     EXPECT_EQ(s.ooo_text(8), "Mimo kancelář");
     EXPECT_EQ(s.ooo_text(9), "Mimo kancelář: do pátku");
     EXPECT_EQ(s.ooo_text(99), "");
-    EXPECT_EQ(s.person_email(7), std::nullopt) << "an empty card address outranks the list";
+    EXPECT_EQ(s.person_email(7), "eva@a.example") << "an empty card address hides the directory's";
     EXPECT_EQ(s.person_email(9), "ota@b.example");
     EXPECT_EQ(s.person_email(8), std::nullopt);
     EXPECT_EQ(s.person_domain(7), 2);

@@ -81,13 +81,11 @@ std::optional<std::int64_t> Sevo::person_domain(std::int64_t person) const {
     return std::nullopt;
 }
 
-// The person's card, asked for this one person, is newer than the directory
-// lists: when it names an address, even an empty one, that is the answer, and
-// the directory's older copy does not overrule it.
+// The address the person's card gave, else the directory's.
 std::optional<std::string> Sevo::person_email(std::int64_t person) const {
     if (auto it = loaded.person_cards.find(person);
-        it != loaded.person_cards.end() && it->second.email)
-        return it->second.email->empty() ? std::nullopt : it->second.email;
+        it != loaded.person_cards.end() && it->second.email && !it->second.email->empty())
+        return it->second.email;
     const net::Person* p = find_loaded_person(*this, person);
     if (!p || p->email.empty())
         return std::nullopt;
