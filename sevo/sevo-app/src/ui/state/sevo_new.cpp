@@ -56,6 +56,9 @@ const std::array<FieldSpec, kNamedFields> kFieldSpecs = {{
     {"AskMail", "Pozvat e-mailem"},
     {"HookName", "Název odesílatele", false, 255, false, false, Watch::Render},
     {"Find", "Najít v konverzaci", false, 255, false, false, Watch::Find},
+    // Two searches of people: TeamSearch filters the team page's members,
+    // TeamAdd finds the people the add-members dialog offers. Each keeps its
+    // own text, so the dialog opened over a filtered list leaves the filter.
     {"TeamSearch", "Hledat členy", false, 255, false, false, Watch::Render},
     {"TeamAdd", "Jméno", false, 255, false, false, Watch::Render},
     {"TeamName", "Název sevo", false, 255, false, false, Watch::Render},
