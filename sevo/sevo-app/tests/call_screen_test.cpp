@@ -693,6 +693,22 @@ TEST(CallMenus, EntriesActAfterTheirMenuAndSwitchWindowModes) {
     EXPECT_TRUE(w.shows("call-mute")) << "the compact card beside the conversation";
 }
 
+TEST(CallBody, TheSidePaneFadesInWhereItStands) {
+    StageWindow w;
+    w.in_call([](Sevo& s, incall::ActiveCall&) { s.calling.side_pane = 255; });
+    w.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        s.calling.side_pane = 1;
+        cx.notify();
+    });
+    w.draw();
+    ASSERT_TRUE(w.shows("stage-side"));
+    EXPECT_NEAR(w.w->find("stage-side")->style.opacity, 0, 1e-4) << "the pane is there at once";
+    const float left = w.at("stage-side").left();
+    w.settle();
+    EXPECT_NEAR(w.w->find("stage-side")->style.opacity, 1, 1e-4);
+    EXPECT_FLOAT_EQ(w.at("stage-side").left(), left) << "the pane moves as it fades in";
+}
+
 TEST(CallBody, ADoubleClickOnTheStageRowTogglesFullScreen) {
     StageWindow w;
     const gui::Bounds row = w.at("call-body");

@@ -46,7 +46,8 @@ gui::AnyElement side_pane(Sevo& sv, std::uint8_t pane, gui::Window& window,
         render_people(side, sv, *sv.calling.call, cx);
     else
         side.child(devices::render_devices_pane(sv, pane, window, cx));
-    return gui::AnyElement(std::move(side));
+    // The pane fades in where it stands, the stage beside it already in place.
+    return gui::AnyElement(style::rise_in(std::move(side), "stage-side-in", 0));
 }
 
 } // namespace
