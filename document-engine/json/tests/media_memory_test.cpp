@@ -63,3 +63,37 @@ TEST(DocumentMedia, Base64DecodedOnceIntoTheDocumentsBuffer) {
     }
     EXPECT_EQ(count, 1u);
 }
+
+// A paragraph in a table in a table in a table, every tag after the other
+// keys so that each is buffered: the paragraph's long text is held once, in
+// the buffered node, and moved from level to level into the paragraph,
+// never copied.
+TEST(BufferedBlocks, NestedTaggedObjectsGiveTheirMembersUp) {
+    constexpr std::size_t kText = 1 << 20;
+    const std::string long_text(kText, 'a');
+    std::string block = R"({"text": ")" + long_text + R"(", "runs": [{"len": )" +
+                        std::to_string(kText) + R"(}], "kind": "para"})";
+    for (int level = 0; level < 3; ++level)
+        block = R"({"props": {}, "grid": [100], "rows": [{"props": {}, "cells": [{"props": {}, )"
+                R"("blocks": [)" +
+                block + R"(]}]}], "kind": "table"})";
+    const std::string text = R"({"body": [)" + block + "]}";
+    jsonkit::Reader r(text);
+    std::size_t count = 0;
+    {
+        const Watch watch(kText);
+        auto d = scribola_engine::json::read_document(r);
+        count = large_count;
+        ASSERT_TRUE(d) << d.error().text();
+        const auto* t1 = d->body[0]->table();
+        ASSERT_TRUE(t1);
+        const auto* t2 = t1->rows.at(0).cells.at(0).blocks[0]->table();
+        ASSERT_TRUE(t2);
+        const auto* t3 = t2->rows.at(0).cells.at(0).blocks[0]->table();
+        ASSERT_TRUE(t3);
+        const auto* p = t3->rows.at(0).cells.at(0).blocks[0]->para();
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->text.size(), kText);
+    }
+    EXPECT_EQ(count, 1u);
+}

@@ -66,7 +66,10 @@ bool Codec<std::string>::read(Tree& t, const Value& v, std::string& out) {
     const std::string* s = v.as_string();
     if (!s)
         return t.fail(invalid_type(t.describe(v), "a string"));
-    out = *s;
+    if (t.owned)
+        out = std::move(*const_cast<std::string*>(s));
+    else
+        out = *s;
     return true;
 }
 
@@ -388,9 +391,13 @@ bool read_tagged(Reader& r, std::string_view tag, const std::string_view* names,
 bool read_tagged(Tree& t, const Value& v, std::string_view tag, const std::string_view* names,
                  std::size_t count, std::string_view expected, std::size_t& index, Value& payload,
                  bool other) {
+    // A node that belongs to the read gives its members up to the payload;
+    // one its owner keeps is copied, once: the payload is the read's own,
+    // so the tagged objects inside it give theirs up in turn.
     if (const Object* o = v.as_object()) {
         payload = Object();
         Object& members = payload.get_object();
+        members.reserve(std::min<std::size_t>(o->size(), 16384));
         bool have_tag = false;
         for (const auto& [key, value] : *o) {
             if (key == tag) {
@@ -399,6 +406,8 @@ bool read_tagged(Tree& t, const Value& v, std::string_view tag, const std::strin
                 if (!read_tag(t, value, names, count, index, other))
                     return false;
                 have_tag = true;
+            } else if (t.owned) {
+                members.push(key, std::move(const_cast<Value&>(value)));
             } else {
                 members.push(key, value);
             }
@@ -412,7 +421,13 @@ bool read_tagged(Tree& t, const Value& v, std::string_view tag, const std::strin
             return t.fail(missing_field(tag));
         if (!read_tag(t, a->front(), names, count, index, other))
             return false;
-        payload = Array(a->begin() + 1, a->end());
+        if (t.owned) {
+            Array& own = const_cast<Array&>(*a);
+            payload = Array(std::make_move_iterator(own.begin() + 1),
+                            std::make_move_iterator(own.end()));
+        } else {
+            payload = Array(a->begin() + 1, a->end());
+        }
         return true;
     }
     return t.fail(invalid_type(t.describe(v), expected));
@@ -840,7 +855,7 @@ bool read_union_text(const TypeReader& self, Reader& r, void* out) {
     Value payload;
     if (!read_tagged(r, u.tag, u.names, u.count, UnionName(u), index, payload, u.other))
         return false;
-    Tree t{Tree::Mode::Content, {}, r.null_as_unit()};
+    Tree t{Tree::Mode::Content, {}, r.null_as_unit(), true};
     if (!u.cases[index](t, payload, out))
         return r.fail_unplaced(std::move(t.error.message));
     return true;
@@ -852,7 +867,7 @@ bool read_union_tree(const TypeReader& self, Tree& t, const Value& v, void* out)
     Value payload;
     if (!read_tagged(t, v, u.tag, u.names, u.count, UnionName(u), index, payload, u.other))
         return false;
-    Tree inner{Tree::Mode::Content, {}, t.null_as_unit};
+    Tree inner{Tree::Mode::Content, {}, t.null_as_unit, true};
     if (!u.cases[index](inner, payload, out))
         return t.fail(std::move(inner.error.message));
     return true;

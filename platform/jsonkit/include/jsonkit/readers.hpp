@@ -33,6 +33,10 @@ struct Tree {
     Mode mode = Mode::Content;
     Error error; // never has a position
     bool null_as_unit = false; // as ParseOptions::null_as_unit
+    // The values read belong to the read alone (a tagged object's payload,
+    // buffered for it and dropped after): the members of a tagged object
+    // and texts are moved out of them rather than copied.
+    bool owned = false;
 
     bool fail(std::string message) {
         error.message = std::move(message);
