@@ -1,5 +1,7 @@
-// A picture's Base64 text is decoded into the buffer the document keeps:
-// the decoded bytes are allocated once, not held aside and copied.
+// Large values are allocated once while a document opens: a picture's
+// Base64 text is decoded into the buffer the document keeps, and a long
+// text inside buffered tagged objects is moved on, not held aside and
+// copied.
 #include "scribola_engine/json/document.hpp"
 
 #include <gtest/gtest.h>
