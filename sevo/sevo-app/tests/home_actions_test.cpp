@@ -221,7 +221,7 @@ TEST(HomeActions, StatusNoteEndsAndTheReport) {
 
 TEST(HomeActions, SettingsWorkHoursAndPalettes) {
     Ops o;
-    auto work = only<R::SetWorkHours>(o.run([](Sevo& s, auto&) { home::set_work_hours(s, 63, 420, 960); }));
+    auto work = only<R::SetWorkHours>(o.run([](Sevo& s, auto&) { home::on_work_step(s, 63, 420, 960); }));
     ASSERT_TRUE(work);
     EXPECT_EQ(work->from, 420);
     EXPECT_EQ(o.s().loaded.me->settings.work_to, 960);

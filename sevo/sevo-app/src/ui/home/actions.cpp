@@ -206,7 +206,7 @@ void clear_status_note(Sevo& s) {
     set_status_note(s, {}, std::nullopt);
 }
 
-void set_work_hours(Sevo& s, std::int64_t days, std::int64_t from, std::int64_t to) {
+void on_work_step(Sevo& s, std::int64_t days, std::int64_t from, std::int64_t to) {
     if (s.loaded.me) {
         s.loaded.me->settings.work_days = days;
         s.loaded.me->settings.work_from = from;

@@ -28,12 +28,12 @@ gui::Div text_at(float size, std::string text) {
 
 // A half-hour step of the working hours; one whose step is not allowed
 // looks the same and does nothing.
-gui::AnyElement work_step(const char* id, const char* arrow, std::int64_t days, std::int64_t from,
+gui::AnyElement work_step_button(const char* id, const char* arrow, std::int64_t days, std::int64_t from,
                           std::int64_t to, bool allowed, gui::WeakEntity<Sevo> weak) {
     kit::Button b = style::secondary_button(id);
     b.label(arrow).on_click(on_sevo(weak, [=](Sevo& s2, gui::Window&, auto&) {
         if (allowed)
-            home::set_work_hours(s2, days, from, to);
+            home::on_work_step(s2, days, from, to);
     }));
     return gui::AnyElement(std::move(b));
 }
@@ -100,15 +100,15 @@ gui::AnyElement calendar_section(Sevo& sv, gui::Window&, gui::WeakEntity<Sevo> w
                      .text_size(s(14))
                      .child(gui::div().text_color(muted()).mr(s(6)).child(
                          gui::AnyElement(std::string("Od"))))
-                     .child(work_step("work-from-down", "‹", days, from - 30, to, from >= 30, weak))
+                     .child(work_step_button("work-from-down", "‹", days, from - 30, to, from >= 30, weak))
                      .child(clock_box(from))
-                     .child(work_step("work-from-up", "›", days, from + 30, to, from + 30 < to, weak))
+                     .child(work_step_button("work-from-up", "›", days, from + 30, to, from + 30 < to, weak))
                      .child(gui::div().flex_none().w(s(12)))
                      .child(gui::div().text_color(muted()).mr(s(6)).child(
                          gui::AnyElement(std::string("Do"))))
-                     .child(work_step("work-to-down", "‹", days, from, to - 30, to - 30 > from, weak))
+                     .child(work_step_button("work-to-down", "‹", days, from, to - 30, to - 30 > from, weak))
                      .child(clock_box(to))
-                     .child(work_step("work-to-up", "›", days, from, to + 30, to + 30 <= 1440, weak));
+                     .child(work_step_button("work-to-up", "›", days, from, to + 30, to + 30 <= 1440, weak));
 
     static constexpr std::array<std::uint32_t, 3> kScales = {15, 30, 60};
     auto scales = gui::div().flex_row().flex_wrap().gap(s(6));
