@@ -141,30 +141,17 @@ TEST(PeerKeptParts, WhatTheModelDoesNotHoldComesBackUnchanged) {
         EXPECT_TRUE(ours.count(name)) << name;
         EXPECT_EQ(ours[name], source[name]) << name;
     }
-    // The embedded object's face is a copy of its own picture part, which the
-    // object's image relationship leads to; the picture is stored once.
-    auto face_of = [](std::map<std::string, std::string>& parts) {
-        const std::string& rels = parts["word/_rels/document.xml.rels"];
-        const std::string mark = R"(/image" Target=")";
-        auto at = rels.find(mark);
-        if (at == std::string::npos)
-            return std::string("(no image relationship)");
-        at += mark.size();
-        return parts["word/" + rels.substr(at, rels.find('"', at) - at)];
-    };
-    auto pictures_in = [&](const std::map<std::string, std::string>& parts) {
-        std::size_t n = 0;
-        for (const auto& [name, bytes] : parts)
-            n += bytes == source["word/media/image1.png"];
-        return n;
-    };
-    EXPECT_EQ(face_of(ours), source["word/media/image1.png"]);
-    EXPECT_EQ(pictures_in(ours), 1u);
+    // The embedded object's face is the picture the model shows: one part.
+    EXPECT_EQ(ours["word/media/image1.png"], source["word/media/image1.png"]);
+    std::size_t pictures = 0;
+    for (const auto& [name, bytes] : ours)
+        pictures += bytes == source["word/media/image1.png"];
+    EXPECT_EQ(pictures, 1u);
 
     std::string main_rels = ours["word/_rels/document.xml.rels"];
     for (const char* target : {R"(Target="vbaProject.bin")", R"(Target="../customXml/item1.xml")",
                                R"(Target="fontTable.xml")", R"(Target="people.xml")",
-                               R"(/oleObject" Target="embeddings/oleObject1.bin")",
+                               R"(/oleObject" Target="embeddings/oleObject1.bin")", R"(/image" Target="media/image1.png")",
                                R"(/glossaryDocument" Target="glossary/document.xml")"})
         EXPECT_NE(main_rels.find(target), std::string::npos) << target << "\n" << main_rels;
     EXPECT_NE(ours["word/_rels/vbaProject.bin.rels"].find(R"(Target="vbaData.xml")"), std::string::npos);
@@ -177,14 +164,7 @@ TEST(PeerKeptParts, WhatTheModelDoesNotHoldComesBackUnchanged) {
     ASSERT_TRUE(again) << again.error().text();
     auto twice = w::write_as(*again, Flavor::MacroDocument);
     ASSERT_TRUE(twice);
-    auto ours_twice = entries(*twice);
-    for (const char* name : {"word/vbaProject.bin", "word/vbaData.xml", "customXml/item1.xml",
-                             "customXml/itemProps1.xml", "word/fontTable.xml", "word/people.xml",
-                             "word/embeddings/oleObject1.bin", "word/glossary/document.xml"})
-        EXPECT_EQ(ours_twice[name], source[name]) << name;
-    EXPECT_EQ(face_of(ours_twice), source["word/media/image1.png"]);
-    EXPECT_EQ(pictures_in(ours_twice), 1u);
-    EXPECT_EQ(ours_twice.size(), ours.size());
+    EXPECT_TRUE(*twice == *saved) << "a second save differs";
 
     // A plain document can't hold macros: the project stays out, with a warning.
     test_peer::take_warnings();

@@ -151,8 +151,11 @@ struct Placement {
 // Kept object markup fitted to the new package: its parts copied, its
 // relationships added to `rels`, their ids renumbered; nothing when it is
 // malformed or lost a part. The drawing writers call this and write the tree.
+// `picture`, the media key of the picture that shows the object, is used for
+// the markup's image whose bytes are that picture's.
 std::optional<xml::El> embedded_markup(WriteCtx& ctx, const scribola_doc::graphic::Embedded& kept, PartRels& rels,
-                                       const std::optional<Placement>& placement);
+                                       const std::optional<Placement>& placement,
+                                       const std::string* picture = nullptr);
 std::vector<std::string> collect_rel_ids(const xml::El& el);
 void place_kept_markup(WriteCtx& ctx, xml::El& el, const Placement& at, std::size_t depth = 0);
 // Kept ink scaled from the size recorded with it to the object's size.

@@ -934,8 +934,8 @@ void write_drawing_object(WriteCtx& ctx, std::string& out, const InlineObject& o
         // An embedded object behind the picture goes back as it came, fitted
         // to the new package; without its parts the picture stands alone.
         if (im->ole)
-            if (auto el =
-                    embed::embedded_markup(ctx, *im->ole, rels, embed::Placement{im->alt, im->w, im->h, im->float_})) {
+            if (auto el = embed::embedded_markup(ctx, *im->ole, rels, embed::Placement{im->alt, im->w, im->h, im->float_},
+                                                 &im->media)) {
                 el->write_to(out);
                 return;
             }
@@ -1009,9 +1009,14 @@ void write_drawing_object(WriteCtx& ctx, std::string& out, const InlineObject& o
                 write_shape(ctx, out, *sh, &mid, rels, depth, c.x, c.y);
             } else if (const auto* ink = c.obj.as<InlineObject::Graphic>()) {
                 // Ink keeps its own markup, moved to where the member now stands.
+                const auto* items = ink->graphic ? &ink->graphic->items : nullptr;
+                const auto* shown = !items || items->empty()
+                                        ? nullptr
+                                        : std::get_if<scribola_doc::graphic::ImageItem>(&items->front().item);
                 if (ink->graphic && ink->graphic->kind == scribola_doc::graphic::GraphicKind::Ink &&
                     ink->graphic->source)
-                    if (auto el = embed::embedded_markup(ctx, *ink->graphic->source, rels, std::nullopt)) {
+                    if (auto el = embed::embedded_markup(ctx, *ink->graphic->source, rels, std::nullopt,
+                                                         shown && !shown->media.empty() ? &shown->media : nullptr)) {
                         patch_kept_xfrm(*el, c.x, c.y, ink->w, ink->h, ink->float_);
                         el->write_to(out);
                     }

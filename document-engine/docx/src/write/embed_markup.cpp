@@ -262,7 +262,7 @@ void place_kept_markup(WriteCtx& ctx, xml::El& el, const Placement& at, std::siz
 }
 
 std::optional<xml::El> embedded_markup(WriteCtx& ctx, const scribola_doc::graphic::Embedded& kept, PartRels& rels,
-                                       const std::optional<Placement>& placement) {
+                                       const std::optional<Placement>& placement, const std::string* picture) {
     if (kept.xml.size() > ctx.kept_markup_budget) {
         SEVO_WARN(LOG, "docx: too much embedded-object markup; the rest is left out");
         return std::nullopt;
@@ -315,6 +315,21 @@ std::optional<xml::El> embedded_markup(WriteCtx& ctx, const scribola_doc::graphi
         if (r.external) {
             ids[r.id] = package::add_relationship(rels, r.kind, r.target, true);
             continue;
+        }
+        // The object's picture is the document's own picture when the bytes
+        // agree: it then refers to that media part, which every save names
+        // alike. A copy would take a new name beside the media name the
+        // picture holds, and so again at each save (image1_2.png, then
+        // image1_2_2.png, ...).
+        if (picture && r.kind.ends_with("/image")) {
+            auto kept_bytes = ctx.doc->passthrough.find(r.target);
+            auto media = ctx.doc->media.find(*picture);
+            if (kept_bytes != ctx.doc->passthrough.end() && kept_bytes->second && media != ctx.doc->media.end() &&
+                media->second && *kept_bytes->second == *media->second)
+                if (auto id = use_media(ctx, rels, *picture)) {
+                    ids[r.id] = *id;
+                    continue;
+                }
         }
         auto copy = copy_kept_part(ctx, r.target, *names, queued);
         if (!copy)
