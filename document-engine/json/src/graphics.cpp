@@ -294,7 +294,7 @@ Read<GraphicItem> graphic_item_from_buffer(const jsonkit::Value& node) {
 Read<std::vector<PathSeg>> path_segs_from_buffer(const jsonkit::Value& node) {
     return from_buffer<std::vector<PathSeg>>(node);
 }
-Read<Shared<Embedded>> embedded_from_buffer(const jsonkit::Value& node) {
+Read<Shared<Embedded>> opaque_refs_from_buffer(const jsonkit::Value& node) {
     return shared_from_buffer<Embedded>(node);
 }
 Read<std::vector<EmbeddedRef>> embedded_refs_from_buffer(const jsonkit::Value& node) {

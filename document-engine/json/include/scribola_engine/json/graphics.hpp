@@ -50,7 +50,7 @@ Read<GraphicKind> graphic_kind_from_buffer(const jsonkit::Value& node);
 Read<std::vector<GraphicItem>> graphic_items_from_buffer(const jsonkit::Value& node);
 Read<GraphicItem> graphic_item_from_buffer(const jsonkit::Value& node);
 Read<std::vector<PathSeg>> path_segs_from_buffer(const jsonkit::Value& node);
-Read<Shared<Embedded>> embedded_from_buffer(const jsonkit::Value& node);
+Read<Shared<Embedded>> opaque_refs_from_buffer(const jsonkit::Value& node);
 Read<std::vector<EmbeddedRef>> embedded_refs_from_buffer(const jsonkit::Value& node);
 Read<Shared<ChartSpec>> chart_spec_from_buffer(const jsonkit::Value& node);
 Read<ChartType> chart_type_from_buffer(const jsonkit::Value& node);
