@@ -218,7 +218,7 @@ TEST(AnswerOrder, APaneShowsTheAnswerToWhatWasAskedLast) {
         o.me();
         o.edit([&](Sevo& s, auto&) {
             s.queue(net::Request::LoadDevices{});
-            settings::retire_device(s, "d1");
+            settings::on_device_retire(s, "d1");
         });
         auto asked = o.drain();
         ASSERT_EQ(asked.size(), 2u);

@@ -277,14 +277,14 @@ TEST(OtherViews, CallButtonsAndTheOutOfOfficeForm) {
         s.set_field(FieldId::OooFrom, "3. 2. 2025", cx.app);
         s.set_field(FieldId::OooTo, "31. 2. 2025", cx.app);
         s.set_field(FieldId::OooNote, "  Na horách \n", cx.app);
-        saved = controls::save_ooo(s, cx.app);
+        saved = controls::on_ooo_save(s, cx.app);
     });
     EXPECT_FALSE(saved);
     EXPECT_TRUE(o.s().view_state.ooo_editor_open);
     EXPECT_TRUE(o.drain().empty());
     o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
         s.set_field(FieldId::OooTo, "7. 2. 2025", cx.app);
-        saved = controls::save_ooo(s, cx.app);
+        saved = controls::on_ooo_save(s, cx.app);
     });
     EXPECT_TRUE(saved);
     EXPECT_FALSE(o.s().view_state.ooo_editor_open);

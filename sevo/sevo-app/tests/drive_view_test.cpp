@@ -839,10 +839,10 @@ TEST(RestoreDialog, StartsAtYesterdayShowsTheMomentAndSendsTheLookBack) {
 
 TEST(LabelDialog, ShowsTheCurrentLabelAndSavesThePickedId) {
     Dialogs o;
-    o.edit([](Sevo& s, auto&) { s.loaded.chosen_label = "stará volba"; });
+    o.edit([](Sevo& s, auto&) { s.loaded.drive_label_choice = "stará volba"; });
     auto asked = o.menu_entry(Place::own(), Dialogs::plan(), "Štítek");
     EXPECT_EQ(o.count<R::LoadPolicy>(asked), 1u);
-    EXPECT_FALSE(o.s().loaded.chosen_label);
+    EXPECT_FALSE(o.s().loaded.drive_label_choice);
     o.reply(net::Reply::Policy{{{{"l1", "Veřejné"}, {"l3", "Důvěrné"}}}});
     o.draw();
     EXPECT_EQ(o.w->text("label-chips"), "VeřejnéDůvěrné");
@@ -850,7 +850,7 @@ TEST(LabelDialog, ShowsTheCurrentLabelAndSavesThePickedId) {
     o.click("label-go");
     EXPECT_EQ(o.count<R::LabelItem>(o.drain()), 0u);
     o.click("label-chip-0");
-    EXPECT_EQ(o.s().loaded.chosen_label, "l1");
+    EXPECT_EQ(o.s().loaded.drive_label_choice, "l1");
     o.click("label-go");
     asked = o.drain();
     ASSERT_EQ(o.count<R::LabelItem>(asked), 1u);
@@ -858,7 +858,7 @@ TEST(LabelDialog, ShowsTheCurrentLabelAndSavesThePickedId) {
     EXPECT_EQ(asked[0].as<R::LabelItem>()->item, "i1");
     EXPECT_EQ(asked[0].as<R::LabelItem>()->folder, "f0");
     EXPECT_FALSE(o.s().nav.overlay);
-    EXPECT_FALSE(o.s().loaded.chosen_label);
+    EXPECT_FALSE(o.s().loaded.drive_label_choice);
 }
 
 TEST(KeepingPage, RuleHoldsAndAWholePlaceHold) {

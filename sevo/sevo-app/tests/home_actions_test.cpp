@@ -354,7 +354,7 @@ TEST(HomeActions, ConversationsMessagesAndFind) {
     o.run([](Sevo& s, auto&) { home::close_post_composer(s); });
     EXPECT_FALSE(o.s().nav.new_post_open);
 
-    o.run([&](Sevo& s, gui::Context<Sevo>& cx) { home::mention_in_composer(s, o.w->window(), cx.app); });
+    o.run([&](Sevo& s, gui::Context<Sevo>& cx) { home::mention_in_thread(s, o.w->window(), cx.app); });
     EXPECT_EQ(o.s().composer_markup(ComposerSlot::Conversation, o.t.app()), "@");
 
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) {

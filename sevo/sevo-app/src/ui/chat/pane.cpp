@@ -236,7 +236,7 @@ gui::AnyElement composer_frame(const Sevo& sv, bool focused, gui::Window& window
             }));
     tools.add_child(accent_button("thread-mention", Icon::AtSign, "Zmínit")
                         .on_click(pane_click(weak, [](Sevo& s2, gui::Window& w, auto&) {
-                            home::mention_in_composer(s2, w, s2.app());
+                            home::mention_in_thread(s2, w, s2.app());
                         })));
     tools.add_child(gui::div().w(1).h(s(18)).mx(s(4)).flex_none().bg(c(0xE6E6E4)));
     const bool empty = sv.composer_empty(ComposerSlot::Conversation, app);

@@ -163,7 +163,7 @@ void open_booking(Sevo& s) {
     s.queue(net::Request::LoadBookingKinds{});
 }
 
-bool save_ooo(Sevo& s, gui::App& app) {
+bool on_ooo_save(Sevo& s, gui::App& app) {
     // The last date counts whole: the period ends at the midnight after it.
     const auto period = settings::ooo_period(s, app);
     if (!period)

@@ -60,10 +60,10 @@ void restore_library(Sevo& s, const net::DrivePlace& drive) {
     s.nav.overlay.reset();
 }
 
-void choose_label(Sevo& s, std::string label) { s.loaded.chosen_label = std::move(label); }
+void choose_label(Sevo& s, std::string label) { s.loaded.drive_label_choice = std::move(label); }
 
 void save_label(Sevo& s, const net::DrivePlace& drive, const std::string& item) {
-    auto label = std::exchange(s.loaded.chosen_label, std::nullopt);
+    auto label = std::exchange(s.loaded.drive_label_choice, std::nullopt);
     if (!label)
         return;
     s.queue(net::Request::LabelItem{drive, shown_folder(s, drive), item, std::move(*label)});

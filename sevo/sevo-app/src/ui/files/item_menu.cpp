@@ -89,7 +89,7 @@ void Sevo::open_drive_history(const net::DrivePlace& place, const net::DriveItem
 }
 
 void Sevo::open_drive_label(const net::DrivePlace& place, const net::DriveItem& item) {
-    loaded.chosen_label.reset();
+    loaded.drive_label_choice.reset();
     queue(net::Request::LoadPolicy{});
     nav.overlay = files::drive_overlay(OverlayKind::Label, place, item);
 }

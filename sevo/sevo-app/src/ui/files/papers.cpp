@@ -62,7 +62,7 @@ std::optional<std::string> name_of(const std::vector<std::pair<std::string, std:
     return std::nullopt;
 }
 
-void view_files(Sevo& sv, const std::vector<const net::Filed*>& files, std::size_t index) {
+void view_attachments(Sevo& sv, const std::vector<const net::Filed*>& files, std::size_t index) {
     std::vector<Sevo::ViewerEntry> entries;
     for (const net::Filed* f : files)
         entries.push_back({std::nullopt, f->file, {}, f->name});
@@ -82,7 +82,7 @@ void open_paper(Sevo& sv, std::int64_t file, const std::string& name, bool pictu
     for (std::size_t i = 0; i < pictures.size(); ++i)
         if (pictures[i]->file == file)
             at = i;
-    view_files(sv, pictures, at);
+    view_attachments(sv, pictures, at);
 }
 
 void filter_menu(bool places, const std::vector<std::pair<std::string, std::string>>& choices,

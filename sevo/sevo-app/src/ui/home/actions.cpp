@@ -320,7 +320,7 @@ void open_activity_item(Sevo& s, const net::Happened& item, float window_width,
     open_conversation(s, item.thread, item.message);
 }
 
-void mention_in_composer(Sevo& s, gui::Window& window, gui::App& app) {
+void mention_in_thread(Sevo& s, gui::Window& window, gui::App& app) {
     steps::insert_mention_sign(s.composer(ComposerSlot::Conversation), app);
     window.focus(s.composer_focus(ComposerSlot::Conversation, app));
 }

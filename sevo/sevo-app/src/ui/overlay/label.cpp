@@ -25,7 +25,7 @@ std::optional<gui::AnyElement> render_label(Sevo& sv, gui::App& app, gui::WeakEn
                 current = it.label;
                 break;
             }
-    const auto& chosen = sv.loaded.chosen_label;
+    const auto& chosen = sv.loaded.drive_label_choice;
     auto chips = gui::div().id("label-chips").flex_row().flex_wrap().gap(s(6));
     if (sv.loaded.policy) {
         const auto& labels = sv.loaded.policy->labels;

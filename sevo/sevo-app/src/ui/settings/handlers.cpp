@@ -99,11 +99,11 @@ void toggle_priority(Sevo& s, const net::Who& who, bool shown_on) {
     s.queue(net::Request::SetPriorityPerson{who.id, !shown_on});
 }
 
-void retire_device(Sevo& s, std::string device) {
+void on_device_retire(Sevo& s, std::string device) {
     s.queue(net::Request::RetireDevice{std::move(device)});
 }
 
-void open_admin(const std::string& address, gui::App& app) {
+void on_admin_open(const std::string& address, gui::App& app) {
     // The address comes from the server: only a web page goes to the browser.
     if (address.rfind("https://", 0) == 0 || address.rfind("http://", 0) == 0)
         app.open_url(address);

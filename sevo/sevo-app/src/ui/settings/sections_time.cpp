@@ -159,7 +159,7 @@ gui::AnyElement ooo_section(Sevo& sv, gui::Window&, gui::WeakEntity<Sevo> weak) 
     kit::Button save = style::primary_button("ooo-save", "Uložit");
     if (readable)
         save.on_click(on_sevo(weak, [](Sevo& s2, gui::Window&, auto& cx) {
-            (void)controls::save_ooo(s2, cx.app);
+            (void)controls::on_ooo_save(s2, cx.app);
         }));
     else
         save.disabled();
@@ -183,7 +183,7 @@ gui::AnyElement synced_section(Sevo& sv, gui::Window&, gui::WeakEntity<Sevo> wea
         const net::SyncDevice& d = (*listed)[i];
         kit::Button retire = style::secondary_button_id(gui::ElementId("device-retire", std::int64_t(i)));
         retire.label("Odebrat").on_click(on_sevo(weak, [id = d.id](Sevo& s2, gui::Window&, auto&) {
-            retire_device(s2, id);
+            on_device_retire(s2, id);
         }));
         rows.child(list_row()
                        .child(gui::div()
@@ -209,7 +209,7 @@ gui::AnyElement admin_section(Sevo& sv, gui::Window&, gui::WeakEntity<Sevo>) {
     for (std::size_t i = 0; i < links.size(); ++i) {
         kit::Button open = style::secondary_button_id(gui::ElementId("admin-open", std::int64_t(i)));
         open.label("Otevřít").on_click([address = links[i].second](gui::Window&, gui::App& app) {
-            open_admin(address, app);
+            on_admin_open(address, app);
         });
         rows.child(list_row()
                        .child(gui::div().flex_1().min_w(gui::px(0)).child(text_at(14, links[i].first)))

@@ -62,6 +62,6 @@ void mute_everyone(Sevo& s, gui::App& app);
 void open_booking(Sevo& s);
 // "Uložit" of the out-of-office form; false (nothing changed) unless both
 // dates read.
-bool save_ooo(Sevo& s, gui::App& app);
+bool on_ooo_save(Sevo& s, gui::App& app);
 
 } // namespace sevo_app::ui::controls

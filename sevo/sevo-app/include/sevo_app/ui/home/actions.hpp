@@ -108,7 +108,7 @@ void read_thread_activity(Sevo& s, std::int64_t thread);
 
 // ---- composers, messages and the space page ----
 // "Zmínit": "@" at the caret of the conversation composer, which takes the focus.
-void mention_in_composer(Sevo& s, gui::Window& window, gui::App& app);
+void mention_in_thread(Sevo& s, gui::Window& window, gui::App& app);
 void close_post_composer(Sevo& s);
 void load_older_posts(Sevo& s, std::int64_t space, std::optional<std::int64_t> before);
 

@@ -66,9 +66,9 @@ void choose_quiet(Sevo& s, std::optional<std::pair<std::int64_t, std::int64_t>> 
 // A priority person ticked or unticked: the opposite of what the row showed.
 void toggle_priority(Sevo& s, const net::Who& who, bool shown_on);
 // A synced device retired; the list comes again with the answer.
-void retire_device(Sevo& s, std::string device);
+void on_device_retire(Sevo& s, std::string device);
 // "Otevřít": only an http or https address goes to the browser.
-void open_admin(const std::string& address, gui::App& app);
+void on_admin_open(const std::string& address, gui::App& app);
 // The diagnostics archive written now; its path or the error is kept.
 void collect_diagnostics(Sevo& s);
 // The out-of-office fields from the stored period, else today and a week

@@ -549,7 +549,7 @@ public:
         Answered<net::Places> move_dialog_places;
         bool move_dialog_open = false;
         // The label picked in the label dialog (its id); none until a chip is.
-        std::optional<std::string> chosen_label;
+        std::optional<std::string> drive_label_choice;
         std::optional<std::int64_t> open_tab;  // the tab open on the space page
         std::optional<std::int64_t> notes_tab; // the notes tab last opened
         bool space_details = false;
