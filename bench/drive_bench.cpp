@@ -82,7 +82,7 @@ void BM_ChatFilesByPersonFrame(benchmark::State& state) {
     frames(state, [&](Sevo& s, gui::Context<Sevo>& cx) {
         s.apply_reply(net::Reply::Files{files}, cx);
         sevo_app::ui::files::choose_section(s, 3);
-        s.drive.paper_person = std::to_string(7);
+        s.drive.files_person_filter = std::to_string(7);
     });
 }
 

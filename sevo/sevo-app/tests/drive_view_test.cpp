@@ -566,7 +566,7 @@ TEST(FilesSection, ChatFilesFilterWithoutAsking) {
     EXPECT_TRUE(o.w->find("paper-2")) << "a PDF by its content type alone";
     EXPECT_FALSE(o.w->find("paper-3"));
     EXPECT_TRUE(o.w->find("paper-4"));
-    o.edit([](Sevo& s, auto&) { s.drive.paper_person = "9"; });
+    o.edit([](Sevo& s, auto&) { s.drive.files_person_filter = "9"; });
     o.draw();
     EXPECT_FALSE(o.w->find("paper-4"));
     EXPECT_FALSE(o.w->find("paper-2")) << "another Petr";
@@ -575,12 +575,12 @@ TEST(FilesSection, ChatFilesFilterWithoutAsking) {
     EXPECT_TRUE(o.w->find("paper-1"));
     EXPECT_TRUE(o.w->find("paper-3"));
     // A person no longer listed keeps the filter set, named "kdokoli".
-    o.edit([](Sevo& s, auto&) { s.drive.paper_person = "77"; });
+    o.edit([](Sevo& s, auto&) { s.drive.files_person_filter = "77"; });
     o.draw();
     EXPECT_EQ(o.w->text("paper-drop-0"), "Osoba: kdokoli");
     EXPECT_NE(o.w->text("papers-body").find("Žádné soubory"), std::string::npos);
     // The thread button does not open the file.
-    o.edit([](Sevo& s, auto&) { s.drive.paper_person.reset(); });
+    o.edit([](Sevo& s, auto&) { s.drive.files_person_filter.reset(); });
     o.draw();
     EXPECT_TRUE(o.click("paper-thread-2"));
     auto asked = o.drain();

@@ -234,7 +234,7 @@ bool apply_command(const Command& command, const MediaFlags& flags, const PeerTa
                    const SignalSender& signals) {
     if (std::holds_alternative<command::Leave>(command))
         return false;
-    auto state = [&](signal::StatePayload p) {
+    auto state = [&](signal::MediaState p) {
         if (signals)
             broadcast(peers, signal::payload_value(p), signals);
     };

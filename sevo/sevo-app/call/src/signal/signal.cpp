@@ -35,7 +35,7 @@ std::string encode(const ClientMsg& msg) {
     return jsonkit::to_string(o);
 }
 
-jsonkit::Value payload_value(const StatePayload& state) {
+jsonkit::Value payload_value(const MediaState& state) {
     jsonkit::Object inner;
     if (state.mic)
         inner.push("mic", *state.mic);

@@ -45,8 +45,8 @@ std::vector<const net::Filed*> shown_papers(const Sevo& sv) {
     std::vector<const net::Filed*> out;
     for (const auto& f : sv.loaded.files)
         if ((d.paper_kind == 255 || d.paper_kind == file_kind(f.name, f.mime)) &&
-            (!d.paper_person || *d.paper_person == std::to_string(f.author.id)) &&
-            (!d.paper_place || *d.paper_place == std::to_string(f.space_id)))
+            (!d.files_person_filter || *d.files_person_filter == std::to_string(f.author.id)) &&
+            (!d.files_place_filter || *d.files_place_filter == std::to_string(f.space_id)))
             out.push_back(&f);
     return out;
 }
@@ -178,12 +178,12 @@ gui::AnyElement render_papers(Sevo& sv, gui::Context<Sevo>& cx) {
                 }))));
     auto people = paper_choices(sv, false);
     auto places = paper_choices(sv, true);
-    const auto person = name_of(people, sv.drive.paper_person);
-    const auto place = name_of(places, sv.drive.paper_place);
+    const auto person = name_of(people, sv.drive.files_person_filter);
+    const auto place = name_of(places, sv.drive.files_place_filter);
     head.child(filter_button(false, "Osoba: " + person.value_or("kdokoli"),
-                             sv.drive.paper_person.has_value(), std::move(people), cx));
+                             sv.drive.files_person_filter.has_value(), std::move(people), cx));
     head.child(filter_button(true, "Místo: " + place.value_or("všude"),
-                             sv.drive.paper_place.has_value(), std::move(places), cx));
+                             sv.drive.files_place_filter.has_value(), std::move(places), cx));
     body.child(gui::AnyElement(std::move(head)));
     const std::size_t count = shown_papers(sv).size();
     if (count == 0) {
@@ -221,11 +221,11 @@ gui::AnyElement render_papers(Sevo& sv, gui::Context<Sevo>& cx) {
 namespace sevo_app::ui {
 
 void Sevo::clear_files_filter(FilesFilter filter) {
-    (filter == FilesFilter::Place ? drive.paper_place : drive.paper_person).reset();
+    (filter == FilesFilter::Place ? drive.files_place_filter : drive.files_person_filter).reset();
 }
 
 void Sevo::set_files_filter(FilesFilter filter, std::string value) {
-    (filter == FilesFilter::Place ? drive.paper_place : drive.paper_person) = std::move(value);
+    (filter == FilesFilter::Place ? drive.files_place_filter : drive.files_person_filter) = std::move(value);
 }
 
 } // namespace sevo_app::ui

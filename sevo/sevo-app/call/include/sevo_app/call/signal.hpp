@@ -41,7 +41,7 @@ std::string encode(const ClientMsg& msg);
 
 // A media state report: only the fields given go out, in the order mic, cam,
 // sharing, hand, react.
-struct StatePayload {
+struct MediaState {
     std::optional<std::string> react{};
     std::optional<bool> mic{};
     std::optional<bool> cam{};
@@ -49,7 +49,7 @@ struct StatePayload {
     std::optional<bool> hand{};
 };
 // {"state":{...}}
-jsonkit::Value payload_value(const StatePayload& state);
+jsonkit::Value payload_value(const MediaState& state);
 // {"ask":"mute"}
 jsonkit::Value ask_mute_value();
 // {"description":{"type":…,"sdp":…}}

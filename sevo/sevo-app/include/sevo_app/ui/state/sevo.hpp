@@ -608,14 +608,14 @@ public:
         std::optional<ShareState> share;
         // The chat files' filters: person and place ids as text, the kind
         // (0 pictures, 1 documents, 2 other, 255 all).
-        std::optional<std::string> paper_person, paper_place;
+        std::optional<std::string> files_person_filter, files_place_filter;
         std::uint8_t paper_kind = 255;
         // Where the shown folder's rows are scrolled: only those in view are built.
         gui::ScrollHandle rows;
         // The item whose row menu is open (its id), named in a problem report.
         std::optional<std::string> item_menu;
     } drive;
-    // The chat files' two filters (`drive.paper_person`, `drive.paper_place`).
+    // The chat files' two filters (`drive.files_person_filter`, `drive.files_place_filter`).
     enum class FilesFilter : std::uint8_t { Person, Place };
     void clear_files_filter(FilesFilter filter);
     void set_files_filter(FilesFilter filter, std::string value);
