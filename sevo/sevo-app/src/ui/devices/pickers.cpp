@@ -114,6 +114,30 @@ std::optional<std::size_t> chosen_entry(const std::vector<DeviceOption>& options
     return std::nullopt;
 }
 
+// The entries of a device picker's menu, built afresh at each opening from
+// the lists and the choice as they are then (the chosen entry is read here,
+// not captured when the picker was drawn); `width` in design pixels, a longer
+// list scrolls inside the menu.
+void device_menu_items(const gui::WeakEntity<Sevo>& weak, std::uint8_t kind, float width, kit::PopupMenu& m,
+                       gui::App& app) {
+    const auto main = weak.upgrade();
+    if (!main)
+        return;
+    const Sevo& now = main->read(app);
+    const auto entries = device_options(now, kind);
+    const auto at = chosen_entry(entries, current_value(now, kind));
+    m.min_width(width).max_height(280);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Mark mark = at == i ? icon_mark(views::Icon::Check, 0x1D1C1D) : NO_MARK;
+        m.custom(menu_item_owned(mark, entries[i].label, std::nullopt).custom,
+                 [weak, kind, value = entries[i].value](gui::Window&, gui::App& a) {
+                     a.defer([weak, kind, value](gui::App& later) {
+                         (void)weak.update(later, [&](Sevo& s2, gui::Context<Sevo>& cx) { pick(s2, kind, value, cx); });
+                     });
+                 });
+    }
+}
+
 // Opening the menu lists no devices: every road to it (the settings' device
 // section, the call's device pane) has just started that listing, and a
 // second one would only race the first.
@@ -132,26 +156,7 @@ gui::AnyElement device_menu(const Sevo& sv, const char* prefix, std::uint8_t kin
         kit::DropdownMenu(gui::ElementId(std::string(prefix) + "-drop", std::int64_t(kind)))
             .trigger(gui::AnyElement(std::move(button)))
             .menu([weak, kind, menu_width](kit::PopupMenu& m, gui::Window&, gui::App& app) {
-                // Built afresh at each opening, from the lists as they are then.
-                const auto main = weak.upgrade();
-                if (!main)
-                    return;
-                const Sevo& now = main->read(app);
-                const auto entries = device_options(now, kind);
-                const auto at = chosen_entry(entries, current_value(now, kind));
-                // In design pixels; a longer list scrolls inside the menu.
-                m.min_width(menu_width).max_height(280);
-                for (std::size_t i = 0; i < entries.size(); ++i) {
-                    const Mark mark = at == i ? icon_mark(views::Icon::Check, 0x1D1C1D) : NO_MARK;
-                    m.custom(menu_item_owned(mark, entries[i].label, std::nullopt).custom,
-                             [weak, kind, value = entries[i].value](gui::Window&, gui::App& a) {
-                                 a.defer([weak, kind, value](gui::App& later) {
-                                     (void)weak.update(later, [&](Sevo& s2, gui::Context<Sevo>& cx) {
-                                         pick(s2, kind, value, cx);
-                                     });
-                                 });
-                             });
-                }
+                device_menu_items(weak, kind, menu_width, m, app);
             });
     return gui::AnyElement(
         gui::div().flex_none().w(s(width)).child(gui::AnyElement(std::move(menu))));
