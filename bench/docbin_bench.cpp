@@ -13,9 +13,9 @@
 //   and how far it lies over the plain read timed beside it, in time and in
 //   processor time.
 // BM_Rc4Blocks: the RC4 CryptoAPI decryption alone (block keys, key
-//   schedules and keystreams) over a 2 MiB stream in place, in reference
-//   cycles (the time-stamp counter) per byte; run pinned to one core, where
-//   the stream is not shared out among threads.
+//   schedules and keystreams) over a 2 MiB stream in place on the calling
+//   thread, as the reader decrypts, in reference cycles (the time-stamp
+//   counter) per byte.
 // BM_DocReadPeakMemory: the peak of one read in a fresh process, beside the
 //   file plus its pictures (the bytes of every picture the document holds);
 //   the same after an earlier read of the file in that process, whose
@@ -180,8 +180,7 @@ void BM_DocReadCryptoApi(benchmark::State& state) {
     // documents being freed took half a per cent longer than the one after
     // it, even with the same file twice.
     // Beside the times, the processor time of each, which leaves out the
-    // time the core gave to other programs; it counts every thread, so it is
-    // the work done, which equals the wait only on one core.
+    // time the core gave to other programs.
     double encrypted = 0, plain = 0, cpu_encrypted = 0, cpu_plain = 0;
     bool plain_first = false;
     for (auto _ : state) {

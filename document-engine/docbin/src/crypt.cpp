@@ -14,16 +14,12 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
-#include <memory>
-#include <thread>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#include "core_base/thread.hpp"
 #include "internal.hpp"
 
 namespace scribola_docbin::crypt {
@@ -325,10 +321,6 @@ Rc4::~Rc4() {
 
 void Rc4::apply(unsigned char* data, std::size_t n) {
     keystream(s_, i_, j_, data, data, n);
-}
-
-void Rc4::apply(const unsigned char* in, unsigned char* out, std::size_t n) {
-    keystream(s_, i_, j_, in, out, n);
 }
 
 namespace {
@@ -646,21 +638,6 @@ Result<Key> open_encryption(std::uint16_t fib_flags, std::uint32_t lkey, std::st
 
 namespace {
 
-// Where a stream's blocks are read from: one stretch of bytes (which may be
-// the bytes decrypted into), or a stream's runs.
-struct Source {
-    const unsigned char* flat = nullptr;
-    const bin::Stream* stream = nullptr;
-
-    // The n bytes at off when they lie together, else null.
-    const unsigned char* at(std::size_t off, std::size_t n) const {
-        if (flat)
-            return flat + off;
-        const std::string_view v = stream->from(off);
-        return v.size() >= n ? reinterpret_cast<const unsigned char*>(v.data()) : nullptr;
-    }
-};
-
 // The number of 512-byte blocks of a stream of `size` bytes.
 std::uint64_t block_count(std::size_t size) {
     return std::min<std::uint64_t>((std::uint64_t(size) + 511) / 512,
@@ -668,10 +645,7 @@ std::uint64_t block_count(std::size_t size) {
 }
 
 // Keys, states, keystreams and digest states of the blocks at hand, kept
-// by whoever decrypts for all the blocks it decrypts and wiped once when it
-// is done: a stream read as it is decrypted goes in runs of 32 blocks, and
-// wiped after every run, the scratch cost a fortieth of the decryption's
-// instructions.
+// for all the blocks of a stream and wiped once when it is decrypted.
 struct BlockScratch {
     unsigned char keys[LANES][EVP_MAX_MD_SIZE];
     PackedKeys packed_keys;
@@ -690,10 +664,10 @@ struct BlockScratch {
     ~BlockScratch() { OPENSSL_cleanse(this, sizeof *this); }
 };
 
-// The RC4 blocks [first, lim) of a stream of `size` bytes, from `in` to
-// `out`; each byte is read once and written once.
-void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::size_t size,
-                    std::uint64_t first, std::uint64_t lim, BlockScratch& scratch) {
+// The RC4 blocks of a stream of `size` bytes, decrypted in place; each byte
+// is read once and written once.
+void decrypt_blocks(const Key& key, unsigned char* bytes, std::size_t size) {
+    BlockScratch scratch;
     Secret material(key.material.bytes());
     material.bytes().append(4, '\0');
     const std::size_t tail = material.bytes().size() - 4;
@@ -789,37 +763,22 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
         }
         return std::min<std::size_t>(key.key_len, SHA_DIGEST_LENGTH);
     };
-    // The n bytes at `at` to decrypt: where they lie together in the
-    // source, else put together first at out, to be decrypted in place.
-    auto source = [&](std::size_t at, std::size_t n) -> const unsigned char* {
-        if (const unsigned char* src = in.at(at, n))
-            return src;
-        for (std::size_t got = 0; got < n;) {
-            const std::string_view piece = in.stream->from(at + got);
-            const std::size_t m = std::min(piece.size(), n - got);
-            std::memcpy(out + at + got, piece.data(), m);
-            got += m;
-        }
-        return out + at;
-    };
     // One cipher keyed anew per block for the blocks left over.
     Rc4 rc4{std::string_view()};
-    for (std::uint64_t block = first; block < lim;) {
+    const std::uint64_t lim = block_count(size);
+    for (std::uint64_t block = 0; block < lim;) {
         const auto at = static_cast<std::size_t>(block * BLOCK);
         if (lim - block >= LANES && size - at >= LANES * BLOCK) {
             // The next blocks' bytes are asked for now, to arrive while
-            // these are worked on: the stream read from the file and the
-            // bytes decrypted into are rarely still cached, and the pass that
-            // lays the keystream over the data waited for them. A block's
-            // lines are asked for before each key's digest: all asked for at
-            // once, before the schedule, the requests queued behind each
-            // other and held up the schedule's loads, and the decryption took
-            // a tenth longer.
-            const unsigned char *next_in = nullptr, *next_out = nullptr;
-            if (const std::size_t next = at + LANES * BLOCK; size - next >= LANES * BLOCK) {
-                next_in = in.at(next, LANES * BLOCK);
-                next_out = out + next;
-            }
+            // these are worked on: a long stream's bytes are rarely still
+            // cached, and the pass that lays the keystream over the data
+            // waited for them. A block's lines are asked for before each
+            // key's digest: all asked for at once, before the schedule, the
+            // requests queued behind each other and held up the schedule's
+            // loads, and the decryption took a tenth longer.
+            unsigned char* next = nullptr;
+            if (const std::size_t after = at + LANES * BLOCK; size - after >= LANES * BLOCK)
+                next = bytes + after;
             // Without the one digest block the material is shared, and each
             // key is finished before the next is started.
             if (one_block)
@@ -827,20 +786,17 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
                     start_key(block + std::uint64_t(w), w);
             std::size_t len = 0;
             for (int w = 0; w < LANES; ++w) {
-                if (next_out)
+                if (next)
                     for (std::size_t line = std::size_t(w) * BLOCK; line < (w + 1) * BLOCK;
-                         line += 64) {
-                        if (next_in)
-                            __builtin_prefetch(next_in + line, 0);
-                        __builtin_prefetch(next_out + line, 1);
-                    }
+                         line += 64)
+                        __builtin_prefetch(next + line, 1);
                 if (!one_block)
                     start_key(block + std::uint64_t(w), w);
                 len = finish_key(w, keys[w]);
             }
             if (len > 0) {
                 lanes_schedule(states, keys, len, packed_keys);
-                lanes_apply(states, source(at, LANES * BLOCK), out + at, lane_keystream);
+                lanes_apply(states, bytes + at, bytes + at, lane_keystream);
                 block += LANES;
                 continue;
             }
@@ -849,50 +805,9 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
         start_key(block, 0);
         const std::size_t len = finish_key(0, keys[0]);
         rc4.rekey(std::string_view(reinterpret_cast<const char*>(keys[0]), len));
-        rc4.apply(source(at, n), out + at, n);
+        rc4.apply(bytes + at, n);
         ++block;
     }
-}
-
-// The RC4 blocks of a whole stream of `size` bytes, from `in` to `out`.
-void rc4_blocks(const Key& key, const Source& in, unsigned char* out, std::size_t size) {
-    // Every 512-byte block has a key of its own, so the blocks are
-    // independent; RC4 itself is serial, so a long stream is shared out
-    // among a few threads in runs of whole blocks.
-    const std::uint64_t blocks = block_count(size);
-    auto decrypt = [&](std::uint64_t first, std::uint64_t lim) {
-        BlockScratch scratch;
-        decrypt_blocks(key, in, out, size, first, lim, scratch);
-    };
-    // Only the processors this process may run on count: threads beyond
-    // them would take turns on the same ones and add their hand-overs.
-    constexpr std::uint64_t BLOCKS_PER_THREAD = 256; // 128 KiB
-    const unsigned cores = core_base::thread::usable_cores();
-    const auto threads =
-        static_cast<unsigned>(std::min<std::uint64_t>({cores, 8, blocks / BLOCKS_PER_THREAD}));
-    if (threads <= 1) {
-        decrypt(0, blocks);
-        return;
-    }
-    // A share whose thread cannot be started is decrypted here instead.
-    std::vector<std::thread> helpers;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> own;
-    const std::uint64_t share = (blocks + threads - 1) / threads;
-    for (unsigned t = 1; t < threads; ++t) {
-        const std::uint64_t from = std::min(blocks, t * share),
-                            to = std::min(blocks, (t + 1) * share);
-        auto started = core_base::thread::try_spawn("scribola-decrypt",
-                                                    [&decrypt, from, to] { decrypt(from, to); });
-        if (started.ok())
-            helpers.push_back(std::move(started).value());
-        else
-            own.emplace_back(from, to);
-    }
-    decrypt(0, std::min(blocks, share));
-    for (const auto& [from, to] : own)
-        decrypt(from, to);
-    for (auto& h : helpers)
-        h.join();
 }
 
 } // namespace
@@ -910,141 +825,8 @@ void decrypt_stream(const Key& key, std::string& s, std::size_t start) {
     const std::size_t keep = std::min(start, s.size());
     Secret prefix(std::string_view(s).substr(0, keep));
     auto* bytes = reinterpret_cast<unsigned char*>(s.data());
-    rc4_blocks(key, Source{bytes, nullptr}, bytes, s.size());
+    decrypt_blocks(key, bytes, s.size());
     std::copy(prefix.bytes().begin(), prefix.bytes().end(), s.begin());
-}
-
-namespace {
-
-// Blocks decrypted together, ahead of the reader or by it: 32 blocks, about
-// 25 microseconds of work, so that a reader that finds its run taken waits
-// little, and a long stream is still only a few hundred runs.
-constexpr std::size_t AHEAD_RUN = 32 * BLOCK;
-// Shorter streams are decrypted before they are read: a thread costs about
-// as much to start as decrypting this much.
-constexpr std::size_t AHEAD_MIN = 256 * BLOCK;
-
-// A stream decrypted run by run, front to back, by a thread of its own while
-// the reader reads it. A run is claimed once, by the thread or by a reader
-// that needs it before the thread got there; its bytes are read only after
-// its claimer marked it done (release, seen with acquire), so the two never
-// touch the same bytes at once.
-class Ahead final : public bin::Pending {
-public:
-    Ahead(const Key& key, bin::Stream source, unsigned char* out, std::size_t size,
-          std::size_t start)
-        : key_(key), source_(std::move(source)), out_(out), size_(size),
-          runs_((size + AHEAD_RUN - 1) / AHEAD_RUN),
-          state_(std::make_unique<std::atomic<std::uint8_t>[]>(runs_)) {
-        std::string scratch;
-        head_ = std::string(source_.slice(0, start, scratch));
-        for (std::size_t r = 0; r < runs_; ++r)
-            state_[r].store(WAITING, std::memory_order_relaxed);
-    }
-
-    // Starts the thread; false when the system refuses it, and then every
-    // run is left to the reader.
-    bool start() {
-        auto started = core_base::thread::try_spawn("scribola-decrypt", [this] {
-            for (std::size_t r = 0; r < runs_ && !stop_.load(std::memory_order_relaxed); ++r)
-                if (claim(r))
-                    decrypt(r, *worker_scratch_);
-        });
-        if (!started.ok())
-            return false;
-        worker_ = std::move(started).value();
-        return true;
-    }
-
-    ~Ahead() override {
-        stop_.store(true, std::memory_order_relaxed);
-        if (worker_.joinable())
-            worker_.join();
-    }
-
-    void wait_for(std::size_t r) const override {
-        if (r >= runs_ || state_[r].load(std::memory_order_acquire) == DONE)
-            return;
-        if (claim(r)) {
-            decrypt(r, *reader_scratch_);
-            return;
-        }
-        // The thread has it: a run takes microseconds, so the wait spins,
-        // giving the processor up now and then in case the thread shares it.
-        for (unsigned spins = 1; state_[r].load(std::memory_order_acquire) != DONE; ++spins) {
-            if (spins % 64 == 0)
-                std::this_thread::yield();
-#if defined(__x86_64__) || defined(__i386__)
-            else
-                __builtin_ia32_pause();
-#endif
-        }
-    }
-
-private:
-    static constexpr std::uint8_t WAITING = 0, BUSY = 1, DONE = 2;
-
-    bool claim(std::size_t r) const {
-        std::uint8_t expected = WAITING;
-        return state_[r].compare_exchange_strong(expected, BUSY, std::memory_order_acquire,
-                                                 std::memory_order_relaxed);
-    }
-
-    void decrypt(std::size_t r, BlockScratch& scratch) const {
-        const std::uint64_t first = r * (AHEAD_RUN / BLOCK);
-        const std::uint64_t lim = std::min(block_count(size_), first + AHEAD_RUN / BLOCK);
-        decrypt_blocks(key_, Source{nullptr, &source_}, out_, size_, first, lim, scratch);
-        if (r == 0 && !head_.empty())
-            std::memcpy(out_, head_.data(), head_.size());
-        state_[r].store(DONE, std::memory_order_release);
-    }
-
-    const Key key_;
-    const bin::Stream source_;
-    unsigned char* const out_;
-    const std::size_t size_, runs_;
-    std::string head_; // the bytes stored as they are
-    const std::unique_ptr<std::atomic<std::uint8_t>[]> state_;
-    // The thread's and the reader's, each used by one of them alone.
-    const std::unique_ptr<BlockScratch> worker_scratch_ = std::make_unique<BlockScratch>(),
-                                        reader_scratch_ = std::make_unique<BlockScratch>();
-    std::atomic<bool> stop_{false};
-    std::thread worker_;
-};
-
-} // namespace
-
-bin::Stream decrypted_ahead(const Key& key, bin::Stream stream, std::size_t start) {
-    if (key.kind == Key::Kind::Xor || stream.size() == 0)
-        return decrypted(key, std::move(stream), start);
-    const auto size = static_cast<std::size_t>(stream.size());
-    auto out = std::make_unique_for_overwrite<char[]>(size);
-    auto ahead = std::make_unique<Ahead>(key, std::move(stream),
-                                         reinterpret_cast<unsigned char*>(out.get()), size, start);
-    // Without the thread, the reader decrypts each run as it first reads it.
-    (void)ahead->start();
-    return bin::Stream(std::move(out), size, AHEAD_RUN, std::move(ahead));
-}
-
-bin::Stream decrypted(const Key& key, bin::Stream stream, std::size_t start) {
-    if (key.kind == Key::Kind::Xor) {
-        std::string s = stream.copy(0, stream.size());
-        decrypt_stream(key, s, start);
-        return bin::Stream(std::move(s));
-    }
-    // The caller caps a stream's size far below what a size_t holds.
-    const auto size = static_cast<std::size_t>(stream.size());
-    // On one processor the thread would only take turns with the reader.
-    if (size >= AHEAD_MIN && core_base::thread::usable_cores() >= 2)
-        return decrypted_ahead(key, std::move(stream), start);
-    auto out = std::make_unique_for_overwrite<char[]>(size);
-    auto* bytes = reinterpret_cast<unsigned char*>(out.get());
-    rc4_blocks(key, Source{nullptr, &stream}, bytes, size);
-    std::string scratch;
-    const std::string_view head = stream.slice(0, start, scratch);
-    if (!head.empty())
-        std::memcpy(bytes, head.data(), head.size());
-    return bin::Stream(std::move(out), size);
 }
 
 } // namespace scribola_docbin::crypt

@@ -82,16 +82,6 @@ inline char32_t cp1252(std::uint8_t b) { return b < 0x80 ? b : scribola_doc::enc
 std::string utf16le_text(std::string_view bytes, std::size_t max_units, bool stop_at_zero);
 std::string hex_upper(std::uint32_t v, int width);
 
-// The bytes of a stream that another thread is still writing, handed out a
-// run at a time.
-class Pending {
-public:
-    virtual ~Pending() = default;
-    // Returns once run r holds its final bytes (it may write them itself).
-    // Only the thread that reads the stream calls it.
-    virtual void wait_for(std::size_t r) const = 0;
-};
-
 // A stream's bytes where they lie: in the runs of consecutive sectors of the
 // compound file, unread, or in a buffer of its own (a copied or decrypted
 // stream). A slice that crosses from one run into the next is put together.
@@ -100,13 +90,6 @@ public:
     Stream() = default;
     // A buffer of the stream's own.
     explicit Stream(std::string owned);
-    // Bytes made for the stream (n of them), which it keeps.
-    Stream(std::unique_ptr<char[]> made, std::size_t n);
-    // The same bytes still being written, in runs of `run` bytes each (a
-    // power of two and a multiple of 512): no byte of a run is read before
-    // `pending` has it ready. The stream ends `pending` before its bytes.
-    Stream(std::unique_ptr<char[]> made, std::size_t n, std::size_t run,
-           std::unique_ptr<Pending> pending);
     // Views of bytes that outlive the stream: one run, or the file's runs.
     explicit Stream(std::string_view whole);
     explicit Stream(std::vector<std::string_view> runs);
@@ -132,9 +115,6 @@ public:
     std::string copy(std::uint64_t off, std::uint64_t n) const;
     // The whole stream in a buffer of its own, for decrypting in place.
     std::string& own();
-    // The bytes from off to the end of the run holding them (empty past the
-    // end). It leaves the read cursor alone, so threads may share a stream.
-    std::string_view from(std::uint64_t off) const;
 
 private:
     void index();
@@ -142,16 +122,10 @@ private:
     std::size_t run_of(std::uint64_t off) const;
 
     std::string own_;
-    std::unique_ptr<char[]> made_;
-    // After the bytes, so that it is gone (its writer stopped) before them.
-    std::unique_ptr<Pending> pending_;
     std::vector<std::string_view> runs_;
     std::vector<std::uint64_t> starts_; // of each run, and the end
     std::uint64_t size_ = 0;
-    // log2 of the run size when every run but the last has that size, else 0.
-    unsigned run_shift_ = 0;
-    // The run read last; as many as there are runs when none is (a pending
-    // stream's runs are only read once they were waited for).
+    // The run read last; as many as there are runs when none is.
     mutable std::size_t last_ = 0;
 };
 } // namespace bin
@@ -539,15 +513,9 @@ struct Key {
 
 Result<Key> open_encryption(std::uint16_t fib_flags, std::uint32_t lkey, std::string_view table,
                             std::string_view password);
-// Decrypts a stream in place; its first `start` bytes are stored as they are.
+// Decrypts a stream in place, on the caller's thread; its first `start`
+// bytes are stored as they are.
 void decrypt_stream(const Key& key, std::string& stream, std::size_t start);
-// The stream decrypted into bytes of its own, read once from where it lies.
-// Where a second processor is free, a long stream is decrypted by a thread
-// of its own while the caller reads it: a run the caller needs first is
-// decrypted by the caller.
-bin::Stream decrypted(const Key& key, bin::Stream stream, std::size_t start);
-// The same, always with the thread while it can be started.
-bin::Stream decrypted_ahead(const Key& key, bin::Stream stream, std::size_t start);
 Secret block_key(const Key& key, std::uint32_t block);
 // The key and the verifier of XOR obfuscation for a password of single
 // bytes, as lKey stores them (the key in the high 16 bits); the two halves.
@@ -571,8 +539,6 @@ public:
     // Starts over with a new key, in place.
     void rekey(std::string_view key);
     void apply(unsigned char* data, std::size_t n);
-    // The n bytes at in, decrypted to out (the same bytes or none of them).
-    void apply(const unsigned char* in, unsigned char* out, std::size_t n);
 
 private:
     unsigned char s_[256];

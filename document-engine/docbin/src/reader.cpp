@@ -186,15 +186,10 @@ Result<void> decrypt_streams(Reader& r, const StreamHead& head, std::optional<st
     if (!password)
         return core_base::err(DocbinError::password_required());
     SEVO_TRY(crypt::Key key, crypt::open_encryption(head.flags, head.lkey, r.table, *password));
-    // The text stream first: where it is decrypted while it is read, its
-    // thread starts on it while the other streams are decrypted here.
-    // Decrypted in place on this thread alone, a long document's read (the
-    // 300-page benchmark file) took 11% over the plain read of the same file
-    // (16.0 ms against 13.7); decrypted ahead on a thread of its own with
-    // long streams shared out among a few, 4% (17.3 ms against 15.4 on the
-    // same busy machine), and the 2 MiB RC4 routine alone 615 us in place
-    // of 1557 us.
-    r.wd = crypt::decrypted(key, std::move(r.wd), 68);
+    // Each stream is decrypted in place, on this thread; the text stream,
+    // read where the file's sectors hold it, is first copied into a buffer
+    // of its own.
+    crypt::decrypt_stream(key, r.wd.own(), 68);
     crypt::decrypt_stream(key, r.table, key.kind == crypt::Key::Kind::Xor ? 0 : key.clear_prefix);
     crypt::decrypt_stream(key, r.data, 0);
     SEVO_TRY(r.fib, read_fib(fib_head(r.wd)));

@@ -9,22 +9,6 @@ Stream::Stream(std::string owned) : own_(std::move(owned)) {
     index();
 }
 
-Stream::Stream(std::unique_ptr<char[]> made, std::size_t n) : made_(std::move(made)) {
-    if (n > 0)
-        runs_.emplace_back(made_.get(), n);
-    index();
-}
-
-Stream::Stream(std::unique_ptr<char[]> made, std::size_t n, std::size_t run,
-               std::unique_ptr<Pending> pending)
-    : made_(std::move(made)), pending_(std::move(pending)) {
-    for (std::size_t at = 0; at < n; at += run)
-        runs_.emplace_back(made_.get() + at, std::min(run, n - at));
-    index();
-    while ((std::size_t(1) << run_shift_) < run)
-        ++run_shift_;
-}
-
 Stream::Stream(std::string_view whole) {
     if (!whole.empty())
         runs_.push_back(whole);
@@ -48,22 +32,17 @@ Stream& Stream::operator=(Stream&& o) noexcept {
     if (this == &o)
         return *this;
     const bool owned = !o.runs_.empty() && o.runs_.front().data() == o.own_.data();
-    // The writer of the bytes this stream leaves stops before they go.
-    pending_ = std::move(o.pending_);
     own_ = std::move(o.own_);
-    made_ = std::move(o.made_);
     runs_ = std::move(o.runs_);
     if (owned)
         runs_ = {std::string_view(own_)};
     starts_ = std::move(o.starts_);
     size_ = o.size_;
-    run_shift_ = o.run_shift_;
     last_ = runs_.size();
     o.own_.clear();
     o.runs_.clear();
     o.starts_.clear();
     o.size_ = 0;
-    o.run_shift_ = 0;
     o.last_ = 0;
     return *this;
 }
@@ -78,7 +57,6 @@ void Stream::index() {
         size_ += r.size();
     }
     starts_.push_back(size_);
-    run_shift_ = 0;
     last_ = runs_.size();
 }
 
@@ -86,16 +64,8 @@ std::size_t Stream::run_of(std::uint64_t off) const {
     // Reads mostly go forward through one run: that run is tried first.
     if (last_ + 1 < starts_.size() && off >= starts_[last_] && off < starts_[last_ + 1])
         return last_;
-    std::size_t r = 0;
-    if (run_shift_ > 0) {
-        r = static_cast<std::size_t>(off >> run_shift_);
-    } else {
-        const auto it = std::upper_bound(starts_.begin(), starts_.end(), off);
-        r = static_cast<std::size_t>(it - starts_.begin()) - 1;
-    }
-    if (pending_)
-        pending_->wait_for(r);
-    last_ = r;
+    const auto it = std::upper_bound(starts_.begin(), starts_.end(), off);
+    last_ = static_cast<std::size_t>(it - starts_.begin()) - 1;
     return last_;
 }
 
@@ -160,16 +130,6 @@ std::string Stream::copy(std::uint64_t off, std::uint64_t n) const {
         n -= in_run;
     }
     return out;
-}
-
-std::string_view Stream::from(std::uint64_t off) const {
-    if (off >= size_)
-        return {};
-    const auto it = std::upper_bound(starts_.begin(), starts_.end(), off);
-    const auto r = static_cast<std::size_t>(it - starts_.begin()) - 1;
-    if (pending_)
-        pending_->wait_for(r);
-    return runs_[r].substr(static_cast<std::size_t>(off - starts_[r]));
 }
 
 std::string& Stream::own() {

@@ -347,10 +347,9 @@ TEST(PeerLibreOffice, PasswordsOldAndDamagedFiles) {
 }
 
 TEST(PeerLibreOffice, LongEncryptedDocumentReadsAsThePlainOne) {
-    // Long enough that its text stream is decrypted while it is read where
-    // a second processor is free: the document must be the plain file's in
-    // every block, part, style, list and picture. A wrong password still
-    // fails before anything is decrypted.
+    // A long document, its streams many blocks long: decrypted, it must be
+    // the plain file's in every block, part, style, list and picture. A wrong
+    // password still fails before anything is decrypted.
     NEED_FIXTURES();
     const Document plain = read_doc(made().file("long.doc"));
     const std::string bytes = test_peer::read_file(made().file("long-cryptoapi.doc"));

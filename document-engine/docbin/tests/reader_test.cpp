@@ -3,9 +3,14 @@
 // encryption primitives, pictures and the summary information.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <set>
+#include <thread>
+
 #include "core_base/bytes.hpp"
 #include "internal.hpp"
 #include "support.hpp"
+#include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
 #include "test_peer/rows.hpp"
 
@@ -184,6 +189,77 @@ TEST(Reader, EncryptionFlagsAndPasswords) {
     // A password for a plain document is not used.
     EXPECT_EQ(texts(read_with_password(doc.bytes(), "unused").value()),
               std::vector<std::string>{"Hello"});
+}
+
+// The document as a password-protected file: RC4 CryptoAPI with a 128-bit
+// key, each stream encrypted block by block from its first byte, the FIB's
+// head and the encryption header then stored as they are.
+std::string cryptoapi_file(MiniDoc doc, std::string_view password) {
+    std::string salt(16, '\0');
+    for (std::size_t i = 0; i < salt.size(); ++i)
+        salt[i] = static_cast<char>(i * 17 + 3);
+    crypt::Key key;
+    key.kind = crypt::Key::Kind::CryptoApi;
+    key.material = crypt::sha1(salt + crypt::utf16le(password).bytes());
+    key.key_len = 16;
+    const std::string verifier = "sixteen  bytes !";
+    std::string check = verifier + crypt::sha1(verifier).bytes();
+    crypt::Rc4(crypt::block_key(key, 0).bytes())
+        .apply(reinterpret_cast<unsigned char*>(check.data()), check.size());
+    std::string header(32, '\0');
+    docbin_test::put32(header, 8, 0x6801);
+    docbin_test::put32(header, 12, 0x8004);
+    docbin_test::put32(header, 16, 128);
+    const std::string head = le16(4) + le16(2) + le32(0x04) + le32(32) + header + le32(16) +
+                             salt + check.substr(0, 16) + le32(20) + check.substr(16);
+    doc.words.emplace_back(66, static_cast<std::uint32_t>(head.size()));
+    std::string wd = doc.word_document();
+    docbin_test::put16(wd, 10, 0x0100);
+    std::string table = head + doc.table();
+    auto encrypt = [&key](std::string& s, std::size_t clear) {
+        const std::string kept = s.substr(0, clear);
+        for (std::size_t at = 0; at < s.size(); at += 512)
+            crypt::Rc4(crypt::block_key(key, static_cast<std::uint32_t>(at / 512)).bytes())
+                .apply(reinterpret_cast<unsigned char*>(s.data() + at),
+                       std::min<std::size_t>(512, s.size() - at));
+        s.replace(0, clear, kept);
+    };
+    encrypt(wd, 68);
+    encrypt(table, head.size());
+    return docbin_test::cfb_with({{"WordDocument", wd}, {"0Table", table}});
+}
+
+TEST(Reader, EncryptedStreamsAreDecryptedOnTheReadersThread) {
+    // A text stream of 8 MiB, which takes milliseconds to decrypt: the read
+    // gives the plain document, and no thread is started while it reads,
+    // watched from beside it the whole time for threads that were not there
+    // before it began.
+    MiniDoc doc;
+    doc.text = "Secret text\r";
+    doc.wd_size = std::size_t(8) << 20;
+    const std::string bytes = cryptoapi_file(doc, "Tajn\xC3\xA9 heslo");
+    EXPECT_TRUE(is_encrypted(bytes));
+    EXPECT_EQ(read_with_password(bytes, "tajne heslo").error(), DocbinError::wrong_password());
+    std::atomic<bool> watching{false}, done{false};
+    std::set<std::string> started; // their ids
+    std::thread watch([&] {
+        const auto before = test_peer::threads_now();
+        watching = true;
+        while (!done.load())
+            for (const auto& thread : test_peer::threads_now())
+                if (!before.count(thread.first))
+                    started.insert(thread.first);
+    });
+    while (!watching.load())
+        std::this_thread::yield();
+    for (int round = 0; round < 3; ++round) {
+        auto r = read_with_password(bytes, "Tajn\xC3\xA9 heslo");
+        EXPECT_TRUE(r.ok() && texts(r.value()) == std::vector<std::string>{"Secret text"})
+            << (r.ok() ? "" : r.error().text());
+    }
+    done = true;
+    watch.join();
+    EXPECT_EQ(started.size(), 0u);
 }
 
 TEST(Reader, SpecialCharactersAndFields) {
@@ -427,8 +503,8 @@ TEST(Crypt, KeysAndStreamDecryption) {
 
     // Decrypting keeps the bytes before the start and continues no keystream
     // across blocks: for every kind of key, and for a short stream, one of a
-    // few whole blocks and a part, and one long enough to be shared among
-    // threads (its last block a partial one).
+    // few whole blocks and a part, and a long one (its last block a partial
+    // one).
     crypt::Key rc4_key;
     rc4_key.kind = crypt::Key::Kind::Rc4;
     rc4_key.material = crypt::md5("truncated hash");
@@ -481,9 +557,10 @@ TEST(Crypt, InterleavedBlocksMatchOneCipherPerBlock) {
     // Blocks are decrypted eight at a time with their keys interleaved, and
     // the rest one by one: every count of whole blocks up to one past a full
     // group, with and without a short last block, must equal one cipher keyed
-    // anew per block. So must the stream decrypted from where it lies, in
-    // runs that cut groups apart and end inside blocks. A 56-bit key takes
-    // the key schedule that walks a key of any length.
+    // anew per block. So must a stream that lay in runs cutting groups apart
+    // and ending inside blocks, taken into a buffer of its own as the reader
+    // takes the text stream. A 56-bit key takes the key schedule that walks
+    // a key of any length.
     crypt::Key rc4_key;
     rc4_key.kind = crypt::Key::Kind::Rc4;
     rc4_key.material = crypt::md5("truncated hash");
@@ -530,80 +607,17 @@ TEST(Crypt, InterleavedBlocksMatchOneCipherPerBlock) {
                 crypt::decrypt_stream(*k, in_place, HEAD);
                 EXPECT_TRUE(in_place == want) << "in place, " << what;
 
-                EXPECT_TRUE(crypt::decrypted(*k, bin::Stream{std::string_view(stored)}, HEAD)
-                                .copy(0, size) == want)
-                    << "one run, " << what;
                 std::vector<std::string_view> runs;
                 for (std::size_t at = 0, cut = 0; at < size; ++cut) {
                     const std::size_t n = std::min<std::size_t>(cut % 2 ? 700 : 1024, size - at);
                     runs.push_back(std::string_view(stored).substr(at, n));
                     at += n;
                 }
-                const bin::Stream out = crypt::decrypted(*k, bin::Stream{runs}, HEAD);
-                ASSERT_EQ(out.size(), size);
-                EXPECT_TRUE(out.copy(0, size) == want) << "in runs, " << what;
-                EXPECT_TRUE(crypt::decrypted_ahead(*k, bin::Stream{runs}, HEAD).copy(0, size) ==
-                            want)
-                    << "while read, " << what;
+                bin::Stream in_runs{runs};
+                crypt::decrypt_stream(*k, in_runs.own(), HEAD);
+                ASSERT_EQ(in_runs.size(), size);
+                EXPECT_TRUE(in_runs.copy(0, size) == want) << "in runs, " << what;
             }
-}
-
-TEST(Crypt, StreamDecryptedWhileReadMatchesTheWholeDecryption) {
-    // A stream long enough for many runs of the thread that decrypts ahead,
-    // stored in runs that end inside blocks, read out of order: a page
-    // near the end before the thread can be there, numbers and slices across
-    // run bounds, every few bytes backwards; each must read as the stream
-    // decrypted whole. A stream dropped or replaced while its thread still
-    // works stops the thread before its bytes go.
-    crypt::Key k;
-    k.kind = crypt::Key::Kind::CryptoApi;
-    k.material = crypt::sha1("salted password");
-    constexpr std::size_t HEAD = 68, RUN = 16384, SIZE = 41 * RUN + 300;
-    std::string plain(SIZE, '\0');
-    for (std::size_t i = 0; i < SIZE; ++i)
-        plain[i] = static_cast<char>(i * 29 + i / 512);
-    std::string stored = plain;
-    for (std::size_t at = 0; at < SIZE; at += 512) {
-        crypt::Rc4 rc4(crypt::block_key(k, static_cast<std::uint32_t>(at / 512)).bytes());
-        rc4.apply(reinterpret_cast<unsigned char*>(stored.data() + at),
-                  std::min<std::size_t>(512, SIZE - at));
-    }
-    std::string want = plain;
-    want.replace(0, HEAD, stored, 0, HEAD);
-    std::vector<std::string_view> runs;
-    for (std::size_t at = 0, cut = 0; at < SIZE; ++cut) {
-        const std::size_t n = std::min<std::size_t>(cut % 2 ? 5000 : 16384, SIZE - at);
-        runs.push_back(std::string_view(stored).substr(at, n));
-        at += n;
-    }
-    const std::string_view w(want);
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        bin::Stream s = crypt::decrypted_ahead(k, bin::Stream{runs}, HEAD);
-        ASSERT_EQ(s.size(), SIZE);
-        EXPECT_EQ(s.page(40 * RUN), w.substr(40 * RUN, 512));
-        EXPECT_EQ(s.u16(RUN - 1), bin::u16(w, RUN - 1));
-        EXPECT_EQ(s.u32(7 * RUN - 2), bin::u32(w, 7 * RUN - 2));
-        std::string scratch;
-        EXPECT_EQ(s.slice(3 * RUN - 10, 20, scratch), w.substr(3 * RUN - 10, 20));
-        EXPECT_EQ(s.from(SIZE - 100), w.substr(SIZE - 100));
-        EXPECT_EQ(s.u8(SIZE - 1), bin::u8(w, SIZE - 1));
-        for (std::size_t at = SIZE; at > 4099;) {
-            at -= 4099;
-            ASSERT_EQ(s.u8(at), bin::u8(w, at)) << at;
-        }
-        EXPECT_TRUE(s.copy(0, SIZE) == want);
-        // Moved, the stream still reads the same.
-        bin::Stream moved = std::move(s);
-        EXPECT_EQ(moved.slice(HEAD - 4, 8, scratch), w.substr(HEAD - 4, 8));
-    }
-    {
-        bin::Stream early = crypt::decrypted_ahead(k, bin::Stream{runs}, HEAD);
-        EXPECT_EQ(early.u8(HEAD), bin::u8(w, HEAD));
-        early = bin::Stream();
-        EXPECT_EQ(early.size(), 0u);
-    }
-    (void)crypt::decrypted_ahead(k, bin::Stream{runs}, HEAD);
 }
 
 TEST(Media, NamesBudgetAndSignatures) {
