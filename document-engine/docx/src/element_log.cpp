@@ -523,45 +523,24 @@ DocxResult<El> ElementLog::replay(std::span<const std::string_view> path, ChildS
     return root;
 }
 
-void ElementLog::write_block(std::string& out, std::string_view block) const {
-    const char* p = block.data();
-    const char* end = p + block.size();
-    while (p < end) {
-        if (*p == TEXT) {
-            ++p;
-            escape_to(out, get_text(p));
-            continue;
-        }
-        El el;
-        read_element(p, el);
-        el.write_to(out, depth_);
-    }
-}
-
 std::string ElementLog::text() const {
     std::string out = open_;
-    for (const auto& block : blocks_)
-        write_block(out, std::string_view(block.data(), block.size()));
+    for (const auto& block : blocks_) {
+        const char* p = block.data();
+        const char* end = p + block.size();
+        while (p < end) {
+            if (*p == TEXT) {
+                ++p;
+                escape_to(out, get_text(p));
+                continue;
+            }
+            El el;
+            read_element(p, el);
+            el.write_to(out, depth_);
+        }
+    }
     out += close_;
     return out;
-}
-
-bool ElementLog::next_text(std::string& out) {
-    if (!opened_) {
-        opened_ = true;
-        out += open_;
-        return true;
-    }
-    if (next_ < blocks_.size()) {
-        write_block(out, std::string_view(blocks_[next_].data(), blocks_[next_].size()));
-        blocks_[next_++] = Block{};
-        return true;
-    }
-    if (next_ == blocks_.size()) {
-        ++next_;
-        out += close_;
-    }
-    return false;
 }
 
 std::size_t ElementLog::size() const {

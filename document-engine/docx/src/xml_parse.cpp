@@ -172,7 +172,7 @@ struct Binding {
 };
 
 struct Open {
-    std::string raw_name; // as written: the input it came from may be gone
+    std::string_view raw_name; // in the input, which outlives the parser
     std::size_t bindings; // size of the binding stack before this element
     std::size_t at; // where the element stands on the parser's node stack
 };
@@ -193,12 +193,6 @@ public:
     void stream(std::span<const std::string_view> path, ElementEvents& events) {
         sink_path_ = path;
         events_ = &events;
-    }
-    // The input comes from `source` piece by piece; only what the parser has
-    // not passed yet is kept.
-    void pull(ByteSource& source) {
-        src_ = &source;
-        more_ = true;
     }
 
     DocxResult<El> run();
@@ -403,22 +397,6 @@ private:
     void close_top();
 
     std::string_view s_;
-    // Pulled input: what is kept of it, how many bytes before it were let
-    // go, and whether the source may give more.
-    ByteSource* src_ = nullptr;
-    std::string buf_;
-    std::size_t base_ = 0;
-    bool more_ = false;
-    // A construct ran past the input kept while more may come: it is read
-    // again once more has come.
-    bool short_ = false;
-    DocxError cut(DocxError e) {
-        if (more_)
-            short_ = true;
-        return e;
-    }
-    std::string at(std::size_t offset) const { return std::to_string(base_ + offset); }
-    core_base::Result<void, DocxError> refill(bool grow);
     core_base::Result<void, DocxError> step();
     std::span<const Namespace> extra_;
     bool strict_;
@@ -623,15 +601,13 @@ core_base::Result<void, DocxError> Parser::start_tag() {
     const NameScan element_name = scan_name(s_, pos_ + 1);
     std::size_t i = element_name.end;
     std::string_view raw_name = s_.substr(element_name.start, i - element_name.start);
-    if (i >= s_.size() && more_)
-        return core_base::err(cut(malformed("unexpected end of input inside a start tag")));
     // A local name that begins as markup does ("w:?", "x:!y") would be
     // written back as a processing instruction or a declaration once its
     // prefix is dropped, so it is no name.
     std::size_t local_at = 0;
     if (!qualified(element_name, local_at) ||
         (local_at < raw_name.size() && (raw_name[local_at] == '?' || raw_name[local_at] == '!')))
-        return core_base::err(malformed("a start tag has no valid name at offset " + at(pos_)));
+        return core_base::err(malformed("a start tag has no valid name at offset " + std::to_string(pos_)));
     // The attributes as written; the list is the parser's, reused tag after tag.
     auto& raw = raw_attrs_;
     raw.clear();
@@ -640,7 +616,7 @@ core_base::Result<void, DocxError> Parser::start_tag() {
         while (i < s_.size() && space(static_cast<unsigned char>(s_[i])))
             ++i;
         if (i >= s_.size())
-            return core_base::err(cut(malformed("unexpected end of input inside a start tag")));
+            return core_base::err(malformed("unexpected end of input inside a start tag"));
         if (s_[i] == '>') {
             ++i;
             break;
@@ -651,30 +627,26 @@ core_base::Result<void, DocxError> Parser::start_tag() {
                 i += 2;
                 break;
             }
-            if (i + 1 >= s_.size() && more_)
-                return core_base::err(cut(malformed("unexpected end of input inside a start tag")));
-            return core_base::err(malformed("unexpected \"/\" in a start tag at offset " + at(i)));
+            return core_base::err(malformed("unexpected \"/\" in a start tag at offset " + std::to_string(i)));
         }
         const NameScan attr_name = scan_name(s_, i);
         std::size_t a = i;
         i = attr_name.end;
         std::string_view aname = s_.substr(a, i - a);
         if (aname.empty())
-            return core_base::err(malformed("unexpected character in a start tag at offset " + at(i)));
+            return core_base::err(malformed("unexpected character in a start tag at offset " + std::to_string(i)));
         while (i < s_.size() && space(static_cast<unsigned char>(s_[i])))
             ++i;
         if (i < s_.size() && s_[i] == '=') {
             ++i;
             while (i < s_.size() && space(static_cast<unsigned char>(s_[i])))
                 ++i;
-            if (i >= s_.size() && more_)
-                return core_base::err(cut(malformed("unexpected end of input inside a start tag")));
             if (i >= s_.size() || (s_[i] != '"' && s_[i] != '\''))
-                return core_base::err(malformed("an attribute value is not quoted at offset " + at(i)));
+                return core_base::err(malformed("an attribute value is not quoted at offset " + std::to_string(i)));
             char q = s_[i];
             std::size_t close = s_.find(q, i + 1);
             if (close == std::string_view::npos)
-                return core_base::err(cut(malformed("unexpected end of input inside an attribute value")));
+                return core_base::err(malformed("unexpected end of input inside an attribute value"));
             raw.push_back({aname, s_.substr(i + 1, close - i - 1)});
             i = close + 1;
         } else {
@@ -788,7 +760,7 @@ core_base::Result<void, DocxError> Parser::start_tag() {
         kids_.pop_back();
         return core_base::err(DocxError::limit_exceeded("XML nesting too deep"));
     }
-    open_.push_back({std::string(raw_name), mark, kids_.size() - 1});
+    open_.push_back({raw_name, mark, kids_.size() - 1});
     return core_base::ok;
 }
 
@@ -815,7 +787,7 @@ core_base::Result<void, DocxError> Parser::event_start(std::string_view raw_name
     }
     if (open_.size() >= MAX_OPEN)
         return core_base::err(DocxError::limit_exceeded("XML nesting too deep"));
-    open_.push_back({std::string(raw_name), mark, NO_NODE});
+    open_.push_back({raw_name, mark, NO_NODE});
     ++event_depth_;
     return core_base::ok;
 }
@@ -823,7 +795,7 @@ core_base::Result<void, DocxError> Parser::event_start(std::string_view raw_name
 core_base::Result<void, DocxError> Parser::end_tag() {
     std::size_t close = s_.find('>', pos_ + 2);
     if (close == std::string_view::npos)
-        return core_base::err(cut(malformed("unexpected end of input inside an end tag")));
+        return core_base::err(malformed("unexpected end of input inside an end tag"));
     std::string_view name = s_.substr(pos_ + 2, close - pos_ - 2);
     while (!name.empty() && space(static_cast<unsigned char>(name.back())))
         name.remove_suffix(1);
@@ -853,7 +825,7 @@ core_base::Result<void, DocxError> Parser::reference(std::size_t amp, std::size_
         push_text(t);
         return core_base::ok;
     }
-    if (std::string f = utf8_fault(body, base_ + amp + 1); !f.empty())
+    if (std::string f = utf8_fault(body, amp + 1); !f.empty())
         return core_base::err(malformed(std::move(f)));
     if (auto p = predefined(body)) {
         push_text(std::string_view(&*p, 1));
@@ -866,10 +838,6 @@ core_base::Result<void, DocxError> Parser::reference(std::size_t amp, std::size_
 
 core_base::Result<void, DocxError> Parser::text() {
     std::size_t end = s_.find('<', pos_);
-    if (end == std::string_view::npos && more_) {
-        short_ = true;
-        return core_base::err(malformed("unexpected end of input inside text"));
-    }
     if (end == std::string_view::npos)
         end = s_.size();
     bool inside = !open_.empty();
@@ -885,7 +853,7 @@ core_base::Result<void, DocxError> Parser::text() {
             return core_base::err(malformed("\"]]>\" in text"));
         if (amp > i && inside) {
             std::string_view run = s_.substr(i, amp - i);
-            if (std::string f = utf8_fault(run, base_ + i); !f.empty())
+            if (std::string f = utf8_fault(run, i); !f.empty())
                 return core_base::err(malformed(std::move(f)));
             push_text(run);
         }
@@ -893,7 +861,7 @@ core_base::Result<void, DocxError> Parser::text() {
             break;
         std::size_t semi = here.find(';', amp + 1);
         if (semi == std::string_view::npos || semi >= end)
-            return core_base::err(malformed("an ampersand is not followed by a reference at offset " + at(amp)));
+            return core_base::err(malformed("an ampersand is not followed by a reference at offset " + std::to_string(amp)));
         if (inside)
             SEVO_CHECK(reference(amp, semi));
         i = semi + 1;
@@ -916,14 +884,14 @@ core_base::Result<void, DocxError> Parser::step() {
     } else if (s_.compare(pos_, 4, "<!--") == 0) {
         std::size_t close = s_.find("-->", pos_ + 4);
         if (close == std::string_view::npos)
-            return core_base::err(cut(malformed("unexpected end of input inside a comment")));
+            return core_base::err(malformed("unexpected end of input inside a comment"));
         if (kept_ && s_.substr(pos_ + 4, close - pos_ - 4).find("--") != std::string_view::npos)
             return core_base::err(malformed("\"--\" inside a comment"));
         pos_ = close + 3;
     } else if (s_.compare(pos_, 9, "<![CDATA[") == 0) {
         std::size_t close = s_.find("]]>", pos_ + 9);
         if (close == std::string_view::npos)
-            return core_base::err(cut(malformed("unexpected end of input inside a CDATA section")));
+            return core_base::err(malformed("unexpected end of input inside a CDATA section"));
         if (!open_.empty())
             push_text(core_base::text::utf8_lossy(s_.substr(pos_ + 9, close - pos_ - 9)));
         pos_ = close + 3;
@@ -934,14 +902,13 @@ core_base::Result<void, DocxError> Parser::step() {
     } else if (s_.compare(pos_, 2, "<?") == 0) {
         std::size_t close = s_.find("?>", pos_ + 2);
         if (close == std::string_view::npos)
-            return core_base::err(cut(malformed("unexpected end of input inside a processing instruction")));
+            return core_base::err(malformed("unexpected end of input inside a processing instruction"));
         pos_ = close + 2;
     } else if (s_.compare(pos_, 2, "<!") == 0) {
         // A document type declaration, skipped whole with its internal subset.
         std::size_t i = doctype_end(s_, pos_ + 2);
         if (i == std::string_view::npos)
-            return core_base::err(
-                cut(malformed("unexpected end of input inside a document type declaration")));
+            return core_base::err(malformed("unexpected end of input inside a document type declaration"));
         pos_ = i + 1;
     } else if (s_.compare(pos_, 2, "</") == 0) {
         SEVO_CHECK(end_tag());
@@ -951,54 +918,9 @@ core_base::Result<void, DocxError> Parser::step() {
     return core_base::ok;
 }
 
-// Lets go the input before `pos_` and takes the source's next pieces: at
-// least a little when `grow` is false, else until what is kept has doubled.
-core_base::Result<void, DocxError> Parser::refill(bool grow) {
-    buf_.erase(0, pos_);
-    base_ += pos_;
-    pos_ = 0;
-    const std::size_t want = grow ? std::max<std::size_t>(buf_.size() * 2, 64u << 10) : buf_.size() + 1;
-    while (more_ && buf_.size() < want) {
-        auto got = src_->next(buf_);
-        if (!got)
-            return std::move(got).take_err();
-        more_ = *got;
-    }
-    if (base_ == 0 && buf_.starts_with("\xEF\xBB\xBF")) {
-        buf_.erase(0, 3);
-    } else if (base_ == 0 && (buf_.starts_with("\xFF\xFE") || buf_.starts_with("\xFE\xFF"))) {
-        // UTF-16 text is decoded whole.
-        while (more_) {
-            auto got = src_->next(buf_);
-            if (!got)
-                return std::move(got).take_err();
-            more_ = *got;
-        }
-        buf_ = decode_utf16(buf_).value_or(std::string());
-    }
-    s_ = buf_;
-    // The names kept point into the input let go.
-    ++names_epoch_;
-    return core_base::ok;
-}
-
 DocxResult<El> Parser::run() {
-    while (pos_ < s_.size() || more_) {
-        // A construct's kind is told from up to nine characters.
-        if (more_ && s_.size() - pos_ < 16)
-            SEVO_CHECK(refill(false));
-        if (pos_ >= s_.size()) {
-            if (more_)
-                continue;
-            break;
-        }
-        if (auto done = step(); !done) {
-            if (!short_)
-                return std::move(done).take_err();
-            short_ = false;
-            SEVO_CHECK(refill(true));
-            continue;
-        }
+    while (pos_ < s_.size()) {
+        SEVO_CHECK(step());
         if (!strict_ && root_ && open_.empty())
             break;
     }
@@ -1117,14 +1039,6 @@ DocxResult<El> parse_streaming(std::string_view bytes, std::span<const std::stri
 DocxResult<El> parse_streaming(std::string_view bytes, std::span<const Namespace> extra_namespaces,
                                std::span<const std::string_view> path, ChildSink& sink, bool strict) {
     return parse_part(bytes, extra_namespaces, strict, path, &sink);
-}
-
-DocxResult<El> parse_streaming(ByteSource& source, std::span<const std::string_view> path, ChildSink& sink,
-                               bool strict) {
-    Parser p({}, {}, strict);
-    p.stream(path, sink);
-    p.pull(source);
-    return p.run();
 }
 
 } // namespace scribola_docx::xml

@@ -318,41 +318,21 @@ TEST(XmlParse, StreamingSinkTakesTheTextBetweenTheChildren) {
     EXPECT_EQ(r->children[2].element()->text(), "late");
 }
 
-// Text pulled piece by piece parses as the whole text does, wherever the
-// first piece ends: inside a name, a tag, a value, a reference, a comment, a
-// section, a declaration or text; with a byte order mark; and a fault reads
-// the same, its offset counted from the start of the whole text.
-TEST(XmlParse, PulledTextParsesAsTheWholeText) {
-    struct Split final : xml::ByteSource {
-        std::string_view text;
-        std::size_t first, at = 0;
-        scribola_docx::DocxResult<bool> next(std::string& out) override {
-            const std::size_t n = at == 0 && first > 0 ? first : text.size() - at;
-            out.append(text.substr(at, n));
-            at += n;
-            return at < text.size();
-        }
-    };
-    struct Sink final : xml::ChildSink {
-        std::vector<std::string> seen;
+// A streamed part parses as the whole part does: a sink that gives every
+// child back leaves the tree a plain parse makes, with declarations,
+// comments, sections, references and a byte order mark; and a fault reads
+// the same, its offset counted from the start of the text.
+TEST(XmlParse, StreamedPartParsesAsAPlainParse) {
+    struct Keep final : xml::ChildSink {
+        std::size_t taken = 0;
         std::optional<El> take(El child) override {
-            seen.push_back(child.to_xml());
-            return std::nullopt;
+            ++taken;
+            return child;
         }
     };
     static constexpr std::string_view path[] = {"w:doc", "w:body"};
-    auto whole = [](std::string_view text) {
-        Sink sink;
-        auto r = xml::parse_streaming(text, path, sink, true);
-        return std::make_pair(r ? r->to_xml() : "error: " + r.error().text(), sink.seen);
-    };
-    auto pulled = [](std::string_view text, std::size_t first) {
-        Sink sink;
-        Split source;
-        source.text = text;
-        source.first = first;
-        auto r = xml::parse_streaming(source, path, sink, true);
-        return std::make_pair(r ? r->to_xml() : "error: " + r.error().text(), sink.seen);
+    auto shown = [](const scribola_docx::DocxResult<El>& r) {
+        return r ? r->to_xml() : "error: " + r.error().text();
     };
     const std::string head = std::string("<?xml version=\"1.0\"?><!DOCTYPE doc [<!ENTITY e \"x\">]><w:doc xmlns:w=\"") + W +
                              "\" xmlns:v=\"urn:v\">";
@@ -371,12 +351,19 @@ TEST(XmlParse, PulledTextParsesAsTheWholeText) {
     };
     for (const auto& text : cases) {
         TEST_ROW(cases, text);
-        const auto expected = whole(text);
-        for (std::size_t first = 0; first <= text.size(); ++first)
-            ASSERT_EQ(pulled(text, first), expected) << "cut at " << first << " of " << text.substr(0, 12);
+        Keep sink;
+        const auto streamed = xml::parse_streaming(text, path, sink, true);
+        EXPECT_EQ(shown(streamed), shown(xml::parse(text, {}, true)));
+        if (streamed) {
+            EXPECT_EQ(sink.taken, 3u);
+        }
     }
-    EXPECT_EQ(whole(cases[2]).first, "error: malformed XML: an attribute value is not quoted at offset " +
-                                         std::to_string(cases[2].find("=1/>") + 1));
+    Keep sink;
+    EXPECT_EQ(shown(xml::parse_streaming(good, path, sink, true)),
+              shown(xml::parse_streaming("\xEF\xBB\xBF" + good, path, sink, true)));
+    EXPECT_EQ(shown(xml::parse_streaming(cases[2], path, sink, true)),
+              "error: malformed XML: an attribute value is not quoted at offset " +
+                  std::to_string(cases[2].find("=1/>") + 1));
 }
 
 // Elements kept in a log read back as their written text parses: what the

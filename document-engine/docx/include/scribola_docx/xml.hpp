@@ -145,18 +145,6 @@ protected:
 DocxResult<El> parse_events(std::string_view bytes, std::span<const Namespace> extra_namespaces,
                             std::span<const std::string_view> path, ElementEvents& events, bool strict = false);
 
-// A part's text handed over piece by piece: `next` appends the next bytes to
-// `out` and tells whether more may follow.
-class ByteSource {
-public:
-    virtual ~ByteSource() = default;
-    virtual DocxResult<bool> next(std::string& out) = 0;
-};
-// The same over text pulled from `source`: the parser keeps only the input
-// it has not passed yet, so the whole text never stands in memory.
-DocxResult<El> parse_streaming(ByteSource& source, std::span<const std::string_view> path, ChildSink& sink,
-                               bool strict = false);
-
 // Whether markup kept from a file may be written back verbatim into a part
 // whose root declares the main namespace table: it must parse strictly, with
 // nothing after it, no undeclared prefix, no declarations or processing
@@ -199,9 +187,6 @@ public:
     DocxResult<El> replay(std::span<const std::string_view> path, ChildSink& sink);
     // The part's text, as the tree writer writes it.
     std::string text() const;
-    // The same in turns: false once all of it was given; the blocks go as
-    // they are written.
-    bool next_text(std::string& out);
     // The bytes the children take.
     std::size_t size() const;
 
@@ -251,10 +236,6 @@ private:
     Block& out();
     void child_seen();
     void end_text(Level& level);
-    // Where `next_text` stands: the opening not yet given, then the blocks.
-    bool opened_ = false;
-    std::size_t next_ = 0;
-    void write_block(std::string& out, std::string_view block) const;
 };
 
 // UTF-16 input (with a byte order mark) as UTF-8; nothing for other input.
