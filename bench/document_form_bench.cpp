@@ -145,6 +145,47 @@ void BM_FormRapidJsonPretty(benchmark::State& state) {
 }
 BENCHMARK(BM_FormRapidJsonPretty)->Unit(benchmark::kMillisecond);
 
+// A table of many rows: the one list of the form that runs to thousands of
+// elements read from text (rows), with the DOM parse of the same text.
+const std::string& long_table_text() {
+    static const std::string t = [] {
+        doc::Table table;
+        table.grid = {200, 200};
+        for (int i = 0; i < 4000; ++i) {
+            doc::Row row;
+            for (int c = 0; c < 2; ++c) {
+                doc::Cell cell;
+                cell.blocks.push_back(doc::para_block(doc::Paragraph::with_text(
+                    "Buňka " + std::to_string(i) + "/" + std::to_string(c), {})));
+                row.cells.push_back(std::move(cell));
+            }
+            table.rows.push_back(std::move(row));
+        }
+        doc::Blocks blocks;
+        blocks.push_back(doc::table_block(std::move(table)));
+        return *scribola_engine::json::to_pretty_text(blocks);
+    }();
+    return t;
+}
+
+void BM_FormReadLongTable(benchmark::State& state) {
+    const std::string& t = long_table_text();
+    for (auto _ : state) {
+        auto blocks = scribola_engine::json::from_text<doc::Blocks>(t);
+        if (!blocks)
+            state.SkipWithError("read error");
+        benchmark::DoNotOptimize(blocks);
+        free_untimed(state, blocks);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
+}
+BENCHMARK(BM_FormReadLongTable)->Unit(benchmark::kMillisecond);
+
+void BM_FormRapidJsonDomLongTable(benchmark::State& state) {
+    rapidjson_dom(state, long_table_text());
+}
+BENCHMARK(BM_FormRapidJsonDomLongTable)->Unit(benchmark::kMillisecond);
+
 // --- the whole document -------------------------------------------------------
 
 const doc::Document& document() {

@@ -491,23 +491,13 @@ bool tree_object_element(jsonkit::Tree& t, const jsonkit::Value& v, void* at) {
     adopt_object_into(std::move(c), *static_cast<InlineObject*>(at));
     return true;
 }
-// A new empty object at the end of a list with room left, as for any list.
-void* append_object(void* list) {
-    auto& v = *static_cast<std::vector<InlineObject>*>(list);
-    if (v.size() == v.capacity())
-        return nullptr;
-    return &v.emplace_back(no_object());
-}
 namespace jd = jsonkit::detail;
 constexpr jsonkit::ListTable kObjectList{sizeof(InlineObject),
                                          [](void* at) { ::new (at) InlineObject(no_object()); },
                                          &jd::list_destroy<InlineObject>,
                                          &jd::list_adopt<InlineObject>,
                                          &read_object_element,
-                                         &tree_object_element,
-                                         &jd::list_reserve<InlineObject>,
-                                         &append_object,
-                                         &jd::list_adopt_after<InlineObject>};
+                                         &tree_object_element};
 } // namespace
 
 namespace scribola_engine::json {

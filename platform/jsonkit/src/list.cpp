@@ -12,9 +12,8 @@ namespace {
 
 // The elements read so far, in chunks of raw memory, moved once into a list
 // of the exact size: growing one list by doubling would move large records
-// repeatedly and touch about twice the memory. A long list read from text
-// leaves the chunks once its first part tells how much room it needs (see
-// read_list), and its later elements are read straight into the list.
+// repeatedly and touch about twice the memory. A list read from text takes
+// no room on trust from the text: it grows as its elements arrive.
 class Chunks {
 public:
     explicit Chunks(const ListTable& l) : l_(l) {}
@@ -44,12 +43,6 @@ public:
     // Moves the elements into the list; what was in it before goes.
     void adopt(void* list) { emptied_ = l_.adopt(list, chunks_, used_); }
 
-    // Moves the elements into the list, given room for `room`, and starts
-    // over empty.
-    void hand_over(void* list, std::size_t room) {
-        emptied_ = l_.reserve(list, room, chunks_, used_);
-        release();
-    }
     // Moves the elements behind those already in the list.
     void adopt_after(void* list) { emptied_ = l_.adopt_after(list, chunks_, used_); }
 
@@ -113,39 +106,19 @@ private:
     bool emptied_ = false;
 };
 
-// After this many elements a list counts as long: the text it took so far
-// tells how long it may be.
-constexpr std::size_t kLongList = 256;
-
-// The room for a long list of `count` elements read from `taken` bytes of
-// text with `left` bytes after them: as many elements again as the rest of
-// the text holds at the same length, and an eighth more. The room beyond
-// what is read never takes more than twice the bytes of text left, so that
-// a list of small texts and large elements followed by other text cannot
-// ask for much more memory than its text could fill.
-std::size_t long_list_room(std::size_t count, std::size_t taken, std::size_t left,
-                           std::size_t size) {
-    const std::size_t per_element = std::max<std::size_t>(1, taken / count);
-    std::size_t more = left / per_element;
-    more += (count + more) / 8;
-    return count + std::min(more, 2 * left / size);
-}
-
 } // namespace
 
 bool read_list(const ListTable& l, Reader& r, void* out) {
     if (!begin_seq(r, "a sequence"))
         return false;
-    const std::size_t from = r.offset();
     Chunks chunks(l);
-    // 0: into the chunks; 1: straight into the list; 2: its room used up,
-    // into the chunks again, which go behind it at the end.
+    // 0: into the chunks; 1: straight into the list's own room; 2: that room
+    // used up, into the chunks, which go behind it at the end.
     int direct = 0;
     if (l.clear) {
         l.clear(out);
         direct = 1;
     }
-    std::size_t count = 0;
     bool first = true;
     bool ok = false;
     for (;;) {
@@ -156,18 +129,11 @@ bool read_list(const ListTable& l, Reader& r, void* out) {
             ok = true;
             break;
         }
-        if (direct == 0 && count == kLongList && l.reserve) {
-            const std::string_view text = r.text();
-            chunks.hand_over(out, long_list_room(count, r.offset() - from,
-                                                 text.size() - r.offset(), l.size));
-            direct = 1;
-        }
         void* at = nullptr;
         if (direct == 1 && !(at = l.append(out)))
             direct = 2;
         if (!at)
             at = chunks.add();
-        ++count;
         if (!l.text(r, at))
             break;
     }

@@ -308,15 +308,10 @@ struct ListTable {
     bool (*adopt)(void* list, const ListChunk* chunks, std::size_t n);
     bool (*text)(Reader& r, void* element);
     bool (*tree)(Tree& t, const Value& v, void* element);
-    // A long list read from text goes straight into a list with room for
-    // the length its first part points to, so that its elements are not
-    // moved once more from the chunks; lists without these go through the
-    // chunks only. `reserve` replaces the list's contents by the chunks'
-    // elements in a list with room for `room`, as adopt does; `append` gives
-    // a new element holding the empty value at its end, or nullptr when the
-    // room is used up; `adopt_after` adds the chunks' elements behind those
+    // For a list with room of its own (`clear` below): `append` gives a new
+    // element holding the empty value at its end, or nullptr when the room
+    // is used up; `adopt_after` adds the chunks' elements behind those
     // already in the list and gives back room far beyond its length.
-    bool (*reserve)(void* list, std::size_t room, const ListChunk* chunks, std::size_t n) = nullptr;
     void* (*append)(void* list) = nullptr;
     bool (*adopt_after)(void* list, const ListChunk* chunks, std::size_t n) = nullptr;
     // A list with room inside itself is emptied before its first element
@@ -367,26 +362,6 @@ template <class X> bool list_adopt(void* list, const ListChunk* chunks, std::siz
         total += chunks[i].count;
     return list_reserve<X>(list, total, chunks, n);
 }
-template <class X> void* list_append(void* list) {
-    auto& v = *static_cast<std::vector<X>*>(list);
-    if (v.size() == v.capacity())
-        return nullptr;
-    return &v.emplace_back();
-}
-template <class X> bool list_adopt_after(void* list, const ListChunk* chunks, std::size_t n) {
-    auto& v = *static_cast<std::vector<X>*>(list);
-    std::size_t total = v.size();
-    for (std::size_t i = 0; i < n; ++i)
-        total += chunks[i].count;
-    if (total > v.capacity())
-        v.reserve(total);
-    const bool relocated = list_move_chunks(v, chunks, n);
-    // The list ended well before the text did: the room it was given for
-    // the rest of the text goes back.
-    if (v.size() < v.capacity() / 2)
-        v.shrink_to_fit();
-    return relocated;
-}
 template <class X, class C> bool list_text(Reader& r, void* at) {
     return C::read(r, *static_cast<X*>(at));
 }
@@ -394,9 +369,8 @@ template <class X, class C> bool list_tree(Tree& t, const Value& v, void* at) {
     return C::read(t, v, *static_cast<X*>(at));
 }
 template <class X, class C>
-inline constexpr ListTable list_table{sizeof(X),        &list_construct<X>, &list_destroy<X>,
-                                      &list_adopt<X>,   &list_text<X, C>,   &list_tree<X, C>,
-                                      &list_reserve<X>, &list_append<X>,    &list_adopt_after<X>};
+inline constexpr ListTable list_table{sizeof(X),      &list_construct<X>, &list_destroy<X>,
+                                      &list_adopt<X>, &list_text<X, C>,   &list_tree<X, C>};
 } // namespace detail
 
 // A JSON array of X ("a sequence").

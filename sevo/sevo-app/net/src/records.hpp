@@ -93,7 +93,6 @@ template <class X, std::size_t N> struct jsonkit::Codec<sevo_app::net::Few<X, N>
         &adopt,
         &jsonkit::detail::list_text<X, jsonkit::Codec<X>>,
         &jsonkit::detail::list_tree<X, jsonkit::Codec<X>>,
-        nullptr,
         &append,
         &adopt_after,
         &clear};
