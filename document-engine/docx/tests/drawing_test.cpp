@@ -894,7 +894,7 @@ TEST(DrawingVml, ShapesPicturesTextBoxesWordArtAndPaths) {
              const auto& p = d.parts.at(*s.story);
              EXPECT_EQ(p.blocks.front()->para()->plain_text(), "Legacy box");
              EXPECT_EQ(p.inset, (std::array<std::uint32_t, 4>{0, 0, 0, 0}));
-             EXPECT_EQ(p.anchor, "middle");
+             EXPECT_EQ(p.anchor, "center") << "the name the document form reads back";
          }},
         {"WordArt", pict("<v:shape type=\"#_x0000_t136\" style=\"width:200pt;height:40pt\" fillcolor=\"red\">"
                          "<v:textpath style=\"font-family:&quot;Arial Black&quot;\" string=\"Hello\"/></v:shape>"),

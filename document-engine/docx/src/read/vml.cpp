@@ -670,7 +670,7 @@ InlineObject read_vml_word_art(const VmlScope& sc, const El& el, const El& tp, c
     std::uint32_t id = ctx.doc.add_part(scribola_doc::PartKind::TextBox, std::move(blocks));
     if (auto part = ctx.doc.parts.find(id); part != ctx.doc.parts.end()) {
         part->second.inset = std::array<std::uint32_t, 4>{0, 0, 0, 0};
-        part->second.anchor = "middle";
+        part->second.anchor = "center";
     }
     if (auto spt = vml_shape_type(el, tmpl, type_ref); spt && *spt >= 136 && *spt <= 175)
         s.extra.warp = scribola_doc::wordart::TextWarp::new_(WARP_PRESETS[*spt - 136]);
@@ -715,7 +715,7 @@ void set_vml_text_box_part(scribola_doc::Part& p, const El& tb, std::string_view
         anchor = vml_style_value(style, "v-text-anchor");
     if (anchor) {
         std::string a = core_base::text::ascii_lower(trimmed(*anchor));
-        p.anchor = a.starts_with("middle") || a == "center" ? "middle" : a.starts_with("bottom") ? "bottom" : "top";
+        p.anchor = a.starts_with("middle") || a == "center" ? "center" : a.starts_with("bottom") ? "bottom" : "top";
     }
 }
 
