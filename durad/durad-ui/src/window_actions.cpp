@@ -172,20 +172,24 @@ void MailWindow::delete_for_good(const AccountHandle& owner, const std::string& 
     refresh(cx.app, gone, session);
 }
 
-void MailWindow::new_mail(Cx& cx) {
+std::optional<MailWindow::AccountHandle> MailWindow::writing_account(gui::App& app) const {
     std::optional<AccountHandle> from;
     const std::optional<AccountHandle> shown =
         current_folder ? std::optional<AccountHandle>(current_folder->first) : std::nullopt;
-    if (shown && connected(shown->read(cx.app)))
+    if (shown && connected(shown->read(app)))
         from = shown;
     for (const AccountHandle& a : accounts)
-        if (!from && connected(a.read(cx.app)))
+        if (!from && connected(a.read(app)))
             from = a;
     if (!from)
         from = shown;
     if (!from && !accounts.empty())
         from = accounts.front();
-    if (from)
+    return from;
+}
+
+void MailWindow::new_mail(Cx& cx) {
+    if (const auto from = writing_account(cx.app))
         compose::open(*from, compose::Kind::New, std::nullopt, std::nullopt, cx.app);
 }
 

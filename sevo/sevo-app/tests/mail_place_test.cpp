@@ -450,6 +450,25 @@ TEST_F(MailPlace, ATeamServerSignedInByPasswordAndCodeAddsItsJmapAccount) {
         },
         test_peer::time_left()))
         << "the added account did not sign in to its mail";
+    // A mail to a person goes from the account the mail window writes a new
+    // message from: the one whose folder it shows, here the added one.
+    {
+        auto mail_window = mail().window;
+        const std::string box = window().accounts[1].read(t.app()).mailboxes.front().id;
+        mail_window.update(t.app(), [&](durad_ui::window::MailWindow& m, auto&) {
+            m.current_folder = {m.accounts[1], box};
+        });
+        const auto before = t.app().windows();
+        entity().update(t.app(), [](Sevo& s, gui::Context<Sevo>&) { s.mail_to("eva@example.test", s.app()); });
+        t.run_until_parked();
+        const auto after = t.app().windows();
+        ASSERT_EQ(after.size(), before.size() + 1);
+        const auto& c = std::static_pointer_cast<gui::Entity<durad_ui::compose::Compose>>(
+                            t.app().window(after.back())->root_holder())
+                            ->read(t.app());
+        EXPECT_EQ(c.account, window().accounts[1]) << "written from the first account";
+        EXPECT_EQ(c.to.read(t.app()).value(), "eva@example.test");
+    }
     (void)core_base::credentials::remove(std::string(durad::kService), other.base_url());
     // The check above looks at `other`, which goes before the fixture's server.
     jmap.accept_bearer([](const std::string&) { return false; });

@@ -161,10 +161,12 @@ public:
     // The confirmed deletion for good; nothing while the account has no
     // connection.
     void delete_for_good(const AccountHandle& account, const std::string& id, Cx& cx);
-    // An empty compose window from the shown folder's account when it is
-    // connected, else the first connected account, else the shown folder's
-    // account, else the first one.
+    // An empty compose window from the account a new message goes from.
     void new_mail(Cx& cx);
+    // The account a new message goes from: the shown folder's account when
+    // it is connected, else the first connected account, else the shown
+    // folder's account, else the first one; none without accounts.
+    std::optional<AccountHandle> writing_account(gui::App& app) const;
     // Sets a filter of the list (its rows load anew when it changed); the
     // selection and the reading pane are cleared either way.
     void filter_list(ListFilter filter, bool on, Cx& cx);

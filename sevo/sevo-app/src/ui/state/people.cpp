@@ -93,13 +93,12 @@ std::optional<std::string> Sevo::person_email(std::int64_t person) const {
 }
 
 void Sevo::mail_to(const std::string& address, gui::App& app) {
-    // A new message from the mail window's first account; without the mail
-    // client or an account the system's mail program gets the address,
-    // through the checked opener.
+    // A new message from the account the mail window writes a new message
+    // from; without the mail client or an account the system's mail program
+    // gets the address, through the checked opener.
     if (mail) {
-        const auto& accounts = mail->read(app).window.read(app).accounts;
-        if (!accounts.empty()) {
-            durad_ui::compose::open(accounts.front(), durad_ui::compose::Kind::New, std::nullopt, address, app);
+        if (const auto from = mail->read(app).window.read(app).writing_account(app)) {
+            durad_ui::compose::open(*from, durad_ui::compose::Kind::New, std::nullopt, address, app);
             return;
         }
     }
