@@ -8,6 +8,7 @@
 #include "sevo_app/ui/chat/actions.hpp"
 #include "sevo_app/ui/chat/composer.hpp"
 #include "sevo_app/ui/chat/message.hpp"
+#include "sevo_app/ui/home/side_body.hpp"
 #include "sevo_app/ui/state/composer_steps.hpp"
 #include "sevo_app/ui/window/front.hpp"
 #include "sevo_app/ui/window/main_window.hpp"
@@ -275,6 +276,22 @@ TEST(SpaceComposer, ControlsFollowTheSpaceKind) {
 // A channel post that the server does not take (down for a while) comes
 // back into the composer with its title, as the chat keeps an unsent
 // message; one the server takes leaves the composer closed and empty.
+// The side panel's "new thread" button enters as its panel shows: faded
+// out and lower at first, then in its place.
+TEST(SpaceComposer, TheNewThreadButtonRisesIntoPlace) {
+    Fixture f;
+    f.show(kChannel);
+    f.body([](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) { return home::render_side_body(s, w, cx); });
+    ASSERT_TRUE(f.host->find("new-thread"));
+    ASSERT_TRUE(f.host->find("new-thread-box"));
+    EXPECT_LT(f.host->find("new-thread-box")->style.opacity, 0.5f);
+    const float first = f.host->bounds("new-thread").origin.y;
+    f.t.advance_clock(std::chrono::milliseconds(300));
+    f.host->draw();
+    EXPECT_NEAR(f.host->find("new-thread-box")->style.opacity, 1, 1e-4);
+    EXPECT_LT(f.host->bounds("new-thread").origin.y, first) << "it rises into place";
+}
+
 TEST(SpaceComposer, AFailedPostComesBackIntoTheComposer) {
     Fixture f;
     f.server.http().on("POST", "/api/spaces/7/threads", [](const test_peer::Request&) {

@@ -206,7 +206,7 @@ gui::AnyElement render_side_body(Sevo& sv, gui::Window& window, gui::Context<Sev
                     c2.notify();
                 });
             });
-        header.child(std::move(add));
+        header.child(gui::AnyElement(style::side_button(std::move(add), "new-thread-box", "new-thread-in")));
     }
     column.child(std::move(header));
     if (sv.view_state.title_form_for)

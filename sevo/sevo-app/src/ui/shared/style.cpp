@@ -183,6 +183,10 @@ kit::Button call_tool_button(gui::ElementId id, Icon icon, std::string label, st
     return b;
 }
 
+gui::Animated side_button(kit::Button button, const char* box_id, const char* entrance_id) {
+    return rise_in(gui::div().id(box_id).flex_none().child(std::move(button)), entrance_id, 8);
+}
+
 gui::Animated rise_in(gui::Div element, const char* id, float rise) {
     auto kept = std::make_shared<gui::Div>(std::move(element));
     const float distance = s(rise);

@@ -124,6 +124,11 @@ kit::Button call_tool_button(gui::ElementId id, Icon icon, std::string label, st
 // place; 0 gives a pure fade-in.
 gui::Animated rise_in(gui::Div element, const char* id, float rise);
 
+// A side panel's button as its panel shows: in a box of its own under
+// `box_id`, which rises 8 (scaled) pixels into place as it fades in (the
+// entrance's own id `entrance_id`).
+gui::Animated side_button(kit::Button button, const char* box_id, const char* entrance_id);
+
 // The 56-px bar over a list pane with its 20-px semibold title, 20 in from
 // both sides and a hairline below; the caller adds what sits at its end.
 gui::Div pane_header(std::string title);
