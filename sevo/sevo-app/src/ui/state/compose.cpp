@@ -163,6 +163,9 @@ void Sevo::save_draft(gui::App& app) {
     // second thread asked for before the first came would otherwise store
     // the emptied composer over the open thread's draft.
     const auto owner = std::exchange(composing.draft_thread, std::nullopt);
+    // While a sent message is being edited the composer holds that
+    // message's text, not the reply being written: saved as the thread's
+    // draft, it would come back as a reply to send a second time.
     if (nav.editing_slot != ComposerSlot::Conversation && owner)
         queue(net::Request::SaveDraft{*owner, composer_markup(ComposerSlot::Conversation, app)});
     composing.quote.reset();
@@ -189,6 +192,7 @@ void Sevo::flush_drafts(gui::App& app) {
     if (std::exchange(composing.notes_dirty, false) && loaded.notes_tab)
         queue(net::Request::UpdateTab{*loaded.notes_tab, std::nullopt, std::nullopt,
                                       composer_markup(ComposerSlot::Notes, app)});
+    // Not while a sent message is being edited there (see save_draft).
     if (std::exchange(composing.draft_dirty, false) &&
         nav.editing_slot != ComposerSlot::Conversation && composing.draft_thread)
         queue(net::Request::SaveDraft{*composing.draft_thread,
