@@ -83,8 +83,8 @@ template <class T> void free_untimed(benchmark::State& state, T& made) {
     state.ResumeTiming();
 }
 
-void BM_FormReadBlocks(benchmark::State& state) {
-    const std::string& t = text();
+// Reads the text's blocks over and over, freeing each result untimed.
+void read_blocks(benchmark::State& state, const std::string& t) {
     for (auto _ : state) {
         auto blocks = scribola_engine::json::from_text<doc::Blocks>(t);
         if (!blocks)
@@ -93,6 +93,10 @@ void BM_FormReadBlocks(benchmark::State& state) {
         free_untimed(state, blocks);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
+}
+
+void BM_FormReadBlocks(benchmark::State& state) {
+    read_blocks(state, text());
 }
 BENCHMARK(BM_FormReadBlocks)->Unit(benchmark::kMillisecond);
 
@@ -169,15 +173,7 @@ const std::string& long_table_text() {
 }
 
 void BM_FormReadLongTable(benchmark::State& state) {
-    const std::string& t = long_table_text();
-    for (auto _ : state) {
-        auto blocks = scribola_engine::json::from_text<doc::Blocks>(t);
-        if (!blocks)
-            state.SkipWithError("read error");
-        benchmark::DoNotOptimize(blocks);
-        free_untimed(state, blocks);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
+    read_blocks(state, long_table_text());
 }
 BENCHMARK(BM_FormReadLongTable)->Unit(benchmark::kMillisecond);
 
