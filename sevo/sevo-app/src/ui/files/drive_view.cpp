@@ -402,7 +402,10 @@ gui::AnyElement render_drive(Sevo& sv, const net::DrivePlace& drive, gui::Contex
             body.child(nit::empty_state("Žádné soubory", Icon::Folder, 16));
         } else {
             // Only the lines in view are built, from the state as this
-            // frame's layout finds it.
+            // frame's layout finds it: a folder of 10,000 items built whole
+            // takes 241 ms a frame (76 to build, 163 to lay out) against the
+            // 8.3 ms of a 120 Hz frame, the lines in view 0.37 ms
+            // (drive_bench).
             body.child(gui::uniform_list(
                            "drive-rows", count,
                            [weak = cx.weak_entity(), drive, count](std::size_t begin, std::size_t end,
