@@ -526,6 +526,25 @@ net::Filed filed(std::int64_t file, std::string name, std::string mime, std::int
     return f;
 }
 
+// The chats' files and their filters scroll as one column: the filters go
+// up with the rows.
+TEST(FilesSection, TheFiltersScrollWithTheRows) {
+    Drive o;
+    std::vector<net::Filed> many;
+    for (int i = 1; i <= 60; ++i)
+        many.push_back(filed(i, "f" + std::to_string(i) + ".txt", "", 100 + i, "Osoba " + std::to_string(i), 7,
+                             "Obecné"));
+    o.reply(net::Reply::Files{many});
+    o.edit([](Sevo& s, auto&) { files::choose_section(s, 3); });
+    o.draw();
+    ASSERT_TRUE(o.w->find("paper-drop-0"));
+    const float top = o.w->bounds("paper-drop-0").origin.y;
+    const gui::Bounds body = o.w->bounds("papers-body");
+    o.w->scroll({body.origin.x + 40, body.origin.y + 200}, {0, -400});
+    o.draw();
+    EXPECT_LT(o.w->bounds("paper-drop-0").origin.y, top) << "the filters scroll away with the rows";
+}
+
 // A long list of people scrolls inside a menu no taller than 300.
 TEST(FilesSection, TheFilterMenuStaysLow) {
     Drive o;
