@@ -1,6 +1,6 @@
 #pragma once
 // The LaTeX reader's tokens, the value routines its tests reach, and the
-// group matcher the reader's column specifications and the writer's
+// group matcher the reader's tabular column letters and the writer's
 // equations share.
 #include <optional>
 #include <span>
