@@ -1,6 +1,7 @@
 // These tests talk to a real Secret Service: CTest runs this binary inside
 // scripts/with-keyring, a private D-Bus session with an unlocked keyring.
 #include "core_base/credentials.hpp"
+#include "core_base/env.hpp"
 #include "core_base/store.hpp"
 #include "core_base/time.hpp"
 #include "test_peer/support.hpp"
@@ -197,7 +198,7 @@ TEST(CredentialsDeathTest, UnavailableWithoutSecretService) {
     const char* real = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     const std::string real_bus = real ? real : "";
     auto check = [&] {
-        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/sevo-test-bus", 1);
+        core_base::env::set("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/sevo-test-bus");
         auto unavailable = [](const cred::Error &e) { return e == cred::Error::unavailable(); };
         auto g = cred::get("sevo", "k");
         auto p = cred::put("sevo", "k", bytes("x"));
@@ -210,7 +211,7 @@ TEST(CredentialsDeathTest, UnavailableWithoutSecretService) {
         const std::string prefix = "unix:path=";
         if (all && real_bus.rfind(prefix, 0) == 0) {
             const std::string socket = real_bus.substr(prefix.size(), real_bus.find(',') - prefix.size());
-            setenv("DBUS_SESSION_BUS_ADDRESS", (prefix + bus.string()).c_str(), 1);
+            core_base::env::set("DBUS_SESSION_BUS_ADDRESS", (prefix + bus.string()).c_str());
             auto before = cred::get("sevo", "k");
             std::filesystem::create_symlink(socket, bus);
             auto again = cred::get("sevo", "k");
@@ -224,7 +225,7 @@ TEST(CredentialsDeathTest, UnavailableWithoutSecretService) {
     // A too-large secret is refused before any store is asked.
     EXPECT_EXIT(
         {
-            setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/sevo-test-bus", 1);
+            core_base::env::set("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/sevo-test-bus");
             auto p = cred::put("sevo", "k", Bytes(cred::MAX_SECRET + 1));
             std::fprintf(stderr, "%s", p.ok() ? "stored" : p.error().text().c_str());
             std::exit(0);

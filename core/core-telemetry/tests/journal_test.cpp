@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "core_base/env.hpp"
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -79,7 +80,7 @@ TEST(Journal, CreatesFolderAndDayFileOwnerOnlyAndAppends) {
 TEST(Journal, DatesEachLineByTheUtcClock) {
     support::TempDir tmp;
     FakeClock clock;
-    setenv("TZ", "Etc/GMT-2", 1); // UTC+2: local time must not matter
+    core_base::env::set("TZ", "Etc/GMT-2"); // UTC+2: local time must not matter
     tzset();
     set_fake(sys_days(ymd(2026, 12, 16)), hours(23) + minutes(59));
     auto started = journal::start(tmp.path(), "sevo", false);
@@ -94,7 +95,7 @@ TEST(Journal, DatesEachLineByTheUtcClock) {
     set_fake(sys_days(ymd(2026, 12, 17)), seconds(1));
     sink.write("after");
     sink.flush();
-    unsetenv("TZ");
+    core_base::env::unset("TZ");
     tzset();
     EXPECT_EQ(read_file(tmp.path() / "sevo-2026-12-16.log"), "before\nstill the 16th\n");
     EXPECT_EQ(read_file(tmp.path() / "sevo-2026-12-17.log"), "after\n");

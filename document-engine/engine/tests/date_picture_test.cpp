@@ -1,4 +1,5 @@
 #include "scribola_engine/date_picture.hpp"
+#include "core_base/env.hpp"
 
 #include "test_peer/rows.hpp"
 
@@ -135,7 +136,7 @@ TEST(DatePicture, ShowsUtcInEveryZone) {
     // Zones by rule, so no zone database is needed.
     for (const char* zone : {"CET-1CEST,M3.5.0,M10.5.0/3", "JST-9", "EST5EDT,M3.2.0,M11.1.0", "UTC"}) {
         SCOPED_TRACE(zone);
-        setenv("TZ", zone, 1);
+        core_base::env::set("TZ", zone);
         tzset();
         EXPECT_EQ(insert::format_date_at("yyyy-MM-dd HH:mm", 0), "1970-01-01 00:00");
         EXPECT_EQ(insert::format_date_at("yyyy-MM-dd HH:mm", 1736899200), "2025-01-15 00:00");
@@ -144,8 +145,8 @@ TEST(DatePicture, ShowsUtcInEveryZone) {
         EXPECT_EQ(insert::format_date_at("yyyy-MM-dd HH:mm:ss dddd", -5), "1970-01-01 00:00:00 Thursday");
     }
     if (old)
-        setenv("TZ", saved.c_str(), 1);
+        core_base::env::set("TZ", saved.c_str());
     else
-        unsetenv("TZ");
+        core_base::env::unset("TZ");
     tzset();
 }

@@ -2,6 +2,7 @@
 // through, accepted and rejected, the reviewing pane and markup options, and
 // comparing with a revised text.
 #include <cerrno>
+#include "core_base/env.hpp"
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -715,9 +716,9 @@ TEST(ReadAloudVoices, ChosenFromTheListingByLanguage) {
                 {nullptr, nullptr, nullptr, "en"}};
     auto put = [](const char* name, const char* v) {
         if (v)
-            ::setenv(name, v, 1);
+            core_base::env::set(name, v);
         else
-            ::unsetenv(name);
+            core_base::env::unset(name);
     };
     const char* saved[3] = {std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")};
     const std::string keep[3] = {saved[0] ? saved[0] : "", saved[1] ? saved[1] : "",
@@ -748,8 +749,8 @@ TEST(ReadAloudCommands, AProgramThatCannotStartStopsWithTheSystemsWords) {
     fs::create_directories(empty);
     const char* path = std::getenv("PATH");
     const std::string kept = path ? path : "";
-    ::unsetenv("SCRIBOLA_SPEECH");
-    ::setenv("PATH", empty.c_str(), 1);
+    core_base::env::unset("SCRIBOLA_SPEECH");
+    core_base::env::set("PATH", empty.c_str());
     Session s(Document::from_text("One sentence."));
     run_ok(s, "review.readAloud", NONE);
     std::string error;
@@ -762,7 +763,7 @@ TEST(ReadAloudCommands, AProgramThatCannotStartStopsWithTheSystemsWords) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ::setenv("PATH", kept.c_str(), 1);
+    core_base::env::set("PATH", kept.c_str());
     fs::remove_all(empty);
     EXPECT_EQ(error, "Read Aloud couldn't start the speech program: No such file or directory");
     EXPECT_EQ(*run_ok(s, "readAloud.status", NONE).get("state")->as_string(), "stopped");
@@ -770,19 +771,19 @@ TEST(ReadAloudCommands, AProgramThatCannotStartStopsWithTheSystemsWords) {
 
 // The switch is read when the session is made, and only "off" turns speech off.
 TEST(ReadAloudCommands, SpeechSwitchIsReadWithTheSession) {
-    ::setenv("SCRIBOLA_SPEECH", "OFF", 1);
+    core_base::env::set("SCRIBOLA_SPEECH", "OFF");
     Session on(Document::from_text("x"));
-    ::setenv("SCRIBOLA_SPEECH", "off", 1);
+    core_base::env::set("SCRIBOLA_SPEECH", "off");
     Session off(Document::from_text("x"));
-    ::unsetenv("SCRIBOLA_SPEECH");
+    core_base::env::unset("SCRIBOLA_SPEECH");
     EXPECT_FALSE(scribola_engine::speech::controller(on).speech_off);
     EXPECT_TRUE(scribola_engine::speech::controller(off).speech_off);
 }
 
 TEST(ReadAloudCommands, QueueControlWithSpeechOff) {
-    ::setenv("SCRIBOLA_SPEECH", "off", 1);
+    core_base::env::set("SCRIBOLA_SPEECH", "off");
     Session s(Document::from_text("One. Two. Three."));
-    ::unsetenv("SCRIBOLA_SPEECH");
+    core_base::env::unset("SCRIBOLA_SPEECH");
     auto st = run_ok(s, "review.readAloud", NONE);
     EXPECT_EQ(*st.get("state")->as_string(), "playing");
     EXPECT_EQ(st.get("count")->as_number()->u64(), 3u);
@@ -1676,9 +1677,9 @@ TEST(ReviewComments, DeleteAllStillReadsTheId) {
 // The controller is made with the session: speech is off when the
 // variable said so then, whatever it says later.
 TEST(ReadAloudCommands, SpeechIsSetWhenTheSessionIsMade) {
-    ::setenv("SCRIBOLA_SPEECH", "off", 1);
+    core_base::env::set("SCRIBOLA_SPEECH", "off");
     Session s(Document::from_text("One. Two."));
-    ::unsetenv("SCRIBOLA_SPEECH");
+    core_base::env::unset("SCRIBOLA_SPEECH");
     EXPECT_TRUE(speech::controller(s).speech_off);
 }
 

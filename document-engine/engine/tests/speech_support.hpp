@@ -1,4 +1,5 @@
 #pragma once
+#include "core_base/env.hpp"
 // The real speech program behind one of the test's own, first on PATH: the
 // test's program notes its pid and has the real one write each sentence's
 // sound to a WAV file, so that reading aloud plays nothing and can be watched
@@ -34,13 +35,13 @@ public:
                 << "exec '" << real << "' \"$@\"\n";
         }
         fs::permissions(script, fs::perms::owner_all);
-        ::setenv("PATH", ((dir_ / "bin").string() + (old_path_ ? ":" + *old_path_ : "")).c_str(), 1);
+        core_base::env::set("PATH", ((dir_ / "bin").string() + (old_path_ ? ":" + *old_path_ : "")).c_str());
     }
     ~RecordedSpeech() {
         if (old_path_)
-            ::setenv("PATH", old_path_->c_str(), 1);
+            core_base::env::set("PATH", old_path_->c_str());
         else
-            ::unsetenv("PATH");
+            core_base::env::unset("PATH");
     }
     RecordedSpeech(const RecordedSpeech&) = delete;
     RecordedSpeech& operator=(const RecordedSpeech&) = delete;

@@ -1,5 +1,6 @@
 // Application core: entities, notify, events, globals, tasks and windows.
 #include "gui/headless.hpp"
+#include "core_base/env.hpp"
 
 #include <core_base/thread.hpp>
 #include <test_peer/deadline.hpp>
@@ -671,10 +672,10 @@ TEST(App, OpensFilesWithTheDesktopOpener) {
     std::filesystem::permissions(dir.path() / "xdg-open", std::filesystem::perms::owner_all);
     const char* old_path = std::getenv("PATH");
     const std::string saved = old_path ? old_path : "";
-    setenv("PATH", (dir.path().string() + ":" + saved).c_str(), 1);
+    core_base::env::set("PATH", (dir.path().string() + ":" + saved).c_str());
     const std::filesystem::path file = "/tmp/x $(touch y) 'a'; b.pdf";
     EXPECT_TRUE(open_with_desktop(file.string()));
-    setenv("PATH", saved.c_str(), 1);
+    core_base::env::set("PATH", saved.c_str());
     std::string line;
     for (int i = 0; i < 500 && line.empty(); ++i) {
         std::this_thread::sleep_for(10ms);

@@ -1,5 +1,6 @@
 // The text system: shaping, indices, wrapping, ellipsis, fonts from bytes, caching.
 #include "gui/text.hpp"
+#include "core_base/env.hpp"
 
 #include <gtest/gtest.h>
 
@@ -262,7 +263,7 @@ TEST(Text, EmbeddedFontsLeaveNoFiles) {
     };
     const char *before = std::getenv("TMPDIR");
     std::string kept_tmpdir = before ? before : "";
-    setenv("TMPDIR", tmp.c_str(), 1);
+    core_base::env::set("TMPDIR", tmp.c_str());
 
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -296,9 +297,9 @@ TEST(Text, EmbeddedFontsLeaveNoFiles) {
         EXPECT_GT(ts.shape_line("Ahoj!", 16, std::vector<TextRun>{r})->width, 0.f);
     }
     if (before)
-        setenv("TMPDIR", kept_tmpdir.c_str(), 1);
+        core_base::env::set("TMPDIR", kept_tmpdir.c_str());
     else
-        unsetenv("TMPDIR");
+        core_base::env::unset("TMPDIR");
     std::filesystem::remove_all(tmp);
 }
 

@@ -1,4 +1,5 @@
 #include "capture_testing/sound_server.hpp"
+#include "core_base/env.hpp"
 
 #include <chrono>
 #include <algorithm>
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 void SoundServer::set_env(const char* name, const std::string& value) {
     const char* was = std::getenv(name);
     saved_env_.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
-    ::setenv(name, value.c_str(), 1);
+    core_base::env::set(name, value.c_str());
 }
 
 SoundServer::SoundServer(const std::string& script) {
@@ -65,9 +66,9 @@ SoundServer::~SoundServer() {
     }
     for (auto it = saved_env_.rbegin(); it != saved_env_.rend(); ++it) {
         if (it->second)
-            ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            core_base::env::set(it->first.c_str(), it->second->c_str());
         else
-            ::unsetenv(it->first.c_str());
+            core_base::env::unset(it->first.c_str());
     }
     if (!dir_.empty()) {
         std::error_code ec;
