@@ -38,4 +38,12 @@ void Joined::end(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds a
     threads_.clear();
 }
 
+void Joined::end_pool(std::mutex& mu, bool& ending, std::condition_variable& wake,
+                      std::chrono::milliseconds at_most) {
+    std::unique_lock lock(mu);
+    ending = true;
+    wake.notify_all();
+    end(lock, at_most);
+}
+
 } // namespace core_base::thread

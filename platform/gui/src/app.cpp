@@ -174,12 +174,9 @@ void serve(std::function<void()> job) {
 // left is joined.
 struct EndAtExit {
     ~EndAtExit() {
-        Workers &w = workers();
-        std::unique_lock lock(w.mu);
-        w.ending = true;
-        w.wake.notify_all();
         // A job that outlasts the wait is not waited for longer.
-        w.threads.end(lock, kEndWait);
+        Workers &w = workers();
+        w.threads.end_pool(w.mu, w.ending, w.wake, kEndWait);
     }
 };
 

@@ -148,12 +148,9 @@ void serve(Keeping& k) {
 // thread is joined once it has left.
 struct EndAtExit {
     ~EndAtExit() {
-        Keeping& k = keeping();
-        std::unique_lock lock(k.mu);
-        k.ending = true;
-        k.more.notify_all();
         // A keychain that does not answer is not waited for longer.
-        k.thread.end(lock, kEndWait);
+        Keeping& k = keeping();
+        k.thread.end_pool(k.mu, k.ending, k.more, kEndWait);
     }
 };
 

@@ -31,6 +31,9 @@ public:
     // most `at_most` for them, joins those that have left and leaves the
     // rest, a thread a peer keeps waiting, to end with the process.
     void end(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds at_most);
+    // The same for a pool whose threads wait on `wake` for work until
+    // `ending`: takes `mu`, sets `ending`, wakes them all and ends them.
+    void end_pool(std::mutex& mu, bool& ending, std::condition_variable& wake, std::chrono::milliseconds at_most);
 
 private:
     std::condition_variable gone_; // a thread has left

@@ -55,13 +55,10 @@ Parked& parked() {
 // end, and every thread that has left is joined.
 struct EndAtExit {
     ~EndAtExit() {
-        Parked& p = parked();
-        std::unique_lock lock(p.mu);
-        p.ending = true;
-        p.wake.notify_all();
         // What still runs after the wait (a worker a server keeps waiting)
         // is not waited for longer.
-        p.threads.end(lock, kEndWait);
+        Parked& p = parked();
+        p.threads.end_pool(p.mu, p.ending, p.wake, kEndWait);
     }
 };
 
