@@ -526,15 +526,20 @@ net::Filed filed(std::int64_t file, std::string name, std::string mime, std::int
     return f;
 }
 
+// `n` text files in one channel, each by a person of its own.
+std::vector<net::Filed> files_of_people(int n) {
+    std::vector<net::Filed> many;
+    for (int i = 1; i <= n; ++i)
+        many.push_back(filed(i, "f" + std::to_string(i) + ".txt", "", 100 + i, "Osoba " + std::to_string(i), 7,
+                             "Obecné"));
+    return many;
+}
+
 // The chats' files and their filters scroll as one column: the filters go
 // up with the rows.
 TEST(FilesSection, TheFiltersScrollWithTheRows) {
     Drive o;
-    std::vector<net::Filed> many;
-    for (int i = 1; i <= 60; ++i)
-        many.push_back(filed(i, "f" + std::to_string(i) + ".txt", "", 100 + i, "Osoba " + std::to_string(i), 7,
-                             "Obecné"));
-    o.reply(net::Reply::Files{many});
+    o.reply(net::Reply::Files{files_of_people(60)});
     o.edit([](Sevo& s, auto&) { files::choose_section(s, 3); });
     o.draw();
     ASSERT_TRUE(o.w->find("paper-drop-0"));
@@ -548,11 +553,7 @@ TEST(FilesSection, TheFiltersScrollWithTheRows) {
 // A long list of people scrolls inside a menu no taller than 300.
 TEST(FilesSection, TheFilterMenuStaysLow) {
     Drive o;
-    std::vector<net::Filed> many;
-    for (int i = 1; i <= 40; ++i)
-        many.push_back(filed(i, "f" + std::to_string(i) + ".txt", "", 100 + i, "Osoba " + std::to_string(i), 7,
-                             "Obecné"));
-    o.reply(net::Reply::Files{many});
+    o.reply(net::Reply::Files{files_of_people(40)});
     o.edit([](Sevo& s, auto&) { files::choose_section(s, 3); });
     o.draw();
     ASSERT_TRUE(o.click("paper-drop-0"));

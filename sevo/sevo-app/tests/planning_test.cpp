@@ -259,6 +259,15 @@ TEST(Planning, FreeBusyWindowAndQuestion) {
     EXPECT_EQ(asked[0].people, (std::vector<std::int64_t>{9}));
 }
 
+// The signed-in user opens a new meeting with Petr, an hour on 19 December.
+void open_new_meeting(Offline& o) {
+    o.me();
+    o.edit([](Sevo& s, auto& cx) {
+        meeting::open_meeting_editor(s, std::nullopt, {{5, "Petr"}}, 1766134800, 1766138400, cx.app);
+    });
+    o.draw();
+}
+
 // Typing a start day key by key into the drawn panel: the years the field
 // passes through on the way to 2027 (2, 20, 202) are asked about by no
 // free/busy question; this year's 14 July, a whole date while the year is
@@ -266,11 +275,7 @@ TEST(Planning, FreeBusyWindowAndQuestion) {
 TEST(Planning, AHalfTypedYearAsksWhoIsFreeNever) {
     ZoneAndClock zone("Europe/Prague", plan_now);
     Offline o;
-    o.me();
-    o.edit([](Sevo& s, auto& cx) {
-        meeting::open_meeting_editor(s, std::nullopt, {{5, "Petr"}}, 1766134800, 1766138400, cx.app);
-    });
-    o.draw();
+    open_new_meeting(o);
     ASSERT_TRUE(o.w->find("plan-send"));
     o.drain();
     o.set(FieldId::PlanDay, "");
@@ -350,11 +355,7 @@ TEST(Planning, PickerOffers) {
 TEST(Planning, PanelSendsNewMeeting) {
     ZoneAndClock zone("Europe/Prague", plan_now);
     Offline o;
-    o.me();
-    o.edit([](Sevo& s, auto& cx) {
-        meeting::open_meeting_editor(s, std::nullopt, {{5, "Petr"}}, 1766134800, 1766138400, cx.app);
-    });
-    o.draw();
+    open_new_meeting(o);
     EXPECT_EQ(o.s().nav.overlay->kind, OverlayKind::NewMeeting);
     ASSERT_TRUE(o.w->find("plan-send"));
     EXPECT_TRUE(o.w->find("plan-online"));
