@@ -80,10 +80,7 @@ bool presence_of(const test_team::TeamServer& server, std::int64_t call, bool he
 }
 
 TEST(RealWindow, AVideoCallAnsweredFromItsRingCarriesVoiceAndPicturesAndTheKeysMuteAndLeaveIt) {
-    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/curl"}))
-        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    if (!std::getenv("SEVO_IN_KEYRING"))
-        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+    SKIP_WITHOUT_DESKTOP({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/curl"});
     const char* worker = std::getenv("SEVO_CALL_WORKER");
     if (!worker || !*worker)
         GTEST_SKIP() << "SEVO_CALL_WORKER names no call member program (CTest sets it)";

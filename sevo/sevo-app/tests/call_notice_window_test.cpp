@@ -48,10 +48,7 @@ bool post(const test_team::TeamServer& server, const std::string& ticket, const 
 }
 
 TEST(RealWindow, TheRingsNotificationBringsTheMinimizedWindowBack) {
-    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/openbox", "/usr/bin/curl"}))
-        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    if (!std::getenv("SEVO_IN_KEYRING"))
-        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+    SKIP_WITHOUT_DESKTOP({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/openbox", "/usr/bin/curl"});
     notify_testing::MockDaemon daemon("actions body");
     ASSERT_TRUE(daemon.up());
     test_team::TeamServer server(demo_options());
@@ -119,10 +116,7 @@ int stack_place(const VirtualDisplay& d, const std::string& id) {
 }
 
 TEST(RealWindow, AToastStaysInFrontOfItsRaisedMainWindow) {
-    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/openbox"}))
-        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    if (!std::getenv("SEVO_IN_KEYRING"))
-        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+    SKIP_WITHOUT_DESKTOP({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/openbox"});
     test_team::TeamServer server(demo_options());
     const test_team::Demo demo = server.demo();
     SignedInProgram sevo(server, "sevo-toast-front");

@@ -46,10 +46,7 @@ std::string stage_window(const SignedInProgram& sevo) {
 }
 
 TEST(RealWindow, ARingingCallAnsweredFromItsNotificationOpensTheStageAndTheKeyLeavesIt) {
-    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
-        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    if (!std::getenv("SEVO_IN_KEYRING"))
-        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+    SKIP_WITHOUT_DESKTOP({"/usr/bin/Xvfb", "/usr/bin/xdotool"});
     notify_testing::MockDaemon daemon("actions body");
     ASSERT_TRUE(daemon.up());
     test_team::TeamServer server(demo_options());
@@ -118,10 +115,7 @@ TEST(RealWindow, ARingingCallAnsweredFromItsNotificationOpensTheStageAndTheKeyLe
 // window shows the link's pre-join screen, whose join takes it into the
 // room, and the second start ends.
 TEST(RealWindow, ASecondStartWithACallLinkHandsItToTheRunningProgram) {
-    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
-        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    if (!std::getenv("SEVO_IN_KEYRING"))
-        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+    SKIP_WITHOUT_DESKTOP({"/usr/bin/Xvfb", "/usr/bin/xdotool"});
     test_team::TeamServer server(demo_options());
     const std::string room = "calls/predany";
     const std::string link = server.open_room(room);
@@ -425,10 +419,7 @@ struct Unchecked {
 } // namespace
 
 TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
-    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap", "/usr/bin/gst-launch-1.0"}))
-        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    if (!std::getenv("SEVO_IN_KEYRING"))
-        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+    SKIP_WITHOUT_DESKTOP({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap", "/usr/bin/gst-launch-1.0"});
     if (!audio_world::sound_available())
         GTEST_SKIP() << "pulseaudio is not installed (scripts/setup installs it)";
     Unchecked unchecked;
@@ -1146,10 +1137,7 @@ TEST(RealWindow, TheCallsChatPaneShowsItsOwnConversationAndSendsToIt) {
 // why in its banner; Petr has it as a missed call in his list and his feed.
 
 TEST(RealWindow, ACallNobodyAnswersEndsForTheCallerWithItsReasonAndIsMissedForTheOther) {
-    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/gst-launch-1.0", "/usr/bin/curl"}))
-        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    if (!std::getenv("SEVO_IN_KEYRING"))
-        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+    SKIP_WITHOUT_DESKTOP({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/gst-launch-1.0", "/usr/bin/curl"});
     if (!audio_world::sound_available())
         GTEST_SKIP() << "pulseaudio is not installed (scripts/setup installs it)";
     test_team::Options options = demo_options();

@@ -129,10 +129,7 @@ std::string shown_window(const VirtualDisplay& d, const char* name, std::chrono:
 }
 
 TEST(RealWindow, AMentionIsNotifiedOpensItsThreadAndAToastAnswersIt) {
-    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
-        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    if (!std::getenv("SEVO_IN_KEYRING"))
-        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+    SKIP_WITHOUT_DESKTOP({"/usr/bin/Xvfb", "/usr/bin/xdotool"});
     const test_team::Options options = demo_options();
     sevo_app::ui::WindowPrefs prefs;
     prefs.w = 1216;
@@ -441,10 +438,7 @@ TEST(RealWindow, AFloodOfRealtimeMessagesLeavesTheWindowDrawingAndQuitting) {
 // one in summer): the notice gives the start as the calendar will show it
 // on that day, 10:00, not shifted by the hour today's offset differs by.
 TEST(RealWindow, AnInvitationForADayOfTheOtherSeasonReadsThatDaysTime) {
-    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
-        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    if (!std::getenv("SEVO_IN_KEYRING"))
-        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+    SKIP_WITHOUT_DESKTOP({"/usr/bin/Xvfb", "/usr/bin/xdotool"});
     test_peer::EnvGuard zone;
     zone.set("TZ", "Europe/Prague");
     // The 14th of July, or of January while summer time is in force, in the

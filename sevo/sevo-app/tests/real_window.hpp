@@ -66,6 +66,17 @@ inline const char* missing(std::initializer_list<const char*> programs) {
     return nullptr;
 }
 
+// Skips the test when a program it drives (the braced list) is not
+// installed, or when it runs outside the private session bus of
+// scripts/with-keyring that its notices and keyring need.
+#define SKIP_WITHOUT_DESKTOP(...)                                                                  \
+    do {                                                                                           \
+        if (const char* absent = missing(__VA_ARGS__))                                             \
+            GTEST_SKIP() << absent << " is not installed (scripts/setup installs it)";            \
+        if (!std::getenv("SEVO_IN_KEYRING"))                                                       \
+            GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";              \
+    } while (false)
+
 // A connection to the display whose errors are answers, not the end of the
 // test: the default handler ends the process on the first one, and a window
 // the program closes while the test looks at it (a BadWindow) is no fault.

@@ -81,10 +81,7 @@ NewChatSpots learn_new_chat(const test_team::Options& options, const test_team::
 }
 
 TEST(RealWindow, TwoProgramsAMentionIsNotifiedAndANewChatShowsLive) {
-    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
-        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    if (!std::getenv("SEVO_IN_KEYRING"))
-        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+    SKIP_WITHOUT_DESKTOP({"/usr/bin/Xvfb", "/usr/bin/xdotool"});
     const test_team::Options options = demo_options();
     notify_testing::MockDaemon daemon("actions body");
     ASSERT_TRUE(daemon.up());
