@@ -57,9 +57,13 @@ std::optional<Pos> full_form(const jsonkit::Value& v) {
     } else if (const jsonkit::Array* a = v.as_array()) {
         if (a->size() != 3)
             return std::nullopt;
-        story = &(*a)[0];
-        path = &(*a)[1];
-        off = &(*a)[2];
+        std::optional<StoryRef> s = parse_story((*a)[0]);
+        auto p = path_of(&(*a)[1]);
+        std::size_t next = 2;
+        auto o = form::next_index_in_value(*a, next);
+        if (!s || !p || !o || !*o)
+            return std::nullopt;
+        return Pos{*s, std::move(*p), static_cast<std::size_t>(**o)};
     } else {
         return std::nullopt;
     }
