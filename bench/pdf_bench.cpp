@@ -2,11 +2,13 @@
 // the outside program that does the same work.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "long_document.hpp"
 #include "peak_memory.hpp"
@@ -111,6 +113,48 @@ static void BM_RenderTwentyPages(benchmark::State& state) {
     state.counters["peak_over_raster"] = peak * 1024.0 / raster;
 }
 BENCHMARK(BM_RenderTwentyPages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One page at 8 pixels per point (4896 × 6336, 124 MB of pixels), as the
+// largest renders are, encoded to PNG: how far the encoding raises the peak
+// over the raster it reads, on the road the program takes (straight alpha
+// made row by row while encoding) and with one whole straight-alpha copy
+// made first and encoded after (`whole_copy_peak_over_raster`).
+static void BM_PngEncodeLargeRender(benchmark::State& state) {
+    auto doc = long_document();
+    scribola_layout::LayoutCache cache;
+    auto layout = scribola_layout::layout(doc, cache, {});
+    const auto r = scribola_render::render_page(doc, layout.pages.front(), {}, 8);
+    const double raster = double(r.pixels.size());
+    double rows = 0, whole = 0;
+    for (auto _ : state) {
+        reset_peak();
+        long start = status_kib("VmRSS");
+        {
+            auto png = r.to_png();
+            benchmark::DoNotOptimize(png.data());
+            rows = std::max(rows, double(status_kib("VmHWM") - start));
+        }
+        reset_peak();
+        start = status_kib("VmRSS");
+        {
+            std::vector<std::uint8_t> copy(r.pixels.begin(), r.pixels.begin() + r.pixels.size() / 4 * 4);
+            for (std::size_t i = 0; i < copy.size(); i += 4) {
+                const unsigned a = copy[i + 3];
+                if (a == 0 || a == 255)
+                    continue;
+                for (int c = 0; c < 3; ++c)
+                    copy[i + c] = std::uint8_t(std::min(255u, (copy[i + c] * 255u + a / 2) / a));
+            }
+            auto png = scribola_render::encode_png({r.width, r.height, 4, 8, copy.data(), copy.size()});
+            benchmark::DoNotOptimize(png);
+            whole = std::max(whole, double(status_kib("VmHWM") - start));
+        }
+    }
+    state.counters["raster_MB"] = raster / 1e6;
+    state.counters["peak_over_raster"] = rows * 1024.0 / raster;
+    state.counters["whole_copy_peak_over_raster"] = whole * 1024.0 / raster;
+}
+BENCHMARK(BM_PngEncodeLargeRender)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same twenty pages of our PDF rasterised by the PDF library's tool in one call.
 static void BM_PdftoppmTwentyPages(benchmark::State& state) {

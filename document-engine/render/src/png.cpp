@@ -1,5 +1,7 @@
 // PNG output: straight alpha made row by row while encoding, so the raster
-// is never copied whole.
+// is never copied whole. Renders reach hundreds of megabytes: pdf_bench's
+// 124 MB page raises the peak by 0.05 times its raster this way and by 1.02
+// times with one whole straight-alpha copy encoded after.
 #include "scribola_render/render.hpp"
 
 #include <core_telemetry/log.hpp>
