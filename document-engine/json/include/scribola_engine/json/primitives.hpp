@@ -42,7 +42,8 @@ Read<std::optional<Quad>> read_opt_quad(jsonkit::Reader& r);
 // (a repeated key keeps its first place and takes the later value).
 Read<jsonkit::Value> read_buffered(jsonkit::Reader& r);
 Read<jsonkit::Value> read_raw(jsonkit::Reader& r);
-// Passes over one well-formed value; its levels count against the limit.
+// Passes over one well-formed value; its levels count against the limit, so
+// a value nothing reads cannot nest deeper than one that is read.
 Read<bool> skip_value(jsonkit::Reader& r);
 
 // --- buffered nodes and value trees ----------------------------------------------
