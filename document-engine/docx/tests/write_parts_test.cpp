@@ -326,6 +326,7 @@ TEST(WriteParts, DocumentProperties) {
     d.custom_props = {{"", "lpwstr", "skipped"},
                       {"Raw", "raw", "<vt:lpwstr>ok</vt:lpwstr>"},
                       {"Broken", "raw", "<vt:lpwstr>"},
+                      {"NotText", "raw", "<vt:lpwstr><![CDATA[\xff]]></vt:lpwstr>"},
                       {"Count", "Int", "3"},
                       {"Flag", "bool", "true"}};
     std::string kept = "Company\tA&B\ncompany\tlower\nManager\tM\nX\n\n\n\n\nHyperlinkBase\tninth";
@@ -337,8 +338,9 @@ TEST(WriteParts, DocumentProperties) {
     EXPECT_TRUE(has(app, "<Company>A&amp;B</Company><Manager>M</Manager></Properties>")) << app;
     EXPECT_TRUE(has(custom, R"(pid="2" name="Raw"><vt:lpwstr>ok</vt:lpwstr></property>)")) << custom;
     EXPECT_FALSE(has(custom, "Broken"));
-    EXPECT_TRUE(has(custom, R"(pid="4" name="Count"><vt:lpwstr>3</vt:lpwstr>)")) << custom;
-    EXPECT_TRUE(has(custom, R"(pid="5" name="Flag"><vt:bool>true</vt:bool>)"));
+    EXPECT_FALSE(has(custom, "NotText")) << custom;
+    EXPECT_TRUE(has(custom, R"(pid="5" name="Count"><vt:lpwstr>3</vt:lpwstr>)")) << custom;
+    EXPECT_TRUE(has(custom, R"(pid="6" name="Flag"><vt:bool>true</vt:bool>)"));
     EXPECT_TRUE(has(part(parts, "[Content_Types].xml"), R"(<Override PartName="/docProps/custom.xml")"));
 
     // Removing personal data and dates leaves the document's own dates.

@@ -151,6 +151,9 @@ std::string write_custom_props(const scribola_doc::Document& doc) {
         xml::Attr attrs[] = {{"fmtid", "{D5CDD505-2E9C-101B-9397-08002B2CF9AE}"}, {"pid", id}, {"name", p.name}};
         if (p.kind == "raw") {
             std::string wrapped = "<x xmlns:vt=\"" + std::string(VT) + "\">" + p.value + "</x>";
+            // Copied verbatim, so it must be UTF-8 too: the parser lets bad
+            // bytes pass inside CDATA and comments, and the part would not
+            // be well-formed.
             if (!core_base::text::utf8_valid(p.value) || !xml::parse(wrapped, {}, true))
                 continue;
             xml::write_start(out, "property", xml::Attrs(attrs));
