@@ -495,7 +495,7 @@ std::optional<std::vector<std::uint8_t>> base64_decode_loose(std::string_view te
     return out;
 }
 
-std::optional<std::string> base64_decode(std::string_view text) {
+std::optional<std::string> base64_decode(std::string_view text, SpareBits spare) {
     if (text.size() % 4 != 0)
         return std::nullopt;
     std::size_t pad = 0;
@@ -523,7 +523,7 @@ std::optional<std::string> base64_decode(std::string_view text) {
             out += static_cast<char>(v & 0xFF);
         // Bits past the last byte must be zero, so that each byte string has
         // exactly one encoding.
-        if ((digits == 2 && (v & 0xFFFF)) || (digits == 3 && (v & 0xFF)))
+        if (spare == SpareBits::Zero && ((digits == 2 && (v & 0xFFFF)) || (digits == 3 && (v & 0xFF))))
             return std::nullopt;
     }
     return out;

@@ -369,6 +369,8 @@ TEST(Protection, RecordsCheckAsTheReferenceSays) {
         {"negative spin count", with(current, "w:spinCount", "-5"), "heslo", PasswordCheck::Unsupported},
         {"spin count not a number", with(current, "w:spinCount", "many"), "heslo", PasswordCheck::Unsupported},
         {"hash not base64", with(current, "w:hashValue", "***"), "heslo", PasswordCheck::Unsupported},
+        {"spare bits set", with(current, "w:hashValue", h512.substr(0, h512.size() - 3) + "x=="), "heslo",
+         PasswordCheck::Correct},
         {"hash of another length", with(current, "w:hashValue", h256), "heslo", PasswordCheck::Unsupported},
         {"transitional SHA-1", transitional, "Password1", PasswordCheck::Correct},
         {"transitional, wrong", transitional, "Password2", PasswordCheck::Incorrect},

@@ -269,8 +269,10 @@ std::string base64(std::string_view bytes);
 // The URL-safe alphabet ('-' and '_'), without padding.
 std::string base64url(std::string_view bytes);
 // The bytes of a standard, padded base64 text; nullopt for a text of a wrong
-// length, a byte outside the alphabet, misplaced padding or non-zero spare bits.
-std::optional<std::string> base64_decode(std::string_view text);
+// length, a byte outside the alphabet, misplaced padding or, unless `spare` is
+// Any, non-zero spare bits.
+enum class SpareBits : std::uint8_t { Zero, Any };
+std::optional<std::string> base64_decode(std::string_view text, SpareBits spare = SpareBits::Zero);
 // Base64 as people paste it: either alphabet, blanks (space, tab, line feed,
 // form feed, carriage return) passed over, spare bits at the end dropped;
 // nothing when any other byte appears. "=" is passed over wherever it stands

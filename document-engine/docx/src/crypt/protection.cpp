@@ -87,12 +87,15 @@ DocxResult<ProtectionRecord> protection_hash(std::string_view password, std::uin
 
 PasswordCheck verify_protection_hash(HashAlgorithm a, std::string_view hash, std::optional<std::string_view> salt,
                                      std::optional<std::string_view> spin_count, std::string_view password) {
-    auto stored = core_base::text::base64_decode(hash);
+    // A stored record is checked whatever its spare bits hold: they carry no
+    // byte of the hash or the salt.
+    using core_base::text::SpareBits;
+    auto stored = core_base::text::base64_decode(hash, SpareBits::Any);
     if (!stored)
         return PasswordCheck::Unsupported;
     std::string salt_bytes;
     if (salt) {
-        auto s = core_base::text::base64_decode(*salt);
+        auto s = core_base::text::base64_decode(*salt, SpareBits::Any);
         if (!s)
             return PasswordCheck::Unsupported;
         salt_bytes = std::move(*s);
