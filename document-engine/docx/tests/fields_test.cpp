@@ -56,7 +56,8 @@ TEST(Fields, HyperlinkFieldsBecomeLinkedRuns) {
     Document d = body("<w:p>" + fld("begin") + instr("HYPERLINK \"report.pdf\" \\l \"top\"") + fld("separate") +
                       run("see ") + "<w:hyperlink w:anchor=\"own\">" + run("there") + "</w:hyperlink>" + fld("end") +
                       "</w:p><w:p>" + fld("begin") + instr("HYPERLINK \\l top") + fld("separate") + run("up") +
-                      fld("end") + "</w:p>");
+                      fld("end") + "</w:p><w:p>" + fld("begin") + instr("\u00a0HYPERLINK \"x.pdf\"") +
+                      fld("separate") + run("x") + fld("end") + "</w:p>");
     const Paragraph& p = para(d, 0);
     EXPECT_TRUE(p.objects.empty());
     EXPECT_EQ(p.text, "see there");
@@ -64,6 +65,10 @@ TEST(Fields, HyperlinkFieldsBecomeLinkedRuns) {
     EXPECT_EQ(p.runs[0].props.link, scribola_doc::OptText("report.pdf#top"));
     EXPECT_EQ(p.runs[1].props.link, scribola_doc::OptText("#own"));
     EXPECT_EQ(para(d, 1).runs.at(0).props.link, scribola_doc::OptText("#top"));
+    // Blanks before the word are trimmed alike when the word is looked at and
+    // when the instruction is split.
+    EXPECT_TRUE(para(d, 2).objects.empty());
+    EXPECT_EQ(para(d, 2).runs.at(0).props.link, scribola_doc::OptText("x.pdf"));
 }
 
 TEST(Fields, RangesKeepLiveContent) {

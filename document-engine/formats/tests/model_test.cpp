@@ -210,6 +210,11 @@ TEST(Model, Base64DataUrisAndPictures) {
     EXPECT_FLOAT_EQ(unsized->width, 72);
     auto zero = html::picture_inline(0.0f, std::nullopt, "", PictureBytes(ffx::png_header(40, 20)));
     EXPECT_FLOAT_EQ(zero->width, 30);
+    // A width whose height overflows: both at their largest once scaled.
+    auto huge = html::picture_inline(3e38f, std::nullopt, "", PictureBytes(ffx::png_header(20, 40)));
+    ASSERT_TRUE(huge);
+    EXPECT_FLOAT_EQ(huge->width, 468);
+    EXPECT_FLOAT_EQ(huge->height, 1584);
     EXPECT_FALSE(html::picture_inline(std::nullopt, std::nullopt, "", PictureBytes(bytes("II*\0abcdefgh"))));
     EXPECT_EQ(html::v_align(" MIDDLE "), VAlign::Center);
     EXPECT_EQ(html::v_align("baseline"), std::nullopt);

@@ -99,7 +99,7 @@ DocGrid read_doc_grid(const El& el) {
 
 // Each reference becomes a story read from its part once, shared by every
 // section that points at the same part.
-void resolve_headers(ReadCtx& ctx, const std::vector<HfRef>& refs, const Rels& rels, SectionProps& s) {
+void resolve_headers(ReadCtx& ctx, const std::vector<props::HfRef>& refs, const Rels& rels, SectionProps& s) {
     using scribola_doc::PartKind;
     for (const auto& ref : refs) {
         const Rel* rel = nullptr;
@@ -166,9 +166,9 @@ NoteProps read_note_props(const El& el, bool with_format) {
     return n;
 }
 
-std::pair<SectionProps, std::vector<HfRef>> read_sect_pr(const El& sect_pr) {
+std::pair<SectionProps, std::vector<props::HfRef>> read_sect_pr(const El& sect_pr) {
     SectionProps s;
-    std::vector<HfRef> refs;
+    std::vector<props::HfRef> refs;
     for (const auto& node : sect_pr.children) {
         const El* c = node.element();
         if (!c)

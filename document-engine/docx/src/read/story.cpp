@@ -184,10 +184,10 @@ const El* choose_alternate(const El& alternate) {
         bool all = true;
         std::size_t i = 0;
         while (i < req.size() && all) {
-            while (i < req.size() && core_base::text::is_white_space(static_cast<unsigned char>(req[i])))
+            while (i < req.size() && core_base::text::is_ascii_space(req[i]))
                 ++i;
             std::size_t start = i;
-            while (i < req.size() && !core_base::text::is_white_space(static_cast<unsigned char>(req[i])))
+            while (i < req.size() && !core_base::text::is_ascii_space(req[i]))
                 ++i;
             if (i > start) {
                 std::string_view tok = req.substr(start, i - start);

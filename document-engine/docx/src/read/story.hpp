@@ -248,12 +248,14 @@ std::uint32_t move_revision(ReadCtx& ctx, MoveKind kind, const El& el);
 // ---- sections, headers, footers and notes ----
 // One header or footer reference of a section: its kind ("default", "first",
 // "even" ...), its relationship id and whether it is a footer.
+namespace props {
 struct HfRef {
     std::string kind, rel_id;
     bool footer = false;
 };
+} // namespace props
 scribola_doc::SectionProps read_section(ReadCtx& ctx, const El& sect_pr, const Rels& rels);
-std::pair<scribola_doc::SectionProps, std::vector<HfRef>> read_sect_pr(const El& sect_pr);
+std::pair<scribola_doc::SectionProps, std::vector<props::HfRef>> read_sect_pr(const El& sect_pr);
 scribola_doc::section::NoteProps read_note_props(const El& el, bool with_format);
 DocxResult<void> read_notes_part(ReadCtx& ctx, std::string_view part, bool footnotes);
 // Logs a part that could not be read; the read goes on without it.

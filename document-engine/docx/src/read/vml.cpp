@@ -87,7 +87,7 @@ std::string css_unescape(std::string_view value) {
         if (j > i + 1) {
             if (cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF))
                 core_base::text::utf8_append(out, static_cast<char32_t>(cp));
-            if (j < v.size() && core_base::text::is_white_space(static_cast<unsigned char>(v[j])))
+            if (j < v.size() && core_base::text::is_ascii_space(v[j]))
                 ++j;
             i = j - 1;
         } else {

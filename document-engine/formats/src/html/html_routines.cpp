@@ -66,7 +66,9 @@ std::optional<model::Picture> picture_inline(std::optional<float> width,
     p.alt = std::move(alt);
     p.data = std::move(bytes);
     p.width = std::clamp(w, 1.0f, 1584.0f);
-    p.height = std::isfinite(h) ? std::clamp(h, 1.0f, 1584.0f) : 1.0f;
+    // A height past the float range (a huge width on a tall picture) is the
+    // largest one.
+    p.height = std::isnan(h) ? 1.0f : std::clamp(h, 1.0f, 1584.0f);
     return p;
 }
 
