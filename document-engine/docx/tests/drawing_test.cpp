@@ -264,6 +264,16 @@ const InlineObject::Shape* shape_of(const Document& d) {
     return o ? o->as<InlineObject::Shape>() : nullptr;
 }
 
+TEST(DrawingShapes, ALineLinkedAsATextBoxKeepsItsFill) {
+    Document d = read_doc(shape_frame(
+        "<wps:spPr><a:prstGeom prst=\"line\"/><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></wps:spPr>"
+        "<wps:linkedTxbx id=\"3\" seq=\"1\"/><wps:bodyPr/>"));
+    const auto* s = shape_of(d);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->kind, scribola_doc::graphic::ShapeKind::TextBox);
+    EXPECT_TRUE(s->fill.has_value());
+}
+
 TEST(DrawingShapes, LinkedTextBoxesChainInSequenceOrder) {
     auto box = [](const char* id) {
         return shape_frame(std::string("<wps:cNvSpPr txBox=\"1\"/><wps:spPr/><wps:txbx id=\"") + id +
@@ -1744,6 +1754,34 @@ TEST(DrawingAlternates, StandaloneInkTakesItsNewPlacement) {
         std::string xml = document_part(d);
         EXPECT_NE(xml.find(c.xfrm), std::string::npos) << xml;
     }
+}
+
+TEST(DrawingAlternates, AnInkMemberWhoseFallbackCannotBeKeptKeepsItsOwnMarkup) {
+    // The fallback's picture names a relationship the part does not have.
+    const std::string group =
+        "<w:r><w:drawing><wp:inline><wp:extent cx=\"2540000\" cy=\"1270000\"/><wp:docPr id=\"3\" name=\"g\"/>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\">"
+        "<wpg:wgp><wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"2540000\" cy=\"1270000\"/>"
+        "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"2540000\" cy=\"1270000\"/></a:xfrm></wpg:grpSpPr>"
+        "<mc:AlternateContent mc:Ignorable=\"w14\"><mc:Choice Requires=\"wpi\"><w14:contentPart r:id=\"rId11\">"
+        "<w14:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"635000\" cy=\"635000\"/></w14:xfrm></w14:contentPart>"
+        "</mc:Choice><mc:Fallback><pic:pic><pic:nvPicPr><pic:cNvPr id=\"6\" name=\"p\"/><pic:cNvPicPr/>"
+        "</pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rId99\"/></pic:blipFill><pic:spPr/></pic:pic>"
+        "</mc:Fallback></mc:AlternateContent></wpg:wgp></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+    const std::string types =
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"xml\" "
+        "ContentType=\"application/xml\"/><Override PartName=\"/word/ink/ink1.xml\" "
+        "ContentType=\"application/inkml+xml\"/></Types>";
+    Document d = read_doc(group, {{"rId11", "customXml", "ink/ink1.xml"}},
+                          {{"word/ink/ink1.xml", "<ink xmlns=\"http://www.w3.org/2003/InkML\"/>"},
+                           {"[Content_Types].xml", types}});
+    const auto* g = first_object(d) ? first_object(d)->as<InlineObject::Group>() : nullptr;
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g->children.size(), 1u);
+    const auto* ink = g->children[0].obj.as<InlineObject::Graphic>();
+    ASSERT_TRUE(ink && ink->graphic && ink->graphic->source);
+    EXPECT_EQ(ink->graphic->kind, scribola_doc::graphic::GraphicKind::Ink);
+    EXPECT_TRUE(ink->graphic->source->xml.starts_with("<w14:contentPart ")) << ink->graphic->source->xml;
 }
 
 TEST(DrawingAlternates, InkMembersOfAGroupKeepTheirMarkupAndPlace) {

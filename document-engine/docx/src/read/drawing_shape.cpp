@@ -434,10 +434,13 @@ std::optional<InlineObject> read_content_part(ReadCtx& ctx, const El& part, cons
     std::string media;
     const El* choice = block ? choose_alternate(*block) : nullptr;
     const El* fallback = block ? block->child("mc:Fallback") : nullptr;
-    if (choice && choice->name == "mc:Choice" && fallback) {
-        auto whole = capture_embedded(ctx, rebuilt_block(*choice, *fallback), rels);
-        if (!whole)
-            return std::nullopt;
+    // A block that cannot be kept whole (its fallback names a relationship
+    // that is not there) leaves the ink part's own markup, as a single
+    // drawing's alternate content does: the ink is not lost for it.
+    auto whole = choice && choice->name == "mc:Choice" && fallback
+                     ? capture_embedded(ctx, rebuilt_block(*choice, *fallback), rels)
+                     : decltype(kept){};
+    if (whole) {
         kept = std::move(whole);
         if (const El* pic = fallback->child("pic:pic"))
             if (auto shown = read_picture(ctx, *pic, rels, {}, Float{}, w, h))
@@ -472,6 +475,8 @@ InlineObject::Shape read_shape(ReadCtx& ctx, std::uint32_t depth, const El& wsp,
         s.kind = ShapeKind::TextBox;
     else if (s.kind == ShapeKind::Rectangle && txbx && txbx->child("w:txbxContent"))
         s.kind = ShapeKind::TextBox;
+    else if (!(txbx && txbx->child("w:txbxContent")) && wsp.child("wps:linkedTxbx"))
+        s.kind = ShapeKind::TextBox; // before the fill, which a line kind would lose
     // Fill: the shape's own, else the style's reference.
     std::optional<std::optional<Fill>> own = sp_pr ? read_fill_choice(*sp_pr, ctx.theme_colors, ctx.group_fill)
                                                    : std::nullopt;
