@@ -194,6 +194,9 @@ TEST(LatexReader, Tables) {
          "T[x|][c63y|][r2z|]\n"},
         {"\\begin{tabular}{cc}\\multirow{2}{*}{A} & b \\\\ & c \\\\ \\hline\\end{tabular}",
          "T|[r2A|b|][^|c|]\n"},
+        // One sign at most: "-+2" is no number, so the cell spans one row.
+        {"\\begin{tabular}{c}\\multirow{-+2}{*}{z} \\\\ \\multirow{+2}{*}{y}\\end{tabular}",
+         "T[z|][r2y|]\n"},
         {"\\begin{tabular}{c}\\end{tabular}", ""},
         {"\\begin{tabular}{cc}{a & b} & \\begin{tabular}{c} x \\end{tabular}\\end{tabular}",
          "T[a b|T|]\n"},

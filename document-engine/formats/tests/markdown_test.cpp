@@ -87,6 +87,8 @@ TEST(MarkdownBlocks, Structure) {
         {"#5 bolt", "P:#5 bolt\n"},
         {"###### x\n####### x", "H6:x\nP:####### x\n"},
         {"## foo ##\n# foo#", "H2:foo\nH1:foo#\n"},
+        // Closing hashes stand after a space only; after a tab they are text.
+        {"## foo\t##", "H2:foo\t##\n"},
         {"a\n    b", "P:a b\n"},
         {"a\n\n    b\n\n    c\n\n", "P:a\nC:b\nC:\nC:c\n"},
         {"  \tx", "C:x\n"},

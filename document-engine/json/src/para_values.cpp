@@ -36,8 +36,8 @@ LineSpacing::Rule rule_at(std::size_t index) {
 }
 
 // The rule after its key in text: its name, or {"name": null}. Any other
-// value is "expected value", the text rule of every unit enumeration, kept
-// over the wrong-type rule of value trees (it is the same reader).
+// value is the wrong-type error every unit name gives on every road ("…,
+// expected string or map"): it is the same reader.
 bool read_rule_value(jsonkit::Reader& r, LineSpacing::Rule& out) {
     std::size_t index = 0;
     if (!jsonkit::parse_colon(r) ||

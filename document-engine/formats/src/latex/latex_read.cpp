@@ -1464,10 +1464,12 @@ void read_table(Reader &r, const std::string &name) {
                     ++cr.pos;
                     opt_arg(cr);
                     std::string num(tx::trim_white_space(arg_text(cr)));
+                    // A signed decimal number: one sign at most, then digits.
                     std::string_view digits = num;
-                    if (!digits.empty() && digits[0] == '-')
+                    if (!digits.empty() && (digits[0] == '-' || digits[0] == '+'))
                         digits.remove_prefix(1);
-                    auto n = parse_count(digits);
+                    auto n = !digits.empty() && digits[0] >= '0' && digits[0] <= '9' ? parse_count(digits)
+                                                                                      : std::nullopt;
                     cell.rowspan = !n || *n == 0 ? 1 : static_cast<std::uint32_t>(std::min<std::uint64_t>(*n, 1000));
                     opt_arg(cr);
                     next_arg(cr);

@@ -458,7 +458,7 @@ std::optional<std::pair<std::uint8_t, std::string>> atx_heading(std::string_view
         --h;
     if (h == 0)
         c = {};
-    else if (h < c.size() && is_blank_char(c[h - 1]))
+    else if (h < c.size() && c[h - 1] == ' ')
         c = rstrip(c.substr(0, h));
     return std::pair{static_cast<std::uint8_t>(n), std::string(c)};
 }

@@ -382,19 +382,8 @@ struct Conv {
         std::string notation(attr(el.attrs, "notation").value_or("longdiv"));
         // Keywords stand apart by any white space, a no-break space included.
         std::vector<std::string> tokens;
-        std::size_t start = 0;
-        for (std::size_t p = 0;;) {
-            const auto d = tx::utf8_decode(notation, p);
-            const bool end = d.length == 0;
-            if (end || (d.valid && tx::is_white_space(d.c))) {
-                if (p > start)
-                    tokens.push_back(tx::ascii_lower(notation.substr(start, p - start)));
-                if (end)
-                    break;
-                start = p + d.length;
-            }
-            p += d.length;
-        }
+        for (std::string_view w : tx::white_space_words(notation))
+            tokens.push_back(tx::ascii_lower(w));
         auto has = [&](std::string_view t) { return std::find(tokens.begin(), tokens.end(), t) != tokens.end(); };
         if (has("radical")) {
             MNode::Rad r;
@@ -458,21 +447,16 @@ struct Conv {
         auto jc = [](std::string_view t) {
             return t == "left" ? m::ColJc::Left : t == "right" ? m::ColJc::Right : m::ColJc::Center;
         };
+        // Alignments stand apart by white space as the notation's keywords do;
+        // a cell's own attribute is read the same way.
+        auto first_align = [&](std::string_view v) {
+            const auto words = tx::white_space_words(v, 1);
+            return jc(words.empty() ? std::string_view() : words.front());
+        };
         std::vector<m::ColJc> cols;
-        if (auto ca = attr(el.attrs, "columnalign")) {
-            std::string s(*ca);
-            std::size_t p = 0;
-            while (p < s.size()) {
-                while (p < s.size() && tx::is_ascii_space(s[p]))
-                    ++p;
-                std::size_t e = p;
-                while (e < s.size() && !tx::is_ascii_space(s[e]))
-                    ++e;
-                if (e > p)
-                    cols.push_back(jc(std::string_view(s).substr(p, e - p)));
-                p = e;
-            }
-        }
+        if (auto ca = attr(el.attrs, "columnalign"))
+            for (std::string_view w : tx::white_space_words(*ca))
+                cols.push_back(jc(w));
         // The table's own columnalign gives every column its alignment;
         // only without it do the first row's cells say theirs. Cells that are
         // all centred say no more than the default does, so they leave the
@@ -480,7 +464,7 @@ struct Conv {
         if (cols.empty() && first_row) {
             for (const El *c : elements(*first_row))
                 if (local(c->name) == "mtd")
-                    cols.push_back(jc(attr(c->attrs, "columnalign").value_or("")));
+                    cols.push_back(first_align(attr(c->attrs, "columnalign").value_or("")));
             if (std::all_of(cols.begin(), cols.end(), [](m::ColJc j) { return j == m::ColJc::Center; }))
                 cols.clear();
         }
