@@ -1,30 +1,26 @@
 #pragma once
 // Telling media buffers apart for the process-wide picture caches.
-#include <algorithm>
-#include <cstddef>
-#include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "scribola_doc/boxed.hpp"
 
 namespace scribola_render {
 
-// Media buffers are told apart by their address, their size and a sample of
-// their bytes, so a buffer freed and another made at the same address is
-// not taken for it.
+using MediaBytes = scribola_doc::Shared<std::vector<std::uint8_t>>;
+
+// Media buffers are told apart by identity: an entry keeps a reference to
+// the buffer it was made from that keeps nothing alive, so it matches that
+// buffer and its copies alone, and nothing once the buffer is gone (a new
+// buffer made where a freed one stood is not taken for it).
 struct Source {
-    const void* address = nullptr;
-    std::size_t size = 0;
-    std::uint64_t sample = 0;
-    bool operator==(const Source&) const = default;
+    std::weak_ptr<const std::vector<std::uint8_t>> ref;
+    bool is(const MediaBytes& bytes) const {
+        const auto other = bytes.weak();
+        return !ref.expired() && !ref.owner_before(other) && !other.owner_before(ref);
+    }
 };
 
-inline Source source_of(const std::vector<std::uint8_t>& bytes) {
-    std::uint64_t h = 1469598103934665603ull;
-    auto mix = [&](std::size_t from, std::size_t to) {
-        for (std::size_t k = from; k < to; ++k) h = (h ^ bytes[k]) * 1099511628211ull;
-    };
-    mix(0, std::min<std::size_t>(bytes.size(), 4096));
-    mix(bytes.size() > 4096 ? std::max<std::size_t>(4096, bytes.size() - 4096) : bytes.size(), bytes.size());
-    return {bytes.data(), bytes.size(), h};
-}
+inline Source source_of(const MediaBytes& bytes) { return {bytes.weak()}; }
 
 } // namespace scribola_render

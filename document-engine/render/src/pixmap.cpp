@@ -144,11 +144,11 @@ std::optional<SharedPixmap> cached_pixmap(const std::map<std::string, scribola_d
     auto it = media.find(name);
     if (it == media.end() || !it->second) return std::nullopt;
     const auto& bytes = *it->second;
-    const Source source = source_of(bytes);
+    const Source source = source_of(it->second);
     auto& c = cache();
     {
         std::lock_guard g(c.lock);
-        if (auto e = c.entries.find(name); e != c.entries.end() && e->second.source == source) return e->second.value;
+        if (auto e = c.entries.find(name); e != c.entries.end() && e->second.source.is(it->second)) return e->second.value;
     }
     std::optional<SharedPixmap> value;
     if (auto pm = decode_pixmap(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {

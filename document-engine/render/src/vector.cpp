@@ -91,11 +91,11 @@ SharedVector cached_vector(const std::map<std::string, scribola_doc::Bytes>& med
     const auto& bytes = *it->second;
     const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (!scribola_metafile::is_metafile(view)) return nullptr;
-    const Source source = source_of(bytes);
+    const Source source = source_of(it->second);
     auto& c = vector_cache();
     {
         std::lock_guard g(c.lock);
-        if (auto e = c.entries.find(name); e != c.entries.end() && e->second.source == source) return e->second.value;
+        if (auto e = c.entries.find(name); e != c.entries.end() && e->second.source.is(it->second)) return e->second.value;
     }
     SharedVector value;
     std::uint64_t cost = 0;

@@ -73,6 +73,35 @@ TEST(Pixmaps, DecodingLimitsAndTheCache) {
     auto replaced = cached_pixmap(media, "a");
     ASSERT_TRUE(replaced && *replaced);
     EXPECT_EQ((*replaced)->width, 5u);
+
+    // A picture given up and another made in its place, alike but for a
+    // middle row: the new one is drawn, though it may stand where the old
+    // one stood with the same size and the same first and last bytes.
+    auto bmp = [](std::uint8_t middle) {
+        const std::uint32_t w = 64, h = 64, row = w * 3, size = 54 + row * h;
+        std::vector<std::uint8_t> b(size, 0x80);
+        auto put32 = [&](std::size_t at, std::uint32_t v) {
+            for (int k = 0; k < 4; ++k)
+                b[at + k] = std::uint8_t(v >> (8 * k));
+        };
+        b[0] = 'B', b[1] = 'M';
+        put32(2, size), put32(6, 0), put32(10, 54), put32(14, 40), put32(18, w), put32(22, h);
+        b[26] = 1, b[27] = 0, b[28] = 24, b[29] = 0;
+        for (std::size_t at = 30; at < 54; ++at)
+            b[at] = 0;
+        std::fill_n(b.begin() + 54 + row * (h / 2), row, middle);
+        return b;
+    };
+    media["b"] = scribola_doc::Bytes(bmp(0x00));
+    auto dark = cached_pixmap(media, "b");
+    ASSERT_TRUE(dark && *dark);
+    media.erase("b");
+    media["b"] = scribola_doc::Bytes(bmp(0xFF));
+    auto light = cached_pixmap(media, "b");
+    ASSERT_TRUE(light && *light);
+    // Rows stand bottom up in the file: its middle one is row 31 from the top.
+    const std::size_t mid = (std::size_t(64) * 31 + 5) * 4;
+    EXPECT_NE((*light)->pixels.at(mid), (*dark)->pixels.at(mid));
 }
 
 TEST(PageBackground, TiledPictureWatermarkAndConcurrentRenders) {

@@ -62,6 +62,9 @@ public:
     const T &operator*() const { return *p_; }
     const T *operator->() const { return p_.get(); }
     const T *get() const { return p_.get(); }
+    // A reference that keeps nothing alive: it names these data alone, and
+    // nothing once every copy is gone.
+    std::weak_ptr<const T> weak() const { return p_; }
     friend bool operator==(const Shared &a, const Shared &b) {
         if (a.p_ == b.p_)
             return true;
