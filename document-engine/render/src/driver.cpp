@@ -1,6 +1,7 @@
 // The render driver: raster size, background, watermark, the two display
 // layers, and the pixels handed back as premultiplied RGBA.
 #include "painter.hpp"
+#include "bands.hpp"
 
 #include <core_telemetry/log.hpp>
 
@@ -9,9 +10,7 @@
 #include <exception>
 #include <new>
 
-#include <core_base/thread.hpp>
 
-#include <thread>
 #include <vector>
 
 #include <core_base/text.hpp>
@@ -185,14 +184,6 @@ void draw_page_picture(cairo_t* cr, const PagePicture& pic, const scribola_layou
     cairo_identity_matrix(cr);
 }
 
-// Threads for one render: the processors but one, 1 to 8; bands of at
-// least 64 rows.
-std::uint32_t band_count(std::uint32_t height) {
-    const unsigned cpus = core_base::thread::usable_cores();
-    const std::uint32_t threads = std::clamp<std::uint32_t>(cpus - 1, 1, 8);
-    return std::clamp<std::uint32_t>(height / 64, 1, threads);
-}
-
 // Draws the page into `height` rows of RGBA pixels starting at `rows`:
 // background, watermark, layers; then the native words become R, G, B, A.
 void draw_rows(std::uint8_t* rows, std::uint32_t width, std::uint32_t height, const scribola_doc::Document& doc,
@@ -284,36 +275,11 @@ Rendered render_region(const scribola_doc::Document& doc, const scribola_layout:
     // pool or state worth reusing, and making one costs next to nothing.
     const auto layers = scribola_layout::display::page_layers(doc, page, options.view);
     const auto picture = page_picture(doc, page);
-    const std::uint32_t bands = band_count(h);
-    const std::uint32_t rows = (h + bands - 1) / bands;
-    auto draw_band = [&](std::uint32_t top) {
-        const std::uint32_t bh = std::min(rows, h - top);
+    draw_in_bands(h, [&](std::uint32_t top, std::uint32_t bh) {
         Transform bt = t;
         bt[5] -= top;
         draw_rows(out.pixels.data() + std::size_t(top) * w * 4, w, bh, doc, page, layers, bt, bg, picture, options);
-    };
-    // A band that fails (memory, mostly) hands its exception to this thread,
-    // which throws it once every band has ended, as a page drawn in one
-    // piece would: thrown on a band's own thread it would end the process.
-    std::vector<std::exception_ptr> failed(bands);
-    auto guarded = [&](std::uint32_t b) {
-        try {
-            draw_band(b * rows);
-        } catch (...) {
-            failed[b] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> workers;
-    for (std::uint32_t b = 1; b < bands && b * rows < h; ++b) {
-        auto started = core_base::thread::try_spawn("scribola-render", [&guarded, b] { guarded(b); });
-        if (started) workers.push_back(std::move(*started));
-        else guarded(b);
-    }
-    guarded(0);
-    for (auto& worker : workers) worker.join();
-    for (const auto& e : failed)
-        if (e)
-            std::rethrow_exception(e);
+    });
     return out;
 }
 

@@ -2,6 +2,8 @@
 // by words, and the drawing of one icon.
 #include "scribola_render/icon_lib.hpp"
 
+#include "bands.hpp"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -314,47 +316,51 @@ Rendered render(const Icon& icon, std::uint32_t size, std::uint32_t rgb) {
     if (index == list.size())
         return out;
     const auto& ps = pieces(index);
-    // The pages' rasteriser (cairo, premultiplied), on one surface of its
-    // own on the calling thread: an icon is one square of a few strokes,
-    // which the pages' bands on worker threads would only cut up.
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(out.pixels.data(), CAIRO_FORMAT_ARGB32, int(size),
-                                                                   int(size), int(size) * 4);
-    cairo_t* cr = cairo_create(surface);
-    const double k = size / 24.0;
-    cairo_scale(cr, k, k);
-    cairo_set_source_rgba(cr, (rgb & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, ((rgb >> 16) & 0xFF) / 255.0, 1);
-    cairo_set_line_width(cr, 2);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_miter_limit(cr, 4);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    for (const Piece& p : ps) {
-        if (p.points.empty())
-            continue;
-        cairo_new_path(cr);
-        cairo_move_to(cr, p.points[0].first, p.points[0].second);
-        for (std::size_t i = 1; i < p.points.size(); ++i)
-            cairo_line_to(cr, p.points[i].first, p.points[i].second);
-        if (p.closed)
-            cairo_close_path(cr);
-        if (p.fill)
-            cairo_fill(cr);
-        else
-            cairo_stroke(cr);
-    }
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    cairo_surface_destroy(surface);
-    // Cairo's native words (premultiplied ARGB) to premultiplied R, G, B, A.
-    auto* px = out.pixels.data();
-    for (std::size_t i = 0, n = std::size_t(size) * size; i < n; ++i, px += 4) {
-        std::uint32_t w;
-        std::memcpy(&w, px, 4);
-        px[0] = std::uint8_t(w >> 16);
-        px[1] = std::uint8_t(w >> 8);
-        px[2] = std::uint8_t(w);
-        px[3] = std::uint8_t(w >> 24);
-    }
+    // Drawn as the pages are: cairo, premultiplied, in bands of rows on
+    // worker threads, each band a surface of its own over its rows.
+    draw_in_bands(size, [&](std::uint32_t top, std::uint32_t rows) {
+        std::uint8_t* band = out.pixels.data() + std::size_t(top) * size * 4;
+        cairo_surface_t* surface =
+            cairo_image_surface_create_for_data(band, CAIRO_FORMAT_ARGB32, int(size), int(rows), int(size) * 4);
+        cairo_t* cr = cairo_create(surface);
+        const double k = size / 24.0;
+        cairo_translate(cr, 0, -double(top));
+        cairo_scale(cr, k, k);
+        cairo_set_source_rgba(cr, (rgb & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, ((rgb >> 16) & 0xFF) / 255.0,
+                              1);
+        cairo_set_line_width(cr, 2);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_miter_limit(cr, 4);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        for (const Piece& p : ps) {
+            if (p.points.empty())
+                continue;
+            cairo_new_path(cr);
+            cairo_move_to(cr, p.points[0].first, p.points[0].second);
+            for (std::size_t i = 1; i < p.points.size(); ++i)
+                cairo_line_to(cr, p.points[i].first, p.points[i].second);
+            if (p.closed)
+                cairo_close_path(cr);
+            if (p.fill)
+                cairo_fill(cr);
+            else
+                cairo_stroke(cr);
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        cairo_surface_destroy(surface);
+        // Cairo's native words (premultiplied ARGB) to premultiplied R, G, B, A.
+        auto* px = band;
+        for (std::size_t i = 0, n = std::size_t(size) * rows; i < n; ++i, px += 4) {
+            std::uint32_t w;
+            std::memcpy(&w, px, 4);
+            px[0] = std::uint8_t(w >> 16);
+            px[1] = std::uint8_t(w >> 8);
+            px[2] = std::uint8_t(w);
+            px[3] = std::uint8_t(w >> 24);
+        }
+    });
     return out;
 }
 

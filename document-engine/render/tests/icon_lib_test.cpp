@@ -119,6 +119,13 @@ TEST(IconLib, Render) {
     // Two pixels wide: column 10 and column 13 stay clear at that row.
     EXPECT_EQ(ff.pixels[(6 * 24 + 10) * 4 + 3], 0);
     EXPECT_EQ(ff.pixels[(6 * 24 + 13) * 4 + 3], 0);
+    // A large icon is drawn in bands of rows: its bars run unbroken through
+    // every band.
+    auto big = icon_lib::render(*plus, 480, 0xFF);
+    for (std::uint32_t y = 130; y < 350; y += 7)
+        ASSERT_EQ(big.pixels[(std::size_t(y) * 480 + 240) * 4 + 3], 255) << y;
+    EXPECT_EQ(big.pixels[(std::size_t(240) * 480 + 150) * 4 + 3], 255);
+    EXPECT_EQ(big.pixels[(std::size_t(400) * 480 + 150) * 4 + 3], 0);
     EXPECT_EQ(icon_lib::render(*plus, 4, 0).width, 8u);
     EXPECT_EQ(icon_lib::render(*plus, 10000, 0).width, 4096u);
     // An id outside the table draws nothing.
