@@ -1756,25 +1756,33 @@ TEST(DrawingAlternates, StandaloneInkTakesItsNewPlacement) {
     }
 }
 
-TEST(DrawingAlternates, AnInkMemberWhoseFallbackCannotBeKeptKeepsItsOwnMarkup) {
-    // The fallback's picture names a relationship the part does not have.
+// A group drawing of 200 × 100 points holding `members`, read beside one ink
+// part (rId11) and the picture every document of these tests has (rId7).
+Document read_ink_group(const std::string& members) {
     const std::string group =
         "<w:r><w:drawing><wp:inline><wp:extent cx=\"2540000\" cy=\"1270000\"/><wp:docPr id=\"3\" name=\"g\"/>"
         "<a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\">"
         "<wpg:wgp><wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"2540000\" cy=\"1270000\"/>"
-        "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"2540000\" cy=\"1270000\"/></a:xfrm></wpg:grpSpPr>"
-        "<mc:AlternateContent mc:Ignorable=\"w14\"><mc:Choice Requires=\"wpi\"><w14:contentPart r:id=\"rId11\">"
-        "<w14:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"635000\" cy=\"635000\"/></w14:xfrm></w14:contentPart>"
-        "</mc:Choice><mc:Fallback><pic:pic><pic:nvPicPr><pic:cNvPr id=\"6\" name=\"p\"/><pic:cNvPicPr/>"
-        "</pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rId99\"/></pic:blipFill><pic:spPr/></pic:pic>"
-        "</mc:Fallback></mc:AlternateContent></wpg:wgp></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+        "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"2540000\" cy=\"1270000\"/></a:xfrm></wpg:grpSpPr>" +
+        members + "</wpg:wgp></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
     const std::string types =
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"xml\" "
         "ContentType=\"application/xml\"/><Override PartName=\"/word/ink/ink1.xml\" "
         "ContentType=\"application/inkml+xml\"/></Types>";
-    Document d = read_doc(group, {{"rId11", "customXml", "ink/ink1.xml"}},
-                          {{"word/ink/ink1.xml", "<ink xmlns=\"http://www.w3.org/2003/InkML\"/>"},
-                           {"[Content_Types].xml", types}});
+    return read_doc(group, {{"rId11", "customXml", "ink/ink1.xml"}},
+                    {{"word/ink/ink1.xml", "<ink xmlns=\"http://www.w3.org/2003/InkML\"/>"},
+                     {"[Content_Types].xml", types}});
+}
+
+TEST(DrawingAlternates, AnInkMemberWhoseFallbackCannotBeKeptKeepsItsOwnMarkup) {
+    // The fallback's picture names a relationship the part does not have.
+    const std::string members =
+        "<mc:AlternateContent mc:Ignorable=\"w14\"><mc:Choice Requires=\"wpi\"><w14:contentPart r:id=\"rId11\">"
+        "<w14:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"635000\" cy=\"635000\"/></w14:xfrm></w14:contentPart>"
+        "</mc:Choice><mc:Fallback><pic:pic><pic:nvPicPr><pic:cNvPr id=\"6\" name=\"p\"/><pic:cNvPicPr/>"
+        "</pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rId99\"/></pic:blipFill><pic:spPr/></pic:pic>"
+        "</mc:Fallback></mc:AlternateContent>";
+    Document d = read_ink_group(members);
     const auto* g = first_object(d) ? first_object(d)->as<InlineObject::Group>() : nullptr;
     ASSERT_TRUE(g);
     ASSERT_EQ(g->children.size(), 1u);
@@ -1789,11 +1797,7 @@ TEST(DrawingAlternates, InkMembersOfAGroupKeepTheirMarkupAndPlace) {
     // bare; a third names no ink part and is left out.
     const std::string xfrm = "<w14:xfrm flipH=\"1\"><a:off x=\"1270000\" y=\"0\"/><a:ext cx=\"635000\" "
                              "cy=\"635000\"/></w14:xfrm>";
-    const std::string group =
-        "<w:r><w:drawing><wp:inline><wp:extent cx=\"2540000\" cy=\"1270000\"/><wp:docPr id=\"3\" name=\"g\"/>"
-        "<a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\">"
-        "<wpg:wgp><wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"2540000\" cy=\"1270000\"/>"
-        "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"2540000\" cy=\"1270000\"/></a:xfrm></wpg:grpSpPr>"
+    const std::string members =
         "<mc:AlternateContent mc:Ignorable=\"w14\"><mc:Choice Requires=\"wpi\"><w14:contentPart r:id=\"rId11\">"
         "<w14:nvContentPartPr><w14:cNvPr id=\"5\" name=\"Ink 5\" descr=\"Signature\"/></w14:nvContentPartPr>" +
         xfrm +
@@ -1803,11 +1807,7 @@ TEST(DrawingAlternates, InkMembersOfAGroupKeepTheirMarkupAndPlace) {
         "</mc:Fallback></mc:AlternateContent>"
         "<w14:contentPart r:id=\"rId11\"><w14:xfrm><a:off x=\"0\" y=\"635000\"/><a:ext cx=\"254000\" "
         "cy=\"254000\"/></w14:xfrm></w14:contentPart>"
-        "<w14:contentPart r:id=\"rId7\"/></wpg:wgp></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
-    const std::string types =
-        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"xml\" "
-        "ContentType=\"application/xml\"/><Override PartName=\"/word/ink/ink1.xml\" "
-        "ContentType=\"application/inkml+xml\"/></Types>";
+        "<w14:contentPart r:id=\"rId7\"/>";
     auto ink_of = [](const InlineObject& o) { return o.as<InlineObject::Graphic>(); };
     auto check = [&](const Document& d, const char* when) {
         const auto* g = first_object(d) ? first_object(d)->as<InlineObject::Group>() : nullptr;
@@ -1832,9 +1832,7 @@ TEST(DrawingAlternates, InkMembersOfAGroupKeepTheirMarkupAndPlace) {
         EXPECT_FLOAT_EQ(b->h, 20) << when;
         EXPECT_TRUE(b->graphic->source->xml.starts_with("<w14:contentPart ")) << when;
     };
-    Document d = read_doc(group, {{"rId11", "customXml", "ink/ink1.xml"}},
-                          {{"word/ink/ink1.xml", "<ink xmlns=\"http://www.w3.org/2003/InkML\"/>"},
-                           {"[Content_Types].xml", types}});
+    Document d = read_ink_group(members);
     check(d, "read");
     const auto* g = first_object(d)->as<InlineObject::Group>();
     ASSERT_TRUE(g && g->children.size() == 2u);

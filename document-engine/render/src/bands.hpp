@@ -1,8 +1,10 @@
 #pragma once
 // One raster drawn in bands of rows, each by its own thread with its own
-// rasteriser context over its rows of the one buffer.
+// rasteriser context over its rows of the one buffer, and the rasteriser's
+// words turned into the raster's bytes.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <thread>
@@ -51,6 +53,19 @@ inline void draw_in_bands(std::uint32_t height, const std::function<void(std::ui
     for (const auto& e : failed)
         if (e)
             std::rethrow_exception(e);
+}
+
+// Cairo's native words (premultiplied ARGB) to premultiplied R, G, B, A, in
+// place, for `count` pixels from `px`.
+inline void argb_words_to_rgba(std::uint8_t* px, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i, px += 4) {
+        std::uint32_t w;
+        std::memcpy(&w, px, 4);
+        px[0] = std::uint8_t(w >> 16);
+        px[1] = std::uint8_t(w >> 8);
+        px[2] = std::uint8_t(w);
+        px[3] = std::uint8_t(w >> 24);
+    }
 }
 
 } // namespace scribola_render

@@ -212,15 +212,7 @@ void draw_rows(std::uint8_t* rows, std::uint32_t width, std::uint32_t height, co
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
-    auto* p = rows;
-    for (std::size_t i = 0, n = std::size_t(width) * height; i < n; ++i, p += 4) {
-        std::uint32_t px;
-        std::memcpy(&px, p, 4);
-        p[0] = std::uint8_t(px >> 16);
-        p[1] = std::uint8_t(px >> 8);
-        p[2] = std::uint8_t(px);
-        p[3] = std::uint8_t(px >> 24);
-    }
+    argb_words_to_rgba(rows, std::size_t(width) * height);
 }
 
 Rendered paper_pixel(Rgb c) {

@@ -350,16 +350,7 @@ Rendered render(const Icon& icon, std::uint32_t size, std::uint32_t rgb) {
         cairo_destroy(cr);
         cairo_surface_flush(surface);
         cairo_surface_destroy(surface);
-        // Cairo's native words (premultiplied ARGB) to premultiplied R, G, B, A.
-        auto* px = band;
-        for (std::size_t i = 0, n = std::size_t(size) * rows; i < n; ++i, px += 4) {
-            std::uint32_t w;
-            std::memcpy(&w, px, 4);
-            px[0] = std::uint8_t(w >> 16);
-            px[1] = std::uint8_t(w >> 8);
-            px[2] = std::uint8_t(w);
-            px[3] = std::uint8_t(w >> 24);
-        }
+        argb_words_to_rgba(band, std::size_t(size) * rows);
     });
     return out;
 }
