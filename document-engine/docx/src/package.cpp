@@ -71,7 +71,7 @@ DocxResult<Package> open_zip(std::string_view bytes) {
         auto read = zip.read(i, part_cap(used), FIRST_CAPACITY);
         if (!read) {
             SEVO_WARN("scribola_docx::package",
-                      "docx: zip entry " + name + " unreadable: " + read.error().message);
+                      "docx: zip entry " + shown(name) + " unreadable: " + read.error().message);
             continue;
         }
         if (read->over)

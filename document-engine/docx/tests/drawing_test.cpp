@@ -17,6 +17,7 @@
 #include "scribola_docx/write.hpp"
 #include "scribola_docx/xml.hpp"
 #include "write/ctx.hpp"
+#include "write/drawing.hpp"
 #include "write/drawing_wordml.hpp"
 #include "scribola_docx/package.hpp"
 #include "test_peer/rows.hpp"
@@ -81,6 +82,16 @@ const InlineObject::Image& image_of(const Document& d) {
     const auto* im = o ? o->as<InlineObject::Image>() : nullptr;
     EXPECT_TRUE(im);
     return im ? *im : none;
+}
+
+TEST(DrawingPlacement, LengthsInEmuAreClampedAndOnlyNotANumberIsZero) {
+    using scribola_docx::write::emu;
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(emu(1.5f, 0, 14400), 19050);
+    EXPECT_EQ(emu(inf, 0, 14400), 14400 * 12700);
+    EXPECT_EQ(emu(-inf, 0, 14400), 0);
+    EXPECT_EQ(emu(inf, 0, 100), 100 * 12700);
+    EXPECT_EQ(emu(std::nanf(""), 0, 14400), 0);
 }
 
 TEST(DrawingPlacement, AnchorsFloatAsTheirAttributesSay) {

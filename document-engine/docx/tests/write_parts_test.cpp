@@ -594,6 +594,8 @@ TEST(WriteMath, GeneratedAndKeptMarkup) {
     // Kept markup with anything beside the equation is not spliced.
     kept.omml = "<m:oMath><m:r><m:t>k</m:t></m:r></m:oMath><w:p/>";
     EXPECT_FALSE(has(omml(kept), "<w:p/>"));
+    kept.omml = "<m:oMath><m:r><m:t>k</m:t></m:r></m:oMath>stray";
+    EXPECT_FALSE(has(omml(kept), "stray"));
     // Without nodes the linear text gives them.
     EXPECT_TRUE(has(omml(scribola_doc::math::Math{}, false, std::nullopt, "a/b"), "<m:f>"));
 

@@ -113,12 +113,7 @@ ENGINE_JSON_DESCRIBED(fill::GradientKind);
 ENGINE_JSON_DESCRIBED(fill::Gradient);
 ENGINE_JSON_DESCRIBED(fill::Fill);
 ENGINE_JSON_DESCRIBED(std::optional<fill::Fill>);
-// Letter fills come with nearly every run's text effects: read from the
-// text with their tag first, not through a node.
-template <>
-constinit const jsonkit::TypeReader jsonkit::Readers<wordart::TextFill>::table =
-    scribola_engine::json::tag_first::union_readers<wordart::TextFill>();
-template struct ::scribola_engine::json::Writers<wordart::TextFill>;
+ENGINE_JSON_DESCRIBED(wordart::TextFill);
 ENGINE_JSON_DESCRIBED(std::optional<wordart::TextFill>);
 
 namespace {

@@ -22,12 +22,16 @@ constexpr std::size_t MAX_FIELD_ITEMS = 100000;
 constexpr std::size_t MAX_INSTR = 2097152;
 constexpr std::size_t MAX_SIZE_MARKS = 64;
 
+// Field codes are split at white space as the table-of-contents passes split
+// them: Unicode white space, a no-break space included.
+std::size_t space_at(std::string_view s, std::size_t i) {
+    const auto d = core_base::text::utf8_decode(s, i);
+    return d.valid && core_base::text::is_white_space(d.c) ? d.length : 0;
+}
+
 std::string_view first_word(std::string_view s) {
-    s = trim_white_space(s);
-    std::size_t i = 0;
-    while (i < s.size() && !core_base::text::is_ascii_space(s[i]))
-        ++i;
-    return s.substr(0, i);
+    const auto words = core_base::text::white_space_words(s, 1);
+    return words.empty() ? std::string_view() : words.front();
 }
 
 // The field the next piece of content belongs to; none with `drop` clear
@@ -64,8 +68,8 @@ std::vector<std::pair<std::string, bool>> link_tokens(std::string_view s) {
     std::vector<std::pair<std::string, bool>> out;
     std::size_t i = 0;
     while (i < s.size()) {
-        if (core_base::text::is_ascii_space(s[i])) {
-            ++i;
+        if (const std::size_t n = space_at(s, i)) {
+            i += n;
             continue;
         }
         std::string tok;
@@ -83,7 +87,7 @@ std::vector<std::pair<std::string, bool>> link_tokens(std::string_view s) {
                 ++i;
             out.emplace_back(std::move(tok), true);
         } else {
-            while (i < s.size() && !core_base::text::is_ascii_space(s[i]) && s[i] != '"')
+            while (i < s.size() && !space_at(s, i) && s[i] != '"')
                 tok.push_back(s[i++]);
             out.emplace_back(std::move(tok), false);
         }

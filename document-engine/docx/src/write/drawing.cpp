@@ -477,7 +477,7 @@ void write_graphic(WriteCtx& ctx, std::string& out, const InlineObject::Graphic&
 std::string new_drawing_id(WriteCtx& ctx) { return next_drawing_id(ctx); }
 
 std::int64_t emu(float points, float lo, float hi) {
-    if (!std::isfinite(points))
+    if (std::isnan(points))
         return 0;
     double v = std::clamp<double>(points, lo, hi) * 12700.0;
     return static_cast<std::int64_t>(std::llround(v));

@@ -37,7 +37,8 @@ struct DrawingState {
 
 inline constexpr std::string_view DECORATIVE_EXT = "{C183D7F6-B498-43B3-948B-1728B52AA6E4}";
 
-// Points to EMU: clamped, rounded half away from zero; not finite gives 0.
+// Points to EMU: clamped (an infinite length to its bound), rounded half away
+// from zero; not a number gives 0.
 std::int64_t emu(float points, float lo, float hi);
 
 std::vector<std::pair<std::string, std::string>> write_xfrm(float rot, bool flip_h, bool flip_v);

@@ -364,8 +364,16 @@ void write_omml(std::string& out, std::string_view linear, bool display, const s
         auto root = omml.size() > 7 && omml.starts_with("<m:oMath") ? parse_kept(omml) : std::nullopt;
         if (!root)
             return false;
-        auto elements = root->elements();
-        return elements.size() == 1 && elements[0]->name == "m:oMath";
+        std::size_t equations = 0;
+        for (const auto& c : root->children) {
+            if (const auto* e = c.element()) {
+                if (e->name != "m:oMath" || ++equations > 1)
+                    return false;
+            } else if (const auto* t = c.text(); t && !core_base::text::trim_white_space(*t).empty()) {
+                return false;
+            }
+        }
+        return equations == 1;
     };
     if (kept_alone(use->omml)) {
         out += use->omml;

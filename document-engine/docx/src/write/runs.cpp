@@ -193,7 +193,7 @@ void write_enclosure_field(WriteCtx& ctx, std::string& out, const scribola_doc::
     const auto& doc = *ctx.doc;
     auto half = [](double v) { return static_cast<float>(std::round(v * 2) / 2); };
     double s = props.size ? *props.size : doc.styles->resolve_char_in(std::nullopt, nullptr, props).size;
-    s = std::isfinite(s) ? std::clamp<double>(s, 1, 1638) : 1;
+    s = std::isnan(s) ? 1 : std::clamp<double>(s, 1, 1638);
     CharProps symbol = props, text = props;
     if (e.enlarge) {
         symbol.size = half(1.5 * s);

@@ -447,12 +447,8 @@ struct Conv {
         auto jc = [](std::string_view t) {
             return t == "left" ? m::ColJc::Left : t == "right" ? m::ColJc::Right : m::ColJc::Center;
         };
-        // Alignments stand apart by white space as the notation's keywords do;
-        // a cell's own attribute is read the same way.
-        auto first_align = [&](std::string_view v) {
-            const auto words = tx::white_space_words(v, 1);
-            return jc(words.empty() ? std::string_view() : words.front());
-        };
+        // The table's alignments stand apart by white space as the notation's
+        // keywords do; a cell's own attribute is compared whole.
         std::vector<m::ColJc> cols;
         if (auto ca = attr(el.attrs, "columnalign"))
             for (std::string_view w : tx::white_space_words(*ca))
@@ -464,7 +460,7 @@ struct Conv {
         if (cols.empty() && first_row) {
             for (const El *c : elements(*first_row))
                 if (local(c->name) == "mtd")
-                    cols.push_back(first_align(attr(c->attrs, "columnalign").value_or("")));
+                    cols.push_back(jc(attr(c->attrs, "columnalign").value_or("")));
             if (std::all_of(cols.begin(), cols.end(), [](m::ColJc j) { return j == m::ColJc::Center; }))
                 cols.clear();
         }

@@ -33,7 +33,5 @@ ENGINE_JSON_EXTERN(scribola_doc::fill::GradientKind);
 ENGINE_JSON_EXTERN(scribola_doc::fill::Gradient);
 ENGINE_JSON_EXTERN(scribola_doc::fill::Fill);
 ENGINE_JSON_EXTERN(std::optional<scribola_doc::fill::Fill>);
-// Read from the text tag first, its table defined with it.
-template <> const jsonkit::TypeReader jsonkit::Readers<scribola_doc::wordart::TextFill>::table;
-extern template struct ::scribola_engine::json::Writers<scribola_doc::wordart::TextFill>;
+ENGINE_JSON_EXTERN(scribola_doc::wordart::TextFill);
 ENGINE_JSON_EXTERN(std::optional<scribola_doc::wordart::TextFill>);
