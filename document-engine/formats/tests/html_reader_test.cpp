@@ -241,10 +241,12 @@ TEST(HtmlReader, Tables) {
     EXPECT_TRUE(html::read("<table><tr></tr><tr></tr></table>").blocks.empty());
 
     auto spans = html::read("<table><tr><td colspan='0'>a</td><td colspan=200>b</td>"
-                            "<td rowspan=5000 bgcolor=red valign=MIDDLE>c</td></tr><tr><td>d</td></tr></table>");
+                            "<td rowspan=5000 bgcolor=red valign=MIDDLE>c</td><td colspan=99999999999>e</td></tr>"
+                            "<tr><td>d</td></tr></table>");
     auto &r0 = spans.blocks.at(0).table()->rows.at(0);
     EXPECT_EQ(r0[0].colspan, 1u);
     EXPECT_EQ(r0[1].colspan, 63u);
+    EXPECT_EQ(r0.at(3).colspan, 63u); // past the 32-bit range still a number
     EXPECT_EQ(r0[2].rowspan, 1000u);
     EXPECT_EQ(r0[2].shading, (model::Rgb{255, 0, 0}));
     EXPECT_EQ(r0[2].valign, model::VAlign::Center);

@@ -137,6 +137,8 @@ TEST(LatexReader, Commands) {
         {"\\label{l}\\ref{l} \\href{http://a}{t} \\url{u}", "P:#l[l](#l) [t](http://a) [u](u)\n"},
         {"\\newpage\\section{S}", "H1 pb:S\n"},
         {"\\href{javascript:alert(1)}{t} \\url{vbscript:x}", "P:t vbscript:x\n"},
+        // A refused target inside a link keeps the link it stands in.
+        {"\\href{http://a}{a \\href{javascript:x}{b}}", "P:[a b](http://a)\n"},
         // Anchors between paragraphs join the next one instead of standing alone.
         {"\\hypertarget{h}{%\n\\section{H}\\label{l}}\n\nText\\label{end}", "H1:#hH\nP:#lText#end\n"},
     };
@@ -197,6 +199,8 @@ TEST(LatexReader, Tables) {
         // One sign at most: "-+2" is no number, so the cell spans one row.
         {"\\begin{tabular}{c}\\multirow{-+2}{*}{z} \\\\ \\multirow{+2}{*}{y}\\end{tabular}",
          "T[z|][r2y|]\n"},
+        // A count past the 64-bit range is the largest: capped as any other.
+        {"\\begin{tabular}{c}\\multicolumn{99999999999999999999999}{c}{y}\\end{tabular}", "T[c63y|]\n"},
         {"\\begin{tabular}{c}\\end{tabular}", ""},
         {"\\begin{tabular}{cc}{a & b} & \\begin{tabular}{c} x \\end{tabular}\\end{tabular}",
          "T[a b|T|]\n"},

@@ -1245,14 +1245,16 @@ TEST(OdtMeta, DatesAndKeywords) {
         std::string meta = std::string("<office:document-meta><office:meta><meta:creation-date>") +
                            c.in + "</meta:creation-date><meta:keyword>x</meta:keyword>"
                                   "<meta:keyword>y&amp;z</meta:keyword><dc:creator>C</dc:creator>"
-                                  "<dc:title>T<b>lost</b>lost</dc:title><x:subject>no</x:subject>"
+                                  "<dc:title>T<b>lost</b>kept</dc:title><x:subject>no</x:subject>"
                                   "</office:meta></office:document-meta>";
         sd::Document d = imported(package(content_xml(""), "", {{"meta.xml", meta}}));
         FMeta m = from_doc(d, false).meta;
         EXPECT_EQ(m.created, c.want) << c.in;
         EXPECT_EQ(m.keywords, "x, y&z");
         EXPECT_EQ(m.author, "C");
-        EXPECT_EQ(m.title, "T");
+        // The text inside another element is not the title's; after it ends
+        // the title is the innermost open element again.
+        EXPECT_EQ(m.title, "Tkept");
         EXPECT_EQ(m.subject, "");
     }
 }

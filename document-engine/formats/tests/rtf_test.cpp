@@ -460,6 +460,13 @@ TEST(RtfFields, LinksBookmarksAndPictures) {
     EXPECT_EQ(ps[0]->text(), "go after");
     EXPECT_EQ(ffx::run(*ps[0], 0)->fmt.link, "https://x.cz");
     EXPECT_FALSE(ffx::run(*ps[0], 1)->fmt.link);
+    // An older numbering group outside a paragraph's text is passed over whole:
+    // its text does not join the instruction.
+    auto numbered = parsed("{\\rtf1 {\\field{\\*\\fldinst {\\pn{\\pntxtb X}}HYPERLINK \"https://y.cz\"}"
+                           "{\\fldrslt go}}}");
+    ps = ffx::paras(numbered.body);
+    ASSERT_EQ(ps.size(), 1u);
+    EXPECT_EQ(ffx::run(*ps[0], 0)->fmt.link, "https://y.cz");
 
     auto marks = parsed("{\\rtf1 a{\\*\\bkmkstart here}b{\\*\\bkmkstart   }}");
     ps = ffx::paras(marks.body);

@@ -44,7 +44,7 @@ std::string xlsx_fixture(bool date1904 = false, std::string sheet1 = {}) {
                      "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/></cellXfs></styleSheet>";
     std::string s1 = "<worksheet><sheetData>"
                      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v> 0 </v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
-                     "<c r=\"C1\" t=\"s\"><v>3</v></c></row>"
+                     "<c r=\"C1\" t=\"s\"><v>0000000000003</v></c></row>"
                      "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>2</v></c><c r=\"C3\" s=\"1\"><v>45000</v></c></row>"
                      "<row><c t=\"inlineStr\"><is><t>Jana</t></is></c><c t=\"b\"><v>1</v></c><c s=\"2\"><v>0.5</v></c>"
                      "<c t=\"e\"><v>#N/A</v></c><c><v>0.30000000000000004</v></c></row>"

@@ -20,9 +20,23 @@ namespace {
 constexpr std::uint64_t kColorCacheBytes = 67108864;
 constexpr std::size_t kColorCacheEntries = 4096;
 
+// A glyph of one face at one strike size: the three apart, so no two ever
+// share an entry.
+struct GlyphKey {
+    std::uint64_t face = 0;
+    std::uint32_t strike = 0, glyph = 0;
+    bool operator==(const GlyphKey&) const = default;
+};
+struct GlyphKeyHash {
+    std::size_t operator()(const GlyphKey& k) const {
+        std::uint64_t h = k.face * 0x9E3779B97F4A7C15ull;
+        h ^= (std::uint64_t(k.strike) << 32 | k.glyph) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        return std::size_t(h);
+    }
+};
 struct ColorCache {
     std::mutex lock;
-    std::unordered_map<std::uint64_t, SharedColorGlyph> entries;
+    std::unordered_map<GlyphKey, SharedColorGlyph, GlyphKeyHash> entries;
     std::uint64_t total = 0;
 };
 ColorCache& color_cache() {
@@ -73,7 +87,7 @@ std::optional<Pixmap> strike_pixmap(const scribola_fonts::fontdb::BitmapGlyph& b
 SharedColorGlyph cached_color_glyph(const scribola_fonts::fontdb::FontFace& face, std::uint32_t glyph, double ppem) {
     if (!face.has_color_glyphs()) return nullptr;
     const std::uint32_t strike = strike_size(ppem);
-    const std::uint64_t key = (std::uint64_t(face.id) << 40) ^ (std::uint64_t(strike) << 24) ^ glyph;
+    const GlyphKey key{std::uint64_t(face.id), strike, glyph};
     auto& c = color_cache();
     {
         std::lock_guard g(c.lock);

@@ -1,5 +1,6 @@
 #pragma once
 // Telling media buffers apart for the process-wide picture caches.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -22,5 +23,13 @@ struct Source {
 };
 
 inline Source source_of(const MediaBytes& bytes) { return {bytes.weak()}; }
+
+// One entry of a picture cache: what it was made from, what it made and what
+// that costs in bytes; the pixmap and vector caches share it.
+template <class T> struct MediaEntry {
+    Source source;
+    T value;
+    std::uint64_t bytes = 0;
+};
 
 } // namespace scribola_render

@@ -97,11 +97,7 @@ Pixmap reduced(const Pixmap& src) {
     return out;
 }
 
-struct Entry {
-    Source source;
-    std::optional<SharedPixmap> value;
-    std::uint64_t bytes = 0;
-};
+using Entry = MediaEntry<std::optional<SharedPixmap>>;
 
 struct Cache {
     std::mutex lock;

@@ -22,11 +22,7 @@ constexpr std::uint64_t kVectorCacheBytes = 134217728;
 constexpr std::size_t kVectorCacheEntries = 256;
 constexpr std::uint32_t kMaxBitmapSide = 30000;
 
-struct VectorEntry {
-    Source source;
-    SharedVector value;
-    std::uint64_t bytes = 0;
-};
+using VectorEntry = MediaEntry<SharedVector>;
 struct VectorCache {
     std::mutex lock;
     std::unordered_map<std::string, VectorEntry> entries;

@@ -579,8 +579,9 @@ void open_table_part(Builder& b, std::uint8_t kind, const Attrs& attrs, model::F
         if (css_valign)
             cell.valign = css_valign;
         if (const std::string* cs = find_attr(attrs, "colspan")) {
-            auto n = parse_int(*cs);
-            cell.colspan = !n || *n == 0 ? 1 : std::min<std::uint32_t>(*n, 63);
+            // Any unsigned number, however long: past 63 it spans 63.
+            auto n = core_base::text::plus_digits(core_base::text::trim_white_space(*cs));
+            cell.colspan = !n || *n == 0 ? 1 : static_cast<std::uint32_t>(std::min<std::uint64_t>(*n, 63));
         }
         if (const std::string* rs = find_attr(attrs, "rowspan")) {
             auto n = parse_int(*rs);

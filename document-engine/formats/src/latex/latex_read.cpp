@@ -897,7 +897,7 @@ void skip_args(Reader &r, const std::string &name) {
 }
 
 // A link target, unless the safe-link check refuses it (a script scheme):
-// such text keeps no link, as in the other readers.
+// such text keeps the link it stands in, if any, as in the other readers.
 std::optional<std::string> safe_link(std::string target) {
     if (target.empty() || scribola_doc::link::is_safe_href(target))
         return target;
@@ -906,7 +906,10 @@ std::optional<std::string> safe_link(std::string target) {
 
 void link_run(Reader &r, std::string_view text, std::optional<std::string> link) {
     model::Fmt saved = r.fmt;
-    r.fmt.link = link ? safe_link(std::move(*link)) : std::nullopt;
+    if (!link)
+        r.fmt.link.reset();
+    else if (auto safe = safe_link(std::move(*link)))
+        r.fmt.link = std::move(safe);
     push_text(r, text);
     r.fmt = std::move(saved);
 }
@@ -1050,10 +1053,16 @@ bool reference_command(Reader &r, const std::string &name, std::string_view base
         push_text(r, arg_text(r));
     } else if (name == "href") {
         auto u = safe_link(arg_text(r));
-        styled_group(r, next_arg(r), [&](model::Fmt &f) { f.link = u; });
+        styled_group(r, next_arg(r), [&](model::Fmt &f) {
+            if (u)
+                f.link = u;
+        });
     } else if (name == "hyperlink") {
         auto u = safe_link("#" + arg_text(r));
-        styled_group(r, next_arg(r), [&](model::Fmt &f) { f.link = u; });
+        styled_group(r, next_arg(r), [&](model::Fmt &f) {
+            if (u)
+                f.link = u;
+        });
     } else if (name == "cite" || name == "citep" || name == "citet" || name == "textcite" ||
                name == "autocite" || name == "parencite") {
         opt_arg(r);
@@ -1250,11 +1259,13 @@ std::optional<std::uint64_t> parse_count(std::string_view t) {
         t.remove_prefix(1);
     if (t.empty())
         return std::nullopt;
+    // A count past the 64-bit range is still a number: the largest one, which
+    // every caller caps.
     std::uint64_t v = 0;
     for (char c : t) {
-        if (c < '0' || c > '9' || v > (UINT64_MAX - 9) / 10)
+        if (c < '0' || c > '9')
             return std::nullopt;
-        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+        v = v > (UINT64_MAX - 9) / 10 ? UINT64_MAX : v * 10 + static_cast<std::uint64_t>(c - '0');
     }
     return v;
 }

@@ -198,7 +198,8 @@ void build_masters(const PageLayouts &state, Styles &styles);
 
 // meta.xml into the document properties.
 struct MetaTexts {
-    std::optional<std::string> current;
+    // The names of the open elements, the innermost last.
+    std::vector<std::string> open;
     std::string title, initial_creator, subject, description, creation_date, creator, date;
     std::vector<std::string> keywords;
 };

@@ -1102,16 +1102,17 @@ void build_masters(const PageLayouts &state, Styles &styles) {
 
 void read_meta(MetaTexts &m, const Ev &ev) {
     if (ev.kind == Ev::Kind::Start) {
-        m.current = std::string(ev.name);
+        m.open.emplace_back(ev.name);
         return;
     }
     if (ev.kind == Ev::Kind::End) {
-        m.current.reset();
+        if (!m.open.empty())
+            m.open.pop_back();
         return;
     }
-    if (!m.current)
+    if (m.open.empty())
         return;
-    const std::string &n = *m.current;
+    const std::string &n = m.open.back();
     std::string *field = n == "dc:title"               ? &m.title
                          : n == "meta:initial-creator" ? &m.initial_creator
                          : n == "dc:subject"           ? &m.subject

@@ -32,10 +32,10 @@ constexpr std::size_t MAX_SHAPE_PROPERTY = 64;
 std::optional<std::string> layout_field(std::string_view instruction) {
     std::string_view t = core_base::text::trim_white_space(instruction);
     std::string word(t.substr(0, t.find_first_of(" \t\\")));
-    for (char &c : word)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (word == "PAGE" || word == "NUMPAGES" || word == "SECTIONPAGES")
-        return word;
+    // Compared as ASCII, whatever the process locale's letter cases.
+    for (std::string_view name : {"PAGE", "NUMPAGES", "SECTIONPAGES"})
+        if (core_base::text::ascii_iequal(word, name))
+            return std::string(name);
     return std::nullopt;
 }
 
@@ -430,6 +430,10 @@ bool Reader::destination_word(const std::string &n, bool has, std::int32_t param
         numbering_read = OldNumbering{};
         return set(Dest::Numbering);
     }
+    // Anywhere else (a style, a field's instruction) its texts belong to no
+    // paragraph: the group is passed over whole.
+    if (n == "pn")
+        return set(Dest::Skip);
     if ((n == "pntxtb" || n == "pntxta") && st.dest == Dest::Numbering)
         return set(Dest::NumberingText, n == "pntxta" ? 1 : 0);
     if (skipped_destination(n) || (star_ && first)) {
@@ -1254,8 +1258,8 @@ core_base::Result<RtfParse, std::string> parse(std::string_view in) {
                             if (!r.levels_read.empty() && r.levels_read.back().text.size() < 64)
                                 r.levels_read.back().text.push_back(char32_t(hi * 16 + lo));
                         } else if (r.st.dest == Dest::Picture) {
-                            const char hex[2] = {in[i - 2] == '+' ? '0' : static_cast<char>(std::tolower(in[i - 2])),
-                                                 static_cast<char>(std::tolower(in[i - 1]))};
+                            const char hex[2] = {in[i - 2] == '+' ? '0' : core_base::text::ascii_lower(in[i - 2]),
+                                                 core_base::text::ascii_lower(in[i - 1])};
                             r.text(std::string_view(hex, 2));
                         } else {
                             r.push_byte(static_cast<std::uint8_t>(hi * 16 + lo));

@@ -465,6 +465,9 @@ std::string cell_text(XCell &&c, const std::vector<std::string> &shared,
         if (!n.empty() && n[0] == '+')
             n.remove_prefix(1);
         bool digits = !n.empty() && std::all_of(n.begin(), n.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+        // Leading zeros name the same string: only the digits after them count.
+        while (n.size() > 1 && n[0] == '0')
+            n.remove_prefix(1);
         if (!digits || n.size() > 12)
             return {};
         auto idx = std::strtoull(std::string(n).c_str(), nullptr, 10);
