@@ -27,9 +27,11 @@ namespace text = core_base::text;
 bool double_byte(std::uint16_t cp) { return cp == 932 || cp == 936 || cp == 949 || cp == 950; }
 
 // The double-byte code pages are decoded by the charset converters of the
-// platform's Unicode library, whose tables for these four are the ones the
-// web's decoders of "shift_jis", "gbk", "euc-kr" and "big5" use; a lead
-// byte stays pending in the converter from one escape to the next.
+// platform's Unicode library. Their tables are nearly those of the web's
+// "shift_jis", "gbk", "euc-kr" and "big5" decoders but not quite: byte 0x80
+// of 932 and 936 gives U+FFFD, and a few Big5-HKSCS pairs give private-use
+// characters. A lead byte stays pending in the converter from one escape to
+// the next.
 const char *double_byte_converter(std::uint16_t cp) {
     switch (cp) {
     case 932: return "windows-31j";
