@@ -543,6 +543,12 @@ TEST(RtfSections, PageSetupHeadersAndFooters) {
         EXPECT_EQ(s.margin_left, c.left) << c.words;
         EXPECT_EQ(s.landscape, c.landscape) << c.words;
     }
+    // Section words inside a note are not the body's: its page stays, and the
+    // note's \\sect ends no section.
+    const auto noted = parsed("{\\rtf1\\pgwsxn12240 a{\\footnote\\pard n\\sect\\pgwsxn5000 m\\par}b}");
+    EXPECT_NEAR(noted.last_section.page_w, 612, 0.01);
+    for (const auto *p : ffx::paras(noted.body))
+        EXPECT_FALSE(p->section) << p->text();
     EXPECT_EQ(parsed("{\\rtf1\\cols0 x}").last_section.columns.count, 1u);
     EXPECT_EQ(parsed("{\\rtf1\\cols99 x}").last_section.columns.count, 45u);
     // Columns of their own widths, read and written back; a column without
