@@ -72,14 +72,15 @@ std::string SpawnError::text() const {
     return std::string("cannot start a thread: ") + system_error_text(code);
 }
 
-unsigned usable_cores() {
+unsigned usable_cores(unsigned when_unknown) {
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof set, &set) == 0) {
         const int n = CPU_COUNT(&set);
         if (n > 0) return unsigned(n);
     }
-    return std::max(1u, std::thread::hardware_concurrency());
+    const unsigned n = std::thread::hardware_concurrency();
+    return n > 0 ? n : std::max(1u, when_unknown);
 }
 
 core_base::Result<std::thread, SpawnError> try_spawn(std::string name, std::function<void()> body) {

@@ -14,10 +14,10 @@
 
 namespace scribola_render {
 
-// Threads for one render: the processors but one, 1 to 8; bands of at
-// least 64 rows.
+// Threads for one render: the processors but one, 1 to 8 (2 when their
+// number cannot be read); bands of at least 64 rows.
 inline std::uint32_t band_count(std::uint32_t height) {
-    const unsigned cpus = core_base::thread::usable_cores();
+    const unsigned cpus = core_base::thread::usable_cores(3);
     const std::uint32_t threads = std::clamp<std::uint32_t>(cpus - 1, 1, 8);
     return std::clamp<std::uint32_t>(height / 64, 1, threads);
 }

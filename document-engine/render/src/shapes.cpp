@@ -202,6 +202,8 @@ void draw_shape(cairo_t* cr, const Draw::Shape& sh, const Transform& t, const Vi
     // frame (shadow 200, half blur 50, glow 150, half outline 100), so 400
     // points round it leave out nothing that would show.
     if (!v.touches(x0 - 400, y0 - 400, x1 + 400, y1 + 400)) return;
+    // Connectors are drawn as straight lines here: a fill would have no area
+    // and a filled shadow or glow would vanish, so they stay stroked as lines.
     const bool fillable = !line_kind(sh.kind) && sh.fill.has_value();
     const bool outlined = sh.stroke.has_value();
     if (!fillable && !outlined) return;
@@ -232,6 +234,8 @@ void draw_shape(cairo_t* cr, const Draw::Shape& sh, const Transform& t, const Vi
         // A soft edge: the fill fades out in bands towards the rim, unoutlined.
         const double R = std::max(0.0f, std::min(*effects.soft_edge, std::min(r.width, r.height) / 2));
         for (auto [d, a] : scribola_doc::effects::bands(float(-R), 0, 1)) {
+            if (!(x0 - d < x1 + d && y0 - d < y1 + d))
+                continue;
             shape_outline(cr, sh, x0 - d, y0 - d, x1 + d, y1 + d);
             raster_paint(cr, sh.fill->faded(a), o);
             cairo_fill(cr);

@@ -25,9 +25,10 @@ struct SpawnError {
 core_base::Result<std::thread, SpawnError> try_spawn(std::string name, std::function<void()> body);
 
 // How many processors the calling thread may run on: its affinity mask, which
-// a pinned process narrows (at least 1). Helper threads beyond it only take
-// turns on the same processors and add their hand-overs to the work.
-unsigned usable_cores();
+// a pinned process narrows, else the machine's count, else `when_unknown` (at
+// least 1). Helper threads beyond it only take turns on the same processors
+// and add their hand-overs to the work.
+unsigned usable_cores(unsigned when_unknown = 1);
 
 // Names the calling thread.
 void set_current_name(std::string_view name);
