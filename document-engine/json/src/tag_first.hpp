@@ -15,10 +15,12 @@
 //
 // Reading must keep up with a plain DOM parse of the same text. On the
 // generated 300-page document of the form's benchmark (release build), the
-// blocks read at 1.21 GB/s and the whole document at 1.27 GB/s this way,
-// beside the DOM parse's 1.12 GB/s and 1.17 GB/s; buffering every tagged
-// object first read them at 405 MB/s and 435 MB/s (57k heap blocks, not
-// 31k).
+// blocks read at 1.11 to 1.13 GB/s and the whole document at 1.17 to 1.19
+// GB/s this way, beside the DOM parse's 1.09 to 1.12 and 1.13 to 1.15 GB/s
+// (two runs); buffering every tagged object first read them at 405 MB/s and
+// 435 MB/s (57k heap blocks, not 31k). Letter fills, though on nearly every
+// run, are buffered as the other fills are: read tag first they gave 1.16
+// to 1.20 and 1.25 GB/s, a gain the DOM's pace does not ask for.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
