@@ -224,6 +224,12 @@ void Exporter::tag_body_item(pdf::Surface& s, const Placed& placed, std::vector<
                 return as_figure(alt_of_graphic(g->alt, kind));
             }
             if (const auto* im = obj->as<Obj::Image>(); im && !im->alt.empty()) return as_figure(im->alt);
+        } else {
+            // An object the model no longer holds: its drawing still says
+            // what kind of graphic it was.
+            for (const auto& item : items)
+                if (const auto* g = item.as<Draw::Group>(); g && g->graphic_kind < 3)
+                    return as_figure(alt_of_graphic(g->alt_text, g->graphic_kind));
         }
         return as_figure("picture");
     }

@@ -212,6 +212,21 @@ TEST(Painter, TaggedPicturesAndGroups) {
     EXPECT_NE(content.find("/Artifact BMC"), std::string::npos);
 }
 
+// An object its page places but the document no longer holds is tagged by
+// the kind of graphic its drawing shows.
+TEST(Painter, AnObjectNotFoundIsTaggedByItsDrawingsKind) {
+    Canvas canvas;
+    canvas.options.tagged = true;
+    scribola_layout::Placed::Object o;
+    o.path = {7};
+    const scribola_layout::Placed placed{o};
+    Draw::Group chart;
+    chart.graphic_kind = 0;
+    canvas.ex.tag_body_item(canvas.surface, placed, {Draw{chart}});
+    ASSERT_EQ(canvas.ex.tags.size(), 1u);
+    EXPECT_EQ(std::get<pdf::TagBox>(canvas.ex.tags[0].children.at(0))->alt, "chart");
+}
+
 TEST(Painter, UnreadableFaceBecomesAnOutlineFaceForThePass) {
     scribola_fonts::fontdb::FontFace broken;
     broken.family = "Broken";
