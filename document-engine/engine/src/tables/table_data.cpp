@@ -533,9 +533,10 @@ std::uint64_t text_prefix(std::string_view key) {
 }
 
 // Numbers before texts; numbers by value in the total order of floats (equal
-// numbers, "2.0" and "2", are equal keys); texts by their collation bytes (a
-// shorter prefix first). Equal keys keep their order in both directions (the
-// sort is stable).
+// numbers, "2.0" and "2", are equal keys: a column sorts by what its cells
+// say, not how they are written, and rows of one value keep the order the
+// user gave them); texts by their collation bytes (a shorter prefix first).
+// Equal keys keep their order in both directions (the sort is stable).
 struct SortOrder {
     const std::string& bytes;
     const std::vector<std::pair<std::uint32_t, std::uint32_t>>& spans; // (start, length) in `bytes`
