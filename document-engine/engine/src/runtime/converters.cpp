@@ -46,33 +46,25 @@ std::optional<scribola_doc::Path> path_of(const jsonkit::Value* v) {
 }
 
 std::optional<Pos> full_form(const jsonkit::Value& v) {
-    const jsonkit::Value *story = nullptr, *path = nullptr, *off = nullptr;
-    bool story_given = true;
+    std::optional<StoryRef> s;
+    std::optional<scribola_doc::Path> p;
+    std::optional<std::uint64_t> off;
     if (const jsonkit::Object* o = v.as_object()) {
-        story = o->find("story");
-        path = o->find("path");
-        off = o->find("off");
         // No story means the main text: the rich-text model and editor pass positions so.
-        story_given = story != nullptr;
-    } else if (const jsonkit::Array* a = v.as_array()) {
-        if (a->size() != 3)
-            return std::nullopt;
-        std::optional<StoryRef> s = parse_story((*a)[0]);
-        auto p = path_of(&(*a)[1]);
+        const jsonkit::Value* story = o->find("story");
+        s = story ? parse_story(*story) : StoryRef::body();
+        p = path_of(o->find("path"));
+        off = count(o->find("off"));
+    } else if (const jsonkit::Array* a = v.as_array(); a && a->size() == 3) {
+        s = parse_story((*a)[0]);
+        p = path_of(&(*a)[1]);
         std::size_t next = 2;
-        auto o = form::next_index_in_value(*a, next);
-        if (!s || !p || !o || !*o)
-            return std::nullopt;
-        return Pos{*s, std::move(*p), static_cast<std::size_t>(**o)};
-    } else {
-        return std::nullopt;
+        if (auto n = form::next_index_in_value(*a, next); n && *n)
+            off = **n;
     }
-    std::optional<StoryRef> s = story_given ? parse_story(*story) : StoryRef::body();
-    auto p = path_of(path);
-    auto o = count(off);
-    if (!s || !p || !o)
+    if (!s || !p || !off)
         return std::nullopt;
-    return Pos{*s, std::move(*p), static_cast<std::size_t>(*o)};
+    return Pos{*s, std::move(*p), static_cast<std::size_t>(*off)};
 }
 
 std::optional<Pos> short_form(const jsonkit::Value& v) {
