@@ -6,6 +6,7 @@
 // (the goal: one 120 Hz period, 8.3 ms; each block has its right-click
 // menu).
 #include <benchmark/benchmark.h>
+#include "core_base/env.hpp"
 
 #include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app_testing/headless_window.hpp"
@@ -42,7 +43,7 @@ net::Occurrence occurrence(std::int64_t meeting, std::int64_t start, std::int64_
 }
 
 template <class F> void frames(benchmark::State& state, CalendarView view, F set_up) {
-    setenv("TZ", "Europe/Prague", 1);
+    core_base::env::set("TZ", "Europe/Prague");
     tzset();
     sevo_app_testing::HeadlessWindow w(sevo_app_testing::kNoServer, "Jana Nováková", "listek",
                                        std::nullopt, {1400, 900}, false);

@@ -12,6 +12,7 @@
 // a twentieth of a millisecond each). The level of each burst at the
 // microphone and at the speaker comes too, with what the road takes of it.
 #include "scratch_dir.hpp"
+#include "core_base/env.hpp"
 
 #include "capture/sound.hpp"
 #include "capture_testing/sound_server.hpp"
@@ -291,10 +292,10 @@ void BM_MouthToEar(benchmark::State& state) {
         state.SkipWithError("pulseaudio is not installed (scripts/setup installs it)");
         return;
     }
-    ::setenv("SEVO_ICE_LOOPBACK", "1", 1);
+    core_base::env::set("SEVO_ICE_LOOPBACK", "1");
     ScratchDir config("sevo-latency-bench");
-    ::setenv("XDG_CONFIG_HOME", config.dir.c_str(), 1);
-    ::unsetenv("APPDATA");
+    core_base::env::set("XDG_CONFIG_HOME", config.dir);
+    core_base::env::unset("APPDATA");
     capture_testing::SoundServer server(kDevices);
     if (!server.up()) {
         state.SkipWithError("the sound server did not start");

@@ -2,6 +2,7 @@
 // What the layout benchmarks share: the Debian faces they lay out in, the
 // words their generated prose is made of, and its character formatting.
 #include "scribola_doc/para.hpp"
+#include "core_base/env.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,7 +24,7 @@ inline void use_fonts(const char* name, std::initializer_list<const char*> faces
             std::error_code ec;
             fs::create_symlink(f, dir / fs::path(f).filename(), ec);
         }
-        ::setenv("SCRIBOLA_FONT_DIRS", dir.c_str(), 1);
+        core_base::env::set("SCRIBOLA_FONT_DIRS", dir);
         return true;
     }();
     (void)done;

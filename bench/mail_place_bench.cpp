@@ -6,6 +6,7 @@
 // 100,000 folders with the heap they hold per folder. The
 // accounts' servers refuse connections, so only the cache feeds them.
 #include <benchmark/benchmark.h>
+#include "core_base/env.hpp"
 #include <malloc.h>
 
 #include <chrono>
@@ -120,9 +121,9 @@ struct Place {
     std::string schema;
 
     Place() {
-        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        ::unsetenv("LOCALAPPDATA");
+        core_base::env::set("XDG_DATA_HOME", data);
+        core_base::env::set("XDG_CONFIG_HOME", config);
+        core_base::env::unset("LOCALAPPDATA");
         {
             auto c = cache::open(data / "sevo");
             if (!c)

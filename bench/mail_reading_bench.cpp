@@ -13,6 +13,7 @@
 //   CSS sanitizer), timed inside the interpreter, one clean after a first.
 // The peers run as whole processes, timed from start to end.
 #include <benchmark/benchmark.h>
+#include "core_base/env.hpp"
 
 #include <cstdlib>
 #include <fstream>
@@ -211,8 +212,8 @@ struct LargeBlob {
         if (!uploaded)
             throw std::runtime_error(uploaded.error().text());
         blob = *uploaded;
-        ::setenv("HOME", home.dir.c_str(), 1);
-        ::unsetenv("XDG_CONFIG_HOME");
+        core_base::env::set("HOME", home.dir);
+        core_base::env::unset("XDG_CONFIG_HOME");
     }
 
     jmap::Client session() const {

@@ -2,6 +2,7 @@
 // italic runs, one Arabic and one East Asian paragraph in every ten, fonts
 // loaded before timing.
 #include <benchmark/benchmark.h>
+#include "core_base/env.hpp"
 
 #include <cstdlib>
 #include <memory>
@@ -54,7 +55,8 @@ std::vector<Paragraph> paragraphs(size_t n) {
 }
 
 void BM_LayoutParagraphs(benchmark::State& state) {
-    ::setenv("SCRIBOLA_FONT_DIRS", "/usr/share/fonts/truetype", 0);
+    if (!core_base::env::has("SCRIBOLA_FONT_DIRS"))
+        core_base::env::set("SCRIBOLA_FONT_DIRS", "/usr/share/fonts/truetype");
     auto doc = std::make_shared<scribola_doc::Document>(scribola_doc::Document::new_());
     scribola_layout::para::ParaInput in;
     in.document = doc;

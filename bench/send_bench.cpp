@@ -3,6 +3,7 @@
 // an IMAP account's send does it, without the Sent copy), against msmtp
 // sending the same MIME text to the same server, timed as a whole process.
 #include <benchmark/benchmark.h>
+#include "core_base/env.hpp"
 
 #include <cstdlib>
 #include <fstream>
@@ -31,7 +32,8 @@ struct Peer {
     core_mail::mail::Draft draft;
 
     Peer() {
-        ::setenv("TEST_MAIL_SMTPD", SEVO_SOURCE_DIR "/platform/test-mail/scripts/smtpd.py", 0);
+        if (!core_base::env::has("TEST_MAIL_SMTPD"))
+            core_base::env::set("TEST_MAIL_SMTPD", SEVO_SOURCE_DIR "/platform/test-mail/scripts/smtpd.py");
         http::tls::testing::trust_for_tests(ca.cert_pem);
         smtpd = std::make_unique<test_mail::Smtpd>(ca);
         if (!smtpd->running())

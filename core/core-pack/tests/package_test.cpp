@@ -405,9 +405,12 @@ TEST(PackageSteps, HelperCopiesGoOnceNothingRunsFromThem) {
     // A program that ends meanwhile stops the wait: the copy still running
     // stays for the next start.
     std::stop_source ending;
-    ending.request_stop();
     const auto asked = std::chrono::steady_clock::now();
-    EXPECT_EQ(d.remove_helper_copies(std::chrono::seconds(30), ending.get_token()), 0u);
+    std::size_t removed_while_ending = 99;
+    std::thread waiting([&] { removed_while_ending = d.remove_helper_copies(std::chrono::seconds(30), ending.get_token()); });
+    ending.request_stop();
+    waiting.join();
+    EXPECT_EQ(removed_while_ending, 0u);
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
     EXPECT_TRUE(fs::exists(running));
 

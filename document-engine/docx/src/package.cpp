@@ -233,7 +233,7 @@ std::vector<Rel> read_rels(const Package& pkg, std::string_view source) {
     auto root = xml::parse(as_text(*part));
     if (!root) {
         SEVO_WARN("scribola_docx::package",
-                  "docx: ignoring unreadable relationships " + name + ": " + root.error().text());
+                  "docx: ignoring unreadable relationships " + shown(name) + ": " + root.error().text());
         return out;
     }
     for (const xml::El* child : root->elements()) {

@@ -89,7 +89,7 @@ TEST(DrawingPlacement, LengthsInEmuAreClampedAndOnlyNotANumberIsZero) {
     const float inf = std::numeric_limits<float>::infinity();
     EXPECT_EQ(emu(1.5f, 0, 14400), 19050);
     EXPECT_EQ(emu(inf, 0, 14400), 14400 * 12700);
-    EXPECT_EQ(emu(-inf, 0, 14400), 0);
+    EXPECT_EQ(emu(-inf, -14400, 14400), -14400 * 12700);
     EXPECT_EQ(emu(inf, 0, 100), 100 * 12700);
     EXPECT_EQ(emu(std::nanf(""), 0, 14400), 0);
 }

@@ -6,6 +6,7 @@
 // programs see the same few fonts, a math face among them, and the fixture's
 // theme names two of them.
 #include <gtest/gtest.h>
+#include "core_base/env.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -35,7 +36,7 @@ void use_math_fonts() {
                               "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                               "/usr/share/texmf/fonts/opentype/public/tex-gyre-math/texgyretermes-math.otf"})
             fs::create_symlink(f, d / fs::path(f).filename(), ec);
-        ::setenv("SCRIBOLA_FONT_DIRS", d.c_str(), 1);
+        core_base::env::set("SCRIBOLA_FONT_DIRS", d);
         std::atexit([] {
             std::error_code e;
             fs::remove_all(fs::temp_directory_path() / ("math-pages-peer-fonts-" + std::to_string(::getpid())), e);

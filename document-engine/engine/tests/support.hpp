@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the engine's tests.
 #include <cstdlib>
+#include "core_base/env.hpp"
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -82,7 +83,7 @@ inline void use_test_fonts(const char* tag) {
                               "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
                               "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
             fs::create_symlink(f, d / fs::path(f).filename(), ec);
-        ::setenv("SCRIBOLA_FONT_DIRS", d.c_str(), 1);
+        core_base::env::set("SCRIBOLA_FONT_DIRS", d);
         return d.string();
     }();
     static const bool cleanup = [] {

@@ -1,4 +1,5 @@
 #include "font_fixtures.hpp"
+#include "core_base/env.hpp"
 #include "scribola_fonts/fontdb.hpp"
 
 #include "core_telemetry/pipeline.hpp"
@@ -360,9 +361,9 @@ TEST(FontDb, LoadedFamilyOutlivesItsFileRewritten) {
 }
 
 TEST(FontDb, SystemFontDirsFollowTheEnvironment) {
-    ::setenv("SCRIBOLA_FONT_DIRS", "/a:/b::/c", 1);
+    core_base::env::set("SCRIBOLA_FONT_DIRS", "/a:/b::/c");
     EXPECT_EQ(system_font_dirs(), (std::vector<fs::path>{"/a", "/b", "/c"}));
-    ::unsetenv("SCRIBOLA_FONT_DIRS");
+    core_base::env::unset("SCRIBOLA_FONT_DIRS");
     auto dirs = system_font_dirs();
     ASSERT_GE(dirs.size(), 2u);
     EXPECT_EQ(dirs[0], "/usr/share/fonts");

@@ -1,4 +1,5 @@
 #include "font_fixtures.hpp"
+#include "core_base/env.hpp"
 #include "scribola_fonts/word.hpp"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ TEST(WordResolve, InstalledSubstitutedAndSynthetic) {
                     "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf",
                     "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf",
                     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
-    ::setenv("SCRIBOLA_FONT_DIRS", dir.c_str(), 1);
+    core_base::env::set("SCRIBOLA_FONT_DIRS", dir);
     auto arial = resolve("Arial CYR", false, false);
     EXPECT_EQ(arial.face->family, "Liberation Sans");
     EXPECT_TRUE(arial.substituted);

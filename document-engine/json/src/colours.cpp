@@ -255,7 +255,7 @@ Read<std::optional<TextColor>> opt_text_color_from_value(const jsonkit::Value& v
 }
 Read<TextColor> text_color_from_value(const jsonkit::Value& v) {
     TextColor out;
-    jsonkit::Tree t{jsonkit::Tree::Mode::Parsed, {}};
+    jsonkit::Tree t{jsonkit::Tree::Mode::Parsed, {}, FORM_OPTIONS.null_as_unit};
     if (!text_color_tagged(t, v, out))
         return core_base::err(std::move(t.error));
     return out;

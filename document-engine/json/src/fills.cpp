@@ -4,7 +4,6 @@
 #include "colour_codecs.hpp"
 #include "describe.hpp"
 #include "fill_codecs.hpp"
-#include "tag_first.hpp"
 #include "scribola_engine/json/primitives.hpp"
 
 namespace fill = scribola_doc::fill;

@@ -143,28 +143,4 @@ template <class U> struct Codec {
     }
 };
 
-// The table of readers of a tagged choice U whose text reader tries this
-// path first, for a choice read as a member of records (not only from the
-// lists that name this codec). Its tree reader, and its text reader after a
-// miss, are the union's own, so values and error texts stay theirs.
-template <class U>
-bool union_text_first(const jsonkit::TypeReader& self, jsonkit::Reader& r, void* out) {
-    if (!r.failed()) {
-        Mark start(r);
-        const auto& names = jsonkit::Union<U>::names;
-        if (open(r, jsonkit::Union<U>::tag)) {
-            const int index = case_name(r, names.data(), names.size());
-            if (index >= 0 &&
-                read_case<U>(r, static_cast<std::size_t>(index), *static_cast<U*>(out)))
-                return true;
-        }
-        start.restore(r);
-    }
-    return jsonkit::detail::read_union_text(self, r, out);
-}
-template <class U> constexpr jsonkit::TypeReader union_readers() {
-    return {&union_text_first<U>, &jsonkit::detail::read_union_tree,
-            &jsonkit::detail::union_table<U>};
-}
-
 } // namespace scribola_engine::json::tag_first

@@ -3,6 +3,7 @@
 // and the folder of the process-wide font database, made once per test
 // program before the database is first used.
 #include <cstdlib>
+#include "core_base/env.hpp"
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -64,7 +65,7 @@ inline void use_test_fonts() {
             const std::string cmd = "/usr/bin/python3 " + std::string(script) + " " + f.dir.string();
             if (std::system(cmd.c_str()) != 0) std::abort();
         }
-        ::setenv("SCRIBOLA_FONT_DIRS", f.dir.c_str(), 1);
+        core_base::env::set("SCRIBOLA_FONT_DIRS", f.dir);
         return f;
     }();
     (void)folder;

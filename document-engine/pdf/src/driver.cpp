@@ -209,8 +209,9 @@ void let_go(scribola_layout::Page& page) {
 // layout shrinks while the PDF grows instead of both being whole at the end.
 // Saving a 300-page document with headers, footnotes and pictures as PDF
 // peaks at 58 MB this way and at 64 MB with its layout kept whole to the end,
-// where the save is to stay within a quarter of the office suite's 232 MB
-// (a 300-page document of long tables: 118 MB and 115 MB of its 394 MB).
+// where the save is to stay within a quarter of the office suite's 232 MB.
+// A 300-page document of long tables misses that mark either way: 118 MB
+// this way, 115 MB kept whole, against the suite's 394 MB.
 ExportAttempt pass(const scribola_doc::Document& doc, const scribola_layout::DocLayout& layout,
              const PdfOptions& options, const std::vector<std::uint32_t>& pages,
              const std::set<std::uint32_t>& outline_fonts, scribola_layout::DocLayout* owned = nullptr) {

@@ -202,7 +202,7 @@ void draw_shape(cairo_t* cr, const Draw::Shape& sh, const Transform& t, const Vi
     // frame (shadow 200, half blur 50, glow 150, half outline 100), so 400
     // points round it leave out nothing that would show.
     if (!v.touches(x0 - 400, y0 - 400, x1 + 400, y1 + 400)) return;
-    // Connectors are drawn as straight lines here: a fill would have no area
+    // Lines and connectors are drawn as straight lines here: a fill would have no area
     // and a filled shadow or glow would vanish, so they stay stroked as lines.
     const bool fillable = !line_kind(sh.kind) && sh.fill.has_value();
     const bool outlined = sh.stroke.has_value();

@@ -40,20 +40,7 @@ mail::Address addr(std::string email, std::optional<std::string> name = std::nul
 
 // The local zone is fixed for the texts that depend on it.
 struct PragueTime {
-    std::string saved;
-    PragueTime() {
-        const char* tz = std::getenv("TZ");
-        saved = tz ? tz : "";
-        core_base::env::set("TZ", "Europe/Prague");
-        tzset();
-    }
-    ~PragueTime() {
-        if (saved.empty())
-            core_base::env::unset("TZ");
-        else
-            core_base::env::set("TZ", saved.c_str());
-        tzset();
-    }
+    test_peer::EnvGuard zone{{"TZ", "Europe/Prague"}};
 };
 
 TEST(ReadingTexts, AddressesDatesSizesAndInvitationTimes) {

@@ -54,9 +54,7 @@ constexpr const char* kPdf = "%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n"
 class ReadingRoad : public ::testing::Test {
 protected:
     ReadingRoad() : dovecot_(ca()), smtpd_(ca()) {
-        const char* home = std::getenv("HOME");
-        saved_home_ = home ? home : "";
-        core_base::env::set("HOME", home_.path().c_str());
+        home_env_.set("HOME", home_.path().string());
         pictures_.on("GET", "/pic.png", [](const test_peer::Request&) {
             test_peer::Response r = test_peer::Response::text(200, std::string(png_bytes()));
             r.headers = {{"Content-Type", "image/png"}};
@@ -64,7 +62,6 @@ protected:
         });
         with_kit(m_.app());
     }
-    ~ReadingRoad() override { core_base::env::set("HOME", saved_home_.c_str()); }
 
     static const std::string& png_bytes() {
         static const std::string bytes = [] {
@@ -143,7 +140,7 @@ protected:
     test_mail::Smtpd smtpd_;
     test_peer::Server pictures_;
     test_peer::TempDir home_{"sevo-reading-home"};
-    std::string saved_home_;
+    test_peer::EnvGuard home_env_;
     mail_fixture::Mail m_;
     gui::Entity<ReadingPane> pane_ =
         m_.app().new_entity<ReadingPane>([](gui::Context<ReadingPane>&) { return ReadingPane{}; });

@@ -1,6 +1,7 @@
 // The desktop backend: one GTK window with one drawing area per window; the
 // framework paints the area with cairo and receives raw input from it.
 #include "gui/gtk.hpp"
+#include "core_base/env.hpp"
 
 #include "core_telemetry/log.hpp"
 #include "damage.hpp"
@@ -1231,22 +1232,21 @@ void GtkPlatform::after_pumping() {
 // inherit it, and the renderer is chosen on the display, not in the
 // environment, for the same reason.
 void init_gtk() {
-    const char *asked = g_getenv("GSK_RENDERER");
-    const bool named = asked && *asked;
-    if (named && g_ascii_strcasecmp(asked, "cairo") != 0) {
+    // Through the environment's lock, as every read and change of it goes.
+    const std::optional<std::string> asked = core_base::env::get("GSK_RENDERER");
+    const bool named = asked && !asked->empty();
+    if (named && g_ascii_strcasecmp(asked->c_str(), "cairo") != 0) {
         gtk_init();
         return;
     }
-    const char *flags = g_getenv("GDK_DEBUG");
-    const std::optional<std::string> before =
-        flags ? std::optional<std::string>(flags) : std::nullopt;
+    const std::optional<std::string> before = core_base::env::get("GDK_DEBUG");
     const std::string off = before && !before->empty() ? *before + ",gl-disable" : "gl-disable";
-    g_setenv("GDK_DEBUG", off.c_str(), TRUE);
+    core_base::env::set("GDK_DEBUG", off);
     gtk_init();
     if (before)
-        g_setenv("GDK_DEBUG", before->c_str(), TRUE);
+        core_base::env::set("GDK_DEBUG", *before);
     else
-        g_unsetenv("GDK_DEBUG");
+        core_base::env::unset("GDK_DEBUG");
     if (!named)
         if (GdkDisplay *display = gdk_display_get_default())
             g_object_set_data(G_OBJECT(display), "gsk-renderer", const_cast<char *>("cairo"));

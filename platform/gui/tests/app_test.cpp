@@ -670,12 +670,11 @@ TEST(App, OpensFilesWithTheDesktopOpener) {
         stub << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << log.string() << "'\n";
     }
     std::filesystem::permissions(dir.path() / "xdg-open", std::filesystem::perms::owner_all);
-    const char* old_path = std::getenv("PATH");
-    const std::string saved = old_path ? old_path : "";
-    core_base::env::set("PATH", (dir.path().string() + ":" + saved).c_str());
     const std::filesystem::path file = "/tmp/x $(touch y) 'a'; b.pdf";
-    EXPECT_TRUE(open_with_desktop(file.string()));
-    core_base::env::set("PATH", saved.c_str());
+    {
+        test_peer::EnvGuard path{{"PATH", dir.path().string() + ":" + core_base::env::get("PATH").value_or("")}};
+        EXPECT_TRUE(open_with_desktop(file.string()));
+    }
     std::string line;
     for (int i = 0; i < 500 && line.empty(); ++i) {
         std::this_thread::sleep_for(10ms);

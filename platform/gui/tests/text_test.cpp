@@ -3,6 +3,7 @@
 #include "core_base/env.hpp"
 
 #include <gtest/gtest.h>
+#include <test_peer/support.hpp>
 
 #include <csignal>
 #include <cstdlib>
@@ -261,9 +262,7 @@ TEST(Text, EmbeddedFontsLeaveNoFiles) {
             names.push_back(e.path().filename().string());
         return names;
     };
-    const char *before = std::getenv("TMPDIR");
-    std::string kept_tmpdir = before ? before : "";
-    core_base::env::set("TMPDIR", tmp.c_str());
+    test_peer::EnvGuard tmpdir{{"TMPDIR", tmp.string()}};
 
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -296,10 +295,6 @@ TEST(Text, EmbeddedFontsLeaveNoFiles) {
         r.len = 5;
         EXPECT_GT(ts.shape_line("Ahoj!", 16, std::vector<TextRun>{r})->width, 0.f);
     }
-    if (before)
-        core_base::env::set("TMPDIR", kept_tmpdir.c_str());
-    else
-        core_base::env::unset("TMPDIR");
     std::filesystem::remove_all(tmp);
 }
 

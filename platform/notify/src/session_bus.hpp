@@ -1,9 +1,9 @@
 #pragma once
-#include "core_base/env.hpp"
 // Whether this process has a session bus to reach: without one GIO would
 // start one of its own through a helper program.
-#include <cstdlib>
 #include <filesystem>
+
+#include "core_base/env.hpp"
 
 namespace notify::detail {
 

@@ -175,8 +175,10 @@ TEST(CodeBlock, TheCacheEmptiesWhenItOutgrowsItsLimit) {
     const std::size_t shown = sui::first_lines(code, 12).size();
     auto whole = sui::cached_highlight("cpp", code);
     ASSERT_TRUE(whole);
-    EXPECT_EQ(sui::code_runs(code.size(), whole->spans).back().end, code.size());
-    EXPECT_FALSE(sui::code_runs(shown, whole->spans).empty());
+    // The colours reach past the folded lines, to the last line's comment.
+    ASSERT_FALSE(whole->spans.empty());
+    EXPECT_GT(whole->spans.back().start, shown);
+    EXPECT_GT(whole->spans.back().end, code.size() - 6);
     auto again = sui::cached_highlight("cpp", "int fresh;");
     ASSERT_TRUE(again);
     EXPECT_EQ(again, sui::cached_highlight("cpp", "int fresh;")) << "one result, shared";

@@ -65,22 +65,13 @@ using sevo_app_testing::ConfigHome;
 
 // The zone rules of `tz` and a fixed clock for one test; both go back after.
 struct ZoneAndClock {
-    std::optional<std::string> old;
     // Through the environment's lock: a worker of an earlier window may be
     // reading a variable as the zone changes.
-    ZoneAndClock(const char* tz, sevo_app::when::ClockFn clock) : old(core_base::env::get("TZ")) {
-        core_base::env::set("TZ", tz);
-        tzset();
+    test_peer::EnvGuard zone;
+    ZoneAndClock(const char* tz, sevo_app::when::ClockFn clock) : zone{{"TZ", tz}} {
         sevo_app::when::set_clock(clock);
     }
-    ~ZoneAndClock() {
-        if (old)
-            core_base::env::set("TZ", *old);
-        else
-            core_base::env::unset("TZ");
-        tzset();
-        sevo_app::when::set_clock(nullptr);
-    }
+    ~ZoneAndClock() { sevo_app::when::set_clock(nullptr); }
     ZoneAndClock(const ZoneAndClock&) = delete;
     ZoneAndClock& operator=(const ZoneAndClock&) = delete;
 };

@@ -273,9 +273,6 @@ TEST(SpaceComposer, ControlsFollowTheSpaceKind) {
     EXPECT_FALSE(f.s().nav.new_post_open);
 }
 
-// A channel post that the server does not take (down for a while) comes
-// back into the composer with its title, as the chat keeps an unsent
-// message; one the server takes leaves the composer closed and empty.
 // The side panel's "new thread" button enters as its panel shows: faded
 // out and lower at first, then in its place.
 TEST(SpaceComposer, TheNewThreadButtonRisesIntoPlace) {
@@ -292,6 +289,9 @@ TEST(SpaceComposer, TheNewThreadButtonRisesIntoPlace) {
     EXPECT_LT(f.host->bounds("new-thread").origin.y, first) << "it rises into place";
 }
 
+// A channel post that the server does not take (down for a while) comes
+// back into the composer with its title, as the chat keeps an unsent
+// message; one the server takes leaves the composer closed and empty.
 TEST(SpaceComposer, AFailedPostComesBackIntoTheComposer) {
     Fixture f;
     f.server.http().on("POST", "/api/spaces/7/threads", [](const test_peer::Request&) {

@@ -7,6 +7,7 @@
 #include "served_demo.hpp"
 
 #include "test_peer/locale.hpp"
+#include "test_peer/support.hpp"
 #include "test_peer/rows.hpp"
 
 #include <gtest/gtest.h>
@@ -50,26 +51,16 @@ std::int64_t fixed_clock() {
 // Sets TZ (and the clock, when given) for one test and puts both back.
 class InZone {
 public:
-    explicit InZone(const char* tz, std::optional<std::int64_t> clock = std::nullopt) {
-        old_ = core_base::env::get("TZ");
-        core_base::env::set("TZ", tz);
-        tzset();
+    explicit InZone(const char* tz, std::optional<std::int64_t> clock = std::nullopt) : zone_{{"TZ", tz}} {
         if (clock) {
             clock_value = *clock;
             when::set_clock(&fixed_clock);
         }
     }
-    ~InZone() {
-        if (old_)
-            core_base::env::set("TZ", *old_);
-        else
-            core_base::env::unset("TZ");
-        tzset();
-        when::set_clock(nullptr);
-    }
+    ~InZone() { when::set_clock(nullptr); }
 
 private:
-    std::optional<std::string> old_;
+    test_peer::EnvGuard zone_;
 };
 
 // Unix time of a UTC civil time.

@@ -477,7 +477,8 @@ TEST(RealWindow, ChatListRowOpensItsChannel) {
 constexpr std::uint64_t kRestWakeups = 5;
 // The main window's fixed ticks in 10 seconds on top: the typing sweep
 // (0.9 s) 11, the draft save (1 s) 10, and the file-sync agent's read (3 s)
-// 4, each read waking the UI thread, a worker and the hand-back.
+// 4 times, each read allowed four wake-ups (the UI thread, a worker, the
+// hand-back, one to spare).
 constexpr std::uint64_t kMainTicks = 11 + 10 + 4 * 4;
 
 // The quietest of up to six 10-second spells (test_peer::quietest_spell):

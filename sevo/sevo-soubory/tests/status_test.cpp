@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -90,18 +89,17 @@ TEST(AgentStatus, ReadsTheFileAndIsAbsentWithoutIt) {
     EXPECT_EQ(got->state, AgentState::Paused);
 }
 
-// Another process holding the lock on `lock` (opened with `flags`) until
-// the value goes.
+// Another process holding the lock on `lock` until the value goes.
 struct LockHolder {
     bool holds = false;
     pid_t pid = -1;
     int to_child[2] = {-1, -1}, from_child[2] = {-1, -1};
-    LockHolder(const std::filesystem::path& lock, int flags) {
+    explicit LockHolder(const std::filesystem::path& lock) {
         if (::pipe(to_child) != 0 || ::pipe(from_child) != 0)
             return;
         pid = ::fork();
         if (pid == 0) {
-            int fd = ::open(lock.c_str(), flags);
+            int fd = ::open(lock.c_str(), O_WRONLY);
             char c = (fd >= 0 && ::flock(fd, LOCK_EX) == 0) ? 'y' : 'n';
             (void)!::write(from_child[1], &c, 1);
             (void)!::read(to_child[0], &c, 1);
@@ -130,7 +128,7 @@ TEST(AgentRunning, TheLockHeldElsewhereMeansRunningAndTheProbeKeepsNoLock) {
 
     // Another process takes the lock and keeps it until told to end.
     {
-        LockHolder agent(lock, O_WRONLY);
+        LockHolder agent(lock);
         ASSERT_TRUE(agent.holds);
         EXPECT_TRUE(Instance::running_at(lock));
     }

@@ -178,11 +178,15 @@ std::string fill(std::string_view pattern, std::initializer_list<std::string_vie
 std::string_view trim_set(std::string_view s, std::string_view set);
 
 // ASCII white space: space, tab, line feed, vertical tab, form feed and carriage
-// return, the set of isspace in the C locale. For markup, style sheets, field
-// codes and font names, whose syntax knows no other space.
+// return, the set of isspace in the C locale. For markup, style sheets and
+// font names, whose syntax knows no other space.
 inline constexpr std::string_view kAsciiSpace = " \t\n\v\f\r";
 constexpr bool is_ascii_space(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
+}
+// A to Z and a to z, whatever the process locale says of other bytes.
+constexpr bool is_ascii_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 std::string_view trim_ascii(std::string_view s);
 

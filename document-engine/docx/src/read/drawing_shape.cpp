@@ -190,7 +190,6 @@ void read_text_box(ReadCtx& ctx, std::uint32_t depth, const El& wsp, const El* s
         }
     } else if (!content) {
         if (const El* linked = wsp.child("wps:linkedTxbx")) {
-            s.kind = ShapeKind::TextBox;
             auto box = parse_decimal_u32(linked->attr("id").value_or(""));
             auto seq = parse_decimal_u32(linked->attr("seq").value_or(""));
             if (box && seq && *seq != 0) {

@@ -96,9 +96,7 @@ std::vector<std::pair<std::string, bool>> link_tokens(std::string_view s) {
 }
 
 std::optional<std::string> hyperlink_target(std::string_view instr) {
-    // Trimmed as `first_word` trims, so the word that made it a link is the
-    // first token too.
-    auto tokens = link_tokens(trim_white_space(instr));
+    auto tokens = link_tokens(instr);
     if (tokens.size() < 2 || tokens[0].second || !core_base::text::ascii_iequal(tokens[0].first, "HYPERLINK"))
         return std::nullopt;
     std::optional<std::string> target;

@@ -632,13 +632,15 @@ DocxResult<std::string> write(const scribola_doc::Document& doc) {
     write::PartList().swap(list);
 
     std::string main_name(MAIN_PART);
+    const std::vector<std::uint8_t>* main_part = nullptr;
     for (const auto& r : package::read_rels(pkg, ""))
         if (util::names_match(r.type, std::string(REL) + "officeDocument")) {
-            if (package::find_part_ci(pkg, r.target))
+            if ((main_part = package::find_part_ci(pkg, r.target)))
                 main_name = r.target;
             break;
         }
-    const auto* main_part = package::find_part_ci(pkg, main_name);
+    if (!main_part)
+        main_part = package::find_part_ci(pkg, main_name);
     Rels main = package::read_rels(pkg, main_name);
     ConvertCtx ctx;
     ctx.package_parts = &pkg;

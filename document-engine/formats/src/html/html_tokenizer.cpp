@@ -13,11 +13,8 @@ constexpr std::size_t kMaxAttrs = 64;
 bool tok_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\x0C' || c == '\r';
 }
-bool ascii_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 bool name_char(char c) {
-    return ascii_letter(c) || (c >= '0' && c <= '9') || c == ':' || c == '-';
+    return core_base::text::is_ascii_letter(c) || (c >= '0' && c <= '9') || c == ':' || c == '-';
 }
 
 // The end of the input or a position where a character starts, at or after i.
@@ -132,7 +129,7 @@ std::optional<Token> next_token(Tokenizer &t) {
         t.pos = gt == std::string_view::npos ? in.size() : gt + 1;
         return Token(EndTag{std::move(name)});
     }
-    if (rest.size() < 2 || !ascii_letter(rest[1])) {
+    if (rest.size() < 2 || !core_base::text::is_ascii_letter(rest[1])) {
         t.pos = p + 1;
         return Token(TextTok{"<"});
     }

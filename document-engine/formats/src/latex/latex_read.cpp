@@ -27,8 +27,6 @@ constexpr std::size_t READ_DEPTH = 32;
 constexpr std::size_t LATEX_INPUT_CAP = 33554432;
 constexpr std::size_t MAX_BOOKMARKS = 64;
 
-bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 bool all_space(std::string_view s) { return tx::trim_white_space(s).empty(); }
 
 // ---- tokenizer -------------------------------------------------------------------
@@ -87,9 +85,9 @@ struct Lexer {
                 ++i;
                 if (i >= src.size())
                     break;
-                if (ascii_letter(src[i])) {
+                if (core_base::text::is_ascii_letter(src[i])) {
                     std::size_t j = i;
-                    while (j < src.size() && ascii_letter(src[j]))
+                    while (j < src.size() && core_base::text::is_ascii_letter(src[j]))
                         ++j;
                     std::string name(src.substr(i, j - i));
                     if (j < src.size() && src[j] == '*') {
@@ -520,7 +518,7 @@ Toks next_arg(Reader &r) {
 }
 
 bool letters_only(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), ascii_letter);
+    return !s.empty() && std::all_of(s.begin(), s.end(), core_base::text::is_ascii_letter);
 }
 
 std::string arg_source(Reader &r) {
@@ -1253,22 +1251,9 @@ std::u32string chars(std::string_view s) {
 
 namespace {
 
-std::optional<std::uint64_t> parse_count(std::string_view t) {
-    t = tx::trim_white_space(t);
-    if (!t.empty() && t[0] == '+')
-        t.remove_prefix(1);
-    if (t.empty())
-        return std::nullopt;
-    // A count past the 64-bit range is still a number: the largest one, which
-    // every caller caps.
-    std::uint64_t v = 0;
-    for (char c : t) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        v = v > (UINT64_MAX - 9) / 10 ? UINT64_MAX : v * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return v;
-}
+// A count past the 64-bit range is still a number: the largest one, which
+// every caller caps.
+std::optional<std::uint64_t> parse_count(std::string_view t) { return tx::plus_digits(tx::trim_white_space(t)); }
 
 ColumnSpec column_spec(std::string_view spec, std::size_t depth) {
     std::u32string s = chars(spec);

@@ -198,8 +198,9 @@ void build_masters(const PageLayouts &state, Styles &styles);
 
 // meta.xml into the document properties.
 struct MetaTexts {
-    // The names of the open elements, the innermost last.
-    std::vector<std::string> open;
+    // For each open element, the innermost last, which of the fields its
+    // text goes to (0: none, 8: a keyword): one byte a level.
+    std::vector<std::uint8_t> open;
     std::string title, initial_creator, subject, description, creation_date, creator, date;
     std::vector<std::string> keywords;
 };

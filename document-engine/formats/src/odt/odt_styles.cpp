@@ -634,7 +634,7 @@ struct StylePass {
                 rest = cut == std::string_view::npos ? std::string_view() : trimmed(rest.substr(cut));
                 if (token.starts_with('#'))
                     color = model::parse_color(token);
-                else if (auto w = parse_len(token); w && !std::isalpha(static_cast<unsigned char>(token[0])))
+                else if (auto w = parse_len(token); w && !core_base::text::is_ascii_letter(token[0]))
                     width = *w;
             }
             s.stroked = true;
@@ -1101,8 +1101,15 @@ void build_masters(const PageLayouts &state, Styles &styles) {
 // ---- metadata -----------------------------------------------------------------------
 
 void read_meta(MetaTexts &m, const Ev &ev) {
+    static constexpr std::string_view kFields[] = {"dc:title",           "meta:initial-creator", "dc:subject",
+                                                   "dc:description",     "meta:creation-date",   "dc:creator",
+                                                   "dc:date",            "meta:keyword"};
     if (ev.kind == Ev::Kind::Start) {
-        m.open.emplace_back(ev.name);
+        std::uint8_t code = 0;
+        for (std::size_t k = 0; k < std::size(kFields); ++k)
+            if (ev.name == kFields[k])
+                code = static_cast<std::uint8_t>(k + 1);
+        m.open.push_back(code);
         return;
     }
     if (ev.kind == Ev::Kind::End) {
@@ -1112,20 +1119,14 @@ void read_meta(MetaTexts &m, const Ev &ev) {
     }
     if (m.open.empty())
         return;
-    const std::string &n = m.open.back();
-    std::string *field = n == "dc:title"               ? &m.title
-                         : n == "meta:initial-creator" ? &m.initial_creator
-                         : n == "dc:subject"           ? &m.subject
-                         : n == "dc:description"       ? &m.description
-                         : n == "meta:creation-date"   ? &m.creation_date
-                         : n == "dc:creator"           ? &m.creator
-                         : n == "dc:date"              ? &m.date
-                                                       : nullptr;
-    if (field)
-        *field += ev.text;
+    std::string *const fields[] = {&m.title,         &m.initial_creator, &m.subject, &m.description,
+                                   &m.creation_date, &m.creator,         &m.date};
+    const std::uint8_t code = m.open.back();
+    if (code >= 1 && code <= 7)
+        *fields[code - 1] += ev.text;
     // The XML reader gives a keyword's text as one event, references
     // resolved, so "y&amp;z" stays the one keyword the file holds.
-    else if (n == "meta:keyword")
+    else if (code == 8)
         m.keywords.emplace_back(ev.text);
 }
 

@@ -689,7 +689,7 @@ bool Reader::section_word(const std::string &n, bool has, std::int32_t param) {
     // Words met inside a header, a footer, a note or a shape's text are not
     // the body's section's.
     SectionRecord scratch;
-    SectionRecord &s = hf_open || !open_stories.empty() ? scratch : section;
+    SectionRecord &s = in_body_story() ? section : scratch;
     if (n == "sectd") s = SectionRecord{};
     else if (n == "pgwsxn") s.page.width = N;
     else if (n == "pghsxn") s.page.height = N;
@@ -788,7 +788,7 @@ model::SectionProps section_props(const SectionRecord &s, const PageRecord &doc)
 
 void Reader::section_break() {
     paragraph_mark();
-    if (hf_open || !open_stories.empty() || st.in_table || section_breaks >= 9999)
+    if (!in_body_story() || st.in_table || section_breaks >= 9999)
         return;
     ++section_breaks;
     model::SectionProps props = section_props(section, doc_page);

@@ -413,7 +413,7 @@ bool Reader::destination_word(const std::string &n, bool has, std::int32_t param
         }
     }
     if (one_of(n, {"header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf"})) {
-        if (!hf_open && st.dest == Dest::Body && !st.in_table) {
+        if (in_body_story() && st.dest == Dest::Body && !st.in_table) {
             const bool footer = n[0] == 'f';
             const char last = n.back();
             start_header_footer(footer, last == 'f' ? 1 : last == 'l' ? 2 : 0);

@@ -287,6 +287,9 @@ struct Reader {
     std::size_t hf_depth = 0;
     std::uint8_t hf_kind = 0, hf_which = 0;
     bool hf_open = false;
+    // Neither a header or footer nor a note or shape text is open: what is
+    // read now is the body's (its sections, headers and footers).
+    bool in_body_story() const { return !hf_open && open_stories.empty(); }
 
     // double-byte decoding
     struct Decoder {

@@ -151,8 +151,7 @@ std::string_view field_switch(std::string_view s, std::size_t &i) {
     std::size_t j = i + 1;
     // ASCII letters only: a test through the process locale could take a
     // byte of a name written in another script as a letter.
-    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    while (j < s.size() && (letter(s[j]) || s[j] == '*'))
+    while (j < s.size() && (core_base::text::is_ascii_letter(s[j]) || s[j] == '*'))
         ++j;
     const std::string_view sw = s.substr(i, j - i);
     i = j;

@@ -461,17 +461,9 @@ std::string cell_text(XCell &&c, const std::vector<std::string> &shared,
         return d ? *d : std::string(v);
     }
     if (type == XType::Shared) {
-        std::string_view n = v;
-        if (!n.empty() && n[0] == '+')
-            n.remove_prefix(1);
-        bool digits = !n.empty() && std::all_of(n.begin(), n.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-        // Leading zeros name the same string: only the digits after them count.
-        while (n.size() > 1 && n[0] == '0')
-            n.remove_prefix(1);
-        if (!digits || n.size() > 12)
-            return {};
-        auto idx = std::strtoull(std::string(n).c_str(), nullptr, 10);
-        return idx < shared.size() ? shared[idx] : std::string();
+        // Leading zeros name the same string; a number past every string none.
+        const auto idx = tx::plus_digits(v);
+        return idx && *idx < shared.size() ? shared[*idx] : std::string();
     }
     if (v.empty())
         return std::move(c.inline_text);

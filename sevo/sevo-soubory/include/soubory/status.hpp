@@ -1,7 +1,7 @@
 #pragma once
 // What the file-sync agent reports about itself: its status file, written by
-// the agent and only read here, whether an agent runs (it holds a lock on a
-// file beside it), and a watch that tells when its files change.
+// the agent and only read here, and whether an agent runs (it holds a lock
+// on a file beside it).
 #include <cstdint>
 #include <filesystem>
 #include <optional>

@@ -1,6 +1,7 @@
 #pragma once
 // Running the outside PDF checkers on files the tests write.
 #include <cstdio>
+#include "core_base/env.hpp"
 #include <cstdlib>
 #include <initializer_list>
 #include <filesystem>
@@ -73,7 +74,7 @@ inline void use_fonts(std::initializer_list<const char*> files) {
         std::error_code ec;
         std::filesystem::copy_file(f, dir.path / std::filesystem::path(f).filename(), ec);
     }
-    ::setenv("SCRIBOLA_FONT_DIRS", dir.path.c_str(), 1);
+    core_base::env::set("SCRIBOLA_FONT_DIRS", dir.path);
 }
 
 // The Debian faces the PDF and rendering fixtures are set in.

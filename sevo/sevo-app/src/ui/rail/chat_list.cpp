@@ -310,18 +310,15 @@ gui::AnyElement render_chat_list(Sevo& s, gui::Window& window, gui::Context<Sevo
                     .p(style::s(10))
                     .overflow_y_scroll()
                     .track_scroll(s.rail_state.rail_scroll);
-    auto add = [&](auto build) { rail.child(build()); };
     auto collapsed = [&](std::uint8_t code) {
         return s.view_state.collapsed_groups.count({domain, code}) > 0;
     };
     auto header = [&](std::uint8_t code, const char* label, std::uint64_t count, bool make) {
-        add([&s, domain, code, label, count, make, &window, &cx] {
-            return section_header(s, domain, code, label, count, make, window, cx);
-        });
+        rail.child(section_header(s, domain, code, label, count, make, window, cx));
     };
     auto rows = [&](const std::vector<const net::Space*>& list) {
         for (const net::Space* sp : list)
-            add([&s, sp, &counts, &window, &cx] { return render_space_rows(s, *sp, counts, window, cx); });
+            rail.child(render_space_rows(s, *sp, counts, window, cx));
     };
 
     if (!teams) {
@@ -358,9 +355,7 @@ gui::AnyElement render_chat_list(Sevo& s, gui::Window& window, gui::Context<Sevo
             const auto& channels = it == of_team.end() ? none : it->second;
             auto h = l.hidden_of_team.find(t.id);
             const std::uint64_t hidden = h == l.hidden_of_team.end() ? 0 : h->second;
-            add([&s, &t, &channels, hidden, &counts, &window, &cx] {
-                return render_team_rows(s, t, channels, hidden, counts, window, cx);
-            });
+            rail.child(render_team_rows(s, t, channels, hidden, counts, window, cx));
         };
         for (const auto& t : d->teams) {
             if (t.archived)
@@ -376,7 +371,7 @@ gui::AnyElement render_chat_list(Sevo& s, gui::Window& window, gui::Context<Sevo
                 for (const net::Team* t : hidden_teams)
                     block(*t);
         }
-        add([domain, &cx] { return browse_row(domain, cx); });
+        rail.child(browse_row(domain, cx));
         if (!l.archived.empty()) {
             header(Archive, "Archiv", attention(l.archived, counts), false);
             if (!collapsed(Archive))
@@ -397,7 +392,7 @@ gui::AnyElement render_chat_list(Sevo& s, gui::Window& window, gui::Context<Sevo
                 for (const auto& person : d->people)
                     if (!(s.loaded.me && person.id == s.loaded.me->id) &&
                         !l.partners.count(person.id))
-                        add([&s, domain, &person, &cx] { return person_row(s, domain, person, cx); });
+                        rail.child(person_row(s, domain, person, cx));
         }
     }
     panel.child(gui::AnyElement(std::move(rail)));

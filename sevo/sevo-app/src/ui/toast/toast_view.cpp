@@ -103,8 +103,8 @@ gui::AnyElement Toast::render(gui::Window&, gui::Context<Toast>& cx) {
                     .border_color(c(urgent ? 0xA44B35 : 0xE6E6E4))
                     .text_color(c(0x1D1C1D))
                     .font_family(".SystemUIFont")
-                    .on_action<sevo_app::toast::ToastSend>([self](const sevo_app::toast::ToastSend&, gui::Window& w, gui::App& app) {
-                        (void)self.update(app, [&](Toast& t, gui::Context<Toast>& tcx) { t.send(w, tcx); });
+                    .on_action<sevo_app::toast::ToastSend>([self](const sevo_app::toast::ToastSend&, gui::Window&, gui::App& app) {
+                        (void)self.update(app, [&](Toast& t, gui::Context<Toast>& tcx) { t.send(tcx); });
                     })
                     .child(gui::AnyElement(std::move(body)));
     if (reply) {
@@ -116,8 +116,8 @@ gui::AnyElement Toast::render(gui::Window&, gui::Context<Toast>& cx) {
             .justify_center();
         send_button.hover_bg(c(0xEDF2E1))
             .child(gui::AnyElement(views::icon(Icon::Send, 0x5F7434, 16)))
-            .on_click([self](gui::Window& w, gui::App& app) {
-                (void)self.update(app, [&](Toast& t, gui::Context<Toast>& tcx) { t.send(w, tcx); });
+            .on_click([self](gui::Window&, gui::App& app) {
+                (void)self.update(app, [&](Toast& t, gui::Context<Toast>& tcx) { t.send(tcx); });
             });
         root.child(gui::div()
                        .flex_row()
@@ -138,7 +138,7 @@ void Toast::mark_engaged(gui::Context<Toast>& cx) {
     cx.notify();
 }
 
-void Toast::send(gui::Window&, gui::Context<Toast>& cx) {
+void Toast::send(gui::Context<Toast>& cx) {
     if (!reply || kind != 0)
         return;
     // The send takes the field's text out, blanks too; blanks alone send

@@ -785,7 +785,7 @@ public:
         TeamTab team_tab = TeamTab::Members;
         // The private choice of a new channel or team.
         bool new_channel_private = false;
-        // Where the chat list is scrolled; only the rows in view are built.
+        // Where the chat list is scrolled, kept from frame to frame.
         gui::ScrollHandle rail_scroll;
         // Where a team page's body is scrolled: only the member rows near the view are built.
         gui::ScrollHandle team_scroll;

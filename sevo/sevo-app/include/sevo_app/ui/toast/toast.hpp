@@ -74,7 +74,7 @@ public:
     void mark_engaged(gui::Context<Toast>& cx);
     // The reply field's trimmed text to the thread; nothing for a blank
     // text, which keeps the toast, or for a meeting's toast.
-    void send(gui::Window& window, gui::Context<Toast>& cx);
+    void send(gui::Context<Toast>& cx);
 };
 
 } // namespace sevo_app::ui::toast
