@@ -56,11 +56,9 @@ TEST(Read, DamagedOrMissingMainPart) {
     EXPECT_EQ(missing.error().text(), "missing part: word/document.xml");
 }
 
-// A long main part is read as it is inflated, a piece at a time: the same
-// body as when the part is inflated whole, stored or deflated, with markup of
-// every kind cut where the pieces end and a text longer than a piece; its
-// faults read the same, offsets included. Another long part beside it is
-// inflated whole, as before.
+// A long main part, stored or deflated, with markup of every kind and a text
+// longer than a megabyte, reads the same body either way; its faults read the
+// same, offsets included. Another long part beside it reads as well.
 TEST(Read, LongMainPartReadAsItInflates) {
     std::string body;
     for (int i = 0; i < 4000; ++i) {
@@ -128,9 +126,9 @@ TEST(Read, LongMainPartReadAsItInflates) {
     EXPECT_EQ(scribola_docx::read::read(bad_crc).error().text(), "missing part: word/document.xml");
 }
 
-// Long parts left compressed count against the package's whole budget as
-// they are inflated, each within what is left of it; the streamed main part
-// counts the bytes that come out, not the size its entry declares.
+// Long parts count against the package's whole budget as they are
+// inflated, each within what is left of it, by the bytes that come out, not
+// the size an entry declares.
 TEST(Read, LongPartsCountAgainstTheWholeBudget) {
     auto zip_of = [](const std::string& document, const std::string& item) {
         core_zip::Writer w;

@@ -9,7 +9,7 @@ namespace scribola_docx {
 
 DocxResult<scribola_doc::Document> read_with_password(std::string_view bytes,
                                                       std::optional<std::string_view> password) {
-    // Plain bytes take the ordinary road, a long main part read as it is inflated.
+    // Plain bytes take the ordinary road.
     if (!crypt::is_encrypted(bytes))
         return read::read(bytes);
     SEVO_TRY(crypt::SecretBytes plain, crypt::decrypt(bytes, password));
