@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -72,24 +73,34 @@ TEST(ShapeRun, AgreesWithHbShape) {
         {lf::noto / "NotoSansDevanagari-Regular.ttf", "नमस्ते दुनिया", false, {}, ""},
         {lf::noto / "NotoSansThai-Regular.ttf", "สวัสดีชาวโลก", false, {}, ""},
         {lf::noto / "NotoSansMyanmar-Regular.ttf", "မင်္ဂလာပါ", false, {}, ""},
-        // Body text: repeated words, digits alone, punctuation, ligatures,
-        // and faces whose rules look at spaces (contextual alternates) or
-        // that kern from a legacy table.
+        // Body text, shaped word by word where the face allows it: repeated
+        // words, digits alone, punctuation, ligatures, and faces whose rules
+        // look at spaces (contextual alternates) or that kern from a legacy
+        // table.
         {lf::dejavu / "DejaVuSans.ttf", "office affine office, \u201Coffice\u201D 1999 Vafi AV AV", false,
          {{feature_tag("kern"), 0, 0, 0xFFFFFFFFu}}, "kern=0"},
-        {lf::liberation / "LiberationSerif-Regular.ttf", "To Yo AV. To Yo AV. 12 T. 12 T.", false, {}, ""},
+        // A face whose words shape alone without kerning and not with it,
+        // the one straight after the other: neither the verdict nor the
+        // words of one feature set are taken for the other.
         {lf::liberation / "LiberationSerif-Regular.ttf", "To Yo AV. To Yo AV. 12 T. 12 T.", false,
          {{feature_tag("kern"), 0, 0, 0xFFFFFFFFu}}, "kern=0"},
+        {lf::liberation / "LiberationSerif-Regular.ttf", "To Yo AV. To Yo AV. 12 T. 12 T.", false, {}, ""},
         {"/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf", "1/2 and 3/4 of 1/2; fi ff office  ffi", false,
          {{feature_tag("kern"), 0, 0, 0xFFFFFFFFu}}, "kern=0"},
     };
+    // One face per file, as the font database gives them, so that rows of one
+    // file with other features follow each other on the same face.
+    std::map<std::string, scribola_fonts::fontdb::FacePtr> faces;
     for (const auto& c : cases) {
         TEST_ROW(cases, c);
-        auto face = lf::face_of(c.font);
+        auto& face = faces[c.font];
+        if (!face) face = lf::face_of(c.font);
         ASSERT_TRUE(face) << c.font;
         auto want = peer_shape(c.font, c.text, c.rtl, c.peer_features);
         ASSERT_FALSE(want.empty()) << c.text;
-        EXPECT_EQ(shape_run(*face, c.text, c.features, nullptr, 0, c.rtl), want) << c.text;
+        // Twice: the second time finds the words already shaped.
+        for (int pass = 0; pass < 2; ++pass)
+            EXPECT_EQ(shape_run(*face, c.text, c.features, nullptr, 0, c.rtl), want) << c.text << " pass " << pass;
     }
 }
 

@@ -2,7 +2,10 @@
 // legacy symbol fonts draw.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 
+#include <hb-ot.h>
 #include <hb.h>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -43,9 +46,240 @@ hb_buffer_t* thread_buffer() {
     return buffer.b;
 }
 
-// A script of its own: none of the shared, inherited and unknown ones.
-bool own_script(hb_script_t sc) {
-    return sc != HB_SCRIPT_COMMON && sc != HB_SCRIPT_INHERITED && sc != HB_SCRIPT_UNKNOWN;
+// ---- shaping word by word ---------------------------------------------------------
+//
+// Body text repeats the same words again and again. Where a word shapes the
+// same alone as within its line, its glyphs are kept and reused: that holds
+// when the space glyph takes part in no substitution or positioning rule of
+// the face (nothing can reach across a space), the text is left to right,
+// and every character is one of the simple ones below (no combining marks,
+// joiners or controls, so no shaping context is lost at a split).
+//
+// What it buys is a real document's words met again and again: the 342-page
+// .docx of docx_road_bench lays out in 122 ms with the table and in 159 ms
+// shaping every run whole (release, one core). Where the face's words cannot
+// be shaped alone, as the kerned Liberation Sans of layout_bench's generated
+// pages, the table is passed over at the cost of one look-up a run: 115 ms
+// either way.
+
+bool simple_char(char32_t c) {
+    return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0x24F) || (c >= 0x2010 && c <= 0x2027) ||
+           (c >= 0x2030 && c <= 0x205E);
+}
+
+// Whether every rule the shaper applies to left-to-right text of this script
+// with these features leaves the space alone: no rule takes, makes or
+// positions the space glyph, and a rule that looks at a space around its
+// input never sees that input (no character here, nor any substitution, gives
+// one of its input glyphs). Faces with tables whose pairs this cannot see
+// (legacy kerning while kerning is on, the other platform's shaping tables)
+// do not qualify.
+bool space_left_alone(hb_font_t* font, hb_script_t script, const std::vector<hb_feature_t>& feats) {
+    hb_face_t* face = hb_font_get_face(font);
+    auto has_table = [&](hb_tag_t t) {
+        hb_blob_t* blob = hb_face_reference_table(face, t);
+        const bool present = hb_blob_get_length(blob) > 0;
+        hb_blob_destroy(blob);
+        return present;
+    };
+    for (hb_tag_t t : {HB_TAG('m', 'o', 'r', 'x'), HB_TAG('m', 'o', 'r', 't'), HB_TAG('k', 'e', 'r', 'x')})
+        if (has_table(t)) return false;
+    const bool kerning_off = std::any_of(feats.begin(), feats.end(), [](const hb_feature_t& f) {
+        return f.tag == HB_TAG('k', 'e', 'r', 'n') && f.value == 0 && f.start == 0 && f.end == HB_FEATURE_GLOBAL_END;
+    });
+    if (!kerning_off && has_table(HB_TAG('k', 'e', 'r', 'n'))) return false;
+    hb_codepoint_t space = 0;
+    if (!hb_font_get_nominal_glyph(font, 0x20, &space)) return false;
+
+    hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
+    props.direction = HB_DIRECTION_LTR;
+    props.script = script;
+    props.language = hb_language_from_string("und", -1);
+    unsigned ncoords = 0;
+    const int* coords = hb_font_get_var_coords_normalized(font, &ncoords);
+    hb_shape_plan_t* plan = hb_shape_plan_create_cached2(face, &props, feats.data(), unsigned(feats.size()),
+                                                         coords, ncoords, nullptr);
+    hb_set_t* reachable = hb_set_create();
+    hb_set_t* lookups = hb_set_create();
+    hb_set_t *before = hb_set_create(), *input = hb_set_create(), *after = hb_set_create(),
+             *output = hb_set_create();
+    // Glyphs the text can bring: those of the characters words take, of the
+    // marks the shaper may split them into, and whatever a substitution makes.
+    for (char32_t c = 0x20; c <= 0x25CC; ++c) {
+        hb_codepoint_t g;
+        if ((simple_char(c) || (c >= 0x300 && c <= 0x36F) || c == 0x25CC) && hb_font_get_nominal_glyph(font, c, &g))
+            hb_set_add(reachable, g);
+    }
+    hb_ot_shape_plan_collect_lookups(plan, HB_OT_TAG_GSUB, lookups);
+    for (hb_codepoint_t i = HB_SET_VALUE_INVALID; hb_set_next(lookups, &i);) {
+        hb_set_clear(output);
+        hb_ot_layout_lookup_collect_glyphs(face, HB_OT_TAG_GSUB, i, nullptr, nullptr, nullptr, output);
+        hb_set_union(reachable, output);
+    }
+    bool alone = true;
+    for (hb_tag_t table : {HB_OT_TAG_GSUB, HB_OT_TAG_GPOS}) {
+        hb_set_clear(lookups);
+        hb_ot_shape_plan_collect_lookups(plan, table, lookups);
+        for (hb_codepoint_t i = HB_SET_VALUE_INVALID; alone && hb_set_next(lookups, &i);) {
+            for (hb_set_t* set : {before, input, after, output}) hb_set_clear(set);
+            hb_ot_layout_lookup_collect_glyphs(face, table, i, before, input, after, output);
+            if (hb_set_has(input, space) || hb_set_has(output, space)) {
+                alone = false;
+            } else if (hb_set_has(before, space) || hb_set_has(after, space)) {
+                hb_set_intersect(input, reachable);
+                alone = hb_set_is_empty(input);
+            }
+        }
+    }
+    for (hb_set_t* set : {reachable, lookups, before, input, after, output}) hb_set_destroy(set);
+    hb_shape_plan_destroy(plan);
+    return alone;
+}
+
+// Words looked up by their text without building a key string.
+struct WordHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view w) const { return std::hash<std::string_view>()(w); }
+};
+
+// The words of one plan in open addressing over one arena: a lookup touches
+// its slot and then one entry, where the word's glyphs lie right before its
+// bytes, instead of chasing a bucket, a node and two heap blocks.
+class WordTable {
+public:
+    // The glyphs of `word` (hashed to `hash`), or null when it is not here.
+    const ShapedGlyph* find(std::string_view word, size_t hash, uint32_t& count) const {
+        if (slots_.empty()) return nullptr;
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (s.count == kEmpty) return nullptr;
+            if (s.hash == hash && s.len == word.size()) {
+                const ShapedGlyph* g = arena_.data() + s.at;
+                if (std::memcmp(g + s.count, word.data(), word.size()) == 0) {
+                    count = s.count;
+                    return g;
+                }
+            }
+        }
+    }
+    const ShapedGlyph* insert(std::string_view word, size_t hash, const std::vector<ShapedGlyph>& glyphs) {
+        if ((size_ + 1) * 4 > slots_.size() * 3) grow();
+        Slot s;
+        s.hash = hash;
+        s.at = arena_.size();
+        s.count = uint32_t(glyphs.size());
+        s.len = uint32_t(word.size());
+        // The word's bytes follow its glyphs, padded to whole glyph records.
+        const size_t pad = (word.size() + sizeof(ShapedGlyph) - 1) / sizeof(ShapedGlyph);
+        arena_.insert(arena_.end(), glyphs.begin(), glyphs.end());
+        arena_.resize(arena_.size() + pad);
+        if (!word.empty()) std::memcpy(arena_.data() + s.at + s.count, word.data(), word.size());
+        place(s);
+        ++size_;
+        return arena_.data() + s.at;
+    }
+    void clear() {
+        slots_.clear();
+        arena_.clear();
+        size_ = 0;
+    }
+
+private:
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+    struct Slot {
+        size_t hash = 0;
+        size_t at = 0; // first glyph in the arena
+        uint32_t count = kEmpty, len = 0;
+    };
+    void place(const Slot& s) {
+        const size_t mask = slots_.size() - 1;
+        size_t i = s.hash & mask;
+        while (slots_[i].count != kEmpty) i = (i + 1) & mask;
+        slots_[i] = s;
+    }
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 256 : old.size() * 2, Slot{});
+        for (const Slot& s : old)
+            if (s.count != kEmpty) place(s);
+    }
+    std::vector<Slot> slots_;
+    std::vector<ShapedGlyph> arena_;
+    size_t size_ = 0;
+};
+
+// One face with one script and feature set: whether words may be shaped
+// alone, and the words shaped so far.
+struct PlanWords {
+    bool separable = false;
+    WordTable words;
+};
+
+// Words shaped at most this many per thread, all faces together: past it the
+// words are forgotten (the faces' verdicts stay). Faces past the second
+// number are forgotten whole (documents bring and drop their own faces).
+constexpr size_t kMaxWords = 50000;
+constexpr size_t kMaxFaces = 256;
+
+// Per thread, so shaping never waits on a lock; by face id, which no other
+// face ever takes, then by script and features.
+struct WordCache {
+    std::unordered_map<uint32_t, std::unordered_map<std::string, PlanWords, WordHash, std::equal_to<>>> faces;
+    size_t words = 0;
+    std::string key; // room for the plan key, kept between calls
+    // The plan the last call found: a paragraph's runs mostly ask for the
+    // same one again, and a face whose words cannot be shaped alone is then
+    // turned away without building its key.
+    PlanWords* last = nullptr;
+    uint32_t last_face = 0;
+    hb_script_t last_script = HB_SCRIPT_INVALID;
+    std::vector<hb_feature_t> last_feats;
+
+    void forget_words() {
+        for (auto& [id, plans] : faces)
+            for (auto& [key, plan] : plans) plan.words.clear();
+        words = 0;
+    }
+};
+WordCache& word_cache() {
+    thread_local WordCache cache;
+    return cache;
+}
+
+PlanWords& plan_words(const scribola_fonts::fontdb::FontFace& face, hb_font_t* font, hb_script_t script,
+                      const std::vector<hb_feature_t>& feats) {
+    WordCache& cache = word_cache();
+    const auto same_feature = [](const hb_feature_t& x, const hb_feature_t& y) {
+        return x.tag == y.tag && x.value == y.value && x.start == y.start && x.end == y.end;
+    };
+    if (cache.last && cache.last_face == face.id && cache.last_script == script &&
+        std::equal(feats.begin(), feats.end(), cache.last_feats.begin(), cache.last_feats.end(), same_feature))
+        return *cache.last;
+    std::string& key = cache.key;
+    key.assign(reinterpret_cast<const char*>(&script), sizeof script);
+    for (const auto& f : feats) {
+        key.append(reinterpret_cast<const char*>(&f.tag), sizeof f.tag);
+        key.append(reinterpret_cast<const char*>(&f.value), sizeof f.value);
+        key.append(reinterpret_cast<const char*>(&f.start), sizeof f.start);
+        key.append(reinterpret_cast<const char*>(&f.end), sizeof f.end);
+    }
+    if (cache.faces.size() >= kMaxFaces && !cache.faces.count(face.id)) {
+        cache.faces.clear();
+        cache.words = 0;
+        cache.last = nullptr;
+    }
+    auto& plans = cache.faces[face.id];
+    auto it = plans.find(std::string_view(key));
+    if (it == plans.end()) {
+        it = plans.try_emplace(key).first;
+        it->second.separable = space_left_alone(font, script, feats);
+    }
+    cache.last = &it->second;
+    cache.last_face = face.id;
+    cache.last_script = script;
+    cache.last_feats = feats;
+    return it->second;
 }
 
 // Where a run shaped as part of a longer text stands in it: the text before
@@ -121,6 +355,75 @@ void shape_buffer(hb_font_t* font, std::string_view text, size_t a, size_t b, co
     }
 }
 
+// A script of its own: none of the shared, inherited and unknown ones.
+bool own_script(hb_script_t sc) {
+    return sc != HB_SCRIPT_COMMON && sc != HB_SCRIPT_INHERITED && sc != HB_SCRIPT_UNKNOWN;
+}
+
+// Spaces shaped with a word at most: a longer run of them goes on in words of
+// spaces alone, so that no word (nor its glyphs in the table) is the length of
+// a paragraph that is mostly spaces.
+constexpr size_t kWordSpaces = 32;
+
+// Shapes one script run word by word through the face's table; false (and
+// nothing written) when the run does not qualify. The run's script is
+// `script` when it has one (a part of a longer run takes the whole's).
+bool shape_by_words(const scribola_fonts::fontdb::FontFace& face, hb_font_t* font, std::string_view text,
+                    size_t a, size_t b, const std::vector<hb_feature_t>& feats, std::vector<ShapedGlyph>& out,
+                    std::vector<uint64_t>* cuts = nullptr, hb_script_t script = HB_SCRIPT_INVALID) {
+    // Every character must be a simple one; the run's script is the one the
+    // shaper would guess for it whole: that of its first character with a
+    // script of its own (none when there is no such character). The face's
+    // verdict is asked as soon as the script is known, so that a face whose
+    // words cannot be shaped alone costs no scan of the rest of the run.
+    hb_unicode_funcs_t* uf = hb_unicode_funcs_get_default();
+    size_t at = a;
+    for (; at < b && script == HB_SCRIPT_INVALID;) {
+        size_t len;
+        const char32_t c = utf8::decode(text, at, len);
+        if (!simple_char(c)) return false;
+        const hb_script_t sc = hb_unicode_script(uf, char_for(nullptr, 0, c));
+        if (own_script(sc)) script = sc;
+        at += len;
+    }
+    PlanWords& pw = plan_words(face, font, script, feats);
+    if (!pw.separable) return false;
+    for (size_t len; at < b; at += len)
+        if (!simple_char(utf8::decode(text, at, len))) return false;
+    thread_local std::vector<ShapedGlyph> shaped; // a new word's glyphs
+    auto at_space = [&](size_t i) {
+        return text[i] == ' ' || (text[i] == '\xC2' && i + 1 < b && text[i + 1] == '\xA0');
+    };
+    for (size_t w = a; w < b;) {
+        // A word and the spaces after it (nothing reaches across a space, so
+        // a run of them may be cut anywhere).
+        size_t e = w;
+        while (e < b && !at_space(e)) ++e;
+        for (size_t n = 0; e < b && at_space(e) && n < kWordSpaces; ++n) e += text[e] == ' ' ? 1 : 2;
+        const std::string_view word = text.substr(w, e - w);
+        const size_t hash = WordHash()(word);
+        uint32_t count = 0;
+        const ShapedGlyph* found = pw.words.find(word, hash, count);
+        if (!found) {
+            WordCache& cache = word_cache();
+            if (cache.words >= kMaxWords) cache.forget_words();
+            std::vector<ShapedGlyph>& glyphs = shaped;
+            glyphs.clear();
+            shape_buffer(font, text, w, e, nullptr, 0, false, script, feats, glyphs, 0);
+            found = pw.words.insert(word, hash, glyphs);
+            count = uint32_t(glyphs.size());
+            ++cache.words;
+        }
+        // Nothing reaches across a space: every word may start a part.
+        if (cuts && w > a) cuts->push_back(w);
+        const size_t first = out.size();
+        out.insert(out.end(), found, found + count);
+        for (size_t k = first; k < out.size(); ++k) out[k].cluster += w;
+        w = e;
+    }
+    return true;
+}
+
 } // namespace
 
 char32_t map_symbol_char(const SymbolMap* map, char32_t ch) {
@@ -175,6 +478,8 @@ std::vector<ShapedGlyph> shape_range(const scribola_fonts::fontdb::FontFace& fac
         feats.reserve(features.size());
         for (const auto& f : features) feats.push_back({f.tag, f.value, f.start, f.end});
         const auto shape_share = [&](size_t a, size_t b, hb_script_t script, PartContext context) {
+            if (!right_to_left && !map && caps == 0 && shape_by_words(face, font, text, a, b, feats, out, cuts, script))
+                return;
             context.cuts = cuts;
             shape_buffer(font, text, a, b, map, caps, right_to_left, script, feats, out, a, context);
         };
