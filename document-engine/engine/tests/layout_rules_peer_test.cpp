@@ -3,8 +3,9 @@
 // hand), lays it out and saves it as PDF, and LibreOffice makes its PDF of
 // the same file; both must show the same pages, each starting and ending
 // with the same words. The rules: a keep-with-next chain longer than a page,
-// web addresses and paths in narrow cells and columns, footnotes of a page
-// in columns, the endnotes of an OpenDocument file. Both programs see the
+// web addresses and paths in narrow cells and columns, the fixed columns of
+// an RTF table, footnotes of a page in columns, the endnotes of an
+// OpenDocument file. Both programs see the
 // same few fonts; LibreOffice and poppler run as black boxes.
 #include <gtest/gtest.h>
 
@@ -56,6 +57,13 @@ d = unspaced(width=150)
 for i in range(16):
     d.add_paragraph(URLS[i % 4] % i)
 d.save(out + "url-lead.docx")
+
+# An RTF table whose rows do not ask to be fitted: its columns keep the widths
+# the cells give, the first narrow one wrapping its words.
+RTF_ROW = r"\trowd\cellx1000\cellx2000\cellx4560 " + r"\pard\intbl\f0\fs24 %s\cell " * 3 + r"\row "
+open(out + "table-fixed.rtf", "w").write(r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}}\paperw6000\paperh6000"
+    r"\margl720\margr720\margt720\margb720 " + "".join(RTF_ROW % ("R%d %s" % (i, W[:30]), "x%d" % i, "y%d" % i)
+    for i in range(12)) + r"\pard\f0\fs24 After the table.\par}")
 
 # Footnotes of a page set in two columns, the columns ruled; one of a
 # section of columns after a title.
@@ -119,6 +127,7 @@ const Case CASES[] = {
     {"url-cells.docx", "addresses and paths in narrow cells break after their slashes and backslashes"},
     {"url-lead.docx", "addresses and paths that open their paragraphs break after their slashes"},
     {"url-narrow.docx", "addresses after other words fill their first line, paths break after their backslashes"},
+    {"table-fixed.rtf", "the columns of an RTF table keep their widths unless its rows ask to be fitted"},
     {"notes-columns.rtf", "footnotes stand under their column of a ruled page", true},
     {"notes-section.rtf", "footnotes stand under their column in a section of columns", true},
     {"notes-text-section.odt", "footnotes of a section of columns under a title", true},

@@ -281,6 +281,9 @@ struct FTable {
     std::vector<std::vector<Cell>> rows;
     std::vector<float> widths;
     bool borderless = false;
+    // The columns keep the widths the file gives them, never fitted round
+    // their text.
+    bool fixed = false;
     // The padding of the cells that give none of their own.
     std::optional<std::array<float, 4>> padding;
     // Where the text of the first cell stands from the margin, when the

@@ -731,6 +731,7 @@ void ToDoc::table(const FTable &t, std::size_t depth, sd::Blocks &out) {
     }
     if (t.borderless)
         table.props.style.reset();
+    table.props.fixed = t.fixed;
     table.props.cell_margins = t.padding;
     if (t.indent)
         table.props.indent = std::clamp(*t.indent, -1584.0f, 1584.0f);
