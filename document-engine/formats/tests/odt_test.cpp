@@ -915,6 +915,46 @@ TEST(OdtBody, ListsNestAndItemsJoinTheirParagraphs) {
     EXPECT_TRUE(converted(content_xml(deep)).empty());
 }
 
+// An item with a start value begins its list again from that number; a list
+// that continues the numbering goes on from the restarted one.
+TEST(OdtBody, AnItemsStartValueRestartsItsList) {
+    const std::string automatic =
+        "<text:list-style style:name=\"N\"><text:list-level-style-number text:level=\"1\" "
+        "style:num-format=\"1\"/></text:list-style>";
+    const std::string body =
+        "<text:list text:style-name=\"N\"><text:list-item><text:p>a</text:p></text:list-item>"
+        "<text:list-item><text:p>b</text:p></text:list-item>"
+        "<text:list-item text:start-value=\"5\"><text:p>c</text:p></text:list-item>"
+        "<text:list-item><text:p>d</text:p></text:list-item></text:list><text:p>between</text:p>"
+        "<text:list text:style-name=\"N\" text:continue-numbering=\"true\"><text:list-item><text:p>e</text:p>"
+        "</text:list-item></text:list>";
+    auto b = converted(content_xml(body, automatic));
+    ASSERT_EQ(b.size(), 6u);
+    const auto id = [&](std::size_t i) { return para(b, i).list.value().list; };
+    EXPECT_EQ(id(0), id(1));
+    EXPECT_NE(id(1), id(2));
+    EXPECT_EQ(id(2), id(3));
+    EXPECT_EQ(id(5), id(2));
+    EXPECT_EQ(para(b, 2).list->restart, std::optional<std::uint32_t>(5));
+    EXPECT_FALSE(para(b, 3).list->restart);
+    // In the document the restarted list is an instance of its own that
+    // counts from 5.
+    const sd::Document d = imported(package(content_xml(body, automatic)));
+    ASSERT_GE(d.body.size(), 6u);
+    const auto num = [&](std::size_t i) { return d.body[i]->para()->props.numbering.value().num; };
+    EXPECT_EQ(num(0), num(1));
+    EXPECT_NE(num(1), num(2));
+    EXPECT_EQ(num(2), num(5));
+    const auto &numbering = *d.numbering;
+    const auto inst = std::find_if(numbering.nums.begin(), numbering.nums.end(),
+                                   [&](const auto &n) { return n.id == num(2); });
+    ASSERT_NE(inst, numbering.nums.end());
+    const auto abs = std::find_if(numbering.abstracts.begin(), numbering.abstracts.end(),
+                                  [&](const auto &a) { return a.id == inst->abstract_id; });
+    ASSERT_NE(abs, numbering.abstracts.end());
+    EXPECT_EQ(abs->levels.at(0).start, 5u);
+}
+
 TEST(OdtBody, TablesWithSpansHeadersAndWidths) {
     const std::string automatic =
         "<style:style style:name=\"A\"><style:table-column-properties style:column-width=\"1in\"/>"

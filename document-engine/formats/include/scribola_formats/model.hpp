@@ -196,6 +196,9 @@ struct ListInfo {
     // the first).
     std::uint32_t list = 0;
     std::shared_ptr<const std::vector<ListLevelDef>> levels{};
+    // Where the file's list starts again at this paragraph: the number it
+    // shows (the list's later paragraphs count on from it).
+    std::optional<std::uint32_t> restart{};
     bool operator==(const ListInfo &) const = default;
 };
 

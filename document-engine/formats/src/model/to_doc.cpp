@@ -683,6 +683,8 @@ std::uint32_t file_list(ToDoc &ctx, const ListInfo &info) {
         for (std::size_t lvl = 0; lvl < levels.size() && lvl < info.levels->size(); ++lvl)
             levels[lvl] = file_level(ctx, (*info.levels)[lvl], lvl);
     }
+    if (info.restart && at < num.abstracts.back().levels.size())
+        num.abstracts.back().levels[at].start = *info.restart;
     ToDoc::FileList made{id, num.abstracts.size() - 1, {}};
     made.reached[at] = true;
     ctx.file_lists.emplace(info.list, made);

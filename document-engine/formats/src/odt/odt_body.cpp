@@ -8,6 +8,7 @@
 // document saved again would lose it.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core_base/text.hpp"
 #include "odt/odt_reader.hpp"
@@ -365,7 +366,7 @@ bool Conv::list_start(const Ev &ev, std::string_view local) {
             return true;
         }
         auto style = attr(a, "text:style-name");
-        ListEntry entry{style ? std::optional<std::string>(*style) : std::nullopt, false, 0};
+        ListEntry entry{style ? std::optional<std::string>(*style) : std::nullopt, false, 0, std::nullopt};
         if (!lists_.lists.empty()) {
             entry.id = lists_.lists.back().id;
         } else {
@@ -396,6 +397,23 @@ bool Conv::list_start(const Ev &ev, std::string_view local) {
             lists_.lists.back().in_item = true;
             lists_.has_para.back() = false;
         }
+        // An item of an outermost list that gives a start value begins the
+        // list anew from that number; the lists that continue this one go on
+        // from the new start.
+        if (lists_.lists.size() == 1 && local == "list-item")
+            if (auto v = attr(a, "text:start-value"))
+                if (auto n = parse_int(*v); n && *n <= 32767) {
+                    ListEntry &entry = lists_.lists.back();
+                    const std::uint32_t old = entry.id, made = ++lists_made_;
+                    for (auto &[name, known] : list_ids_)
+                        if (known.first == old)
+                            known.first = made;
+                    for (auto &[name, id] : last_list_of_style_)
+                        if (id == old)
+                            id = made;
+                    entry.id = made;
+                    entry.restart = static_cast<std::uint32_t>(*n);
+                }
     } else {
         return false;
     }
@@ -951,6 +969,7 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
             break;
         }
         li.list = lists_.lists.back().id;
+        li.restart = std::exchange(lists_.lists.front().restart, std::nullopt);
         // The level's indents and the paragraph's: the older form of list
         // puts the label and the text in from the paragraph's indents; the
         // newer one takes the level's, unless the paragraph's own formatting

@@ -355,6 +355,9 @@ class Conv {
         // The list it belongs to: a list of its own, the one it continues,
         // or, nested, the list it stands in.
         std::uint32_t id = 0;
+        // The number an item that restarts the list shows, until its first
+        // paragraph takes it.
+        std::optional<std::uint32_t> restart;
     };
     struct ListCtx {
         std::vector<ListEntry> lists;
