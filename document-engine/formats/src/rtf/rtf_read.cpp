@@ -888,6 +888,11 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
     } else if (n == "brdrcf") {
         if (auto *b = pending_border(); b && *b)
             (*b)->color = color_at(N);
+    } else if (n == "brsp") {
+        // The room between the border and the text (twips; at most 31 pt,
+        // as much as a border's room can be).
+        if (auto *b = pending_border(); b && *b)
+            (*b)->space = std::clamp(static_cast<float>(N) / 20.0f, 0.0f, 31.0f);
     } else
         return false;
     return true;
