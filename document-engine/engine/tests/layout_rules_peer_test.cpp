@@ -4,9 +4,9 @@
 // the same file; both must show the same pages, each starting and ending
 // with the same words. The rules: a keep-with-next chain longer than a page,
 // web addresses and paths in narrow cells and columns, the fixed columns of
-// an RTF table, footnotes of a page in columns, the endnotes of an
-// OpenDocument file. Both programs see the
-// same few fonts; LibreOffice and poppler run as black boxes.
+// an RTF table, RTF text kerned in pairs, footnotes of a page in columns, the
+// endnotes of an OpenDocument file. Both programs see the same few fonts;
+// LibreOffice and poppler run as black boxes.
 #include <gtest/gtest.h>
 
 #include "pages_peer.hpp"
@@ -64,6 +64,12 @@ RTF_ROW = r"\trowd\cellx1000\cellx2000\cellx4560 " + r"\pard\intbl\f0\fs24 %s\ce
 open(out + "table-fixed.rtf", "w").write(r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}}\paperw6000\paperh6000"
     r"\margl720\margr720\margt720\margb720 " + "".join(RTF_ROW % ("R%d %s" % (i, W[:30]), "x%d" % i, "y%d" % i)
     for i in range(12)) + r"\pard\f0\fs24 After the table.\par}")
+# Text whose letter pairs are kerned (\kerning), its lines holding the more
+# words for it.
+KERNED = "AVAVA VAVAV WAVAW " * 6
+open(out + "kerned.rtf", "w").write(r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}}\paperw6000\paperh6000"
+    r"\margl720\margr720\margt720\margb720 " + "".join(r"\pard\plain\f0\fs24\kerning1 K%d %s\par " % (i, KERNED)
+    for i in range(9)) + "}")
 
 # Footnotes of a page set in two columns, the columns ruled; one of a
 # section of columns after a title.
@@ -128,6 +134,7 @@ const Case CASES[] = {
     {"url-lead.docx", "addresses and paths that open their paragraphs break after their slashes"},
     {"url-narrow.docx", "addresses after other words fill their first line, paths break after their backslashes"},
     {"table-fixed.rtf", "the columns of an RTF table keep their widths unless its rows ask to be fitted"},
+    {"kerned.rtf", "RTF text kerned in pairs takes the room its kerning leaves"},
     {"notes-columns.rtf", "footnotes stand under their column of a ruled page", true},
     {"notes-section.rtf", "footnotes stand under their column in a section of columns", true},
     {"notes-text-section.odt", "footnotes of a section of columns under a title", true},

@@ -68,6 +68,8 @@ struct Fmt {
     bool bold = false, italic = false, underline = false, strike = false;
     bool code = false;
     bool sup = false, sub = false;
+    // Letter pairs are kerned in text of this size (points) and above.
+    std::optional<float> kern;
     bool operator==(const Fmt &) const;
 };
 

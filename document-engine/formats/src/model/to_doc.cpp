@@ -93,7 +93,7 @@ const sp::CharProps &plain_props() {
 // is plain_props().
 bool is_plain(const Fmt &f) {
     return !f.link && !f.font && !f.ins && !f.del && !f.size && !f.change && !f.color && !f.background &&
-           !f.bold && !f.italic && !f.underline && !f.strike && !f.code && !f.sup && !f.sub;
+           !f.bold && !f.italic && !f.underline && !f.strike && !f.code && !f.sup && !f.sub && !f.kern;
 }
 
 // The document's revisions under their keys, so that a change of the same
@@ -891,6 +891,8 @@ sp::CharProps char_props(const Fmt &f) {
         c.shading = f.background;
     if (f.link && !f.link->empty())
         c.link = f.link;
+    if (f.kern && std::isfinite(*f.kern) && *f.kern >= 0 && *f.kern <= 1638)
+        c.rare.mut().kern = f.kern;
     return c;
 }
 
