@@ -4,8 +4,8 @@
 // the same file; both must show the same pages, each starting and ending
 // with the same words. The rules: a keep-with-next chain longer than a page,
 // web addresses and paths in narrow cells and columns, the fixed columns of
-// an RTF table, RTF text kerned in pairs, footnotes of a page in columns, the
-// endnotes of an OpenDocument file. Both programs see the same few fonts;
+// an RTF table, RTF text kerned in pairs, boxed OpenDocument paragraphs,
+// footnotes of a page in columns, the endnotes of an OpenDocument file. Both programs see the same few fonts;
 // LibreOffice and poppler run as black boxes.
 #include <gtest/gtest.h>
 
@@ -97,6 +97,13 @@ odt("endnotes-short.odt", "".join("<text:p>P%d %s%s</text:p>" % (i, W[:40], note
 odt("endnotes-pages.odt", "".join("<text:p>P%d %s %s%s</text:p>" % (i, W, W, note("endnote", i, W[:50]) if i % 3 == 0 else "")
                                   for i in range(14)))
 odt("endnotes-many.odt", "".join("<text:p>P%d %s%s</text:p>" % (i, W[:30], note("endnote", i, W[:30])) for i in range(30)))
+# Paragraphs boxed by their style: the text stands inside the lines and
+# their padding.
+odt("boxed.odt", "".join('<text:p text:style-name="%s">B%d %s</text:p>' % ("Box" if i % 2 == 0 else "Standard", i, W[:60 + 9 * (i % 4)])
+                         for i in range(14)),
+    auto='<style:style style:name="Box" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties '
+    'fo:margin-top="6pt" fo:margin-bottom="6pt" fo:padding="4pt" fo:padding-left="9pt" fo:border="1pt solid #000000"/>'
+    '</style:style>')
 # Footnotes under the columns of a page.
 # Footnotes of a section of columns under a title.
 odt("notes-text-section.odt", '<text:p>A title over the page</text:p><text:section text:style-name="Sect" text:name="S">' +
@@ -135,6 +142,7 @@ const Case CASES[] = {
     {"url-narrow.docx", "addresses after other words fill their first line, paths break after their backslashes"},
     {"table-fixed.rtf", "the columns of an RTF table keep their widths unless its rows ask to be fitted"},
     {"kerned.rtf", "RTF text kerned in pairs takes the room its kerning leaves"},
+    {"boxed.odt", "an OpenDocument paragraph's box takes its lines and padding round the text"},
     {"notes-columns.rtf", "footnotes stand under their column of a ruled page", true},
     {"notes-section.rtf", "footnotes stand under their column in a section of columns", true},
     {"notes-text-section.odt", "footnotes of a section of columns under a title", true},

@@ -955,6 +955,32 @@ TEST(OdtBody, AnItemsStartValueRestartsItsList) {
     EXPECT_EQ(abs->levels.at(0).start, 5u);
 }
 
+// A style's box: each side's line with the padding as its room, the text
+// set in from the indents by the lines and the padding; a style whose sides
+// are all none draws none, whatever its parent's.
+TEST(OdtBody, AStylesBoxStandsRoundItsText) {
+    const std::string automatic =
+        "<style:style style:name=\"Box\" style:family=\"paragraph\"><style:paragraph-properties fo:margin-left=\"10pt\" "
+        "fo:padding=\"4pt\" fo:padding-left=\"9pt\" fo:border=\"1pt solid #ff0000\" fo:border-right=\"none\"/></style:style>"
+        "<style:style style:name=\"Open\" style:family=\"paragraph\" style:parent-style-name=\"Box\">"
+        "<style:paragraph-properties fo:border=\"none\"/></style:style>";
+    auto b = converted(content_xml("<text:p text:style-name=\"Box\">a</text:p><text:p text:style-name=\"Open\">b</text:p>",
+                                   automatic));
+    ASSERT_EQ(b.size(), 2u);
+    const Para &boxed = para(b, 0);
+    ASSERT_TRUE(boxed.borders);
+    ASSERT_TRUE(boxed.borders->left && boxed.borders->top && boxed.borders->bottom);
+    EXPECT_FALSE(boxed.borders->right);
+    EXPECT_EQ(boxed.borders->left->width, 1.0f);
+    EXPECT_EQ(boxed.borders->left->space, 9.0f);
+    EXPECT_EQ(boxed.borders->top->space, 4.0f);
+    EXPECT_EQ(boxed.borders->top->color, (Rgb{255, 0, 0}));
+    EXPECT_EQ(boxed.indent_left, 20.0f);
+    EXPECT_EQ(boxed.indent_right.value_or(0.0f), 0.0f);
+    EXPECT_FALSE(para(b, 1).borders);
+    EXPECT_EQ(para(b, 1).indent_left, 10.0f);
+}
+
 TEST(OdtBody, TablesWithSpansHeadersAndWidths) {
     const std::string automatic =
         "<style:style style:name=\"A\"><style:table-column-properties style:column-width=\"1in\"/>"

@@ -795,6 +795,8 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
     std::uint8_t kind_level = 0;
     // The kind comes from a style of the kind's name.
     bool named_kind = false;
+    // Whether the paragraph stands in a box its styles draw round it.
+    bool boxed = false;
     if (style) {
         auto chain = style_chain(styles_.styles, *style);
         std::size_t pos = chain.size();
@@ -822,7 +824,10 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
         }
         bool rule = false;
         std::optional<scribola_doc::props::Border> rule_line;
+        std::optional<model::Borders> box;
         for (const auto &[n, s] : chain) {
+            if (!box && s->para_box)
+                box = s->para_box;
             if (!p.align && s->align)
                 p.align = s->align;
             if (!p.shading && s->para_background)
@@ -836,6 +841,9 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
         if (rule && rule_line) {
             p.borders = model::Borders{};
             p.borders->bottom = rule_line;
+        } else if (box && (box->top || box->left || box->bottom || box->right)) {
+            p.borders = box;
+            boxed = true;
         }
         for (const auto &[n, s] : chain) {
             if (!s->automatic)
@@ -1007,6 +1015,15 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
         lists_.has_para.back() = true;
     } else {
         merge_next_ = false;
+    }
+    // The format's box stands at the paragraph's indents and its text
+    // inside the lines and the room they leave; the document's lines stand
+    // out from the text by that room.
+    if (boxed) {
+        if (const auto &l = p.borders->left)
+            p.indent_left = p.indent_left.value_or(0.0f) + l->width + l->space;
+        if (const auto &r = p.borders->right)
+            p.indent_right = p.indent_right.value_or(0.0f) + r->width + r->space;
     }
     spans_.push_back(std::move(base));
     para_ = std::move(p);

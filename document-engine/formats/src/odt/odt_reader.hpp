@@ -94,6 +94,9 @@ struct StyleInfo {
     // That bottom border's line and the room between it and the text, as
     // the file draws a horizontal line.
     std::optional<scribola_doc::props::Border> bottom_line;
+    // The lines round the paragraph and the room between each and the text
+    // (none on every side: the style draws no box, whatever its parent's).
+    std::optional<model::Borders> para_box;
     std::optional<bool> keep_with_next;
     std::optional<bool> contextual_spacing;
     // The style's tab stops, from its left margin; empty when it clears them.
