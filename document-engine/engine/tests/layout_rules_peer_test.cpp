@@ -4,8 +4,9 @@
 // the same file; both must show the same pages, each starting and ending
 // with the same words. The rules: a keep-with-next chain longer than a page,
 // web addresses and paths in narrow cells and columns, the fixed columns of
-// an RTF table, RTF text kerned in pairs, boxed OpenDocument paragraphs,
-// footnotes of a page in columns, the endnotes of an OpenDocument file. Both programs see the same few fonts;
+// an RTF table, RTF text kerned in pairs, boxed OpenDocument paragraphs, a
+// header without a style, footnotes of a page in columns, the endnotes of an
+// OpenDocument file. Both programs see the same few fonts;
 // LibreOffice and poppler run as black boxes.
 #include <gtest/gtest.h>
 
@@ -104,6 +105,12 @@ odt("boxed.odt", "".join('<text:p text:style-name="%s">B%d %s</text:p>' % ("Box"
     auto='<style:style style:name="Box" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties '
     'fo:margin-top="6pt" fo:margin-bottom="6pt" fo:padding="4pt" fo:padding-left="9pt" fo:border="1pt solid #000000"/>'
     '</style:style>')
+# A header whose page layout gives it no style: it stands at the page's
+# margin and the body starts below its text.
+odt("header-bare.odt", "".join("<text:p>H%d %s</text:p>" % (i, W[:30]) for i in range(40)),
+    page=PAGE.replace('fo:margin-top="36pt"', 'fo:margin-top="60pt"') % ("", ""),
+    masters='<style:master-page style:name="Standard" style:page-layout-name="pm"><style:header><text:p>Head</text:p>'
+    '</style:header></style:master-page>')
 # Footnotes under the columns of a page.
 # Footnotes of a section of columns under a title.
 odt("notes-text-section.odt", '<text:p>A title over the page</text:p><text:section text:style-name="Sect" text:name="S">' +
@@ -143,6 +150,7 @@ const Case CASES[] = {
     {"table-fixed.rtf", "the columns of an RTF table keep their widths unless its rows ask to be fitted"},
     {"kerned.rtf", "RTF text kerned in pairs takes the room its kerning leaves"},
     {"boxed.odt", "an OpenDocument paragraph's box takes its lines and padding round the text"},
+    {"header-bare.odt", "a header without a style of its own takes its text's height from the top margin"},
     {"notes-columns.rtf", "footnotes stand under their column of a ruled page", true},
     {"notes-section.rtf", "footnotes stand under their column in a section of columns", true},
     {"notes-text-section.odt", "footnotes of a section of columns under a title", true},

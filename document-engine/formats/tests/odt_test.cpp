@@ -1228,7 +1228,10 @@ TEST(OdtPages, LayoutsMasterPagesHeadersAndFooters) {
     EXPECT_NEAR(s1.page_h, 595.28, 0.01);
     EXPECT_TRUE(s1.landscape);
     EXPECT_NEAR(s1.margin_left, 850.39, 0.01); // capped at the longer side
-    EXPECT_EQ(s1.margin_top, 72);
+    // A header whose layout gives it no style starts at the page's margin,
+    // and the body below its line of text (12 pt text, 13.8 pt high).
+    EXPECT_EQ(s1.header, 72);
+    EXPECT_NEAR(s1.margin_top, 72 + 13.8, 0.01);
     EXPECT_EQ(s1.columns.count, 2u);
     EXPECT_NEAR(s1.columns.space, 28.35, 0.01);
     EXPECT_FALSE(s1.columns.separator);
