@@ -3,9 +3,11 @@
 // hand), lays it out and saves it as PDF, and LibreOffice makes its PDF of
 // the same file; both must show the same pages, each starting and ending
 // with the same words. The rules: a keep-with-next chain longer than a page,
-// web addresses and paths in narrow cells and columns, footnotes of a page
-// in columns, the endnotes of an OpenDocument file. Both programs see the
-// same few fonts; LibreOffice and poppler run as black boxes.
+// web addresses and paths in narrow cells and columns, the fixed columns of
+// an RTF table, RTF text kerned in pairs, boxed OpenDocument paragraphs, a
+// header without a style, footnotes of a page in columns, the endnotes of an
+// OpenDocument file. Both programs see the same few fonts;
+// LibreOffice and poppler run as black boxes.
 #include <gtest/gtest.h>
 
 #include "pages_peer.hpp"
@@ -57,6 +59,19 @@ for i in range(16):
     d.add_paragraph(URLS[i % 4] % i)
 d.save(out + "url-lead.docx")
 
+# An RTF table whose rows do not ask to be fitted: its columns keep the widths
+# the cells give, the first narrow one wrapping its words.
+RTF_ROW = r"\trowd\cellx1000\cellx2000\cellx4560 " + r"\pard\intbl\f0\fs24 %s\cell " * 3 + r"\row "
+open(out + "table-fixed.rtf", "w").write(r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}}\paperw6000\paperh6000"
+    r"\margl720\margr720\margt720\margb720 " + "".join(RTF_ROW % ("R%d %s" % (i, W[:30]), "x%d" % i, "y%d" % i)
+    for i in range(12)) + r"\pard\f0\fs24 After the table.\par}")
+# Text whose letter pairs are kerned (\kerning), its lines holding the more
+# words for it.
+KERNED = "AVAVA VAVAV WAVAW " * 6
+open(out + "kerned.rtf", "w").write(r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}}\paperw6000\paperh6000"
+    r"\margl720\margr720\margt720\margb720 " + "".join(r"\pard\plain\f0\fs24\kerning1 K%d %s\par " % (i, KERNED)
+    for i in range(9)) + "}")
+
 # Footnotes of a page set in two columns, the columns ruled; one of a
 # section of columns after a title.
 RTF = r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}}\paperw6000\paperh6000\margl720\margr720\margt720\margb720 %s}"
@@ -83,6 +98,19 @@ odt("endnotes-short.odt", "".join("<text:p>P%d %s%s</text:p>" % (i, W[:40], note
 odt("endnotes-pages.odt", "".join("<text:p>P%d %s %s%s</text:p>" % (i, W, W, note("endnote", i, W[:50]) if i % 3 == 0 else "")
                                   for i in range(14)))
 odt("endnotes-many.odt", "".join("<text:p>P%d %s%s</text:p>" % (i, W[:30], note("endnote", i, W[:30])) for i in range(30)))
+# Paragraphs boxed by their style: the text stands inside the lines and
+# their padding.
+odt("boxed.odt", "".join('<text:p text:style-name="%s">B%d %s</text:p>' % ("Box" if i % 2 == 0 else "Standard", i, W[:60 + 9 * (i % 4)])
+                         for i in range(14)),
+    auto='<style:style style:name="Box" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties '
+    'fo:margin-top="6pt" fo:margin-bottom="6pt" fo:padding="4pt" fo:padding-left="9pt" fo:border="1pt solid #000000"/>'
+    '</style:style>')
+# A header whose page layout gives it no style: it stands at the page's
+# margin and the body starts below its text.
+odt("header-bare.odt", "".join("<text:p>H%d %s</text:p>" % (i, W[:30]) for i in range(40)),
+    page=PAGE.replace('fo:margin-top="36pt"', 'fo:margin-top="60pt"') % ("", ""),
+    masters='<style:master-page style:name="Standard" style:page-layout-name="pm"><style:header><text:p>Head</text:p>'
+    '</style:header></style:master-page>')
 # Footnotes under the columns of a page.
 # Footnotes of a section of columns under a title.
 odt("notes-text-section.odt", '<text:p>A title over the page</text:p><text:section text:style-name="Sect" text:name="S">' +
@@ -119,6 +147,10 @@ const Case CASES[] = {
     {"url-cells.docx", "addresses and paths in narrow cells break after their slashes and backslashes"},
     {"url-lead.docx", "addresses and paths that open their paragraphs break after their slashes"},
     {"url-narrow.docx", "addresses after other words fill their first line, paths break after their backslashes"},
+    {"table-fixed.rtf", "the columns of an RTF table keep their widths unless its rows ask to be fitted"},
+    {"kerned.rtf", "RTF text kerned in pairs takes the room its kerning leaves"},
+    {"boxed.odt", "an OpenDocument paragraph's box takes its lines and padding round the text"},
+    {"header-bare.odt", "a header without a style of its own takes its text's height from the top margin"},
     {"notes-columns.rtf", "footnotes stand under their column of a ruled page", true},
     {"notes-section.rtf", "footnotes stand under their column in a section of columns", true},
     {"notes-text-section.odt", "footnotes of a section of columns under a title", true},

@@ -915,6 +915,72 @@ TEST(OdtBody, ListsNestAndItemsJoinTheirParagraphs) {
     EXPECT_TRUE(converted(content_xml(deep)).empty());
 }
 
+// An item with a start value begins its list again from that number; a list
+// that continues the numbering goes on from the restarted one.
+TEST(OdtBody, AnItemsStartValueRestartsItsList) {
+    const std::string automatic =
+        "<text:list-style style:name=\"N\"><text:list-level-style-number text:level=\"1\" "
+        "style:num-format=\"1\"/></text:list-style>";
+    const std::string body =
+        "<text:list text:style-name=\"N\"><text:list-item><text:p>a</text:p></text:list-item>"
+        "<text:list-item><text:p>b</text:p></text:list-item>"
+        "<text:list-item text:start-value=\"5\"><text:p>c</text:p></text:list-item>"
+        "<text:list-item><text:p>d</text:p></text:list-item></text:list><text:p>between</text:p>"
+        "<text:list text:style-name=\"N\" text:continue-numbering=\"true\"><text:list-item><text:p>e</text:p>"
+        "</text:list-item></text:list>";
+    auto b = converted(content_xml(body, automatic));
+    ASSERT_EQ(b.size(), 6u);
+    const auto id = [&](std::size_t i) { return para(b, i).list.value().list; };
+    EXPECT_EQ(id(0), id(1));
+    EXPECT_NE(id(1), id(2));
+    EXPECT_EQ(id(2), id(3));
+    EXPECT_EQ(id(5), id(2));
+    EXPECT_EQ(para(b, 2).list->restart, std::optional<std::uint32_t>(5));
+    EXPECT_FALSE(para(b, 3).list->restart);
+    // In the document the restarted list is an instance of its own that
+    // counts from 5.
+    const sd::Document d = imported(package(content_xml(body, automatic)));
+    ASSERT_GE(d.body.size(), 6u);
+    const auto num = [&](std::size_t i) { return d.body[i]->para()->props.numbering.value().num; };
+    EXPECT_EQ(num(0), num(1));
+    EXPECT_NE(num(1), num(2));
+    EXPECT_EQ(num(2), num(5));
+    const auto &numbering = *d.numbering;
+    const auto inst = std::find_if(numbering.nums.begin(), numbering.nums.end(),
+                                   [&](const auto &n) { return n.id == num(2); });
+    ASSERT_NE(inst, numbering.nums.end());
+    const auto abs = std::find_if(numbering.abstracts.begin(), numbering.abstracts.end(),
+                                  [&](const auto &a) { return a.id == inst->abstract_id; });
+    ASSERT_NE(abs, numbering.abstracts.end());
+    EXPECT_EQ(abs->levels.at(0).start, 5u);
+}
+
+// A style's box: each side's line with the padding as its room, the text
+// set in from the indents by the lines and the padding; a style whose sides
+// are all none draws none, whatever its parent's.
+TEST(OdtBody, AStylesBoxStandsRoundItsText) {
+    const std::string automatic =
+        "<style:style style:name=\"Box\" style:family=\"paragraph\"><style:paragraph-properties fo:margin-left=\"10pt\" "
+        "fo:padding=\"4pt\" fo:padding-left=\"9pt\" fo:border=\"1pt solid #ff0000\" fo:border-right=\"none\"/></style:style>"
+        "<style:style style:name=\"Open\" style:family=\"paragraph\" style:parent-style-name=\"Box\">"
+        "<style:paragraph-properties fo:border=\"none\"/></style:style>";
+    auto b = converted(content_xml("<text:p text:style-name=\"Box\">a</text:p><text:p text:style-name=\"Open\">b</text:p>",
+                                   automatic));
+    ASSERT_EQ(b.size(), 2u);
+    const Para &boxed = para(b, 0);
+    ASSERT_TRUE(boxed.borders);
+    ASSERT_TRUE(boxed.borders->left && boxed.borders->top && boxed.borders->bottom);
+    EXPECT_FALSE(boxed.borders->right);
+    EXPECT_EQ(boxed.borders->left->width, 1.0f);
+    EXPECT_EQ(boxed.borders->left->space, 9.0f);
+    EXPECT_EQ(boxed.borders->top->space, 4.0f);
+    EXPECT_EQ(boxed.borders->top->color, (Rgb{255, 0, 0}));
+    EXPECT_EQ(boxed.indent_left, 20.0f);
+    EXPECT_EQ(boxed.indent_right.value_or(0.0f), 0.0f);
+    EXPECT_FALSE(para(b, 1).borders);
+    EXPECT_EQ(para(b, 1).indent_left, 10.0f);
+}
+
 TEST(OdtBody, TablesWithSpansHeadersAndWidths) {
     const std::string automatic =
         "<style:style style:name=\"A\"><style:table-column-properties style:column-width=\"1in\"/>"
@@ -1162,7 +1228,10 @@ TEST(OdtPages, LayoutsMasterPagesHeadersAndFooters) {
     EXPECT_NEAR(s1.page_h, 595.28, 0.01);
     EXPECT_TRUE(s1.landscape);
     EXPECT_NEAR(s1.margin_left, 850.39, 0.01); // capped at the longer side
-    EXPECT_EQ(s1.margin_top, 72);
+    // A header whose layout gives it no style starts at the page's margin,
+    // and the body below its line of text (12 pt text, 13.8 pt high).
+    EXPECT_EQ(s1.header, 72);
+    EXPECT_NEAR(s1.margin_top, 72 + 13.8, 0.01);
     EXPECT_EQ(s1.columns.count, 2u);
     EXPECT_NEAR(s1.columns.space, 28.35, 0.01);
     EXPECT_FALSE(s1.columns.separator);

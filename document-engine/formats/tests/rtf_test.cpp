@@ -270,6 +270,11 @@ TEST(RtfWords, CharacterFormatting) {
     const Fmt sup = fmt("\\super\\sub x");
     EXPECT_TRUE(sup.sub);
     EXPECT_FALSE(sup.sup);
+    // Pair kerning from the size given in half points; 0 and \plain end it.
+    EXPECT_EQ(fmt("\\kerning1 x").kern, 0.5f);
+    EXPECT_EQ(fmt("\\kerning28 x").kern, 14.0f);
+    EXPECT_FALSE(fmt("\\kerning1\\kerning0 x").kern);
+    EXPECT_FALSE(fmt("\\kerning1\\plain x").kern);
     EXPECT_TRUE(ffx::texts(parsed(std::string(head) + "\\v hidden}").body) == std::vector<std::string>{""});
 }
 
@@ -364,6 +369,11 @@ TEST(RtfWords, ParagraphFormattingAndStyles) {
     Para border = p("\\brdrt\\brdrs\\brdrw1000\\brdrcf0 x\\par");
     ASSERT_TRUE(border.borders);
     EXPECT_EQ(border.borders->top->width, 6.0f);
+    // The room between a border and the text, as this program writes it too.
+    Para spaced = p("\\brdrt\\brdrs\\brdrw20\\brsp57\\brdrl\\brdrs\\brdrw20\\brsp2000 x\\par");
+    ASSERT_TRUE(spaced.borders);
+    EXPECT_FLOAT_EQ(spaced.borders->top->space, 2.85f);
+    EXPECT_EQ(spaced.borders->left->space, 31.0f);
 
     // A full style table takes no other entry, not even one for a number it
     // has: style 5 stays the heading it was first.
@@ -520,6 +530,63 @@ TEST(RtfTables, GridSpansAndMerges) {
 
     auto bad = parsed("{\\rtf1\\trowd\\cellx3000\\cellx2000\\intbl a\\cell b\\cell\\row}");
     EXPECT_TRUE(bad.body.blocks[0].table()->widths.empty());
+}
+
+// A row keeps the widths its cells give unless it asks to be fitted round
+// its text (\trautofit1), as the office suites lay such files out.
+TEST(RtfTables, FixedUnlessARowAsksToFit) {
+    struct Case {
+        const char *rows;
+        bool fixed;
+    } cases[] = {
+        {"\\trowd\\cellx2000\\intbl a\\cell\\row", true},
+        {"\\trowd\\trautofit0\\cellx2000\\intbl a\\cell\\row", true},
+        {"\\trowd\\trautofit1\\cellx2000\\intbl a\\cell\\row", false},
+        {"\\trowd\\cellx2000\\intbl a\\cell\\row\\trowd\\trautofit1\\cellx2000\\intbl b\\cell\\row", false},
+    };
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        const std::string file = std::string("{\\rtf1") + c.rows + "\\pard after\\par}";
+        const auto r = parsed(file);
+        const FTable *t = r.body.blocks[0].table();
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->fixed, c.fixed);
+        const auto doc = rtf::import(file.c_str());
+        ASSERT_TRUE(doc.ok());
+        ASSERT_TRUE(doc.value().body[0]->table());
+        EXPECT_EQ(doc.value().body[0]->table()->props.fixed, c.fixed);
+    }
+    // A table that follows an autofitted one starts fixed again.
+    auto two = parsed("{\\rtf1\\trowd\\trautofit1\\cellx2000\\intbl a\\cell\\row\\pard x\\par"
+                      "\\trowd\\cellx2000\\intbl b\\cell\\row\\pard y\\par}");
+    ASSERT_TRUE(two.body.blocks[2].table());
+    EXPECT_FALSE(two.body.blocks[0].table()->fixed);
+    EXPECT_TRUE(two.body.blocks[2].table()->fixed);
+}
+
+// A cell's text stands \trgaph from its left and right edges (none without
+// it) unless the row's or the cell's padding words give the side.
+TEST(RtfTables, CellRoomFromTheGapAndThePaddingWords) {
+    using Sides = std::array<float, 4>;
+    struct Case {
+        const char *row;
+        Sides padding;
+    } cases[] = {
+        {"\\trowd\\cellx2000", {0, 0, 0, 0}},
+        {"\\trowd\\trgaph108\\cellx2000", {0, 5.4f, 0, 5.4f}},
+        {"\\trowd\\trgaph108\\trpaddl0\\trpaddfl3\\trpaddt40\\trpaddft3\\cellx2000", {2, 0, 0, 5.4f}},
+        // The cell's words for its top and left name each other's side.
+        {"\\trowd\\trgaph108\\clpadl60\\clpadfl3\\clpadt20\\clpadft3\\cellx2000", {3, 1, 0, 5.4f}},
+        // Without its unit word a padding value is not taken.
+        {"\\trowd\\trgaph108\\clpadr200\\cellx2000", {0, 5.4f, 0, 5.4f}},
+    };
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        const auto r = parsed(std::string("{\\rtf1") + c.row + "\\intbl a\\cell\\row\\pard x\\par}");
+        const FTable *t = r.body.blocks[0].table();
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->rows.at(0).at(0).padding, std::optional<Sides>(c.padding));
+    }
 }
 
 TEST(RtfSections, PageSetupHeadersAndFooters) {

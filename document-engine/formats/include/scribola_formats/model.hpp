@@ -68,6 +68,8 @@ struct Fmt {
     bool bold = false, italic = false, underline = false, strike = false;
     bool code = false;
     bool sup = false, sub = false;
+    // Letter pairs are kerned in text of this size (points) and above.
+    std::optional<float> kern;
     bool operator==(const Fmt &) const;
 };
 
@@ -196,6 +198,9 @@ struct ListInfo {
     // the first).
     std::uint32_t list = 0;
     std::shared_ptr<const std::vector<ListLevelDef>> levels{};
+    // Where the file's list starts again at this paragraph: the number it
+    // shows (the list's later paragraphs count on from it).
+    std::optional<std::uint32_t> restart{};
     bool operator==(const ListInfo &) const = default;
 };
 
@@ -281,6 +286,9 @@ struct FTable {
     std::vector<std::vector<Cell>> rows;
     std::vector<float> widths;
     bool borderless = false;
+    // The columns keep the widths the file gives them, never fitted round
+    // their text.
+    bool fixed = false;
     // The padding of the cells that give none of their own.
     std::optional<std::array<float, 4>> padding;
     // Where the text of the first cell stands from the margin, when the

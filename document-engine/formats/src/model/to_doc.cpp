@@ -93,7 +93,7 @@ const sp::CharProps &plain_props() {
 // is plain_props().
 bool is_plain(const Fmt &f) {
     return !f.link && !f.font && !f.ins && !f.del && !f.size && !f.change && !f.color && !f.background &&
-           !f.bold && !f.italic && !f.underline && !f.strike && !f.code && !f.sup && !f.sub;
+           !f.bold && !f.italic && !f.underline && !f.strike && !f.code && !f.sup && !f.sub && !f.kern;
 }
 
 // The document's revisions under their keys, so that a change of the same
@@ -683,6 +683,8 @@ std::uint32_t file_list(ToDoc &ctx, const ListInfo &info) {
         for (std::size_t lvl = 0; lvl < levels.size() && lvl < info.levels->size(); ++lvl)
             levels[lvl] = file_level(ctx, (*info.levels)[lvl], lvl);
     }
+    if (info.restart && at < num.abstracts.back().levels.size())
+        num.abstracts.back().levels[at].start = *info.restart;
     ToDoc::FileList made{id, num.abstracts.size() - 1, {}};
     made.reached[at] = true;
     ctx.file_lists.emplace(info.list, made);
@@ -731,6 +733,7 @@ void ToDoc::table(const FTable &t, std::size_t depth, sd::Blocks &out) {
     }
     if (t.borderless)
         table.props.style.reset();
+    table.props.fixed = t.fixed;
     table.props.cell_margins = t.padding;
     if (t.indent)
         table.props.indent = std::clamp(*t.indent, -1584.0f, 1584.0f);
@@ -888,6 +891,8 @@ sp::CharProps char_props(const Fmt &f) {
         c.shading = f.background;
     if (f.link && !f.link->empty())
         c.link = f.link;
+    if (f.kern && std::isfinite(*f.kern) && *f.kern >= 0 && *f.kern <= 1638)
+        c.rare.mut().kern = f.kern;
     return c;
 }
 

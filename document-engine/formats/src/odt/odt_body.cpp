@@ -8,6 +8,7 @@
 // document saved again would lose it.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core_base/text.hpp"
 #include "odt/odt_reader.hpp"
@@ -365,7 +366,7 @@ bool Conv::list_start(const Ev &ev, std::string_view local) {
             return true;
         }
         auto style = attr(a, "text:style-name");
-        ListEntry entry{style ? std::optional<std::string>(*style) : std::nullopt, false, 0};
+        ListEntry entry{style ? std::optional<std::string>(*style) : std::nullopt, false, 0, std::nullopt};
         if (!lists_.lists.empty()) {
             entry.id = lists_.lists.back().id;
         } else {
@@ -396,6 +397,23 @@ bool Conv::list_start(const Ev &ev, std::string_view local) {
             lists_.lists.back().in_item = true;
             lists_.has_para.back() = false;
         }
+        // An item of an outermost list that gives a start value begins the
+        // list anew from that number; the lists that continue this one go on
+        // from the new start.
+        if (lists_.lists.size() == 1 && local == "list-item")
+            if (auto v = attr(a, "text:start-value"))
+                if (auto n = parse_int(*v); n && *n <= 32767) {
+                    ListEntry &entry = lists_.lists.back();
+                    const std::uint32_t old = entry.id, made = ++lists_made_;
+                    for (auto &[name, known] : list_ids_)
+                        if (known.first == old)
+                            known.first = made;
+                    for (auto &[name, id] : last_list_of_style_)
+                        if (id == old)
+                            id = made;
+                    entry.id = made;
+                    entry.restart = static_cast<std::uint32_t>(*n);
+                }
     } else {
         return false;
     }
@@ -777,6 +795,8 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
     std::uint8_t kind_level = 0;
     // The kind comes from a style of the kind's name.
     bool named_kind = false;
+    // Whether the paragraph stands in a box its styles draw round it.
+    bool boxed = false;
     if (style) {
         auto chain = style_chain(styles_.styles, *style);
         std::size_t pos = chain.size();
@@ -804,7 +824,10 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
         }
         bool rule = false;
         std::optional<scribola_doc::props::Border> rule_line;
+        std::optional<model::Borders> box;
         for (const auto &[n, s] : chain) {
+            if (!box && s->para_box)
+                box = s->para_box;
             if (!p.align && s->align)
                 p.align = s->align;
             if (!p.shading && s->para_background)
@@ -818,6 +841,9 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
         if (rule && rule_line) {
             p.borders = model::Borders{};
             p.borders->bottom = rule_line;
+        } else if (box && (box->top || box->left || box->bottom || box->right)) {
+            p.borders = box;
+            boxed = true;
         }
         for (const auto &[n, s] : chain) {
             if (!s->automatic)
@@ -951,6 +977,7 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
             break;
         }
         li.list = lists_.lists.back().id;
+        li.restart = std::exchange(lists_.lists.front().restart, std::nullopt);
         // The level's indents and the paragraph's: the older form of list
         // puts the label and the text in from the paragraph's indents; the
         // newer one takes the level's, unless the paragraph's own formatting
@@ -988,6 +1015,15 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
         lists_.has_para.back() = true;
     } else {
         merge_next_ = false;
+    }
+    // The format's box stands at the paragraph's indents and its text
+    // inside the lines and the room they leave; the document's lines stand
+    // out from the text by that room.
+    if (boxed) {
+        if (const auto &l = p.borders->left)
+            p.indent_left = p.indent_left.value_or(0.0f) + l->width + l->space;
+        if (const auto &r = p.borders->right)
+            p.indent_right = p.indent_right.value_or(0.0f) + r->width + r->space;
     }
     spans_.push_back(std::move(base));
     para_ = std::move(p);

@@ -115,6 +115,10 @@ std::vector<PartOut> convert_parts(PageParts &pp, Styles &st, PictureLoader &loa
     // How much more than its least height each master page's header and
     // footer text takes.
     std::unordered_map<std::string, std::pair<float, float>> grown;
+    // The master pages whose header or footer has no style in its page
+    // layout: it starts at the page's margin and takes only its text's
+    // height, with no spacing before the body.
+    std::unordered_map<std::string, std::pair<bool, bool>> bare;
     float base_size = st.defaults.size.value_or(12.0f);
     if (auto it = st.styles.find("Standard"); it != st.styles.end() && !it->second.automatic && it->second.size)
         base_size = *it->second.size;
@@ -134,11 +138,16 @@ std::vector<PartOut> convert_parts(PageParts &pp, Styles &st, PictureLoader &loa
         const bool header = is_header(part.slot);
         parts.push_back({header ? sd::PartKind::Header : sd::PartKind::Footer, conv.finish()});
         const auto number = static_cast<std::uint32_t>(parts.size());
-        if (auto room = st.rooms.find(part.master); room != st.rooms.end())
-            if (const auto &r = header ? room->second.first : room->second.second) {
-                float &more = header ? grown[part.master].first : grown[part.master].second;
-                more = std::max(more, r->room(text_height(parts.back().blocks, base_size)) - r->room(0));
-            }
+        const auto room = st.rooms.find(part.master);
+        const std::optional<HeaderRoom> *styled =
+            room == st.rooms.end() ? nullptr : header ? &room->second.first : &room->second.second;
+        float &more = header ? grown[part.master].first : grown[part.master].second;
+        if (styled && *styled) {
+            more = std::max(more, (*styled)->room(text_height(parts.back().blocks, base_size)) - (*styled)->room(0));
+        } else {
+            more = std::max(more, text_height(parts.back().blocks, base_size));
+            (header ? bare[part.master].first : bare[part.master].second) = true;
+        }
         auto it = st.masters.find(part.master);
         if (it == st.masters.end())
             continue;
@@ -167,6 +176,12 @@ std::vector<PartOut> convert_parts(PageParts &pp, Styles &st, PictureLoader &loa
         if (auto it = st.masters.find(master); it != st.masters.end()) {
             SectionProps &p = it->second;
             const float cap = std::max(p.page_w, p.page_h);
+            if (const auto b = bare.find(master); b != bare.end()) {
+                if (b->second.first)
+                    p.header = p.margin_top;
+                if (b->second.second)
+                    p.footer = p.margin_bottom;
+            }
             p.margin_top = std::min(p.margin_top + std::max(more.first, 0.0f), cap);
             p.margin_bottom = std::min(p.margin_bottom + std::max(more.second, 0.0f), cap);
         }

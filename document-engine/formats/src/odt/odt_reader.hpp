@@ -94,6 +94,9 @@ struct StyleInfo {
     // That bottom border's line and the room between it and the text, as
     // the file draws a horizontal line.
     std::optional<scribola_doc::props::Border> bottom_line;
+    // The lines round the paragraph and the room between each and the text
+    // (none on every side: the style draws no box, whatever its parent's).
+    std::optional<model::Borders> para_box;
     std::optional<bool> keep_with_next;
     std::optional<bool> contextual_spacing;
     // The style's tab stops, from its left margin; empty when it clears them.
@@ -355,6 +358,9 @@ class Conv {
         // The list it belongs to: a list of its own, the one it continues,
         // or, nested, the list it stands in.
         std::uint32_t id = 0;
+        // The number an item that restarts the list shows, until its first
+        // paragraph takes it.
+        std::optional<std::uint32_t> restart;
     };
     struct ListCtx {
         std::vector<ListEntry> lists;

@@ -219,6 +219,37 @@ scribola_doc::props::Border border_of(std::string_view v) {
     return b;
 }
 
+// The four sides a style gives (top, left, bottom, right): one value for
+// every side, then each side's own.
+template <class T, class Read>
+std::array<std::optional<T>, 4> four_sides(std::span<const xml::Attr> a, const char *all, const char *const (&names)[4],
+                                           Read read) {
+    std::array<std::optional<T>, 4> sides{};
+    if (auto v = attr(a, all))
+        if (auto x = read(*v))
+            sides.fill(*x);
+    for (std::size_t i = 0; i < 4; ++i)
+        if (auto v = attr(a, names[i]))
+            if (auto x = read(*v))
+                sides[i] = *x;
+    return sides;
+}
+
+std::array<std::optional<float>, 4> padding_sides(std::span<const xml::Attr> a) {
+    static const char *const names[] = {"fo:padding-top", "fo:padding-left", "fo:padding-bottom", "fo:padding-right"};
+    return four_sides<float>(a, "fo:padding", names, [](std::string_view v) -> std::optional<float> {
+        if (auto w = parse_len(v); w && *w >= 0)
+            return std::min(*w, 1584.0f);
+        return std::nullopt;
+    });
+}
+
+std::array<std::optional<scribola_doc::props::Border>, 4> border_sides(std::span<const xml::Attr> a) {
+    static const char *const names[] = {"fo:border-top", "fo:border-left", "fo:border-bottom", "fo:border-right"};
+    return four_sides<scribola_doc::props::Border>(
+        a, "fo:border", names, [](std::string_view v) { return std::optional(border_of(v)); });
+}
+
 // The first family of a list, without quotes.
 std::string first_family(std::string_view v) {
     auto comma = v.find(',');
@@ -578,6 +609,19 @@ struct StylePass {
         if (auto v = attr(a, "fo:background-color"))
             if (auto c = model::parse_color(*v))
                 s.para_background = *c;
+        if (const auto lines = border_sides(a);
+            std::any_of(lines.begin(), lines.end(), [](const auto &x) { return x.has_value(); })) {
+            const auto pads = padding_sides(a);
+            model::Borders box;
+            std::optional<scribola_doc::props::Border> *slots[] = {&box.top, &box.left, &box.bottom, &box.right};
+            for (std::size_t i = 0; i < 4; ++i)
+                if (lines[i] && lines[i]->visible()) {
+                    scribola_doc::props::Border line = *lines[i];
+                    line.space = std::min(pads[i].value_or(0.0f), 31.0f);
+                    *slots[i] = line;
+                }
+            s.para_box = box;
+        }
     }
 
     void graphic_props(std::span<const xml::Attr> a) {
@@ -756,16 +800,7 @@ struct StylePass {
                 if (auto c = model::parse_color(*v))
                     style->second.cell_background = *c;
             {
-                // One padding for every side, then each side's own.
-                std::array<std::optional<float>, 4> sides{};
-                if (auto v = attr(a, "fo:padding"))
-                    if (auto w = parse_len(*v); w && *w >= 0)
-                        sides.fill(std::min(*w, 1584.0f));
-                const char *names[] = {"fo:padding-top", "fo:padding-left", "fo:padding-bottom", "fo:padding-right"};
-                for (std::size_t i = 0; i < 4; ++i)
-                    if (auto v = attr(a, names[i]))
-                        if (auto w = parse_len(*v); w && *w >= 0)
-                            sides[i] = std::min(*w, 1584.0f);
+                const auto sides = padding_sides(a);
                 if (std::any_of(sides.begin(), sides.end(), [](const auto &x) { return x.has_value(); })) {
                     // A side the style leaves out has what a cell has without one.
                     const std::array<float, 4> usual{0, 5.4f, 0, 5.4f};
@@ -776,14 +811,7 @@ struct StylePass {
                 }
             }
             {
-                // One border for every side, then each side's own.
-                std::array<std::optional<scribola_doc::props::Border>, 4> sides{};
-                if (auto v = attr(a, "fo:border"))
-                    sides.fill(border_of(*v));
-                const char *names[] = {"fo:border-top", "fo:border-left", "fo:border-bottom", "fo:border-right"};
-                for (std::size_t i = 0; i < 4; ++i)
-                    if (auto v = attr(a, names[i]))
-                        sides[i] = border_of(*v);
+                const auto sides = border_sides(a);
                 if (std::any_of(sides.begin(), sides.end(), [](const auto &x) { return x.has_value(); })) {
                     model::Borders b;
                     b.top = sides[0];

@@ -570,21 +570,16 @@ void Reader::end_cell() {
     story.row_cells.push_back(std::move(c));
 }
 
-std::optional<std::array<float, 4>> Padding::points(const Padding *fallback) const {
-    // What a side the words leave out has: no room above and below, the
-    // usual 108 twips beside.
-    std::array<float, 4> out{0, 5.4f, 0, 5.4f};
-    bool any = false;
+std::array<float, 4> Padding::points(const Padding &row, std::int32_t beside) const {
+    std::array<float, 4> out{0, twips(beside), 0, twips(beside)};
     for (std::size_t i = 0; i < 4; ++i) {
-        const Padding *from = value[i] && in_twips[i] ? this
-                              : fallback && fallback->value[i] && fallback->in_twips[i] ? fallback
-                                                                                         : nullptr;
-        if (!from)
-            continue;
-        out[i] = twips(*from->value[i]);
-        any = true;
+        const Padding *from = value[i] && in_twips[i]           ? this
+                              : row.value[i] && row.in_twips[i] ? &row
+                                                                : nullptr;
+        if (from)
+            out[i] = twips(*from->value[i]);
     }
-    return any ? std::optional(out) : std::nullopt;
+    return out;
 }
 
 void Reader::end_row() {
@@ -607,7 +602,7 @@ void Reader::end_row() {
         if (borders_visible(def.borders))
             c.borders = as_borders(def.borders);
         c.shading = def.shading;
-        c.padding = def.padding.points(&story.row_padding);
+        c.padding = def.padding.points(story.row_padding, story.row_gap);
         if (def.valign <= 2)
             c.valign = static_cast<model::VAlign>(def.valign);
         c.header = story.header_row;
@@ -622,6 +617,7 @@ void Reader::end_row() {
         kept.push_back(std::move(c));
     }
     if (!kept.empty() && story.rows.size() <= 32766) {
+        story.table_autofit = story.table_autofit || story.row_autofit;
         edges.resize(std::min(edges.size(), kept.size()));
         story.rows.push_back(std::move(kept));
         story.row_edges.push_back(std::move(edges));
@@ -678,6 +674,8 @@ void Reader::end_table() {
     }
     t.rows = std::move(rows);
     t.borderless = true;
+    t.fixed = !story.table_autofit;
+    story.table_autofit = false;
     story.blocks.emplace_back(std::move(t));
 }
 

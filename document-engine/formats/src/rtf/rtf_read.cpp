@@ -771,6 +771,8 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
                                  "ulhwave", "ulldash", "uldashdd"}))
         f.underline = on;
     else if (n == "strike" || n == "striked") f.strike = on;
+    // Pair kerning from this size (half points) up; 0 turns it off.
+    else if (n == "kerning") f.kern = N > 0 ? std::optional(std::min(static_cast<float>(N) / 2.0f, 1638.0f)) : std::nullopt;
     else if (n == "super" || n == "up") { f.sup = on; f.sub = false; }
     else if (n == "sub" || n == "dn") { f.sub = on; f.sup = false; }
     else if (n == "nosupersub") { f.sup = false; f.sub = false; }
@@ -888,6 +890,11 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
     } else if (n == "brdrcf") {
         if (auto *b = pending_border(); b && *b)
             (*b)->color = color_at(N);
+    } else if (n == "brsp") {
+        // The room between the border and the text (twips; at most 31 pt,
+        // as much as a border's room can be).
+        if (auto *b = pending_border(); b && *b)
+            (*b)->space = std::clamp(static_cast<float>(N) / 20.0f, 0.0f, 31.0f);
     } else
         return false;
     return true;
@@ -922,9 +929,13 @@ void Reader::body_word(const std::string &n, bool has, std::int32_t param) {
         t.row_left = 0;
         t.pending_def = CellDef{};
         t.header_row = false;
+        t.row_autofit = false;
+        t.row_gap = 0;
         return;
     }
+    if (n == "trgaph") { t.row_gap = clamp(N, 0, 31680); return; }
     if (n == "trhdr") { t.header_row = true; return; }
+    if (n == "trautofit") { t.row_autofit = N != 0; return; }
     if (n == "trleft") { t.row_left = clamp(N, -31680, 31680); return; }
     if (n == "clvertalt") { t.pending_def.valign = 0; return; }
     if (n == "clvertalc") { t.pending_def.valign = 1; return; }

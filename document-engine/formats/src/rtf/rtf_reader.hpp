@@ -101,7 +101,9 @@ struct St {
 struct Padding {
     std::array<std::optional<std::int32_t>, 4> value{};
     std::array<bool, 4> in_twips{};
-    std::optional<std::array<float, 4>> points(const Padding *fallback = nullptr) const;
+    // The four sides in points: each as the cell gives it, else as the row
+    // does, else no room above and below and `beside` twips left and right.
+    std::array<float, 4> points(const Padding &row, std::int32_t beside) const;
 };
 
 struct CellDef {
@@ -138,8 +140,14 @@ struct Story {
     // edges are measured from the same place, so the first cell is as wide
     // as its edge less this.
     std::int32_t row_left = 0;
+    // Half the room between cells (\trgaph, twips): what a cell has left
+    // and right of its text when no padding word gives that side.
+    std::int32_t row_gap = 0;
     char cell_border_side = 0;
     bool header_row = false;
+    // \trautofit1 on the row being defined, and on any row of the open
+    // table: without it a row keeps the widths its cells give.
+    bool row_autofit = false, table_autofit = false;
     bool hrule = false;
 };
 
