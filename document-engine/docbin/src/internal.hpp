@@ -273,6 +273,9 @@ struct RowRecord {
 struct ParaOut {
     scribola_doc::Paragraph paragraph;
     bool in_table = false, row_end = false, cell_end = false;
+    // The marks of a table inside a cell: its cells end at paragraph marks
+    // that say so, its rows at an end-of-row paragraph of their own.
+    bool inner_cell_end = false, inner_row_end = false;
     std::uint32_t depth = 0;
     std::uint32_t end_cp = 0;
     // The table-row record, kept only by paragraphs whose properties give
