@@ -151,8 +151,8 @@ odt("preformatted-size.odt", "<text:p>Examples:</text:p>" + "".join(
     auto='<style:style style:name="P2" style:family="paragraph" style:parent-style-name="Preformatted_20_Text">'
     '<style:text-properties fo:font-size="8pt"/></style:style>')
 
-# Faces from folders the font configuration names beside the system's:
-# TeX's fonts, by their families and by a face's own family name.
+# Faces of TeX's fonts from a folder only the font configuration names, by
+# their families and by a face's own family name.
 odt("tex-faces.odt", '<text:p>Roman <text:span text:style-name="T1">words in LM Roman</text:span> and '
     '<text:span text:style-name="T2">words in Termes</text:span></text:p>' + "".join(
         '<text:p text:style-name="Lm">P%d %s%s</text:p>' % (i, W, W) for i in range(10)),
@@ -273,15 +273,19 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         if (!fs::exists(file)) GTEST_SKIP() << file << " is not installed";
         fs::create_symlink(file, fonts / file.filename());
     }
-    // TeX's font tree stands outside the system's font folders: both
-    // programs find its faces through the font configuration alone.
-    std::string dirs = "<dir>" + fonts.string() + "</dir>";
-    for (const char* tex : {"lm", "tex-gyre-math"}) {
-        const fs::path d = fs::path("/usr/share/texmf/fonts/opentype/public") / tex;
-        if (!fs::exists(d)) GTEST_SKIP() << d << " is not installed";
-        dirs += "<dir>" + d.string() + "</dir>";
+    // Faces of TeX's font tree in a folder of their own, which both programs
+    // find through the font configuration alone. One design size of each
+    // family: among faces that differ in nothing else, the office suite's
+    // choice is its own.
+    const fs::path tex = dir.path() / "tex";
+    fs::create_directories(tex);
+    for (const char* f : {"lm/lmmono10-regular.otf", "lm/lmroman10-regular.otf", "tex-gyre-math/texgyretermes-math.otf"}) {
+        const fs::path file = fs::path("/usr/share/texmf/fonts/opentype/public") / f;
+        if (!fs::exists(file)) GTEST_SKIP() << file << " is not installed";
+        fs::create_symlink(file, tex / file.filename());
     }
-    test_peer::write_file(dir.path() / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig>" + dirs + "<cachedir>" +
+    test_peer::write_file(dir.path() / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fonts.string() +
+                                                         "</dir><dir>" + tex.string() + "</dir><cachedir>" +
                                                          (dir.path() / "fccache").string() +
                                                          "</cachedir></fontconfig>\n");
     const auto wrote = test_peer::python(WRITE, {dir.path().string()});
