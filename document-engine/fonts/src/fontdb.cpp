@@ -30,8 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The folders the system's font configuration names: the usual ones and any its packages or the user add (TeX's font tree, say),
-// so that every face the user's other programs can use is found here too.
+// The folders the system's font configuration names: the usual ones and
+// any its packages or the user add (TeX's font tree, say), so that every
+// face the user's other programs can use is found here too.
 // Only the configuration is read; fontconfig scans no font for it.
 std::vector<fs::path> configured_font_dirs() {
     std::vector<fs::path> out;
