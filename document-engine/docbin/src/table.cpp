@@ -583,6 +583,7 @@ struct BlockMaker::State {
     // The tables open at each depth, the outermost first: a table in a
     // cell is closed into that cell's blocks.
     std::vector<TableState> open;
+    std::size_t nested = 0;
 
     void close_innermost() {
         TableState t = std::move(open.back());
@@ -597,17 +598,21 @@ BlockMaker::~BlockMaker() = default;
 void BlockMaker::add(ParaOut item) {
     const bool marked = item.in_table || item.cell_end || item.row_end;
     // Depth 1 for a table paragraph that gives none; deeper than the model
-    // nests tables, the paragraph is text of the deepest table's cell.
+    // nests tables (or past the budget of nested tables), the paragraph is
+    // text of the innermost table's cell.
     const std::size_t given = marked ? std::max<std::size_t>(item.depth, 1) : 0;
-    const std::size_t depth = std::min(given, scribola_doc::MAX_TABLE_NESTING);
+    std::size_t depth = std::min(given, scribola_doc::MAX_TABLE_NESTING);
     while (s_->open.size() > depth)
         s_->close_innermost();
     if (depth == 0) {
         s_->out.push_back(scribola_doc::para_block(std::move(item.paragraph)));
         return;
     }
-    while (s_->open.size() < depth)
+    while (s_->open.size() < depth && (s_->open.empty() || s_->nested < NESTED_TABLES)) {
+        s_->nested += !s_->open.empty();
         s_->open.emplace_back();
+    }
+    depth = s_->open.size();
     TableState& t = s_->open.back();
     // The outermost table's cells and rows end at cell marks; a nested
     // table's at paragraph marks that say so.
@@ -615,7 +620,7 @@ void BlockMaker::add(ParaOut item) {
     if (depth > 1) {
         cell_end = item.inner_cell_end && given == depth;
         row_end = item.inner_row_end && given == depth;
-        // A row end of a table nested too deep holds nothing.
+        // A row end of a table not made holds nothing.
         if (given > depth && item.inner_row_end && item.paragraph.text.empty())
             return;
     }

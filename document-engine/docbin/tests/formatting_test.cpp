@@ -340,6 +340,20 @@ TEST(Tables, RowsCellsMergesAndNesting) {
     ASSERT_NE(level, nullptr);
     ASSERT_EQ(level->rows[0].cells[0].blocks.size(), 1u);
     EXPECT_EQ(first_text(level->rows[0].cells[0]), "x");
+    // A story makes no more nested tables than its budget: past it, the
+    // inner tables' text stays in the outer cells.
+    table::ParaOuts many;
+    for (std::size_t i = 0; i <= table::NESTED_TABLES; ++i) {
+        many.push_back(inner("n", false));
+        many.push_back(inner("", true, {0, 10}));
+        many.push_back(item("", true, true, true, {0, 10}));
+    }
+    blocks = table::blocks_from_paras(std::move(many));
+    ASSERT_EQ(blocks.size(), 1u);
+    const auto& rows = blocks[0]->table()->rows;
+    ASSERT_EQ(rows.size(), table::NESTED_TABLES + 1);
+    EXPECT_TRUE(rows[table::NESTED_TABLES - 1].cells[0].blocks[0]->table());
+    EXPECT_EQ(first_text(rows.back().cells[0]), "n");
 
     // A story that ends inside a table still gives its last row; an empty
     // cell keeps one empty paragraph.
