@@ -70,6 +70,16 @@ void BM_CatalogueScanCold(benchmark::State& state) {
 }
 BENCHMARK(BM_CatalogueScanCold)->Unit(benchmark::kMillisecond);
 
+// The folders the system's font configuration lists (TeX's font tree
+// among them here), found and scanned as the process-wide database does.
+void BM_CatalogueScanColdConfiguredFolders(benchmark::State& state) {
+    for (auto _ : state) {
+        auto db = FontDb::with_font_dirs(system_font_dirs());
+        benchmark::DoNotOptimize(db->catalog_entries().size());
+    }
+}
+BENCHMARK(BM_CatalogueScanColdConfiguredFolders)->Unit(benchmark::kMillisecond);
+
 // fontconfig's scanner reads the same folders without its cache.
 void BM_FontconfigScanSameFolders(benchmark::State& state) {
     for (auto _ : state) {

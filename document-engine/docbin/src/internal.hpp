@@ -273,6 +273,9 @@ struct RowRecord {
 struct ParaOut {
     scribola_doc::Paragraph paragraph;
     bool in_table = false, row_end = false, cell_end = false;
+    // The marks of a table inside a cell: its cells end at paragraph marks
+    // that say so, its rows at an end-of-row paragraph of their own.
+    bool inner_cell_end = false, inner_row_end = false;
     std::uint32_t depth = 0;
     std::uint32_t end_cp = 0;
     // The table-row record, kept only by paragraphs whose properties give
@@ -304,6 +307,11 @@ void read_row_sprms(std::string_view grpprl, ParaOut& out);
 // front and each record freed as it is used, so a long story is never held
 // twice, once as records and once as blocks.
 using ParaOuts = std::deque<ParaOut>;
+// The tables inside cells that one story makes at most: a file could nest
+// tables many levels deep at every other paragraph and so make each
+// paragraph cost a score of tables. Past it, a paragraph deeper than the
+// tables open is text of the innermost one's cell.
+inline constexpr std::size_t NESTED_TABLES = 10000;
 // Blocks made from a story's paragraphs as they come, front to back: tables
 // from the runs of paragraphs in them, every other paragraph a block.
 class BlockMaker {

@@ -1,6 +1,8 @@
 // The tables that cut the text into pieces: sections with their properties,
 // header and footer story ranges, notes and bookmarks, and the two PLC readers.
 #include <algorithm>
+#include <array>
+#include <optional>
 
 #include "core_base/text.hpp"
 #include "internal.hpp"
@@ -58,6 +60,10 @@ std::vector<Section> read_sections(const bin::Stream& wd, std::string_view table
         const std::uint64_t sed = 4 * (all + 1) + 12 * i;
         bool orientation = false, restart = false;
         std::uint32_t start = 1;
+        // Columns of unequal widths: each column's width and the room after
+        // it, by column.
+        bool even = true;
+        std::array<std::optional<float>, 44> col_w{}, col_space{};
         if (bin::fits(plc, sed + 2, 4)) {
             const std::uint32_t sepx = bin::u32(plc, sed + 2);
             const std::uint64_t cb = wd.fits(sepx, 2) ? wd.u16(sepx) : 0;
@@ -142,6 +148,15 @@ std::vector<Section> read_sections(const bin::Stream& wd, std::string_view table
                     case 0x900C:
                         measure(p.columns.space, 0, 1584);
                         break;
+                    case 0x3005:
+                        even = bin::u8(op, 0) != 0;
+                        break;
+                    case 0xF203:
+                    case 0xF204:
+                        if (op.size() >= 3 && bin::u8(op, 0) < 44)
+                            (m.code == 0xF203 ? col_w : col_space)[bin::u8(op, 0)] =
+                                std::clamp(float(bin::i16(op, 1)) / 20.0f, 0.0f, 1584.0f);
+                        break;
                     case 0x500B:
                         if (op.size() >= 2) {
                             const std::int16_t v = bin::i16(op, 0);
@@ -154,6 +169,15 @@ std::vector<Section> read_sections(const bin::Stream& wd, std::string_view table
                 });
             }
         }
+        // Columns not evenly spaced stand at the widths the file gives
+        // each, when it gives every one; the room after a column it leaves
+        // out is the section's.
+        auto& cols = s.props.columns;
+        if (!even && cols.count >= 2 &&
+            std::all_of(col_w.begin(), col_w.begin() + cols.count, [](const auto& w) { return w && *w > 0; }))
+            for (std::uint32_t c = 0; c < cols.count; ++c)
+                cols.widths.emplace_back(std::max(*col_w[c], 18.0f),
+                                         c + 1 < cols.count ? col_space[c].value_or(cols.space) : 0.0f);
         if (!orientation)
             s.props.landscape = s.props.page_w > s.props.page_h;
         if (restart)

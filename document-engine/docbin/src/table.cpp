@@ -299,6 +299,8 @@ void row_sprm(const fmt::Sprm& s, ParaOut& out, RowLeft& left) {
     switch (s.code) {
     case 0x2416: out.in_table = bin::u8(op, 0) != 0; break;
     case 0x2417: out.row_end = bin::u8(op, 0) != 0; break;
+    case 0x244B: out.inner_cell_end = bin::u8(op, 0) != 0; break;
+    case 0x244C: out.inner_row_end = bin::u8(op, 0) != 0; break;
     case 0x6649: {
         const std::int32_t d = bin::i32(op, 0);
         out.depth = d < 0 ? 0 : static_cast<std::uint32_t>(d);
@@ -372,13 +374,11 @@ void read_row_sprms(std::string_view grpprl, ParaOut& out) {
 namespace {
 
 struct TableState {
-    bool open = false;
     scribola_doc::Blocks pending;
     std::vector<scribola_doc::Cell> cells;
     std::vector<scribola_doc::Row> rows;
     std::vector<std::vector<float>> row_edges; // beside rows
     std::vector<float> grid;
-    std::uint32_t depth = 0;
     std::optional<Borders> borders;
     std::optional<Align> align;
     std::optional<float> indent;
@@ -548,37 +548,30 @@ void close_table(TableState& t, scribola_doc::Blocks& out) {
                 row.cells[i].props.width = t.grid[i];
     }
     if (!t.rows.empty()) {
-        if (t.depth > 1) {
-            for (const auto& r : t.rows)
-                for (const auto& c : r.cells)
-                    for (const auto& b : c.blocks)
-                        out.push_back(b);
-        } else {
-            align_rows_to_grid(t);
-            scribola_doc::Table table;
-            table.props.borders = t.borders;
-            table.props.align = t.align;
-            table.props.indent = t.indent;
-            // A table that does not ask to fit its text keeps the widths
-            // the file gives its columns, as the format's own readers lay
-            // it out; the row's autofit modifier says when it does fit.
-            table.props.fixed = t.fixed.value_or(true);
-            table.props.width = t.width;
-            table.props.width_pct = t.width_pct;
-            if (std::any_of(t.padding.begin(), t.padding.end(), [](const auto& v) { return v.has_value(); })) {
-                // A side the file leaves out keeps the usual padding.
-                const std::array<float, 4> usual{0, 5.4f, 0, 5.4f};
-                std::array<float, 4> m{};
-                for (std::size_t side = 0; side < 4; ++side)
-                    m[side] = t.padding[side].value_or(usual[side]);
-                table.props.cell_margins = m;
-            }
-            t.grid.shrink_to_fit();
-            t.rows.shrink_to_fit();
-            table.grid = std::move(t.grid);
-            table.rows = std::move(t.rows);
-            out.push_back(scribola_doc::table_block(std::move(table)));
+        align_rows_to_grid(t);
+        scribola_doc::Table table;
+        table.props.borders = t.borders;
+        table.props.align = t.align;
+        table.props.indent = t.indent;
+        // A table that does not ask to fit its text keeps the widths
+        // the file gives its columns, as the format's own readers lay
+        // it out; the row's autofit modifier says when it does fit.
+        table.props.fixed = t.fixed.value_or(true);
+        table.props.width = t.width;
+        table.props.width_pct = t.width_pct;
+        if (std::any_of(t.padding.begin(), t.padding.end(), [](const auto& v) { return v.has_value(); })) {
+            // A side the file leaves out keeps the usual padding.
+            const std::array<float, 4> usual{0, 5.4f, 0, 5.4f};
+            std::array<float, 4> m{};
+            for (std::size_t side = 0; side < 4; ++side)
+                m[side] = t.padding[side].value_or(usual[side]);
+            table.props.cell_margins = m;
         }
+        t.grid.shrink_to_fit();
+        t.rows.shrink_to_fit();
+        table.grid = std::move(t.grid);
+        table.rows = std::move(t.rows);
+        out.push_back(scribola_doc::table_block(std::move(table)));
     }
     t = TableState{};
 }
@@ -587,54 +580,85 @@ void close_table(TableState& t, scribola_doc::Blocks& out) {
 
 struct BlockMaker::State {
     scribola_doc::Blocks out;
-    TableState t;
+    // The tables open at each depth, the outermost first: a table in a
+    // cell is closed into that cell's blocks.
+    std::vector<TableState> open;
+    std::size_t nested = 0;
+
+    void close_innermost() {
+        TableState t = std::move(open.back());
+        open.pop_back();
+        close_table(t, open.empty() ? out : open.back().pending);
+    }
 };
 
 BlockMaker::BlockMaker() : s_(std::make_unique<State>()) {}
 BlockMaker::~BlockMaker() = default;
 
 void BlockMaker::add(ParaOut item) {
-    TableState& t = s_->t;
-    if (!item.in_table && !item.cell_end && !item.row_end) {
-        if (t.open)
-            close_table(t, s_->out);
+    const bool marked = item.in_table || item.cell_end || item.row_end;
+    // Depth 1 for a table paragraph that gives none; deeper than the model
+    // nests tables (or past the budget of nested tables), the paragraph is
+    // text of the innermost table's cell.
+    const std::size_t given = marked ? std::max<std::size_t>(item.depth, 1) : 0;
+    std::size_t depth = std::min(given, scribola_doc::MAX_TABLE_NESTING);
+    while (s_->open.size() > depth)
+        s_->close_innermost();
+    if (depth == 0) {
         s_->out.push_back(scribola_doc::para_block(std::move(item.paragraph)));
         return;
+    }
+    while (s_->open.size() < depth && (s_->open.empty() || s_->nested < NESTED_TABLES)) {
+        s_->nested += !s_->open.empty();
+        s_->open.emplace_back();
+    }
+    depth = s_->open.size();
+    TableState& t = s_->open.back();
+    // The outermost table's cells and rows end at cell marks; a nested
+    // table's at paragraph marks that say so.
+    bool cell_end = item.cell_end, row_end = item.row_end;
+    if (depth > 1) {
+        cell_end = item.inner_cell_end && given == depth;
+        row_end = item.inner_row_end && given == depth;
+        // A row end of a table not made holds nothing.
+        if (given > depth && item.inner_row_end && item.paragraph.text.empty())
+            return;
     }
     // A table's paragraphs placed on their own say where the whole table
     // stands, not a frame of each cell's text.
     item.paragraph.props.frame = std::nullopt;
-    t.open = true;
-    t.depth = std::max(t.depth, item.depth);
-    if (t.grid.empty() && item.row().edges.size() >= 2)
-        for (std::size_t i = 0; i + 1 < item.row().edges.size() && i < 63; ++i)
-            t.grid.push_back(std::max(item.row().edges[i + 1] - item.row().edges[i], 0.0f));
-    if (!t.borders && item.row().borders)
-        t.borders = item.row().borders;
-    if (!t.align && item.row().align)
-        t.align = item.row().align;
-    if (!t.indent && item.row().indent)
-        t.indent = item.row().indent;
-    if (!t.fixed && item.row().fixed)
-        t.fixed = item.row().fixed;
+    // The row record of a table nested too deep is not this table's.
+    static const RowRecord none;
+    const RowRecord& rec = given == depth ? item.row() : none;
+    if (t.grid.empty() && rec.edges.size() >= 2)
+        for (std::size_t i = 0; i + 1 < rec.edges.size() && i < 63; ++i)
+            t.grid.push_back(std::max(rec.edges[i + 1] - rec.edges[i], 0.0f));
+    if (!t.borders && rec.borders)
+        t.borders = rec.borders;
+    if (!t.align && rec.align)
+        t.align = rec.align;
+    if (!t.indent && rec.indent)
+        t.indent = rec.indent;
+    if (!t.fixed && rec.fixed)
+        t.fixed = rec.fixed;
     if (!t.width && !t.width_pct) {
-        t.width = item.row().width;
-        t.width_pct = item.row().width_pct;
+        t.width = rec.width;
+        t.width_pct = rec.width_pct;
     }
     for (std::size_t side = 0; side < 4; ++side)
-        if (!t.padding[side] && item.row().padding[side])
-            t.padding[side] = item.row().padding[side];
+        if (!t.padding[side] && rec.padding[side])
+            t.padding[side] = rec.padding[side];
     const bool has_text = !item.paragraph.text.empty();
-    if (item.row_end) {
+    if (row_end) {
         if (has_text) {
             t.pending.push_back(scribola_doc::para_block(std::move(item.paragraph)));
             close_cell(t);
-        } else if (!t.pending.empty() || item.row().edges.empty() || t.cells.empty() ||
-                   t.cells.size() + 1 < item.row().edges.size()) {
+        } else if (!t.pending.empty() || rec.edges.empty() || t.cells.empty() ||
+                   t.cells.size() + 1 < rec.edges.size()) {
             close_cell(t);
         }
-        close_row(t, item.row());
-    } else if (item.cell_end) {
+        close_row(t, rec);
+    } else if (cell_end) {
         // An empty cell keeps its mark's paragraph: its style sizes the row.
         if (has_text || t.pending.empty())
             t.pending.push_back(scribola_doc::para_block(std::move(item.paragraph)));
@@ -645,8 +669,8 @@ void BlockMaker::add(ParaOut item) {
 }
 
 scribola_doc::Blocks BlockMaker::finish() {
-    if (s_->t.open)
-        close_table(s_->t, s_->out);
+    while (!s_->open.empty())
+        s_->close_innermost();
     return std::move(s_->out);
 }
 

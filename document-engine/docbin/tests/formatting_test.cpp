@@ -287,14 +287,73 @@ TEST(Tables, RowsCellsMergesAndNesting) {
     ASSERT_EQ(row.cells[0].blocks.size(), 2u);
     EXPECT_EQ(first_text(row.cells[0]), "x");
 
-    // Depth 2 anywhere flattens the table into its paragraphs.
+    // A table in a cell: its cells and its row end at paragraph marks that
+    // say so; the outer table keeps its cells and its own grid, the inner
+    // one stands in its cell with its own.
+    auto inner = [](std::string text, bool row_end, std::vector<float> edges = {}, std::uint32_t depth = 2) {
+        auto p = item(std::move(text), true, false, false, std::move(edges), depth);
+        p.inner_cell_end = true;
+        p.inner_row_end = row_end;
+        return p;
+    };
     table::ParaOuts nested;
     nested.push_back(item("outer", true, true, false));
-    nested.push_back(item("inner", true, true, false, {}, 2));
-    nested.push_back(item("", true, true, true, {0, 10, 20}));
+    nested.push_back(item("before", true, false, false));
+    nested.push_back(inner("a", false));
+    nested.push_back(inner("b", false));
+    nested.push_back(inner("", true, {0, 50, 100}));
+    nested.push_back(item("", true, true, false));
+    nested.push_back(item("", true, true, true, {0, 100, 200}));
+    nested.push_back(item("after", false, false, false));
     blocks = table::blocks_from_paras(std::move(nested));
     ASSERT_EQ(blocks.size(), 2u);
-    EXPECT_TRUE(blocks[0]->is_para());
+    const auto* outer = blocks[0]->table();
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(outer->grid, (std::vector<float>{100, 100}));
+    ASSERT_EQ(outer->rows.size(), 1u);
+    ASSERT_EQ(outer->rows[0].cells.size(), 2u);
+    EXPECT_EQ(first_text(outer->rows[0].cells[0]), "outer");
+    const auto& holder = outer->rows[0].cells[1].blocks;
+    ASSERT_EQ(holder.size(), 2u);
+    EXPECT_EQ(holder[0]->para()->text, "before");
+    const auto* within = holder[1]->table();
+    ASSERT_NE(within, nullptr);
+    EXPECT_EQ(within->grid, (std::vector<float>{50, 50}));
+    ASSERT_EQ(within->rows.size(), 1u);
+    ASSERT_EQ(within->rows[0].cells.size(), 2u);
+    EXPECT_EQ(first_text(within->rows[0].cells[1]), "b");
+    EXPECT_EQ(blocks[1]->para()->text, "after");
+    // Deeper than the model nests tables, a paragraph is text of the
+    // deepest table's cell, and the row end of the table too deep holds
+    // nothing.
+    table::ParaOuts deep;
+    deep.push_back(inner("x", false, {}, 30));
+    deep.push_back(inner("", true, {0, 10}, 30));
+    deep.push_back(item("", true, true, true, {0, 10}));
+    blocks = table::blocks_from_paras(std::move(deep));
+    ASSERT_EQ(blocks.size(), 1u);
+    const scribola_doc::Table* level = blocks[0]->table();
+    std::size_t depth = 1;
+    while (level && level->rows[0].cells[0].blocks[0]->table())
+        level = level->rows[0].cells[0].blocks[0]->table(), ++depth;
+    EXPECT_EQ(depth, scribola_doc::MAX_TABLE_NESTING);
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->rows[0].cells[0].blocks.size(), 1u);
+    EXPECT_EQ(first_text(level->rows[0].cells[0]), "x");
+    // A story makes no more nested tables than its budget: past it, the
+    // inner tables' text stays in the outer cells.
+    table::ParaOuts many;
+    for (std::size_t i = 0; i <= table::NESTED_TABLES; ++i) {
+        many.push_back(inner("n", false));
+        many.push_back(inner("", true, {0, 10}));
+        many.push_back(item("", true, true, true, {0, 10}));
+    }
+    blocks = table::blocks_from_paras(std::move(many));
+    ASSERT_EQ(blocks.size(), 1u);
+    const auto& rows = blocks[0]->table()->rows;
+    ASSERT_EQ(rows.size(), table::NESTED_TABLES + 1);
+    EXPECT_TRUE(rows[table::NESTED_TABLES - 1].cells[0].blocks[0]->table());
+    EXPECT_EQ(first_text(rows.back().cells[0]), "n");
 
     // A story that ends inside a table still gives its last row; an empty
     // cell keeps one empty paragraph.

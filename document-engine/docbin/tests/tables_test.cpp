@@ -377,6 +377,43 @@ TEST(Sections, PropertiesStoriesAndPlcs) {
     EXPECT_EQ(plc_cps(plc, 0, 12, 0), (std::vector<std::uint32_t>{0, 10, 20}));
 }
 
+// Columns not evenly spaced take the widths and the room after each that
+// the section gives; evenly spaced ones, or a width left out, share the text
+// width.
+TEST(Sections, ColumnsOfUnequalWidths) {
+    auto col = [](std::uint16_t code, std::uint8_t i, std::uint16_t twips) {
+        return le16(code) + std::string(1, char(i)) + le16(twips);
+    };
+    const std::string two = "\x0B\x50" + le16(1) + le16(0x900C) + le16(720);
+    const std::string widths = col(0xF203, 0, 5040) + col(0xF204, 0, 360) + col(0xF203, 1, 2520);
+    const struct {
+        std::string sepx;
+        std::vector<std::pair<float, float>> want;
+    } rows[] = {
+        {two + std::string("\x05\x30\x00", 3) + widths, {{252, 18}, {126, 0}}},
+        // The room after the first column left out: the section's.
+        {two + std::string("\x05\x30\x00", 3) + col(0xF203, 0, 5040) + col(0xF203, 1, 2520), {{252, 36}, {126, 0}}},
+        {two + std::string("\x05\x30\x01", 3) + widths, {}},
+        {two + widths, {}},
+        {two + std::string("\x05\x30\x00", 3) + col(0xF203, 0, 5040), {}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::PrintToString(r.want));
+        std::string wd(600, '\0');
+        wd.replace(500, 2, le16(static_cast<std::uint16_t>(r.sepx.size())));
+        wd.replace(502, r.sepx.size(), r.sepx);
+        std::string plc = le32(0) + le32(10);
+        std::string sed(12, '\0');
+        put32(sed, 2, 500);
+        plc += sed;
+        auto secs =
+            sections::read_sections(bin::Stream(std::string_view(wd)), plc, 0, static_cast<std::uint32_t>(plc.size()));
+        ASSERT_EQ(secs.size(), 1u);
+        EXPECT_EQ(secs[0].props.columns.count, 2u);
+        EXPECT_EQ(secs[0].props.columns.widths, r.want);
+    }
+}
+
 // A FIB whose words point at the given tables inside one table stream.
 struct Tables {
     std::string table;

@@ -1,7 +1,8 @@
 // The file readers against LibreOffice, one small file a rule, each made
-// here: OpenDocument packages by hand, RTF by hand and Word files by
-// python-docx with a font table of the test's own. Our session (the test
-// host, with a font folder of its own) and LibreOffice lay out every file,
+// here: OpenDocument packages by hand, RTF by hand, Word files by
+// python-docx with a font table of the test's own and the .doc LibreOffice
+// makes of others. Our session (the test host, with a font configuration of
+// its own) and LibreOffice lay out every file,
 // and both must show the same pages, each starting and ending with the same
 // words; where the rule is the face the text is set in, both PDFs name the
 // same faces, and where it is where a frame stands, the picture is where
@@ -132,6 +133,74 @@ def docx(name, face, hint):
 docx("calibri-roman.docx", "Calibri", "roman")
 docx("cambria-roman.docx", "Cambria", "roman")
 docx("calibri-swiss.docx", "Calibri", "swiss")
+
+# An automatic paragraph style's own size over its parent's: a title's,
+# and code examples' over the preformatted style's.
+odt("title-size.odt", '<text:p text:style-name="P1">A title set in large letters over the page</text:p>' + LONG,
+    styles='<style:style style:name="Title" style:family="paragraph" style:parent-style-name="Standard" '
+    'style:class="chapter"><style:paragraph-properties fo:text-align="center"/><style:text-properties '
+    'fo:font-size="28pt" fo:font-weight="bold"/></style:style>',
+    auto='<style:style style:name="P1" style:family="paragraph" style:parent-style-name="Title">'
+    '<style:text-properties fo:font-size="40pt"/></style:style>')
+odt("preformatted-size.odt", "<text:p>Examples:</text:p>" + "".join(
+    '<text:p text:style-name="P2">example %d: value = compute(alpha, beta);</text:p>' % i for i in range(40)),
+    styles='<style:style style:name="Preformatted_20_Text" style:display-name="Preformatted Text" '
+    'style:family="paragraph" style:parent-style-name="Standard" style:class="html"><style:paragraph-properties '
+    'fo:margin-top="0pt" fo:margin-bottom="0pt"/><style:text-properties fo:font-family="\'DejaVu Sans Mono\'" '
+    'style:font-pitch="fixed" fo:font-size="10pt"/></style:style>',
+    auto='<style:style style:name="P2" style:family="paragraph" style:parent-style-name="Preformatted_20_Text">'
+    '<style:text-properties fo:font-size="8pt"/></style:style>')
+
+# Faces of TeX's fonts from a folder only the font configuration names, by
+# their families and by a face's own family name.
+odt("tex-faces.odt", '<text:p>Roman <text:span text:style-name="T1">words in LM Roman</text:span> and '
+    '<text:span text:style-name="T2">words in Termes</text:span></text:p>' + "".join(
+        '<text:p text:style-name="Lm">P%d %s%s</text:p>' % (i, W, W) for i in range(10)),
+    styles='<style:style style:name="Lm" style:family="paragraph"><style:text-properties '
+    'fo:font-family="\'Latin Modern Mono\'"/></style:style>',
+    auto='<style:style style:name="T1" style:family="text"><style:text-properties fo:font-family="\'LM Roman 10\'"/>'
+    '</style:style><style:style style:name="T2" style:family="text"><style:text-properties '
+    'fo:font-family="\'TeX Gyre Termes Math\'"/></style:style>')
+
+# Word files the office suite makes a .doc of (in src/, the .doc beside
+# the others): a table one of whose cells holds a table, and a section of
+# columns of unequal widths.
+import os
+from docx.oxml import parse_xml
+from docx.oxml.ns import nsdecls, qn
+os.makedirs(out + "src", exist_ok=True)
+def plain_docx():
+    d = Document()
+    st = d.styles["Normal"]; st.font.name = "Liberation Serif"; st.font.size = Pt(12)
+    pf = st.paragraph_format; pf.space_before = Pt(0); pf.space_after = Pt(0); pf.line_spacing = 1.0
+    s = d.sections[0]; s.page_width = Pt(300); s.page_height = Pt(300)
+    for m in ("top_margin", "bottom_margin", "left_margin", "right_margin"):
+        setattr(s, m, Pt(36))
+    return d
+d = plain_docx()
+t = d.add_table(rows=24, cols=2)
+for r, row in enumerate(t.rows):
+    row.cells[0].paragraphs[0].add_run("Row%d first" % r)
+    row.cells[1].paragraphs[0].add_run("Row%d second" % r)
+# The row is as tall as its first cell's text: the empty paragraph that ends
+# the cell after the inner table is not what this row holds to.
+t.rows[4].cells[0].paragraphs[0].add_run(" " + W[:70])
+inner = t.rows[4].cells[1].add_table(rows=2, cols=2)
+for r, row in enumerate(inner.rows):
+    for c, cell in enumerate(row.cells):
+        cell.paragraphs[0].add_run("in%d%d" % (r, c))
+d.add_paragraph("After the table.")
+d.save(out + "src/nested-table.docx")
+d = plain_docx()
+for i in range(24):
+    d.add_paragraph("P%d %s" % (i, W[:60]))
+sect = d.sections[0]._sectPr
+cols = parse_xml('<w:cols %s w:num="2" w:space="360" w:equalWidth="0"><w:col w:w="3000" w:space="360"/>'
+                 '<w:col w:w="1200"/></w:cols>' % nsdecls("w"))
+old = sect.find(qn("w:cols"))
+old.addprevious(cols)
+sect.remove(old)
+d.save(out + "src/columns-unequal.docx")
 )";
 
 // The faces the test's fonts give: the two office families' stand-ins,
@@ -204,8 +273,20 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         if (!fs::exists(file)) GTEST_SKIP() << file << " is not installed";
         fs::create_symlink(file, fonts / file.filename());
     }
+    // Faces of TeX's font tree in a folder of their own, which both programs
+    // find through the font configuration alone. One design size of each
+    // family: among faces that differ in nothing else, the office suite's
+    // choice is its own.
+    const fs::path tex = dir.path() / "tex";
+    fs::create_directories(tex);
+    for (const char* f : {"lm/lmmono10-regular.otf", "lm/lmroman10-regular.otf", "tex-gyre-math/texgyretermes-math.otf"}) {
+        const fs::path file = fs::path("/usr/share/texmf/fonts/opentype/public") / f;
+        if (!fs::exists(file)) GTEST_SKIP() << file << " is not installed";
+        fs::create_symlink(file, tex / file.filename());
+    }
     test_peer::write_file(dir.path() / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fonts.string() +
-                                                         "</dir><cachedir>" + (dir.path() / "fccache").string() +
+                                                         "</dir><dir>" + tex.string() + "</dir><cachedir>" +
+                                                         (dir.path() / "fccache").string() +
                                                          "</cachedir></fontconfig>\n");
     const auto wrote = test_peer::python(WRITE, {dir.path().string()});
     ASSERT_TRUE(wrote.ok) << wrote.out;
@@ -229,7 +310,15 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"frame-margin.odt", "a picture aligned in the page's end margin stands in it", false, true},
         {"frame-unwrapped.odt", "a text frame whose style says nothing of wrapping has text beside it", false, false},
         {"picture-unwrapped.odt", "a picture whose style says nothing of wrapping has text beside it", false, false},
+        {"title-size.odt", "an automatic style's own size wins over the title style's", false, false},
+        {"preformatted-size.odt", "an automatic style's own size wins over the preformatted style's", false, false},
+        {"tex-faces.odt", "faces of folders the font configuration adds are the faces", true, false},
+        {"nested-table.doc", "a table one of whose cells holds a table keeps its rows and cells", false, false},
+        {"columns-unequal.doc", "columns of unequal widths stand at the widths the section gives", false, false},
     };
+    // The office suite makes the .doc rows of Word files first.
+    ASSERT_TRUE(soffice(dir.path(), {dir.path() / "src" / "nested-table.docx", dir.path() / "src" / "columns-unequal.docx"},
+                        "'doc:MS Word 97'"));
     std::vector<fs::path> files;
     for (const auto& r : rows) files.push_back(dir.path() / r.name);
     ASSERT_TRUE(soffice(dir.path(), files, "pdf"));
@@ -244,8 +333,9 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
                     (dir.path() / (file.stem().string() + ".ours.pdf")).string() + "\"}\n";
     }
     test_peer::write_file(dir.path() / "commands", commands);
-    const std::string answers = file_support::shell("SCRIBOLA_FONT_DIRS=" + in_quotes(fonts) + " " + in_quotes(host) +
-                                                    " < " + in_quotes(dir.path() / "commands") + " 2>&1");
+    const std::string answers =
+        file_support::shell("env -u SCRIBOLA_FONT_DIRS FONTCONFIG_FILE=" + in_quotes(dir.path() / "fonts.conf") + " " +
+                            in_quotes(host) + " < " + in_quotes(dir.path() / "commands") + " 2>&1");
     EXPECT_EQ(answers.find("error"), std::string::npos) << answers;
 
     for (const auto& r : rows) {

@@ -193,9 +193,8 @@ const std::vector<Construct>& constructs() {
         // takes on the header and footer.
         {"headers", {{".doc", Words}, {".odt", Words}, {".rtf", Words}}},
         // Sections of one, two, three, two and one column, the second pair
-        // of unequal widths. The .doc reader takes a section's column count
-        // alone, so the office suite's .doc of it is not held.
-        {"columns", {{".odt", Words | Places}, {".rtf", Words | Places}}},
+        // of unequal widths.
+        {"columns", {{".doc", Words | Places}, {".odt", Words | Places}, {".rtf", Words | Places}}},
         // Documents the office suite makes of its own (held_office_own.py):
         // its templates filled in and HTML manuals it imported, each saved
         // by it as .docx, .doc and .odt.

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,9 +28,30 @@ namespace scribola_fonts::fontdb {
 using namespace sfnt;
 namespace fs = std::filesystem;
 
-// The Linux font folders stand in for the macOS ones. SCRIBOLA_FONT_DIRS
-// names a fixed set instead, for runs whose text must not depend on the
-// fonts a machine has installed (the tests, fixed set-ups).
+namespace {
+
+// The folders the system's font configuration names: the usual ones and
+// any its packages or the user add (TeX's font tree, say), so that every
+// face the user's other programs can use is found here too.
+// Only the configuration is read; fontconfig scans no font for it.
+std::vector<fs::path> configured_font_dirs() {
+    std::vector<fs::path> out;
+    FcConfig* config = FcInitLoadConfig();
+    if (!config) return out;
+    if (FcStrList* list = FcConfigGetFontDirs(config)) {
+        while (FcChar8* dir = FcStrListNext(list)) out.emplace_back(reinterpret_cast<const char*>(dir));
+        FcStrListDone(list);
+    }
+    FcConfigDestroy(config);
+    return out;
+}
+
+} // namespace
+
+// The font folders the system's font configuration lists, or the usual
+// Linux ones where it gives none. SCRIBOLA_FONT_DIRS names a fixed set
+// instead, for runs whose text must not depend on the fonts a machine has
+// installed (the tests, fixed set-ups).
 std::vector<fs::path> system_font_dirs() {
     std::vector<fs::path> out;
     if (const auto list = core_base::env::get("SCRIBOLA_FONT_DIRS")) {
@@ -43,6 +65,8 @@ std::vector<fs::path> system_font_dirs() {
         }
         return out;
     }
+    out = configured_font_dirs();
+    if (!out.empty()) return out;
     out.emplace_back("/usr/share/fonts");
     out.emplace_back("/usr/local/share/fonts");
     const std::string home = core_base::env::get("HOME").value_or("");

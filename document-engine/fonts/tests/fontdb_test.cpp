@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <locale.h>
 
 #include <algorithm>
+#include <fstream>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -365,6 +367,31 @@ TEST(FontDb, SystemFontDirsFollowTheEnvironment) {
     EXPECT_EQ(system_font_dirs(), (std::vector<fs::path>{"/a", "/b", "/c"}));
     core_base::env::unset("SCRIBOLA_FONT_DIRS");
     auto dirs = system_font_dirs();
-    ASSERT_GE(dirs.size(), 2u);
-    EXPECT_EQ(dirs[0], "/usr/share/fonts");
+    EXPECT_NE(std::find(dirs.begin(), dirs.end(), "/usr/share/fonts"), dirs.end());
+
+    // A folder outside the usual ones that the font configuration names
+    // (its own file includes another that names it) is read, and its face
+    // is found by name.
+    const fs::path dir = fs::temp_directory_path() / ("fontdb-fontconfig-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "faces" / "deeper");
+    fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", dir / "faces" / "deeper" / "mono.ttf");
+    auto write = [](const fs::path& p, const std::string& text) { std::ofstream(p) << text; };
+    write(dir / "extra.conf", "<?xml version=\"1.0\"?><fontconfig><dir>" + (dir / "faces").string() +
+                                  "</dir></fontconfig>");
+    write(dir / "fonts.conf", "<?xml version=\"1.0\"?><fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir>"
+                              "<include>" + (dir / "extra.conf").string() + "</include><cachedir>" +
+                                  (dir / "cache").string() + "</cachedir></fontconfig>");
+    const auto before = core_base::env::get("FONTCONFIG_FILE");
+    core_base::env::set("FONTCONFIG_FILE", (dir / "fonts.conf").string());
+    dirs = system_font_dirs();
+    if (before)
+        core_base::env::set("FONTCONFIG_FILE", *before);
+    else
+        core_base::env::unset("FONTCONFIG_FILE");
+    std::sort(dirs.begin(), dirs.end());
+    EXPECT_EQ(dirs, (std::vector<fs::path>{dir / "faces", "/usr/share/fonts/truetype/dejavu"}));
+    auto db = FontDb::with_font_dirs(dirs);
+    const auto files = db->family_files("DejaVu Sans Mono");
+    EXPECT_NE(std::find(files.begin(), files.end(), dir / "faces" / "deeper" / "mono.ttf"), files.end());
+    fs::remove_all(dir);
 }

@@ -750,12 +750,12 @@ TEST(OdtBody, ParagraphKindsAndFormattingFromStyleChains) {
             EXPECT_EQ(para(b, i).level, want[i].level) << i;
         }
     }
-    // The automatic style's own italic, none of the heading style's bold,
-    // and the size taken off a heading.
+    // The automatic style's own italic and size, none of the heading
+    // style's bold.
     const Fmt &h1 = ffx::run(para(b, 0), 0)->fmt;
     EXPECT_TRUE(h1.italic);
     EXPECT_FALSE(h1.bold);
-    EXPECT_FALSE(h1.size);
+    EXPECT_EQ(h1.size, 30.0f);
     EXPECT_EQ(para(b, 0).align, Align::Right);
     // Code keeps its trailing space and the fixed-pitch face its style
     // names.
@@ -773,6 +773,39 @@ TEST(OdtBody, ParagraphKindsAndFormattingFromStyleChains) {
     const Fmt &span = ffx::run(last, 1)->fmt;
     EXPECT_TRUE(span.bold && span.italic && span.underline && span.sup);
     EXPECT_EQ(span.color, (Rgb{0, 255, 0}));
+}
+
+// An automatic paragraph style's own size and face win over those of the
+// style it is made from, whatever kind of paragraph that style makes.
+TEST(OdtBody, AnAutomaticStylesOwnTextPropertiesWinOverItsParents) {
+    const std::string styles = std::string(kStyles) +
+                               "<style:style style:name=\"Title\" style:parent-style-name=\"Standard\">"
+                               "<style:text-properties fo:font-size=\"28pt\"/></style:style>";
+    const struct {
+        const char *parent;
+        ParaKind kind;
+    } rows[] = {{"Title", ParaKind::Title},
+                {"Preformatted_20_Text", ParaKind::Code},
+                {"Heading_20_1", ParaKind::Heading},
+                {"Quotations", ParaKind::Quote},
+                {"Standard", ParaKind::Normal}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.parent);
+        const std::string automatic =
+            std::string("<style:style style:name=\"P1\" style:parent-style-name=\"") + r.parent +
+            "\"><style:text-properties fo:font-size=\"40pt\" fo:font-family=\"'Liberation Sans'\"/></style:style>"
+            "<style:style style:name=\"T1\"><style:text-properties fo:font-size=\"8pt\"/></style:style>";
+        auto b = converted(content_xml("<text:p text:style-name=\"P1\">big <text:span text:style-name=\"T1\">small"
+                                       "</text:span></text:p>",
+                                       automatic),
+                           styles_xml(styles));
+        ASSERT_EQ(b.size(), 1u);
+        EXPECT_EQ(para(b, 0).kind, r.kind);
+        const Fmt &own = ffx::run(para(b, 0), 0)->fmt;
+        EXPECT_EQ(own.size, 40.0f);
+        EXPECT_EQ(own.font, "Liberation Sans");
+        EXPECT_EQ(ffx::run(para(b, 0), 1)->fmt.size, 8.0f);
+    }
 }
 
 TEST(OdtStyles, TextPropertyValues) {

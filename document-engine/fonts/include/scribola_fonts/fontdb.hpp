@@ -208,7 +208,8 @@ void copy_local_names(FontFace& face, const std::vector<LocalName>& names);
 std::vector<std::pair<uint32_t, uint32_t>> merge_ranges(std::vector<std::pair<uint32_t, uint32_t>> r);
 
 // The font folders of this system: SCRIBOLA_FONT_DIRS (a colon list) when set,
-// otherwise the usual Linux folders.
+// otherwise those the system's font configuration lists (the usual Linux
+// folders when it lists none).
 std::vector<std::filesystem::path> system_font_dirs();
 
 // The built-in "Source Sans 3" Regular face.

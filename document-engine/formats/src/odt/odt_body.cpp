@@ -1057,18 +1057,6 @@ void Conv::push_para(Para p) {
                 p.inlines.pop_back();
         }
     trailing_space_ = false;
-    for (auto &i : p.inlines)
-        if (auto *t = std::get_if<model::Text>(&i)) {
-            if ((p.kind == ParaKind::Heading && !bare_heading_) || p.kind == ParaKind::Title ||
-                p.kind == ParaKind::Code)
-                t->fmt.size.reset();
-            // A code paragraph's text is in its engine style's face, but
-            // for a fixed-pitch face the file names.
-            if (p.kind == ParaKind::Code && !(t->fmt.font && model::is_mono(*t->fmt.font))) {
-                t->fmt.font.reset();
-                t->fmt.code = false;
-            }
-        }
     if (p.kind == ParaKind::Rule)
         for (const auto &i : p.inlines) {
             auto *t = std::get_if<model::Text>(&i);
