@@ -67,7 +67,7 @@ runtime::Join<Delivered> deliver(runtime::Runtime& rt, Delivery d) {
         if (done)
             return how;
         SEVO_WARN("durad_ui::compose", "a message was not sent: " + done.error().text());
-        return core_base::err(done.error().text());
+        return core_base::err(account::words(done.error()));
     });
 }
 
