@@ -85,7 +85,7 @@ runtime::Join<Page> refresh_task(runtime::Runtime& rt, mail::Backend backend, co
         auto cached = cache.page(account, folder, 0, limit);
         if (!cached)
             return core_base::err(std::move(cached.error()));
-        return Page{std::move(*cached), fetched->total};
+        return Page{std::move(*cached), fetched->total, fetched->undelivered};
     });
 }
 
@@ -113,7 +113,8 @@ runtime::Join<Next> next_page_task(runtime::Runtime& rt, std::optional<mail::Bac
             return out;
         }
         out.total = fetched->total;
-        out.reach = from + fetched->entries.size();
+        out.undelivered = fetched->undelivered;
+        out.reach = from + fetched->entries.size() + fetched->undelivered;
         out.server_done = fetched->entries.empty() || (fetched->total && out.reach >= *fetched->total);
         auto again = cache.page(account, folder, offset, limit);
         if (!again)
@@ -194,6 +195,7 @@ void forget_pages(MessageList& l) {
     l.paging = false;
     l.at_end = false;
     l.server_reach = 0;
+    l.undelivered = 0;
 }
 
 // The rows emptied for a new request of something else. The sections go
@@ -444,6 +446,7 @@ void MessageList::refresh(ListCx& cx) {
                         l.note.reset();
                     l.set_rows(std::move(page->entries));
                     l.total = page->total;
+                    l.undelivered = page->undelivered;
                     if (l.total && *l.total > l.rows.size())
                         l.at_end = false;
                 });
@@ -491,6 +494,7 @@ void MessageList::more(ListCx& cx) {
                 l.server_reach = std::max(l.server_reach, next->reach);
                 if (next->total)
                     l.total = next->total;
+                l.undelivered = std::max(l.undelivered, next->undelivered);
                 // Nothing new from the cache, and the server (when it could
                 // be asked) has nothing further: the folder ends here.
                 if (!added && (next->server_done || !l.account->read(app).backend))

@@ -324,6 +324,13 @@ gui::AnyElement MessageList::render(gui::Window&, gui::Context<MessageList>& cx)
         said = "Prohledána byla jen pošta uložená v počítači.";
     else if (searched && server_as_typed && !loading)
         said = "Pošta uložená jen na serveru byla prohledána přesně tak, jak je text napsaný.";
+    // A folder shown without what its server would not deliver says so.
+    std::string missing;
+    if (!said && undelivered > 0 && !searched) {
+        missing = "Server některé zprávy této složky nedoručil (" + std::to_string(undelivered) +
+                  "), seznam je bez nich.";
+        said = missing.c_str();
+    }
     if (said) {
         auto scope = gui::div()
                          .id("message-list-scope")

@@ -161,3 +161,38 @@ TEST(ListRefresh, FetchesThePageTheListShowsWithItsTotal) {
 }
 
 } // namespace
+
+namespace {
+
+// A server whose SEARCH names a UID that its FETCH never delivers: the
+// folder's real messages are listed, the count is theirs, and the list says
+// that the server left some out.
+TEST(ListRefresh, WhatTheServerDoesNotDeliverIsLeftOutAndSaid) {
+    test_mail::ImapPeer peer;
+    peer.set_folder(7, {{1, "Prvni", "17-Dec-2026 09:00:00 +0100"},
+                        {2, "Druha", "17-Dec-2026 10:00:00 +0100"},
+                        {3, "Treti", "17-Dec-2026 11:00:00 +0100"}});
+    peer.list_undelivered({9});
+    ViewsFixture v;
+    auto account = jana_on(v, peer);
+    auto& w = v.show({account});
+    std::string shown;
+    const auto text_of = [&](const char* id) { return w.find(id) ? w.text(id) : std::string(); };
+    const bool listed = v.test.run_until(
+        [&] {
+            v.redraw();
+            const auto& l = v.window().list.read(v.app());
+            shown = std::to_string(l.rows.size()) + " rows | " + text_of("message-list-scope") + " | " +
+                    text_of("message-list-note");
+            return l.rows.size() == 3 && !text_of("message-list-scope").empty();
+        },
+        120s);
+    ASSERT_TRUE(listed) << "the window shows " << shown;
+    EXPECT_EQ(text_of("message-list-scope"), "Server některé zprávy této složky nedoručil (1), seznam je bez nich.");
+    EXPECT_EQ(text_of("message-list-note"), "");
+    EXPECT_EQ(v.window().list.read(v.app()).total, 3u);
+    const auto& rows = v.window().list.read(v.app()).rows;
+    EXPECT_EQ(text_of(("subject-" + rows.front().id).c_str()), "Treti");
+}
+
+} // namespace

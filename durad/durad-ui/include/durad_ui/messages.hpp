@@ -36,6 +36,7 @@ namespace durad_ui::messages {
 struct Page {
     std::vector<core_mail::mail::Summary> entries;
     std::optional<std::uint64_t> total;
+    std::uint64_t undelivered = 0; // listed by the server, not delivered
 };
 
 runtime::Join<std::vector<core_mail::mail::Summary>> cache_page_task(runtime::Runtime& rt, core_mail::cache::Cache cache,
@@ -72,6 +73,7 @@ struct Next {
     std::uint64_t reach = 0;
     // The server was asked and had nothing past `reach`.
     bool server_done = false;
+    std::uint64_t undelivered = 0; // as the page's
 };
 runtime::Join<Next> next_page_task(runtime::Runtime& rt, std::optional<core_mail::mail::Backend> backend,
                                    core_mail::cache::Cache cache, std::string account, std::string folder,
@@ -186,6 +188,9 @@ public:
     bool at_end = false;
     // How far the server's list of the folder has been read by later pages.
     std::uint64_t server_reach = 0;
+    // Messages of the shown folder that the server lists and did not
+    // deliver: the list shows the rest and says that these are missing.
+    std::uint64_t undelivered = 0;
     // The running search covered only the mail the cache holds (every
     // account and folder, or no connection, or the server's search failed):
     // the list says so above its hits.
