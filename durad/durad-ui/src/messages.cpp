@@ -196,6 +196,7 @@ void forget_pages(MessageList& l) {
     l.at_end = false;
     l.server_reach = 0;
     l.undelivered = 0;
+    l.to_end = false;
 }
 
 // The rows emptied for a new request of something else. The sections go
@@ -482,11 +483,15 @@ void MessageList::more(ListCx& cx) {
         next_page_task(runtime::Runtime::global(cx.app), shown.backend, shown.cache, shown.id, folder->id, offset,
                        server_reach, kPageRows),
         [self, asked](runtime::Outcome<Next> next, gui::App& app) {
-            if_current(self, asked, app, [&](MessageList& l) {
+            (void)self.update(app, [&](MessageList& l, ListCx& lcx) {
+                if (l.generation != asked)
+                    return;
+                lcx.notify();
                 l.paging = false;
                 if (!next) {
                     // Asked again when the folder is refreshed, not at every frame.
                     l.at_end = true;
+                    l.to_end = false;
                     return;
                 }
                 std::vector<mail::Summary> grown = with_new(l.rows, std::move(next->entries));
@@ -501,9 +506,25 @@ void MessageList::more(ListCx& cx) {
                     l.at_end = true;
                 if (added)
                     l.set_rows(std::move(grown));
+                if (l.to_end)
+                    l.go_on_to_end(lcx);
             });
         })
         .detach();
+}
+
+void MessageList::go_on_to_end(ListCx& cx) {
+    if (!sections.empty()) {
+        const Section& last = sections.back();
+        if (last.end > last.start && selected != last.end - 1) {
+            select(sections.size() - 1, last.end - last.start - 1, cx);
+            cx.emit(ListEvent{ListEvent::Kind::Select});
+        }
+    }
+    if (wants_more())
+        more(cx);
+    else if (!paging)
+        to_end = false;
 }
 
 void MessageList::remove(const std::string& id) {

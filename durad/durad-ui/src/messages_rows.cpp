@@ -2,6 +2,8 @@
 // one three-line row per message, and the empty state.
 #include <algorithm>
 
+#include <kit/kit.hpp>
+
 #include "core_base/text.hpp"
 #include "core_mail/arrange.hpp"
 #include "core_search/fold.hpp"
@@ -9,6 +11,7 @@
 #include "durad_ui/categories.hpp"
 #include "durad_ui/messages.hpp"
 #include "gui/div.hpp"
+#include "gui/interactivity.hpp"
 #include "gui/svg.hpp"
 #include "gui/text_element.hpp"
 #include "kit/list.hpp"
@@ -242,6 +245,8 @@ public:
             return;
         list_.update(app, [&](MessageList& l, gui::Context<MessageList>& cx) {
             if (auto at = index_of(l, *ix)) {
+                // End's own selection of the last row keeps it going.
+                l.to_end = l.to_end && *at + 1 == l.rows.size();
                 l.selected = at;
                 cx.emit(ListEvent{ListEvent::Kind::Select});
                 cx.notify();
@@ -313,7 +318,17 @@ gui::AnyElement MessageList::render(gui::Window&, gui::Context<MessageList>& cx)
                          .row_height(kRowHeight)
                          .selection(selection)
                          .track_scroll(scroll);
-    auto column = gui::div().id("message-list").flex().flex_col().size_full();
+    // End goes to the end of the folder, not of the rows loaded so far: it
+    // is seen before the list takes it to its last row.
+    auto column = gui::div().id("message-list").flex().flex_col().size_full().capture_action<kit::SelectLast>(
+        [list = cx.weak_entity()](const gui::Action&, gui::DispatchPhase phase, gui::Window&, gui::App& app) {
+            if (phase != gui::DispatchPhase::Capture)
+                return;
+            (void)list.update(app, [](MessageList& l, gui::Context<MessageList>& lcx) {
+                l.to_end = l.paging || l.wants_more();
+                l.more(lcx);
+            });
+        });
     // A search says what it reached: mail that only the server holds is
     // missed by a search of the cache alone, and the server matches the text
     // exactly, so a hit that is not there must not read as no such mail.

@@ -191,6 +191,10 @@ public:
     // Messages of the shown folder that the server lists and did not
     // deliver: the list shows the rest and says that these are missing.
     std::uint64_t undelivered = 0;
+    // End was pressed: the selection goes on to the last row of every page
+    // that comes, and the next is asked for, until the folder's end; another
+    // selection stops it.
+    bool to_end = false;
     // The running search covered only the mail the cache holds (every
     // account and folder, or no connection, or the server's search failed):
     // the list says so above its hits.
@@ -221,6 +225,9 @@ public:
     // server) once it is read; the list asks for it as its end comes into
     // view.
     void more(gui::Context<MessageList>& cx);
+    // The selection to the last row, and the next page asked for while End
+    // goes on.
+    void go_on_to_end(gui::Context<MessageList>& cx);
     // Takes the message's row out; the selection lands on the row that
     // followed it, or on the new last row. The caller redraws.
     void remove(const std::string& id);
