@@ -55,7 +55,7 @@ runtime::Join<Delivered> deliver(runtime::Runtime& rt, Delivery d) {
                 SEVO_INFO("durad_ui::compose", "a message waits in the outbox: " + sent.error().text());
                 how = Delivered::Queued;
                 done = core_mail::outbox::queue(d.cache, d.account, d.message);
-                attempt->deferred();
+                attempt->deferred(sent.error());
             } else if (!sent) {
                 done = core_base::err(std::move(sent.error()));
             }

@@ -136,11 +136,23 @@ runtime::Join<Queued> outbox_task(runtime::Runtime& rt, core_mail::cache::Cache 
         auto messages = cache.outbox(account);
         if (!messages)
             return core_base::err(std::move(messages.error()));
-        Queued out{std::move(*messages), {}};
+        Queued out{std::move(*messages), {}, {}};
         // Without its refusals the outbox still lists what waits in it.
         if (auto refused = cache.refusals(account))
             for (const auto& [id, why] : *refused)
                 out.refusals.emplace(id, account::refusal_text(why));
+        for (const core_mail::outbox::Pending& p : out.messages) {
+            auto held = core_mail::outbox::Attempt::hold_of(account, p.id);
+            if (!held)
+                continue;
+            std::string why = account::words(held->why);
+            if (!why.ends_with('.'))
+                why += '.';
+            const auto left = held->until - core_mail::outbox::Attempt::Clock::now();
+            const auto at = core_base::time::Clock::now() +
+                            std::chrono::duration_cast<core_base::time::Clock::duration>(left);
+            out.holds.emplace(p.id, "Čeká, server ji zatím nepřijal: " + why + " Další pokus v " + clock_time(at) + ".");
+        }
         return out;
     });
 }
@@ -299,10 +311,12 @@ void MessageList::refresh(ListCx& cx) {
                 if_current(self, asked, app, [&](MessageList& l) {
                     std::vector<mail::Summary> fresh;
                     l.refusals.clear();
+                    l.holds.clear();
                     if (queued) {
                         for (const auto& p : queued->messages)
                             fresh.push_back(p.summary());
                         l.refusals = std::move(queued->refusals);
+                        l.holds = std::move(queued->holds);
                     }
                     l.loading = false;
                     l.total = fresh.size();

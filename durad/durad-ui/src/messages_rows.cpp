@@ -136,8 +136,10 @@ gui::AnyElement row(const MessageList& l, const mail::Summary& s, gui::App& app)
         highlighted(subject_line(s), l.query, app));
     if (unread)
         subject.font_weight(600).text_color(emphasis);
-    // A queued message its server refused says so in place of its preview.
+    // A queued message its server refused, or asked to have later, says so
+    // in place of its preview.
     const auto refused = l.refusals.find(s.id);
+    const auto held = l.holds.find(s.id);
     auto preview = refused != l.refusals.end()
                        ? gui::div()
                              .id("refusal-" + s.id)
@@ -146,6 +148,14 @@ gui::AnyElement row(const MessageList& l, const mail::Summary& s, gui::App& app)
                              .text_color(kit::col(c.red))
                              .truncate()
                              .child(gui::text(refused->second))
+                   : held != l.holds.end()
+                       ? gui::div()
+                             .id("held-" + s.id)
+                             .w_full()
+                             .text_size(gui::rems(0.75f))
+                             .text_color(muted)
+                             .truncate()
+                             .child(gui::text(held->second))
                        : gui::div()
                              .id("preview-" + s.id)
                              .w_full()

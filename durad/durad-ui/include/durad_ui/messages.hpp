@@ -90,6 +90,7 @@ runtime::Join<Found> search_task(runtime::Runtime& rt, std::string text, std::op
 struct Queued {
     std::vector<core_mail::outbox::Pending> messages;
     std::map<std::string, std::string> refusals;
+    std::map<std::string, std::string> holds; // as the list's
 };
 runtime::Join<Queued> outbox_task(runtime::Runtime& rt, core_mail::cache::Cache cache, std::string account);
 
@@ -109,6 +110,8 @@ std::string group_name(core_mail::arrange::Group group);
 // empty when the text is not a time.
 std::string when(std::string_view received_at, core_base::time::TimePoint now);
 std::string when(std::string_view received_at);
+// The local time of day, "9:05".
+std::string clock_time(core_base::time::TimePoint at);
 
 // The texts of a row. `role` is the shown folder's: in sent mail, drafts and
 // the outbox a row names the recipients, elsewhere the sender.
@@ -163,6 +166,9 @@ public:
     // good: such a message stays queued and is not tried again, so its row
     // says why, or it would wait there without a word.
     std::map<std::string, std::string> refusals;
+    // In the outbox, why each message its server asked to have later waits,
+    // and when it is offered again.
+    std::map<std::string, std::string> holds;
     std::optional<gui::Entity<account::Account>> account;
     // Bumped by every change of what the list shows; older answers are dropped.
     std::uint64_t generation = 0;
