@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core_base/text.hpp"
+#include "core_mail/outbox.hpp"
 #include "core_mail/sync.hpp"
 #include "core_mail/text.hpp"
 #include "core_search/fold.hpp"
