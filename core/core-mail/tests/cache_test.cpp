@@ -3,11 +3,16 @@
 #include "core_mail/actions.hpp"
 #include "core_mail/text.hpp"
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <chrono>
+#include <thread>
+#include <cstdlib>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -340,6 +345,33 @@ TEST(MailCache, ASecondOpenKeepsTheFirstCachesWritesInTheFile) {
     o.account("a");
     EXPECT_EQ(o.shell("SELECT id FROM accounts;"), "a\n");
     EXPECT_EQ(*second->states("a"), std::make_pair(std::optional<std::string>(), std::optional<std::string>()));
+}
+
+// Another program on the same folder (here flock(1), holding the folder's
+// lock as a running program does) keeps this one out, with the error that
+// says so; once it ends, the folder opens. Within one program a second open
+// shares the lock (above).
+TEST(MailCache, AnotherProgramOnTheFolderKeepsThisOneOut) {
+    test_peer::TempDir dir{"sevo-cache"};
+    const std::filesystem::path folder = dir.path() / "data";
+    {
+        auto first = cache::open(folder);
+        ASSERT_TRUE(first.ok()) << first.error().text();
+    }
+    const std::string lock = (folder / "durad.lock").string();
+    // It says the number of its process once it holds the lock.
+    FILE* other = ::popen(("exec /usr/bin/flock -n -o " + lock + " sh -c 'echo $$; exec sleep 600'").c_str(), "r");
+    ASSERT_TRUE(other);
+    char line[32] = {};
+    ASSERT_TRUE(std::fgets(line, sizeof line, other)) << "the other program never took the folder";
+    const pid_t sleeper = static_cast<pid_t>(std::atol(line));
+    ASSERT_GT(sleeper, 0);
+    auto second = cache::open(folder);
+    EXPECT_TRUE(!second.ok() && cache::in_use(second.error())) << "a second program opened the folder";
+    ::kill(sleeper, SIGTERM);
+    ::pclose(other); // the other program has ended
+    auto after = cache::open(folder);
+    EXPECT_TRUE(after.ok()) << after.error().text();
 }
 
 // A read of one row leaves no snapshot held by the idle connection, which

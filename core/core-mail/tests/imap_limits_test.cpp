@@ -434,6 +434,23 @@ TEST_F(ImapLimits, ALiteralShorterThanAnnouncedFailsThePage) {
     }
 }
 
+// A SEARCH that names a UID its FETCH never answers: the folder's messages
+// are the page, the count is theirs, and the page says how many the server
+// left out, on the connection that served it.
+TEST_F(ImapLimits, AMessageTheServerListsAndDoesNotDeliverIsLeftOutAndCounted) {
+    ScriptedServer server(three_messages([](ScriptedServer::Conn& c, int, const std::string& tag) {
+        c.send(fetched(3) + fetched(1) + tag + " OK done\r\n");
+    }));
+    core_base::Result<mail::Page, Error> page = core_base::err(Error{});
+    page_of_inbox(server.port(), &page);
+    ASSERT_TRUE(page.ok()) << page.error().text();
+    EXPECT_EQ(page->summaries.size(), 2u);
+    EXPECT_EQ(page->ids.size(), 2u);
+    EXPECT_EQ(page->total, 2u);
+    EXPECT_EQ(page->undelivered, 1u);
+    EXPECT_EQ(server.connections(), 1);
+}
+
 // An answer about a message that does not read fails the page with what the
 // reader found, rather than leave the message out unsaid.
 TEST_F(ImapLimits, AnAnswerThatDoesNotReadFailsThePageWithWhatWasWrong) {

@@ -207,7 +207,7 @@ TEST(Outbox, OneAttemptAtATimeForEachMessage) {
         EXPECT_FALSE(Attempt::claim("a1", "m1")) << "a second attempt while the first runs";
         EXPECT_TRUE(Attempt::claim("a1", "m2"));
         EXPECT_TRUE(Attempt::claim("a2", "m1"));
-        first->deferred();
+        first->deferred(Error::unreachable("transient error (451): later"));
     }
     EXPECT_FALSE(Attempt::claim("a1", "m1")) << "an attempt during the hold";
     const auto offer = Attempt::next_offer("a1");

@@ -1,9 +1,14 @@
 // The SMTP transport against aiosmtpd on loopback.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "core_mail/smtp.hpp"
 #include "mail_peers.hpp"
@@ -196,6 +201,121 @@ TEST_F(SmtpServer, DotsAtLineStartsSurvive) {
     auto got = smtpd_->received();
     ASSERT_EQ(got.size(), before + 1);
     EXPECT_EQ(got.back().bytes, "Subject: d\r\n\r\n.\r\n..x\r\nend\r\n");
+}
+
+} // namespace
+
+namespace {
+
+// A server on loopback that plays one connection by a script: for each
+// line it reads, the answer (none: it closes the connection); it greets
+// first when told to, and once the script is played it is silent until it
+// is dropped.
+class ScriptedSmtp {
+public:
+    ScriptedSmtp(std::optional<std::string> greeting, std::vector<std::pair<std::string, std::string>> script)
+        : listener_(mail_peers::loopback_listener(port_, 4)) {
+        worker_ = std::thread([this, greeting = std::move(greeting), script = std::move(script)] {
+            const int fd = ::accept(listener_, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            held_ = fd;
+            const auto silent = [&] {
+                std::unique_lock lock(mu_);
+                done_.wait(lock, [&] { return ending_; });
+            };
+            if (!greeting)
+                return silent();
+            (void)!::write(fd, greeting->data(), greeting->size());
+            std::string buf;
+            for (const auto& [starts, answer] : script) {
+                const std::string line = test_peer::next_line(fd, buf);
+                if (line.empty() || !line.starts_with(starts) || answer.empty()) {
+                    ::shutdown(fd, SHUT_RDWR);
+                    return;
+                }
+                (void)!::write(fd, answer.data(), answer.size());
+            }
+            // The script played, it says nothing more.
+            silent();
+        });
+    }
+    ~ScriptedSmtp() {
+        {
+            std::lock_guard lock(mu_);
+            ending_ = true;
+        }
+        done_.notify_all();
+        ::shutdown(listener_, SHUT_RDWR);
+        worker_.join();
+        if (held_ >= 0)
+            ::close(held_);
+        ::close(listener_);
+    }
+    std::uint16_t port() const { return port_; }
+
+private:
+    std::uint16_t port_ = 0;
+    int listener_ = -1;
+    int held_ = -1;
+    std::mutex mu_;
+    std::condition_variable done_;
+    bool ending_ = false;
+    std::thread worker_;
+};
+
+// A server that takes the connection and says nothing, at every step that
+// waits on it: the send gives up within the limit, as a failure that may
+// pass, so the message can wait in the outbox.
+TEST(SmtpTransport, ASilentServerIsGivenUpWithinTheLimit) {
+    smtp::testing::set_time_limit(std::chrono::seconds(1));
+    for (auto security : {account::Security::Tls, account::Security::Plain}) {
+        SCOPED_TRACE(security == account::Security::Tls ? "TLS from the first byte" : "the greeting");
+        ScriptedSmtp silent(std::nullopt, {});
+        auto t = smtp::transport({security == account::Security::Tls ? "localhost" : "127.0.0.1", silent.port(),
+                                  security, "jana"},
+                                 "heslo");
+        ASSERT_TRUE(t.ok());
+        const auto started = std::chrono::steady_clock::now();
+        auto sent = smtp::send(*t, "jana@example.org", {"petr@example.org"}, "x\r\n");
+        ASSERT_FALSE(sent.ok());
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+        EXPECT_EQ(sent.error().text(), "the mail server cannot be reached: network error: no answer within 1 seconds");
+        EXPECT_TRUE(smtp::try_later(sent.error()));
+    }
+    // Silent after the message: the server may have it, and it is not
+    // offered again.
+    ScriptedSmtp taken("220 ok\r\n", {{"EHLO", "250-ok\r\n250 AUTH PLAIN\r\n"},
+                                      {"AUTH", "235 ok\r\n"},
+                                      {"MAIL", "250 ok\r\n"},
+                                      {"RCPT", "250 ok\r\n"},
+                                      {"DATA", "354 go\r\n"}});
+    auto t = smtp::transport({"127.0.0.1", taken.port(), account::Security::Plain, "jana"}, "heslo");
+    auto sent = smtp::send(*t, "jana@example.org", {"petr@example.org"}, "x\r\n");
+    ASSERT_FALSE(sent.ok());
+    EXPECT_FALSE(smtp::try_later(sent.error())) << sent.error().text();
+    smtp::testing::set_time_limit(std::chrono::seconds(60));
+}
+
+// The check's NOOP: a negative answer is a server that did not answer; a
+// connection lost on the way is told as such.
+TEST(SmtpTransport, TheCheckTellsALostConnectionFromANegativeAnswer) {
+    struct Case {
+        const char* name;
+        const char* noop_answer; // empty: the connection is closed
+        const char* error;
+    } cases[] = {
+        {"a negative answer", "500 no\r\n", "the mail server cannot be reached: the mail server did not answer"},
+        {"the connection lost", "", "the mail server cannot be reached: Connection error: "},
+    };
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
+        ScriptedSmtp server("220 ok\r\n",
+                            {{"EHLO", "250-ok\r\n250 AUTH PLAIN\r\n"}, {"AUTH", "235 ok\r\n"}, {"NOOP", c.noop_answer}});
+        auto checked = smtp::check({"127.0.0.1", server.port(), account::Security::Plain, "jana"}, "heslo");
+        ASSERT_FALSE(checked.ok());
+        EXPECT_TRUE(checked.error().text().starts_with(c.error)) << checked.error().text();
+    }
 }
 
 } // namespace

@@ -256,7 +256,7 @@ std::optional<std::string> detail_words(const std::string& detail) {
         return std::string(*czech);
     // The SMTP client's time limit ran out: the server is silent, not the
     // network broken.
-    if (detail.starts_with("network error: no answer within "))
+    if (detail.starts_with("network error: no answer "))
         return std::string("server neodpověděl včas");
     static constexpr std::string_view kSilent = " does not answer";
     if (detail.ends_with(kSilent))
@@ -281,6 +281,11 @@ std::optional<std::string> detail_words(const std::string& detail) {
     if (const std::size_t colon = detail.rfind(": "); colon != std::string::npos)
         if (auto czech = system_words(std::string_view(detail).substr(colon + 2)))
             return detail.substr(0, colon + 2) + std::string(*czech);
+    // The TLS layer's own words (an OpenSSL reason) are for the journal.
+    static constexpr std::string_view kTlsWith = "TLS with ";
+    if (detail.starts_with(kTlsWith))
+        if (const std::size_t colon = detail.find(": ", kTlsWith.size()); colon != std::string::npos)
+            return "spojení s " + detail.substr(kTlsWith.size(), colon - kTlsWith.size()) + " se nepodařilo zabezpečit";
     return std::nullopt;
 }
 
@@ -347,7 +352,9 @@ std::string server_words(const std::string& why) {
     if (why.starts_with(kCode))
         if (const std::size_t info = why.find(kInfo); info != std::string::npos)
             return "Server požadavek odmítl: " + why.substr(info + kInfo.size());
-    return "Server odpověděl tak, že mu nelze rozumět: " + why;
+    // What the engine could not read of the answer is told in its own
+    // words only to the journal.
+    return "Server odpověděl tak, že mu nelze rozumět.";
 }
 
 // An SMTP reply that ended the send, "transient error (451): text" or
@@ -371,9 +378,9 @@ std::optional<std::string> reply_words(const std::string& detail) {
 } // namespace
 
 // Every failure the user reads is told in Czech, the engine's English words
-// being for the journal: a server's own reason and the user's own path stay
-// as they came, and what has no Czech form yet is shown as it came rather
-// than hidden.
+// being for the journal (the callers write them there): a server's own
+// reason and the user's own path stay as they came, and a detail of which no
+// Czech is known is left to the journal, the words of its kind shown.
 std::string words(const core_mail::Error& error) {
     using Kind = core_mail::Error::Kind;
     switch (error.kind) {
@@ -388,7 +395,7 @@ std::string words(const core_mail::Error& error) {
             return *replied;
         if (auto czech = detail_words(error.first))
             return "Server neodpovídá: " + *czech;
-        return "Server neodpovídá: " + error.first;
+        return "Server neodpovídá.";
     }
     case Kind::SignInRefused: return "Jméno nebo heslo nesedí.";
     case Kind::Answered:

@@ -55,7 +55,7 @@ runtime::Join<Delivered> deliver(runtime::Runtime& rt, Delivery d) {
                 SEVO_INFO("durad_ui::compose", "a message waits in the outbox: " + sent.error().text());
                 how = Delivered::Queued;
                 done = core_mail::outbox::queue(d.cache, d.account, d.message);
-                attempt->deferred();
+                attempt->deferred(sent.error());
             } else if (!sent) {
                 done = core_base::err(std::move(sent.error()));
             }
@@ -67,7 +67,7 @@ runtime::Join<Delivered> deliver(runtime::Runtime& rt, Delivery d) {
         if (done)
             return how;
         SEVO_WARN("durad_ui::compose", "a message was not sent: " + done.error().text());
-        return core_base::err(done.error().text());
+        return core_base::err(account::words(done.error()));
     });
 }
 

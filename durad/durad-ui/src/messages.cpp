@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core_base/text.hpp"
+#include "core_mail/outbox.hpp"
 #include "core_mail/sync.hpp"
 #include "core_mail/text.hpp"
 #include "core_search/fold.hpp"
@@ -85,7 +86,7 @@ runtime::Join<Page> refresh_task(runtime::Runtime& rt, mail::Backend backend, co
         auto cached = cache.page(account, folder, 0, limit);
         if (!cached)
             return core_base::err(std::move(cached.error()));
-        return Page{std::move(*cached), fetched->total};
+        return Page{std::move(*cached), fetched->total, fetched->undelivered};
     });
 }
 
@@ -113,7 +114,8 @@ runtime::Join<Next> next_page_task(runtime::Runtime& rt, std::optional<mail::Bac
             return out;
         }
         out.total = fetched->total;
-        out.reach = from + fetched->entries.size();
+        out.undelivered = fetched->undelivered;
+        out.reach = from + fetched->entries.size() + fetched->undelivered;
         out.server_done = fetched->entries.empty() || (fetched->total && out.reach >= *fetched->total);
         auto again = cache.page(account, folder, offset, limit);
         if (!again)
@@ -135,11 +137,23 @@ runtime::Join<Queued> outbox_task(runtime::Runtime& rt, core_mail::cache::Cache 
         auto messages = cache.outbox(account);
         if (!messages)
             return core_base::err(std::move(messages.error()));
-        Queued out{std::move(*messages), {}};
+        Queued out{std::move(*messages), {}, {}};
         // Without its refusals the outbox still lists what waits in it.
         if (auto refused = cache.refusals(account))
             for (const auto& [id, why] : *refused)
                 out.refusals.emplace(id, account::refusal_text(why));
+        for (const core_mail::outbox::Pending& p : out.messages) {
+            auto held = core_mail::outbox::Attempt::hold_of(account, p.id);
+            if (!held)
+                continue;
+            std::string why = account::words(held->why);
+            if (!why.ends_with('.'))
+                why += '.';
+            const auto left = held->until - core_mail::outbox::Attempt::Clock::now();
+            const auto at = core_base::time::Clock::now() +
+                            std::chrono::duration_cast<core_base::time::Clock::duration>(left);
+            out.holds.emplace(p.id, "Čeká, server ji zatím nepřijal: " + why + " Další pokus v " + clock_time(at) + ".");
+        }
         return out;
     });
 }
@@ -194,6 +208,8 @@ void forget_pages(MessageList& l) {
     l.paging = false;
     l.at_end = false;
     l.server_reach = 0;
+    l.undelivered = 0;
+    l.to_end = false;
 }
 
 // The rows emptied for a new request of something else. The sections go
@@ -296,10 +312,12 @@ void MessageList::refresh(ListCx& cx) {
                 if_current(self, asked, app, [&](MessageList& l) {
                     std::vector<mail::Summary> fresh;
                     l.refusals.clear();
+                    l.holds.clear();
                     if (queued) {
                         for (const auto& p : queued->messages)
                             fresh.push_back(p.summary());
                         l.refusals = std::move(queued->refusals);
+                        l.holds = std::move(queued->holds);
                     }
                     l.loading = false;
                     l.total = fresh.size();
@@ -444,6 +462,7 @@ void MessageList::refresh(ListCx& cx) {
                         l.note.reset();
                     l.set_rows(std::move(page->entries));
                     l.total = page->total;
+                    l.undelivered = page->undelivered;
                     if (l.total && *l.total > l.rows.size())
                         l.at_end = false;
                 });
@@ -479,11 +498,15 @@ void MessageList::more(ListCx& cx) {
         next_page_task(runtime::Runtime::global(cx.app), shown.backend, shown.cache, shown.id, folder->id, offset,
                        server_reach, kPageRows),
         [self, asked](runtime::Outcome<Next> next, gui::App& app) {
-            if_current(self, asked, app, [&](MessageList& l) {
+            (void)self.update(app, [&](MessageList& l, ListCx& lcx) {
+                if (l.generation != asked)
+                    return;
+                lcx.notify();
                 l.paging = false;
                 if (!next) {
                     // Asked again when the folder is refreshed, not at every frame.
                     l.at_end = true;
+                    l.to_end = false;
                     return;
                 }
                 std::vector<mail::Summary> grown = with_new(l.rows, std::move(next->entries));
@@ -491,15 +514,32 @@ void MessageList::more(ListCx& cx) {
                 l.server_reach = std::max(l.server_reach, next->reach);
                 if (next->total)
                     l.total = next->total;
+                l.undelivered = std::max(l.undelivered, next->undelivered);
                 // Nothing new from the cache, and the server (when it could
                 // be asked) has nothing further: the folder ends here.
                 if (!added && (next->server_done || !l.account->read(app).backend))
                     l.at_end = true;
                 if (added)
                     l.set_rows(std::move(grown));
+                if (l.to_end)
+                    l.go_on_to_end(lcx);
             });
         })
         .detach();
+}
+
+void MessageList::go_on_to_end(ListCx& cx) {
+    if (!sections.empty()) {
+        const Section& last = sections.back();
+        if (last.end > last.start && selected != last.end - 1) {
+            select(sections.size() - 1, last.end - last.start - 1, cx);
+            cx.emit(ListEvent{ListEvent::Kind::Select});
+        }
+    }
+    if (wants_more())
+        more(cx);
+    else if (!paging)
+        to_end = false;
 }
 
 void MessageList::remove(const std::string& id) {

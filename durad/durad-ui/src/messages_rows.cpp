@@ -2,6 +2,8 @@
 // one three-line row per message, and the empty state.
 #include <algorithm>
 
+#include <kit/kit.hpp>
+
 #include "core_base/text.hpp"
 #include "core_mail/arrange.hpp"
 #include "core_search/fold.hpp"
@@ -9,6 +11,7 @@
 #include "durad_ui/categories.hpp"
 #include "durad_ui/messages.hpp"
 #include "gui/div.hpp"
+#include "gui/interactivity.hpp"
 #include "gui/svg.hpp"
 #include "gui/text_element.hpp"
 #include "kit/list.hpp"
@@ -133,8 +136,10 @@ gui::AnyElement row(const MessageList& l, const mail::Summary& s, gui::App& app)
         highlighted(subject_line(s), l.query, app));
     if (unread)
         subject.font_weight(600).text_color(emphasis);
-    // A queued message its server refused says so in place of its preview.
+    // A queued message its server refused, or asked to have later, says so
+    // in place of its preview.
     const auto refused = l.refusals.find(s.id);
+    const auto held = l.holds.find(s.id);
     auto preview = refused != l.refusals.end()
                        ? gui::div()
                              .id("refusal-" + s.id)
@@ -143,6 +148,14 @@ gui::AnyElement row(const MessageList& l, const mail::Summary& s, gui::App& app)
                              .text_color(kit::col(c.red))
                              .truncate()
                              .child(gui::text(refused->second))
+                   : held != l.holds.end()
+                       ? gui::div()
+                             .id("held-" + s.id)
+                             .w_full()
+                             .text_size(gui::rems(0.75f))
+                             .text_color(muted)
+                             .truncate()
+                             .child(gui::text(held->second))
                        : gui::div()
                              .id("preview-" + s.id)
                              .w_full()
@@ -242,6 +255,8 @@ public:
             return;
         list_.update(app, [&](MessageList& l, gui::Context<MessageList>& cx) {
             if (auto at = index_of(l, *ix)) {
+                // End's own selection of the last row keeps it going.
+                l.to_end = l.to_end && *at + 1 == l.rows.size();
                 l.selected = at;
                 cx.emit(ListEvent{ListEvent::Kind::Select});
                 cx.notify();
@@ -313,7 +328,17 @@ gui::AnyElement MessageList::render(gui::Window&, gui::Context<MessageList>& cx)
                          .row_height(kRowHeight)
                          .selection(selection)
                          .track_scroll(scroll);
-    auto column = gui::div().id("message-list").flex().flex_col().size_full();
+    // End goes to the end of the folder, not of the rows loaded so far: it
+    // is seen before the list takes it to its last row.
+    auto column = gui::div().id("message-list").flex().flex_col().size_full().capture_action<kit::SelectLast>(
+        [list = cx.weak_entity()](const gui::Action&, gui::DispatchPhase phase, gui::Window&, gui::App& app) {
+            if (phase != gui::DispatchPhase::Capture)
+                return;
+            (void)list.update(app, [](MessageList& l, gui::Context<MessageList>& lcx) {
+                l.to_end = l.paging || l.wants_more();
+                l.more(lcx);
+            });
+        });
     // A search says what it reached: mail that only the server holds is
     // missed by a search of the cache alone, and the server matches the text
     // exactly, so a hit that is not there must not read as no such mail.
@@ -324,6 +349,13 @@ gui::AnyElement MessageList::render(gui::Window&, gui::Context<MessageList>& cx)
         said = "Prohledána byla jen pošta uložená v počítači.";
     else if (searched && server_as_typed && !loading)
         said = "Pošta uložená jen na serveru byla prohledána přesně tak, jak je text napsaný.";
+    // A folder shown without what its server would not deliver says so.
+    std::string missing;
+    if (!said && undelivered > 0 && !searched) {
+        missing = "Server některé zprávy této složky nedoručil (" + std::to_string(undelivered) +
+                  "), seznam je bez nich.";
+        said = missing.c_str();
+    }
     if (said) {
         auto scope = gui::div()
                          .id("message-list-scope")

@@ -68,10 +68,8 @@ std::string when(std::string_view received_at, core_base::time::TimePoint at) {
     const std::tm message = local_tm(*received);
     const std::tm today = local_tm(at);
     const auto days = (std::chrono::sys_days{date_of(today)} - std::chrono::sys_days{date_of(message)}).count();
-    if (days == 0) {
-        const std::string minutes = std::to_string(message.tm_min);
-        return std::to_string(message.tm_hour) + ":" + (message.tm_min < 10 ? "0" : "") + minutes;
-    }
+    if (days == 0)
+        return clock_time(*received);
     if (days >= 1 && days <= 6) {
         static constexpr const char* kShort[] = {"ne", "po", "út", "st", "čt", "pá", "so"};
         return std::string(kShort[message.tm_wday % 7]) + " " + day_month(message);
@@ -82,5 +80,10 @@ std::string when(std::string_view received_at, core_base::time::TimePoint at) {
 }
 
 std::string when(std::string_view received_at) { return when(received_at, now()); }
+
+std::string clock_time(core_base::time::TimePoint at) {
+    const std::tm t = local_tm(at);
+    return std::to_string(t.tm_hour) + ":" + (t.tm_min < 10 ? "0" : "") + std::to_string(t.tm_min);
+}
 
 } // namespace durad_ui::messages

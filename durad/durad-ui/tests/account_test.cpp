@@ -185,13 +185,14 @@ TEST(AccountFolders, TheFirstFolderWithARoleIsTheOne) {
 TEST(AccountTexts, FailuresAndTrouble) {
     using core_mail::Error;
     // The engine's own details and the system's common ones are put in
-    // Czech, any other detail and every reason a server gave are shown as
-    // they came; a server that answered is not one that does not answer; a
+    // Czech, any other detail is left to the journal and every reason a
+    // server gave is shown as it came; a server that answered is not one
+    // that does not answer; a
     // certificate the system does not trust is told as the team sign-in
     // tells it.
     const std::vector<std::pair<Error, std::string>> czech = {
-        {Error::unreachable("localhost:1: refused"), "Server neodpovídá: localhost:1: refused"},
-        {Error::unreachable(""), "Server neodpovídá: "},
+        {Error::unreachable("localhost:1: refused"), "Server neodpovídá."},
+        {Error::unreachable(""), "Server neodpovídá."},
         {Error::unreachable("localhost:1: Connection refused"), "Server neodpovídá: localhost:1: spojení bylo odmítnuto"},
         {Error::unreachable("mail.x:993: could not resolve to any address"),
          "Server neodpovídá: mail.x:993: název serveru se nepodařilo zjistit"},
@@ -202,7 +203,9 @@ TEST(AccountTexts, FailuresAndTrouble) {
         {Error::unreachable("error sending request: invalid peer certificate: UnknownIssuer"),
          "Certifikát serveru není důvěryhodný."},
         {Error::unreachable("TLS with localhost: error:0A000410:SSL routines::sslv3 alert handshake failure"),
-         "Server neodpovídá: TLS with localhost: error:0A000410:SSL routines::sslv3 alert handshake failure"},
+         "Server neodpovídá: spojení s localhost se nepodařilo zabezpečit"},
+        {Error::unreachable("tls error: Connection reset by peer"), "Server neodpovídá: chyba zabezpečeného spojení"},
+        {Error::unreachable("some words of a library"), "Server neodpovídá."},
         {Error::unreachable("the connection was lost"), "Server neodpovídá: spojení se přerušilo"},
         {Error::unreachable("the command did not finish"), "Server neodpovídá: server nedokončil odpověď včas"},
         {Error::unreachable("127.0.0.1:993 does not answer"), "Server neodpovídá: 127.0.0.1:993 neodpověděl včas"},
@@ -226,7 +229,8 @@ TEST(AccountTexts, FailuresAndTrouble) {
         {Error::server("too many answers to one command"), "Server poslal na jeden příkaz příliš mnoho odpovědí."},
         {Error::server("the server offers no encryption"), "Server nenabízí zabezpečené spojení."},
         {Error::server("a recipient's address cannot be sent: \"a\\r\\nb\""), "Adresu příjemce nelze odeslat."},
-        {Error::server("parse: unexpected token"), "Server odpověděl tak, že mu nelze rozumět: parse: unexpected token"},
+        {Error::server("parse: unexpected token"), "Server odpověděl tak, že mu nelze rozumět."},
+        {Error::server("parse: a literal longer than 256 MiB"), "Server odpověděl tak, že mu nelze rozumět."},
         {Error::no_such_message(), "Zpráva na serveru už není."},
         {Error::local_copy("database is locked"), "Místní kopie pošty se nepodařilo přečíst ani zapsat."},
         {Error::credential_store("no secret service"), "Úložiště hesel není dostupné."},

@@ -433,7 +433,7 @@ TEST_F(ComposeRoad, ASendIntoAnUnnoticedCutStaysInItsWindow) {
         return n ? *n : std::string();
     };
     ASSERT_TRUE(test.run_until([&] { return !note().empty(); }, test_peer::time_left()));
-    EXPECT_TRUE(note().starts_with("Zprávu se nepodařilo odeslat: the mail server cannot be reached: ")) << note();
+    EXPECT_EQ(note(), "Zprávu se nepodařilo odeslat: Server neodpovídá: spojení se přerušilo");
     EXPECT_TRUE(test.app().window(window->id())) << "the window closed";
     EXPECT_FALSE(compose.read(test.app()).sending);
     window->draw();

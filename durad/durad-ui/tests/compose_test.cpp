@@ -26,6 +26,7 @@
 #include <scribola_engine/session.hpp>
 
 #include "core_mail/signature.hpp"
+#include "core_mail/smtp.hpp"
 #include "core_search/sql.hpp"
 #include "durad_ui/chips.hpp"
 #include "durad_ui/compose.hpp"
@@ -321,48 +322,69 @@ TEST_F(ComposeFixture, SendRefusesWithoutValidRecipients) {
     EXPECT_TRUE(queued->empty());
 }
 
-// An SMTP server that takes the connection and says nothing: the send
-// button is disabled while the message is on its way, and the failure shows
-// once the server drops the connection it held (it may have seen the message
-// by then, so the message stays in the window rather than in the outbox).
+// An SMTP server that takes the connection: the send button is disabled
+// while the message is on its way. Dropped at once, the connection's
+// failure shows in the window's own words (the engine's go to the journal)
+// and the message stays there; held in silence, the send gives up within its
+// limit and the message waits in the outbox, the server never having had
+// it, and its window closes.
 TEST_F(ComposeFixture, ASendUnderWayShowsAtOnceAndItsFailureAfter) {
-    std::uint16_t port = 0;
-    const int listener = test_peer::loopback_listener(port, 4);
-    ASSERT_GE(listener, 0);
-    core_mail::account::ImapSettings s;
-    s.address = "jana@example.org";
-    s.imap = {"127.0.0.1", 1, core_mail::account::Security::Plain, "jana"};
-    s.smtp = {"127.0.0.1", port, core_mail::account::Security::Plain, "jana"};
-    account.update(app(), [&](durad_ui::account::Account& a, gui::Context<durad_ui::account::Account>&) {
-        a.backend = core_mail::mail::Backend(core_mail::imap::Imap(s, "heslo"));
-    });
-    identity("jana@example.org");
-    auto e = open(Kind::New);
-    set(c(e).to, "petr@example.test");
-    with(e, [](Compose& m, Compose::Cx& cx) { m.send(cx); });
-    EXPECT_TRUE(c(e).sending);
-    shown_compose->draw();
-    const auto button = shown_compose->find("send");
-    ASSERT_TRUE(button);
-    EXPECT_LT(button->style.opacity, 1);
-    EXPECT_FALSE(shown_compose->find("compose-note"));
-    EXPECT_EQ(shown_compose->text("compose-sending"), "Odesílání zprávy…") << "a send that waits does not say so";
-    // The server takes the connection, silent, then drops it.
-    pollfd waiting{listener, POLLIN, 0};
-    ASSERT_EQ(::poll(&waiting, 1, int(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           test_peer::time_left()).count())),
-              1)
-        << "the send never connected";
-    const int taken = ::accept(listener, nullptr, nullptr);
-    ASSERT_GE(taken, 0);
-    ::close(taken);
-    ::close(listener);
-    ASSERT_TRUE(test.run_until([&] { return !c(e).sending; }, test_peer::time_left()));
-    shown_compose->draw();
-    EXPECT_FALSE(shown_compose->find("compose-sending"));
-    EXPECT_TRUE(note(e).starts_with("Zprávu se nepodařilo odeslat: the mail server cannot be reached: ")) << note(e);
-    EXPECT_EQ(shown_compose->text("compose-note"), note(e));
-    with(e, [](Compose& m, Compose::Cx&) { m.discarded = true; });
+    core_mail::smtp::testing::set_time_limit(std::chrono::seconds(1));
+    struct Case {
+        const char* name;
+        bool drop; // else silent
+    } cases[] = {{"a server that says nothing", false}, {"a connection dropped", true}};
+    for (const Case& row : cases) {
+        TEST_ROW(cases, row);
+        std::uint16_t port = 0;
+        const int listener = test_peer::loopback_listener(port, 4);
+        ASSERT_GE(listener, 0);
+        core_mail::account::ImapSettings s;
+        s.address = "jana@example.org";
+        s.imap = {"127.0.0.1", 1, core_mail::account::Security::Plain, "jana"};
+        s.smtp = {"127.0.0.1", port, core_mail::account::Security::Plain, "jana"};
+        account.update(app(), [&](durad_ui::account::Account& a, gui::Context<durad_ui::account::Account>&) {
+            a.backend = core_mail::mail::Backend(core_mail::imap::Imap(s, "heslo"));
+        });
+        identity("jana@example.org");
+        auto e = open(Kind::New);
+        const gui::WindowId id = shown_compose->id();
+        set(c(e).to, "petr@example.test");
+        with(e, [](Compose& m, Compose::Cx& cx) { m.send(cx); });
+        EXPECT_TRUE(c(e).sending);
+        shown_compose->draw();
+        const auto button = shown_compose->find("send");
+        ASSERT_TRUE(button);
+        EXPECT_LT(button->style.opacity, 1);
+        EXPECT_FALSE(shown_compose->find("compose-note"));
+        EXPECT_EQ(shown_compose->text("compose-sending"), "Odesílání zprávy…") << "a send that waits does not say so";
+        pollfd waiting{listener, POLLIN, 0};
+        ASSERT_EQ(::poll(&waiting, 1, int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               test_peer::time_left()).count())),
+                  1)
+            << "the send never connected";
+        const int taken = ::accept(listener, nullptr, nullptr);
+        ASSERT_GE(taken, 0);
+        if (row.drop) {
+            ::close(taken);
+            ASSERT_TRUE(test.run_until([&] { return !c(e).sending; }, test_peer::time_left()));
+            shown_compose->draw();
+            EXPECT_FALSE(shown_compose->find("compose-sending"));
+            EXPECT_EQ(note(e), "Zprávu se nepodařilo odeslat: Server neodpovídá: spojení se přerušilo");
+            EXPECT_EQ(shown_compose->text("compose-note"), note(e));
+            with(e, [](Compose& m, Compose::Cx&) { m.discarded = true; });
+        } else {
+            const bool closed = test.run_until([&] { return app().window(id) == nullptr; }, test_peer::time_left());
+            ::close(taken);
+            ASSERT_TRUE(closed) << "the window still says: " << note(e);
+            auto queued = cache.outbox("acc");
+            ASSERT_TRUE(queued.ok());
+            ASSERT_EQ(queued->size(), 1u) << "the message of a send that may pass later was not kept";
+            EXPECT_EQ(queued->front().draft.to, (std::vector<Address>{{"petr@example.test", std::nullopt}}));
+        }
+        ::close(listener);
+    }
+    core_mail::smtp::testing::set_time_limit(std::chrono::seconds(60));
 }
 
 TEST_F(ComposeFixture, WithoutAConnectionAReplyIsQueuedThreadedAndTheWindowCloses) {
@@ -619,8 +641,8 @@ TEST_F(ComposeFixture, APictureFileGoesIntoTheBodyUnlessItIsTooLarge) {
 }
 
 // A send whose SMTP connection breaks before DATA is answered fails with
-// the engine's display text, which the window puts after its own words.
-TEST(ComposeDelivery, AConnectionLostWhileSendingIsTheEnginesText) {
+// the words of its kind, the engine's text going to the journal.
+TEST(ComposeDelivery, AConnectionLostWhileSendingIsToldInCzech) {
     test_mail::Smtpd smtpd(mail_test_ca());
     ASSERT_TRUE(smtpd.running()) << smtpd.why();
     mail_fixture::Mail m;
@@ -644,7 +666,7 @@ TEST(ComposeDelivery, AConnectionLostWhileSendingIsTheEnginesText) {
                                                "jana@example.org"})
                        .wait();
     ASSERT_FALSE(outcome.ok());
-    EXPECT_EQ(outcome.error(), "the mail server cannot be reached: Connection error: End of file");
+    EXPECT_EQ(outcome.error(), "Server neodpovídá: spojení se přerušilo");
 }
 
 // A server that cannot take the message for now (a 4yz reply, a port that
@@ -669,7 +691,7 @@ TEST(ComposeDelivery, WhatTheServerCannotTakeNowWaitsInTheOutbox) {
         {"a transient reply", smtpd.plain_port(), "busy@example.org", durad_ui::compose::Delivered::Queued, ""},
         {"a refused port", closed, "petr@example.org", durad_ui::compose::Delivered::Queued, ""},
         {"a permanent reply", smtpd.plain_port(), "reject@example.org", std::nullopt,
-         "the mail server cannot be reached: permanent error (550): mailbox unavailable"},
+         "Server odpověděl 550: mailbox unavailable"},
         {"taken", smtpd.plain_port(), "petr@example.org", durad_ui::compose::Delivered::Sent, ""},
     };
     for (const Case& c : cases) {

@@ -410,6 +410,26 @@ TEST_F(OneAttemptRoad, AMessageAnswered451IsOfferedOnceAtATime) {
     ASSERT_NO_FATAL_FAILURE(send_receive());
     ASSERT_TRUE(arrives(probe, 1)) << "no pass of the outbox ran";
     EXPECT_EQ(smtpd().switched_attempts(recipient()), 1u) << "offered again during its hold";
+    // Its row in the outbox says why it waits and when it goes next.
+    v_.change([&](MailWindow& m, MailWindow::Cx& cx) { m.open_folder(*account, a().outbox(), cx); });
+    std::string row;
+    const bool told = v_.test.run_until(
+        [&] {
+            v_.redraw();
+            const auto& l = v_.window().list.read(v_.app());
+            row.clear();
+            for (const auto& r : l.rows)
+                if (v_.shown->find("held-" + r.id))
+                    row = v_.shown->text("held-" + r.id);
+            return !row.empty();
+        },
+        test_peer::time_left());
+    ASSERT_TRUE(told) << "the held message's row does not say why it waits";
+    const std::string why = "Čeká, server ji zatím nepřijal: Server odpověděl 451: 4.3.0 try again later. Další pokus v ";
+    EXPECT_TRUE(row.starts_with(why)) << row;
+    const auto next = durad_ui::messages::clock_time(core_base::time::Clock::now() + 60s);
+    const auto sooner = durad_ui::messages::clock_time(core_base::time::Clock::now());
+    EXPECT_TRUE(row == why + next + "." || row == why + sooner + ".") << row;
     smtpd().answer_switched({});
     core_mail::outbox::testing::end_holds();
     ASSERT_NO_FATAL_FAILURE(send_receive());

@@ -112,6 +112,11 @@ void ImapPeer::answer_unasked(std::optional<Message> stray, bool whole) {
     stray_whole_ = whole;
 }
 
+void ImapPeer::list_undelivered(std::vector<std::uint32_t> uids) {
+    std::lock_guard lock(mu_);
+    undelivered_ = std::move(uids);
+}
+
 void ImapPeer::hold(bool held) {
     {
         std::lock_guard lock(mu_);
@@ -196,6 +201,8 @@ void ImapPeer::serve(int fd) {
             out += "* SEARCH";
             for (const Message& m : messages_)
                 out += " " + std::to_string(m.uid);
+            for (std::uint32_t u : undelivered_)
+                out += " " + std::to_string(u);
             out += "\r\n";
         } else if (verb == "UID" && has(upper(command), " FETCH ")) {
             std::string rest = command.substr(command.find(' ', 4) + 1); // the set and the items

@@ -18,12 +18,14 @@
 #include "mail_helpers.hpp"
 #include "test_mail/jmap.hpp"
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <cstdio>
+#include <cstdlib>
 #include <span>
 
 namespace {
@@ -221,6 +223,38 @@ TEST_F(MailPlace, ACacheThatDoesNotOpenIsLoggedOnceAndNotRetried) {
     EXPECT_FALSE(s().mail);
     EXPECT_TRUE(s().mail_starting);
     EXPECT_TRUE(test_peer::take_warnings().empty());
+}
+
+// Another program on the same data folder (started with another session
+// bus, so nothing handed it over; here flock(1) holds the folder as one
+// does): the mail place says so and opens nothing, so that the two never
+// send one outbox.
+TEST_F(MailPlace, AnotherProgramOnTheDataFolderIsToldSo) {
+    fs::create_directories(db().parent_path());
+    const std::string lock = (db().parent_path() / "durad.lock").string();
+    // It says the number of its process once it holds the folder.
+    FILE* other = ::popen(("exec /usr/bin/flock -n -o " + lock + " sh -c 'echo $$; exec sleep 600'").c_str(), "r");
+    ASSERT_TRUE(other);
+    char line[32] = {};
+    ASSERT_TRUE(std::fgets(line, sizeof line, other)) << "the other program never took the folder";
+    const pid_t sleeper = static_cast<pid_t>(std::atol(line));
+    ASSERT_GT(sleeper, 0);
+    test_peer::take_warnings();
+    visit_mail();
+    const std::string why = "Poštu nelze spustit: s poštou ve složce " + db().parent_path().string() +
+                            " už pracuje jiný spuštěný Sevo. Použijte ten, nebo ho nejprve ukončete.";
+    const bool told = t.run_until(
+        [&] {
+            main->draw();
+            return main->find("mail-failure").has_value();
+        },
+        test_peer::time_left());
+    ::kill(sleeper, SIGTERM);
+    ::pclose(other);
+    ASSERT_TRUE(told) << "the mail place says nothing";
+    EXPECT_EQ(main->text("mail-failure"), why);
+    EXPECT_FALSE(s().mail);
+    (void)test_peer::take_warnings();
 }
 
 // A "durad.db" that is no database (random bytes, as a disk may leave it)

@@ -310,6 +310,8 @@ private:
     std::shared_ptr<Later> later_;
     std::shared_ptr<Damage> damage_;
     std::optional<Recovery> recovered_;
+    // The folder's lock against other programs, while any copy lives.
+    std::shared_ptr<const void> held_;
 };
 
 // Opens (making when missing, mode 0600) "durad.db" in the folder, with WAL
@@ -321,6 +323,11 @@ private:
 // "durad.db.damaged-{UTC time}" and a new one is made in its place, into
 // which the rows that only the cache holds (and the accounts, without their
 // sync states) are copied from the damaged file where they read.
+//
+// One program works on a folder at a time: while one has it open (its
+// copies of the cache within the process sharing it), another program's
+// open fails with the error that `in_use` tells, and sends nothing.
 core_base::Result<Cache, Error> open(const std::filesystem::path& folder);
+bool in_use(const Error& error);
 
 } // namespace core_mail::cache

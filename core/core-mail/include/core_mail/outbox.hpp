@@ -70,8 +70,15 @@ public:
     // The claim, or none while another attempt holds it or while the
     // server's "try later" for it is fresh.
     static std::optional<Attempt> claim(const std::string& account, const std::string& id);
-    // The attempt ended with the server's "try later".
-    void deferred();
+    // The attempt ended with the server's "try later", for this reason.
+    void deferred(Error why);
+    // A message held back: when it may be offered again, and why it waits.
+    struct Hold {
+        Clock::time_point until;
+        Error why;
+    };
+    // The hold on the message now; none when it is not held back.
+    static std::optional<Hold> hold_of(const std::string& account, const std::string& id);
     // When the first message of the account that is held back may be
     // offered again; none when none is held back.
     static std::optional<Clock::time_point> next_offer(const std::string& account);

@@ -147,6 +147,9 @@ struct Page {
     std::vector<Summary> summaries;
     std::string state;
     std::uint64_t position = 0;
+    // Messages of the page that the server lists and does not deliver: left
+    // out of `ids`, `summaries` and `total`.
+    std::uint64_t undelivered = 0;
 };
 
 // The stored form of a folder: compact JSON, all seven keys in order. Its

@@ -63,4 +63,10 @@ core_base::Result<void, Error> send(const Transport& transport, const std::strin
 // in and wants a positive answer to NOOP; sends nothing else.
 core_base::Result<void, Error> check(const account::Server& server, std::string password);
 
+namespace testing {
+// The limit every transport is given from now on (60 seconds unless a test
+// sets another).
+void set_time_limit(std::chrono::seconds limit);
+} // namespace testing
+
 } // namespace core_mail::smtp

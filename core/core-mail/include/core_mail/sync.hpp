@@ -89,6 +89,7 @@ core_base::Result<Outcome, Error> sync_imap(const imap::Imap& backend, const cac
 struct Fetched {
     std::vector<mail::Summary> entries;
     std::optional<std::uint64_t> total;
+    std::uint64_t undelivered = 0; // as the page's
 };
 core_base::Result<Fetched, Error> page(const mail::Backend& backend, const cache::Cache& cache, const std::string& account,
                                        const std::string& folder, std::uint64_t position, std::uint64_t limit);

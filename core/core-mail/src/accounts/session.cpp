@@ -487,7 +487,7 @@ bool send_queue(const Target& a, const mail::Backend& backend) {
                 continue;
             if (auto r = send_one(a, *mailboxes, p, backend, identities->front()); !r) {
                 if (smtp::try_later(r.error()))
-                    attempt->deferred();
+                    attempt->deferred(r.error());
                 if (!outbox::refused_for_good(r.error()))
                     return core_base::err(std::move(r.error()));
                 // Kept with the message, and the messages after it go on.

@@ -382,7 +382,7 @@ core_base::Result<Fetched, Error> page(const mail::Backend& backend, const cache
     std::stable_sort(entries.begin(), entries.end(), [](const mail::Summary& a, const mail::Summary& b) {
         return a.received_at > b.received_at;
     });
-    return Fetched{std::move(entries), fetched->total};
+    return Fetched{std::move(entries), fetched->total, fetched->undelivered};
 }
 
 } // namespace core_mail::sync

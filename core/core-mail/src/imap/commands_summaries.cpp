@@ -45,6 +45,21 @@ Task<core_base::Result<std::vector<std::uint32_t>, Error>> search_uids(Conn& c, 
 
 namespace {
 
+// Whether a message's answer holds the start of another FETCH answer on a
+// line of its own: a literal longer than the server meant took in what came
+// after it.
+bool holds_another_answer(std::string_view raw) {
+    for (std::size_t at = raw.find("\n* "); at != std::string_view::npos; at = raw.find("\n* ", at + 1)) {
+        std::size_t i = at + 3;
+        const std::size_t digits = i;
+        while (i < raw.size() && raw[i] >= '0' && raw[i] <= '9')
+            ++i;
+        if (i > digits && raw.substr(i, 8) == " FETCH (")
+            return true;
+    }
+    return false;
+}
+
 // Whether `uid` is one of the sorted `sorted`.
 bool among(const std::vector<std::uint32_t>& sorted, std::optional<std::uint32_t> uid) {
     return uid && std::binary_search(sorted.begin(), sorted.end(), *uid);
@@ -81,6 +96,7 @@ Task<core_base::Result<std::vector<mail::Summary>, Error>>
 Conn::summaries(const std::string& folder, std::vector<std::uint32_t> uids, std::uint32_t validity) {
     Conn& c = *this;
     std::vector<mail::Summary> out;
+    c.undelivered = 0;
     if (uids.empty())
         co_return out;
     const Conn::Within limit(c, limits().command);
@@ -95,6 +111,7 @@ Conn::summaries(const std::string& folder, std::vector<std::uint32_t> uids, std:
     // Each answer is made an entry as it comes, so that only the entries are
     // held, not the answers.
     std::optional<std::string> unreadable;
+    bool out_of_step = false;
     std::string prefix = tag + " ";
     core_base::Result<void, Error> done;
     for (;;) {
@@ -127,9 +144,11 @@ Conn::summaries(const std::string& folder, std::vector<std::uint32_t> uids, std:
             c.note_untagged(*r);
         // A FETCH answer of a message not asked for (another client's flag
         // change, or a server that answers at random) is no entry of the page.
-        if (is_fetch(*r) && among(uids, fetch_uid(*r)))
+        if (is_fetch(*r) && among(uids, fetch_uid(*r))) {
+            out_of_step = out_of_step || holds_another_answer(*raw);
             for (mail::Summary& entry : entries_of({std::move(*r)}, validity, folder))
                 out.push_back(std::move(entry));
+        }
     }
     if (!done)
         co_return std::move(done).take_err();
@@ -140,8 +159,11 @@ Conn::summaries(const std::string& folder, std::vector<std::uint32_t> uids, std:
         c.broken = true;
         co_return core_base::err(imap(Failure::parse(std::move(*unreadable))));
     }
-    // Messages the answer left out are either gone meanwhile or lost in
-    // a broken answer: the server is asked which.
+    // Messages the answer left out are gone meanwhile, lost in a broken
+    // answer, or ones the server lists and does not deliver: the server is
+    // asked which. A broken answer fails the page, as what it kept may hold
+    // another's words; what the server does not deliver is left out and
+    // counted, so the rest of the folder still shows.
     if (out.size() < uids.size()) {
         const std::vector<std::uint32_t>& missing = uids;
         std::vector<std::uint32_t> got;
@@ -155,10 +177,11 @@ Conn::summaries(const std::string& folder, std::vector<std::uint32_t> uids, std:
             auto still = co_await search_among(c, std::move(left));
             if (!still)
                 co_return std::move(still).take_err();
-            if (!still->empty()) {
+            if (!still->empty() && out_of_step) {
                 c.broken = true;
                 co_return core_base::err(Error::server(kUnreadableAnswer));
             }
+            c.undelivered = still->size();
         }
     }
     co_return out;

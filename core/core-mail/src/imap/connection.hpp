@@ -88,6 +88,9 @@ struct Conn {
     // Untagged answers one command may leave to its caller (more is a
     // server flooding the connection).
     std::size_t untagged_room = kMostUntagged;
+    // Messages that the last summaries asked for, the server still lists and
+    // its answer left out: the folder is shown without them.
+    std::size_t undelivered = 0;
     static constexpr std::size_t kMostUntagged = 100000;
     // Sets the command's time limit while it lives, unless a command around
     // it set one already.

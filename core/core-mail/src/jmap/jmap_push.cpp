@@ -80,6 +80,10 @@ std::optional<std::string> attempt(const jmap::Client& client, const std::string
     bool gone = false;
     bool told = false;
     req.on_chunk = [&](std::string_view piece) {
+        // The first bytes of every stream tell of a change, the first
+        // stream's as a later one's: what changed while no stream was open
+        // (before it, or between a failure and its retry) sends no event of
+        // its own, and the pass this notice starts catches it up.
         if (!told) {
             told = true;
             if (!sender.send(Changed{true, true})) {

@@ -323,7 +323,7 @@ namespace {
 struct Attempts {
     std::mutex mu;
     std::set<std::pair<std::string, std::string>> running;
-    std::map<std::pair<std::string, std::string>, Attempt::Clock::time_point> held_until;
+    std::map<std::pair<std::string, std::string>, Attempt::Hold> held_until;
     std::chrono::milliseconds hold{60000};
 };
 
@@ -339,7 +339,7 @@ std::optional<Attempt> Attempt::claim(const std::string& account, const std::str
     std::lock_guard lock(a.mu);
     auto key = std::make_pair(account, id);
     if (auto held = a.held_until.find(key); held != a.held_until.end()) {
-        if (Clock::now() < held->second)
+        if (Clock::now() < held->second.until)
             return std::nullopt;
         a.held_until.erase(held);
     }
@@ -348,10 +348,19 @@ std::optional<Attempt> Attempt::claim(const std::string& account, const std::str
     return Attempt(account, id);
 }
 
-void Attempt::deferred() {
+void Attempt::deferred(Error why) {
     Attempts& a = attempts();
     std::lock_guard lock(a.mu);
-    a.held_until[{account_, id_}] = Clock::now() + a.hold;
+    a.held_until[{account_, id_}] = Hold{Clock::now() + a.hold, std::move(why)};
+}
+
+std::optional<Attempt::Hold> Attempt::hold_of(const std::string& account, const std::string& id) {
+    Attempts& a = attempts();
+    std::lock_guard lock(a.mu);
+    auto held = a.held_until.find({account, id});
+    if (held == a.held_until.end() || held->second.until <= Clock::now())
+        return std::nullopt;
+    return held->second;
 }
 
 std::optional<Attempt::Clock::time_point> Attempt::next_offer(const std::string& account) {
@@ -360,11 +369,11 @@ std::optional<Attempt::Clock::time_point> Attempt::next_offer(const std::string&
     // A hold that is over is no longer one, whether or not its message is
     // still queued (the user may have taken it out).
     const auto now = Clock::now();
-    std::erase_if(a.held_until, [now](const auto& held) { return held.second <= now; });
+    std::erase_if(a.held_until, [now](const auto& held) { return held.second.until <= now; });
     std::optional<Clock::time_point> out;
-    for (const auto& [key, until] : a.held_until)
-        if (key.first == account && (!out || until < *out))
-            out = until;
+    for (const auto& [key, held] : a.held_until)
+        if (key.first == account && (!out || held.until < *out))
+            out = held.until;
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <memory>
 
@@ -31,6 +32,12 @@ std::string ehlo_name() {
     return usable ? name : "[127.0.0.1]";
 }
 
+namespace {
+std::atomic<std::chrono::seconds::rep> time_limit{60};
+} // namespace
+
+void testing::set_time_limit(std::chrono::seconds limit) { time_limit = limit.count(); }
+
 core_base::Result<Transport, Error> transport(const account::Server& server, std::string password) {
     Transport t;
     switch (server.security) {
@@ -57,7 +64,7 @@ core_base::Result<Transport, Error> transport(const account::Server& server, std
     t.user = server.user;
     t.password = std::move(password);
     t.ehlo_name = ehlo_name();
-    t.timeout = std::chrono::seconds(60);
+    t.timeout = std::chrono::seconds(time_limit.load());
     return t;
 }
 
@@ -86,11 +93,25 @@ Error failed(Failure failure) {
     return Error::unreachable(std::move(text));
 }
 
+namespace {
+
+// The words of a server that let a step's time limit pass before the
+// message was handed over (after it, the server may have taken it, and the
+// failure says so in other words: the message is not offered again).
+std::string silent_for(std::chrono::seconds limit) {
+    return "no answer within " + std::to_string(limit.count()) + " seconds";
+}
+constexpr std::string_view kSilentBefore = "network error: no answer within ";
+
+} // namespace
+
 bool try_later(const Error& error) {
     if (error.kind != Error::Kind::Unreachable)
         return false;
-    static constexpr std::string_view kRefused = ": Connection refused";
-    return error.first.starts_with("transient error (") || error.first.ends_with(kRefused);
+    static constexpr std::string_view kRefused = ": Connection refused", kUnanswered = " does not answer";
+    return error.first.starts_with("transient error (") || error.first.ends_with(kRefused) ||
+           error.first.starts_with(kSilentBefore) ||
+           (error.first.starts_with("Connection error: ") && error.first.ends_with(kUnanswered));
 }
 
 namespace {
@@ -125,7 +146,9 @@ public:
                 std::size_t n = co_await stream_->read_within(asio::buffer(chunk), limit_, ec, late);
                 if (late)
                     co_return core_base::err(Failure{Failure::Kind::Network, 0,
-                                                      "no answer within " + std::to_string(limit_.count()) + " seconds"});
+                                                      handed_over_ ? "no answer to the message within " +
+                                                                         std::to_string(limit_.count()) + " seconds"
+                                                                   : silent_for(limit_)});
                 if (ec)
                     co_return core_base::err(Failure{Failure::Kind::Connection, 0, core_base::system_error_text(ec)});
                 buf_.append(chunk, n);
@@ -152,11 +175,32 @@ public:
     // (or of the other one given).
     Task<core_base::Result<Reply, Failure>> exchange(std::string_view bytes, int want_first_digit, int or_digit = 0) {
         std::error_code ec;
-        co_await stream_->write(bytes, ec);
+        {
+            // A server that stops reading fills the connection's buffers:
+            // the write waits on it no longer than on an answer.
+            net::Deadline limit(co_await asio::this_coro::executor, *stream_, limit_);
+            co_await stream_->write(bytes, ec);
+            if (limit.passed())
+                co_return core_base::err(late());
+        }
         if (ec)
             co_return core_base::err(Failure{Failure::Kind::Connection, 0, core_base::system_error_text(ec)});
         co_return co_await expect(want_first_digit, or_digit);
     }
+
+    // The TLS handshake, within the same limit as every other step.
+    Task<core_base::Result<void, Failure>> secure(const std::string& host) {
+        net::Deadline limit(co_await asio::this_coro::executor, *stream_, limit_);
+        auto tls = co_await stream_->start_tls(host);
+        if (limit.passed())
+            co_return core_base::err(late());
+        if (!tls)
+            co_return core_base::err(Failure{Failure::Kind::Tls, 0, tls.error()});
+        co_return core_base::Ok{};
+    }
+
+    // From here on the server may have the message.
+    void hand_over() { handed_over_ = true; }
 
     Task<core_base::Result<Reply, Failure>> expect(int want_first_digit, int or_digit = 0) {
         auto r = co_await reply();
@@ -180,9 +224,12 @@ public:
     }
 
 private:
+    Failure late() const { return Failure{Failure::Kind::Network, 0, silent_for(limit_)}; }
+
     std::unique_ptr<net::Stream> stream_;
     std::chrono::seconds limit_;
     std::string buf_;
+    bool handed_over_ = false;
 };
 
 bool offers(const Reply& ehlo, std::string_view keyword, std::string_view mechanism = {}) {
@@ -223,14 +270,8 @@ std::string stuffed(const std::string& message) {
 
 // Secures the connection as the transport says, greets and signs in.
 Task<core_base::Result<void, Failure>> sign_in(Session& s, const Transport& t) {
-    auto handshake = [&]() -> Task<core_base::Result<void, Failure>> {
-        auto tls = co_await s.stream().start_tls(t.host);
-        if (!tls)
-            co_return core_base::err(Failure{Failure::Kind::Tls, 0, tls.error()});
-        co_return core_base::Ok{};
-    };
     if (t.tls == TlsMode::Tls)
-        if (auto step = co_await handshake(); !step)
+        if (auto step = co_await s.secure(t.host); !step)
             co_return std::move(step).take_err();
     if (auto step = co_await s.expect(2); !step)
         co_return std::move(step).take_err();
@@ -244,7 +285,7 @@ Task<core_base::Result<void, Failure>> sign_in(Session& s, const Transport& t) {
         if (auto step = co_await s.exchange("STARTTLS\r\n", 2); !step)
             co_return std::move(step).take_err();
         s.drop_buffer();
-        if (auto step = co_await handshake(); !step)
+        if (auto step = co_await s.secure(t.host); !step)
             co_return std::move(step).take_err();
         hello = co_await s.exchange(ehlo, 2);
         if (!hello)
@@ -306,6 +347,7 @@ Task<core_base::Result<void, Error>> send_on(const Transport& t, const std::stri
         co_return fail(std::move(data).error());
     // The final reply is positive of the second class or the third; one of
     // another class than a refusal's took nothing.
+    s.hand_over();
     auto accepted = co_await s.exchange(stuffed(message), 2, 3);
     if (!accepted && accepted.error().kind == Failure::Kind::Response && accepted.error().code != 0)
         co_return core_base::err(Error::answered(500, std::move(accepted.error().cause)));
@@ -321,9 +363,15 @@ Task<core_base::Result<void, Error>> check_on(const Transport& t) {
         co_return std::move(opened).take_err();
     Session& s = **opened;
     // Only a positive answer proves that the signed-in session works.
+    // A negative answer is a session that does not work; a connection lost
+    // or a server gone silent on the way is told as what it is.
     auto noop = co_await s.exchange("NOOP\r\n", 2);
-    if (!noop)
-        co_return core_base::err(Error::unreachable("the mail server did not answer"));
+    if (!noop) {
+        const Failure::Kind kind = noop.error().kind;
+        if (kind == Failure::Kind::Transient || kind == Failure::Kind::Permanent || kind == Failure::Kind::Response)
+            co_return core_base::err(Error::unreachable("the mail server did not answer"));
+        co_return core_base::err(failed(std::move(noop).error()));
+    }
     (void)co_await s.exchange("QUIT\r\n", 2);
     co_return core_base::Ok{};
 }

@@ -36,6 +36,7 @@ namespace durad_ui::messages {
 struct Page {
     std::vector<core_mail::mail::Summary> entries;
     std::optional<std::uint64_t> total;
+    std::uint64_t undelivered = 0; // listed by the server, not delivered
 };
 
 runtime::Join<std::vector<core_mail::mail::Summary>> cache_page_task(runtime::Runtime& rt, core_mail::cache::Cache cache,
@@ -72,6 +73,7 @@ struct Next {
     std::uint64_t reach = 0;
     // The server was asked and had nothing past `reach`.
     bool server_done = false;
+    std::uint64_t undelivered = 0; // as the page's
 };
 runtime::Join<Next> next_page_task(runtime::Runtime& rt, std::optional<core_mail::mail::Backend> backend,
                                    core_mail::cache::Cache cache, std::string account, std::string folder,
@@ -88,6 +90,7 @@ runtime::Join<Found> search_task(runtime::Runtime& rt, std::string text, std::op
 struct Queued {
     std::vector<core_mail::outbox::Pending> messages;
     std::map<std::string, std::string> refusals;
+    std::map<std::string, std::string> holds; // as the list's
 };
 runtime::Join<Queued> outbox_task(runtime::Runtime& rt, core_mail::cache::Cache cache, std::string account);
 
@@ -107,6 +110,8 @@ std::string group_name(core_mail::arrange::Group group);
 // empty when the text is not a time.
 std::string when(std::string_view received_at, core_base::time::TimePoint now);
 std::string when(std::string_view received_at);
+// The local time of day, "9:05".
+std::string clock_time(core_base::time::TimePoint at);
 
 // The texts of a row. `role` is the shown folder's: in sent mail, drafts and
 // the outbox a row names the recipients, elsewhere the sender.
@@ -161,6 +166,9 @@ public:
     // good: such a message stays queued and is not tried again, so its row
     // says why, or it would wait there without a word.
     std::map<std::string, std::string> refusals;
+    // In the outbox, why each message its server asked to have later waits,
+    // and when it is offered again.
+    std::map<std::string, std::string> holds;
     std::optional<gui::Entity<account::Account>> account;
     // Bumped by every change of what the list shows; older answers are dropped.
     std::uint64_t generation = 0;
@@ -186,6 +194,13 @@ public:
     bool at_end = false;
     // How far the server's list of the folder has been read by later pages.
     std::uint64_t server_reach = 0;
+    // Messages of the shown folder that the server lists and did not
+    // deliver: the list shows the rest and says that these are missing.
+    std::uint64_t undelivered = 0;
+    // End was pressed: the selection goes on to the last row of every page
+    // that comes, and the next is asked for, until the folder's end; another
+    // selection stops it.
+    bool to_end = false;
     // The running search covered only the mail the cache holds (every
     // account and folder, or no connection, or the server's search failed):
     // the list says so above its hits.
@@ -216,6 +231,9 @@ public:
     // server) once it is read; the list asks for it as its end comes into
     // view.
     void more(gui::Context<MessageList>& cx);
+    // The selection to the last row, and the next page asked for while End
+    // goes on.
+    void go_on_to_end(gui::Context<MessageList>& cx);
     // Takes the message's row out; the selection lands on the row that
     // followed it, or on the new last row. The caller redraws.
     void remove(const std::string& id);

@@ -41,6 +41,9 @@ public:
     // a server that answers beyond the set does: as the items asked would
     // give it (`whole`), or its UID and flags alone. None: no such answer.
     void answer_unasked(std::optional<Message> stray, bool whole = true);
+    // UIDs that every UID SEARCH names besides the folder's messages and no
+    // FETCH ever answers for, as a server whose index and store disagree.
+    void list_undelivered(std::vector<std::uint32_t> uids);
     // While held, a UID FETCH of list entries is read but not answered;
     // released, the held answers go out.
     void hold(bool held);
@@ -68,6 +71,7 @@ private:
     std::uint32_t validity_ = 1;
     std::vector<Message> messages_;
     std::optional<Message> stray_;
+    std::vector<std::uint32_t> undelivered_;
     bool stray_whole_ = true;
     bool held_ = false;
     bool held_all_ = false;

@@ -105,6 +105,12 @@ void start(ui::Sevo& sevo, gui::Context<ui::Sevo>& cx) {
         auto opened = core_mail::cache::open(folder);
         if (opened)
             return Opening{std::move(*opened), {}, {}};
+        // Another program on this data folder (started with another session
+        // bus, so not handed over to): two would send the same outbox.
+        if (core_mail::cache::in_use(opened.error()))
+            return Opening{std::nullopt, opened.error().text(),
+                           "Poštu nelze spustit: s poštou ve složce " + folder.string() +
+                               " už pracuje jiný spuštěný Sevo. Použijte ten, nebo ho nejprve ukončete."};
         return Opening{std::nullopt, opened.error().text(), not_opened(folder)};
     });
     durad_ui::runtime::run<Opening>(
