@@ -120,6 +120,14 @@ odt("cols-split-o.odt", '<text:p>A title over the columns</text:p><text:section 
     'fo:column-count="2"><style:column style:rel-width="2000*" fo:start-indent="0pt" fo:end-indent="9pt"/>'
     '<style:column style:rel-width="1000*" fo:start-indent="9pt" fo:end-indent="0pt"/></style:columns>'
     '</style:section-properties></style:style>')
+
+# A heading kept with a paragraph of five lines kept together, at the foot
+# of a page where the heading and the paragraph's first lines would fit.
+odt("keep-together.odt", "".join("<text:p>Filler %d end%d</text:p>" % (i, i) for i in range(12)) +
+    '<text:p text:style-name="H">Heading kept</text:p><text:p text:style-name="K">Kept %s %s end</text:p>'
+    '<text:p>After %s</text:p>' % (W, W[:80], W), auto='<style:style style:name="H" style:family="paragraph">'
+    '<style:paragraph-properties fo:keep-with-next="always"/></style:style><style:style style:name="K" '
+    'style:family="paragraph"><style:paragraph-properties fo:keep-together="always"/></style:style>')
 )";
 
 struct Case {
@@ -159,6 +167,7 @@ const Case CASES[] = {
     {"cols-wide-r.rtf", "column widths wider together than the text are scaled to fit it", false, true},
     {"cols-split-w.docx", "a paragraph running on into a narrower column takes its measure", false, true},
     {"cols-split-o.odt", "a paragraph running on into a narrower column takes its measure", false, true},
+    {"keep-together.odt", "a chain whose last paragraph is kept together moves whole"},
 };
 
 // The right edge of each page's rightmost word, as poppler reads it: a line

@@ -95,6 +95,8 @@ struct StyleInfo {
     // the file draws a horizontal line.
     std::optional<scribola_doc::props::Border> bottom_line;
     std::optional<bool> keep_with_next;
+    // Whether the paragraph's lines stay on one page ("fo:keep-together").
+    std::optional<bool> keep_together;
     std::optional<bool> contextual_spacing;
     // The style's tab stops, from its left margin; empty when it clears them.
     std::optional<std::vector<scribola_doc::props::TabStop>> tabs;
