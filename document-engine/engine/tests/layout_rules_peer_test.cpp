@@ -121,6 +121,23 @@ odt("cols-split-o.odt", '<text:p>A title over the columns</text:p><text:section 
     '<style:column style:rel-width="1000*" fo:start-indent="9pt" fo:end-indent="0pt"/></style:columns>'
     '</style:section-properties></style:style>')
 
+# A paragraph of five lines kept with the next that ends a section, the
+# next section starting a page: under a heading kept with it where the two
+# fit the page's foot, and alone where it fits only in part.
+def keep_at_section(name, fillers, heading):
+    d = unspaced()
+    for i in range(fillers):
+        d.add_paragraph("Filler %d end%d" % (i, i))
+    d.add_paragraph("Heading kept").paragraph_format.keep_with_next = heading
+    last = d.add_paragraph("Kept %s %s end" % (W, W[:80]))
+    last.paragraph_format.keep_with_next = True
+    last._p.get_or_add_pPr().append(parse_xml('<w:sectPr %s><w:pgSz w:w="6000" w:h="6000"/><w:pgMar w:top="720" '
+        'w:right="720" w:bottom="720" w:left="720" w:header="0" w:footer="0" w:gutter="0"/></w:sectPr>' % nsdecls("w")))
+    d.add_paragraph("Next section %s" % W)
+    d.save(out + name)
+keep_at_section("keep-section-fits.docx", 8, True)
+keep_at_section("keep-section-moves.docx", 9, False)
+
 # A heading kept with a paragraph of five lines kept together, at the foot
 # of a page where the heading and the paragraph's first lines would fit.
 odt("keep-together.odt", "".join("<text:p>Filler %d end%d</text:p>" % (i, i) for i in range(12)) +
@@ -167,6 +184,8 @@ const Case CASES[] = {
     {"cols-wide-r.rtf", "column widths wider together than the text are scaled to fit it", false, true},
     {"cols-split-w.docx", "a paragraph running on into a narrower column takes its measure", false, true},
     {"cols-split-o.odt", "a paragraph running on into a narrower column takes its measure", false, true},
+    {"keep-section-fits.docx", "a chain kept with the next ends where its section ends before a new page"},
+    {"keep-section-moves.docx", "a paragraph kept with the next section's is kept whole"},
     {"keep-together.odt", "a chain whose last paragraph is kept together moves whole"},
 };
 

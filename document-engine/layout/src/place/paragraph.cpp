@@ -145,6 +145,18 @@ bool only_markers(const Paragraph &p, const para::Line &l) {
     return true;
 }
 
+// Whether body block k ends a section after which the next one starts a new
+// page: a paragraph there that keeps with the next has its next on another
+// page whatever it does, so the chain it is in ends with it, and it is kept
+// whole, as close to that page as it can stand.
+bool ends_before_new_page(const PassCtx &pass, std::size_t k) {
+    const auto &secs = pass.sections;
+    const auto it = std::lower_bound(secs.begin(), secs.end(), k,
+                                     [](const auto &sec, std::size_t b) { return sec.first < b; });
+    return it != secs.end() && it->first == k && it + 1 != secs.end() &&
+           (it + 1)->second.start != scribola_doc::section::SectionStart::Continuous;
+}
+
 } // namespace
 
 float keep_chain_height(PassCtx &pass, std::size_t k, float budget, scribola_doc::numbering::Counters counters,
@@ -172,7 +184,8 @@ float keep_chain_height(PassCtx &pass, std::size_t k, float budget, scribola_doc
         if (pr.page_break_before) return sum;
         const float top = pr.borders && !same_group(pass, doc, k, n) ? border_band(pr.borders->top) : 0.0f;
         const float before = fin(pr.space_before);
-        if (pr.keep_next) {
+        const bool at_break = pr.keep_next && ends_before_new_page(pass, n);
+        if (pr.keep_next && !at_break) {
             const float bottom =
                 pr.borders && !same_group(pass, doc, n, n + 1) ? border_band(pr.borders->bottom) : 0.0f;
             sum += top + before + fin(L->height) + bottom + fin(pr.space_after);
@@ -183,7 +196,7 @@ float keep_chain_height(PassCtx &pass, std::size_t k, float budget, scribola_doc
         const auto &ls = L->lines;
         // Under widow control a paragraph of three lines cannot leave two at a
         // column's foot and one at the next top: it needs all three.
-        if (pr.keep_lines || (pr.widow_control && ls.size() == 3)) part = fin(L->height);
+        if (pr.keep_lines || at_break || (pr.widow_control && ls.size() == 3)) part = fin(L->height);
         else if (pr.widow_control && ls.size() >= 2) part = fin(ls[1].top + ls[1].height - ls[0].top);
         else if (!ls.empty()) part = fin(ls[0].height);
         return sum + top + before + part;
@@ -438,12 +451,14 @@ void find_border_bands(ParaPlacement &s) {
 void keep_together(ParaPlacement &s) {
     PageFlow &flow = s.flow;
     const auto &pr0 = *s.pr;
-    const bool chain_head = pr0.keep_next && !s.kept_by_prev;
-    if (!pr0.keep_lines && !chain_head) return;
+    const bool at_break = pr0.keep_next && ends_before_new_page(s.pass, s.block);
+    const bool whole = pr0.keep_lines || at_break;
+    const bool chain_head = pr0.keep_next && !s.kept_by_prev && !at_break;
+    if (!whole && !chain_head) return;
     const float need = s.T + fin(s.L->height) + s.U;
     bool measure = true;
     float chain = 0;
-    if (!pr0.keep_lines && flow.y + need > flow.bottom + eps) measure = false;
+    if (!whole && flow.y + need > flow.bottom + eps) measure = false;
     // What is kept with the next paragraph includes the space after it,
     // which stands between the two.
     if (measure && chain_head) {
@@ -833,7 +848,7 @@ void add_space_after(ParaPlacement &s) {
     flow.prev_contextual = pr.contextual_spacing;
     flow.prev_after_auto = pr.space_after_auto;
     flow.prev_is_list = s.label.has_value();
-    flow.prev_keep_next = pr.keep_next;
+    flow.prev_keep_next = pr.keep_next && !ends_before_new_page(s.pass, s.block);
 }
 
 // A framed paragraph stands at its frame's width and place, against its
