@@ -121,6 +121,58 @@ odt("notes-columns.odt", "".join("<text:p>C%d %s%s %s</text:p>" % (i, W[:50], no
                                  for i in range(12)),
     page=columns_page('<style:columns fo:column-count="2" fo:column-gap="18pt"><style:column-sep '
                       'style:width="0.5pt" style:color="#000000" style:height="100%"/></style:columns>'))
+
+# Columns of their own widths: wider together than the text (the widths are
+# scaled to fit it), and a 2:1 section under a title whose paragraphs run on
+# from the wide column into the narrow one.
+def cols_docx(name, cols, title=False):
+    d = unspaced()
+    if title:
+        d.add_paragraph("A title over the columns")._p.get_or_add_pPr().append(parse_xml(
+            '<w:sectPr %s><w:pgSz w:w="6000" w:h="6000"/><w:pgMar w:top="720" w:right="720" w:bottom="720" '
+            'w:left="720" w:header="0" w:footer="0" w:gutter="0"/></w:sectPr>' % nsdecls("w")))
+        d.sections[-1].start_type = 0
+    for i in range(7):
+        d.add_paragraph("C%d %s %s end%d" % (i, W, W[:60], i))
+    sp = d.sections[-1]._sectPr
+    sp.append(parse_xml('<w:cols %s w:num="%d" w:equalWidth="0">%s</w:cols>' % (nsdecls("w"), len(cols), "".join(
+        '<w:col w:w="%d" w:space="%d"/>' % c for c in cols))))
+    d.save(out + name)
+cols_docx("cols-wide-w.docx", [(4000, 360), (2000, 0)])
+cols_docx("cols-split-w.docx", [(2900, 360), (1300, 0)], title=True)
+open(out + "cols-wide-r.rtf", "w").write(RTF % (r"\sectd\cols2\colno1\colw4000\colsr360\colno2\colw2000 " + "".join(
+    r"\pard\plain\f0\fs24 C%d %s %s end%d\par " % (i, W, W[:60], i) for i in range(7))))
+odt("cols-split-o.odt", '<text:p>A title over the columns</text:p><text:section text:style-name="Sect" text:name="S">' +
+    "".join("<text:p>C%d %s %s end%d</text:p>" % (i, W, W[:60], i) for i in range(7)) + '</text:section>',
+    auto='<style:style style:name="Sect" style:family="section"><style:section-properties><style:columns '
+    'fo:column-count="2"><style:column style:rel-width="2000*" fo:start-indent="0pt" fo:end-indent="9pt"/>'
+    '<style:column style:rel-width="1000*" fo:start-indent="9pt" fo:end-indent="0pt"/></style:columns>'
+    '</style:section-properties></style:style>')
+
+# A paragraph of five lines kept with the next that ends a section, the
+# next section starting a page: under a heading kept with it where the two
+# fit the page's foot, and alone where it fits only in part.
+def keep_at_section(name, fillers, heading):
+    d = unspaced()
+    for i in range(fillers):
+        d.add_paragraph("Filler %d end%d" % (i, i))
+    d.add_paragraph("Heading kept").paragraph_format.keep_with_next = heading
+    last = d.add_paragraph("Kept %s %s end" % (W, W[:80]))
+    last.paragraph_format.keep_with_next = True
+    last._p.get_or_add_pPr().append(parse_xml('<w:sectPr %s><w:pgSz w:w="6000" w:h="6000"/><w:pgMar w:top="720" '
+        'w:right="720" w:bottom="720" w:left="720" w:header="0" w:footer="0" w:gutter="0"/></w:sectPr>' % nsdecls("w")))
+    d.add_paragraph("Next section %s" % W)
+    d.save(out + name)
+keep_at_section("keep-section-fits.docx", 8, True)
+keep_at_section("keep-section-moves.docx", 9, False)
+
+# A heading kept with a paragraph of five lines kept together, at the foot
+# of a page where the heading and the paragraph's first lines would fit.
+odt("keep-together.odt", "".join("<text:p>Filler %d end%d</text:p>" % (i, i) for i in range(12)) +
+    '<text:p text:style-name="H">Heading kept</text:p><text:p text:style-name="K">Kept %s %s end</text:p>'
+    '<text:p>After %s</text:p>' % (W, W[:80], W), auto='<style:style style:name="H" style:family="paragraph">'
+    '<style:paragraph-properties fo:keep-with-next="always"/></style:style><style:style style:name="K" '
+    'style:family="paragraph"><style:paragraph-properties fo:keep-together="always"/></style:style>')
 )";
 
 struct Case {
@@ -130,6 +182,8 @@ struct Case {
     // suite sets a note's number before its text at the text's size, where
     // it is raised here, and poppler reads a raised mark out of order.
     bool marks_aside = false;
+    // Where the text of each page ends on the right is held too.
+    bool right_edge = false;
 };
 
 // A note mark of the default numberings: digits, or small roman numerals.
@@ -158,7 +212,29 @@ const Case CASES[] = {
     {"endnotes-short.odt", "the endnotes of an OpenDocument file start a page", true},
     {"endnotes-pages.odt", "the endnotes after several pages start a page", true},
     {"endnotes-many.odt", "many endnotes run on over pages of their own", true},
+    {"cols-wide-w.docx", "column widths wider together than the text are scaled to fit it", false, true},
+    {"cols-wide-r.rtf", "column widths wider together than the text are scaled to fit it", false, true},
+    {"cols-split-w.docx", "a paragraph running on into a narrower column takes its measure", false, true},
+    {"cols-split-o.odt", "a paragraph running on into a narrower column takes its measure", false, true},
+    {"keep-section-fits.docx", "a chain kept with the next ends where its section ends before a new page"},
+    {"keep-section-moves.docx", "a paragraph kept with the next section's is kept whole"},
+    {"keep-together.odt", "a chain whose last paragraph is kept together moves whole"},
 };
+
+// The right edge of each page's rightmost word, as poppler reads it: a line
+// set wider than its column runs past where the office suite's text ends.
+std::vector<double> right_edges(const fs::path& pdf) {
+    std::vector<double> out;
+    for (int p = 1, n = page_count(pdf); p <= n; ++p) {
+        const std::string words = file_support::shell("pdftotext -q -bbox -f " + std::to_string(p) + " -l " +
+                                                      std::to_string(p) + " " + in_quotes(pdf) + " - 2>/dev/null");
+        double most = 0;
+        for (auto at = words.find("xMax=\""); at != std::string::npos; at = words.find("xMax=\"", at + 1))
+            most = std::max(most, std::atof(words.c_str() + at + 6));
+        out.push_back(most);
+    }
+    return out;
+}
 
 } // namespace layout_rules_peer
 
@@ -179,6 +255,10 @@ TEST(PeerLayoutRules, SmallFilesPageAsTheOfficeSuitePagesThem) {
         ASSERT_EQ(save_pdf_of(file, ours), "");
         ASSERT_GT(page_count(theirs), 0);
         EXPECT_EQ(pages_differ(ours, theirs, c.marks_aside ? note_mark : nullptr), "");
+        const auto edges = c.right_edge ? right_edges(ours) : std::vector<double>{},
+                   theirs_edges = c.right_edge ? right_edges(theirs) : std::vector<double>{};
+        for (std::size_t p = 0; p < std::min(edges.size(), theirs_edges.size()); ++p)
+            EXPECT_LE(edges[p], theirs_edges[p] + 3) << "the text of page " << p + 1 << " reaches further right";
         if (const char* keep = std::getenv("LAYOUT_RULES_KEEP")) {
             fs::copy_file(ours, fs::path(keep) / ours.filename(), fs::copy_options::overwrite_existing);
             fs::copy_file(theirs, fs::path(keep) / theirs.filename(), fs::copy_options::overwrite_existing);

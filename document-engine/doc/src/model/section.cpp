@@ -13,10 +13,21 @@ std::vector<std::pair<float, float>> SectionProps::column_boxes() const {
     std::vector<std::pair<float, float>> out;
     out.reserve(n);
     if (columns.widths.size() == n) {
+        // Widths wider together than the text are scaled to fit it, the
+        // spaces between the columns kept: columns taken as they stand would
+        // stand off the page.
+        float widths = 0, spaces = 0;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            widths += std::fmax(columns.widths[i].first, 0.0f);
+            if (i + 1 < n) spaces += std::fmax(columns.widths[i].second, 0.0f);
+        }
+        const float scale =
+            widths + spaces > w_text && w_text - spaces > 0 && widths > 0 ? (w_text - spaces) / widths : 1.0f;
         float x = 0;
         for (auto& [w, after] : columns.widths) {
-            out.emplace_back(x, std::fmax(w, 18.0f));
-            x += w + after;
+            const float shown = scale < 1.0f ? std::fmax(w, 0.0f) * scale : w;
+            out.emplace_back(x, std::fmax(shown, 18.0f));
+            x += shown + after;
         }
     } else {
         float s = std::fmax(columns.space, 0.0f);

@@ -235,6 +235,8 @@ struct Para {
     // Whether a page may leave one line of the paragraph alone; unset, the
     // document's default.
     std::optional<bool> widow_control{};
+    // Whether the paragraph's lines stay on one page; unset, its style's.
+    std::optional<bool> keep_lines{};
     // The paragraph's own tab stops, from the left edge of the text.
     std::optional<std::vector<scribola_doc::props::TabStop>> tabs{};
     std::optional<Align> align{};

@@ -47,7 +47,7 @@ bool Para::operator==(const Para &o) const {
            frame == o.frame && section == o.section && ins == o.ins && del == o.del && change == o.change &&
            kind == o.kind && level == o.level && page_break_before == o.page_break_before &&
            keep_next == o.keep_next && contextual_spacing == o.contextual_spacing &&
-           suppress_hyphens == o.suppress_hyphens && widow_control == o.widow_control && tabs == o.tabs && align == o.align &&
+           suppress_hyphens == o.suppress_hyphens && widow_control == o.widow_control && keep_lines == o.keep_lines && tabs == o.tabs && align == o.align &&
            mark == o.mark;
 }
 

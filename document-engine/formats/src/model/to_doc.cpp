@@ -193,6 +193,7 @@ void para_props_into(ToDoc *ctx, sp::ParaProps &out, const Para &p, bool list_al
     take(out.suppress_hyphens, p.suppress_hyphens);
     take(out.tabs, p.tabs);
     take(out.widow_control, p.widow_control);
+    take(out.keep_lines, p.keep_lines);
 }
 
 sp::ParaProps para_props_of(const Para &p, bool list_allowed, std::uint32_t list_id) {

@@ -888,6 +888,13 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
                 p.contextual_spacing = s->contextual_spacing;
                 break;
             }
+        // Whether the paragraph's lines stay on one page: its nearest style
+        // that says.
+        for (const auto &[n, s] : chain)
+            if (s->keep_together) {
+                p.keep_lines = s->keep_together;
+                break;
+            }
         // Whether a page may leave a line of the paragraph alone: its
         // nearest style that says.
         for (const auto &[n, s] : chain)

@@ -98,6 +98,8 @@ struct StyleInfo {
     // (none on every side: the style draws no box, whatever its parent's).
     std::optional<model::Borders> para_box;
     std::optional<bool> keep_with_next;
+    // Whether the paragraph's lines stay on one page ("fo:keep-together").
+    std::optional<bool> keep_together;
     std::optional<bool> contextual_spacing;
     // The style's tab stops, from its left margin; empty when it clears them.
     std::optional<std::vector<scribola_doc::props::TabStop>> tabs;

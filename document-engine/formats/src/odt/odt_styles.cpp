@@ -572,6 +572,12 @@ struct StylePass {
             else if (*v == "always")
                 s.keep_with_next = true;
         }
+        if (auto v = attr(a, "fo:keep-together")) {
+            if (*v == "auto")
+                s.keep_together = false;
+            else if (*v == "always")
+                s.keep_together = true;
+        }
         if (auto v = attr(a, "style:page-number"))
             s.page_number = page_number_of(*v);
         for (const char *name : {"style:contextual-spacing", "loext:contextual-spacing"})

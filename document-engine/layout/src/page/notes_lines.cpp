@@ -68,7 +68,11 @@ float page_text_width(const PageFlow &flow) {
 // The room of the separator the page's note area starts with: the
 // continuation separator when its first note continues one. A document that
 // gives none has the office suite's: a half-point rule with 0.1 cm above and
-// below it (a whole line's room left the body a line short of its pages).
+// below it, 6.17 pt in all. A whole line's room (12 pt) left the body a line
+// short of its pages: of the six documents with footnotes in the page tests
+// against the office suite, 12 pt keeps one page-equal where 6.17 pt keeps
+// all six, and small pages whose last line fits or not by a quarter point
+// find the office suite's room at 6.17 pt on the .odt and .docx roads.
 float separator_room(const PageFlow &flow, bool continued) {
     const auto &sep = flow.separators[continued ? 1 : 0];
     return sep ? sep->second : 2 * SEPARATOR_GAP + 0.5f;

@@ -145,6 +145,18 @@ bool only_markers(const Paragraph &p, const para::Line &l) {
     return true;
 }
 
+// Whether body block k ends a section after which the next one starts a new
+// page: a paragraph there that keeps with the next has its next on another
+// page whatever it does, so the chain it is in ends with it, and it is kept
+// whole, as close to that page as it can stand.
+bool ends_before_new_page(const PassCtx &pass, std::size_t k) {
+    const auto &secs = pass.sections;
+    const auto it = std::lower_bound(secs.begin(), secs.end(), k,
+                                     [](const auto &sec, std::size_t b) { return sec.first < b; });
+    return it != secs.end() && it->first == k && it + 1 != secs.end() &&
+           (it + 1)->second.start != scribola_doc::section::SectionStart::Continuous;
+}
+
 } // namespace
 
 float keep_chain_height(PassCtx &pass, std::size_t k, float budget, scribola_doc::numbering::Counters counters,
@@ -172,7 +184,8 @@ float keep_chain_height(PassCtx &pass, std::size_t k, float budget, scribola_doc
         if (pr.page_break_before) return sum;
         const float top = pr.borders && !same_group(pass, doc, k, n) ? border_band(pr.borders->top) : 0.0f;
         const float before = fin(pr.space_before);
-        if (pr.keep_next) {
+        const bool at_break = pr.keep_next && ends_before_new_page(pass, n);
+        if (pr.keep_next && !at_break) {
             const float bottom =
                 pr.borders && !same_group(pass, doc, n, n + 1) ? border_band(pr.borders->bottom) : 0.0f;
             sum += top + before + fin(L->height) + bottom + fin(pr.space_after);
@@ -183,7 +196,7 @@ float keep_chain_height(PassCtx &pass, std::size_t k, float budget, scribola_doc
         const auto &ls = L->lines;
         // Under widow control a paragraph of three lines cannot leave two at a
         // column's foot and one at the next top: it needs all three.
-        if (pr.keep_lines || (pr.widow_control && ls.size() == 3)) part = fin(L->height);
+        if (pr.keep_lines || at_break || (pr.widow_control && ls.size() == 3)) part = fin(L->height);
         else if (pr.widow_control && ls.size() >= 2) part = fin(ls[1].top + ls[1].height - ls[0].top);
         else if (!ls.empty()) part = fin(ls[0].height);
         return sum + top + before + part;
@@ -211,6 +224,13 @@ struct ParaPlacement {
     LayoutCache &cache;
     bool continuous = false;
     float col_x = 0, W = 0; // the column's x and width
+    // The width the paragraph is laid out at, and the stretches of its lines
+    // set to another column's measure: (the first such line's top, that
+    // measure) in line order. A part running on into a column of another
+    // width takes that column's measure from its first line on, the lines
+    // before it keeping theirs.
+    float lay_W = 0;
+    std::vector<std::pair<float, float>> measures;
     std::optional<para::LabelSpec> label;
     std::uint32_t eq_entry = 0;
     std::size_t entry_pages = 0, entry_column = 0;
@@ -258,13 +278,73 @@ struct ParaPlacement {
     LayoutRef relayout() {
         const auto eq = ctx.equation_number;
         ctx.equation_number = eq_entry;
-        auto fresh = cache.para(ctx, p, nullptr, wraps, label, W);
+        LayoutRef fresh;
+        if (measures.empty()) {
+            fresh = cache.para(ctx, p, nullptr, wraps, label, lay_W);
+        } else {
+            auto around = wraps;
+            measure_wraps(around);
+            fresh = cache.para(ctx, p, nullptr, around, label, lay_W);
+        }
         ctx.equation_number = eq;
         return fresh;
+    }
+    // The stretches of narrower measure as wraps beside their lines, from
+    // just inside a stretch's first line to just above the next stretch.
+    void measure_wraps(std::vector<contour::WrapObstacle> &out) const {
+        const float ir = fin(pr->indent_right);
+        for (std::size_t k = 0; k < measures.size(); ++k) {
+            const auto &[top, w] = measures[k];
+            if (!(w < lay_W - 0.5f)) continue;
+            contour::WrapObstacle o;
+            o.top = top + 0.25f;
+            o.bottom = k + 1 < measures.size() ? measures[k + 1].first - 0.25f : 1.0e30f;
+            o.left = w - ir, o.right = 1.0e30f;
+            out.push_back(std::move(o));
+        }
+    }
+    // The lines from line `end` on set to the measure `w` of the column the
+    // flow has moved to: laid out again at that width when line `end` still
+    // starts there, else at the widest measure of the paragraph's parts with
+    // the narrower ones kept beside their lines. Returns line `end`'s index
+    // in the layout taken.
+    std::size_t take_measure(std::size_t end, float w) {
+        const std::uint64_t start = L->lines[end].start_offset;
+        const float top = L->lines[end].top;
+        auto find = [&](const LayoutRef &fresh) {
+            for (std::size_t i = 0; i < fresh->lines.size(); ++i)
+                if (fresh->lines[i].start_offset == start) return i;
+            return fresh->lines.size();
+        };
+        auto keep = [&](LayoutRef fresh, std::size_t i) {
+            L = std::move(fresh), laid_page = ctx.page.page;
+            return i;
+        };
+        W = w;
+        if (measures.empty()) {
+            const float was = lay_W;
+            lay_W = w;
+            auto fresh = relayout();
+            if (const auto i = find(fresh); i < fresh->lines.size()) return keep(std::move(fresh), i);
+            lay_W = was;
+        }
+        auto was = std::pair{measures, lay_W};
+        if (measures.empty()) measures.emplace_back(-1.0e30f, lay_W);
+        while (!measures.empty() && measures.back().first >= top) measures.pop_back();
+        measures.emplace_back(top, w);
+        lay_W = 0;
+        for (const auto &m : measures) lay_W = std::max(lay_W, m.second);
+        auto fresh = relayout();
+        if (const auto i = find(fresh); i < fresh->lines.size()) return keep(std::move(fresh), i);
+        // The lines before broke otherwise: the layout stays as it was.
+        std::tie(measures, lay_W) = std::move(was);
+        return end;
     }
     // The paragraph laid out again for the column the flow is in now.
     void relayout_in_column() {
         std::tie(col_x, W) = column_of(flow);
+        lay_W = W;
+        measures.clear();
         wraps.clear();
         pageflow::set_page_fields(pass, flow);
         L = relayout();
@@ -287,6 +367,7 @@ void lay_out_first(ParaPlacement &s) {
     if (flow.pages.empty()) new_page(flow, s.block, s.body_top);
     s.continuous = flow.continuous;
     std::tie(s.col_x, s.W) = column_of(flow);
+    s.lay_W = s.W;
     s.label = para_label(s.ctx, s.p);
     s.eq_entry = s.ctx.equation_number;
     s.entry_pages = flow.pages.size(), s.entry_column = flow.column;
@@ -370,12 +451,14 @@ void find_border_bands(ParaPlacement &s) {
 void keep_together(ParaPlacement &s) {
     PageFlow &flow = s.flow;
     const auto &pr0 = *s.pr;
-    const bool chain_head = pr0.keep_next && !s.kept_by_prev;
-    if (!pr0.keep_lines && !chain_head) return;
+    const bool at_break = pr0.keep_next && ends_before_new_page(s.pass, s.block);
+    const bool whole = pr0.keep_lines || at_break;
+    const bool chain_head = pr0.keep_next && !s.kept_by_prev && !at_break;
+    if (!whole && !chain_head) return;
     const float need = s.T + fin(s.L->height) + s.U;
     bool measure = true;
     float chain = 0;
-    if (!pr0.keep_lines && flow.y + need > flow.bottom + eps) measure = false;
+    if (!whole && flow.y + need > flow.bottom + eps) measure = false;
     // What is kept with the next paragraph includes the space after it,
     // which stands between the two.
     if (measure && chain_head) {
@@ -495,6 +578,18 @@ LinePart fit_lines(ParaPlacement &s) {
     return part;
 }
 
+// Whether the paragraph's last line, running on alone into the next column,
+// is too wide for that narrower column's measure: it breaks there into more
+// than one line, so it is no widow.
+bool breaks_in_next_column(const ParaPlacement &s, const para::Line &last) {
+    const PageFlow &flow = s.flow;
+    const std::size_t next = flow.column + 1 < flow.columns.size() ? flow.column + 1 : 0;
+    if (next >= flow.columns.size()) return false;
+    const float w = fin(flow.columns[next].second);
+    return w < s.W - 0.5f &&
+           fin(last.x_end) - fin(last.x_start) > w - fin(s.pr->indent_left) - fin(s.pr->indent_right) + eps;
+}
+
 // Widow and orphan control; lines bound to the line before them stay with it.
 void hold_back_lines(const ParaPlacement &s, LinePart &part) {
     const PageFlow &flow = s.flow;
@@ -505,7 +600,7 @@ void hold_back_lines(const ParaPlacement &s, LinePart &part) {
         const bool at_top = flow.y <= flow.column_top + eps;
         if (f == 0 && placed == 1) {
             if (!at_top) end = 0;
-        } else if (remaining == 1) {
+        } else if (remaining == 1 && !breaks_in_next_column(s, s.L->lines[n - 1])) {
             if (placed >= 3 || (f > 0 && placed == 2)) --end;
             else if (f == 0 && placed == 2 && !at_top) end = 0;
         }
@@ -558,6 +653,19 @@ void place_part(ParaPlacement &s, const LinePart &part) {
     flow.max_bottom = std::max(flow.max_bottom, flow.y);
 }
 
+// The lines from `end` on in the column the flow has moved to, at its
+// measure; `end`'s index in the layout they are placed from.
+std::size_t into_column(ParaPlacement &s, std::size_t end) {
+    const auto [nx, nw] = column_of(s.flow);
+    s.col_x = nx;
+    if (std::fabs(nw - s.W) <= 0.5f || end >= s.L->lines.size()) {
+        s.W = nw;
+        return end;
+    }
+    pageflow::set_page_fields(s.pass, s.flow);
+    return s.take_measure(end, nw);
+}
+
 // After a part: the page or column break it ended with, or the next column
 // for the lines left. Returns whether lines are left to place.
 bool go_past_part(ParaPlacement &s, const LinePart &part) {
@@ -578,27 +686,12 @@ bool go_past_part(ParaPlacement &s, const LinePart &part) {
     if (part.break_kind == 3) {
         flow.column_break_page = flow.pages.size() - 1;
         move_on(flow, s.block, s.body_top);
-        const auto [nx, nw] = column_of(flow);
-        if (std::fabs(nw - s.W) > 0.5f && end < n) {
-            const std::uint64_t start = s.L->lines[end].start_offset;
-            s.col_x = nx, s.W = nw;
-            pageflow::set_page_fields(s.pass, flow);
-            auto fresh = s.relayout();
-            for (std::size_t i = 0; i < fresh->lines.size(); ++i)
-                if (fresh->lines[i].start_offset == start) {
-                    s.L = fresh, end = i;
-                    s.laid_page = s.ctx.page.page;
-                    break;
-                }
-        } else {
-            s.col_x = nx, s.W = nw;
-        }
-        s.f = end;
+        s.f = into_column(s, end);
         return true;
     }
     if (end < n) {
         move_on(flow, s.block, s.body_top);
-        std::tie(s.col_x, s.W) = column_of(flow);
+        end = into_column(s, end);
     }
     s.f = end;
     return true;
@@ -755,7 +848,7 @@ void add_space_after(ParaPlacement &s) {
     flow.prev_contextual = pr.contextual_spacing;
     flow.prev_after_auto = pr.space_after_auto;
     flow.prev_is_list = s.label.has_value();
-    flow.prev_keep_next = pr.keep_next;
+    flow.prev_keep_next = pr.keep_next && !ends_before_new_page(s.pass, s.block);
 }
 
 // A framed paragraph stands at its frame's width and place, against its
