@@ -117,7 +117,7 @@ odt("notes-text-section.odt", '<text:p>A title over the page</text:p><text:secti
     "".join("<text:p>C%d %s%s %s</text:p>" % (i, W[:50], note("footnote", i, W[:6 + 6 * (i % 2)]), W[:60]) for i in range(12))
     + '</text:section>', auto='<style:style style:name="Sect" style:family="section"><style:section-properties>'
     '<style:columns fo:column-count="2" fo:column-gap="18pt"/></style:section-properties></style:style>')
-odt("notes-columns.odt", "".join("<text:p>C%d %s%s %s</text:p>" % (i, W[:50], note("footnote", i, W[:6 + 6 * (i % 2)]), W[:60])
+odt("notes-page-columns.odt", "".join("<text:p>C%d %s%s %s</text:p>" % (i, W[:50], note("footnote", i, W[:6 + 6 * (i % 2)]), W[:60])
                                  for i in range(12)),
     page=columns_page('<style:columns fo:column-count="2" fo:column-gap="18pt"><style:column-sep '
                       'style:width="0.5pt" style:color="#000000" style:height="100%"/></style:columns>'))
@@ -208,7 +208,7 @@ const Case CASES[] = {
     {"notes-columns.rtf", "footnotes stand under their column of a ruled page", true},
     {"notes-section.rtf", "footnotes stand under their column in a section of columns", true},
     {"notes-text-section.odt", "footnotes of a section of columns under a title", true},
-    {"notes-columns.odt", "footnotes stand under their column of an OpenDocument page", true},
+    {"notes-page-columns.odt", "footnotes stand under their column of an OpenDocument page", true},
     {"endnotes-short.odt", "the endnotes of an OpenDocument file start a page", true},
     {"endnotes-pages.odt", "the endnotes after several pages start a page", true},
     {"endnotes-many.odt", "many endnotes run on over pages of their own", true},

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,8 +40,14 @@ inline fs::path font_config(const fs::path& dir) {
     return file;
 }
 
-// One LibreOffice run over the files, seeing only the test's fonts.
+// One LibreOffice run over the files, seeing only the test's fonts. Files
+// of one stem would be converted to one output file, the later over the
+// earlier, so such a list is refused.
 inline bool soffice(const fs::path& dir, const std::vector<fs::path>& files, const std::string& format) {
+    std::set<std::string> stems;
+    for (const auto& f : files)
+        if (!stems.insert(f.stem().string()).second)
+            return false;
     std::string cmd = "cd " + in_quotes(dir) + " && FONTCONFIG_FILE=" + in_quotes(dir / "fonts.conf") +
                       " timeout 240 soffice -env:UserInstallation=file://" + (dir / "profile").string() +
                       " --headless --convert-to " + format + " --outdir " + in_quotes(dir);
