@@ -130,7 +130,12 @@ void read_cell_defs(std::string_view op, ParaOut& out) {
     // Length word, then itcMac and the cell edges.
     const std::string_view d = op.substr(std::min<std::size_t>(2, op.size()));
     const std::size_t itc = bin::u8(d, 0);
+    // A later definition in the same properties replaces the row's cells
+    // whole: nothing of an earlier one's edges, merges or borders is kept.
     row.edges.clear();
+    row.hmerges.clear();
+    row.cell_vmerges.clear();
+    row.cell_borders.clear();
     if (itc == 0)
         return;
     for (std::size_t k = 0; k <= itc && bin::fits(d, 1 + 2 * k, 2); ++k)
@@ -141,8 +146,6 @@ void read_cell_defs(std::string_view op, ParaOut& out) {
             row.hmerges.emplace_back(*merge_first, static_cast<std::uint8_t>(limit));
         merge_first.reset();
     };
-    row.cell_vmerges.clear();
-    row.cell_borders.clear();
     std::size_t k = 0;
     for (; k < itc && bin::fits(d, 1 + 2 * (itc + 1) + 20 * k, 2); ++k) {
         const std::string_view tc = d.substr(1 + 2 * (itc + 1) + 20 * k);

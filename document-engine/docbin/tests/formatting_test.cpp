@@ -429,6 +429,22 @@ TEST(Tables, MergesOfTheCellDescriptors) {
         EXPECT_EQ(out.row().hmerges, c.hmerges) << c.flags.size();
         EXPECT_EQ(out.row().cell_vmerges, c.vmerges) << c.flags.size();
     }
+    // A second definition in the same properties replaces the first whole,
+    // its horizontal merges too; an empty one leaves no cells.
+    const std::string borders = std::string("\x08\x01\x06\x00", 4) + std::string(12, '\0');
+    const std::string first = row_def({0x0001, 0x0002, 0x0060}, borders);
+    table::ParaOut twice;
+    table::read_row_sprms(first + row_def({0x0000, 0x0000}), twice);
+    EXPECT_EQ(twice.row().edges.size(), 3u);
+    EXPECT_TRUE(twice.row().hmerges.empty());
+    EXPECT_TRUE(twice.row().cell_vmerges.empty());
+    EXPECT_TRUE(twice.row().cell_borders.empty());
+    table::ParaOut emptied;
+    table::read_row_sprms(first + std::string("\x08\xD6\x02\x00\x00", 5), emptied);
+    EXPECT_TRUE(emptied.row().edges.empty());
+    EXPECT_TRUE(emptied.row().hmerges.empty());
+    EXPECT_TRUE(emptied.row().cell_vmerges.empty());
+    EXPECT_TRUE(emptied.row().cell_borders.empty());
     // A vertical merge modifier overrides the descriptors; each cell takes
     // its borders from its descriptor and its width from its edges.
     table::ParaOut later;

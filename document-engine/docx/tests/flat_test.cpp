@@ -212,6 +212,13 @@ TEST(FlatXml, ReaderCases) {
         {"the root's own declaration stays alone",
          flat_file(part("/d.xml", "<pkg:xmlData><w:r xmlns:w=\"urn:c\"/></pkg:xmlData>"), " xmlns:w=\"urn:a\""),
          "d.xml", "<w:r xmlns:w=\"urn:c\"/>"},
+        {"a \">\" in the root's value ends no tag",
+         flat_file(part("/d.xml", "<pkg:xmlData><w:r xmlns:w=\"urn:c\" t=\"a>b\">x</w:r></pkg:xmlData>"),
+                   " xmlns:w=\"urn:a\" xmlns:v=\"urn:v\""),
+         "d.xml", "<w:r xmlns:v=\"urn:v\" xmlns:w=\"urn:c\" t=\"a>b\">x</w:r>"},
+        {"a \">\" in an empty root's value",
+         flat_file(part("/d.xml", "<pkg:xmlData><w:r xmlns:w=\"urn:c\" t='>'/></pkg:xmlData>"), " xmlns:w=\"urn:a\""),
+         "d.xml", "<w:r xmlns:w=\"urn:c\" t='>'/>"},
         {"first of two names wins",
          flat_file(part("/word/document.xml", "<pkg:xmlData><a/></pkg:xmlData>") +
                    part("/word/document.xml", "<pkg:xmlData><b/></pkg:xmlData>")),

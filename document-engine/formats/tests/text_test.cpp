@@ -94,6 +94,44 @@ TEST(TextDecode, LabelsAndLegacyCodePages) {
     EXPECT_EQ(txt::decode_as("\x8A", "CP1250"), "\xC5\xA0"); // Š
 }
 
+// The bytes at which the standard's single-byte indexes part from the
+// common code-page tables: each must give the standard's character.
+TEST(TextDecode, SingleBytePagesFollowTheStandardsIndexes) {
+    struct Case {
+        const char *label;
+        unsigned char byte;
+        const char *utf8;
+    } const cases[] = {
+        {"koi8-u", 0xAE, "\xD1\x9E"},           // ў
+        {"koi8-u", 0xBE, "\xD0\x8E"},           // Ў
+        {"koi8-ru", 0xAE, "\xD1\x9E"},          // ў
+        {"koi8-u", 0xAD, "\xD2\x91"},           // ґ
+        {"windows-1255", 0xCA, "\xD6\xBA"},     // holam haser for vav
+        {"windows-1253", 0xAA, "\xEF\xBF\xBD"}, // a hole
+        {"windows-1253", 0xA2, "\xCE\x86"},     // Ά
+        {"windows-874", 0xDB, "\xEF\xBF\xBD"},  // a hole, not private use
+        {"windows-874", 0xFF, "\xEF\xBF\xBD"},
+        {"windows-874", 0xA1, "\xE0\xB8\x81"},    // ก
+        {"x-mac-cyrillic", 0xA2, "\xD2\x90"},     // Ґ
+        {"x-mac-cyrillic", 0xB6, "\xD2\x91"},     // ґ
+        {"x-mac-cyrillic", 0xFF, "\xE2\x82\xAC"}, // €
+        {"iso-8859-16", 0xAA, "\xC8\x98"},        // Ș
+        {"iso-8859-16", 0xBA, "\xC8\x99"},        // ș
+        {"iso-8859-16", 0xDE, "\xC8\x9A"},        // Ț
+        {"iso-8859-16", 0xFE, "\xC8\x9B"},        // ț
+        {"iso-8859-16", 0xA4, "\xE2\x82\xAC"},    // €
+        {"iso-8859-16", 0xE3, "\xC4\x83"},        // ă
+        {"iso-8859-16", 0xE2, "\xC3\xA2"},        // â, as in Latin-1
+        {"iso-8859-16", 0x85, "\xC2\x85"},        // a C1 control
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(txt::decode_as(std::string(1, static_cast<char>(c.byte)), c.label), c.utf8)
+            << c.label << " " << int(c.byte);
+    // A Romanian word keeps its letters around ASCII.
+    EXPECT_EQ(txt::decode_as("\xBAi \xFE" "ar\xE3", "iso-8859-16"),
+              "\xC8\x99i \xC8\x9B" "ar\xC4\x83"); // și țară
+}
+
 TEST(TextCheck, ControlsZerosPdfAndUtf16) {
     EXPECT_TRUE(txt::is_text(""));
     EXPECT_TRUE(txt::is_text("A"));

@@ -86,7 +86,8 @@ std::string lift_namespaces(std::string_view content, const std::vector<Decls>& 
                                        body[name_end] == '\r' || body[name_end] == '/' || body[name_end] == '>'))
         ++name_end;
     std::vector<std::string_view> own;
-    auto gt = body.find('>');
+    // A ">" inside a quoted value does not end the tag.
+    auto gt = quoted_tag_end(body, name_end, body.size());
     if (auto attrs = parse_attrs(body.substr(name_end, (gt == std::string_view::npos ? body.size() : gt) - name_end)
                                      .substr(0, std::string_view::npos))) {
         for (const auto& a : *attrs)

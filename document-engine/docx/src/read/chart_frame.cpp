@@ -26,6 +26,9 @@ std::string joined_text(const El& el) {
     return out;
 }
 
+// The text pieces that are not only layout between elements. Blank means
+// the XML white space (space, tab, CR, LF), the only kind a writer indents
+// with; a piece of no-break or other Unicode spaces is content and counts.
 std::string significant_text(const El& el) {
     std::string out;
     for (const auto& c : el.children)

@@ -213,6 +213,8 @@ void read_text_box(ReadCtx& ctx, std::uint32_t depth, const El& wsp, const El* s
                          : vert == "vert270"                                          ? "vert270"
                          : vert == "wordArtVert" || vert == "wordArtVertRtl"          ? "stacked"
                                                                                       : "horz";
+                // The middle anchor is kept as "center", the word the layout
+                // and the other readers give the part; the writer takes both.
                 auto anchor = body->attr("anchor").value_or("");
                 p.anchor = anchor == "ctr" || anchor == "dist" ? "center" : anchor == "b" ? "bottom" : "top";
                 const std::pair<const char*, std::int64_t> insets[] = {

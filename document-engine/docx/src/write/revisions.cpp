@@ -38,6 +38,9 @@ void write_empty_owned(std::string& out, std::string_view name,
 }
 
 RevisionInfo revision_info(WriteCtx& ctx, std::uint32_t rev) {
+    // The counter stops at its top rather than wrapping to 0: past four
+    // thousand million marks later ones share the last id, where a wrap
+    // would give two marks the low ids of the first ones.
     if (ctx.revision_ids != UINT32_MAX)
         ++ctx.revision_ids;
     RevisionInfo info;

@@ -161,6 +161,9 @@ CmdResult copy_format(Session& s, const jsonkit::Value&) {
 
 } // namespace handlers
 
+// The run keeps its own revision marks: painting changes how the text
+// looks, not who inserted or deleted it, and the source's marks would make
+// the painted text an insertion or deletion it never was.
 void paint_word::operator()(scribola_doc::CharProps& run) const {
     scribola_doc::CharProps kept;
     kept.ins = run.ins;

@@ -200,6 +200,9 @@ core_base::Result<void, SaveError> write(const std::string& destination, std::st
                                             "could not create a save temporary file", false});
         temp = prefix + ".scribola-save-" + std::to_string(::getpid()) + "-" +
                std::to_string(attempts.fetch_add(1)) + ".tmp";
+        // The owner's alone until the whole document is in it and it takes
+        // the final bits: another user must not read a half-written copy of
+        // a file that was private.
         f.fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
         if (f.fd >= 0)
             break;

@@ -1271,7 +1271,7 @@ void Conv::cell_start(const Ev &ev) {
     c.rowspan = capped(attr(ev.attrs, "table:number-rows-spanned"), 1000);
     if (auto s = attr(ev.attrs, "table:style-name")) {
         c.shading = chain_cell_background(styles_.styles, *s);
-        c.valign = chain_cell_valign(styles_.styles, *s);
+        c.valign = chain_v_align(styles_.styles, *s);
         // The room the cell's style leaves round its text: without it the
         // rows would be shorter than the file lays them out.
         c.padding = chain_cell_padding(styles_.styles, *s);

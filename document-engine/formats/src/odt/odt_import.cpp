@@ -561,7 +561,9 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     else if (!out.base->fmt.code)
         out.default_font = st.default_font;
     // A file that names no font at all is set in the office suite's own
-    // default, a serif face of the Times metrics.
+    // default, a serif face of the Times metrics: left to the engine's
+    // default (a wider sans face) its lines would break elsewhere than in
+    // the suite that wrote it.
     if (!out.default_font && !out.base->fmt.code)
         out.default_font = "Liberation Serif";
     for (const StyleInfo *s : std::initializer_list<const StyleInfo *>{standard_style(st), &st.defaults})
@@ -649,7 +651,9 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
     // The format sets the endnotes of the document on pages of their own.
     doc.settings.mut().endnotes_own_page = true;
     // The format's justified lines widen their spaces and never squeeze
-    // them, as the word processor's versions before 2013 lay them out.
+    // them (it has no way to ask for squeezing, and the office suite that
+    // writes it does not squeeze): the engine's mode 14 is that layout, its
+    // own default (15) squeezes.
     doc.settings.mut().compat_mode = 14;
     // Letters are kerned in pairs only where the file's default style says
     // so: the format's text is not kerned otherwise.

@@ -244,7 +244,7 @@ std::optional<float> chain_column_width(const StyleMap &map, std::string_view na
 std::optional<float> chain_rel_column_width(const StyleMap &map, std::string_view name);
 std::optional<model::Borders> chain_cell_borders(const StyleMap &map, std::string_view name);
 std::optional<model::Rgb> chain_cell_background(const StyleMap &map, std::string_view name);
-std::optional<model::VAlign> chain_cell_valign(const StyleMap &map, std::string_view name);
+std::optional<model::VAlign> chain_v_align(const StyleMap &map, std::string_view name);
 std::optional<std::array<float, 4>> chain_cell_padding(const StyleMap &map, std::string_view name);
 std::optional<Columns> chain_columns(const StyleMap &map, std::string_view name);
 // The column parts of the style that gives `chain_columns` its columns.

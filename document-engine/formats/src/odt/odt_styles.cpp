@@ -1349,7 +1349,7 @@ std::optional<std::array<float, 4>> chain_cell_padding(const StyleMap &map, std:
 std::optional<model::Rgb> chain_cell_background(const StyleMap &map, std::string_view name) {
     return chain_find<model::Rgb>(map, name, [](const StyleInfo &s) { return s.cell_background; });
 }
-std::optional<model::VAlign> chain_cell_valign(const StyleMap &map, std::string_view name) {
+std::optional<model::VAlign> chain_v_align(const StyleMap &map, std::string_view name) {
     return chain_find<model::VAlign>(map, name, [](const StyleInfo &s) { return s.cell_valign; });
 }
 std::optional<Columns> chain_columns(const StyleMap &map, std::string_view name) {

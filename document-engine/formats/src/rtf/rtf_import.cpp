@@ -47,8 +47,11 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
 
     if (r.auto_hyphenation)
         doc.settings.mut().auto_hyphenation = true;
-    // Justified lines widen their spaces and never squeeze them, as the
-    // word processor's versions before 2013 lay them out.
+    // RTF has no word for the layout mode, and the word processor opens
+    // every RTF file in its compatibility mode 14: justified lines widen
+    // their spaces and never squeeze them, and tables stand out by their
+    // first cell's margin. The engine's own default (15) would set the same
+    // file on other lines.
     doc.settings.mut().compat_mode = 14;
     if (r.facing_pages)
         doc.settings.mut().even_odd_headers = true;

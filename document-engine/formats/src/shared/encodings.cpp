@@ -4,6 +4,7 @@
 #include "shared/encodings.hpp"
 
 #include <array>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -323,6 +324,58 @@ std::string windows_1252(std::string_view bytes) {
     return out;
 }
 
+namespace {
+
+struct ByteFix {
+    unsigned char byte;
+    char32_t c;
+};
+
+// The bytes at which the converter library's table is not the standard's
+// index. KOI8-U carries the Belarusian ў/Ў (its label "koi8-ru" says so),
+// windows-1255 0xCA is the holam for vav, windows-1253 0xAA and the Thai
+// bytes the library fills with private-use characters are holes, and the
+// Macintosh Cyrillic page is the later one with Ґ/ґ and the euro sign.
+// ISO-8859-16, which the library lacks, is Latin-1 with these bytes changed.
+struct PageFixes {
+    std::string_view converter;
+    std::initializer_list<ByteFix> fixes;
+};
+const PageFixes PAGE_FIXES[] = {
+    {"KOI8-U", {{0xAE, 0x045E}, {0xBE, 0x040E}}},
+    {"windows-1255", {{0xCA, 0x05BA}}},
+    {"windows-1253", {{0xAA, 0xFFFD}}},
+    {"windows-874-2000",
+     {{0xDB, 0xFFFD},
+      {0xDC, 0xFFFD},
+      {0xDD, 0xFFFD},
+      {0xDE, 0xFFFD},
+      {0xFC, 0xFFFD},
+      {0xFD, 0xFFFD},
+      {0xFE, 0xFFFD},
+      {0xFF, 0xFFFD}}},
+    {"x-mac-cyrillic", {{0xA2, 0x0490}, {0xB6, 0x0491}, {0xFF, 0x20AC}}},
+    {"iso-8859-16",
+     {{0xA1, 0x0104}, {0xA2, 0x0105}, {0xA3, 0x0141}, {0xA4, 0x20AC}, {0xA5, 0x201E},
+      {0xA6, 0x0160}, {0xA8, 0x0161}, {0xAA, 0x0218}, {0xAC, 0x0179}, {0xAE, 0x017A},
+      {0xAF, 0x017B}, {0xB2, 0x010C}, {0xB3, 0x0142}, {0xB4, 0x017D}, {0xB5, 0x201D},
+      {0xB8, 0x017E}, {0xB9, 0x010D}, {0xBA, 0x0219}, {0xBC, 0x0152}, {0xBD, 0x0153},
+      {0xBE, 0x0178}, {0xBF, 0x017C}, {0xC3, 0x0102}, {0xC5, 0x0106}, {0xD0, 0x0110},
+      {0xD1, 0x0143}, {0xD5, 0x0150}, {0xD7, 0x015A}, {0xD8, 0x0170}, {0xDD, 0x0118},
+      {0xDE, 0x021A}, {0xE3, 0x0103}, {0xE5, 0x0107}, {0xF0, 0x0111}, {0xF1, 0x0144},
+      {0xF5, 0x0151}, {0xF7, 0x015B}, {0xF8, 0x0171}, {0xFD, 0x0119}, {0xFE, 0x021B}}},
+};
+
+void set_char(ByteTable &table, std::size_t i, char32_t c) {
+    table.chars[i] = c;
+    std::string u;
+    core_base::text::utf8_append(u, c);
+    std::copy(u.begin(), u.end(), table.utf8[i].begin());
+    table.len[i] = static_cast<std::uint8_t>(u.size());
+}
+
+} // namespace
+
 const ByteTable *byte_table(const std::string &converter) {
     static std::mutex lock;
     static std::map<std::string, std::unique_ptr<ByteTable>, std::less<>> tables;
@@ -341,14 +394,21 @@ const ByteTable *byte_table(const std::string &converter) {
             UChar out[4];
             UErrorCode e = U_ZERO_ERROR;
             const std::int32_t n = ucnv_toUChars(cnv.get(), out, 4, &in, 1, &e);
-            const char32_t c = U_SUCCESS(e) && n >= 1 && (out[0] < 0xD800 || out[0] > 0xDFFF) ? out[0] : 0xFFFD;
-            const auto i = static_cast<std::size_t>(b);
-            table->chars[i] = c;
-            std::string u;
-            core_base::text::utf8_append(u, c);
-            std::copy(u.begin(), u.end(), table->utf8[i].begin());
-            table->len[i] = static_cast<std::uint8_t>(u.size());
+            const char32_t c =
+                U_SUCCESS(e) && n >= 1 && (out[0] < 0xD800 || out[0] > 0xDFFF) ? out[0] : 0xFFFD;
+            set_char(*table, static_cast<std::size_t>(b), c);
         }
+    }
+    for (const PageFixes &page : PAGE_FIXES) {
+        if (page.converter != converter)
+            continue;
+        if (!table) {
+            table = std::make_unique<ByteTable>();
+            for (std::size_t b = 0; b < 256; ++b)
+                set_char(*table, b, static_cast<char32_t>(b));
+        }
+        for (const ByteFix &f : page.fixes)
+            set_char(*table, f.byte, f.c);
     }
     const ByteTable *p = table.get();
     tables.emplace(converter, std::move(table));

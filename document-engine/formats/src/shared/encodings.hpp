@@ -20,8 +20,9 @@ std::string decode_with(std::string_view bytes, std::string_view encoding);
 std::string windows_1252(std::string_view bytes);
 
 // The characters of a single-byte code page by byte, each also as UTF-8,
-// made once from the converter library's table and kept; nothing for a
-// converter that is not single-byte or not known.
+// made once from the converter library's table, with the standard's own
+// character where the two part, and kept; nothing for a converter that is
+// not single-byte or not known.
 struct ByteTable {
     std::array<char32_t, 256> chars{};
     std::array<std::array<char, 4>, 256> utf8{};

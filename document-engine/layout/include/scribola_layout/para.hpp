@@ -143,6 +143,11 @@ struct InlineText {
 };
 
 // The section's document grid (`Grid::of`).
+// Held by value with a `present` flag rather than as an optional, so that
+// the layout inputs that carry it stay plain records compared field by
+// field. `char_grid` is the character-pitch flag, `base_size` the Normal
+// style's size the pitch is built on, `snap_all` whether every character
+// snaps to the grid.
 struct Grid {
     std::uint32_t present = 0;
     float line_pitch = 0;

@@ -95,6 +95,9 @@ void draw_object_at(const IO& obj, const Box& box, const Spin& parent, bool hide
         draw_shape(s->kind, box, s->fill, s->stroke, s->stroke_width,
                    corrected_effects(s->effects, parent, own), s->freeform.get(), s->extra,
                    hide_ink, items);
+        // A shape with no text of its own speaks by its description: it goes
+        // in a group that carries it, which the PDF tags as a figure with
+        // that alternative text. A decorative one, or one with text, does not.
         if (!s->story && !s->float_.alt.decorative && !blank_text(s->float_.alt.text)) {
             std::vector<Draw> wrapped;
             spin_wrap(own, box, std::move(items), wrapped);

@@ -52,6 +52,8 @@ std::optional<std::array<float, 4>> Placed::turned_bounds() const {
     const auto *l = std::get_if<Lines>(&v);
     if (!l || l->turn == 0 || !l->layout) return std::nullopt;
     const auto &L = l->layout->lines;
+    // An empty range holds no turned text, so it has no bounds (rather than a
+    // 0 x 0 box at its origin): its callers then measure it as any other item.
     if (l->first >= L.size() || l->end < 1 || l->end - 1 >= L.size() || l->end <= l->first) return std::nullopt;
     float w = 0;
     for (std::size_t i = l->first; i < l->end; ++i) {

@@ -22,6 +22,9 @@ core_base::Result<core_mail::account::Grant, core_mail::account::Denied> Session
 gui::Entity<durad_ui::account::Account> new_account_entity(const std::string& server, const std::string& user,
                                                            std::shared_ptr<const SessionCredentials> credentials,
                                                            core_mail::cache::Cache cache, gui::App& app) {
+    // No HTTP client is handed in or kept: the directory's search is one
+    // blocking exchange of its own on a mail worker, with nothing a shared
+    // client would carry between searches.
     auto directory =
         std::make_shared<core_mail::people::CoreDirectory>(server + "/core", credentials->token());
     return app.new_entity<durad_ui::account::Account>([&](gui::Context<durad_ui::account::Account>& cx) {

@@ -364,13 +364,6 @@ open_window(gui::App& app, std::optional<std::string> server, std::optional<std:
                 });
             };
             Vstup v;
-            if (server) {
-                // Opened at the loading step: a failure offers "Zkusit znovu".
-                // The request goes first; the rest is built while it travels.
-                v.step = Step::Loading{};
-                v.load_options(*server, cx);
-                SEVO_STAMP("window: options asked");
-            }
             v.server_field = field("https://");
             v.user_field = field("Uživatelské jméno");
             v.password_field = field("Heslo");
@@ -389,6 +382,12 @@ open_window(gui::App& app, std::optional<std::string> server, std::optional<std:
                     *f, [](Vstup&, const input::Changed&, gui::Context<Vstup>& vcx) {
                         vcx.notify();
                     }));
+            if (server) {
+                // Opened at the loading step: a failure offers "Zkusit znovu".
+                v.step = Step::Loading{};
+                v.load_options(*server, cx);
+                SEVO_STAMP("window: options asked");
+            }
             v.focus_first(window, cx);
             return v;
         });

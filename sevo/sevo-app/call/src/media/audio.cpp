@@ -130,6 +130,9 @@ std::optional<capture::SoundDevice> mic_device(bool any_input) {
             return *d;
     if (list->default_input)
         return list->inputs[*list->default_input];
+    // Asked for when the call's microphone went away or there was none: a
+    // call left mute for want of a default input would hear nobody while a
+    // microphone is plugged in.
     if (any_input && !list->inputs.empty())
         return list->inputs.front();
     return std::nullopt;

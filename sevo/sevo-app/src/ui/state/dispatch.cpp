@@ -130,6 +130,10 @@ void Sevo::request_author_photos(const std::vector<net::Msg>& messages) {
     // The picture attachments too, which the messages show in place of
     // their file chips once they come (and the viewer shows full size).
     for (const auto& m : messages) {
+        // Every author, whether or not a loaded record says there is a
+        // photo: a message's author need not be in any people list held
+        // (another organisation's guest, a list not come yet), and asking
+        // once costs one request whose failure stays quiet.
         request_picture(net::person_photo_url(session.server, m.author.id));
         request_file_pictures(m);
         for (const auto& reply : m.tail)
@@ -218,8 +222,11 @@ void Arms::operator()(R::Branding& r) {
 }
 
 void Arms::operator()(R::Picture& r) {
-    // Decoded off the UI thread; pictures over the framework's pixel cap are
-    // refused before any pixels are made.
+    // Decoded off the UI thread: a picture at the 512 KiB body cap can hold
+    // 4500 x 3000 pixels, whose decode takes 112 ms (decode_image_bench,
+    // BM_DecodeFetchedPictureAtTheCap), seven frames the window would stand
+    // still for. Pictures over the framework's pixel cap are refused before
+    // any pixels are made.
     auto weak = cx.weak_entity();
     std::string url = r.url;
     views::decode_picture(cx.app, std::move(r.bytes),

@@ -538,6 +538,8 @@ void Sevo::calendar_wheel(float dy, gui::Context<Sevo>& cx) {
 // brings: until then the thread waits in `thread_link`, the conversation
 // shown so far stays, and the reply for that thread opens it at the message.
 // The caller, which holds the context, draws.
+// No context and no render asked for here: nothing is shown until the
+// thread's reply comes, and applying that reply renders.
 void Sevo::open_thread_at(std::int64_t thread, std::int64_t message) {
     save_draft(*app_);
     nav.scroll_mark = message;
