@@ -1541,6 +1541,12 @@ public:
         };
         std::map<std::int64_t, FrameImage> frame_images;
         std::vector<std::shared_ptr<const gui::ImageData>> released_images;
+        // What a new picture notifies in place of the main state: only the
+        // windows whose tiles read it are drawn again, so the main window
+        // behind a popped-out stage (a chat, the activity) is not drawn
+        // for every picture of every stream.
+        struct Pictures {};
+        gui::Entity<Pictures> pictures;
         std::set<std::int64_t> rung; // members rung from the people pane
         bool reactions_open = false; // the toolbar's reaction picker is open
         // The people pane's invite panel is open; its link was copied since
