@@ -2,6 +2,7 @@
 // application and its event loop.
 #include "sevo_app/main.hpp"
 #include "sevo_app/actions.hpp"
+#include "sevo_app/call/heap.hpp"
 #include "sevo_app/macos/notices.hpp"
 #include "sevo_app/net/detached.hpp"
 #include "sevo_app/release/updates.hpp"
@@ -313,6 +314,8 @@ int run(int argc, char** argv) {
     // the journal's writer, started above for an updater argument, reads no
     // environment meanwhile.
     auto platform = gui::gtk_platform(kAppId);
+    // The toolkit's allocator settings stand through calls too.
+    call::host_tunes_heap();
     // One TLS set-up for every connection of the process.
     TlsInBackground tls;
 

@@ -311,9 +311,10 @@ TEST(CallEvents, WithoutARunningCallOnlyPicturesLevelsAndErrorsCount) {
         EXPECT_FALSE(o.feed(std::move(e)));
     o.feed(call_room({}));
     EXPECT_FALSE(o.s().calling.frames.contains(9)) << "a departed peer's picture goes";
-    // Each picture redraws the call screen, the first and every later one.
-    for (int i = 0; i < 2; ++i)
-        EXPECT_TRUE(o.feed(call::event::Frame{std::vector<std::uint8_t>(16, 1), call::kLocalPeer, 2, 2})) << i;
+    // The first picture redraws the call screen through the main state;
+    // later ones only the windows that show pictures.
+    EXPECT_TRUE(o.feed(call::event::Frame{std::vector<std::uint8_t>(16, 1), call::kLocalPeer, 2, 2}));
+    EXPECT_FALSE(o.feed(call::event::Frame{std::vector<std::uint8_t>(16, 1), call::kLocalPeer, 2, 2}));
     EXPECT_TRUE(o.s().calling.frames.contains(-1));
     EXPECT_FALSE(o.feed(call::event::Level{call::kLocalPeer, 0.3f}));
     EXPECT_FLOAT_EQ(o.s().calling.own_level, 0.3f);

@@ -364,6 +364,42 @@ TEST(CallTile, EveryPictureDrawsItsWindow) {
     }
 }
 
+// With the stage in a window of its own, the pictures draw that window
+// alone: the main window behind it (a chat, say) shows none of them and
+// stays as it was.
+TEST(CallTile, PicturesDrawOnlyTheWindowThatShowsThem) {
+    RailWindow w({}, "listek", {1300, 800});
+    w.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        (void)stand_in_call(s);
+        s.calling.call->me = 7;
+        s.calling.call->peers = {{"Jana", std::nullopt, 7}, {"Petr", "9", 9}};
+        s.calling.call_link = "http://127.0.0.1:9/calls/1";
+        s.open_stage_window(cx);
+    });
+    w.t.run_until_parked();
+    ASSERT_TRUE(w.s().calling.stage_window);
+    gui::TestWindow stage(w.t, *w.s().calling.stage_window);
+    std::uint8_t shade = 0;
+    auto picture = [&](std::uint64_t peer) {
+        w.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
+            incall::apply_call_event(s, s.calling.call_generation,
+                                     call::event::Frame{std::vector<std::uint8_t>(2 * 2 * 4, ++shade), peer, 2, 2}, cx);
+        });
+    };
+    picture(9);
+    picture(call::kLocalPeer);
+    w.t.advance_clock(200ms);
+    const std::uint64_t main_before = w.w->window().frame_count();
+    const std::uint64_t stage_before = stage.window().frame_count();
+    for (int i = 0; i < 60; ++i) {
+        picture(i % 2 ? 9 : call::kLocalPeer);
+        w.t.advance_clock(std::chrono::microseconds(16667));
+    }
+    w.t.advance_clock(40ms);
+    EXPECT_GE(stage.window().frame_count() - stage_before, 59u) << "a picture went undrawn";
+    EXPECT_EQ(w.w->window().frame_count() - main_before, 0u) << "the main window is drawn for pictures it does not show";
+}
+
 TEST(CallStatus, ReconnectingHidesTheNoticeUntilItEnds) {
     StageWindow w;
     w.in_call([&](Sevo& s, incall::ActiveCall& c) {

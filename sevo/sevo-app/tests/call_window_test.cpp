@@ -23,27 +23,11 @@
 #include <string>
 
 // Xlib's macros come last.
-#include "real_window.hpp"
+#include "call_programs.hpp"
 
 namespace {
 
 using namespace real_window;
-
-// The program's visible windows other than the main one, at 960 × 640: the
-// stage. Empty when none shows.
-std::string stage_window(const SignedInProgram& sevo) {
-    auto [code, out] = on_display(sevo.display, "xdotool search --onlyvisible --pid " +
-                                                    std::to_string(sevo.program->pid));
-    std::istringstream ids(out);
-    for (std::string id; std::getline(ids, id);) {
-        if (id.empty() || id == sevo.main_window)
-            continue;
-        const auto place = window_place(sevo.display, id);
-        if (place && place->size.width == 960 && place->size.height == 640)
-            return id;
-    }
-    return {};
-}
 
 TEST(RealWindow, ARingingCallAnsweredFromItsNotificationOpensTheStageAndTheKeyLeavesIt) {
     SKIP_WITHOUT_DESKTOP({"/usr/bin/Xvfb", "/usr/bin/xdotool"});
@@ -122,16 +106,7 @@ TEST(RealWindow, ASecondStartWithACallLinkHandsItToTheRunningProgram) {
     sevo_app::ui::WindowPrefs prefs;
     prefs.w = 1200;
     prefs.h = 760;
-    gui::Bounds join;
-    {
-        main_window_harness::SignedIn h(demo_options(), nullptr, prefs, true);
-        h.main->window().set_inspecting(true);
-        h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto& cx) {
-            sevo_app::ui::incall::show_prejoin(s, link, true, std::nullopt, false, 0, cx);
-        });
-        h.t.run_until_parked();
-        join = h.learn("pre-join", artifact_folder() / "sevo-handover-headless.png");
-    }
+    const gui::Bounds join = learn_prejoin_join(prefs, link, "sevo-handover-headless.png");
     SignedInProgram sevo(server, "sevo-handover", prefs, "1280x800");
     ASSERT_TRUE(sevo.shown());
     Driver drive(sevo);
@@ -164,35 +139,6 @@ namespace {
 using namespace real_window;
 namespace sui = sevo_app::ui;
 
-// The microphones of the sound world, and Petr's second one at 660 Hz.
-const std::string kRoadSounds =
-    std::string(audio_world::kWorld) +
-    "load-module module-null-sink sink_name=feed_d rate=48000 channels=1\n"
-    "load-module module-sine sink=feed_d frequency=660\n"
-    "load-module module-remap-source source_name=d660 master=feed_d.monitor channels=1 "
-    "source_properties=device.description=\"Mikrofon\\ D\"\n";
-
-// `frames` raw YUYV frames of a pattern of the media framework's test source.
-fs::path camera_file(const fs::path& dir, const std::string& name, const std::string& pattern) {
-    const fs::path out = dir / (name + ".yuyv");
-    const std::string command =
-        "gst-launch-1.0 -q videotestsrc " + pattern +
-        " num-buffers=30 ! video/x-raw,format=YUY2,width=640,height=480,framerate=30/1,"
-        "colorimetry=bt601 ! filesink location=" +
-        out.string() + " >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    return out;
-}
-
-std::vector<std::string> visible_windows(const VirtualDisplay& d, pid_t pid) {
-    auto [code, out] = on_display(d, "xdotool search --onlyvisible --pid " + std::to_string(pid));
-    std::vector<std::string> ids;
-    std::istringstream in(out);
-    for (std::string id; std::getline(in, id);)
-        if (!id.empty())
-            ids.push_back(id);
-    return ids;
-}
 
 // A close request as a window manager sends it when the user closes the
 // window: WM_DELETE_WINDOW in a WM_PROTOCOLS message.
@@ -256,74 +202,6 @@ bool shows_bars(const gui::RenderedImage& screen, const gui::Bounds& place) {
     return true;
 }
 
-// The plain colour of Petr's camera.
-constexpr std::uint32_t kPetrColour = 0xFF8000;
-constexpr const char* kPetrPattern = "pattern=solid-color foreground-color=0xFFFF8000";
-
-// One of the two: its folders, its program and its windows.
-// What a call of two programs needs beside its server: the sound server,
-// the devices kept running, and the two camera files (Jana's bars, Petr's
-// colour).
-struct CallMedia {
-    capture_testing::SoundServer sound{kRoadSounds};
-    audio_world::Keepers keepers;
-    test_peer::TempDir media;
-    fs::path bars, plain;
-    explicit CallMedia(const char* name)
-        : media(name), bars(camera_file(media.path(), "bars", "pattern=smpte")),
-          plain(camera_file(media.path(), "plain", kPetrPattern)) {}
-};
-
-struct Caller {
-    std::string who;
-    test_peer::TempDir home;
-    std::optional<Program> program;
-    std::string main_window, stage;
-
-    explicit Caller(const std::string& who) : who(who), home("sevo-road-" + who) {}
-    // Chooses the devices, opens the program signed in and waits for its
-    // main window, whose title starts with `title`; with `own_bus` on the
-    // test's session bus (its notification service).
-    void start(const VirtualDisplay& d, test_team::TeamServer& server, const std::string& ticket,
-               const std::string& name, const sui::WindowPrefs& prefs, const std::string& mic,
-               const std::string& speaker, const fs::path& camera, const std::string& title, bool own_bus) {
-        const fs::path config = home.path() / "config";
-        fs::create_directories(config / "sevo");
-        fs::create_directories(home.path() / "home");
-        std::ofstream(config / "sevo" / "devices.txt") << "mic=" << mic << "\nspeaker=" << speaker << "\n";
-        {
-            test_peer::EnvGuard env;
-            env.set("XDG_CONFIG_HOME", config.string());
-            sui::Sevo::save_prefs(name, prefs);
-        }
-        // The ticket is handed over as a start from a script does it.
-        std::vector<std::pair<std::string, std::string>> env = {
-            {"HOME", (home.path() / "home").string()},
-            {"SEVO_TOKEN", ticket},
-            {"SEVO_NAME", name},
-            {"SEVO_TEST_CAMERA", "yuyv:640x480@30:" + camera.string()},
-            {"SEVO_ICE_LOOPBACK", "1"}};
-        // One program a session bus: a second start there hands over to the
-        // first. The one without a bus runs on alone.
-        if (!own_bus)
-            env.emplace_back("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (home.path() / "no-bus").string());
-        program.emplace(d, home.path(), server.base_url(), std::vector<std::string>{}, env);
-        main_window = find_window(d, "^([(][0-9]+[)] )?" + title, kWindowShows);
-    }
-    std::string devices() const {
-        return test_peer::read_file(home.path() / "config" / "sevo" / "devices.txt");
-    }
-    // Its stage window (a 960 × 640 one besides the main one); empty when
-    // none shows.
-    std::string find_stage(const VirtualDisplay& d) const {
-        for (const auto& id : visible_windows(d, program->pid))
-            if (id != main_window)
-                if (auto place = window_place(d, id); place && place->size.width == 960 &&
-                                                      place->size.height == 640)
-                    return id;
-        return {};
-    }
-};
 
 // Where an element, or failing that a painted text, lies in a window drawn
 // headless.
@@ -870,16 +748,7 @@ TEST(RealWindow, ACallOfTwoOutlivesARestartedServer) {
     prefs.w = 1200;
     prefs.h = 760;
 
-    gui::Bounds join;
-    {
-        main_window_harness::SignedIn h(demo_options(), nullptr, prefs, true);
-        h.main->window().set_inspecting(true);
-        h.entity().update(h.t.app(), [&](sui::Sevo& s, auto& cx) {
-            sui::incall::show_prejoin(s, link, true, std::nullopt, false, 0, cx);
-        });
-        h.t.run_until_parked();
-        join = h.learn("pre-join", artifact_folder() / "sevo-restart-headless.png");
-    }
+    const gui::Bounds join = learn_prejoin_join(prefs, link, "sevo-restart-headless.png");
     // Jana's stage while reconnecting, drawn headless: where the status
     // line's text lies and how it paints.
     std::optional<gui::Bounds> notice;
@@ -941,15 +810,6 @@ TEST(RealWindow, ACallOfTwoOutlivesARestartedServer) {
         (void)screenshot(p.display, artifact_folder() / name);
         return name;
     };
-    // A visible window of the program besides its main one, at 960 × 640.
-    auto stage_of = [](const VirtualDisplay& d, pid_t pid, const std::string& main) {
-        for (const auto& id : visible_windows(d, pid))
-            if (id != main)
-                if (auto place = window_place(d, id); place && place->size.width == 960 &&
-                                                      place->size.height == 640)
-                    return id;
-        return std::string();
-    };
     // The pre-join screens' "Připojit se nyní", clicked again while a
     // screen not yet drawn did not take it.
     ASSERT_TRUE(until_acted([&] { click_middle(jana.display, jana.main_window, join); },
@@ -961,7 +821,7 @@ TEST(RealWindow, ACallOfTwoOutlivesARestartedServer) {
     std::string jana_stage, petr_stage;
     ASSERT_TRUE(soon([&] {
         jana_stage = stage_window(jana);
-        petr_stage = stage_of(petr.display, petr.program->pid, petr.main_window);
+        petr_stage = stage_window(petr.display, petr.program->pid, petr.main_window);
         return !jana_stage.empty() && !petr_stage.empty();
     })) << "stage windows: Jana's \"" << jana_stage << "\", Petr's \"" << petr_stage << "\"";
     (void)shot(jana, "sevo-restart-1-in-call.png");
@@ -992,7 +852,7 @@ TEST(RealWindow, ACallOfTwoOutlivesARestartedServer) {
     // The span over which the calls must wait on, not end.
     std::this_thread::sleep_for(2s);
     EXPECT_FALSE(stage_window(jana).empty()) << "Jana's call ended with the connection";
-    EXPECT_FALSE(stage_of(petr.display, petr.program->pid, petr.main_window).empty())
+    EXPECT_FALSE(stage_window(petr.display, petr.program->pid, petr.main_window).empty())
         << "Petr's call ended with the connection";
 
     // Back on its port, knowing both sessions and the room.
@@ -1010,7 +870,7 @@ TEST(RealWindow, ACallOfTwoOutlivesARestartedServer) {
     EXPECT_TRUE(back) << "the calls do not go back into the room; in it: " << server->room_size(room);
     (void)shot(jana, "sevo-restart-3-back.png");
     EXPECT_FALSE(stage_window(jana).empty()) << "Jana's stage is gone after the return";
-    EXPECT_FALSE(stage_of(petr.display, petr.program->pid, petr.main_window).empty())
+    EXPECT_FALSE(stage_window(petr.display, petr.program->pid, petr.main_window).empty())
         << "Petr's stage is gone after the return";
     // The status line has its plain look again.
     EXPECT_TRUE(soon([&] { return !stage_window(jana).empty() && !jana_says("sevo-restart-back"); }))

@@ -443,7 +443,6 @@ TEST(RealWindow, DriveSyncStateAndChatPictures) {
         at.stopped = w.render();
         test_peer::write_file(soubory::place::dir() / "soubory-stav.json", kSyncing);
         held_lock::HeldLock agent(soubory::place::dir() / "soubory-agent.lock");
-        h.t.advance_clock(3s); // the agent's files are read every 3 s
         EXPECT_TRUE(h.t.run_until([&] { return h.s().local.sync_running && h.s().local.sync_status; }, test_peer::time_left()))
             << "headless: the agent is seen";
         w.draw();

@@ -535,15 +535,12 @@ TEST(MainWindowTasks, TypingSweepDraftsAndCalendarOnTheClock) {
     auto queued = o.drain();
     ASSERT_EQ(o.count<R::SaveDraft>(queued), 1u);
     EXPECT_EQ(queued.back().as<R::SaveDraft>()->body, "rozepsané");
-    // The sweep and the save go on ticking with nothing to do: an entry that
-    // comes later is swept on the same clock.
+    // Nothing left to sweep or to save: no timer wakes the window before the
+    // calendar's minute.
     o.t.advance_clock(1s);
     const auto next = o.t.app().next_timer();
     ASSERT_TRUE(next);
-    EXPECT_LE(*next - o.t.app().now(), 1s);
-    o.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.loaded.typing.push_back({13, 5, "Petr", cx.app.now()}); });
-    o.t.advance_clock(4500ms);
-    EXPECT_TRUE(o.s().loaded.typing.empty());
+    EXPECT_GT(*next - o.t.app().now(), 50s);
 
     // Meetings every fifth minute; agenda and weather only with a working agenda.
     o.t.advance_clock(240s);

@@ -779,6 +779,30 @@ inline std::optional<gui::Bounds> window_place(const VirtualDisplay& d, const st
     return out;
 }
 
+// The ids of the program's shown windows.
+inline std::vector<std::string> visible_windows(const VirtualDisplay& d, pid_t pid) {
+    auto [code, out] = on_display(d, "xdotool search --onlyvisible --pid " + std::to_string(pid));
+    std::vector<std::string> ids;
+    std::istringstream in(out);
+    for (std::string id; std::getline(in, id);)
+        if (!id.empty())
+            ids.push_back(id);
+    return ids;
+}
+
+// The program's call stage window (a shown 960 × 640 one besides its main
+// window); empty when none shows.
+inline std::string stage_window(const VirtualDisplay& d, pid_t pid, const std::string& main_window) {
+    for (const auto& id : visible_windows(d, pid))
+        if (id != main_window)
+            if (auto place = window_place(d, id); place && place->size.width == 960 && place->size.height == 640)
+                return id;
+    return {};
+}
+inline std::string stage_window(const SignedInProgram& sevo) {
+    return stage_window(sevo.display, sevo.program->pid, sevo.main_window);
+}
+
 // The place of `window` once it stands at `want`, or, after `bound`, where it
 // stood last (none when it could not be read): a window manager may place a
 // new window itself first and honour the program's position a moment later,

@@ -154,25 +154,19 @@ TEST(FileSyncTick, MirrorsTheAgentsFilesAndItsLockFromTheStart) {
     ASSERT_TRUE(win.s().local.sync_status);
     EXPECT_EQ(win.s().local.sync_status->state, soubory::status::AgentState::Paused);
 
-    // The agent ends without writing anything: its lock going is seen at
-    // the next read, 3 s on, and not before.
+    // The agent ends without writing anything: its lock going is seen.
     agent.release();
-    EXPECT_FALSE(win.t.run_until([&] { return !win.s().local.sync_running; }, 300ms));
-    win.t.advance_clock(3s);
     EXPECT_TRUE(win.t.run_until([&] { return !win.s().local.sync_running; }));
-    // It starts again: seen at the read after, and the copies replaced with
-    // one redraw.
+    // It starts again: seen, and the copies replaced with one redraw.
     std::size_t redraws = 0;
     auto counting = win.t.app().observe(win.entity, [&](gui::App&) { ++redraws; });
     HeldLock again(win.folder / "soubory-agent.lock");
-    win.t.advance_clock(3s);
     EXPECT_TRUE(win.t.run_until([&] { return win.s().local.sync_running; }));
     win.t.run_until([] { return false; }, 300ms);
     EXPECT_EQ(redraws, 1u);
-    // Its settings written: the new ones are taken at the next read.
+    // Its settings written: the new ones are taken.
     test_peer::write_file(win.folder / "soubory.json", R"({"libraries":[]})");
     test_peer::write_file(win.folder / "soubory-stav.json", R"({"state":"Syncing"})");
-    win.t.advance_clock(3s);
     EXPECT_TRUE(win.t.run_until([&] {
         return win.s().local.sync_status &&
                win.s().local.sync_status->state == soubory::status::AgentState::Syncing;

@@ -475,11 +475,11 @@ TEST(RealWindow, ChatListRowOpensItsChannel) {
 // has had `settle` to finish what it started with; a failure names them.
 // What a window at rest may wake in 10 seconds: a stray wake-up or two.
 constexpr std::uint64_t kRestWakeups = 5;
-// The main window's fixed ticks in 10 seconds on top: the typing sweep
-// (0.9 s) 11, the draft save (1 s) 10, and the file-sync agent's read (3 s)
-// 4 times, each read allowed four wake-ups (the UI thread, a worker, the
-// hand-back, one to spare).
-constexpr std::uint64_t kMainTicks = 11 + 10 + 4 * 4;
+// What a signed-in main window left alone may wake in 10 seconds: once a
+// second at most. Its periodic ticks (the typing sweep, the draft save, the
+// file-sync agent's read) run only while they have something to do; ticking
+// on their own they would wake it some 37 times.
+constexpr std::uint64_t kMainAtRest = 10;
 
 // The quietest of up to six 10-second spells (test_peer::quietest_spell):
 // a start that runs late on a loaded machine (the greeting's last frames,
@@ -511,8 +511,8 @@ std::pair<std::uint64_t, std::string> switches_at_rest(pid_t pid, std::chrono::s
 
 // With nothing happening, the sign-in window does not wake the program
 // once its handwriting has run, and the main window, once its first answers
-// are in, wakes only for its fixed ticks. The bound leaves room for a stray
-// wake-up or two; a frame drawn at rest 60 times a second passes it many
+// are in, wakes at most once a second. The bounds leave room for a stray
+// wake-up or two; a frame drawn at rest 60 times a second passes them many
 // times over.
 TEST(RealWindow, TheSignInAndTheMainWindowAtRestSleep) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
@@ -535,8 +535,8 @@ TEST(RealWindow, TheSignInAndTheMainWindowAtRestSleep) {
     ASSERT_GT(sevo.display.pid, 0) << "no virtual display";
     ASSERT_TRUE(sevo.shown());
     await_answer(server, "/api/me");
-    EXPECT_TRUE(slept(switches_at_rest(sevo.program->pid, 10s, kRestWakeups + kMainTicks),
-                      "main window", unsure, kRestWakeups + kMainTicks));
+    EXPECT_TRUE(slept(switches_at_rest(sevo.program->pid, 10s, kMainAtRest), "main window", unsure,
+                      kMainAtRest));
     if (!unsure.empty())
         GTEST_SKIP() << unsure;
 }

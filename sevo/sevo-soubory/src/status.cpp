@@ -1,17 +1,21 @@
 #include "soubory/status.hpp"
 
 #include "core_base/files.hpp"
+#include "core_base/thread.hpp"
 #include "jsonkit/pull.hpp"
 #include "jsonkit/value.hpp"
 #include "soubory/place.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -217,6 +221,201 @@ bool Instance::running_at(const std::filesystem::path& path) {
 
 bool Instance::running() {
     return running_at(place::dir() / "soubory-agent.lock");
+}
+
+namespace {
+
+constexpr std::string_view kLockName = "soubory-agent.lock";
+
+bool watched_name(std::string_view name) {
+    return name == "soubory.json" || name == "soubory-stav.json";
+}
+
+// What the waiting notices tell: a watched file changed, the lock file was
+// opened or closed (an agent may have started or ended), the watch is over
+// (the folder went away, or the notices cannot be read).
+struct Notices {
+    bool changed = false, lock = false, over = false;
+};
+
+constexpr std::uint32_t kChanges = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE |
+                                   IN_DELETE;
+// An agent holds the lock on an open file: it opens it to start and its end
+// closes it, neither of which writes anything the other files would show.
+constexpr std::uint32_t kLockTouches = IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_CREATE |
+                                       IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+
+Notices read_notices(int fd) {
+    Notices out;
+    alignas(inotify_event) char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno != EINTR && errno != EAGAIN)
+                out.over = true;
+            if (errno != EINTR)
+                return out;
+            continue;
+        }
+        if (n == 0) {
+            out.over = true;
+            return out;
+        }
+        for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+            const std::string_view name = e->len > 0 ? std::string_view(e->name) : "";
+            // A lost notice may have been about any of them.
+            if (e->mask & IN_Q_OVERFLOW)
+                out.changed = out.lock = true;
+            else if ((e->mask & kChanges) && watched_name(name))
+                out.changed = true;
+            else if ((e->mask & kLockTouches) && name == kLockName)
+                out.lock = true;
+            if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF))
+                out.over = true;
+            at += ssize_t(sizeof(inotify_event) + e->len);
+        }
+    }
+}
+
+// Probes the lock, then passes over the notices the probe itself caused
+// (its own open and close of the lock file); other news among them is kept.
+bool probe_lock(const std::filesystem::path& lock, int notices, Notices& news) {
+    const bool running = Instance::running_at(lock);
+    const Notices own = read_notices(notices);
+    news.changed |= own.changed;
+    news.over |= own.over;
+    return running;
+}
+
+} // namespace
+
+struct Watch::Folder {
+    explicit Folder(std::filesystem::path p) : path(std::move(p)) {}
+    const std::filesystem::path path;
+    // Both under the watches' lock.
+    std::vector<std::shared_ptr<core_base::Channel<bool>>> told;
+    bool over = false;
+};
+
+namespace {
+
+// The folders watched in the process. Never destroyed: a watching thread
+// may still use it as the process ends.
+struct Watches {
+    std::mutex mu;
+    std::vector<std::shared_ptr<Watch::Folder>> folders;
+};
+
+Watches& watches() {
+    static auto* w = new Watches;
+    return *w;
+}
+
+// One waiting notice stands for those that follow it on each channel.
+void tell(Watch::Folder& folder) {
+    std::lock_guard lock(watches().mu);
+    for (const auto& channel : folder.told)
+        (void)channel->try_send(true);
+}
+
+// The folder went away (or its notices cannot be read): every watch of it
+// is told and closed, and a later watch of the same path starts anew.
+void end(const std::shared_ptr<Watch::Folder>& folder) {
+    Watches& w = watches();
+    std::vector<std::shared_ptr<core_base::Channel<bool>>> told;
+    {
+        std::lock_guard lock(w.mu);
+        folder->over = true;
+        told.swap(folder->told);
+        std::erase(w.folders, folder);
+    }
+    for (const auto& channel : told)
+        channel->close();
+}
+
+void watch_folder(const std::shared_ptr<Watch::Folder>& folder, int notices) {
+    const auto lock = folder->path / kLockName;
+    Notices first;
+    bool running = probe_lock(lock, notices, first);
+    // A change made while the thread was starting is news all the same.
+    if (first.changed)
+        tell(*folder);
+    // An agent opens the file a moment before it takes the lock, and its
+    // lock goes a moment after the file closes: the lock is looked at a
+    // little after its file was touched.
+    bool lock_due = false;
+    for (bool over = first.over; !over;) {
+        pollfd fds[1] = {{notices, POLLIN, 0}};
+        const int ready = ::poll(fds, 1, lock_due ? 100 : -1);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        Notices news;
+        if (ready > 0) {
+            news = read_notices(notices);
+            lock_due |= news.lock;
+        } else {
+            // Only a change of the lock's state is news.
+            const bool now = probe_lock(lock, notices, news);
+            news.changed |= now != running;
+            running = now;
+            lock_due = false;
+        }
+        if (news.changed || news.over)
+            tell(*folder);
+        over = news.over;
+    }
+    end(folder);
+    // Closing the notices waits for the system to let go of the watch (some
+    // milliseconds): nobody waits for this thread.
+    ::close(notices);
+}
+
+} // namespace
+
+std::unique_ptr<Watch> Watch::start(const std::filesystem::path& folder,
+                                    std::shared_ptr<core_base::Channel<bool>> changed) {
+    Watches& w = watches();
+    std::lock_guard lock(w.mu);
+    for (const auto& f : w.folders)
+        if (!f->over && f->path == folder) {
+            f->told.push_back(changed);
+            return std::unique_ptr<Watch>(new Watch(f, std::move(changed)));
+        }
+    const int notices = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (notices < 0)
+        return nullptr;
+    constexpr std::uint32_t kEvents = kChanges | kLockTouches | IN_DELETE_SELF | IN_MOVE_SELF |
+                                      IN_ONLYDIR;
+    if (::inotify_add_watch(notices, folder.c_str(), kEvents) < 0) {
+        ::close(notices);
+        return nullptr;
+    }
+    auto watched = std::make_shared<Folder>(folder);
+    auto started = core_base::thread::try_spawn(
+        "sevo-sync-watch", [watched, notices] { watch_folder(watched, notices); });
+    if (!started) {
+        ::close(notices);
+        return nullptr;
+    }
+    started->detach();
+    watched->told.push_back(changed);
+    w.folders.push_back(watched);
+    return std::unique_ptr<Watch>(new Watch(std::move(watched), std::move(changed)));
+}
+
+Watch::Watch(std::shared_ptr<Folder> folder, std::shared_ptr<core_base::Channel<bool>> changed)
+    : folder_(std::move(folder)), changed_(std::move(changed)) {}
+
+Watch::~Watch() {
+    {
+        std::lock_guard lock(watches().mu);
+        std::erase(folder_->told, changed_);
+    }
+    changed_->close();
 }
 
 } // namespace soubory::status

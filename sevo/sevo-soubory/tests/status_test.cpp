@@ -89,17 +89,18 @@ TEST(AgentStatus, ReadsTheFileAndIsAbsentWithoutIt) {
     EXPECT_EQ(got->state, AgentState::Paused);
 }
 
-// Another process holding the lock on `lock` until the value goes.
+// Another process holding the lock on `lock` (opened with `flags`) until
+// the value goes.
 struct LockHolder {
     bool holds = false;
     pid_t pid = -1;
     int to_child[2] = {-1, -1}, from_child[2] = {-1, -1};
-    explicit LockHolder(const std::filesystem::path& lock) {
+    explicit LockHolder(const std::filesystem::path& lock, int flags = O_WRONLY) {
         if (::pipe(to_child) != 0 || ::pipe(from_child) != 0)
             return;
         pid = ::fork();
         if (pid == 0) {
-            int fd = ::open(lock.c_str(), O_WRONLY);
+            int fd = ::open(lock.c_str(), flags);
             char c = (fd >= 0 && ::flock(fd, LOCK_EX) == 0) ? 'y' : 'n';
             (void)!::write(from_child[1], &c, 1);
             (void)!::read(to_child[0], &c, 1);
@@ -135,6 +136,93 @@ TEST(AgentRunning, TheLockHeldElsewhereMeansRunningAndTheProbeKeepsNoLock) {
     EXPECT_FALSE(Instance::running_at(lock));
 
     EXPECT_FALSE(Instance::running_at(dir.path() / "no-such-folder" / "soubory-agent.lock"));
+}
+
+// A folder for the agent's files inside a temporary folder of the test's own.
+struct AgentFolder {
+    test_peer::TempDir dir{"sevo-watch"};
+    std::filesystem::path folder = dir.path() / "sevo";
+    AgentFolder() { std::filesystem::create_directory(folder); }
+};
+
+// The watch speaks for the agent's two files only, and closes its channel
+// when it ends or the folder goes.
+TEST(AgentWatch, TellsOfTheAgentsFilesAloneAndEndsWithTheFolder) {
+    using namespace std::chrono_literals;
+    AgentFolder agent_folder;
+    const test_peer::TempDir& dir = agent_folder.dir;
+    const auto& folder = agent_folder.folder;
+    auto changed = core_base::Channel<bool>::bounded(1);
+    auto watch = soubory::status::Watch::start(folder, changed);
+    ASSERT_TRUE(watch);
+    EXPECT_FALSE(soubory::status::Watch::start(dir.path() / "missing", changed));
+
+    test_peer::write_file(folder / "window-Jana.txt", "x=1\n");
+    EXPECT_FALSE(changed->recv_for(300ms)) << "another file is no change of the agent's";
+    for (const char* file : {"soubory-stav.json", "soubory.json"}) {
+        for (int i = 0; i < 3; ++i)
+            test_peer::write_file(folder / file, "{}");
+        EXPECT_EQ(changed->recv_for(2s), true) << file;
+        while (changed->recv_for(200ms)) {
+        }
+    }
+    std::filesystem::rename(folder / "soubory.json", dir.path() / "away.json");
+    EXPECT_EQ(changed->recv_for(2s), true) << "a file moved away";
+
+    // An agent taking its lock, then leaving it, is told each time; a probe
+    // of the lock (as every reader makes) is no news.
+    while (changed->recv_for(200ms)) {
+    }
+    (void)Instance::running_at(folder / "soubory-agent.lock");
+    EXPECT_FALSE(changed->recv_for(300ms)) << "a probe alone";
+    {
+        // Opened for reading only, as flock(1) does: its end writes nothing.
+        LockHolder agent(folder / "soubory-agent.lock", O_RDONLY);
+        ASSERT_TRUE(agent.holds);
+        EXPECT_EQ(changed->recv_for(2s), true) << "the agent started";
+        while (changed->recv_for(200ms)) {
+        }
+    }
+    EXPECT_EQ(changed->recv_for(2s), true) << "the agent ended";
+
+    watch.reset();
+    EXPECT_TRUE(changed->closed());
+    auto again = core_base::Channel<bool>::bounded(1);
+    watch = soubory::status::Watch::start(folder, again);
+    ASSERT_TRUE(watch);
+    // The new watch looks at the agent's lock as it starts, which may put the
+    // lock file back while the folder is being emptied: remove until it is gone.
+    std::error_code gone;
+    for (int i = 0; i < 100 && std::filesystem::exists(folder); ++i)
+        std::filesystem::remove_all(folder, gone);
+    EXPECT_FALSE(std::filesystem::exists(folder)) << gone.message();
+    while (again->recv_for(2s)) {
+    }
+    EXPECT_TRUE(again->closed()) << "the folder went away";
+}
+
+// Every watch of one folder is told of a change, and one that ends leaves
+// the others watching.
+TEST(AgentWatch, WatchesOfOneFolderAreEachToldAndEndOnTheirOwn) {
+    using namespace std::chrono_literals;
+    AgentFolder agent_folder;
+    const auto& folder = agent_folder.folder;
+    auto first = core_base::Channel<bool>::bounded(1);
+    auto second = core_base::Channel<bool>::bounded(1);
+    auto one = soubory::status::Watch::start(folder, first);
+    auto two = soubory::status::Watch::start(folder, second);
+    ASSERT_TRUE(one && two);
+    test_peer::write_file(folder / "soubory.json", "{}");
+    EXPECT_EQ(first->recv_for(2s), true);
+    EXPECT_EQ(second->recv_for(2s), true);
+
+    one.reset();
+    EXPECT_TRUE(first->closed());
+    EXPECT_FALSE(second->closed());
+    while (second->recv_for(200ms)) {
+    }
+    test_peer::write_file(folder / "soubory-stav.json", "{}");
+    EXPECT_EQ(second->recv_for(2s), true) << "the other watch goes on";
 }
 
 } // namespace

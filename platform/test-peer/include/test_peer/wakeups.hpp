@@ -103,9 +103,13 @@ inline std::string describe_switches(const std::vector<ThreadSwitches> &threads)
     return out.str();
 }
 
-// The processor time the process has used (user and system), in clock ticks.
-inline std::uint64_t cpu_ticks(pid_t pid = 0) {
-    std::ifstream in(detail::proc_dir(pid) / "stat");
+// The processor time the process has used (user and system), in clock
+// ticks; with `tid`, that of its thread `tid` alone (the main thread's id
+// is the process's).
+inline std::uint64_t cpu_ticks(pid_t pid = 0, long tid = 0) {
+    const std::filesystem::path dir =
+        tid ? detail::proc_dir(pid) / "task" / std::to_string(tid) : detail::proc_dir(pid);
+    std::ifstream in(dir / "stat");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The name in parentheses may hold spaces: the fields are counted after its end.
     auto close = text.rfind(')');

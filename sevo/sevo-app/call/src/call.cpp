@@ -1,8 +1,10 @@
 #include "sevo_app/call/call.hpp"
+#include "sevo_app/call/heap.hpp"
 
 #include "core_telemetry/log.hpp"
 #include "peer/engine.hpp"
 
+#include <atomic>
 #include <mutex>
 
 #if defined(__GLIBC__)
@@ -110,12 +112,7 @@ namespace {
 // nothing behind.
 constexpr int kLargeBuffer = 256 * 1024;
 
-void keep_large_buffers_apart() {
-#if defined(__GLIBC__)
-    static std::once_flag once;
-    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, kLargeBuffer); });
-#endif
-}
+std::atomic<bool> host_heap{false};
 
 // What the arenas hold free goes back to the system: the smaller buffers of
 // a call's threads (the codecs', the media framework's) stay in the arenas
@@ -128,8 +125,26 @@ void hand_back_free_memory() {
 
 } // namespace
 
+void host_tunes_heap() {
+    host_heap.store(true);
+}
+
+// In the windowed program, whose two arenas and fixed thresholds already keep
+// a call from growing it, the call's own threshold mapped every window-sized
+// buffer afresh at every frame: a video call of two took 0.41-0.44 and
+// 0.33-0.37 of a core a side (call_window_bench, a debug build), a sixth of
+// it in the kernel, and 0.29 and 0.26 with the toolkit's settings kept.
+void tune_heap_for_calls() {
+#if defined(__GLIBC__)
+    if (host_heap.load())
+        return;
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, kLargeBuffer); });
+#endif
+}
+
 void worker_thread(WorkerArgs args) {
-    keep_large_buffers_apart();
+    tune_heap_for_calls();
     // Also what the last call freed after its end (its camera thread ends
     // on its own; its pictures go with the windows' last frames).
     hand_back_free_memory();

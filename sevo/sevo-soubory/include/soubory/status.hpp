@@ -4,10 +4,13 @@
 // on a file beside it).
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core_base/channel.hpp"
 
 namespace soubory::status {
 
@@ -52,6 +55,38 @@ struct Instance {
     // group and others) and never keeps the lock; a file that cannot be
     // opened counts as not running, a lock that cannot be taken as running.
     static bool running_at(const std::filesystem::path& path);
+};
+
+// Tells when the agent's settings ("soubory.json") or status
+// ("soubory-stav.json") may have changed, or whether an agent runs, so that a
+// reader need not look at them on a timer: a thread sleeps on the folder's
+// change notices and puts a `true` on the channel after each of those files
+// written, made, renamed or removed there, and after an agent took or left
+// its lock (the lock file opened or closed, then probed; a notice already
+// waiting stands for those that follow it). The
+// channel is closed when the watch ends, and also when the folder itself
+// goes away.
+//
+// One thread watches a folder for the whole process, for every watch of it
+// at once: a window that opens or goes only joins or leaves its list, where
+// a thread and notices of its own would be set up and torn down each time.
+// The thread ends with the folder, telling every watch of it.
+class Watch {
+public:
+    // Nothing when the folder cannot be watched.
+    static std::unique_ptr<Watch> start(const std::filesystem::path& folder,
+                                        std::shared_ptr<core_base::Channel<bool>> changed);
+    ~Watch();
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+    // The folder's watch shared by the process; defined with the thread.
+    struct Folder;
+
+private:
+    Watch(std::shared_ptr<Folder> folder, std::shared_ptr<core_base::Channel<bool>> changed);
+    std::shared_ptr<Folder> folder_;
+    std::shared_ptr<core_base::Channel<bool>> changed_;
 };
 
 } // namespace soubory::status

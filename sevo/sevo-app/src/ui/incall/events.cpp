@@ -142,7 +142,17 @@ struct Apply {
         s.calling.frames[peer] = VideoFrame{
             std::make_shared<const std::vector<std::uint8_t>>(std::move(e.bgra)), peer, e.width, e.height};
         s.calling.frame_times[peer] = now;
-        return true;
+        // The first picture makes what the tiles read from then on, and
+        // draws the windows once through the main state; every later one
+        // draws only the windows that show pictures.
+        auto& pictures = s.calling.pictures;
+        if (!pictures) {
+            pictures = cx.app.new_entity<Sevo::Calling::Pictures>(
+                [](gui::Context<Sevo::Calling::Pictures>&) { return Sevo::Calling::Pictures{}; });
+            return true;
+        }
+        cx.app.notify(pictures.id());
+        return false;
     }
 
     bool operator()(call::event::PeerState& e) {

@@ -186,6 +186,9 @@ gui::AnyElement render_tile(Sevo& sv, const ActiveCall& call, std::int64_t peer,
         });
     });
 
+    // The window that paints a tile is drawn again for a new picture.
+    if (sv.calling.pictures)
+        (void)sv.calling.pictures.read(cx.app);
     if (auto picture = fresh_picture(sv, peer, flags.camera_off, now)) {
         // A picture smaller than the tile (a 320 x 240 stream) is enlarged to it.
         tile.child(gui::AnyElement(

@@ -229,6 +229,7 @@ void Sevo::composer_changed(ComposerSlot slot, std::optional<std::int64_t> typin
     case ComposerSlot::SpaceChat: composing.chat_dirty = true; break;
     default: break;
     }
+    wake_drafts(cx);
     if (typing_thread)
         note_typing(*typing_thread, cx.app.now());
     cx.notify();
@@ -313,6 +314,7 @@ void Sevo::on_notes_event(const richtext::RichTextEvent&, gui::Context<Sevo>& cx
     // Every event of the notes editor only marks its text for saving.
     if (!take_expected_text(composer_markup(ComposerSlot::Notes, cx.app))) {
         composing.notes_dirty = true;
+        wake_drafts(cx);
     }
     cx.notify();
 }

@@ -430,6 +430,7 @@ void LiveArms::operator()(const net::live::Typing& e) {
         *it = {e.thread, e.who.id, e.who.name, now};
     else
         s.loaded.typing.push_back({e.thread, e.who.id, e.who.name, now});
+    s.wake_typing_sweep(cx);
 }
 
 void LiveArms::operator()(const net::live::MessageEdited& e) {

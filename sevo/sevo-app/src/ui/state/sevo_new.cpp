@@ -17,6 +17,7 @@
 #include "sevo_app/ui/state/local_state.hpp"
 #include "sevo_app/ui/views/icon.hpp"
 #include "sevo_app/ui/window/front.hpp"
+#include "soubory/place.hpp"
 #include "core_base/timeline.hpp"
 
 #include <chrono>
@@ -129,12 +130,50 @@ void typing_sweep(Sevo& s, gui::Context<Sevo>& cx) {
         cx.notify();
 }
 
+bool typing_left(const Sevo& s) {
+    return !s.loaded.typing.empty();
+}
+
 void sync_poll(Sevo& s, gui::Context<Sevo>& cx) {
     s.read_sync(cx);
 }
 
 void draft_tick(Sevo& s, gui::Context<Sevo>& cx) {
     s.flush_drafts(cx.app);
+}
+
+bool drafts_left(const Sevo& s) {
+    const auto& c = s.composing;
+    return c.draft_dirty || c.post_dirty || c.notes_dirty || c.chat_dirty;
+}
+
+// Runs `tick` every `period` from now for as long as `busy` finds work left
+// after it, then lets the timer rest until it is woken again. The typing
+// sweep and the draft save run so: their bounds hold from the moment work
+// arrives, and an idle window is not woken twice a second for nothing.
+void tick_while_busy(Sevo& s, gui::Context<Sevo>& cx, Sevo::Periodic Sevo::Timers::*slot,
+                     gui::Duration period, void (*tick)(Sevo&, gui::Context<Sevo>&),
+                     bool (*busy)(const Sevo&)) {
+    if ((s.timers.*slot).armed)
+        return;
+    struct Rearm {
+        gui::WeakEntity<Sevo> self;
+        Sevo::Periodic Sevo::Timers::*slot;
+        gui::Duration period;
+        void (*tick)(Sevo&, gui::Context<Sevo>&);
+        bool (*busy)(const Sevo&);
+        void operator()(gui::App& app) const {
+            (void)self.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
+                tick(s, c);
+                Sevo::Periodic& p = s.timers.*slot;
+                p.armed = busy(s);
+                if (p.armed)
+                    p.task = app.timer(period, *this);
+            });
+        }
+    };
+    (s.timers.*slot).armed = true;
+    (s.timers.*slot).task = cx.app.timer(period, Rearm{cx.weak_entity(), slot, period, tick, busy});
 }
 
 } // namespace
@@ -316,16 +355,34 @@ void Sevo::start_tasks(gui::Context<Sevo>& cx) {
             start_soubory();
         }))
         start_soubory();
-    every(*this, cx, 900ms, &Timers::typing_task, &typing_sweep);
     sync_watch_task(cx);
-    every(*this, cx, 60s, &Timers::calendar_task, &calendar_tick);
-    every(*this, cx, 1s, &Timers::draft_task, &draft_tick);
+    every(*this, cx, 60s, &Sevo::Timers::calendar_task, &calendar_tick);
 }
 
-// The agent's files are read at once, then every 3 s.
+// The agent's files are read when the folder says they changed, not on a
+// 3-s timer: a window at rest must not be woken for nothing, and the copies
+// are right at once. The timer serves only where the folder cannot be watched.
 void Sevo::sync_watch_task(gui::Context<Sevo>& cx) {
-    read_sync(cx);
-    every(*this, cx, 3s, &Timers::sync_task, &sync_poll);
+    read_sync(cx); // at once: the copies are right from the start
+    auto changed = core_base::Channel<bool>::bounded(1);
+    timers.sync_watch = soubory::status::Watch::start(soubory::place::dir(), changed);
+    if (!timers.sync_watch) {
+        every(*this, cx, 3s, &Timers::sync_task, &sync_poll);
+        return;
+    }
+    auto self = cx.weak_entity();
+    timers.sync_task = cx.app.receive<bool>(
+        changed,
+        [self](bool, gui::App& app) {
+            (void)self.update(app, [](Sevo& s, gui::Context<Sevo>& c) { s.read_sync(c); });
+        },
+        // The folder went away (and may come back): looked at on the timer.
+        [self](gui::App& app) {
+            (void)self.update(app, [](Sevo& s, gui::Context<Sevo>& c) {
+                s.read_sync(c);
+                every(s, c, 3s, &Timers::sync_task, &sync_poll);
+            });
+        });
 }
 
 void Sevo::read_sync(gui::Context<Sevo>& cx) {
@@ -361,6 +418,14 @@ void Sevo::start_call_tick(std::uint64_t generation, gui::Context<Sevo>& cx) {
     };
     // A newer call's tick takes the slot: the older one would stop anyway.
     timers.call_task = cx.app.timer(1s, Step{cx.weak_entity(), generation});
+}
+
+void Sevo::wake_typing_sweep(gui::Context<Sevo>& cx) {
+    tick_while_busy(*this, cx, &Timers::typing, 900ms, &typing_sweep, &typing_left);
+}
+
+void Sevo::wake_drafts(gui::Context<Sevo>& cx) {
+    tick_while_busy(*this, cx, &Timers::drafts, 1s, &draft_tick, &drafts_left);
 }
 
 } // namespace sevo_app::ui

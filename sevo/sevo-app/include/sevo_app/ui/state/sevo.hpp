@@ -964,9 +964,19 @@ public:
     } pumps;
 
     // ---- the timer tasks (each rearms itself while the entity lives) ----
+    // A timer that ticks only while it has work, so that a window at rest
+    // is not woken: `armed` while a tick is due.
+    struct Periodic {
+        gui::Task task;
+        bool armed = false;
+    };
     struct Timers {
-        gui::Task typing_task, sync_task, calendar_task, draft_task;
+        Periodic typing, drafts;
+        gui::Task sync_task, calendar_task;
         std::uint64_t calendar_ticks = 0;
+        // The file-sync agent's files are read again when they change; the
+        // 3 s timer only where the folder cannot be watched.
+        std::unique_ptr<soubory::status::Watch> sync_watch;
         gui::Task sync_read; // the read in flight, off the UI thread
         gui::Task call_task; // the running call's second
     } timers;
@@ -1179,6 +1189,11 @@ public:
     // Reads the file-sync agent's settings, status and running flag off the
     // UI thread and takes them when anything differs from the copies.
     void read_sync(gui::Context<Sevo>& cx);
+    // Start the typing sweep (0.9 s) and the draft saving (1 s) when there is
+    // something for them: a typing notice kept, a composer changed. Each
+    // ticks until nothing is left for it.
+    void wake_typing_sweep(gui::Context<Sevo>& cx);
+    void wake_drafts(gui::Context<Sevo>& cx);
     // Ends the edit of a message: its composer empties (the space chat's
     // also leaves the place).
     void leave_editing(gui::App& app);
@@ -1541,6 +1556,12 @@ public:
         };
         std::map<std::int64_t, FrameImage> frame_images;
         std::vector<std::shared_ptr<const gui::ImageData>> released_images;
+        // What a new picture notifies in place of the main state: only the
+        // windows whose tiles read it are drawn again, so the main window
+        // behind a popped-out stage (a chat, the activity) is not drawn
+        // for every picture of every stream.
+        struct Pictures {};
+        gui::Entity<Pictures> pictures;
         std::set<std::int64_t> rung; // members rung from the people pane
         bool reactions_open = false; // the toolbar's reaction picker is open
         // The people pane's invite panel is open; its link was copied since
