@@ -148,6 +148,8 @@ void end_call_tickets(TeamServer::State& s, std::int64_t call);
 // Ends the calls whose ring has run out with nobody but the caller in them
 // (the state locked).
 void end_unanswered(TeamServer::State& s);
+// Posts the held posts whose time has come (the state locked).
+void post_due(TeamServer::State& s);
 // The time of day in UNIX seconds: calls are dated and timed by it, as a
 // server's are, whatever the seeded records' clock says.
 std::int64_t wall_clock();

@@ -257,6 +257,33 @@ TEST_F(TwoAccounts, MessagesAreDatedByTheTimeOfDayUntilATestSetsTheClock) {
     EXPECT_EQ(int_of(last_chat_message(jana, d.chat).get("at")), 1766131260);
 }
 
+// A post sent to be posted later is nobody's to see before its time, in a
+// channel or in a chat; at its time it comes to the others as a new post
+// does, as its author's.
+TEST_F(TwoAccounts, APostSentLaterIsHeldUntilItsTime) {
+    const std::int64_t at = wall_seconds() + 2;
+    for (const std::int64_t space : {d.general, d.chat}) {
+        const auto sent = jana.post("/api/spaces/" + std::to_string(space) + "/threads",
+                                    jsonkit::Object{{"body", "později " + std::to_string(space)},
+                                                    {"title", ""},
+                                                    {"announcement", false},
+                                                    {"at", id(at)}});
+        ASSERT_EQ(sent.status, 200) << space;
+    }
+    const std::string listed = jsonkit::to_string(petr.get("/api/spaces/" + std::to_string(d.general) + "/threads").body) +
+                               jsonkit::to_string(petr.get("/api/spaces/" + std::to_string(d.chat) + "/chat").body);
+    EXPECT_EQ(listed.find("později"), std::string::npos) << "a post sent later shows at once";
+    for (const std::int64_t space : {d.general, d.chat}) {
+        const std::string body = "později " + std::to_string(space);
+        (void)petr.await([&](const Value& e) { return jsonkit::to_string(e).find(body) != std::string::npos; });
+        EXPECT_GE(wall_seconds(), at) << "the post in " << space << " came before its time";
+    }
+    const auto last = last_chat_message(petr, d.chat);
+    EXPECT_EQ(text_of(last.get("body")), "později " + std::to_string(d.chat)) << jsonkit::to_string(last);
+    EXPECT_EQ(int_of(last.get("author") ? last.get("author")->get("id") : nullptr), jana_id)
+        << jsonkit::to_string(last);
+}
+
 // Each account keeps its own unsent text in a thread and its own settings:
 // what Jana leaves half written never shows in Petr's composer (nor in his
 // inbox), and her switching the message preview off leaves Petr's on.
