@@ -400,6 +400,7 @@ Response meeting_join(Call& c) {
                         {"kind", "meeting"}};
     give_chat(c.m, *mt);
     const std::int64_t space = mt->space ? *mt->space : mt->chat_space;
+    bind_call_room(c.s, "meet/" + std::to_string(mt->id), space);
     if (auto it = c.m.spaces.find(space); it != c.m.spaces.end())
         out.push("thread", mnum(it->second.chat));
     return answer(200, out);

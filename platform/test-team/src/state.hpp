@@ -158,5 +158,8 @@ std::int64_t wall_clock();
 std::shared_ptr<CallRooms> make_call_rooms();
 // Opens the room's "/ws/{room}" when it is not open yet.
 void open_call_room(TeamServer::State& s, const std::string& room, const RoomOptions& options);
+// The room is the call of the conversation of `space`: a ticket asked for in
+// another conversation enters it not (the rooms not locked).
+void bind_call_room(TeamServer::State& s, const std::string& room, std::int64_t space);
 
 } // namespace test_team

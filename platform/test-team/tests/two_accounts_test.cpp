@@ -811,8 +811,8 @@ TEST_F(TwoAccounts, ACallTagIsTheAccountOfItsTicket) {
 
 // A ticket is its own call's: it enters that call's room, not the room of
 // another call, and once its call is over it enters no room at all, its own
-// included. A ticket asked for where no call of the server's runs goes with
-// the first room it enters.
+// included. A ticket asked for where no call of the server's runs enters no
+// other conversation's call, and goes with the first room it enters.
 TEST_F(TwoAccounts, ACallTicketEntersItsOwnCallAlone) {
     const std::string chat_thread = std::to_string(server.chat_thread(d.chat));
     const auto start = [&](std::int64_t space) {
@@ -857,8 +857,11 @@ TEST_F(TwoAccounts, ACallTicketEntersItsOwnCallAlone) {
         EXPECT_EQ(enter(room, used), "error") << "an ended call's ticket enters " << what;
     }
 
-    // Without a call in the conversation: the first room the ticket enters.
+    // Without a call in the conversation: not another conversation's call,
+    // and then the first room the ticket enters.
     const std::string loose = ticket(chat_thread);
+    EXPECT_EQ(enter(other_room, loose), "error")
+        << "a ticket of a conversation without a call enters another conversation's call";
     (void)server.open_room("prvni");
     (void)server.open_room("druha");
     EXPECT_EQ(enter("prvni", loose), "welcome");
