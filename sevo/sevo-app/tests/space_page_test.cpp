@@ -147,6 +147,22 @@ TEST(SpacePage, ChannelRowOpensItsPageWithPostsAndTabs) {
     EXPECT_TRUE(members);
 }
 
+// A space whose conversation does not come from a silent server says it is
+// still being loaded (it is asked for again) rather than showing an empty
+// conversation; the page comes and the words go.
+TEST(SpacePage, AConversationASilentServerHoldsIsSaidToLoad) {
+    Fixture f;
+    f.show(kChannel);
+    ASSERT_TRUE(f.found("space-waiting"));
+    EXPECT_EQ(f.host->text("space-waiting"), "");
+    f.reply(net::Reply::Failed{"server neodpovídá"});
+    f.redraw();
+    EXPECT_EQ(f.host->text("space-waiting"), "Načítání…") << "the pane of a silent server says nothing";
+    f.reply(net::Reply::Feed{f.feed(kChannel), false});
+    f.redraw();
+    EXPECT_FALSE(f.found("space-waiting"));
+}
+
 // The header's name takes the room it is given; a space whose conversation
 // has not come shows an empty area; an archived space keeps the bottom bar
 // of any other.

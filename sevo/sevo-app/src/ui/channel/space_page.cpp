@@ -18,6 +18,8 @@
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/rail/faces.hpp"
+#include "sevo_app/net/transport.hpp"
+#include "sevo_app/ui/views/empty_state.hpp"
 
 #include <kit/menu.hpp>
 #include <gui/handles.hpp>
@@ -507,6 +509,10 @@ gui::AnyElement render_space_page(Sevo& sv, gui::Window& window, gui::Context<Se
                        : render_file_list(sv, f.space, cx));
     else if (!f.is_chat && sv.loaded.open_tab)
         body.child(posts::render_note_tab(sv, window, cx));
+    else if (!f.loaded && sv.loaded.error_text == net::kNoAnswer)
+        // The page is asked for again while the server is silent: an empty
+        // pane would read as an empty conversation.
+        body.child(nit::loading_state("space-waiting", 0).flex_1());
     else if (!f.loaded)
         body.child(gui::div().id("space-waiting").flex_1());
     else if (f.is_chat && sc->chat)
