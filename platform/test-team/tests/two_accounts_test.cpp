@@ -261,7 +261,7 @@ TEST_F(TwoAccounts, MessagesAreDatedByTheTimeOfDayUntilATestSetsTheClock) {
 // channel or in a chat; at its time it comes to the others as a new post
 // does, as its author's.
 TEST_F(TwoAccounts, APostSentLaterIsHeldUntilItsTime) {
-    const std::int64_t at = wall_seconds() + 2;
+    const std::int64_t at = wall_seconds() + 3;
     for (const std::int64_t space : {d.general, d.chat}) {
         const auto sent = jana.post("/api/spaces/" + std::to_string(space) + "/threads",
                                     jsonkit::Object{{"body", "později " + std::to_string(space)},
@@ -272,7 +272,10 @@ TEST_F(TwoAccounts, APostSentLaterIsHeldUntilItsTime) {
     }
     const std::string listed = jsonkit::to_string(petr.get("/api/spaces/" + std::to_string(d.general) + "/threads").body) +
                                jsonkit::to_string(petr.get("/api/spaces/" + std::to_string(d.chat) + "/chat").body);
-    EXPECT_EQ(listed.find("později"), std::string::npos) << "a post sent later shows at once";
+    // Listed before its time (a machine slow enough to list it later shows it rightly).
+    if (wall_seconds() < at) {
+        EXPECT_EQ(listed.find("později"), std::string::npos) << "a post sent later shows at once";
+    }
     for (const std::int64_t space : {d.general, d.chat}) {
         const std::string body = "později " + std::to_string(space);
         (void)petr.await([&](const Value& e) { return jsonkit::to_string(e).find(body) != std::string::npos; });
