@@ -1213,6 +1213,31 @@ const TextStats &TextSystem::stats() const {
     return impl_->stats;
 }
 
+std::string cut_text(std::string_view given, std::size_t most_chars) {
+    std::string text(given);
+    if (!g_utf8_validate(text.data(), gssize(text.size()), nullptr)) {
+        char *valid = g_utf8_make_valid(text.data(), gssize(text.size()));
+        text = valid;
+        g_free(valid);
+    }
+    const auto most = glong(std::min<std::size_t>(most_chars, G_MAXINT / 2));
+    const glong chars = g_utf8_strlen(text.data(), gssize(text.size()));
+    if (chars <= most)
+        return text;
+    // The boundaries of a prefix a little longer than the bound: the last
+    // one within the bound is where the text is cut.
+    const glong scanned = std::min(chars, most + 32);
+    const char *end = g_utf8_offset_to_pointer(text.data(), scanned);
+    std::vector<PangoLogAttr> attrs(std::size_t(scanned) + 1);
+    pango_get_log_attrs(text.data(), int(end - text.data()), -1, pango_language_get_default(),
+                        attrs.data(), int(attrs.size()));
+    glong cut = most;
+    while (cut > 0 && !attrs[std::size_t(cut)].is_cursor_position)
+        --cut;
+    text.resize(std::size_t(g_utf8_offset_to_pointer(text.data(), cut) - text.data()));
+    return text + "…";
+}
+
 std::size_t utf16_to_utf8(std::string_view text, std::size_t utf16_offset) {
     return core_base::text::utf8_offset_of_utf16(text, utf16_offset);
 }

@@ -3,6 +3,7 @@
 
 #include "frame.hpp"
 #include "layout.hpp"
+#include "gui/text.hpp"
 
 namespace gui {
 
@@ -14,10 +15,17 @@ Window::~Window() = default;
 
 // ---- window operations ----
 
+std::string window_title(std::string_view title) {
+    return cut_text(title, 200);
+}
+
 void Window::set_title(const std::string &title) {
-    title_ = title;
+    std::string shown = window_title(title);
+    if (shown == title_)
+        return;
+    title_ = std::move(shown);
     if (platform_window_)
-        platform_window_->set_title(title);
+        platform_window_->set_title(title_);
 }
 Bounds Window::bounds() const {
     return platform_window_ ? platform_window_->bounds() : Bounds{};

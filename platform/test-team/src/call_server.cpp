@@ -38,14 +38,18 @@ struct CallRooms {
         std::uint64_t drops = 0;
         std::vector<std::string> joins;
     };
-    // What a ticket vouches for: the account it was given to (its tag) and
-    // the room of its call. A ticket asked for in a conversation without a
-    // call of the server's (a room a test opened) is the call's of the room
-    // it first enters.
+    // What a ticket vouches for: the account it was given to (its tag), the
+    // conversation it was asked for in and the room of its call. A ticket
+    // asked for in a conversation without a running call is the call's of
+    // the room it first enters, a room of its own conversation's call or
+    // one of no conversation (a room a test opened).
     struct Vouch {
         std::string tag;
+        std::optional<std::int64_t> space;
         std::optional<std::string> room;
     };
+    // The conversation (its space) whose call each call room is.
+    std::map<std::string, std::int64_t> conversation_of;
     mutable std::mutex mu;
     std::map<std::string, Room> rooms;
     std::uint64_t next_peer = 1;
@@ -228,7 +232,13 @@ void session(const TeamServer::State* s, CallRooms& rooms, const std::string& na
         // A ticket enters its own call's room alone: not another call's,
         // and no room once its call is over.
         const auto vouched = ticket ? rooms.vouches.find(*ticket) : rooms.vouches.end();
-        if (ticket && (vouched == rooms.vouches.end() || (vouched->second.room && *vouched->second.room != name))) {
+        const auto conversation = rooms.conversation_of.find(name);
+        const auto elsewhere = [&](const CallRooms::Vouch& v) {
+            if (v.room)
+                return *v.room != name;
+            return conversation != rooms.conversation_of.end() && v.space != conversation->second;
+        };
+        if (ticket && (vouched == rooms.vouches.end() || elsewhere(vouched->second))) {
             ws.send_text(R"({"t":"error","message":"Vstupenka k hovoru neplatí."})");
             return;
         }
@@ -315,6 +325,11 @@ void open_call_room(TeamServer::State& s, const std::string& room, const RoomOpt
     });
 }
 
+void bind_call_room(TeamServer::State& s, const std::string& room, std::int64_t space) {
+    std::lock_guard lock(s.rooms->mu);
+    s.rooms->conversation_of[room] = space;
+}
+
 const Account& TeamServer::State::account_of(const Request& r) const {
     auto auth = r.header("authorization");
     std::lock_guard lock(mu);
@@ -360,14 +375,17 @@ jsonkit::Value person(const Call& c, std::int64_t id) {
 Response call_ticket(Call& c) {
     const Account& a = by_second(c) ? c.s.options.second : c.s.options.account;
     std::optional<std::string> room;
-    if (auto thread = c.m.threads.find(c.id()); thread != c.m.threads.end())
+    std::optional<std::int64_t> space;
+    if (auto thread = c.m.threads.find(c.id()); thread != c.m.threads.end()) {
+        space = thread->second.space;
         for (const auto& [id, call] : c.m.live_calls)
             if (call.space == thread->second.space)
                 room = "calls/" + std::to_string(id);
+    }
     std::lock_guard lock(c.s.rooms->mu);
     std::string ticket = "vstupenka-" + unguessable();
     c.s.rooms->tickets.push_back(ticket);
-    c.s.rooms->vouches[ticket] = {std::to_string(a.id), room};
+    c.s.rooms->vouches[ticket] = {std::to_string(a.id), space, room};
     return answer(200, jsonkit::Object{{"ticket", ticket}, {"tag", std::to_string(a.id)}, {"name", a.name}});
 }
 
@@ -407,6 +425,7 @@ namespace routes {
 
 void ring_others(Call& c, const model::Space& s, std::int64_t call, const std::string& kind) {
     open_call_room(c.s, "calls/" + std::to_string(call), {});
+    bind_call_room(c.s, "calls/" + std::to_string(call), s.id);
     const bool second = by_second(c);
     const std::int64_t caller = second ? c.s.options.second.id : c.s.options.account.id;
     const std::int64_t other = second ? c.s.options.account.id : c.s.options.second.id;

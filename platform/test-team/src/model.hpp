@@ -220,6 +220,16 @@ struct LiveCall {
     std::optional<std::chrono::steady_clock::time_point> ring_until{};
 };
 
+// A post sent to be posted later: held until its time, then posted as its
+// author would have posted it then.
+struct HeldPost {
+    std::int64_t space = 0;
+    std::int64_t author = 0;
+    std::string author_name{};
+    std::string body{}, title{};
+    std::int64_t at = 0;
+};
+
 // Where a realtime event goes: every socket, one account's only, or all but
 // one account's. An event that alerts some accounts has a loud text for
 // theirs and a quiet one for the others.
@@ -322,6 +332,8 @@ struct Model {
     // The meetings the account is invited to, and the calls that ring or run.
     std::map<std::int64_t, Meeting> meetings;
     std::map<std::int64_t, LiveCall> live_calls;
+    // The posts sent later, in the order they came.
+    std::vector<HeldPost> held_posts;
     // The drives by key, made at their first use.
     std::map<std::string, drive::Drive> drives;
     Demo demo;

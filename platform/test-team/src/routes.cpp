@@ -7,7 +7,9 @@
 #include "jsonkit/read.hpp"
 #include "jsonkit/write.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -363,6 +365,24 @@ Response thread_send(Call& c, model::Thread& t) {
 // A chat has no posts: what comes for one goes into its conversation, whose
 // thread is the answer, so that the files that follow land there as
 // messages; a text that comes with it is a message of its own.
+// A post or a chat message made now by the signed-in account: the new
+// thread, or the chat's, whose id is answered.
+std::int64_t post_now(Model& m, model::Space& s, const std::string& body, const std::string& title) {
+    if (s.kind != SpaceKind::Channel) {
+        if (!body.empty()) {
+            auto& msg = m.messages.at(m.new_message(s.chat, m.me, body));
+            m.note_mentions(msg);
+            m.announce(msg);
+        }
+        return s.chat;
+    }
+    auto thread = m.new_thread(s.id, m.me, body, title);
+    auto& head = m.messages.at(m.threads.at(thread).messages.front());
+    m.note_mentions(head);
+    m.announce(head);
+    return thread;
+}
+
 Response thread_start(Call& c, model::Space& s) {
     if (auto no = refuse_archived(c, s.id))
         return *no;
@@ -370,20 +390,14 @@ Response thread_start(Call& c, model::Space& s) {
     const auto* body = field(c, "body");
     if ((field(c, "title") && !title) || !body || (!body->is_null() && !body->is_string()))
         return fail(400, "title and body must be text");
-    if (s.kind != SpaceKind::Channel) {
-        if (body->is_string() && !body->get_string().empty()) {
-            auto& msg = c.m.messages.at(c.m.new_message(s.chat, c.m.me, body->get_string()));
-            c.m.note_mentions(msg);
-            c.m.announce(msg);
-        }
-        return answer(200, jsonkit::Object{{"id", jsonkit::Number::from_i64(s.chat)}});
+    const std::string text = body->is_string() ? body->get_string() : "";
+    // Sent to be posted later: nobody sees it before its time.
+    if (const auto at = id_field(c, "at"); at && *at > wall_clock()) {
+        c.m.held_posts.push_back({s.id, c.m.me, c.m.my_name, text, title ? *title : "", *at});
+        return answer(200, jsonkit::Object{{"at", jsonkit::Number::from_i64(*at)}});
     }
-    auto thread = c.m.new_thread(s.id, c.m.me, body->is_string() ? body->get_string() : "",
-                                 title ? *title : "");
-    auto& head = c.m.messages.at(c.m.threads.at(thread).messages.front());
-    c.m.note_mentions(head);
-    c.m.announce(head);
-    return answer(200, jsonkit::Object{{"id", jsonkit::Number::from_i64(thread)}});
+    return answer(200, jsonkit::Object{{"id", jsonkit::Number::from_i64(
+                                                  post_now(c.m, s, text, title ? *title : ""))}});
 }
 
 // A file sent into the thread: its bytes as the body, its name in
@@ -1189,6 +1203,23 @@ constexpr Route kRoutes[] = {
 
 } // namespace
 
+void post_due(TeamServer::State& s) {
+    const std::int64_t now = wall_clock();
+    auto due = std::stable_partition(s.model.held_posts.begin(), s.model.held_posts.end(),
+                                     [now](const model::HeldPost& h) { return h.at > now; });
+    std::vector<model::HeldPost> posts(std::make_move_iterator(due),
+                                       std::make_move_iterator(s.model.held_posts.end()));
+    s.model.held_posts.erase(due, s.model.held_posts.end());
+    for (const auto& h : posts) {
+        auto space = s.model.spaces.find(h.space);
+        if (space == s.model.spaces.end())
+            continue;
+        AsAccount as(s.model, h.author, h.author_name);
+        Serving serving(s.model);
+        (void)post_now(s.model, space->second, h.body, h.title);
+    }
+}
+
 Response answer_model(TeamServer::State& s, const Request& r) {
     std::vector<std::int64_t> ids;
     std::vector<std::string> words;
@@ -1216,6 +1247,8 @@ Response answer_model(TeamServer::State& s, const Request& r) {
     }
     const Account who = s.account_of(r);
     std::lock_guard lock(s.mu);
+    // What was held for now shows before anything asked now is answered.
+    post_due(s);
     AsAccount as(s.model, who.id, who.name);
     Serving serving(s.model);
     Call call{s, s.model, r, std::move(ids), std::move(body), std::move(words)};

@@ -156,6 +156,7 @@ std::int64_t TeamServer::ring_as(std::int64_t person, std::int64_t space, std::s
     const auto& s = m.space(space);
     const std::int64_t id = m.next_id();
     m.live_calls[id] = {id, space, person, kind, wall_clock()};
+    bind_call_room(*s_, "calls/" + std::to_string(id), space);
     m.send_live(jsonkit::Object{{"t", "call-ringing"},
                                 {"thread", live_num(s.chat)},
                                 {"call", live_num(id)},

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include <date/tz.h>
+
 namespace test_team {
 
 namespace routes {
@@ -26,12 +28,37 @@ jsonkit::Value mnum(std::int64_t n) {
 // How many occurrences of a repeating series the list carries.
 constexpr int kOccurrences = 60;
 
+// The planner's zone by the name the client sent, when the system knows it.
+const date::time_zone* zone_of(const Meeting& mt) {
+    if (mt.tz.empty())
+        return nullptr;
+    try {
+        return date::locate_zone(mt.tz);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+// The instant of `local` (seconds of a wall clock) on the zone's rules of
+// that day: an hour the clocks skip is read on the offset before the skip
+// (2:30 of a spring-forward night is 3:30), a repeated hour as its first.
+std::int64_t instant_of(const date::time_zone& zone, std::int64_t local) {
+    const date::local_seconds at{std::chrono::seconds(local)};
+    const date::local_info info = zone.get_info(at);
+    return local - info.first.offset.count();
+}
+
 // The starts of a series' occurrences, the series' own first. Days are
-// counted on the planner's clock (its offset at the start).
+// counted on the planner's wall clock: in its named zone each day keeps the
+// hour of the first across summer-time changes; without a name, on the
+// offset it had at the start.
 std::vector<std::int64_t> occurrence_starts(const Meeting& mt) {
     namespace chr = std::chrono;
     std::vector<std::int64_t> out;
-    const std::int64_t offset = mt.tz_offset * 60;
+    const date::time_zone* zone = zone_of(mt);
+    const std::int64_t offset =
+        zone ? std::int64_t(zone->get_info(date::sys_seconds{chr::seconds(mt.start)}).offset.count())
+             : mt.tz_offset * 60;
     const std::int64_t local = mt.start + offset;
     const std::int64_t day = local >= 0 ? local / 86400 : (local - 86399) / 86400;
     const std::int64_t clock = local - day * 86400;
@@ -57,7 +84,8 @@ std::vector<std::int64_t> occurrence_starts(const Meeting& mt) {
         } else {
             break;
         }
-        out.push_back(d * 86400 + clock - offset);
+        const std::int64_t wall = d * 86400 + clock;
+        out.push_back(zone ? instant_of(*zone, wall) : wall - offset);
     }
     return out;
 }
@@ -372,6 +400,7 @@ Response meeting_join(Call& c) {
                         {"kind", "meeting"}};
     give_chat(c.m, *mt);
     const std::int64_t space = mt->space ? *mt->space : mt->chat_space;
+    bind_call_room(c.s, "meet/" + std::to_string(mt->id), space);
     if (auto it = c.m.spaces.find(space); it != c.m.spaces.end())
         out.push("thread", mnum(it->second.chat));
     return answer(200, out);

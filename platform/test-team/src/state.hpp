@@ -148,6 +148,8 @@ void end_call_tickets(TeamServer::State& s, std::int64_t call);
 // Ends the calls whose ring has run out with nobody but the caller in them
 // (the state locked).
 void end_unanswered(TeamServer::State& s);
+// Posts the held posts whose time has come (the state locked).
+void post_due(TeamServer::State& s);
 // The time of day in UNIX seconds: calls are dated and timed by it, as a
 // server's are, whatever the seeded records' clock says.
 std::int64_t wall_clock();
@@ -156,5 +158,8 @@ std::int64_t wall_clock();
 std::shared_ptr<CallRooms> make_call_rooms();
 // Opens the room's "/ws/{room}" when it is not open yet.
 void open_call_room(TeamServer::State& s, const std::string& room, const RoomOptions& options);
+// The room is the call of the conversation of `space`: a ticket asked for in
+// another conversation enters it not (the rooms not locked).
+void bind_call_room(TeamServer::State& s, const std::string& room, std::int64_t space);
 
 } // namespace test_team

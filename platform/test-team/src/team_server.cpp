@@ -380,8 +380,9 @@ TeamServer::TeamServer(Options options)
                         return;
                     }
                     // The sockets' turns are the server's clock: a ring
-                    // run out ends its call here.
+                    // run out ends its call here, a post held till now goes.
                     end_unanswered(*s);
+                    post_due(*s);
                     for (; sent < s->live_out.size(); ++sent)
                         if (auto text = s->live_for(sent, account))
                             out.push_back(std::move(*text));

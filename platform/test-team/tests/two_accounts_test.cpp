@@ -257,6 +257,36 @@ TEST_F(TwoAccounts, MessagesAreDatedByTheTimeOfDayUntilATestSetsTheClock) {
     EXPECT_EQ(int_of(last_chat_message(jana, d.chat).get("at")), 1766131260);
 }
 
+// A post sent to be posted later is nobody's to see before its time, in a
+// channel or in a chat; at its time it comes to the others as a new post
+// does, as its author's.
+TEST_F(TwoAccounts, APostSentLaterIsHeldUntilItsTime) {
+    const std::int64_t at = wall_seconds() + 3;
+    for (const std::int64_t space : {d.general, d.chat}) {
+        const auto sent = jana.post("/api/spaces/" + std::to_string(space) + "/threads",
+                                    jsonkit::Object{{"body", "později " + std::to_string(space)},
+                                                    {"title", ""},
+                                                    {"announcement", false},
+                                                    {"at", id(at)}});
+        ASSERT_EQ(sent.status, 200) << space;
+    }
+    const std::string listed = jsonkit::to_string(petr.get("/api/spaces/" + std::to_string(d.general) + "/threads").body) +
+                               jsonkit::to_string(petr.get("/api/spaces/" + std::to_string(d.chat) + "/chat").body);
+    // Listed before its time (a machine slow enough to list it later shows it rightly).
+    if (wall_seconds() < at) {
+        EXPECT_EQ(listed.find("později"), std::string::npos) << "a post sent later shows at once";
+    }
+    for (const std::int64_t space : {d.general, d.chat}) {
+        const std::string body = "později " + std::to_string(space);
+        (void)petr.await([&](const Value& e) { return jsonkit::to_string(e).find(body) != std::string::npos; });
+        EXPECT_GE(wall_seconds(), at) << "the post in " << space << " came before its time";
+    }
+    const auto last = last_chat_message(petr, d.chat);
+    EXPECT_EQ(text_of(last.get("body")), "později " + std::to_string(d.chat)) << jsonkit::to_string(last);
+    EXPECT_EQ(int_of(last.get("author") ? last.get("author")->get("id") : nullptr), jana_id)
+        << jsonkit::to_string(last);
+}
+
 // Each account keeps its own unsent text in a thread and its own settings:
 // what Jana leaves half written never shows in Petr's composer (nor in his
 // inbox), and her switching the message preview off leaves Petr's on.
@@ -784,8 +814,8 @@ TEST_F(TwoAccounts, ACallTagIsTheAccountOfItsTicket) {
 
 // A ticket is its own call's: it enters that call's room, not the room of
 // another call, and once its call is over it enters no room at all, its own
-// included. A ticket asked for where no call of the server's runs goes with
-// the first room it enters.
+// included. A ticket asked for where no call of the server's runs enters no
+// other conversation's call, and goes with the first room it enters.
 TEST_F(TwoAccounts, ACallTicketEntersItsOwnCallAlone) {
     const std::string chat_thread = std::to_string(server.chat_thread(d.chat));
     const auto start = [&](std::int64_t space) {
@@ -830,8 +860,11 @@ TEST_F(TwoAccounts, ACallTicketEntersItsOwnCallAlone) {
         EXPECT_EQ(enter(room, used), "error") << "an ended call's ticket enters " << what;
     }
 
-    // Without a call in the conversation: the first room the ticket enters.
+    // Without a call in the conversation: not another conversation's call,
+    // and then the first room the ticket enters.
     const std::string loose = ticket(chat_thread);
+    EXPECT_EQ(enter(other_room, loose), "error")
+        << "a ticket of a conversation without a call enters another conversation's call";
     (void)server.open_room("prvni");
     (void)server.open_room("druha");
     EXPECT_EQ(enter("prvni", loose), "welcome");

@@ -207,7 +207,26 @@ struct MenuContext {
                 return true;
         return false;
     }
+
+    // Whether `p` is on what the menu opened under (a button; a menu at
+    // the pointer has none).
+    bool on_trigger(gui::Point p) const {
+        if (stack->levels.empty())
+            return false;
+        const gui::Bounds& anchor = stack->levels.front()->anchor;
+        return anchor.size.width > 0 && anchor.size.height > 0 && anchor.contains(p);
+    }
 };
+
+// A press beside an open layer closes it. A press on the button that opened
+// it closes it too and goes no further: the button would open it again, or
+// take the keyboard that the closing gave back.
+void press_beside(bool on_trigger, const std::function<void(gui::Window&, gui::App&)>& close,
+                  gui::Window& w, gui::App& a) {
+    close(w, a);
+    if (on_trigger)
+        w.stop_propagation();
+}
 
 gui::AnyElement item_element(const MenuContext& mc, std::size_t depth, std::size_t i,
                             const std::string& pid, gui::Window& window, gui::App& app) {
@@ -315,7 +334,8 @@ gui::AnyElement level_element(const MenuContext& mc, std::size_t depth, const st
             .occlude()
             .on_mouse_down_out([mc](const gui::MouseDownEvent& e, gui::Window& w, gui::App& a) {
                 if (!mc.contains(e.position))
-                    mc.close(w, a);
+                    press_beside(mc.on_trigger(e.position),
+                                 [&mc](gui::Window& w2, gui::App& a2) { mc.close(w2, a2); }, w, a);
             });
     if (level.menu.width_)
         panel.w(gui::px(scaled(*level.menu.width_))).max_w(gui::px(scaled(*level.menu.width_)));
@@ -473,9 +493,11 @@ gui::Div dropdown_frame(const std::string& id, TriggerState& st, gui::AnyElement
                        MenuBuilder build, OpenChange change) {
     auto stack = st.stack;
     auto bounds = st.bounds;
-    auto toggle = [stack, bounds, build, change](gui::Window& w, gui::App& a) {
+    auto restore = st.focus;
+    auto toggle = [stack, bounds, build, change, restore](gui::Window& w, gui::App& a) {
         if (stack->open()) {
             close_menu(*stack, w);
+            return_focus(w, stack->return_to, restore);
             if (change)
                 change(false, w, a);
             return;
@@ -623,8 +645,9 @@ gui::AnyElement Popover::build(gui::Window& window, gui::App& app) {
                     [set](const Cancel&, gui::Window& w, gui::App& a) { set(false, w, a); })
                 .on_mouse_down_out(
                     [set, bounds](const gui::MouseDownEvent& e, gui::Window& w, gui::App& a) {
-                        if (!bounds->contains(e.position))
-                            set(false, w, a);
+                        press_beside(bounds->contains(e.position),
+                                     [&set](gui::Window& w2, gui::App& a2) { set(false, w2, a2); },
+                                     w, a);
                     })
                 .child(content_(window, app));
         d.child(gui::deferred(

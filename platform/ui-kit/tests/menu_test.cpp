@@ -352,6 +352,69 @@ TEST(Popover, OpensFocusesAndDismisses) {
     EXPECT_EQ(changes, (std::vector<bool>{true, false, true, false}));
 }
 
+// Every layer a button opened closes on a second press of that button, and
+// the keyboard goes back to where the user was typing, not onto the button:
+// a dropdown, a popover of a focusable button, a menu a view opens itself
+// under its own button (as a user menu does), and a split button's menu.
+TEST(Menu, ASecondPressOfItsButtonClosesItAndGivesTheKeysBack) {
+    Fixture f;
+    gui::FocusHandle typing;
+    auto own = std::make_shared<MenuStack>();
+    auto own_button = std::make_shared<gui::Bounds>();
+    bool own_open = false;
+    int own_clicks = 0;
+    const MenuBuilder entries = [](PopupMenu& m, gui::Window&, gui::App&) {
+        m.entry("Jedna", [](gui::Window&, gui::App&) {});
+    };
+    auto w = f.open([&](gui::Window& win, gui::App& app) {
+        auto row = gui::div().flex_row().gap(8);
+        row.child(gui::div().id("typing").w(gui::px(80)).h(gui::px(20)).track_focus(typing));
+        row.child(DropdownMenu("drop").trigger(Button("drop-button").label("Menu")).menu(entries));
+        row.child(Popover("pop").trigger(Button("pop-button").icon("smile")).content(
+            [](gui::Window&, gui::App&) { return gui::AnyElement(gui::div().id("pop-body").child("Obsah")); }));
+        row.child(SplitButton("split").label("Schůzka").menu(entries));
+        row.child(Probe(gui::AnyElement(gui::div()
+                                            .id("own-button")
+                                            .w(gui::px(40))
+                                            .h(gui::px(20))
+                                            .on_click([&](const gui::ClickEvent&, gui::Window&, gui::App&) {
+                                                ++own_clicks;
+                                                own_open = true;
+                                            })),
+                        own_button));
+        auto root = gui::div().size_full().child(std::move(row));
+        if (own_open) {
+            if (!own->open())
+                open_menu(*own, entries, *own_button, win, app);
+            root.child(menu_element(
+                own, "own-menu", [&](bool o, gui::Window&, gui::App&) { own_open = o; }, typing, win,
+                app));
+        } else {
+            own->levels.clear();
+        }
+        return gui::AnyElement(std::move(root));
+    });
+    struct Case {
+        const char* button;
+        const char* layer;
+    };
+    for (const Case& c : {Case{"drop-button", "drop-menu"}, Case{"pop-button", "pop-popover"},
+                          Case{"own-button", "own-menu"}, Case{"split-more", "split-menu"}}) {
+        w.window().focus(typing);
+        w.draw();
+        ASSERT_TRUE(w.click(c.button)) << c.button;
+        w.draw();
+        ASSERT_TRUE(w.find(c.layer)) << c.button << " opens nothing";
+        EXPECT_FALSE(w.window().is_focused(typing)) << c.layer << " takes no keys";
+        ASSERT_TRUE(w.click(c.button)) << c.button;
+        w.draw();
+        EXPECT_FALSE(w.find(c.layer)) << "a second press of " << c.button << " leaves " << c.layer << " open";
+        EXPECT_TRUE(w.window().is_focused(typing))
+            << "after " << c.layer << " the keys are not where the user typed";
+    }
+    EXPECT_EQ(own_clicks, 1) << "the press that closed the menu reached its button";
+}
+
 // A popover whose caller keeps the state: it shows what the caller says,
 // and its trigger and a press outside only ask.
 TEST(Popover, HeldOpenFollowsItsCaller) {

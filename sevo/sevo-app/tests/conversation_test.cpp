@@ -996,6 +996,26 @@ TEST(ReactionChips, NamesPicturesAndResend) {
     const auto sent = h.drain();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(as<net::Request::React>(sent[0])->emoji, "👍");
+    // A peer's reaction of any length is a pill of one line, a few
+    // characters and "…" wide.
+    std::string flood;
+    for (int i = 0; i < 262144; ++i)
+        flood += "🎉";
+    auto flooded = reactions;
+    flooded[1].emoji = flood;
+    h.show([&](Sevo& s, gui::Context<Sevo>& cx) {
+        return render_reactions(s, 41, flooded, {}, cx);
+    });
+    const gui::Bounds pill = h.w->bounds("r-41-" + flood), usual = h.w->bounds("r-41-👍");
+    EXPECT_LE(pill.size.height, usual.size.height + 1) << "the reaction's pill wraps";
+    EXPECT_LE(pill.size.width, 400) << "the reaction's pill runs across the pane";
+    EXPECT_EQ(h.w->text("r-41-" + flood), shown_reaction(flood) + "1");
+    EXPECT_TRUE(shown_reaction(flood).ends_with("…"));
+    const std::string family = "👨‍👩‍👧‍👦";
+    std::string families;
+    for (int i = 0; i < 10; ++i)
+        families += family;
+    EXPECT_EQ(shown_reaction(families), family + family + "…") << "a cut emoji of a family";
 }
 
 // ---- quote, closures and the ringing call ----

@@ -5,7 +5,8 @@
 // where the user was
 // typing; and what was typed just before Ctrl+Q reaches the server before
 // the program ends. Where each element lies is learnt from the same window
-// drawn headless beforehand against a second server with the same team.
+// drawn headless beforehand against a second server with the same team. A
+// menu closed by a second press of its button gives the keys back too.
 #include "main_window_harness.hpp"
 
 #include "sevo_app/net/pictures.hpp"
@@ -44,7 +45,7 @@ TEST(RealWindow, KeysGoBackToTheComposerAfterEveryLayerAndAQuitKeepsTheLastOnes)
 
     // Headless: the picture and the composer's priority menu, once every
     // preview of the chat has come and moved what lies below it.
-    gui::Bounds at_shot, at_priority, at_emoji;
+    gui::Bounds at_shot, at_priority, at_emoji, at_me;
     {
         SignedIn h(options, nullptr, prefs, true);
         gui::TestWindow& w = *h.main;
@@ -57,6 +58,7 @@ TEST(RealWindow, KeysGoBackToTheComposerAfterEveryLayerAndAQuitKeepsTheLastOnes)
         at_shot = h.learn(shot, png);
         at_priority = h.learn("compose-priority", png);
         at_emoji = h.learn("compose-emoji", png);
+        at_me = h.learn("me-menu", png);
         h.t.app().quit();
     }
     if (::testing::Test::HasFailure())
@@ -101,6 +103,19 @@ TEST(RealWindow, KeysGoBackToTheComposerAfterEveryLayerAndAQuitKeepsTheLastOnes)
     drive.type("e");
     EXPECT_TRUE(holds("abcde")) << "the keys after the menu went elsewhere: "
                                 << trip_draft(server, ticket, d.trip);
+
+    // The priority menu and the user menu, each closed by a second press of
+    // its button: the keys go back to the composer, not onto the button.
+    for (const auto& [at, what] : {std::pair{at_priority, "the priority menu"}, {at_me, "the user menu"}}) {
+        const std::string before = trip_draft(server, ticket, d.trip);
+        ASSERT_TRUE(drive.click_shows(at)) << what << " does not open";
+        ASSERT_TRUE(drive.click_shows(at)) << "a second press of its button leaves " << what << " open";
+        drive.type("x");
+        EXPECT_TRUE(holds(before + "x")) << "the keys after " << what << " went elsewhere: "
+                                         << trip_draft(server, ticket, d.trip);
+    }
+    drive.key("BackSpace BackSpace");
+    ASSERT_TRUE(holds("abcde")) << trip_draft(server, ticket, d.trip);
 
     // The composer's emoji picker, opened by a click on its button.
     ASSERT_TRUE(drive.click_shows(at_emoji)) << "the emoji button opens no picker";

@@ -433,10 +433,10 @@ TEST(MainWindowDispatch, AnErrorLivesItsEightSecondsAndOnlyALaterAnswerClearsIt)
     struct Case {
         const char* second;
         bool after_first_timer;
-    } cases[] = {{"nečitelná odpověď", true}, {"server neodpovídá", false}};
+    } cases[] = {{"nečitelná odpověď", true}, {"server požadavek odmítl", false}};
     for (const auto& c : cases) {
         Offline o;
-        o.reply(net::Reply::Failed{"server neodpovídá"});
+        o.reply(net::Reply::Failed{"server požadavek odmítl"});
         o.t.advance_clock(3s);
         o.reply(net::Reply::Failed{c.second});
         EXPECT_EQ(o.s().loaded.error_text, c.second);
@@ -465,11 +465,46 @@ TEST(MainWindowDispatch, AnErrorLivesItsEightSecondsAndOnlyALaterAnswerClearsIt)
     EXPECT_NE(o.w->text("banner-text"), "Server neodpovídá");
 }
 
+// A silent server is told for as long as it stays silent: the banner still
+// says so a minute on, a failed send or an answer to what was asked before
+// the silence leaves it, and the server's answer to anything asked after it
+// takes it away.
+TEST(MainWindowDispatch, ASilentServerIsToldUntilItAnswersAgain) {
+    Offline o;
+    o.me();
+    o.edit([](Sevo& s, auto&) { s.queue(net::Request::LoadInbox{}); });
+    const auto before = inbox_asked(o);
+    o.reply(net::Reply::Failed{"server neodpovídá"});
+    for (auto wait : {9s, 60s}) {
+        o.t.advance_clock(wait);
+        o.draw();
+        EXPECT_EQ(o.w->text("banner-text"), "Server neodpovídá") << "gone after a wait of " << wait.count() << " s";
+    }
+    net::Reply older = net::Reply::Inbox{};
+    older.asked = before.at(0).asked;
+    o.reply(std::move(older));
+    net::Reply unsent = net::Reply::MessageNotSent{"server neodpovídá", 1};
+    unsent.asked = next_asking();
+    o.reply(std::move(unsent));
+    o.draw();
+    EXPECT_EQ(o.w->text("banner-text"), "Server neodpovídá") << "gone on an answer that is no answer";
+    o.edit([](Sevo& s, auto&) { s.queue(net::Request::LoadSpaceThreads{7}); });
+    std::uint64_t asked = 0;
+    for (auto& r : o.drain())
+        if (is<R::LoadSpaceThreads>(r))
+            asked = r.asked;
+    net::Reply threads = net::Reply::SpaceThreads{{}, 7};
+    threads.asked = asked;
+    o.reply(std::move(threads));
+    o.draw();
+    EXPECT_FALSE(o.s().loaded.error_text) << "the server answered and the banner still says it is silent";
+}
+
 TEST(MainWindowDispatch, AFailedReloadOfTheUserIsAnErrorLikeAnyOther) {
     Offline o;
     o.me();
-    o.reply(net::Reply::Failed{"server neodpovídá", true});
-    EXPECT_EQ(o.s().loaded.error_text, "server neodpovídá");
+    o.reply(net::Reply::Failed{"server požadavek odmítl", true});
+    EXPECT_EQ(o.s().loaded.error_text, "server požadavek odmítl");
     EXPECT_FALSE(o.s().loaded.user_load_failure);
     o.t.advance_clock(61s);
     EXPECT_EQ(o.count<R::LoadMe>(o.drain()), 0u);

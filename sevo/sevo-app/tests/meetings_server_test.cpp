@@ -93,6 +93,46 @@ TEST(MeetingsServer, AWeeklyMeetingListsItsOccurrencesAndItsInvitees) {
     EXPECT_EQ(call->thread, first.thread);
 }
 
+// A weekly meeting planned in Prague for Monday 22. 3. 2027 at 10:00 stays
+// at 10:00 on Prague's clock across both summer-time changes of the year;
+// a plan without a zone name keeps the offset it was planned with.
+TEST(MeetingsServer, AWeeklySeriesKeepsItsHourOnThePlannersZone) {
+    constexpr std::int64_t kMondayTen = 1805706000; // 2027-03-22 10:00 +01:00
+    struct Row {
+        std::optional<std::string> tz;
+        std::size_t week;
+        std::int64_t start;
+    };
+    const Row rows[] = {
+        {"Europe/Prague", 0, kMondayTen},
+        {"Europe/Prague", 1, 1806307200},  // 2027-03-29 10:00 +02:00
+        {"Europe/Prague", 31, 1824451200}, // 2027-10-25 10:00 +02:00
+        {"Europe/Prague", 32, 1825059600}, // 2027-11-01 10:00 +01:00
+        {std::nullopt, 1, kMondayTen + 7 * 86400},
+        {std::nullopt, 32, kMondayTen + 32 * 7 * 86400},
+    };
+    for (const auto& tz : {std::optional<std::string>("Europe/Prague"), std::optional<std::string>()}) {
+        Served s;
+        net::MeetingForm form;
+        form.repeat = sevo_core::meeting::Repeat::parse("weekly").value();
+        ASSERT_TRUE(s.saved(R::CreateMeeting{net::meeting_body(
+            form, s.d.domain, "Porada", "", kMondayTen, kMondayTen + 3600, {60, tz})}));
+        std::int64_t meeting = 0;
+        for (const auto& o : s.list())
+            if (o.start == kMondayTen)
+                meeting = o.meeting;
+        const auto mine = s.of(meeting);
+        for (const Row& row : rows) {
+            if (row.tz != tz)
+                continue;
+            ASSERT_GT(mine.size(), row.week);
+            EXPECT_EQ(mine[row.week].start, row.start)
+                << "tz " << tz.value_or("none") << ", week " << row.week;
+            EXPECT_EQ(mine[row.week].end - mine[row.week].start, 3600);
+        }
+    }
+}
+
 TEST(MeetingsServer, AnInvitationIsAnsweredForOneOccurrenceOrTheSeries) {
     Served s;
     const std::int64_t meeting = s.server.invite_as(s.d.petr, "Plánování", kThursdayTen, kThursdayTen + 1800);

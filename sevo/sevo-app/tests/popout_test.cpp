@@ -142,6 +142,30 @@ TEST(PopOutChat, HeaderTitleAndPresenceByTheSpace) {
     }
 }
 
+// A space renamed to 100,000 characters: the pop-out's header keeps its one
+// line, cut with "…" inside the window, and so does the window's title.
+TEST(PopOutChat, ANameOfAnyLengthKeepsToOneLine) {
+    PopOut o;
+    std::string name;
+    for (int i = 0; i < 25000; ++i)
+        name += "Oběd";
+    o.edit([&](Sevo& s, auto&) {
+        for (auto& sp : s.loaded.me->domains.front().spaces)
+            if (sp.id == kGroup)
+                sp.name = name;
+    });
+    o.pop(kGroup);
+    auto pw = o.window_of(kGroup);
+    ASSERT_TRUE(pw);
+    const std::string& title = pw->window().title();
+    EXPECT_LE(title.size(), 1000u) << "the window's title is " << title.size() << " bytes";
+    EXPECT_TRUE(title.ends_with("…")) << title.substr(0, 40);
+    EXPECT_TRUE(title.starts_with("ObědOběd"));
+    const gui::Bounds header = pw->bounds("pop-title");
+    EXPECT_LE(header.size.height, 30) << "the header's name wraps";
+    EXPECT_LE(header.right(), pw->window().viewport_size().width) << "the name runs out of the window";
+}
+
 TEST(PopOutChat, PageFillsTheWindowAndEnterSendsOnceThroughTheMainEntity) {
     PopOut o;
     o.pop(kGroup);

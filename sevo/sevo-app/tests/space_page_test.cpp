@@ -147,6 +147,44 @@ TEST(SpacePage, ChannelRowOpensItsPageWithPostsAndTabs) {
     EXPECT_TRUE(members);
 }
 
+// A space whose conversation does not come from a silent server says it is
+// still being loaded (it is asked for again) rather than showing an empty
+// conversation; the page comes and the words go.
+TEST(SpacePage, AConversationASilentServerHoldsIsSaidToLoad) {
+    Fixture f;
+    f.show(kChannel);
+    ASSERT_TRUE(f.found("space-waiting"));
+    EXPECT_EQ(f.host->text("space-waiting"), "");
+    f.reply(net::Reply::Failed{"server neodpovídá"});
+    f.redraw();
+    EXPECT_EQ(f.host->text("space-waiting"), "Načítání…") << "the pane of a silent server says nothing";
+    f.reply(net::Reply::Feed{f.feed(kChannel), false});
+    f.redraw();
+    EXPECT_FALSE(f.found("space-waiting"));
+}
+
+// A message that never went, in a chat of two that the server no longer
+// has (it was restarted without it): the pane whose conversation does not
+// come still shows it, marked unsent, with its retry.
+TEST(SpacePage, AnUnsentMessageOfAChatTheServerLostStaysInSight) {
+    Fixture f;
+    f.edit([](Sevo& s, auto&) {
+        Unsent u;
+        u.local = 77;
+        u.space = kPartner;
+        u.text = "Ahoj, jsi tam?";
+        u.error = "nenalezeno";
+        s.composing.unsent.push_back(std::move(u));
+    });
+    f.show(kPartner);
+    f.reply(net::Reply::Failed{"nenalezeno"});
+    f.redraw();
+    ASSERT_TRUE(f.found("space-waiting"));
+    ASSERT_TRUE(f.found("unsent-77")) << "the message the user wrote is gone from sight";
+    EXPECT_NE(f.host->text("space-body").find("Ahoj, jsi tam?"), std::string::npos) << f.host->text("space-body");
+    EXPECT_TRUE(f.found("retry-77"));
+}
+
 // The header's name takes the room it is given; a space whose conversation
 // has not come shows an empty area; an archived space keeps the bottom bar
 // of any other.

@@ -126,6 +126,12 @@ struct TextStats {
 };
 
 // Offsets between UTF-8 bytes and UTF-16 code units (input methods count the latter).
+// A text of any length (a peer's) as a line shows it: at most `most_chars`
+// characters, cut at a character's boundary (an emoji with its modifiers, a
+// letter with its marks stays whole) with "…" after. A shorter text comes
+// back whole; ill-formed UTF-8 is made valid either way.
+std::string cut_text(std::string_view text, std::size_t most_chars);
+
 std::size_t utf16_to_utf8(std::string_view text, std::size_t utf16_offset);
 std::size_t utf8_to_utf16(std::string_view text, std::size_t utf8_offset);
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <unordered_map>
 #include <unordered_set>
@@ -30,6 +31,13 @@ struct Inspected {
 class LayoutEngine;
 struct Frame;
 
+// A window's title as the desktop is given it: a title made of a peer's
+// text (a space's name) can be of any length, and the window list and the
+// task switcher show one short line of it. Longer than 200 characters it is
+// cut at a character's boundary (an emoji with its modifiers stays whole)
+// and "…" follows.
+std::string window_title(std::string_view title);
+
 class Window {
 public:
     Window(App &app, WindowId id);
@@ -41,6 +49,7 @@ public:
     WindowId id() const { return id_; }
 
     // ---- window operations ----
+    // The title as window_title bounds it.
     void set_title(const std::string &title);
     const std::string &title() const { return title_; }
     Bounds bounds() const;
@@ -475,9 +484,10 @@ core_base::Result<WindowId, Error> App::open_window(const WindowOptions &options
         return root.update(app,
                            [&](V &v, Context<V> &cx) { return AnyElement(v.render(win, cx)); });
     });
-    if (options.title)
-        w.title_ = *options.title;
-    w.set_platform_window(platform_->open_window(w, options));
+    WindowOptions shown = options;
+    if (shown.title)
+        w.title_ = *(shown.title = window_title(*shown.title));
+    w.set_platform_window(platform_->open_window(w, shown));
     return add_window(std::move(window));
 }
 

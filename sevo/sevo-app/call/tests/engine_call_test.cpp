@@ -460,7 +460,7 @@ TEST(EngineCall, AStartedCallRingsTheOtherAccountWhoJoinsWithItsOwnTicket) {
     // Petr answers: he is here, and joins with a ticket of his own.
     EXPECT_EQ(post(team.base_url() + "/api/calls/" + std::to_string(call) + "/presence", petr, R"({"here":true})").status,
               200);
-    Worker b("Petr", ws_of(link), TicketSource{team.base_url(), petr, demo.chat, std::nullopt});
+    Worker b("Petr", ws_of(link), TicketSource{team.base_url(), petr, team.chat_thread(demo.chat), std::nullopt});
     ASSERT_TRUE(b.next<event::Joined>());
     auto joins = team.room_joins("calls/" + std::to_string(call));
     ASSERT_EQ(joins.size(), 1u);

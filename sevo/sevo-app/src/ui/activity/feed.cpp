@@ -7,6 +7,7 @@
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/shared/menu_check.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
+#include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/views/empty_state.hpp"
 #include "sevo_app/when.hpp"
@@ -73,7 +74,7 @@ KindLook kind_look(const net::Happened& h) {
     if (h.kind == "meeting")
         return {"Pozvánka na schůzku", Icon::Calendar, 0x5F7434};
     if (h.kind == "reaction")
-        return {"Reakce " + h.emoji.value_or(""), Icon::Smile, 0x616061};
+        return {"Reakce " + shown_reaction(h.emoji.value_or("")), Icon::Smile, 0x616061};
     if (h.kind == "announced")
         return {"Oznámení", Icon::BellDot, 0xA87A1F};
     return {"Čeká na vás", Icon::Inbox, 0xA44B35};

@@ -9,6 +9,7 @@
 #include "sevo_app/ui/chat/composer.hpp"
 #include "sevo_app/ui/chat/log.hpp"
 #include "sevo_app/ui/chat/menu.hpp"
+#include "sevo_app/ui/chat/unsent_row.hpp"
 #include "sevo_app/ui/drafts/controls.hpp"
 #include "sevo_app/ui/files/files.hpp"
 #include "sevo_app/ui/hry/games.hpp"
@@ -18,6 +19,8 @@
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/rail/faces.hpp"
+#include "sevo_app/net/transport.hpp"
+#include "sevo_app/ui/views/empty_state.hpp"
 
 #include <kit/menu.hpp>
 #include <gui/handles.hpp>
@@ -507,8 +510,19 @@ gui::AnyElement render_space_page(Sevo& sv, gui::Window& window, gui::Context<Se
                        : render_file_list(sv, f.space, cx));
     else if (!f.is_chat && sv.loaded.open_tab)
         body.child(posts::render_note_tab(sv, window, cx));
-    else if (!f.loaded)
-        body.child(gui::div().id("space-waiting").flex_1());
+    else if (!f.loaded) {
+        // The page is asked for again while the server is silent: an empty
+        // pane would read as an empty conversation.
+        body.child(sv.loaded.error_text == net::kNoAnswer
+                       ? nit::loading_state("space-waiting", 0).flex_1()
+                       : gui::div().id("space-waiting").flex_1());
+        // What the user wrote here and the server did not take stays in
+        // sight while the conversation does not come (a server that lost
+        // it has none to give): marked unsent, with its retry and copy.
+        for (const Unsent& u : sv.composing.unsent)
+            if (sv.unsent_in(u, std::nullopt, f.space))
+                body.child(chat::render_unsent(sv, u, f.is_chat, cx.weak_entity()));
+    }
     else if (f.is_chat && sc->chat)
         body.child(chat::render_conversation(sv, *sc->chat, sv.sending.chat_list, false, window, cx));
     else if (sc->feed)

@@ -379,7 +379,7 @@ gui::AnyElement render_reactions(const Sevo& sv, std::int64_t id,
             else
                 chip.add_child(gui::div().size(s(15)));
         } else {
-            chip.add_child(gui::AnyElement(r.emoji));
+            chip.add_child(gui::AnyElement(shown_reaction(r.emoji)));
         }
         chip.add_child(
             gui::div().text_color(c(0x616061)).child(gui::AnyElement(std::to_string(r.count))));

@@ -1,6 +1,7 @@
 #include "sevo_app/ui/chat/row_builders.hpp"
 
 #include "sevo_app/ui/chat/actions.hpp"
+#include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app/ui/views/avatar.hpp"
@@ -95,7 +96,7 @@ std::vector<gui::AnyElement> floating_reactions(const std::vector<RecentReaction
         gui::Animation rise{std::chrono::seconds(3), false, {}};
         out.push_back(gui::AnyElement(gui::with_animation(
             gui::ElementId("react", std::int64_t(r.number)), std::move(rise),
-            [emoji = r.emoji, lane, number = std::int64_t(r.number)](float t) {
+            [emoji = ui::shown_reaction(r.emoji), lane, number = std::int64_t(r.number)](float t) {
                 const views::FloatStep step = views::float_away(t);
                 return gui::AnyElement(
                     gui::div()

@@ -52,10 +52,15 @@ gui::AnyElement pop_out_content(Sevo& sv, std::int64_t space, const gui::ScrollH
                       .border_b(1)
                       .border_color(c(0xE6E6E4))
                       .child(views::icon(views::Icon::AtSign, 0x1D1C1D, 15))
+                      // A name of any length keeps to the header's one
+                      // line, ending in "…", as the main window's does.
                       .child(gui::div()
                                  .id("pop-title")
                                  .text_size(s(16))
                                  .font_weight(600)
+                                 .truncate()
+                                 .flex_shrink()
+                                 .min_w(gui::px(0))
                                  .child(sv.space_title(space, {})));
     if (partner)
         header.child(presence_dot(sv, *partner))

@@ -10,6 +10,7 @@
 
 #include <core_clients/percent.hpp>
 #include <core_clients/utf8.hpp>
+#include <gui/text.hpp>
 
 #include <array>
 #include <chrono>
@@ -205,6 +206,10 @@ std::string mail_address_url(std::string_view address) {
 }
 
 // ---- the presence dot of a person ----
+
+std::string shown_reaction(std::string_view emoji) {
+    return gui::cut_text(emoji, 16);
+}
 
 gui::Div presence_dot(const Sevo& s, std::int64_t person) {
     const net::Person* p = find_loaded_person(s, person);

@@ -77,6 +77,11 @@ void Sevo::apply_reply(net::Reply reply, gui::Context<Sevo>& cx) {
     // puts its draft into the emptied composer, and the pane left saves
     // what it held, not the new page's draft.
     follow_pane(cx.app);
+    // A server that said nothing is answering again: its answer to anything
+    // asked after the silence was told ends the word of it.
+    if (loaded.error_text == net::kNoAnswer && reply.asked != 0 &&
+        !reply.as<net::Reply::Failed>() && !reply.as<net::Reply::MessageNotSent>())
+        (void)loaded.error_text.answer_clear(reply.asked);
     Arms arms{*this, cx, reply.asked};
     visit_reply(reply, arms, net::Reply::Kinds{});
     cx.notify();
@@ -102,7 +107,11 @@ void Sevo::show_error(std::string text, gui::Context<Sevo>& cx) {
     // A failure is news when it comes, whichever request it answers: kept
     // out, it would leave the user without a word that the action failed.
     (void)loaded.error_text.show(text);
-    // Every error clears itself 8 s on while the banner still reads the
+    // A silent server is told for as long as it stays silent: the word goes
+    // when it answers again, not while the user still waits on it.
+    if (text == net::kNoAnswer)
+        return;
+    // Every other error clears itself 8 s on while the banner still reads the
     // same: another text keeps its own 8 s, while the same text come again
     // goes with the first one's time, being one failure told twice. The
     // clean-ups that have run are let go.

@@ -141,8 +141,8 @@ gui::AnyElement user_button(const Sevo& sv, const Weak& main) {
     me.child(gui::div().id("me-name").text_size(s(14)).min_w(0.0f).flex_shrink(1).truncate().child(
         sv.session.who));
 
-    // Every click opens the menu: a click while it is open first closes it
-    // as a press outside, like the kit's own dropdowns.
+    // A click opens the menu; a press on the button while it is open is
+    // taken by the menu, which closes, as the kit's own dropdowns do.
     me.on_click([main](gui::Window&, gui::App& app) {
         (void)main.update(app, [](Sevo& s2, gui::Context<Sevo>& cx) {
             s2.top_bar.user_menu_open = true;

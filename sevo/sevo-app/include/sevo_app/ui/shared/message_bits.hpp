@@ -26,6 +26,10 @@ namespace sevo_app::ui {
 
 class Sevo;
 
+// A reaction as a pill, a feed line or a floating mark shows it: a peer may
+// put any text in one, and a pill or a line holds a few characters.
+std::string shown_reaction(std::string_view emoji);
+
 // The 8-px status dot of a person (kind 0 while not loaded).
 gui::Div presence_dot(const Sevo& s, std::int64_t person);
 
