@@ -1,6 +1,7 @@
 #include "core_base/env.hpp"
 
 #include <cstdlib>
+#include <mutex>
 #include <shared_mutex>
 
 namespace core_base::env {
