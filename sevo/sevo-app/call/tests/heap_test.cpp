@@ -13,6 +13,10 @@
 
 namespace {
 
+// The address checker brings an allocator of its own, which these settings
+// do not reach.
+#if !defined(__SANITIZE_ADDRESS__)
+
 // Whether a buffer of a mebibyte, the size of a call's picture, comes as a
 // mapping of its own.
 bool mapped_apart() {
@@ -36,6 +40,8 @@ bool mapped_apart() {
     sevo_app::call::tune_heap_for_calls();
     ::_exit(mapped_apart() ? 1 : 0);
 }
+
+#endif
 
 TEST(CallHeap, AHostThatTunedTheHeapKeepsItsSettingsAndOthersMapLargeBuffersApart) {
 #if defined(__SANITIZE_ADDRESS__)
