@@ -350,15 +350,16 @@ TEST(PeerPageRules, SmallFilesPageAsTheOfficeSuitePagesThem) {
     ASSERT_TRUE(soffice(made, {dir.path() / "columns.rtf"}, "odt"));
     for (const char* stem : {"spacing", "restarts", "plain", "shaded"})
         fs::rename(made / (std::string(stem) + ".doc"), dir.path() / (std::string(stem) + "-office.doc"));
-    for (const char* made_of : {"columns.doc", "columns.odt"})
-        fs::rename(made / made_of, dir.path() / ("columns-office" + fs::path(made_of).extension().string()));
+    // Each under a stem of its own: one stem would give both one PDF.
+    fs::rename(made / "columns.doc", dir.path() / "columns-office.doc");
+    fs::rename(made / "columns.odt", dir.path() / "columns-office-odt.odt");
 
     const std::vector<std::string> files = {"foot.docx",       "dropcap.docx",    "rule.docx",   "spacing.odt",
                                             "spacing-office.doc", "list-spacing.odt", "border.odt", "first-page.odt",
                                             "outline.rtf",     "hyphens.rtf",
                                             "restarts.odt",    "restarts-office.doc", "plain.odt",
                                             "plain-office.doc", "contents.rtf",  "columns.rtf",
-                                            "columns-office.doc", "columns-office.odt", "styles.odt",
+                                            "columns-office.doc", "columns-office-odt.odt", "styles.odt",
                                             "older-lists.odt", "cell-borders.odt", "office-styles.odt",
                                             "option.odt", "sums.rtf", "list-space.rtf", "old-numbers.rtf",
                                             "shaded-office.doc"};

@@ -586,8 +586,13 @@ bool breaks_in_next_column(const ParaPlacement &s, const para::Line &last) {
     const std::size_t next = flow.column + 1 < flow.columns.size() ? flow.column + 1 : 0;
     if (next >= flow.columns.size()) return false;
     const float w = fin(flow.columns[next].second);
-    return w < s.W - 0.5f &&
-           fin(last.x_end) - fin(last.x_start) > w - fin(s.pr->indent_left) - fin(s.pr->indent_right) + eps;
+    if (!(w < s.W - 0.5f)) return false;
+    // The line's text, not its box: a line's box spans the measure it was
+    // laid out at whatever it holds.
+    const auto spans = last.spans(last.first, last.end);
+    if (spans.empty()) return false;
+    return fin(spans.back().second) - fin(spans.front().first) >
+           w - fin(s.pr->indent_left) - fin(s.pr->indent_right) + eps;
 }
 
 // Widow and orphan control; lines bound to the line before them stay with it.
