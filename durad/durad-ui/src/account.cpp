@@ -78,13 +78,21 @@ struct EventArms {
         cx.notify();
     }
 
+    // The account is connected from its connection's folders on: read as
+    // still connecting until the session's next word, its folder could be
+    // shown while a new message went from another account.
     void operator()(session::event::Connected& e) {
         a.backend = std::move(e.backend);
         a.mailboxes = std::move(e.mailboxes);
         a.identities = std::move(e.identities);
         a.server = std::move(e.server);
+        const session::Status ready{session::Status::Kind::Ready, std::nullopt};
+        const bool news = a.status != ready;
+        a.status = ready;
         cx.emit(AccountEvent::Mailboxes);
         cx.emit(AccountEvent::Messages);
+        if (news)
+            cx.emit(AccountEvent::Status);
         cx.notify();
     }
 

@@ -77,6 +77,9 @@ TEST(AccountEvents, EachEventChangesTheAccountAndAnnouncesInOrder) {
         {"a new status", {}, online, {E::Status}, 1},
         {"the same status again", {online}, online, {}, 0},
         {"a connection", {}, session::event::Connected{some_backend(), {box("inbox", "inbox")}, {}, "imap.example.test"},
+         {E::Mailboxes, E::Messages, E::Status}, 1},
+        {"a connection while ready", {online},
+         session::event::Connected{some_backend(), {box("inbox", "inbox")}, {}, "imap.example.test"},
          {E::Mailboxes, E::Messages}, 1},
         {"a pass that changed nothing", {}, synced(false, false, false), {}, 1},
         {"a pass that changed folders", {}, synced(true, false, false), {E::Mailboxes}, 1},
@@ -113,6 +116,8 @@ TEST(AccountEvents, FieldsTakeWhatTheEventsCarry) {
     EXPECT_EQ(acc.mailboxes.size(), 2u);
     EXPECT_EQ(acc.identities.at(0).email, "jana@example.test");
     EXPECT_EQ(acc.server, "imap.example.test");
+    // Connected with its connection, before the session's own word that it is.
+    EXPECT_EQ(acc.status.kind, session::Status::Kind::Ready);
 
     m.apply(a, synced(true, false, false));
     EXPECT_EQ(acc.mailboxes, std::vector{box("inbox", "inbox")}) << "a pass replaces the list whole";

@@ -239,10 +239,15 @@ void Subscription::reset() {
 }
 
 Task::Task(std::shared_ptr<std::atomic<bool>> cancelled) : cancelled_(std::move(cancelled)) {}
+Task::Task(std::shared_ptr<std::atomic<bool>> cancelled, std::shared_ptr<void> handlers,
+           Adopter adopter)
+    : cancelled_(std::move(cancelled)), handlers_(std::move(handlers)), adopter_(std::move(adopter)) {}
 Task::Task(Task &&) noexcept = default;
 Task &Task::operator=(Task &&o) noexcept {
     cancel();
     cancelled_ = std::move(o.cancelled_);
+    handlers_ = std::move(o.handlers_);
+    adopter_ = std::move(o.adopter_);
     return *this;
 }
 Task::~Task() {
@@ -252,6 +257,16 @@ void Task::cancel() {
     if (cancelled_)
         cancelled_->store(true);
     cancelled_.reset();
+    // After the flag: a worker that finds the handlers gone is cancelled.
+    handlers_.reset();
+    adopter_.reset();
+}
+void Task::detach() {
+    if (adopter_ && handlers_)
+        adopter_->store(std::move(handlers_));
+    cancelled_.reset();
+    handlers_.reset();
+    adopter_.reset();
 }
 
 void Dispatcher::post(std::function<void(App &)> job) {

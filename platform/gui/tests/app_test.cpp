@@ -289,6 +289,42 @@ TEST(Tasks, ReceivesTakeWaitingItemsInOrderAndEndWhenCancelled) {
     }
 }
 
+// A receive's handlers, and all their closures hold (a view's state), go
+// the moment its task is cancelled or dropped, on a channel nothing is sent
+// on or closed, told by the channel as taken by a worker; a detached
+// receive keeps them, and takes its items, for as long as it runs.
+TEST(Tasks, AReceiveLetsGoOfItsHandlersWithItsTask) {
+    TestApp t;
+    App &app = t.app();
+    for (std::size_t capacity : {std::size_t(0), std::size_t(4)}) {
+        auto channel = std::make_shared<core_base::Channel<int>>(capacity);
+        auto held = std::make_shared<int>(0);
+        std::weak_ptr<int> seen = held;
+        {
+            auto task = app.receive<int>(channel, [held](int v, App &) { *held = v; });
+            held.reset();
+            t.run_until_parked();
+            EXPECT_FALSE(seen.expired()) << capacity << ": the task runs";
+            task.cancel();
+            EXPECT_TRUE(seen.expired()) << capacity << ": cancelled";
+        }
+        held = std::make_shared<int>(0);
+        seen = held;
+        { auto dropped = app.receive<int>(channel, [held](int v, App &) { *held = v; }); }
+        held.reset();
+        EXPECT_TRUE(seen.expired()) << capacity << ": dropped";
+
+        held = std::make_shared<int>(0);
+        int *value = held.get();
+        app.receive<int>(channel, [held](int v, App &) { *held = v; }).detach();
+        held.reset();
+        ASSERT_TRUE(channel->send(5));
+        EXPECT_TRUE(t.run_until([&] { return *value == 5; })) << capacity << ": detached";
+        channel->close();
+        t.run_until_parked();
+    }
+}
+
 // Workers at rest sleep until work comes: after background jobs, and with a
 // channel receive waiting on an open channel, none of them wakes. Counted
 // over all workers of the process, those of earlier tests among them.

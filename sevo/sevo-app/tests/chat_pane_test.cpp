@@ -732,7 +732,14 @@ TEST(SpacePanel, GeneralChannelKeepsItsPeople) {
     EXPECT_FALSE(general.found("leave"));
     EXPECT_FALSE(general.found("archive"));
     EXPECT_TRUE(general.painted("Žádné webhooky"));
+    // A space the user's record does not hold: loading while the record is
+    // asked for again; one the new record lacks too is taken for a channel.
     Panel unknown(99);
+    EXPECT_TRUE(unknown.found("space-panel-loading"));
+    EXPECT_FALSE(unknown.found("leave"));
+    EXPECT_FALSE(unknown.painted("Kdo je v kanálu"));
+    unknown.reply(net::Reply::Me{account()});
+    unknown.redraw();
     EXPECT_TRUE(unknown.found("leave"));
     EXPECT_TRUE(unknown.painted("Kdo je v kanálu"));
 }

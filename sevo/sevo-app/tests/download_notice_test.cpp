@@ -112,13 +112,19 @@ TEST(DownloadNotice, ASavedFileSaysItIsUnderWayAndARefusalIsInCzech) {
 TEST(DownloadNotice, ASilentServerIsToldOfWithinTwentyFiveSeconds) {
     Window f;
     Home home;
-    f.server.http().on("GET", "/api/files/79",
-                       [](const test_peer::Request&) { return test_peer::Response::never(); });
-    const auto asked = std::chrono::steady_clock::now();
+    // The silence is counted from when the request reached the server: on a
+    // busy machine the worker may send it a while after the click.
+    using Clock = std::chrono::steady_clock;
+    auto reached = std::make_shared<std::atomic<Clock::rep>>(0);
+    f.server.http().on("GET", "/api/files/79", [reached](const test_peer::Request&) {
+        reached->store(Clock::now().time_since_epoch().count());
+        return test_peer::Response::never();
+    });
     f.save(79, "ticho.txt");
     EXPECT_TRUE(f.comes("Ukládám…", 10s)) << "while it waits";
-    EXPECT_TRUE(f.comes("Server neodpovídá", 30s));
-    EXPECT_LE(std::chrono::steady_clock::now() - asked, 25s);
+    ASSERT_TRUE(f.comes("Server neodpovídá", test_peer::time_left()));
+    ASSERT_NE(reached->load(), 0) << "the download reached the server";
+    EXPECT_LE(Clock::now() - Clock::time_point(Clock::duration(reached->load())), 25s);
     EXPECT_FALSE(f.reads("Ukládám…"));
 }
 

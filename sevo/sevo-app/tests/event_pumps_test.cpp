@@ -90,7 +90,7 @@ TEST(EventPumps, AnswersTheRingingCallOnlyAndAQuarterSecondAfterTheWindowIsAsked
         PumpFixture f;
         f.change([](MainState& m) { m.ringing = 43; });
         auto channel = core_base::Channel<CallResponse>::unbounded();
-        pumps::start_call_action_pump(f.t.app(), f.updater(), channel);
+        const gui::Task pump = pumps::start_call_action_pump(f.t.app(), f.updater(), channel);
         channel->send(c.response);
         f.drain(channel);
         EXPECT_EQ(f.main().done, c.at_once);
@@ -107,7 +107,7 @@ TEST(EventPumps, AnswersTheRingingCallOnlyAndAQuarterSecondAfterTheWindowIsAsked
 TEST(EventPumps, ARepliedThreadGetsTheTextAndEverythingElseOpens) {
     PumpFixture f;
     auto channel = core_base::Channel<NoticeResponse>::unbounded();
-    pumps::start_notice_response_pump(f.t.app(), f.updater(), channel);
+    const gui::Task pump = pumps::start_notice_response_pump(f.t.app(), f.updater(), channel);
     channel->send({false, 17, "hned"});
     channel->send({true, 5, "v kolik?"});
     channel->send({false, 17, std::nullopt});
@@ -120,7 +120,7 @@ TEST(EventPumps, ARepliedThreadGetsTheTextAndEverythingElseOpens) {
 TEST(EventPumps, EndWhenTheEntityIsGone) {
     PumpFixture f;
     auto channel = core_base::Channel<NoticeResponse>::unbounded();
-    pumps::start_notice_response_pump(f.t.app(), f.updater(), channel);
+    const gui::Task pump = pumps::start_notice_response_pump(f.t.app(), f.updater(), channel);
     f.entity = {};
     channel->send({false, 1, std::nullopt});
     ASSERT_TRUE(f.t.run_until([&] { return channel->closed(); }));
@@ -134,7 +134,7 @@ TEST(EventPumps, DevicePumpsKeepTheirRunAndStopAtAnError) {
         m.meter = {7, levels, std::make_shared<std::atomic<bool>>(false)};
     });
     const auto& meter = f.main().meter;
-    pumps::meter_task(f.t.app(), f.updater(), levels, 7);
+    const gui::Task meter_pump = pumps::meter_task(f.t.app(), f.updater(), levels, 7);
     levels->send(0.01f);
     levels->send(0.03f);
     f.drain(levels);
@@ -155,7 +155,7 @@ TEST(EventPumps, DevicePumpsKeepTheirRunAndStopAtAnError) {
         m.preview = {1, old_frames, std::make_shared<std::atomic<bool>>(false)};
     });
     const auto& preview = f.main().preview;
-    pumps::preview_task(f.t.app(), f.updater(), old_frames, 1);
+    const gui::Task preview_pump = pumps::preview_task(f.t.app(), f.updater(), old_frames, 1);
     auto picture = [](std::uint32_t width) {
         auto image = std::make_shared<gui::ImageData>();
         image->width = width;
@@ -174,7 +174,7 @@ TEST(EventPumps, DevicePumpsKeepTheirRunAndStopAtAnError) {
 TEST(EventPumps, TheLatestFoundVersionWins) {
     PumpFixture f;
     auto versions = core_base::Channel<std::string>::unbounded();
-    pumps::start_update_pump(f.t.app(), f.updater(), versions);
+    const gui::Task pump = pumps::start_update_pump(f.t.app(), f.updater(), versions);
     versions->send("2.4.0");
     versions->send("2.5.0");
     f.drain(versions);

@@ -103,3 +103,52 @@ TEST(GroupChat, PickFilterAndOpen) {
 }
 
 } // namespace
+
+namespace {
+
+// The settings panel of a group chat the user's record does not hold yet (a
+// chat made since the record came): the panel asks for the record again,
+// once, and says it is loading until the record comes; it is never drawn as
+// a channel's meanwhile, and a panel left open for another space is not
+// drawn under this conversation's header.
+TEST(GroupChat, PanelOfAChatTheRecordLacksWaitsForItsRecord) {
+    Offline o;
+    o.me();
+    net::Conversation lunch;
+    lunch.id = 500;
+    lunch.space = 77;
+    lunch.domain = 1;
+    lunch.title = "Oběd";
+    lunch.people = {{4, "Jana Nováková"}, {5, "Petr Svoboda"}, {6, "Eva Dvořáková"}};
+    o.edit([&](Sevo& s, gui::Context<Sevo>&) {
+        s.nav.pane = {PaneKind::Inbox, 0};
+        s.nav.thread = lunch;
+        s.nav.overlay = Overlay{OverlayKind::Space, SpaceSubject{77}};
+    });
+    o.draw();
+    o.draw();
+    auto state = [&] {
+        return "panel: " + (o.w->find("space-panel") ? o.w->text("space-panel") : std::string("none"));
+    };
+    ASSERT_TRUE(o.w->find("space-panel-loading")) << state();
+    EXPECT_EQ(o.w->text("space-panel").find("Kdo je v kanálu"), std::string::npos) << state();
+    EXPECT_EQ(o.count<R::LoadMe>(o.drain()), 1u) << "asked again once, however often drawn";
+
+    net::Me me = sample_me();
+    net::Space group;
+    group.id = 77;
+    group.kind = "direct";
+    group.members = 3;
+    me.domains[0].spaces.push_back(group);
+    o.reply(net::Reply::Me{me});
+    o.draw();
+    EXPECT_TRUE(o.w->find("space-picture-77")) << state();
+    EXPECT_NE(o.w->text("space-panel").find("Kdo je v konverzaci"), std::string::npos) << state();
+
+    // The panel of the channel shown before stays out of the chat's page.
+    o.edit([&](Sevo& s, gui::Context<Sevo>&) { s.nav.overlay = Overlay{OverlayKind::Space, SpaceSubject{7}}; });
+    o.draw();
+    EXPECT_FALSE(o.w->find("space-panel")) << state();
+}
+
+} // namespace

@@ -74,6 +74,10 @@ TEST(RealWindow, SpacePictureFramedAndSent) {
         const std::size_t threads = request_count(h.server, thread_path, "GET");
         ASSERT_TRUE(w.click(row));
         h.after(thread_path, "GET", threads);
+        // The gear of the chat's own header: until the thread's answer comes,
+        // the header is the conversation's shown before.
+        ASSERT_TRUE(h.shows([&] { return h.s().nav.thread && h.s().nav.thread->id == lunch; },
+                            "the group chat's thread open"));
         at_gear = h.learn("space-settings", png);
         ASSERT_TRUE(w.click("space-settings"));
         at_picture = h.learn(picture, png);

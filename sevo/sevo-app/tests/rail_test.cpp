@@ -131,7 +131,32 @@ struct Rail {
             test_peer::time_left()))
             << "headless: started " << s().loaded.started << ", inbox " << !s().loaded.inbox.empty()
             << ", connected " << s().loaded.connected;
+        // The loads the user's record starts (the update ring, the games,
+        // the first space's threads and feed, each organisation's people)
+        // reach the server after the record came: a test that counts the
+        // requests from a mark on counts its own only once they all have.
+        EXPECT_TRUE(t.run_until([&] { return start_loads_came(); }, test_peer::time_left()))
+            << "headless: the start's loads did not all come; the server saw "
+            << ::testing::PrintToString(paths(0));
+        t.run_until_parked();
         w->window().focus(s().nav.focus);
+    }
+    bool start_loads_came() {
+        const Sevo& sv = s();
+        if (!sv.loaded.me)
+            return false;
+        std::vector<std::string> wanted{"/core/updates/ring", "/api/games/kinds"};
+        if (sv.nav.pane.kind == PaneKind::Space) {
+            const std::string space = "/api/spaces/" + std::to_string(sv.nav.pane.id);
+            wanted.push_back(space + "/threads");
+            wanted.push_back(space + (sv.is_direct_space(sv.nav.pane.id) ? "/chat" : "/feed"));
+        }
+        const auto seen = paths(0);
+        for (const std::string& p : wanted)
+            if (std::find(seen.begin(), seen.end(), p) == seen.end())
+                return false;
+        return std::size_t(std::count(seen.begin(), seen.end(), "/api/people")) >=
+               sv.loaded.me->domains.size();
     }
     ~Rail() {
         env.unset("TZ");

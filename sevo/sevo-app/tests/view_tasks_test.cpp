@@ -203,8 +203,9 @@ TEST(ViewTasks, DevicePumpsFollowTheirRunAndUpdatesTheLatestVersion) {
         s.start_preview(second, std::make_shared<std::atomic<bool>>(false), cx);
     });
     EXPECT_TRUE(first_stop->load());
-    ASSERT_TRUE(first->send(PreviewFrame{std::make_shared<gui::ImageData>()}));
-    ASSERT_TRUE(o.t.run_until([&] { return first->closed(); })) << "the old run's pump ended";
+    EXPECT_TRUE(first->closed()) << "the old run's pump ended";
+    EXPECT_FALSE(first->send(PreviewFrame{std::make_shared<gui::ImageData>()}));
+    o.settle();
     EXPECT_EQ(o.s().pumps.preview.last->image, kept);
 
     // The meter's worker fails: the meter stops and shows the error; later

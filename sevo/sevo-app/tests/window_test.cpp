@@ -346,12 +346,34 @@ TEST(RealWindow, ThreadNotificationClickBringsTheWindowForwardAndOpensTheThread)
     // the reply button.
     server.push_live(R"({"t":"message","thread":17,"id":170,"author":{"id":5,"name":"Petr"},)"
                      R"("body":"Máš <chvilku>?","at":1700000000,"notify":"interrupt"})");
-    ASSERT_TRUE(soon([&] { return !daemon.notify_calls().empty(); })) << "the message is notified";
+    // Beside it, the attention notice "Někdo na vás čeká." comes first
+    // whenever the program has heard that its window is in the background,
+    // which on a loaded machine it may not have yet: the message's notice is
+    // found among the calls, whichever came.
+    auto message_notice = [&]() -> std::optional<std::size_t> {
+        const auto calls = daemon.notify_calls();
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].summary == "Petr")
+                return i;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(soon([&] { return message_notice().has_value(); }))
+        << "the message is notified; the service was told "
+        << ::testing::PrintToString([&] {
+               std::vector<std::string> told;
+               for (const auto& c : daemon.notify_calls())
+                   told.push_back(c.summary + ": " + c.body);
+               return told;
+           }());
+    const std::size_t at = *message_notice();
     const auto posted = daemon.notify_calls();
-    ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0].summary, "Petr");
-    EXPECT_EQ(posted[0].body, "Máš &lt;chvilku&gt;?");
-    EXPECT_EQ(posted[0].actions, (std::vector<std::string>{"default", "Otevřít"}))
+    for (std::size_t i = 0; i < posted.size(); ++i) {
+        if (i != at) {
+            EXPECT_EQ(posted[i].summary + ": " + posted[i].body, "sevo: Někdo na vás čeká.") << i;
+        }
+    }
+    EXPECT_EQ(posted[at].body, "Máš &lt;chvilku&gt;?");
+    EXPECT_EQ(posted[at].actions, (std::vector<std::string>{"default", "Otevřít"}))
         << "no typed answers without the service's inline replies";
 
     // A click on the notification.
@@ -360,7 +382,8 @@ TEST(RealWindow, ThreadNotificationClickBringsTheWindowForwardAndOpensTheThread)
     // and take the focus back: take it away again right before the click.
     unfocus(display);
     ASSERT_NE(focused(display), std::stoul(main_window)) << "nothing took the focus before";
-    daemon.action_invoked(1, "default");
+    // The service numbers its notices from 1 in the order they came.
+    daemon.action_invoked(std::uint32_t(at + 1), "default");
     EXPECT_TRUE(soon([&] { return !server.requests_to("/api/threads/17").empty(); }))
         << "the thread is asked for";
     EXPECT_TRUE(soon([&] { return focused(display) == std::stoul(main_window); }))

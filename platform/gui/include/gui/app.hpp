@@ -519,14 +519,23 @@ Task App::background(std::function<R()> job, std::function<void(R, App &)> done)
 
 namespace detail {
 
+// A receive's handlers, held by its task alone: the pump or the worker that
+// takes the items reaches them weakly, so a task cancelled or dropped lets
+// go of all they hold at once (a view's state among it), though the worker
+// still waits on its channel until the next item or the close.
+template <class T> struct ReceiveHandlers {
+    std::function<void(T, App &)> on_item;
+    std::function<void(App &)> on_closed;
+};
+
 // A receive its channel tells of each item: the items waiting are taken
 // together in a job on the UI thread, and then the close in one of its own,
 // as a worker waiting on the channel would post them, with no worker to wake
 // and no hand-off through it.
 template <class T> struct ChannelPump : std::enable_shared_from_this<ChannelPump<T>> {
     std::weak_ptr<core_base::Channel<T>> channel;
-    std::function<void(T, App &)> on_item;
-    std::function<void(App &)> on_closed;
+    std::weak_ptr<ReceiveHandlers<T>> handlers;
+    Task::Adopter adopted;
     std::shared_ptr<std::atomic<bool>> cancelled;
     std::shared_ptr<Dispatcher> dispatcher;
     std::atomic<bool> posted{false};
@@ -545,7 +554,8 @@ template <class T> struct ChannelPump : std::enable_shared_from_this<ChannelPump
         auto ch = channel.lock();
         if (!ch)
             return;
-        if (cancelled->load()) {
+        auto h = handlers.lock();
+        if (cancelled->load() || !h) {
             ch->unwatch();
             return;
         }
@@ -556,7 +566,7 @@ template <class T> struct ChannelPump : std::enable_shared_from_this<ChannelPump
             for (T &item : items) {
                 if (cancelled->load())
                     return;
-                on_item(std::move(item), app);
+                h->on_item(std::move(item), app);
             }
             // The close is told in a job after its last items.
             if (ch->closed())
@@ -566,8 +576,8 @@ template <class T> struct ChannelPump : std::enable_shared_from_this<ChannelPump
         if (ch->closed() && !closed_told) {
             closed_told = true;
             ch->unwatch();
-            if (on_closed)
-                on_closed(app);
+            if (h->on_closed)
+                h->on_closed(app);
         }
     }
 };
@@ -579,51 +589,57 @@ Task App::receive(std::shared_ptr<core_base::Channel<T>> channel,
                   std::function<void(T, App &)> on_item, std::function<void(App &)> on_closed) {
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     auto dispatcher = dispatcher_;
+    auto handlers = std::make_shared<detail::ReceiveHandlers<T>>(
+        detail::ReceiveHandlers<T>{std::move(on_item), std::move(on_closed)});
+    std::weak_ptr<detail::ReceiveHandlers<T>> weak = handlers;
+    // A detached receive's handlers live as long as what takes its items.
+    auto adopted = std::make_shared<std::atomic<std::shared_ptr<void>>>();
     // An unbounded channel tells the UI thread itself. A bounded one keeps a
     // worker that takes its items as they come, so that its senders do not
     // wait for the UI thread for room.
     if (channel->capacity() == 0) {
         auto pump = std::make_shared<detail::ChannelPump<T>>();
         pump->channel = channel;
-        pump->on_item = on_item;
-        pump->on_closed = on_closed;
+        pump->handlers = weak;
+        pump->adopted = adopted;
         pump->cancelled = cancelled;
         pump->dispatcher = dispatcher;
         if (channel->watch(std::make_shared<const std::function<void()>>([pump] { pump->ring(); })))
-            return Task(cancelled);
+            return Task(cancelled, std::move(handlers), std::move(adopted));
     }
-    detail::spawn_worker([channel, on_item, on_closed, cancelled, dispatcher] {
+    detail::spawn_worker([channel, weak, adopted, cancelled, dispatcher] {
         // The worker sleeps until an item comes or the channel closes: a
         // timed wait would wake it all the time while nothing happens. A
         // cancelled task thus lets its worker go at the next item or when
-        // the channel closes, which its owner does when it ends.
+        // the channel closes, which its owner does when it ends; what its
+        // handlers hold went with the task already.
         // Items that came together go to the loop as one job, which hands
         // them on in order: a post and a wake-up each would cost more than
         // most items' own work.
-        while (!cancelled->load()) {
+        while (!cancelled->load() && !weak.expired()) {
             auto items = channel->recv_all();
-            if (cancelled->load())
+            if (cancelled->load() || weak.expired())
                 return;
             if (!items.empty()) {
                 auto boxed = std::make_shared<std::deque<T>>(std::move(items));
-                dispatcher->post([on_item, cancelled, boxed](App &app) {
+                dispatcher->post([weak, cancelled, boxed](App &app) {
                     for (T &item : *boxed) {
-                        if (cancelled->load())
+                        auto h = weak.lock();
+                        if (cancelled->load() || !h)
                             return;
-                        on_item(std::move(item), app);
+                        h->on_item(std::move(item), app);
                     }
                 });
             } else if (channel->closed()) {
-                if (on_closed)
-                    dispatcher->post([on_closed, cancelled](App &app) {
-                        if (!cancelled->load())
-                            on_closed(app);
-                    });
+                dispatcher->post([weak, cancelled](App &app) {
+                    if (auto h = weak.lock(); h && !cancelled->load() && h->on_closed)
+                        h->on_closed(app);
+                });
                 return;
             }
         }
     });
-    return Task(cancelled);
+    return Task(cancelled, std::move(handlers), std::move(adopted));
 }
 
 } // namespace gui

@@ -31,16 +31,27 @@ private:
 // dropped unless detached.
 class Task {
 public:
+    // Where a detached task's handlers go: the worker that runs them holds it.
+    using Adopter = std::shared_ptr<std::atomic<std::shared_ptr<void>>>;
+
     Task() = default;
     explicit Task(std::shared_ptr<std::atomic<bool>> cancelled);
+    // A task whose handlers (and all their closures hold, a view's state
+    // among them) are held by the task alone: cancelled or dropped, it lets
+    // them go at once, whatever its worker still waits on. Detached, they go
+    // to `adopter`, and so live as long as the worker.
+    Task(std::shared_ptr<std::atomic<bool>> cancelled, std::shared_ptr<void> handlers,
+         Adopter adopter);
     Task(Task &&) noexcept;
     Task &operator=(Task &&o) noexcept;
     ~Task();
     void cancel();
-    void detach() { cancelled_.reset(); }
+    void detach();
 
 private:
     std::shared_ptr<std::atomic<bool>> cancelled_;
+    std::shared_ptr<void> handlers_;
+    Adopter adopter_;
 };
 
 // Posts work to the UI thread from any thread and wakes the event loop. The

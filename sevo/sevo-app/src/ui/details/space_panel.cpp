@@ -210,15 +210,17 @@ void archive_space(Sevo& sv, std::int64_t space) {
     sv.nav.pane = {PaneKind::Inbox, 0};
 }
 
-std::optional<gui::AnyElement> render_space_panel(const Sevo& sv, const net::Conversation& conv,
+std::optional<gui::AnyElement> render_space_panel(Sevo& sv, const net::Conversation& conv,
                                                    gui::Context<Sevo>& cx) {
     const auto& overlay = sv.nav.overlay;
     const SpaceSubject* shown = overlay ? overlay->as<SpaceSubject>() : nullptr;
-    if (!shown || overlay->kind != OverlayKind::Space)
+    // A panel opened for another space (the conversation shown before this
+    // one came) is not drawn under this one's header.
+    if (!shown || overlay->kind != OverlayKind::Space || shown->space != conv.space)
         return std::nullopt;
     const std::int64_t space = shown->space;
     const Weak weak = cx.weak_entity();
-    const net::Space* rec = sv.find_space(space);
+    const auto [rec, loading] = sv.want_space(space);
     const bool direct = rec && net::space_kind(rec->kind) == net::SpaceKind::Direct;
 
     auto panel = gui::div()
@@ -231,6 +233,16 @@ std::optional<gui::AnyElement> render_space_panel(const Sevo& sv, const net::Con
                      .bg(c(0xF4F4F3))
                      .border_b(1)
                      .border_color(c(0xE6E6E4));
+    // Until the record of the space comes its kind is unknown: the panel of
+    // a channel drawn meanwhile would be another kind's.
+    if (loading) {
+        panel.add_child(gui::div()
+                            .id("space-panel-loading")
+                            .text_size(s(12))
+                            .text_color(c(0x616061))
+                            .child(gui::AnyElement(std::string("Načítání…"))));
+        return gui::AnyElement(std::move(panel));
+    }
     if (direct && rec->members >= 3)
         panel.add_child(group_section(sv, *rec, weak));
     panel.add_child(icon_heading(Icon::Users, direct ? "Kdo je v konverzaci" : "Kdo je v kanálu"));
@@ -290,7 +302,7 @@ std::optional<gui::AnyElement> render_space_panel(const Sevo& sv, const net::Con
     return gui::AnyElement(std::move(panel));
 }
 
-std::optional<gui::AnyElement> render_space_dialogs(const Sevo& sv, const net::Conversation& conv,
+std::optional<gui::AnyElement> render_space_dialogs(Sevo& sv, const net::Conversation& conv,
                                                      gui::Context<Sevo>& cx) {
     return render_space_panel(sv, conv, cx);
 }

@@ -16,6 +16,7 @@ template <class Run> void stop_device_worker(Run& run) {
     if (run.receiver)
         run.receiver->close();
     run.receiver.reset();
+    run.pump.cancel();
     run.stop.reset();
     run.last.reset();
     run.error.reset();

@@ -18,20 +18,21 @@ constexpr auto kAcceptDelay = std::chrono::milliseconds(250);
 // Drains `channel` into `apply`, one message per update of the entity;
 // `apply` returns false to end the pump.
 template <class M>
-void run_pump(gui::App& app, Updater entity, std::shared_ptr<core_base::Channel<M>> channel,
-              std::function<bool(PumpTarget&, M&, gui::App&)> apply) {
-    // The task ends itself from inside its own handler; the handler holds it
-    // for as long as the task runs.
-    // Ending closes the channel, so that senders see nobody is listening.
+gui::Task run_pump(gui::App& app, Updater entity, std::shared_ptr<core_base::Channel<M>> channel,
+                   std::function<bool(PumpTarget&, M&, gui::App&)> apply) {
+    // Ending closes the channel, so that senders see nobody is listening and
+    // the task's worker ends at the close; what comes before it is dropped.
     // The channel, which may hold the handler while it tells the UI thread
     // of its items, is held here weakly: the two do not keep each other.
-    auto task = std::make_shared<gui::Task>();
+    auto ended = std::make_shared<bool>(false); // on the UI thread
     std::weak_ptr<core_base::Channel<M>> weak = channel;
-    *task = app.receive<M>(channel, [entity, apply, task, weak](M message, gui::App& a) {
+    return app.receive<M>(channel, [entity, apply, ended, weak](M message, gui::App& a) {
+        if (*ended)
+            return;
         bool go_on = true;
-        bool alive = entity(a, [&](PumpTarget& t) { go_on = apply(t, message, a); });
+        const bool alive = entity(a, [&](PumpTarget& t) { go_on = apply(t, message, a); });
         if (!alive || !go_on) {
-            task->cancel();
+            *ended = true;
             if (auto ch = weak.lock())
                 ch->close();
         }
@@ -112,8 +113,8 @@ void apply_update(PumpTarget& target, std::string version) {
     target.rerender();
 }
 
-void start_call_action_pump(gui::App& app, Updater entity, macos::CallResponses channel) {
-    run_pump<macos::CallResponse>(
+gui::Task start_call_action_pump(gui::App& app, Updater entity, macos::CallResponses channel) {
+    return run_pump<macos::CallResponse>(
         app, entity, std::move(channel),
         [entity](PumpTarget& t, macos::CallResponse& r, gui::App& a) {
             if (auto camera = on_call_response(t, r)) {
@@ -127,35 +128,33 @@ void start_call_action_pump(gui::App& app, Updater entity, macos::CallResponses 
         });
 }
 
-void start_notice_response_pump(gui::App& app, Updater entity, macos::NoticeResponses channel) {
-    run_pump<macos::NoticeResponse>(app, std::move(entity), std::move(channel),
+gui::Task start_notice_response_pump(gui::App& app, Updater entity, macos::NoticeResponses channel) {
+    return run_pump<macos::NoticeResponse>(app, std::move(entity), std::move(channel),
                                     [](PumpTarget& t, macos::NoticeResponse& r, gui::App&) {
                                         on_toast_response(t, std::move(r));
                                         return true;
                                     });
 }
 
-void preview_task(gui::App& app, Updater entity,
-                        std::shared_ptr<core_base::Channel<PreviewMsg>> channel,
-                        std::uint64_t run) {
-    run_pump<PreviewMsg>(app, std::move(entity), std::move(channel),
+gui::Task preview_task(gui::App& app, Updater entity,
+                       std::shared_ptr<core_base::Channel<PreviewMsg>> channel, std::uint64_t run) {
+    return run_pump<PreviewMsg>(app, std::move(entity), std::move(channel),
                              [run](PumpTarget& t, PreviewMsg& m, gui::App&) {
                                  return apply_preview(t, run, std::move(m));
                              });
 }
 
-void meter_task(gui::App& app, Updater entity,
-                      std::shared_ptr<core_base::Channel<LevelReport>> channel,
-                      std::uint64_t run) {
-    run_pump<LevelReport>(app, std::move(entity), std::move(channel),
+gui::Task meter_task(gui::App& app, Updater entity,
+                     std::shared_ptr<core_base::Channel<LevelReport>> channel, std::uint64_t run) {
+    return run_pump<LevelReport>(app, std::move(entity), std::move(channel),
                            [run](PumpTarget& t, LevelReport& m, gui::App&) {
                                return apply_meter(t, run, std::move(m));
                            });
 }
 
-void start_update_pump(gui::App& app, Updater entity,
-                       std::shared_ptr<core_base::Channel<std::string>> channel) {
-    run_pump<std::string>(app, std::move(entity), std::move(channel),
+gui::Task start_update_pump(gui::App& app, Updater entity,
+                            std::shared_ptr<core_base::Channel<std::string>> channel) {
+    return run_pump<std::string>(app, std::move(entity), std::move(channel),
                           [](PumpTarget& t, std::string& version, gui::App&) {
                               apply_update(t, std::move(version));
                               return true;

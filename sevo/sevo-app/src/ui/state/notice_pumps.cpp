@@ -50,13 +50,18 @@ Updater sevo_updater(gui::Context<Sevo>& cx) {
 }
 
 // A new run of a device worker: the run before it, if any, is asked to
-// stop (its pump ends at its next message); gives the new run's number.
+// stop and its channel closed (its pump ends with it); gives the new run's
+// number.
 template <class Item, class Message>
 std::uint64_t begin_run(DeviceRun<Item, Message>& record,
                         std::shared_ptr<core_base::Channel<Message>> channel,
                         std::shared_ptr<std::atomic<bool>> stop) {
+    // Closed too, so that its pump and worker end now, not at a next
+    // message that may never come.
     if (record.stop)
         record.stop->store(true);
+    if (record.receiver)
+        record.receiver->close();
     record.run += 1;
     record.receiver = std::move(channel);
     record.stop = std::move(stop);
@@ -71,8 +76,8 @@ void Sevo::start_notice_pumps(gui::Context<Sevo>& cx) {
     session.notice_replies_tx = core_base::Channel<macos::NoticeResponse>::unbounded();
     closer_->call_actions = session.call_actions_tx;
     closer_->notice_replies = session.notice_replies_tx;
-    start_call_action_pump(cx.app, sevo_updater(cx), session.call_actions_tx);
-    start_notice_response_pump(cx.app, sevo_updater(cx), session.notice_replies_tx);
+    tasks_.push_back(start_call_action_pump(cx.app, sevo_updater(cx), session.call_actions_tx));
+    tasks_.push_back(start_notice_response_pump(cx.app, sevo_updater(cx), session.notice_replies_tx));
 }
 
 void Sevo::open_notified(bool meeting, std::int64_t id, gui::Context<Sevo>& cx) {
@@ -182,19 +187,21 @@ void Sevo::decline_ringing(gui::Context<Sevo>& cx) {
 void Sevo::start_preview(std::shared_ptr<core_base::Channel<PreviewMsg>> channel,
                          std::shared_ptr<std::atomic<bool>> stop, gui::Context<Sevo>& cx) {
     closer_->preview = channel;
-    preview_task(cx.app, sevo_updater(cx), channel, begin_run(pumps.preview, channel, stop));
+    const std::uint64_t run = begin_run(pumps.preview, channel, stop);
+    pumps.preview.pump = preview_task(cx.app, sevo_updater(cx), channel, run);
 }
 
 void Sevo::start_meter(std::shared_ptr<core_base::Channel<LevelReport>> channel,
                        std::shared_ptr<std::atomic<bool>> stop, gui::Context<Sevo>& cx) {
     closer_->meter = channel;
-    meter_task(cx.app, sevo_updater(cx), channel, begin_run(pumps.meter, channel, stop));
+    const std::uint64_t run = begin_run(pumps.meter, channel, stop);
+    pumps.meter.pump = meter_task(cx.app, sevo_updater(cx), channel, run);
 }
 
 void Sevo::watch_updates(std::shared_ptr<core_base::Channel<std::string>> channel,
                          gui::Context<Sevo>& cx) {
     closer_->updates = channel;
-    start_update_pump(cx.app, sevo_updater(cx), std::move(channel));
+    tasks_.push_back(start_update_pump(cx.app, sevo_updater(cx), std::move(channel)));
 }
 
 } // namespace sevo_app::ui

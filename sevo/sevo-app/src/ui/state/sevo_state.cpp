@@ -182,6 +182,18 @@ const net::Space* Sevo::find_space(std::int64_t id) const {
     return nullptr;
 }
 
+Sevo::WantedSpace Sevo::want_space(std::int64_t id) {
+    if (const net::Space* rec = find_space(id))
+        return {rec, false};
+    // The start asks for the user's record itself.
+    if (!loaded.me)
+        return {nullptr, true};
+    const auto [asked, fresh] = loaded.spaces_asked.try_emplace(id, loaded.me_version);
+    if (fresh)
+        queue(net::Request::LoadMe{});
+    return {nullptr, asked->second == loaded.me_version};
+}
+
 const net::Team* Sevo::find_team(std::int64_t id, std::int64_t* domain) const {
     if (!loaded.me)
         return nullptr;

@@ -39,12 +39,12 @@ void toggle_space_panel(Sevo& s, std::int64_t space, std::int64_t domain, gui::A
 
 // The panel while the overlay is the settings panel of the conversation's
 // space; nothing otherwise.
-std::optional<gui::AnyElement> render_space_panel(const Sevo& s,
+std::optional<gui::AnyElement> render_space_panel(Sevo& s,
                                                    const net::Conversation& conversation,
                                                    gui::Context<Sevo>& cx);
 // What belongs to the open conversation under its header: for now its
 // settings panel.
-std::optional<gui::AnyElement> render_space_dialogs(const Sevo& s,
+std::optional<gui::AnyElement> render_space_dialogs(Sevo& s,
                                                      const net::Conversation& conversation,
                                                      gui::Context<Sevo>& cx);
 // A small grey heading with its icon.

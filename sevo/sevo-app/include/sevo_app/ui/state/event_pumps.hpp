@@ -8,6 +8,7 @@
 #include "core_base/channel.hpp"
 #include "sevo_app/macos/notices.hpp"
 #include "gui/forward.hpp"
+#include "gui/task.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -40,6 +41,8 @@ template <class Item, class Message> struct DeviceRun {
     std::shared_ptr<std::atomic<bool>> stop;
     std::optional<Item> last{};
     std::optional<std::string> error{};
+    // The run's pump: it goes with the run, and with the state that holds it.
+    gui::Task pump{};
 };
 using PreviewRun = DeviceRun<PreviewFrame, PreviewMsg>;
 using MeterRun = DeviceRun<float, LevelReport>;
@@ -77,15 +80,20 @@ bool apply_meter(PumpTarget& target, std::uint64_t run, LevelReport message);
 void apply_update(PumpTarget& target, std::string version);
 
 // The pumps. Each ends when its channel is closed and drained, or when the
-// entity is gone; a device pump also ends at a message of an old run.
-void start_call_action_pump(gui::App& app, Updater entity, macos::CallResponses channel);
-void start_notice_response_pump(gui::App& app, Updater entity, macos::NoticeResponses channel);
-void preview_task(gui::App& app, Updater entity,
-                        std::shared_ptr<core_base::Channel<PreviewMsg>> channel,
-                        std::uint64_t run);
-void meter_task(gui::App& app, Updater entity,
-                      std::shared_ptr<core_base::Channel<LevelReport>> channel, std::uint64_t run);
-void start_update_pump(gui::App& app, Updater entity,
-                       std::shared_ptr<core_base::Channel<std::string>> channel);
+// entity is gone; a device pump also ends at a message of an old run. Each
+// is the task of the state it serves, which holds it: it ends with that
+// state, and its handler holds nothing of it once it has.
+[[nodiscard]] gui::Task start_call_action_pump(gui::App& app, Updater entity,
+                                               macos::CallResponses channel);
+[[nodiscard]] gui::Task start_notice_response_pump(gui::App& app, Updater entity,
+                                                   macos::NoticeResponses channel);
+[[nodiscard]] gui::Task preview_task(gui::App& app, Updater entity,
+                                     std::shared_ptr<core_base::Channel<PreviewMsg>> channel,
+                                     std::uint64_t run);
+[[nodiscard]] gui::Task meter_task(gui::App& app, Updater entity,
+                                   std::shared_ptr<core_base::Channel<LevelReport>> channel,
+                                   std::uint64_t run);
+[[nodiscard]] gui::Task start_update_pump(gui::App& app, Updater entity,
+                                          std::shared_ptr<core_base::Channel<std::string>> channel);
 
 } // namespace sevo_app::ui

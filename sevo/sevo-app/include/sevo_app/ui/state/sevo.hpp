@@ -470,6 +470,9 @@ public:
     struct Loaded {
         std::optional<net::Me> me;
         std::uint64_t me_version = 0; // bumped by every new user record
+        // The spaces a view wanted that the user's record did not hold, with
+        // the record's version when it was asked for again on their account.
+        std::unordered_map<std::int64_t, std::uint64_t> spaces_asked;
         bool started = false;
         std::vector<net::Row> inbox, space_threads, search_rows, saved_rows;
         std::uint64_t inbox_version = 0; // bumped by every inbox reply
@@ -1108,6 +1111,15 @@ public:
     // before the user record or without domains.
     const net::Domain* shown_domain() const;
     const net::Space* find_space(std::int64_t id) const;
+    // A space's record for a view that draws by it. One the user's record
+    // does not hold (a space made or joined since) has the record asked for
+    // again, once a space: `loading` until that answer comes, and a space
+    // the answer does not hold either is none.
+    struct WantedSpace {
+        const net::Space* rec = nullptr;
+        bool loading = false;
+    };
+    WantedSpace want_space(std::int64_t id);
     // The first loaded team with the id, and the id of the domain it is in.
     const net::Team* find_team(std::int64_t id, std::int64_t* domain = nullptr) const;
     bool is_direct_space(std::int64_t space) const;
