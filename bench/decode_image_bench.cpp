@@ -59,29 +59,7 @@ BENCHMARK(BM_DecodeLargePngOnWorker)->Unit(benchmark::kMillisecond)->Iterations(
 // picture is (no box to fit). This is what the UI thread would spend on it
 // if the reply were decoded there.
 const std::string &capped_png() {
-    static const std::string png = [] {
-        cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4500, 3000);
-        cairo_t *cr = cairo_create(s);
-        cairo_pattern_t *shade = cairo_pattern_create_linear(0, 0, 4500, 3000);
-        cairo_pattern_add_color_stop_rgb(shade, 0, 0.2, 0.4, 0.7);
-        cairo_pattern_add_color_stop_rgb(shade, 1, 0.9, 0.7, 0.3);
-        cairo_set_source(cr, shade);
-        cairo_paint(cr);
-        cairo_pattern_destroy(shade);
-        cairo_destroy(cr);
-        cairo_surface_flush(s);
-        std::string out;
-        cairo_surface_write_to_png_stream(
-            s,
-            [](void *closure, const unsigned char *bytes, unsigned int length) {
-                static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(bytes),
-                                                            length);
-                return CAIRO_STATUS_SUCCESS;
-            },
-            &out);
-        cairo_surface_destroy(s);
-        return out;
-    }();
+    static const std::string png = bench_png::png_of(bench_png::shaded_surface(4500, 3000));
     return png;
 }
 

@@ -358,18 +358,11 @@ TEST(MailCache, AnotherProgramOnTheFolderKeepsThisOneOut) {
         auto first = cache::open(folder);
         ASSERT_TRUE(first.ok()) << first.error().text();
     }
-    const std::string lock = (folder / "durad.lock").string();
-    // It says the number of its process once it holds the lock.
-    FILE* other = ::popen(("exec /usr/bin/flock -n -o " + lock + " sh -c 'echo $$; exec sleep 600'").c_str(), "r");
-    ASSERT_TRUE(other);
-    char line[32] = {};
-    ASSERT_TRUE(std::fgets(line, sizeof line, other)) << "the other program never took the folder";
-    const pid_t sleeper = static_cast<pid_t>(std::atol(line));
-    ASSERT_GT(sleeper, 0);
+    test_peer::LockHolder other(folder / "durad.lock");
+    ASSERT_TRUE(other.held()) << "the other program never took the folder";
     auto second = cache::open(folder);
     EXPECT_TRUE(!second.ok() && cache::in_use(second.error())) << "a second program opened the folder";
-    ::kill(sleeper, SIGTERM);
-    ::pclose(other); // the other program has ended
+    other.release();
     auto after = cache::open(folder);
     EXPECT_TRUE(after.ok()) << after.error().text();
 }

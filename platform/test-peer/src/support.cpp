@@ -187,4 +187,24 @@ void end_with_parent(int parent, int signal) {
     }
 }
 
+LockHolder::LockHolder(const std::filesystem::path& lock) {
+    // It says the number of its process once it holds the lock.
+    const std::string command = "exec /usr/bin/flock -n -o '" + lock.string() + "' sh -c 'echo $$; exec sleep 600'";
+    pipe_ = ::popen(command.c_str(), "r");
+    char line[32] = {};
+    if (pipe_ && std::fgets(line, sizeof line, pipe_))
+        pid_ = std::atoi(line);
+}
+
+void LockHolder::release() {
+    if (pid_ > 0)
+        ::kill(pid_, SIGTERM);
+    pid_ = 0;
+    if (pipe_)
+        ::pclose(pipe_); // the other program has ended
+    pipe_ = nullptr;
+}
+
+LockHolder::~LockHolder() { release(); }
+
 } // namespace test_peer

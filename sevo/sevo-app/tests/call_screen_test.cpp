@@ -333,18 +333,21 @@ TEST(CallTile, APictureIsPaintedInItsTile) {
 
 // ---- status line ----
 
+// A peer's 2 x 2 picture of one shade, through the call's reports.
+template <class W> void send_picture(W& w, std::uint8_t shade, std::uint64_t peer) {
+    w.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
+        incall::apply_call_event(s, s.calling.call_generation,
+                                 call::event::Frame{std::vector<std::uint8_t>(2 * 2 * 4, shade), peer, 2, 2}, cx);
+    });
+}
+
 // Two streams of 30 pictures a second, each through the call's reports,
 // draw the window that shows them once a picture, and the newest picture
 // of each is what its tile paints.
 TEST(CallTile, EveryPictureDrawsItsWindow) {
     StageWindow w;
     std::uint8_t shade = 0;
-    auto picture = [&](std::uint64_t peer) {
-        w.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
-            incall::apply_call_event(s, s.calling.call_generation,
-                                     call::event::Frame{std::vector<std::uint8_t>(2 * 2 * 4, ++shade), peer, 2, 2}, cx);
-        });
-    };
+    auto picture = [&](std::uint64_t peer) { send_picture(w, ++shade, peer); };
     picture(9);
     picture(call::kLocalPeer);
     w.settle();
@@ -380,12 +383,7 @@ TEST(CallTile, PicturesDrawOnlyTheWindowThatShowsThem) {
     ASSERT_TRUE(w.s().calling.stage_window);
     gui::TestWindow stage(w.t, *w.s().calling.stage_window);
     std::uint8_t shade = 0;
-    auto picture = [&](std::uint64_t peer) {
-        w.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
-            incall::apply_call_event(s, s.calling.call_generation,
-                                     call::event::Frame{std::vector<std::uint8_t>(2 * 2 * 4, ++shade), peer, 2, 2}, cx);
-        });
-    };
+    auto picture = [&](std::uint64_t peer) { send_picture(w, ++shade, peer); };
     picture(9);
     picture(call::kLocalPeer);
     w.t.advance_clock(200ms);

@@ -231,14 +231,8 @@ TEST_F(MailPlace, ACacheThatDoesNotOpenIsLoggedOnceAndNotRetried) {
 // send one outbox.
 TEST_F(MailPlace, AnotherProgramOnTheDataFolderIsToldSo) {
     fs::create_directories(db().parent_path());
-    const std::string lock = (db().parent_path() / "durad.lock").string();
-    // It says the number of its process once it holds the folder.
-    FILE* other = ::popen(("exec /usr/bin/flock -n -o " + lock + " sh -c 'echo $$; exec sleep 600'").c_str(), "r");
-    ASSERT_TRUE(other);
-    char line[32] = {};
-    ASSERT_TRUE(std::fgets(line, sizeof line, other)) << "the other program never took the folder";
-    const pid_t sleeper = static_cast<pid_t>(std::atol(line));
-    ASSERT_GT(sleeper, 0);
+    test_peer::LockHolder other(db().parent_path() / "durad.lock");
+    ASSERT_TRUE(other.held()) << "the other program never took the folder";
     test_peer::take_warnings();
     visit_mail();
     const std::string why = "Poštu nelze spustit: s poštou ve složce " + db().parent_path().string() +
@@ -249,8 +243,7 @@ TEST_F(MailPlace, AnotherProgramOnTheDataFolderIsToldSo) {
             return main->find("mail-failure").has_value();
         },
         test_peer::time_left());
-    ::kill(sleeper, SIGTERM);
-    ::pclose(other);
+    other.release();
     ASSERT_TRUE(told) << "the mail place says nothing";
     EXPECT_EQ(main->text("mail-failure"), why);
     EXPECT_FALSE(s().mail);

@@ -1,7 +1,9 @@
 #pragma once
 // What tests of every component share: a temporary folder removed at the
 // end, a guard that sets environment variables and puts them back, whole
-// files read and written in one call, and the names in a folder.
+// files read and written in one call, the names in a folder, and another
+// program holding a lock.
+#include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
@@ -90,5 +92,23 @@ private:
 // read before the fork. Ends the child at once when the test has gone
 // already.
 void end_with_parent(int parent, int signal);
+
+// Another program holding the file `lock` (flock(1), as a running program
+// holds its data folder) from its start until release() or the end of this
+// object; held() says whether it took it.
+class LockHolder {
+public:
+    explicit LockHolder(const std::filesystem::path& lock);
+    ~LockHolder();
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    bool held() const { return pid_ > 0; }
+    // Ends the other program and waits until it has ended.
+    void release();
+
+private:
+    FILE* pipe_ = nullptr;
+    int pid_ = 0;
+};
 
 } // namespace test_peer
