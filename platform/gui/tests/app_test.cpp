@@ -314,13 +314,17 @@ TEST(Tasks, AReceiveLetsGoOfItsHandlersWithItsTask) {
         held.reset();
         EXPECT_TRUE(seen.expired()) << capacity << ": dropped";
 
+        // A channel of its own: the workers of the receives let go above may
+        // still wait on theirs until it closes, and would take the item.
+        channel->close();
+        auto own = std::make_shared<core_base::Channel<int>>(capacity);
         held = std::make_shared<int>(0);
         int *value = held.get();
-        app.receive<int>(channel, [held](int v, App &) { *held = v; }).detach();
+        app.receive<int>(own, [held](int v, App &) { *held = v; }).detach();
         held.reset();
-        ASSERT_TRUE(channel->send(5));
+        ASSERT_TRUE(own->send(5));
         EXPECT_TRUE(t.run_until([&] { return *value == 5; })) << capacity << ": detached";
-        channel->close();
+        own->close();
         t.run_until_parked();
     }
 }
