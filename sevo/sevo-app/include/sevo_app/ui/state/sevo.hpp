@@ -964,6 +964,23 @@ public:
         PreviewRun preview;
         MeterRun meter;
         std::optional<std::string> ready_update;
+
+        Pumps() = default;
+        Pumps(Pumps&&) = default;
+        Pumps& operator=(Pumps&&) = default;
+        // Device runs still going when the state ends are told to stop and
+        // their channels closed, so that neither a device's worker nor its
+        // pump's outlives the window that started them.
+        ~Pumps() {
+            end(preview);
+            end(meter);
+        }
+        template <class Run> static void end(Run& run) {
+            if (run.stop)
+                run.stop->store(true);
+            if (run.receiver)
+                run.receiver->close();
+        }
     } pumps;
 
     // ---- the timer tasks (each rearms itself while the entity lives) ----
