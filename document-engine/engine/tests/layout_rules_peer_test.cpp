@@ -6,8 +6,8 @@
 // web addresses and paths in narrow cells and columns, the fixed columns of
 // an RTF table, RTF text kerned in pairs, boxed OpenDocument paragraphs, a
 // header without a style, footnotes of a page in columns, the endnotes of an
-// OpenDocument file. Both programs see the same few fonts;
-// LibreOffice and poppler run as black boxes.
+// OpenDocument file, orphans and widows of more than two lines. Both programs
+// see the same few fonts; LibreOffice and poppler run as black boxes.
 #include <gtest/gtest.h>
 
 #include "pages_peer.hpp"
@@ -173,6 +173,20 @@ odt("keep-together.odt", "".join("<text:p>Filler %d end%d</text:p>" % (i, i) for
     '<text:p>After %s</text:p>' % (W, W[:80], W), auto='<style:style style:name="H" style:family="paragraph">'
     '<style:paragraph-properties fo:keep-with-next="always"/></style:style><style:style style:name="K" '
     'style:family="paragraph"><style:paragraph-properties fo:keep-together="always"/></style:style>')
+
+# Orphans and widows of more than two lines: a paragraph of seven lines
+# whose first three would fit at a page's foot, one of which five would fit
+# leaving two, and one under a heading kept with it.
+def counted(name, fillers, props, heading=False):
+    odt(name, "".join("<text:p>Filler %d end%d</text:p>" % (i, i) for i in range(fillers)) +
+        ('<text:p text:style-name="H">Heading kept</text:p>' if heading else "") +
+        '<text:p text:style-name="C">Counted %s %s %s end</text:p><text:p>After %s</text:p>' % (W, W, W[:120], W),
+        auto='<style:style style:name="H" style:family="paragraph"><style:paragraph-properties '
+        'fo:keep-with-next="always"/></style:style><style:style style:name="C" style:family="paragraph" '
+        'style:parent-style-name="Standard"><style:paragraph-properties %s/></style:style>' % props)
+counted("orphans-four.odt", 13, 'fo:orphans="4"')
+counted("widows-three.odt", 11, 'fo:widows="3"')
+counted("orphans-kept.odt", 12, 'fo:orphans="4"', heading=True)
 )";
 
 struct Case {
@@ -219,6 +233,9 @@ const Case CASES[] = {
     {"keep-section-fits.docx", "a chain kept with the next ends where its section ends before a new page"},
     {"keep-section-moves.docx", "a paragraph kept with the next section's is kept whole"},
     {"keep-together.odt", "a chain whose last paragraph is kept together moves whole"},
+    {"orphans-four.odt", "a paragraph keeps as many lines at a page's foot as its orphans ask, or moves"},
+    {"widows-three.odt", "a paragraph takes as many lines to the next page as its widows ask"},
+    {"orphans-kept.odt", "a heading kept with the next needs room for as many lines as the orphans ask"},
 };
 
 // The right edge of each page's rightmost word, as poppler reads it: a line

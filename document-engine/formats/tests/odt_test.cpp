@@ -458,6 +458,56 @@ TEST(OdtImport, AFrameThatGrowsWithItsTextIsAFrameOfTheDocument) {
     EXPECT_EQ(aligned.frame->y_align, "bottom");
 }
 
+// Widow and orphan control as the file's line counts: each count from the
+// nearest style that gives it, else the file's defaults; control is off
+// where neither asks for two lines. A saved package gives them back.
+TEST(OdtImport, WidowsAndOrphansKeepTheirLineCounts) {
+    const std::string styles = styles_xml(
+        "<style:default-style style:family=\"paragraph\"><style:paragraph-properties "
+        "fo:orphans=\"2\" fo:widows=\"3\"/></style:default-style>"
+        "<style:style style:name=\"Standard\" style:family=\"paragraph\"/>");
+    std::string automatic, body;
+    struct Row {
+        const char *props;
+        bool control;
+        std::uint8_t orphans, widows;
+    };
+    const Row rows[] = {
+        {nullptr, true, 2, 3},
+        {"fo:orphans=\"4\"", true, 4, 3},
+        {"fo:orphans=\"0\" fo:widows=\"1\"", false, 1, 1},
+        {"fo:widows=\"0\"", true, 2, 1},
+        {"fo:orphans=\"300\" fo:widows=\"5\"", true, 255, 5},
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const std::string name = "P" + std::to_string(i);
+        if (rows[i].props)
+            automatic += "<style:style style:name=\"" + name +
+                         "\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">"
+                         "<style:paragraph-properties " + rows[i].props + "/></style:style>";
+        const std::string style = rows[i].props ? name : std::string("Standard");
+        body += "<text:p text:style-name=\"" + style + "\">p</text:p>";
+    }
+    const sd::Document read = imported(package(content_xml(body, automatic), styles));
+    auto saved = odt::export_(read);
+    ASSERT_TRUE(saved.ok());
+    const sd::Document back = imported(saved.value());
+    for (const sd::Document *d : {&read, &back}) {
+        SCOPED_TRACE(d == &read ? "read" : "read back");
+        std::size_t i = 0;
+        for (const auto &block : d->body)
+            if (const auto *p = block->para(); p && i < std::size(rows)) {
+                SCOPED_TRACE(i);
+                const auto r = d->styles->resolve_para_in(p->props);
+                EXPECT_EQ(r.widow_control, rows[i].control);
+                EXPECT_EQ(r.orphans, rows[i].orphans);
+                EXPECT_EQ(r.widows, rows[i].widows);
+                ++i;
+            }
+        EXPECT_EQ(i, std::size(rows));
+    }
+}
+
 // A letter of the office suite's templates: its frames stand on the page
 // before its first paragraph, whose style names the first page's master
 // page. The frames are boxes at their place with the text running over

@@ -55,7 +55,8 @@ template <> struct jsonkit::Record<ParaProps> {
         defaulted("mirrorIndents", &P::mirror_indents), defaulted("keepNext", &P::keep_next),
         defaulted("keepLines", &P::keep_lines),
         defaulted("pageBreakBefore", &P::page_break_before),
-        defaulted("widowControl", &P::widow_control),
+        defaulted("widowControl", &P::widow_control), defaulted("orphans", &P::orphans),
+        defaulted("widows", &P::widows),
         // The model holds numbering switched off as a reference to numbering
         // 0 (the .docx files' numId 0), written as that reference, and has no
         // "off" for shading besides an unset field: an unset field is left

@@ -94,7 +94,7 @@ TEST(ParaProps, EveryFieldRoundTrips) {
     ASSERT_TRUE(via_buffer);
     EXPECT_EQ(*via_buffer, p);
     const jsonkit::Value v = sj::para_props_to_value(p);
-    EXPECT_EQ(v.get_object().size(), 41u);
+    EXPECT_EQ(v.get_object().size(), 43u);
     EXPECT_EQ(jsonkit::to_string(*v.get("frame")),
               R"({"w":144.0,"h":null,"hExact":false,"x":0.0,"y":0.0,"xAlign":"center",)"
               R"("yAlign":null,"hAnchor":"margin","vAnchor":"page","wrap":"around",)"

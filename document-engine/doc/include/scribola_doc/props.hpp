@@ -323,12 +323,13 @@ inline Boxed<PropChange<CharProps>>& fmt_change_mut(CharProps& p) {
     X(indent_left) X(indent_right) X(indent_first) X(indent_left_chars) X(indent_right_chars)      \
         X(indent_first_chars) X(space_before) X(space_after) X(space_before_auto)                  \
             X(space_after_auto) X(line_spacing) X(contextual_spacing) X(mirror_indents)            \
-                X(keep_next) X(keep_lines) X(page_break_before) X(widow_control) X(outline_level)  \
-                    X(numbering) X(tabs) X(shading) X(borders) X(suppress_hyphens)                 \
-                        X(suppress_line_numbers) X(bidi) X(drop_cap) X(drop_cap_margin)            \
-                            X(drop_cap_distance) X(drop_cap_font) X(frame) X(kinsoku) X(word_wrap) \
-                                X(overflow_punct) X(top_line_punct) X(auto_space_de)               \
-                                    X(auto_space_dn) X(num_change) X(fmt_change) X(snap_to_grid)
+                X(keep_next) X(keep_lines) X(page_break_before) X(widow_control) X(orphans)        \
+                    X(widows) X(outline_level) X(numbering) X(tabs) X(shading) X(borders)          \
+                        X(suppress_hyphens) X(suppress_line_numbers) X(bidi) X(drop_cap)           \
+                            X(drop_cap_margin) X(drop_cap_distance) X(drop_cap_font) X(frame)      \
+                                X(kinsoku) X(word_wrap) X(overflow_punct) X(top_line_punct)        \
+                                    X(auto_space_de) X(auto_space_dn) X(num_change)                \
+                                        X(fmt_change) X(snap_to_grid)
 
 struct ParaProps {
     ParaProps();
@@ -356,6 +357,10 @@ struct ParaProps {
     std::optional<bool> keep_lines;
     std::optional<bool> page_break_before;
     std::optional<bool> widow_control;
+    // The fewest lines widow control leaves at a page's foot (orphans) and
+    // takes to the next page's head (widows); unset, two.
+    std::optional<std::uint8_t> orphans;
+    std::optional<std::uint8_t> widows;
     std::optional<std::uint8_t> outline_level;
     std::optional<NumRef> numbering;
     std::optional<std::vector<TabStop>> tabs;

@@ -63,6 +63,10 @@ struct ResolvedPara {
          auto_space_de = true, auto_space_dn = true, snap_to_grid = true;
     props::Align align = props::Align::Left;
     std::uint8_t drop_cap = 0;
+    // The fewest lines of the paragraph a page may hold at its foot and at
+    // its head when the paragraph breaks across it: 1 where widow control
+    // is off.
+    std::uint8_t orphans = 2, widows = 2;
     bool operator==(const ResolvedPara &) const = default;
 };
 

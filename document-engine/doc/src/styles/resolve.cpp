@@ -146,6 +146,11 @@ ResolvedPara StyleSheet::resolve_para_in(const ParaProps &para, const ParaProps 
     r.suppress_line_numbers = acc.suppress_line_numbers.value_or(false);
     r.top_line_punct = acc.top_line_punct.value_or(false);
     r.widow_control = acc.widow_control.value_or(true);
+    const auto at_least_one = [&](const std::optional<std::uint8_t> &n) -> std::uint8_t {
+        return r.widow_control ? std::max<std::uint8_t>(n.value_or(2), 1) : 1;
+    };
+    r.orphans = at_least_one(acc.orphans);
+    r.widows = at_least_one(acc.widows);
     r.kinsoku = acc.kinsoku.value_or(true);
     r.word_wrap = acc.word_wrap.value_or(true);
     r.overflow_punct = acc.overflow_punct.value_or(true);

@@ -235,6 +235,9 @@ struct Para {
     // Whether a page may leave one line of the paragraph alone; unset, the
     // document's default.
     std::optional<bool> widow_control{};
+    // The fewest lines that control leaves at a page's foot and takes to the
+    // next page's head; unset, two.
+    std::optional<std::uint8_t> orphans{}, widows{};
     // Whether the paragraph's lines stay on one page; unset, its style's.
     std::optional<bool> keep_lines{};
     // The paragraph's own tab stops, from the left edge of the text.

@@ -155,6 +155,9 @@ void convert_paragraph(const sd::Document &doc, const sd::Paragraph &p, bool rev
     base.line_spacing = p.props.line_spacing;
     base.align = p.props.align;
     base.keep_next = p.props.keep_next.value_or(false);
+    base.widow_control = p.props.widow_control;
+    base.orphans = p.props.orphans;
+    base.widows = p.props.widows;
     Para cur = base;
     cur.list = k.list;
     cur.page_break_before = p.props.page_break_before.value_or(false);

@@ -47,8 +47,9 @@ bool Para::operator==(const Para &o) const {
            frame == o.frame && section == o.section && ins == o.ins && del == o.del && change == o.change &&
            kind == o.kind && level == o.level && page_break_before == o.page_break_before &&
            keep_next == o.keep_next && contextual_spacing == o.contextual_spacing &&
-           suppress_hyphens == o.suppress_hyphens && widow_control == o.widow_control && keep_lines == o.keep_lines && tabs == o.tabs && align == o.align &&
-           mark == o.mark;
+           suppress_hyphens == o.suppress_hyphens && widow_control == o.widow_control &&
+           orphans == o.orphans && widows == o.widows && keep_lines == o.keep_lines &&
+           tabs == o.tabs && align == o.align && mark == o.mark;
 }
 
 bool Cell::operator==(const Cell &o) const {

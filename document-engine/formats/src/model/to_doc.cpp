@@ -193,6 +193,8 @@ void para_props_into(ToDoc *ctx, sp::ParaProps &out, const Para &p, bool list_al
     take(out.suppress_hyphens, p.suppress_hyphens);
     take(out.tabs, p.tabs);
     take(out.widow_control, p.widow_control);
+    take(out.orphans, p.orphans);
+    take(out.widows, p.widows);
     take(out.keep_lines, p.keep_lines);
 }
 

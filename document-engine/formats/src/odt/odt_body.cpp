@@ -897,11 +897,13 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
             }
         // Whether a page may leave a line of the paragraph alone: its
         // nearest style that says.
-        for (const auto &[n, s] : chain)
-            if (s->widow_control) {
-                p.widow_control = s->widow_control;
-                break;
+        if (const auto counts = line_counts(styles_, chain); counts.own) {
+            p.widow_control = counts.control();
+            if (counts.control()) {
+                p.orphans = counts.orphans;
+                p.widows = counts.widows;
             }
+        }
         for (const auto &[n, s] : chain)
             if (s->tabs) {
                 tabs = *s->tabs;

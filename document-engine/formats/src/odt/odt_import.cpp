@@ -280,6 +280,27 @@ const StyleInfo *standard_style(const Styles &st) {
 
 } // namespace
 
+LineCounts line_counts(const Styles &st,
+                       std::span<const std::pair<std::string_view, const StyleInfo *>> chain) {
+    std::optional<std::uint8_t> orphans, widows;
+    const auto take = [&](const StyleInfo &s) {
+        if (!orphans)
+            orphans = s.orphans;
+        if (!widows)
+            widows = s.widows;
+    };
+    for (const auto &link : chain)
+        take(*link.second);
+    LineCounts out;
+    out.own = orphans || widows;
+    if (const StyleInfo *standard = standard_style(st))
+        take(*standard);
+    take(st.defaults);
+    out.orphans = orphans.value_or(0);
+    out.widows = widows.value_or(0);
+    return out;
+}
+
 model::FStyle base_of(const Styles &st, bool with_standard) {
     const StyleInfo *standard = with_standard ? standard_style(st) : nullptr;
     model::FStyle base;
@@ -413,7 +434,7 @@ struct Package {
     std::optional<model::FStyle> base;
     SectionProps first, last;
     std::optional<std::string> default_font;
-    bool widow_control = false;
+    LineCounts lines;
     std::optional<bool> track_changes;
     std::vector<PartOut> parts;
     bool any_left = false;
@@ -566,11 +587,7 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     // the suite that wrote it.
     if (!out.default_font && !out.base->fmt.code)
         out.default_font = "Liberation Serif";
-    for (const StyleInfo *s : std::initializer_list<const StyleInfo *>{standard_style(st), &st.defaults})
-        if (s && s->widow_control) {
-            out.widow_control = *s->widow_control;
-            break;
-        }
+    out.lines = line_counts(st, {});
     return out;
 }
 
@@ -628,7 +645,12 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
         doc.styles.mut().default_chr.font = *pkg.default_font;
     // A file whose paragraphs keep no lines together lets pages break
     // anywhere: the format's initial value, unlike the document's own.
-    doc.styles.mut().default_para.widow_control = pkg.widow_control;
+    auto &para = doc.styles.mut().default_para;
+    para.widow_control = pkg.lines.control();
+    if (pkg.lines.control()) {
+        para.orphans = pkg.lines.orphans;
+        para.widows = pkg.lines.widows;
+    }
     doc.last_section.mut() = std::move(pkg.last);
     // The master pages name their headers and footers by place; the notes
     // and text boxes of the body already hold the first part ids.

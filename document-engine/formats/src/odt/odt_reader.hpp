@@ -123,9 +123,10 @@ struct StyleInfo {
     // Paragraph spacing, indents (points) and line height.
     std::optional<float> margin_top, margin_bottom, margin_left, margin_right, text_indent;
     std::optional<model::LineSpacing> line_height;
-    // Whether a page may leave a single line of the paragraph behind or
-    // take one alone ("fo:widows", "fo:orphans": fewer than two lets it).
-    std::optional<bool> widow_control;
+    // The fewest lines of the paragraph a page may leave at its foot
+    // ("fo:orphans") and take to its head ("fo:widows"); fewer than two
+    // lets a page take one alone.
+    std::optional<std::uint8_t> orphans, widows;
     // The paragraph's background.
     std::optional<model::Rgb> para_background;
     // A graphic style: the fill and the outline of a frame or shape, the
@@ -259,6 +260,19 @@ void fill_para_props(model::Para &p, const StyleInfo &s);
 // styles lead back to it), and the format's initial values where neither
 // says.
 model::FStyle base_of(const Styles &st, bool with_standard);
+
+// The line counts of widow and orphan control for a paragraph of the style
+// chain `chain` (nearest first; empty for the document's own): each the
+// nearest of its styles gives, else the Standard style's, else the default
+// style's, else 0. Control is on where either count is two or more.
+struct LineCounts {
+    std::uint8_t orphans = 0, widows = 0;
+    // Whether a style of the chain gives either count.
+    bool own = false;
+    bool control() const { return orphans >= 2 || widows >= 2; }
+};
+LineCounts line_counts(const Styles &st,
+                       std::span<const std::pair<std::string_view, const StyleInfo *>> chain);
 // Gives a paragraph that does not stand on the "Standard" style what the
 // file's defaults give where its own styles say nothing, in place of what
 // "Standard" gives every other paragraph.

@@ -552,10 +552,11 @@ struct StylePass {
             if (auto l = parse_len(*v); l && *l >= 0 && *l <= 1584)
                 s.line_height = model::LineSpacing::at_least(*l);
         }
-        for (const char *name : {"fo:widows", "fo:orphans"})
+        for (auto [name, count] :
+             {std::pair{"fo:orphans", &s.orphans}, std::pair{"fo:widows", &s.widows}})
             if (auto v = attr(a, name))
                 if (auto n = parse_u64(trimmed(*v)))
-                    s.widow_control = s.widow_control.value_or(false) || *n >= 2;
+                    *count = static_cast<std::uint8_t>(std::min<std::uint64_t>(*n, 255));
     }
 
     void para_props(std::span<const xml::Attr> a) {

@@ -135,6 +135,14 @@ void open_insertion(Writer &w, std::optional<OpenRegion> &slot, const model::Rev
     slot = OpenRegion{mark, std::move(id)};
 }
 
+// Widow and orphan control as the format's line counts: off holds no line
+// at either end of a page.
+std::string count_attrs(bool control, std::optional<std::uint8_t> orphans,
+                        std::optional<std::uint8_t> widows) {
+    return " fo:orphans=\"" + std::to_string(control ? orphans.value_or(2) : 0) +
+           "\" fo:widows=\"" + std::to_string(control ? widows.value_or(2) : 0) + "\"";
+}
+
 std::string para_style(Writer &w, const Para &p, const std::optional<PageRef> &page) {
     std::string parent = "Standard";
     switch (p.kind) {
@@ -176,6 +184,8 @@ std::string para_style(Writer &w, const Para &p, const std::optional<PageRef> &p
         props += " style:page-number=\"" + std::to_string(*page->number) + "\"";
     if (p.keep_next)
         props += " fo:keep-with-next=\"always\"";
+    if (p.widow_control)
+        props += count_attrs(*p.widow_control, p.orphans, p.widows);
     if (p.kind == ParaKind::Rule)
         props += " fo:border-bottom=\"0.75pt solid #a0a0a0\" fo:padding-bottom=\"1pt\"";
     const std::string master = page ? page->name : std::string();
@@ -778,11 +788,14 @@ std::string automatic_styles(const Writer &w) {
 using Page = std::pair<std::string, model::SectionProps>;
 
 std::string styles_part(const std::vector<Page> &pages, const std::vector<std::string> &masters,
-                        const std::string &own_styles, const std::string &font) {
+                        const std::string &own_styles, const std::string &font,
+                        const scribola_doc::props::ParaProps &defaults) {
     std::string s(XML_DECL);
     s += "<office:document-styles " + std::string(NS) + "><office:styles>";
     s += "<style:default-style style:family=\"paragraph\"><style:paragraph-properties "
-         "fo:margin-bottom=\"8pt\"/><style:text-properties fo:font-family=\"'" + xml_esc(font) +
+         "fo:margin-bottom=\"8pt\"" +
+         count_attrs(defaults.widow_control.value_or(true), defaults.orphans, defaults.widows) +
+         "/><style:text-properties fo:font-family=\"'" + xml_esc(font) +
          "'\" fo:font-size=\"12pt\"/></style:default-style>";
     s += "<style:style style:name=\"Standard\" style:family=\"paragraph\" style:class=\"text\"/>"
          "<style:style style:name=\"Heading\" style:family=\"paragraph\" "
@@ -1032,7 +1045,8 @@ core_base::Result<std::string, std::string> export_(const scribola_doc::Document
     const std::pair<std::string_view, std::string> parts[] = {
         {"META-INF/manifest.xml", manifest_part(w)},
         {"content.xml", content},
-        {"styles.xml", styles_part(pages, masters, automatic_style_list(mw), font)},
+        {"styles.xml",
+         styles_part(pages, masters, automatic_style_list(mw), font, doc.styles->default_para)},
         {"meta.xml", meta_part(f.meta)},
         {"settings.xml", settings_part(*doc.settings)},
     };

@@ -147,6 +147,8 @@ ParaProps every_para_field() {
     p.contextual_spacing = p.mirror_indents = p.keep_next = p.keep_lines = true;
     p.page_break_before = false;
     p.widow_control = true;
+    p.orphans = 3;
+    p.widows = 4;
     p.outline_level = 0;
     p.numbering = props::NumRef{3, 8};
     p.tabs = std::vector<props::TabStop>{{72}, {144, props::TabAlign::Right, props::TabLeader::Dot}};

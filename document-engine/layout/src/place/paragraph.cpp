@@ -194,11 +194,13 @@ float keep_chain_height(PassCtx &pass, std::size_t k, float budget, scribola_doc
         }
         float part = 0;
         const auto &ls = L->lines;
-        // Under widow control a paragraph of three lines cannot leave two at a
-        // column's foot and one at the next top: it needs all three.
-        if (pr.keep_lines || at_break || (pr.widow_control && ls.size() == 3)) part = fin(L->height);
-        else if (pr.widow_control && ls.size() >= 2) part = fin(ls[1].top + ls[1].height - ls[0].top);
-        else if (!ls.empty()) part = fin(ls[0].height);
+        // What must stand at the column's foot: the lines orphan control
+        // keeps together there, or the whole paragraph where it has more
+        // lines than those but too few to leave the widows their own.
+        const std::size_t first = std::min<std::size_t>(pr.orphans, ls.size());
+        if (pr.keep_lines || at_break || (ls.size() > first && ls.size() < first + pr.widows))
+            part = fin(L->height);
+        else if (first > 0) part = fin(ls[first - 1].top + ls[first - 1].height - ls[0].top);
         return sum + top + before + part;
     }
 }
@@ -595,20 +597,24 @@ bool breaks_in_next_column(const ParaPlacement &s, const para::Line &last) {
            w - fin(s.pr->indent_left) - fin(s.pr->indent_right) + eps;
 }
 
-// Widow and orphan control; lines bound to the line before them stay with it.
+// Widow and orphan control: the part that breaks at a column's foot leaves
+// the next column at least `widows` lines, and a first part holds at least
+// `orphans` or moves whole (where the column is not empty anyway); lines
+// bound to the line before them stay with it.
 void hold_back_lines(const ParaPlacement &s, LinePart &part) {
     const PageFlow &flow = s.flow;
     const std::size_t f = s.f, n = part.n;
     std::size_t &end = part.end;
-    if (part.break_kind == 0 && end < n && n >= 2 && s.pr->widow_control) {
-        const std::size_t placed = end - f, remaining = n - end;
-        const bool at_top = flow.y <= flow.column_top + eps;
-        if (f == 0 && placed == 1) {
-            if (!at_top) end = 0;
-        } else if (remaining == 1 && !breaks_in_next_column(s, s.L->lines[n - 1])) {
-            if (placed >= 3 || (f > 0 && placed == 2)) --end;
-            else if (f == 0 && placed == 2 && !at_top) end = 0;
-        }
+    const auto &pr = *s.pr;
+    if (part.break_kind == 0 && f < end && end < n && n >= 2 && (pr.orphans > 1 || pr.widows > 1)) {
+        std::size_t held = end;
+        const bool short_end = n - end < pr.widows;
+        if (short_end && !(n - end == 1 && breaks_in_next_column(s, s.L->lines[n - 1])))
+            held = n > pr.widows ? n - pr.widows : 0;
+        // A continued part keeps what it can; it never gives up all its lines.
+        if (f > 0) end = held > f ? held : end;
+        else if (held >= pr.orphans) end = held;
+        else if (flow.y > flow.column_top + eps) end = 0;
     }
     const auto &lines = s.L->lines;
     while (end > f + 1 && end < n && lines[end].band_continued) --end;
