@@ -187,6 +187,16 @@ def counted(name, fillers, props, heading=False):
 counted("orphans-four.odt", 13, 'fo:orphans="4"')
 counted("widows-three.odt", 11, 'fo:widows="3"')
 counted("orphans-kept.odt", 12, 'fo:orphans="4"', heading=True)
+# The same counts in a table's cell, where they hold no more lines than
+# two: the row splits as it does without them.
+def counted_cell(name, fillers, props):
+    odt(name, "".join("<text:p>Filler %d end%d</text:p>" % (i, i) for i in range(fillers)) +
+        '<table:table><table:table-column/><table:table-row><table:table-cell><text:p text:style-name="C">'
+        'Counted %s %s %s end</text:p></table:table-cell></table:table-row></table:table><text:p>After %s</text:p>'
+        % (W, W, W[:120], W), auto='<style:style style:name="C" style:family="paragraph" '
+        'style:parent-style-name="Standard"><style:paragraph-properties %s/></style:style>' % props)
+counted_cell("cell-orphans.odt", 13, 'fo:orphans="4"')
+counted_cell("cell-widows.odt", 11, 'fo:widows="3"')
 )";
 
 struct Case {
@@ -236,6 +246,8 @@ const Case CASES[] = {
     {"orphans-four.odt", "a paragraph keeps as many lines at a page's foot as its orphans ask, or moves"},
     {"widows-three.odt", "a paragraph takes as many lines to the next page as its widows ask"},
     {"orphans-kept.odt", "a heading kept with the next needs room for as many lines as the orphans ask"},
+    {"cell-orphans.odt", "a cell's paragraph leaves three lines at a page's foot whatever orphans it asks"},
+    {"cell-widows.odt", "a cell's paragraph takes two lines to the next page whatever widows it asks"},
 };
 
 // The right edge of each page's rightmost word, as poppler reads it: a line
