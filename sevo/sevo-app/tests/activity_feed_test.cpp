@@ -161,8 +161,9 @@ TEST(ActivityFeed, AChatTheRecordLacksIsNamedByTheOtherMemberOnceItIsKnown) {
     EXPECT_FALSE(has(row(), "Jana")) << row();
     EXPECT_NE(h.s().find_space(chat), nullptr);
     const std::string path = "/api/threads/" + std::to_string(thread);
-    EXPECT_EQ(h.wait_for(path, "GET", 2, std::chrono::milliseconds(300)).size(), 1u)
-        << "the place is asked for once";
+    // Asked for at most once (not at all when the inbox brought the thread).
+    EXPECT_LE(h.wait_for(path, "GET", 2, std::chrono::milliseconds(300)).size(), 1u)
+        << "the place is asked for again";
 }
 
 // What a row shows while the place of its thread is asked for, and after:
