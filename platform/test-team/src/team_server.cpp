@@ -554,6 +554,11 @@ std::int64_t TeamServer::add_chat(std::int64_t domain, std::vector<std::int64_t>
     return id;
 }
 
+void TeamServer::keep_space_name(std::int64_t space, std::string name) {
+    std::lock_guard lock(s_->mu);
+    s_->model.space(space).name = std::move(name);
+}
+
 void TeamServer::add_member(std::int64_t space, std::int64_t person) {
     std::lock_guard lock(s_->mu);
     s_->model.add_member(space, person);

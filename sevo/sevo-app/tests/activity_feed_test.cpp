@@ -1,6 +1,7 @@
 // The activity feed column in a headless main window without workers: the
 // entry lines by kind, the filter menu, a row's click and "mark all read".
 #include "main_window_harness.hpp"
+#include "petrs_chat.hpp"
 #include "test_peer/rows.hpp"
 
 #include "sevo_app/net/worker.hpp"
@@ -27,7 +28,12 @@ net::Happened entry(std::string kind, std::int64_t id, bool unread = false) {
 struct Feed : Offline {
     Feed() {
         me();
-        edit([](Sevo& s, auto&) { s.nav.pane = {PaneKind::Activity, 0}; });
+        // The entries' thread is known, as a thread of the inbox in
+        // channel 8 (a channel whose record holds no name of its own).
+        edit([](Sevo& s, auto&) {
+            s.nav.pane = {PaneKind::Activity, 0};
+            s.loaded.inbox = {main_window_harness::row(70, 8)};
+        });
         draw();
         drain();
     }
@@ -131,6 +137,75 @@ TEST(ActivityFeed, AOneToOneChatIsNamedByTheOtherMember) {
     f.show({h}, 0);
     EXPECT_TRUE(has(f.row(0), "v Petr Svoboda")) << f.row(0);
     EXPECT_FALSE(has(f.row(0), "Jana")) << f.row(0);
+}
+
+// Signed in to the demo, the user's record read before Petr opened a chat
+// with the user: the feed's mention there names it by the name the server
+// keeps, the user's own. The row asks for the thread's place once and,
+// once the chat is known, names it by Petr, as the chat's header does.
+TEST(ActivityFeed, AChatTheRecordLacksIsNamedByTheOtherMemberOnceItIsKnown) {
+    main_window_harness::SignedInDemo h;
+    const std::int64_t chat = petrs_chat::unlisted_chat_named_as_petr_opened_it(h);
+    const std::int64_t thread = h.server.chat_thread(chat);
+    test_team::ActivityItem mention{"mention", h.d.petr, thread};
+    mention.space_name = "Jana Nováková";
+    mention.excerpt = "Ahoj, máš chvilku?";
+    h.server.add_activity(mention);
+    gui::TestWindow& w = *h.main;
+    ASSERT_TRUE(h.shows([&] { return w.find("place-activity").has_value(); }, "the activity place"));
+    ASSERT_TRUE(w.click("place-activity"));
+    const auto row = [&] { return w.find("activity-0") ? w.text("activity-0") : std::string(); };
+    EXPECT_TRUE(h.shows([&] { return has(row(), "Zmínka") && has(row(), "v Petr Svoboda"); },
+                        "the mention named by Petr"))
+        << row();
+    EXPECT_FALSE(has(row(), "Jana")) << row();
+    EXPECT_NE(h.s().find_space(chat), nullptr);
+    const std::string path = "/api/threads/" + std::to_string(thread);
+    // Asked for at most once (not at all when the inbox brought the thread).
+    EXPECT_LE(h.wait_for(path, "GET", 2, std::chrono::milliseconds(300)).size(), 1u)
+        << "the place is asked for again";
+}
+
+// What a row shows while the place of its thread is asked for, and after:
+// the server's name only when the lookup found nothing.
+TEST(ActivityFeed, APlaceNotKnownYetIsAskedForOnce) {
+    Feed f;
+    net::Happened h = entry("mention", 1);
+    h.thread = 91;
+    h.space_name = "Jana Nováková";
+    f.show({h}, 0);
+    EXPECT_TRUE(has(f.row(0), "Načítání…")) << f.row(0);
+    EXPECT_FALSE(has(f.row(0), "Jana")) << f.row(0);
+    f.draw();
+    const auto asked = f.drain();
+    ASSERT_EQ(asked.size(), 1u) << "one lookup, however often the row is drawn";
+    const auto* lookup = asked[0].as<net::Request::ReloadThread>();
+    ASSERT_TRUE(lookup);
+    EXPECT_EQ(lookup->thread, 91);
+    // The thread lies in space 9, a chat of two with Petr.
+    f.edit([](Sevo& s, auto&) {
+        net::Space& chat = s.loaded.me->domains[0].spaces[2];
+        chat.with = net::Who{5, "Petr Svoboda"};
+        chat.members = 2;
+    });
+    net::Conversation c;
+    c.id = 91;
+    c.space = 9;
+    f.reply(net::Reply::ThreadReloaded{c});
+    f.draw();
+    EXPECT_TRUE(has(f.row(0), "v Petr Svoboda")) << f.row(0);
+
+    // A lookup that fails leaves the server's name, without a word.
+    h.thread = 92;
+    f.show({h}, 0);
+    const auto second = f.drain();
+    ASSERT_EQ(second.size(), 1u);
+    net::Reply failed = net::Reply::Failed{"HTTP 404", false, second[0].index()};
+    failed.asked = second[0].asked;
+    f.reply(std::move(failed));
+    f.draw();
+    EXPECT_TRUE(has(f.row(0), "v Jana Nováková")) << f.row(0);
+    EXPECT_FALSE(f.s().loaded.error_text.has_value());
 }
 
 TEST(ActivityFeed, EmptyBeforeTheFirstAnswer) {

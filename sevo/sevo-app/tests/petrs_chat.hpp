@@ -35,4 +35,14 @@ inline std::int64_t listed_petrs_chat(main_window_harness::SignedIn& h) {
     return chat;
 }
 
+// The chat Petr opened with the user since the window read the user's
+// record (as after a restart), so the window's record does not hold it;
+// the server keeps it under the name Petr opened it by, the user's own.
+inline std::int64_t unlisted_chat_named_as_petr_opened_it(main_window_harness::SignedIn& h) {
+    const std::int64_t chat = with_petrs_chat(h.server);
+    h.server.keep_space_name(chat, h.server.options().account.name);
+    EXPECT_EQ(h.s().find_space(chat), nullptr) << "headless: the chat is listed already";
+    return chat;
+}
+
 } // namespace petrs_chat

@@ -1,6 +1,7 @@
 // The search page headless: when typing searches, what each search carries,
 // which answers it keeps, and what its rows show and do.
 #include "main_window_harness.hpp"
+#include "petrs_chat.hpp"
 #include "sevo_app/net/pictures.hpp"
 #include "sevo_app/ui/search/search.hpp"
 
@@ -164,6 +165,32 @@ TEST(SearchPage, AHitInAOneToOneChatNamesItByTheOtherMember) {
     const std::string row = o.w->text("hit-0");
     EXPECT_NE(row.find("Petr Svoboda"), std::string::npos) << row;
     EXPECT_EQ(row.find("Jana"), std::string::npos) << row;
+}
+
+// Signed in to the demo, the user's record read before Petr opened a chat
+// with the user: the server's hit in that chat carries the name it keeps,
+// the user's own. The hit names the chat by Petr once the chat is known.
+TEST(SearchPage, AHitInAChatTheRecordLacksNamesItByTheOtherMember) {
+    SignedInDemo h;
+    const std::int64_t chat = petrs_chat::unlisted_chat_named_as_petr_opened_it(h);
+    gui::TestWindow& w = *h.main;
+    w.keystrokes("ctrl-k");
+    ASSERT_TRUE(h.shows(
+        [&] {
+            return w.window().contains_focus(h.s().field(FieldId::Finder).read(h.t.app()).focus);
+        },
+        "the finder's focus"));
+    w.type_text("chvilku");
+    const auto row = [&] { return w.find("hit-0") ? w.text("hit-0") : std::string(); };
+    const auto named_by_petr = [&] {
+        // The author's name and the place's.
+        const std::string r = row();
+        const std::size_t first = r.find("Petr Svoboda");
+        return first != std::string::npos && r.find("Petr Svoboda", first + 1) != std::string::npos;
+    };
+    EXPECT_TRUE(h.shows(named_by_petr, "the hit's chat named by Petr")) << row();
+    EXPECT_EQ(row().find("Jana"), std::string::npos) << row();
+    EXPECT_NE(h.s().find_space(chat), nullptr);
 }
 
 // The search page open on "nas" for a user whose team has named spaces, one

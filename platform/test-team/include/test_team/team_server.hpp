@@ -223,6 +223,11 @@ public:
     // people's names, which they may name).
     std::int64_t add_chat(std::int64_t domain, std::vector<std::int64_t> people,
                           std::string name = {});
+    // The one name the server keeps for a chat of two, as the member who
+    // opened it had it: the entries, hits and pages that carry a space's
+    // name give this one, while the user's record still names the chat by
+    // its other member.
+    void keep_space_name(std::int64_t space, std::string name);
     void add_member(std::int64_t space, std::int64_t person);
     // A post in a channel: a new thread whose head message has the body.
     // Gives the thread id.

@@ -105,13 +105,15 @@ gui::AnyElement filter_chip(const Sevo& sv, gui::Context<Sevo>& cx) {
     return gui::AnyElement(gui::div().flex_row().child(std::move(menu)));
 }
 
-gui::AnyElement entry_row(const Sevo& sv, const net::Happened& h, std::size_t index, bool wide_text,
+gui::AnyElement entry_row(Sevo& sv, const net::Happened& h, std::size_t index, bool wide_text,
                           const when::Zone& zone, const gui::WeakEntity<Sevo>& main) {
     const KindLook look = kind_look(h);
     // The place by the name the user knows it by, not the entry's own: the
     // name the server keeps for a chat of two may be the user's, and the
-    // entry of Petr's message would name the chat after the user.
-    const std::string place = sv.space_title(sv.thread_space(h.thread), h.space_name);
+    // entry of Petr's message would name the chat after the user. Until the
+    // window knows the place the row says it is coming.
+    const std::optional<std::string> known = sv.thread_place(h.thread, h.space_name);
+    const std::string place = known.value_or("Načítání…");
     auto name = gui::div()
                     .flex_row()
                     .items_center()
@@ -137,7 +139,7 @@ gui::AnyElement entry_row(const Sevo& sv, const net::Happened& h, std::size_t in
                      .child(views::icon(look.icon, look.colour, 12))
                      .child(gui::div().flex_none().text_color(c(look.colour)).child(look.label));
     if (!place.empty())
-        label.child(gui::div().child("v " + place));
+        label.child(gui::div().child(known ? "v " + place : place));
     auto text = gui::div()
                     .flex_col()
                     .flex_1()

@@ -207,9 +207,14 @@ gui::AnyElement tab_bar(const Sevo& sv, gui::Context<Sevo>& cx) {
 
 using Weak = gui::WeakEntity<Sevo>;
 
-// The hit under the name its space goes by for the user.
-net::Hit named_hit(const Sevo& sv, net::Hit h) {
-    h.space_name = sv.space_title(sv.thread_space(h.thread), h.space_name);
+// The hit under the name its space goes by for the user. A chat's place is
+// asked for when the window does not know it yet (the server's name for a
+// chat of two may be the user's own); a channel has one name for all.
+net::Hit named_hit(Sevo& sv, net::Hit h) {
+    if (h.chat)
+        h.space_name = sv.thread_place(h.thread, h.space_name).value_or("Načítání…");
+    else
+        h.space_name = sv.space_title(sv.thread_space(h.thread), h.space_name);
     return h;
 }
 

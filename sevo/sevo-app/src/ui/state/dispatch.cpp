@@ -320,6 +320,14 @@ void Arms::operator()(R::Failed& r) {
          r.request == net::Request::index_of<net::Request::LoadThreadAround>) &&
         asked == s.nav.thread_wanted)
         s.nav.thread_wanted = 0;
+    // A row's lookup of the place of its thread is no action of the user's:
+    // its failure leaves the row with the name it came with, without a word.
+    if (r.request == net::Request::index_of<net::Request::ReloadThread>)
+        for (auto& [thread, place] : s.loaded.thread_places)
+            if (place.asked == asked && !place.answered) {
+                place.answered = true;
+                return;
+            }
     // A post that waited for the feed is shown in the feed held.
     if (r.request == net::Request::index_of<net::Request::LoadFeed> && s.nav.thread_highlight)
         s.nav.thread_highlight->awaits_page = false;

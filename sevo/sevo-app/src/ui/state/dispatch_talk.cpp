@@ -85,6 +85,9 @@ void Arms::operator()(R::ThreadReloaded& r) {
         return;
     net::Conversation& c = *r.conversation;
     s.drop_delivered_unsent(false, 0, {c.id});
+    // A row that named this thread without its space asked for it.
+    if (auto place = s.loaded.thread_places.find(c.id); place != s.loaded.thread_places.end())
+        place->second = {place->second.asked, true, c.space};
     auto cached = s.loaded.thread_cache.find(c.id);
     if (cached == s.loaded.thread_cache.end())
         return;

@@ -14,7 +14,30 @@ std::optional<std::int64_t> Sevo::thread_space(std::int64_t thread) const {
     for (const auto& [space, chat] : composing.chat_threads)
         if (chat == thread)
             return space;
+    if (auto found = loaded.thread_places.find(thread); found != loaded.thread_places.end())
+        return found->second.space;
     return std::nullopt;
+}
+
+std::optional<std::string> Sevo::thread_place(std::int64_t thread, std::string_view given) {
+    std::optional<std::int64_t> space = thread_space(thread);
+    // An entry of no thread (a meeting's) has no place to ask for.
+    if (!space && thread == 0)
+        return std::string(given);
+    if (!space) {
+        // The thread's newest page names its space and changes nothing on
+        // the server; its answer only notes the space when the thread is
+        // not loaded (see the ThreadReloaded arm).
+        auto [place, fresh] = loaded.thread_places.try_emplace(thread);
+        if (fresh)
+            place->second.asked = queue(net::Request::ReloadThread{thread});
+        if (!place->second.answered)
+            return std::nullopt;
+        return std::string(given);
+    }
+    if (want_space(*space).loading)
+        return std::nullopt;
+    return space_title(*space, given);
 }
 
 std::string Sevo::space_title(std::optional<std::int64_t> space, std::string_view given) const {

@@ -473,6 +473,14 @@ public:
         // The spaces a view wanted that the user's record did not hold, with
         // the record's version when it was asked for again on their account.
         std::unordered_map<std::int64_t, std::uint64_t> spaces_asked;
+        // The threads a row named without their space, asked for once: the
+        // asking, and the space its answer gave (none when it failed).
+        struct ThreadPlace {
+            Asking asked = 0;
+            bool answered = false;
+            std::optional<std::int64_t> space;
+        };
+        std::unordered_map<std::int64_t, ThreadPlace> thread_places;
         bool started = false;
         std::vector<net::Row> inbox, space_threads, search_rows, saved_rows;
         std::uint64_t inbox_version = 0; // bumped by every inbox reply
@@ -1199,6 +1207,13 @@ public:
     // member's name, any other space by its own; `given` (the name a reply
     // carried) when the space is not among the loaded ones.
     std::string space_title(std::optional<std::int64_t> space, std::string_view given) const;
+    // The place of a row that names thread `thread` but not its space (an
+    // activity entry, a search hit), as space_title names it: a thread or a
+    // space the window does not know yet is asked for once, and until its
+    // answer comes there is no name (the server's `given` may be the
+    // user's own for a chat of two). A lookup that found nothing gives
+    // `given`.
+    std::optional<std::string> thread_place(std::int64_t thread, std::string_view given);
     // The conversation composer takes thread `c`: what it holds of another
     // thread goes back to that one, and an empty composer takes the reply
     // kept for `c`, else its draft.
