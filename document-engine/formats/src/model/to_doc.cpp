@@ -8,6 +8,7 @@
 
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/numbering.hpp"
+#include "scribola_doc/resolve.hpp"
 #include "scribola_formats/model.hpp"
 #include "scribola_formats/values.hpp"
 
