@@ -5,9 +5,10 @@
 // with the same words. The rules: a keep-with-next chain longer than a page,
 // web addresses and paths in narrow cells and columns, the fixed columns of
 // an RTF table, RTF text kerned in pairs, boxed OpenDocument paragraphs, a
-// header without a style, footnotes of a page in columns, the endnotes of an
-// OpenDocument file, orphans and widows of more than two lines. Both programs
-// see the same few fonts; LibreOffice and poppler run as black boxes.
+// header without a style, footnotes of a page in columns, notes whose
+// paragraphs hang, the endnotes of an OpenDocument file, orphans and widows
+// of more than two lines. Both programs see the same few fonts; LibreOffice
+// and poppler run as black boxes.
 #include <gtest/gtest.h>
 
 #include "pages_peer.hpp"
@@ -111,6 +112,18 @@ odt("header-bare.odt", "".join("<text:p>H%d %s</text:p>" % (i, W[:30]) for i in 
     page=PAGE.replace('fo:margin-top="36pt"', 'fo:margin-top="60pt"') % ("", ""),
     masters='<style:master-page style:name="Standard" style:page-layout-name="pm"><style:header><text:p>Head</text:p>'
     '</style:header></style:master-page>')
+# Notes whose paragraphs hang by their style: the number stands in the
+# hanging room and the text starts at the indent, the lines as wide as the
+# text under them; one line a paragraph, so the notes' lines give each page
+# its share of the text.
+def hanging_note(i, text):
+    return ('<text:note text:id="n%d" text:note-class="footnote"><text:note-citation>%d</text:note-citation><text:note-body>'
+            '<text:p text:style-name="Footnote">Note %d %s</text:p></text:note-body></text:note>' % (i, i, i, text))
+odt("notes-hanging.odt", "".join("<text:p>P%d %s%s end%d</text:p>" % (i, W[:30], hanging_note(i, W[3 * (i % 4):150 + 4 * (i % 6)]), i)
+                                 for i in range(24)),
+    styles='<style:style style:name="Footnote" style:family="paragraph" style:parent-style-name="Standard">'
+    '<style:paragraph-properties fo:margin-left="17pt" fo:text-indent="-17pt"/><style:text-properties fo:font-size="10pt"/>'
+    '</style:style>')
 # Footnotes under the columns of a page.
 # Footnotes of a section of columns under a title.
 odt("notes-text-section.odt", '<text:p>A title over the page</text:p><text:section text:style-name="Sect" text:name="S">' +
@@ -233,6 +246,7 @@ const Case CASES[] = {
     {"notes-section.rtf", "footnotes stand under their column in a section of columns", true},
     {"notes-text-section.odt", "footnotes of a section of columns under a title", true},
     {"notes-page-columns.odt", "footnotes stand under their column of an OpenDocument page", true},
+    {"notes-hanging.odt", "a note's number hangs before its text when its paragraph hangs", true},
     {"endnotes-short.odt", "the endnotes of an OpenDocument file start a page", true},
     {"endnotes-pages.odt", "the endnotes after several pages start a page", true},
     {"endnotes-many.odt", "many endnotes run on over pages of their own", true},

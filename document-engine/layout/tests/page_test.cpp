@@ -784,9 +784,11 @@ TEST(PageLayout, PageCountFieldsInTheBodyRunThePassAgain) {
 
 namespace {
 
-// A note chunk of one paragraph of `n` lines 12 pt tall.
-NoteBox page_note(std::uint32_t id, int n) {
+// A note chunk of one paragraph of `n` lines 12 pt tall, under widow
+// control or not.
+NoteBox page_note(std::uint32_t id, int n, bool widow_control = false) {
     auto L = std::make_shared<para::ParaLayout>();
+    L->props.widow_control = widow_control;
     for (int i = 0; i < n; ++i) {
         para::Line line;
         line.top = 12.0f * float(i), line.height = 12;
@@ -811,6 +813,10 @@ TEST(PageLayout, NotesAreCutBetweenLines) {
     NoteBox other = page_note(7, 3);
     std::get<Placed::Lines>(other.placed[0].v).story = StoryRef::part(8);
     EXPECT_TRUE(chunk_breaks(other).empty());
+    // Under widow control no cut leaves the first line alone; the last may
+    // run on alone. A note of two lines is not cut at all.
+    EXPECT_EQ(chunk_breaks(page_note(7, 5, true)), (std::vector<float>{24, 36, 48}));
+    EXPECT_TRUE(chunk_breaks(page_note(7, 2, true)).empty());
 
     auto [upper, lower] = split_chunk(page_note(7, 5), 24);
     EXPECT_FLOAT_EQ(upper.height, 24);

@@ -129,10 +129,14 @@ struct Ruby {
 struct FBlock;
 
 // A footnote or endnote: its reference stands where the note is, its text
-// is a story of its own.
+// is a story of its own. Where `mark_hangs`, the number before the note's
+// text stands in the hanging room of a paragraph that hangs, as a list's
+// label does, the text starting at the paragraph's indent (an OpenDocument
+// note's number portion).
 struct Note {
     std::vector<FBlock> blocks;
     bool endnote = false;
+    bool mark_hangs = false;
     bool operator==(const Note &) const;
 };
 // A text box or a frame that holds text: a story of its own in a box at

@@ -58,7 +58,9 @@ bool Cell::operator==(const Cell &o) const {
            header == o.header && valign == o.valign && padding == o.padding;
 }
 
-bool Note::operator==(const Note &o) const { return blocks == o.blocks && endnote == o.endnote; }
+bool Note::operator==(const Note &o) const {
+    return blocks == o.blocks && endnote == o.endnote && mark_hangs == o.mark_hangs;
+}
 
 bool TextBox::operator==(const TextBox &o) const {
     return blocks == o.blocks && width == o.width && height == o.height && x == o.x && y == o.y &&

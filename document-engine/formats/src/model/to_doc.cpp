@@ -8,6 +8,7 @@
 
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/numbering.hpp"
+#include "scribola_doc/resolve.hpp"
 #include "scribola_formats/model.hpp"
 #include "scribola_formats/values.hpp"
 
@@ -327,7 +328,12 @@ std::optional<sd::InlineObject> note_object(ToDoc &ctx, const Note &n) {
     for (std::size_t i = 0; i < blocks.size(); ++i)
         if (const sd::Paragraph *p = blocks[i]->para(); p && !p->props.style)
             blocks[i].make_mut().para()->props.style = text_style;
-    (void)blocks[0].make_mut().para()->insert_object(0, ref, note_ref_props(n.endnote));
+    sd::Paragraph &first = *blocks[0].make_mut().para();
+    // A tab carries the text past a hanging number to the indent, where a
+    // note whose number hangs has its text.
+    if (n.mark_hangs && ctx.doc->styles->resolve_para_in(first.props).indent_first < 0)
+        (void)first.insert_text(0, "\t", first.props_at(0));
+    (void)first.insert_object(0, ref, note_ref_props(n.endnote));
     return ref;
 }
 

@@ -674,7 +674,7 @@ void Conv::end(const Ev &ev) {
         std::vector<FBlock> blocks = end_story(story);
         std::optional<model::Inline> item;
         if (story.kind == Story::Kind::Note) {
-            item = model::Note{std::move(blocks), story.endnote};
+            item = model::Note{std::move(blocks), story.endnote, true};
         } else if (story.kind == Story::Kind::TextBox) {
             if (frame_)
                 frame_->box = std::move(blocks);

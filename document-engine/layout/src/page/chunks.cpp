@@ -35,9 +35,14 @@ std::vector<float> breaks_up_to(const NoteBox &chunk, float up_to) {
             const auto &L = l.layout->lines;
             // Lines stand in order: the last one's top is the greatest.
             greatest_top = std::max(greatest_top, l.y + L[l.end - 1].top - L[l.first].top);
+            // Under widow control a cut leaves no paragraph's first line
+            // alone above it; its last line may run on alone, as the office
+            // suite lets a note's last line run on.
+            const bool orphans = l.layout->props.widow_control && L.size() >= 2;
             for (std::size_t i = l.first; i < l.end; ++i) {
-                candidates.push_back(line_bottom(l, i));
-                if (candidates.back() > up_to + 0.01f) break;
+                const float h = line_bottom(l, i);
+                if (!orphans || i != 0) candidates.push_back(h);
+                if (h > up_to + 0.01f) break;
             }
         } else if (!std::holds_alternative<Placed::Fill>(item.v) && !std::holds_alternative<Placed::Rule>(item.v) &&
                    !item.line_held()) {
