@@ -351,7 +351,7 @@ void Compose::attach_files(Cx& cx) {
     options.directories = false;
     options.multiple = true;
     options.prompt = "Připojit";
-    cx.app.prompt_for_paths(options, [self = cx.weak_entity()](
+    cx.app.prompt_for_paths(window.value_or(0), options, [self = cx.weak_entity()](
                                          std::optional<std::vector<std::filesystem::path>> chosen, gui::App& app) {
         if (!chosen)
             return;
@@ -437,12 +437,16 @@ core_base::Result<std::vector<std::uint8_t>, std::string> read_picture(const std
 } // namespace
 
 void prompt_files(const gui::WeakEntity<Compose>& compose, gui::App& app) {
+    const auto shown = compose.upgrade();
+    if (!shown)
+        return;
     gui::PathPromptOptions options;
     options.files = true;
     options.directories = false;
     options.multiple = false;
-    app.prompt_for_paths(options, [self = compose](std::optional<std::vector<std::filesystem::path>> chosen,
-                                                   gui::App& app) {
+    const gui::WindowId owner = shown->read(app).window.value_or(0);
+    app.prompt_for_paths(owner, options, [self = compose](std::optional<std::vector<std::filesystem::path>> chosen,
+                                                          gui::App& app) {
         if (!chosen || chosen->empty())
             return;
         gui::Latest<std::string>::Ticket ticket;

@@ -215,7 +215,7 @@ void ReadingPane::open_attachment(std::size_t index, gui::Window& window, Cx& cx
                  });
 }
 
-void ReadingPane::save_attachment(std::size_t index, Cx& cx) {
+void ReadingPane::save_attachment(std::size_t index, gui::Window& window, Cx& cx) {
     auto wanted = fetchable(index, cx);
     if (!wanted) return;
     // Named copies: lambdas below capture them (structured bindings are
@@ -226,14 +226,14 @@ void ReadingPane::save_attachment(std::size_t index, Cx& cx) {
     // made) on the mail runtime first: a slow or gone network home would
     // otherwise hold the window.
     detail::on_entity(cx, downloads_folder_task(runtime::Runtime::global(cx.app)),
-            [file, backend](ReadingPane&, runtime::Outcome<std::filesystem::path> folder, Cx& fc) {
+            [file, backend, owner = window.id()](ReadingPane&, runtime::Outcome<std::filesystem::path> folder, Cx& fc) {
                 if (!folder) return;
                 auto pane = fc.weak_entity();
                 // The proposed name is the safe one: a name from the message
                 // with "/" or control characters would point the dialog at
                 // another folder, or fail.
                 fc.app.prompt_for_new_path(
-                    *folder, file_label(file),
+                    owner, *folder, file_label(file),
                     [pane, file, backend](std::optional<std::filesystem::path> path, gui::App& app) {
                         if (!path) return; // dismissed
                         (void)pane.update(app, [&](ReadingPane& p, Cx& pc) {

@@ -87,7 +87,9 @@ gui::AnyElement ReadingPane::render(gui::Window&, Cx& cx) {
                         })
                         .open_label("Otevřít")
                         .action(gui::ElementId("save-att", std::int64_t(i)), "download", "Uložit jako…",
-                                on_pane(self, [i](ReadingPane& p, Cx& pc) { p.save_attachment(i, pc); })));
+                                [self, i](gui::Window& w, gui::App& app) {
+                                    (void)self.update(app, [&](ReadingPane& p, Cx& pc) { p.save_attachment(i, w, pc); });
+                                }));
     }
     if (any_file) top.child(std::move(files));
 

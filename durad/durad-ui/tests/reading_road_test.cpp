@@ -242,7 +242,7 @@ TEST_F(ReadingRoad, NewsletterPicturesAndItsPdf) {
     pane_.update(m_.app(), [](ReadingPane& p, auto&) { p.notice.show("před uložením"); });
     // The downloads folder is looked up on the mail runtime: the dialog
     // comes once that is done, not from the click itself.
-    pane_.update(m_.app(), [](ReadingPane& p, ReadingPane::Cx& cx) { p.save_attachment(1, cx); });
+    pane_.update(m_.app(), [&](ReadingPane& p, ReadingPane::Cx& cx) { p.save_attachment(1, w.window(), cx); });
     EXPECT_TRUE(asked.empty());
     // Done once the pane has its outcome: the notice goes.
     ASSERT_TRUE(m_.test.run_until([&] { return !pane_.read(m_.app()).notice; }, test_peer::time_left()));
@@ -267,7 +267,7 @@ TEST_F(ReadingRoad, NewsletterPicturesAndItsPdf) {
     };
     // Said as the save starts, then why it failed.
     notices.clear();
-    pane_.update(m_.app(), [](ReadingPane& p, ReadingPane::Cx& cx) { p.save_attachment(1, cx); });
+    pane_.update(m_.app(), [&](ReadingPane& p, ReadingPane::Cx& cx) { p.save_attachment(1, w.window(), cx); });
     ASSERT_TRUE(m_.test.run_until([&] { return pane_.read(m_.app()).notice.value_or("").starts_with("Přílohu "); },
                                   test_peer::time_left()))
         << pane_.read(m_.app()).notice.value_or("");
@@ -352,7 +352,7 @@ TEST_F(ReadingRoad, ALongNameIsShortenedAndADownloadThatFailsSaysWhyInCzech) {
         proposed.push_back(name);
         return std::optional<std::filesystem::path>();
     };
-    pane_.update(m_.app(), [](ReadingPane& p, ReadingPane::Cx& cx) { p.save_attachment(0, cx); });
+    pane_.update(m_.app(), [&](ReadingPane& p, ReadingPane::Cx& cx) { p.save_attachment(0, w.window(), cx); });
     ASSERT_TRUE(m_.test.run_until([&] { return !proposed.empty(); }, test_peer::time_left()));
     EXPECT_EQ(proposed[0], shortened);
 
@@ -473,7 +473,7 @@ TEST_F(ReadingRoad, EachNameIsSpeltOneWayOnItsCardTheQuestionAndTheSaveDialog) {
                 << ::testing::PrintToString(notices);
         }
         proposed.clear();
-        pane_.update(m_.app(), [i](ReadingPane& p, ReadingPane::Cx& cx) { p.save_attachment(i, cx); });
+        pane_.update(m_.app(), [&, i](ReadingPane& p, ReadingPane::Cx& cx) { p.save_attachment(i, w.window(), cx); });
         ASSERT_TRUE(m_.test.run_until([&] { return !proposed.empty(); }, test_peer::time_left()));
         EXPECT_EQ(proposed[0], r.shown);
     }

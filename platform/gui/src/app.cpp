@@ -638,6 +638,11 @@ void App::close_window(WindowId id) {
     auto window = std::move(it->second);
     windows_.erase(it);
     activation_listeners_.erase(id);
+    // Its dialogs go with it, answered as cancelled: the tasks waiting on
+    // them end, and no chooser stays open for a window that is gone.
+    if (auto dialogs = dialogs_.extract(id))
+        for (const OwnedDialog &dialog : dialogs.mapped())
+            dialog.cancel();
     // Destroyed from the loop, after the event being handled: a click or key
     // handler that closes its own window returns into that window's dispatch,
     // which reads it once the effects have run.
@@ -693,24 +698,66 @@ void App::open_url(const std::string &url) {
     SEVO_WARN("ui", "refused to open a link of a kind not allowed", {{"scheme", url_scheme(url)}});
 }
 
+namespace {
+
+// A dialog's answer, given once on the loop: by the user, or as cancelled
+// when its window closes first.
+template <class R> struct DialogAnswer {
+    std::shared_ptr<Dispatcher> dispatcher;
+    std::function<void(std::optional<R>, App &)> done;
+    std::shared_ptr<bool> answered = std::make_shared<bool>(false);
+
+    // False when it was answered before.
+    bool give(std::optional<R> answer) const {
+        if (*answered)
+            return false;
+        *answered = true;
+        dispatcher->post([done = done, answer = std::move(answer)](App &app) { done(answer, app); });
+        return true;
+    }
+};
+
+} // namespace
+
+template <class R, class Show>
+void App::show_dialog(WindowId owner, std::function<void(std::optional<R>, App &)> done,
+                      Show &&show) {
+    const DialogAnswer<R> answer{dispatcher_, std::move(done)};
+    Window *w = window(owner);
+    if (!w) {
+        answer.give(std::nullopt);
+        return;
+    }
+    Platform::CloseDialog close =
+        show(w->platform_window(), [answer](std::optional<R> r) { answer.give(std::move(r)); });
+    keep_dialog(owner, {answer.answered, [answer, close] {
+                            if (answer.give(std::nullopt) && close)
+                                close();
+                        }});
+}
+
+void App::keep_dialog(WindowId owner, OwnedDialog dialog) {
+    auto &kept = dialogs_[owner];
+    std::erase_if(kept, [](const OwnedDialog &d) { return *d.answered; });
+    if (!*dialog.answered)
+        kept.push_back(std::move(dialog));
+}
+
 void App::prompt_for_paths(
-    const PathPromptOptions &options,
+    WindowId owner, const PathPromptOptions &options,
     std::function<void(std::optional<std::vector<std::filesystem::path>>, App &)> done) {
-    auto d = dispatcher_;
-    platform_->prompt_for_paths(options,
-                                [d, done](std::optional<std::vector<std::filesystem::path>> r) {
-                                    d->post([done, r](App &app) { done(r, app); });
-                                });
+    show_dialog<std::vector<std::filesystem::path>>(
+        owner, std::move(done), [&](PlatformWindow *w, auto answer) {
+            return platform_->prompt_for_paths(w, options, std::move(answer));
+        });
 }
 
 void App::prompt_for_new_path(
-    const std::filesystem::path &directory, const std::string &suggested_name,
+    WindowId owner, const std::filesystem::path &directory, const std::string &suggested_name,
     std::function<void(std::optional<std::filesystem::path>, App &)> done) {
-    auto d = dispatcher_;
-    platform_->prompt_for_new_path(directory, suggested_name,
-                                   [d, done](std::optional<std::filesystem::path> r) {
-                                       d->post([done, r](App &app) { done(r, app); });
-                                   });
+    show_dialog<std::filesystem::path>(owner, std::move(done), [&](PlatformWindow *w, auto answer) {
+        return platform_->prompt_for_new_path(w, directory, suggested_name, std::move(answer));
+    });
 }
 
 void App::write_to_clipboard(const ClipboardItem &item) {

@@ -409,8 +409,8 @@ public:
         if (!open_with_desktop(url))
             SEVO_WARN("ui", "the desktop's opener could not be started for a link");
     }
-    void prompt_for_paths(
-        const PathPromptOptions &options,
+    CloseDialog prompt_for_paths(
+        PlatformWindow *owner, const PathPromptOptions &options,
         std::function<void(std::optional<std::vector<std::filesystem::path>>)> done) override {
         GtkFileChooserAction action = options.directories && !options.files
                                           ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
@@ -419,7 +419,7 @@ public:
         // identifier by the desktop.
         auto *chooser = gtk_file_chooser_native_new(
             action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER ? "Vybrat složku" : "Vybrat soubor",
-            active_gtk_window(), action, options.prompt.empty() ? nullptr : options.prompt.c_str(),
+            gtk_window_of(owner), action, options.prompt.empty() ? nullptr : options.prompt.c_str(),
             nullptr);
         gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), options.multiple);
         auto *cb = new std::function<void(GtkNativeDialog *, int)>(
@@ -441,12 +441,13 @@ public:
                 g_object_unref(files);
                 done(paths);
             });
-        run_native(chooser, cb);
+        return run_native(chooser, cb);
     }
-    void
-    prompt_for_new_path(const std::filesystem::path &directory, const std::string &name,
+    CloseDialog
+    prompt_for_new_path(PlatformWindow *owner, const std::filesystem::path &directory,
+                        const std::string &name,
                         std::function<void(std::optional<std::filesystem::path>)> done) override {
-        auto *chooser = gtk_file_chooser_native_new("Uložit jako", active_gtk_window(),
+        auto *chooser = gtk_file_chooser_native_new("Uložit jako", gtk_window_of(owner),
                                                     GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
         if (!directory.empty()) {
             GFile *dir = g_file_new_for_path(directory.c_str());
@@ -468,7 +469,7 @@ public:
                     }
                 done(out);
             });
-        run_native(chooser, cb);
+        return run_native(chooser, cb);
     }
     void write_clipboard(const ClipboardItem &item) override {
         std::vector<GdkContentProvider *> providers;
@@ -615,14 +616,11 @@ private:
     }
 
     GdkClipboard *clipboard() { return gdk_display_get_clipboard(gdk_display_get_default()); }
-    GtkWindow *active_gtk_window() {
-        if (!app_)
-            return nullptr;
-        for (WindowId id : app_->windows())
-            if (Window *w = app_->window(id))
-                if (auto *g = dynamic_cast<GtkWin *>(w->platform_window()))
-                    return g->gtk_window();
-        return nullptr;
+    // The toolkit's window under a window of the app; none for a window of
+    // another platform (or none asked).
+    static GtkWindow *gtk_window_of(PlatformWindow *window) {
+        auto *g = dynamic_cast<GtkWin *>(window);
+        return g ? g->gtk_window() : nullptr;
     }
     // One asynchronous read; shared with its callbacks, which may outlive a
     // caller that stopped waiting.
@@ -710,9 +708,11 @@ private:
     }
     // Frames asked for while the loop ran for a read are drawn now.
     void after_pumping();
-    static void run_native(GtkFileChooserNative *chooser,
-                           std::function<void(GtkNativeDialog *, int)> *cb) {
-        g_signal_connect_data(
+    // Shows the dialog, which lets go of itself once answered; what comes
+    // back closes it unanswered (the app calls it only before an answer).
+    static CloseDialog run_native(GtkFileChooserNative *chooser,
+                                  std::function<void(GtkNativeDialog *, int)> *cb) {
+        const gulong response = g_signal_connect_data(
             chooser, "response", G_CALLBACK(+[](GtkNativeDialog *d, int response, gpointer data) {
                 (*static_cast<std::function<void(GtkNativeDialog *, int)> *>(data))(d, response);
                 g_object_unref(d);
@@ -723,6 +723,12 @@ private:
             },
             GConnectFlags(0));
         gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+        return [chooser, response] {
+            // No answer comes any more, not even one the closing might give.
+            g_signal_handler_disconnect(chooser, response);
+            gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser));
+            g_object_unref(chooser);
+        };
     }
 
     std::string app_id_;

@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <iterator>
 #include <map>
@@ -82,16 +83,33 @@ std::unique_ptr<PlatformWindow> HeadlessPlatform::open_window(Window &window,
     return std::make_unique<HeadlessWindow>(window, b, appearance_value);
 }
 
-void HeadlessPlatform::prompt_for_paths(
-    const PathPromptOptions &options,
-    std::function<void(std::optional<std::vector<std::filesystem::path>>)> done) {
-    done(answer_paths ? answer_paths(options) : std::nullopt);
+Platform::CloseDialog HeadlessPlatform::hold(const PlatformWindow *owner) {
+    held_dialogs.push_back(owner);
+    // The one held for this prompt: the first for its window, as the held
+    // ones of one window are alike.
+    return [this, owner] {
+        auto it = std::find(held_dialogs.begin(), held_dialogs.end(), owner);
+        if (it != held_dialogs.end())
+            held_dialogs.erase(it);
+    };
 }
 
-void HeadlessPlatform::prompt_for_new_path(
-    const std::filesystem::path &directory, const std::string &name,
+Platform::CloseDialog HeadlessPlatform::prompt_for_paths(
+    PlatformWindow *owner, const PathPromptOptions &options,
+    std::function<void(std::optional<std::vector<std::filesystem::path>>)> done) {
+    if (hold_dialogs)
+        return hold(owner);
+    done(answer_paths ? answer_paths(options) : std::nullopt);
+    return {};
+}
+
+Platform::CloseDialog HeadlessPlatform::prompt_for_new_path(
+    PlatformWindow *owner, const std::filesystem::path &directory, const std::string &name,
     std::function<void(std::optional<std::filesystem::path>)> done) {
+    if (hold_dialogs)
+        return hold(owner);
     done(answer_new_path ? answer_new_path(directory, name) : std::nullopt);
+    return {};
 }
 
 TestApp::TestApp() {

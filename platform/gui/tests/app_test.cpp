@@ -20,6 +20,7 @@
 #include <optional>
 #include <thread>
 #include <set>
+#include <string>
 #include <vector>
 
 using namespace gui;
@@ -692,12 +693,54 @@ TEST(Windows, ScaleClipboardPromptsAndUrlsGoThroughThePlatform) {
     t.platform().answer_paths = [](const PathPromptOptions &o) {
         return std::optional<std::vector<std::filesystem::path>>({o.multiple ? "/a" : "/b"});
     };
+    auto c = app.new_entity<Counter>([](Context<Counter> &) { return Counter{}; });
+    auto w = t.open_window<CounterView>(
+        {100, 50}, [&](Window &, Context<CounterView> &) { return CounterView{c}; });
     std::optional<std::vector<std::filesystem::path>> chosen;
-    app.prompt_for_paths({true, false, true, "Vybrat"}, [&](auto r, App &) { chosen = r; });
+    app.prompt_for_paths(w.id(), {true, false, true, "Vybrat"}, [&](auto r, App &) { chosen = r; });
     EXPECT_FALSE(chosen); // answers arrive later, on the UI thread
     t.run_until_parked();
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->front(), "/a");
+}
+
+// A file dialog stands over the window that asked and goes with it: when
+// that window closes first, the dialog closes and answers as cancelled; the
+// other window's dialog stays. A window that is gone is answered so at once.
+TEST(Windows, AWindowsFileDialogsCloseWithIt) {
+    TestApp t;
+    App &app = t.app();
+    t.platform().hold_dialogs = true;
+    auto c = app.new_entity<Counter>([](Context<Counter> &) { return Counter{}; });
+    auto open = [&] {
+        return t.open_window<CounterView>(
+            {100, 50}, [&](Window &, Context<CounterView> &) { return CounterView{c}; });
+    };
+    auto main = open();
+    auto compose = open();
+    const PlatformWindow *main_platform = main.window().platform_window();
+    const PlatformWindow *compose_platform = compose.window().platform_window();
+    std::vector<std::string> answers;
+    auto note = [&](std::string who) {
+        return [&answers, who](const auto &r, App &) { answers.push_back(who + (r ? " chose" : " cancelled")); };
+    };
+    app.prompt_for_paths(compose.id(), {}, note("attach"));
+    app.prompt_for_new_path(compose.id(), "/tmp", "a.pdf", note("save"));
+    app.prompt_for_paths(main.id(), {}, note("upload"));
+    EXPECT_EQ(t.platform().held_dialogs,
+              (std::vector<const PlatformWindow *>{compose_platform, compose_platform, main_platform}))
+        << "each stands over the window that asked";
+
+    app.close_window(compose.id());
+    t.run_until_parked();
+    EXPECT_EQ(answers, (std::vector<std::string>{"attach cancelled", "save cancelled"}));
+    EXPECT_EQ(t.platform().held_dialogs, (std::vector<const PlatformWindow *>{main_platform}))
+        << "the closed window's dialogs are gone, the other one's stays";
+
+    app.prompt_for_paths(compose.id(), {}, note("late"));
+    t.run_until_parked();
+    EXPECT_EQ(answers.back(), "late cancelled");
+    EXPECT_EQ(t.platform().held_dialogs.size(), 1u) << "none shown for a window that is gone";
 }
 
 // The desktop's opener gets the path as its one argument, spaces, quotes

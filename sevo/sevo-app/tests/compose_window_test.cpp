@@ -6,12 +6,14 @@
 // closes, Dovecot keeps the copy in Sent and marks the original answered.
 // Then Ctrl+N, "petr" in To, Ctrl+K makes Petr's chip, and Ctrl+Enter
 // sends to his address. A forward carries the original's file; an unsent
-// message is not closed unasked. Compose windows are found by their titles.
+// message is not closed unasked; the file chooser of a compose window goes
+// with it. Compose windows are found by their titles.
 #include "core_base/credentials.hpp"
 #include "durad_ui/window.hpp"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -218,6 +220,95 @@ TEST(RealWindow, AForwardCarriesItsFileAndAnUnsentMessageIsNotClosedUnasked) {
     (void)drive.shot("sevo-compose-close-asked.png");
     EXPECT_FALSE(on_display(sevo.display, "xdotool search --onlyvisible --name '" + fresh + "'").second.empty())
         << "the unsent message was closed without a question";
+    (void)core_base::credentials::remove(std::string(durad::kService), saved.server);
+}
+
+// Where a new message window's "Připojit soubor" lies: the headless window
+// opens one with Ctrl+N, as the real one is opened below.
+gui::Bounds learn_attach(const test_team::Options& options, const account::Saved& saved, gui::Bounds& mail_place) {
+    jana_mail::Headless headless(options, saved, "sevo-compose-chooser");
+    mail_place = headless.mail_place;
+    EXPECT_TRUE(headless.until([&] { return jana_mail::connected(headless.h) && headless.rows() == 1; }))
+        << "the inbox did not show headless";
+    gui::App& app = headless.h.t.app();
+    const gui::WindowId main = headless.window().id();
+    std::optional<gui::WindowId> compose;
+    headless.window().keystrokes("ctrl-n");
+    EXPECT_TRUE(headless.until([&] {
+        for (gui::WindowId id : app.windows())
+            if (id != main)
+                compose = id;
+        return compose.has_value();
+    })) << "Ctrl+N opens no compose window headless";
+    gui::Bounds attach;
+    if (compose) {
+        gui::TestWindow window(headless.h.t, *compose);
+        window.window().set_inspecting(true);
+        EXPECT_TRUE(headless.until([&] {
+            window.draw();
+            return window.find("attach").has_value();
+        })) << "headless: the compose window shows no \"attach\"";
+        if (window.find("attach"))
+            attach = window.bounds("attach");
+        else
+            (void)window.save_png(artifact_folder() / "sevo-compose-chooser-headless.png");
+    }
+    app.quit();
+    return attach;
+}
+
+// The file chooser opened from a new message window stands over that window
+// and goes with it: the message sent while the chooser is open closes both.
+TEST(RealWindow, TheFileChooserOfAComposeWindowGoesWithIt) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const jana_mail::Servers mail;
+    ASSERT_TRUE(mail.running());
+    const test_mail::Dovecot& dovecot = mail.dovecot;
+    const test_mail::Smtpd& smtpd = mail.smtpd;
+    ASSERT_TRUE(dovecot.python("jana", "imap.create('Sent')\n"
+                                       "msg = ('From: Petr <petr@example.test>\\r\\nTo: jana@example.org\\r\\n"
+                                       "Subject: Plan\\r\\nMIME-Version: 1.0\\r\\n"
+                                       "Content-Type: text/plain; charset=utf-8\\r\\n\\r\\nAhoj\\r\\n')\n"
+                                       "imap.append('INBOX', None, None, msg.encode())\n"))
+        << dovecot.why();
+
+    const account::Saved saved = mail.jana();
+    const test_team::Options options = demo_options();
+    ASSERT_TRUE(seeded_mail_account::keep_password(saved));
+    gui::Bounds mail_place;
+    const gui::Bounds attach = learn_attach(options, saved, mail_place);
+    ASSERT_GT(attach.size.width, 0) << "no place learnt for \"attach\"";
+
+    jana_mail::RealMailPlace real(options, "sevo-compose-chooser", saved, mail_place, jana_mail::emails(saved, "1"));
+    ASSERT_TRUE(real.ready);
+    SignedInProgram& sevo = real.sevo;
+    const std::string fresh = "^Nepojmenovaná - Zpráva ";
+    const std::string compose = jana_mail::compose_by_key(sevo, real.drive, "ctrl+n", fresh);
+    ASSERT_FALSE(compose.empty()) << "no new message window";
+    real.drive.type("petr@example.test");
+    Driver in_compose = real.drive;
+    in_compose.window = compose;
+    const std::string chooser_title = "^Vybrat soubor$";
+    std::string chooser;
+    ASSERT_TRUE(in_compose.click_until(attach, [&] {
+        return !(chooser = find_window(sevo.display, chooser_title, 0s)).empty();
+    })) << "\"Připojit soubor\" shows no chooser; the display shows \""
+        << on_display(sevo.display, "xdotool search --onlyvisible --name . getwindowname %@").second << "\"";
+    (void)comes_to_rest(sevo.display, chooser);
+    (void)in_compose.shot("sevo-compose-chooser.png");
+
+    // The message sent from its window while the chooser is open.
+    on_display(sevo.display, "xdotool windowfocus --sync " + compose);
+    in_compose.key("ctrl+Return");
+    ASSERT_TRUE(soon([&] { return smtpd.received().size() == 1; })) << "the message did not reach aiosmtpd";
+    EXPECT_TRUE(window_gone(sevo.display, fresh)) << "the new message window stayed";
+    EXPECT_TRUE(window_gone(sevo.display, chooser_title))
+        << "the chooser outlives its compose window; the display shows \""
+        << on_display(sevo.display, "xdotool search --onlyvisible --name . getwindowname %@").second << "\"";
+    (void)in_compose.shot("sevo-compose-chooser-gone.png");
+    // Closed, not crashed: the program still ends as asked.
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
     (void)core_base::credentials::remove(std::string(durad::kService), saved.server);
 }
 

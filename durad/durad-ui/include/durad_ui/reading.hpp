@@ -192,7 +192,7 @@ public:
     // A file that would run a program when opened is only saved into the
     // downloads folder, after a question that names what it is.
     void open_attachment(std::size_t index, gui::Window& window, Cx& cx);
-    void save_attachment(std::size_t index, Cx& cx);
+    void save_attachment(std::size_t index, gui::Window& window, Cx& cx);
     void send_answer(Answer kind, Cx& cx);
     // A link clicked in the body, with the text it shows: a web link whose
     // text names another address opens only after a question.

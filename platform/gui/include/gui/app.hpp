@@ -243,10 +243,13 @@ public:
     // desktop's program for it. Only absolute paths: anything else is
     // refused with a warning in the journal.
     void open_file(const std::filesystem::path &path);
+    // The file dialogs belong to the window that asks, `owner`: they stand
+    // over it, and when it closes first they close with it, answered as
+    // cancelled. Asked for a window that is not open, they answer so at once.
     void prompt_for_paths(
-        const PathPromptOptions &options,
+        WindowId owner, const PathPromptOptions &options,
         std::function<void(std::optional<std::vector<std::filesystem::path>>, App &)> done);
-    void prompt_for_new_path(const std::filesystem::path &directory,
+    void prompt_for_new_path(WindowId owner, const std::filesystem::path &directory,
                              const std::string &suggested_name,
                              std::function<void(std::optional<std::filesystem::path>, App &)> done);
     void write_to_clipboard(const ClipboardItem &item);
@@ -293,6 +296,18 @@ private:
     void deliver(std::unordered_map<EntityId, ListenerList> &map, EntityId id, std::type_index type,
                  const void *payload);
     WindowId add_window(std::unique_ptr<Window> w);
+    // A dialog shown for a window; `cancel` answers it as cancelled and takes
+    // it off the screen, unless it was answered before.
+    struct OwnedDialog {
+        std::shared_ptr<const bool> answered;
+        std::function<void()> cancel;
+    };
+    void keep_dialog(WindowId owner, OwnedDialog dialog);
+    // Shows a dialog for `owner` through `show` (given its platform window
+    // and the answer), kept until answered or cancelled with its window.
+    template <class R, class Show>
+    void show_dialog(WindowId owner, std::function<void(std::optional<R>, App &)> done,
+                     Show &&show);
 
     std::unique_ptr<Platform> platform_;
     std::unique_ptr<TextSystem> text_system_;
@@ -336,6 +351,7 @@ private:
     std::unordered_map<std::type_index, std::vector<std::function<void(const Action &, App &)>>>
         global_actions_;
     std::map<WindowId, std::unique_ptr<Window>> windows_;
+    std::unordered_map<WindowId, std::vector<OwnedDialog>> dialogs_;
     WindowId next_window_ = 1;
     Window *rendering_window_ = nullptr;
     float ui_scale_ = 100;

@@ -30,11 +30,12 @@ public:
                                                 const WindowOptions &options) override;
     void open_url(const std::string &url) override { opened_urls.push_back(url); }
     void open_file(const std::filesystem::path &path) override { opened_files.push_back(path); }
-    void prompt_for_paths(
-        const PathPromptOptions &options,
+    CloseDialog prompt_for_paths(
+        PlatformWindow *owner, const PathPromptOptions &options,
         std::function<void(std::optional<std::vector<std::filesystem::path>>)> done) override;
-    void
-    prompt_for_new_path(const std::filesystem::path &directory, const std::string &name,
+    CloseDialog
+    prompt_for_new_path(PlatformWindow *owner, const std::filesystem::path &directory,
+                        const std::string &name,
                         std::function<void(std::optional<std::filesystem::path>)> done) override;
     // Like the desktop: a clipboard that refuses the rich write gets the text alone.
     void write_clipboard(const ClipboardItem &item) override {
@@ -58,8 +59,13 @@ public:
     std::function<std::optional<std::filesystem::path>(const std::filesystem::path &,
                                                        const std::string &)>
         answer_new_path;
+    // With `hold_dialogs`, the file dialogs stay open, unanswered, until
+    // the app closes them: the windows they stand over, in order.
+    bool hold_dialogs = false;
+    std::vector<const PlatformWindow *> held_dialogs;
 
 private:
+    CloseDialog hold(const PlatformWindow *owner);
     Instant now_;
     struct Wakes;
     std::shared_ptr<Wakes> wakes_;

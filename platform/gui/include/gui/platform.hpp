@@ -88,11 +88,17 @@ public:
     // Opens a file the user asked for with the desktop's program for it; by
     // default through `open_with_desktop`.
     virtual void open_file(const std::filesystem::path &path);
-    virtual void prompt_for_paths(
-        const PathPromptOptions &options,
+    // The file dialogs stand over `owner`, the window that asked, and answer
+    // once through `done`. What they give back takes the dialog off the
+    // screen without an answer: the app calls it at most once, and only
+    // while the dialog is unanswered (its window closed first).
+    using CloseDialog = std::function<void()>;
+    virtual CloseDialog prompt_for_paths(
+        PlatformWindow *owner, const PathPromptOptions &options,
         std::function<void(std::optional<std::vector<std::filesystem::path>>)> done) = 0;
-    virtual void
-    prompt_for_new_path(const std::filesystem::path &directory, const std::string &name,
+    virtual CloseDialog
+    prompt_for_new_path(PlatformWindow *owner, const std::filesystem::path &directory,
+                        const std::string &name,
                         std::function<void(std::optional<std::filesystem::path>)> done) = 0;
     virtual void write_clipboard(const ClipboardItem &item) = 0;
     virtual std::optional<ClipboardItem> read_clipboard() = 0;

@@ -336,13 +336,13 @@ gui::AnyElement render_composer(const Sevo& sv, std::int64_t space,
     tools.add_child(polls_button("compose-poll", space, weak));
     tools.add_child(
         accent_button("compose-attach", Icon::Paperclip, "Připojit soubor")
-            .on_click([weak, space](const gui::ClickEvent&, gui::Window&, gui::App& a) {
+            .on_click([weak, space](const gui::ClickEvent&, gui::Window& w, gui::App& a) {
                 gui::PathPromptOptions options;
                 options.files = true;
                 options.directories = false;
                 options.multiple = true;
                 a.prompt_for_paths(
-                    options,
+                    w.id(), options,
                     [weak, space](std::optional<std::vector<std::filesystem::path>> paths,
                                   gui::App& a2) {
                         if (!paths || paths->empty())

@@ -216,7 +216,7 @@ gui::AnyElement composer_frame(const Sevo& sv, bool focused, gui::Window& window
     const std::int64_t shown = sv.nav.thread ? sv.nav.thread->id : 0;
     tools.add_child(
         accent_button("thread-attach", Icon::Paperclip, "Připojit soubor")
-            .on_click([weak, shown](const gui::ClickEvent&, gui::Window&, gui::App& a) {
+            .on_click([weak, shown](const gui::ClickEvent&, gui::Window& w, gui::App& a) {
                 gui::PathPromptOptions options;
                 options.files = true;
                 options.directories = false;
@@ -224,7 +224,7 @@ gui::AnyElement composer_frame(const Sevo& sv, bool focused, gui::Window& window
                 // The composer's text stays where it is until files are
                 // chosen: a cancelled choice loses nothing.
                 a.prompt_for_paths(
-                    options, [weak, shown](std::optional<std::vector<std::filesystem::path>> paths,
+                    w.id(), options, [weak, shown](std::optional<std::vector<std::filesystem::path>> paths,
                                            gui::App& a2) {
                         if (!paths || paths->empty())
                             return;

@@ -64,7 +64,8 @@ std::pair<std::string, std::uint32_t> sync_state(const Sevo& sv, const std::stri
 
 // Files chosen by the platform's prompt go into the folder shown when
 // "Nahrát" was clicked; choosing nothing sends nothing.
-void pick_uploads(const gui::WeakEntity<Sevo>& weak, const net::DrivePlace& drive, gui::App& app) {
+void pick_uploads(const gui::WeakEntity<Sevo>& weak, const net::DrivePlace& drive, gui::Window& window,
+                  gui::App& app) {
     const auto main = weak.upgrade();
     if (!main)
         return;
@@ -73,7 +74,7 @@ void pick_uploads(const gui::WeakEntity<Sevo>& weak, const net::DrivePlace& driv
     options.files = true;
     options.directories = false;
     options.multiple = true;
-    app.prompt_for_paths(options, [weak, drive, folder = std::move(folder)](
+    app.prompt_for_paths(window.id(), options, [weak, drive, folder = std::move(folder)](
                                       std::optional<std::vector<std::filesystem::path>> paths,
                                       gui::App& a) {
         if (!paths || paths->empty())
@@ -89,8 +90,8 @@ gui::AnyElement toolbar(Sevo& sv, const net::DrivePlace& drive, gui::Context<Sev
     auto bar = gui::div().id("drive-toolbar").flex_row().flex_wrap().items_center().gap(s(4))
                    .py(s(8)).pl(s(14)).pr(s(14)).border_b(1).border_color(c(0xE6E6E4));
     bar.child(gui::AnyElement(toolbar_button("drive-upload", Icon::Upload, "Nahrát")
-                                  .on_click([weak, drive](gui::Window&, gui::App& app) {
-                                      pick_uploads(weak, drive, app);
+                                  .on_click([weak, drive](gui::Window& w, gui::App& app) {
+                                      pick_uploads(weak, drive, w, app);
                                   })));
     bar.child(gui::AnyElement(
         toolbar_button("drive-new-folder", Icon::Folder, "Nová složka")

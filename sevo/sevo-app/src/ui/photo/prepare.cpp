@@ -180,8 +180,11 @@ void pick_file(Target target, Sevo& sevo, gui::Context<Sevo>& cx) {
     options.files = true;
     options.directories = false;
     options.multiple = false;
+    // The chooser stands over the main window, where the photo dialog shows
+    // (none yet drawn: it answers as cancelled).
     cx.app.prompt_for_paths(
-        options, [load, weak](std::optional<std::vector<std::filesystem::path>> paths, gui::App& app) {
+        sevo.window_sync.window_id.value_or(0), options,
+        [load, weak](std::optional<std::vector<std::filesystem::path>> paths, gui::App& app) {
             if (!paths || paths->empty())
                 return;
             std::optional<Chosen> chosen;
