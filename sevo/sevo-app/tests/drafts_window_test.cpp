@@ -199,9 +199,9 @@ TEST(SignedOutKeepsWork, TheHalfWrittenReplyComesBackAfterTheSignIn) {
         return out;
     };
     EXPECT_TRUE(h.t.run_until([&] { return titles() == "sevo;"; }, test_peer::time_left())) << titles();
-    sevo_app::ui::open_main_window(h.t.app(), h.server.base_url(),
-                                   {h.server.issue_ticket(), options.account.name}, std::nullopt);
-    h.main.emplace(h.t, *sevo_app::ui::remembered_main_window());
+    // Signed in again: the new window learns its reply opener once its
+    // connecting banner has gone, as the first one did.
+    h.open_again();
     h.main->window().set_inspecting(true);
     EXPECT_EQ(h.learn(answer, png), at_answer);
     ASSERT_TRUE(h.main->click(answer));

@@ -297,6 +297,13 @@ struct SignedIn : ConfigHome {
             (void)t.app().add_font(
                 file_bytes(std::string("/usr/share/fonts/truetype/dejavu/") + f));
         test_peer::take_warnings();
+        open_again();
+    }
+    // Opens the main window signed in with a new ticket (as a sign-in does)
+    // and waits until it can take a press: the user's record is there and
+    // the connecting banner, which moves the page under the pointer when
+    // the socket comes up, has gone.
+    void open_again() {
         sevo_app::ui::open_main_window(t.app(), server.base_url(),
                                        {server.issue_ticket(), server.options().account.name},
                                        std::nullopt);
@@ -304,9 +311,6 @@ struct SignedIn : ConfigHome {
         t.run_until_parked();
         EXPECT_TRUE(t.run_until([&] { return s().loaded.me.has_value(); }, test_peer::time_left()))
             << "headless: no user record";
-        // The connecting banner goes when the socket is up and moves the
-        // page under the pointer; the window takes the press that follows,
-        // so a test clicks once it has gone.
         EXPECT_TRUE(t.run_until([&] { return s().loaded.connected; }, test_peer::time_left()))
             << "headless: the realtime socket never connected";
     }
