@@ -383,10 +383,12 @@ TEST(MainWindowFrame, DeviceWorkersFollowTheDeviceSection) {
     EXPECT_TRUE(first_preview->closed());
     EXPECT_TRUE(first_stop->load());
 
-    o.s().pumps.preview.receiver->send(PreviewMsg{std::string("kamera se nespustila")});
+    const auto failing = o.s().pumps.preview.receiver;
+    failing->send(PreviewMsg{std::string("kamera se nespustila")});
     ASSERT_TRUE(o.t.run_until([&] { return o.s().pumps.preview.error.has_value(); }, test_peer::time_left()));
     frame([](Sevo&) {});
     EXPECT_EQ(o.s().pumps.preview.error, "kamera se nespustila");
+    EXPECT_TRUE(failing->closed()) << "the failed run's pump would wait on its channel for good";
     EXPECT_EQ(o.s().pumps.preview.run, 2u) << "a failed camera is not tried again by itself";
     choose_camera("Jiná");
     EXPECT_EQ(o.s().pumps.preview.run, 3u);

@@ -45,8 +45,11 @@ bool apply_device(DeviceRun<Item, Message>& record, PumpTarget& target, std::uin
     if (record.run != run || !record.receiver)
         return false;
     if (auto* error = std::get_if<std::string>(&message)) {
+        // The device's worker has given up; its channel is closed too, or
+        // the pump's worker would wait on it for the rest of the process.
         if (record.stop)
             record.stop->store(true);
+        record.receiver->close();
         record.receiver.reset();
         record.error = std::move(*error);
     } else {
