@@ -224,6 +224,9 @@ struct Program {
             setenv("CORE_BROWSER", "/bin/false", 1);
             // The toolkit keeps much for the life of the process.
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            // Nor is the whole stack of each allocation recorded, as the test's own
+            // leak check asks: the toolkit's program would run many times slower.
+            unsetenv("LSAN_OPTIONS");
             for (const auto& [name, value] : env)
                 setenv(name.c_str(), value.c_str(), 1);
             int devnull = ::open("/dev/null", O_WRONLY);

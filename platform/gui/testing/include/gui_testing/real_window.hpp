@@ -83,6 +83,9 @@ inline pid_t spawn_on(const ProbeDisplay &d, std::vector<std::string> argv, int 
         setenv("GTK_A11Y", "none", 1);
         unsetenv("GTK_IM_MODULE"); // GTK's own input method: Ctrl+Shift+U and compose
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        // Nor is the whole stack of each allocation recorded, as the test's own
+        // leak check asks: the toolkit's program would run many times slower.
+        unsetenv("LSAN_OPTIONS");
         for (const auto &[name, value] : env) {
             if (value.empty())
                 unsetenv(name.c_str());
