@@ -187,6 +187,14 @@ odt("keep-together.odt", "".join("<text:p>Filler %d end%d</text:p>" % (i, i) for
     '<style:paragraph-properties fo:keep-with-next="always"/></style:style><style:style style:name="K" '
     'style:family="paragraph"><style:paragraph-properties fo:keep-together="always"/></style:style>')
 
+# A chain kept with the next longer than a page whose first paragraph has
+# space before it, at the top of the first page: it starts there.
+odt("keep-spaced.odt", '<text:p text:style-name="S">Spaced first</text:p>' +
+    "".join('<text:p text:style-name="N">Line %d end%d</text:p>' % (i, i) for i in range(60)),
+    auto='<style:style style:name="S" style:family="paragraph"><style:paragraph-properties '
+    'fo:margin-top="0.5cm" fo:keep-with-next="always"/></style:style><style:style style:name="N" '
+    'style:family="paragraph"><style:paragraph-properties fo:keep-with-next="always"/></style:style>')
+
 # Orphans and widows of more than two lines: a paragraph of seven lines
 # whose first three would fit at a page's foot, one of which five would fit
 # leaving two, and one under a heading kept with it.
@@ -257,6 +265,7 @@ const Case CASES[] = {
     {"keep-section-fits.docx", "a chain kept with the next ends where its section ends before a new page"},
     {"keep-section-moves.docx", "a paragraph kept with the next section's is kept whole"},
     {"keep-together.odt", "a chain whose last paragraph is kept together moves whole"},
+    {"keep-spaced.odt", "a long chain whose first paragraph has space before it starts on the first page"},
     {"orphans-four.odt", "a paragraph keeps as many lines at a page's foot as its orphans ask, or moves"},
     {"widows-three.odt", "a paragraph takes as many lines to the next page as its widows ask"},
     {"orphans-kept.odt", "a heading kept with the next needs room for as many lines as the orphans ask"},

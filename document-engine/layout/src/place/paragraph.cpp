@@ -243,6 +243,9 @@ struct ParaPlacement {
     LayoutRef first_layout;
     const para::ResolvedPara *pr = nullptr;
     float B = 0;        // the space before
+    // Where the flow stood before the space before was added: the column
+    // holds nothing yet when it is its top.
+    float entry_y = 0;
     // The paragraph before keeps with this one: the chain they are in was
     // measured where it began.
     bool kept_by_prev = false;
@@ -429,6 +432,7 @@ void add_space_before(ParaPlacement &s, bool broke) {
         S = sp;
     }
     if (s.block == 0 && pr0.space_before_auto) S = 0;
+    s.entry_y = flow.y;
     flow.y += S;
 }
 
@@ -468,7 +472,9 @@ void keep_together(ParaPlacement &s) {
         const float room = flow.bottom - flow.y - need - after;
         chain = after + keep_chain_height(s.pass, s.block, room, s.ctx.counters, s.W);
     }
-    if (measure && flow.y + need + chain > flow.bottom + eps && flow.y > flow.column_top + eps) {
+    // A column that holds nothing but the paragraph's own space before
+    // gains nothing by the move: the next one is no taller.
+    if (measure && flow.y + need + chain > flow.bottom + eps && s.entry_y > flow.column_top + eps) {
         float notes = 0;
         if (!flow.notes.empty()) {
             notes = notes::separator_room(flow, flow.notes.front().continued);
