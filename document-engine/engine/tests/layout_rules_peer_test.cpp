@@ -4,10 +4,10 @@
 // the same file; both must show the same pages, each starting and ending
 // with the same words. The rules: a keep-with-next chain longer than a page,
 // web addresses and paths in narrow cells and columns, the fixed columns of
-// an RTF table, RTF text kerned in pairs, boxed OpenDocument paragraphs, a
-// header without a style, footnotes of a page in columns, notes whose
-// paragraphs hang, the endnotes of an OpenDocument file, orphans and widows
-// of more than two lines. Both programs see the same few fonts; LibreOffice
+// an RTF table, RTF text kerned in pairs, boxed OpenDocument paragraphs and
+// boxes split over pages, a header without a style, footnotes of a page in
+// columns, notes whose paragraphs hang, the endnotes of an OpenDocument file,
+// orphans and widows of more than two lines. Both programs see the same few fonts; LibreOffice
 // and poppler run as black boxes.
 #include <gtest/gtest.h>
 
@@ -106,6 +106,20 @@ odt("boxed.odt", "".join('<text:p text:style-name="%s">B%d %s</text:p>' % ("Box"
     auto='<style:style style:name="Box" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties '
     'fo:margin-top="6pt" fo:margin-bottom="6pt" fo:padding="4pt" fo:padding-left="9pt" fo:border="1pt solid #000000"/>'
     '</style:style>')
+# A boxed paragraph longer than the room left on its page: the box is
+# closed at the page's foot and opened again over the lines on the next.
+odt("boxed-split-o.odt", "".join("<text:p>Filler %d end%d</text:p>" % (i, i) for i in range(5)) +
+    '<text:p text:style-name="Box">Split %s end</text:p><text:p>After %s</text:p>' % (W * 8, W[:40]),
+    auto='<style:style style:name="Box" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties '
+    'fo:padding="10pt" fo:border="1pt solid #000000"/></style:style>')
+d = unspaced()
+for i in range(5):
+    d.add_paragraph("Filler %d end%d" % (i, i))
+d.add_paragraph("Split %s end" % (W * 8))._p.get_or_add_pPr().append(parse_xml('<w:pBdr %s>%s</w:pBdr>' % (
+    nsdecls("w"), "".join('<w:%s w:val="single" w:sz="8" w:space="5" w:color="000000"/>' % side
+                          for side in ("top", "left", "bottom", "right")))))
+d.add_paragraph("After %s" % W[:40])
+d.save(out + "boxed-split-w.docx")
 # A header whose page layout gives it no style: it stands at the page's
 # margin and the body starts below its text.
 odt("header-bare.odt", "".join("<text:p>H%d %s</text:p>" % (i, W[:30]) for i in range(40)),
@@ -241,6 +255,8 @@ const Case CASES[] = {
     {"table-fixed.rtf", "the columns of an RTF table keep their widths unless its rows ask to be fitted"},
     {"kerned.rtf", "RTF text kerned in pairs takes the room its kerning leaves"},
     {"boxed.odt", "an OpenDocument paragraph's box takes its lines and padding round the text"},
+    {"boxed-split-o.odt", "a box split over two pages is closed at the foot and opened again on the next"},
+    {"boxed-split-w.docx", "a box split over two pages is closed at the foot and opened again on the next"},
     {"header-bare.odt", "a header without a style of its own takes its text's height from the top margin"},
     {"notes-columns.rtf", "footnotes stand under their column of a ruled page", true},
     {"notes-section.rtf", "footnotes stand under their column in a section of columns", true},
