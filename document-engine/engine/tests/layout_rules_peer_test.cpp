@@ -4,10 +4,10 @@
 // the same file; both must show the same pages, each starting and ending
 // with the same words. The rules: a keep-with-next chain longer than a page,
 // web addresses and paths in narrow cells and columns, the fixed columns of
-// an RTF table, RTF text kerned in pairs, boxed OpenDocument paragraphs and
-// boxes split over pages, a header without a style, footnotes of a page in
-// columns, notes whose paragraphs hang, the endnotes of an OpenDocument file,
-// orphans and widows of more than two lines. Both programs see the same few fonts; LibreOffice
+// an RTF table, RTF text kerned in pairs, boxed OpenDocument and RTF
+// paragraphs and boxes split over pages, a header without a style, footnotes
+// of a page in columns, notes whose paragraphs hang, the endnotes of an
+// OpenDocument file, orphans and widows of more than two lines. Both programs see the same few fonts; LibreOffice
 // and poppler run as black boxes.
 #include <gtest/gtest.h>
 
@@ -76,6 +76,16 @@ open(out + "kerned.rtf", "w").write(r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation 
 # Footnotes of a page set in two columns, the columns ruled; one of a
 # section of columns after a title.
 RTF = r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}}\paperw6000\paperh6000\margl720\margr720\margt720\margb720 %s}"
+# Boxed RTF paragraphs: the box stands at the indents and the text inside
+# its lines and their room (5 pt a side), which their lines break for; and
+# paragraphs ruled above and below, between plain ones, whose room is given
+# in twips short of a whole point (57, 2.85 pt).
+def rtf_box(sides, room):
+    return "".join(r"\brdr%s\brdrs\brdrw20\brsp%d" % (side, room) for side in sides)
+open(out + "boxed-inset.rtf", "w").write(RTF % "".join(r"\pard\plain\f0\fs24\sa120%s B%d %s %s\par " % (
+    rtf_box("tlbr", 100), i, W[:20 + 9 * (i % 5)], W) for i in range(10)))
+open(out + "boxed-room.rtf", "w").write(RTF % "".join(r"\pard\plain\f0\fs24%s R%d end%d\par " % (
+    rtf_box("tb", 57) if i % 2 else "", i, i) for i in range(30)))
 # The notes are short: each takes one line, whatever indent its number gets;
 # the paragraphs say they keep widows and orphans, which is not what is tested.
 NOTE = r"{\super\chftn}{\footnote\pard\plain\f0\fs20{\super\chftn} Note %d %s}"
@@ -257,6 +267,8 @@ const Case CASES[] = {
     {"boxed.odt", "an OpenDocument paragraph's box takes its lines and padding round the text"},
     {"boxed-split-o.odt", "a box split over two pages is closed at the foot and opened again on the next"},
     {"boxed-split-w.docx", "a box split over two pages is closed at the foot and opened again on the next"},
+    {"boxed-inset.rtf", "an RTF paragraph's box stands at its indents, the text inside its lines and room", false, true},
+    {"boxed-room.rtf", "an RTF border's room is kept in whole points"},
     {"header-bare.odt", "a header without a style of its own takes its text's height from the top margin"},
     {"notes-columns.rtf", "footnotes stand under their column of a ruled page", true},
     {"notes-section.rtf", "footnotes stand under their column in a section of columns", true},

@@ -100,6 +100,15 @@ bool only_placed_on_page(const Para &p) {
     return any && !p.section && !p.page_break_before;
 }
 
+void set_text_inside_box(Para &p) {
+    if (!p.borders)
+        return;
+    if (const auto &l = p.borders->left)
+        p.indent_left = p.indent_left.value_or(0.0f) + l->width + l->space;
+    if (const auto &r = p.borders->right)
+        p.indent_right = p.indent_right.value_or(0.0f) + r->width + r->space;
+}
+
 std::string Para::text() const {
     std::string out;
     for (const Inline &i : inlines) {

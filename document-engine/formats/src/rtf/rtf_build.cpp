@@ -280,8 +280,11 @@ Para Reader::para_format(const St &s) const {
     p.indent_left = indent(s.left_indent);
     p.indent_right = indent(s.right_indent);
     p.indent_first = indent(s.first_indent);
-    if (borders_visible(s.borders))
+    // The box stands at the indents, the text inside it.
+    if (borders_visible(s.borders)) {
         p.borders = as_borders(s.borders);
+        model::set_text_inside_box(p);
+    }
     if (s.list) {
         model::ListInfo li;
         li.level = std::min<std::uint8_t>(s.list_level, 8);

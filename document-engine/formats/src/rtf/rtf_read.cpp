@@ -891,10 +891,11 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
         if (auto *b = pending_border(); b && *b)
             (*b)->color = color_at(N);
     } else if (n == "brsp") {
-        // The room between the border and the text (twips; at most 31 pt,
-        // as much as a border's room can be).
+        // The room between the border and the text: given in twips but
+        // kept in whole points, as a border's room is in the other formats
+        // (57 twips are 2 pt, not 2.85), at most 31 pt.
         if (auto *b = pending_border(); b && *b)
-            (*b)->space = std::clamp(static_cast<float>(N) / 20.0f, 0.0f, 31.0f);
+            (*b)->space = static_cast<float>(std::clamp(N, 0, 31 * 20) / 20);
     } else
         return false;
     return true;
