@@ -72,6 +72,12 @@ KERNED = "AVAVA VAVAV WAVAW " * 6
 open(out + "kerned.rtf", "w").write(r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}}\paperw6000\paperh6000"
     r"\margl720\margr720\margt720\margb720 " + "".join(r"\pard\plain\f0\fs24\kerning1 K%d %s\par " % (i, KERNED)
     for i in range(9)) + "}")
+# The same text without the word, kerned as well, and with \kerning0, which
+# turns the kerning off.
+for name, word in (("kerned-default.rtf", ""), ("kerned-off.rtf", r"\kerning0")):
+    open(out + name, "w").write(r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}}\paperw6000\paperh6000"
+        r"\margl720\margr720\margt720\margb720 " + "".join(r"\pard\plain\f0\fs24%s K%d %s\par " % (word, i, KERNED)
+        for i in range(9)) + "}")
 
 # Footnotes of a page set in two columns, the columns ruled; one of a
 # section of columns after a title.
@@ -264,6 +270,8 @@ const Case CASES[] = {
     {"url-narrow.docx", "addresses after other words fill their first line, paths break after their backslashes"},
     {"table-fixed.rtf", "the columns of an RTF table keep their widths unless its rows ask to be fitted"},
     {"kerned.rtf", "RTF text kerned in pairs takes the room its kerning leaves"},
+    {"kerned-default.rtf", "RTF text is kerned in pairs where no word says otherwise"},
+    {"kerned-off.rtf", "RTF text that turns kerning off takes its letters' full room"},
     {"boxed.odt", "an OpenDocument paragraph's box takes its lines and padding round the text"},
     {"boxed-split-o.odt", "a box split over two pages is closed at the foot and opened again on the next"},
     {"boxed-split-w.docx", "a box split over two pages is closed at the foot and opened again on the next"},

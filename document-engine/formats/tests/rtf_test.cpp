@@ -270,10 +270,11 @@ TEST(RtfWords, CharacterFormatting) {
     const Fmt sup = fmt("\\super\\sub x");
     EXPECT_TRUE(sup.sub);
     EXPECT_FALSE(sup.sup);
-    // Pair kerning from the size given in half points; 0 and \plain end it.
+    // Pair kerning from the size given in half points; 0 turns it off and
+    // \plain goes back to the default, which kerns.
     EXPECT_EQ(fmt("\\kerning1 x").kern, 0.5f);
     EXPECT_EQ(fmt("\\kerning28 x").kern, 14.0f);
-    EXPECT_FALSE(fmt("\\kerning1\\kerning0 x").kern);
+    EXPECT_EQ(fmt("\\kerning1\\kerning0 x").kern, 0.0f);
     EXPECT_FALSE(fmt("\\kerning1\\plain x").kern);
     EXPECT_TRUE(ffx::texts(parsed(std::string(head) + "\\v hidden}").body) == std::vector<std::string>{""});
 }
