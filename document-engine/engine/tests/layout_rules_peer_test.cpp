@@ -92,6 +92,23 @@ open(out + "boxed-inset.rtf", "w").write(RTF % "".join(r"\pard\plain\f0\fs24\sa1
     rtf_box("tlbr", 100), i, W[:20 + 9 * (i % 5)], W) for i in range(10)))
 open(out + "boxed-room.rtf", "w").write(RTF % "".join(r"\pard\plain\f0\fs24%s R%d end%d\par " % (
     rtf_box("tb", 57) if i % 2 else "", i, i) for i in range(30)))
+# RTF tables whose edge stands at \trleft less the row's padding (at the
+# margin where neither is given), the first cell's text its own padding in
+# from that edge: rows padded 5 pt at \trleft, and cells padded 5 pt in rows
+# of none (\clpadt gives a cell's left, as the office suites write it), each
+# table the leftmost text of its page; and rows of several lines that \trkeep
+# keeps whole, the one at a page's foot moving on.
+TABLE_ROW = (r"\trowd%s%s\clbrdrl\brdrs\brdrw10\cellx2000%s\clbrdrl\brdrs\brdrw10\clbrdrr\brdrs\brdrw10\cellx4560 "
+             r"\pard\intbl\f0\fs24 %s\cell \pard\intbl\f0\fs24 %s\cell \row ")
+ROW_PAD, CELL_PAD = r"\trpaddl100\trpaddfl3\trpaddr100\trpaddfr3", r"\clpadt100\clpadft3\clpadr100\clpadfr3"
+def table_rows(mark, row, cell, n=4):
+    return "".join(TABLE_ROW % (row, cell, cell, "%s%d" % (mark, i), W[:20]) for i in range(n))
+open(out + "table-left.rtf", "w").write(RTF % (table_rows("A", r"\trleft400" + ROW_PAD, "") + r"\pard\li3000\f0\fs24 After\par"))
+open(out + "table-padded.rtf", "w").write(RTF % (table_rows("C", r"\trpaddl0\trpaddfl3", CELL_PAD) +
+    r"\pard\li3000\f0\fs24 After\par"))
+open(out + "rows-kept.rtf", "w").write(RTF % ("".join(r"\pard\plain\f0\fs24 Filler %d\par " % i for i in range(3)) +
+    "".join(TABLE_ROW % (r"\trkeep" + ROW_PAD, "", "", "K%d %s end" % (i, W[:10 + 12 * (i % 4)]), W[:70])
+            for i in range(9)) + r"\pard\f0\fs24 After\par"))
 # The notes are short: each takes one line, whatever indent its number gets;
 # the paragraphs say they keep widows and orphans, which is not what is tested.
 NOTE = r"{\super\chftn}{\footnote\pard\plain\f0\fs20{\super\chftn} Note %d %s}"
@@ -251,6 +268,8 @@ struct Case {
     bool marks_aside = false;
     // Where the text of each page ends on the right is held too.
     bool right_edge = false;
+    // And where it starts on the left.
+    bool left_edge = false;
 };
 
 // A note mark of the default numberings: digits, or small roman numerals.
@@ -269,6 +288,9 @@ const Case CASES[] = {
     {"url-lead.docx", "addresses and paths that open their paragraphs break after their slashes"},
     {"url-narrow.docx", "addresses after other words fill their first line, paths break after their backslashes"},
     {"table-fixed.rtf", "the columns of an RTF table keep their widths unless its rows ask to be fitted"},
+    {"table-left.rtf", "an RTF table padded as its rows has its text at the rows' left", false, false, true},
+    {"table-padded.rtf", "an RTF table's cell text stands its own padding in from the table's edge", false, false, true},
+    {"rows-kept.rtf", "an RTF row kept whole moves on to the next page"},
     {"kerned.rtf", "RTF text kerned in pairs takes the room its kerning leaves"},
     {"kerned-default.rtf", "RTF text is kerned in pairs where no word says otherwise"},
     {"kerned-off.rtf", "RTF text that turns kerning off takes its letters' full room"},
@@ -300,16 +322,20 @@ const Case CASES[] = {
     {"cell-widows.odt", "a cell's paragraph takes two lines to the next page whatever widows it asks"},
 };
 
-// The right edge of each page's rightmost word, as poppler reads it: a line
-// set wider than its column runs past where the office suite's text ends.
-std::vector<double> right_edges(const fs::path& pdf) {
+// The right edge of each page's rightmost word, as poppler reads it (a line
+// set wider than its column runs past where the office suite's text ends),
+// or the left edge of its leftmost word.
+std::vector<double> page_edges(const fs::path& pdf, bool left) {
     std::vector<double> out;
+    const std::string key = left ? "xMin=\"" : "xMax=\"";
     for (int p = 1, n = page_count(pdf); p <= n; ++p) {
         const std::string words = file_support::shell("pdftotext -q -bbox -f " + std::to_string(p) + " -l " +
                                                       std::to_string(p) + " " + in_quotes(pdf) + " - 2>/dev/null");
-        double most = 0;
-        for (auto at = words.find("xMax=\""); at != std::string::npos; at = words.find("xMax=\"", at + 1))
-            most = std::max(most, std::atof(words.c_str() + at + 6));
+        double most = left ? 1e9 : 0;
+        for (auto at = words.find(key); at != std::string::npos; at = words.find(key, at + 1)) {
+            const double x = std::atof(words.c_str() + at + key.size());
+            most = left ? std::min(most, x) : std::max(most, x);
+        }
         out.push_back(most);
     }
     return out;
@@ -334,10 +360,14 @@ TEST(PeerLayoutRules, SmallFilesPageAsTheOfficeSuitePagesThem) {
         ASSERT_EQ(save_pdf_of(file, ours), "");
         ASSERT_GT(page_count(theirs), 0);
         EXPECT_EQ(pages_differ(ours, theirs, c.marks_aside ? note_mark : nullptr), "");
-        const auto edges = c.right_edge ? right_edges(ours) : std::vector<double>{},
-                   theirs_edges = c.right_edge ? right_edges(theirs) : std::vector<double>{};
+        const auto edges = c.right_edge ? page_edges(ours, false) : std::vector<double>{},
+                   theirs_edges = c.right_edge ? page_edges(theirs, false) : std::vector<double>{};
         for (std::size_t p = 0; p < std::min(edges.size(), theirs_edges.size()); ++p)
             EXPECT_LE(edges[p], theirs_edges[p] + 3) << "the text of page " << p + 1 << " reaches further right";
+        const auto lefts = c.left_edge ? page_edges(ours, true) : std::vector<double>{},
+                   theirs_lefts = c.left_edge ? page_edges(theirs, true) : std::vector<double>{};
+        for (std::size_t p = 0; p < std::min(lefts.size(), theirs_lefts.size()); ++p)
+            EXPECT_NEAR(lefts[p], theirs_lefts[p], 1) << "the text of page " << p + 1 << " starts elsewhere";
         if (const char* keep = std::getenv("LAYOUT_RULES_KEEP")) {
             fs::copy_file(ours, fs::path(keep) / ours.filename(), fs::copy_options::overwrite_existing);
             fs::copy_file(theirs, fs::path(keep) / theirs.filename(), fs::copy_options::overwrite_existing);

@@ -280,6 +280,8 @@ struct Cell {
     std::uint32_t rowspan = 1;
     bool covered = false;
     bool header = false;
+    // The cell's row stays whole on one page.
+    bool row_kept = false;
     std::optional<VAlign> valign;
     // The room between the cell's edges and its text, in points: top,
     // left, bottom, right.

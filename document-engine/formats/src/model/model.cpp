@@ -55,7 +55,7 @@ bool Para::operator==(const Para &o) const {
 bool Cell::operator==(const Cell &o) const {
     return blocks == o.blocks && borders == o.borders && shading == o.shading &&
            colspan == o.colspan && rowspan == o.rowspan && covered == o.covered &&
-           header == o.header && valign == o.valign && padding == o.padding;
+           header == o.header && row_kept == o.row_kept && valign == o.valign && padding == o.padding;
 }
 
 bool Note::operator==(const Note &o) const {

@@ -609,6 +609,7 @@ void Reader::end_row() {
         if (def.valign <= 2)
             c.valign = static_cast<model::VAlign>(def.valign);
         c.header = story.header_row;
+        c.row_kept = story.row_kept;
         if (def.vmerge == 1)
             c.rowspan = 2;
         else if (def.vmerge == 2)
@@ -620,6 +621,8 @@ void Reader::end_row() {
         kept.push_back(std::move(c));
     }
     if (!kept.empty() && story.rows.size() <= 32766) {
+        if (story.rows.empty())
+            story.table_left = twips(story.row_left) - Padding{}.points(story.row_padding, story.row_gap)[1];
         story.table_autofit = story.table_autofit || story.row_autofit;
         edges.resize(std::min(edges.size(), kept.size()));
         story.rows.push_back(std::move(kept));
@@ -675,6 +678,12 @@ void Reader::end_table() {
             prev = e;
         }
     }
+    // The row's own padding stands out from \trleft, and the first cell's
+    // text its padding in from that edge: a cell padded as its row has its
+    // text at \trleft (the document's tables measure their place to that
+    // text).
+    const auto &pad = rows.front().front().padding;
+    t.indent = story.table_left + (pad ? (*pad)[1] : 0.0f);
     t.rows = std::move(rows);
     t.borderless = true;
     t.fixed = !story.table_autofit;

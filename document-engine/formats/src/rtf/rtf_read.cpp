@@ -930,12 +930,14 @@ void Reader::body_word(const std::string &n, bool has, std::int32_t param) {
         t.row_left = 0;
         t.pending_def = CellDef{};
         t.header_row = false;
+        t.row_kept = false;
         t.row_autofit = false;
         t.row_gap = 0;
         return;
     }
     if (n == "trgaph") { t.row_gap = clamp(N, 0, 31680); return; }
     if (n == "trhdr") { t.header_row = true; return; }
+    if (n == "trkeep") { t.row_kept = true; return; }
     if (n == "trautofit") { t.row_autofit = N != 0; return; }
     if (n == "trleft") { t.row_left = clamp(N, -31680, 31680); return; }
     if (n == "clvertalt") { t.pending_def.valign = 0; return; }

@@ -140,11 +140,15 @@ struct Story {
     // edges are measured from the same place, so the first cell is as wide
     // as its edge less this.
     std::int32_t row_left = 0;
+    // Where the open table's edge stands from the margin (points): its
+    // first row's \trleft less the row's left padding (or \trgaph).
+    float table_left = 0;
     // Half the room between cells (\trgaph, twips): what a cell has left
     // and right of its text when no padding word gives that side.
     std::int32_t row_gap = 0;
     char cell_border_side = 0;
     bool header_row = false;
+    bool row_kept = false; // \trkeep: the row may not break across pages
     // \trautofit1 on the row being defined, and on any row of the open
     // table: without it a row keeps the widths its cells give.
     bool row_autofit = false, table_autofit = false;
