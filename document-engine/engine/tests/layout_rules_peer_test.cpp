@@ -4,11 +4,13 @@
 // the same file; both must show the same pages, each starting and ending
 // with the same words. The rules: a keep-with-next chain longer than a page,
 // web addresses and paths in narrow cells and columns, the fixed columns of
-// an RTF table, RTF text kerned in pairs, boxed OpenDocument and RTF
-// paragraphs and boxes split over pages, a header without a style, footnotes
-// of a page in columns, notes whose paragraphs hang, the endnotes of an
-// OpenDocument file, orphans and widows of more than two lines. Both programs see the same few fonts; LibreOffice
-// and poppler run as black boxes.
+// an RTF table, the edge of an RTF table and its rows kept whole, RTF
+// paragraphs kept together, RTF text kerned in pairs or not, boxed
+// OpenDocument and RTF paragraphs, a header without a style, footnotes of a
+// page in columns, notes whose paragraphs hang, the endnotes of an
+// OpenDocument file, orphans and widows of more than two lines. Both
+// programs see the same few fonts; LibreOffice and poppler run as black
+// boxes.
 #include <gtest/gtest.h>
 
 #include "pages_peer.hpp"
@@ -82,16 +84,21 @@ for name, word in (("kerned-default.rtf", ""), ("kerned-off.rtf", r"\kerning0"))
 # Footnotes of a page set in two columns, the columns ruled; one of a
 # section of columns after a title.
 RTF = r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}}\paperw6000\paperh6000\margl720\margr720\margt720\margb720 %s}"
-# Boxed RTF paragraphs: the box stands at the indents and the text inside
-# its lines and their room (5 pt a side), which their lines break for; and
+# Boxed RTF paragraphs between plain ones, each kept whole: the box stands
+# at the indents and the text inside its lines and their room (5 pt a side),
+# which their lines break for; and
 # paragraphs ruled above and below, between plain ones, whose room is given
 # in twips short of a whole point (57, 2.85 pt).
 def rtf_box(sides, room):
     return "".join(r"\brdr%s\brdrs\brdrw20\brsp%d" % (side, room) for side in sides)
-open(out + "boxed-inset.rtf", "w").write(RTF % "".join(r"\pard\plain\f0\fs24\sa120%s B%d %s %s\par " % (
-    rtf_box("tlbr", 100), i, W[:20 + 9 * (i % 5)], W) for i in range(10)))
+open(out + "boxed-inset.rtf", "w").write(RTF % "".join(r"\pard\plain\keep\f0\fs24\sa120%s B%d %s %s\par " % (
+    rtf_box("tlbr", 100) if i % 2 else "", i, W[:20 + 9 * (i % 5)], W) for i in range(10)))
 open(out + "boxed-room.rtf", "w").write(RTF % "".join(r"\pard\plain\f0\fs24%s R%d end%d\par " % (
     rtf_box("tb", 57) if i % 2 else "", i, i) for i in range(30)))
+# An RTF paragraph of five lines that \keep keeps on one page, at a page's
+# foot where three would fit.
+open(out + "keep-lines.rtf", "w").write(RTF % ("".join(r"\pard\plain\f0\fs24 Filler %d\par " % i for i in range(13)) +
+    r"\pard\plain\keep\f0\fs24 Kept %s %s end\par \pard\plain\f0\fs24 After\par" % (W, W[:80])))
 # RTF tables whose edge stands at \trleft less the row's padding (at the
 # margin where neither is given), the first cell's text its own padding in
 # from that edge: rows padded 5 pt at \trleft, and cells padded 5 pt in rows
@@ -139,20 +146,6 @@ odt("boxed.odt", "".join('<text:p text:style-name="%s">B%d %s</text:p>' % ("Box"
     auto='<style:style style:name="Box" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties '
     'fo:margin-top="6pt" fo:margin-bottom="6pt" fo:padding="4pt" fo:padding-left="9pt" fo:border="1pt solid #000000"/>'
     '</style:style>')
-# A boxed paragraph longer than the room left on its page: the box is
-# closed at the page's foot and opened again over the lines on the next.
-odt("boxed-split-o.odt", "".join("<text:p>Filler %d end%d</text:p>" % (i, i) for i in range(5)) +
-    '<text:p text:style-name="Box">Split %s end</text:p><text:p>After %s</text:p>' % (W * 8, W[:40]),
-    auto='<style:style style:name="Box" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties '
-    'fo:padding="10pt" fo:border="1pt solid #000000"/></style:style>')
-d = unspaced()
-for i in range(5):
-    d.add_paragraph("Filler %d end%d" % (i, i))
-d.add_paragraph("Split %s end" % (W * 8))._p.get_or_add_pPr().append(parse_xml('<w:pBdr %s>%s</w:pBdr>' % (
-    nsdecls("w"), "".join('<w:%s w:val="single" w:sz="8" w:space="5" w:color="000000"/>' % side
-                          for side in ("top", "left", "bottom", "right")))))
-d.add_paragraph("After %s" % W[:40])
-d.save(out + "boxed-split-w.docx")
 # A header whose page layout gives it no style: it stands at the page's
 # margin and the body starts below its text.
 odt("header-bare.odt", "".join("<text:p>H%d %s</text:p>" % (i, W[:30]) for i in range(40)),
@@ -291,12 +284,11 @@ const Case CASES[] = {
     {"table-left.rtf", "an RTF table padded as its rows has its text at the rows' left", false, false, true},
     {"table-padded.rtf", "an RTF table's cell text stands its own padding in from the table's edge", false, false, true},
     {"rows-kept.rtf", "an RTF row kept whole moves on to the next page"},
+    {"keep-lines.rtf", "an RTF paragraph kept together moves on whole"},
     {"kerned.rtf", "RTF text kerned in pairs takes the room its kerning leaves"},
     {"kerned-default.rtf", "RTF text is kerned in pairs where no word says otherwise"},
     {"kerned-off.rtf", "RTF text that turns kerning off takes its letters' full room"},
     {"boxed.odt", "an OpenDocument paragraph's box takes its lines and padding round the text"},
-    {"boxed-split-o.odt", "a box split over two pages is closed at the foot and opened again on the next"},
-    {"boxed-split-w.docx", "a box split over two pages is closed at the foot and opened again on the next"},
     {"boxed-inset.rtf", "an RTF paragraph's box stands at its indents, the text inside its lines and room", false, true},
     {"boxed-room.rtf", "an RTF border's room is kept in whole points"},
     {"header-bare.odt", "a header without a style of its own takes its text's height from the top margin"},

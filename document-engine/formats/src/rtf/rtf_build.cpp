@@ -304,6 +304,8 @@ Para Reader::para_format(const St &s) const {
     }
     p.page_break_before = s.page_break_before;
     p.keep_next = s.keep_next;
+    if (s.keep_lines)
+        p.keep_lines = true;
     // The space between paragraphs of one style stands unless the paragraph
     // leaves it out, list items too.
     p.contextual_spacing = s.contextual;
@@ -495,6 +497,8 @@ void Reader::file_styles(model::FDoc &out) const {
         if (!to.align)
             to.align = from.align;
         to.keep_next = to.keep_next || from.keep_next;
+        if (!to.keep_lines)
+            to.keep_lines = from.keep_lines;
     };
     if (auto normal = style_defs.find(0); normal != style_defs.end()) {
         model::FStyle base;

@@ -91,6 +91,7 @@ struct St {
     Dest dest = Dest::Body;
     std::uint8_t dest_kind = 0;
     bool hidden = false, in_table = false, page_break_before = false, multiple_spacing = false, keep_next = false;
+    bool keep_lines = false; // \keep: the paragraph's lines stay on one page
     // \contextualspace: no space between paragraphs of one style.
     bool contextual = false;
     std::uint8_t align = 255, list_level = 0;

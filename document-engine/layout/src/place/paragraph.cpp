@@ -200,11 +200,7 @@ float keep_chain_height(PassCtx &pass, std::size_t k, float budget, scribola_doc
         const std::size_t first = std::min<std::size_t>(pr.orphans, ls.size());
         if (pr.keep_lines || at_break || (ls.size() > first && ls.size() < first + pr.widows))
             part = fin(L->height);
-        else if (first > 0) {
-            // Lines that break at the foot close the paragraph's box there.
-            part = fin(ls[first - 1].top + ls[first - 1].height - ls[0].top);
-            if (pr.borders && first < ls.size()) part += border_band(pr.borders->bottom);
-        }
+        else if (first > 0) part = fin(ls[first - 1].top + ls[first - 1].height - ls[0].top);
         return sum + top + before + part;
     }
 }
@@ -251,10 +247,6 @@ struct ParaPlacement {
     // measured where it began.
     bool kept_by_prev = false;
     float T = 0, U = 0; // the top and bottom border bands
-    // The bands of a part that breaks at a column's foot: its box is closed
-    // there and opened again above the part that runs on, whatever group
-    // the paragraph is in.
-    float part_T = 0, part_U = 0;
     std::size_t f = 0;  // the first line of the part being placed
     // Where continued parts start and the page they show in their page fields.
     std::vector<std::pair<std::uint64_t, std::uint32_t>> line_pages;
@@ -450,8 +442,6 @@ void find_border_bands(ParaPlacement &s) {
     const bool next_joins =
         block + 1 < s.doc.body.size() && same_group(s.pass, s.doc, block, block + 1);
     s.U = next_joins ? 0.0f : border_band(pr0.borders->bottom);
-    s.part_T = border_band(pr0.borders->top);
-    s.part_U = border_band(pr0.borders->bottom);
 }
 
 // Keep together, keep with next: to the next column when what is kept does
@@ -536,7 +526,7 @@ LinePart fit_lines(ParaPlacement &s) {
     LinePart part;
     const std::size_t n = part.n = lines.size();
     pageflow::set_page_fields(s.pass, flow);
-    const float F0 = f == 0 ? std::max(fin(lines[0].top), 0.0f) + s.T : s.part_T;
+    const float F0 = f == 0 ? std::max(fin(lines[0].top), 0.0f) + s.T : 0.0f;
     const float y0 = part.y0 = flow.y + F0;
     const float top_f = part.top_f = lines[f].top;
     part.end = f;
@@ -558,8 +548,7 @@ LinePart fit_lines(ParaPlacement &s) {
         // it is cut off there, as the office suite cuts it, so a paragraph
         // that ends exactly at the bottom keeps all its lines, and a heading
         // kept with it does not stay behind alone.
-        // A line that breaks the paragraph at the foot closes its box below it.
-        const float R = bottom_i + (i + 1 < n ? s.part_U : 0.0f);
+        const float R = bottom_i;
         // The line's footnotes must fit below it with those the part brought,
         // unless the last of them may continue on the next page.
         const float Lim = notes::note_limit(flow, s.notes, fresh);
@@ -662,7 +651,7 @@ void place_part(ParaPlacement &s, const LinePart &part) {
     auto &items = flow.pages.back().items;
     const float last_bottom =
         place_lines(items, scribola_doc::StoryRef::body(), Path{std::uint32_t(block)}, s.L, f, end,
-                    x0, part.y0, s.W, f == 0 ? s.T : s.part_T, end == part.n ? s.U : s.part_U, join);
+                    x0, part.y0, s.W, f == 0 ? s.T : 0.0f, end == part.n ? s.U : 0.0f, join);
     // The paragraph's objects are anchored at its column and its top before
     // its space before; a part on a later page at that part's top.
     const std::array<float, 2> anchor{s.col_x, f == 0 ? part.y0 - s.B : part.y0};
