@@ -4,11 +4,13 @@
 // the same file; both must show the same pages, each starting and ending
 // with the same words. The rules: a keep-with-next chain longer than a page,
 // web addresses and paths in narrow cells and columns, the fixed columns of
-// an RTF table, RTF text kerned in pairs, boxed OpenDocument paragraphs, a
-// header without a style, footnotes of a page in columns, notes whose
-// paragraphs hang, the endnotes of an OpenDocument file, orphans and widows
-// of more than two lines. Both programs see the same few fonts; LibreOffice
-// and poppler run as black boxes.
+// an RTF table, the edge of an RTF table and its rows kept whole, RTF
+// paragraphs kept together, RTF text kerned in pairs or not, boxed
+// OpenDocument and RTF paragraphs, a header without a style, footnotes of a
+// page in columns, notes whose paragraphs hang, the endnotes of an
+// OpenDocument file, orphans and widows of more than two lines. Both
+// programs see the same few fonts; LibreOffice and poppler run as black
+// boxes.
 #include <gtest/gtest.h>
 
 #include "pages_peer.hpp"
@@ -72,10 +74,48 @@ KERNED = "AVAVA VAVAV WAVAW " * 6
 open(out + "kerned.rtf", "w").write(r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}}\paperw6000\paperh6000"
     r"\margl720\margr720\margt720\margb720 " + "".join(r"\pard\plain\f0\fs24\kerning1 K%d %s\par " % (i, KERNED)
     for i in range(9)) + "}")
+# The same text without the word, kerned as well, and with \kerning0, which
+# turns the kerning off.
+for name, word in (("kerned-default.rtf", ""), ("kerned-off.rtf", r"\kerning0")):
+    open(out + name, "w").write(r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}}\paperw6000\paperh6000"
+        r"\margl720\margr720\margt720\margb720 " + "".join(r"\pard\plain\f0\fs24%s K%d %s\par " % (word, i, KERNED)
+        for i in range(9)) + "}")
 
 # Footnotes of a page set in two columns, the columns ruled; one of a
 # section of columns after a title.
 RTF = r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}}\paperw6000\paperh6000\margl720\margr720\margt720\margb720 %s}"
+# Boxed RTF paragraphs between plain ones, each kept whole: the box stands
+# at the indents and the text inside its lines and their room (5 pt a side),
+# which their lines break for; and
+# paragraphs ruled above and below, between plain ones, whose room is given
+# in twips short of a whole point (57, 2.85 pt).
+def rtf_box(sides, room):
+    return "".join(r"\brdr%s\brdrs\brdrw20\brsp%d" % (side, room) for side in sides)
+open(out + "boxed-inset.rtf", "w").write(RTF % "".join(r"\pard\plain\keep\f0\fs24\sa120%s B%d %s %s\par " % (
+    rtf_box("tlbr", 100) if i % 2 else "", i, W[:20 + 9 * (i % 5)], W) for i in range(10)))
+open(out + "boxed-room.rtf", "w").write(RTF % "".join(r"\pard\plain\f0\fs24%s R%d end%d\par " % (
+    rtf_box("tb", 57) if i % 2 else "", i, i) for i in range(30)))
+# An RTF paragraph of five lines that \keep keeps on one page, at a page's
+# foot where three would fit.
+open(out + "keep-lines.rtf", "w").write(RTF % ("".join(r"\pard\plain\f0\fs24 Filler %d\par " % i for i in range(13)) +
+    r"\pard\plain\keep\f0\fs24 Kept %s %s end\par \pard\plain\f0\fs24 After\par" % (W, W[:80])))
+# RTF tables whose edge stands at \trleft less the row's padding (at the
+# margin where neither is given), the first cell's text its own padding in
+# from that edge: rows padded 5 pt at \trleft, and cells padded 5 pt in rows
+# of none (\clpadt gives a cell's left, as the office suites write it), each
+# table the leftmost text of its page; and rows of several lines that \trkeep
+# keeps whole, the one at a page's foot moving on.
+TABLE_ROW = (r"\trowd%s%s\clbrdrl\brdrs\brdrw10\cellx2000%s\clbrdrl\brdrs\brdrw10\clbrdrr\brdrs\brdrw10\cellx4560 "
+             r"\pard\intbl\f0\fs24 %s\cell \pard\intbl\f0\fs24 %s\cell \row ")
+ROW_PAD, CELL_PAD = r"\trpaddl100\trpaddfl3\trpaddr100\trpaddfr3", r"\clpadt100\clpadft3\clpadr100\clpadfr3"
+def table_rows(mark, row, cell, n=4):
+    return "".join(TABLE_ROW % (row, cell, cell, "%s%d" % (mark, i), W[:20]) for i in range(n))
+open(out + "table-left.rtf", "w").write(RTF % (table_rows("A", r"\trleft400" + ROW_PAD, "") + r"\pard\li3000\f0\fs24 After\par"))
+open(out + "table-padded.rtf", "w").write(RTF % (table_rows("C", r"\trpaddl0\trpaddfl3", CELL_PAD) +
+    r"\pard\li3000\f0\fs24 After\par"))
+open(out + "rows-kept.rtf", "w").write(RTF % ("".join(r"\pard\plain\f0\fs24 Filler %d\par " % i for i in range(3)) +
+    "".join(TABLE_ROW % (r"\trkeep" + ROW_PAD, "", "", "K%d %s end" % (i, W[:10 + 12 * (i % 4)]), W[:70])
+            for i in range(9)) + r"\pard\f0\fs24 After\par"))
 # The notes are short: each takes one line, whatever indent its number gets;
 # the paragraphs say they keep widows and orphans, which is not what is tested.
 NOTE = r"{\super\chftn}{\footnote\pard\plain\f0\fs20{\super\chftn} Note %d %s}"
@@ -229,6 +269,8 @@ struct Case {
     bool marks_aside = false;
     // Where the text of each page ends on the right is held too.
     bool right_edge = false;
+    // And where it starts on the left.
+    bool left_edge = false;
 };
 
 // A note mark of the default numberings: digits, or small roman numerals.
@@ -247,8 +289,16 @@ const Case CASES[] = {
     {"url-lead.docx", "addresses and paths that open their paragraphs break after their slashes"},
     {"url-narrow.docx", "addresses after other words fill their first line, paths break after their backslashes"},
     {"table-fixed.rtf", "the columns of an RTF table keep their widths unless its rows ask to be fitted"},
+    {"table-left.rtf", "an RTF table padded as its rows has its text at the rows' left", false, false, true},
+    {"table-padded.rtf", "an RTF table's cell text stands its own padding in from the table's edge", false, false, true},
+    {"rows-kept.rtf", "an RTF row kept whole moves on to the next page"},
+    {"keep-lines.rtf", "an RTF paragraph kept together moves on whole"},
     {"kerned.rtf", "RTF text kerned in pairs takes the room its kerning leaves"},
+    {"kerned-default.rtf", "RTF text is kerned in pairs where no word says otherwise"},
+    {"kerned-off.rtf", "RTF text that turns kerning off takes its letters' full room"},
     {"boxed.odt", "an OpenDocument paragraph's box takes its lines and padding round the text"},
+    {"boxed-inset.rtf", "an RTF paragraph's box stands at its indents, the text inside its lines and room", false, true},
+    {"boxed-room.rtf", "an RTF border's room is kept in whole points"},
     {"header-bare.odt", "a header without a style of its own takes its text's height from the top margin"},
     {"notes-columns.rtf", "footnotes stand under their column of a ruled page", true},
     {"notes-section.rtf", "footnotes stand under their column in a section of columns", true},
@@ -273,16 +323,20 @@ const Case CASES[] = {
     {"cell-widows.odt", "a cell's paragraph takes two lines to the next page whatever widows it asks"},
 };
 
-// The right edge of each page's rightmost word, as poppler reads it: a line
-// set wider than its column runs past where the office suite's text ends.
-std::vector<double> right_edges(const fs::path& pdf) {
+// The right edge of each page's rightmost word, as poppler reads it (a line
+// set wider than its column runs past where the office suite's text ends),
+// or the left edge of its leftmost word.
+std::vector<double> page_edges(const fs::path& pdf, bool left) {
     std::vector<double> out;
+    const std::string key = left ? "xMin=\"" : "xMax=\"";
     for (int p = 1, n = page_count(pdf); p <= n; ++p) {
         const std::string words = file_support::shell("pdftotext -q -bbox -f " + std::to_string(p) + " -l " +
                                                       std::to_string(p) + " " + in_quotes(pdf) + " - 2>/dev/null");
-        double most = 0;
-        for (auto at = words.find("xMax=\""); at != std::string::npos; at = words.find("xMax=\"", at + 1))
-            most = std::max(most, std::atof(words.c_str() + at + 6));
+        double most = left ? 1e9 : 0;
+        for (auto at = words.find(key); at != std::string::npos; at = words.find(key, at + 1)) {
+            const double x = std::atof(words.c_str() + at + key.size());
+            most = left ? std::min(most, x) : std::max(most, x);
+        }
         out.push_back(most);
     }
     return out;
@@ -307,10 +361,14 @@ TEST(PeerLayoutRules, SmallFilesPageAsTheOfficeSuitePagesThem) {
         ASSERT_EQ(save_pdf_of(file, ours), "");
         ASSERT_GT(page_count(theirs), 0);
         EXPECT_EQ(pages_differ(ours, theirs, c.marks_aside ? note_mark : nullptr), "");
-        const auto edges = c.right_edge ? right_edges(ours) : std::vector<double>{},
-                   theirs_edges = c.right_edge ? right_edges(theirs) : std::vector<double>{};
+        const auto edges = c.right_edge ? page_edges(ours, false) : std::vector<double>{},
+                   theirs_edges = c.right_edge ? page_edges(theirs, false) : std::vector<double>{};
         for (std::size_t p = 0; p < std::min(edges.size(), theirs_edges.size()); ++p)
             EXPECT_LE(edges[p], theirs_edges[p] + 3) << "the text of page " << p + 1 << " reaches further right";
+        const auto lefts = c.left_edge ? page_edges(ours, true) : std::vector<double>{},
+                   theirs_lefts = c.left_edge ? page_edges(theirs, true) : std::vector<double>{};
+        for (std::size_t p = 0; p < std::min(lefts.size(), theirs_lefts.size()); ++p)
+            EXPECT_NEAR(lefts[p], theirs_lefts[p], 1) << "the text of page " << p + 1 << " starts elsewhere";
         if (const char* keep = std::getenv("LAYOUT_RULES_KEEP")) {
             fs::copy_file(ours, fs::path(keep) / ours.filename(), fs::copy_options::overwrite_existing);
             fs::copy_file(theirs, fs::path(keep) / theirs.filename(), fs::copy_options::overwrite_existing);

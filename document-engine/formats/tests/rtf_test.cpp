@@ -270,10 +270,11 @@ TEST(RtfWords, CharacterFormatting) {
     const Fmt sup = fmt("\\super\\sub x");
     EXPECT_TRUE(sup.sub);
     EXPECT_FALSE(sup.sup);
-    // Pair kerning from the size given in half points; 0 and \plain end it.
+    // Pair kerning from the size given in half points; 0 turns it off and
+    // \plain goes back to the default, which kerns.
     EXPECT_EQ(fmt("\\kerning1 x").kern, 0.5f);
     EXPECT_EQ(fmt("\\kerning28 x").kern, 14.0f);
-    EXPECT_FALSE(fmt("\\kerning1\\kerning0 x").kern);
+    EXPECT_EQ(fmt("\\kerning1\\kerning0 x").kern, 0.0f);
     EXPECT_FALSE(fmt("\\kerning1\\plain x").kern);
     EXPECT_TRUE(ffx::texts(parsed(std::string(head) + "\\v hidden}").body) == std::vector<std::string>{""});
 }
@@ -369,11 +370,14 @@ TEST(RtfWords, ParagraphFormattingAndStyles) {
     Para border = p("\\brdrt\\brdrs\\brdrw1000\\brdrcf0 x\\par");
     ASSERT_TRUE(border.borders);
     EXPECT_EQ(border.borders->top->width, 6.0f);
-    // The room between a border and the text, as this program writes it too.
+    // The room between a border and the text, in whole points; the text
+    // stands inside the box's left line and room.
     Para spaced = p("\\brdrt\\brdrs\\brdrw20\\brsp57\\brdrl\\brdrs\\brdrw20\\brsp2000 x\\par");
     ASSERT_TRUE(spaced.borders);
-    EXPECT_FLOAT_EQ(spaced.borders->top->space, 2.85f);
+    EXPECT_EQ(spaced.borders->top->space, 2.0f);
     EXPECT_EQ(spaced.borders->left->space, 31.0f);
+    EXPECT_EQ(spaced.indent_left, 32.0f);
+    EXPECT_FALSE(spaced.indent_right);
 
     // A full style table takes no other entry, not even one for a number it
     // has: style 5 stays the heading it was first.

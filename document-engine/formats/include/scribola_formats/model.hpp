@@ -280,6 +280,8 @@ struct Cell {
     std::uint32_t rowspan = 1;
     bool covered = false;
     bool header = false;
+    // The cell's row stays whole on one page.
+    bool row_kept = false;
     std::optional<VAlign> valign;
     // The room between the cell's edges and its text, in points: top,
     // left, bottom, right.
@@ -329,6 +331,11 @@ bool shows_something(const std::vector<FBlock> &blocks);
 // the page, and blank text: the holder a reader makes for what the file
 // places on the page outside any paragraph, which takes no line of its own.
 bool only_placed_on_page(const Para &p);
+// For the formats whose paragraph box stands at the paragraph's indents and
+// whose text stands inside its lines and the room they leave: moves the
+// indents in by each side's line and room, where the document's lines stand
+// out from the text by that room.
+void set_text_inside_box(Para &p);
 
 // A style the file defines for one kind of paragraph (a heading level, the
 // title, a quotation): its formatting and its paragraph's spacing,

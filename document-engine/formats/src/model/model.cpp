@@ -55,7 +55,7 @@ bool Para::operator==(const Para &o) const {
 bool Cell::operator==(const Cell &o) const {
     return blocks == o.blocks && borders == o.borders && shading == o.shading &&
            colspan == o.colspan && rowspan == o.rowspan && covered == o.covered &&
-           header == o.header && valign == o.valign && padding == o.padding;
+           header == o.header && row_kept == o.row_kept && valign == o.valign && padding == o.padding;
 }
 
 bool Note::operator==(const Note &o) const {
@@ -98,6 +98,15 @@ bool only_placed_on_page(const Para &p) {
             return false;
     }
     return any && !p.section && !p.page_break_before;
+}
+
+void set_text_inside_box(Para &p) {
+    if (!p.borders)
+        return;
+    if (const auto &l = p.borders->left)
+        p.indent_left = p.indent_left.value_or(0.0f) + l->width + l->space;
+    if (const auto &r = p.borders->right)
+        p.indent_right = p.indent_right.value_or(0.0f) + r->width + r->space;
 }
 
 std::string Para::text() const {

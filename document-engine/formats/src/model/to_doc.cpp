@@ -780,6 +780,7 @@ void ToDoc::table(const FTable &t, std::size_t depth, sd::Blocks &out) {
             else if (c.rowspan > 1)
                 cell.props.vmerge = sd::table::VMerge::Restart;
             all_header = all_header && c.header;
+            row.props.cant_split = row.props.cant_split || c.row_kept;
             cell.blocks = this->blocks(c.blocks, depth + 1);
             if (cell.blocks.empty() || cell.blocks.back()->is_table())
                 cell.blocks.push_back(sd::para_block(sd::Paragraph()));

@@ -1028,12 +1028,8 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
     // The format's box stands at the paragraph's indents and its text
     // inside the lines and the room they leave; the document's lines stand
     // out from the text by that room.
-    if (boxed) {
-        if (const auto &l = p.borders->left)
-            p.indent_left = p.indent_left.value_or(0.0f) + l->width + l->space;
-        if (const auto &r = p.borders->right)
-            p.indent_right = p.indent_right.value_or(0.0f) + r->width + r->space;
-    }
+    if (boxed)
+        model::set_text_inside_box(p);
     spans_.push_back(std::move(base));
     para_ = std::move(p);
 }

@@ -280,8 +280,11 @@ Para Reader::para_format(const St &s) const {
     p.indent_left = indent(s.left_indent);
     p.indent_right = indent(s.right_indent);
     p.indent_first = indent(s.first_indent);
-    if (borders_visible(s.borders))
+    // The box stands at the indents, the text inside it.
+    if (borders_visible(s.borders)) {
         p.borders = as_borders(s.borders);
+        model::set_text_inside_box(p);
+    }
     if (s.list) {
         model::ListInfo li;
         li.level = std::min<std::uint8_t>(s.list_level, 8);
@@ -301,6 +304,8 @@ Para Reader::para_format(const St &s) const {
     }
     p.page_break_before = s.page_break_before;
     p.keep_next = s.keep_next;
+    if (s.keep_lines)
+        p.keep_lines = true;
     // The space between paragraphs of one style stands unless the paragraph
     // leaves it out, list items too.
     p.contextual_spacing = s.contextual;
@@ -492,6 +497,8 @@ void Reader::file_styles(model::FDoc &out) const {
         if (!to.align)
             to.align = from.align;
         to.keep_next = to.keep_next || from.keep_next;
+        if (!to.keep_lines)
+            to.keep_lines = from.keep_lines;
     };
     if (auto normal = style_defs.find(0); normal != style_defs.end()) {
         model::FStyle base;
@@ -606,6 +613,7 @@ void Reader::end_row() {
         if (def.valign <= 2)
             c.valign = static_cast<model::VAlign>(def.valign);
         c.header = story.header_row;
+        c.row_kept = story.row_kept;
         if (def.vmerge == 1)
             c.rowspan = 2;
         else if (def.vmerge == 2)
@@ -617,6 +625,8 @@ void Reader::end_row() {
         kept.push_back(std::move(c));
     }
     if (!kept.empty() && story.rows.size() <= 32766) {
+        if (story.rows.empty())
+            story.table_left = twips(story.row_left) - Padding{}.points(story.row_padding, story.row_gap)[1];
         story.table_autofit = story.table_autofit || story.row_autofit;
         edges.resize(std::min(edges.size(), kept.size()));
         story.rows.push_back(std::move(kept));
@@ -672,6 +682,12 @@ void Reader::end_table() {
             prev = e;
         }
     }
+    // The row's own padding stands out from \trleft, and the first cell's
+    // text its padding in from that edge: a cell padded as its row has its
+    // text at \trleft (the document's tables measure their place to that
+    // text).
+    const auto &pad = rows.front().front().padding;
+    t.indent = story.table_left + (pad ? (*pad)[1] : 0.0f);
     t.rows = std::move(rows);
     t.borderless = true;
     t.fixed = !story.table_autofit;

@@ -58,9 +58,9 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
     doc.settings.mut().sum_paragraph_spacing = !r.html_spacing;
 
     // RTF's own defaults, where the file's Normal style gives none; its text
-    // is kerned in pairs only where a run asks (\kerning).
+    // is kerned in pairs, as the built-in style kerns it, unless \kerning0
+    // turns that off.
     auto &styles = doc.styles.mut();
-    styles.default_chr.rare.mut().kern = std::nullopt;
     styles.default_para.widow_control = r.widow_control;
     const model::Para none;
     const model::Para &base = r.body.base ? r.body.base->para : none;

@@ -538,7 +538,7 @@ void Reader::control(const std::string &n, bool has, std::int32_t param, bool st
             const auto at = static_cast<std::size_t>(std::max(N, 0));
             style_def.color = at < color_table.size() ? color_table[at] : std::nullopt;
         } else if (one_of(n, {"sb", "sa", "sl", "slmult", "li", "lin", "ri", "rin", "fi", "ql", "qc", "qr", "qj",
-                              "keepn", "hyphpar", "widctlpar", "nowidctlpar"})) {
+                              "keepn", "keep", "hyphpar", "widctlpar", "nowidctlpar"})) {
             format_word(style_state, n, has, param);
         }
         return;
@@ -772,7 +772,7 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
         f.underline = on;
     else if (n == "strike" || n == "striked") f.strike = on;
     // Pair kerning from this size (half points) up; 0 turns it off.
-    else if (n == "kerning") f.kern = N > 0 ? std::optional(std::min(static_cast<float>(N) / 2.0f, 1638.0f)) : std::nullopt;
+    else if (n == "kerning") f.kern = N > 0 ? std::min(static_cast<float>(N) / 2.0f, 1638.0f) : 0.0f;
     else if (n == "super" || n == "up") { f.sup = on; f.sub = false; }
     else if (n == "sub" || n == "dn") { f.sub = on; f.sup = false; }
     else if (n == "nosupersub") { f.sup = false; f.sub = false; }
@@ -819,7 +819,7 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
         s.tab_align = scribola_doc::props::TabAlign::Left;
         s.tab_leader = scribola_doc::props::TabLeader::None;
         s.frame.reset();
-        s.in_table = s.page_break_before = s.multiple_spacing = s.keep_next = s.contextual = false;
+        s.in_table = s.page_break_before = s.multiple_spacing = s.keep_next = s.keep_lines = s.contextual = false;
         s.align = 255;
         s.list_level = 0;
         s.border_side = 0;
@@ -856,6 +856,7 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
     else if (n == "pagebb") s.page_break_before = on;
     // Kept so that a heading stays with the paragraph after it.
     else if (n == "keepn") s.keep_next = on;
+    else if (n == "keep") s.keep_lines = on;
     else if (n == "contextualspace") s.contextual = on;
     else if (n == "outlinelevel") s.outline_level = static_cast<std::uint8_t>(clamp(N, 0, 9));
     else if (n == "hyphpar") s.hyphenate = on;
@@ -891,10 +892,11 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
         if (auto *b = pending_border(); b && *b)
             (*b)->color = color_at(N);
     } else if (n == "brsp") {
-        // The room between the border and the text (twips; at most 31 pt,
-        // as much as a border's room can be).
+        // The room between the border and the text: given in twips but
+        // kept in whole points, as a border's room is in the other formats
+        // (57 twips are 2 pt, not 2.85), at most 31 pt.
         if (auto *b = pending_border(); b && *b)
-            (*b)->space = std::clamp(static_cast<float>(N) / 20.0f, 0.0f, 31.0f);
+            (*b)->space = static_cast<float>(std::clamp(N, 0, 31 * 20) / 20);
     } else
         return false;
     return true;
@@ -929,12 +931,14 @@ void Reader::body_word(const std::string &n, bool has, std::int32_t param) {
         t.row_left = 0;
         t.pending_def = CellDef{};
         t.header_row = false;
+        t.row_kept = false;
         t.row_autofit = false;
         t.row_gap = 0;
         return;
     }
     if (n == "trgaph") { t.row_gap = clamp(N, 0, 31680); return; }
     if (n == "trhdr") { t.header_row = true; return; }
+    if (n == "trkeep") { t.row_kept = true; return; }
     if (n == "trautofit") { t.row_autofit = N != 0; return; }
     if (n == "trleft") { t.row_left = clamp(N, -31680, 31680); return; }
     if (n == "clvertalt") { t.pending_def.valign = 0; return; }

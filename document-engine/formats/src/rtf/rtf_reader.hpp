@@ -91,6 +91,7 @@ struct St {
     Dest dest = Dest::Body;
     std::uint8_t dest_kind = 0;
     bool hidden = false, in_table = false, page_break_before = false, multiple_spacing = false, keep_next = false;
+    bool keep_lines = false; // \keep: the paragraph's lines stay on one page
     // \contextualspace: no space between paragraphs of one style.
     bool contextual = false;
     std::uint8_t align = 255, list_level = 0;
@@ -140,11 +141,15 @@ struct Story {
     // edges are measured from the same place, so the first cell is as wide
     // as its edge less this.
     std::int32_t row_left = 0;
+    // Where the open table's edge stands from the margin (points): its
+    // first row's \trleft less the row's left padding (or \trgaph).
+    float table_left = 0;
     // Half the room between cells (\trgaph, twips): what a cell has left
     // and right of its text when no padding word gives that side.
     std::int32_t row_gap = 0;
     char cell_border_side = 0;
     bool header_row = false;
+    bool row_kept = false; // \trkeep: the row may not break across pages
     // \trautofit1 on the row being defined, and on any row of the open
     // table: without it a row keeps the widths its cells give.
     bool row_autofit = false, table_autofit = false;
