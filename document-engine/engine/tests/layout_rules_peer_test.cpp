@@ -6,9 +6,10 @@
 // web addresses and paths in narrow cells and columns, the fixed columns of
 // an RTF table, RTF text kerned in pairs, boxed OpenDocument paragraphs, a
 // header without a style, footnotes of a page in columns, notes whose
-// paragraphs hang, the endnotes of an OpenDocument file, orphans and widows
-// of more than two lines. Both programs see the same few fonts; LibreOffice
-// and poppler run as black boxes.
+// paragraphs hang, the endnotes of an OpenDocument file, widows running on
+// into a wider column, orphans and widows of more than two lines. Both
+// programs see the same few fonts; LibreOffice and poppler run as black
+// boxes.
 #include <gtest/gtest.h>
 
 #include "pages_peer.hpp"
@@ -161,6 +162,16 @@ odt("cols-split-o.odt", '<text:p>A title over the columns</text:p><text:section 
     'fo:column-count="2"><style:column style:rel-width="2000*" fo:start-indent="0pt" fo:end-indent="9pt"/>'
     '<style:column style:rel-width="1000*" fo:start-indent="9pt" fo:end-indent="0pt"/></style:columns>'
     '</style:section-properties></style:style>')
+# Paragraphs of a 2:1 section under a title running on from the narrow
+# column into the wide one of the next page, where their last lines join:
+# the widows are counted at the wide measure.
+for name, k in (("cols-widows-o.odt", 5), ("cols-widows-late-o.odt", 13)):
+    odt(name, '<text:p>A title over the columns</text:p><text:section text:style-name="Sect" text:name="S">' +
+        "".join("<text:p>C%d %s %s end%d</text:p>" % (i, W, W[:10 + 3 * k + 7 * (i % 3)], i) for i in range(9)) +
+        '</text:section><text:p>After %s</text:p>' % W, auto='<style:style style:name="Sect" style:family="section">'
+        '<style:section-properties><style:columns fo:column-count="2"><style:column style:rel-width="2000*" '
+        'fo:start-indent="0pt" fo:end-indent="9pt"/><style:column style:rel-width="1000*" fo:start-indent="9pt" '
+        'fo:end-indent="0pt"/></style:columns></style:section-properties></style:style>')
 
 # A paragraph of five lines kept with the next that ends a section, the
 # next section starting a page: under a heading kept with it where the two
@@ -254,6 +265,8 @@ const Case CASES[] = {
     {"cols-wide-r.rtf", "column widths wider together than the text are scaled to fit it", false, true},
     {"cols-split-w.docx", "a paragraph running on into a narrower column takes its measure", false, true},
     {"cols-split-o.odt", "a paragraph running on into a narrower column takes its measure", false, true},
+    {"cols-widows-o.odt", "widows running on into a wider column are counted at its measure"},
+    {"cols-widows-late-o.odt", "widows running on into a wider column are counted at its measure"},
     {"keep-section-fits.docx", "a chain kept with the next ends where its section ends before a new page"},
     {"keep-section-moves.docx", "a paragraph kept with the next section's is kept whole"},
     {"keep-together.odt", "a chain whose last paragraph is kept together moves whole"},

@@ -580,15 +580,19 @@ LinePart fit_lines(ParaPlacement &s) {
     return part;
 }
 
+// The measure of the column the flow goes on in after this one: the next
+// column of the page, or the first of the next page; 0 when there is none.
+float next_column_width(const PageFlow &flow) {
+    const std::size_t next = flow.column + 1 < flow.columns.size() ? flow.column + 1 : 0;
+    return next < flow.columns.size() ? fin(flow.columns[next].second) : 0.0f;
+}
+
 // Whether the paragraph's last line, running on alone into the next column,
 // is too wide for that narrower column's measure: it breaks there into more
 // than one line, so it is no widow.
 bool breaks_in_next_column(const ParaPlacement &s, const para::Line &last) {
-    const PageFlow &flow = s.flow;
-    const std::size_t next = flow.column + 1 < flow.columns.size() ? flow.column + 1 : 0;
-    if (next >= flow.columns.size()) return false;
-    const float w = fin(flow.columns[next].second);
-    if (!(w < s.W - 0.5f)) return false;
+    const float w = next_column_width(s.flow);
+    if (!(w > 0 && w < s.W - 0.5f)) return false;
     // The line's text, not its box: a line's box spans the measure it was
     // laid out at whatever it holds.
     const auto spans = last.spans(last.first, last.end);
@@ -597,11 +601,32 @@ bool breaks_in_next_column(const ParaPlacement &s, const para::Line &last) {
            w - fin(s.pr->indent_left) - fin(s.pr->indent_right) + eps;
 }
 
+// Lines that run on into a wider column are set to its measure there and
+// may join into fewer: the widows are counted as they will stand, lines
+// held back until the rest takes enough of them at that measure. Only a
+// break into a wider column lays the rest out on trial.
+void hold_back_for_wider_column(ParaPlacement &s, std::size_t &held) {
+    const float w = next_column_width(s.flow);
+    const std::size_t widows = s.pr->widows;
+    if (!(w > s.W + 0.5f) || held <= s.f) return;
+    const LayoutRef L = s.L;
+    const auto measures = s.measures;
+    const float W = s.W, lay_W = s.lay_W;
+    const std::uint32_t laid_page = s.laid_page;
+    while (held > s.f) {
+        const std::size_t at = s.take_measure(held, w);
+        const std::size_t rest = s.L->lines.size() - at;
+        s.L = L, s.measures = measures, s.W = W, s.lay_W = lay_W, s.laid_page = laid_page;
+        if (rest >= widows) break;
+        --held;
+    }
+}
+
 // Widow and orphan control: the part that breaks at a column's foot leaves
 // the next column at least `widows` lines, and a first part holds at least
 // `orphans` or moves whole (where the column is not empty anyway); lines
 // bound to the line before them stay with it.
-void hold_back_lines(const ParaPlacement &s, LinePart &part) {
+void hold_back_lines(ParaPlacement &s, LinePart &part) {
     const PageFlow &flow = s.flow;
     const std::size_t f = s.f, n = part.n;
     std::size_t &end = part.end;
@@ -611,6 +636,7 @@ void hold_back_lines(const ParaPlacement &s, LinePart &part) {
         const bool short_end = n - end < pr.widows;
         if (short_end && !(n - end == 1 && breaks_in_next_column(s, s.L->lines[n - 1])))
             held = n > pr.widows ? n - pr.widows : 0;
+        if (pr.widows > 1) hold_back_for_wider_column(s, held);
         // A continued part keeps what it can; it never gives up all its lines.
         if (f > 0) end = held > f ? held : end;
         else if (held >= pr.orphans) end = held;
