@@ -77,12 +77,17 @@ std::pair<float, float> column_of(const PageFlow &flow) {
     return {left, std::max(fin(w, 18.0f), 18.0f)};
 }
 
+// Whether the flow's column starts at the top of the page's body: a
+// continuous section's columns start lower, where the text above them ends.
+bool column_at_page_top(const PageFlow &flow) {
+    return !flow.pages.empty() && flow.column_top <= flow.pages.back().body.y + eps;
+}
+
 // A line is forced into a column only when the column is empty: at its top,
 // and that top is the page's body top (a continuous section's columns start
 // lower, below text that may fill the page).
 bool in_empty_column(const PageFlow &flow) {
-    return flow.y <= flow.column_top + eps && !flow.pages.empty() &&
-           flow.column_top <= flow.pages.back().body.y + eps;
+    return flow.y <= flow.column_top + eps && column_at_page_top(flow);
 }
 
 // To the next column, or a new page after the last one.
@@ -475,9 +480,10 @@ void keep_together(ParaPlacement &s) {
             for (const auto &nb : flow.notes) notes += nb.height;
         }
         if (need + (chain_head ? 0.0f : chain) <= flow.body_bottom - notes - flow.column_top + eps) {
-            // Only a negative space before survives the move.
+            // At the top of a page only a negative space before survives the
+            // move; a column that starts lower on the page keeps it all.
             move_on(flow, s.block, s.body_top);
-            flow.y += std::min(s.B, 0.0f);
+            flow.y += column_at_page_top(flow) ? std::min(s.B, 0.0f) : s.B;
         }
     }
 }
@@ -654,7 +660,12 @@ bool force_line_or_move_on(ParaPlacement &s, LinePart &part) {
         return true;
     }
     move_on(s.flow, s.block, s.body_top);
-    if (s.f == 0) s.relayout_in_column();
+    if (s.f == 0) {
+        s.relayout_in_column();
+        // A paragraph moved whole into a column that starts lower on the
+        // page than its top keeps its space before there.
+        if (!column_at_page_top(s.flow)) s.flow.y += s.B;
+    }
     return false;
 }
 
