@@ -646,7 +646,7 @@ void hold_back_lines(ParaPlacement &s, LinePart &part) {
         // A continued part keeps what it can; it never gives up all its lines.
         if (f > 0) end = held > f ? held : end;
         else if (held >= pr.orphans) end = held;
-        else if (flow.y > flow.column_top + eps) end = 0;
+        else if (!in_empty_column(flow)) end = 0;
     }
     const auto &lines = s.L->lines;
     while (end > f + 1 && end < n && lines[end].band_continued) --end;
