@@ -8,9 +8,9 @@
 // header without a style, footnotes of a page in columns, notes whose
 // paragraphs hang, the endnotes of an OpenDocument file, widows running on
 // into a wider column, the space before a paragraph moved into a column that
-// starts mid-page, orphans and widows after a section of columns and of more
-// than two lines. Both programs see the same few fonts; LibreOffice and
-// poppler run as black boxes.
+// starts mid-page, orphans, widows and keeps after a section of columns,
+// orphans and widows of more than two lines. Both programs see the same few
+// fonts; LibreOffice and poppler run as black boxes.
 #include <gtest/gtest.h>
 
 #include "pages_peer.hpp"
@@ -202,11 +202,20 @@ odt("cols-spaced-o.odt", '<text:p>Title</text:p><text:section text:style-name="S
 
 # A paragraph of two lines under a section of columns, where only its first
 # line would fit: it moves whole, as at any other place on the page.
-odt("after-section-o.odt", '<text:section text:style-name="Sect" text:name="S">' + "".join(
-    "<text:p>C%d %s end%d</text:p>" % (i, W[:40 + 9 * (i % 5)], i) for i in range(8)) +
-    '</text:section><text:p>After %s</text:p>' % W, auto='<style:style style:name="Sect" style:family="section">'
-    '<style:section-properties><style:columns fo:column-count="2" fo:column-gap="12pt"/></style:section-properties>'
-    '</style:style>')
+# Under it, a paragraph kept together and a heading kept with the next
+# move to the next page as they would from anywhere on the page.
+def after_section(name, n, after, auto=""):
+    odt(name, '<text:section text:style-name="Sect" text:name="S">' + "".join(
+        "<text:p>C%d %s end%d</text:p>" % (i, W[:40 + 9 * (i % 5)], i) for i in range(n)) + '</text:section>' + after,
+        auto='<style:style style:name="Sect" style:family="section"><style:section-properties><style:columns '
+        'fo:column-count="2" fo:column-gap="12pt"/></style:section-properties></style:style>' + auto)
+after_section("after-section-o.odt", 8, '<text:p>After %s</text:p>' % W)
+after_section("kept-after-section-o.odt", 7, '<text:p text:style-name="K">Kept %s %s end</text:p><text:p>After</text:p>'
+              % (W, W[:60]), '<style:style style:name="K" style:family="paragraph"><style:paragraph-properties '
+              'fo:keep-together="always"/></style:style>')
+after_section("heading-after-section-o.odt", 8, '<text:p text:style-name="H">Heading kept</text:p><text:p>Next %s %s '
+              'end</text:p>' % (W, W[:60]), '<style:style style:name="H" style:family="paragraph">'
+              '<style:paragraph-properties fo:keep-with-next="always"/></style:style>')
 
 # A paragraph of five lines kept with the next that ends a section, the
 # next section starting a page: under a heading kept with it where the two
@@ -305,6 +314,8 @@ const Case CASES[] = {
     {"cols-spaced-w.docx", "a paragraph moved into a column that starts mid-page keeps its space before"},
     {"cols-spaced-o.odt", "a paragraph moved into a column that starts mid-page keeps its space before"},
     {"after-section-o.odt", "a paragraph after a section of columns keeps its orphans and widows"},
+    {"kept-after-section-o.odt", "a paragraph kept together after a section of columns moves whole"},
+    {"heading-after-section-o.odt", "a heading kept with the next after a section of columns moves with it"},
     {"keep-section-fits.docx", "a chain kept with the next ends where its section ends before a new page"},
     {"keep-section-moves.docx", "a paragraph kept with the next section's is kept whole"},
     {"keep-together.odt", "a chain whose last paragraph is kept together moves whole"},

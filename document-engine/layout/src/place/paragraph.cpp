@@ -473,13 +473,19 @@ void keep_together(ParaPlacement &s) {
         const float room = flow.bottom - flow.y - need - after;
         chain = after + keep_chain_height(s.pass, s.block, room, s.ctx.counters, s.W);
     }
-    if (measure && flow.y + need + chain > flow.bottom + eps && flow.y > flow.column_top + eps) {
+    // At the top of a column that starts mid-page, below a continuous
+    // section, what is kept moves as anywhere else on the page; it moves
+    // when it fits the column it goes to, the next of the page's columns or
+    // a new page's.
+    if (measure && flow.y + need + chain > flow.bottom + eps && !in_empty_column(flow)) {
         float notes = 0;
         if (!flow.notes.empty()) {
             notes = notes::separator_room(flow, flow.notes.front().continued);
             for (const auto &nb : flow.notes) notes += nb.height;
         }
-        if (need + (chain_head ? 0.0f : chain) <= flow.body_bottom - notes - flow.column_top + eps) {
+        const bool on_page = flow.column + 1 < flow.columns.size() || flow.pages.empty();
+        const float next_top = on_page ? flow.column_top : flow.pages.back().body.y;
+        if (need + (chain_head ? 0.0f : chain) <= flow.body_bottom - notes - next_top + eps) {
             // At the top of a page only a negative space before survives the
             // move; a column that starts lower on the page keeps it all.
             move_on(flow, s.block, s.body_top);
