@@ -242,6 +242,11 @@ odt("keep-together.odt", "".join("<text:p>Filler %d end%d</text:p>" % (i, i) for
     '<style:paragraph-properties fo:keep-with-next="always"/></style:style><style:style style:name="K" '
     'style:family="paragraph"><style:paragraph-properties fo:keep-together="always"/></style:style>')
 
+# An RTF paragraph of five lines kept together, at a page's foot where its
+# first lines would fit: it moves whole.
+open(out + "keep-lines.rtf", "w").write(RTF % ("".join(r"\pard\plain\f0\fs24 Filler %d end%d\par " % (i, i) for i in range(12)) +
+    r"\pard\plain\keep\f0\fs24 Kept %s %s end\par \pard\plain\f0\fs24 After %s\par " % (W, W[:80], W)))
+
 # Orphans and widows of more than two lines: a paragraph of seven lines
 # whose first three would fit at a page's foot, one of which five would fit
 # leaving two, and one under a heading kept with it.
@@ -319,6 +324,7 @@ const Case CASES[] = {
     {"keep-section-fits.docx", "a chain kept with the next ends where its section ends before a new page"},
     {"keep-section-moves.docx", "a paragraph kept with the next section's is kept whole"},
     {"keep-together.odt", "a chain whose last paragraph is kept together moves whole"},
+    {"keep-lines.rtf", "an RTF paragraph kept together moves whole"},
     {"orphans-four.odt", "a paragraph keeps as many lines at a page's foot as its orphans ask, or moves"},
     {"widows-three.odt", "a paragraph takes as many lines to the next page as its widows ask"},
     {"orphans-kept.odt", "a heading kept with the next needs room for as many lines as the orphans ask"},

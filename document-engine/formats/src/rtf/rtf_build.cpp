@@ -301,6 +301,7 @@ Para Reader::para_format(const St &s) const {
     }
     p.page_break_before = s.page_break_before;
     p.keep_next = s.keep_next;
+    p.keep_lines = s.keep_lines;
     // The space between paragraphs of one style stands unless the paragraph
     // leaves it out, list items too.
     p.contextual_spacing = s.contextual;

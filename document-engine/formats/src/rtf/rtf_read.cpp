@@ -819,7 +819,7 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
         s.tab_align = scribola_doc::props::TabAlign::Left;
         s.tab_leader = scribola_doc::props::TabLeader::None;
         s.frame.reset();
-        s.in_table = s.page_break_before = s.multiple_spacing = s.keep_next = s.contextual = false;
+        s.in_table = s.page_break_before = s.multiple_spacing = s.keep_next = s.keep_lines = s.contextual = false;
         s.align = 255;
         s.list_level = 0;
         s.border_side = 0;
@@ -856,6 +856,8 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
     else if (n == "pagebb") s.page_break_before = on;
     // Kept so that a heading stays with the paragraph after it.
     else if (n == "keepn") s.keep_next = on;
+    // Kept so that a paragraph kept together is not split over pages.
+    else if (n == "keep") s.keep_lines = on;
     else if (n == "contextualspace") s.contextual = on;
     else if (n == "outlinelevel") s.outline_level = static_cast<std::uint8_t>(clamp(N, 0, 9));
     else if (n == "hyphpar") s.hyphenate = on;

@@ -90,7 +90,8 @@ struct St {
     scribola_doc::Boxed<scribola_doc::props::TextFrame> frame;
     Dest dest = Dest::Body;
     std::uint8_t dest_kind = 0;
-    bool hidden = false, in_table = false, page_break_before = false, multiple_spacing = false, keep_next = false;
+    bool hidden = false, in_table = false, page_break_before = false, multiple_spacing = false, keep_next = false,
+         keep_lines = false;
     // \contextualspace: no space between paragraphs of one style.
     bool contextual = false;
     std::uint8_t align = 255, list_level = 0;
