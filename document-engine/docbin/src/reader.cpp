@@ -470,10 +470,20 @@ scribola_doc::SectionProps section_with_parts(const Reader& r, std::size_t k, sc
 void read_main_story(Reader& r, Document& doc, const std::vector<sections::Section>& sections,
                      table::BlockMaker& body) {
     const Fib& fib = r.fib;
+    // The last section is the one that reaches the text's end: sections
+    // after it hold no text (a writer may close the text with an empty one),
+    // and taking such a one as the last would give the text's closing pages
+    // its properties instead of those of the section they stand in.
+    std::size_t last = sections.empty() ? 0 : sections.size() - 1;
+    for (std::size_t k = 0; k < last; ++k)
+        if (sections[k].end >= fib.ccp_text) {
+            last = k;
+            break;
+        }
     // Every section but the last ends with the first paragraph that ends
     // where it does; of sections that end alike, the later one counts.
     std::map<std::uint32_t, std::size_t> section_at;
-    for (std::size_t k = 0; k + 1 < sections.size(); ++k)
+    for (std::size_t k = 0; k < last; ++k)
         if (sections[k].end < fib.ccp_text)
             section_at[sections[k].end] = k;
     // The main story's blocks are made as its paragraphs end, so the story
@@ -490,7 +500,7 @@ void read_main_story(Reader& r, Document& doc, const std::vector<sections::Secti
     std::vector<stsh::RawStyle>().swap(r.styles);
     decltype(r.shapes)().swap(r.shapes);
     if (!sections.empty())
-        doc.last_section.mut() = section_with_parts(r, sections.size() - 1, sections.back().props);
+        doc.last_section.mut() = section_with_parts(r, last, sections[last].props);
 }
 
 Result<Document> read_document(std::string_view bytes, std::optional<std::string_view> password) {

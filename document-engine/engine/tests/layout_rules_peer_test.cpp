@@ -8,7 +8,10 @@
 // paragraphs kept together, RTF text kerned in pairs or not, boxed
 // OpenDocument and RTF paragraphs, a header without a style, footnotes of a
 // page in columns, notes whose paragraphs hang, the endnotes of an
-// OpenDocument file, orphans and widows of more than two lines. Both
+// OpenDocument file, widows running on into a wider column, the space before
+// a paragraph moved into a column that starts mid-page, orphans, widows and
+// keeps after a section of columns, a long chain kept with the next from the
+// top of the first page, orphans and widows of more than two lines. Both
 // programs see the same few fonts; LibreOffice and poppler run as black
 // boxes.
 #include <gtest/gtest.h>
@@ -201,6 +204,59 @@ odt("cols-split-o.odt", '<text:p>A title over the columns</text:p><text:section 
     'fo:column-count="2"><style:column style:rel-width="2000*" fo:start-indent="0pt" fo:end-indent="9pt"/>'
     '<style:column style:rel-width="1000*" fo:start-indent="9pt" fo:end-indent="0pt"/></style:columns>'
     '</style:section-properties></style:style>')
+# Paragraphs of a 2:1 section under a title running on from the narrow
+# column into the wide one of the next page, where their last lines join:
+# the widows are counted at the wide measure.
+for name, k in (("cols-widows-o.odt", 5), ("cols-widows-late-o.odt", 13)):
+    odt(name, '<text:p>A title over the columns</text:p><text:section text:style-name="Sect" text:name="S">' +
+        "".join("<text:p>C%d %s %s end%d</text:p>" % (i, W, W[:10 + 3 * k + 7 * (i % 3)], i) for i in range(9)) +
+        '</text:section><text:p>After %s</text:p>' % W, auto='<style:style style:name="Sect" style:family="section">'
+        '<style:section-properties><style:columns fo:column-count="2"><style:column style:rel-width="2000*" '
+        'fo:start-indent="0pt" fo:end-indent="9pt"/><style:column style:rel-width="1000*" fo:start-indent="9pt" '
+        'fo:end-indent="0pt"/></style:columns></style:section-properties></style:style>')
+
+# Paragraphs spaced before, in a section of two columns under a title: one
+# that moves whole into the second column keeps its space there, below the
+# top of the page.
+def spaced_section_docx(name, n):
+    d = unspaced()
+    d.add_paragraph("Title over")._p.get_or_add_pPr().append(parse_xml(
+        '<w:sectPr %s><w:pgSz w:w="6000" w:h="6000"/><w:pgMar w:top="720" w:right="720" w:bottom="720" '
+        'w:left="720" w:header="0" w:footer="0" w:gutter="0"/></w:sectPr>' % nsdecls("w")))
+    d.sections[-1].start_type = 0
+    for i in range(n):
+        d.add_paragraph("C%d %s end%d" % (i, W[:40 + 9 * (i % 5)], i)).paragraph_format.space_before = Pt(10)
+    d.add_paragraph("Last of columns")._p.get_or_add_pPr().append(parse_xml(
+        '<w:sectPr %s><w:type w:val="continuous"/><w:pgSz w:w="6000" w:h="6000"/><w:pgMar w:top="720" '
+        'w:right="720" w:bottom="720" w:left="720" w:header="0" w:footer="0" w:gutter="0"/><w:cols w:num="2" '
+        'w:space="360"/></w:sectPr>' % nsdecls("w")))
+    d.add_paragraph("After %s" % W)
+    d.sections[-1].start_type = 0
+    d.save(out + name)
+spaced_section_docx("cols-spaced-w.docx", 12)
+odt("cols-spaced-o.odt", '<text:p>Title</text:p><text:section text:style-name="Sect" text:name="S">' + "".join(
+    '<text:p text:style-name="Sp">C%d %s end%d</text:p>' % (i, W[:40 + 9 * (i % 5)], i) for i in range(12)) +
+    '</text:section><text:p>After %s</text:p>' % W, styles='<style:style style:name="Sp" style:family="paragraph" '
+    'style:parent-style-name="Standard"><style:paragraph-properties fo:margin-top="14pt" fo:margin-bottom="4pt"/>'
+    '</style:style>', auto='<style:style style:name="Sect" style:family="section"><style:section-properties>'
+    '<style:columns fo:column-count="2" fo:column-gap="12pt"/></style:section-properties></style:style>')
+
+# A paragraph of two lines under a section of columns, where only its first
+# line would fit: it moves whole, as at any other place on the page.
+# Under it, a paragraph kept together and a heading kept with the next
+# move to the next page as they would from anywhere on the page.
+def after_section(name, n, after, auto=""):
+    odt(name, '<text:section text:style-name="Sect" text:name="S">' + "".join(
+        "<text:p>C%d %s end%d</text:p>" % (i, W[:40 + 9 * (i % 5)], i) for i in range(n)) + '</text:section>' + after,
+        auto='<style:style style:name="Sect" style:family="section"><style:section-properties><style:columns '
+        'fo:column-count="2" fo:column-gap="12pt"/></style:section-properties></style:style>' + auto)
+after_section("after-section-o.odt", 8, '<text:p>After %s</text:p>' % W)
+after_section("kept-after-section-o.odt", 7, '<text:p text:style-name="K">Kept %s %s end</text:p><text:p>After</text:p>'
+              % (W, W[:60]), '<style:style style:name="K" style:family="paragraph"><style:paragraph-properties '
+              'fo:keep-together="always"/></style:style>')
+after_section("heading-after-section-o.odt", 8, '<text:p text:style-name="H">Heading kept</text:p><text:p>Next %s %s '
+              'end</text:p>' % (W, W[:60]), '<style:style style:name="H" style:family="paragraph">'
+              '<style:paragraph-properties fo:keep-with-next="always"/></style:style>')
 
 # A paragraph of five lines kept with the next that ends a section, the
 # next section starting a page: under a heading kept with it where the two
@@ -312,6 +368,13 @@ const Case CASES[] = {
     {"cols-wide-r.rtf", "column widths wider together than the text are scaled to fit it", false, true},
     {"cols-split-w.docx", "a paragraph running on into a narrower column takes its measure", false, true},
     {"cols-split-o.odt", "a paragraph running on into a narrower column takes its measure", false, true},
+    {"cols-widows-o.odt", "widows running on into a wider column are counted at its measure"},
+    {"cols-widows-late-o.odt", "widows running on into a wider column are counted at its measure"},
+    {"cols-spaced-w.docx", "a paragraph moved into a column that starts mid-page keeps its space before"},
+    {"cols-spaced-o.odt", "a paragraph moved into a column that starts mid-page keeps its space before"},
+    {"after-section-o.odt", "a paragraph after a section of columns keeps its orphans and widows"},
+    {"kept-after-section-o.odt", "a paragraph kept together after a section of columns moves whole"},
+    {"heading-after-section-o.odt", "a heading kept with the next after a section of columns moves with it"},
     {"keep-section-fits.docx", "a chain kept with the next ends where its section ends before a new page"},
     {"keep-section-moves.docx", "a paragraph kept with the next section's is kept whole"},
     {"keep-together.odt", "a chain whose last paragraph is kept together moves whole"},

@@ -201,6 +201,14 @@ old = sect.find(qn("w:cols"))
 old.addprevious(cols)
 sect.remove(old)
 d.save(out + "src/columns-unequal.docx")
+# A section of columns from under a title to the text's end: the office
+# suite's .doc of it closes the text with a section that holds nothing.
+odt("src/section-to-end.odt", '<text:p>A title over the columns</text:p><text:section text:style-name="Sect" '
+    'text:name="S">' + "".join("<text:p>C%d %s %s end%d</text:p>" % (i, W, W[:40], i) for i in range(12)) +
+    '</text:section>', auto='<style:style style:name="Sect" style:family="section"><style:section-properties>'
+    '<style:columns fo:column-count="2"><style:column style:rel-width="2000*" fo:start-indent="0pt" '
+    'fo:end-indent="9pt"/><style:column style:rel-width="1000*" fo:start-indent="9pt" fo:end-indent="0pt"/>'
+    '</style:columns></style:section-properties></style:style>')
 )";
 
 // The faces the test's fonts give: the two office families' stand-ins,
@@ -315,9 +323,11 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"tex-faces.odt", "faces of folders the font configuration adds are the faces", true, false},
         {"nested-table.doc", "a table one of whose cells holds a table keeps its rows and cells", false, false},
         {"columns-unequal.doc", "columns of unequal widths stand at the widths the section gives", false, false},
+        {"section-to-end.doc", "the last section is the one that reaches the text's end", false, false},
     };
-    // The office suite makes the .doc rows of Word files first.
-    ASSERT_TRUE(soffice(dir.path(), {dir.path() / "src" / "nested-table.docx", dir.path() / "src" / "columns-unequal.docx"},
+    // The office suite makes the .doc rows of other files first.
+    ASSERT_TRUE(soffice(dir.path(), {dir.path() / "src" / "nested-table.docx", dir.path() / "src" / "columns-unequal.docx",
+                                     dir.path() / "src" / "section-to-end.odt"},
                         "'doc:MS Word 97'"));
     std::vector<fs::path> files;
     for (const auto& r : rows) files.push_back(dir.path() / r.name);

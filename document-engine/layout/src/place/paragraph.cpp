@@ -77,13 +77,19 @@ std::pair<float, float> column_of(const PageFlow &flow) {
     return {left, std::max(fin(w, 18.0f), 18.0f)};
 }
 
+// Whether the flow's column starts at the top of the page's body: a
+// continuous section's columns start lower, where the text above them ends.
+bool column_at_page_top(const PageFlow &flow) {
+    return !flow.pages.empty() && flow.column_top <= flow.pages.back().body.y + eps;
+}
+
 // A line is forced into a column only when the column is empty: at its top,
 // and that top is the page's body top (a continuous section's columns start
 // lower, below text that may fill the page).
-bool in_empty_column(const PageFlow &flow) {
-    return flow.y <= flow.column_top + eps && !flow.pages.empty() &&
-           flow.column_top <= flow.pages.back().body.y + eps;
+bool in_empty_column(const PageFlow &flow, float y) {
+    return y <= flow.column_top + eps && column_at_page_top(flow);
 }
+bool in_empty_column(const PageFlow &flow) { return in_empty_column(flow, flow.y); }
 
 // To the next column, or a new page after the last one.
 void move_on(PageFlow &flow, std::size_t block, float body_top) {
@@ -472,18 +478,24 @@ void keep_together(ParaPlacement &s) {
         const float room = flow.bottom - flow.y - need - after;
         chain = after + keep_chain_height(s.pass, s.block, room, s.ctx.counters, s.W);
     }
-    // A column that holds nothing but the paragraph's own space before
-    // gains nothing by the move: the next one is no taller.
-    if (measure && flow.y + need + chain > flow.bottom + eps && s.entry_y > flow.column_top + eps) {
+    // At the top of a column that starts mid-page, below a continuous
+    // section, what is kept moves as anywhere else on the page; it moves
+    // when it fits the column it goes to, the next of the page's columns or
+    // a new page's. A column that holds nothing but the paragraph's own
+    // space before gains nothing by the move: the next one is no taller.
+    if (measure && flow.y + need + chain > flow.bottom + eps && !in_empty_column(flow, s.entry_y)) {
         float notes = 0;
         if (!flow.notes.empty()) {
             notes = notes::separator_room(flow, flow.notes.front().continued);
             for (const auto &nb : flow.notes) notes += nb.height;
         }
-        if (need + (chain_head ? 0.0f : chain) <= flow.body_bottom - notes - flow.column_top + eps) {
-            // Only a negative space before survives the move.
+        const bool on_page = flow.column + 1 < flow.columns.size() || flow.pages.empty();
+        const float next_top = on_page ? flow.column_top : flow.pages.back().body.y;
+        if (need + (chain_head ? 0.0f : chain) <= flow.body_bottom - notes - next_top + eps) {
+            // At the top of a page only a negative space before survives the
+            // move; a column that starts lower on the page keeps it all.
             move_on(flow, s.block, s.body_top);
-            flow.y += std::min(s.B, 0.0f);
+            flow.y += column_at_page_top(flow) ? std::min(s.B, 0.0f) : s.B;
         }
     }
 }
@@ -586,15 +598,19 @@ LinePart fit_lines(ParaPlacement &s) {
     return part;
 }
 
+// The measure of the column the flow goes on in after this one: the next
+// column of the page, or the first of the next page; 0 when there is none.
+float next_column_width(const PageFlow &flow) {
+    const std::size_t next = flow.column + 1 < flow.columns.size() ? flow.column + 1 : 0;
+    return next < flow.columns.size() ? fin(flow.columns[next].second) : 0.0f;
+}
+
 // Whether the paragraph's last line, running on alone into the next column,
 // is too wide for that narrower column's measure: it breaks there into more
 // than one line, so it is no widow.
 bool breaks_in_next_column(const ParaPlacement &s, const para::Line &last) {
-    const PageFlow &flow = s.flow;
-    const std::size_t next = flow.column + 1 < flow.columns.size() ? flow.column + 1 : 0;
-    if (next >= flow.columns.size()) return false;
-    const float w = fin(flow.columns[next].second);
-    if (!(w < s.W - 0.5f)) return false;
+    const float w = next_column_width(s.flow);
+    if (!(w > 0 && w < s.W - 0.5f)) return false;
     // The line's text, not its box: a line's box spans the measure it was
     // laid out at whatever it holds.
     const auto spans = last.spans(last.first, last.end);
@@ -603,11 +619,32 @@ bool breaks_in_next_column(const ParaPlacement &s, const para::Line &last) {
            w - fin(s.pr->indent_left) - fin(s.pr->indent_right) + eps;
 }
 
+// Lines that run on into a wider column are set to its measure there and
+// may join into fewer: the widows are counted as they will stand, lines
+// held back until the rest takes enough of them at that measure. Only a
+// break into a wider column lays the rest out on trial.
+void hold_back_for_wider_column(ParaPlacement &s, std::size_t &held) {
+    const float w = next_column_width(s.flow);
+    const std::size_t widows = s.pr->widows;
+    if (!(w > s.W + 0.5f) || held <= s.f) return;
+    const LayoutRef L = s.L;
+    const auto measures = s.measures;
+    const float W = s.W, lay_W = s.lay_W;
+    const std::uint32_t laid_page = s.laid_page;
+    while (held > s.f) {
+        const std::size_t at = s.take_measure(held, w);
+        const std::size_t rest = s.L->lines.size() - at;
+        s.L = L, s.measures = measures, s.W = W, s.lay_W = lay_W, s.laid_page = laid_page;
+        if (rest >= widows) break;
+        --held;
+    }
+}
+
 // Widow and orphan control: the part that breaks at a column's foot leaves
 // the next column at least `widows` lines, and a first part holds at least
 // `orphans` or moves whole (where the column is not empty anyway); lines
 // bound to the line before them stay with it.
-void hold_back_lines(const ParaPlacement &s, LinePart &part) {
+void hold_back_lines(ParaPlacement &s, LinePart &part) {
     const PageFlow &flow = s.flow;
     const std::size_t f = s.f, n = part.n;
     std::size_t &end = part.end;
@@ -617,10 +654,11 @@ void hold_back_lines(const ParaPlacement &s, LinePart &part) {
         const bool short_end = n - end < pr.widows;
         if (short_end && !(n - end == 1 && breaks_in_next_column(s, s.L->lines[n - 1])))
             held = n > pr.widows ? n - pr.widows : 0;
+        if (pr.widows > 1) hold_back_for_wider_column(s, held);
         // A continued part keeps what it can; it never gives up all its lines.
         if (f > 0) end = held > f ? held : end;
         else if (held >= pr.orphans) end = held;
-        else if (flow.y > flow.column_top + eps) end = 0;
+        else if (!in_empty_column(flow)) end = 0;
     }
     const auto &lines = s.L->lines;
     while (end > f + 1 && end < n && lines[end].band_continued) --end;
@@ -634,7 +672,12 @@ bool force_line_or_move_on(ParaPlacement &s, LinePart &part) {
         return true;
     }
     move_on(s.flow, s.block, s.body_top);
-    if (s.f == 0) s.relayout_in_column();
+    if (s.f == 0) {
+        s.relayout_in_column();
+        // A paragraph moved whole into a column that starts lower on the
+        // page than its top keeps its space before there.
+        if (!column_at_page_top(s.flow)) s.flow.y += s.B;
+    }
     return false;
 }
 
