@@ -109,6 +109,17 @@ open(out + "style-hyphens.rtf", "w").write(
     "".join(r"\pard\plain\s5\lang1033 P%d unquestionably extraordinary responsibilities %s%s\par" % (i, W, W)
             for i in range(12)) + "}")
 open(out + "mono.rtf", "w").write(HEAD + r"\pard\plain Plain then {\f3 fixed pitch words} then plain\par" + TAIL)
+# A bullet list whose level names a font number the table lacks: its labels
+# are set in the face the system gives a font without a name (DejaVu Sans
+# here), which reaches higher than the text's Liberation Mono: each line is
+# the taller for it, 28 to a page where the text alone would take 31.
+open(out + "label-unnamed.rtf", "w").write(
+    r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Mono;}}{\stylesheet{\s0\f0\fs17 Normal;}}{\*\listtable{\list"
+    r"\listtemplateid1{\listlevel\levelnfc23\leveljc0\levelstartat1\levelfollow0{\leveltext \'01\u8226 ?;}"
+    r"{\levelnumbers;}\f9\fi-283\li510}\listid1}}{\listoverridetable{\listoverride\listid1\listoverridecount0\ls1}}"
+    r"\paperw6000\paperh7440\margl720\margr720\margt720\margb720 " + "".join(
+    r"\pard\plain\s0\f0\fs17{\listtext\pard\plain \u8226\'95\tab}\ls1\ilvl0\li510\fi-283 Item %d end%d\par "
+    % (i, i) for i in range(60)) + "}")
 
 # .docx: font tables whose class hint names a family with a stand-in.
 def docx(name, face, hint):
@@ -309,6 +320,7 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"mono-style.odt", "a fixed-pitch face a paragraph style names is its face", true, false},
         {"mono-preformatted.odt", "the preformatted style's fixed-pitch face is its face", true, false},
         {"mono.rtf", "a fixed-pitch face of the font table is its face", true, false},
+        {"label-unnamed.rtf", "a list label whose font the table lacks takes the system's face for no name", true, false},
         {"calibri-roman.docx", "a font table's serif hint gives way to the family's own stand-in", true, false},
         {"cambria-roman.docx", "a serif family with a serif hint keeps its stand-in", true, false},
         {"calibri-swiss.docx", "a sans family with a sans hint keeps its stand-in", true, false},

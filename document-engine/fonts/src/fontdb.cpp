@@ -48,6 +48,31 @@ std::vector<fs::path> configured_font_dirs() {
 
 } // namespace
 
+std::string configured_default_family() {
+    // Asked once: the answer needs fontconfig's list of faces, which a
+    // process that opens no such file never loads.
+    static const std::string family = [] {
+        std::string out;
+        FcConfig* config = FcInitLoadConfigAndFonts();
+        if (!config) return out;
+        if (FcPattern* pattern = FcPatternCreate()) {
+            FcConfigSubstitute(config, pattern, FcMatchPattern);
+            FcDefaultSubstitute(pattern);
+            FcResult result = FcResultNoMatch;
+            if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+                FcChar8* name = nullptr;
+                if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name)
+                    out = reinterpret_cast<const char*>(name);
+                FcPatternDestroy(match);
+            }
+            FcPatternDestroy(pattern);
+        }
+        FcConfigDestroy(config);
+        return out;
+    }();
+    return family;
+}
+
 // The font folders the system's font configuration lists, or the usual
 // Linux ones where it gives none. SCRIBOLA_FONT_DIRS names a fixed set
 // instead, for runs whose text must not depend on the fonts a machine has

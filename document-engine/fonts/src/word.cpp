@@ -181,7 +181,13 @@ Resolved resolve(std::string_view name, bool bold, bool italic) {
                            : std::string(charset_base_family(name));
     std::string family;
     bool substituted = false;
-    if (db.has_family(name)) {
+    // A run whose font has no name (an RTF font number its table lacks) is
+    // set in the face the system gives such a font.
+    std::string unnamed;
+    if (core_base::text::trim_white_space(name).empty()) unnamed = fontdb::configured_default_family();
+    if (!unnamed.empty() && db.has_family(unnamed)) {
+        family = std::move(unnamed);
+    } else if (db.has_family(name)) {
         family = std::string(name);
     } else if (base != name && db.has_family(base)) {
         family = base;

@@ -558,8 +558,13 @@ void Reader::control(const std::string &n, bool has, std::int32_t param, bool st
             if (!levels_read.empty())
                 levels_read.back().start = clamp(N, 0, 32767);
         } else if (n == "f") {
-            if (auto it = font_names.find(N); it != font_names.end() && !levels_read.empty())
-                levels_read.back().font = it->second;
+            // A number the font table lacks names no face: the label is
+            // set in the one the system gives a font without a name, not in
+            // its paragraph's.
+            if (!levels_read.empty()) {
+                const auto it = font_names.find(N);
+                levels_read.back().font = it != font_names.end() ? it->second : std::string();
+            }
         } else if (n == "leveltext") {
             if (!levels_read.empty())
                 levels_read.back().text.clear();
