@@ -265,6 +265,16 @@ void apply_char_sprm(CharProps& t, const Sprm& s, const CharProps& base, const F
         if (op.size() >= 2)
             t.size = std::clamp(float(bin::u16(op, 0)) / 2.0f, 1.0f, 1638.0f);
         break;
+    // The room after each letter, in twips.
+    case 0x8840:
+        if (op.size() >= 2) {
+            const float v = float(bin::i16(op, 0)) / 20.0f;
+            if (v != 0)
+                t.spacing = std::clamp(v, -1584.0f, 1584.0f);
+            else
+                t.spacing.reset();
+        }
+        break;
     // Pair kerning from this size (half points) up; 0 keeps the letters apart.
     case 0x484B:
         if (op.size() >= 2) {

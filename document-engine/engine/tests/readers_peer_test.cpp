@@ -109,6 +109,17 @@ open(out + "style-hyphens.rtf", "w").write(
     "".join(r"\pard\plain\s5\lang1033 P%d unquestionably extraordinary responsibilities %s%s\par" % (i, W, W)
             for i in range(12)) + "}")
 open(out + "mono.rtf", "w").write(HEAD + r"\pard\plain Plain then {\f3 fixed pitch words} then plain\par" + TAIL)
+# Letters set wider apart in every other paragraph, by a paragraph style's
+# letter spacing or the RTF words for it: the lines hold fewer words.
+SPACED = "".join('<text:p text:style-name="%s">P%d %s%s</text:p>' % ("Wide" if i % 2 else "Tight", i, W, W)
+                 for i in range(14))
+SPACED_AUTO = ('<style:style style:name="Wide" style:family="paragraph"><style:text-properties '
+               'fo:letter-spacing="1pt"/></style:style><style:style style:name="Tight" style:family="paragraph">'
+               '<style:text-properties fo:letter-spacing="normal"/></style:style>')
+odt("spaced.odt", SPACED, auto=SPACED_AUTO)
+odt("src/spaced-doc.odt", SPACED, auto=SPACED_AUTO)
+open(out + "spaced.rtf", "w").write(HEAD + "".join(
+    r"\pard\plain%s P%d %s%s\par" % (r"\expnd4\expndtw20" if i % 2 else "", i, W, W) for i in range(14)) + "}")
 # A bullet list whose level names a font number the table lacks: its labels
 # are set in the face the system gives a font without a name (DejaVu Sans
 # here), which reaches higher than the text's Liberation Mono: each line is
@@ -336,10 +347,13 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"nested-table.doc", "a table one of whose cells holds a table keeps its rows and cells", false, false},
         {"columns-unequal.doc", "columns of unequal widths stand at the widths the section gives", false, false},
         {"section-to-end.doc", "the last section is the one that reaches the text's end", false, false},
+        {"spaced.odt", "letters a style spaces apart stand as far apart as it says", false, false},
+        {"spaced-doc.doc", "letters a .doc spaces apart stand as far apart as it says", false, false},
+        {"spaced.rtf", "letters RTF spaces apart stand as far apart as it says", false, false},
     };
     // The office suite makes the .doc rows of other files first.
     ASSERT_TRUE(soffice(dir.path(), {dir.path() / "src" / "nested-table.docx", dir.path() / "src" / "columns-unequal.docx",
-                                     dir.path() / "src" / "section-to-end.odt"},
+                                     dir.path() / "src" / "section-to-end.odt", dir.path() / "src" / "spaced-doc.odt"},
                         "'doc:MS Word 97'"));
     std::vector<fs::path> files;
     for (const auto& r : rows) files.push_back(dir.path() / r.name);

@@ -70,6 +70,8 @@ struct Fmt {
     bool sup = false, sub = false;
     // Letter pairs are kerned in text of this size (points) and above.
     std::optional<float> kern;
+    // The room added after each letter, in points (negative: letters closer).
+    std::optional<float> spacing;
     bool operator==(const Fmt &) const;
 };
 

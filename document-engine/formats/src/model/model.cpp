@@ -36,7 +36,8 @@ bool Fmt::operator==(const Fmt &o) const {
     return link == o.link && font == o.font && ins == o.ins && del == o.del && size == o.size &&
            change == o.change && color == o.color && background == o.background &&
            bold == o.bold && italic == o.italic && underline == o.underline &&
-           strike == o.strike && code == o.code && sup == o.sup && sub == o.sub && kern == o.kern;
+           strike == o.strike && code == o.code && sup == o.sup && sub == o.sub && kern == o.kern &&
+           spacing == o.spacing;
 }
 
 bool Para::operator==(const Para &o) const {

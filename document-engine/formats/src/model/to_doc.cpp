@@ -94,7 +94,8 @@ const sp::CharProps &plain_props() {
 // is plain_props().
 bool is_plain(const Fmt &f) {
     return !f.link && !f.font && !f.ins && !f.del && !f.size && !f.change && !f.color && !f.background &&
-           !f.bold && !f.italic && !f.underline && !f.strike && !f.code && !f.sup && !f.sub && !f.kern;
+           !f.bold && !f.italic && !f.underline && !f.strike && !f.code && !f.sup && !f.sub && !f.kern &&
+           !f.spacing;
 }
 
 // The document's revisions under their keys, so that a change of the same
@@ -903,6 +904,8 @@ sp::CharProps char_props(const Fmt &f) {
         c.link = f.link;
     if (f.kern && std::isfinite(*f.kern) && *f.kern >= 0 && *f.kern <= 1638)
         c.rare.mut().kern = f.kern;
+    if (f.spacing && std::isfinite(*f.spacing) && *f.spacing != 0)
+        c.spacing = std::clamp(*f.spacing, -1584.0f, 1584.0f);
     return c;
 }
 

@@ -89,6 +89,8 @@ struct StyleInfo {
     std::optional<float> size_scale;
     std::optional<model::Rgb> color, highlight;
     std::optional<bool> bold, italic, underline, strike, sup, sub, mono;
+    // The room after each letter (fo:letter-spacing; "normal" is none).
+    std::optional<float> letter_spacing;
     std::optional<model::Align> align;
     bool break_before = false, border_bottom = false;
     // That bottom border's line and the room between it and the text, as

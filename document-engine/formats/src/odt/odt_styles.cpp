@@ -487,6 +487,12 @@ struct StylePass {
         if (auto v = attr(a, "fo:color"))
             if (auto c = model::parse_color(*v))
                 s.color = *c;
+        if (auto v = attr(a, "fo:letter-spacing")) {
+            if (text::ascii_iequal(trimmed(*v), "normal"))
+                s.letter_spacing = 0.0f;
+            else if (auto l = parse_len(trimmed(*v)); l && std::isfinite(*l))
+                s.letter_spacing = std::clamp(*l, -1584.0f, 1584.0f);
+        }
         if (auto v = attr(a, "fo:background-color"))
             if (auto c = model::parse_color(*v))
                 s.highlight = *c;
@@ -1385,6 +1391,8 @@ void lay_char_props(model::Fmt &f, const StyleInfo &s) {
         f.sub = *s.sub;
     if (s.mono)
         f.code = *s.mono;
+    if (s.letter_spacing)
+        f.spacing = *s.letter_spacing;
 }
 
 void fill_para_props(model::Para &p, const StyleInfo &s) {
