@@ -44,6 +44,12 @@ d.add_paragraph("rop " + W + W)
 d.add_paragraph("After " + W)
 d.save(out + "dropcap.docx")
 
+# Paragraphs whose style drops their first letter over three lines.
+odt("dropcap-odt.odt", "<text:p>Above %s</text:p>" % W + "".join('<text:p text:style-name="D">Drop%d %s %s</text:p>'
+    % (i, W, W[:34 + 9 * i]) for i in range(5)) + "<text:p>After %s</text:p>" % W,
+    auto='<style:style style:name="D" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties '
+    'fo:text-align="justify"><style:drop-cap style:lines="3" style:distance="2.9pt"/></style:paragraph-properties></style:style>')
+
 # A horizontal rule as a VML rectangle of no width.
 d = docx()
 d.add_paragraph("Before the rule.")
@@ -362,7 +368,7 @@ TEST(PeerPageRules, SmallFilesPageAsTheOfficeSuitePagesThem) {
                                             "columns-office.doc", "columns-office-odt.odt", "styles.odt",
                                             "older-lists.odt", "cell-borders.odt", "office-styles.odt",
                                             "option.odt", "sums.rtf", "list-space.rtf", "old-numbers.rtf",
-                                            "shaded-office.doc"};
+                                            "shaded-office.doc", "dropcap-odt.odt"};
     std::vector<fs::path> paths;
     for (const auto& f : files) paths.push_back(dir.path() / f);
     ASSERT_TRUE(soffice(dir.path(), paths, "pdf"));
