@@ -378,6 +378,16 @@ void change_frame(ParaProps& t, const std::function<void(TextFrame&)>& change) {
     t.frame = std::move(f);
 }
 
+void settle_drop_cap(ParaProps& t) {
+    if (!t.drop_cap)
+        return;
+    if (t.frame && t.frame->h_space > 0)
+        t.drop_cap_distance = t.frame->h_space;
+    else
+        t.drop_cap_distance.reset();
+    t.frame = std::nullopt;
+}
+
 void apply_para_sprm(ParaProps& t, const Sprm& s) {
     const std::string_view op = s.operand;
     auto keep_flag = [&](std::optional<bool>& f) {
@@ -547,6 +557,21 @@ void apply_para_sprm(ParaProps& t, const Sprm& s) {
             static constexpr const char* wraps[6] = {"auto", "notBeside", "around", "none", "tight", "through"};
             const std::uint8_t v = bin::u8(op, 0);
             change_frame(t, [&](TextFrame& f) { f.wrap = v < 6 ? wraps[v] : "auto"; });
+        }
+        break;
+    case 0x442C:
+        // The drop cap (a DCS): bits 0-2 its kind (1 in the text, 2 in the
+        // margin, else none), bits 3-7 the lines it spans.
+        if (op.size() >= 2) {
+            const std::uint16_t v = bin::u16(op, 0);
+            const unsigned kind = v & 7, lines = (v >> 3) & 0x1F;
+            if ((kind == 1 || kind == 2) && lines >= 1) {
+                t.drop_cap = static_cast<std::uint8_t>(std::min(lines, 10u));
+                t.drop_cap_margin = kind == 2 ? std::optional<bool>(true) : std::nullopt;
+            } else {
+                t.drop_cap.reset();
+                t.drop_cap_margin.reset();
+            }
         }
         break;
     case 0x842F:

@@ -218,6 +218,9 @@ void apply_char_sprm(CharProps& target, const Sprm& s, const CharProps& base, co
 // whichever comes first.
 void apply_char_sprms(CharProps& t, std::string_view grpprl, const CharProps& base, const Fonts& fonts);
 void apply_para_sprm(ParaProps& target, const Sprm& s);
+// A drop letter's paragraph once its properties are read: the frame it
+// stands in is the drop cap's, its distance from the text the drop cap's.
+void settle_drop_cap(ParaProps& target);
 void change_tabs(std::optional<std::vector<scribola_doc::props::TabStop>>& tabs,
                  std::string_view operand, bool long_form);
 // A border of the old four-byte form.

@@ -179,6 +179,7 @@ void Builder::end_paragraph(std::uint32_t mark, bool cell_end) {
             else if (s.sgc() == 1)
                 fmt::apply_para_sprm(para_.props, s);
         });
+        fmt::settle_drop_cap(para_.props);
         if ((ilfo >= 1 && ilfo <= 2046) || (ilfo >= -2046 && ilfo <= -1))
             para_.props.numbering =
                 scribola_doc::props::NumRef{static_cast<std::uint32_t>(std::abs(int(ilfo))), level.value_or(0)};

@@ -608,7 +608,7 @@ void BlockMaker::add(ParaOut item) {
     while (s_->open.size() > depth)
         s_->close_innermost();
     if (depth == 0) {
-        s_->out.push_back(scribola_doc::para_block(std::move(item.paragraph)));
+        scribola_doc::push_para_after_drop_cap(s_->out, std::move(item.paragraph));
         return;
     }
     while (s_->open.size() < depth && (s_->open.empty() || s_->nested < NESTED_TABLES)) {
@@ -654,7 +654,7 @@ void BlockMaker::add(ParaOut item) {
     const bool has_text = !item.paragraph.text.empty();
     if (row_end) {
         if (has_text) {
-            t.pending.push_back(scribola_doc::para_block(std::move(item.paragraph)));
+            scribola_doc::push_para_after_drop_cap(t.pending, std::move(item.paragraph));
             close_cell(t);
         } else if (!t.pending.empty() || rec.edges.empty() || t.cells.empty() ||
                    t.cells.size() + 1 < rec.edges.size()) {
@@ -664,10 +664,10 @@ void BlockMaker::add(ParaOut item) {
     } else if (cell_end) {
         // An empty cell keeps its mark's paragraph: its style sizes the row.
         if (has_text || t.pending.empty())
-            t.pending.push_back(scribola_doc::para_block(std::move(item.paragraph)));
+            scribola_doc::push_para_after_drop_cap(t.pending, std::move(item.paragraph));
         close_cell(t);
     } else {
-        t.pending.push_back(scribola_doc::para_block(std::move(item.paragraph)));
+        scribola_doc::push_para_after_drop_cap(t.pending, std::move(item.paragraph));
     }
 }
 

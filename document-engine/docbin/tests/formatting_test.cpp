@@ -97,6 +97,62 @@ TEST(Sprm, ParagraphFramesAsTheDocxFrameHasThem) {
     EXPECT_EQ(paras(sprm16(0x841A, 2000)).frame->v_anchor, "margin");
 }
 
+TEST(Sprm, DropLettersFrameIsItsDropCap) {
+    auto sprm16 = [](std::uint16_t code, std::uint16_t v) { return le16(code) + le16(v); };
+    const std::string frame = std::string("\x1B\x26\x20", 3) + le16(0x2423) + std::string("\x02", 1);
+    // The kind in the low three bits, the lines in the next five; the
+    // frame's distance from the text is the drop cap's.
+    struct Case {
+        std::uint16_t dcs;
+        std::optional<std::uint8_t> lines;
+        std::optional<bool> margin;
+    };
+    for (const Case& c : {Case{0x19, 3, std::nullopt}, Case{0x12, 2, true}, Case{0x01, std::nullopt, std::nullopt},
+                          Case{0x18, std::nullopt, std::nullopt}, Case{0xFF, std::nullopt, std::nullopt}}) {
+        ParaProps p = paras(frame + sprm16(0x442C, c.dcs) + sprm16(0x842F, 57));
+        fmt::settle_drop_cap(p);
+        SCOPED_TRACE(c.dcs);
+        EXPECT_EQ(p.drop_cap, c.lines);
+        EXPECT_EQ(p.drop_cap_margin, c.margin);
+        EXPECT_EQ(p.frame.has_value(), !c.lines);
+        EXPECT_EQ(p.drop_cap_distance, c.lines ? std::optional<float>(2.85f) : std::nullopt);
+    }
+    // The letter's paragraph opens the next one, which takes its drop cap
+    // and its face; one that ends a section stays as it is.
+    table::ParaOuts in;
+    auto letter = [&](bool section) {
+        table::ParaOut p;
+        p.paragraph.text = "D";
+        p.paragraph.runs = {scribola_doc::Run{1, CharProps{}}};
+        p.paragraph.runs[0].props.font = "Caladea";
+        p.paragraph.props.drop_cap = 3;
+        p.paragraph.props.drop_cap_distance = 2.85f;
+        if (section)
+            p.paragraph.section = scribola_doc::section::SectionProps{};
+        return p;
+    };
+    auto text = [](std::string t) {
+        table::ParaOut p;
+        p.paragraph.runs = {scribola_doc::Run{t.size(), CharProps{}}};
+        p.paragraph.text = std::move(t);
+        return p;
+    };
+    in.push_back(letter(false));
+    in.push_back(text("rop in"));
+    in.push_back(letter(true));
+    in.push_back(text("after"));
+    const auto blocks = table::blocks_from_paras(std::move(in));
+    ASSERT_EQ(blocks.size(), 3u);
+    const auto& joined = *blocks[0]->para();
+    EXPECT_EQ(joined.text, "Drop in");
+    EXPECT_EQ(joined.props.drop_cap, 3);
+    EXPECT_EQ(joined.props.drop_cap_distance, 2.85f);
+    EXPECT_EQ(joined.props.drop_cap_font, "Caladea");
+    EXPECT_EQ(joined.runs.front().props.font, std::nullopt);
+    EXPECT_EQ(blocks[1]->para()->text, "D");
+    EXPECT_EQ(blocks[2]->para()->text, "after");
+}
+
 TEST(Sprm, ParagraphModifiers) {
     ParaProps style;
     style.keep_next = true;

@@ -44,6 +44,13 @@ d.add_paragraph("rop " + W + W)
 d.add_paragraph("After " + W)
 d.save(out + "dropcap.docx")
 
+# Paragraphs whose style drops their first letter over three lines; the
+# office suite's .doc of it keeps each letter in a frame of its own.
+odt("dropcap-odt.odt", "<text:p>Above %s</text:p>" % W + "".join('<text:p text:style-name="D">Drop%d %s %s</text:p>'
+    % (i, W, W[:34 + 9 * i]) for i in range(5)) + "<text:p>After %s</text:p>" % W,
+    auto='<style:style style:name="D" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties '
+    'fo:text-align="justify"><style:drop-cap style:lines="3" style:distance="2.9pt"/></style:paragraph-properties></style:style>')
+
 # A horizontal rule as a VML rectangle of no width.
 d = docx()
 d.add_paragraph("Before the rule.")
@@ -338,19 +345,21 @@ TEST(PeerPageRules, SmallFilesPageAsTheOfficeSuitePagesThem) {
     ASSERT_EQ(write_small_files(dir.path(), WRITE), "");
     // The office suite's own .doc of the spaced paragraphs keeps their
     // spacing adding up, as its .odt does, its .doc of the sections their
-    // page numbers, its .doc of the plain file the lines of its text, and
-    // its .doc and .odt of the columns their columns.
+    // page numbers, its .doc of the plain file the lines of its text, its
+    // .doc and .odt of the columns their columns, and its .doc of the
+    // dropped letters their drop caps.
     const fs::path made = dir.path() / "made";
     fs::create_directories(made);
     font_config(made);
     ASSERT_TRUE(soffice(made,
                         {dir.path() / "spacing.odt", dir.path() / "restarts.odt", dir.path() / "plain.odt",
-                         dir.path() / "columns.rtf", dir.path() / "shaded.docx"},
+                         dir.path() / "columns.rtf", dir.path() / "shaded.docx", dir.path() / "dropcap-odt.odt"},
                         "doc"));
     ASSERT_TRUE(soffice(made, {dir.path() / "columns.rtf"}, "odt"));
     for (const char* stem : {"spacing", "restarts", "plain", "shaded"})
         fs::rename(made / (std::string(stem) + ".doc"), dir.path() / (std::string(stem) + "-office.doc"));
     // Each under a stem of its own: one stem would give both one PDF.
+    fs::rename(made / "dropcap-odt.doc", dir.path() / "dropcap-office.doc");
     fs::rename(made / "columns.doc", dir.path() / "columns-office.doc");
     fs::rename(made / "columns.odt", dir.path() / "columns-office-odt.odt");
 
@@ -362,7 +371,7 @@ TEST(PeerPageRules, SmallFilesPageAsTheOfficeSuitePagesThem) {
                                             "columns-office.doc", "columns-office-odt.odt", "styles.odt",
                                             "older-lists.odt", "cell-borders.odt", "office-styles.odt",
                                             "option.odt", "sums.rtf", "list-space.rtf", "old-numbers.rtf",
-                                            "shaded-office.doc"};
+                                            "shaded-office.doc", "dropcap-odt.odt", "dropcap-office.doc"};
     std::vector<fs::path> paths;
     for (const auto& f : files) paths.push_back(dir.path() / f);
     ASSERT_TRUE(soffice(dir.path(), paths, "pdf"));

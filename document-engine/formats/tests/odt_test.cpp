@@ -1788,6 +1788,42 @@ TEST(OdtWriterChanges, ADeletedParagraphMarkJoinsItsParagraphs) {
     EXPECT_FALSE(b[1].para()->del);
 }
 
+TEST(OdtRoundTrip, AStylesDropCapDropsItsFirstLetterAndIsWrittenBack) {
+    // Its lines and distance, the letter's face from its text style; a
+    // child inherits it, one line drops none, a word drops its first letter.
+    const std::string automatic =
+        "<style:style style:name=\"Big\" style:family=\"text\"><style:text-properties fo:font-family=\"Caladea\"/>"
+        "</style:style><style:style style:name=\"Drop\" style:family=\"paragraph\"><style:paragraph-properties>"
+        "<style:drop-cap style:lines=\"3\" style:distance=\"0.125in\" style:style-name=\"Big\"/>"
+        "</style:paragraph-properties></style:style><style:style style:name=\"Kid\" style:family=\"paragraph\" "
+        "style:parent-style-name=\"Drop\"/><style:style style:name=\"One\" style:family=\"paragraph\" "
+        "style:parent-style-name=\"Drop\"><style:paragraph-properties><style:drop-cap style:lines=\"1\"/>"
+        "</style:paragraph-properties></style:style><style:style style:name=\"Word\" style:family=\"paragraph\">"
+        "<style:paragraph-properties><style:drop-cap style:lines=\"2\" style:length=\"word\"/>"
+        "</style:paragraph-properties></style:style>";
+    const std::string body = "<text:p text:style-name=\"Drop\">Drop</text:p><text:p text:style-name=\"Kid\">Kid</text:p>"
+                             "<text:p text:style-name=\"One\">One</text:p><text:p text:style-name=\"Word\">Word</text:p>";
+    const auto b = converted(content_xml(body, automatic));
+    const DropCap big{3, 9, "Caladea"}, word{2, 0, std::nullopt};
+    ASSERT_TRUE(para(b, 0).drop_cap && para(b, 1).drop_cap && para(b, 3).drop_cap);
+    EXPECT_EQ(*para(b, 0).drop_cap, big);
+    EXPECT_EQ(*para(b, 1).drop_cap, big);
+    EXPECT_FALSE(para(b, 2).drop_cap);
+    EXPECT_EQ(*para(b, 3).drop_cap, word);
+
+    // Our own package of the document reads back with the same drop caps.
+    auto saved = odt::export_(imported(package(content_xml(body, automatic))));
+    ASSERT_TRUE(saved.ok());
+    const FDoc read = from_doc(imported(saved.value()), false);
+    const auto back = ffx::paras(read);
+    ASSERT_EQ(back.size(), 4u);
+    ASSERT_TRUE(back[0]->drop_cap && back[1]->drop_cap && back[3]->drop_cap);
+    EXPECT_EQ(*back[0]->drop_cap, big);
+    EXPECT_EQ(*back[1]->drop_cap, big);
+    EXPECT_FALSE(back[2]->drop_cap);
+    EXPECT_EQ(*back[3]->drop_cap, word);
+}
+
 TEST(OdtRoundTrip, OurPackageReadsBackAsWritten) {
     FDoc f;
     Para h = text_para("Heading two");

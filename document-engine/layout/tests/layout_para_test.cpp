@@ -221,6 +221,17 @@ TEST(LayoutPara, DropCap) {
     EXPECT_EQ(l.clusters[0].width, 0);
     EXPECT_GT(l.drop_cap_width, 0);
     EXPECT_FLOAT_EQ(l.drop_cap->indent, 4 + l.drop_cap_width);
+    // A letter its run lowers drops as it would stand.
+    CharProps lowered = font("Liberation Sans", 12);
+    lowered.vert_align = scribola_doc::props::VertAlign::Subscript;
+    lowered.position = -6;
+    Paragraph low = styled_para({{"O", lowered}, {"nce upon", font("Liberation Sans", 12)}});
+    low.props.drop_cap = 3;
+    low.props.drop_cap_distance = 4;
+    const auto lowered_layout = layout_para(low, e.in);
+    EXPECT_NEAR(lowered_layout.style_runs[lowered_layout.clusters[0].style_run].size, (2 * 14.4 + 8.4) / 0.7, 1e-3);
+    EXPECT_FLOAT_EQ(lowered_layout.drop_cap_width, l.drop_cap_width);
+    EXPECT_EQ(lowered_layout.style_runs[lowered_layout.clusters[0].style_run].shift, 0);
     // No drop cap for a leading tab, or a letter alone.
     for (const char* t : {"\tOnce", "O"}) {
         Paragraph q = styled_para({{t, font("Liberation Sans", 12)}});

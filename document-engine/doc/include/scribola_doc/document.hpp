@@ -52,6 +52,11 @@ struct Block {
 // A new shared block holding the paragraph.
 BlockRef para_block(Paragraph p);
 BlockRef table_block(Table t);
+// Appends the paragraph, unless the last block is a drop letter's own short
+// paragraph (as word processors' files keep the letter, beside the text):
+// the letter then opens this paragraph, which takes its drop cap, the
+// letter keeping its face as the drop cap's.
+void push_para_after_drop_cap(Blocks& out, Paragraph p);
 
 enum class PartKind : std::uint8_t { Header, Footer, Footnote, Endnote, Comment, TextBox };
 std::string_view name(PartKind k);

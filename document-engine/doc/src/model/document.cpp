@@ -20,6 +20,30 @@ BlockRef table_block(Table t) {
     return BlockRef(Block(std::move(t)));
 }
 
+void push_para_after_drop_cap(Blocks& out, Paragraph n) {
+    const Paragraph* letter = out.empty() ? nullptr : out.back()->para();
+    if (!letter || !letter->props.drop_cap || letter->section || letter->text.size() > 16 || n.props.drop_cap) {
+        out.push_back(para_block(std::move(n)));
+        return;
+    }
+    Paragraph p = *letter;
+    out.erase(out.size() - 1, out.size());
+    props::ParaProps merged = n.props;
+    merged.drop_cap = p.props.drop_cap;
+    merged.drop_cap_margin = p.props.drop_cap_margin;
+    merged.drop_cap_distance = p.props.drop_cap_distance;
+    std::optional<std::string> f = p.runs.empty() ? std::nullopt : p.runs.front().props.font;
+    std::optional<std::string> g = n.runs.empty() ? std::nullopt : n.runs.front().props.font;
+    if (f && f != g) {
+        for (auto& r : p.runs)
+            r.props.font = g;
+        merged.drop_cap_font = f;
+    }
+    p.append(std::move(n));
+    p.props = std::move(merged);
+    out.push_back(para_block(std::move(p)));
+}
+
 std::string_view name(PartKind k) {
     static const std::string_view n[] = {"header",  "footer",  "footnote",
                                          "endnote", "comment", "textBox"};

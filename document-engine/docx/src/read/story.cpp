@@ -202,29 +202,6 @@ const El* choose_alternate(const El& alternate) {
     return first_choice;
 }
 
-namespace {
-
-void merge_drop_cap(Blocks& out, Paragraph n) {
-    Paragraph p = *out.back()->para();
-    out.erase(out.size() - 1, out.size());
-    scribola_doc::ParaProps merged = n.props;
-    merged.drop_cap = p.props.drop_cap;
-    merged.drop_cap_margin = p.props.drop_cap_margin;
-    merged.drop_cap_distance = p.props.drop_cap_distance;
-    std::optional<std::string> f = p.runs.empty() ? std::nullopt : p.runs.front().props.font;
-    std::optional<std::string> g = n.runs.empty() ? std::nullopt : n.runs.front().props.font;
-    if (f && f != g) {
-        for (auto& r : p.runs)
-            r.props.font = g;
-        merged.drop_cap_font = f;
-    }
-    p.append(std::move(n));
-    p.props = std::move(merged);
-    out.push_back(scribola_doc::para_block(std::move(p)));
-}
-
-} // namespace
-
 void read_blocks(ReadCtx& ctx, StoryState& st, const El& parent, const Rels& rels, Blocks& out,
                  std::size_t depth) {
     if (depth > 256)
@@ -235,12 +212,7 @@ void read_blocks(ReadCtx& ctx, StoryState& st, const El& parent, const Rels& rel
             continue;
         const std::string_view name = el->name;
         if (name == "w:p") {
-            Paragraph n = read_paragraph(ctx, st, *el, rels, depth);
-            const Paragraph* p = out.empty() ? nullptr : out.back()->para();
-            if (p && p->props.drop_cap && !p->section && p->text.size() <= 16 && !n.props.drop_cap)
-                merge_drop_cap(out, std::move(n));
-            else
-                out.push_back(scribola_doc::para_block(std::move(n)));
+            scribola_doc::push_para_after_drop_cap(out, read_paragraph(ctx, st, *el, rels, depth));
         } else if (name == "w:tbl") {
             if (depth <= 95) {
                 if (auto table = read_table(ctx, st, *el, rels, depth))

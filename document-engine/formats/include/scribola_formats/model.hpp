@@ -213,6 +213,16 @@ struct ListInfo {
 struct Para;
 struct ParaChange;
 
+// A letter dropped into the paragraph's first lines: how many lines it
+// spans, the room between it and the text (points), and its own face where
+// it has one.
+struct DropCap {
+    std::uint8_t lines = 3;
+    float distance = 0;
+    std::optional<std::string> font{};
+    bool operator==(const DropCap &) const = default;
+};
+
 struct Para {
     std::vector<Inline> inlines;
     std::optional<float> space_before{}, space_after{};
@@ -224,6 +234,7 @@ struct Para {
     std::optional<Rgb> shading{};
     // The frame of a paragraph placed on its own beside the text.
     scribola_doc::Boxed<scribola_doc::props::TextFrame> frame{};
+    scribola_doc::Boxed<DropCap> drop_cap{};
     scribola_doc::Boxed<SectionProps> section{};
     scribola_doc::Boxed<RevMark> ins{};
     scribola_doc::Boxed<RevMark> del{};

@@ -161,6 +161,11 @@ void convert_paragraph(const sd::Document &doc, const sd::Paragraph &p, bool rev
     Para cur = base;
     cur.list = k.list;
     cur.page_break_before = p.props.page_break_before.value_or(false);
+    // The letter drops into the paragraph's first lines, not a later piece's.
+    if (p.props.drop_cap.value_or(0) > 1)
+        cur.drop_cap = DropCap{*p.props.drop_cap, p.props.drop_cap_distance.value_or(0.0f),
+                               p.props.drop_cap_font ? std::optional<std::string>(*p.props.drop_cap_font)
+                                                     : std::nullopt};
     bool in_code = k.kind == ParaKind::Code;
     std::size_t obj_index = 0;
     std::size_t at = 0;

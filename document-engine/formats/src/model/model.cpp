@@ -45,7 +45,7 @@ bool Para::operator==(const Para &o) const {
            space_after == o.space_after && indent_left == o.indent_left &&
            indent_right == o.indent_right && indent_first == o.indent_first &&
            line_spacing == o.line_spacing && list == o.list && borders == o.borders && shading == o.shading &&
-           frame == o.frame && section == o.section && ins == o.ins && del == o.del && change == o.change &&
+           frame == o.frame && drop_cap == o.drop_cap && section == o.section && ins == o.ins && del == o.del && change == o.change &&
            kind == o.kind && level == o.level && page_break_before == o.page_break_before &&
            keep_next == o.keep_next && contextual_spacing == o.contextual_spacing &&
            suppress_hyphens == o.suppress_hyphens && widow_control == o.widow_control &&

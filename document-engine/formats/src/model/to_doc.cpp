@@ -182,6 +182,13 @@ void para_props_into(ToDoc *ctx, sp::ParaProps &out, const Para &p, bool list_al
         out.shading = p.shading;
     if (p.frame)
         out.frame = *p.frame;
+    if (p.drop_cap) {
+        out.drop_cap = p.drop_cap->lines;
+        if (p.drop_cap->distance > 0)
+            out.drop_cap_distance = p.drop_cap->distance;
+        if (p.drop_cap->font)
+            out.drop_cap_font = *p.drop_cap->font;
+    }
     if (p.page_break_before)
         out.page_break_before = true;
     if (p.keep_next)

@@ -895,6 +895,17 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
                 p.keep_lines = s->keep_together;
                 break;
             }
+        // The letter dropped into the first lines: its nearest style that
+        // says, in the face of the letter's own text style.
+        for (const auto &[n, s] : chain)
+            if (s->drop_cap) {
+                if (s->drop_cap->lines >= 2) {
+                    p.drop_cap = *s->drop_cap;
+                    if (s->drop_cap_style)
+                        p.drop_cap->font = span_fmt(styles_.styles, *s->drop_cap_style, model::Fmt{}).font;
+                }
+                break;
+            }
         // Whether a page may leave a line of the paragraph alone: its
         // nearest style that says.
         if (const auto counts = line_counts(styles_, chain); counts.own) {

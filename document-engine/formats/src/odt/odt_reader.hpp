@@ -131,6 +131,11 @@ struct StyleInfo {
     std::optional<std::uint8_t> orphans, widows;
     // The paragraph's background.
     std::optional<model::Rgb> para_background;
+    // The letter the style drops into its paragraphs' first lines
+    // ("style:drop-cap"; fewer than two lines drops none, whatever the
+    // parent's), and the text style the letter takes its face from.
+    std::optional<model::DropCap> drop_cap;
+    std::optional<std::string> drop_cap_style;
     // A graphic style: the fill and the outline of a frame or shape, the
     // room inside its outline, and whether it grows with its text.
     std::optional<bool> filled, stroked, auto_grow;

@@ -637,6 +637,26 @@ struct StylePass {
         }
     }
 
+    // The drop cap of a paragraph style. The model drops one letter, so a
+    // length of several characters or a word ("style:length") drops the
+    // first letter.
+    void drop_cap_props(std::span<const xml::Attr> a) {
+        StyleInfo &s = style->second;
+        model::DropCap d;
+        d.lines = 0;
+        if (auto v = attr(a, "style:lines"))
+            if (auto n = parse_u64(trimmed(*v)); n && *n >= 2)
+                d.lines = static_cast<std::uint8_t>(std::min<std::uint64_t>(*n, 10));
+        if (auto v = attr(a, "style:distance"))
+            if (auto x = parse_len(*v); x && *x > 0)
+                d.distance = std::min(*x, 1584.0f);
+        s.drop_cap = d;
+        if (auto v = attr(a, "style:style-name"); v && !trimmed(*v).empty())
+            s.drop_cap_style = std::string(trimmed(*v));
+        else
+            s.drop_cap_style.reset();
+    }
+
     void graphic_props(std::span<const xml::Attr> a) {
         StyleInfo &s = style->second;
         if (auto v = attr(a, "draw:fill"))
@@ -798,6 +818,9 @@ struct StylePass {
             if (style && style->second.tabs && style->second.tabs->size() < 64)
                 if (auto stop = tab_stop_of(a))
                     style->second.tabs->push_back(*stop);
+        } else if (local == "drop-cap") {
+            if (style)
+                drop_cap_props(a);
         } else if (local == "paragraph-properties") {
             if (style)
                 para_props(a);

@@ -143,6 +143,18 @@ std::string count_attrs(bool control, std::optional<std::uint8_t> orphans,
            "\" fo:widows=\"" + std::to_string(control ? widows.value_or(2) : 0) + "\"";
 }
 
+std::string run_props(const Fmt &f);
+
+// The automatic text style of the run properties, registered the first time.
+std::string text_style(Writer &w, const std::string &props) {
+    for (const auto &[p, n] : w.text_styles)
+        if (p == props)
+            return n;
+    std::string name = w.prefix + "T" + std::to_string(w.text_styles.size() + 1);
+    w.text_styles.emplace_back(props, name);
+    return name;
+}
+
 std::string para_style(Writer &w, const Para &p, const std::optional<PageRef> &page) {
     std::string parent = "Standard";
     switch (p.kind) {
@@ -188,14 +200,25 @@ std::string para_style(Writer &w, const Para &p, const std::optional<PageRef> &p
         props += count_attrs(*p.widow_control, p.orphans, p.widows);
     if (p.kind == ParaKind::Rule)
         props += " fo:border-bottom=\"0.75pt solid #a0a0a0\" fo:padding-bottom=\"1pt\"";
+    std::string inner;
+    if (p.drop_cap && p.drop_cap->lines >= 2) {
+        inner = "<style:drop-cap style:lines=\"" + std::to_string(p.drop_cap->lines) + "\" style:distance=\"" +
+                pt(p.drop_cap->distance) + "\"";
+        if (p.drop_cap->font) {
+            Fmt face;
+            face.font = p.drop_cap->font;
+            inner += " style:style-name=\"" + text_style(w, run_props(face)) + "\"";
+        }
+        inner += "/>";
+    }
     const std::string master = page ? page->name : std::string();
-    if (props.empty() && master.empty())
+    if (props.empty() && inner.empty() && master.empty())
         return parent;
     for (const auto &s : w.para_styles)
-        if (s.parent == parent && s.props == props && s.master == master)
+        if (s.parent == parent && s.props == props && s.inner == inner && s.master == master)
             return s.name;
     std::string name = w.prefix + "P" + std::to_string(w.para_styles.size() + 1);
-    w.para_styles.push_back({parent, props, master, name});
+    w.para_styles.push_back({parent, props, std::move(inner), master, name});
     return name;
 }
 
@@ -306,17 +329,7 @@ void write_inlines(Writer &w, const std::vector<Inline> &raw, std::string &out) 
             if (props.empty()) {
                 out += content;
             } else {
-                std::string name;
-                for (const auto &[p, n] : w.text_styles)
-                    if (p == props) {
-                        name = n;
-                        break;
-                    }
-                if (name.empty()) {
-                    name = w.prefix + "T" + std::to_string(w.text_styles.size() + 1);
-                    w.text_styles.emplace_back(props, name);
-                }
-                out += "<text:span text:style-name=\"" + name + "\">" + content + "</text:span>";
+                out += "<text:span text:style-name=\"" + text_style(w, props) + "\">" + content + "</text:span>";
             }
             if (link)
                 out += "</text:a>";
@@ -723,7 +736,8 @@ std::string automatic_style_list(const Writer &w) {
     for (const auto &p : w.para_styles)
         s += "<style:style style:name=\"" + p.name + "\" style:family=\"paragraph\" "
              "style:parent-style-name=\"" + p.parent + "\"" + master_attr(p.master) +
-             "><style:paragraph-properties" + p.props + "/></style:style>";
+             "><style:paragraph-properties" + p.props +
+             (p.inner.empty() ? "/>" : ">" + p.inner + "</style:paragraph-properties>") + "</style:style>";
     static constexpr std::string_view formats[] = {"1", "a", "i"};
     static constexpr std::string_view bullets[] = {"\xE2\x80\xA2", "\xE2\x97\xA6", "\xE2\x96\xAA"};
     for (std::size_t n = 0; n < w.list_styles.size(); ++n) {

@@ -29,7 +29,9 @@ struct OpenRegion {
 
 struct Writer {
     struct ParaStyle {
-        std::string parent, props, master, name;
+        // `props` are the paragraph properties' attributes, `inner` the
+        // elements they hold.
+        std::string parent, props, inner, master, name;
     };
     struct Picture {
         std::string path;

@@ -329,6 +329,11 @@ uint64_t shape_drop_cap(ParaBuild& s, const ResolvedChar& rc, uint64_t end, floa
     ResolvedChar big = rc;
     big.size = d;
     big.size_cs = d;
+    // The lines place the letter: a raise or drop its run has (one writer
+    // lowers the letter it sets in a frame of its own) would shrink it to a
+    // subscript's size and move it off the lines it spans.
+    big.vert_align = scribola_doc::props::VertAlign::Baseline;
+    big.position = 0;
     if (out.props.drop_cap_font) big.font = *out.props.drop_cap_font;
     size_t first = b.clusters.size();
     b.shape_with(std::string_view(s.text).substr(0, s.drop_len), 0,
