@@ -117,7 +117,6 @@ SPACED_AUTO = ('<style:style style:name="Wide" style:family="paragraph"><style:t
                'fo:letter-spacing="1pt"/></style:style><style:style style:name="Tight" style:family="paragraph">'
                '<style:text-properties fo:letter-spacing="normal"/></style:style>')
 odt("spaced.odt", SPACED, auto=SPACED_AUTO)
-odt("src/spaced-doc.odt", SPACED, auto=SPACED_AUTO)
 open(out + "spaced.rtf", "w").write(HEAD + "".join(
     r"\pard\plain%s P%d %s%s\par" % (r"\expnd4\expndtw20" if i % 2 else "", i, W, W) for i in range(14)) + "}")
 # A bullet list whose level names a font number the table lacks: its labels
@@ -231,6 +230,8 @@ odt("src/section-to-end.odt", '<text:p>A title over the columns</text:p><text:se
     '<style:columns fo:column-count="2"><style:column style:rel-width="2000*" fo:start-indent="0pt" '
     'fo:end-indent="9pt"/><style:column style:rel-width="1000*" fo:start-indent="9pt" fo:end-indent="0pt"/>'
     '</style:columns></style:section-properties></style:style>')
+# The letter-spaced paragraphs again, for the office suite's .doc of them.
+odt("src/spaced-doc.odt", SPACED, auto=SPACED_AUTO)
 )";
 
 // The faces the test's fonts give: the two office families' stand-ins,
