@@ -117,7 +117,7 @@ SPACED_AUTO = ('<style:style style:name="Wide" style:family="paragraph"><style:t
                'fo:letter-spacing="1pt"/></style:style><style:style style:name="Tight" style:family="paragraph">'
                '<style:text-properties fo:letter-spacing="normal"/></style:style>')
 odt("spaced.odt", SPACED, auto=SPACED_AUTO)
-open(out + "spaced.rtf", "w").write(HEAD + "".join(
+open(out + "spaced-rtf.rtf", "w").write(HEAD + "".join(
     r"\pard\plain%s P%d %s%s\par" % (r"\expnd4\expndtw20" if i % 2 else "", i, W, W) for i in range(14)) + "}")
 # A bullet list whose level names a font number the table lacks: its labels
 # are set in the face the system gives a font without a name (DejaVu Sans
@@ -350,7 +350,7 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"section-to-end.doc", "the last section is the one that reaches the text's end", false, false},
         {"spaced.odt", "letters a style spaces apart stand as far apart as it says", false, false},
         {"spaced-doc.doc", "letters a .doc spaces apart stand as far apart as it says", false, false},
-        {"spaced.rtf", "letters RTF spaces apart stand as far apart as it says", false, false},
+        {"spaced-rtf.rtf", "letters RTF spaces apart stand as far apart as it says", false, false},
     };
     // The office suite makes the .doc rows of other files first.
     ASSERT_TRUE(soffice(dir.path(), {dir.path() / "src" / "nested-table.docx", dir.path() / "src" / "columns-unequal.docx",
