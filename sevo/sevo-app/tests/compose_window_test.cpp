@@ -38,6 +38,24 @@ std::string flags_in(const test_mail::Dovecot& dovecot, const std::string& folde
 
 
 
+// Jana's mail servers, her inbox holding what `append` puts there (imaplib's
+// Python with `imap` logged in) beside a Sent folder, and her account kept
+// from before, its password in the keyring. `failed` says what is not in place.
+struct SeededMail {
+    jana_mail::Servers mail;
+    account::Saved saved;
+    test_team::Options options = demo_options();
+    std::string failed;
+    explicit SeededMail(const std::string& append) {
+        if (const auto up = mail.running(); !up)
+            failed = up.message();
+        else if (!mail.dovecot.python("jana", "imap.create('Sent')\n" + append))
+            failed = mail.dovecot.why();
+        else if (saved = mail.jana(); !seeded_mail_account::keep_password(saved))
+            failed = "the keyring did not keep the password";
+    }
+};
+
 struct Places {
     gui::Bounds mail_place, sent;
 };
@@ -59,21 +77,16 @@ Places learn_places(const test_team::Options& options, const account::Saved& sav
 TEST(RealWindow, RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    const jana_mail::Servers mail;
-    ASSERT_TRUE(mail.running());
-    const test_mail::Dovecot& dovecot = mail.dovecot;
-    const test_mail::Smtpd& smtpd = mail.smtpd;
-    ASSERT_TRUE(dovecot.python("jana", "imap.create('Sent')\n"
-                                       "msg = ('From: Petr Novák <petr@example.test>\\r\\nTo: jana@example.org\\r\\n"
-                                       "Subject: Plan\\r\\nMessage-ID: <plan-1@example.test>\\r\\n"
-                                       "References: <start@example.test>\\r\\nMIME-Version: 1.0\\r\\n"
-                                       "Content-Type: text/plain; charset=utf-8\\r\\n\\r\\nJak to vidis?\\r\\n')\n"
-                                       "imap.append('INBOX', None, None, msg.encode())\n"))
-        << dovecot.why();
-
-    const account::Saved saved = mail.jana();
-    const test_team::Options options = demo_options();
-    ASSERT_TRUE(seeded_mail_account::keep_password(saved));
+    const SeededMail seeded("msg = ('From: Petr Novák <petr@example.test>\\r\\nTo: jana@example.org\\r\\n"
+                            "Subject: Plan\\r\\nMessage-ID: <plan-1@example.test>\\r\\n"
+                            "References: <start@example.test>\\r\\nMIME-Version: 1.0\\r\\n"
+                            "Content-Type: text/plain; charset=utf-8\\r\\n\\r\\nJak to vidis?\\r\\n')\n"
+                            "imap.append('INBOX', None, None, msg.encode())\n");
+    ASSERT_TRUE(seeded.failed.empty()) << seeded.failed;
+    const test_mail::Dovecot& dovecot = seeded.mail.dovecot;
+    const test_mail::Smtpd& smtpd = seeded.mail.smtpd;
+    const account::Saved& saved = seeded.saved;
+    const test_team::Options& options = seeded.options;
     const Places at = learn_places(options, saved);
     // The headless window opened the message too: unread again.
     ASSERT_TRUE(dovecot.python("jana", "imap.select('INBOX')\nimap.store('1:*', '-FLAGS', '\\\\Seen')\n"));
@@ -154,27 +167,22 @@ TEST(RealWindow, RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
 TEST(RealWindow, AForwardCarriesItsFileAndAnUnsentMessageIsNotClosedUnasked) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    const jana_mail::Servers mail;
-    ASSERT_TRUE(mail.running());
-    const test_mail::Dovecot& dovecot = mail.dovecot;
-    const test_mail::Smtpd& smtpd = mail.smtpd;
-    ASSERT_TRUE(dovecot.python("jana", "imap.create('Sent')\n"
-                                       "from email.mime.multipart import MIMEMultipart\n"
-                                       "from email.mime.text import MIMEText\n"
-                                       "from email.mime.application import MIMEApplication\n"
-                                       "m = MIMEMultipart('mixed')\n"
-                                       "m['From'] = 'Petr <petr@example.test>'\nm['To'] = 'jana@example.org'\n"
-                                       "m['Subject'] = 'Program'\n"
-                                       "m.attach(MIMEText('Posilam program.', 'plain'))\n"
-                                       "pdf = MIMEApplication(b'%PDF-1.4 program ' * 100, 'pdf')\n"
-                                       "pdf.add_header('Content-Disposition', 'attachment', filename='program.pdf')\n"
-                                       "m.attach(pdf)\n"
-                                       "imap.append('INBOX', None, None, m.as_bytes())\n"))
-        << dovecot.why();
-
-    const account::Saved saved = mail.jana();
-    const test_team::Options options = demo_options();
-    ASSERT_TRUE(seeded_mail_account::keep_password(saved));
+    const SeededMail seeded("from email.mime.multipart import MIMEMultipart\n"
+                            "from email.mime.text import MIMEText\n"
+                            "from email.mime.application import MIMEApplication\n"
+                            "m = MIMEMultipart('mixed')\n"
+                            "m['From'] = 'Petr <petr@example.test>'\nm['To'] = 'jana@example.org'\n"
+                            "m['Subject'] = 'Program'\n"
+                            "m.attach(MIMEText('Posilam program.', 'plain'))\n"
+                            "pdf = MIMEApplication(b'%PDF-1.4 program ' * 100, 'pdf')\n"
+                            "pdf.add_header('Content-Disposition', 'attachment', filename='program.pdf')\n"
+                            "m.attach(pdf)\n"
+                            "imap.append('INBOX', None, None, m.as_bytes())\n");
+    ASSERT_TRUE(seeded.failed.empty()) << seeded.failed;
+    const test_mail::Dovecot& dovecot = seeded.mail.dovecot;
+    const test_mail::Smtpd& smtpd = seeded.mail.smtpd;
+    const account::Saved& saved = seeded.saved;
+    const test_team::Options& options = seeded.options;
     const Places at = learn_places(options, saved);
     // The headless window opened the message too: unread again, so that its
     // opening here shows.
@@ -262,20 +270,14 @@ gui::Bounds learn_attach(const test_team::Options& options, const account::Saved
 TEST(RealWindow, TheFileChooserOfAComposeWindowGoesWithIt) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    const jana_mail::Servers mail;
-    ASSERT_TRUE(mail.running());
-    const test_mail::Dovecot& dovecot = mail.dovecot;
-    const test_mail::Smtpd& smtpd = mail.smtpd;
-    ASSERT_TRUE(dovecot.python("jana", "imap.create('Sent')\n"
-                                       "msg = ('From: Petr <petr@example.test>\\r\\nTo: jana@example.org\\r\\n"
-                                       "Subject: Plan\\r\\nMIME-Version: 1.0\\r\\n"
-                                       "Content-Type: text/plain; charset=utf-8\\r\\n\\r\\nAhoj\\r\\n')\n"
-                                       "imap.append('INBOX', None, None, msg.encode())\n"))
-        << dovecot.why();
-
-    const account::Saved saved = mail.jana();
-    const test_team::Options options = demo_options();
-    ASSERT_TRUE(seeded_mail_account::keep_password(saved));
+    const SeededMail seeded("msg = ('From: Petr <petr@example.test>\\r\\nTo: jana@example.org\\r\\n"
+                            "Subject: Plan\\r\\nMIME-Version: 1.0\\r\\n"
+                            "Content-Type: text/plain; charset=utf-8\\r\\n\\r\\nAhoj\\r\\n')\n"
+                            "imap.append('INBOX', None, None, msg.encode())\n");
+    ASSERT_TRUE(seeded.failed.empty()) << seeded.failed;
+    const test_mail::Smtpd& smtpd = seeded.mail.smtpd;
+    const account::Saved& saved = seeded.saved;
+    const test_team::Options& options = seeded.options;
     gui::Bounds mail_place;
     const gui::Bounds attach = learn_attach(options, saved, mail_place);
     ASSERT_GT(attach.size.width, 0) << "no place learnt for \"attach\"";
