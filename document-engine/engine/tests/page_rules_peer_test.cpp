@@ -238,6 +238,16 @@ odt("option.odt", "".join('<text:p text:style-name="Free">mmmmmm -plugin tail %d
     page=narrow % (72 + 69), auto='<style:style style:name="Free" style:family="paragraph"><style:paragraph-properties '
                                   'fo:orphans="0" fo:widows="0"/></style:style>')
 
+# A page whose footnote separator takes 10 pt above its rule, the 1 pt rule
+# and 6 pt below it: the body gives the notes that room, a line more than
+# the usual separator's, and page 2 starts a line earlier.
+note = ('<text:note text:id="n%d" text:note-class="footnote"><text:note-citation>%d</text:note-citation>'
+        '<text:note-body><text:p>Note %d</text:p></text:note-body></text:note>')
+odt("note-sep.odt", '<text:p>First%s line</text:p>' % (note % (1, 1, 1)) + "".join("<text:p>Line%d</text:p>" % i
+                                                                                   for i in range(2, 24)),
+    page=PAGE.replace("%s/>%s", "%s>%s</style:page-layout-properties>") % ("", '<style:footnote-sep style:width="1pt" '
+         'style:distance-before-sep="10pt" style:distance-after-sep="6pt" style:line-style="solid" style:rel-width="25%"/>'))
+
 # RTF: the spaces above and below paragraphs add up without \htmautsp; a
 # list item keeps the space below it; the older numbering (\pn) numbers
 # items on through the document, bullets beside them.
@@ -371,7 +381,8 @@ TEST(PeerPageRules, SmallFilesPageAsTheOfficeSuitePagesThem) {
                                             "columns-office.doc", "columns-office-odt.odt", "styles.odt",
                                             "older-lists.odt", "cell-borders.odt", "office-styles.odt",
                                             "option.odt", "sums.rtf", "list-space.rtf", "old-numbers.rtf",
-                                            "shaded-office.doc", "dropcap-odt.odt", "dropcap-office.doc"};
+                                            "shaded-office.doc", "dropcap-odt.odt", "dropcap-office.doc",
+                                            "note-sep.odt"};
     std::vector<fs::path> paths;
     for (const auto& f : files) paths.push_back(dir.path() / f);
     ASSERT_TRUE(soffice(dir.path(), paths, "pdf"));

@@ -440,6 +440,7 @@ struct Package {
     bool any_left = false;
     bool sum_spacing = true;
     bool kerning = false;
+    std::optional<NoteSep> note_sep;
 };
 
 // The office suite's own paragraph styles that a file may name without
@@ -588,6 +589,7 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     if (!out.default_font && !out.base->fmt.code)
         out.default_font = "Liberation Serif";
     out.lines = line_counts(st, {});
+    out.note_sep = st.note_sep;
     return out;
 }
 
@@ -603,6 +605,32 @@ void fix_table_widths(sd::Blocks &blocks, std::size_t depth) {
             for (auto &cell : row.cells)
                 fix_table_widths(cell.blocks, depth + 1);
     }
+}
+
+// The page's footnote separator as the separator story the layout already
+// measures a note area by: one paragraph whose room above and below its
+// line and the line itself add up to the separator's room, the rule (the
+// separator mark, drawn across the line's middle) where the file puts it.
+// The line is as high as the rule and twice the smaller space; the rest of
+// the larger space stands above or below it. An exact line is at least
+// 0.7 pt high: that larger space gives up what a thinner line lacks.
+sd::Blocks separator_story(const NoteSep &sep) {
+    sd::Paragraph p;
+    auto &pp = p.props;
+    const float both = std::min(sep.before, sep.after), line = sep.width + 2 * both;
+    const float lacks = std::max(0.7f - line, 0.0f);
+    float above = sep.before - both, below = sep.after - both;
+    float &larger = above >= below ? above : below;
+    larger = std::max(larger - lacks, 0.0f);
+    pp.space_before = above;
+    pp.space_after = below;
+    pp.line_spacing = sd::props::LineSpacing::exactly(line + lacks);
+    pp.indent_left = pp.indent_right = pp.indent_first = 0.0f;
+    if (sep.drawn)
+        (void)p.insert_object(0, sd::para::InlineObject::note_separator(false), {});
+    sd::Blocks blocks;
+    blocks.push_back(sd::para_block(std::move(p)));
+    return blocks;
 }
 
 // Header and footer numbers (1 for the first part read) as the part ids
@@ -670,6 +698,12 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
     if (pkg.track_changes)
         doc.settings.mut().track_changes = *pkg.track_changes;
     doc.settings.mut().sum_paragraph_spacing = pkg.sum_spacing;
+    // The format draws one separator above the notes of every page, those
+    // a page carries on included.
+    if (pkg.note_sep) {
+        auto &seps = doc.footnote_separators.mut();
+        seps.separator = seps.continuation_separator = separator_story(*pkg.note_sep);
+    }
     // The format sets the endnotes of the document on pages of their own.
     doc.settings.mut().endnotes_own_page = true;
     // The format's justified lines widen their spaces and never squeeze

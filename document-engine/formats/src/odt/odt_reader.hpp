@@ -163,6 +163,16 @@ struct HeaderRoom {
     float room(float text) const { return std::max(min_height, text + (dynamic ? 0.0f : spacing)); }
 };
 
+// The room a page's footnote separator takes above its notes
+// (style:footnote-sep): the space above the rule, the rule's width and the
+// space below it, points; whether a rule is drawn. The office suite keeps
+// the whole room whether the rule is drawn or not, and counts an attribute
+// the element leaves out as 0.
+struct NoteSep {
+    float before = 0, width = 0, after = 0;
+    bool drawn = true;
+};
+
 struct Styles {
     std::optional<std::string> default_font;
     // Pair kerning of the default paragraph style (style:letter-kerning).
@@ -177,6 +187,8 @@ struct Styles {
     std::unordered_map<std::string, std::shared_ptr<const std::vector<model::ListLevelDef>>> list_defs;
     std::optional<SectionProps> first_page;
     std::optional<std::string> first_master;
+    // The footnote separator of the first master page's layout.
+    std::optional<NoteSep> note_sep;
     std::unordered_map<std::string, SectionProps> masters;
     std::unordered_map<std::string, std::string> next_master;
     // Whether tables that say nothing of it merge neighbouring cell borders.
@@ -197,6 +209,7 @@ struct PageLayouts {
         // The page's header and footer, when it has them: their least
         // height and the room between them and the body (points).
         std::optional<HeaderRoom> header, footer;
+        std::optional<NoteSep> note_sep;
     };
     std::optional<std::string> current;
     // Inside the layout's header style (1) or footer style (2).

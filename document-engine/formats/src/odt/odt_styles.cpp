@@ -1020,6 +1020,21 @@ void read_master_pages(PageLayouts &s, const Ev &ev) {
         if (auto it = s.layouts.find(*s.current);
             it != s.layouts.end() && it->second.columns && it->second.column_parts.size() < 45)
             it->second.column_parts.push_back(read_column_part(ev.attrs));
+    } else if (local == "footnote-sep" && has_prefix(ev.name, "style")) {
+        if (!s.current)
+            return;
+        auto it = s.layouts.find(*s.current);
+        if (it == s.layouts.end())
+            return;
+        auto len = [&](std::string_view n) {
+            auto v = attr(ev.attrs, n);
+            auto x = v ? parse_len(*v) : std::nullopt;
+            return x && *x >= 0 ? std::min(*x, 1584.0f) : 0.0f;
+        };
+        NoteSep sep{len("style:distance-before-sep"), len("style:width"), len("style:distance-after-sep")};
+        auto style = attr(ev.attrs, "style:line-style");
+        sep.drawn = sep.width > 0 && !(style && is_none(*style));
+        it->second.note_sep = sep;
     } else if (local == "column-sep") {
         if (!s.current)
             return;
@@ -1156,6 +1171,7 @@ void build_masters(const PageLayouts &state, Styles &styles) {
         if (!styles.first_master) {
             styles.first_page = p;
             styles.first_master = name;
+            styles.note_sep = it->second.note_sep;
         }
         styles.masters.emplace(name, std::move(p));
     }
