@@ -119,6 +119,16 @@ SPACED_AUTO = ('<style:style style:name="Wide" style:family="paragraph"><style:t
 odt("spaced.odt", SPACED, auto=SPACED_AUTO)
 open(out + "spaced-rtf.rtf", "w").write(HEAD + "".join(
     r"\pard\plain%s P%d %s%s\par" % (r"\expnd4\expndtw20" if i % 2 else "", i, W, W) for i in range(14)) + "}")
+# One-line paragraphs ruled above and below, or below only, by their
+# automatic styles among plain ones: each rule takes its width and the
+# padding between it and the text.
+RULE = '<style:style style:name="%s" style:family="paragraph" style:parent-style-name="Standard">' \
+       '<style:paragraph-properties fo:padding-left="0pt" fo:padding-right="0pt" fo:padding-top="%s" ' \
+       'fo:padding-bottom="6pt" fo:border-left="none" fo:border-right="none" fo:border-top="%s" ' \
+       'fo:border-bottom="2pt solid #000000"/></style:style>'
+odt("ruled.odt", "".join('<text:p>P%d %s%s</text:p><text:p text:style-name="%s">Ruled line %d</text:p>'
+                         % (i, W, W, "Box" if i % 2 else "Under", i) for i in range(12)),
+    auto=RULE % ("Box", "6pt", "2pt solid #000000") + RULE % ("Under", "0pt", "none"))
 # A bullet list whose level names a font number the table lacks: its labels
 # are set in the face the system gives a font without a name (DejaVu Sans
 # here), which reaches higher than the text's Liberation Mono: each line is
@@ -351,6 +361,7 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"spaced.odt", "letters a style spaces apart stand as far apart as it says", false, false},
         {"spaced-doc.doc", "letters a .doc spaces apart stand as far apart as it says", false, false},
         {"spaced-rtf.rtf", "letters RTF spaces apart stand as far apart as it says", false, false},
+        {"ruled.odt", "a paragraph with text that its style rules above and below keeps its rules", false, false},
     };
     // The office suite makes the .doc rows of other files first.
     ASSERT_TRUE(soffice(dir.path(), {dir.path() / "src" / "nested-table.docx", dir.path() / "src" / "columns-unequal.docx",
