@@ -129,6 +129,11 @@ RULE = '<style:style style:name="%s" style:family="paragraph" style:parent-style
 odt("ruled.odt", "".join('<text:p>P%d %s%s</text:p><text:p text:style-name="%s">Ruled line %d</text:p>'
                          % (i, W, W, "Box" if i % 2 else "Under", i) for i in range(12)),
     auto=RULE % ("Box", "6pt", "2pt solid #000000") + RULE % ("Under", "0pt", "none"))
+# RTF's boxed one-line paragraphs (\box: the border words after it give all
+# four sides) among plain ones.
+open(out + "boxed.rtf", "w").write(HEAD + "".join(
+    r"\pard\plain P%d %s%s\par\pard\plain\box\brdrs\brdrw40\brsp120 Boxed line %d\par" % (i, W, W, i)
+    for i in range(12)) + "}")
 # A bullet list whose level names a font number the table lacks: its labels
 # are set in the face the system gives a font without a name (DejaVu Sans
 # here), which reaches higher than the text's Liberation Mono: each line is
@@ -362,6 +367,7 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"spaced-doc.doc", "letters a .doc spaces apart stand as far apart as it says", false, false},
         {"spaced-rtf.rtf", "letters RTF spaces apart stand as far apart as it says", false, false},
         {"ruled.odt", "a paragraph with text that its style rules above and below keeps its rules", false, false},
+        {"boxed.rtf", "the border words after \\box give the paragraph's four sides", false, false},
     };
     // The office suite makes the .doc rows of other files first.
     ASSERT_TRUE(soffice(dir.path(), {dir.path() / "src" / "nested-table.docx", dir.path() / "src" / "columns-unequal.docx",
