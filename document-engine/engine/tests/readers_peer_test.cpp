@@ -124,11 +124,15 @@ open(out + "spaced-rtf.rtf", "w").write(HEAD + "".join(
 # padding between it and the text.
 RULE = '<style:style style:name="%s" style:family="paragraph" style:parent-style-name="Standard">' \
        '<style:paragraph-properties fo:padding-left="0pt" fo:padding-right="0pt" fo:padding-top="%s" ' \
-       'fo:padding-bottom="6pt" fo:border-left="none" fo:border-right="none" fo:border-top="%s" ' \
+       'fo:padding-bottom="%s" fo:border-left="none" fo:border-right="none" fo:border-top="%s" ' \
        'fo:border-bottom="2pt solid #000000"/></style:style>'
-odt("ruled.odt", "".join('<text:p>P%d %s%s</text:p><text:p text:style-name="%s">Ruled line %d</text:p>'
-                         % (i, W, W, "Box" if i % 2 else "Under", i) for i in range(12)),
-    auto=RULE % ("Box", "6pt", "2pt solid #000000") + RULE % ("Under", "0pt", "none"))
+def ruled(styles):
+    return "".join('<text:p>P%d %s%s</text:p><text:p text:style-name="%s">Ruled line %d</text:p>'
+                   % (i, W, W, styles[i % len(styles)], i) for i in range(12))
+odt("ruled.odt", ruled(("Under", "Box")),
+    auto=RULE % ("Box", "6pt", "6pt", "2pt solid #000000") + RULE % ("Under", "0pt", "6pt", "none"))
+# The same with 60 pt between the rules and the text.
+odt("ruled-wide.odt", ruled(("Wide",)), auto=RULE % ("Wide", "60pt", "60pt", "2pt solid #000000"))
 # RTF's boxed one-line paragraphs (\box: the border words after it give all
 # four sides) among plain ones.
 open(out + "boxed.rtf", "w").write(HEAD + "".join(
@@ -367,6 +371,7 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"spaced-doc.doc", "letters a .doc spaces apart stand as far apart as it says", false, false},
         {"spaced-rtf.rtf", "letters RTF spaces apart stand as far apart as it says", false, false},
         {"ruled.odt", "a paragraph with text that its style rules above and below keeps its rules", false, false},
+        {"ruled-wide.odt", "a rule stands as far from the text as the padding says, past 31 pt too", false, false},
         {"boxed.rtf", "the border words after \\box give the paragraph's four sides", false, false},
     };
     // The office suite makes the .doc rows of other files first.
