@@ -314,6 +314,13 @@ def counted_cell(name, fillers, props):
         'style:parent-style-name="Standard"><style:paragraph-properties %s/></style:style>' % props)
 counted_cell("cell-orphans.odt", 13, 'fo:orphans="4"')
 counted_cell("cell-widows.odt", 11, 'fo:widows="3"')
+# A paragraph ruled below at a page's foot: its line would fit there, the
+# rule and the room above it would not.
+odt("rule-foot.odt", "".join("<text:p>Line %d end%d</text:p>" % (i, i) for i in range(15)) +
+    '<text:p text:style-name="Under">Ruled end</text:p>' +
+    "".join("<text:p>After %d end%d</text:p>" % (i, i) for i in range(20)),
+    auto='<style:style style:name="Under" style:family="paragraph" style:parent-style-name="Standard">'
+    '<style:paragraph-properties fo:border-bottom="2pt solid #000000" fo:padding-bottom="10pt"/></style:style>')
 )";
 
 struct Case {
@@ -384,6 +391,7 @@ const Case CASES[] = {
     {"orphans-kept.odt", "a heading kept with the next needs room for as many lines as the orphans ask"},
     {"cell-orphans.odt", "a cell's paragraph leaves three lines at a page's foot whatever orphans it asks"},
     {"cell-widows.odt", "a cell's paragraph takes two lines to the next page whatever widows it asks"},
+    {"rule-foot.odt", "a paragraph's last line and its bottom rule fit at a page's foot together, or move on"},
 };
 
 // The right edge of each page's rightmost word, as poppler reads it (a line

@@ -119,6 +119,25 @@ SPACED_AUTO = ('<style:style style:name="Wide" style:family="paragraph"><style:t
 odt("spaced.odt", SPACED, auto=SPACED_AUTO)
 open(out + "spaced-rtf.rtf", "w").write(HEAD + "".join(
     r"\pard\plain%s P%d %s%s\par" % (r"\expnd4\expndtw20" if i % 2 else "", i, W, W) for i in range(14)) + "}")
+# One-line paragraphs ruled above and below, or below only, by their
+# automatic styles among plain ones: each rule takes its width and the
+# padding between it and the text.
+RULE = '<style:style style:name="%s" style:family="paragraph" style:parent-style-name="Standard">' \
+       '<style:paragraph-properties fo:padding-left="0pt" fo:padding-right="0pt" fo:padding-top="%s" ' \
+       'fo:padding-bottom="%s" fo:border-left="none" fo:border-right="none" fo:border-top="%s" ' \
+       'fo:border-bottom="2pt solid #000000"/></style:style>'
+def ruled(styles):
+    return "".join('<text:p>P%d %s%s</text:p><text:p text:style-name="%s">Ruled line %d</text:p>'
+                   % (i, W, W, styles[i % len(styles)], i) for i in range(12))
+odt("ruled.odt", ruled(("Under", "Box")),
+    auto=RULE % ("Box", "6pt", "6pt", "2pt solid #000000") + RULE % ("Under", "0pt", "6pt", "none"))
+# The same with 60 pt between the rules and the text.
+odt("ruled-wide.odt", ruled(("Wide",)), auto=RULE % ("Wide", "60pt", "60pt", "2pt solid #000000"))
+# RTF's boxed one-line paragraphs (\box: the border words after it give all
+# four sides) among plain ones.
+open(out + "boxed.rtf", "w").write(HEAD + "".join(
+    r"\pard\plain P%d %s%s\par\pard\plain\box\brdrs\brdrw40\brsp120 Boxed line %d\par" % (i, W, W, i)
+    for i in range(12)) + "}")
 # A bullet list whose level names a font number the table lacks: its labels
 # are set in the face the system gives a font without a name (DejaVu Sans
 # here), which reaches higher than the text's Liberation Mono: each line is
@@ -351,6 +370,9 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"spaced.odt", "letters a style spaces apart stand as far apart as it says", false, false},
         {"spaced-doc.doc", "letters a .doc spaces apart stand as far apart as it says", false, false},
         {"spaced-rtf.rtf", "letters RTF spaces apart stand as far apart as it says", false, false},
+        {"ruled.odt", "a paragraph with text that its style rules above and below keeps its rules", false, false},
+        {"ruled-wide.odt", "a rule stands as far from the text as the padding says, past 31 pt too", false, false},
+        {"boxed.rtf", "the border words after \\box give the paragraph's four sides", false, false},
     };
     // The office suite makes the .doc rows of other files first.
     ASSERT_TRUE(soffice(dir.path(), {dir.path() / "src" / "nested-table.docx", dir.path() / "src" / "columns-unequal.docx",

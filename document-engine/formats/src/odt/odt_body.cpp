@@ -837,9 +837,11 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
                 rule_line = s->bottom_line;
         }
         // A horizontal line is drawn with the file's own line, which sets
-        // how much room it takes below the paragraph.
+        // how much room it takes below the paragraph. The rest of the box is
+        // kept for a paragraph that turns out to hold text: it stands ruled
+        // above and below as any boxed paragraph.
         if (rule && rule_line) {
-            p.borders = model::Borders{};
+            p.borders = box.value_or(model::Borders{});
             p.borders->bottom = rule_line;
         } else if (box && (box->top || box->left || box->bottom || box->right)) {
             p.borders = box;
@@ -1078,7 +1080,7 @@ void Conv::push_para(Para p) {
             auto *t = std::get_if<model::Text>(&i);
             if (!t || !t->text.empty()) {
                 p.kind = ParaKind::Normal;
-                p.borders.reset();
+                model::set_text_inside_box(p);
                 break;
             }
         }

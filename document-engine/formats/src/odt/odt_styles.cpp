@@ -610,10 +610,12 @@ struct StylePass {
                 if (parts == 3)
                     line.width = std::clamp(sum, 0.0f, 12.0f);
             }
+            // The .docx and .doc formats hold the room between a line and
+            // the text to 31 pt; this format does not.
             for (const char *name : {"fo:padding-bottom", "fo:padding"})
                 if (auto pad = attr(a, name)) {
                     if (auto x = parse_len(*pad); x && *x >= 0)
-                        line.space = std::min(*x, 31.0f);
+                        line.space = std::min(*x, 1584.0f);
                     break;
                 }
             if (line.style != scribola_doc::props::BorderStyle::None)
@@ -630,7 +632,7 @@ struct StylePass {
             for (std::size_t i = 0; i < 4; ++i)
                 if (lines[i] && lines[i]->visible()) {
                     scribola_doc::props::Border line = *lines[i];
-                    line.space = std::min(pads[i].value_or(0.0f), 31.0f);
+                    line.space = pads[i].value_or(0.0f);
                     *slots[i] = line;
                 }
             s.para_box = box;

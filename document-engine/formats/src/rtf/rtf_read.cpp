@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <limits>
+#include <span>
 
 #include "core_base/text.hpp"
 #include "rtf/rtf_reader.hpp"
@@ -748,8 +749,9 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
         return at < color_table.size() ? color_table[at] : std::nullopt;
     };
     // Border words: the pending cell border when a side is set, else the
-    // paragraph border of the side named last.
-    auto pending_border = [&]() -> std::optional<Border> * {
+    // paragraph border of the side named last, or all four sides after
+    // \box.
+    auto pending_borders = [&]() -> std::span<std::optional<Border>> {
         auto slot = [](char side) -> int {
             switch (side) {
             case 't': return 0;
@@ -760,14 +762,16 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
             }
         };
         if (story.cell_border_side)
-            return &story.pending_def.borders[static_cast<std::size_t>(slot(story.cell_border_side))];
+            return {&story.pending_def.borders[static_cast<std::size_t>(slot(story.cell_border_side))], 1};
+        if (s.border_side == 'x')
+            return std::span(s.borders).first(4);
         if (int i = slot(s.border_side); i >= 0)
-            return &s.borders[static_cast<std::size_t>(i)];
-        return nullptr;
+            return {&s.borders[static_cast<std::size_t>(i)], 1};
+        return {};
     };
     auto border_style = [&](BorderStyle style) {
-        if (auto *b = pending_border())
-            *b = Border{style, 0.5f, std::nullopt, 0};
+        for (auto &b : pending_borders())
+            b = Border{style, 0.5f, std::nullopt, 0};
     };
     if (n == "b") f.bold = on;
     else if (n == "i") f.italic = on;
@@ -881,6 +885,9 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
             if (n == "brdrb" && s.dest == Dest::Body)
                 story.hrule = true;
         }
+    } else if (n == "box") {
+        if (!story.cell_border_side)
+            s.border_side = 'x';
     } else if (one_of(n, {"brdrs", "brdrsh", "brdrhair"})) border_style(BorderStyle::Single);
     else if (one_of(n, {"brdrdb", "brdrthtnsg", "brdrtnthsg", "brdrthtnmg", "brdrtnthmg", "brdrwavydb"}))
         border_style(BorderStyle::Double);
@@ -891,20 +898,23 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
     else if (n == "brdrdashd" || n == "brdrdashdd") border_style(BorderStyle::DotDash);
     else if (n == "brdrwavy") border_style(BorderStyle::Wave);
     else if (one_of(n, {"brdrnone", "brdrnil", "brdrtbl"})) {
-        if (auto *b = pending_border())
-            b->reset();
+        for (auto &b : pending_borders())
+            b.reset();
     } else if (n == "brdrw") {
-        if (auto *b = pending_border(); b && *b)
-            (*b)->width = std::clamp(static_cast<float>(N) / 20.0f, 0.25f, 6.0f);
+        for (auto &b : pending_borders())
+            if (b)
+                b->width = std::clamp(static_cast<float>(N) / 20.0f, 0.25f, 6.0f);
     } else if (n == "brdrcf") {
-        if (auto *b = pending_border(); b && *b)
-            (*b)->color = color_at(N);
+        for (auto &b : pending_borders())
+            if (b)
+                b->color = color_at(N);
     } else if (n == "brsp") {
         // The room between the border and the text: given in twips but
         // kept in whole points, as a border's room is in the other formats
         // (57 twips are 2 pt, not 2.85), at most 31 pt.
-        if (auto *b = pending_border(); b && *b)
-            (*b)->space = static_cast<float>(std::clamp(N, 0, 31 * 20) / 20);
+        for (auto &b : pending_borders())
+            if (b)
+                b->space = static_cast<float>(std::clamp(N, 0, 31 * 20) / 20);
     } else
         return false;
     return true;

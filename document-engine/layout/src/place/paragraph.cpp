@@ -565,8 +565,10 @@ LinePart fit_lines(ParaPlacement &s) {
         // The last line's space after need not fit: at the foot of a column
         // it is cut off there, as the office suite cuts it, so a paragraph
         // that ends exactly at the bottom keeps all its lines, and a heading
-        // kept with it does not stay behind alone.
-        const float R = bottom_i;
+        // kept with it does not stay behind alone. Its bottom rule and the
+        // room above that rule must fit: they are drawn, and never below the
+        // column's foot.
+        const float R = i + 1 == n ? bottom_i + s.U : bottom_i;
         // The line's footnotes must fit below it with those the part brought,
         // unless the last of them may continue on the next page.
         const float Lim = notes::note_limit(flow, s.notes, fresh);
