@@ -333,11 +333,17 @@ def merged_rows(name, fillers, groups=3):
         "<text:p>After end</text:p>" % "".join(rows))
 merged_rows("merged-mid-o.odt", 12)
 merged_rows("merged-late-o.odt", 14)
-def merged_rows_w(name, fillers, groups=3):
+def merged_rows_w(name, fillers, groups=3, ruled=False):
     d = unspaced()
     for i in range(fillers):
         d.add_paragraph("Filler %d end%d" % (i, i))
     t = d.add_table(rows=3 * groups, cols=2)
+    if ruled:
+        t._tbl.tblPr.append(parse_xml('<w:tblCellMar %s><w:top w:w="55" w:type="dxa"/><w:bottom w:w="55" '
+                                      'w:type="dxa"/></w:tblCellMar>' % nsdecls("w")))
+        for c in t._tbl.iter("{%s}tc" % t._tbl.nsmap["w"]):
+            c.get_or_add_tcPr().append(parse_xml('<w:tcBorders %s><w:bottom w:val="single" w:sz="4" w:space="0" '
+                                                 'w:color="000000"/></w:tcBorders>' % nsdecls("w")))
     for g in range(groups):
         cell = t.cell(3 * g, 0).merge(t.cell(3 * g + 2, 0))
         cell.paragraphs[0].text = "G%d L0" % g
@@ -348,6 +354,9 @@ def merged_rows_w(name, fillers, groups=3):
     d.add_paragraph("After end")
     d.save(out + name)
 merged_rows_w("merged-mid-w.docx", 10)
+# Its rows ruled below and padded above and below: a line stays when it ends
+# above the bottom padding of the rows on the page.
+merged_rows_w("merged-ruled-w.docx", 8, ruled=True)
 MERGED_ROW = r"\trowd\trgaph100%s\cellx2000\cellx4560 \pard\intbl\f0\fs24 %s\cell \pard\intbl\f0\fs24 %s\cell \row "
 open(out + "merged-mid-r.rtf", "w").write(RTF % ("".join(r"\pard\plain\f0\fs24 Filler %d end%d\par " % (i, i)
     for i in range(12)) + "".join(MERGED_ROW % (r"\clvmgf" if k == 0 else r"\clvmrg", r"\par ".join(
@@ -426,6 +435,7 @@ const Case CASES[] = {
     {"merged-mid-o.odt", "a cell merged over rows split by a page keeps there the lines its rows hold"},
     {"merged-late-o.odt", "a cell merged over rows split by a page keeps there the lines its rows hold"},
     {"merged-mid-w.docx", "a cell merged over rows split by a page keeps there the lines its rows hold"},
+    {"merged-ruled-w.docx", "a merged cell's line stays above the bottom padding of its rows on the page"},
     {"merged-mid-r.rtf", "a cell merged over rows split by a page keeps there the lines its rows hold"},
 };
 

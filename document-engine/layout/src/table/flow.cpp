@@ -533,7 +533,7 @@ void flow_table(PassCtx &pass, PageFlow &flow, const scribola_doc::Table &t, std
                 c.cell.placed.assign(B.placed.begin() + std::ptrdiff_t(a), B.placed.begin() + std::ptrdiff_t(b));
                 c.cell.cells.push_back(cp);
                 c.cell.cells.back().start = 0, c.cell.cells.back().end = b - a;
-                c.cell.height = merged_height(cp), c.cell.top_inset = B.top_inset;
+                c.cell.height = merged_height(cp), c.cell.top_inset = B.top_inset, c.cell.bottom_inset = B.bottom_inset;
                 carries.push_back(std::move(c));
             } else {
                 rest.placed.insert(rest.placed.end(), B.placed.begin() + std::ptrdiff_t(a),

@@ -322,6 +322,8 @@ void cut_merged_lines(RowSplit &s) {
 
 std::pair<RowLayout, RowLayout> split_merged_cell(const RowLayout &cell, float height) {
     RowSplit s(cell, std::max(height, 0.0f));
+    // Its lines stay where they end above the cell's bottom margin there.
+    s.avail = s.height - std::clamp(fin(cell.bottom_inset), 0.0f, s.height);
     RowLayout head, tail;
     head.height = s.height, head.top_inset = cell.top_inset;
     tail.height = std::max(cell.height - s.height, 0.0f), tail.top_inset = cell.top_inset;
