@@ -320,12 +320,12 @@ counted_cell("cell-widows.odt", 11, 'fo:widows="3"')
 # rows on that page hold, the rest going on at the top of its rows on the
 # next page. Written as OpenDocument row spans, Word vertical merges and RTF
 # merged cells.
-def merged_rows(name, fillers, groups=3):
+def merged_rows(name, fillers, groups=3, lines=3):
     rows = []
     for g in range(groups):
         for k in range(3):
             first = ('<table:table-cell table:number-rows-spanned="3">%s</table:table-cell>' % "".join(
-                "<text:p>G%d L%d</text:p>" % (g, i) for i in range(3))) if k == 0 else "<table:covered-table-cell/>"
+                "<text:p>G%d L%d</text:p>" % (g, i) for i in range(lines))) if k == 0 else "<table:covered-table-cell/>"
             rows.append("<table:table-row>%s<table:table-cell><text:p>R%d.%d</text:p></table:table-cell>"
                         "</table:table-row>" % (first, g, k))
     odt(name, "".join("<text:p>Filler %d end%d</text:p>" % (i, i) for i in range(fillers)) +
@@ -333,6 +333,10 @@ def merged_rows(name, fillers, groups=3):
         "<text:p>After end</text:p>" % "".join(rows))
 merged_rows("merged-mid-o.odt", 12)
 merged_rows("merged-late-o.odt", 14)
+# Five lines to a cell over three rows, which makes the last row higher: that
+# row is cut at the page's foot with the cell's text, though its own fits.
+merged_rows("merged-grown-o.odt", 7, lines=5)
+merged_rows("merged-grown-top-o.odt", 12, lines=5)
 def merged_rows_w(name, fillers, groups=3, ruled=False):
     d = unspaced()
     for i in range(fillers):
@@ -434,6 +438,8 @@ const Case CASES[] = {
     {"cell-widows.odt", "a cell's paragraph takes two lines to the next page whatever widows it asks"},
     {"merged-mid-o.odt", "a cell merged over rows split by a page keeps there the lines its rows hold"},
     {"merged-late-o.odt", "a cell merged over rows split by a page keeps there the lines its rows hold"},
+    {"merged-grown-o.odt", "a merge's last row, higher for its cell, is cut at the page's foot with it"},
+    {"merged-grown-top-o.odt", "a merge's last row, higher for its cell, is cut at the page's foot with it"},
     {"merged-mid-w.docx", "a cell merged over rows split by a page keeps there the lines its rows hold"},
     {"merged-ruled-w.docx", "a merged cell's line stays above the bottom padding of its rows on the page"},
     {"merged-mid-r.rtf", "a cell merged over rows split by a page keeps there the lines its rows hold"},

@@ -95,6 +95,10 @@ std::optional<std::pair<RowLayout, RowLayout>> split_row(const RowLayout &row, f
 // on one page end, `height` below its top: what stays, and the rest, its text
 // starting at the cell's top margin and its boxes shortened by that height.
 std::pair<RowLayout, RowLayout> split_merged_cell(const RowLayout &cell, float height);
+// A row whose own content fits in `height` cut there all the same, for the
+// merged cell that made it higher: the rest is `rest` high (at least 4 pt);
+// none when its content does not fit.
+std::optional<std::pair<RowLayout, RowLayout>> clip_row(const RowLayout &row, float height, float rest);
 
 } // namespace scribola_layout::table
 

@@ -584,7 +584,17 @@ void flow_table(PassCtx &pass, PageFlow &flow, const scribola_doc::Table &t, std
                                    row_at_least_over(t, r, flow.bottom - flow.y));
             bool split_done = false;
             if (!no_split) {
-                if (auto parts = split_row(B, flow.bottom - flow.y)) {
+                auto parts = split_row(B, flow.bottom - flow.y);
+                // The last row of a merge, higher for the merged cell, is cut
+                // at the foot of the column even where its own content fits:
+                // the rest is as high as the cell's text left over needs.
+                float rest = -1;
+                if (!parts)
+                    for (const auto &c : carries)
+                        if (c.last == r)
+                            rest = std::max(rest, split_merged_cell(c.cell, flow.bottom - c.top).second.height);
+                if (!parts && rest >= 0) parts = clip_row(B, flow.bottom - flow.y, rest);
+                if (parts) {
                     place_body_row(parts->first, r, is_header);
                     RowLayout tail = std::move(parts->second);
                     pending = std::move(tail);

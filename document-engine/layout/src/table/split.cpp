@@ -357,10 +357,40 @@ std::pair<RowLayout, RowLayout> split_merged_cell(const RowLayout &cell, float h
     }
     np.end = tail.placed.size();
     tail.cells.push_back(np);
+    // The rest is at least as high as its text needs; boxes that reached the
+    // cell's foot reach the new one.
+    const float need = lowest_upright_bottom(RowSplit(tail, tail.height), 0, tail.placed.size()) +
+                       std::max(fin(cell.bottom_inset), 0.0f);
+    if (need > tail.height + eps) {
+        for (auto &item : tail.placed) {
+            float *h = nullptr, y = 0;
+            if (auto *f = std::get_if<Placed::Fill>(&item.v)) h = &f->h, y = f->y;
+            else if (auto *t = std::get_if<Placed::TableBox>(&item.v)) h = &t->h, y = t->y;
+            if (h && std::fabs(y + *h - tail.height) <= eps) *h = need - y;
+        }
+        tail.height = need;
+    }
     CellPart hp = cp;
     hp.start = 0, hp.end = head.placed.size();
     head.cells.push_back(hp);
     return {std::move(head), std::move(tail)};
+}
+
+std::optional<std::pair<RowLayout, RowLayout>> clip_row(const RowLayout &row, float height, float rest) {
+    if (!(height > 0) || !std::isfinite(height) || height >= row.height) return std::nullopt;
+    RowSplit s(row, height);
+    for (std::size_t ci = 0; ci < row.cells.size(); ++ci)
+        if (!find_cell_cut(s, ci) || s.cuts[ci].cut) return std::nullopt;
+    s.cont = std::max(rest, 4.0f);
+    RowLayout head, tail;
+    head.height = height, head.top_inset = row.top_inset, head.space_after = 0;
+    tail.height = s.cont, tail.top_inset = row.top_inset, tail.space_after = row.space_after;
+    tail.bottom_inset = row.bottom_inset, tail.fit_extra = row.fit_extra;
+    for (std::size_t ci = 0; ci < row.cells.size(); ++ci) {
+        s.cuts[ci].consumed = height;
+        divide_cell_items(s, ci, head, tail);
+    }
+    return std::pair{std::move(head), std::move(tail)};
 }
 
 std::optional<std::pair<RowLayout, RowLayout>> split_row(const RowLayout &row, float height) {
