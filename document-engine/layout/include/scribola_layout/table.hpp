@@ -93,7 +93,8 @@ TableLayout layout_table(fields::FieldCtx &ctx, scribola_doc::StoryRef story, co
 std::optional<std::pair<RowLayout, RowLayout>> split_row(const RowLayout &row, float height);
 // A cell merged over rows (a row layout of that one cell) cut where its rows
 // on one page end, `height` below its top: what stays, and the rest, its text
-// starting at the cell's top margin and its boxes shortened by that height.
+// starting at the cell's top margin and its boxes shortened by that height
+// (or as high as that text needs, when it needs more).
 std::pair<RowLayout, RowLayout> split_merged_cell(const RowLayout &cell, float height);
 // A row whose own content fits in `height` cut there all the same, for the
 // merged cell that made it higher: the rest is `rest` high (at least 4 pt);
