@@ -11,9 +11,9 @@
 // OpenDocument file, widows running on into a wider column, the space before
 // a paragraph moved into a column that starts mid-page, orphans, widows and
 // keeps after a section of columns, a long chain kept with the next from the
-// top of the first page, orphans and widows of more than two lines. Both
-// programs see the same few fonts; LibreOffice and poppler run as black
-// boxes.
+// top of the first page, orphans and widows of more than two lines, cells
+// merged over rows that a page ends among. Both programs see the same few
+// fonts; LibreOffice and poppler run as black boxes.
 #include <gtest/gtest.h>
 
 #include "pages_peer.hpp"
@@ -321,6 +321,58 @@ odt("rule-foot.odt", "".join("<text:p>Line %d end%d</text:p>" % (i, i) for i in 
     "".join("<text:p>After %d end%d</text:p>" % (i, i) for i in range(20)),
     auto='<style:style style:name="Under" style:family="paragraph" style:parent-style-name="Standard">'
     '<style:paragraph-properties fo:border-bottom="2pt solid #000000" fo:padding-bottom="10pt"/></style:style>')
+
+# Cells merged over three rows, a line of the merged cell to each row, where
+# a page ends inside a group of them: as many of the cell's lines stay as its
+# rows on that page hold, the rest going on at the top of its rows on the
+# next page. Written as OpenDocument row spans, Word vertical merges and RTF
+# merged cells.
+def merged_rows(name, fillers, groups=3, lines=3):
+    rows = []
+    for g in range(groups):
+        for k in range(3):
+            first = ('<table:table-cell table:number-rows-spanned="3">%s</table:table-cell>' % "".join(
+                "<text:p>G%d L%d</text:p>" % (g, i) for i in range(lines))) if k == 0 else "<table:covered-table-cell/>"
+            rows.append("<table:table-row>%s<table:table-cell><text:p>R%d.%d</text:p></table:table-cell>"
+                        "</table:table-row>" % (first, g, k))
+    odt(name, "".join("<text:p>Filler %d end%d</text:p>" % (i, i) for i in range(fillers)) +
+        '<table:table><table:table-column table:number-columns-repeated="2"/>%s</table:table>'
+        "<text:p>After end</text:p>" % "".join(rows))
+merged_rows("merged-mid-o.odt", 12)
+merged_rows("merged-late-o.odt", 14)
+# Five lines to a cell over three rows, which makes the last row higher: that
+# row is cut at the page's foot with the cell's text, though its own fits.
+merged_rows("merged-grown-o.odt", 7, lines=5)
+merged_rows("merged-grown-top-o.odt", 12, lines=5)
+def merged_rows_w(name, fillers, groups=3, ruled=False):
+    d = unspaced()
+    for i in range(fillers):
+        d.add_paragraph("Filler %d end%d" % (i, i))
+    t = d.add_table(rows=3 * groups, cols=2)
+    if ruled:
+        t._tbl.tblPr.append(parse_xml('<w:tblCellMar %s><w:top w:w="55" w:type="dxa"/><w:bottom w:w="55" '
+                                      'w:type="dxa"/></w:tblCellMar>' % nsdecls("w")))
+        for c in t._tbl.iter("{%s}tc" % t._tbl.nsmap["w"]):
+            c.get_or_add_tcPr().append(parse_xml('<w:tcBorders %s><w:bottom w:val="single" w:sz="4" w:space="0" '
+                                                 'w:color="000000"/></w:tcBorders>' % nsdecls("w")))
+    for g in range(groups):
+        cell = t.cell(3 * g, 0).merge(t.cell(3 * g + 2, 0))
+        cell.paragraphs[0].text = "G%d L0" % g
+        for i in (1, 2):
+            cell.add_paragraph("G%d L%d" % (g, i))
+        for k in range(3):
+            t.cell(3 * g + k, 1).paragraphs[0].text = "R%d.%d" % (g, k)
+    d.add_paragraph("After end")
+    d.save(out + name)
+merged_rows_w("merged-mid-w.docx", 10)
+# Its rows ruled below and padded above and below: a line stays when it ends
+# above the bottom padding of the rows on the page.
+merged_rows_w("merged-ruled-w.docx", 8, ruled=True)
+MERGED_ROW = r"\trowd\trgaph100%s\cellx2000\cellx4560 \pard\intbl\f0\fs24 %s\cell \pard\intbl\f0\fs24 %s\cell \row "
+open(out + "merged-mid-r.rtf", "w").write(RTF % ("".join(r"\pard\plain\f0\fs24 Filler %d end%d\par " % (i, i)
+    for i in range(12)) + "".join(MERGED_ROW % (r"\clvmgf" if k == 0 else r"\clvmrg", r"\par ".join(
+    "G%d L%d" % (g, i) for i in range(3)) if k == 0 else "", "R%d.%d" % (g, k)) for g in range(3) for k in range(3)) +
+    r"\pard\f0\fs24 After end\par"))
 )";
 
 struct Case {
@@ -392,6 +444,13 @@ const Case CASES[] = {
     {"cell-orphans.odt", "a cell's paragraph leaves three lines at a page's foot whatever orphans it asks"},
     {"cell-widows.odt", "a cell's paragraph takes two lines to the next page whatever widows it asks"},
     {"rule-foot.odt", "a paragraph's last line and its bottom rule fit at a page's foot together, or move on"},
+    {"merged-mid-o.odt", "a cell merged over rows split by a page keeps there the lines its rows hold"},
+    {"merged-late-o.odt", "a cell merged over rows split by a page keeps there the lines its rows hold"},
+    {"merged-grown-o.odt", "a merge's last row, higher for its cell, is cut at the page's foot with it"},
+    {"merged-grown-top-o.odt", "a merge's last row, higher for its cell, is cut at the page's foot with it"},
+    {"merged-mid-w.docx", "a cell merged over rows split by a page keeps there the lines its rows hold"},
+    {"merged-ruled-w.docx", "a merged cell's line stays above the bottom padding of its rows on the page"},
+    {"merged-mid-r.rtf", "a cell merged over rows split by a page keeps there the lines its rows hold"},
 };
 
 // The right edge of each page's rightmost word, as poppler reads it (a line

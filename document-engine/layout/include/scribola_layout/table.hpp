@@ -38,6 +38,7 @@ struct CellPart {
     float content_top = 0;
     std::uint32_t at_least = 1; // `min_height` applies
     float min_height = 0;
+    std::uint32_t rows = 1; // the rows a vertical merge starting at the cell covers
 };
 
 struct RowLayout {
@@ -90,6 +91,15 @@ TableLayout layout_table(fields::FieldCtx &ctx, scribola_doc::StoryRef story, co
 // Cuts a laid-out row between lines of its cells so that the head fits in
 // `height`; none when nothing can be cut off there.
 std::optional<std::pair<RowLayout, RowLayout>> split_row(const RowLayout &row, float height);
+// A cell merged over rows (a row layout of that one cell) cut where its rows
+// on one page end, `height` below its top: what stays, and the rest, its text
+// starting at the cell's top margin and its boxes shortened by that height
+// (or as high as that text needs, when it needs more).
+std::pair<RowLayout, RowLayout> split_merged_cell(const RowLayout &cell, float height);
+// A row whose own content fits in `height` cut there all the same, for the
+// merged cell that made it higher: the rest is `rest` high (at least 4 pt);
+// none when its content does not fit.
+std::optional<std::pair<RowLayout, RowLayout>> clip_row(const RowLayout &row, float height, float rest);
 
 } // namespace scribola_layout::table
 

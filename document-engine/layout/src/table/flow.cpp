@@ -69,6 +69,28 @@ void place_row(PassCtx &pass, PageFlow &flow, const RowLayout &row, float x) {
     flow.max_bottom = std::max(flow.max_bottom, flow.y);
 }
 
+// A cell merged over rows that run on past the column: its items wait until
+// the column's share of those rows is known. At each move its text is cut
+// between lines where that share ends, and the rest goes on with the rows.
+struct MergeCarry {
+    RowLayout cell;       // the cell's items, y from the top of its part here
+    float top = 0, x = 0; // where that part starts
+    std::size_t at = 0;   // the page item its row's items start at
+    std::size_t last = 0; // the merge's last row
+};
+
+// Puts a carried cell's items among its row's on the last page.
+void place_carried(PassCtx &pass, PageFlow &flow, const RowLayout &cell, const MergeCarry &c) {
+    if (flow.pages.empty()) return;
+    auto &items = flow.pages.back().items;
+    const std::size_t at = std::min(c.at, items.size());
+    items.insert(items.begin() + std::ptrdiff_t(at), cell.placed.begin(), cell.placed.end());
+    for (std::size_t i = at; i < at + cell.placed.size(); ++i) items[i].offset(c.x, c.top);
+    ++pass.placements;
+    flow.max_bottom = std::max(flow.max_bottom, c.top + cell.height);
+    collect_row_notes(pass, flow, std::span<const Placed>(items).subspan(at, cell.placed.size()));
+}
+
 // Whether the rule of a table row makes it move rather than split.
 bool row_at_least_over(const scribola_doc::Table &t, std::size_t r, float room) {
     if (r >= t.rows.size()) return false;
@@ -485,6 +507,41 @@ void flow_table(PassCtx &pass, PageFlow &flow, const scribola_doc::Table &t, std
     auto front = place_page_objects(flow, std::move(tl.page_placed));
     const bool started_at_top = column_empty(flow);
     std::uint32_t repeats = 0;
+    std::vector<MergeCarry> carries;
+    // A row whose merged cells' rows all fit in the column is placed whole;
+    // otherwise those cells are held back.
+    auto place_body_row = [&](const RowLayout &B, std::size_t r, bool is_header) {
+        auto merged_height = [&](const CellPart &cp) {
+            float h = B.height;
+            for (std::size_t k = r + 1; k < r + cp.rows && k < n; ++k) h += tl.rows[k].height;
+            return h;
+        };
+        bool holds = false;
+        if (!is_header && !flow.continuous && !flow.pages.empty())
+            for (const auto &cp : B.cells)
+                holds = holds || (cp.rows > 1 && flow.y + merged_height(cp) > flow.bottom + eps);
+        if (!holds) {
+            place_row(pass, flow, B, x_now());
+            return;
+        }
+        RowLayout rest;
+        rest.height = B.height;
+        for (const auto &cp : B.cells) {
+            const std::size_t a = std::min(cp.start, B.placed.size()), b = std::min(cp.end, B.placed.size());
+            if (cp.rows > 1 && flow.y + merged_height(cp) > flow.bottom + eps) {
+                MergeCarry c{{}, flow.y, x_now(), flow.pages.back().items.size(), r + cp.rows - 1};
+                c.cell.placed.assign(B.placed.begin() + std::ptrdiff_t(a), B.placed.begin() + std::ptrdiff_t(b));
+                c.cell.cells.push_back(cp);
+                c.cell.cells.back().start = 0, c.cell.cells.back().end = b - a;
+                c.cell.height = merged_height(cp), c.cell.top_inset = B.top_inset, c.cell.bottom_inset = B.bottom_inset;
+                carries.push_back(std::move(c));
+            } else {
+                rest.placed.insert(rest.placed.end(), B.placed.begin() + std::ptrdiff_t(a),
+                                   B.placed.begin() + std::ptrdiff_t(b));
+            }
+        }
+        place_row(pass, flow, rest, x_now());
+    };
     for (std::size_t r = 0; r < n; ++r) {
         const bool is_header = r < H;
         bool keep_whole = is_header;
@@ -519,7 +576,7 @@ void flow_table(PassCtx &pass, PageFlow &flow, const scribola_doc::Table &t, std
                 }
             }
             if (!must_move && flow.y + B.height + B.fit_extra <= flow.bottom + eps) {
-                place_row(pass, flow, B, x_now());
+                place_body_row(B, r, is_header);
                 break;
             }
             const bool no_split = must_move || keep_whole ||
@@ -527,8 +584,18 @@ void flow_table(PassCtx &pass, PageFlow &flow, const scribola_doc::Table &t, std
                                    row_at_least_over(t, r, flow.bottom - flow.y));
             bool split_done = false;
             if (!no_split) {
-                if (auto parts = split_row(B, flow.bottom - flow.y)) {
-                    place_row(pass, flow, parts->first, x_now());
+                auto parts = split_row(B, flow.bottom - flow.y);
+                // The last row of a merge, higher for the merged cell, is cut
+                // at the foot of the column even where its own content fits:
+                // the rest is as high as the cell's text left over needs.
+                float rest = -1;
+                if (!parts)
+                    for (const auto &c : carries)
+                        if (c.last == r)
+                            rest = std::max(rest, split_merged_cell(c.cell, flow.bottom - c.top).second.height);
+                if (!parts && rest >= 0) parts = clip_row(B, flow.bottom - flow.y, rest);
+                if (parts) {
+                    place_body_row(parts->first, r, is_header);
                     RowLayout tail = std::move(parts->second);
                     pending = std::move(tail);
                     split_done = true;
@@ -536,11 +603,16 @@ void flow_table(PassCtx &pass, PageFlow &flow, const scribola_doc::Table &t, std
             }
             if (!split_done) {
                 if (column_empty(flow) || moved) {
-                    place_row(pass, flow, B, x_now());
+                    place_body_row(B, r, is_header);
                     break;
                 }
             }
             ++moves;
+            for (auto &c : carries) {
+                auto parts = split_merged_cell(c.cell, flow.y - c.top);
+                place_carried(pass, flow, parts.first, c);
+                c.cell = std::move(parts.second);
+            }
             pageflow::next_column(flow, block, body_top);
             if (!is_header && H > 0)
                 for (std::size_t h = 0; h < H && h < n; ++h) {
@@ -548,12 +620,22 @@ void flow_table(PassCtx &pass, PageFlow &flow, const scribola_doc::Table &t, std
                     place_row(pass, flow, tl.rows[h], x_now());
                     ++repeats;
                 }
+            for (auto &c : carries) {
+                c.top = flow.y, c.x = x_now();
+                c.at = flow.pages.empty() ? 0 : flow.pages.back().items.size();
+            }
             moved = true;
             if (moves >= 1000) {
-                place_row(pass, flow, pending ? *pending : tl.rows[r], x_now());
+                place_body_row(pending ? *pending : tl.rows[r], r, is_header);
                 break;
             }
         }
+        // A merge whose last row is placed puts the rest of its cell there.
+        for (std::size_t i = carries.size(); i-- > 0;)
+            if (carries[i].last <= r || r + 1 == n) {
+                place_carried(pass, flow, carries[i].cell, carries[i]);
+                carries.erase(carries.begin() + std::ptrdiff_t(i));
+            }
     }
     place_front_objects(flow, start_page, std::move(front));
 }

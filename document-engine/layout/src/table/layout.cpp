@@ -657,6 +657,7 @@ void emit_cell_items(TableBuild &s, std::size_t r, std::size_t i, RowLayout &row
     part.end = row.placed.size();
     part.splittable = b.turn == 0 && b.vmerge != VMerge::Continue ? 1 : 0;
     part.content_top = content_top;
+    part.rows = b.vmerge == VMerge::Restart ? std::uint32_t(std::min<std::size_t>(s.covers[r][i], UINT32_MAX)) : 1;
     const float last_bottom = r + 1 == s.R ? counted(b.borders.bottom) : 0.0f;
     part.content_bottom = offset + b.needed - s.largest_bottom[r] - last_bottom;
     const auto &rp = s.t.rows[r].props;

@@ -305,7 +305,93 @@ void divide_cell_items(const RowSplit &s, std::size_t ci, RowLayout &head, RowLa
     tail.cells.push_back(np);
 }
 
+// A merged cell's lines that stay above the cut: where widow and orphan
+// control would keep the cell whole, none of them.
+void cut_merged_lines(RowSplit &s) {
+    if (find_cell_cut(s, 0)) return;
+    const auto &cp = s.row.cells[0];
+    auto &cc = s.cuts[0];
+    const auto [start, end] = s.items_of(cp);
+    for (std::size_t i = start; i < end; ++i)
+        if (const auto *l = std::get_if<Placed::Lines>(&s.row.placed[i].v); l && l->turn == 0 && valid_lines(*l))
+            cc.line_cut[i - start] = l->first;
+    cc.cut = cp.content_top;
+}
+
 } // namespace
+
+std::pair<RowLayout, RowLayout> split_merged_cell(const RowLayout &cell, float height) {
+    RowSplit s(cell, std::max(height, 0.0f));
+    // Its lines stay where they end above the cell's bottom margin there.
+    s.avail = s.height - std::clamp(fin(cell.bottom_inset), 0.0f, s.height);
+    RowLayout head, tail;
+    head.height = s.height, head.top_inset = cell.top_inset;
+    tail.height = std::max(cell.height - s.height, 0.0f), tail.top_inset = cell.top_inset;
+    tail.bottom_inset = cell.bottom_inset, tail.fit_extra = cell.fit_extra, tail.space_after = cell.space_after;
+    if (cell.cells.empty()) return {std::move(head), std::move(tail)};
+    cut_merged_lines(s);
+    s.cont = tail.height;
+    const auto &cp = cell.cells[0];
+    const auto &cc = s.cuts[0];
+    // The text below the cut starts the rest at the cell's top margin; the
+    // boxes go on for the rows that are left.
+    const float consumed = cc.cut ? std::max(*cc.cut - cp.content_top, 0.0f) : s.height;
+    CellPart np = cp;
+    np.start = 0;
+    const auto [start, end] = s.items_of(cp);
+    for (std::size_t i = start; i < end; ++i) {
+        const Placed &item = cell.placed[i];
+        if (const auto *l = std::get_if<Placed::Lines>(&item.v); l && valid_lines(*l)) {
+            SplitCellCut at = cc;
+            at.consumed = consumed;
+            divide_lines(s, at, i - start, item, *l, head, tail);
+        } else if (const auto *f = std::get_if<Placed::Fill>(&item.v)) {
+            divide_rect(s, s.height, item, *f, head, tail);
+        } else if (const auto *t = std::get_if<Placed::TableBox>(&item.v)) {
+            divide_rect(s, s.height, item, *t, head, tail);
+        } else if (const auto b = box_of(item); b && !s.fits((*b)[1] + (*b)[3])) {
+            move_to_tail(item, consumed, tail);
+        } else {
+            head.placed.push_back(item);
+        }
+    }
+    np.end = tail.placed.size();
+    tail.cells.push_back(np);
+    // The rest is at least as high as its text needs; boxes that reached the
+    // cell's foot reach the new one.
+    const float need = lowest_upright_bottom(RowSplit(tail, tail.height), 0, tail.placed.size()) +
+                       std::max(fin(cell.bottom_inset), 0.0f);
+    if (need > tail.height + eps) {
+        for (auto &item : tail.placed) {
+            float *h = nullptr, y = 0;
+            if (auto *f = std::get_if<Placed::Fill>(&item.v)) h = &f->h, y = f->y;
+            else if (auto *t = std::get_if<Placed::TableBox>(&item.v)) h = &t->h, y = t->y;
+            if (h && std::fabs(y + *h - tail.height) <= eps) *h = need - y;
+        }
+        tail.height = need;
+    }
+    CellPart hp = cp;
+    hp.start = 0, hp.end = head.placed.size();
+    head.cells.push_back(hp);
+    return {std::move(head), std::move(tail)};
+}
+
+std::optional<std::pair<RowLayout, RowLayout>> clip_row(const RowLayout &row, float height, float rest) {
+    if (!(height > 0) || !std::isfinite(height) || height >= row.height) return std::nullopt;
+    RowSplit s(row, height);
+    for (std::size_t ci = 0; ci < row.cells.size(); ++ci)
+        if (!find_cell_cut(s, ci) || s.cuts[ci].cut) return std::nullopt;
+    s.cont = std::max(rest, 4.0f);
+    RowLayout head, tail;
+    head.height = height, head.top_inset = row.top_inset, head.space_after = 0;
+    tail.height = s.cont, tail.top_inset = row.top_inset, tail.space_after = row.space_after;
+    tail.bottom_inset = row.bottom_inset, tail.fit_extra = row.fit_extra;
+    for (std::size_t ci = 0; ci < row.cells.size(); ++ci) {
+        s.cuts[ci].consumed = height;
+        divide_cell_items(s, ci, head, tail);
+    }
+    return std::pair{std::move(head), std::move(tail)};
+}
 
 std::optional<std::pair<RowLayout, RowLayout>> split_row(const RowLayout &row, float height) {
     if (!(height > 0) || !std::isfinite(height) || height >= row.height) return std::nullopt;
