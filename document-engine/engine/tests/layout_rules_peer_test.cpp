@@ -12,8 +12,9 @@
 // a paragraph moved into a column that starts mid-page, orphans, widows and
 // keeps after a section of columns, a long chain kept with the next from the
 // top of the first page, orphans and widows of more than two lines, cells
-// merged over rows that a page ends among. Both programs see the same few
-// fonts; LibreOffice and poppler run as black boxes.
+// merged over rows that a page ends among, headings numbered by the outline
+// style. Both programs see the same few fonts; LibreOffice and poppler run as
+// black boxes.
 #include <gtest/gtest.h>
 
 #include "pages_peer.hpp"
@@ -373,6 +374,26 @@ open(out + "merged-mid-r.rtf", "w").write(RTF % ("".join(r"\pard\plain\f0\fs24 F
     for i in range(12)) + "".join(MERGED_ROW % (r"\clvmgf" if k == 0 else r"\clvmrg", r"\par ".join(
     "G%d L%d" % (g, i) for i in range(3)) if k == 0 else "", "R%d.%d" % (g, k)) for g in range(3) for k in range(3)) +
     r"\pard\f0\fs24 After end\par"))
+
+# Headings numbered by the document's outline style, each starting a page:
+# the second level shows its parent's number too; the label stands at the
+# margin, the level giving no indents. The text under
+# them stands in, so the labels are the pages' leftmost words.
+OUTLINE = ('<text:outline-style style:name="Outline">' + "".join(
+    '<text:outline-level-style text:level="%d" style:num-suffix=" " style:num-format="%s"%s><style:list-level-properties '
+    'text:list-level-position-and-space-mode="label-alignment"><style:list-level-label-alignment '
+    'text:label-followed-by="listtab"/></style:list-level-properties></text:outline-level-style>' % (n, f, shown)
+    for n, f, shown in ((1, "1", ""), (2, "1", ' text:display-levels="2"'), (3, "", ""))) + "</text:outline-style>")
+HEADINGS = "".join('<style:style style:name="Heading_20_%d" style:display-name="Heading %d" style:family="paragraph" '
+    'style:default-outline-level="%d"><style:text-properties fo:font-weight="bold"/></style:style>' % (n, n, n)
+    for n in (1, 2, 3)) + ('<style:style style:name="In" style:family="paragraph" style:parent-style-name="Standard">'
+    '<style:paragraph-properties fo:margin-left="20pt"/></style:style>')
+PAGED = "".join('<style:style style:name="H%d" style:family="paragraph" style:parent-style-name="Heading_20_%d">'
+    '<style:paragraph-properties fo:break-before="page"/></style:style>' % (n, n) for n in (1, 2, 3))
+odt("outline-numbered.odt", "".join('<text:h text:style-name="H%d" text:outline-level="%d">Part %s</text:h>'
+    '<text:p text:style-name="In">Under %s %s end</text:p>' % (n, n, t, t, W[:60]) for n, t in (
+    (1, "one"), (2, "one.one"), (2, "one.two"), (1, "two"), (2, "two.one"))),
+    styles=OUTLINE + HEADINGS, auto=PAGED)
 )";
 
 struct Case {
@@ -451,6 +472,7 @@ const Case CASES[] = {
     {"merged-mid-w.docx", "a cell merged over rows split by a page keeps there the lines its rows hold"},
     {"merged-ruled-w.docx", "a merged cell's line stays above the bottom padding of its rows on the page"},
     {"merged-mid-r.rtf", "a cell merged over rows split by a page keeps there the lines its rows hold"},
+    {"outline-numbered.odt", "headings show the numbers of the outline style, from the margin", false, false, true},
 };
 
 // The right edge of each page's rightmost word, as poppler reads it (a line

@@ -985,21 +985,37 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
             if (apply_section(std::move(*ms)))
                 page_break = false;
     p.page_break_before = page_break;
-    if (!lists_.lists.empty() && lists_.lists.back().in_item) {
-        const std::size_t open = lists_.lists.size();
+    const bool in_item = !lists_.lists.empty() && lists_.lists.back().in_item;
+    // A heading outside the lists takes the label of its level of the
+    // document's outline style, where that level is numbered; the numbered
+    // headings count on through the whole document as one list.
+    const std::size_t outline_at = std::clamp<std::size_t>(level, 1, 10) - 1;
+    const bool outlined = heading && !in_item && styles_.outline && outline_at < styles_.outline->size() &&
+                          (*styles_.outline)[outline_at].format != scribola_doc::section::NumFormat::None;
+    if (in_item || outlined) {
         model::ListInfo li;
-        li.level = static_cast<std::uint8_t>(std::min<std::size_t>(open - 1, 8));
-        for (auto it = lists_.lists.rbegin(); it != lists_.lists.rend(); ++it) {
-            if (!it->style)
-                continue;
-            if (auto ls = styles_.list_styles.find(*it->style); ls != styles_.list_styles.end())
-                li.ordered = ls->second[std::min<std::size_t>(open - 1, 9)];
-            if (auto defs = styles_.list_defs.find(*it->style); defs != styles_.list_defs.end())
-                li.levels = defs->second;
-            break;
+        if (outlined) {
+            li.level = static_cast<std::uint8_t>(std::min<std::size_t>(outline_at, 8));
+            li.ordered = true;
+            li.levels = styles_.outline;
+            if (!outline_list_)
+                outline_list_ = ++lists_made_;
+            li.list = outline_list_;
+        } else {
+            const std::size_t open = lists_.lists.size();
+            li.level = static_cast<std::uint8_t>(std::min<std::size_t>(open - 1, 8));
+            for (auto it = lists_.lists.rbegin(); it != lists_.lists.rend(); ++it) {
+                if (!it->style)
+                    continue;
+                if (auto ls = styles_.list_styles.find(*it->style); ls != styles_.list_styles.end())
+                    li.ordered = ls->second[std::min<std::size_t>(open - 1, 9)];
+                if (auto defs = styles_.list_defs.find(*it->style); defs != styles_.list_defs.end())
+                    li.levels = defs->second;
+                break;
+            }
+            li.list = lists_.lists.back().id;
+            li.restart = std::exchange(lists_.lists.front().restart, std::nullopt);
         }
-        li.list = lists_.lists.back().id;
-        li.restart = std::exchange(lists_.lists.front().restart, std::nullopt);
         // The level's indents and the paragraph's: the older form of list
         // puts the label and the text in from the paragraph's indents; the
         // newer one takes the level's, unless the paragraph's own formatting
@@ -1033,8 +1049,12 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
         // the format leaves it out only where the style says so.
         if (!p.contextual_spacing)
             p.contextual_spacing = false;
-        merge_next_ = lists_.has_para.back();
-        lists_.has_para.back() = true;
+        if (in_item) {
+            merge_next_ = lists_.has_para.back();
+            lists_.has_para.back() = true;
+        } else {
+            merge_next_ = false;
+        }
     } else {
         merge_next_ = false;
     }

@@ -185,6 +185,9 @@ struct Styles {
     std::unordered_map<std::string, ListLevels> list_styles;
     // The levels of each list style as the file writes its labels.
     std::unordered_map<std::string, std::shared_ptr<const std::vector<model::ListLevelDef>>> list_defs;
+    // The document's chapter numbering: the labels its headings of each
+    // outline level show (none where the file gives no outline style).
+    std::shared_ptr<const std::vector<model::ListLevelDef>> outline;
     std::optional<SectionProps> first_page;
     std::optional<std::string> first_master;
     // The footnote separator of the first master page's layout.
@@ -496,6 +499,9 @@ class Conv {
     std::unordered_map<std::string, std::pair<std::uint32_t, std::optional<std::string>>> list_ids_;
     std::unordered_map<std::string, std::uint32_t> last_list_of_style_;
     std::uint32_t lists_made_ = 0;
+    // The list the headings numbered by the outline style make (0 until the
+    // first of them).
+    std::uint32_t outline_list_ = 0;
     std::vector<TableB> tables_;
     std::vector<model::Cell> cells_;
     Marks body_marks_;

@@ -414,10 +414,10 @@ struct StylePass {
             return std::nullopt;
         };
         if (local == "list-level-label-alignment") {
-            if (auto indent = length("fo:margin-left"))
-                def.indent = std::max(*indent, 0.0f);
-            if (auto first = length("fo:text-indent"))
-                def.hanging = std::max(-*first, 0.0f);
+            // What the element leaves out is nought: the label at the
+            // margin, the text after it.
+            def.indent = std::max(length("fo:margin-left").value_or(0.0f), 0.0f);
+            def.hanging = std::max(-length("fo:text-indent").value_or(0.0f), 0.0f);
             return;
         }
         auto mode = attr(a, "text:list-level-position-and-space-mode");
@@ -752,8 +752,14 @@ struct StylePass {
         }
     }
 
+    // The outline style is a list style of its own kind: its levels are
+    // numbered ones, the labels of the headings.
+    static std::string_view list_local(std::string_view local) {
+        return local == "outline-level-style" ? std::string_view("list-level-style-number") : local;
+    }
+
     void start(const Ev &ev) {
-        std::string_view local = local_name(ev.name);
+        std::string_view local = list_local(local_name(ev.name));
         const bool styled = has_prefix(ev.name, "style");
         auto a = ev.attrs;
         if (local == "style" && styled) {
@@ -782,6 +788,9 @@ struct StylePass {
         } else if (local == "column-sep") {
             if (style && style->second.columns)
                 style->second.columns->separator = column_sep(a);
+        } else if (local == "outline-style") {
+            list_defs.assign(10, model::ListLevelDef{});
+            list.emplace(std::string(), ListLevels{});
         } else if (local == "list-style") {
             list_defs.assign(10, model::ListLevelDef{});
             if (auto name = attr(a, "style:name"))
@@ -904,7 +913,7 @@ struct StylePass {
     }
 
     void end(const Ev &ev) {
-        std::string_view local = local_name(ev.name);
+        std::string_view local = list_local(local_name(ev.name));
         const bool styled = has_prefix(ev.name, "style");
         if (local == "style" && styled) {
             if (!style)
@@ -919,6 +928,11 @@ struct StylePass {
         } else if (local == "list-level-style-number" || local == "list-level-style-bullet" ||
                    local == "list-level-style-image") {
             list_level.reset();
+        } else if (local == "outline-style") {
+            if (list)
+                out.outline = std::make_shared<const std::vector<model::ListLevelDef>>(std::move(list_defs));
+            list_defs.clear();
+            list.reset();
         } else if (local == "list-style") {
             if (list) {
                 out.list_styles[list->first] = list->second;
