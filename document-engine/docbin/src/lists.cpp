@@ -67,9 +67,10 @@ Numbering::Level level_from_raw(const RawLvl& raw, int index, const Fonts& fonts
         text.push_back(u);
     }
     lv.text.clear();
-    // A level without text shows a bullet, unless it shows no number at all
-    // (the outline levels of headings).
-    if (raw.text.empty() && raw.nfc != 255)
+    // The level's text is its label: a numbered level without text shows
+    // none, whatever its number format; a bullet level without text keeps
+    // a plain bullet.
+    if (raw.text.empty() && raw.nfc == 23)
         lv.text = "\xE2\x80\xA2";
     else
         core_base::text::utf16_append(lv.text, text);

@@ -535,11 +535,17 @@ TEST(Lists, LevelTextsAndIndents) {
     raw.placeholders = {};
     EXPECT_EQ(list::level_from_raw(raw, 0, {}).text, std::string("\0.", 2));
     const std::pair<std::u16string, std::string_view> bullets[] = {
-        {u"\xF0B7", "\xE2\x80\xA2"}, {u"\xF06F", "\xE2\x97\x8B"}, {u"", "\xE2\x80\xA2"}};
+        {u"\xF0B7", "\xE2\x80\xA2"}, {u"\xF06F", "\xE2\x97\x8B"}};
     for (const auto& [units, want] : bullets) {
         raw.text = units;
         EXPECT_EQ(list::level_from_raw(raw, 0, {}).text, want);
     }
+    // Without text a numbered level shows no label, a bullet level a bullet.
+    raw.text.clear();
+    EXPECT_EQ(list::level_from_raw(raw, 0, {}).text, "");
+    raw.nfc = 23;
+    EXPECT_EQ(list::level_from_raw(raw, 0, {}).text, "\xE2\x80\xA2");
+    raw.nfc = 0;
     raw.text = {0x7B2C, 0x0000, 0x7AE0};
     raw.placeholders = {2, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(list::level_from_raw(raw, 0, {}).text, "\xE7\xAC\xAC%1\xE7\xAB\xA0");

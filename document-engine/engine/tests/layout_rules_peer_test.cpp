@@ -390,11 +390,88 @@ HEADINGS = "".join('<style:style style:name="Heading_20_%d" style:display-name="
     '<style:paragraph-properties fo:margin-left="20pt"/></style:style>')
 PAGED = "".join('<style:style style:name="H%d" style:family="paragraph" style:parent-style-name="Heading_20_%d">'
     '<style:paragraph-properties fo:break-before="page"/></style:style>' % (n, n) for n in (1, 2, 3))
-odt("outline-numbered.odt", "".join('<text:h text:style-name="H%d" text:outline-level="%d">Part %s</text:h>'
-    '<text:p text:style-name="In">Under %s %s end</text:p>' % (n, n, t, t, W[:60]) for n, t in (
-    (1, "one"), (2, "one.one"), (2, "one.two"), (1, "two"), (2, "two.one"))),
-    styles=OUTLINE + HEADINGS, auto=PAGED)
+def outlined(name):
+    odt(name, "".join('<text:h text:style-name="H%d" text:outline-level="%d">Part %s</text:h>'
+        '<text:p text:style-name="In">Under %s %s end</text:p>' % (n, n, t, t, W[:60]) for n, t in (
+        (1, "one"), (2, "one.one"), (2, "one.two"), (1, "two"), (2, "two.one"))),
+        styles=OUTLINE + HEADINGS, auto=PAGED)
+outlined("outline-numbered.odt")
+# The office suite's .doc of it, its outline levels then keeping their
+# number format without their text: they show no number.
+outlined("outline-bare.odt")
 )";
+
+// Empties the text of every level of the lists of the .doc it is given, in
+// place, as a .doc whose list levels keep their number format without the
+// text that shows it.
+const std::string UNLABEL = R"(import struct, sys
+# Empties the text of every level of the lists of a .doc in place: the levels
+# move up, the room they leave stays at the end of their run, which the file
+# finds by its offsets.
+path = sys.argv[1]
+d = bytearray(open(path, "rb").read())
+u16 = lambda b, o: struct.unpack_from("<H", b, o)[0]
+u32 = lambda b, o: struct.unpack_from("<I", b, o)[0]
+ss = 1 << u16(d, 30)
+nfat = u32(d, 44)
+fat = []
+for s in struct.unpack_from("<109I", d, 76)[:nfat]:
+    fat += struct.unpack_from("<%dI" % (ss // 4), d, 512 + s * ss)
+def sectors(i):
+    out = []
+    while i < 0xFFFFFFFA:
+        out.append(i); i = fat[i]
+    return out
+def read(secs):
+    return b"".join(d[512 + s * ss:512 + (s + 1) * ss] for s in secs)
+dirs = read(sectors(u32(d, 48)))
+ents = {}
+for k in range(len(dirs) // 128):
+    e = dirs[k * 128:(k + 1) * 128]
+    ents[e[:u16(e, 64)].decode("utf-16le").rstrip("\0")] = (u32(e, 116), u32(e, 120))
+cut = u32(d, 56)
+mini = read(sectors(u32(d, 60)))
+minifat = list(struct.unpack("<%dI" % (len(mini) // 4), mini))
+root = sectors(ents["Root Entry"][0])
+# Where each byte of a stream lies in the file.
+def places(name):
+    start, size = ents[name]
+    out = []
+    if size >= cut:
+        for s in sectors(start):
+            out += range(512 + s * ss, 512 + (s + 1) * ss)
+    else:
+        i = start
+        while i < 0xFFFFFFFA:
+            for b in range(i * 64, (i + 1) * 64):
+                s = root[b // ss]
+                out.append(512 + s * ss + b % ss)
+            i = minifat[i]
+    return out[:size]
+wd = bytes(d[p] for p in places("WordDocument"))
+at = places("1Table" if u16(wd, 10) & 0x200 else "0Table")
+t = bytearray(d[p] for p in at)
+off = 32; off += 2 + 2 * u16(wd, off); off += 2 + 4 * u16(wd, off); off += 2
+fc = u32(wd, off + 146 * 4)
+n = u16(t, fc)
+pos = start = fc + 2 + 28 * n
+levels = []
+for k in range(n):
+    for l in range(1 if t[fc + 2 + 28 * k + 26] & 1 else 9):
+        q = pos + 28 + t[pos + 24] + t[pos + 25]
+        end = q + 2 + 2 * u16(t, q)
+        levels.append(bytes(t[pos:q]) + b"\0\0")
+        pos = end
+packed = b"".join(levels)
+t[start:pos] = packed + bytes(pos - start - len(packed))
+for p, b in zip(at, t):
+    d[p] = b
+open(path, "wb").write(bytes(d))
+)";
+
+// The .doc files whose list levels lose their texts before both programs
+// read them.
+const char* const UNLABELLED[] = {"outline-bare.doc"};
 
 struct Case {
     const char* file;
@@ -473,6 +550,7 @@ const Case CASES[] = {
     {"merged-ruled-w.docx", "a merged cell's line stays above the bottom padding of its rows on the page"},
     {"merged-mid-r.rtf", "a cell merged over rows split by a page keeps there the lines its rows hold"},
     {"outline-numbered.odt", "headings show the numbers of the outline style, from the margin", false, false, true},
+    {"outline-bare.doc", "a list level without text shows no label, whatever its number format"},
 };
 
 // The right edge of each page's rightmost word, as poppler reads it (a line
@@ -503,8 +581,21 @@ TEST(PeerLayoutRules, SmallFilesPageAsTheOfficeSuitePagesThem) {
     support::use_test_fonts("layout-rules-peer-fonts");
     test_peer::TempDir dir("layout-rules-peer");
     ASSERT_EQ(write_small_files(dir.path(), WRITE), "");
-    std::vector<fs::path> paths;
-    for (const auto& c : CASES) paths.push_back(dir.path() / c.file);
+    // The .doc files are the office suite's of the OpenDocument ones of
+    // their names.
+    std::vector<fs::path> paths, docs;
+    for (const auto& c : CASES) {
+        paths.push_back(dir.path() / c.file);
+        if (paths.back().extension() == ".doc")
+            docs.push_back(fs::path(paths.back()).replace_extension(".odt"));
+    }
+    if (!docs.empty()) {
+        ASSERT_TRUE(soffice(dir.path(), docs, "'doc:MS Word 97'"));
+    }
+    for (const char* f : UNLABELLED) {
+        const auto unlabelled = test_peer::python(UNLABEL, {(dir.path() / f).string()});
+        ASSERT_TRUE(unlabelled.ok) << unlabelled.out;
+    }
     ASSERT_TRUE(soffice(dir.path(), paths, "pdf"));
     for (const auto& c : CASES) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.rule);
