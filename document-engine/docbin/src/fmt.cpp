@@ -255,11 +255,23 @@ void apply_char_sprm(CharProps& t, const Sprm& s, const CharProps& base, const F
         else if (auto c = ico_color(bin::u8(op, 0)))
             t.color = TextColor::of(*c);
         break;
+    // The raise of the baseline in half points: the letters keep their size
+    // (a lowered run carries its own smaller size beside it).
     case 0x4845:
         if (op.size() >= 2) {
-            const std::int16_t v = bin::i16(op, 0);
-            t.vert_align = v > 0 ? VertAlign::Superscript : v < 0 ? VertAlign::Subscript : VertAlign::Baseline;
+            const float v = float(bin::i16(op, 0)) / 2.0f;
+            if (v != 0)
+                t.position = std::clamp(v, -1584.0f, 1584.0f);
+            else
+                t.position.reset();
         }
+        break;
+    // Superscript or subscript at the size the layout gives such letters.
+    case 0x2A48:
+        if (!op.empty())
+            t.vert_align = bin::u8(op, 0) == 1   ? VertAlign::Superscript
+                           : bin::u8(op, 0) == 2 ? VertAlign::Subscript
+                                                 : VertAlign::Baseline;
         break;
     case 0x4A43:
         if (op.size() >= 2)

@@ -62,7 +62,15 @@ TEST(Sprm, CharacterModifiers) {
     EXPECT_EQ(chars(std::string("\x0C\x2A\x10", 3)).highlight, Highlight::Gray25);
     EXPECT_EQ(chars(std::string("\x3E\x2A\x03", 3)).underline, Underline::Double);
     EXPECT_EQ(chars(std::string("\x3E\x2A\x1C", 3)).underline, Underline::Single);
-    EXPECT_EQ(chars(std::string("\x45\x48", 2) + le16(0xFFFA)).vert_align, VertAlign::Subscript);
+    // The half-point raise moves the baseline and leaves the size; the
+    // superscript and subscript word sets the smaller letters.
+    const CharProps lowered = chars(std::string("\x45\x48", 2) + le16(0xFFFA));
+    EXPECT_EQ(lowered.position, -3.0f);
+    EXPECT_EQ(lowered.vert_align, std::nullopt);
+    EXPECT_EQ(chars(std::string("\x45\x48", 2) + le16(0)).position, std::nullopt);
+    EXPECT_EQ(chars(std::string("\x48\x2A\x01", 3)).vert_align, VertAlign::Superscript);
+    EXPECT_EQ(chars(std::string("\x48\x2A\x02", 3)).vert_align, VertAlign::Subscript);
+    EXPECT_EQ(chars(std::string("\x48\x2A\x00", 3)).vert_align, VertAlign::Baseline);
     EXPECT_EQ(chars(std::string("\x4F\x4A", 2) + le16(1), {}, {"Arial", "Symbol"}).font, "Symbol");
     EXPECT_EQ(chars(std::string("\x4F\x4A", 2) + le16(2), {}, {"Arial", "Symbol"}).font, std::nullopt);
 }

@@ -251,6 +251,16 @@ odt("src/section-to-end.odt", '<text:p>A title over the columns</text:p><text:se
     '</style:columns></style:section-properties></style:style>')
 # The letter-spaced paragraphs again, for the office suite's .doc of them.
 odt("src/spaced-doc.odt", SPACED, auto=SPACED_AUTO)
+# Lines each holding a word lowered at a smaller size and one raised: the
+# office suite's .doc gives the lowered word a half-point raise beside its
+# size, and the raised one the superscript word. The lowered word reaches
+# below the line and makes it the taller.
+odt("src/lowered-doc.odt", "".join(
+    '<text:p>L%d alpha <text:span text:style-name="Lo">lowered</text:span> beta <text:span '
+    'text:style-name="Up">raised</text:span> gamma</text:p>' % i for i in range(30)),
+    auto='<style:style style:name="Lo" style:family="text"><style:text-properties style:text-position="-33% 58%"/>'
+    '</style:style><style:style style:name="Up" style:family="text"><style:text-properties '
+    'style:text-position="super 58%"/></style:style>')
 )";
 
 // The faces the test's fonts give: the two office families' stand-ins,
@@ -369,6 +379,7 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"section-to-end.doc", "the last section is the one that reaches the text's end", false, false},
         {"spaced.odt", "letters a style spaces apart stand as far apart as it says", false, false},
         {"spaced-doc.doc", "letters a .doc spaces apart stand as far apart as it says", false, false},
+        {"lowered-doc.doc", "a .doc's half-point raise moves the baseline and keeps the size it gives", false, false},
         {"spaced-rtf.rtf", "letters RTF spaces apart stand as far apart as it says", false, false},
         {"ruled.odt", "a paragraph with text that its style rules above and below keeps its rules", false, false},
         {"ruled-wide.odt", "a rule stands as far from the text as the padding says, past 31 pt too", false, false},
@@ -376,7 +387,8 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
     };
     // The office suite makes the .doc rows of other files first.
     ASSERT_TRUE(soffice(dir.path(), {dir.path() / "src" / "nested-table.docx", dir.path() / "src" / "columns-unequal.docx",
-                                     dir.path() / "src" / "section-to-end.odt", dir.path() / "src" / "spaced-doc.odt"},
+                                     dir.path() / "src" / "section-to-end.odt", dir.path() / "src" / "spaced-doc.odt",
+                                     dir.path() / "src" / "lowered-doc.odt"},
                         "'doc:MS Word 97'"));
     std::vector<fs::path> files;
     for (const auto& r : rows) files.push_back(dir.path() / r.name);
