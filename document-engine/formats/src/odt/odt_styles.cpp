@@ -985,6 +985,14 @@ void read_styles(Styles &styles, std::string_view bytes, bool content) {
 
 // ---- page layouts and master pages ---------------------------------------------------
 
+// A page layout's length: absent, unreadable or negative is none, and a
+// length past a document's reach is held to 22 inches.
+static float page_len(std::span<const xml::Attr> attrs, std::string_view name) {
+    auto v = attr(attrs, name);
+    auto x = v ? parse_len(*v) : std::nullopt;
+    return x && *x >= 0 ? std::min(*x, 1584.0f) : 0.0f;
+}
+
 void read_master_pages(PageLayouts &s, const Ev &ev) {
     std::string_view local = local_name(ev.name);
     if (ev.kind == Ev::Kind::End) {
@@ -1004,11 +1012,7 @@ void read_master_pages(PageLayouts &s, const Ev &ev) {
         auto it = s.layouts.find(*s.current);
         if (it == s.layouts.end())
             return;
-        auto len = [&](std::string_view n) {
-            auto v = attr(ev.attrs, n);
-            auto x = v ? parse_len(*v) : std::nullopt;
-            return x && *x >= 0 ? std::min(*x, 1584.0f) : 0.0f;
-        };
+        auto len = [&](std::string_view n) { return page_len(ev.attrs, n); };
         HeaderRoom room{len("fo:min-height"), len(s.in_hf == 1 ? "fo:margin-bottom" : "fo:margin-top")};
         if (auto d = attr(ev.attrs, "style:dynamic-spacing"))
             room.dynamic = trimmed(*d) == "true";
@@ -1042,11 +1046,7 @@ void read_master_pages(PageLayouts &s, const Ev &ev) {
         auto it = s.layouts.find(*s.current);
         if (it == s.layouts.end())
             return;
-        auto len = [&](std::string_view n) {
-            auto v = attr(ev.attrs, n);
-            auto x = v ? parse_len(*v) : std::nullopt;
-            return x && *x >= 0 ? std::min(*x, 1584.0f) : 0.0f;
-        };
+        auto len = [&](std::string_view n) { return page_len(ev.attrs, n); };
         NoteSep sep{len("style:distance-before-sep"), len("style:width"), len("style:distance-after-sep")};
         auto style = attr(ev.attrs, "style:line-style");
         sep.drawn = sep.width > 0 && !(style && is_none(*style));
