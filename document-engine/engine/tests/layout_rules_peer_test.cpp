@@ -99,6 +99,11 @@ open(out + "boxed-inset.rtf", "w").write(RTF % "".join(r"\pard\plain\keep\f0\fs2
     rtf_box("tlbr", 100) if i % 2 else "", i, W[:20 + 9 * (i % 5)], W) for i in range(10)))
 open(out + "boxed-room.rtf", "w").write(RTF % "".join(r"\pard\plain\f0\fs24%s R%d end%d\par " % (
     rtf_box("tb", 57) if i % 2 else "", i, i) for i in range(30)))
+# Paths whose backslashes stand before what opens a name ("<", brackets):
+# their lines break after the backslashes.
+PATHS = ["<storelocation>\\\\<storename>\\\\<certificatethumbprint%d>", "C:\\\\Programs(x86)\\\\(tools)\\\\[%d]\\\\tool.ini"]
+open(out + "paths-open.rtf", "w").write(RTF % "".join(r"\pard\plain\f0\fs24 P%d see %s now%d\par " % (
+    i, PATHS[i % 2] % i, i) for i in range(30)))
 # An RTF paragraph of five lines that \keep keeps on one page, at a page's
 # foot where three would fit.
 open(out + "keep-lines.rtf", "w").write(RTF % ("".join(r"\pard\plain\f0\fs24 Filler %d\par " % i for i in range(13)) +
@@ -499,6 +504,7 @@ const Case CASES[] = {
     {"keep-inside.docx", "a long chain inside plain text fills its pages"},
     {"keep-long.docx", "a long chain of paragraphs of several lines fills its pages"},
     {"url-cells.docx", "addresses and paths in narrow cells break after their slashes and backslashes"},
+    {"paths-open.rtf", "paths break after their backslashes before a bracket or a name's \"<\""},
     {"url-lead.docx", "addresses and paths that open their paragraphs break after their slashes"},
     {"url-narrow.docx", "addresses after other words fill their first line, paths break after their backslashes"},
     {"table-fixed.rtf", "the columns of an RTF table keep their widths unless its rows ask to be fitted"},

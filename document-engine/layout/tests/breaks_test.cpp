@@ -61,6 +61,8 @@ TEST(Breaks, OurOwnRules) {
         {"go /usr", {3, 7}},            // a break before a slash that opens a word
         {"10-20", {3, 5}},              // a break after a hyphen before a digit
         {"C:\\Program\\x", {3, 11, 12}}, // after a path's backslash, not between a colon and one
+        {"a\\<b\\(c\\\"d", {2, 5, 10}},   // and before what may open a line, not a quote
+        {"a\\\\b\\-c\\)", {2, 3, 6, 9}},    // nor a hyphen or a closing mark
         {"a b", {2, 3}},                // the plain end is listed
         {"a\n", {}},                    // a mandatory break at the end is not
         {"a\nb", {2, 3}},

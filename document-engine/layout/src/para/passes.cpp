@@ -27,6 +27,24 @@ bool alphanumeric(char32_t c) {
            (U_GET_GC_MASK(UChar32(c)) & U_GC_N_MASK) != 0;
 }
 
+// Whether a line may start with c after a backslash: not with what the
+// pairs keep to the character before it (closing marks, quotes, hyphens and
+// other break-after marks, spaces, joiners and combining marks), nor with
+// another backslash, which stays with the first.
+bool may_open_a_line_after_backslash(char32_t c) {
+    if (c == '\\') return false;
+    switch (u_getIntPropertyValue(UChar32(c), UCHAR_LINE_BREAK)) {
+    case U_LB_CLOSE_PUNCTUATION: case U_LB_CLOSE_PARENTHESIS: case U_LB_EXCLAMATION: case U_LB_INFIX_NUMERIC:
+    case U_LB_BREAK_SYMBOLS: case U_LB_QUOTATION: case U_LB_HYPHEN: case U_LB_BREAK_AFTER: case U_LB_NONSTARTER:
+    case U_LB_GLUE: case U_LB_COMBINING_MARK: case U_LB_ZWJ: case U_LB_WORD_JOINER: case U_LB_ZWSPACE:
+    case U_LB_SPACE: case U_LB_MANDATORY_BREAK: case U_LB_CARRIAGE_RETURN: case U_LB_LINE_FEED:
+    case U_LB_NEXT_LINE: case U_LB_SURROGATE:
+        return false;
+    default:
+        return true;
+    }
+}
+
 } // namespace
 
 std::optional<uint64_t> BreakText::to_para(uint64_t at) const {
@@ -97,15 +115,16 @@ std::vector<uint64_t> break_positions(std::string_view text) {
         return p > 0 && p < text.size() && text[p - 1] == '/' && alphanumeric(utf8::at(text, p));
     });
     for (uint64_t p : slash_break_points(text)) out.push_back(p);
-    // A path's backslash ends a line before the name after it, and a drive's
-    // colon keeps the backslash after it ("C:\"): the break iterator's pairs
-    // keep a backslash to the letters on both sides and part a colon from
-    // one, which would cut such paths character by character in a narrow
-    // column.
+    // A path's backslash ends a line before whatever may open one after it
+    // (a name, a "<" or a bracket; not a closing mark, a quote, a hyphen or
+    // another backslash), and a drive's colon keeps the backslash after it
+    // ("C:\"): the break iterator's pairs keep a backslash to the letters on
+    // both sides and part a colon from one, which would cut such paths
+    // character by character in a narrow column.
     std::erase_if(out, [&](uint64_t p) { return p > 0 && p < text.size() && text[p - 1] == ':' && text[p] == '\\'; });
     for (size_t p = text.find('\\'); p != std::string_view::npos; p = text.find('\\', p + 1))
         if (p > 0 && p + 1 < text.size() && !chars::is_white_space(utf8::at(text, p - 1)) &&
-            alphanumeric(utf8::at(text, p + 1)))
+            may_open_a_line_after_backslash(utf8::at(text, p + 1)))
             out.push_back(p + 1);
     // A hyphen may end a line before a digit; and before a letter also
     // where it stands after a space (an option's "-name"), which the break
