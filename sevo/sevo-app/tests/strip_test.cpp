@@ -437,6 +437,12 @@ TEST(PlacesStrip, FindAndEscapeWorkWithTheFocusInTheStrip) {
     Signed o;
     o.draw();
     ASSERT_TRUE(o.w->click("place-mail"));
+    // The first visit starts the mail client, which takes the keyboard once
+    // its cache has opened off the UI thread: until then a press may land in
+    // the strip or in the mail window, whichever the opening has reached.
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().mail.has_value() || o.s().mail_failure.has_value(); },
+                              test_peer::time_left()))
+        << "the mail client neither started nor failed";
     o.edit([](Sevo& s, auto&) {
         s.view_state.viewer = Sevo::Viewer{{Sevo::ViewerEntry{.file = 1, .name = "a.png"}}, 0};
         s.view_state.message_history = Sevo::MessageHistory{5, {}};
