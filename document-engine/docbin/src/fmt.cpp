@@ -207,6 +207,17 @@ void set_side(ParaProps& p, std::uint16_t sprm, Border b) {
     p.borders = all;
 }
 
+// A signed length of an operand's first two bytes, `per` to the point: 0 is
+// none, and it is held to a document's reach (22 inches either way).
+void set_signed_points(std::optional<float>& to, std::string_view op, float per) {
+    if (op.size() < 2)
+        return;
+    if (const float v = float(bin::i16(op, 0)) / per; v != 0)
+        to = std::clamp(v, -1584.0f, 1584.0f);
+    else
+        to.reset();
+}
+
 } // namespace
 
 Border brc80(std::string_view b) {
@@ -258,13 +269,7 @@ void apply_char_sprm(CharProps& t, const Sprm& s, const CharProps& base, const F
     // The raise of the baseline in half points: the letters keep their size
     // (a lowered run carries its own smaller size beside it).
     case 0x4845:
-        if (op.size() >= 2) {
-            const float v = float(bin::i16(op, 0)) / 2.0f;
-            if (v != 0)
-                t.position = std::clamp(v, -1584.0f, 1584.0f);
-            else
-                t.position.reset();
-        }
+        set_signed_points(t.position, op, 2.0f);
         break;
     // Superscript or subscript at the size the layout gives such letters.
     case 0x2A48:
@@ -279,13 +284,7 @@ void apply_char_sprm(CharProps& t, const Sprm& s, const CharProps& base, const F
         break;
     // The room after each letter, in twips.
     case 0x8840:
-        if (op.size() >= 2) {
-            const float v = float(bin::i16(op, 0)) / 20.0f;
-            if (v != 0)
-                t.spacing = std::clamp(v, -1584.0f, 1584.0f);
-            else
-                t.spacing.reset();
-        }
+        set_signed_points(t.spacing, op, 20.0f);
         break;
     // Pair kerning from this size (half points) up; 0 keeps the letters apart.
     case 0x484B:

@@ -58,18 +58,23 @@ struct SeededMail {
 
 struct Places {
     gui::Bounds mail_place, sent;
+    bool unread = false; // the message the headless window opened is unread again
 };
 
 // Where the mail place's button and the Sent folder lie, from the same
-// window drawn headless.
-Places learn_places(const test_team::Options& options, const account::Saved& saved) {
-    jana_mail::Headless headless(options, saved, "sevo-compose");
+// window drawn headless. The headless window opened the message too: it is
+// made unread again, so that its opening in the real window shows.
+Places learn_places(const SeededMail& seeded) {
+    jana_mail::Headless headless(seeded.options, seeded.saved, "sevo-compose");
     Places at;
     at.mail_place = headless.mail_place;
     EXPECT_TRUE(headless.until([&] { return jana_mail::connected(headless.h) && headless.rows() == 1; }))
         << "the inbox did not show headless";
-    at.sent = headless.h.learn("folders-" + saved.server + "/Sent", headless.png);
+    at.sent = headless.h.learn("folders-" + seeded.saved.server + "/Sent", headless.png);
     headless.h.t.app().quit();
+    at.unread = seeded.mail.dovecot
+                    .python("jana", "imap.select('INBOX')\nimap.store('1:*', '-FLAGS', '\\\\Seen')\n")
+                    .has_value();
     return at;
 }
 
@@ -87,9 +92,8 @@ TEST(RealWindow, RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
     const test_mail::Smtpd& smtpd = seeded.mail.smtpd;
     const account::Saved& saved = seeded.saved;
     const test_team::Options& options = seeded.options;
-    const Places at = learn_places(options, saved);
-    // The headless window opened the message too: unread again.
-    ASSERT_TRUE(dovecot.python("jana", "imap.select('INBOX')\nimap.store('1:*', '-FLAGS', '\\\\Seen')\n"));
+    const Places at = learn_places(seeded);
+    ASSERT_TRUE(at.unread) << dovecot.why();
 
     jana_mail::RealMailPlace real(options, "sevo-compose", saved, at.mail_place, jana_mail::emails(saved, "1"));
     ASSERT_TRUE(real.ready);
@@ -183,10 +187,8 @@ TEST(RealWindow, AForwardCarriesItsFileAndAnUnsentMessageIsNotClosedUnasked) {
     const test_mail::Smtpd& smtpd = seeded.mail.smtpd;
     const account::Saved& saved = seeded.saved;
     const test_team::Options& options = seeded.options;
-    const Places at = learn_places(options, saved);
-    // The headless window opened the message too: unread again, so that its
-    // opening here shows.
-    ASSERT_TRUE(dovecot.python("jana", "imap.select('INBOX')\nimap.store('1:*', '-FLAGS', '\\\\Seen')\n"));
+    const Places at = learn_places(seeded);
+    ASSERT_TRUE(at.unread) << dovecot.why();
 
     jana_mail::RealMailPlace real(options, "sevo-forward", saved, at.mail_place, jana_mail::emails(saved, "1"));
     ASSERT_TRUE(real.ready);
