@@ -119,6 +119,27 @@ SPACED_AUTO = ('<style:style style:name="Wide" style:family="paragraph"><style:t
 odt("spaced.odt", SPACED, auto=SPACED_AUTO)
 open(out + "spaced-rtf.rtf", "w").write(HEAD + "".join(
     r"\pard\plain%s P%d %s%s\par" % (r"\expnd4\expndtw20" if i % 2 else "", i, W, W) for i in range(14)) + "}")
+# Paragraphs in capitals and in small capitals among plain ones, by a
+# paragraph style, a span's style or the RTF words, a style's "none" and
+# "normal" undoing its parent's: capitals are wider, the lines hold fewer
+# words, and the text shows them as capitals. The small capitals' words
+# start with a capital, so every line keeps the height of the full size.
+CASED = ("Caps", "Plain", "Small", "Undone")
+def cased_words(i):
+    return W.title() if i % 4 == 2 else W
+odt("cased.odt", "".join('<text:p text:style-name="%s">p%d %s<text:span text:style-name="T1">%s</text:span></text:p>'
+                         % (CASED[i % 4], i, cased_words(i), cased_words(i)) for i in range(14)),
+    styles='<style:style style:name="Upper" style:family="paragraph"><style:text-properties '
+    'fo:text-transform="uppercase" fo:font-variant="small-caps"/></style:style>',
+    auto='<style:style style:name="Caps" style:family="paragraph"><style:text-properties fo:text-transform="uppercase"/>'
+    '</style:style><style:style style:name="Small" style:family="paragraph"><style:text-properties '
+    'fo:font-variant="small-caps" fo:letter-spacing="0.5pt"/></style:style><style:style style:name="Undone" '
+    'style:family="paragraph" style:parent-style-name="Upper"><style:text-properties fo:text-transform="none" '
+    'fo:font-variant="normal"/></style:style><style:style style:name="Plain" style:family="paragraph"/>'
+    '<style:style style:name="T1" style:family="text"/>')
+open(out + "cased-rtf.rtf", "w").write(HEAD + "".join(
+    (r"\pard\plain\caps p%d %s%s\par", r"\pard\plain p%d %s%s\par", r"\pard\plain\scaps\expnd2\expndtw10 p%d %s%s\par",
+     r"\pard\plain\caps p%d %s{\caps0 %s}\par")[i % 4] % (i, cased_words(i), cased_words(i)) for i in range(14)) + "}")
 # One-line paragraphs ruled above and below, or below only, by their
 # automatic styles among plain ones: each rule takes its width and the
 # padding between it and the text.
@@ -384,6 +405,8 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"ruled.odt", "a paragraph with text that its style rules above and below keeps its rules", false, false},
         {"ruled-wide.odt", "a rule stands as far from the text as the padding says, past 31 pt too", false, false},
         {"boxed.rtf", "the border words after \\box give the paragraph's four sides", false, false},
+        {"cased.odt", "capitals and small capitals a style gives are drawn so, its \"none\" undoes them", false, false},
+        {"cased-rtf.rtf", "capitals and small capitals the RTF words give are drawn so", false, false},
     };
     // The office suite makes the .doc rows of other files first.
     ASSERT_TRUE(soffice(dir.path(), {dir.path() / "src" / "nested-table.docx", dir.path() / "src" / "columns-unequal.docx",

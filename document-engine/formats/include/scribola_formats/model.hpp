@@ -68,6 +68,9 @@ struct Fmt {
     bool bold = false, italic = false, underline = false, strike = false;
     bool code = false;
     bool sup = false, sub = false;
+    // Shown in capitals, or its lower-case letters as smaller capitals,
+    // whatever the letters typed.
+    bool caps = false, small_caps = false;
     // Letter pairs are kerned in text of this size (points) and above.
     std::optional<float> kern;
     // The room added after each letter, in points (negative: letters closer).

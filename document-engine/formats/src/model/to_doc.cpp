@@ -95,7 +95,7 @@ const sp::CharProps &plain_props() {
 bool is_plain(const Fmt &f) {
     return !f.link && !f.font && !f.ins && !f.del && !f.size && !f.change && !f.color && !f.background &&
            !f.bold && !f.italic && !f.underline && !f.strike && !f.code && !f.sup && !f.sub && !f.kern &&
-           !f.spacing;
+           !f.spacing && !f.caps && !f.small_caps;
 }
 
 // The document's revisions under their keys, so that a change of the same
@@ -897,6 +897,10 @@ sp::CharProps char_props(const Fmt &f) {
         c.italic = true;
     if (f.strike)
         c.strike = true;
+    if (f.caps)
+        c.caps = true;
+    if (f.small_caps)
+        c.small_caps = true;
     if (f.underline)
         c.underline = sp::Underline::Single;
     if (f.sup)

@@ -89,6 +89,10 @@ struct StyleInfo {
     std::optional<float> size_scale;
     std::optional<model::Rgb> color, highlight;
     std::optional<bool> bold, italic, underline, strike, sup, sub, mono;
+    // Letters shown as capitals ("fo:text-transform" uppercase) or as small
+    // capitals ("fo:font-variant" small-caps); "none" and "normal" undo a
+    // parent's.
+    std::optional<bool> caps, small_caps;
     // The room after each letter (fo:letter-spacing; "normal" is none).
     std::optional<float> letter_spacing;
     std::optional<model::Align> align;

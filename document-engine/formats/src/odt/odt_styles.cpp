@@ -487,6 +487,12 @@ struct StylePass {
         if (auto v = attr(a, "fo:color"))
             if (auto c = model::parse_color(*v))
                 s.color = *c;
+        // Only the capitals the model can show are taken: a lower-case or
+        // capitalised transform leaves the letters as typed.
+        if (auto v = attr(a, "fo:text-transform"))
+            s.caps = text::ascii_iequal(trimmed(*v), "uppercase");
+        if (auto v = attr(a, "fo:font-variant"))
+            s.small_caps = text::ascii_iequal(trimmed(*v), "small-caps");
         if (auto v = attr(a, "fo:letter-spacing")) {
             if (text::ascii_iequal(trimmed(*v), "normal"))
                 s.letter_spacing = 0.0f;
@@ -1440,6 +1446,10 @@ void lay_char_props(model::Fmt &f, const StyleInfo &s) {
         f.underline = *s.underline;
     if (s.strike)
         f.strike = *s.strike;
+    if (s.caps)
+        f.caps = *s.caps;
+    if (s.small_caps)
+        f.small_caps = *s.small_caps;
     if (s.sup)
         f.sup = *s.sup;
     if (s.sub)

@@ -780,6 +780,8 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
                                  "ulhwave", "ulldash", "uldashdd"}))
         f.underline = on;
     else if (n == "strike" || n == "striked") f.strike = on;
+    else if (n == "caps") f.caps = on;
+    else if (n == "scaps") f.small_caps = on;
     // Pair kerning from this size (half points) up; 0 turns it off.
     else if (n == "kerning") f.kern = N > 0 ? std::min(static_cast<float>(N) / 2.0f, 1638.0f) : 0.0f;
     // The room after each letter, in twips or in quarter points.
