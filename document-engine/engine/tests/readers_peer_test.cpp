@@ -41,7 +41,7 @@ NS = " ".join('xmlns:%s="urn:oasis:names:tc:opendocument:xmlns:%s"' % p for p in
     ("office", "office:1.0"), ("style", "style:1.0"), ("text", "text:1.0"), ("fo", "xsl-fo-compatible:1.0"),
     ("draw", "drawing:1.0"), ("svg", "svg-compatible:1.0"))) + ' xmlns:xlink="http://www.w3.org/1999/xlink"'
 
-def odt(name, body, styles="", auto=""):
+def odt(name, body, styles="", auto="", master="", layout=""):
     z = zipfile.ZipFile(out + name, "w")
     z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.text")
     z.writestr("META-INF/manifest.xml", '<?xml version="1.0" encoding="UTF-8"?><manifest:manifest xmlns:manifest='
@@ -57,9 +57,9 @@ def odt(name, body, styles="", auto=""):
                '</style:default-style><style:style style:name="Standard" style:family="paragraph"/>%s</office:styles>'
                '<office:automatic-styles><style:page-layout style:name="pm"><style:page-layout-properties '
                'fo:page-width="300pt" fo:page-height="300pt" fo:margin-top="36pt" fo:margin-bottom="36pt" '
-               'fo:margin-left="36pt" fo:margin-right="36pt"/></style:page-layout></office:automatic-styles>'
-               '<office:master-styles><style:master-page style:name="Standard" style:page-layout-name="pm"/>'
-               '</office:master-styles></office:document-styles>' % (NS, styles))
+               'fo:margin-left="36pt" fo:margin-right="36pt"%s/></style:page-layout></office:automatic-styles>'
+               '<office:master-styles><style:master-page style:name="Standard" style:page-layout-name="pm">%s'
+               '</style:master-page></office:master-styles></office:document-styles>' % (NS, styles, layout, master))
     z.writestr("content.xml", '<?xml version="1.0" encoding="UTF-8"?><office:document-content %s office:version="1.2">'
                '<office:automatic-styles>%s</office:automatic-styles><office:body><office:text>%s</office:text>'
                '</office:body></office:document-content>' % (NS, auto, body))
@@ -140,6 +140,13 @@ odt("cased.odt", "".join('<text:p text:style-name="%s">p%d %s<text:span text:sty
 open(out + "cased-rtf.rtf", "w").write(HEAD + "".join(
     (r"\pard\plain\caps p%d %s%s\par", r"\pard\plain p%d %s%s\par", r"\pard\plain\scaps\expnd2\expndtw10 p%d %s%s\par",
      r"\pard\plain\caps p%d %s{\caps0 %s}\par")[i % 4] % (i, cased_words(i), cased_words(i)) for i in range(14)) + "}")
+# A footer's page number in lower-case roman numerals, where the page's own
+# format is decimal: the field's format is the one it shows.
+FOOTED = "".join("<text:p>P%d %s%s</text:p>" % (i, W, W) for i in range(14))
+odt("page-roman.odt", FOOTED, layout=' style:num-format="1"', master='<style:footer><text:p><text:page-number '
+    'style:num-format="i" text:select-page="current">1</text:page-number></text:p></style:footer>')
+open(out + "page-roman-rtf.rtf", "w").write(HEAD + r"\pgndec{\footer\pard\plain\qr{\field{\*\fldinst PAGE \\* roman }"
+                                        r"{\fldrslt i}}\par}" + TAIL)
 # One-line paragraphs ruled above and below, or below only, by their
 # automatic styles among plain ones: each rule takes its width and the
 # padding between it and the text.
@@ -407,6 +414,8 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"boxed.rtf", "the border words after \\box give the paragraph's four sides", false, false},
         {"cased.odt", "capitals and small capitals a style gives are drawn so, its \"none\" undoes them", false, false},
         {"cased-rtf.rtf", "capitals and small capitals the RTF words give are drawn so", false, false},
+        {"page-roman.odt", "a page number's own numerals win over its page's", false, false},
+        {"page-roman-rtf.rtf", "a page number field's roman switch gives its numerals", false, false},
     };
     // The office suite makes the .doc rows of other files first.
     ASSERT_TRUE(soffice(dir.path(), {dir.path() / "src" / "nested-table.docx", dir.path() / "src" / "columns-unequal.docx",

@@ -101,7 +101,7 @@ TEST(RtfStories, NotesTextBoxesAndPageFieldsKeepWhatTheyHold) {
         {"{\\rtf1 {\\shp{\\*\\shpinst\\shpright100{\\sp{\\sn pib}{\\sv {\\pict\\pngblip 89504e}}}}}x}", "x"},
         {"{\\rtf1 Strana {\\field{\\*\\fldinst  PAGE }{\\fldrslt 3}} z {\\field{\\*\\fldinst numpages \\\\* MERGEFORMAT}"
          "{\\fldrslt{\\b 4}}} \\chpgn}",
-         "Strana {PAGE=3} z {NUMPAGES=4} {PAGE=}"},
+         "Strana {PAGE=3} z {NUMPAGES \\* MERGEFORMAT=4} {PAGE=}"},
         {"{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"https://a.cz/\"}{\\fldrslt web}}}", "web"},
         // Cut short inside a note and a shape's text, the file keeps both.
         {"{\\rtf1 a{\\*\\footnote n", "a[n:n]"},

@@ -349,7 +349,7 @@ bool Conv::text_start(const Ev &ev, std::string_view local) {
         Fmt f = cur_fmt();
         if (auto *m = active_mark())
             f.ins = *m;
-        field_ = model::Field{local == "page-number" ? "PAGE" : "NUMPAGES", {}, std::move(f)};
+        field_ = model::Field{page_field_instr(local == "page-number" ? "PAGE" : "NUMPAGES", a), {}, std::move(f)};
     } else {
         return false;
     }

@@ -308,6 +308,10 @@ void fill_without_standard(model::Fmt &f, model::Para &p, const Styles &st);
 // "Quotations", "Preformatted Text", …), "_20_" read as a space.
 std::optional<std::pair<model::ParaKind, std::uint8_t>> kind_by_name(std::string_view name);
 model::Fmt span_fmt(const StyleMap &map, std::string_view name, const model::Fmt &base);
+// The instruction of a page number or count field ("PAGE", "NUMPAGES")
+// that the element's own "style:num-format" writes in its numerals; with
+// no format of its own, a page number takes its page's.
+std::string page_field_instr(std::string_view name, std::span<const xml::Attr> attrs);
 void append_inlines(model::Para &p, std::vector<model::Inline> items);
 std::optional<model::Picture> frame_picture(std::optional<float> width, std::optional<float> height,
                                             std::string_view alt, model::PictureBytes bytes);

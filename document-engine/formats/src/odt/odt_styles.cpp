@@ -1482,6 +1482,21 @@ model::Fmt span_fmt(const StyleMap &map, std::string_view name, const model::Fmt
     return f;
 }
 
+std::string page_field_instr(std::string_view name, std::span<const xml::Attr> attrs) {
+    std::string instr(name);
+    const auto fmt = attr(attrs, "style:num-format");
+    if (!fmt || fmt->empty())
+        return instr;
+    using F = scribola_doc::section::NumFormat;
+    switch (num_format_of(*fmt)) {
+    case F::LowerRoman: return instr + " \\* roman";
+    case F::UpperRoman: return instr + " \\* ROMAN";
+    case F::LowerLetter: return instr + " \\* alphabetic";
+    case F::UpperLetter: return instr + " \\* ALPHABETIC";
+    default: return instr + " \\* Arabic";
+    }
+}
+
 void append_inlines(model::Para &p, std::vector<model::Inline> items) {
     for (auto &i : items) {
         if (auto *t = std::get_if<model::Text>(&i))

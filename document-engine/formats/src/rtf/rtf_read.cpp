@@ -30,13 +30,15 @@ constexpr std::size_t MAX_SHAPE_PROPERTY = 64;
 // The fields whose result the layout works out, by their instruction's
 // first word. They stay live fields rather than their saved result text: a
 // header's page number must count each page, not repeat the writer's "1".
+// The instruction keeps its switches after the name, so that a number
+// written "\* roman" is counted in roman numerals.
 std::optional<std::string> layout_field(std::string_view instruction) {
     std::string_view t = core_base::text::trim_white_space(instruction);
-    std::string word(t.substr(0, t.find_first_of(" \t\\")));
+    const std::string_view word = t.substr(0, t.find_first_of(" \t\\"));
     // Compared as ASCII, whatever the process locale's letter cases.
     for (std::string_view name : {"PAGE", "NUMPAGES", "SECTIONPAGES"})
         if (core_base::text::ascii_iequal(word, name))
-            return std::string(name);
+            return std::string(name).append(t.substr(word.size()));
     return std::nullopt;
 }
 
