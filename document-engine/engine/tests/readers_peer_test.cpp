@@ -140,6 +140,16 @@ odt("cased.odt", "".join('<text:p text:style-name="%s">p%d %s<text:span text:sty
 open(out + "cased-rtf.rtf", "w").write(HEAD + "".join(
     (r"\pard\plain\caps p%d %s%s\par", r"\pard\plain p%d %s%s\par", r"\pard\plain\scaps\expnd2\expndtw10 p%d %s%s\par",
      r"\pard\plain\caps p%d %s{\caps0 %s}\par")[i % 4] % (i, cased_words(i), cased_words(i)) for i in range(14)) + "}")
+# Paragraphs whose style hyphenates them among others whose own style
+# keeps their words whole, and others with no style, which the default
+# paragraph style leaves whole.
+odt("hyphens.odt", "".join('<text:p%s>P%d unquestionably extraordinary responsibilities %s%s</text:p>'
+                           % (("", ' text:style-name="Body"', ' text:style-name="Whole"')[i % 3], i, W, W)
+                           for i in range(12)),
+    styles='<style:style style:name="Body" style:family="paragraph" style:parent-style-name="Standard">'
+    '<style:text-properties fo:hyphenate="true"/></style:style>', auto='<style:style style:name="Whole" '
+    'style:family="paragraph" style:parent-style-name="Body"><style:text-properties fo:hyphenate="false"/>'
+    '</style:style>')
 # A footer's page number in lower-case roman numerals, where the page's own
 # format is decimal: the field's format is the one it shows.
 FOOTED = "".join("<text:p>P%d %s%s</text:p>" % (i, W, W) for i in range(14))
@@ -414,6 +424,7 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"boxed.rtf", "the border words after \\box give the paragraph's four sides", false, false},
         {"cased.odt", "capitals and small capitals a style gives are drawn so, its \"none\" undoes them", false, false},
         {"cased-rtf.rtf", "capitals and small capitals the RTF words give are drawn so", false, false},
+        {"hyphens.odt", "a paragraph hyphenates as its nearest style that says, and not by default", false, false},
         {"page-roman.odt", "a page number's own numerals win over its page's", false, false},
         {"page-roman-rtf.rtf", "a page number field's roman switch gives its numerals", false, false},
     };

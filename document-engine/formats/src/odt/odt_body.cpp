@@ -797,8 +797,16 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
     bool named_kind = false;
     // Whether the paragraph stands in a box its styles draw round it.
     bool boxed = false;
+    // Whether it breaks its words at hyphenation points: its nearest style
+    // that says, else the default paragraph style.
+    std::optional<bool> hyphenate;
     if (style) {
         auto chain = style_chain(styles_.styles, *style);
+        for (const auto &[n, s] : chain)
+            if (s->hyphenate) {
+                hyphenate = s->hyphenate;
+                break;
+            }
         std::size_t pos = chain.size();
         for (std::size_t i = 0; i < chain.size(); ++i) {
             const StyleInfo &s = *chain[i].second;
@@ -958,6 +966,8 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
             fill_para_props(p, it->second);
         fill_para_props(p, styles_.defaults);
     }
+    if (styles_.hyphenates && !hyphenate.value_or(styles_.defaults.hyphenate.value_or(false)))
+        p.suppress_hyphens = true;
     // A heading whose styles name no heading of the file's keeps the look
     // its styles and its text give.
     bare_heading_ = (heading && (kind != ParaKind::Heading || !named_kind)) || (kind == ParaKind::Heading && !named_kind);

@@ -440,6 +440,7 @@ struct Package {
     bool any_left = false;
     bool sum_spacing = true;
     bool kerning = false;
+    bool hyphenates = false;
     std::optional<NoteSep> note_sep;
 };
 
@@ -578,6 +579,7 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     out.styles = kind_styles(st, conv.bare_headings());
     out.base = base_of(st, true);
     out.kerning = st.kerning;
+    out.hyphenates = st.hyphenates;
     if (const StyleInfo *standard = standard_style(st); standard && standard->font)
         out.default_font = standard->font;
     else if (!out.base->fmt.code)
@@ -698,6 +700,8 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
     if (pkg.track_changes)
         doc.settings.mut().track_changes = *pkg.track_changes;
     doc.settings.mut().sum_paragraph_spacing = pkg.sum_spacing;
+    if (pkg.hyphenates)
+        doc.settings.mut().auto_hyphenation = true;
     // The format draws one separator above the notes of every page, those
     // a page carries on included.
     if (pkg.note_sep) {

@@ -93,6 +93,9 @@ struct StyleInfo {
     // capitals ("fo:font-variant" small-caps); "none" and "normal" undo a
     // parent's.
     std::optional<bool> caps, small_caps;
+    // Whether the paragraphs of the style break their words at hyphenation
+    // points ("fo:hyphenate").
+    std::optional<bool> hyphenate;
     // The room after each letter (fo:letter-spacing; "normal" is none).
     std::optional<float> letter_spacing;
     std::optional<model::Align> align;
@@ -181,6 +184,10 @@ struct Styles {
     std::optional<std::string> default_font;
     // Pair kerning of the default paragraph style (style:letter-kerning).
     bool kerning = false;
+    // Whether any style, the default paragraph style included, hyphenates
+    // its paragraphs: the document's automatic hyphenation is then on, and
+    // the paragraphs whose styles do not hyphenate are kept from it.
+    bool hyphenates = false;
     // The text and paragraph properties of the default paragraph style: its
     // size, colour and spacing are what every paragraph of the file starts
     // from, not only its font.

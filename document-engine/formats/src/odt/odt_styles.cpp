@@ -450,6 +450,10 @@ struct StylePass {
                 return;
             if (auto k = attr(a, "style:letter-kerning"))
                 out.kerning = trimmed(*k) == "true";
+            if (auto h = attr(a, "fo:hyphenate")) {
+                out.defaults.hyphenate = trimmed(*h) == "true";
+                out.hyphenates = out.hyphenates || *out.defaults.hyphenate;
+            }
             if (family) {
                 std::string f = first_family(*family);
                 if (!f.empty() && !model::is_mono(f))
@@ -493,6 +497,10 @@ struct StylePass {
             s.caps = text::ascii_iequal(trimmed(*v), "uppercase");
         if (auto v = attr(a, "fo:font-variant"))
             s.small_caps = text::ascii_iequal(trimmed(*v), "small-caps");
+        if (auto v = attr(a, "fo:hyphenate")) {
+            s.hyphenate = trimmed(*v) == "true";
+            out.hyphenates = out.hyphenates || *s.hyphenate;
+        }
         if (auto v = attr(a, "fo:letter-spacing")) {
             if (text::ascii_iequal(trimmed(*v), "normal"))
                 s.letter_spacing = 0.0f;
