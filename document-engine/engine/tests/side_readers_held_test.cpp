@@ -113,7 +113,12 @@ Shown shown(const fs::path& file, const fs::path& out) {
     }
     const int pages = pages_peer::page_count(out);
     for (int p = 1; p <= pages; ++p) {
-        auto words = pages_peer::words_of(pages_peer::page_text(out, p));
+        // The words as the page draws them: the plain text joins a word
+        // hyphenated at a line's end with what it reads next, which can be a
+        // mark in the margin beside the next line.
+        auto words = pages_peer::words_of(file_support::shell("pdftotext -q -layout -f " + std::to_string(p) + " -l " +
+                                                               std::to_string(p) + " " + file_support::quoted(out) +
+                                                               " - 2>/dev/null"));
         std::sort(words.begin(), words.end());
         h.pages.push_back(std::move(words));
         h.word_starts.push_back(word_starts(out, p));
