@@ -1830,12 +1830,16 @@ TEST(OdtRoundTrip, OurPackageReadsBackAsWritten) {
     h.kind = ParaKind::Heading;
     h.level = 2;
     f.blocks.push_back(h);
-    Fmt bold, link;
+    Fmt bold, link, caps, small_caps;
     bold.bold = true;
     link.link = "https://example.org/";
+    caps.caps = true;
+    small_caps.small_caps = true;
     Para body = text_para("plain  ");
     body.push_text("bold", bold);
     body.push_text(" link", link);
+    body.push_text(" Caps", caps);
+    body.push_text(" Small", small_caps);
     body.align = Align::Center;
     f.blocks.push_back(body);
     for (auto [t, lvl, ord] : {std::tuple{"n1", 0, true}, {"n2", 1, false}, {"n3", 0, true}}) {
@@ -1895,16 +1899,21 @@ TEST(OdtRoundTrip, OurPackageReadsBackAsWritten) {
     ASSERT_GE(ps.size(), 7u);
     EXPECT_EQ(ps[0]->kind, ParaKind::Heading);
     EXPECT_EQ(ps[0]->level, 2);
-    EXPECT_EQ(ps[1]->text(), "plain  bold link");
+    EXPECT_EQ(ps[1]->text(), "plain  bold link Caps Small");
     EXPECT_EQ(ps[1]->align, Align::Center);
-    bool saw_bold = false, saw_link = false;
+    bool saw_bold = false, saw_link = false, saw_caps = false, saw_small_caps = false;
     for (const auto &i : ps[1]->inlines)
         if (auto *x = std::get_if<Text>(&i)) {
             saw_bold = saw_bold || (x->text == "bold" && x->fmt.bold);
             saw_link = saw_link || x->fmt.link == std::optional<std::string>("https://example.org/");
+            saw_caps = saw_caps || (x->text == " Caps" && x->fmt.caps && !x->fmt.small_caps);
+            saw_small_caps = saw_small_caps || (x->text == " Small" && x->fmt.small_caps && !x->fmt.caps);
         }
     EXPECT_TRUE(saw_bold);
     EXPECT_TRUE(saw_link);
+    // Capitals are the letters' look, not their text: saving keeps them.
+    EXPECT_TRUE(saw_caps);
+    EXPECT_TRUE(saw_small_caps);
     ASSERT_TRUE(ps[2]->list && ps[3]->list && ps[4]->list);
     EXPECT_TRUE(ps[2]->list->ordered);
     EXPECT_EQ(ps[3]->list->level, 1);

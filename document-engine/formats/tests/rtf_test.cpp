@@ -894,4 +894,19 @@ TEST(RtfWriter, SectionsPicturesAndRoundTrip) {
     for (std::size_t at = 0; (at = pout.find("{\\pict", at)) != std::string::npos; ++at)
         ++picts;
     EXPECT_EQ(picts, 1u); // bytes that no decoder reads are left out
+
+    // Capitals and small capitals are written back as the words the reader takes.
+    Fmt caps, small_caps;
+    caps.caps = true;
+    small_caps.small_caps = true;
+    FDoc cased;
+    cased.blocks.emplace_back(para_of({run_of("Caps", caps), run_of(" Small", small_caps), run_of(" plain")}));
+    auto cased_back = parsed(rtf::export_(doc_from(cased)));
+    ASSERT_EQ(cased_back.body.blocks.size(), 1u);
+    std::vector<std::tuple<std::string, bool, bool>> runs;
+    for (const auto &i : cased_back.body.blocks[0].para()->inlines)
+        if (auto *x = std::get_if<Text>(&i))
+            runs.emplace_back(x->text, x->fmt.caps, x->fmt.small_caps);
+    EXPECT_EQ(runs, (std::vector<std::tuple<std::string, bool, bool>>{
+                        {"Caps", true, false}, {" Small", false, true}, {" plain", false, false}}));
 }

@@ -108,6 +108,8 @@ Fmt fmt_of(const sd::Document &doc, const sp::CharProps &run, bool in_code) {
     f.italic = eff.italic.value_or(false);
     f.underline = eff.underline && *eff.underline != sp::Underline::None && !eff.link;
     f.strike = eff.strike.value_or(false) || eff.rare->double_strike.value_or(false);
+    f.caps = eff.caps.value_or(false);
+    f.small_caps = eff.small_caps.value_or(false);
     f.sup = eff.vert_align == sp::VertAlign::Superscript;
     f.sub = eff.vert_align == sp::VertAlign::Subscript;
     f.link = eff.link;

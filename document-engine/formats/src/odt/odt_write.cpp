@@ -235,6 +235,10 @@ std::string run_props(const Fmt &f) {
              "style:text-underline-color=\"font-color\"";
     if (f.strike)
         p += " style:text-line-through-style=\"solid\"";
+    if (f.caps)
+        p += " fo:text-transform=\"uppercase\"";
+    if (f.small_caps)
+        p += " fo:font-variant=\"small-caps\"";
     if (f.sup)
         p += " style:text-position=\"super 58%\"";
     else if (f.sub)

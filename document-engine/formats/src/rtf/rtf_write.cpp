@@ -251,6 +251,10 @@ std::string old_words(Writer &w, Fmt old, Fmt now) {
         o += oul ? "\\ul" : "\\ulnone";
     if (old.strike != now.strike)
         o += old.strike ? "\\strike" : "\\strike0";
+    if (old.caps != now.caps)
+        o += old.caps ? "\\caps" : "\\caps0";
+    if (old.small_caps != now.small_caps)
+        o += old.small_caps ? "\\scaps" : "\\scaps0";
     if (old.sup != now.sup || old.sub != now.sub)
         o += old.sup ? "\\super" : old.sub ? "\\sub" : "\\nosupersub";
     auto font_of = [](const Fmt &f) -> std::optional<std::string> {
@@ -295,6 +299,10 @@ void write_run(Writer &w, std::string_view t, const Fmt &f, std::string &out) {
         prefix += "\\ul";
     if (f.strike)
         prefix += "\\strike";
+    if (f.caps)
+        prefix += "\\caps";
+    if (f.small_caps)
+        prefix += "\\scaps";
     if (f.sup)
         prefix += "\\super";
     else if (f.sub)
