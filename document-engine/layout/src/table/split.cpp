@@ -72,10 +72,10 @@ struct RowSplit {
 void lower_cell_cut(SplitCellCut &cc, float v) { cc.cut = cc.cut ? std::min(*cc.cut, v) : v; }
 
 // The lowest bottom of the cell's upright pieces.
-float lowest_upright_bottom(const RowSplit &s, std::size_t start, std::size_t end) {
+float lowest_upright_bottom(const RowLayout &row, std::size_t start, std::size_t end) {
     float lowest = 0;
     for (std::size_t i = start; i < end; ++i)
-        if (const auto *l = std::get_if<Placed::Lines>(&s.row.placed[i].v); l && l->turn == 0 && valid_lines(*l)) {
+        if (const auto *l = std::get_if<Placed::Lines>(&row.placed[i].v); l && l->turn == 0 && valid_lines(*l)) {
             const auto &L = l->layout->lines;
             lowest = std::max(lowest, l->y + L[l->end - 1].top + L[l->end - 1].height - L[l->first].top);
         }
@@ -126,7 +126,7 @@ bool find_cell_cut(RowSplit &s, std::size_t ci) {
     auto &cc = s.cuts[ci];
     const auto [start, end] = s.items_of(cp);
     cc.line_cut.assign(end > start ? end - start : 0, std::nullopt);
-    const float lowest = lowest_upright_bottom(s, start, end);
+    const float lowest = lowest_upright_bottom(s.row, start, end);
     for (std::size_t i = start; i < end; ++i) {
         const auto &item = s.row.placed[i];
         if (const auto *l = std::get_if<Placed::Lines>(&item.v)) {
@@ -361,13 +361,10 @@ void align_in_height(RowLayout &tail) {
         if (!(cp.align > 0) || cp.rows != 1 || cp.splittable != 1) continue;
         const auto [a, b] = content_of(tail, cp);
         if (a == b) continue;
-        float low = cp.content_top;
+        float low = std::max(cp.content_top, lowest_upright_bottom(tail, a, b));
         for (std::size_t i = a; i < b; ++i) {
             const Placed &p = tail.placed[i];
-            if (const auto *l = std::get_if<Placed::Lines>(&p.v); l && valid_lines(*l) && l->turn == 0) {
-                const auto &L = l->layout->lines;
-                low = std::max(low, l->y + L[l->end - 1].top + L[l->end - 1].height - L[l->first].top);
-            } else if (const auto *f = std::get_if<Placed::Fill>(&p.v)) {
+            if (const auto *f = std::get_if<Placed::Fill>(&p.v)) {
                 low = std::max(low, f->y + f->h);
             } else if (const auto *t = std::get_if<Placed::TableBox>(&p.v)) {
                 low = std::max(low, t->y + t->h);
@@ -436,7 +433,7 @@ std::pair<RowLayout, RowLayout> split_merged_cell(const RowLayout &cell, float h
     tail.cells.push_back(np);
     // The rest is at least as high as its text needs; boxes that reached the
     // cell's foot reach the new one.
-    const float need = lowest_upright_bottom(RowSplit(tail, tail.height), 0, tail.placed.size()) +
+    const float need = lowest_upright_bottom(tail, 0, tail.placed.size()) +
                        std::max(fin(cell.bottom_inset), 0.0f);
     if (need > tail.height + eps) {
         for (auto &item : tail.placed) {
