@@ -12,9 +12,10 @@
 // a paragraph moved into a column that starts mid-page, orphans, widows and
 // keeps after a section of columns, a long chain kept with the next from the
 // top of the first page, orphans and widows of more than two lines, cells
-// merged over rows that a page ends among, headings numbered by the outline
-// style. Both programs see the same few fonts; LibreOffice and poppler run as
-// black boxes.
+// merged over rows that a page ends among, centred cells of a row a page
+// cuts, narrow tables centred or set to the right, headings numbered by the
+// outline style. Both programs see the same few fonts; LibreOffice and
+// poppler run as black boxes.
 #include <gtest/gtest.h>
 
 #include "pages_peer.hpp"
@@ -380,6 +381,45 @@ open(out + "merged-mid-r.rtf", "w").write(RTF % ("".join(r"\pard\plain\f0\fs24 F
     "G%d L%d" % (g, i) for i in range(3)) if k == 0 else "", "R%d.%d" % (g, k)) for g in range(3) for k in range(3)) +
     r"\pard\f0\fs24 After end\par"))
 
+# Rows whose cells are centred or set at the bottom, one of them cut by the
+# page's foot: there its cells' text stands from their tops, the short cells'
+# words staying on the page; the rest of the long cell goes on, the short
+# cells' lines that did not fit aligned in the rest's own height. (Without
+# widows and orphans, as a table's paragraphs have them by default.)
+def aligned_rows(name, fillers, align):
+    cell = '<table:table-cell table:style-name="A"><text:p text:style-name="C">%s</text:p></table:table-cell>'
+    rows = "".join("<table:table-row>%s%s%s</table:table-row>" % (cell % ("Tag%d" % r),
+        cell % ("Long%d %s end%d" % (r, (W * 3)[:54 + 110 * r], r)), cell % ("Side%d %s" % (r, W[:8 + 14 * r])))
+        for r in range(3))
+    odt(name, "".join("<text:p>Filler %d end%d</text:p>" % (i, i) for i in range(fillers)) +
+        '<table:table table:style-name="T"><table:table-column table:style-name="N"/><table:table-column '
+        'table:style-name="W"/><table:table-column table:style-name="N"/>%s</table:table>'
+        '<text:p>After end</text:p>' % rows,
+        auto='<style:style style:name="T" style:family="table"><style:table-properties style:width="228pt" '
+        'table:align="left"/></style:style><style:style style:name="A" style:family="table-cell">'
+        '<style:table-cell-properties style:vertical-align="%s" fo:padding="2pt"/></style:style>'
+        '<style:style style:name="N" style:family="table-column">'
+        '<style:table-column-properties style:column-width="50pt"/></style:style><style:style style:name="W" '
+        'style:family="table-column"><style:table-column-properties style:column-width="128pt"/></style:style>'
+        '<style:style style:name="C" style:family="paragraph" style:parent-style-name="Standard">'
+        '<style:paragraph-properties fo:orphans="0" fo:widows="0"/></style:style>' % align)
+aligned_rows("aligned-centre.odt", 8, "middle")
+aligned_rows("aligned-bottom.odt", 8, "bottom")
+
+# Tables narrower than the text, centred and set to the right, alone on
+# their pages: their text stands where the alignment puts the table.
+CELL_TEXT = "<table:table-cell><text:p>%s</text:p></table:table-cell>"
+for name, align in (("table-centred.odt", "center"), ("table-right.odt", "right")):
+    odt(name, '<table:table table:style-name="T"><table:table-column table:style-name="C" '
+        'table:number-columns-repeated="2"/>%s</table:table>' % "".join("<table:table-row>%s%s</table:table-row>" % (
+        CELL_TEXT % ("Row%d" % r), CELL_TEXT % ("Cell%d" % r)) for r in range(4)),
+        auto='<style:style style:name="T" style:family="table"><style:table-properties style:width="120pt" '
+        'table:align="%s"/></style:style><style:style style:name="C" style:family="table-column">'
+        '<style:table-column-properties style:column-width="60pt"/></style:style>' % align)
+for name, align in (("table-centred-r.rtf", r"\trqc"), ("table-right-r.rtf", r"\trqr")):
+    open(out + name, "w").write(RTF % "".join(r"\trowd%s\cellx1200\cellx2400 \pard\intbl\f0\fs24 Row%d\cell "
+        r"\pard\intbl\f0\fs24 Cell%d\cell \row " % (align, r, r) for r in range(4)))
+
 # Headings numbered by the document's outline style, each starting a page:
 # the second level shows its parent's number too; the label stands at the
 # margin, the level giving no indents. The text under
@@ -555,6 +595,12 @@ const Case CASES[] = {
     {"merged-mid-w.docx", "a cell merged over rows split by a page keeps there the lines its rows hold"},
     {"merged-ruled-w.docx", "a merged cell's line stays above the bottom padding of its rows on the page"},
     {"merged-mid-r.rtf", "a cell merged over rows split by a page keeps there the lines its rows hold"},
+    {"aligned-centre.odt", "a centred row cut by a page sets its cells from their tops there"},
+    {"aligned-bottom.odt", "a row set at the bottom cut by a page sets its cells from their tops there"},
+    {"table-centred.odt", "a narrow table centred stands in the middle of the text", false, false, true},
+    {"table-right.odt", "a narrow table set to the right ends at the right margin", false, false, true},
+    {"table-centred-r.rtf", "a narrow RTF table centred stands in the middle of the text", false, false, true},
+    {"table-right-r.rtf", "a narrow RTF table set to the right ends at the right margin", false, false, true},
     {"outline-numbered.odt", "headings show the numbers of the outline style, from the margin", false, false, true},
     {"outline-bare.doc", "a list level without text shows no label, whatever its number format"},
 };

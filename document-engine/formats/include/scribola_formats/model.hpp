@@ -321,6 +321,9 @@ struct FTable {
     // Where the text of the first cell stands from the margin, when the
     // file gives it.
     std::optional<float> indent;
+    // A table narrower than the text centred or set to the right; none, at
+    // the indent.
+    std::optional<Align> align;
 
     // Adds the covered cells below cells that span rows.
     void insert_covered();

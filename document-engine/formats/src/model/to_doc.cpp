@@ -754,6 +754,7 @@ void ToDoc::table(const FTable &t, std::size_t depth, sd::Blocks &out) {
     table.props.cell_margins = t.padding;
     if (t.indent)
         table.props.indent = std::clamp(*t.indent, -1584.0f, 1584.0f);
+    table.props.align = t.align;
     table.rows.clear();
     table.rows.reserve(kept.size());
     for (const auto *cells : kept) {

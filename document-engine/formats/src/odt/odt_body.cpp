@@ -1221,6 +1221,12 @@ void Conv::table_start(const Ev &ev) {
     tables_.back().break_before = break_before;
     tables_.back().collapsing = collapsing;
     tables_.back().width = width;
+    if (auto s = attr(ev.attrs, "table:style-name"))
+        for (const auto &[name, info] : style_chain(styles_.styles, *s))
+            if (info->table_align) {
+                tables_.back().align = info->table_align;
+                break;
+            }
 }
 
 std::optional<float> Conv::chain_find_table_width(std::string_view style) const {
@@ -1285,6 +1291,7 @@ void Conv::table_end() {
     if (t.rows.empty())
         return;
     model::FTable table = t.finish();
+    table.align = t.align;
     // A cell whose style gives no padding has none.
     if (!table.padding)
         table.padding = std::array<float, 4>{0, 0, 0, 0};

@@ -117,6 +117,8 @@ struct StyleInfo {
     // A column's width as a share of the table's ("1234*"), and a table's
     // own width (points).
     std::optional<float> rel_column_width, table_width;
+    // Where a table narrower than the text stands ("table:align").
+    std::optional<model::Align> table_align;
     std::optional<model::Rgb> cell_background;
     // Whether the table's neighbouring cell borders merge into one
     // (table:border-model "collapsing") or each cell keeps its own.
@@ -371,6 +373,7 @@ struct TableB {
     // out when the columns give no length of their own.
     std::vector<float> rel_widths;
     std::optional<float> width;
+    std::optional<model::Align> align;
     std::uint32_t pending_covered = 0;
     // The table starts a page: its first paragraph breaks before it.
     bool break_before = false;

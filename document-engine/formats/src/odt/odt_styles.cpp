@@ -824,6 +824,8 @@ struct StylePass {
                 if (auto v = attr(a, "style:width"))
                     if (auto w = parse_len(*v); w && *w > 0 && *w <= 1584)
                         style->second.table_width = *w;
+                if (auto v = attr(a, "table:align"))
+                    style->second.table_align = align_of(*v);
                 if (auto v = attr(a, "style:page-number"))
                     style->second.page_number = page_number_of(*v);
                 if (auto v = attr(a, "fo:break-before"); v && text::ascii_iequal(trimmed(*v), "page"))

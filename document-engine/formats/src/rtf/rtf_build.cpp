@@ -625,8 +625,10 @@ void Reader::end_row() {
         kept.push_back(std::move(c));
     }
     if (!kept.empty() && story.rows.size() <= 32766) {
-        if (story.rows.empty())
+        if (story.rows.empty()) {
             story.table_left = twips(story.row_left) - Padding{}.points(story.row_padding, story.row_gap)[1];
+            story.table_align = story.row_align;
+        }
         story.table_autofit = story.table_autofit || story.row_autofit;
         edges.resize(std::min(edges.size(), kept.size()));
         story.rows.push_back(std::move(kept));
@@ -688,6 +690,8 @@ void Reader::end_table() {
     // text).
     const auto &pad = rows.front().front().padding;
     t.indent = story.table_left + (pad ? (*pad)[1] : 0.0f);
+    if (story.table_align != 0)
+        t.align = story.table_align == 1 ? model::Align::Center : model::Align::Right;
     t.rows = std::move(rows);
     t.borderless = true;
     t.fixed = !story.table_autofit;

@@ -954,6 +954,7 @@ void Reader::body_word(const std::string &n, bool has, std::int32_t param) {
         t.pending_def = CellDef{};
         t.header_row = false;
         t.row_kept = false;
+        t.row_align = 0;
         t.row_autofit = false;
         t.row_gap = 0;
         return;
@@ -961,6 +962,7 @@ void Reader::body_word(const std::string &n, bool has, std::int32_t param) {
     if (n == "trgaph") { t.row_gap = clamp(N, 0, 31680); return; }
     if (n == "trhdr") { t.header_row = true; return; }
     if (n == "trkeep") { t.row_kept = true; return; }
+    if (n == "trql" || n == "trqc" || n == "trqr") { t.row_align = n[3] == 'l' ? 0 : n[3] == 'c' ? 1 : 2; return; }
     if (n == "trautofit") { t.row_autofit = N != 0; return; }
     if (n == "trleft") { t.row_left = clamp(N, -31680, 31680); return; }
     if (n == "clvertalt") { t.pending_def.valign = 0; return; }

@@ -144,6 +144,10 @@ struct Story {
     // Where the open table's edge stands from the margin (points): its
     // first row's \trleft less the row's left padding (or \trgaph).
     float table_left = 0;
+    // Where the row being defined stands between the margins (\trql,
+    // \trqc, \trqr: 0 at \trleft, 1 centred, 2 right), and the open
+    // table, as its first row.
+    std::uint8_t row_align = 0, table_align = 0;
     // Half the room between cells (\trgaph, twips): what a cell has left
     // and right of its text when no padding word gives that side.
     std::int32_t row_gap = 0;

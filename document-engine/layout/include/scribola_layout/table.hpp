@@ -39,6 +39,11 @@ struct CellPart {
     std::uint32_t at_least = 1; // `min_height` applies
     float min_height = 0;
     std::uint32_t rows = 1; // the rows a vertical merge starting at the cell covers
+    // The cell's own content (text, objects, nested tables) among its items,
+    // from `start`, and how far vertical alignment moved it down: the share
+    // of the free room above it (0 top, 0.5 centre, 1 bottom) and the shift.
+    std::uint32_t content_at = 0, content_n = 0;
+    float align = 0, align_offset = 0;
 };
 
 struct RowLayout {

@@ -647,6 +647,9 @@ void emit_cell_items(TableBuild &s, std::size_t r, std::size_t i, RowLayout &row
     const float k = b.valign == VAlign::Center ? 0.5f : b.valign == VAlign::Bottom ? 1.0f : 0.0f;
     const float offset = b.turn == 0 ? align_horizontal_content(b, ch, content_top, k)
                                      : align_vertical_content(s, r, b, ch, content_top, k);
+    part.content_at = std::uint32_t(row.placed.size() - part.start);
+    part.content_n = std::uint32_t(std::min<std::size_t>(b.items.size(), UINT32_MAX));
+    if (b.turn == 0) part.align = k, part.align_offset = offset;
     for (auto &it : b.items) row.placed.push_back(std::move(it));
     b.items.clear();
     emit_cell_borders(s, r, b, row);

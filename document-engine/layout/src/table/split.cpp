@@ -72,10 +72,10 @@ struct RowSplit {
 void lower_cell_cut(SplitCellCut &cc, float v) { cc.cut = cc.cut ? std::min(*cc.cut, v) : v; }
 
 // The lowest bottom of the cell's upright pieces.
-float lowest_upright_bottom(const RowSplit &s, std::size_t start, std::size_t end) {
+float lowest_upright_bottom(const RowLayout &row, std::size_t start, std::size_t end) {
     float lowest = 0;
     for (std::size_t i = start; i < end; ++i)
-        if (const auto *l = std::get_if<Placed::Lines>(&s.row.placed[i].v); l && l->turn == 0 && valid_lines(*l)) {
+        if (const auto *l = std::get_if<Placed::Lines>(&row.placed[i].v); l && l->turn == 0 && valid_lines(*l)) {
             const auto &L = l->layout->lines;
             lowest = std::max(lowest, l->y + L[l->end - 1].top + L[l->end - 1].height - L[l->first].top);
         }
@@ -126,7 +126,7 @@ bool find_cell_cut(RowSplit &s, std::size_t ci) {
     auto &cc = s.cuts[ci];
     const auto [start, end] = s.items_of(cp);
     cc.line_cut.assign(end > start ? end - start : 0, std::nullopt);
-    const float lowest = lowest_upright_bottom(s, start, end);
+    const float lowest = lowest_upright_bottom(s.row, start, end);
     for (std::size_t i = start; i < end; ++i) {
         const auto &item = s.row.placed[i];
         if (const auto *l = std::get_if<Placed::Lines>(&item.v)) {
@@ -275,33 +275,47 @@ void divide_rule(const RowSplit &s, float shift_c, const Placed &item, const Pla
     }
 }
 
+// One item of a cell put above the cut, below it, or cut in two.
+void divide_item(const RowSplit &s, const SplitCellCut &cc, std::size_t k, const Placed &item, RowLayout &head,
+                 RowLayout &tail) {
+    const float shift_c = cc.consumed;
+    if (const auto *l = std::get_if<Placed::Lines>(&item.v); l && valid_lines(*l)) {
+        divide_lines(s, cc, k, item, *l, head, tail);
+    } else if (const auto *f = std::get_if<Placed::Fill>(&item.v)) {
+        divide_rect(s, shift_c, item, *f, head, tail);
+    } else if (const auto *t = std::get_if<Placed::TableBox>(&item.v)) {
+        divide_rect(s, shift_c, item, *t, head, tail);
+    } else if (const auto *r = std::get_if<Placed::Rule>(&item.v)) {
+        divide_rule(s, shift_c, item, *r, head, tail);
+    } else if (auto b = box_of(item)) {
+        if (s.fits((*b)[1] + (*b)[3])) head.placed.push_back(item);
+        else move_to_tail(item, shift_c, tail);
+    } else {
+        head.placed.push_back(item);
+    }
+}
+
 // One cell's items shared out between head and tail.
 void divide_cell_items(const RowSplit &s, std::size_t ci, RowLayout &head, RowLayout &tail) {
     const auto &cp = s.row.cells[ci];
     const auto &cc = s.cuts[ci];
-    const float shift_c = cc.consumed;
     CellPart np = cp;
     np.start = tail.placed.size();
-    if (cp.at_least == 1) np.min_height = std::max(cp.min_height - shift_c, 0.0f);
+    if (cp.at_least == 1) np.min_height = std::max(cp.min_height - cc.consumed, 0.0f);
     const auto [start, end] = s.items_of(cp);
+    // The content's records stand together: the tail's run of them.
+    std::size_t content_from = SIZE_MAX, content_to = 0;
     for (std::size_t i = start; i < end; ++i) {
-        const Placed &item = s.row.placed[i];
-        if (const auto *l = std::get_if<Placed::Lines>(&item.v); l && valid_lines(*l)) {
-            divide_lines(s, cc, i - start, item, *l, head, tail);
-        } else if (const auto *f = std::get_if<Placed::Fill>(&item.v)) {
-            divide_rect(s, shift_c, item, *f, head, tail);
-        } else if (const auto *t = std::get_if<Placed::TableBox>(&item.v)) {
-            divide_rect(s, shift_c, item, *t, head, tail);
-        } else if (const auto *r = std::get_if<Placed::Rule>(&item.v)) {
-            divide_rule(s, shift_c, item, *r, head, tail);
-        } else if (auto b = box_of(item)) {
-            if (s.fits((*b)[1] + (*b)[3])) head.placed.push_back(item);
-            else move_to_tail(item, shift_c, tail);
-        } else {
-            head.placed.push_back(item);
-        }
+        const std::size_t before = tail.placed.size(), k = i - start;
+        divide_item(s, cc, k, s.row.placed[i], head, tail);
+        if (k >= cp.content_at && k - cp.content_at < cp.content_n && tail.placed.size() > before)
+            content_from = std::min(content_from, before), content_to = tail.placed.size();
     }
     np.end = tail.placed.size();
+    const bool any = content_from != SIZE_MAX;
+    np.content_at = any ? std::uint32_t(content_from - np.start) : 0;
+    np.content_n = any ? std::uint32_t(content_to - content_from) : 0;
+    np.align_offset = 0;
     tail.cells.push_back(np);
 }
 
@@ -316,6 +330,66 @@ void cut_merged_lines(RowSplit &s) {
         if (const auto *l = std::get_if<Placed::Lines>(&s.row.placed[i].v); l && l->turn == 0 && valid_lines(*l))
             cc.line_cut[i - start] = l->first;
     cc.cut = cp.content_top;
+}
+
+// A cell of one row whose content vertical alignment moved down.
+bool aligned_down(const CellPart &cp) { return cp.align_offset > eps && cp.rows == 1 && cp.splittable == 1; }
+
+std::pair<std::size_t, std::size_t> content_of(const RowLayout &row, const CellPart &cp) {
+    const std::size_t end = std::min(cp.end, row.placed.size());
+    const std::size_t a = std::min(cp.start + cp.content_at, end);
+    return {a, std::min(a + cp.content_n, end)};
+}
+
+void shift_content(RowLayout &row, CellPart &cp, float dy) {
+    const auto [a, b] = content_of(row, cp);
+    for (std::size_t i = a; i < b; ++i) row.placed[i].offset(0, dy);
+    cp.align_offset += dy;
+}
+
+// The row with every cell's content at the cell's top.
+RowLayout from_tops(const RowLayout &row) {
+    RowLayout top = row;
+    for (auto &cp : top.cells)
+        if (aligned_down(cp)) shift_content(top, cp, -cp.align_offset);
+    return top;
+}
+
+// The continuation's cells aligned in its own height, as whole cells are.
+void align_in_height(RowLayout &tail) {
+    for (auto &cp : tail.cells) {
+        if (!(cp.align > 0) || cp.rows != 1 || cp.splittable != 1) continue;
+        const auto [a, b] = content_of(tail, cp);
+        if (a == b) continue;
+        float low = std::max(cp.content_top, lowest_upright_bottom(tail, a, b));
+        for (std::size_t i = a; i < b; ++i) {
+            const Placed &p = tail.placed[i];
+            if (const auto *f = std::get_if<Placed::Fill>(&p.v)) {
+                low = std::max(low, f->y + f->h);
+            } else if (const auto *t = std::get_if<Placed::TableBox>(&p.v)) {
+                low = std::max(low, t->y + t->h);
+            } else if (auto box = box_of(p)) {
+                low = std::max(low, (*box)[1] + (*box)[3]);
+            }
+        }
+        const float free = tail.height - std::max(fin(tail.bottom_inset), 0.0f) - fin(low);
+        if (free * cp.align > eps) shift_content(tail, cp, free * cp.align);
+    }
+}
+
+std::optional<std::pair<RowLayout, RowLayout>> split_from_tops(const RowLayout &row, float height) {
+    RowSplit s(row, height);
+    for (std::size_t ci = 0; ci < row.cells.size(); ++ci)
+        if (!find_cell_cut(s, ci)) return std::nullopt;
+    if (!s.anything_stays || std::isinf(s.row_cut)) return std::nullopt;
+    settle_continuation_height(s);
+    RowLayout head, tail;
+    head.height = height, head.top_inset = row.top_inset, head.space_after = 0;
+    tail.height = s.cont, tail.top_inset = row.top_inset, tail.space_after = row.space_after;
+    tail.bottom_inset = row.bottom_inset, tail.fit_extra = row.fit_extra;
+    for (std::size_t ci = 0; ci < row.cells.size(); ++ci) divide_cell_items(s, ci, head, tail);
+    align_in_height(tail);
+    return std::pair{std::move(head), std::move(tail)};
 }
 
 } // namespace
@@ -359,7 +433,7 @@ std::pair<RowLayout, RowLayout> split_merged_cell(const RowLayout &cell, float h
     tail.cells.push_back(np);
     // The rest is at least as high as its text needs; boxes that reached the
     // cell's foot reach the new one.
-    const float need = lowest_upright_bottom(RowSplit(tail, tail.height), 0, tail.placed.size()) +
+    const float need = lowest_upright_bottom(tail, 0, tail.placed.size()) +
                        std::max(fin(cell.bottom_inset), 0.0f);
     if (need > tail.height + eps) {
         for (auto &item : tail.placed) {
@@ -395,17 +469,10 @@ std::optional<std::pair<RowLayout, RowLayout>> clip_row(const RowLayout &row, fl
 
 std::optional<std::pair<RowLayout, RowLayout>> split_row(const RowLayout &row, float height) {
     if (!(height > 0) || !std::isfinite(height) || height >= row.height) return std::nullopt;
-    RowSplit s(row, height);
-    for (std::size_t ci = 0; ci < row.cells.size(); ++ci)
-        if (!find_cell_cut(s, ci)) return std::nullopt;
-    if (!s.anything_stays || std::isinf(s.row_cut)) return std::nullopt;
-    settle_continuation_height(s);
-    RowLayout head, tail;
-    head.height = height, head.top_inset = row.top_inset, head.space_after = 0;
-    tail.height = s.cont, tail.top_inset = row.top_inset, tail.space_after = row.space_after;
-    tail.bottom_inset = row.bottom_inset, tail.fit_extra = row.fit_extra;
-    for (std::size_t ci = 0; ci < row.cells.size(); ++ci) divide_cell_items(s, ci, head, tail);
-    return std::pair{std::move(head), std::move(tail)};
+    // A row cut by a page break sets its cells' content from their tops on
+    // this page; the continuation aligns what it takes in its own height.
+    if (std::any_of(row.cells.begin(), row.cells.end(), aligned_down)) return split_from_tops(from_tops(row), height);
+    return split_from_tops(row, height);
 }
 
 } // namespace scribola_layout::table
