@@ -848,12 +848,15 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
             boxed = true;
         }
         // Whether the paragraph starts a page: its nearest style that says,
-        // a named style as much as the paragraph's own.
-        for (const auto &[n, s] : chain)
-            if (s->break_before) {
-                page_break = *s->break_before;
-                break;
-            }
+        // a named style as much as the paragraph's own. Only the body's own
+        // paragraphs start pages: one in a table's cell, a frame or a note
+        // does not.
+        if (top_level())
+            for (const auto &[n, s] : chain)
+                if (s->break_before) {
+                    page_break = *s->break_before;
+                    break;
+                }
         for (std::size_t i = pos; i-- > 0;) {
             const StyleInfo &s = *chain[i].second;
             if (chain[i].first == "Standard" && !s.automatic)
