@@ -9,7 +9,8 @@
 // OpenDocument and RTF paragraphs, a header without a style, footnotes of a
 // page in columns, notes whose paragraphs hang, the endnotes of an
 // OpenDocument file, widows running on into a wider column, the space before
-// a paragraph moved into a column that starts mid-page, orphans, widows and
+// a paragraph moved into a column that starts mid-page, a first page of a
+// page style of its own without the others' header, orphans, widows and
 // keeps after a section of columns, a long chain kept with the next from the
 // top of the first page, orphans and widows of more than two lines, cells
 // merged over rows that a page ends among, centred cells of a row a page
@@ -162,6 +163,19 @@ odt("header-bare.odt", "".join("<text:p>H%d %s</text:p>" % (i, W[:30]) for i in 
     page=PAGE.replace('fo:margin-top="36pt"', 'fo:margin-top="60pt"') % ("", ""),
     masters='<style:master-page style:name="Standard" style:page-layout-name="pm"><style:header><text:p>Head</text:p>'
     '</style:header></style:master-page>')
+# A first page of a page style of its own, without the header and footer
+# the pages after it carry: its text fills it from its own margins.
+HF = '<style:header-footer-properties fo:min-height="20pt" fo:margin-%s="10pt"/>'
+odt("first-page.odt", '<text:p text:style-name="P1">Title line</text:p>' +
+    "".join("<text:p>L%d end%d</text:p>" % (i, i) for i in range(60)),
+    page=PAGE % ("", '<style:header-style>%s</style:header-style><style:footer-style>%s</style:footer-style>' %
+                 (HF % "bottom", HF % "top")) + PAGE.replace('"pm"', '"pf"') % ("", ""),
+    masters='<style:master-page style:name="Standard" style:page-layout-name="pm"><style:header><text:p>Head</text:p>'
+    '</style:header><style:footer><text:p>Foot</text:p></style:footer></style:master-page><style:master-page '
+    'style:name="First_20_Page" style:display-name="First Page" style:page-layout-name="pf" '
+    'style:next-style-name="Standard"/>',
+    auto='<style:style style:name="P1" style:family="paragraph" style:parent-style-name="Standard" '
+    'style:master-page-name="First_20_Page"/>')
 # Notes whose paragraphs hang by their style: the number stands in the
 # hanging room and the text starts at the indent, the lines as wide as the
 # text under them; one line a paragraph, so the notes' lines give each page
@@ -559,6 +573,7 @@ const Case CASES[] = {
     {"boxed-inset.rtf", "an RTF paragraph's box stands at its indents, the text inside its lines and room", false, true},
     {"boxed-room.rtf", "an RTF border's room is kept in whole points"},
     {"header-bare.odt", "a header without a style of its own takes its text's height from the top margin"},
+    {"first-page.odt", "a first page of a style of its own without a header keeps its own margins"},
     {"notes-columns.rtf", "footnotes stand under their column of a ruled page", true},
     {"notes-section.rtf", "footnotes stand under their column in a section of columns", true},
     {"notes-text-section.odt", "footnotes of a section of columns under a title", true},

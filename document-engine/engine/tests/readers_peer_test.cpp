@@ -39,7 +39,8 @@ def png(w, h, rgb):
 
 NS = " ".join('xmlns:%s="urn:oasis:names:tc:opendocument:xmlns:%s"' % p for p in (
     ("office", "office:1.0"), ("style", "style:1.0"), ("text", "text:1.0"), ("fo", "xsl-fo-compatible:1.0"),
-    ("draw", "drawing:1.0"), ("svg", "svg-compatible:1.0"))) + ' xmlns:xlink="http://www.w3.org/1999/xlink"'
+    ("draw", "drawing:1.0"), ("svg", "svg-compatible:1.0"), ("table", "table:1.0"))) + \
+    ' xmlns:xlink="http://www.w3.org/1999/xlink"'
 
 def odt(name, body, styles="", auto="", master="", layout=""):
     z = zipfile.ZipFile(out + name, "w")
@@ -229,6 +230,22 @@ odt("preformatted-size.odt", "<text:p>Examples:</text:p>" + "".join(
     auto='<style:style style:name="P2" style:family="paragraph" style:parent-style-name="Preformatted_20_Text">'
     '<style:text-properties fo:font-size="8pt"/></style:style>')
 
+# Page breaks before that named styles give, a heading's and another's, and
+# an automatic style over one of them that says there is none; a table's
+# cells, whose paragraphs start no page whatever their styles say.
+CELLS = ('<table:table table:name="T"><table:table-column table:number-columns-repeated="2"/><table:table-row>' +
+         '<table:table-cell><text:p text:style-name="Brk">Cell %s</text:p></table:table-cell>' * 2 +
+         '</table:table-row></table:table>')
+odt("break-named.odt", "".join('<text:h text:style-name="Heading_20_1" text:outline-level="1">Part %d</text:h>'
+    '<text:p>P%d %s</text:p><text:p text:style-name="Brk">Broken %d</text:p><text:p text:style-name="P1">'
+    'Unbroken %d</text:p>' % (i, i, W, i, i) + CELLS % (i, i) for i in range(4)),
+    styles='<style:style style:name="Heading_20_1" style:display-name="Heading 1" style:family="paragraph">'
+    '<style:paragraph-properties fo:break-before="page"/><style:text-properties fo:font-size="16pt" '
+    'fo:font-weight="bold"/></style:style><style:style style:name="Brk" style:family="paragraph">'
+    '<style:paragraph-properties fo:break-before="page"/></style:style>',
+    auto='<style:style style:name="P1" style:family="paragraph" style:parent-style-name="Brk">'
+    '<style:paragraph-properties fo:break-before="auto"/></style:style>')
+
 # Faces of TeX's fonts from a folder only the font configuration names, by
 # their families and by a face's own family name.
 odt("tex-faces.odt", '<text:p>Roman <text:span text:style-name="T1">words in LM Roman</text:span> and '
@@ -412,6 +429,7 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"title-size.odt", "an automatic style's own size wins over the title style's", false, false},
         {"preformatted-size.odt", "an automatic style's own size wins over the preformatted style's", false, false},
         {"tex-faces.odt", "faces of folders the font configuration adds are the faces", true, false},
+        {"break-named.odt", "a named style's page break stands, not over a nearer none nor in a cell", false, false},
         {"nested-table.doc", "a table one of whose cells holds a table keeps its rows and cells", false, false},
         {"columns-unequal.doc", "columns of unequal widths stand at the widths the section gives", false, false},
         {"section-to-end.doc", "the last section is the one that reaches the text's end", false, false},

@@ -812,9 +812,10 @@ TEST(OdtBody, ParagraphKindsAndFormattingFromStyleChains) {
     EXPECT_EQ(para(b, 8).text(), "code ");
     EXPECT_EQ(ffx::run(para(b, 8), 0)->fmt.font, "Courier New");
     EXPECT_TRUE(ffx::run(para(b, 8), 0)->fmt.code);
-    // A page break only from a style of the body; keep with next likewise.
-    EXPECT_FALSE(para(b, 9).page_break_before);
+    // A page break from the nearest style that says, a named style's too.
+    EXPECT_TRUE(para(b, 9).page_break_before);
     EXPECT_TRUE(para(b, 10).page_break_before);
+    EXPECT_FALSE(para(b, 11).page_break_before);
     EXPECT_TRUE(para(b, 10).keep_next);
     // "Standard" from the styles part gives no base formatting; a span's
     // chain lays its own properties over it.

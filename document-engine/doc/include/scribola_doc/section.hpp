@@ -194,6 +194,9 @@ struct SectionProps {
     HeaderSet headers;
     HeaderSet footers;
     bool title_page = false;
+    // The top and bottom margins of a title page that keeps margins of its
+    // own (the first page of another page style); the section's otherwise.
+    std::optional<std::pair<float, float>> first_margins;
     std::optional<std::uint32_t> page_num_start;
     NumFormat page_num_format = NumFormat::Decimal;
     bool page_num_set = false;

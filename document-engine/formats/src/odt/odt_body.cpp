@@ -855,14 +855,16 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
             p.borders = box;
             boxed = true;
         }
-        for (const auto &[n, s] : chain) {
-            if (!s->automatic)
-                break;
-            if (s->break_before) {
-                page_break = true;
-                break;
-            }
-        }
+        // Whether the paragraph starts a page: its nearest style that says,
+        // a named style as much as the paragraph's own. Only the body's own
+        // paragraphs start pages: one in a table's cell, a frame or a note
+        // does not.
+        if (top_level())
+            for (const auto &[n, s] : chain)
+                if (s->break_before) {
+                    page_break = *s->break_before;
+                    break;
+                }
         for (std::size_t i = pos; i-- > 0;) {
             const StyleInfo &s = *chain[i].second;
             if (chain[i].first == "Standard" && !s.automatic)
@@ -1194,7 +1196,7 @@ void Conv::table_start(const Ev &ev) {
         if (auto ms = master_section(*s))
             new_section = apply_section(std::move(*ms));
         if (auto it = styles_.styles.find(std::string(*s)); it != styles_.styles.end())
-            break_before = it->second.break_before && !new_section;
+            break_before = it->second.break_before.value_or(false) && !new_section;
     }
     if (tables_.size() >= MAX_TABLES) {
         skip();

@@ -103,6 +103,10 @@ void first_pages_of_their_own(Styles &st) {
         p.title_page = true;
         p.headers.first = first.title_page && first.headers.first ? first.headers.first : first.headers.default_;
         p.footers.first = first.title_page && first.footers.first ? first.footers.first : first.footers.default_;
+        // The first page keeps its own style's margins and the room its own
+        // header and footer take (none where it has none).
+        if (first.margin_top != p.margin_top || first.margin_bottom != p.margin_bottom)
+            p.first_margins = std::pair{first.margin_top, first.margin_bottom};
         joined.emplace_back(name, std::move(p));
     }
     for (auto &[name, p] : joined)
@@ -185,6 +189,9 @@ std::vector<PartOut> convert_parts(PageParts &pp, Styles &st, PictureLoader &loa
             p.margin_top = std::min(p.margin_top + std::max(more.first, 0.0f), cap);
             p.margin_bottom = std::min(p.margin_bottom + std::max(more.second, 0.0f), cap);
         }
+    // A first page of its own style shows the header and footer of that
+    // style, none where it has none.
+    first_pages_of_their_own(st);
     // A master page without a header of its own shows an empty one rather
     // than the previous section's; with left pages every master has one.
     for (const bool header : {true, false}) {
@@ -210,7 +217,6 @@ std::vector<PartOut> convert_parts(PageParts &pp, Styles &st, PictureLoader &loa
                 set.even = set.default_;
         }
     }
-    first_pages_of_their_own(st);
     return parts;
 }
 

@@ -99,7 +99,9 @@ struct StyleInfo {
     // The room after each letter (fo:letter-spacing; "normal" is none).
     std::optional<float> letter_spacing;
     std::optional<model::Align> align;
-    bool break_before = false, border_bottom = false;
+    // Whether the paragraph starts a page (unset: as the parent says).
+    std::optional<bool> break_before;
+    bool border_bottom = false;
     // That bottom border's line and the room between it and the text, as
     // the file draws a horizontal line.
     std::optional<scribola_doc::props::Border> bottom_line;

@@ -274,6 +274,18 @@ std::optional<model::Align> align_of(std::string_view v) {
     return std::nullopt;
 }
 
+// Whether a "fo:break-before" starts a page: "page" does, "auto" and
+// "column" say it does not (over a parent's page break); any other value
+// says nothing and the parent's stands.
+std::optional<bool> page_break_of(std::string_view v) {
+    const std::string_view t = trimmed(v);
+    if (text::ascii_iequal(t, "page"))
+        return true;
+    if (text::ascii_iequal(t, "auto") || text::ascii_iequal(t, "column"))
+        return false;
+    return std::nullopt;
+}
+
 PageNumber page_number_of(std::string_view v) {
     PageNumber n;
     if (auto x = parse_int(v)) {
@@ -585,8 +597,9 @@ struct StylePass {
         if (auto v = attr(a, "fo:text-align"))
             if (auto al = align_of(*v))
                 s.align = al;
-        if (auto v = attr(a, "fo:break-before"); v && text::ascii_iequal(trimmed(*v), "page"))
-            s.break_before = true;
+        if (auto v = attr(a, "fo:break-before"))
+            if (auto b = page_break_of(*v))
+                s.break_before = b;
         if (auto v = attr(a, "fo:keep-with-next")) {
             if (*v == "auto")
                 s.keep_with_next = false;
@@ -828,8 +841,9 @@ struct StylePass {
                     style->second.table_align = align_of(*v);
                 if (auto v = attr(a, "style:page-number"))
                     style->second.page_number = page_number_of(*v);
-                if (auto v = attr(a, "fo:break-before"); v && text::ascii_iequal(trimmed(*v), "page"))
-                    style->second.break_before = true;
+                if (auto v = attr(a, "fo:break-before"))
+                    if (auto b = page_break_of(*v))
+                        style->second.break_before = b;
             }
             if (auto v = attr(a, "table:border-model")) {
                 const bool collapsing = trimmed(*v) == "collapsing";

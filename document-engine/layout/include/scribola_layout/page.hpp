@@ -222,6 +222,9 @@ struct PageFlow {
     float max_y = 0;
     float max_bottom = 0;
     float footer_height = 3.4028235e38f;
+    // The bottom margin of the page being opened where it is not its
+    // section's (a title page with margins of its own).
+    std::optional<float> page_margin_bottom;
     bool continuous = false;
     bool at_page_top = false;
     bool next_breaks = false;

@@ -210,9 +210,18 @@ SectionExtents section_extents(PassCtx &pass, std::size_t section) {
     const auto page = f.page;
     x.top_other = header_bottom(f, E, other.header, pass.mirror, inherited_width(pass, section, other.header, false));
     x.foot_other = footer_top(f, E, other.footer, inherited_width(pass, section, other.footer, true));
-    x.top_first = first.header == other.header
-                      ? x.top_other
-                      : header_bottom(f, E, first.header, pass.mirror, inherited_width(pass, section, first.header, false));
+    if (E.title_page && E.first_margins) {
+        // A title page with margins of its own keeps its header and its
+        // text within them.
+        scribola_doc::section::SectionProps own = E;
+        own.margin_top = E.first_margins->first, own.margin_bottom = E.first_margins->second;
+        x.top_first = header_bottom(f, own, first.header, pass.mirror, inherited_width(pass, section, first.header, false));
+        x.bottom_first = own.margin_bottom;
+    } else {
+        x.top_first = first.header == other.header ? x.top_other
+                                                   : header_bottom(f, E, first.header, pass.mirror,
+                                                                   inherited_width(pass, section, first.header, false));
+    }
     x.foot_first = first.footer == other.footer
                        ? x.foot_other
                        : footer_top(f, E, first.footer, inherited_width(pass, section, first.footer, true));

@@ -145,7 +145,8 @@ void new_page(PageFlow &flow, std::size_t block, float t) {
 
     const float W = finite_or(s.page_w), H = finite_or(s.page_h);
     const float left = finite_or(s.margin_left) + finite_or(s.gutter);
-    float b = std::min(H - finite_or(s.margin_bottom), std::max(flow.footer_height, t + 36));
+    const float margin_bottom = flow.page_margin_bottom ? *flow.page_margin_bottom : s.margin_bottom;
+    float b = std::min(H - finite_or(margin_bottom), std::max(flow.footer_height, t + 36));
     b = finite_or(b, t + 36);
 
     Page page;

@@ -76,6 +76,8 @@ void enter_next_column(PageFlow &flow);
 struct SectionExtents {
     float top_first = 0, top_other = 0;
     float foot_first = largest, foot_other = largest;
+    // The first page's own bottom margin, where it keeps one.
+    std::optional<float> bottom_first;
 };
 SectionExtents section_extents(PassCtx &pass, std::size_t section);
 

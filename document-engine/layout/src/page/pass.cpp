@@ -332,8 +332,10 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
                 }
                 if (R) flow.restart_number = R;
                 flow.footer_height = foot_first;
+                flow.page_margin_bottom = extents.bottom_first;
                 new_page(flow, first_block, top_first);
                 flow.footer_height = foot_other;
+                flow.page_margin_bottom.reset();
             }
             flow.next_breaks =
                 s + 1 < pass.sections.size() && pass.sections[s + 1].second.start != SectionStart::Continuous;
