@@ -1855,6 +1855,8 @@ TEST(OdtRoundTrip, OurPackageReadsBackAsWritten) {
     b.blocks.push_back(text_para("b"));
     a.shading = Rgb{0x12, 0x34, 0x56};
     t.rows = {{a}, {b, b}};
+    t.widths = {150, 150};
+    t.align = Align::Center;
     f.blocks.push_back(t);
     auto png = ffx::png_header(8, 8);
     Para withpic = text_para("pic");
@@ -1926,6 +1928,8 @@ TEST(OdtRoundTrip, OurPackageReadsBackAsWritten) {
     ASSERT_TRUE(rt);
     EXPECT_EQ(rt->rows[0][0].colspan, 2u);
     EXPECT_EQ(rt->rows[0][0].shading, (Rgb{0x12, 0x34, 0x56}));
+    // A table narrower than the text keeps where it stands.
+    EXPECT_EQ(rt->align, Align::Center);
     EXPECT_EQ(rt->rows[1].size(), 2u);
     std::size_t pictures = 0;
     const Para *tp = nullptr;

@@ -821,6 +821,7 @@ TEST(RtfWriter, ListsTablesAndRevisions) {
     z.blocks.emplace_back(para_of({run_of("z")}));
     t.rows.push_back({wide, x});
     t.rows.push_back({y, z, x});
+    t.align = Align::Right;
     f.blocks.emplace_back(std::move(t));
     Fmt ins;
     ins.ins = RevMark{"Ann", "2024-05-03T14:07", std::nullopt};
@@ -852,6 +853,7 @@ TEST(RtfWriter, ListsTablesAndRevisions) {
     ASSERT_TRUE(rt);
     EXPECT_EQ(rt->rows[0][0].colspan, 2u);
     EXPECT_EQ(rt->widths.size(), 3u);
+    EXPECT_EQ(rt->align, Align::Right);
     ASSERT_TRUE(ffx::run(*ps[4], 0)->fmt.ins);
     EXPECT_EQ(ffx::run(*ps[4], 0)->fmt.ins->author, "Ann");
     EXPECT_EQ(ffx::run(*ps[4], 0)->fmt.ins->date, "2024-05-03T14:07:00Z");

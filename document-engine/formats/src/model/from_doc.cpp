@@ -304,6 +304,8 @@ FTable convert_doc_table(const sd::Document &doc, const sd::Table &t, std::size_
     out.widths = t.grid;
     // The cell margins go along so that the RTF and ODT writers keep the padding.
     out.padding = t.props.cell_margins;
+    if (t.props.align == Align::Center || t.props.align == Align::Right)
+        out.align = t.props.align;
     bool cell_border = false;
     for (std::size_t r = 0; r < t.rows.size(); ++r) {
         const sd::Row &row = t.rows[r];

@@ -528,6 +528,9 @@ void write_table(Writer &w, const model::FTable &t, std::string &out, std::size_
     const std::string n = std::to_string(w.table_widths.size());
     w.table_pages.push_back(std::move(w.block_page));
     w.block_page.reset();
+    w.table_aligns.push_back(t.align == model::Align::Center  ? "center"
+                             : t.align == model::Align::Right ? "right"
+                                                              : "margins");
     const std::string t_name = w.prefix + "Table" + n;
     out += "<table:table table:name=\"" + t_name + "\" table:style-name=\"" + t_name + "\">";
     for (std::size_t k = 1; k <= cols; ++k)
@@ -772,7 +775,7 @@ std::string automatic_style_list(const Writer &w) {
         const auto &page = w.table_pages[n];
         s += "<style:style style:name=\"" + t + "\" style:family=\"table\"" +
              (page ? " style:master-page-name=\"" + xml_esc(page->name) + "\"" : std::string()) +
-             "><style:table-properties style:width=\"" + pt(total) + "\" table:align=\"margins\"" +
+             "><style:table-properties style:width=\"" + pt(total) + "\" table:align=\"" + w.table_aligns[n] + "\"" +
              (page && page->number ? " style:page-number=\"" + std::to_string(*page->number) + "\""
                                    : std::string()) +
              "/></style:style>";

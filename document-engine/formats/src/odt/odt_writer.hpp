@@ -43,6 +43,8 @@ struct Writer {
     std::vector<std::array<bool, 9>> list_styles;
     std::vector<std::vector<float>> table_widths;
     std::vector<std::optional<PageRef>> table_pages;
+    // Where each table narrower than the text stands ("margins" for none).
+    std::vector<const char *> table_aligns;
     std::vector<std::string> section_styles;
     std::vector<std::pair<std::optional<model::Rgb>, std::optional<model::VAlign>>> cell_styles;
     std::vector<Picture> pictures;

@@ -504,6 +504,10 @@ void write_table(Writer &w, const FTable &t, std::string &out) {
             widths[i] = t.widths[i] * 20;
     for (const auto &row : t.rows) {
         out += "\\trowd\\trgaph108\\trleft0";
+        if (t.align == Align::Center)
+            out += "\\trqc";
+        else if (t.align == Align::Right)
+            out += "\\trqr";
         if (!row.empty() && std::all_of(row.begin(), row.end(), [](const Cell &c) { return c.header; }))
             out += "\\trhdr";
         float edge = 0;
